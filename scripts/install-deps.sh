@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every system package the project builds, tests and runs with, on Debian 12.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build ccache pkg-config git ca-certificates
+  libsqlite3-dev libssl-dev
+  libcmark-gfm-dev libcmark-gfm-extensions-dev
+  libsecp256k1-dev libwebp-dev
+  libprotobuf-dev protobuf-compiler libprotoc-dev
+  libgrpc++-dev protobuf-compiler-grpc
+  libnghttp2-dev libcurl4-openssl-dev
+  libboost1.81-dev
+  nlohmann-json3-dev libicu-dev libpugixml-dev
+  libjavascriptcoregtk-4.1-dev
+  libcairo2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev
+  node-llhttp
+)
+
+# Node.js and npm bundle the JavaScript typesetter and highlighter. A machine that
+# already has a Node.js of its own (which may conflict with Debian's npm) keeps it.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

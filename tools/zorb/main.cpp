@@ -1,0 +1,7 @@
+// The app program, run headless.
+#include <cstdio>
+
+int main() {
+  std::puts("zorb: ready");
+  return 0;
+}
