@@ -1,0 +1,72 @@
+// Typed calls on any protocol-buffer message type, over a `ProtocolClient`.
+//
+// These are the only calls the generated service clients make. Requests are
+// encoded here and responses decoded here; a response that does not decode
+// completes the call with an `RpcError` of code internal.
+//
+//   rpc::unary<Conversation>(*client, "/zorb_api.Chat/GetConversation",
+//       rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, headers,
+//       [](rpc::UnaryResult<Conversation> r) { ... });
+//   rpc::UnaryTask<Conversation> t = rpc::unaryAsync<Conversation>(...same minus completion...);
+//   auto s = rpc::serverStream<Req, Resp>(*client, path, headers, onResult);
+//   auto q = rpc::serverStreamSequence<Req, Resp>(*client, path, headers);
+//
+// Threading: as the underlying `ProtocolClient`; callbacks run on its delivery
+// threads.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/rpc/message_codec.h"
+#include "platform/rpc/protocol_client.h"
+#include "platform/rpc/server_stream.h"
+#include "platform/rpc/server_stream_sequence.h"
+#include "platform/rpc/unary_call.h"
+
+namespace zorb::rpc {
+
+// The awaitable form's type; generated clients name it rather than the class.
+template <class Resp>
+using UnaryTask = UnaryCall<Resp>;
+
+template <class Resp, class Req>
+Cancelable unary(ProtocolClient& client, std::string_view path, Idempotency idempotency,
+                 const Req& request, Headers headers,
+                 std::function<void(UnaryResult<Resp>)> completion) {
+  std::string bytes;
+  if (!encodeMessage(request, bytes)) {
+    completion(UnaryResult<Resp>::failure(encodeError<Req>()));
+    return Cancelable();
+  }
+  return client.unary(path, idempotency, std::move(bytes), std::move(headers),
+                      [completion = std::move(completion)](RawUnaryResult raw) {
+                        completion(decodeUnaryResult<Resp>(std::move(raw)));
+                      });
+}
+
+template <class Resp, class Req>
+UnaryTask<Resp> unaryAsync(ProtocolClient& client, std::string_view path, Idempotency idempotency,
+                           const Req& request, Headers headers) {
+  auto state = std::make_shared<typename UnaryCall<Resp>::State>();
+  Cancelable c = unary<Resp>(client, path, idempotency, request, std::move(headers),
+                             [state](UnaryResult<Resp> r) { state->complete(std::move(r)); });
+  return UnaryCall<Resp>(std::move(state), std::move(c));
+}
+
+template <class Req, class Resp>
+ServerStream<Req, Resp> serverStream(ProtocolClient& client, std::string_view path, Headers headers,
+                                     std::function<void(StreamResult<Resp>)> onResult) {
+  return ServerStream<Req, Resp>::open(client, path, std::move(headers), std::move(onResult));
+}
+
+template <class Req, class Resp>
+std::shared_ptr<ServerStreamSequence<Req, Resp>> serverStreamSequence(ProtocolClient& client,
+                                                                      std::string_view path,
+                                                                      Headers headers) {
+  return ServerStreamSequence<Req, Resp>::open(client, path, std::move(headers));
+}
+
+}  // namespace zorb::rpc

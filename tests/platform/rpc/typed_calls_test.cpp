@@ -1,0 +1,198 @@
+#include "platform/rpc/typed_calls.h"
+
+#include <google/protobuf/wrappers.pb.h>
+#include <gtest/gtest.h>
+
+#include <coroutine>
+#include <exception>
+
+namespace zorb::rpc {
+namespace {
+
+using google::protobuf::StringValue;
+
+// A protocol client whose answers the test scripts: every unary call gets
+// `unaryAnswer`; a stream delivers `streamResults` when its request is sent.
+class ScriptedClient : public ProtocolClient {
+ public:
+  RawUnaryResult unaryAnswer;
+  std::vector<RawStreamResult> streamResults;
+  std::string lastPath;
+  std::string lastRequest;
+  Headers lastHeaders;
+  int cancels = 0;
+
+  Cancelable unary(std::string_view path, Idempotency, std::string requestBytes, Headers headers,
+                   UnaryCompletion completion) override {
+    lastPath = path;
+    lastRequest = std::move(requestBytes);
+    lastHeaders = std::move(headers);
+    completion(unaryAnswer);
+    return Cancelable();
+  }
+
+  class Stream : public RawServerStream {
+   public:
+    Stream(ScriptedClient& c, StreamHandler h) : client_(c), handler_(std::move(h)) {}
+    std::optional<RpcError> send(std::string bytes) override {
+      client_.lastRequest = std::move(bytes);
+      for (auto& r : client_.streamResults) {
+        if (cancelled_) break;
+        handler_(r);
+      }
+      return std::nullopt;
+    }
+    void cancel() override {
+      cancelled_ = true;
+      ++client_.cancels;
+    }
+
+   private:
+    ScriptedClient& client_;
+    StreamHandler handler_;
+    bool cancelled_ = false;
+  };
+
+  std::shared_ptr<RawServerStream> serverStream(std::string_view path, Headers headers,
+                                                StreamHandler onResult) override {
+    lastPath = path;
+    lastHeaders = std::move(headers);
+    return std::make_shared<Stream>(*this, std::move(onResult));
+  }
+};
+
+std::string encoded(const std::string& text) {
+  StringValue v;
+  v.set_value(text);
+  return v.SerializeAsString();
+}
+
+// A byte string that is not a valid StringValue: field 1 claims 10 bytes, has 1.
+const std::string kTruncated("\x0a\x0a" "a", 3);
+
+TEST(TypedCalls, UnaryEncodesRequestAndDecodesAnswer) {
+  ScriptedClient client;
+  client.unaryAnswer = RawUnaryResult::success(encoded("pong"), {{"x-a", {"1"}}});
+  StringValue req;
+  req.set_value("ping");
+  std::optional<UnaryResult<StringValue>> got;
+  unary<StringValue>(client, "/svc/M", Idempotency::IDEMPOTENCY_UNKNOWN, req,
+                     {{"k", {"v1", "v2"}}}, [&](UnaryResult<StringValue> r) { got = std::move(r); });
+  ASSERT_TRUE(got && got->ok());
+  EXPECT_EQ(got->message().value(), "pong");
+  EXPECT_EQ(got->headers.at("x-a"), std::vector<std::string>{"1"});
+  EXPECT_EQ(client.lastRequest, req.SerializeAsString());
+  EXPECT_EQ(client.lastHeaders.at("k"), (std::vector<std::string>{"v1", "v2"}));
+}
+
+TEST(TypedCalls, UndecodableUnaryAnswerIsInternalError) {
+  ScriptedClient client;
+  client.unaryAnswer = RawUnaryResult::success(kTruncated);
+  std::optional<UnaryResult<StringValue>> got;
+  unary<StringValue>(client, "/svc/M", Idempotency::IDEMPOTENCY_UNKNOWN, StringValue(), {},
+                     [&](UnaryResult<StringValue> r) { got = std::move(r); });
+  ASSERT_TRUE(got && !got->ok());
+  EXPECT_EQ(got->code, Code::internal);
+  EXPECT_NE(got->error().message->find("google.protobuf.StringValue"), std::string::npos);
+}
+
+TEST(TypedCalls, FailedUnaryPassesErrorThrough) {
+  ScriptedClient client;
+  RpcError e(Code::unauthenticated, "expired");
+  e.metadata["cf-ray"] = {"abc"};
+  client.unaryAnswer = RawUnaryResult::failure(e);
+  std::optional<UnaryResult<StringValue>> got;
+  unary<StringValue>(client, "/svc/M", Idempotency::IDEMPOTENCY_UNKNOWN, StringValue(), {},
+                     [&](UnaryResult<StringValue> r) { got = std::move(r); });
+  ASSERT_TRUE(got && !got->ok());
+  EXPECT_EQ(got->error(), e);
+  EXPECT_EQ(got->code, Code::unauthenticated);
+}
+
+TEST(TypedCalls, StreamDecodesInOrderAndUndecodableMessageEndsIt) {
+  ScriptedClient client;
+  client.streamResults = {RawStreamResult::ofHeaders({{"h", {"1"}}}),
+                          RawStreamResult::ofMessage(encoded("a")),
+                          RawStreamResult::ofMessage(kTruncated),
+                          RawStreamResult::ofMessage(encoded("never")),
+                          RawStreamResult::ofCompletion({})};
+  std::vector<StreamResult<StringValue>> got;
+  auto s = serverStream<StringValue, StringValue>(
+      client, "/svc/S", {}, [&](StreamResult<StringValue> r) { got.push_back(std::move(r)); });
+  EXPECT_FALSE(s.send(StringValue()));
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_TRUE(got[0].headers());
+  EXPECT_EQ(got[1].message()->value(), "a");
+  ASSERT_TRUE(got[2].completion());
+  EXPECT_EQ(got[2].completion()->code, Code::internal);
+  EXPECT_EQ(client.cancels, 1);
+}
+
+// A minimal eagerly-started coroutine, enough to drive awaitables in tests.
+struct Detached {
+  struct promise_type {
+    Detached get_return_object() { return {}; }
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    std::suspend_never final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { std::terminate(); }
+  };
+};
+
+TEST(TypedCalls, SequenceYieldsResultsThenEnds) {
+  ScriptedClient client;
+  client.streamResults = {RawStreamResult::ofMessage(encoded("a")),
+                          RawStreamResult::ofMessage(encoded("b")),
+                          RawStreamResult::ofCompletion({})};
+  auto seq = serverStreamSequence<StringValue, StringValue>(client, "/svc/S", {});
+  std::vector<std::string> seen;
+  bool ended = false;
+  auto reader = [&]() -> Detached {
+    while (auto r = co_await seq->next()) {
+      if (auto* m = r->message()) seen.push_back(m->value());
+      if (r->completion()) seen.push_back("done");
+    }
+    ended = true;
+  };
+  reader();  // suspends: nothing sent yet
+  EXPECT_FALSE(ended);
+  EXPECT_FALSE(seq->send(StringValue()));
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "done"}));
+}
+
+TEST(TypedCalls, UnaryAsyncGivesResult) {
+  ScriptedClient client;
+  client.unaryAnswer = RawUnaryResult::success(encoded("x"));
+  std::optional<UnaryResult<StringValue>> got;
+  auto caller = [&]() -> Detached {
+    got = co_await unaryAsync<StringValue>(client, "/svc/M", Idempotency::IDEMPOTENCY_UNKNOWN,
+                                           StringValue(), {});
+  };
+  caller();
+  ASSERT_TRUE(got && got->ok());
+  EXPECT_EQ(got->message().value(), "x");
+}
+
+TEST(RpcTypes, CodeNamesAndHeaderNormalisation) {
+  static const struct {
+    int number;
+    Code code;
+    std::string_view name;
+  } cases[] = {{0, Code::ok, "ok"},
+               {3, Code::invalidArgument, "invalid_argument"},
+               {14, Code::unavailable, "unavailable"},
+               {16, Code::unauthenticated, "unauthenticated"},
+               {17, Code::unknown, "unknown"},
+               {-1, Code::unknown, "unknown"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(codeFromNumber(c.number), c.code) << c.number;
+    EXPECT_EQ(codeName(codeFromNumber(c.number)), c.name) << c.number;
+  }
+  Headers h = normalizedHeaders({{"User-Agent", {"a"}}, {"user-agent", {"b"}}, {"X-Id", {}}});
+  EXPECT_EQ(h, (Headers{{"user-agent", {"a", "b"}}, {"x-id", {}}}));
+  EXPECT_EQ(firstHeaderValue(h, "x-id"), nullptr);
+}
+
+}  // namespace
+}  // namespace zorb::rpc
