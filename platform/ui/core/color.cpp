@@ -1,0 +1,156 @@
+#include "platform/ui/core/color.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace zorb::ui {
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+double toLinear(double v) {
+  double a = std::abs(v);
+  double l = a <= 0.04045 ? a / 12.92 : std::pow((a + 0.055) / 1.055, 2.4);
+  return std::copysign(l, v);
+}
+
+double fromLinear(double v) {
+  double a = std::abs(v);
+  double e = a <= 0.0031308 ? a * 12.92 : 1.055 * std::pow(a, 1 / 2.4) - 0.055;
+  return std::copysign(e, v);
+}
+
+std::uint8_t to8(double v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
+
+}  // namespace
+
+Color::Color(double red, double green, double blue, double alpha, ColorSpace space)
+    : r_(red), g_(green), b_(blue), a_(alpha), space_(space) {}
+
+std::optional<Color> Color::fromHex(std::string_view hex) {
+  if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
+  if (hex.size() != 3 && hex.size() != 6 && hex.size() != 8) return std::nullopt;
+  int digits[8] = {};
+  for (size_t i = 0; i < hex.size(); ++i) {
+    digits[i] = hexDigit(hex[i]);
+    if (digits[i] < 0) return std::nullopt;
+  }
+  auto channel = [&](int i) { return (digits[2 * i] * 16 + digits[2 * i + 1]) / 255.0; };
+  if (hex.size() == 3) {
+    return Color(digits[0] * 17 / 255.0, digits[1] * 17 / 255.0, digits[2] * 17 / 255.0);
+  }
+  return Color(channel(0), channel(1), channel(2), hex.size() == 8 ? channel(3) : 1.0);
+}
+
+Color Color::fromRGB24(std::uint32_t rgb, double alpha, ColorSpace space) {
+  return Color(((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
+               alpha, space);
+}
+
+Color Color::dynamic(const Color& light, const Color& dark) {
+  Color c = light.isDynamic() ? light.resolved(TraitCollection{}) : light;
+  c.dark_ = std::make_shared<const Color>(
+      dark.isDynamic() ? dark.resolved(TraitCollection{.userInterfaceStyle = UserInterfaceStyle::dark})
+                       : dark);
+  c.name_.clear();
+  return c;
+}
+
+Color Color::dynamic(Provider provider) {
+  Color c = provider(TraitCollection{}).resolved(TraitCollection{});
+  c.provider_ = std::make_shared<const Provider>(std::move(provider));
+  c.dark_.reset();
+  c.name_.clear();
+  return c;
+}
+
+Color Color::system(SystemColor name) {
+  const SystemColorValues& v = systemColorValues(name);
+  Color c = dynamic(fromRGB24(v.light, v.lightAlpha), fromRGB24(v.dark, v.darkAlpha));
+  c.name_ = std::string(v.name);
+  return c;
+}
+
+Color Color::resolved(const TraitCollection& traits) const {
+  if (provider_) return (*provider_)(traits).resolved(traits);
+  if (dark_ && traits.isDark()) return *dark_;
+  Color c = *this;
+  c.dark_.reset();
+  return c;
+}
+
+Color Color::mapAppearances(const std::function<Color(const Color&)>& f) const {
+  if (provider_) {
+    auto inner = provider_;
+    Color c = dynamic([inner, f](const TraitCollection& t) { return f((*inner)(t).resolved(t)); });
+    return c;
+  }
+  Color base = *this;
+  base.dark_.reset();
+  Color c = f(base);
+  c.name_ = name_;
+  if (dark_) c.dark_ = std::make_shared<const Color>(f(*dark_));
+  return c;
+}
+
+Color Color::withAlphaComponent(double alpha) const {
+  return mapAppearances([alpha](const Color& c) {
+    Color r = c;
+    r.a_ = alpha;
+    return r;
+  });
+}
+
+Color Color::opacity(double factor) const {
+  return mapAppearances([factor](const Color& c) {
+    Color r = c;
+    r.a_ = c.a_ * factor;
+    return r;
+  });
+}
+
+Color Color::toSRGB() const {
+  if (space_ == ColorSpace::sRGB) {
+    Color c(r_, g_, b_, a_);
+    return c;
+  }
+  // Display P3 and sRGB share the transfer curve; convert in linear light.
+  double r = toLinear(r_), g = toLinear(g_), b = toLinear(b_);
+  double sr = 1.2249401 * r - 0.2249404 * g;
+  double sg = -0.0420569 * r + 1.0420571 * g;
+  double sb = -0.0196376 * r - 0.0786361 * g + 1.0982735 * b;
+  return Color(std::clamp(fromLinear(sr), 0.0, 1.0), std::clamp(fromLinear(sg), 0.0, 1.0),
+               std::clamp(fromLinear(sb), 0.0, 1.0), a_);
+}
+
+std::array<std::uint8_t, 4> Color::rgba8() const { return {to8(r_), to8(g_), to8(b_), to8(a_)}; }
+
+std::string Color::hexString() const {
+  auto c = rgba8();
+  char buf[10];
+  if (c[3] == 255) {
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X", c[0], c[1], c[2]);
+  } else {
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", c[0], c[1], c[2], c[3]);
+  }
+  return buf;
+}
+
+bool Color::operator==(const Color& o) const {
+  if (r_ != o.r_ || g_ != o.g_ || b_ != o.b_ || a_ != o.a_ || space_ != o.space_) return false;
+  if (provider_ != o.provider_) return false;
+  if ((dark_ == nullptr) != (o.dark_ == nullptr)) return false;
+  return dark_ == nullptr || *dark_ == *o.dark_;
+}
+
+}  // namespace zorb::ui
