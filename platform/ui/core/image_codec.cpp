@@ -1,0 +1,246 @@
+#include "platform/ui/core/image_codec.h"
+
+#include <jpeglib.h>
+#include <png.h>
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace zorb::ui {
+
+namespace {
+
+Error imageError(ImageErrorCode code, std::string message) {
+  return Error(std::string(kImageErrorDomain), std::move(message), static_cast<int>(code));
+}
+
+Result<PixelBuffer> decodePng(std::span<const std::uint8_t> bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    return imageError(ImageErrorCode::corruptData, std::string("PNG: ") + image.message);
+  }
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+    png_image_free(&image);
+    return imageError(ImageErrorCode::corruptData, "PNG: unsupported dimensions");
+  }
+  PixelBuffer px(static_cast<int>(image.width), static_cast<int>(image.height));
+  if (!png_image_finish_read(&image, nullptr, px.rgba.data(), 0, nullptr)) {
+    std::string message = image.message;
+    png_image_free(&image);
+    return imageError(ImageErrorCode::corruptData, "PNG: " + message);
+  }
+  return px;
+}
+
+struct JpegErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpegErrorExit(j_common_ptr info) {
+  auto* err = reinterpret_cast<JpegErrorManager*>(info->err);
+  (*info->err->format_message)(info, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) {}
+
+// Decodes into `out` (already constructed, so no destructor is skipped by the
+// error jump). Returns an empty string on success, the library's message otherwise.
+std::string decodeJpegInto(std::span<const std::uint8_t> bytes, PixelBuffer& out) {
+  jpeg_decompress_struct info;
+  JpegErrorManager err;
+  info.err = jpeg_std_error(&err.base);
+  err.base.error_exit = jpegErrorExit;
+  err.base.emit_message = jpegSilence;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&info);
+    return err.message[0] ? err.message : "error";
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&info);
+  if (info.output_width == 0 || info.output_height == 0 || info.output_width > 16384 ||
+      info.output_height > 16384) {
+    jpeg_destroy_decompress(&info);
+    return "unsupported dimensions";
+  }
+  out.width = static_cast<int>(info.output_width);
+  out.height = static_cast<int>(info.output_height);
+  out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = &out.rgba[static_cast<size_t>(info.output_scanline) * out.width * 4];
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return {};
+}
+
+Result<PixelBuffer> decodeJpeg(std::span<const std::uint8_t> bytes) {
+  PixelBuffer px;
+  std::string message = decodeJpegInto(bytes, px);
+  if (!message.empty()) return imageError(ImageErrorCode::corruptData, "JPEG: " + message);
+  return px;
+}
+
+Result<PixelBuffer> decodeWebp(std::span<const std::uint8_t> bytes) {
+  int w = 0, h = 0;
+  if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h) || w <= 0 || h <= 0) {
+    return imageError(ImageErrorCode::corruptData, "WebP: invalid header");
+  }
+  PixelBuffer px(w, h);
+  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), px.rgba.data(), px.rgba.size(), w * 4)) {
+    return imageError(ImageErrorCode::corruptData, "WebP: cannot decode image data");
+  }
+  return px;
+}
+
+Result<void> checkPixels(const PixelBuffer& px) {
+  if (px.isEmpty() || px.rgba.size() != static_cast<size_t>(px.width) * px.height * 4) {
+    return imageError(ImageErrorCode::invalidArgument, "pixel buffer is empty or inconsistent");
+  }
+  return {};
+}
+
+struct JpegEncodeState {
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+};
+
+std::string encodeJpegInto(const PixelBuffer& px, int quality, JpegEncodeState& state,
+                           std::vector<std::uint8_t>& row) {
+  jpeg_compress_struct info;
+  JpegErrorManager err;
+  info.err = jpeg_std_error(&err.base);
+  err.base.error_exit = jpegErrorExit;
+  err.base.emit_message = jpegSilence;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&info);
+    return err.message[0] ? err.message : "error";
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &state.buffer, &state.size);
+  info.image_width = static_cast<JDIMENSION>(px.width);
+  info.image_height = static_cast<JDIMENSION>(px.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    const std::uint8_t* src = &px.rgba[static_cast<size_t>(info.next_scanline) * px.width * 4];
+    for (int x = 0; x < px.width; ++x) {
+      // Composite over black: straight alpha times colour.
+      for (int c = 0; c < 3; ++c) {
+        row[x * 3 + c] = static_cast<std::uint8_t>((src[x * 4 + c] * src[x * 4 + 3] + 127) / 255);
+      }
+    }
+    JSAMPROW rowPtr = row.data();
+    jpeg_write_scanlines(&info, &rowPtr, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return {};
+}
+
+}  // namespace
+
+ImageFormat sniffImageFormat(std::span<const std::uint8_t> b) {
+  static const std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (b.size() >= 8 && std::equal(std::begin(kPng), std::end(kPng), b.begin())) {
+    return ImageFormat::png;
+  }
+  if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return ImageFormat::jpeg;
+  if (b.size() >= 12 && std::memcmp(b.data(), "RIFF", 4) == 0 &&
+      std::memcmp(b.data() + 8, "WEBP", 4) == 0) {
+    return ImageFormat::webp;
+  }
+  return ImageFormat::unknown;
+}
+
+Result<PixelBuffer> decodePixels(std::span<const std::uint8_t> bytes) {
+  switch (sniffImageFormat(bytes)) {
+    case ImageFormat::png:
+      return decodePng(bytes);
+    case ImageFormat::jpeg:
+      return decodeJpeg(bytes);
+    case ImageFormat::webp:
+      return decodeWebp(bytes);
+    case ImageFormat::unknown:
+      break;
+  }
+  return imageError(ImageErrorCode::unsupportedFormat, "not a PNG, JPEG or WebP image");
+}
+
+Result<Image> decodeImage(std::span<const std::uint8_t> bytes, double scale) {
+  return decodePixels(bytes).map(
+      [scale](PixelBuffer&& px) { return Image::fromPixels(std::move(px), scale); });
+}
+
+Result<Image> readImageFile(const std::filesystem::path& path, double scale) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return imageError(ImageErrorCode::io, "cannot open " + path.string());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  auto image = decodeImage(bytes, scale);
+  if (!image) return image;
+  Image named = Image::fromPixels(*image->pixels(), scale, path.filename().string());
+  return named;
+}
+
+Result<std::vector<std::uint8_t>> encodePng(const PixelBuffer& px) {
+  if (auto ok = checkPixels(px); !ok) return ok.error();
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(px.width);
+  image.height = static_cast<png_uint_32>(px.height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, px.rgba.data(), 0, nullptr)) {
+    return imageError(ImageErrorCode::corruptData, std::string("PNG: ") + image.message);
+  }
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, px.rgba.data(), 0, nullptr)) {
+    return imageError(ImageErrorCode::corruptData, std::string("PNG: ") + image.message);
+  }
+  out.resize(size);
+  return out;
+}
+
+Result<std::vector<std::uint8_t>> encodeJpeg(const PixelBuffer& px, double quality) {
+  if (auto ok = checkPixels(px); !ok) return ok.error();
+  int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+  JpegEncodeState state;
+  std::vector<std::uint8_t> row(static_cast<size_t>(px.width) * 3);
+  std::string message = encodeJpegInto(px, std::max(q, 1), state, row);
+  std::vector<std::uint8_t> out;
+  if (message.empty()) out.assign(state.buffer, state.buffer + state.size);
+  std::free(state.buffer);
+  if (!message.empty()) return imageError(ImageErrorCode::corruptData, "JPEG: " + message);
+  return out;
+}
+
+Result<void> writePngFile(const PixelBuffer& px, const std::filesystem::path& path) {
+  auto png = encodePng(px);
+  if (!png) return png.error();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return imageError(ImageErrorCode::io, "cannot create " + path.string());
+  out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+  if (!out.flush()) return imageError(ImageErrorCode::io, "cannot write " + path.string());
+  return {};
+}
+
+}  // namespace zorb::ui

@@ -1,0 +1,133 @@
+#include "platform/ui/core/image_codec.h"
+
+#include <gtest/gtest.h>
+#include <webp/encode.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zorb::ui {
+namespace {
+
+// 3×2 pixels: opaque red, green, blue / half-transparent white, black, grey.
+PixelBuffer sample() {
+  PixelBuffer px(3, 2);
+  px.set(0, 0, {255, 0, 0, 255});
+  px.set(1, 0, {0, 255, 0, 255});
+  px.set(2, 0, {0, 0, 255, 255});
+  px.set(0, 1, {255, 255, 255, 128});
+  px.set(1, 1, {0, 0, 0, 255});
+  px.set(2, 1, {128, 128, 128, 255});
+  return px;
+}
+
+// A flat colour survives lossy coding nearly unchanged.
+PixelBuffer flat(int w, int h, PixelBuffer::Pixel colour) {
+  PixelBuffer px(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px.set(x, y, colour);
+  return px;
+}
+
+void expectNear(PixelBuffer::Pixel a, PixelBuffer::Pixel b, int tolerance) {
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(a[c], b[c], tolerance) << "channel " << c;
+}
+
+TEST(ImageCodecTest, PngRoundTripIsExact) {
+  auto png = encodePng(sample());
+  ASSERT_TRUE(png.ok()) << png.error().describe();
+  EXPECT_EQ(sniffImageFormat(*png), ImageFormat::png);
+  auto image = decodeImage(*png, 2);
+  ASSERT_TRUE(image.ok()) << image.error().describe();
+  EXPECT_EQ(*image->pixels(), sample());
+  EXPECT_EQ(image->size(), (Size{1.5, 1}));
+  EXPECT_EQ(image->scale(), 2);
+}
+
+TEST(ImageCodecTest, JpegRoundTripKeepsColoursAndDropsAlpha) {
+  auto jpeg = encodeJpeg(flat(16, 8, {200, 40, 90, 255}), 0.9);
+  ASSERT_TRUE(jpeg.ok()) << jpeg.error().describe();
+  EXPECT_EQ(sniffImageFormat(*jpeg), ImageFormat::jpeg);
+  auto px = decodePixels(*jpeg);
+  ASSERT_TRUE(px.ok()) << px.error().describe();
+  EXPECT_EQ(px->width, 16);
+  EXPECT_EQ(px->height, 8);
+  expectNear(px->at(5, 5), {200, 40, 90, 255}, 4);
+  // Transparent pixels are composited over black.
+  auto clear = decodePixels(*encodeJpeg(flat(8, 8, {255, 255, 255, 0}), 0.8));
+  ASSERT_TRUE(clear.ok());
+  expectNear(clear->at(3, 3), {0, 0, 0, 255}, 2);
+}
+
+TEST(ImageCodecTest, DecodesWebpWrittenByLibwebp) {
+  PixelBuffer src = sample();
+  uint8_t* out = nullptr;
+  size_t size = WebPEncodeLosslessRGBA(src.rgba.data(), src.width, src.height, src.width * 4, &out);
+  ASSERT_GT(size, 0u);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  WebPFree(out);
+  auto px = decodePixels(bytes);
+  ASSERT_TRUE(px.ok()) << px.error().describe();
+  EXPECT_EQ(*px, src);
+}
+
+TEST(ImageCodecTest, BadInputGivesClearErrors) {
+  auto png = *encodePng(sample());
+  auto jpeg = *encodeJpeg(flat(16, 16, {1, 2, 3, 255}), 0.5);
+  static const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    ImageErrorCode code;
+  } cases[] = {
+      {"empty", {}, ImageErrorCode::unsupportedFormat},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, ImageErrorCode::unsupportedFormat},
+      {"png signature only", {png.begin(), png.begin() + 8}, ImageErrorCode::corruptData},
+      {"truncated png", {png.begin(), png.begin() + png.size() / 2}, ImageErrorCode::corruptData},
+      {"truncated jpeg", {jpeg.begin(), jpeg.begin() + 20}, ImageErrorCode::corruptData},
+      {"webp header only",
+       {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' '},
+       ImageErrorCode::corruptData},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = decodeImage(c.bytes);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().domain(), kImageErrorDomain);
+    EXPECT_EQ(result.error().code(), static_cast<int>(c.code));
+    EXPECT_FALSE(result.error().message().empty());
+  }
+  EXPECT_FALSE(encodePng(PixelBuffer{}).ok());
+}
+
+TEST(ImageCodecTest, FilesAreWrittenAndReadBack) {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("image_codec_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto path = dir / "sample.png";
+  ASSERT_TRUE(writePngFile(sample(), path).ok());
+  auto image = readImageFile(path, 3);
+  ASSERT_TRUE(image.ok()) << image.error().describe();
+  EXPECT_EQ(image->name(), "sample.png");
+  EXPECT_EQ(*image->pixels(), sample());
+  auto missing = readImageFile(dir / "missing.png");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().code(), static_cast<int>(ImageErrorCode::io));
+  EXPECT_FALSE(writePngFile(sample(), dir / "no" / "such" / "dir.png").ok());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ImageTest, NamedAndSymbolImagesHaveSizesAndTemplateRules) {
+  Image asset = Image::named("zorb-checkmark", {24, 20});
+  EXPECT_FALSE(asset.hasPixels());
+  EXPECT_FALSE(asset.isTemplate());
+  EXPECT_TRUE(asset.withRenderingMode(ImageRenderingMode::alwaysTemplate).isTemplate());
+  Image symbol = Image::systemNamed("exclamationmark.triangle", 20);
+  EXPECT_EQ(symbol.size(), (Size{20, 20}));
+  EXPECT_TRUE(symbol.isTemplate());
+  EXPECT_FALSE(symbol.withRenderingMode(ImageRenderingMode::alwaysOriginal).isTemplate());
+}
+
+}  // namespace
+}  // namespace zorb::ui
