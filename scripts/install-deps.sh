@@ -38,3 +38,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The JavaScript packages bundled into the app (pinned by js/package-lock.json),
+# installed into js/node_modules. Reinstalled only when the lock file changes.
+js_dir=$(cd "$(dirname "$0")/../js" && pwd)
+stamp="$js_dir/node_modules/.zorb-lock"
+if ! cmp -s "$js_dir/package-lock.json" "$stamp" 2>/dev/null; then
+  (cd "$js_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$js_dir/package-lock.json" "$stamp"
+fi

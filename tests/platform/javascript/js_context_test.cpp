@@ -1,0 +1,116 @@
+#include "platform/javascript/js_context.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace zorb::javascript {
+namespace {
+
+std::string readBundle(const std::string& name) {
+  std::ifstream in(std::string(ZORB_JS_BUNDLE_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(JsContextTest, CallsDottedFunctionsWithJsonArguments) {
+  auto context = JsContext::create();
+  ASSERT_TRUE(context->evaluate("var lib = { add(a, b) { return {sum: a + b, self: this === lib}; } };"));
+  auto result = context->call("lib.add", {2, 3});
+  ASSERT_TRUE(result) << result.error().describe();
+  EXPECT_EQ(*result, (nlohmann::json{{"sum", 5}, {"self", true}}));
+
+  auto text = context->call("String", {"x\u00e9\U0001F600"});
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "x\u00e9\U0001F600");
+  EXPECT_TRUE(context->call("Math.random")->is_number());
+}
+
+TEST(JsContextTest, ReportsExceptionsAndStaysUsable) {
+  auto context = JsContext::create();
+  auto failed = context->evaluate("var a = 1;\nthrow new Error('boom');", "bad.js");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().domain(), kJavaScriptDomain);
+  EXPECT_EQ(failed.error().code(), kScriptException);
+  EXPECT_NE(failed.error().message().find("boom"), std::string::npos);
+  EXPECT_NE(failed.error().message().find("line 2"), std::string::npos);
+
+  auto syntax = context->evaluate("function (");
+  ASSERT_FALSE(syntax);
+  EXPECT_EQ(syntax.error().code(), kScriptException);
+
+  EXPECT_EQ(context->call("nothing.here").error().code(), kNotAFunction);
+  EXPECT_EQ(context->call("a").error().code(), kNotAFunction);
+  ASSERT_TRUE(context->evaluate("var b = a + 1;"));
+  EXPECT_EQ(*context->call("Number", {"7"}), 7);
+}
+
+TEST(JsContextTest, RoutesConsoleAndRunsQueuedTimers) {
+  std::vector<std::pair<ConsoleLevel, std::string>> lines;
+  auto context = JsContext::create([&](ConsoleLevel level, const std::string& line) { lines.emplace_back(level, line); });
+  ASSERT_TRUE(context->evaluate(
+      "var order = [];"
+      "setTimeout(function(){ order.push('timer'); setTimeout(function(){ order.push('nested'); }, 5); }, 10);"
+      "order.push('sync');"
+      "console.log('hello', 42); console.warn('careful'); console.error({});"));
+  // Timers queued by a script run, in order, once the evaluation returns.
+  EXPECT_EQ(*context->call("order.join", {","}), "sync,timer,nested");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], (std::pair{ConsoleLevel::Info, std::string("hello 42")}));
+  EXPECT_EQ(lines[1].first, ConsoleLevel::Warning);
+  EXPECT_EQ(lines[2], (std::pair{ConsoleLevel::Error, std::string("[object Object]")}));
+}
+
+TEST(JsContextTest, TimeLimitStopsRunawayScripts) {
+  auto context = JsContext::create();
+  ASSERT_TRUE(context->evaluate("function spin() { for (;;) {} }"));
+  context->setTimeLimit(std::chrono::milliseconds(100));
+  auto result = context->call("spin");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code(), kTimedOut);
+  // The context goes on working after the stop.
+  EXPECT_EQ(*context->call("Number", {"3"}), 3);
+  context->setTimeLimit(std::nullopt);
+  EXPECT_TRUE(context->evaluate("var done = true;"));
+}
+
+TEST(JsBundlesTest, TypesetterProducesStandaloneSvg) {
+  auto context = JsContext::create();
+  ASSERT_TRUE(context->evaluate(readBundle("mathjax.js"), "mathjax.js"));
+  ASSERT_TRUE(context->call("zorbMath.start", {{{"packages", {"ams", "amscd"}}}, {{"fontCache", "local"}}}));
+  nlohmann::json options = {{"display", true}, {"em", 60}, {"ex", 80}, {"containerWidth", 6400},
+                            {"lineWidth", 100000}, {"scale", 2}};
+  auto svg = context->call("zorbMath.typeset", {"\\frac{a}{b}", options});
+  ASSERT_TRUE(svg) << svg.error().describe();
+  std::string markup = svg->get<std::string>();
+  EXPECT_EQ(markup.rfind("<svg", 0), 0u);
+  EXPECT_NE(markup.find("vertical-align:"), std::string::npos);
+  EXPECT_NE(markup.find("<defs><path id="), std::string::npos);
+  auto diagram = context->call("zorbMath.typeset", {"\\begin{CD} A @>>> B \\end{CD}", options});
+  ASSERT_TRUE(diagram) << diagram.error().describe();
+  // A TeX error is reported inside the markup, not thrown.
+  auto broken = context->call("zorbMath.typeset", {"\\frac{a}{", options});
+  ASSERT_TRUE(broken);
+  EXPECT_NE(broken->get<std::string>().find("merror"), std::string::npos);
+}
+
+TEST(JsBundlesTest, HighlighterKnowsLanguages) {
+  auto context = JsContext::create();
+  ASSERT_TRUE(context->evaluate(readBundle("highlight.js"), "highlight.js"));
+  auto languages = context->call("zorbHighlight.languages");
+  ASSERT_TRUE(languages);
+  EXPECT_GT(languages->size(), 100u);
+  auto html = context->call("zorbHighlight.highlight", {"int main() { return 0; }", "cpp"});
+  ASSERT_TRUE(html);
+  EXPECT_NE((*html)["html"].get<std::string>().find("hljs-keyword"), std::string::npos);
+  auto unknown = context->call("zorbHighlight.highlight", {"x", "no-such-language"});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().code(), kScriptException);
+}
+
+}  // namespace
+}  // namespace zorb::javascript
