@@ -4,7 +4,7 @@
 #include <cctype>
 #include <optional>
 
-namespace zorb::markdown {
+namespace zorb::markup {
 
 namespace {
 
@@ -205,4 +205,4 @@ std::vector<Segment> scanBlockDirectives(std::string_view text, int firstLine, i
   return segments;
 }
 
-}  // namespace zorb::markdown
+}  // namespace zorb::markup

@@ -11,7 +11,7 @@
 
 #include "platform/markdown/markup.h"
 
-namespace zorb::markdown {
+namespace zorb::markup {
 
 struct ScannedDirective;
 
@@ -36,4 +36,4 @@ std::vector<Segment> scanBlockDirectives(std::string_view text, int firstLine = 
 // an argument without a name gets the empty name.
 std::vector<DirectiveArgument> parseDirectiveArguments(std::string_view text);
 
-}  // namespace zorb::markdown
+}  // namespace zorb::markup

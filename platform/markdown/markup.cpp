@@ -12,7 +12,7 @@
 
 #include "platform/markdown/block_directive_scanner.h"
 
-namespace zorb::markdown {
+namespace zorb::markup {
 
 namespace {
 
@@ -542,4 +542,4 @@ Markup parseDocument(std::string_view text, const ParseOptions& options) {
   return MarkupTree::handle(std::move(tree), 0);
 }
 
-}  // namespace zorb::markdown
+}  // namespace zorb::markup

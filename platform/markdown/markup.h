@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zorb::markdown {
+namespace zorb::markup {
 
 enum class NodeKind {
   Document,
@@ -159,4 +159,4 @@ struct ParseOptions {
 // autolinks, task lists). Never fails: any text is some document.
 Markup parseDocument(std::string_view text, const ParseOptions& options = {});
 
-}  // namespace zorb::markdown
+}  // namespace zorb::markup

@@ -15,7 +15,7 @@
 
 #include "platform/markdown/markup.h"
 
-namespace zorb::markdown {
+namespace zorb::markup {
 
 template <typename Result>
 class MarkupVisitor {
@@ -95,4 +95,4 @@ class MarkupVisitor {
   virtual Result visitCustomInline(const Markup& m) { return defaultVisit(m); }
 };
 
-}  // namespace zorb::markdown
+}  // namespace zorb::markup

@@ -3,7 +3,7 @@
 #include "platform/markdown/block_directive_scanner.h"
 #include "platform/markdown/markup.h"
 
-namespace zorb::markdown {
+namespace zorb::markup {
 namespace {
 
 TEST(BlockDirectiveTest, DirectivesStayTextUnlessAskedFor) {
@@ -85,4 +85,4 @@ TEST(BlockDirectiveTest, ArgumentParsing) {
 }
 
 }  // namespace
-}  // namespace zorb::markdown
+}  // namespace zorb::markup

@@ -4,7 +4,7 @@
 
 #include "platform/markdown/markup_visitor.h"
 
-namespace zorb::markdown {
+namespace zorb::markup {
 namespace {
 
 Markup firstOfKind(const Markup& root, NodeKind kind) {
@@ -176,4 +176,4 @@ TEST(MarkupVisitorTest, DispatchesOnKindAndFallsBackToDefault) {
 }
 
 }  // namespace
-}  // namespace zorb::markdown
+}  // namespace zorb::markup
