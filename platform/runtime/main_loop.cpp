@@ -1,0 +1,238 @@
+#include "platform/runtime/main_loop.h"
+
+#include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace zorb::runtime {
+
+namespace {
+constexpr Clock::Duration kMinTimerInterval = std::chrono::microseconds(100);
+
+// Jobs run in order of due time, then of posting.
+struct Key {
+  Clock::TimePoint due;
+  std::uint64_t sequence;
+  bool operator<(const Key& other) const {
+    return due != other.due ? due < other.due : sequence < other.sequence;
+  }
+};
+}  // namespace
+
+struct MainLoop::Impl {
+  Impl(Clock& c, VirtualClock* v) : clock(c), virtualClock(v), timer(io) {}
+
+  Clock& clock;
+  VirtualClock* virtualClock;  // set on virtual time
+  std::atomic<std::thread::id> owner{std::this_thread::get_id()};
+
+  mutable std::mutex mutex;
+  std::map<Key, Job> jobs;
+  std::uint64_t nextSequence = 0;
+
+  boost::asio::io_context io;
+  boost::asio::steady_timer timer;
+  std::atomic<bool> running{false};
+  std::atomic<bool> wakePosted{false};
+
+  void schedule(Clock::TimePoint due, Job job) {
+    bool earliest = false;
+    {
+      std::lock_guard lock(mutex);
+      auto it = jobs.emplace(Key{due, nextSequence++}, std::move(job)).first;
+      earliest = it == jobs.begin();
+    }
+    if (earliest && running.load()) wake();
+  }
+
+  // Takes the first job due at or before `limit`, if any.
+  bool takeDue(Clock::TimePoint limit, Key& key, Job& job) {
+    std::lock_guard lock(mutex);
+    if (jobs.empty() || limit < jobs.begin()->first.due) return false;
+    auto node = jobs.extract(jobs.begin());
+    key = node.key();
+    job = std::move(node.mapped());
+    return true;
+  }
+
+  // Real time: asks the loop thread to look at the queue again.
+  void wake() {
+    if (wakePosted.exchange(true)) return;
+    boost::asio::post(io, [this] { serveDue(); });
+  }
+
+  // Real time: runs the jobs due now, then sleeps until the next one.
+  void serveDue() {
+    wakePosted.store(false);
+    // Bounded so that a job reposting itself cannot starve I/O handlers.
+    std::size_t budget;
+    {
+      std::lock_guard lock(mutex);
+      budget = jobs.size();
+    }
+    Key key;
+    Job job;
+    while (budget-- > 0 && running.load() && takeDue(clock.now(), key, job)) {
+      job();
+      job = nullptr;
+    }
+    if (!running.load()) return;
+    Clock::TimePoint next;
+    {
+      std::lock_guard lock(mutex);
+      if (jobs.empty()) return;
+      next = jobs.begin()->first.due;
+    }
+    if (next <= clock.now()) {
+      wake();
+      return;
+    }
+    timer.expires_at(std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(next.time_since_epoch())));
+    timer.async_wait([this](const boost::system::error_code& ec) {
+      if (!ec) serveDue();
+    });
+  }
+
+  void pollIo() {
+    if (io.stopped()) io.restart();
+    io.poll();
+  }
+};
+
+MainLoop::MainLoop(Clock& clock) : impl_(std::make_unique<Impl>(clock, nullptr)) {}
+
+MainLoop::MainLoop(VirtualClock& clock) : impl_(std::make_unique<Impl>(clock, &clock)) {}
+
+MainLoop::~MainLoop() = default;
+
+void MainLoop::post(Job job) { impl_->schedule(impl_->clock.now(), std::move(job)); }
+
+void MainLoop::postAfter(Duration delay, Job job) {
+  impl_->schedule(impl_->clock.now() + std::max(delay, Duration::zero()), std::move(job));
+}
+
+bool MainLoop::isCurrent() const { return impl_->owner.load() == std::this_thread::get_id(); }
+
+Clock& MainLoop::clock() const { return impl_->clock; }
+
+void MainLoop::assertCurrent() const {
+#ifndef NDEBUG
+  if (!isCurrent()) {
+    std::fprintf(stderr, "called off the main loop's thread\n");
+    std::abort();
+  }
+#endif
+}
+
+namespace {
+// A timer's state, shared by its pending ticks and its Cancellable.
+struct TimerState {
+  std::mutex mutex;
+  bool cancelled = false;
+  bool firing = false;
+  UniqueFunction<void()> fn;
+  Clock::Duration interval;
+  bool repeats;
+};
+
+void scheduleTick(MainLoop& loop, std::shared_ptr<TimerState> state, Clock::TimePoint due) {
+  loop.postAfter(due - loop.clock().now(), [&loop, state, due] {
+    {
+      std::lock_guard lock(state->mutex);
+      if (state->cancelled) return;
+      state->firing = true;
+    }
+    state->fn();
+    UniqueFunction<void()> dropped;
+    {
+      std::lock_guard lock(state->mutex);
+      state->firing = false;
+      if (!state->repeats) state->cancelled = true;
+      if (state->cancelled) {
+        dropped = std::move(state->fn);
+        return;
+      }
+    }
+    // The next tick keeps to the original grid, skipping ticks already missed.
+    const auto now = loop.clock().now();
+    auto next = due + state->interval;
+    if (next <= now) next += ((now - next) / state->interval + 1) * state->interval;
+    scheduleTick(loop, state, next);
+  });
+}
+}  // namespace
+
+Cancellable MainLoop::scheduleTimer(Duration interval, bool repeats, UniqueFunction<void()> fn) {
+  auto state = std::make_shared<TimerState>();
+  state->fn = std::move(fn);
+  state->interval = std::max(interval, kMinTimerInterval);
+  state->repeats = repeats;
+  scheduleTick(*this, state, impl_->clock.now() + state->interval);
+  return Cancellable([state] {
+    UniqueFunction<void()> dropped;
+    std::lock_guard lock(state->mutex);
+    state->cancelled = true;
+    // A tick in progress drops the function itself once it returns.
+    if (!state->firing) dropped = std::move(state->fn);
+  });
+}
+
+void MainLoop::run() {
+  if (impl_->virtualClock != nullptr) {
+    std::fprintf(stderr, "MainLoop::run() on virtual time: use advance()\n");
+    std::abort();
+  }
+  impl_->owner.store(std::this_thread::get_id());
+  auto guard = boost::asio::make_work_guard(impl_->io);
+  if (impl_->io.stopped()) impl_->io.restart();
+  impl_->running.store(true);
+  impl_->wakePosted.store(false);
+  impl_->wake();
+  impl_->io.run();
+  impl_->running.store(false);
+  impl_->timer.cancel();
+}
+
+void MainLoop::stop() {
+  impl_->running.store(false);
+  impl_->io.stop();
+}
+
+void MainLoop::advance(Duration by) {
+  assertCurrent();
+  auto* clock = impl_->virtualClock;
+  if (clock == nullptr) {
+    std::fprintf(stderr, "MainLoop::advance() needs a loop on virtual time\n");
+    std::abort();
+  }
+  const auto target = clock->now() + std::max(by, Duration::zero());
+  Key key;
+  Job job;
+  impl_->pollIo();
+  while (impl_->takeDue(target, key, job)) {
+    clock->advanceTo(key.due);
+    job();
+    job = nullptr;
+    impl_->pollIo();
+  }
+  clock->advanceTo(target);
+}
+
+void MainLoop::runUntilIdle() { advance(Duration::zero()); }
+
+std::size_t MainLoop::pendingCount() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->jobs.size();
+}
+
+boost::asio::io_context& MainLoop::ioContext() { return impl_->io; }
+
+}  // namespace zorb::runtime

@@ -1,0 +1,102 @@
+// MainLoop: the main thread's run loop, home of all UI and view state.
+//
+// Everything that touches view state runs here, one job at a time. Other
+// threads hand work over with `async`; delays and timers wait on the loop's
+// injected clock.
+//
+// Two ways to drive it:
+//  - real time (the app): `run()` blocks the main thread and serves jobs,
+//    timers and I/O until `stop()`;
+//  - virtual time (tests): built on a VirtualClock, the test calls
+//    `advance(dt)` to run everything due within dt, in order of due time, the
+//    clock stepping to each job's due time before it runs; `runUntilIdle()`
+//    runs what is due now without moving the clock.
+//
+// Ordering: jobs run in order of due time, and jobs with equal due times in
+// posting order, so jobs posted from one thread run in posting order.
+//
+// Threading: `async`, `asyncAfter`, `scheduleTimer`, `post*`, `stop` and
+// `isCurrent` may be called from any thread; `run`, `advance` and
+// `runUntilIdle` on the loop's own thread (the one that created it or last
+// called `run`).
+// Ownership: outlives everything that posts to it; jobs still pending when it
+// is destroyed are dropped unrun.
+//
+// Example:
+//   VirtualClock clock;
+//   MainLoop loop(clock);
+//   loop.asyncAfter(100ms, [&] { label.setText("ready"); });
+//   loop.advance(100ms);  // the job ran with clock.now() at +100ms
+#pragma once
+
+#include <memory>
+
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/executor.h"
+
+namespace boost::asio {
+class io_context;
+}
+
+namespace zorb::runtime {
+
+class MainLoop final : public Executor {
+ public:
+  using Duration = Clock::Duration;
+
+  // A loop on real time (RealClock::shared() unless given).
+  explicit MainLoop(Clock& clock = RealClock::shared());
+  // A loop on virtual time, driven by `advance` and `runUntilIdle`.
+  explicit MainLoop(VirtualClock& clock);
+  ~MainLoop() override;
+
+  MainLoop(const MainLoop&) = delete;
+  MainLoop& operator=(const MainLoop&) = delete;
+
+  // Runs `job` on the loop after the jobs already due.
+  void async(Job job) { post(std::move(job)); }
+  // Runs `job` on the loop once `delay` has passed.
+  void asyncAfter(Duration delay, Job job) { postAfter(delay, std::move(job)); }
+
+  // Calls `fn` on the loop every `interval` (or once, when `repeats` is
+  // false) until the returned handle is cancelled or dropped. A repeating
+  // timer that falls behind skips the missed ticks rather than bunching them.
+  // Intervals shorter than 100 microseconds are raised to that.
+  Cancellable scheduleTimer(Duration interval, bool repeats, UniqueFunction<void()> fn);
+
+  // Executor.
+  void post(Job job) override;
+  void postAfter(Duration delay, Job job) override;
+  bool isCurrent() const override;
+  Clock& clock() const override;
+
+  // Debug builds abort when called off the loop's thread.
+  void assertCurrent() const;
+
+  // Real time: serves jobs and I/O until stop(). Rebinds the loop to the
+  // calling thread.
+  void run();
+  // Makes run() return after the current job. Safe from any thread and from
+  // jobs; pending jobs stay queued for the next run().
+  void stop();
+
+  // Virtual time: runs every job due within `by`, then leaves the clock at
+  // now + by. Jobs posted meanwhile run too when due in that window.
+  void advance(Duration by);
+  // Virtual time: runs every job due now, including those they post.
+  void runUntilIdle();
+
+  // Number of jobs and timer ticks waiting, due or not.
+  std::size_t pendingCount() const;
+
+  // The I/O context whose handlers run on this loop (served by run(), and
+  // polled by advance() and runUntilIdle()).
+  boost::asio::io_context& ioContext();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zorb::runtime

@@ -1,0 +1,156 @@
+#include "platform/runtime/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zorb::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct MainLoopTest : ::testing::Test {
+  VirtualClock clock;
+  MainLoop loop{clock};
+  std::vector<std::string> log;
+
+  auto record(std::string what) {
+    return [this, what] { log.push_back(what); };
+  }
+  Clock::Duration elapsed() const { return clock.now().time_since_epoch(); }
+};
+
+TEST_F(MainLoopTest, RunsJobsByDueTimeThenPostingOrder) {
+  loop.asyncAfter(20ms, record("late"));
+  loop.async(record("a"));
+  loop.asyncAfter(10ms, record("t1"));
+  loop.asyncAfter(0ms, record("b"));
+  loop.asyncAfter(10ms, record("t2"));
+  loop.async(record("c"));
+
+  loop.runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(elapsed(), 0ms);
+
+  loop.advance(15ms);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "t1", "t2"}));
+  EXPECT_EQ(elapsed(), 15ms);
+
+  loop.advance(5ms);
+  EXPECT_EQ(log.back(), "late");
+  EXPECT_EQ(loop.pendingCount(), 0u);
+}
+
+TEST_F(MainLoopTest, JobsSeeTheirOwnDueTimeAndMayPostMore) {
+  std::vector<Clock::Duration> seen;
+  loop.asyncAfter(10ms, [&] {
+    seen.push_back(elapsed());
+    loop.asyncAfter(5ms, [&] { seen.push_back(elapsed()); });
+    loop.asyncAfter(50ms, [&] { seen.push_back(elapsed()); });
+    loop.async([&] { seen.push_back(elapsed()); });
+  });
+  loop.advance(30ms);
+  EXPECT_EQ(seen, (std::vector<Clock::Duration>{10ms, 10ms, 15ms}));
+  EXPECT_EQ(elapsed(), 30ms);
+  loop.advance(30ms);
+  EXPECT_EQ(seen.back(), 60ms);
+}
+
+TEST_F(MainLoopTest, RepeatingTimerTicksUntilCancelled) {
+  int ticks = 0;
+  Cancellable timer = loop.scheduleTimer(100ms, true, [&] { ++ticks; });
+  loop.advance(99ms);
+  EXPECT_EQ(ticks, 0);
+  loop.advance(1ms);
+  EXPECT_EQ(ticks, 1);
+  loop.advance(250ms);
+  EXPECT_EQ(ticks, 3);
+  timer.cancel();
+  loop.advance(1s);
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(MainLoopTest, TimerStopsWhenHandleIsDroppedOrFromItsOwnTick) {
+  int dropped = 0;
+  {
+    Cancellable timer = loop.scheduleTimer(10ms, true, [&] { ++dropped; });
+  }
+  int once = 0;
+  Cancellable oneShot = loop.scheduleTimer(10ms, false, [&] { ++once; });
+  int selfStopping = 0;
+  Cancellable self;
+  self = loop.scheduleTimer(10ms, true, [&] {
+    if (++selfStopping == 2) self.cancel();
+  });
+  loop.advance(100ms);
+  EXPECT_EQ(dropped, 0);
+  EXPECT_EQ(once, 1);
+  EXPECT_EQ(selfStopping, 2);
+  EXPECT_TRUE(oneShot.isActive());  // the handle stays; cancelling now is harmless
+}
+
+TEST_F(MainLoopTest, LateRepeatingTimerSkipsMissedTicks) {
+  std::vector<Clock::Duration> at;
+  Cancellable timer = loop.scheduleTimer(10ms, true, [&] { at.push_back(elapsed()); });
+  // A job holding the loop past several ticks: the clock jumps inside it.
+  loop.asyncAfter(5ms, [&] { clock.advance(32ms); });
+  loop.advance(60ms);
+  EXPECT_EQ(at, (std::vector<Clock::Duration>{37ms, 40ms, 50ms, 60ms}));
+}
+
+TEST_F(MainLoopTest, KnowsItsThread) {
+  EXPECT_TRUE(loop.isCurrent());
+  bool elsewhere = true;
+  std::thread([&] { elsewhere = loop.isCurrent(); }).join();
+  EXPECT_FALSE(elsewhere);
+}
+
+TEST_F(MainLoopTest, PostsFromOneThreadKeepTheirOrder) {
+  std::vector<int> order;
+  std::thread producer([&] {
+    for (int i = 0; i < 200; ++i) loop.async([&order, i] { order.push_back(i); });
+  });
+  producer.join();
+  loop.runUntilIdle();
+  ASSERT_EQ(order.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST_F(MainLoopTest, PollsIoHandlers) {
+  bool ran = false;
+  boost::asio::post(loop.ioContext(), [&] { ran = true; });
+  loop.runUntilIdle();
+  EXPECT_TRUE(ran);
+}
+
+TEST(MainLoopRealTimeTest, RunServesJobsFromOtherThreadsUntilStopped) {
+  MainLoop loop;
+  std::vector<int> order;
+  std::thread poster([&] {
+    loop.asyncAfter(2ms, [&] {
+      order.push_back(3);
+      loop.stop();
+    });
+    loop.async([&] { order.push_back(1); });
+    loop.async([&] { order.push_back(2); });
+  });
+  loop.run();
+  poster.join();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(loop.isCurrent());
+
+  // A second run picks up what was left and the timers still work.
+  int ticks = 0;
+  Cancellable timer = loop.scheduleTimer(1ms, true, [&] {
+    if (++ticks == 3) loop.stop();
+  });
+  loop.run();
+  EXPECT_EQ(ticks, 3);
+}
+
+}  // namespace
+}  // namespace zorb::runtime

@@ -1,0 +1,208 @@
+#include "platform/runtime/task.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/runtime/thread_pool.h"
+
+namespace zorb::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct TaskTest : ::testing::Test {
+  VirtualClock clock;
+  MainLoop loop{clock};
+  std::vector<std::string> log;
+
+  Clock::Duration elapsed() const { return clock.now().time_since_epoch(); }
+};
+
+Task<int> add(int a, int b) { co_return a + b; }
+
+Task<std::unique_ptr<std::string>> greeting(std::string name) {
+  auto sum = co_await add(1, 2);
+  co_return std::make_unique<std::string>(name + std::to_string(sum));
+}
+
+TEST_F(TaskTest, SpawnedTaskIsLazyRunsOnTheLoopAndCompletesOnce) {
+  bool onLoop = false;
+  auto body = [&]() -> Task<std::unique_ptr<std::string>> {
+    onLoop = loop.isCurrent();
+    auto inner = co_await greeting("n");
+    co_return std::make_unique<std::string>(*inner + "!");
+  };
+  auto handle = spawn(loop, body());
+  EXPECT_FALSE(handle.isDone());  // starts on the loop's next turn
+  loop.runUntilIdle();
+  ASSERT_TRUE(handle.isDone());
+  EXPECT_TRUE(onLoop);
+  EXPECT_EQ(*handle.result(), "n3!");
+}
+
+TEST_F(TaskTest, UnstartedTaskIsDestroyedUnrun) {
+  bool ran = false;
+  auto body = [&]() -> Task<> {
+    ran = true;
+    co_return;
+  };
+  { auto task = body(); }
+  loop.runUntilIdle();
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(TaskTest, SleepWaitsOnTheLoopClock) {
+  std::vector<Clock::Duration> wokeAt;
+  auto body = [&]() -> Task<> {
+    for (auto d : {100ms, 0ms, 250ms}) {
+      auto slept = co_await sleep(d);
+      EXPECT_TRUE(slept.ok());
+      wokeAt.push_back(elapsed());
+    }
+  };
+  auto handle = spawn(loop, body());
+  loop.advance(99ms);
+  EXPECT_TRUE(wokeAt.empty());
+  loop.advance(1s);
+  EXPECT_EQ(wokeAt, (std::vector<Clock::Duration>{100ms, 100ms, 350ms}));
+  EXPECT_TRUE(handle.isDone());
+}
+
+// A task that logs what it does, sleeps long, and cleans up when cancelled.
+Task<Result<int>> worker(std::vector<std::string>& log, std::string name) {
+  log.push_back(name + " start");
+  auto slept = co_await sleep(10s);
+  if (!slept) {
+    log.push_back(name + " cleanup");
+    co_return slept.error();
+  }
+  log.push_back(name + " done");
+  co_return 7;
+}
+
+TEST_F(TaskTest, CancelWakesTheWaitAtOnceAndLetsTheTaskCleanUp) {
+  auto handle = spawn(loop, worker(log, "w"));
+  loop.advance(1s);
+  handle.cancel();
+  loop.runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"w start", "w cleanup"}));
+  ASSERT_TRUE(handle.isDone());
+  EXPECT_TRUE(handle.result().error().isCancelled());
+  EXPECT_EQ(elapsed(), 1s);
+  EXPECT_EQ(loop.pendingCount(), 1u);  // the stale sleep timer, which does nothing
+  loop.advance(10s);
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(TaskTest, CancelBeforeStartIsSeenAtTheFirstWait) {
+  bool sawFlag = false;
+  auto body = [&]() -> Task<> {
+    log.push_back("ran to the first wait");
+    sawFlag = co_await isCancelled();
+    auto slept = co_await sleep(1s);
+    log.push_back(slept.ok() ? "slept" : "cancelled");
+  };
+  auto handle = spawn(loop, body());
+  handle.cancel();
+  loop.runUntilIdle();
+  EXPECT_TRUE(sawFlag);
+  EXPECT_EQ(log, (std::vector<std::string>{"ran to the first wait", "cancelled"}));
+  EXPECT_EQ(elapsed(), 0s);
+}
+
+TEST_F(TaskTest, CancellationReachesAwaitedChildren) {
+  auto parent = [&]() -> Task<Result<int>> {
+    auto first = co_await worker(log, "child");
+    log.push_back(first.ok() ? "parent continues" : "parent sees " + first.error().domain());
+    co_return first;
+  };
+  auto handle = spawn(loop, parent());
+  loop.advance(2s);
+  handle.cancel();
+  loop.runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"child start", "child cleanup", "parent sees cancelled"}));
+}
+
+TEST_F(TaskTest, DroppingTheHandleCancelsButDetachingDoesNot) {
+  { auto owned = spawn(loop, worker(log, "owned")); }
+  auto kept = spawn(loop, worker(log, "detached"));
+  kept.detach();
+  spawnDetached(loop, worker(log, "free"));
+  loop.advance(20s);
+  // The owned task was cancelled before it started: its first wait returns at once.
+  EXPECT_EQ(log, (std::vector<std::string>{"owned start", "owned cleanup", "detached start", "free start",
+                                           "detached done", "free done"}));
+}
+
+TEST_F(TaskTest, ReassigningAHandleCancelsTheOldTask) {
+  TaskHandle<Result<int>> slot = spawn(loop, worker(log, "old"));
+  loop.runUntilIdle();
+  slot = spawn(loop, worker(log, "new"));
+  loop.advance(20s);
+  EXPECT_EQ(log, (std::vector<std::string>{"old start", "new start", "old cleanup", "new done"}));
+}
+
+TEST_F(TaskTest, AnotherTaskAwaitsAHandlesValue) {
+  auto producer = spawn(loop, worker(log, "p"));
+  auto consumer = [&]() -> Task<int> {
+    auto value = co_await producer.value();
+    co_return value.value() * 2;
+  };
+  auto handle = spawn(loop, consumer());
+  loop.advance(10s);
+  ASSERT_TRUE(handle.isDone());
+  EXPECT_EQ(handle.result(), 14);
+}
+
+TEST(TaskThreadTest, RunOnHopsToThePoolAndBackToTheLoop) {
+  MainLoop loop;
+  ThreadPool pool(2, loop);
+  std::thread::id mainThread = std::this_thread::get_id();
+  std::thread::id workThread;
+  bool backOnLoop = false;
+  auto body = [&]() -> Task<int> {
+    int value = co_await runOn(pool, [&] {
+      workThread = std::this_thread::get_id();
+      return 20;
+    });
+    co_await runOn(pool, [] {});
+    backOnLoop = loop.isCurrent();
+    loop.stop();
+    co_return value + 1;
+  };
+  auto handle = spawn(loop, body());
+  loop.run();
+  ASSERT_TRUE(handle.isDone());
+  EXPECT_EQ(handle.result(), 21);
+  EXPECT_TRUE(backOnLoop);
+  EXPECT_NE(workThread, mainThread);
+}
+
+TEST(TaskThreadTest, TaskSpawnedOnThePoolSleepsOnTheLoopClock) {
+  VirtualClock clock;
+  MainLoop loop(clock);
+  ThreadPool pool(1, loop);
+  std::atomic<bool> resumedOnPool{false};
+  auto body = [&]() -> Task<> {
+    co_await sleep(5s);
+    resumedOnPool = pool.isCurrent();
+    loop.async([&] { loop.stop(); });
+  };
+  auto handle = spawn(pool, body());
+  // Let the pool start the task, then drive the virtual clock until it ends.
+  for (int i = 0; i < 1000 && !handle.isDone(); ++i) {
+    loop.advance(1s);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(handle.isDone());
+  EXPECT_TRUE(resumedOnPool.load());
+}
+
+}  // namespace
+}  // namespace zorb::runtime
