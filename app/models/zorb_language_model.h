@@ -1,0 +1,87 @@
+// ZorbLanguageModel: one language model the user can answer with, in one of
+// the answering modes. Entries come from the model-list dynamic configs, from
+// the backend's model descriptions and from the stored available-models
+// record; a message records the entry it was sent with.
+//
+// Plain value; equality and hashing use `id` alone. JSON keys are the field
+// names; optional fields are written as null; `tags` is never coded. The mode
+// is coded as an object with exactly one case key holding an empty object.
+//
+//   auto model = ZorbLanguageModel::fromRawValue(text);  // none on bad text
+//   std::string title = model->modeTitle();
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/models/hasher.h"
+
+namespace zorb::models {
+
+enum class ZorbLanguageModelMode { auto_, fast, expert, brontal, unknown };
+
+// The mode for "auto", "fast", "expert" or "brontal" in any letter case; none
+// for every other text, "unknown" included.
+std::optional<ZorbLanguageModelMode> modeFromText(std::string_view text);
+// The case key of a mode's JSON form ("auto", "fast", ...).
+std::string_view modeKey(ZorbLanguageModelMode mode);
+
+// The answering modes the backend's model description names.
+enum class WireModelMode : std::int32_t {
+  unknown = 0,
+  autoMode = 1,
+  fast = 2,
+  expert = 3,
+  brontal = 4,
+  zorb4MiniThinking = 5,
+};
+
+// The fields of the backend's model description that an entry is built from.
+struct ModelDescription {
+  std::string model_id;
+  std::string name;
+  std::string description;
+  std::string badge_text;
+  std::vector<std::string> tags;
+  // The wire number of the mode; unrecognised numbers are carried as they are.
+  std::optional<std::int32_t> model_mode;
+};
+
+struct ZorbLanguageModel {
+  std::string id;
+  bool isDefault = false;
+  bool isOfficialModel = false;
+  std::string badgeText;
+  std::string title;
+  std::optional<std::string> superTitle;
+  std::optional<std::string> description;
+  std::string visionModelIdentifier;
+  std::string normalModelIdentifier;
+  std::optional<std::string> reasoningModelIdentifier;
+  std::int64_t maxImageUploads = 0;
+  std::optional<bool> plumbexSupportsTrace;
+  ZorbLanguageModelMode modelMode = ZorbLanguageModelMode::unknown;
+  std::vector<std::string> tags;
+
+  static ZorbLanguageModel fromModelDescription(const ModelDescription& description);
+
+  // The entries used when a model-list config yields nothing; built once.
+  static const ZorbLanguageModel& signedInDefault();
+  static const ZorbLanguageModel& anonymousDefault();
+
+  // The text shown for the entry's mode; `unknown` shows the entry's title.
+  std::string modeTitle() const;
+  // One line describing the mode; `unknown` shows the description, or a
+  // single space when there is none.
+  std::string modeSubtitle() const;
+
+  friend bool operator==(const ZorbLanguageModel& a, const ZorbLanguageModel& b) {
+    return a.id == b.id;
+  }
+  void hashInto(Hasher& h) const { h.combine(id); }
+};
+
+}  // namespace zorb::models
