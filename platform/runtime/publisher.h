@@ -1,0 +1,209 @@
+// Publisher<T>: a type-erased source of values that subscribers receive as
+// they are sent, with the operators the app's views and stores chain on it.
+//
+// Subjects (PassthroughSubject, CurrentValueSubject) are the sources; every
+// operator returns a new Publisher, and nothing flows until `sink`
+// subscribes. `sink` returns a Cancellable: dropping it unsubscribes, and no
+// value reaches the receiver after `cancel()` returns on the thread that
+// delivers (values already posted to a loop are dropped).
+//
+// Operators: map, filter, removeDuplicates, dropFirst, receiveOn(executor),
+// throttle(interval, executor), debounce(interval, executor), and
+// combineLatest (combine_latest.h). Operators with time read the executor's
+// clock and deliver on that executor, so they run on virtual time in tests.
+//
+// Threading: subscribing and sending may happen on any thread; values reach
+// receivers on the sending thread, unless an operator names an executor.
+// Sends from several threads at once reach a receiver in no fixed order.
+// Ownership: a Publisher is a cheap shared handle; copies subscribe to the
+// same source.
+//
+// Example:
+//   store.messageChanged
+//       .filter([id](const Message& m) { return m.id == id; })
+//       .throttle(100ms, loop)
+//       .sink([this](const Message& m) { show(m); })
+//       .store(subscriptions_);
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/executor.h"
+
+namespace zorb::runtime {
+
+template <class T>
+class Publisher {
+ public:
+  using Value = T;
+  using Receiver = std::function<void(const T&)>;
+  using Subscribe = std::function<Cancellable(Receiver)>;
+
+  // A publisher whose subscriptions are made by `subscribe`.
+  explicit Publisher(Subscribe subscribe) : subscribe_(std::make_shared<Subscribe>(std::move(subscribe))) {}
+
+  // Subscribes `receive` until the returned handle is cancelled or dropped.
+  Cancellable sink(Receiver receive) const {
+    auto alive = std::make_shared<std::atomic<bool>>(true);
+    Cancellable upstream = (*subscribe_)([alive, receive = std::move(receive)](const T& value) {
+      if (alive->load()) receive(value);
+    });
+    return Cancellable([alive, upstream = std::move(upstream)]() mutable {
+      alive->store(false);
+      upstream.cancel();
+    });
+  }
+
+  // Each value passed through `fn`.
+  template <class F>
+  auto map(F fn) const {
+    using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
+    return Publisher<U>([up = *this, fn = std::move(fn)](typename Publisher<U>::Receiver down) {
+      return up.subscribeRaw([fn, down = std::move(down)](const T& value) { down(fn(value)); });
+    });
+  }
+
+  // The values for which `keep` returns true.
+  template <class F>
+  Publisher filter(F keep) const {
+    return Publisher([up = *this, keep = std::move(keep)](Receiver down) {
+      return up.subscribeRaw([keep, down = std::move(down)](const T& value) {
+        if (keep(value)) down(value);
+      });
+    });
+  }
+
+  // Drops a value equal (by `equal`) to the one delivered just before it.
+  template <class Eq = std::equal_to<T>>
+  Publisher removeDuplicates(Eq equal = {}) const {
+    return Publisher([up = *this, equal = std::move(equal)](Receiver down) {
+      struct State {
+        std::mutex mutex;
+        std::optional<T> last;
+      };
+      auto state = std::make_shared<State>();
+      return up.subscribeRaw([state, equal, down = std::move(down)](const T& value) {
+        {
+          std::lock_guard lock(state->mutex);
+          if (state->last && equal(*state->last, value)) return;
+          state->last = value;
+        }
+        down(value);
+      });
+    });
+  }
+
+  // Skips the first `count` values of each subscription.
+  Publisher dropFirst(std::size_t count = 1) const {
+    return Publisher([up = *this, count](Receiver down) {
+      auto seen = std::make_shared<std::atomic<std::size_t>>(0);
+      return up.subscribeRaw([seen, count, down = std::move(down)](const T& value) {
+        if (seen->fetch_add(1) >= count) down(value);
+      });
+    });
+  }
+
+  // Delivers every value on `executor`, in order, one job per value.
+  Publisher receiveOn(Executor& executor) const {
+    return Publisher([up = *this, &executor](Receiver down) {
+      auto target = std::make_shared<Receiver>(std::move(down));
+      return up.subscribeRaw([weak = std::weak_ptr<Receiver>(target), &executor, target](const T& value) {
+        executor.post([weak, value] {
+          if (auto receiver = weak.lock()) (*receiver)(value);
+        });
+      });
+    });
+  }
+
+  // At most one value per `interval`, delivered on `executor`: a value after
+  // a quiet interval goes out on the executor's next turn; values arriving
+  // sooner wait for the end of the interval, when the newest of them
+  // (`latest`) or the first of them goes out.
+  Publisher throttle(Clock::Duration interval, Executor& executor, bool latest = true) const {
+    return Publisher([up = *this, interval, &executor, latest](Receiver down) {
+      struct State {
+        std::mutex mutex;
+        std::optional<T> pending;
+        bool scheduled = false;
+        std::optional<Clock::TimePoint> lastSent;
+        Receiver down;
+      };
+      auto state = std::make_shared<State>();
+      state->down = std::move(down);
+      return up.subscribeRaw([state, interval, &executor, latest](const T& value) {
+        Clock::Duration delay{};
+        {
+          std::lock_guard lock(state->mutex);
+          if (latest || !state->pending) state->pending = value;
+          if (state->scheduled) return;
+          state->scheduled = true;
+          const auto now = executor.clock().now();
+          if (state->lastSent && now - *state->lastSent < interval) delay = *state->lastSent + interval - now;
+        }
+        executor.postAfter(delay, [weak = std::weak_ptr<State>(state), &executor] {
+          auto s = weak.lock();
+          if (!s) return;
+          std::optional<T> out;
+          {
+            std::lock_guard lock(s->mutex);
+            out = std::move(s->pending);
+            s->pending.reset();
+            s->scheduled = false;
+            s->lastSent = executor.clock().now();
+          }
+          if (out) s->down(*out);
+        });
+      });
+    });
+  }
+
+  // The newest value once `interval` has passed without another, delivered
+  // on `executor`.
+  Publisher debounce(Clock::Duration interval, Executor& executor) const {
+    return Publisher([up = *this, interval, &executor](Receiver down) {
+      struct State {
+        std::mutex mutex;
+        std::optional<T> pending;
+        std::uint64_t generation = 0;
+        Receiver down;
+      };
+      auto state = std::make_shared<State>();
+      state->down = std::move(down);
+      return up.subscribeRaw([state, interval, &executor](const T& value) {
+        std::uint64_t generation;
+        {
+          std::lock_guard lock(state->mutex);
+          state->pending = value;
+          generation = ++state->generation;
+        }
+        executor.postAfter(interval, [weak = std::weak_ptr<State>(state), generation] {
+          auto s = weak.lock();
+          if (!s) return;
+          std::optional<T> out;
+          {
+            std::lock_guard lock(s->mutex);
+            if (generation != s->generation) return;
+            out = std::move(s->pending);
+            s->pending.reset();
+          }
+          if (out) s->down(*out);
+        });
+      });
+    });
+  }
+
+  // For operators: subscribes without the delivery guard of `sink`.
+  Cancellable subscribeRaw(Receiver receive) const { return (*subscribe_)(std::move(receive)); }
+
+ private:
+  std::shared_ptr<const Subscribe> subscribe_;
+};
+
+}  // namespace zorb::runtime
