@@ -10,7 +10,10 @@
 //   Date later = created.addingTimeInterval(60);
 #pragma once
 
+#include <chrono>
 #include <compare>
+
+#include "platform/runtime/clock.h"
 
 namespace zorb::foundation {
 
@@ -29,6 +32,14 @@ class Date {
   static constexpr Date fromUnixMilliseconds(double milliseconds) {
     return fromUnixSeconds(milliseconds / 1000.0);
   }
+
+  // A wall-clock time point (system_clock epoch is 1970-01-01 UTC).
+  template <class Duration>
+  static constexpr Date fromSystemTime(std::chrono::time_point<std::chrono::system_clock, Duration> t) {
+    return fromUnixSeconds(std::chrono::duration<double>(t.time_since_epoch()).count());
+  }
+  // The clock's wall time: the real time in the app, a virtual one in tests.
+  static Date now(const runtime::Clock& clock) { return fromSystemTime(clock.wallNow()); }
 
   constexpr double timeIntervalSinceReferenceDate() const { return seconds_; }
   constexpr double timeIntervalSince1970() const { return seconds_ + kReferenceDateUnixSeconds; }

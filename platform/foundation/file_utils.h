@@ -1,0 +1,52 @@
+// File utilities: atomic writes, whole-file reads, folder listing, removal,
+// folder creation and fresh temporary names, with failures as values.
+//
+// Errors have the domain "io", the errno value as code and a message naming
+// the operation and the path. Functions are safe on any thread; two writers of
+// the same path race as they would on any file system (the last rename wins,
+// and neither leaves a torn file).
+//
+// Example:
+//   Result<void> saved = writeFileAtomically(home.documents() / "state.json", text);
+//   Result<std::string> back = readFile(home.documents() / "state.json");
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/result.h"
+
+namespace zorb::foundation {
+
+inline constexpr std::string_view kIoErrorDomain = "io";
+
+// Writes a temporary file beside `path`, flushes it to disk, renames it over
+// `path` and flushes the folder: a reader (or a crash at any moment) sees the
+// old content or the new, never a mix. The file gets mode 0600.
+Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// The whole file. A missing file is an error with code ENOENT.
+Result<std::string> readFile(const std::filesystem::path& path);
+
+// Names of the entries of a folder, dot-files left out, in byte order.
+Result<std::vector<std::string>> listFolder(const std::filesystem::path& folder);
+
+// Removes a file or a whole folder tree. A missing path is an error (ENOENT).
+Result<void> removeItem(const std::filesystem::path& path);
+
+// Creates the folder and any missing parents; an existing folder is fine.
+Result<void> createFolder(const std::filesystem::path& folder);
+
+bool fileExists(const std::filesystem::path& path);
+
+// A path in `folder` that does not exist yet: "<prefix><random hex><suffix>".
+std::filesystem::path temporaryFileName(const std::filesystem::path& folder, std::string_view prefix = "tmp-",
+                                        std::string_view suffix = "");
+
+// An "io" error for errno value `code`.
+Error ioError(int code, std::string_view operation, const std::filesystem::path& path);
+
+}  // namespace zorb::foundation

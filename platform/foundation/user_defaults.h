@@ -1,0 +1,105 @@
+// UserDefaults: the app's persistent key-value store for settings and small
+// remembered state.
+//
+// Values are typed (see DefaultsValue). Every change is written at once to
+// one JSON file, atomically (temporary file, fsync, rename), so a crash or a
+// kill at any moment leaves the previous or the new file, never a torn one.
+// A file that cannot be read as a store is never dropped: it is renamed
+// beside the store with a timestamp suffix ("settings.json.corrupt-
+// 20250101T000000Z"), the entries that could be read are kept, and the
+// problem is reported through `onError` and movedAsideFile().
+//
+// Temporary files left by a writer killed mid-write are removed on open.
+//
+// Observers are per key: the callback runs after every set or remove of that
+// key (also when the value did not change), on the thread that made the
+// change, outside the store's lock, so it may read the store or write other
+// keys. The returned Cancellable ends the observation; it may outlive the
+// store.
+//
+// Threading: all methods may be called from any thread.
+// Ownership: the caller owns the store; it holds no thread or timer.
+//
+// Example:
+//   auto defaults = UserDefaults::open(home.documents() / "settings.json");
+//   (*defaults)->set("voiceSpeed", 1.5);
+//   double speed = (*defaults)->doubleValue("voiceSpeed");   // 0 while absent
+//   runtime::Cancellable c = (*defaults)->observe("voiceSpeed", [](const auto& v) { ... });
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/defaults_value.h"
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/result.h"
+
+namespace zorb::foundation {
+
+struct UserDefaultsOptions {
+  // Problems that do not stop the store: a corrupt file moved aside, a write
+  // that failed (the value stays in memory and the next write retries).
+  std::function<void(const Error&)> onError;
+  // Wall clock for the timestamp of a moved-aside file; the real clock when null.
+  const runtime::Clock* clock = nullptr;
+};
+
+class UserDefaults {
+ public:
+  using Observer = std::function<void(const std::optional<DefaultsValue>&)>;
+
+  // Opens (or starts) the store kept in `file`. Errors only when the file
+  // exists but cannot be read, or its folder cannot be created.
+  static Result<std::unique_ptr<UserDefaults>> open(std::filesystem::path file, UserDefaultsOptions options = {});
+
+  ~UserDefaults();
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
+
+  std::optional<DefaultsValue> object(std::string_view key) const;
+  // Typed readers: absent (or not convertible) reads as false, 0, 0.0.
+  bool boolValue(std::string_view key) const;
+  std::int64_t integer(std::string_view key) const;
+  double doubleValue(std::string_view key) const;
+  // Absent (or not convertible) reads as no value.
+  std::optional<std::string> string(std::string_view key) const;
+  std::optional<Data> data(std::string_view key) const;
+  std::optional<DefaultsArray> array(std::string_view key) const;
+  std::optional<DefaultsDictionary> dictionary(std::string_view key) const;
+  bool contains(std::string_view key) const { return object(key).has_value(); }
+
+  void set(std::string_view key, DefaultsValue value);
+  void remove(std::string_view key);
+
+  [[nodiscard]] runtime::Cancellable observe(std::string key, Observer observer);
+
+  const std::filesystem::path& file() const { return file_; }
+  // Where a corrupt file was moved when the store was opened.
+  const std::optional<std::filesystem::path>& movedAsideFile() const { return movedAside_; }
+  // The last write failure, cleared by the next successful write.
+  std::optional<Error> lastWriteError() const;
+
+ private:
+  struct Observers;
+  UserDefaults(std::filesystem::path file, UserDefaultsOptions options);
+  void change(std::string_view key, std::optional<DefaultsValue> value);
+  Result<void> persistLocked();
+  void report(const Error& error) const;
+  void removeStaleTemporaryFiles() const;
+
+  const std::filesystem::path file_;
+  const UserDefaultsOptions options_;
+  std::optional<std::filesystem::path> movedAside_;
+  mutable std::mutex mutex_;
+  DefaultsDictionary values_;
+  std::optional<Error> lastWriteError_;
+  std::shared_ptr<Observers> observers_;
+};
+
+}  // namespace zorb::foundation

@@ -1,0 +1,107 @@
+#include "platform/foundation/file_utils.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/app_home.h"
+#include "tests/platform/foundation/temp_folder.h"
+
+namespace zorb::foundation {
+namespace {
+
+TEST(FileUtilsTest, AtomicWriteReplacesContentAndLeavesNoTemporaryFiles) {
+  testing::TempFolder dir;
+  const auto file = dir / "state.json";
+  ASSERT_TRUE(writeFileAtomically(file, "first").ok());
+  ASSERT_TRUE(writeFileAtomically(file, std::string("sec\0ond", 7)).ok());
+  EXPECT_EQ(*readFile(file), std::string("sec\0ond", 7));
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The temporary files are dot-files beside the target; none is left.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(FileUtilsTest, FailuresAreErrorsNamingThePath) {
+  testing::TempFolder dir;
+  const auto missing = readFile(dir / "nope");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().code(), ENOENT);
+  EXPECT_NE(missing.error().message().find("nope"), std::string::npos);
+
+  ASSERT_TRUE(writeFileAtomically(dir / "plain", "x").ok());
+  EXPECT_FALSE(writeFileAtomically(dir / "plain" / "child", "x").ok());
+  EXPECT_FALSE(createFolder(dir / "plain" / "sub").ok());
+  EXPECT_EQ(removeItem(dir / "nope").error().code(), ENOENT);
+  EXPECT_FALSE(listFolder(dir / "nope").ok());
+}
+
+TEST(FileUtilsTest, ListsWithoutDotFilesAndRemovesTrees) {
+  testing::TempFolder dir;
+  ASSERT_TRUE(createFolder(dir / "a" / "b" / "c").ok());
+  ASSERT_TRUE(createFolder(dir / "a" / "b" / "c").ok());  // existing is fine
+  ASSERT_TRUE(writeFileAtomically(dir / "a" / "b" / "c" / "f", "x").ok());
+  ASSERT_TRUE(writeFileAtomically(dir / "z.txt", "x").ok());
+  ASSERT_TRUE(writeFileAtomically(dir / ".hidden", "x").ok());
+  EXPECT_EQ(*listFolder(dir.path()), (std::vector<std::string>{"a", "z.txt"}));
+  ASSERT_TRUE(removeItem(dir / "a").ok());
+  EXPECT_FALSE(fileExists(dir / "a"));
+  const auto t1 = temporaryFileName(dir.path(), "up-", ".jpg");
+  EXPECT_EQ(t1.parent_path(), dir.path());
+  EXPECT_EQ(t1.extension(), ".jpg");
+  EXPECT_NE(t1, temporaryFileName(dir.path(), "up-", ".jpg"));
+}
+
+TEST(AppHomeTest, CreatesItsFoldersUnderTheRoot) {
+  testing::TempFolder dir;
+  const auto home = AppHome::open(dir / "home");
+  ASSERT_TRUE(home.ok()) << home.error().message();
+  for (const auto& folder : {home->documents(), home->caches(), home->temporary()}) {
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    EXPECT_EQ(folder.parent_path(), dir / "home");
+  }
+}
+
+TEST(AppHomeTest, AnUnusableHomeIsAClearError) {
+  testing::TempFolder dir;
+  ASSERT_TRUE(writeFileAtomically(dir / "file", "x").ok());
+  const auto underFile = AppHome::open(dir / "file" / "home");
+  ASSERT_FALSE(underFile.ok());
+  EXPECT_NE(underFile.error().message().find("is not usable"), std::string::npos) << underFile.error().message();
+
+  // A read-only folder (only meaningful when not running as root).
+  if (::geteuid() != 0) {
+    ASSERT_TRUE(createFolder(dir / "ro").ok());
+    ::chmod((dir / "ro").c_str(), 0500);
+    const auto readOnly = AppHome::open(dir / "ro");
+    ::chmod((dir / "ro").c_str(), 0700);
+    ASSERT_FALSE(readOnly.ok());
+  }
+}
+
+TEST(AppHomeTest, RootComesFromTheEnvironmentInOrder) {
+  const char* saved[] = {std::getenv("ZORB_HOME"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME")};
+  const std::string keep[] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "", saved[2] ? saved[2] : ""};
+  ::setenv("HOME", "/h", 1);
+  ::unsetenv("ZORB_HOME");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(*AppHome::rootFromEnvironment(), "/h/.local/share/zorb");
+  ::setenv("XDG_DATA_HOME", "/x", 1);
+  EXPECT_EQ(*AppHome::rootFromEnvironment(), "/x/zorb");
+  ::setenv("ZORB_HOME", "/z", 1);
+  EXPECT_EQ(*AppHome::rootFromEnvironment(), "/z");
+  const char* names[] = {"ZORB_HOME", "XDG_DATA_HOME", "HOME"};
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i]) {
+      ::setenv(names[i], keep[i].c_str(), 1);
+    } else {
+      ::unsetenv(names[i]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorb::foundation
