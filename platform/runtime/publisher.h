@@ -7,9 +7,11 @@
 // value reaches the receiver after `cancel()` returns on the thread that
 // delivers (values already posted to a loop are dropped).
 //
-// Operators: map, filter, removeDuplicates, dropFirst, receiveOn(executor),
-// throttle(interval, executor), debounce(interval, executor), and
-// combineLatest (combine_latest.h). Operators with time read the executor's
+// Operators: map, filter, removeDuplicates, dropFirst, first,
+// receiveOn(executor), delay(interval, executor), throttle(interval,
+// executor), debounce(interval, executor), and combineLatest
+// (combine_latest.h); `values` (publisher_values.h) turns a publisher into an
+// AsyncStream for tasks. Operators with time read the executor's
 // clock and deliver on that executor, so they run on virtual time in tests.
 //
 // Threading: subscribing and sending may happen on any thread; values reach
@@ -110,12 +112,34 @@ class Publisher {
     });
   }
 
+  // The first value of each subscription, then nothing.
+  Publisher first() const {
+    return Publisher([up = *this](Receiver down) {
+      auto taken = std::make_shared<std::atomic<bool>>(false);
+      return up.subscribeRaw([taken, down = std::move(down)](const T& value) {
+        if (!taken->exchange(true)) down(value);
+      });
+    });
+  }
+
   // Delivers every value on `executor`, in order, one job per value.
   Publisher receiveOn(Executor& executor) const {
     return Publisher([up = *this, &executor](Receiver down) {
       auto target = std::make_shared<Receiver>(std::move(down));
       return up.subscribeRaw([weak = std::weak_ptr<Receiver>(target), &executor, target](const T& value) {
         executor.post([weak, value] {
+          if (auto receiver = weak.lock()) (*receiver)(value);
+        });
+      });
+    });
+  }
+
+  // Delivers every value `interval` later on `executor`.
+  Publisher delay(Clock::Duration interval, Executor& executor) const {
+    return Publisher([up = *this, interval, &executor](Receiver down) {
+      auto target = std::make_shared<Receiver>(std::move(down));
+      return up.subscribeRaw([weak = std::weak_ptr<Receiver>(target), interval, &executor, target](const T& value) {
+        executor.postAfter(interval, [weak, value] {
           if (auto receiver = weak.lock()) (*receiver)(value);
         });
       });

@@ -109,6 +109,13 @@ TEST_F(MainLoopTest, KnowsItsThread) {
   EXPECT_FALSE(elsewhere);
 }
 
+#ifndef NDEBUG
+TEST_F(MainLoopTest, DebugAssertionCatchesOffLoopCalls) {
+  loop.assertCurrent();
+  EXPECT_DEATH(std::thread([&] { loop.assertCurrent(); }).join(), "off the main loop");
+}
+#endif
+
 TEST_F(MainLoopTest, PostsFromOneThreadKeepTheirOrder) {
   std::vector<int> order;
   std::thread producer([&] {

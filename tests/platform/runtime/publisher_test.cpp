@@ -10,6 +10,8 @@
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
+#include "platform/runtime/publisher_values.h"
+#include "platform/runtime/task_handle.h"
 
 namespace zorb::runtime {
 namespace {
@@ -89,6 +91,7 @@ TEST(PublisherTest, SynchronousOperators) {
        [](const Publisher<int>& p) { return p.removeDuplicates([](int a, int b) { return a % 2 == b % 2; }); },
        {1, 2, 3, 2}},
       {"dropFirst", [](const Publisher<int>& p) { return p.dropFirst(2); }, {2, 3, 3, 3, 2}},
+      {"first", [](const Publisher<int>& p) { return p.filter([](int v) { return v > 1; }).first(); }, {2}},
       {"chain",
        [](const Publisher<int>& p) {
          return p.removeDuplicates().dropFirst().map([](int v) { return v + 100; });
@@ -167,6 +170,12 @@ TEST_F(TimedPublisherTest, DebounceWaitsForQuiet) {
   EXPECT_EQ(out, (std::vector<std::pair<int, int>>{{3, 650}, {5, 1299}}));
 }
 
+TEST_F(TimedPublisherTest, DelayShiftsEveryValue) {
+  Cancellable sub = subject.delay(50ms, loop).sink(record());
+  play({{1, 0}, {2, 10}, {3, 100}}, 1000);
+  EXPECT_EQ(out, (std::vector<std::pair<int, int>>{{1, 50}, {2, 60}, {3, 150}}));
+}
+
 TEST_F(TimedPublisherTest, ReceiveOnHopsToTheLoopInOrder) {
   Cancellable sub = subject.receiveOn(loop).sink(record());
   std::thread sender([&] {
@@ -183,6 +192,7 @@ TEST_F(TimedPublisherTest, CancelledSubscriptionGetsNothingAlreadyScheduled) {
            [&] { return subject.throttle(100ms, loop); },
            [&] { return subject.debounce(100ms, loop); },
            [&] { return subject.receiveOn(loop); },
+           [&] { return subject.delay(100ms, loop); },
        }) {
     Cancellable sub = make().sink(record());
     subject.send(1);
@@ -191,6 +201,26 @@ TEST_F(TimedPublisherTest, CancelledSubscriptionGetsNothingAlreadyScheduled) {
   }
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(loop.pendingCount(), 0u);
+}
+
+TEST_F(TimedPublisherTest, ValuesFeedATaskUntilItIsCancelled) {
+  CurrentValueSubject<int> state(1);
+  std::vector<int> seen;
+  auto watch = [&]() -> Task<> {
+    auto stream = values<int>(state);
+    while (auto v = co_await stream.next()) seen.push_back(*v);
+  };
+  auto handle = spawn(loop, watch());
+  loop.runUntilIdle();
+  state.send(2);
+  state.send(3);
+  loop.runUntilIdle();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(state.receiverCount(), 1u);
+  handle.cancel();
+  loop.runUntilIdle();
+  EXPECT_TRUE(handle.isDone());
+  EXPECT_EQ(state.receiverCount(), 0u);  // ending the stream unsubscribed
 }
 
 TEST(CombineLatestTest, WaitsForEveryInputThenSendsOnEachChange) {
