@@ -1,0 +1,173 @@
+#include "platform/ui/text/attributed_string.h"
+
+#include "platform/ui/text/utf16.h"
+
+namespace zorb::ui {
+
+namespace {
+const TextAttributes& emptyAttributes() {
+  static const TextAttributes kEmpty;
+  return kEmpty;
+}
+}  // namespace
+
+AttributedString::AttributedString(std::string_view utf8, TextAttributes attributes)
+    : AttributedString(fromUtf16(toUtf16(utf8), std::move(attributes))) {}
+
+AttributedString AttributedString::fromUtf16(std::u16string text, TextAttributes attributes) {
+  AttributedString s;
+  s.text_ = std::move(text);
+  if (!s.text_.empty()) s.runs_.push_back({{0, s.text_.size()}, std::move(attributes)});
+  return s;
+}
+
+AttributedString AttributedString::withAttachment(TextAttachment attachment,
+                                                  TextAttributes attributes) {
+  attributes.attachment = std::move(attachment);
+  return fromUtf16(std::u16string(1, kObjectReplacementCharacter), std::move(attributes));
+}
+
+std::string AttributedString::string() const { return toUtf8(text_); }
+
+const TextAttributes& AttributedString::attributes(size_t index, TextRange* effective) const {
+  if (runs_.empty()) {
+    if (effective) *effective = {0, 0};
+    return emptyAttributes();
+  }
+  if (index >= text_.size()) index = text_.size() - 1;
+  size_t lo = 0, hi = runs_.size();
+  while (hi - lo > 1) {
+    size_t mid = (lo + hi) / 2;
+    if (runs_[mid].range.location <= index) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  if (effective) *effective = runs_[lo].range;
+  return runs_[lo].attributes;
+}
+
+void AttributedString::enumerateRuns(
+    TextRange range, const std::function<void(const TextAttributes&, TextRange)>& fn) const {
+  range = range.clamped(text_.size());
+  for (const Run& run : runs_) {
+    if (run.range.location >= range.end()) break;
+    TextRange part = run.range.intersection(range);
+    if (!part.empty()) fn(run.attributes, part);
+  }
+}
+
+AttributedString AttributedString::substring(TextRange range) const {
+  range = range.clamped(text_.size());
+  AttributedString out;
+  out.text_ = text_.substr(range.location, range.length);
+  enumerateRuns(range, [&](const TextAttributes& a, TextRange r) {
+    out.runs_.push_back({{r.location - range.location, r.length}, a});
+  });
+  return out;
+}
+
+size_t AttributedString::splitAt(size_t index) {
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    Run& run = runs_[i];
+    if (run.range.location == index) return i;
+    if (run.range.contains(index)) {
+      Run tail{{index, run.range.end() - index}, run.attributes};
+      run.range.length = index - run.range.location;
+      runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
+      return i + 1;
+    }
+  }
+  return runs_.size();
+}
+
+void AttributedString::coalesce() {
+  std::vector<Run> out;
+  out.reserve(runs_.size());
+  for (Run& run : runs_) {
+    if (run.range.empty()) continue;
+    if (!out.empty() && out.back().attributes == run.attributes) {
+      out.back().range.length += run.range.length;
+    } else {
+      out.push_back(std::move(run));
+    }
+  }
+  runs_ = std::move(out);
+}
+
+void AttributedString::replaceCharacters(TextRange range, std::string_view utf8) {
+  range = range.clamped(text_.size());
+  TextAttributes attrs;
+  if (!text_.empty()) {
+    size_t from = range.length > 0 ? range.location
+                  : range.location > 0 ? range.location - 1
+                                       : 0;
+    attrs = attributes(from);
+  }
+  replaceCharacters(range, fromUtf16(toUtf16(utf8), std::move(attrs)));
+}
+
+void AttributedString::replaceCharacters(TextRange range, const AttributedString& repl) {
+  range = range.clamped(text_.size());
+  size_t first = splitAt(range.location);
+  size_t last = splitAt(range.end());
+  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(first),
+              runs_.begin() + static_cast<std::ptrdiff_t>(last));
+  // Shift the runs after the replaced range.
+  std::ptrdiff_t delta =
+      static_cast<std::ptrdiff_t>(repl.length()) - static_cast<std::ptrdiff_t>(range.length);
+  for (size_t i = first; i < runs_.size(); ++i) {
+    runs_[i].range.location = static_cast<size_t>(
+        static_cast<std::ptrdiff_t>(runs_[i].range.location) + delta);
+  }
+  std::vector<Run> inserted;
+  for (const Run& run : repl.runs_) {
+    inserted.push_back({{run.range.location + range.location, run.range.length}, run.attributes});
+  }
+  runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(first), inserted.begin(),
+               inserted.end());
+  text_.replace(range.location, range.length, repl.text_);
+  coalesce();
+}
+
+void AttributedString::insert(const AttributedString& other, size_t index) {
+  replaceCharacters({index, 0}, other);
+}
+
+void AttributedString::append(const AttributedString& other) {
+  replaceCharacters({text_.size(), 0}, other);
+}
+
+void AttributedString::append(std::string_view utf8) {
+  replaceCharacters({text_.size(), 0}, utf8);
+}
+
+void AttributedString::deleteCharacters(TextRange range) {
+  replaceCharacters(range, AttributedString());
+}
+
+void AttributedString::modifyAttributes(TextRange range,
+                                        const std::function<void(TextAttributes&)>& fn) {
+  range = range.clamped(text_.size());
+  if (range.empty()) return;
+  size_t first = splitAt(range.location);
+  size_t last = splitAt(range.end());
+  for (size_t i = first; i < last; ++i) fn(runs_[i].attributes);
+  coalesce();
+}
+
+void AttributedString::setAttributes(const TextAttributes& attributes, TextRange range) {
+  modifyAttributes(range, [&](TextAttributes& a) { a = attributes; });
+}
+
+void AttributedString::addAttributes(const TextAttributes& attributes, TextRange range) {
+  modifyAttributes(range, [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepNew); });
+}
+
+void AttributedString::fillAttributes(const TextAttributes& attributes, TextRange range) {
+  modifyAttributes(range,
+                   [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepCurrent); });
+}
+
+}  // namespace zorb::ui

@@ -1,0 +1,92 @@
+// AttributedString: text with attribute runs, indexed in UTF-16 code units
+// like the platform's attributed strings. It is also the mutable form:
+// replace, insert, append, delete and the attribute setters change it in
+// place.
+//
+// A value; any thread (copies are independent). The runs always cover the
+// whole text, in order, and neighbouring runs never have equal attributes.
+// Ranges beyond the end are clamped to the text. Replacement text given as
+// plain text takes the attributes of the first replaced character, or of the
+// character before an insertion point (the next one at index 0).
+//
+//   AttributedString s("Hello world", {.font = Font::preferred(TextStyle::body)});
+//   TextAttributes bold;
+//   bold.font = Font::preferred(TextStyle::body).bold();
+//   s.addAttributes(bold, {0, 5});
+//   s.enumerateRuns([](const TextAttributes& a, TextRange r) { ... });
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/text/text_attributes.h"
+#include "platform/ui/text/text_range.h"
+
+namespace zorb::ui {
+
+class AttributedString {
+ public:
+  struct Run {
+    TextRange range;
+    TextAttributes attributes;
+    bool operator==(const Run&) const = default;
+  };
+
+  AttributedString() = default;
+  explicit AttributedString(std::string_view utf8, TextAttributes attributes = {});
+  static AttributedString fromUtf16(std::u16string text, TextAttributes attributes = {});
+  // One U+FFFC character carrying `attachment`.
+  static AttributedString withAttachment(TextAttachment attachment, TextAttributes attributes = {});
+
+  size_t length() const { return text_.size(); }
+  bool empty() const { return text_.empty(); }
+  const std::u16string& utf16() const { return text_; }
+  std::string string() const;
+
+  // Attributes of the character at `index` (the last one when past the end;
+  // empty attributes for an empty string); `effectiveRange` receives the run.
+  const TextAttributes& attributes(size_t index, TextRange* effectiveRange = nullptr) const;
+  const std::vector<Run>& runs() const { return runs_; }
+  // Calls `fn` for each run overlapping `range` (clipped to it), in order.
+  void enumerateRuns(TextRange range,
+                     const std::function<void(const TextAttributes&, TextRange)>& fn) const;
+  void enumerateRuns(const std::function<void(const TextAttributes&, TextRange)>& fn) const {
+    enumerateRuns({0, length()}, fn);
+  }
+  AttributedString substring(TextRange range) const;
+
+  void replaceCharacters(TextRange range, std::string_view utf8);
+  void replaceCharacters(TextRange range, const AttributedString& replacement);
+  void insert(const AttributedString& other, size_t index);
+  void append(const AttributedString& other);
+  // Appends plain text with the attributes of the last character.
+  void append(std::string_view utf8);
+  void deleteCharacters(TextRange range);
+
+  // Replaces every attribute over `range`.
+  void setAttributes(const TextAttributes& attributes, TextRange range);
+  // Adds attributes over `range`; given keys replace existing values.
+  void addAttributes(const TextAttributes& attributes, TextRange range);
+  // Fills in attributes over `range`; runs that have a key keep their value.
+  void fillAttributes(const TextAttributes& attributes, TextRange range);
+  // Applies `fn` to the attributes of every run piece within `range`.
+  void modifyAttributes(TextRange range, const std::function<void(TextAttributes&)>& fn);
+
+  bool operator==(const AttributedString&) const = default;
+
+ private:
+  // Splits runs so that `index` is a run boundary; returns the index of the
+  // run starting there (runs_.size() at the end).
+  size_t splitAt(size_t index);
+  void coalesce();
+
+  std::u16string text_;
+  std::vector<Run> runs_;
+};
+
+// The platform's name for the mutable form; the same type here.
+using MutableAttributedString = AttributedString;
+
+}  // namespace zorb::ui

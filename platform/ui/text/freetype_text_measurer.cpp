@@ -1,0 +1,132 @@
+#include "platform/ui/text/freetype_text_measurer.h"
+
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorb::ui {
+
+namespace {
+
+// File names per family (sans, serif, mono) and style (regular, bold,
+// italic, bold italic).
+constexpr const char* kFiles[3][4] = {
+    {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+     "DejaVuSans-BoldOblique.ttf"},
+    {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf",
+     "DejaVuSerif-BoldItalic.ttf"},
+    {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
+     "DejaVuSansMono-BoldOblique.ttf"},
+};
+
+bool contains(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
+
+}  // namespace
+
+Result<std::unique_ptr<FreeTypeTextMeasurer>> FreeTypeTextMeasurer::create(
+    const std::filesystem::path& dir) {
+  std::unique_ptr<FreeTypeTextMeasurer> m(new FreeTypeTextMeasurer());
+  if (FT_Init_FreeType(&m->library_) != 0) return Error("text", "cannot start FreeType");
+  for (int family = 0; family < 3; ++family) {
+    for (int style = 0; style < 4; ++style) {
+      Face& f = m->faces_[family * 4 + style];
+      f.file = dir / kFiles[family][style];
+      if (FT_New_Face(m->library_, f.file.c_str(), 0, &f.ft) != 0) {
+        f.ft = nullptr;
+        continue;
+      }
+      // OpenType font functions scale with hb_font_set_scale, independent of
+      // the FreeType face's current size.
+      hb_face_t* hbFace = hb_ft_face_create_referenced(f.ft);
+      f.hb = hb_font_create(hbFace);
+      hb_face_destroy(hbFace);
+    }
+  }
+  if (m->faces_[0].ft == nullptr) {
+    return Error("text", "no usable font at " + m->faces_[0].file.string());
+  }
+  // Missing styles fall back to the regular face of their family, then to sans.
+  for (int family = 0; family < 3; ++family) {
+    for (int style = 0; style < 4; ++style) {
+      Face& f = m->faces_[family * 4 + style];
+      if (f.ft) continue;
+      const Face* fallback = &m->faces_[family * 4 + (style & 1)];
+      if (!fallback->ft) fallback = &m->faces_[family * 4];
+      if (!fallback->ft) fallback = &m->faces_[style & 1];
+      if (!fallback->ft) fallback = &m->faces_[0];
+      f.file = fallback->file;
+      f.ft = fallback->ft;
+      FT_Reference_Face(f.ft);
+      f.hb = hb_font_reference(fallback->hb);
+    }
+  }
+  return m;
+}
+
+FreeTypeTextMeasurer::~FreeTypeTextMeasurer() {
+  for (Face& f : faces_) {
+    if (f.hb) hb_font_destroy(f.hb);
+    if (f.ft) FT_Done_Face(f.ft);
+  }
+  if (library_) FT_Done_FreeType(library_);
+}
+
+int FreeTypeTextMeasurer::slot(const Font& font) const {
+  int family = 0;
+  const std::string& name = font.familyName();
+  if (font.design() == FontDesign::monospaced || contains(name, "Mono") ||
+      contains(name, "Menlo") || contains(name, "Courier")) {
+    family = 2;
+  } else if (font.design() == FontDesign::serif || contains(name, "Serif") ||
+             contains(name, "Times") || contains(name, "Georgia")) {
+    family = 1;
+  }
+  int style = (font.isBold() ? 1 : 0) + (font.isItalic() ? 2 : 0);
+  return family * 4 + style;
+}
+
+FT_Face FreeTypeTextMeasurer::face(const Font& font) const { return faces_[slot(font)].ft; }
+
+const std::filesystem::path& FreeTypeTextMeasurer::faceFile(const Font& font) const {
+  return faces_[slot(font)].file;
+}
+
+FontLineMetrics FreeTypeTextMeasurer::lineMetrics(const Font& font) const {
+  FT_Face f = face(font);
+  double scale = font.pointSize() / f->units_per_EM;
+  double ascent = f->ascender * scale;
+  double descent = -f->descender * scale;
+  double leading = std::max(0.0, f->height * scale - ascent - descent);
+  return {ascent, descent, leading};
+}
+
+void FreeTypeTextMeasurer::advances(const Font& font, std::u16string_view text,
+                                    std::span<double> out) const {
+  std::fill(out.begin(), out.end(), 0.0);
+  if (text.empty()) return;
+  std::lock_guard lock(mutex_);
+  hb_font_t* hb = faces_[slot(font)].hb;
+  // 1024 units per point keeps rounding far below what layout can see.
+  constexpr double kUnitsPerPoint = 1024;
+  int scale = static_cast<int>(std::lround(font.pointSize() * kUnitsPerPoint));
+  hb_font_set_scale(hb, scale, scale);
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()),
+                      static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+  hb_buffer_guess_segment_properties(buffer);
+  hb_feature_t tnum;
+  hb_feature_from_string("tnum", -1, &tnum);
+  hb_shape(hb, buffer, font.hasMonospacedDigits() ? &tnum : nullptr,
+           font.hasMonospacedDigits() ? 1 : 0);
+  unsigned count = 0;
+  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    if (info[i].cluster < out.size()) out[info[i].cluster] += pos[i].x_advance / kUnitsPerPoint;
+  }
+  hb_buffer_destroy(buffer);
+}
+
+}  // namespace zorb::ui

@@ -1,0 +1,100 @@
+#include "platform/ui/text/attributed_string.h"
+
+#include <gtest/gtest.h>
+
+namespace zorb::ui {
+namespace {
+
+TextAttributes withFont(double size) {
+  TextAttributes a;
+  a.font = Font::systemFont(size);
+  return a;
+}
+
+TextAttributes withColor(const Color& c) {
+  TextAttributes a;
+  a.foregroundColor = c;
+  return a;
+}
+
+std::vector<std::pair<TextRange, std::optional<double>>> fontRuns(const AttributedString& s) {
+  std::vector<std::pair<TextRange, std::optional<double>>> out;
+  s.enumerateRuns([&](const TextAttributes& a, TextRange r) {
+    out.push_back({r, a.font ? std::optional(a.font->pointSize()) : std::nullopt});
+  });
+  return out;
+}
+
+TEST(AttributedStringTest, IndexesInUtf16Units) {
+  AttributedString s("a👋é");
+  EXPECT_EQ(s.length(), 4u);
+  EXPECT_EQ(s.substring({1, 2}).string(), "👋");
+  EXPECT_EQ(s.string(), "a👋é");
+  // Invalid UTF-8 becomes U+FFFD rather than being dropped.
+  EXPECT_EQ(AttributedString("a\xFF" "b").length(), 3u);
+}
+
+TEST(AttributedStringTest, AttributeEditsSplitAndCoalesceRuns) {
+  AttributedString s("hello world", withFont(10));
+  s.addAttributes(withFont(20), {0, 5});
+  s.addAttributes(withFont(20), {5, 1});
+  using R = std::vector<std::pair<TextRange, std::optional<double>>>;
+  EXPECT_EQ(fontRuns(s), (R{{{0, 6}, 20}, {{6, 5}, 10}}));
+  s.setAttributes({}, {3, 5});
+  EXPECT_EQ(fontRuns(s), (R{{{0, 3}, 20}, {{3, 5}, std::nullopt}, {{8, 3}, 10}}));
+  TextRange effective;
+  EXPECT_FALSE(s.attributes(4, &effective).font.has_value());
+  EXPECT_EQ(effective, (TextRange{3, 5}));
+  // Ranges past the end are clamped.
+  s.addAttributes(withFont(30), {9, 100});
+  EXPECT_EQ(fontRuns(s).back(), (std::pair<TextRange, std::optional<double>>{{9, 2}, 30}));
+}
+
+TEST(AttributedStringTest, FillKeepsExistingValuesAndAddReplacesThem) {
+  AttributedString s("ab", withColor(Color::white()));
+  s.setAttributes({}, {1, 1});
+  TextAttributes defaults = withColor(Color::black());
+  defaults.font = Font::systemFont(12);
+  AttributedString filled = s;
+  filled.fillAttributes(defaults, {0, 2});
+  EXPECT_EQ(filled.attributes(0).foregroundColor, Color::white());
+  EXPECT_EQ(filled.attributes(1).foregroundColor, Color::black());
+  EXPECT_EQ(filled.attributes(0).font, Font::systemFont(12));
+  AttributedString added = s;
+  added.addAttributes(defaults, {0, 2});
+  EXPECT_EQ(added.attributes(0).foregroundColor, Color::black());
+  EXPECT_EQ(added.runs().size(), 1u);
+}
+
+TEST(AttributedStringTest, ReplacementsShiftRunsAndInheritAttributes) {
+  AttributedString s("one", withFont(10));
+  s.append(AttributedString(" two", withFont(20)));
+  s.append("!");  // takes the last character's attributes
+  using R = std::vector<std::pair<TextRange, std::optional<double>>>;
+  EXPECT_EQ(fontRuns(s), (R{{{0, 3}, 10}, {{3, 5}, 20}}));
+  s.replaceCharacters({0, 3}, "ONE!");  // takes the first replaced character's
+  EXPECT_EQ(s.string(), "ONE! two!");
+  EXPECT_EQ(fontRuns(s), (R{{{0, 4}, 10}, {{4, 5}, 20}}));
+  s.insert(AttributedString("👋", withFont(30)), 4);
+  EXPECT_EQ(fontRuns(s), (R{{{0, 4}, 10}, {{4, 2}, 30}, {{6, 5}, 20}}));
+  s.deleteCharacters({2, 6});
+  EXPECT_EQ(s.string(), "ONwo!");
+  EXPECT_EQ(fontRuns(s), (R{{{0, 2}, 10}, {{2, 3}, 20}}));
+  s.replaceCharacters({0, 0}, "x");  // at index 0: the next character's
+  EXPECT_EQ(s.attributes(0).font->pointSize(), 10);
+  s.deleteCharacters({0, 100});
+  EXPECT_TRUE(s.empty());
+  EXPECT_TRUE(s.runs().empty());
+  EXPECT_TRUE(s.attributes(0).empty());
+}
+
+TEST(AttributedStringTest, AttachmentsTakeOneObjectCharacter) {
+  TextAttachment a{Image::named("dot", {8, 8}), Rect{}};
+  AttributedString s = AttributedString::withAttachment(a);
+  EXPECT_EQ(s.length(), 1u);
+  EXPECT_EQ(s.utf16()[0], u'\uFFFC');
+  EXPECT_EQ(s.attributes(0).attachment->effectiveBounds(), (Rect{0, 0, 8, 8}));
+}
+
+}  // namespace
+}  // namespace zorb::ui

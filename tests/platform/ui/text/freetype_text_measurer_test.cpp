@@ -1,0 +1,71 @@
+#include "platform/ui/text/freetype_text_measurer.h"
+
+#include <gtest/gtest.h>
+
+namespace zorb::ui {
+namespace {
+
+class FreeTypeTextMeasurerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto created = FreeTypeTextMeasurer::create();
+    ASSERT_TRUE(created.ok()) << created.error().describe();
+    m = std::move(*created);
+  }
+  std::unique_ptr<FreeTypeTextMeasurer> m;
+};
+
+TEST_F(FreeTypeTextMeasurerTest, MetricsArePositiveAndStable) {
+  Font body = Font::preferred(TextStyle::body);
+  FontLineMetrics fm = m->lineMetrics(body);
+  EXPECT_GT(fm.ascent, 0);
+  EXPECT_GT(fm.descent, 0);
+  EXPECT_GE(fm.leading, 0);
+  // DejaVu Sans lines are a little taller than the point size.
+  EXPECT_GT(fm.lineHeight(), 17);
+  EXPECT_LT(fm.lineHeight(), 17 * 1.5);
+  Size hello = m->size("Hello, world", body);
+  EXPECT_GT(hello.width, 17 * 3);
+  EXPECT_LT(hello.width, 17 * 12);
+  EXPECT_EQ(m->size("Hello, world", body), hello);
+  EXPECT_NEAR(m->size("Hello, world", body.withSize(34)).width, hello.width * 2, 0.05);
+}
+
+TEST_F(FreeTypeTextMeasurerTest, FacesFollowWeightDesignAndFamily) {
+  EXPECT_EQ(m->faceFile(Font::systemFont(12)).filename(), "DejaVuSans.ttf");
+  EXPECT_EQ(m->faceFile(Font::systemFont(12, FontWeight::semibold)).filename(),
+            "DejaVuSans-Bold.ttf");
+  EXPECT_EQ(m->faceFile(Font::monospacedSystemFont(12)).filename(), "DejaVuSansMono.ttf");
+  EXPECT_EQ(m->faceFile(Font::custom("Menlo", 12)).filename(), "DejaVuSansMono.ttf");
+  EXPECT_GT(m->size("Wide words", Font::boldSystemFont(17)).width,
+            m->size("Wide words", Font::systemFont(17)).width);
+  Font mono = Font::monospacedSystemFont(14);
+  EXPECT_DOUBLE_EQ(m->size("iiii", mono).width, m->size("WWWW", mono).width);
+  EXPECT_NE(m->face(Font::systemFont(12)), nullptr);
+}
+
+TEST_F(FreeTypeTextMeasurerTest, WrapsLongTextIntoMoreLinesWhenNarrower) {
+  TextAttributes a;
+  a.font = Font::preferred(TextStyle::body);
+  AttributedString text(
+      "The quick brown fox jumps over the lazy dog while the assistant streams its answer.", a);
+  TextContainer wide;
+  wide.size = {320, 0};
+  TextContainer narrow;
+  narrow.size = {120, 0};
+  TextLayout w = m->layout(text, wide);
+  TextLayout n = m->layout(text, narrow);
+  EXPECT_GT(n.lines.size(), w.lines.size());
+  for (const TextLine& line : n.lines) EXPECT_LE(line.usedRect.size.width, 120 + 1e-9);
+  EXPECT_LE(w.size.width, 320);
+  EXPECT_DOUBLE_EQ(n.size.height, n.lines.size() * m->lineHeight(*a.font));
+}
+
+TEST(FreeTypeTextMeasurerCreateTest, MissingFontsAreAnError) {
+  auto created = FreeTypeTextMeasurer::create("/nonexistent/fonts");
+  ASSERT_FALSE(created.ok());
+  EXPECT_EQ(created.error().domain(), "text");
+}
+
+}  // namespace
+}  // namespace zorb::ui

@@ -1,0 +1,274 @@
+#include "platform/ui/text/text_measurer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/text/reference_text_measurer.h"
+#include "platform/ui/text/utf16.h"
+
+namespace zorb::ui {
+namespace {
+
+// With the reference metric at 10 points every cluster is 5 wide and every
+// line 12 tall with its baseline 8 below its top.
+class TextLayoutTest : public ::testing::Test {
+ protected:
+  static TextAttributes attrs(ParagraphStyle p = {}) {
+    TextAttributes a;
+    a.font = Font::systemFont(10);
+    a.paragraphStyle = std::move(p);
+    return a;
+  }
+  TextLayout layout(const std::string& text, double width = 0, int lines = 0,
+                    LineBreakMode mode = LineBreakMode::byWordWrapping, ParagraphStyle p = {},
+                    double height = 0) {
+    TextContainer c;
+    c.size = {width, height};
+    c.maximumNumberOfLines = lines;
+    c.lineBreakMode = mode;
+    return m.layout(AttributedString(text, attrs(std::move(p))), c);
+  }
+  static std::vector<std::string> texts(const TextLayout& l) {
+    std::vector<std::string> out;
+    for (const TextLine& line : l.lines) {
+      std::u16string s;
+      for (const GlyphRun& r : line.runs) s += r.text;
+      out.push_back(toUtf8(s));
+    }
+    return out;
+  }
+  ReferenceTextMeasurer m;
+};
+
+TEST_F(TextLayoutTest, WrapsAtWordsAndInsideLongWords) {
+  static const struct {
+    const char* text;
+    double width;
+    std::vector<std::string> lines;
+    Size size;
+  } cases[] = {
+      {"abcd", 0, {"abcd"}, {20, 12}},
+      {"hello world foo", 60, {"hello world ", "foo"}, {55, 24}},
+      {"hello world foo", 55, {"hello world ", "foo"}, {55, 24}},
+      {"hello world foo", 54, {"hello ", "world foo"}, {45, 24}},
+      {"hello world foo", 44, {"hello ", "world ", "foo"}, {25, 36}},
+      {"abcdefghij", 32, {"abcdef", "ghij"}, {30, 24}},
+      {"a bcdefghijk", 30, {"a ", "bcdefg", "hijk"}, {30, 36}},
+      {"a\nb\n", 0, {"a", "b", ""}, {5, 36}},
+      {"\n", 0, {"", ""}, {0, 24}},
+      {"a\r\nb", 0, {"a", "b"}, {5, 24}},
+      {"a\u2028b", 0, {"a", "b"}, {5, 24}},
+      {"", 0, {}, {0, 0}},
+      {"  ", 5, {"  "}, {0, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextLayout l = layout(c.text, c.width);
+    EXPECT_EQ(texts(l), c.lines);
+    EXPECT_EQ(l.size, c.size);
+    EXPECT_FALSE(l.truncated);
+  }
+}
+
+TEST_F(TextLayoutTest, LinesCarryRangesRectsAndBaselines) {
+  TextLayout l = layout("hello world\nfoo", 40);
+  ASSERT_EQ(l.lines.size(), 3u);
+  EXPECT_EQ(l.lines[0].range, (TextRange{0, 6}));
+  EXPECT_EQ(l.lines[1].range, (TextRange{6, 6}));  // includes the line feed
+  EXPECT_EQ(l.lines[2].range, (TextRange{12, 3}));
+  EXPECT_EQ(l.lines[1].rect, (Rect{0, 12, 40, 12}));
+  EXPECT_EQ(l.lines[1].usedRect, (Rect{0, 12, 25, 12}));
+  EXPECT_EQ(l.lines[2].baseline, 32);
+  EXPECT_EQ(l.lines[2].runs[0].origin, (Point{0, 32}));
+}
+
+TEST_F(TextLayoutTest, TruncatesTheLastAllowedLine) {
+  static const struct {
+    const char* name;
+    const char* text;
+    double width;
+    int lines;
+    LineBreakMode mode;
+    std::vector<std::string> expected;
+    double width_;
+  } cases[] = {
+      {"tail", "hello world foo", 60, 1, LineBreakMode::byTruncatingTail, {"hello world…"}, 60},
+      {"tail drops trailing space", "hello world foo", 35, 1, LineBreakMode::byTruncatingTail,
+       {"hello…"}, 30},
+      {"head", "hello world foo", 60, 1, LineBreakMode::byTruncatingHead, {"…o world foo"}, 60},
+      {"middle", "hello world foo", 60, 1, LineBreakMode::byTruncatingMiddle, {"hello…ld foo"}, 60},
+      {"second line", "aa bb cc dd ee", 25, 2, LineBreakMode::byTruncatingTail, {"aa bb ", "cc d…"},
+       25},
+      {"hidden paragraph", "ab\ncd", 100, 1, LineBreakMode::byTruncatingTail, {"ab…"}, 15},
+      {"clipping stops", "aa bb cc dd ee", 25, 2, LineBreakMode::byClipping, {"aa bb ", "cc dd "},
+       25},
+      {"fits", "hello", 60, 1, LineBreakMode::byTruncatingTail, {"hello"}, 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextLayout l = layout(c.text, c.width, c.lines, c.mode);
+    EXPECT_EQ(texts(l), c.expected);
+    EXPECT_EQ(l.size.width, c.width_);
+    EXPECT_EQ(l.truncated, std::string(c.name) != "fits");
+  }
+}
+
+TEST_F(TextLayoutTest, TruncationMarkSitsWhereTextWasHidden) {
+  TextLayout l = layout("hello world foo", 60, 1, LineBreakMode::byTruncatingMiddle);
+  const auto& runs = l.lines[0].runs;
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_TRUE(runs[1].isTruncationMark);
+  EXPECT_EQ(runs[1].range, (TextRange{5, 0}));
+  EXPECT_EQ(runs[1].origin.x, 25);
+  EXPECT_EQ(runs[2].origin.x, 30);
+  EXPECT_EQ(runs[2].range, (TextRange{9, 6}));
+}
+
+TEST_F(TextLayoutTest, ContainerHeightLimitsLines) {
+  TextLayout l = layout("aa bb cc", 10, 0, LineBreakMode::byTruncatingTail, {}, 30);
+  EXPECT_EQ(texts(l), (std::vector<std::string>{"aa ", "b…"}));
+  EXPECT_EQ(l.size.height, 24);
+  EXPECT_TRUE(l.truncated);
+}
+
+TEST_F(TextLayoutTest, ParagraphStyleSpacingAndLineHeights) {
+  ParagraphStyle spaced;
+  spaced.lineSpacing = 2;
+  spaced.paragraphSpacing = 5;
+  spaced.paragraphSpacingBefore = 3;
+  ParagraphStyle tall;
+  tall.minimumLineHeight = 20;
+  ParagraphStyle tight;
+  tight.maximumLineHeight = 10;
+  ParagraphStyle doubled;
+  doubled.lineHeightMultiple = 2;
+  ParagraphStyle pinned;
+  pinned.minimumLineHeight = 44;
+  pinned.maximumLineHeight = 44;
+  static const struct {
+    const char* name;
+    const char* text;
+    ParagraphStyle style;
+    std::vector<double> tops;
+    std::vector<double> baselines;
+    double height;
+  } cases[] = {
+      // Two wrapped lines, then a second paragraph: 12 + 2, 12 + 5 + 3.
+      {"spacing", "aa bb\ncc", spaced, {0, 14, 34}, {8, 22, 42}, 46},
+      {"minimum", "a\nb", tall, {0, 20}, {16, 36}, 40},
+      {"maximum", "a", tight, {0}, {6}, 10},
+      {"multiple", "a", doubled, {0}, {20}, 24},
+      {"fixed 44", "a", pinned, {0}, {40}, 44},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextLayout l = layout(c.text, 15, 0, LineBreakMode::byWordWrapping, c.style);
+    ASSERT_EQ(l.lines.size(), c.tops.size());
+    for (size_t i = 0; i < l.lines.size(); ++i) {
+      EXPECT_EQ(l.lines[i].rect.origin.y, c.tops[i]) << "line " << i;
+      EXPECT_EQ(l.lines[i].baseline, c.baselines[i]) << "line " << i;
+    }
+    EXPECT_EQ(l.size.height, c.height);
+  }
+}
+
+TEST_F(TextLayoutTest, IndentsAlignmentAndTabs) {
+  ParagraphStyle indented;
+  indented.firstLineHeadIndent = 10;
+  indented.headIndent = 20;
+  indented.tailIndent = -5;
+  TextLayout l = layout("aa bb cc", 50, 0, LineBreakMode::byWordWrapping, indented);
+  ASSERT_EQ(texts(l), (std::vector<std::string>{"aa bb ", "cc"}));  // 10 + 25 <= 45
+  EXPECT_EQ(l.lines[0].usedRect.origin.x, 10);
+  EXPECT_EQ(l.lines[1].usedRect.origin.x, 20);
+  EXPECT_EQ(l.size.width, 35);
+
+  static const struct {
+    TextAlignment alignment;
+    LayoutDirection direction;
+    double x;
+  } aligned[] = {
+      {TextAlignment::natural, LayoutDirection::leftToRight, 0},
+      {TextAlignment::natural, LayoutDirection::rightToLeft, 80},
+      {TextAlignment::center, LayoutDirection::leftToRight, 40},
+      {TextAlignment::right, LayoutDirection::leftToRight, 80},
+      {TextAlignment::justified, LayoutDirection::leftToRight, 0},
+  };
+  for (const auto& c : aligned) {
+    ParagraphStyle p;
+    p.alignment = c.alignment;
+    TextContainer container;
+    container.size = {100, 0};
+    container.layoutDirection = c.direction;
+    TextLayout al = m.layout(AttributedString("abcd", attrs(p)), container);
+    EXPECT_EQ(al.lines[0].usedRect.origin.x, c.x) << static_cast<int>(c.alignment);
+    EXPECT_EQ(al.lines[0].runs[0].origin.x, c.x);
+  }
+
+  ParagraphStyle tabs;
+  tabs.tabStops = {{TextAlignment::left, 40}};
+  tabs.defaultTabInterval = 30;
+  TextLayout t = layout("a\tb\tc\td", 0, 0, LineBreakMode::byWordWrapping, tabs);
+  ASSERT_EQ(t.lines[0].runs.size(), 4u);
+  EXPECT_EQ(t.lines[0].runs[1].origin.x, 40);
+  EXPECT_EQ(t.lines[0].runs[2].origin.x, 60);
+  EXPECT_EQ(t.lines[0].runs[3].origin.x, 90);
+  EXPECT_EQ(layout("a\tb").lines[0].runs[1].origin.x, 28);  // default stops every 28
+}
+
+TEST_F(TextLayoutTest, Utf16RangesWithEmojiAndHitTesting) {
+  TextLayout l = layout("a👋b\ncd");
+  ASSERT_EQ(l.lines.size(), 2u);
+  ASSERT_EQ(l.lines[0].clusters.size(), 3u);
+  EXPECT_EQ(l.lines[0].clusters[1].range, (TextRange{1, 2}));
+  EXPECT_EQ(l.lines[0].usedRect.size.width, 15);
+  EXPECT_EQ(l.characterIndex({7, 5}), 1u);
+  EXPECT_EQ(l.characterIndex({12, 5}), 3u);
+  EXPECT_EQ(l.characterIndex({100, 5}), 3u);
+  EXPECT_EQ(l.characterIndex({-5, 15}), 5u);
+  EXPECT_EQ(l.characterIndex({2, 500}), 5u);
+  EXPECT_EQ(l.rects({1, 4}), (std::vector<Rect>{{5, 0, 10, 12}}));
+  EXPECT_EQ(l.rects({2, 4}).size(), 2u);
+  EXPECT_EQ(l.lineIndex(6), 1u);
+  EXPECT_FALSE(layout("").characterIndex({0, 0}).has_value());
+}
+
+TEST_F(TextLayoutTest, MixedRunsKerningBaselineOffsetsAndAttachments) {
+  AttributedString s("ab", attrs());
+  TextAttributes big = attrs();
+  big.font = Font::systemFont(20);
+  big.baselineOffset = 3;
+  s.append(AttributedString("C", big));
+  TextAttributes kerned = attrs();
+  kerned.kern = 1;
+  s.append(AttributedString("de", kerned));
+  TextAttachment image{Image::named("pill", {20, 20}), Rect{0, -4, 20, 20}};
+  s.append(AttributedString::withAttachment(image, attrs()));
+  TextLayout l = m.layout(s, {});
+  ASSERT_EQ(l.lines.size(), 1u);
+  const TextLine& line = l.lines[0];
+  // Ascent: max(8, 16 + 3, 16 from the attachment) = 19; descent max(2, 4 - 3, 4) = 4;
+  // leading max(2, 4) = 4.
+  EXPECT_EQ(line.metrics, (FontLineMetrics{19, 4, 4}));
+  EXPECT_EQ(line.rect.size.height, 27);
+  EXPECT_EQ(line.baseline, 19);
+  ASSERT_EQ(line.runs.size(), 4u);
+  EXPECT_EQ(line.runs[1].origin, (Point{10, 16}));  // raised by its offset
+  EXPECT_EQ(line.runs[2].width, 12);                 // two clusters, each 5 + 1
+  EXPECT_EQ(line.runs[3].origin.x, 32);
+  EXPECT_TRUE(line.runs[3].attributes.attachment.has_value());
+  EXPECT_EQ(l.size.width, 52);
+}
+
+TEST_F(TextLayoutTest, ConvenienceMeasurements) {
+  EXPECT_EQ(m.size("abcd", Font::systemFont(10)), (Size{20, 12}));
+  EXPECT_EQ(m.lineHeight(Font::preferred(TextStyle::body)), 17 * 1.2);
+  EXPECT_EQ(m.boundingSize(AttributedString("aa bb cc", attrs()), 25, 0), (Size{25, 24}));
+  EXPECT_EQ(m.boundingSize(AttributedString("aa bb cc dd", attrs()), 25, 1), (Size{25, 12}));
+  // Runs without a font use the container's default (12 points).
+  Size defaultFont = m.boundingSize(AttributedString("ab"));
+  EXPECT_EQ(defaultFont.width, 12);
+  EXPECT_DOUBLE_EQ(defaultFont.height, 14.4);
+}
+
+}  // namespace
+}  // namespace zorb::ui
