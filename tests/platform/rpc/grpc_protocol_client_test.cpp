@@ -1,0 +1,260 @@
+#include "platform/rpc/grpc_protocol_client.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "generic_test_server.h"
+#include "rpc_test_util.h"
+
+namespace zorb::rpc {
+namespace {
+
+using testing::GenericTestServer;
+using testing::StreamCollector;
+using testing::UnaryWaiter;
+
+constexpr auto kUnknown = Idempotency::IDEMPOTENCY_UNKNOWN;
+
+class GrpcProtocolClientTest : public ::testing::Test {
+ protected:
+  GrpcClientConfig config() {
+    GrpcClientConfig c;
+    c.host = server.address();
+    c.port = server.port();
+    c.userAgent = "ZorbApp/55 test";
+    return c;
+  }
+  RawUnaryResult call(ProtocolClient& client, const std::string& path, std::string body,
+                      Headers headers = {}) {
+    UnaryWaiter w;
+    client.unary(path, kUnknown, std::move(body), std::move(headers), w.completion());
+    return w.wait();
+  }
+
+  GenericTestServer server;
+};
+
+TEST_F(GrpcProtocolClientTest, UnaryEchoesBodyAndHeadersWithLowerCaseNames) {
+  GrpcProtocolClient client(config());
+  auto r = call(client, "/test.T/Echo", std::string("a\0b", 3),
+                {{"X-Custom", {"1", "2"}}, {"x-orda-request-id", {"ID"}}, {"User-Agent", {"Per-Call/1"}}});
+  ASSERT_TRUE(r.ok()) << r.error().description();
+  EXPECT_EQ(r.code, Code::ok);
+  EXPECT_EQ(r.message(), std::string("a\0b", 3));
+  EXPECT_EQ(r.headers.at("echo-x-custom"), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(r.headers.at("echo-x-orda-request-id"), std::vector<std::string>{"ID"});
+  ASSERT_TRUE(r.headers.count("echo-user-agent"));
+  EXPECT_TRUE(r.headers.at("echo-user-agent")[0].starts_with("ZorbApp/55 test"));
+  EXPECT_EQ(r.trailers.at("t-echo"), std::vector<std::string>{"done"});
+}
+
+TEST_F(GrpcProtocolClientTest, GzipResponseIsDecoded) {
+  GrpcProtocolClient client(config());
+  const std::string body(10000, 'z');
+  auto r = call(client, "/test.T/Gzip", body);
+  ASSERT_TRUE(r.ok()) << r.error().description();
+  EXPECT_EQ(r.message(), body);
+}
+
+TEST_F(GrpcProtocolClientTest, StatusBecomesErrorWithMessageDetailsAndMetadata) {
+  GrpcProtocolClient client(config());
+  static const struct {
+    int number;
+    Code code;
+  } cases[] = {{3, Code::invalidArgument}, {5, Code::notFound}, {14, Code::unavailable},
+               {16, Code::unauthenticated}};
+  for (const auto& c : cases) {
+    auto r = call(client, "/test.T/Fail", std::to_string(c.number) + ":boom [WKE=x]");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.code, c.code);
+    const RpcError& e = r.error();
+    EXPECT_EQ(e.code, c.code);
+    EXPECT_EQ(e.message, "boom [WKE=x]");  // a server's unavailable is not "not connected"
+    ASSERT_EQ(e.details.size(), 1u);
+    EXPECT_EQ(e.details[0], (ErrorDetail{"type.test/Detail", "xyz"}));
+    EXPECT_EQ(e.metadata.at("cf-ray"), std::vector<std::string>{"abc"});
+    EXPECT_FALSE(e.httpStatus);
+  }
+  auto missing = call(client, "/test.T/Nope", "");
+  EXPECT_EQ(missing.code, Code::unimplemented);
+}
+
+TEST_F(GrpcProtocolClientTest, RefusedConnectionIsUnavailableNotConnected) {
+  int closedPort;
+  {
+    GenericTestServer gone;
+    closedPort = gone.port();
+  }
+  GrpcClientConfig c = config();
+  c.port = closedPort;
+  GrpcProtocolClient client(c);
+  auto r = call(client, "/test.T/Echo", "x");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.code, Code::unavailable);
+  EXPECT_NE(r.error().message->find("not connected"), std::string::npos) << *r.error().message;
+
+  StreamCollector s;
+  auto stream = client.serverStream("/test.T/Count", {}, s.handler());
+  EXPECT_FALSE(stream->send("3"));
+  auto results = s.waitForCompletion();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].completion()->code, Code::unavailable);
+  EXPECT_NE(results[0].completion()->error->message->find("not connected"), std::string::npos);
+}
+
+TEST_F(GrpcProtocolClientTest, DeadlineEndsStalledCalls) {
+  GrpcClientConfig c = config();
+  c.requestTimeout = std::chrono::milliseconds(200);
+  GrpcProtocolClient client(c);
+  EXPECT_EQ(call(client, "/test.T/Stall", "").code, Code::deadlineExceeded);
+
+  StreamCollector s;
+  auto stream = client.serverStream("/test.T/Stall", {}, s.handler());
+  ASSERT_FALSE(stream->send(""));
+  auto results = s.waitForCompletion();
+  ASSERT_FALSE(results.empty());
+  EXPECT_EQ(results.back().completion()->code, Code::deadlineExceeded);
+}
+
+TEST_F(GrpcProtocolClientTest, OversizedMessageIsResourceExhausted) {
+  GrpcProtocolClient client(config());
+  EXPECT_EQ(call(client, "/test.T/Big", "").code, Code::resourceExhausted);
+  GrpcClientConfig bigger = config();
+  bigger.maxReceiveMessageSize = 8 * 1024 * 1024;
+  GrpcProtocolClient roomy(bigger);
+  auto r = call(roomy, "/test.T/Big", "");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.message().size(), 5u * 1024 * 1024);
+}
+
+TEST_F(GrpcProtocolClientTest, HeaderThatCannotBeSentFailsTheCall) {
+  GrpcProtocolClient client(config());
+  static const Headers cases[] = {{{"bad name", {"v"}}}, {{"x-line", {"a\r\nb"}}}, {{"", {"v"}}}};
+  for (const auto& h : cases) {
+    EXPECT_EQ(call(client, "/test.T/Echo", "x", h).code, Code::invalidArgument);
+    StreamCollector s;
+    auto stream = client.serverStream("/test.T/Count", h, s.handler());
+    ASSERT_FALSE(stream->send("1"));
+    auto results = s.waitForCompletion();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].completion()->code, Code::invalidArgument);
+  }
+  // Binary headers carry any bytes.
+  auto r = call(client, "/test.T/Echo", "x", {{"x-data-bin", {std::string("\0\n\xff", 3)}}});
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.headers.at("echo-x-data-bin")[0], std::string("\0\n\xff", 3));
+}
+
+TEST_F(GrpcProtocolClientTest, StreamDeliversHeadersMessagesThenCompletionInOrder) {
+  GrpcProtocolClient client(config());
+  StreamCollector s;
+  auto stream = client.serverStream("/test.T/Count", {{"X-Id", {"7"}}}, s.handler());
+  ASSERT_FALSE(stream->send("50"));
+  auto results = s.waitForCompletion();
+  ASSERT_EQ(results.size(), 52u);
+  ASSERT_TRUE(results.front().headers());
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(*results[i + 1].message(), "m" + std::to_string(i));
+  const StreamCompletion* done = results.back().completion();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->code, Code::ok);
+  EXPECT_FALSE(done->error);
+  EXPECT_EQ(done->trailers.at("t-count"), std::vector<std::string>{"50"});
+  // The request goes once.
+  auto again = stream->send("1");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->code, Code::failedPrecondition);
+}
+
+TEST_F(GrpcProtocolClientTest, StreamErrorArrivesAsCompletion) {
+  GrpcProtocolClient client(config());
+  StreamCollector s;
+  auto stream = client.serverStream("/test.T/Fail", {}, s.handler());
+  ASSERT_FALSE(stream->send("7:denied"));
+  auto results = s.waitForCompletion();
+  const StreamCompletion* done = results.back().completion();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->code, Code::permissionDenied);
+  ASSERT_TRUE(done->error);
+  EXPECT_EQ(done->error->message, "denied");
+  EXPECT_EQ(done->trailers.at("cf-ray"), std::vector<std::string>{"abc"});
+}
+
+TEST_F(GrpcProtocolClientTest, CancellingAStreamStopsResultsAndCancelsTheCall) {
+  GrpcProtocolClient client(config());
+  StreamCollector s;
+  auto stream = client.serverStream("/test.T/Stall", {}, s.handler());
+  ASSERT_FALSE(stream->send(""));
+  s.waitFor(1);  // the response headers arrive once the server has the call
+  stream->cancel();
+  stream->cancel();
+  // The server learns of the cancellation; the caller gets nothing further.
+  for (int i = 0; i < 1000 && server.cancelledCalls.load() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(server.cancelledCalls.load(), 1);
+  for (const auto& r : s.snapshot()) EXPECT_FALSE(r.completion());
+  auto late = stream->send("");
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->code, Code::canceled);
+}
+
+TEST_F(GrpcProtocolClientTest, DroppingTheStreamHandleCancelsIt) {
+  GrpcProtocolClient client(config());
+  StreamCollector s;
+  {
+    auto stream = client.serverStream("/test.T/Stall", {}, s.handler());
+    ASSERT_FALSE(stream->send(""));
+    s.waitFor(1);
+  }
+  for (int i = 0; i < 1000 && server.cancelledCalls.load() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(server.cancelledCalls.load(), 1);
+}
+
+TEST_F(GrpcProtocolClientTest, CancelledUnaryCompletesOnceWithCanceled) {
+  GrpcProtocolClient client(config());
+  UnaryWaiter w;
+  Cancelable c = client.unary("/test.T/Stall", kUnknown, "", {}, w.completion());
+  c.cancel();
+  c.cancel();
+  EXPECT_EQ(w.wait().code, Code::canceled);
+  EXPECT_EQ(w.calls(), 1);
+}
+
+TEST_F(GrpcProtocolClientTest, CallsInFlightOutliveTheClient) {
+  UnaryWaiter w;
+  {
+    GrpcProtocolClient client(config());
+    client.unary("/test.T/Echo", kUnknown, "late", {}, w.completion());
+  }
+  auto r = w.wait();
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.message(), "late");
+}
+
+TEST(GrpcClientConfig, PortAndHostRules) {
+  static const struct {
+    std::string_view text;
+    int port;
+  } ports[] = {{"443", 443}, {"8080", 8080}, {"", 443}, {"abc", 443},
+               {"80x", 443}, {"-1", 443},    {"99999", 443}, {" 80", 443}};
+  for (const auto& p : ports) EXPECT_EQ(portFromText(p.text), p.port) << p.text;
+
+  static const struct {
+    std::string_view host;
+    bool tls;
+    std::string_view name;
+  } hosts[] = {{"https://api.example.com/", true, "api.example.com"},
+               {"http://127.0.0.1", false, "127.0.0.1"},
+               {"api.example.com", true, "api.example.com"}};
+  for (const auto& h : hosts) {
+    HostAddress a = parseHost(h.host);
+    EXPECT_EQ(a.tls, h.tls) << h.host;
+    EXPECT_EQ(a.name, h.name) << h.host;
+  }
+}
+
+}  // namespace
+}  // namespace zorb::rpc
