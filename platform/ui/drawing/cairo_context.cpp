@@ -1,0 +1,298 @@
+#include "platform/ui/drawing/cairo_context.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/core/image_codec.h"
+
+namespace zorb::ui {
+
+namespace {
+
+cairo_line_cap_t toCairo(LineCap c) {
+  switch (c) {
+    case LineCap::round:
+      return CAIRO_LINE_CAP_ROUND;
+    case LineCap::square:
+      return CAIRO_LINE_CAP_SQUARE;
+    case LineCap::butt:
+      break;
+  }
+  return CAIRO_LINE_CAP_BUTT;
+}
+
+cairo_line_join_t toCairo(LineJoin j) {
+  switch (j) {
+    case LineJoin::round:
+      return CAIRO_LINE_JOIN_ROUND;
+    case LineJoin::bevel:
+      return CAIRO_LINE_JOIN_BEVEL;
+    case LineJoin::miter:
+      break;
+  }
+  return CAIRO_LINE_JOIN_MITER;
+}
+
+cairo_fill_rule_t toCairo(FillRule r) {
+  return r == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+}
+
+// A premultiplied ARGB32 surface holding `px`, optionally replaced by a
+// solid colour that keeps only the alpha (template images).
+cairo_surface_t* surfaceFor(const PixelBuffer& px) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px.width, px.height);
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < px.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < px.width; ++x) {
+      auto p = px.at(x, y);
+      uint32_t a = p[3];
+      uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
+      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+}  // namespace
+
+CairoContext::CairoContext(int width, int height, double scale, const FreeTypeTextMeasurer* fonts,
+                           TraitCollection traits)
+    : GraphicsContext(traits), scale_(scale > 0 ? scale : 1), fonts_(fonts) {
+  int pw = std::max(1, static_cast<int>(std::ceil(width * scale_)));
+  int ph = std::max(1, static_cast<int>(std::ceil(height * scale_)));
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+  cr_ = cairo_create(surface_);
+  cairo_scale(cr_, scale_, scale_);
+}
+
+CairoContext::~CairoContext() {
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
+  for (auto& [face, cface] : faces_) cairo_font_face_destroy(cface);
+}
+
+void CairoContext::save() {
+  cairo_save(cr_);
+  alphaStack_.push_back(alpha_);
+  ++depth_;
+}
+
+void CairoContext::restore() {
+  if (depth_ == 0) return;
+  cairo_restore(cr_);
+  alpha_ = alphaStack_.back();
+  alphaStack_.pop_back();
+  --depth_;
+}
+
+void CairoContext::concatenate(const AffineTransform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr_, &m);
+}
+
+AffineTransform CairoContext::currentTransform() const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  // Report the transform in points, without the display scale.
+  AffineTransform device{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+  return device.concatenating(AffineTransform::scale(1 / scale_, 1 / scale_));
+}
+
+void CairoContext::setAlpha(double alpha) { alpha_ *= alpha; }
+
+void CairoContext::setPath(const Path& path) {
+  cairo_new_path(cr_);
+  for (const PathElement& e : path.elements()) {
+    switch (e.type) {
+      case PathElementType::moveTo:
+        cairo_move_to(cr_, e.points[0].x, e.points[0].y);
+        break;
+      case PathElementType::lineTo:
+        cairo_line_to(cr_, e.points[0].x, e.points[0].y);
+        break;
+      case PathElementType::quadCurveTo: {
+        double x0, y0;
+        cairo_get_current_point(cr_, &x0, &y0);
+        Point c = e.points[0], p = e.points[1];
+        cairo_curve_to(cr_, x0 + 2.0 / 3 * (c.x - x0), y0 + 2.0 / 3 * (c.y - y0),
+                       p.x + 2.0 / 3 * (c.x - p.x), p.y + 2.0 / 3 * (c.y - p.y), p.x, p.y);
+        break;
+      }
+      case PathElementType::curveTo:
+        cairo_curve_to(cr_, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y,
+                       e.points[2].x, e.points[2].y);
+        break;
+      case PathElementType::closeSubpath:
+        cairo_close_path(cr_);
+        break;
+    }
+  }
+}
+
+void CairoContext::setSource(const Color& color) {
+  Color c = resolve(color);
+  cairo_set_source_rgba(cr_, c.red(), c.green(), c.blue(), c.alpha() * alpha_);
+}
+
+void CairoContext::clip(const Path& path, FillRule rule) {
+  setPath(path);
+  cairo_set_fill_rule(cr_, toCairo(rule));
+  cairo_clip(cr_);
+}
+
+void CairoContext::fill(const Path& path, const Color& color, FillRule rule) {
+  setPath(path);
+  setSource(color);
+  cairo_set_fill_rule(cr_, toCairo(rule));
+  cairo_fill(cr_);
+}
+
+void CairoContext::stroke(const Path& path, const Color& color, const StrokeStyle& style) {
+  setPath(path);
+  setSource(color);
+  cairo_set_line_width(cr_, style.lineWidth);
+  cairo_set_line_cap(cr_, toCairo(style.lineCap));
+  cairo_set_line_join(cr_, toCairo(style.lineJoin));
+  cairo_set_miter_limit(cr_, style.miterLimit);
+  cairo_set_dash(cr_, style.dashes.data(), static_cast<int>(style.dashes.size()), style.dashPhase);
+  cairo_stroke(cr_);
+}
+
+void CairoContext::fillWithPattern(const Path& path, cairo_pattern_t* pattern,
+                                   const Gradient& gradient) {
+  for (const GradientStop& s : gradient.stops) {
+    Color c = resolve(s.color);
+    cairo_pattern_add_color_stop_rgba(pattern, s.location, c.red(), c.green(), c.blue(),
+                                      c.alpha() * alpha_);
+  }
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  setPath(path);
+  cairo_set_source(cr_, pattern);
+  cairo_fill(cr_);
+  cairo_pattern_destroy(pattern);
+}
+
+void CairoContext::fillLinearGradient(const Path& path, const Gradient& gradient, Point start,
+                                      Point end) {
+  fillWithPattern(path, cairo_pattern_create_linear(start.x, start.y, end.x, end.y), gradient);
+}
+
+void CairoContext::fillRadialGradient(const Path& path, const Gradient& gradient, Point center,
+                                      double startRadius, double endRadius) {
+  fillWithPattern(
+      path, cairo_pattern_create_radial(center.x, center.y, startRadius, center.x, center.y, endRadius),
+      gradient);
+}
+
+void CairoContext::drawImage(const Image& image, const Rect& rect, const Color& tint) {
+  if (rect.isEmpty()) return;
+  const PixelBuffer* px = image.pixels();
+  if (!px || px->isEmpty()) {
+    StrokeStyle thin;
+    thin.lineWidth = 1;
+    if (image.isTemplate()) {
+      fill(Path::roundedRect(rect.insetBy(rect.width() * 0.1, rect.height() * 0.1),
+                             std::min(rect.width(), rect.height()) * 0.2),
+           image.tintColor().value_or(tint));
+    } else {
+      stroke(Path::rect(rect.insetBy(0.5, 0.5)), Color::gray(0.5, 0.5), thin);
+    }
+    return;
+  }
+  cairo_surface_t* s = surfaceFor(*px);
+  cairo_save(cr_);
+  cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, rect.minX(), rect.minY());
+  cairo_scale(cr_, rect.width() / px->width, rect.height() / px->height);
+  if (image.isTemplate()) {
+    setSource(image.tintColor().value_or(tint));
+    cairo_mask_surface(cr_, s, 0, 0);
+  } else {
+    cairo_set_source_surface(cr_, s, 0, 0);
+    cairo_paint_with_alpha(cr_, alpha_);
+  }
+  cairo_restore(cr_);
+  cairo_surface_destroy(s);
+}
+
+cairo_font_face_t* CairoContext::fontFace(const Font& font) {
+  FT_Face face = fonts_->face(font);
+  auto it = faces_.find(face);
+  if (it != faces_.end()) return it->second;
+  cairo_font_face_t* cface = cairo_ft_font_face_create_for_ft_face(face, 0);
+  faces_[face] = cface;
+  return cface;
+}
+
+void CairoContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color& color) {
+  if (!fonts_ || run.text.empty()) return;
+  FT_Face face = fonts_->face(run.font);
+  hb_face_t* hbFace = hb_ft_face_create_referenced(face);
+  hb_font_t* hbFont = hb_font_create(hbFace);
+  constexpr double kUnits = 1024;
+  int scale = static_cast<int>(std::lround(run.font.pointSize() * kUnits));
+  hb_font_set_scale(hbFont, scale, scale);
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(run.text.data()),
+                      static_cast<int>(run.text.size()), 0, static_cast<int>(run.text.size()));
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(hbFont, buffer, nullptr, 0);
+  unsigned count = 0;
+  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+  std::vector<cairo_glyph_t> glyphs(count);
+  double x = run.origin.x + offset.x, y = run.origin.y + offset.y;
+  double kern = run.attributes.kern.value_or(0);
+  for (unsigned i = 0; i < count; ++i) {
+    glyphs[i].index = info[i].codepoint;
+    glyphs[i].x = x + pos[i].x_offset / kUnits;
+    glyphs[i].y = y - pos[i].y_offset / kUnits;
+    x += pos[i].x_advance / kUnits + kern;
+  }
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(hbFont);
+  hb_face_destroy(hbFace);
+  cairo_set_font_face(cr_, fontFace(run.font));
+  cairo_set_font_size(cr_, run.font.pointSize());
+  setSource(color);
+  cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+}
+
+PixelBuffer CairoContext::pixels() const {
+  cairo_surface_flush(surface_);
+  int w = cairo_image_surface_get_width(surface_);
+  int h = cairo_image_surface_get_height(surface_);
+  int stride = cairo_image_surface_get_stride(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  PixelBuffer out(w, h);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = row[x];
+      uint32_t a = v >> 24;
+      auto un = [a](uint32_t c) {
+        return static_cast<uint8_t>(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+      };
+      out.set(x, y, {un((v >> 16) & 0xFF), un((v >> 8) & 0xFF), un(v & 0xFF),
+                     static_cast<uint8_t>(a)});
+    }
+  }
+  return out;
+}
+
+Result<void> CairoContext::writePng(const std::filesystem::path& path) const {
+  return writePngFile(pixels(), path);
+}
+
+}  // namespace zorb::ui

@@ -1,0 +1,74 @@
+// CairoContext: a graphics context that draws with cairo into an RGBA
+// bitmap of width × height points at a display scale, for looking at
+// screens and for smoke tests of drawing code.
+//
+// Lives on one thread. Text is drawn with the FreeType faces of the given
+// FreeTypeTextMeasurer (through cairo-ft, shaped with HarfBuzz), which must
+// outlive the context; without one, glyph runs are drawn as nothing. Images
+// without pixels are drawn as a light placeholder frame.
+//
+//   auto measurer = FreeTypeTextMeasurer::create();
+//   CairoContext ctx(390, 844, 2, measurer->get());
+//   ctx.fillRect({0, 0, 390, 844}, Color::white());
+//   ctx.writePng("/tmp/screen.png");
+#pragma once
+
+#include <filesystem>
+#include <map>
+
+#include "platform/runtime/result.h"
+#include "platform/ui/drawing/graphics_context.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_font_face cairo_font_face_t;
+typedef struct _cairo_pattern cairo_pattern_t;
+
+namespace zorb::ui {
+
+class CairoContext final : public GraphicsContext {
+ public:
+  CairoContext(int width, int height, double scale = 1,
+               const FreeTypeTextMeasurer* fonts = nullptr, TraitCollection traits = {});
+  ~CairoContext() override;
+
+  CairoContext(const CairoContext&) = delete;
+  CairoContext& operator=(const CairoContext&) = delete;
+
+  void save() override;
+  void restore() override;
+  void concatenate(const AffineTransform& t) override;
+  AffineTransform currentTransform() const override;
+  void setAlpha(double alpha) override;
+  void clip(const Path& path, FillRule rule = FillRule::nonZero) override;
+  void fill(const Path& path, const Color& color, FillRule rule = FillRule::nonZero) override;
+  void stroke(const Path& path, const Color& color, const StrokeStyle& style) override;
+  void fillLinearGradient(const Path& path, const Gradient& gradient, Point start,
+                          Point end) override;
+  void fillRadialGradient(const Path& path, const Gradient& gradient, Point center,
+                          double startRadius, double endRadius) override;
+  void drawImage(const Image& image, const Rect& rect, const Color& tint) override;
+  void drawGlyphRun(const GlyphRun& run, Point offset, const Color& color) override;
+
+  // The bitmap in pixels (points × scale), straight-alpha RGBA.
+  PixelBuffer pixels() const;
+  Result<void> writePng(const std::filesystem::path& path) const;
+
+ private:
+  void setPath(const Path& path);
+  void setSource(const Color& color);
+  void fillWithPattern(const Path& path, cairo_pattern_t* pattern, const Gradient& gradient);
+  cairo_font_face_t* fontFace(const Font& font);
+
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  double scale_;
+  const FreeTypeTextMeasurer* fonts_;
+  double alpha_ = 1;
+  std::vector<double> alphaStack_;
+  int depth_ = 0;
+  std::map<FT_Face, cairo_font_face_t*> faces_;
+};
+
+}  // namespace zorb::ui

@@ -1,0 +1,48 @@
+#include "platform/ui/drawing/cairo_context.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/ui/core/image_codec.h"
+
+namespace zorb::ui {
+namespace {
+
+TEST(CairoContextTest, DrawsAScreenAndWritesAPng) {
+  auto fonts = FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok()) << fonts.error().describe();
+  CairoContext ctx(120, 80, 2, fonts->get());
+  ctx.fillRect({0, 0, 120, 80}, Color::system(SystemColor::systemBackground));
+  ctx.fill(Path::roundedRect({10, 10, 40, 30}, 8, CornerStyle::continuous), *Color::fromHex("#FF0000"));
+  ctx.fillLinearGradient(Path::rect({60, 10, 50, 30}),
+                         Gradient{{{0, Color::black()}, {1, Color::white()}}}, {60, 0}, {110, 0});
+  PixelBuffer dot(2, 2);
+  for (int i = 0; i < 4; ++i) dot.set(i % 2, i / 2, {0, 0, 255, 255});
+  ctx.drawImage(Image::fromPixels(dot), {10, 50, 10, 10}, Color::black());
+  TextAttributes a;
+  a.font = Font::preferred(TextStyle::footnote);
+  ctx.drawText((*fonts)->layout(AttributedString("Hello", a), {}), {30, 50});
+
+  auto dir = std::filesystem::temp_directory_path() /
+             ("cairo_context_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(ctx.writePng(dir / "screen.png").ok());
+  auto image = readImageFile(dir / "screen.png");
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(image.ok()) << image.error().describe();
+  const PixelBuffer& px = *image->pixels();
+  EXPECT_EQ(px.width, 240);
+  EXPECT_EQ(px.height, 160);
+  // Inside solid shapes the colour is exact; elsewhere only "something was drawn".
+  EXPECT_EQ(px.at(60, 50), (PixelBuffer::Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(px.at(30, 110), (PixelBuffer::Pixel{0, 0, 255, 255}));
+  EXPECT_LT(px.at(125, 50)[0], px.at(215, 50)[0]);
+  int dark = 0;
+  for (int y = 100; y < 140; ++y) {
+    for (int x = 60; x < 140; ++x) dark += px.at(x, y)[0] < 128 ? 1 : 0;
+  }
+  EXPECT_GT(dark, 20) << "text left no ink";
+}
+
+}  // namespace
+}  // namespace zorb::ui
