@@ -8,8 +8,8 @@ namespace zorb::models {
 
 namespace {
 Date timestampDate(const std::optional<std::pair<std::int64_t, std::int32_t>>& stamp) {
-  if (!stamp) return Date::fromTimestamp(0, 0);
-  return Date::fromTimestamp(stamp->first, stamp->second);
+  if (!stamp) return dateFromTimestamp(0, 0);
+  return dateFromTimestamp(stamp->first, stamp->second);
 }
 }  // namespace
 

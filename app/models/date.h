@@ -1,39 +1,21 @@
-// Date: an instant, held as seconds since 2001-01-01 00:00:00 UTC (the app's
-// reference date, also the JSON form of the app's own records).
+// Date in the models: the platform's instant (seconds since 2001-01-01 UTC),
+// plus the conversion of wire timestamps.
 //
-// Plain value, freely copied across threads.
-//
-//   Date created = Date::fromUnixSeconds(seconds + nanos / 1e9);
+//   Date created = dateFromTimestamp(seconds, nanos);
 #pragma once
 
-#include <compare>
+#include <cstdint>
 
-#include "app/models/hasher.h"
+#include "platform/foundation/date.h"
 
 namespace zorb::models {
 
-struct Date {
-  // Seconds between 1970-01-01 and 2001-01-01, both UTC.
-  static constexpr double kUnixToReference = 978307200.0;
+using Date = foundation::Date;
 
-  double sinceReferenceDate = 0.0;
-
-  static constexpr Date fromUnixSeconds(double seconds) {
-    return Date{seconds - kUnixToReference};
-  }
-  constexpr double unixSeconds() const { return sinceReferenceDate + kUnixToReference; }
-
-  // Wire timestamps: seconds plus nanoseconds since 1970; unset reads as zero.
-  static constexpr Date fromTimestamp(long long seconds, int nanos) {
-    return fromUnixSeconds(static_cast<double>(seconds) + static_cast<double>(nanos) / 1e9);
-  }
-
-  void hashInto(Hasher& h) const { h.combine(sinceReferenceDate); }
-
-  friend constexpr bool operator==(Date, Date) = default;
-  friend constexpr auto operator<=>(Date a, Date b) {
-    return a.sinceReferenceDate <=> b.sinceReferenceDate;
-  }
-};
+// A wire timestamp, seconds plus nanoseconds since 1970-01-01 UTC; an unset
+// timestamp reads as zero.
+constexpr Date dateFromTimestamp(std::int64_t seconds, std::int32_t nanos) {
+  return Date::fromUnixSeconds(static_cast<double>(seconds) + static_cast<double>(nanos) / 1e9);
+}
 
 }  // namespace zorb::models

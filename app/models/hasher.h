@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/date.h"
+
 namespace zorb::models {
 
 class Hasher {
@@ -48,6 +50,8 @@ class Hasher {
     std::memcpy(&bits, &value, sizeof bits);
     combineInteger(bits);
   }
+
+  void combine(foundation::Date date) { combine(date.timeIntervalSinceReferenceDate()); }
 
   template <typename T>
     requires std::is_integral_v<T>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/models/json_records.h"
 #include "app/models/text_utils.h"
 
 namespace zorb::models {
@@ -110,4 +111,98 @@ std::string ZorbLanguageModel::modeSubtitle() const {
   return description.value_or(" ");
 }
 
+std::string ZorbLanguageModel::rawValue() const { return rawValueOf(*this); }
+
+std::optional<ZorbLanguageModel> ZorbLanguageModel::fromRawValue(std::string_view text) {
+  return recordFromRawValue<ZorbLanguageModel>(text);
+}
+
+ZorbLanguageModel ZorbLanguageModel::decode(const foundation::Decoder& decoder) {
+  foundation::KeyedDecoder d(decoder);
+  ZorbLanguageModel m;
+  m.id = d.require<std::string>("id");
+  m.isDefault = d.require<bool>("isDefault");
+  m.isOfficialModel = d.require<bool>("isOfficialModel");
+  m.badgeText = d.require<std::string>("badgeText");
+  m.title = d.require<std::string>("title");
+  m.superTitle = d.optional<std::string>("superTitle");
+  m.description = d.optional<std::string>("description");
+  m.visionModelIdentifier = d.require<std::string>("visionModelIdentifier");
+  m.normalModelIdentifier = d.require<std::string>("normalModelIdentifier");
+  m.reasoningModelIdentifier = d.optional<std::string>("reasoningModelIdentifier");
+  m.maxImageUploads = d.require<std::int64_t>("maxImageUploads");
+  m.plumbexSupportsTrace = d.optional<bool>("plumbexSupportsTrace");
+  m.modelMode = d.valueOr<ZorbLanguageModelMode>("modelMode", ZorbLanguageModelMode::unknown);
+  return m;
+}
+
+void ZorbLanguageModel::encode(foundation::Encoder& encoder) const {
+  foundation::KeyedEncoder e(encoder);
+  e.set("id", id);
+  e.set("isDefault", isDefault);
+  e.set("isOfficialModel", isOfficialModel);
+  e.set("badgeText", badgeText);
+  e.set("title", title);
+  e.setOrNull("superTitle", superTitle);
+  e.setOrNull("description", description);
+  e.set("visionModelIdentifier", visionModelIdentifier);
+  e.set("normalModelIdentifier", normalModelIdentifier);
+  e.setOrNull("reasoningModelIdentifier", reasoningModelIdentifier);
+  e.set("maxImageUploads", maxImageUploads);
+  e.setOrNull("plumbexSupportsTrace", plumbexSupportsTrace);
+  e.set("modelMode", modelMode);
+}
+
+ZorbLanguageModels ZorbLanguageModels::decode(const foundation::Decoder& decoder) {
+  foundation::KeyedDecoder d(decoder);
+  return ZorbLanguageModels{d.require<std::vector<ZorbLanguageModel>>("models")};
+}
+
+void ZorbLanguageModels::encode(foundation::Encoder& encoder) const {
+  foundation::KeyedEncoder e(encoder);
+  e.set("models", models);
+}
+
+std::optional<ZorbLanguageModels> ZorbLanguageModels::fromDynamicConfig(const Json& value,
+                                                                        const ModelLogger& log) {
+  return readDynamicConfig<ZorbLanguageModels>(
+      value, {.invalidObjectPrefix = "Invalid ZorbLanguageModels JSON object: "}, log);
+}
+
 }  // namespace zorb::models
+
+namespace zorb::foundation {
+
+using zorb::models::ZorbLanguageModelMode;
+
+ZorbLanguageModelMode JsonCoding<ZorbLanguageModelMode>::decode(const Decoder& decoder) {
+  static constexpr ZorbLanguageModelMode kModes[] = {
+      ZorbLanguageModelMode::auto_, ZorbLanguageModelMode::fast, ZorbLanguageModelMode::expert,
+      ZorbLanguageModelMode::brontal, ZorbLanguageModelMode::unknown};
+  KeyedDecoder d(decoder);
+  std::optional<ZorbLanguageModelMode> found;
+  int count = 0;
+  for (const auto& key : d.keys()) {
+    for (auto mode : kModes) {
+      if (key == zorb::models::modeKey(mode)) {
+        found = mode;
+        ++count;
+      }
+    }
+  }
+  if (d.failed()) return ZorbLanguageModelMode::unknown;
+  if (count != 1) {
+    decoder.fail(CodingErrorKind::kTypeMismatch, "Invalid number of keys found, expected one.");
+    return ZorbLanguageModelMode::unknown;
+  }
+  KeyedDecoder payload = d.nested(zorb::models::modeKey(*found));
+  (void)payload;
+  return *found;
+}
+
+void JsonCoding<ZorbLanguageModelMode>::encode(Encoder& encoder, ZorbLanguageModelMode mode) {
+  KeyedEncoder e(encoder);
+  KeyedEncoder payload(e, zorb::models::modeKey(mode));
+}
+
+}  // namespace zorb::foundation

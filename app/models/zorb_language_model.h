@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/models/hasher.h"
+#include "app/models/model_logger.h"
+#include "platform/foundation/json_coding.h"
 
 namespace zorb::models {
 
@@ -78,10 +80,39 @@ struct ZorbLanguageModel {
   // single space when there is none.
   std::string modeSubtitle() const;
 
+  // The compact JSON text; "" when writing fails.
+  std::string rawValue() const;
+  // None when the text is not an entry's JSON.
+  static std::optional<ZorbLanguageModel> fromRawValue(std::string_view text);
+
+  static ZorbLanguageModel decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
+
   friend bool operator==(const ZorbLanguageModel& a, const ZorbLanguageModel& b) {
     return a.id == b.id;
   }
   void hashInto(Hasher& h) const { h.combine(id); }
 };
 
+// The model list a model-list dynamic config delivers.
+struct ZorbLanguageModels {
+  std::vector<ZorbLanguageModel> models;
+
+  // None when the config's value is not a JSON object (logged) or does not
+  // decode (silent); the caller then uses the default entry.
+  static std::optional<ZorbLanguageModels> fromDynamicConfig(const foundation::Json& value,
+                                                             const ModelLogger& log);
+
+  static ZorbLanguageModels decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
+};
+
 }  // namespace zorb::models
+
+// A mode is coded as an object with exactly one case key holding an empty
+// object: {"fast":{}}.
+template <>
+struct zorb::foundation::JsonCoding<zorb::models::ZorbLanguageModelMode> {
+  static zorb::models::ZorbLanguageModelMode decode(const Decoder& decoder);
+  static void encode(Encoder& encoder, zorb::models::ZorbLanguageModelMode mode);
+};

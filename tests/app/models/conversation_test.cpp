@@ -15,7 +15,7 @@ Message msg(std::string id, std::string parent, double created = 0, std::string 
   Message m;
   m.localID = std::move(id);
   m.parentLocalID = std::move(parent);
-  m.createTime = Date{created};
+  m.createTime = Date::fromReferenceSeconds(created);
   m.message = std::move(text);
   return m;
 }
@@ -31,14 +31,14 @@ Conversation branching() {
   return Conversation({}, {msg("root", "", 1), msg("p", "root", 2), msg("c1", "p", 3),
                            msg("c2", "p", 4), msg("c3", "p", 9), msg("A", "c2", 5),
                            msg("B", "c2", 6), msg("B1", "B", 7)},
-                      Date{0});
+                      Date::fromReferenceSeconds(0));
 }
 
 TEST(ConversationTest, NewConversationShowsNewestBranch) {
   Conversation c = branching();
   EXPECT_EQ(ids(c.messages), (Ids{"root", "p", "c3"}));
   EXPECT_EQ(c.localID.size(), 36u);
-  EXPECT_EQ(c.createTime, Date{0});
+  EXPECT_EQ(c.createTime, Date::fromReferenceSeconds(0));
 }
 
 TEST(ConversationTest, TrailForSiblingSwitchesToSiblingWithItsNewestDescendants) {
@@ -63,27 +63,27 @@ TEST(ConversationTest, TrailForSiblingAtTheEndsOrOnARootChangesNothing) {
 }
 
 TEST(ConversationTest, PreviewTitle) {
-  Conversation empty({}, {}, Date{0});
+  Conversation empty({}, {}, Date::fromReferenceSeconds(0));
   EXPECT_EQ(empty.previewTitle(), "New conversation");
 
   std::string longText;
   for (int i = 0; i < 250; ++i) longText += (i % 2 ? "a" : "é");
-  Conversation longOne({}, {msg("a", "", 0, longText)}, Date{0});
+  Conversation longOne({}, {msg("a", "", 0, longText)}, Date::fromReferenceSeconds(0));
   EXPECT_EQ(longOne.previewTitle(), longText.substr(0, 150));  // 50 × "é" (2 bytes) + 50 × "a"
 
   Message withFile = msg("a", "", 0, "Look");
   withFile.messageAttachments = {MessageAttachment{.localID = "f"}};
-  EXPECT_EQ(Conversation({}, {withFile}, Date{0}).previewTitle(), "New conversation");
-  EXPECT_EQ(Conversation({}, {msg("a", "", 0, "")}, Date{0}).previewTitle(), "");
+  EXPECT_EQ(Conversation({}, {withFile}, Date::fromReferenceSeconds(0)).previewTitle(), "New conversation");
+  EXPECT_EQ(Conversation({}, {msg("a", "", 0, "")}, Date::fromReferenceSeconds(0)).previewTitle(), "");
 }
 
 TEST(ConversationTest, OrderingPutsUnsavedFirstThenLatestActivity) {
   auto make = [](std::optional<std::string> serverID, double created, std::optional<double> modified) {
     Conversation::Fields f;
     f.conversationID = std::move(serverID);
-    f.createTime = Date{created};
-    if (modified) f.modifyTime = Date{*modified};
-    return Conversation(std::move(f), {}, Date{0});
+    f.createTime = Date::fromReferenceSeconds(created);
+    if (modified) f.modifyTime = Date::fromReferenceSeconds(*modified);
+    return Conversation(std::move(f), {}, Date::fromReferenceSeconds(0));
   };
   Conversation unsaved = make(std::nullopt, 1, std::nullopt);
   Conversation oldModified = make("a", 100, 5);
@@ -111,7 +111,7 @@ TEST(ConversationTest, FromApiStripsAsterisksAndAlwaysSetsTimes) {
   EXPECT_TRUE(c.starred);
   EXPECT_EQ(c.createTime, Date::fromUnixSeconds(1700000000.5));
   ASSERT_TRUE(c.modifyTime);
-  EXPECT_EQ(c.modifyTime->unixSeconds(), 0.0);
+  EXPECT_EQ(c.modifyTime->timeIntervalSince1970(), 0.0);
   EXPECT_TRUE(c.messages.empty());
   EXPECT_NE(c.localID, Conversation::fromApi(record).localID);
 }
@@ -126,7 +126,7 @@ class EditMessageTest : public ::testing::Test {
 
 TEST_F(EditMessageTest, ChangesShownMessageOnceAndKeepsBranchInStep) {
   Conversation c = branching();
-  c.editMessage("c3", announce, MessageChanges::setText("new", Date{1}), log);
+  c.editMessage("c3", announce, MessageChanges::setText("new", Date::fromReferenceSeconds(1)), log);
   ASSERT_EQ(announced.size(), 1u);
   EXPECT_EQ(announced[0].message, "new");
   EXPECT_EQ(c.messages.back().message, "new");
@@ -166,7 +166,7 @@ TEST_F(EditMessageTest, UnknownMessageLogsAndLeavesShownCopyAlone) {
 }
 
 TEST_F(EditMessageTest, DuplicateIdsChangeOnlyTheFirstStoredMessage) {
-  Conversation c({}, {msg("a", "", 0, "one"), msg("a", "", 0, "two")}, Date{0});
+  Conversation c({}, {msg("a", "", 0, "one"), msg("a", "", 0, "two")}, Date::fromReferenceSeconds(0));
   c.editMessage("a", announce, MessageChanges::custom([](Message& m) { m.message += "!"; }), log);
   EXPECT_EQ(c.messageTree.allMessages()[0].message, "one!");
   EXPECT_EQ(c.messageTree.allMessages()[1].message, "two");

@@ -52,17 +52,17 @@ TEST(MessageChangesTest, ResponseIDFromRecordEmptiesWaitingListOnlyOnce) {
 }
 
 TEST(MessageChangesTest, ThinkingFirstTokenStampsTimesAndLaterTokensAppend) {
-  Message m = apply(Message{}, MessageChanges::appendThinking("Let me ", Date{3}));
-  m = apply(m, MessageChanges::appendThinking(std::nullopt, Date{4}));
-  m = apply(m, MessageChanges::appendThinking("think", Date{5}));
+  Message m = apply(Message{}, MessageChanges::appendThinking("Let me ", Date::fromReferenceSeconds(3)));
+  m = apply(m, MessageChanges::appendThinking(std::nullopt, Date::fromReferenceSeconds(4)));
+  m = apply(m, MessageChanges::appendThinking("think", Date::fromReferenceSeconds(5)));
   EXPECT_EQ(m.thinkingMessage, "Let me think");
-  EXPECT_EQ(m.thinkingStartTime, Date{3});
-  EXPECT_EQ(m.thinkingFirstTokenAppearDate, Date{3});
+  EXPECT_EQ(m.thinkingStartTime, Date::fromReferenceSeconds(3));
+  EXPECT_EQ(m.thinkingFirstTokenAppearDate, Date::fromReferenceSeconds(3));
 
-  m = apply(m, MessageChanges::setText("Answer", Date{8}));
-  EXPECT_EQ(m.thinkingEndTime, Date{8});
-  m = apply(m, MessageChanges::setText("Answer 2", Date{9}));
-  EXPECT_EQ(m.thinkingEndTime, Date{8});
+  m = apply(m, MessageChanges::setText("Answer", Date::fromReferenceSeconds(8)));
+  EXPECT_EQ(m.thinkingEndTime, Date::fromReferenceSeconds(8));
+  m = apply(m, MessageChanges::setText("Answer 2", Date::fromReferenceSeconds(9)));
+  EXPECT_EQ(m.thinkingEndTime, Date::fromReferenceSeconds(8));
 }
 
 TEST(MessageChangesTest, AcknowledgeGuidanceKeepsFirstLines) {

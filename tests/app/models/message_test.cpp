@@ -20,7 +20,7 @@ Message reply() {
 TEST(MessageTest, UnhashedFieldsMakeMessagesUnequalButHashAlike) {
   Message a = reply();
   Message b = a;
-  b.thinkingStartTime = Date{10};
+  b.thinkingStartTime = Date::fromReferenceSeconds(10);
   b.toolUseCards = {"card"};
   b.effort = 3;
   EXPECT_NE(a, b);
@@ -114,12 +114,12 @@ TEST(MessageTest, IsFailedWithoutContent) {
 TEST(MessageTest, FirstTokenDatePrefersThinkingThenResearchThenAnswer) {
   Message m = reply();
   EXPECT_FALSE(m.firstTokenDate());
-  m.firstTokenAppearDate = Date{1};
-  EXPECT_EQ(m.firstTokenDate(), Date{1});
-  m.plumbexItemsFirstTokenAppearDate = Date{5};
-  EXPECT_EQ(m.firstTokenDate(), Date{5});
-  m.thinkingFirstTokenAppearDate = Date{9};
-  EXPECT_EQ(m.firstTokenDate(), Date{9});
+  m.firstTokenAppearDate = Date::fromReferenceSeconds(1);
+  EXPECT_EQ(m.firstTokenDate(), Date::fromReferenceSeconds(1));
+  m.plumbexItemsFirstTokenAppearDate = Date::fromReferenceSeconds(5);
+  EXPECT_EQ(m.firstTokenDate(), Date::fromReferenceSeconds(5));
+  m.thinkingFirstTokenAppearDate = Date::fromReferenceSeconds(9);
+  EXPECT_EQ(m.firstTokenDate(), Date::fromReferenceSeconds(9));
 }
 
 TEST(MessageTest, MakersSetTheirStartingValues) {
@@ -134,11 +134,11 @@ TEST(MessageTest, MakersSetTheirStartingValues) {
   EXPECT_EQ(sent.messageAttachments.size(), 1u);
   EXPECT_FALSE(sent.createTime);
 
-  Message placeholder = Message::assistantPlaceholder(sent, std::nullopt, "deep", Date{42});
+  Message placeholder = Message::assistantPlaceholder(sent, std::nullopt, "deep", Date::fromReferenceSeconds(42));
   EXPECT_EQ(placeholder.parentLocalID, sent.localID);
   EXPECT_NE(placeholder.localID, sent.localID);
   EXPECT_EQ(placeholder.sender, Sender::zorb);
-  EXPECT_EQ(placeholder.createTime, Date{42});
+  EXPECT_EQ(placeholder.createTime, Date::fromReferenceSeconds(42));
   EXPECT_EQ(placeholder.state, Message::State::loading());
   EXPECT_EQ(placeholder.plumbexPreset, "deep");
   EXPECT_FALSE(placeholder.parentResponseID);

@@ -13,7 +13,7 @@ Message msg(std::string id, std::string parent, std::optional<double> created = 
   Message m;
   m.localID = std::move(id);
   m.parentLocalID = std::move(parent);
-  if (created) m.createTime = Date{*created};
+  if (created) m.createTime = Date::fromReferenceSeconds(*created);
   m.message = text.empty() ? "text of " + m.localID : std::move(text);
   return m;
 }
