@@ -19,6 +19,10 @@
 // newest n values waiting (older ones are dropped), for progress-like data
 // where only the latest matters.
 //
+// If every copy of the Continuation is dropped without `finish`, the stream
+// fails with an Error of domain "stream": a producer that vanished must not
+// look like one that completed.
+//
 // Threading: the Continuation may be copied and used from any thread; the
 // stream itself belongs to one consuming task at a time.
 //
@@ -124,6 +128,17 @@ struct StreamState {
   }
 };
 
+// Shared by the copies of one Continuation; when the last copy goes away
+// without finishing, the stream fails rather than looking complete.
+template <class T>
+struct StreamProducer {
+  explicit StreamProducer(std::shared_ptr<StreamState<T>> s) : state(std::move(s)) {}
+  ~StreamProducer() { state->finish(Error("stream", "the producer went away without finishing")); }
+  StreamProducer(const StreamProducer&) = delete;
+  StreamProducer& operator=(const StreamProducer&) = delete;
+  std::shared_ptr<StreamState<T>> state;
+};
+
 template <class T>
 struct NextAwaiter {
   std::shared_ptr<StreamState<T>> state;
@@ -146,7 +161,7 @@ struct NextAwaiter {
     if (!state->buffer.empty() || state->finished || state->cancelled) return false;
     state->waiter = std::make_shared<Wakeup>();
     state->waiter->handle = h;
-    state->waiter->executor = &context->executor();
+    state->waiter->context = sharedContextOf(h);
     return true;
   }
 
@@ -168,36 +183,41 @@ class AsyncStream {
   class Continuation {
    public:
     // Hands `value` to the consumer; refused once the stream has ended.
-    YieldResult yield(T value) const { return state_->yield(std::move(value)); }
+    YieldResult yield(T value) const { return state().yield(std::move(value)); }
     // Ends the stream after the values already yielded. Later calls do nothing.
-    void finish() const { state_->finish(std::nullopt); }
-    void finish(Error error) const { state_->finish(std::move(error)); }
+    void finish() const { state().finish(std::nullopt); }
+    void finish(Error error) const { state().finish(std::move(error)); }
 
     // Sets what to run when the stream ends; runs it at once if it already has.
+    // Callbacks should not hold a Continuation of their own stream: it
+    // would keep the stream from failing when every other copy is gone.
     void onTermination(UniqueFunction<void(StreamTermination)> fn) const {
+      auto& s = state();
       std::optional<StreamTermination> ended;
       {
-        std::lock_guard lock(state_->mutex);
-        if (state_->cancelled && !state_->finished) {
+        std::lock_guard lock(s.mutex);
+        if (s.cancelled && !s.finished) {
           ended = StreamTermination::cancelled;
-        } else if (state_->finished) {
+        } else if (s.finished) {
           ended = StreamTermination::finished;
         } else {
-          state_->onTermination = std::move(fn);
+          s.onTermination = std::move(fn);
         }
       }
       if (ended) fn(*ended);
     }
 
     bool isTerminated() const {
-      std::lock_guard lock(state_->mutex);
-      return state_->finished || state_->cancelled;
+      std::lock_guard lock(state().mutex);
+      return state().finished || state().cancelled;
     }
 
    private:
     friend class AsyncStream;
-    explicit Continuation(std::shared_ptr<detail::StreamState<T>> state) : state_(std::move(state)) {}
-    std::shared_ptr<detail::StreamState<T>> state_;
+    explicit Continuation(std::shared_ptr<detail::StreamState<T>> state)
+        : producer_(std::make_shared<detail::StreamProducer<T>>(std::move(state))) {}
+    detail::StreamState<T>& state() const { return *producer_->state; }
+    std::shared_ptr<detail::StreamProducer<T>> producer_;
   };
 
   static std::pair<AsyncStream, Continuation> make(BufferPolicy policy = {}) {

@@ -36,6 +36,7 @@ struct MainLoop::Impl {
   mutable std::mutex mutex;
   std::map<Key, Job> jobs;
   std::uint64_t nextSequence = 0;
+  bool closed = false;  // being destroyed: new jobs are dropped
 
   boost::asio::io_context io;
   boost::asio::steady_timer timer;
@@ -45,7 +46,12 @@ struct MainLoop::Impl {
   void schedule(Clock::TimePoint due, Job job) {
     bool earliest = false;
     {
-      std::lock_guard lock(mutex);
+      std::unique_lock lock(mutex);
+      if (closed) {
+        lock.unlock();
+        job = nullptr;  // dropped outside the lock: it may post again
+        return;
+      }
       auto it = jobs.emplace(Key{due, nextSequence++}, std::move(job)).first;
       earliest = it == jobs.begin();
     }
@@ -111,7 +117,17 @@ MainLoop::MainLoop(Clock& clock) : impl_(std::make_unique<Impl>(clock, nullptr))
 
 MainLoop::MainLoop(VirtualClock& clock) : impl_(std::make_unique<Impl>(clock, &clock)) {}
 
-MainLoop::~MainLoop() = default;
+MainLoop::~MainLoop() {
+  // Pending jobs are dropped unrun. Dropping one may free a waiting task,
+  // whose cleanup may post again: those posts are dropped too.
+  std::map<Key, Job> dropped;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->closed = true;
+    dropped.swap(impl_->jobs);
+  }
+  dropped.clear();
+}
 
 void MainLoop::post(Job job) { impl_->schedule(impl_->clock.now(), std::move(job)); }
 

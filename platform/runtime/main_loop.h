@@ -20,7 +20,7 @@
 // `runUntilIdle` on the loop's own thread (the one that created it or last
 // called `run`).
 // Ownership: outlives everything that posts to it; jobs still pending when it
-// is destroyed are dropped unrun.
+// is destroyed are dropped unrun (tasks waiting on them are destroyed).
 //
 // Example:
 //   VirtualClock clock;

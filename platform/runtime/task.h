@@ -181,26 +181,69 @@ struct CurrentExecutorAwaiter {
   Executor& await_resume() noexcept { return *executor; }
 };
 
+// A job that resumes a suspended task. Dropped unrun, because its executor
+// went away, it destroys the task's chain instead, so no frame leaks.
+class ResumeJob {
+ public:
+  ResumeJob(std::coroutine_handle<> handle, std::shared_ptr<TaskContext> context)
+      : handle_(handle), context_(std::move(context)) {}
+  ResumeJob(ResumeJob&& other) noexcept
+      : handle_(std::exchange(other.handle_, {})), context_(std::move(other.context_)) {}
+  ResumeJob& operator=(ResumeJob&&) = delete;
+  ~ResumeJob() {
+    if (handle_ && context_) context_->destroyChain();
+  }
+  void operator()() { std::exchange(handle_, {}).resume(); }
+
+ private:
+  std::coroutine_handle<> handle_;
+  std::shared_ptr<TaskContext> context_;
+};
+
+// Held by a job responsible for resuming a task later (a timer, work on
+// another executor): dropped while still armed, it destroys the chain.
+class ChainGuard {
+ public:
+  explicit ChainGuard(std::shared_ptr<TaskContext> context) : context_(std::move(context)) {}
+  ChainGuard(ChainGuard&& other) noexcept : context_(std::move(other.context_)) {}
+  ChainGuard& operator=(ChainGuard&&) = delete;
+  ~ChainGuard() {
+    if (context_) context_->destroyChain();
+  }
+  void disarm() noexcept { context_.reset(); }
+
+ private:
+  std::shared_ptr<TaskContext> context_;
+};
+
 // One suspended task waiting for one of several wake-ups; the first wins.
 struct Wakeup {
   std::atomic<bool> fired{false};
   bool cancelled = false;
   std::coroutine_handle<> handle;
-  Executor* executor = nullptr;
+  std::weak_ptr<TaskContext> context;
 
-  // Resumes the task right here; for callers already on its executor.
-  void fireHere(bool byCancel) {
-    if (fired.exchange(true)) return;
+  // Claims the wake-up; false when another one came first.
+  bool claim(bool byCancel) {
+    if (fired.exchange(true)) return false;
     cancelled = byCancel;
-    handle.resume();
+    return true;
   }
   // Resumes the task on its executor; for callers on any thread.
   static void firePosted(const std::shared_ptr<Wakeup>& self, bool byCancel) {
-    if (self->fired.exchange(true)) return;
-    self->cancelled = byCancel;
-    self->executor->post([self] { self->handle.resume(); });
+    if (!self->claim(byCancel)) return;
+    if (auto context = self->context.lock()) {
+      Executor& executor = context->executor();
+      executor.post(ResumeJob(self->handle, std::move(context)));
+    }
   }
 };
+
+template <class P>
+std::shared_ptr<TaskContext> sharedContextOf(std::coroutine_handle<P> h) {
+  static_assert(std::is_base_of_v<PromiseBase, P>, "only tasks may await this");
+  return h.promise().context;
+}
 
 struct SleepAwaiter {
   Clock::Duration duration;
@@ -211,16 +254,25 @@ struct SleepAwaiter {
   bool await_ready() noexcept { return false; }
   template <class P>
   bool await_suspend(std::coroutine_handle<P> h) {
-    context = &contextOf(h);
+    auto shared = sharedContextOf(h);
+    context = shared.get();
     wakeup = std::make_shared<Wakeup>();
     wakeup->handle = h;
-    wakeup->executor = &context->executor();
-    cancelId = context->onCancel([w = wakeup] { Wakeup::firePosted(w, true); });
+    wakeup->context = shared;
+    // Copied out first: once the cancel callback is registered, the task may
+    // be resumed on another thread and this awaiter destroyed.
+    const auto delay = duration;
+    Executor& executor = shared->executor();
+    auto w = wakeup;
+    cancelId = context->onCancel([w] { Wakeup::firePosted(w, true); });
     if (cancelId == 0) {
       wakeup->cancelled = true;
       return false;
     }
-    context->executor().postAfter(duration, [w = wakeup] { w->fireHere(false); });
+    executor.postAfter(delay, [w, guard = ChainGuard(std::move(shared))]() mutable {
+      guard.disarm();
+      if (w->claim(false)) w->handle.resume();
+    });
     return true;
   }
   Result<void> await_resume() {
@@ -240,15 +292,17 @@ struct RunOnAwaiter {
   bool await_ready() noexcept { return false; }
   template <class P>
   void await_suspend(std::coroutine_handle<P> h) {
-    Executor& home = contextOf(h).executor();
-    target.post([this, h, &home] {
+    auto context = sharedContextOf(h);
+    target.post([this, h, guard = ChainGuard(context), context]() mutable {
+      guard.disarm();
       if constexpr (std::is_void_v<R>) {
         fn();
         result.emplace(true);
       } else {
         result.emplace(fn());
       }
-      home.post([h] { h.resume(); });
+      Executor& home = context->executor();
+      home.post(ResumeJob(h, std::move(context)));
     });
   }
   R await_resume() {

@@ -1,5 +1,7 @@
 #include "platform/runtime/task_context.h"
 
+#include <utility>
+
 namespace zorb::runtime {
 
 void TaskContext::cancel() {
@@ -27,6 +29,20 @@ void TaskContext::removeOnCancel(std::uint64_t id) {
   if (it == callbacks_.end()) return;
   dropped = std::move(it->second);
   callbacks_.erase(it);
+}
+
+void TaskContext::setRoot(std::coroutine_handle<> root) {
+  std::lock_guard lock(mutex_);
+  root_ = root;
+}
+
+void TaskContext::destroyChain() {
+  std::coroutine_handle<> root;
+  {
+    std::lock_guard lock(mutex_);
+    root = std::exchange(root_, {});
+  }
+  if (root) root.destroy();
 }
 
 }  // namespace zorb::runtime

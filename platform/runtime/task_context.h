@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <coroutine>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -45,12 +46,21 @@ class TaskContext {
   // Forgets a callback that has not run yet.
   void removeOnCancel(std::uint64_t id);
 
+  // The frame at the root of the chain (the one `spawn` made), which owns
+  // every frame of the tasks it awaits.
+  void setRoot(std::coroutine_handle<> root);
+  // Destroys the whole chain unrun, once. Used when the job that was to
+  // resume it is dropped because its executor went away, so that no frame
+  // leaks. Does nothing once the root has finished.
+  void destroyChain();
+
  private:
   Executor& executor_;
   std::atomic<bool> cancelled_{false};
   std::mutex mutex_;
   std::uint64_t nextId_ = 1;
   std::map<std::uint64_t, UniqueFunction<void()>> callbacks_;
+  std::coroutine_handle<> root_;
 };
 
 }  // namespace zorb::runtime

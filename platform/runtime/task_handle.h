@@ -5,6 +5,9 @@
 // it is destroyed, unless `detach()`ed first: cancellation follows the
 // owner's lifetime. `spawnDetached` starts a task that nobody owns.
 //
+// A task whose executor goes away while the task waits is destroyed unrun
+// (its frames and their locals freed), and its handle never becomes done.
+//
 // The result can be awaited once from another task with `co_await
 // handle.value()`; code outside tasks checks `isDone()` and reads `result()`.
 // Awaiting a handle does not pass the awaiting task's cancellation on to the
@@ -35,18 +38,21 @@ struct HandleState {
   bool done = false;
   std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
   std::coroutine_handle<> waiter;
-  Executor* waiterExecutor = nullptr;
+  std::weak_ptr<TaskContext> waiterContext;
 
   void complete() {
     std::coroutine_handle<> next;
-    Executor* executor = nullptr;
+    std::shared_ptr<TaskContext> context;
     {
       std::lock_guard lock(mutex);
       done = true;
       next = std::exchange(waiter, {});
-      executor = waiterExecutor;
+      context = waiterContext.lock();
     }
-    if (next) executor->post([next] { next.resume(); });
+    if (next && context) {
+      Executor& executor = context->executor();
+      executor.post(ResumeJob(next, std::move(context)));
+    }
   }
 };
 
@@ -70,6 +76,7 @@ RootTask runRoot(Task<T> task, std::shared_ptr<HandleState<T>> state) {
   } else {
     state->value.emplace(co_await std::move(task));
   }
+  state->context->setRoot({});  // this frame frees itself from here on
   state->complete();
 }
 
@@ -127,7 +134,7 @@ class [[nodiscard]] TaskHandle {
       std::lock_guard lock(state->mutex);
       if (state->done) return false;
       state->waiter = h;
-      state->waiterExecutor = &detail::contextOf(h).executor();
+      state->waiterContext = detail::sharedContextOf(h);
       return true;
     }
     T await_resume() {
@@ -150,7 +157,8 @@ TaskHandle<T> spawn(Executor& executor, Task<T> task) {
   state->context = std::make_shared<TaskContext>(executor);
   auto root = detail::runRoot<T>(std::move(task), state).handle;
   root.promise().context = state->context;
-  executor.post([root] { root.resume(); });
+  state->context->setRoot(root);
+  executor.post(detail::ResumeJob(root, state->context));
   return TaskHandle<T>(std::move(state));
 }
 

@@ -117,6 +117,21 @@ TEST_F(AsyncStreamTest, StreamOwnedByADroppedTaskEndsWithIt) {
   EXPECT_EQ(terminations, std::vector<StreamTermination>{StreamTermination::cancelled});
 }
 
+TEST_F(AsyncStreamTest, ProducerGoneWithoutFinishingFailsTheStream) {
+  auto [stream, feed] = AsyncStream<int>::make();
+  auto consumer = spawn(loop, consume(stream));
+  {
+    auto producer = std::move(feed);
+    auto copy = producer;
+    copy.yield(1);
+  }  // the last copy goes away without finish()
+  loop.runUntilIdle();
+  EXPECT_TRUE(consumerDone);
+  EXPECT_EQ(received, std::vector<int>{1});
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->domain(), "stream");
+}
+
 TEST_F(AsyncStreamTest, NewestPolicyKeepsOnlyTheLatestWaitingValues) {
   auto [stream, feed] = AsyncStream<int>::make(BufferPolicy::newest(2));
   EXPECT_EQ(feed.yield(1), YieldResult::enqueued);

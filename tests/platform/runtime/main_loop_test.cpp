@@ -138,12 +138,12 @@ TEST(MainLoopRealTimeTest, RunServesJobsFromOtherThreadsUntilStopped) {
   MainLoop loop;
   std::vector<int> order;
   std::thread poster([&] {
+    loop.async([&] { order.push_back(1); });
+    loop.async([&] { order.push_back(2); });
     loop.asyncAfter(2ms, [&] {
       order.push_back(3);
       loop.stop();
     });
-    loop.async([&] { order.push_back(1); });
-    loop.async([&] { order.push_back(2); });
   });
   loop.run();
   poster.join();

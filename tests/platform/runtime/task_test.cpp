@@ -160,6 +160,51 @@ TEST_F(TaskTest, AnotherTaskAwaitsAHandlesValue) {
   EXPECT_EQ(handle.result(), 14);
 }
 
+// Sets its flag when destroyed, to show that a task's frame was freed.
+struct FreedFlag {
+  explicit FreedFlag(bool& flag) : flag(flag) {}
+  ~FreedFlag() { flag = true; }
+  bool& flag;
+};
+
+Task<> waitLong(bool& freed, std::vector<std::string>& log) {
+  FreedFlag guard(freed);
+  auto slept = co_await sleep(1h);
+  log.push_back(slept.ok() ? "woke" : "cancelled");
+}
+
+Task<> parentOf(bool& freedParent, bool& freedChild, std::vector<std::string>& log) {
+  FreedFlag guard(freedParent);
+  co_await waitLong(freedChild, log);
+  log.push_back("parent after child");
+}
+
+Task<> holdToken(std::shared_ptr<int> token) {
+  co_await sleep(1s);
+  (void)token;
+}
+
+TEST(TaskTeardownTest, TasksStillWaitingAreFreedWithTheirLoop) {
+  std::vector<std::string> log;
+  bool sleepingParent = false, sleepingChild = false, cancelledPending = false;
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> neverStarted = token;
+  {
+    VirtualClock clock;
+    MainLoop loop(clock);
+    spawnDetached(loop, parentOf(sleepingParent, sleepingChild, log));
+    auto cancelled = spawn(loop, waitLong(cancelledPending, log));
+    loop.runUntilIdle();
+    cancelled.cancel();  // its wake-up is queued but never runs
+    spawnDetached(loop, holdToken(std::move(token)));
+  }
+  EXPECT_TRUE(sleepingParent);
+  EXPECT_TRUE(sleepingChild);
+  EXPECT_TRUE(cancelledPending);
+  EXPECT_TRUE(neverStarted.expired());
+  EXPECT_TRUE(log.empty());  // freed, not resumed
+}
+
 TEST(TaskThreadTest, RunOnHopsToThePoolAndBackToTheLoop) {
   MainLoop loop;
   ThreadPool pool(2, loop);
