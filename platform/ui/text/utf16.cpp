@@ -39,9 +39,10 @@ std::vector<size_t> graphemeBoundaries(std::u16string_view text) {
   std::vector<size_t> out;
   out.reserve(text.size() + 1);
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(
+  // Creating a break iterator is far dearer than running one: keep one per thread.
+  thread_local std::unique_ptr<icu::BreakIterator> it(
       icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || text.empty()) {
+  if (!it || text.empty()) {
     for (size_t i = 0; i <= text.size(); ++i) out.push_back(i);
     return out;
   }
