@@ -65,11 +65,11 @@ cairo_surface_t* surfaceFor(const PixelBuffer& px) {
 }  // namespace
 
 CairoContext::CairoContext(int width, int height, double scale, const FreeTypeTextMeasurer* fonts,
-                           TraitCollection traits)
+                           TraitCollection traits, bool opaque)
     : GraphicsContext(traits), scale_(scale > 0 ? scale : 1), fonts_(fonts) {
   int pw = std::max(1, static_cast<int>(std::ceil(width * scale_)));
   int ph = std::max(1, static_cast<int>(std::ceil(height * scale_)));
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+  surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pw, ph);
   cr_ = cairo_create(surface_);
   cairo_scale(cr_, scale_, scale_);
 }
@@ -275,12 +275,13 @@ PixelBuffer CairoContext::pixels() const {
   int h = cairo_image_surface_get_height(surface_);
   int stride = cairo_image_surface_get_stride(surface_);
   const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const bool opaque = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24;
   PixelBuffer out(w, h);
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < w; ++x) {
       uint32_t v = row[x];
-      uint32_t a = v >> 24;
+      uint32_t a = opaque ? 255 : v >> 24;
       auto un = [a](uint32_t c) {
         return static_cast<uint8_t>(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
       };
@@ -290,6 +291,8 @@ PixelBuffer CairoContext::pixels() const {
   }
   return out;
 }
+
+Image CairoContext::image() const { return Image::fromPixels(pixels(), scale_); }
 
 Result<void> CairoContext::writePng(const std::filesystem::path& path) const {
   return writePngFile(pixels(), path);

@@ -11,6 +11,9 @@
 //   CairoContext ctx(390, 844, 2, measurer->get());
 //   ctx.fillRect({0, 0, 390, 844}, Color::white());
 //   ctx.writePng("/tmp/screen.png");
+//
+// It is also the image renderer: draw, then take `image()`, e.g. to redraw
+// a photo at another width before encoding it.
 #pragma once
 
 #include <filesystem>
@@ -29,8 +32,10 @@ namespace zorb::ui {
 
 class CairoContext final : public GraphicsContext {
  public:
+  // An opaque context has no alpha channel: what is not drawn is black.
   CairoContext(int width, int height, double scale = 1,
-               const FreeTypeTextMeasurer* fonts = nullptr, TraitCollection traits = {});
+               const FreeTypeTextMeasurer* fonts = nullptr, TraitCollection traits = {},
+               bool opaque = false);
   ~CairoContext() override;
 
   CairoContext(const CairoContext&) = delete;
@@ -53,6 +58,8 @@ class CairoContext final : public GraphicsContext {
 
   // The bitmap in pixels (points × scale), straight-alpha RGBA.
   PixelBuffer pixels() const;
+  // The drawing as an image of the context's size in points at its scale.
+  Image image() const;
   Result<void> writePng(const std::filesystem::path& path) const;
 
  private:

@@ -28,9 +28,11 @@ namespace zorb::ui {
 // negative or infinite is unlimited; `maximumNumberOfLines` 0 is unlimited.
 // When the lines run out before the text does, `lineBreakMode` decides how
 // the last line ends: the truncating modes add an ellipsis, the others just
-// stop. Runs without a font use `defaultFont`.
+// stop. Runs without a font use `defaultFont`. `lineFragmentPadding` keeps
+// text that far from both side edges (the bounding width includes both).
 struct TextContainer {
   Size size{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  double lineFragmentPadding = 0;
   int maximumNumberOfLines = 0;
   LineBreakMode lineBreakMode = LineBreakMode::byWordWrapping;
   Font defaultFont = Font::systemFont(12);

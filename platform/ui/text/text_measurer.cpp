@@ -383,6 +383,7 @@ class Engine {
     widest_ = 0;
     pending_.clear();
     const double width = limit(c_.size.width);
+    const double pad = std::max(0.0, c_.lineFragmentPadding);
     const size_t n = clusters_.size();
     const ParagraphStyle defaultStyle;
     double y = 0;
@@ -404,8 +405,8 @@ class Engine {
       size_t a = p;
       bool firstLine = true;
       while (a < pEnd) {
-        double x0 = firstLine ? st.firstLineHeadIndent : st.headIndent;
-        double right = st.tailIndent > 0 ? st.tailIndent : width + st.tailIndent;
+        double x0 = pad + (firstLine ? st.firstLineHeadIndent : st.headIndent);
+        double right = (st.tailIndent > 0 ? pad + st.tailIndent : width - pad + st.tailIndent);
         size_t b = singleLine ? pEnd : breakLine(a, pEnd, x0, right, st, charWrap);
         bool lastAllowed = maxLines > 0 && static_cast<int>(out.lines.size()) + 1 >= maxLines;
         bool moreAfter = b < n;
@@ -458,18 +459,19 @@ class Engine {
         y += previousParagraphSpacing + last.paragraphSpacingBefore;
         FontLineMetrics fm = lineMetrics(n, n);
         double h = lineHeightFor(fm, last);
-        double x0 = last.firstLineHeadIndent;
-        emitLine(out, n, n, {}, y, h, fm, x0, last.tailIndent > 0 ? last.tailIndent : width + last.tailIndent,
-                 last, false, std::nullopt);
+        double x0 = pad + last.firstLineHeadIndent;
+        double right = last.tailIndent > 0 ? pad + last.tailIndent : width - pad + last.tailIndent;
+        emitLine(out, n, n, {}, y, h, fm, x0, right, last, false, std::nullopt);
         y += h;
       }
       p = pEnd;
     }
     // Alignment and line boxes, once the width is known.
+    if (!out.lines.empty()) widest_ += pad;
     double boxWidth = width < kInf ? width : widest_;
     for (const PendingAlign& pa : pending_) {
       TextLine& line = out.lines[pa.line];
-      double right = pa.right < kInf ? pa.right : boxWidth;
+      double right = pa.right < kInf ? pa.right : boxWidth - pad;
       double shift = pa.factor > 0 ? std::max(0.0, right - pa.x0 - pa.content) * pa.factor : 0;
       if (shift != 0) {
         for (TextCluster& c : line.clusters) c.x += shift;

@@ -44,5 +44,25 @@ TEST(CairoContextTest, DrawsAScreenAndWritesAPng) {
   EXPECT_GT(dark, 20) << "text left no ink";
 }
 
+TEST(CairoContextTest, RedrawsAnImageAtAnotherSize) {
+  PixelBuffer src(4, 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) src.set(x, y, {0, 200, 0, static_cast<uint8_t>(x < 2 ? 255 : 0)});
+  }
+  Image original = Image::fromPixels(src);
+  // Opaque: the transparent half comes out black, and the result has the new size.
+  CairoContext opaque(8, 4, 1, nullptr, {}, /*opaque=*/true);
+  opaque.drawImage(original, {0, 0, 8, 4}, Color::black());
+  Image resized = opaque.image();
+  EXPECT_EQ(resized.size(), (Size{8, 4}));
+  EXPECT_EQ(resized.pixels()->at(1, 1), (PixelBuffer::Pixel{0, 200, 0, 255}));
+  EXPECT_EQ(resized.pixels()->at(7, 1), (PixelBuffer::Pixel{0, 0, 0, 255}));
+  CairoContext clear(8, 4, 2);
+  clear.drawImage(original, {0, 0, 8, 4}, Color::black());
+  EXPECT_EQ(clear.image().size(), (Size{8, 4}));
+  EXPECT_EQ(clear.image().pixels()->width, 16);
+  EXPECT_EQ(clear.pixels().at(15, 1)[3], 0);
+}
+
 }  // namespace
 }  // namespace zorb::ui

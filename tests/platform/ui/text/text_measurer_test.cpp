@@ -182,6 +182,14 @@ TEST_F(TextLayoutTest, IndentsAlignmentAndTabs) {
   EXPECT_EQ(l.lines[1].usedRect.origin.x, 20);
   EXPECT_EQ(l.size.width, 35);
 
+  TextContainer padded;
+  padded.size = {50, 0};
+  padded.lineFragmentPadding = 5;
+  TextLayout p = m.layout(AttributedString("aa bb cc dd", attrs()), padded);
+  EXPECT_EQ(texts(p), (std::vector<std::string>{"aa bb cc ", "dd"}));
+  EXPECT_EQ(p.lines[1].usedRect.origin.x, 5);
+  EXPECT_EQ(p.size.width, 50);
+
   static const struct {
     TextAlignment alignment;
     LayoutDirection direction;
