@@ -16,10 +16,17 @@
 // Cancellation is cooperative and never throws. Cancelling (through the
 // task's handle, or because the handle was dropped) sets a flag shared by the
 // task and every task it awaits. Waits cut short report it in their value:
-// `sleep` returns Error::cancelled(), `AsyncStream::next` returns nullopt;
-// a wait started after cancellation returns at once with the same value. A
-// task can also ask with `co_await isCancelled()`. Either way the task
-// decides what to clean up and what to return.
+// `sleep` returns Error::cancelled(), `AsyncStream::next` and
+// `awaitCompletion` (completion.h) return nullopt; a wait started after
+// cancellation returns at once with the same value. Awaiting another Task or
+// `runOn` is not such a wait: the awaited code runs to its own end. A task
+// can also ask with `co_await isCancelled()`. Either way the task decides
+// what to clean up and what to return.
+//
+// Lifetime: a coroutine keeps its parameters (copied into its frame) but not
+// what they refer to, and a coroutine lambda refers to its captures through
+// the lambda object. Pass what a task needs by value, or keep the referenced
+// objects (and the lambda) alive until the task ends.
 //
 // Threading: a task runs on one executor at a time; its handle may be used
 // from any thread.
