@@ -2,8 +2,6 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
-#include <hb-ft.h>
-#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -237,32 +235,16 @@ cairo_font_face_t* CairoContext::fontFace(const Font& font) {
 
 void CairoContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color& color) {
   if (!fonts_ || run.text.empty()) return;
-  FT_Face face = fonts_->face(run.font);
-  hb_face_t* hbFace = hb_ft_face_create_referenced(face);
-  hb_font_t* hbFont = hb_font_create(hbFace);
-  constexpr double kUnits = 1024;
-  int scale = static_cast<int>(std::lround(run.font.pointSize() * kUnits));
-  hb_font_set_scale(hbFont, scale, scale);
-  hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(run.text.data()),
-                      static_cast<int>(run.text.size()), 0, static_cast<int>(run.text.size()));
-  hb_buffer_guess_segment_properties(buffer);
-  hb_shape(hbFont, buffer, nullptr, 0);
-  unsigned count = 0;
-  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-  std::vector<cairo_glyph_t> glyphs(count);
+  auto shaped = fonts_->shape(run.font, run.text);
+  std::vector<cairo_glyph_t> glyphs(shaped.size());
   double x = run.origin.x + offset.x, y = run.origin.y + offset.y;
   double kern = run.attributes.kern.value_or(0);
-  for (unsigned i = 0; i < count; ++i) {
-    glyphs[i].index = info[i].codepoint;
-    glyphs[i].x = x + pos[i].x_offset / kUnits;
-    glyphs[i].y = y - pos[i].y_offset / kUnits;
-    x += pos[i].x_advance / kUnits + kern;
+  for (size_t i = 0; i < shaped.size(); ++i) {
+    glyphs[i].index = shaped[i].glyph;
+    glyphs[i].x = x + shaped[i].offset.x;
+    glyphs[i].y = y - shaped[i].offset.y;
+    x += shaped[i].advance + kern;
   }
-  hb_buffer_destroy(buffer);
-  hb_font_destroy(hbFont);
-  hb_face_destroy(hbFace);
   cairo_set_font_face(cr_, fontFace(run.font));
   cairo_set_font_size(cr_, run.font.pointSize());
   setSource(color);

@@ -1,6 +1,5 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 
-#include <hb-ft.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -37,11 +36,14 @@ Result<std::unique_ptr<FreeTypeTextMeasurer>> FreeTypeTextMeasurer::create(
         f.ft = nullptr;
         continue;
       }
-      // OpenType font functions scale with hb_font_set_scale, independent of
-      // the FreeType face's current size.
-      hb_face_t* hbFace = hb_ft_face_create_referenced(f.ft);
+      // HarfBuzz reads its own copy of the file, so shaping never shares
+      // state with the FreeType face that drawing uses; its OpenType font
+      // functions scale with hb_font_set_scale.
+      hb_blob_t* blob = hb_blob_create_from_file(f.file.c_str());
+      hb_face_t* hbFace = hb_face_create(blob, 0);
       f.hb = hb_font_create(hbFace);
       hb_face_destroy(hbFace);
+      hb_blob_destroy(blob);
     }
   }
   if (m->faces_[0].ft == nullptr) {
@@ -102,10 +104,10 @@ FontLineMetrics FreeTypeTextMeasurer::lineMetrics(const Font& font) const {
   return {ascent, descent, leading};
 }
 
-void FreeTypeTextMeasurer::advances(const Font& font, std::u16string_view text,
-                                    std::span<double> out) const {
-  std::fill(out.begin(), out.end(), 0.0);
-  if (text.empty()) return;
+std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
+    const Font& font, std::u16string_view text) const {
+  std::vector<ShapedGlyph> out;
+  if (text.empty()) return out;
   std::lock_guard lock(mutex_);
   hb_font_t* hb = faces_[slot(font)].hb;
   // 1024 units per point keeps rounding far below what layout can see.
@@ -123,10 +125,21 @@ void FreeTypeTextMeasurer::advances(const Font& font, std::u16string_view text,
   unsigned count = 0;
   hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
   hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+  out.reserve(count);
   for (unsigned i = 0; i < count; ++i) {
-    if (info[i].cluster < out.size()) out[info[i].cluster] += pos[i].x_advance / kUnitsPerPoint;
+    out.push_back({info[i].codepoint, info[i].cluster, pos[i].x_advance / kUnitsPerPoint,
+                   {pos[i].x_offset / kUnitsPerPoint, pos[i].y_offset / kUnitsPerPoint}});
   }
   hb_buffer_destroy(buffer);
+  return out;
+}
+
+void FreeTypeTextMeasurer::advances(const Font& font, std::u16string_view text,
+                                    std::span<double> out) const {
+  std::fill(out.begin(), out.end(), 0.0);
+  for (const ShapedGlyph& g : shape(font, text)) {
+    if (g.cluster < out.size()) out[g.cluster] += g.advance;
+  }
 }
 
 }  // namespace zorb::ui

@@ -9,9 +9,10 @@
 // Vertical metrics are the face's ascender, descender and line gap scaled to
 // the point size.
 //
-// Thread-safe: shaping is serialised by an internal lock. The faces live as
-// long as the measurer; `face` hands one out for drawing (use it on one
-// thread at a time).
+// Thread-safe: shaping (on HarfBuzz faces read from the font files) is
+// serialised by an internal lock and never touches the FreeType faces, so a
+// drawing thread may use `face` while other threads measure. The faces live
+// as long as the measurer; use one face on one thread at a time.
 //
 //   auto measurer = FreeTypeTextMeasurer::create();
 //   if (measurer) (*measurer)->boundingSize(text, 320);
@@ -46,6 +47,15 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
 
   FontLineMetrics lineMetrics(const Font& font) const override;
   void advances(const Font& font, std::u16string_view text, std::span<double> out) const override;
+
+  struct ShapedGlyph {
+    unsigned glyph = 0;     // glyph index in face(font)
+    size_t cluster = 0;     // UTF-16 offset of the character it draws
+    double advance = 0;     // in points
+    Point offset;           // from the pen position, y up
+  };
+  // Glyphs of `text` set in `font`, in visual order.
+  std::vector<ShapedGlyph> shape(const Font& font, std::u16string_view text) const;
 
   // The face `font` is drawn with.
   FT_Face face(const Font& font) const;
