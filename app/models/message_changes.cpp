@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/models/decision_json.h"
 #include "app/models/text_utils.h"
+#include "platform/foundation/json_decoder.h"
 
 namespace zorb::models::MessageChanges {
 
@@ -189,6 +191,45 @@ MessageChange acknowledgeGuidance(std::int64_t n) {
 }
 
 MessageChange custom(std::function<void(Message&)> operation) { return plain(std::move(operation)); }
+
+MessageChange mergeResearchStep(ResearchChunk chunk, Date now, ModelLogger log) {
+  return plain([chunk = std::move(chunk), now, log = std::move(log)](Message& m) {
+    using Tag = PlumbexItem::MessageTag;
+    if (!m.plumbexItemsFirstTokenAppearDate) {
+      m.plumbexItemsFirstTokenAppearDate = now;
+      m.plumbexItems.push_back(PlumbexItem::make());
+    }
+    if (!m.thinkingStartTime) m.thinkingStartTime = now;
+    // Streaming treats a missing or unknown tag as assistant text.
+    const Tag tag = PlumbexItem::parseMessageTag(chunk.messageTag.value_or("")).value_or(Tag::assistant);
+    const std::string token = chunk.token.value_or("");
+    const std::int32_t stepID = chunk.messageStepID.value_or(0);
+    PlumbexItem& last = m.plumbexItems.back();
+    switch (tag) {
+      case Tag::header:
+        if (isBlank(token)) break;
+        if (last.header.empty()) {
+          last.header = token;
+        } else {
+          PlumbexItem item = PlumbexItem::make();
+          item.header = token;
+          m.plumbexItems.push_back(std::move(item));
+        }
+        break;
+      case Tag::summary: last.addSummary(stepID, token); break;
+      case Tag::decision: {
+        auto decision = foundation::JsonDecoder().decode<PlumbexItem::Decision>(token);
+        if (decision) {
+          last.addDecision(stepID, std::move(*decision));
+        } else if (log) {
+          log(kLogError, "Couldn't make Decision: " + decision.error().message());
+        }
+        break;
+      }
+      default: break;
+    }
+  });
+}
 
 MessageChange filePostsResult(ChunkRouting routing, std::vector<Post> posts) {
   return plain([routing = std::move(routing), posts = std::move(posts)](Message& m) {

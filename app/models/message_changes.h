@@ -27,6 +27,13 @@ struct ChunkRouting {
   std::optional<std::string> messageTag;
 };
 
+// A research chunk: its tag, step id and token text, each optional.
+struct ResearchChunk {
+  std::optional<std::string> messageTag;
+  std::optional<std::int32_t> messageStepID;
+  std::optional<std::string> token;
+};
+
 // The layout payload of a chunk: effort and steering model id, each optional.
 struct UILayout {
   std::optional<std::int64_t> effort;
@@ -76,6 +83,12 @@ MessageChange setText(std::string text, Date now);
 MessageChange acknowledgeGuidance(std::int64_t n);
 // Any other operation on a message.
 MessageChange custom(std::function<void(Message&)> operation);
+
+// Merges a research chunk into the message's trace: the first research chunk
+// stamps the research start and begins the first item; headers, summaries and
+// decisions grow the last item. A decision that does not read is dropped with
+// "Couldn't make Decision: " at level 2.
+MessageChange mergeResearchStep(ResearchChunk chunk, Date now, ModelLogger log);
 
 // Files posts of a search result: on the chunk's tool-usage card, on its
 // research step, or on the message itself.

@@ -15,6 +15,7 @@
 
 #include "app/models/date.h"
 #include "app/models/hasher.h"
+#include "platform/foundation/json_coding.h"
 
 namespace zorb::models {
 
@@ -33,6 +34,9 @@ struct Post {
   // host, e.g. "https://vane.example"); none when the username or the post id
   // is empty or holds characters that cannot stand in a URL path segment.
   std::optional<std::string> url(const std::string& webOrigin) const;
+
+  static Post decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 
   friend bool operator==(const Post&, const Post&) = default;
   void hashInto(Hasher& h) const { h.combine(postId); }
