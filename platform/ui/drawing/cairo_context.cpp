@@ -80,15 +80,16 @@ CairoContext::~CairoContext() {
 
 void CairoContext::save() {
   cairo_save(cr_);
-  alphaStack_.push_back(alpha_);
+  stateStack_.push_back({alpha_, shadow_});
   ++depth_;
 }
 
 void CairoContext::restore() {
   if (depth_ == 0) return;
   cairo_restore(cr_);
-  alpha_ = alphaStack_.back();
-  alphaStack_.pop_back();
+  alpha_ = stateStack_.back().first;
+  shadow_ = stateStack_.back().second;
+  stateStack_.pop_back();
   --depth_;
 }
 
@@ -148,7 +149,41 @@ void CairoContext::clip(const Path& path, FillRule rule) {
   cairo_clip(cr_);
 }
 
+void CairoContext::setShadow(const std::optional<Shadow>& shadow) { shadow_ = shadow; }
+
+void CairoContext::drawShadow(const Path& path, FillRule rule) {
+  if (!shadow_) return;
+  Color c = resolve(shadow_->color);
+  if (c.alpha() <= 0) return;
+  cairo_save(cr_);
+  cairo_translate(cr_, shadow_->offset.width, shadow_->offset.height);
+  setPath(path);
+  cairo_set_fill_rule(cr_, toCairo(rule));
+  // Soften with widening strokes of falling alpha, then the solid core.
+  constexpr int kSteps = 4;
+  double blur = std::max(0.0, shadow_->blurRadius);
+  if (blur > 0) {
+    cairo_path_t* copy = cairo_copy_path(cr_);
+    for (int i = kSteps; i >= 1; --i) {
+      cairo_new_path(cr_);
+      cairo_append_path(cr_, copy);
+      cairo_set_line_width(cr_, blur * i / kSteps);
+      cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+      cairo_set_source_rgba(cr_, c.red(), c.green(), c.blue(),
+                            c.alpha() * alpha_ / (kSteps + 1));
+      cairo_stroke(cr_);
+    }
+    cairo_new_path(cr_);
+    cairo_append_path(cr_, copy);
+    cairo_path_destroy(copy);
+  }
+  cairo_set_source_rgba(cr_, c.red(), c.green(), c.blue(), c.alpha() * alpha_);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
 void CairoContext::fill(const Path& path, const Color& color, FillRule rule) {
+  drawShadow(path, rule);
   setPath(path);
   setSource(color);
   cairo_set_fill_rule(cr_, toCairo(rule));

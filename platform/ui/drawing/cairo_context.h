@@ -2,7 +2,9 @@
 // bitmap of width × height points at a display scale, for looking at
 // screens and for smoke tests of drawing code.
 //
-// Lives on one thread. Text is drawn with the FreeType faces of the given
+// Lives on one thread. Shadows are drawn under fills only, as a copy of
+// the shape at the shadow's offset in its colour, softened by a few spread
+// copies of falling alpha rather than a true blur. Text is drawn with the FreeType faces of the given
 // FreeTypeTextMeasurer (through cairo-ft, shaped with HarfBuzz), which must
 // outlive the context; without one, glyph runs are drawn as nothing. Images
 // without pixels are drawn as a light placeholder frame.
@@ -47,6 +49,7 @@ class CairoContext final : public GraphicsContext {
   AffineTransform currentTransform() const override;
   void setAlpha(double alpha) override;
   void clip(const Path& path, FillRule rule = FillRule::nonZero) override;
+  void setShadow(const std::optional<Shadow>& shadow) override;
   void fill(const Path& path, const Color& color, FillRule rule = FillRule::nonZero) override;
   void stroke(const Path& path, const Color& color, const StrokeStyle& style) override;
   void fillLinearGradient(const Path& path, const Gradient& gradient, Point start,
@@ -72,8 +75,11 @@ class CairoContext final : public GraphicsContext {
   cairo_t* cr_ = nullptr;
   double scale_;
   const FreeTypeTextMeasurer* fonts_;
+  void drawShadow(const Path& path, FillRule rule);
+
   double alpha_ = 1;
-  std::vector<double> alphaStack_;
+  std::optional<Shadow> shadow_;
+  std::vector<std::pair<double, std::optional<Shadow>>> stateStack_;
   int depth_ = 0;
   std::map<FT_Face, cairo_font_face_t*> faces_;
 };

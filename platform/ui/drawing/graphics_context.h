@@ -1,5 +1,5 @@
 // GraphicsContext: the drawing interface views and renderers draw through:
-// a state stack (transform, clip, alpha), fills with the non-zero or
+// a state stack (transform, clip, alpha, shadow), fills with the non-zero or
 // even-odd rule, strokes, linear and radial gradients, images and text.
 //
 // Implementations: RecordingContext (records every operation with its
@@ -41,6 +41,15 @@ struct StrokeStyle {
   bool operator==(const StrokeStyle&) const = default;
 };
 
+// A drop shadow under what is filled, stroked or drawn while it is set.
+struct Shadow {
+  Size offset;
+  double blurRadius = 0;
+  Color color;
+
+  bool operator==(const Shadow&) const = default;
+};
+
 struct GradientStop {
   double location = 0;
   Color color;
@@ -61,7 +70,7 @@ class GraphicsContext {
 
   const TraitCollection& traits() const { return traits_; }
 
-  // Pushes and pops the transform, clip and alpha. An unbalanced restore
+  // Pushes and pops the transform, clip, alpha and shadow. An unbalanced restore
   // does nothing.
   virtual void save() = 0;
   virtual void restore() = 0;
@@ -71,6 +80,8 @@ class GraphicsContext {
   virtual void setAlpha(double alpha) = 0;
   // Intersects the clip with `path`.
   virtual void clip(const Path& path, FillRule rule = FillRule::nonZero) = 0;
+  // Sets (or with nothing, clears) the shadow until the matching restore.
+  virtual void setShadow(const std::optional<Shadow>& shadow) = 0;
 
   virtual void fill(const Path& path, const Color& color, FillRule rule = FillRule::nonZero) = 0;
   virtual void stroke(const Path& path, const Color& color, const StrokeStyle& style) = 0;

@@ -20,8 +20,9 @@ std::string box(const Rect& r) {
          num(r.height()) + "]";
 }
 
-const char* kNames[] = {"save",  "restore", "concat",          "alpha",           "clip", "fill",
-                        "stroke", "linear-gradient", "radial-gradient", "image", "text"};
+const char* kNames[] = {"save",   "restore",         "concat",          "alpha", "shadow", "clip",
+                        "fill",   "stroke",          "linear-gradient", "radial-gradient",
+                        "image",  "text"};
 
 }  // namespace
 
@@ -37,6 +38,14 @@ std::string DrawingOperation::describe() const {
       break;
     case DrawingOperationType::setAlpha:
       s += " " + num(alpha);
+      break;
+    case DrawingOperationType::setShadow:
+      if (shadow) {
+        s += " " + num(shadow->offset.width) + "," + num(shadow->offset.height) + " blur " +
+             num(shadow->blurRadius) + " " + shadow->color.hexString();
+      } else {
+        s += " none";
+      }
       break;
     case DrawingOperationType::clip:
       s += " " + box(deviceBounds) + (fillRule == FillRule::evenOdd ? " evenodd" : " nonzero");
@@ -61,8 +70,9 @@ std::string DrawingOperation::describe() const {
            font.description() + " " + color.hexString();
       break;
   }
-  if (alpha != 1 && type != DrawingOperationType::setAlpha && type >= DrawingOperationType::fill) {
-    s += " alpha " + num(alpha);
+  if (type >= DrawingOperationType::fill) {
+    if (alpha != 1) s += " alpha " + num(alpha);
+    if (shadow) s += " shadowed";
   }
   return s;
 }
@@ -73,6 +83,7 @@ DrawingOperation RecordingContext::make(DrawingOperationType type) const {
   op.transform = state_.transform;
   op.alpha = state_.alpha;
   op.clipDepth = state_.clipDepth;
+  op.shadow = state_.shadow;
   return op;
 }
 
@@ -102,6 +113,12 @@ void RecordingContext::concatenate(const AffineTransform& t) {
 void RecordingContext::setAlpha(double alpha) {
   state_.alpha *= alpha;
   ops_.push_back(make(DrawingOperationType::setAlpha));
+}
+
+void RecordingContext::setShadow(const std::optional<Shadow>& shadow) {
+  state_.shadow = shadow;
+  if (state_.shadow) state_.shadow->color = resolve(state_.shadow->color);
+  ops_.push_back(make(DrawingOperationType::setShadow));
 }
 
 void RecordingContext::clip(const Path& path, FillRule rule) {

@@ -24,6 +24,7 @@ enum class DrawingOperationType {
   restore,
   concatenate,
   setAlpha,
+  setShadow,
   clip,
   fill,
   stroke,
@@ -55,6 +56,8 @@ struct DrawingOperation {
   bool isTruncationMark = false;
   // How many clips are in force after the operation.
   int clipDepth = 0;
+  // The shadow in force (colour resolved).
+  std::optional<Shadow> shadow;
 
   // One line: the kind, the device box and the main parameters.
   std::string describe() const;
@@ -70,6 +73,7 @@ class RecordingContext final : public GraphicsContext {
   AffineTransform currentTransform() const override { return state_.transform; }
   void setAlpha(double alpha) override;
   void clip(const Path& path, FillRule rule = FillRule::nonZero) override;
+  void setShadow(const std::optional<Shadow>& shadow) override;
   void fill(const Path& path, const Color& color, FillRule rule = FillRule::nonZero) override;
   void stroke(const Path& path, const Color& color, const StrokeStyle& style) override;
   void fillLinearGradient(const Path& path, const Gradient& gradient, Point start,
@@ -90,6 +94,7 @@ class RecordingContext final : public GraphicsContext {
     AffineTransform transform;
     double alpha = 1;
     int clipDepth = 0;
+    std::optional<Shadow> shadow;
   };
   DrawingOperation make(DrawingOperationType type) const;
   Gradient resolved(const Gradient& g) const;

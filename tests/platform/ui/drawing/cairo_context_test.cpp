@@ -13,7 +13,10 @@ TEST(CairoContextTest, DrawsAScreenAndWritesAPng) {
   ASSERT_TRUE(fonts.ok()) << fonts.error().describe();
   CairoContext ctx(120, 80, 2, fonts->get());
   ctx.fillRect({0, 0, 120, 80}, Color::system(SystemColor::systemBackground));
+  ctx.save();
+  ctx.setShadow(Shadow{{0, 6}, 0, Color::black()});
   ctx.fill(Path::roundedRect({10, 10, 40, 30}, 8, CornerStyle::continuous), *Color::fromHex("#FF0000"));
+  ctx.restore();
   ctx.fillLinearGradient(Path::rect({60, 10, 50, 30}),
                          Gradient{{{0, Color::black()}, {1, Color::white()}}}, {60, 0}, {110, 0});
   PixelBuffer dot(2, 2);
@@ -36,6 +39,7 @@ TEST(CairoContextTest, DrawsAScreenAndWritesAPng) {
   // Inside solid shapes the colour is exact; elsewhere only "something was drawn".
   EXPECT_EQ(px.at(60, 50), (PixelBuffer::Pixel{255, 0, 0, 255}));
   EXPECT_EQ(px.at(30, 110), (PixelBuffer::Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(px.at(60, 86), (PixelBuffer::Pixel{0, 0, 0, 255}));  // the shadow below the red shape
   EXPECT_LT(px.at(125, 50)[0], px.at(215, 50)[0]);
   int dark = 0;
   for (int y = 100; y < 140; ++y) {

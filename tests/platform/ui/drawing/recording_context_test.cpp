@@ -42,6 +42,22 @@ TEST(RecordingContextTest, RecordsStateAndDrawingWithResolvedParameters) {
   EXPECT_TRUE(ctx.currentTransform().isIdentity());
 }
 
+TEST(RecordingContextTest, ShadowIsStateThatRestoreEnds) {
+  RecordingContext ctx(TraitCollection{.userInterfaceStyle = UserInterfaceStyle::dark});
+  ctx.save();
+  ctx.setShadow(Shadow{{0, 2}, 8, Color::system(SystemColor::label).opacity(0.25)});
+  ctx.fillRect({0, 0, 10, 10}, Color::white());
+  ctx.restore();
+  ctx.fillRect({0, 0, 10, 10}, Color::white());
+  EXPECT_EQ(ctx.describeAll(), (Lines{
+                                   "save",
+                                   "shadow 0,2 blur 8 #FFFFFF40",
+                                   "fill [0 0 10 10] #FFFFFF nonzero shadowed",
+                                   "restore",
+                                   "fill [0 0 10 10] #FFFFFF nonzero",
+                               }));
+}
+
 TEST(RecordingContextTest, GradientsAndImagesKeepTheirParameters) {
   RecordingContext ctx;
   Gradient g{{{0, Color::white()}, {1, Color::system(SystemColor::systemBlue)}}};
