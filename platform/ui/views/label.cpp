@@ -1,0 +1,104 @@
+#include "platform/ui/views/label.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/ui/views/text_measuring.h"
+#include "platform/ui/views/window.h"
+#include "platform/ui/text/reference_text_measurer.h"
+
+namespace zorb::ui {
+
+namespace {
+const TextMeasurer* gDefault = nullptr;
+double ceilPoint(double v) { return std::ceil(v - 1e-9); }
+}  // namespace
+
+const TextMeasurer& defaultTextMeasurer() {
+  static const ReferenceTextMeasurer reference;
+  return gDefault ? *gDefault : reference;
+}
+
+void setDefaultTextMeasurer(const TextMeasurer* m) { gDefault = m; }
+
+const TextMeasurer& measurerFor(const View* view) {
+  if (view) {
+    if (Window* w = view->window(); w && w->textMeasurer()) return *w->textMeasurer();
+  }
+  return defaultTextMeasurer();
+}
+
+void Label::setText(std::string_view text) { setAttributedText(AttributedString(text)); }
+
+void Label::setAttributedText(AttributedString s) {
+  attributed_ = std::move(s);
+  invalidateIntrinsicContentSize();
+}
+
+void Label::setFont(Font f) {
+  font_ = std::move(f);
+  invalidateIntrinsicContentSize();
+}
+
+void Label::setNumberOfLines(int n) {
+  numberOfLines_ = n;
+  invalidateIntrinsicContentSize();
+}
+
+void Label::setLineBreakMode(LineBreakMode m) {
+  lineBreakMode_ = m;
+  invalidateIntrinsicContentSize();
+}
+
+AttributedString Label::resolvedText() const {
+  AttributedString s = attributed_;
+  TextAttributes defaults;
+  defaults.font = font_;
+  defaults.foregroundColor = textColor;
+  ParagraphStyle p;
+  p.alignment = textAlignment;
+  defaults.paragraphStyle = p;
+  s.fillAttributes(defaults, {0, s.length()});
+  return s;
+}
+
+TextContainer Label::container(Size size) const {
+  TextContainer c;
+  c.size = size;
+  c.maximumNumberOfLines = numberOfLines_;
+  c.lineBreakMode = lineBreakMode_;
+  c.defaultFont = font_;
+  c.layoutDirection = traitCollection().layoutDirection;
+  return c;
+}
+
+Size Label::sizeThatFits(Size size) const {
+  if (attributed_.empty()) return {0, 0};
+  double width = size.width > 0 ? size.width : std::numeric_limits<double>::infinity();
+  if (numberOfLines_ == 1) width = std::numeric_limits<double>::infinity();
+  TextLayout layout = measurerFor(this).layout(
+      resolvedText(), container({width, std::numeric_limits<double>::infinity()}));
+  Size s{ceilPoint(layout.size.width), ceilPoint(layout.size.height)};
+  // A one-line label never asks for more than it was offered.
+  if (numberOfLines_ == 1 && size.width > 0 && s.width > size.width) s.width = size.width;
+  return s;
+}
+
+Size Label::intrinsicContentSize() const {
+  double width = numberOfLines_ != 1 && preferredMaxLayoutWidth > 0 ? preferredMaxLayoutWidth : 0;
+  return sizeThatFits({width, 0});
+}
+
+TextLayout Label::textLayout() const {
+  return measurerFor(this).layout(resolvedText(), container(bounds().size));
+}
+
+void Label::traitCollectionDidChange(const TraitCollection& previous) {
+  TraitCollection now = traitCollection();
+  if (adjustsFontForContentSizeCategory &&
+      now.preferredContentSizeCategory != previous.preferredContentSizeCategory) {
+    setFont(font_.forCategory(now.preferredContentSizeCategory));
+  }
+}
+
+}  // namespace zorb::ui

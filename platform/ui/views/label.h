@@ -1,0 +1,62 @@
+// Label: read-only text, plain or attributed, laid out by the view's text
+// measurer with a line limit and a line-break mode.
+//
+// Lives on the main loop.
+//
+//   auto label = std::make_shared<Label>();
+//   label->setText("Hello");
+//   label->setFont(Font::preferred(TextStyle::headline));
+//   label->numberOfLines = 0;
+//   Size s = label->sizeThatFits({200, 1e9});
+#pragma once
+
+#include "platform/ui/core/font.h"
+#include "platform/ui/text/attributed_string.h"
+#include "platform/ui/text/paragraph_style.h"
+#include "platform/ui/text/text_layout.h"
+#include "platform/ui/views/view.h"
+
+namespace zorb::ui {
+
+class Label : public View {
+ public:
+  explicit Label(const Rect& frame = {}) : View(frame) { isUserInteractionEnabled = false; }
+  std::string className() const override { return "Label"; }
+
+  std::string text() const { return attributed_.string(); }
+  void setText(std::string_view text);
+  // Runs without a font, colour or paragraph style take the label's.
+  const AttributedString& attributedText() const { return attributed_; }
+  void setAttributedText(AttributedString s);
+  const Font& font() const { return font_; }
+  void setFont(Font f);
+  Color textColor = Color::system(SystemColor::label);
+  TextAlignment textAlignment = TextAlignment::natural;
+  // 0: as many lines as needed.
+  int numberOfLines() const { return numberOfLines_; }
+  void setNumberOfLines(int n);
+  LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+  void setLineBreakMode(LineBreakMode m);
+  // Width at which a multi-line label wraps when sizing itself.
+  double preferredMaxLayoutWidth = 0;
+  // Rescales a text-style font when the content size category changes.
+  bool adjustsFontForContentSizeCategory = false;
+
+  Size sizeThatFits(Size size) const override;
+  Size intrinsicContentSize() const override;
+  // The lines as they are drawn in the current bounds.
+  TextLayout textLayout() const;
+  // The attributed text with the label's defaults filled in.
+  AttributedString resolvedText() const;
+
+  void traitCollectionDidChange(const TraitCollection& previous) override;
+
+ private:
+  TextContainer container(Size size) const;
+  AttributedString attributed_;
+  Font font_ = Font::systemFont(17);
+  int numberOfLines_ = 1;
+  LineBreakMode lineBreakMode_ = LineBreakMode::byTruncatingTail;
+};
+
+}  // namespace zorb::ui

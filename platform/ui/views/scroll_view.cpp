@@ -1,0 +1,304 @@
+#include "platform/ui/views/scroll_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/ui_thread.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+
+namespace {
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kAnimationDuration = 0.3;
+double easeInOut(double t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2; }
+}  // namespace
+
+ScrollView::ScrollView(const Rect& frame) : View(frame) {
+  pan_ = std::make_shared<PanGestureRecognizer>();
+  pan_->name = "scrollPan";
+  pan_->cancelsTouchesInView = true;
+  pan_->addAction([this](GestureRecognizer&) { handlePan(); });
+  addGestureRecognizer(pan_);
+}
+
+ScrollView::~ScrollView() = default;
+
+Point ScrollView::minimumContentOffset() const { return {-adjusted_.left, -adjusted_.top}; }
+
+Point ScrollView::maximumContentOffset() const {
+  Point lo = minimumContentOffset();
+  return {std::max(lo.x, contentSize_.width + adjusted_.right - bounds().width()),
+          std::max(lo.y, contentSize_.height + adjusted_.bottom - bounds().height())};
+}
+
+Point ScrollView::clampedOffset(Point p) const {
+  Point lo = minimumContentOffset(), hi = maximumContentOffset();
+  return {std::clamp(p.x, lo.x, hi.x), std::clamp(p.y, lo.y, hi.y)};
+}
+
+void ScrollView::setContentOffset(Point p) {
+  ZORB_ASSERT_UI_THREAD();
+  if (p == contentOffset()) return;
+  Rect b = bounds();
+  b.origin = p;
+  setBounds(b);
+  tell([this](ScrollViewDelegate& d) { d.scrollViewDidScroll(*this); });
+}
+
+void ScrollView::setContentOffset(Point p, bool animated) {
+  timer_.cancel();
+  decelerating_ = false;
+  if (!animated || !window()) {
+    setContentOffset(p);
+    return;
+  }
+  animateOffset(contentOffset(), p, 0);
+}
+
+void ScrollView::animateOffset(Point from, Point to, double elapsed) {
+  double t = std::min(1.0, elapsed / kAnimationDuration);
+  double k = easeInOut(t);
+  setContentOffset({from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
+  if (t >= 1) {
+    tell([this](ScrollViewDelegate& d) { d.scrollViewDidEndScrollingAnimation(*this); });
+    return;
+  }
+  timer_ = window()->timeline().schedule(kFrame, [this, from, to, elapsed] {
+    animateOffset(from, to, elapsed + kFrame);
+  });
+}
+
+void ScrollView::setContentSize(Size s) {
+  if (s == contentSize_) return;
+  contentSize_ = s;
+  updateAdjustedContentInset();
+}
+
+void ScrollView::setContentInset(const EdgeInsets& e) {
+  contentInset_ = e;
+  updateAdjustedContentInset();
+}
+
+void ScrollView::setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior b) {
+  behavior_ = b;
+  updateAdjustedContentInset();
+}
+
+void ScrollView::updateAdjustedContentInset() {
+  EdgeInsets safe = safeAreaInsets();
+  bool vertical = contentSize_.height > bounds().height() || alwaysBounceVertical;
+  bool horizontal = contentSize_.width > bounds().width() || alwaysBounceHorizontal;
+  bool top = false, side = false;
+  switch (behavior_) {
+    case ContentInsetAdjustmentBehavior::never: break;
+    case ContentInsetAdjustmentBehavior::always: top = side = true; break;
+    case ContentInsetAdjustmentBehavior::scrollableAxes: top = vertical; side = horizontal; break;
+    case ContentInsetAdjustmentBehavior::automatic: top = true; side = horizontal; break;
+  }
+  EdgeInsets adjusted = contentInset_;
+  if (top) {
+    adjusted.top += safe.top;
+    adjusted.bottom += safe.bottom;
+  }
+  if (side) {
+    adjusted.left += safe.left;
+    adjusted.right += safe.right;
+  }
+  if (adjusted == adjusted_) return;
+  adjusted_ = adjusted;
+  tell([this](ScrollViewDelegate& d) { d.scrollViewDidChangeAdjustedContentInset(*this); });
+}
+
+void ScrollView::safeAreaInsetsDidChange() { updateAdjustedContentInset(); }
+
+void ScrollView::layoutSubviews() {
+  View::layoutSubviews();
+  updateAdjustedContentInset();
+}
+
+bool ScrollView::allowsAncestorGesture(const GestureRecognizer&) const { return true; }
+
+bool ScrollView::scrollToTop() {
+  if (!scrollsToTop) return false;
+  if (auto d = delegate.lock(); d && !d->scrollViewShouldScrollToTop(*this)) return false;
+  setContentOffset({contentOffset().x, minimumContentOffset().y});
+  tell([this](ScrollViewDelegate& d) { d.scrollViewDidScrollToTop(*this); });
+  return true;
+}
+
+void ScrollView::scrollRectToVisible(const Rect& r, bool animated) {
+  Point o = contentOffset();
+  Rect visible = bounds().inset(adjusted_);
+  if (r.maxY() > visible.maxY()) o.y += r.maxY() - visible.maxY();
+  if (r.minY() < visible.minY() + (o.y - contentOffset().y)) o.y = r.minY() - adjusted_.top;
+  if (r.maxX() > visible.maxX()) o.x += r.maxX() - visible.maxX();
+  if (r.minX() < visible.minX() + (o.x - contentOffset().x)) o.x = r.minX() - adjusted_.left;
+  setContentOffset(clampedOffset(o), animated);
+}
+
+// --- Dragging and deceleration -------------------------------------------------
+
+void ScrollView::handlePan() {
+  switch (pan_->state()) {
+    case GestureState::began: {
+      if (!isScrollEnabled) return;
+      timer_.cancel();
+      decelerating_ = false;
+      dragging_ = true;
+      dragStartOffset_ = contentOffset();
+      if (keyboardDismissMode == KeyboardDismissMode::onDrag) {
+        if (Window* w = window(); w && w->firstResponder()) w->firstResponder()->resignFirstResponder();
+      }
+      tell([this](ScrollViewDelegate& d) { d.scrollViewWillBeginDragging(*this); });
+      [[fallthrough]];
+    }
+    case GestureState::changed: {
+      if (!dragging_) return;
+      Point t = pan_->translation(superview());
+      bool horizontal = contentSize_.width + adjusted_.left + adjusted_.right > bounds().width() ||
+                        alwaysBounceHorizontal;
+      bool vertical = contentSize_.height + adjusted_.top + adjusted_.bottom > bounds().height() ||
+                      alwaysBounceVertical || !horizontal;
+      Point p{horizontal ? dragStartOffset_.x - t.x : dragStartOffset_.x,
+              vertical ? dragStartOffset_.y - t.y : dragStartOffset_.y};
+      Point c = clampedOffset(p);
+      // Past an edge the content follows the finger at half speed.
+      if (bounces) {
+        p = {c.x + (p.x - c.x) / 2, c.y + (p.y - c.y) / 2};
+      } else {
+        p = c;
+      }
+      setContentOffset(p);
+      return;
+    }
+    case GestureState::ended:
+    case GestureState::cancelled: {
+      if (!dragging_) return;
+      Point v = pan_->velocity(superview());
+      // Content moves against the finger; the delegate gets points per ms.
+      Point velocity{-v.x / 1000, -v.y / 1000};
+      if (pan_->state() == GestureState::cancelled) velocity = {};
+      double travel = decelerationRate / (1 - decelerationRate);
+      Point target = clampedOffset({contentOffset().x + velocity.x * travel,
+                                    contentOffset().y + velocity.y * travel});
+      if (isPagingEnabled && bounds().height() > 0 && bounds().width() > 0) {
+        target = clampedOffset({std::round(target.x / bounds().width()) * bounds().width(),
+                                std::round(target.y / bounds().height()) * bounds().height()});
+      }
+      tell([&](ScrollViewDelegate& d) { d.scrollViewWillEndDragging(*this, velocity, target); });
+      target = clampedOffset(target);
+      dragging_ = false;
+      bool decelerate = std::hypot(target.x - contentOffset().x, target.y - contentOffset().y) > 0.5;
+      tell([&](ScrollViewDelegate& d) { d.scrollViewDidEndDragging(*this, decelerate); });
+      if (decelerate) startDeceleration(target);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void ScrollView::startDeceleration(Point target) {
+  decelerating_ = true;
+  tell([this](ScrollViewDelegate& d) { d.scrollViewWillBeginDecelerating(*this); });
+  if (!window()) {
+    setContentOffset(target);
+    endDeceleration();
+    return;
+  }
+  timer_ = window()->timeline().schedule(kFrame, [this, target] { stepDeceleration(target); });
+}
+
+// The offset closes on the target as velocity decays: each frame keeps
+// decelerationRate^(ms per frame) of the remaining distance.
+void ScrollView::stepDeceleration(Point target) {
+  double keep = std::pow(decelerationRate, kFrame * 1000);
+  Point o = contentOffset();
+  Point next{target.x - (target.x - o.x) * keep, target.y - (target.y - o.y) * keep};
+  if (std::hypot(target.x - next.x, target.y - next.y) < 0.5) {
+    setContentOffset(target);
+    endDeceleration();
+    return;
+  }
+  setContentOffset(next);
+  timer_ = window()->timeline().schedule(kFrame, [this, target] { stepDeceleration(target); });
+}
+
+void ScrollView::endDeceleration() {
+  decelerating_ = false;
+  tell([this](ScrollViewDelegate& d) { d.scrollViewDidEndDecelerating(*this); });
+}
+
+// --- Zooming ---------------------------------------------------------------------
+
+const std::shared_ptr<PinchGestureRecognizer>& ScrollView::pinchGestureRecognizer() {
+  if (!pinch_) {
+    pinch_ = std::make_shared<PinchGestureRecognizer>();
+    pinch_->name = "scrollPinch";
+    pinch_->shouldRecognizeSimultaneously = [](GestureRecognizer&) { return true; };
+    pinch_->addAction([this](GestureRecognizer&) { handlePinch(); });
+    addGestureRecognizer(pinch_);
+  }
+  return pinch_;
+}
+
+void ScrollView::handlePinch() {
+  switch (pinch_->state()) {
+    case GestureState::began:
+      zooming_ = true;
+      pinchStartScale_ = zoomScale_;
+      [[fallthrough]];
+    case GestureState::changed:
+      setZoomScale(pinchStartScale_ * pinch_->scale());
+      return;
+    default:
+      zooming_ = false;
+      setZoomScale(std::clamp(zoomScale_, minimumZoomScale, maximumZoomScale));
+      return;
+  }
+}
+
+void ScrollView::setZoomScale(double scale, bool) {
+  auto d = delegate.lock();
+  View* zoomed = d ? d->viewForZooming(*this) : nullptr;
+  if (!zoomed) return;
+  scale = std::clamp(scale, minimumZoomScale, maximumZoomScale);
+  zoomScale_ = scale;
+  zoomed->setTransform(AffineTransform::scale(scale, scale));
+  Size s = zoomed->bounds().size;
+  Size scaled{s.width * scale, s.height * scale};
+  zoomed->setCenter({zoomed->layer().anchorPoint.x * scaled.width,
+                     zoomed->layer().anchorPoint.y * scaled.height});
+  setContentSize(scaled);
+  setContentOffset(clampedOffset(contentOffset()));
+  d->scrollViewDidZoom(*this);
+}
+
+void ScrollView::zoomTo(const Rect& r, bool animated) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  double scale = std::min(bounds().width() / r.width(), bounds().height() / r.height());
+  setZoomScale(scale, animated);
+  setContentOffset(clampedOffset({r.minX() * zoomScale_, r.minY() * zoomScale_}));
+}
+
+const std::shared_ptr<LayoutGuide>& ScrollView::contentLayoutGuide() {
+  if (!contentGuide_) {
+    contentGuide_ = std::make_shared<LayoutGuide>(LayoutGuide::Kind::scrollContent);
+    contentGuide_->identifier = "contentLayoutGuide";
+    addLayoutGuide(contentGuide_);
+  }
+  return contentGuide_;
+}
+
+const std::shared_ptr<LayoutGuide>& ScrollView::frameLayoutGuide() {
+  if (!frameGuide_) {
+    frameGuide_ = std::make_shared<LayoutGuide>(LayoutGuide::Kind::scrollFrame);
+    frameGuide_->identifier = "frameLayoutGuide";
+    addLayoutGuide(frameGuide_);
+  }
+  return frameGuide_;
+}
+
+}  // namespace zorb::ui

@@ -1,0 +1,70 @@
+#include "platform/ui/views/system_recorder.h"
+
+#include <utility>
+
+namespace zorb::ui {
+
+std::optional<std::string> Pasteboard::string() const {
+  for (const auto& item : items_) {
+    for (const char* type : {"public.utf8-plain-text", "public.plain-text", "public.text"}) {
+      auto it = item.find(type);
+      if (it != item.end()) return it->second;
+    }
+  }
+  return std::nullopt;
+}
+
+void SystemRecorder::openURL(const std::string& url, std::function<void(bool)> completion) {
+  bool ok = canOpenURL(url);
+  if (ok) openedURLs.push_back(url);
+  if (completion) completion(ok);
+}
+
+bool SystemRecorder::chooseAlertAction(std::size_t index, const std::string& title) {
+  if (index >= alerts.size() || alerts[index].dismissed) return false;
+  for (auto& action : alerts[index].actions) {
+    if (action.title == title) {
+      alerts[index].dismissed = true;
+      auto handler = action.handler;
+      if (handler) handler();
+      return true;
+    }
+  }
+  return false;
+}
+
+void SystemRecorder::showMenu(std::shared_ptr<Menu> menu, std::function<void()> willEnd) {
+  if (menuOpen) dismissMenu();
+  menus.push_back(std::move(menu));
+  menuOpen = true;
+  menuWillEnd = std::move(willEnd);
+}
+
+void SystemRecorder::dismissMenu() {
+  if (!menuOpen) return;
+  menuOpen = false;
+  if (auto end = std::exchange(menuWillEnd, nullptr)) end();
+}
+
+bool SystemRecorder::chooseMenuAction(const std::string& title) {
+  if (!menuOpen || menus.empty()) return false;
+  const MenuAction* action = menus.back()->find(title);
+  if (!action || action->disabled) return false;
+  auto handler = action->handler;
+  dismissMenu();
+  if (handler) handler();
+  return true;
+}
+
+const MenuAction* Menu::find(const std::string& t) const {
+  for (const auto& child : children) {
+    if (const auto* a = std::get_if<MenuAction>(&child)) {
+      if (a->title == t) return a;
+    } else if (const auto& sub = std::get<std::shared_ptr<Menu>>(child)) {
+      if (const MenuAction* found = sub->find(t)) return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace zorb::ui

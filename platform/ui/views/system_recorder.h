@@ -1,0 +1,100 @@
+// SystemRecorder: the system services a headless app cannot perform for
+// real, written down so tests and tools can read them back: alerts shown
+// (with actions that can be chosen), share sheets, the general pasteboard,
+// haptic feedback and URLs opened.
+//
+// Lives on the main loop; one per window. Plain records, copied out freely.
+//
+//   window->system().pasteboard.setString("hello");
+//   window->system().haptics.back();  // HapticKind::impactLight
+//   window->system().chooseAlertAction(0, "Cancel");
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/views/context_menu.h"
+
+namespace zorb::ui {
+
+enum class AlertActionStyle { defaultStyle, cancel, destructive };
+
+struct AlertAction {
+  std::string title;
+  AlertActionStyle style = AlertActionStyle::defaultStyle;
+  std::function<void()> handler;
+};
+
+struct AlertRecord {
+  std::string title;
+  std::string message;
+  bool actionSheet = false;
+  std::vector<AlertAction> actions;
+  std::vector<std::string> textFieldPlaceholders;
+  bool dismissed = false;
+};
+
+struct ShareRecord {
+  std::vector<std::string> items;  // texts, URLs or file paths, as given
+  std::vector<std::string> activityNames;
+  std::function<void(bool completed)> completion;
+};
+
+enum class HapticKind {
+  impactLight,
+  impactMedium,
+  impactHeavy,
+  impactSoft,
+  impactRigid,
+  selection,
+  notificationSuccess,
+  notificationWarning,
+  notificationError,
+};
+
+// The general pasteboard: items with one or more typed representations.
+class Pasteboard {
+ public:
+  using Item = std::map<std::string, std::string>;  // type identifier -> bytes
+  void setString(const std::string& s) { items_ = {{{"public.utf8-plain-text", s}}}; ++changeCount_; }
+  std::optional<std::string> string() const;
+  void setItems(std::vector<Item> items) { items_ = std::move(items); ++changeCount_; }
+  const std::vector<Item>& items() const { return items_; }
+  int changeCount() const { return changeCount_; }
+
+ private:
+  std::vector<Item> items_;
+  int changeCount_ = 0;
+};
+
+class SystemRecorder {
+ public:
+  std::vector<AlertRecord> alerts;
+  std::vector<ShareRecord> shares;
+  std::vector<HapticKind> haptics;
+  std::vector<std::string> openedURLs;
+  Pasteboard pasteboard;
+  // Menus shown (context menus and button menus), the open one last.
+  std::vector<std::shared_ptr<Menu>> menus;
+  bool menuOpen = false;
+  std::function<void()> menuWillEnd;
+  // Whether opening a URL succeeds (the app can handle it).
+  std::function<bool(const std::string&)> canOpenURL = [](const std::string&) { return true; };
+
+  void openURL(const std::string& url, std::function<void(bool)> completion = {});
+  void haptic(HapticKind k) { haptics.push_back(k); }
+  // Chooses the action titled `title` of alert number `index`: the alert is
+  // dismissed, then the action's handler runs. False when there is none.
+  bool chooseAlertAction(std::size_t index, const std::string& title);
+  // Chooses an action of the open menu by title: the menu closes, then the
+  // action runs. False when no menu is open or the action is missing or
+  // disabled.
+  bool chooseMenuAction(const std::string& title);
+  void showMenu(std::shared_ptr<Menu> menu, std::function<void()> willEnd = {});
+  void dismissMenu();
+};
+
+}  // namespace zorb::ui

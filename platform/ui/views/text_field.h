@@ -1,0 +1,67 @@
+// TextField and TextView: editable text. A text field is one line with a
+// placeholder and the return key; a text view is a scroll view of wrapped
+// text with container insets. Becoming first responder shows the window's
+// simulated keyboard and sends editing events.
+//
+// Lives on the main loop.
+//
+//   auto field = std::make_shared<TextField>();
+//   field->placeholder = "Ask anything";
+//   field->becomeFirstResponder();   // keyboard shows
+//   field->insertText("hello");
+#pragma once
+
+#include "platform/ui/core/font.h"
+#include "platform/ui/views/control.h"
+#include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/text_input.h"
+
+namespace zorb::ui {
+
+class TextField : public Control, public TextInput {
+ public:
+  explicit TextField(const Rect& frame = {});
+  std::string className() const override { return "TextField"; }
+
+  Font font = Font::systemFont(17);
+  Color textColor = Color::system(SystemColor::label);
+  EdgeInsets textInsets;
+  bool returnKeyEndsEditing = true;
+
+  // The return key: asks the delegate, sends editingDidEndOnExit.
+  void pressReturn();
+
+  bool canBecomeFirstResponder() const override { return isEnabled(); }
+  void becameFirstResponder() override;
+  void resignedFirstResponder() override;
+  Size sizeThatFits(Size size) const override;
+  Size intrinsicContentSize() const override { return sizeThatFits({}); }
+  void touchesEnded(const std::vector<Touch*>& touches) override;
+
+ protected:
+  void textDidChange() override;
+};
+
+class TextView : public ScrollView, public TextInput {
+ public:
+  explicit TextView(const Rect& frame = {});
+  std::string className() const override { return "TextView"; }
+
+  Font font = Font::systemFont(12);
+  Color textColor = Color::system(SystemColor::label);
+  EdgeInsets textContainerInset{8, 0, 8, 0};
+  double lineFragmentPadding = 5;
+
+  bool canBecomeFirstResponder() const override { return isEditable || isSelectable; }
+  bool isSelectable = true;
+  void becameFirstResponder() override;
+  void resignedFirstResponder() override;
+  Size sizeThatFits(Size size) const override;
+  void layoutSubviews() override;
+  void touchesEnded(const std::vector<Touch*>& touches) override;
+
+ protected:
+  void textDidChange() override;
+};
+
+}  // namespace zorb::ui

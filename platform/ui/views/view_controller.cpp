@@ -1,0 +1,253 @@
+#include "platform/ui/views/view_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/views/ui_thread.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+
+namespace {
+constexpr double kTransitionDuration = 0.3;
+// Gap between the top of the safe area and a full-height sheet.
+constexpr double kSheetTopGap = 10;
+}  // namespace
+
+SheetDetent SheetDetent::medium() {
+  return {"medium", [](double maximum) { return std::round(maximum / 2); }};
+}
+SheetDetent SheetDetent::large() {
+  return {"large", [](double maximum) { return maximum; }};
+}
+SheetDetent SheetDetent::custom(std::string identifier, std::function<double(double)> resolve) {
+  return {std::move(identifier), std::move(resolve)};
+}
+
+ViewController::ViewController() = default;
+
+ViewController::~ViewController() {
+  *alive_ = false;
+  if (view_ && view_->viewController_ == this) view_->viewController_ = nullptr;
+  for (auto& c : children_) c->parent_ = nullptr;
+  if (presented_) presented_->presenting_ = nullptr;
+}
+
+View* ViewController::view() { return viewShared().get(); }
+
+std::shared_ptr<View> ViewController::viewShared() {
+  ZORB_ASSERT_UI_THREAD();
+  if (!view_) {
+    loadView();
+    if (!view_) view_ = std::make_shared<View>();
+    view_->viewController_ = this;
+    view_->setAdditionalSafeAreaInsets(additionalSafeArea_);
+    viewDidLoad();
+  }
+  return view_;
+}
+
+void ViewController::loadView() { view_ = std::make_shared<View>(); }
+
+void ViewController::setAdditionalSafeAreaInsets(const EdgeInsets& e) {
+  additionalSafeArea_ = e;
+  if (view_) view_->setAdditionalSafeAreaInsets(e);
+}
+
+void ViewController::applyTraitOverrides(TraitCollection& t) const {
+  if (overrideUserInterfaceStyle && *overrideUserInterfaceStyle != UserInterfaceStyle::unspecified) {
+    t.userInterfaceStyle = *overrideUserInterfaceStyle;
+  }
+  if (overrideContentSizeCategory) t.preferredContentSizeCategory = *overrideContentSizeCategory;
+}
+
+void ViewController::setNeedsTraitUpdate() {
+  if (view_) view_->propagateTraitsChange();
+}
+
+void ViewController::beginAppearance(bool appearing, bool) {
+  bool animated = animatedTransition_;
+  if (appearing && (appearance_ == Appearance::disappeared || appearance_ == Appearance::disappearing)) {
+    appearance_ = Appearance::appearing;
+    viewWillAppear(animated);
+  } else if (!appearing && (appearance_ == Appearance::appeared || appearance_ == Appearance::appearing)) {
+    appearance_ = Appearance::disappearing;
+    viewWillDisappear(animated);
+  }
+}
+
+void ViewController::endAppearance() {
+  auto finish = [this] {
+    bool animated = animatedTransition_;
+    if (appearance_ == Appearance::appearing) {
+      appearance_ = Appearance::appeared;
+      viewDidAppear(animated);
+    } else if (appearance_ == Appearance::disappearing) {
+      appearance_ = Appearance::disappeared;
+      viewDidDisappear(animated);
+    }
+  };
+  Window* w = window();
+  if (animatedTransition_ && w) {
+    std::weak_ptr<bool> alive = alive_;
+    w->timeline().post(kTransitionDuration, [alive, finish] {
+      if (auto a = alive.lock(); a && *a) finish();
+    });
+  } else {
+    finish();
+  }
+}
+
+void ViewController::addChild(std::shared_ptr<ViewController> child) {
+  if (!child || child.get() == this) return;
+  if (child->parent_ == this) return;
+  if (child->parent_) child->removeFromParent();
+  child->willMoveToParent(this);
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+}
+
+void ViewController::removeFromParent() {
+  if (!parent_) return;
+  auto keep = shared_from_this();
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
+  parent_ = nullptr;
+  didMoveToParent(nullptr);
+}
+
+ModalPresentationStyle ViewController::effectivePresentationStyle() const {
+  switch (modalPresentationStyle) {
+    case ModalPresentationStyle::automatic:
+    case ModalPresentationStyle::formSheet:
+      return ModalPresentationStyle::pageSheet;
+    case ModalPresentationStyle::popover: {
+      Window* w = presenting_ ? presenting_->window() : nullptr;
+      bool phone = !w || w->windowTraits().userInterfaceIdiom == UserInterfaceIdiom::phone;
+      return phone && !popover_.preventAdaptation ? ModalPresentationStyle::pageSheet
+                                                  : ModalPresentationStyle::popover;
+    }
+    default:
+      return modalPresentationStyle;
+  }
+}
+
+Rect ViewController::presentedFrame(const Window& w) const {
+  Rect b = w.bounds();
+  switch (effectivePresentationStyle()) {
+    case ModalPresentationStyle::pageSheet: {
+      double maximum = b.height() - w.windowSafeAreaInsets().top - kSheetTopGap;
+      double height = maximum;
+      double smallest = maximum;
+      bool found = false;
+      for (const auto& d : sheet_.detents) {
+        double h = std::min(maximum, d.resolve ? d.resolve(maximum) : maximum);
+        if (d.identifier == sheet_.selectedDetentIdentifier) {
+          height = h;
+          found = true;
+          break;
+        }
+        smallest = std::min(smallest, h);
+      }
+      if (!found) height = smallest;
+      return {0, b.height() - height, b.width(), height};
+    }
+    case ModalPresentationStyle::popover: {
+      Size s = preferredContentSize;
+      if (s.width <= 0) s.width = 320;
+      if (s.height <= 0) s.height = 480;
+      Rect source = popover_.sourceRect;
+      if (popover_.sourceView) source = popover_.sourceView->convert(source, nullptr);
+      double x = std::clamp(source.midX() - s.width / 2, 8.0, std::max(8.0, b.width() - s.width - 8));
+      return {x, source.maxY() + 8, s.width, s.height};
+    }
+    default:
+      return b;
+  }
+}
+
+void ViewController::placePresented() {
+  Window* w = presenting_ ? presenting_->window() : nullptr;
+  if (!w || !view_) return;
+  view_->setFrame(presentedFrame(*w));
+}
+
+void ViewController::selectDetent(const std::string& identifier) {
+  sheet_.selectedDetentIdentifier = identifier;
+  if (presenting_) placePresented();
+}
+
+void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
+                             std::function<void()> completion) {
+  ZORB_ASSERT_UI_THREAD();
+  ViewController* target = this;
+  while (target->presented_) target = target->presented_.get();
+  Window* w = target->window();
+  if (!w || !vc || vc->presenting_) return;
+  if (vc->recordPresentation(*w)) {
+    if (completion) completion();
+    return;
+  }
+  target->presented_ = vc;
+  vc->presenting_ = target;
+  vc->beingPresented_ = true;
+  vc->animatedTransition_ = animated;
+  auto view = vc->viewShared();
+  view->setFrame(vc->presentedFrame(*w));
+  w->addSubview(view);
+  if (vc->effectivePresentationStyle() == ModalPresentationStyle::fullScreen &&
+      target->view_ && target->view_->superview() == w) {
+    target->animatedTransition_ = animated;
+    target->view_->removeFromSuperview();
+    target->animatedTransition_ = false;
+  }
+  auto done = [vc, completion] {
+    vc->beingPresented_ = false;
+    vc->animatedTransition_ = false;
+    if (completion) completion();
+  };
+  if (animated) {
+    w->timeline().post(kTransitionDuration, done);
+  } else {
+    done();
+  }
+}
+
+void ViewController::dismiss(bool animated, std::function<void()> completion) {
+  ZORB_ASSERT_UI_THREAD();
+  if (!presented_) {
+    if (presenting_) presenting_->dismiss(animated, std::move(completion));
+    return;
+  }
+  auto vc = presented_;
+  if (vc->presented_) vc->dismiss(false);
+  Window* w = window();
+  if (!w) w = vc->window();
+  bool fullScreen = vc->effectivePresentationStyle() == ModalPresentationStyle::fullScreen;
+  if (w && fullScreen && view_ && !view_->superview()) {
+    w->insertSubviewBelow(view_, vc->view_.get());
+  }
+  vc->animatedTransition_ = animated;
+  if (vc->view_) vc->view_->removeFromSuperview();
+  presented_.reset();
+  vc->presenting_ = nullptr;
+  auto done = [vc, completion] {
+    vc->animatedTransition_ = false;
+    if (completion) completion();
+  };
+  if (animated && w) {
+    w->timeline().post(kTransitionDuration, done);
+  } else {
+    done();
+  }
+}
+
+bool ViewController::interactiveDismiss() {
+  if (!presenting_ || isModalInPresentation) return false;
+  auto onDismiss = sheet_.onDismiss;
+  presenting_->dismiss(false);
+  if (onDismiss) onDismiss();
+  return true;
+}
+
+}  // namespace zorb::ui

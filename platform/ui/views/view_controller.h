@@ -1,0 +1,162 @@
+// ViewController: owns a root view and runs its life: loading on first
+// use, will/did appear and disappear as the view enters or leaves a window,
+// will/did layout subviews around the view's layout pass, safe-area and
+// trait changes, child containment, and presenting other controllers as
+// sheets (with detents), full screen or popovers.
+//
+// Lives on the main loop. Shared; a parent owns its children and a
+// presenter owns what it presents; back links are plain pointers cleared
+// when the link ends.
+//
+//   class Screen : public ViewController {
+//     void viewDidLoad() override { view()->addSubview(label_); }
+//   };
+//   auto screen = std::make_shared<Screen>();
+//   window->setRootViewController(screen);  // load, will appear, did appear
+//   screen->present(std::make_shared<Sheet>(), true);
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/core/trait_collection.h"
+#include "platform/ui/views/view.h"
+
+namespace zorb::ui {
+
+class Window;
+
+enum class ModalPresentationStyle { automatic, pageSheet, formSheet, fullScreen, overFullScreen, popover, custom };
+
+// A resting height of a sheet.
+struct SheetDetent {
+  std::string identifier;  // "medium", "large" or a custom name
+  // Height for the largest height a sheet may have in this window.
+  std::function<double(double maximumDetentValue)> resolve;
+
+  static SheetDetent medium();
+  static SheetDetent large();
+  static SheetDetent custom(std::string identifier, std::function<double(double)> resolve);
+};
+
+struct SheetPresentation {
+  std::vector<SheetDetent> detents{SheetDetent::large()};
+  std::string selectedDetentIdentifier;  // empty: the smallest detent
+  bool prefersGrabberVisible = false;
+  double preferredCornerRadius = 10;
+  bool prefersScrollingExpandsWhenScrolledToEdge = true;
+  std::function<void()> onDismiss;  // dismissed by the user (swipe down)
+};
+
+struct PopoverPresentation {
+  View* sourceView = nullptr;
+  Rect sourceRect;
+  // Keep a popover on phones instead of adapting it to a sheet.
+  bool preventAdaptation = false;
+};
+
+class ViewController : public std::enable_shared_from_this<ViewController> {
+ public:
+  ViewController();
+  virtual ~ViewController();
+  virtual std::string className() const { return "ViewController"; }
+
+  // Loads the view on first use.
+  View* view();
+  std::shared_ptr<View> viewShared();
+  bool isViewLoaded() const { return view_ != nullptr; }
+  std::string title;
+
+  // --- Life ---------------------------------------------------------------------
+  virtual void loadView();
+  virtual void viewDidLoad() {}
+  virtual void viewWillAppear(bool animated) { (void)animated; }
+  virtual void viewDidAppear(bool animated) { (void)animated; }
+  virtual void viewWillDisappear(bool animated) { (void)animated; }
+  virtual void viewDidDisappear(bool animated) { (void)animated; }
+  virtual void viewWillLayoutSubviews() {}
+  virtual void viewDidLayoutSubviews() {}
+  virtual void viewSafeAreaInsetsDidChange() {}
+  virtual void traitCollectionDidChange(const TraitCollection& previous) { (void)previous; }
+  virtual void willMoveToParent(ViewController* parent) { (void)parent; }
+  virtual void didMoveToParent(ViewController* parent) { (void)parent; }
+
+  bool isAppeared() const { return appearance_ == Appearance::appeared; }
+  void setAdditionalSafeAreaInsets(const EdgeInsets& e);
+  std::optional<UserInterfaceStyle> overrideUserInterfaceStyle;
+  std::optional<ContentSizeCategory> overrideContentSizeCategory;
+  void setNeedsTraitUpdate();
+  TraitCollection traitCollection() { return view()->traitCollection(); }
+
+  // --- Containment -------------------------------------------------------------
+  // Calls willMoveToParent; the caller adds the child's view and then calls
+  // the child's didMoveToParent, as on the platform.
+  void addChild(std::shared_ptr<ViewController> child);
+  // Calls didMoveToParent(nullptr); the caller removes the view first.
+  void removeFromParent();
+  ViewController* parent() const { return parent_; }
+  const std::vector<std::shared_ptr<ViewController>>& children() const { return children_; }
+
+  // --- Presentation --------------------------------------------------------------
+  ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::automatic;
+  SheetPresentation& sheetPresentationController() { return sheet_; }
+  PopoverPresentation& popoverPresentationController() { return popover_; }
+  Size preferredContentSize;
+  bool isModalInPresentation = false;
+  // Presents on the topmost controller of this one's chain. Completion runs
+  // once the transition is over (after 0.3 s on the window's timeline when
+  // animated). Presenting while something is already presented does nothing.
+  void present(std::shared_ptr<ViewController> vc, bool animated,
+               std::function<void()> completion = {});
+  // Dismisses what this controller presents or, when it presents nothing,
+  // this controller itself.
+  void dismiss(bool animated, std::function<void()> completion = {});
+  // The user drags a sheet down: dismisses unless modal in presentation,
+  // then tells the sheet's onDismiss.
+  bool interactiveDismiss();
+  ViewController* presentedViewController() const { return presented_.get(); }
+  ViewController* presentingViewController() const { return presenting_; }
+  bool isBeingPresented() const { return beingPresented_; }
+  // The style after adaptation to the window (automatic becomes a page
+  // sheet; popovers become sheets on phones unless prevented).
+  ModalPresentationStyle effectivePresentationStyle() const;
+  // Changes a presented sheet's detent and lays it out again.
+  void selectDetent(const std::string& identifier);
+
+  Window* window() const { return view_ ? view_->window() : nullptr; }
+
+ protected:
+  // Controllers that stand for system screens (alerts, share sheets) write
+  // themselves into the window's recorder instead of showing a view; they
+  // answer true.
+  virtual bool recordPresentation(Window& window) { (void)window; return false; }
+
+ private:
+  friend class View;
+  friend class Window;
+  enum class Appearance { disappeared, appearing, appeared, disappearing };
+
+  void applyTraitOverrides(TraitCollection& t) const;
+  void beginAppearance(bool appearing, bool animated);
+  void endAppearance();
+  void placePresented();
+  Rect presentedFrame(const Window& w) const;
+
+  std::shared_ptr<View> view_;
+  EdgeInsets additionalSafeArea_;
+  Appearance appearance_ = Appearance::disappeared;
+  ViewController* parent_ = nullptr;
+  std::vector<std::shared_ptr<ViewController>> children_;
+  std::shared_ptr<ViewController> presented_;
+  ViewController* presenting_ = nullptr;
+  bool beingPresented_ = false;
+  bool animatedTransition_ = false;
+  SheetPresentation sheet_;
+  PopoverPresentation popover_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace zorb::ui

@@ -1,0 +1,59 @@
+// VisualEffectView: a blur or vibrancy material behind its content view.
+// Headless it keeps the effect for rendering and tests; its content view
+// fills it.
+//
+// Lives on the main loop. Owns its content view.
+//
+//   auto glass = std::make_shared<VisualEffectView>(BlurStyle::systemMaterial);
+//   glass->contentView().addSubview(label);
+#pragma once
+
+#include <optional>
+
+#include "platform/ui/views/view.h"
+
+namespace zorb::ui {
+
+enum class BlurStyle {
+  extraLight,
+  light,
+  dark,
+  regular,
+  prominent,
+  systemUltraThinMaterial,
+  systemThinMaterial,
+  systemMaterial,
+  systemThickMaterial,
+  systemChromeMaterial,
+};
+
+struct VisualEffect {
+  BlurStyle style = BlurStyle::systemMaterial;
+  bool vibrancy = false;
+  bool operator==(const VisualEffect&) const = default;
+};
+
+class VisualEffectView : public View {
+ public:
+  explicit VisualEffectView(std::optional<VisualEffect> effect = std::nullopt)
+      : effect(effect), content_(std::make_shared<View>()) {
+    content_->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleHeight;
+    addSubview(content_);
+  }
+  explicit VisualEffectView(BlurStyle style) : VisualEffectView(VisualEffect{style, false}) {}
+  std::string className() const override { return "VisualEffectView"; }
+
+  // Null: no effect (a fully faded blur).
+  std::optional<VisualEffect> effect;
+  View& contentView() { return *content_; }
+
+  void layoutSubviews() override {
+    View::layoutSubviews();
+    content_->setFrame(bounds());
+  }
+
+ private:
+  std::shared_ptr<View> content_;
+};
+
+}  // namespace zorb::ui

@@ -1,0 +1,237 @@
+#include "platform/ui/views/window.h"
+
+#include <algorithm>
+
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/ui_thread.h"
+#include "platform/ui/views/view_controller.h"
+
+namespace zorb::ui {
+
+Window::Window(Size screen, EdgeInsets safeArea, Timeline& timeline, TraitCollection traits)
+    : View(Rect{0, 0, screen.width, screen.height}),
+      timeline_(&timeline),
+      safeArea_(safeArea),
+      traits_(traits) {
+  setLayoutMargins({0, 16, 0, 16});
+}
+
+Window::~Window() { *alive_ = false; }
+
+void Window::setWindowSafeAreaInsets(const EdgeInsets& e) {
+  safeArea_ = e;
+  setNeedsLayout();
+  for (auto& s : subviews()) s->setNeedsLayout();
+}
+
+void Window::setWindowTraits(const TraitCollection& t) {
+  traits_ = t;
+  propagateTraitsChange();
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
+  ZORB_ASSERT_UI_THREAD();
+  if (root_ && root_->view_) root_->view_->removeFromSuperview();
+  root_ = std::move(vc);
+  if (!root_) return;
+  auto v = root_->viewShared();
+  v->setFrame(bounds());
+  v->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleHeight;
+  insertSubview(v, 0);
+}
+
+ViewController* Window::topViewController() const {
+  ViewController* top = root_.get();
+  while (top && top->presentedViewController()) top = top->presentedViewController();
+  return top;
+}
+
+bool Window::makeFirstResponder(View* v) {
+  if (v == firstResponder_) return true;
+  View* old = firstResponder_;
+  firstResponder_ = v;
+  if (old) old->resignedFirstResponder();
+  if (v) v->becameFirstResponder();
+  return true;
+}
+
+void Window::viewLeavingWindow(View* v) {
+  if (firstResponder_ && firstResponder_->isDescendant(v)) {
+    View* old = firstResponder_;
+    firstResponder_ = nullptr;
+    old->resignedFirstResponder();
+  }
+  if (touchView_ && touchView_->isDescendant(v)) viewTouchesCancelled_ = true;
+}
+
+// --- Keyboard ----------------------------------------------------------------
+
+Rect Window::keyboardFrame() const {
+  const Rect& b = bounds();
+  return {0, b.height() - keyboardHeight_, b.width(), keyboardHeight_};
+}
+
+void Window::postKeyboard(KeyboardEvent will, KeyboardEvent did, Rect begin, Rect end,
+                          double duration) {
+  KeyboardNotification n{will, begin, end, duration, 7};
+  auto deliver = [this](const KeyboardNotification& note) {
+    auto observers = keyboardObservers_;
+    for (auto& [id, fn] : observers) {
+      if (keyboardObservers_.count(id)) fn(note);
+    }
+  };
+  deliver(n);
+  KeyboardNotification changed = n;
+  changed.event = KeyboardEvent::willChangeFrame;
+  deliver(changed);
+  setNeedsLayout();
+  for (auto& s : subviews()) s->setNeedsLayout();
+  std::weak_ptr<bool> alive = alive_;
+  timeline_->post(duration, [this, alive, n, did, deliver] {
+    if (auto a = alive.lock(); !a || !*a) return;
+    KeyboardNotification done = n;
+    done.event = did;
+    deliver(done);
+    done.event = KeyboardEvent::didChangeFrame;
+    deliver(done);
+  });
+}
+
+void Window::showKeyboard(double height, double duration) {
+  Rect begin = keyboardFrame();
+  if (keyboardHeight_ <= 0) begin = {0, bounds().height(), bounds().width(), height};
+  keyboardHeight_ = height;
+  postKeyboard(KeyboardEvent::willShow, KeyboardEvent::didShow, begin, keyboardFrame(), duration);
+}
+
+void Window::hideKeyboard(double duration) {
+  if (keyboardHeight_ <= 0) return;
+  Rect begin = keyboardFrame();
+  keyboardHeight_ = 0;
+  Rect end{0, bounds().height(), bounds().width(), begin.height()};
+  postKeyboard(KeyboardEvent::willHide, KeyboardEvent::didHide, begin, end, duration);
+}
+
+ObserverToken Window::observeKeyboard(std::function<void(const KeyboardNotification&)> fn) {
+  int id = nextObserver_++;
+  keyboardObservers_[id] = std::move(fn);
+  std::weak_ptr<bool> alive = alive_;
+  return ObserverToken([this, alive, id] {
+    if (auto a = alive.lock(); a && *a) keyboardObservers_.erase(id);
+  });
+}
+
+// --- Touches -------------------------------------------------------------------
+//
+// One touch sequence runs from the first finger down to the last finger up.
+// Its gesture recognisers are those on the hit view and its ancestors; they
+// see every touch first. The hit view gets the touches too until a gesture
+// that cancels touches in view is recognised.
+
+void Window::touchDown(int id, Point p) {
+  ZORB_ASSERT_UI_THREAD();
+  Touch& t = touches_[id];
+  t = Touch{id, TouchPhase::began, p, p, timeline_->now(), 1, nullptr, this};
+  bool first = touches_.size() == 1;
+  if (first) {
+    arena_.clear();
+    viewTouchesCancelled_ = false;
+    View* hit = hitTest(p);
+    touchView_ = hit;
+    touchViewHold_ = hit ? hit->sharedSelf() : nullptr;
+    for (View* v = hit; v; v = v->superview()) {
+      for (auto& g : v->gestureRecognizers()) {
+        if (v != hit && !hit->allowsAncestorGesture(*g)) continue;
+        if (g->isEnabled && g->state() == GestureState::possible) arena_.push_back(g);
+      }
+    }
+  }
+  t.view = touchView_;
+  for (auto& g : std::vector(arena_)) {
+    if (!g->isTerminal()) g->touchesBegan(one(t));
+  }
+  if (touchView_ && !viewTouchesCancelled_) touchView_->touchesBegan(one(t));
+}
+
+void Window::touchMove(int id, Point p) {
+  auto it = touches_.find(id);
+  if (it == touches_.end()) return;
+  Touch& t = it->second;
+  t.previousLocationInWindow = t.locationInWindow;
+  t.locationInWindow = p;
+  t.phase = TouchPhase::moved;
+  t.timestamp = timeline_->now();
+  for (auto& g : std::vector(arena_)) {
+    if (!g->isTerminal()) g->touchesMoved(one(t));
+  }
+  if (touchView_ && !viewTouchesCancelled_) touchView_->touchesMoved(one(t));
+}
+
+void Window::touchUp(int id, Point p) {
+  auto it = touches_.find(id);
+  if (it == touches_.end()) return;
+  Touch& t = it->second;
+  t.previousLocationInWindow = t.locationInWindow;
+  t.locationInWindow = p;
+  t.phase = TouchPhase::ended;
+  t.timestamp = timeline_->now();
+  for (auto& g : std::vector(arena_)) {
+    if (!g->isTerminal()) g->touchesEnded(one(t));
+  }
+  if (touchView_ && !viewTouchesCancelled_) touchView_->touchesEnded(one(t));
+  touches_.erase(id);
+  endSequenceIfIdle();
+}
+
+void Window::touchCancel(int id) {
+  auto it = touches_.find(id);
+  if (it == touches_.end()) return;
+  Touch& t = it->second;
+  t.phase = TouchPhase::cancelled;
+  for (auto& g : std::vector(arena_)) {
+    if (!g->isTerminal()) g->touchesCancelled(one(t));
+  }
+  if (touchView_ && !viewTouchesCancelled_) touchView_->touchesCancelled(one(t));
+  touches_.erase(id);
+  endSequenceIfIdle();
+}
+
+void Window::endSequenceIfIdle() {
+  if (!touches_.empty()) return;
+  for (auto& g : arena_) {
+    if (g->isTerminal()) g->reset();
+  }
+  arena_.clear();
+  touchView_ = nullptr;
+  touchViewHold_.reset();
+}
+
+void Window::gestureRecognized(GestureRecognizer& winner) {
+  for (auto& g : std::vector(arena_)) {
+    if (g.get() == &winner || g->isTerminal()) continue;
+    bool together = (winner.shouldRecognizeSimultaneously && winner.shouldRecognizeSimultaneously(*g)) ||
+                    (g->shouldRecognizeSimultaneously && g->shouldRecognizeSimultaneously(winner));
+    if (together) continue;
+    // A gesture waiting for the winner to fail learns through requireToFail.
+    bool dependsOnWinner = false;
+    for (auto& r : g->requirements_) {
+      if (r.lock().get() == &winner) dependsOnWinner = true;
+    }
+    if (!dependsOnWinner) g->preventedBy(winner);
+  }
+  if (winner.cancelsTouchesInView && touchView_ && !viewTouchesCancelled_ && !touches_.empty()) {
+    viewTouchesCancelled_ = true;
+    std::vector<Touch*> all;
+    for (auto& [id, t] : touches_) all.push_back(&t);
+    touchView_->touchesCancelled(all);
+  }
+}
+
+void Window::gestureFinished(GestureRecognizer& g) {
+  // Inside a touch sequence the reset waits for the last finger to lift.
+  bool inArena = std::any_of(arena_.begin(), arena_.end(),
+                             [&g](const auto& x) { return x.get() == &g; });
+  if (!inArena || touches_.empty()) g.reset();
+}
+
+}  // namespace zorb::ui

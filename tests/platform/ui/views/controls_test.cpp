@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/stack_view.h"
+#include "platform/ui/views/text_field.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+namespace {
+
+// The reference metric: each UTF-16 unit advances 0.5 x size; a line is
+// 1.2 x size high. At 10 points: 5 per character, 12 per line.
+TEST(LabelTest, MeasuresWithLineLimitAndBreakMode) {
+  auto label = std::make_shared<Label>();
+  label->setFont(Font::systemFont(10));
+  label->setText("aaaa bbbb cccc");  // 14 characters: 70 wide on one line
+  EXPECT_EQ(label->sizeThatFits({0, 0}), (Size{70, 12}));
+  EXPECT_EQ(label->sizeThatFits({30, 0}), (Size{30, 12}));  // one line: clipped to the offer
+  label->setNumberOfLines(0);
+  EXPECT_EQ(label->sizeThatFits({50, 0}), (Size{45, 24}));  // "aaaa bbbb " / "cccc"
+  EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{20, 36}));  // one word a line
+  label->setNumberOfLines(2);
+  EXPECT_EQ(label->sizeThatFits({40, 0}).height, 24);
+  label->setFrame({0, 0, 40, 24});
+  EXPECT_TRUE(label->textLayout().truncated);
+  label->preferredMaxLayoutWidth = 40;
+  EXPECT_EQ(label->intrinsicContentSize().height, 24);
+}
+
+TEST(ButtonTest, TracksTouchesIntoStatesAndFiresPrimaryAction) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {}, clock);
+  auto button = std::make_shared<Button>(Rect{100, 100, 120, 44});
+  button->setTitle("Send");
+  button->setTitle("Sending", ControlState::highlighted);
+  window->addSubview(button);
+  std::vector<std::string> events;
+  button->addAction(ControlEvent::touchDown, [&](Control& c) {
+    events.push_back("down:" + static_cast<Button&>(c).currentTitle());
+  });
+  button->addAction(ControlEvent::primaryActionTriggered, [&](Control&) { events.push_back("primary"); });
+  button->addAction(ControlEvent::touchUpOutside, [&](Control&) { events.push_back("outside"); });
+
+  window->touchDown(1, {150, 120});
+  EXPECT_TRUE(button->isHighlighted());
+  window->touchUp(1, {150, 120});
+  window->touchDown(1, {150, 120});
+  window->touchMove(1, {150, 400});
+  window->touchUp(1, {150, 400});
+  EXPECT_EQ(events, (std::vector<std::string>{"down:Sending", "primary", "down:Sending", "outside"}));
+  EXPECT_EQ(button->currentTitle(), "Send");
+
+  button->setEnabled(false);
+  EXPECT_EQ(window->hitTest({150, 120}), window.get());
+}
+
+// A view that always asks for the same size, whatever its frame.
+class Sized : public View {
+ public:
+  explicit Sized(Size s) : size_(s) {}
+  Size sizeThatFits(Size) const override { return size_; }
+  Size intrinsicContentSize() const override { return size_; }
+
+ private:
+  Size size_;
+};
+
+TEST(StackViewTest, FillGivesSpaceToTheLowestHuggingAndTakesFromTheLowestResistance) {
+  auto a = std::make_shared<Sized>(Size{50, 20});
+  auto b = std::make_shared<Sized>(Size{50, 20});
+  auto hidden = std::make_shared<Sized>(Size{50, 20});
+  hidden->setHidden(true);
+  auto stack = std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{a, hidden, b});
+  stack->axis = LayoutAxis::horizontal;
+  stack->spacing = 10;
+  stack->alignment = StackAlignment::center;
+  a->setContentHuggingPriority(251, LayoutAxis::horizontal);
+  stack->setFrame({0, 0, 200, 40});
+  stack->layoutIfNeeded();
+  EXPECT_EQ(a->frame(), (Rect{0, 10, 50, 20}));
+  EXPECT_EQ(b->frame(), (Rect{60, 10, 140, 20}));
+  EXPECT_EQ(stack->sizeThatFits({0, 0}), (Size{110, 20}));
+
+  stack->setFrame({0, 0, 80, 40});
+  b->setContentCompressionResistancePriority(751, LayoutAxis::horizontal);
+  stack->layoutIfNeeded();
+  EXPECT_EQ(a->frame().width(), 20);
+  EXPECT_EQ(b->frame(), (Rect{30, 10, 50, 20}));
+}
+
+TEST(StackViewTest, DistributionsTable) {
+  struct Case {
+    StackDistribution distribution;
+    std::vector<double> widths;
+  } cases[] = {
+      {StackDistribution::fillEqually, {60, 60, 60}},
+      {StackDistribution::fillProportionally, {30, 60, 90}},
+      {StackDistribution::equalSpacing, {10, 20, 30}},
+  };
+  for (const auto& c : cases) {
+    auto s = std::make_shared<StackView>();
+    for (double w : {10.0, 20.0, 30.0}) s->addArrangedSubview(std::make_shared<Sized>(Size{w, 10}));
+    s->axis = LayoutAxis::horizontal;
+    s->spacing = 10;
+    s->distribution = c.distribution;
+    s->setFrame({0, 0, 200, 10});
+    s->layoutIfNeeded();
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_DOUBLE_EQ(s->arrangedSubviews()[i]->frame().width(), c.widths[i])
+          << static_cast<int>(c.distribution) << " item " << i;
+    }
+    EXPECT_DOUBLE_EQ(s->arrangedSubviews()[2]->frame().maxX(), 200);
+  }
+}
+
+struct FieldDelegate : TextInputDelegate {
+  std::vector<std::string> calls;
+  bool refuseDigits = true;
+  bool shouldChangeText(View&, TextRange, const std::string& s) override {
+    calls.push_back("should:" + s);
+    return !(refuseDigits && !s.empty() && std::isdigit(static_cast<unsigned char>(s[0])));
+  }
+  void didBeginEditing(View&) override { calls.push_back("begin"); }
+  void didEndEditing(View&) override { calls.push_back("end"); }
+};
+
+TEST(TextFieldTest, TypingAsksTheDelegateAndEditingDrivesTheKeyboard) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+  auto field = std::make_shared<TextField>(Rect{16, 100, 358, 44});
+  auto delegate = std::make_shared<FieldDelegate>();
+  field->inputDelegate = delegate;
+  window->addSubview(field);
+  window->touchDown(1, {50, 120});
+  window->touchUp(1, {50, 120});
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_TRUE(window->isKeyboardVisible());
+  field->insertText("héllo");
+  field->insertText("1");
+  field->insertText(" 👋");
+  EXPECT_EQ(field->text(), "héllo 👋");
+  EXPECT_EQ(field->selectedRange().location, 8u);
+  field->deleteBackward();  // the whole emoji, both UTF-16 units
+  EXPECT_EQ(field->text(), "héllo ");
+  field->setSelectedRange({0, 1});
+  field->insertText("H");
+  EXPECT_EQ(field->text(), "Héllo ");
+  field->pressReturn();
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_FALSE(window->isKeyboardVisible());
+  EXPECT_EQ(delegate->calls.front(), "begin");
+  EXPECT_EQ(delegate->calls.back(), "end");
+}
+
+}  // namespace
+}  // namespace zorb::ui

@@ -1,0 +1,143 @@
+#include "platform/ui/views/scroll_view.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+namespace {
+
+struct Recorder : ScrollViewDelegate {
+  std::vector<std::string> calls;
+  std::optional<Point> forcedTarget;
+  Point lastVelocity;
+  View* zoomView = nullptr;
+  void scrollViewDidChangeAdjustedContentInset(ScrollView&) override { calls.push_back("insets"); }
+  void scrollViewWillBeginDragging(ScrollView&) override { calls.push_back("willBeginDragging"); }
+  void scrollViewWillEndDragging(ScrollView&, Point v, Point& target) override {
+    calls.push_back("willEndDragging");
+    lastVelocity = v;
+    if (forcedTarget) target = *forcedTarget;
+  }
+  void scrollViewDidEndDragging(ScrollView&, bool decelerate) override {
+    calls.push_back(decelerate ? "didEndDragging+decelerate" : "didEndDragging");
+  }
+  void scrollViewWillBeginDecelerating(ScrollView&) override { calls.push_back("willBeginDecelerating"); }
+  void scrollViewDidEndDecelerating(ScrollView&) override { calls.push_back("didEndDecelerating"); }
+  void scrollViewDidEndScrollingAnimation(ScrollView&) override { calls.push_back("didEndAnimation"); }
+  View* viewForZooming(ScrollView&) override { return zoomView; }
+};
+
+class ScrollViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+    scroll = std::make_shared<ScrollView>(Rect{0, 0, 390, 844});
+    delegate = std::make_shared<Recorder>();
+    scroll->delegate = delegate;
+    window->addSubview(scroll);
+    scroll->setContentSize({390, 3000});
+    window->layoutIfNeeded();
+  }
+  // Drags a finger from `from` by `by` in `steps` frames of 1/60 s.
+  void drag(Point from, Point by, int steps = 10) {
+    window->touchDown(1, from);
+    for (int i = 1; i <= steps; ++i) {
+      clock.advance(1.0 / 60);
+      window->touchMove(1, {from.x + by.x * i / steps, from.y + by.y * i / steps});
+    }
+    window->touchUp(1, {from.x + by.x, from.y + by.y});
+  }
+  ManualTimeline clock;
+  std::shared_ptr<Window> window;
+  std::shared_ptr<ScrollView> scroll;
+  std::shared_ptr<Recorder> delegate;
+};
+
+TEST_F(ScrollViewTest, AdjustedInsetAddsSafeAreaByBehaviour) {
+  scroll->setContentInset({10, 0, 20, 0});
+  EXPECT_EQ(scroll->adjustedContentInset(), (EdgeInsets{57, 0, 54, 0}));
+  EXPECT_EQ(scroll->minimumContentOffset(), (Point{0, -57}));
+  EXPECT_EQ(scroll->maximumContentOffset(), (Point{0, 3000 + 54 - 844}));
+  scroll->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::never);
+  EXPECT_EQ(scroll->adjustedContentInset(), (EdgeInsets{10, 0, 20, 0}));
+  // Scrollable axes: short content is not vertically scrollable.
+  scroll->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::scrollableAxes);
+  scroll->setContentSize({390, 500});
+  EXPECT_EQ(scroll->adjustedContentInset(), (EdgeInsets{10, 0, 20, 0}));
+  scroll->alwaysBounceVertical = true;
+  scroll->setContentSize({390, 501});
+  EXPECT_EQ(scroll->adjustedContentInset(), (EdgeInsets{57, 0, 54, 0}));
+  EXPECT_GE(std::count(delegate->calls.begin(), delegate->calls.end(), "insets"), 3);
+}
+
+TEST_F(ScrollViewTest, DragMovesOffsetThenDeceleratesToTheDelegatesTarget) {
+  scroll->setContentOffset({0, 0});
+  drag({200, 600}, {0, -200});
+  EXPECT_FALSE(scroll->isDragging());
+  EXPECT_TRUE(scroll->isDecelerating());
+  EXPECT_GT(delegate->lastVelocity.y, 0);  // content moves up: positive, points per ms
+  EXPECT_GE(scroll->contentOffset().y, 190);
+  clock.advance(5);
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(delegate->calls.back(), "didEndDecelerating");
+  EXPECT_GT(scroll->contentOffset().y, 200);
+  EXPECT_LE(scroll->contentOffset().y, scroll->maximumContentOffset().y);
+
+  delegate->calls.clear();
+  delegate->forcedTarget = Point{0, 1000};
+  drag({200, 600}, {0, -100});
+  clock.advance(5);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 1000}));
+  EXPECT_EQ(delegate->calls,
+            (std::vector<std::string>{"willBeginDragging", "willEndDragging",
+                                      "didEndDragging+decelerate", "willBeginDecelerating",
+                                      "didEndDecelerating"}));
+}
+
+TEST_F(ScrollViewTest, SlowDragAtTheTopEdgeSettlesWithoutDeceleration) {
+  scroll->setContentOffset(scroll->minimumContentOffset());
+  window->touchDown(1, {200, 300});
+  clock.advance(0.1);
+  window->touchMove(1, {200, 330});
+  EXPECT_LT(scroll->contentOffset().y, scroll->minimumContentOffset().y);  // rubber band
+  clock.advance(1);
+  window->touchMove(1, {200, 330});
+  window->touchUp(1, {200, 330});
+  clock.advance(3);
+  EXPECT_EQ(scroll->contentOffset(), scroll->minimumContentOffset());
+}
+
+TEST_F(ScrollViewTest, AnimatedOffsetEndsOnTargetAndTellsDelegate) {
+  scroll->setContentOffset({0, 400}, true);
+  EXPECT_NE(scroll->contentOffset(), (Point{0, 400}));
+  clock.advance(0.5);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 400}));
+  EXPECT_EQ(delegate->calls.back(), "didEndAnimation");
+}
+
+TEST_F(ScrollViewTest, HitTestingAndConversionFollowTheContentOffset) {
+  auto row = View::make({0, 1000, 390, 100});
+  scroll->addSubview(row);
+  scroll->setContentOffset({0, 950});
+  EXPECT_EQ(row->convert(Point{0, 0}, nullptr), (Point{0, 50}));
+  EXPECT_EQ(window->hitTest({10, 60}), row.get());
+  EXPECT_EQ(window->hitTest({10, 40}), scroll.get());
+  EXPECT_EQ(scroll->convertFrom(Point{0, 0}, nullptr), (Point{0, 950}));
+}
+
+TEST_F(ScrollViewTest, ZoomScalesTheZoomedViewAndContentSize) {
+  auto image = View::make({0, 0, 390, 300});
+  scroll->addSubview(image);
+  delegate->zoomView = image.get();
+  scroll->minimumZoomScale = 1;
+  scroll->maximumZoomScale = 3;
+  scroll->setZoomScale(2);
+  EXPECT_EQ(scroll->contentSize(), (Size{780, 600}));
+  EXPECT_EQ(image->frame(), (Rect{0, 0, 780, 600}));
+  scroll->setZoomScale(10);
+  EXPECT_DOUBLE_EQ(scroll->zoomScale(), 3);
+}
+
+}  // namespace
+}  // namespace zorb::ui

@@ -1,0 +1,133 @@
+#include "platform/ui/views/view_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/views/layout_guide.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+namespace {
+
+class Logged : public ViewController {
+ public:
+  Logged(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+  void viewDidLoad() override { add("load"); }
+  void viewWillAppear(bool) override { add("willAppear"); }
+  void viewDidAppear(bool) override { add("didAppear"); }
+  void viewWillDisappear(bool) override { add("willDisappear"); }
+  void viewDidDisappear(bool) override { add("didDisappear"); }
+  void viewWillLayoutSubviews() override { add("willLayout"); }
+  void viewDidLayoutSubviews() override { add("didLayout"); }
+  void viewSafeAreaInsetsDidChange() override { add("safeArea"); }
+  void traitCollectionDidChange(const TraitCollection&) override { add("traits"); }
+
+ private:
+  void add(const char* what) { log_->push_back(name_ + ":" + what); }
+  std::string name_;
+  std::vector<std::string>* log_;
+};
+
+class ViewControllerTest : public ::testing::Test {
+ protected:
+  ManualTimeline clock;
+  std::shared_ptr<Window> window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+  std::vector<std::string> log;
+};
+
+TEST_F(ViewControllerTest, RootGoesThroughLoadAppearAndLayoutInOrder) {
+  auto root = std::make_shared<Logged>("root", &log);
+  auto child = std::make_shared<Logged>("child", &log);
+  window->setRootViewController(root);
+  root->addChild(child);
+  root->view()->addSubview(child->viewShared());
+  child->didMoveToParent(root.get());
+  window->layoutIfNeeded();
+  EXPECT_EQ(log, (std::vector<std::string>{"root:load", "root:willAppear", "root:didAppear",
+                                           "child:load", "child:willAppear", "child:didAppear",
+                                           "root:safeArea", "root:willLayout", "root:didLayout",
+                                           "child:willLayout", "child:didLayout"}));
+  EXPECT_EQ(root->view()->frame(), (Rect{0, 0, 390, 844}));
+
+  log.clear();
+  TraitCollection dark = window->windowTraits();
+  dark.userInterfaceStyle = UserInterfaceStyle::dark;
+  window->setWindowTraits(dark);
+  EXPECT_EQ(log, (std::vector<std::string>{"root:traits", "child:traits"}));
+}
+
+TEST_F(ViewControllerTest, SheetUsesDetentsAndLeavesThePresenterShown) {
+  auto root = std::make_shared<Logged>("root", &log);
+  auto sheet = std::make_shared<Logged>("sheet", &log);
+  window->setRootViewController(root);
+  sheet->sheetPresentationController().detents = {SheetDetent::medium(), SheetDetent::large()};
+  log.clear();
+  bool done = false;
+  root->present(sheet, true, [&] { done = true; });
+  EXPECT_EQ(root->presentedViewController(), sheet.get());
+  // Smallest detent first: half of 844 - 47 - 10.
+  EXPECT_EQ(sheet->view()->frame(), (Rect{0, 844 - 394, 390, 394}));
+  EXPECT_FALSE(done);
+  clock.advance(0.3);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(log, (std::vector<std::string>{"sheet:load", "sheet:willAppear", "sheet:didAppear"}));
+  sheet->selectDetent("large");
+  EXPECT_EQ(sheet->view()->frame(), (Rect{0, 57, 390, 787}));
+
+  log.clear();
+  sheet->dismiss(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"sheet:willDisappear", "sheet:didDisappear"}));
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(ViewControllerTest, FullScreenHidesThePresenterUntilDismissed) {
+  auto root = std::make_shared<Logged>("root", &log);
+  auto cover = std::make_shared<Logged>("cover", &log);
+  cover->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+  window->setRootViewController(root);
+  log.clear();
+  root->present(cover, false);
+  EXPECT_EQ(log, (std::vector<std::string>{"cover:load", "cover:willAppear", "cover:didAppear",
+                                           "root:willDisappear", "root:didDisappear"}));
+  EXPECT_EQ(cover->view()->frame(), window->bounds());
+  log.clear();
+  cover->dismiss(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"root:willAppear", "root:didAppear",
+                                           "cover:willDisappear", "cover:didDisappear"}));
+  EXPECT_EQ(root->view()->superview(), window.get());
+}
+
+TEST_F(ViewControllerTest, InteractiveDismissRespectsModalInPresentation) {
+  auto root = std::make_shared<ViewController>();
+  auto sheet = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  int dismissed = 0;
+  sheet->sheetPresentationController().onDismiss = [&] { ++dismissed; };
+  root->present(sheet, false);
+  sheet->isModalInPresentation = true;
+  EXPECT_FALSE(sheet->interactiveDismiss());
+  sheet->isModalInPresentation = false;
+  EXPECT_TRUE(sheet->interactiveDismiss());
+  EXPECT_EQ(dismissed, 1);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(ViewControllerTest, KeyboardNotificationsAndGuideFollowTheSimulatedKeyboard) {
+  auto root = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  std::vector<KeyboardNotification> seen;
+  auto token = window->observeKeyboard([&](const KeyboardNotification& n) { seen.push_back(n); });
+  window->showKeyboard(336, 0.25);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].event, KeyboardEvent::willShow);
+  EXPECT_EQ(seen[0].endFrame, (Rect{0, 508, 390, 336}));
+  EXPECT_DOUBLE_EQ(seen[0].animationDuration, 0.25);
+  clock.advance(0.25);
+  EXPECT_EQ(seen[2].event, KeyboardEvent::didShow);
+  EXPECT_EQ(root->view()->keyboardLayoutGuide()->layoutFrame(), (Rect{0, 508, 390, 336}));
+  window->hideKeyboard();
+  EXPECT_EQ(seen.back().event, KeyboardEvent::willChangeFrame);
+  EXPECT_EQ(root->view()->keyboardLayoutGuide()->layoutFrame(), (Rect{0, 810, 390, 34}));
+}
+
+}  // namespace
+}  // namespace zorb::ui

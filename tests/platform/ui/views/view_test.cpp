@@ -1,0 +1,182 @@
+#include "platform/ui/views/view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+namespace {
+
+class RecordingView : public View {
+ public:
+  RecordingView(std::string name, std::vector<std::string>* log, const Rect& f = {})
+      : View(f), name_(std::move(name)), log_(log) {}
+  void layoutSubviews() override {
+    log_->push_back(name_);
+    if (onLayout) onLayout();
+  }
+  void safeAreaInsetsDidChange() override { log_->push_back(name_ + ":safe"); }
+  void traitCollectionDidChange(const TraitCollection&) override { log_->push_back(name_ + ":traits"); }
+  std::function<void()> onLayout;
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_;
+};
+
+TEST(ViewTest, FrameFollowsCentreAnchorAndTransform) {
+  auto v = View::make({10, 20, 100, 50});
+  EXPECT_EQ(v->center(), (Point{60, 45}));
+  v->setTransform(AffineTransform::scale(2, 2));
+  EXPECT_EQ(v->frame(), (Rect{-40, -5, 200, 100}));
+  EXPECT_EQ(v->bounds(), (Rect{0, 0, 100, 50}));
+  v->setTransform(AffineTransform::identity());
+  v->setAnchorPoint({0, 0});
+  EXPECT_EQ(v->frame(), (Rect{60, 45, 100, 50}));  // centre kept, frame moves
+}
+
+TEST(ViewTest, LayoutPassRunsParentsBeforeChildrenAndOnlyWhereNeeded) {
+  std::vector<std::string> log;
+  auto root = std::make_shared<RecordingView>("root", &log, Rect{0, 0, 300, 300});
+  auto a = std::make_shared<RecordingView>("a", &log, Rect{0, 0, 100, 100});
+  auto a1 = std::make_shared<RecordingView>("a1", &log, Rect{0, 0, 10, 10});
+  auto b = std::make_shared<RecordingView>("b", &log, Rect{0, 100, 100, 100});
+  root->addSubview(a);
+  a->addSubview(a1);
+  root->addSubview(b);
+  // The root resizes `a` while it lays out: `a` must then lay out in the same pass.
+  root->onLayout = [&] { a->setFrame({0, 0, 150, 100}); };
+  a1->layoutIfNeeded();  // climbs to the outermost view that needs layout
+  EXPECT_EQ(log, (std::vector<std::string>{"root", "a", "a1", "b"}));
+
+  log.clear();
+  root->layoutIfNeeded();
+  EXPECT_TRUE(log.empty());
+
+  b->setNeedsLayout();
+  a1->setNeedsLayout();
+  root->layoutIfNeeded();
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "b"}));
+}
+
+TEST(ViewTest, HitTestingSkipsHiddenTransparentDisabledAndOutOfBoundsViews) {
+  auto root = View::make({0, 0, 200, 200});
+  auto back = View::make({0, 0, 100, 100});
+  auto front = View::make({0, 0, 100, 100});
+  auto overhang = View::make({80, 80, 60, 60});  // partly outside `back`
+  root->addSubview(back);
+  root->addSubview(front);
+  back->addSubview(overhang);
+
+  EXPECT_EQ(root->hitTest({10, 10}), front.get());
+  front->setHidden(true);
+  EXPECT_EQ(root->hitTest({10, 10}), back.get());
+  front->setHidden(false);
+  front->setAlpha(0.005);
+  EXPECT_EQ(root->hitTest({10, 10}), back.get());
+  front->setAlpha(1);
+  front->isUserInteractionEnabled = false;
+  EXPECT_EQ(root->hitTest({10, 10}), back.get());
+  EXPECT_EQ(root->hitTest({90, 90}), overhang.get());
+  // Outside the parent's bounds a subview cannot be hit, clipped or not.
+  EXPECT_EQ(root->hitTest({120, 120}), root.get());
+  EXPECT_EQ(root->hitTest({300, 300}), nullptr);
+}
+
+TEST(ViewTest, ConvertsBetweenViewsThroughBoundsOriginAndTransform) {
+  auto root = View::make({0, 0, 400, 800});
+  auto scroller = View::make({0, 100, 400, 600});
+  scroller->setBounds({0, 250, 400, 600});  // scrolled down by 250
+  auto item = View::make({20, 300, 100, 40});
+  auto scaled = View::make({200, 0, 100, 100});
+  scaled->setTransform(AffineTransform::scale(2, 2));
+  root->addSubview(scroller);
+  scroller->addSubview(item);
+  root->addSubview(scaled);
+
+  EXPECT_EQ(item->convert(Point{0, 0}, root.get()), (Point{20, 150}));
+  EXPECT_EQ(root->convertFrom(Point{0, 0}, item.get()), (Point{20, 150}));
+  EXPECT_EQ(item->convert(Rect{0, 0, 100, 40}, scroller.get()), (Rect{20, 300, 100, 40}));
+  // Into a scaled sibling: its centre (250, 50) is its bounds centre (50, 50).
+  EXPECT_EQ(root->convert(Point{250, 50}, scaled.get()), (Point{50, 50}));
+  Point back = scaled->convert(item->convert(Point{5, 5}, scaled.get()), item.get());
+  EXPECT_NEAR(back.x, 5, 1e-9);
+  EXPECT_NEAR(back.y, 5, 1e-9);
+}
+
+TEST(ViewTest, AutoresizingShareGrowthAmongFlexibleParts) {
+  auto root = View::make({0, 0, 300, 300});
+  auto fill = View::make({10, 10, 280, 100});
+  fill->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleBottomMargin;
+  auto centred = View::make({100, 100, 100, 100});
+  centred->autoresizingMask = Autoresizing::flexibleLeftMargin | Autoresizing::flexibleRightMargin;
+  root->addSubview(fill);
+  root->addSubview(centred);
+  root->setFrame({0, 0, 400, 300});
+  EXPECT_EQ(fill->frame(), (Rect{10, 10, 380, 100}));
+  EXPECT_EQ(centred->frame(), (Rect{150, 100, 100, 100}));
+}
+
+TEST(ViewTest, SafeAreaPropagatesFromWindowAndReportsChanges) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+  std::vector<std::string> log;
+  auto header = std::make_shared<RecordingView>("header", &log, Rect{0, 0, 390, 100});
+  auto middle = std::make_shared<RecordingView>("middle", &log, Rect{0, 100, 390, 600});
+  auto footer = std::make_shared<RecordingView>("footer", &log, Rect{0, 800, 390, 44});
+  window->addSubview(header);
+  window->addSubview(middle);
+  window->addSubview(footer);
+  window->layoutIfNeeded();
+  EXPECT_EQ(header->safeAreaInsets(), (EdgeInsets{47, 0, 0, 0}));
+  EXPECT_EQ(middle->safeAreaInsets(), (EdgeInsets{}));
+  EXPECT_EQ(footer->safeAreaInsets(), (EdgeInsets{0, 0, 34, 0}));
+  header->setAdditionalSafeAreaInsets({0, 0, 10, 0});
+  EXPECT_EQ(header->safeAreaInsets(), (EdgeInsets{47, 0, 10, 0}));
+
+  log.clear();
+  window->setWindowSafeAreaInsets({59, 0, 34, 0});
+  window->layoutIfNeeded();
+  EXPECT_NE(std::find(log.begin(), log.end(), "header:safe"), log.end());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "middle:safe"), log.end());
+}
+
+TEST(ViewTest, TraitChangesReachViewsWhoseTraitsChange) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {}, clock);
+  std::vector<std::string> log;
+  auto plain = std::make_shared<RecordingView>("plain", &log);
+  auto pinned = std::make_shared<RecordingView>("pinned", &log);
+  pinned->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  window->addSubview(plain);
+  window->addSubview(pinned);
+  TraitCollection dark = window->windowTraits();
+  dark.userInterfaceStyle = UserInterfaceStyle::dark;
+  window->setWindowTraits(dark);
+  EXPECT_EQ(log, (std::vector<std::string>{"plain:traits"}));
+  EXPECT_TRUE(plain->traitCollection().isDark());
+  EXPECT_FALSE(pinned->traitCollection().isDark());
+}
+
+TEST(ViewTest, HierarchyRejectsCyclesAndMovesBetweenParents) {
+  auto a = View::make();
+  auto b = View::make();
+  auto c = View::make();
+  a->addSubview(b);
+  b->addSubview(c);
+  c->addSubview(a);  // would make a cycle
+  EXPECT_EQ(a->superview(), nullptr);
+  a->addSubview(c);  // moves c from b to a
+  EXPECT_TRUE(b->subviews().empty());
+  EXPECT_EQ(c->superview(), a.get());
+  a->insertSubview(c, 0);
+  EXPECT_EQ(a->subviews().front(), c);
+  c->removeFromSuperview();
+  EXPECT_EQ(a->subviews().size(), 1u);
+}
+
+}  // namespace
+}  // namespace zorb::ui
