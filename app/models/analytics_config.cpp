@@ -41,7 +41,7 @@ void AvailableModels::DefaultModel::encode(foundation::Encoder& encoder) const {
   e.set("anon", anon);
 }
 
-std::string AvailableModels::rawValue() const { return rawValueOf(*this); }
+std::string AvailableModels::rawValue() const { return rawTextOf(*this); }
 
 std::optional<AvailableModels> AvailableModels::fromRawValue(std::string_view text) {
   return recordFromRawValue<AvailableModels>(text);

@@ -5,7 +5,7 @@
 //
 // Pure functions; callable from any thread.
 //
-//   std::string text = rawValueOf(profile);              // "" when writing fails
+//   std::string text = rawTextOf(profile);              // "" when writing fails
 //   auto back = recordFromRawValue<UserProfile>(text);   // none on any failure
 //   auto menu = readDynamicConfig<NegativeFeedbackMenu>(value, kMenuConfig, log);
 #pragma once
@@ -25,7 +25,7 @@ using Json = foundation::Json;
 
 // A record's compact JSON text; the empty text when writing fails.
 template <class T>
-std::string rawValueOf(const T& value) {
+std::string rawTextOf(const T& value) {
   return foundation::JsonEncoder().encode(value).value_or(std::string());
 }
 

@@ -59,7 +59,7 @@ std::string UserProfile::fullName() const {
   return out;
 }
 
-std::string UserProfile::rawValue() const { return rawValueOf(*this); }
+std::string UserProfile::rawValue() const { return rawTextOf(*this); }
 
 std::optional<UserProfile> UserProfile::fromRawValue(std::string_view text) {
   return recordFromRawValue<UserProfile>(text);

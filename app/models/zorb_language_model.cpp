@@ -111,7 +111,7 @@ std::string ZorbLanguageModel::modeSubtitle() const {
   return description.value_or(" ");
 }
 
-std::string ZorbLanguageModel::rawValue() const { return rawValueOf(*this); }
+std::string ZorbLanguageModel::rawValue() const { return rawTextOf(*this); }
 
 std::optional<ZorbLanguageModel> ZorbLanguageModel::fromRawValue(std::string_view text) {
   return recordFromRawValue<ZorbLanguageModel>(text);

@@ -27,7 +27,7 @@ TEST(ConversationMetadataTest, RequiredAndOptionalKeys) {
   EXPECT_FALSE(meta->title);
   EXPECT_FALSE(meta->starred);
   EXPECT_EQ(meta->createTime, Date::fromReferenceSeconds(10));
-  EXPECT_EQ(rawValueOf(*meta), R"({"conversationId":"c","createTime":10.0,"mediaTypes":["image"]})");
+  EXPECT_EQ(rawTextOf(*meta), R"({"conversationId":"c","createTime":10.0,"mediaTypes":["image"]})");
   // The coder's date strategy applies.
   auto iso = JsonDecoder({.dates = foundation::DateCoding::kIso8601})
                  .decode<ConversationMetadata>(R"({"conversationId":"c","createTime":"2001-01-01T00:01:00Z"})");
@@ -42,7 +42,7 @@ TEST(PostTest, OptionalCountsAreLeftOutWhenAbsent) {
   auto post = JsonDecoder().decode<Post>(kPost);
   ASSERT_TRUE(post);
   EXPECT_FALSE(post->favoriteCount || post->viewCount || post->communityNote);
-  EXPECT_EQ(rawValueOf(*post), R"({"username":"zorb","name":"Zorb","text":"hi","createTime":5.0,)"
+  EXPECT_EQ(rawTextOf(*post), R"({"username":"zorb","name":"Zorb","text":"hi","createTime":5.0,)"
                                R"("profileImageUrl":"https://img","postId":"42"})");
   EXPECT_FALSE(JsonDecoder().decode<Post>(R"({"username":"zorb"})"));
   EXPECT_FALSE(JsonDecoder().decode<std::vector<Post>>(
@@ -72,7 +72,7 @@ TEST(PostTest, UrlNeedsPathSafeParts) {
 TEST(WebpageTest, OnlyUrlIsRequiredAndAbsentKeysStayOut) {
   auto page = JsonDecoder().decode<Webpage>(R"({"url":"https://a"})");
   ASSERT_TRUE(page);
-  EXPECT_EQ(rawValueOf(*page), R"({"url":"https://a"})");
+  EXPECT_EQ(rawTextOf(*page), R"({"url":"https://a"})");
   Webpage titled = *page;
   titled.title = "";
   EXPECT_NE(*page, titled);
@@ -113,7 +113,7 @@ TEST(DecisionJsonTest, ReadsActionsAndWritesCaseNames) {
     ASSERT_EQ(decoded.ok(), c.expected.has_value()) << c.name;
     if (!decoded.ok()) continue;
     EXPECT_EQ(*decoded, *c.expected) << c.name;
-    EXPECT_EQ(rawValueOf(*decoded), c.written) << c.name;
+    EXPECT_EQ(rawTextOf(*decoded), c.written) << c.name;
   }
 }
 
