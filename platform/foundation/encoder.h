@@ -41,6 +41,12 @@ namespace detail {
 struct EncodingState {
   const EncodingOptions* options = nullptr;
   std::optional<CodingError> error;
+  // When set, decimals are written as a marker followed by their text: a
+  // string the text writer turns back into the exact number. The marker,
+  // made on first use, holds a random part, so no string of the record can
+  // pass for one.
+  bool markDecimals = false;
+  std::string decimalMarker;
 };
 
 template <class T>

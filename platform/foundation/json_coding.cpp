@@ -1,6 +1,7 @@
 #include "platform/foundation/json_coding.h"
 
 #include "platform/foundation/iso8601.h"
+#include "platform/foundation/uuid.h"
 
 namespace zorb::foundation {
 namespace detail {
@@ -104,8 +105,13 @@ Decimal JsonCoding<Decimal>::decode(const Decoder& d) {
 }
 
 void JsonCoding<Decimal>::encode(Encoder& e, const Decimal& v) {
-  // The tree holds a double; the exact text is lost only if the caller
-  // re-parses the output. Integers stay exact.
+  if (e.state().markDecimals) {
+    std::string& marker = e.state().decimalMarker;
+    if (marker.empty()) marker = "\x01" "decimal-" + Uuid::random().uuidString() + ":";
+    e.json() = marker + v.text();
+    return;
+  }
+  // A tree holds numbers as doubles: integers and most decimals stay exact.
   const Json parsed = Json::parse(v.text(), nullptr, false);
   e.json() = parsed.is_discarded() ? Json(v.toDouble()) : parsed;
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/json_encoder.h"
 
+
 namespace zorb::foundation {
 
 Result<std::string> JsonEncoder::write(const Json& json) const {
@@ -26,6 +27,26 @@ Result<std::string> JsonEncoder::write(const Json& json) const {
     text = std::move(escaped);
   }
   return text;
+}
+
+std::string JsonEncoder::unmarkDecimals(std::string text, const std::string& marker) {
+  // The writer escapes the marker's control character as "\u0001".
+  const std::string quoted = "\"\\u0001" + marker.substr(1);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t start = text.find(quoted, pos);
+    if (start == std::string::npos) break;
+    const std::size_t digits = start + quoted.size();
+    const std::size_t close = text.find('"', digits);
+    if (close == std::string::npos) break;
+    out.append(text, pos, start - pos);
+    out.append(text, digits, close - digits);
+    pos = close + 1;
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
 }
 
 }  // namespace zorb::foundation

@@ -36,11 +36,20 @@ class JsonEncoder {
     return out;
   }
 
+  // Text form; Decimal values keep their exact text here (a tree from
+  // encodeToJson holds them as doubles).
   template <class T>
   Result<std::string> encode(const T& value) const {
-    Result<Json> json = encodeToJson(value);
-    if (!json) return json.error();
-    return write(*json);
+    detail::EncodingState state;
+    state.options = &options_;
+    state.markDecimals = true;
+    Json out;
+    Encoder encoder(out, state);
+    detail::encodeValue(encoder, value);
+    if (state.error) return state.error->toError();
+    Result<std::string> text = write(out);
+    if (!text || state.decimalMarker.empty()) return text;
+    return unmarkDecimals(std::move(*text), state.decimalMarker);
   }
 
   // JSON text of a tree with this encoder's formatting; text that is not
@@ -48,6 +57,8 @@ class JsonEncoder {
   Result<std::string> write(const Json& json) const;
 
  private:
+  static std::string unmarkDecimals(std::string text, const std::string& marker);
+
   EncodingOptions options_;
 };
 

@@ -83,6 +83,20 @@ TEST(JsonEncoderTest, ValuesJsonCannotHoldFailWithTheirPath) {
   EXPECT_EQ(codingErrorKind(badText.error()), CodingErrorKind::kInvalidValue);
 }
 
+TEST(JsonEncoderTest, DecimalsKeepTheirExactTextInEveryLayout) {
+  const std::map<std::string, std::vector<Decimal>> prices = {
+      {"a", {*Decimal::parse("0.10"), *Decimal::parse("12345678901234567890.123456789")}}};
+  EXPECT_EQ(*JsonEncoder().encode(prices), R"({"a":[0.10,12345678901234567890.123456789]})");
+  EXPECT_EQ(*JsonEncoder({.prettyPrinted = true, .sortedKeys = true}).encode(prices),
+            "{\n  \"a\": [\n    0.10,\n    12345678901234567890.123456789\n  ]\n}");
+  // A string that looks like the marker of another run stays a string.
+  const std::vector<std::string> lookalike = {"\x01" "decimal-0:1"};
+  EXPECT_EQ(*JsonEncoder().encode(lookalike), R"(["\u0001decimal-0:1"])");
+  // Read back, the text is the same.
+  const auto back = JsonDecoder().decode<std::map<std::string, std::vector<Decimal>>>(*JsonEncoder().encode(prices));
+  EXPECT_EQ(back->at("a")[1].text(), "12345678901234567890.123456789");
+}
+
 struct Nested {
   void encode(Encoder& encoder) const {
     KeyedEncoder e(encoder);
