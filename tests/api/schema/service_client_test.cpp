@@ -9,6 +9,7 @@
 
 #include "anon_user/anon_user_service.zorb.h"
 #include "api/schema/message_coding.h"
+#include "auth_frontend/auth_frontend_service.zorb.h"
 #include "echo/echo_service.zorb.h"
 #include "prod_auth/auth_service.zorb.h"
 
@@ -99,11 +100,29 @@ TEST(ServiceClient, MethodDescriptorsNameThePathsTheCallsUse) {
       {anon_user::AnonUserClient::Metadata::Methods::createAnonUser, "/anon_user.AnonUser/CreateAnonUser"},
       {anon_user::AnonUserClient::Metadata::Methods::createChallenge, "/anon_user.AnonUser/CreateChallenge"},
       {prod_auth::AuthClient::Metadata::Methods::authenticate, "/prod_auth.Auth/Authenticate"},
+      {auth_frontend::AuthFrontendClient::Metadata::Methods::getAuthStatus, "/auth_frontend.AuthFrontend/GetAuthStatus"},
+      {auth_frontend::AuthFrontendClient::Metadata::Methods::createAnonUserChallenge,
+       "/auth_frontend.AuthFrontend/CreateAnonUserChallenge"},
+      {auth_frontend::AuthFrontendClient::Metadata::Methods::getTeam, "/auth_frontend.AuthFrontend/GetTeam"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.method.path(), c.path);
     EXPECT_EQ(c.method.kind, MethodKind::unary);
   }
+}
+
+TEST(ServiceClient, SignInProceduresSendEmptyMessagesAndTheirLiteralPaths) {
+  auto protocol = std::make_shared<RecordingClient>();
+  auth_frontend::AuthFrontendClient client(protocol);
+  auto ignore = [](auto) {};
+  client.getAuthStatus(google::protobuf::Empty(), {}, ignore);
+  client.createSessionV2(auth_frontend::CreateSessionRequest(), {}, ignore);
+  client.softDeleteUser(google::protobuf::Empty(), {}, ignore);
+  ASSERT_EQ(protocol->calls.size(), 3u);
+  EXPECT_EQ(protocol->calls[0].path, "/auth_frontend.AuthFrontend/GetAuthStatus");
+  EXPECT_EQ(protocol->calls[1].path, "/auth_frontend.AuthFrontend/CreateSessionV2");
+  EXPECT_EQ(protocol->calls[2].path, "/auth_frontend.AuthFrontend/SoftDeleteUser");
+  for (const auto& call : protocol->calls) EXPECT_EQ(call.request, "");
 }
 
 }  // namespace
