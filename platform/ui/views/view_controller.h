@@ -133,6 +133,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // themselves into the window's recorder instead of showing a view; they
   // answer true.
   virtual bool recordPresentation(Window& window) { (void)window; return false; }
+  // For loadView overrides: installs the controller's view.
+  void setView(std::shared_ptr<View> v) { view_ = std::move(v); }
 
  private:
   friend class View;

@@ -1,0 +1,76 @@
+// Element: the host's persistent counterpart of a node: identity, state
+// slots, the view made for it, the environment it sees, layout caches and
+// the bookkeeping of its events. Internal to the declarative host.
+//
+// Lives on the main loop; owned by its parent element (the root by the host).
+#pragma once
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::ui {
+
+class GestureRecognizer;
+class ViewController;
+
+struct Environment {
+  Font font = Font::preferred(TextStyle::body);
+  std::optional<FontWeight> weight;
+  std::optional<Color> foreground;
+  std::optional<Color> tint;
+  std::optional<Color> shapeFill;
+  std::optional<Color> shapeStroke;
+  double strokeWidth = 1;
+  int lineLimit = 0;
+  TextAlignment textAlignment = TextAlignment::natural;
+  LineBreakMode truncation = LineBreakMode::byTruncatingTail;
+  bool enabled = true;
+  bool resizable = false;
+  std::optional<Animation> animation;
+  std::map<std::string, std::any> values;
+};
+
+struct Element {
+  std::shared_ptr<const NodeImpl> node;
+  Element* parent = nullptr;
+  std::string key;
+  std::string path;
+  std::vector<std::unique_ptr<Element>> children;
+  std::unique_ptr<Element> secondary;  // background, overlay, mask or inset content
+  std::shared_ptr<View> view;
+  Environment env;  // what this element's content sees
+
+  // Components.
+  std::vector<std::shared_ptr<StateSlot>> slots;
+  std::vector<std::pair<std::shared_ptr<StateSlot>, int>> slotSubscriptions;
+  std::vector<std::pair<std::shared_ptr<ObservableObject>, int>> observed;
+  bool dirty = false;
+  std::shared_ptr<const NodeImpl> bodyResult;
+
+  // Layout.
+  int cachePass = -1;
+  std::vector<std::pair<ProposedSize, Size>> cache;
+  std::optional<StackKind> enclosingStack;
+  std::any layoutCache;
+
+  // Events.
+  bool appeared = false;
+  std::optional<std::any> changeValue;
+  std::function<void()> unsubscribe;
+  std::function<void()> taskCancel;
+  std::function<void()> disappear;
+  std::shared_ptr<ViewController> presented;
+  std::optional<std::size_t> alertIndex;
+  std::optional<std::any> lastPreference;
+  std::shared_ptr<GestureRecognizer> gesture;
+};
+
+}  // namespace zorb::ui

@@ -1,0 +1,101 @@
+// HostingView and HostingController: a declarative tree inside the retained
+// view tree. The host evaluates components (keeping their state by position
+// and id), lays the tree out with the stack algorithm and default metrics,
+// turns every node into a view it keeps in step, and runs the node's
+// events (appear, disappear, change, presentation, preferences).
+//
+// Lives on the main loop. Owns its element tree and the views made for it.
+// A state change marks its readers; the host re-evaluates them on the next
+// turn of the window's timeline (or at the next layout pass when it is not
+// in a window), never inside the change.
+//
+//   auto host = std::make_shared<HostingView>(VStack({Text("Hi"), Spacer()}));
+//   window->addSubview(host);
+//   host->setFrame(window->bounds());
+//   window->layoutIfNeeded();
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/declarative/node.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/view.h"
+#include "platform/ui/views/view_controller.h"
+
+namespace zorb::ui {
+
+class HostPasses;
+
+// One frame change made under an animation during an evaluation.
+struct AnimationRecord {
+  std::string path;  // the element's identity path
+  Rect from;
+  Rect to;
+  Animation animation;
+};
+
+class HostingView : public View {
+ public:
+  explicit HostingView(Node root = {});
+  ~HostingView() override;
+  std::string className() const override { return "HostingView"; }
+
+  void setRoot(Node root);
+  const Node& root() const { return root_; }
+  // Lays the root out inside the safe area (true by default).
+  bool respectsSafeArea = true;
+
+  // Re-evaluates now if anything is dirty (tests and hosts of hosts).
+  void update();
+  // Number of component bodies run so far (for tests of re-evaluation).
+  int bodyEvaluations() const { return bodyEvaluations_; }
+  // Frame changes made under an animation in the last passes.
+  std::vector<AnimationRecord>& animationRecords() { return animations_; }
+
+  void layoutSubviews() override;
+  Size sizeThatFits(Size size) const override;
+  Size intrinsicContentSize() const override;
+  void didMoveToWindow() override;
+
+  // Used by state and the element tree.
+  void markDirty(Element& e);
+  void scheduleUpdate();
+  Element* rootElement() const { return rootElement_.get(); }
+  int& bodyCounter() { return bodyEvaluations_; }
+  std::vector<std::function<void()>>& afterPass() { return afterPass_; }
+  const TraitCollection& currentTraits() const { return traits_; }
+  HostPasses& passes();
+
+ private:
+  void evaluate();
+  Node root_;
+  std::unique_ptr<HostPasses> passes_;
+  std::unique_ptr<Element> rootElement_;
+  bool dirty_ = true;
+  bool scheduled_ = false;
+  int bodyEvaluations_ = 0;
+  std::vector<std::function<void()>> afterPass_;
+  std::vector<AnimationRecord> animations_;
+  TraitCollection traits_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+class HostingController : public ViewController {
+ public:
+  explicit HostingController(Node root = {}) : root_(std::move(root)) {}
+  std::string className() const override { return "HostingController"; }
+  void loadView() override;
+  HostingView& hostingView() { return static_cast<HostingView&>(*view()); }
+  void setRoot(Node root);
+  // The size the content wants within `size`.
+  Size sizeThatFits(Size size) { return hostingView().sizeThatFits(size); }
+
+ private:
+  Node root_;
+};
+
+}  // namespace zorb::ui

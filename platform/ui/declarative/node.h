@@ -1,0 +1,363 @@
+// Node: one value of a declarative view tree (text, image, colour, shape,
+// spacer, divider, stacks, scroll view, buttons and controls, readers,
+// custom layouts, hosted views, components with state) and the chain of
+// modifiers applied to it. Nodes are immutable and cheap to copy; a host
+// evaluates them into laid-out views.
+//
+// Built on the main loop; values themselves may be made anywhere.
+//
+//   using namespace zorb::ui::nodes;
+//   Node card = VStack({.alignment = HorizontalAlignment::leading}, {
+//       Text("Title").font(Font::preferred(TextStyle::headline)),
+//       Text("Body").foregroundColor(Color::system(SystemColor::secondaryLabel)),
+//   }).padding().background(RoundedRectangle(12).fill(Color::white()));
+#pragma once
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/core/color.h"
+#include "platform/ui/core/edge_insets.h"
+#include "platform/ui/core/font.h"
+#include "platform/ui/core/image.h"
+#include "platform/ui/core/unit_point.h"
+#include "platform/ui/declarative/state.h"
+#include "platform/ui/text/attributed_string.h"
+#include "platform/ui/text/paragraph_style.h"
+
+namespace zorb::ui {
+
+class View;
+class BuildContext;
+class GeometryProxy;
+struct NodeImpl;
+struct LayoutSubview;
+struct ProposedSize;
+
+enum class HorizontalAlignment { leading, center, trailing };
+enum class VerticalAlignment { top, center, bottom, firstTextBaseline, lastTextBaseline };
+
+struct Alignment {
+  HorizontalAlignment horizontal = HorizontalAlignment::center;
+  VerticalAlignment vertical = VerticalAlignment::center;
+  static constexpr Alignment center() { return {}; }
+  static constexpr Alignment topLeading() { return {HorizontalAlignment::leading, VerticalAlignment::top}; }
+  static constexpr Alignment top() { return {HorizontalAlignment::center, VerticalAlignment::top}; }
+  static constexpr Alignment topTrailing() { return {HorizontalAlignment::trailing, VerticalAlignment::top}; }
+  static constexpr Alignment leading() { return {HorizontalAlignment::leading, VerticalAlignment::center}; }
+  static constexpr Alignment trailing() { return {HorizontalAlignment::trailing, VerticalAlignment::center}; }
+  static constexpr Alignment bottomLeading() { return {HorizontalAlignment::leading, VerticalAlignment::bottom}; }
+  static constexpr Alignment bottom() { return {HorizontalAlignment::center, VerticalAlignment::bottom}; }
+  static constexpr Alignment bottomTrailing() { return {HorizontalAlignment::trailing, VerticalAlignment::bottom}; }
+};
+
+namespace Edge {
+inline constexpr unsigned top = 1, leading = 2, bottom = 4, trailing = 8;
+inline constexpr unsigned horizontal = leading | trailing, vertical = top | bottom;
+inline constexpr unsigned all = 15;
+}  // namespace Edge
+
+enum class ScrollAxis { vertical, horizontal };
+
+enum class ShapeKind { rectangle, roundedRectangle, capsule, circle, ellipse, custom };
+
+// A shape fills its frame (a circle the largest centred square).
+struct ShapeSpec {
+  ShapeKind kind = ShapeKind::rectangle;
+  double cornerRadius = 0;
+  bool continuous = false;
+  // Custom shapes: fills the frame's rectangle with this many points of
+  // outline; used only for drawing.
+  std::function<std::vector<std::pair<double, double>>(double w, double h)> outline;
+};
+
+// An animation attached to a change: a timing curve or a spring.
+struct Animation {
+  enum class Curve { linear, easeIn, easeOut, easeInOut, spring };
+  Curve curve = Curve::spring;
+  double duration = 0.35;
+  double delay = 0;
+  double response = 0.55;
+  double dampingFraction = 1;
+  double speed = 1;
+  static Animation linear(double d = 0.35) { return {Curve::linear, d}; }
+  static Animation easeIn(double d = 0.35) { return {Curve::easeIn, d}; }
+  static Animation easeOut(double d = 0.35) { return {Curve::easeOut, d}; }
+  static Animation easeInOut(double d = 0.35) { return {Curve::easeInOut, d}; }
+  static Animation spring(double response = 0.55, double damping = 1) {
+    Animation a;
+    a.response = response;
+    a.dampingFraction = damping;
+    return a;
+  }
+  static Animation defaultAnimation() { return spring(); }
+  bool operator==(const Animation&) const = default;
+};
+
+enum class TransitionKind { identity, opacity, scale, slide, moveTop, moveBottom, moveLeading, moveTrailing, asymmetric };
+
+// Values of a drag as a gesture reports them, in the node's own coordinates.
+struct DragValue {
+  Point startLocation;
+  Point location;
+  Point translation;
+  Point velocity;  // points per second
+  Point predictedEndTranslation;
+};
+
+// Gestures attachable with .gesture().
+struct Gesture {
+  enum class Kind { tap, longPress, drag, magnification } kind = Kind::tap;
+  int count = 1;
+  double minimumDuration = 0.5;
+  double minimumDistance = 10;
+  std::function<void()> onEnded;
+  std::function<void(const DragValue&)> onDragChanged;
+  std::function<void(const DragValue&)> onDragEnded;
+  std::function<void(double)> onMagnifyChanged;
+  std::function<void(double)> onMagnifyEnded;
+  std::function<void(bool)> onPressingChanged;
+
+  static Gesture tap(int count, std::function<void()> action);
+  static Gesture longPress(double minimumDuration, std::function<void()> action);
+  static Gesture drag(double minimumDistance, std::function<void(const DragValue&)> changed,
+                      std::function<void(const DragValue&)> ended = {});
+  static Gesture magnification(std::function<void(double)> changed,
+                               std::function<void(double)> ended = {});
+};
+
+struct AlertButton {
+  std::string title;
+  enum class Role { none, cancel, destructive } role = Role::none;
+  std::function<void()> action;
+};
+
+// An environment key: a name and a default value.
+template <typename T>
+struct EnvironmentKey {
+  std::string name;
+  T defaultValue{};
+};
+
+// A preference key: values flow up the tree and are combined by `reduce`.
+template <typename T>
+struct PreferenceKey {
+  std::string name;
+  T defaultValue{};
+  std::function<void(T& value, const T& next)> reduce = [](T& v, const T& n) { v = n; };
+};
+
+// A custom container: asked for its size, then to place its subviews.
+class CustomLayout {
+ public:
+  virtual ~CustomLayout() = default;
+  virtual Size sizeThatFits(const ProposedSize& proposal, std::vector<LayoutSubview>& subviews,
+                            std::any& cache) = 0;
+  virtual void placeSubviews(const Rect& bounds, const ProposedSize& proposal,
+                             std::vector<LayoutSubview>& subviews, std::any& cache) = 0;
+};
+
+class Node {
+ public:
+  Node();  // an empty node
+  explicit Node(std::shared_ptr<const NodeImpl> impl) : impl_(std::move(impl)) {}
+  const NodeImpl& impl() const { return *impl_; }
+  const std::shared_ptr<const NodeImpl>& shared() const { return impl_; }
+
+  // --- Layout modifiers -----------------------------------------------------
+  Node padding(double length = -1) const;  // -1: the default padding on all edges
+  Node padding(unsigned edges, double length = -1) const;
+  Node padding(const EdgeInsets& insets) const;
+  Node frame(std::optional<double> width, std::optional<double> height,
+             Alignment alignment = Alignment::center()) const;
+  Node frame(std::optional<double> minWidth, std::optional<double> idealWidth,
+             std::optional<double> maxWidth, std::optional<double> minHeight,
+             std::optional<double> idealHeight, std::optional<double> maxHeight,
+             Alignment alignment = Alignment::center()) const;
+  Node maxWidth(double w = 1e300, Alignment alignment = Alignment::center()) const;
+  Node fixedSize(bool horizontal = true, bool vertical = true) const;
+  Node layoutPriority(double p) const;
+  Node offset(double x, double y) const;
+  Node aspectRatio(std::optional<double> ratio, bool fill = false) const;
+  Node ignoresSafeArea(unsigned edges = Edge::all) const;
+  Node safeAreaInset(unsigned edge, Node content, double spacing = 0) const;
+  Node resizable() const;  // images
+
+  // --- Drawing modifiers -----------------------------------------------------
+  Node background(Node content, Alignment alignment = Alignment::center()) const;
+  Node background(Color color) const;
+  Node overlay(Node content, Alignment alignment = Alignment::center()) const;
+  Node foregroundColor(Color color) const;
+  Node foregroundStyle(Color color) const { return foregroundColor(std::move(color)); }
+  Node fill(Color color) const;  // shapes
+  Node stroke(Color color, double lineWidth = 1) const;  // shapes
+  Node font(Font font) const;
+  Node fontWeight(FontWeight weight) const;
+  Node lineLimit(int lines) const;
+  Node multilineTextAlignment(TextAlignment alignment) const;
+  Node truncationMode(LineBreakMode mode) const;
+  Node opacity(double opacity) const;
+  Node scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
+  Node scaleEffect(double sx, double sy, UnitPoint anchor = UnitPoint::center()) const;
+  Node rotationEffect(double radians, UnitPoint anchor = UnitPoint::center()) const;
+  Node clipShape(ShapeSpec shape) const;
+  Node clipped() const;
+  Node cornerRadius(double radius) const;
+  Node mask(Node content) const;
+  Node shadow(Color color, double radius, double x = 0, double y = 0) const;
+  Node blur(double radius) const;
+  Node hidden() const;
+  Node tint(Color color) const;
+
+  // --- Events -----------------------------------------------------------------
+  Node allowsHitTesting(bool enabled) const;
+  Node disabled(bool disabled) const;
+  Node onTapGesture(std::function<void()> action, int count = 1) const;
+  Node onLongPressGesture(std::function<void()> action, double minimumDuration = 0.5) const;
+  Node gesture(Gesture g) const;
+  Node onAppear(std::function<void()> action) const;
+  Node onDisappear(std::function<void()> action) const;
+  // Runs `action` when `value` differs from the value of the previous
+  // evaluation (not on the first).
+  template <typename T>
+  Node onChange(const T& value, std::function<void(const T& oldValue, const T& newValue)> action) const {
+    return onChangeErased(
+        std::any(value), [](const std::any& a, const std::any& b) { return *std::any_cast<T>(&a) == *std::any_cast<T>(&b); },
+        [action](const std::any& o, const std::any& n) { action(*std::any_cast<T>(&o), *std::any_cast<T>(&n)); });
+  }
+  // Subscribes while the node is in the tree: `subscribe` returns what
+  // cancels the subscription.
+  Node onReceive(std::function<std::function<void()>()> subscribe) const;
+  // Runs `work` on the next turn after the node appears; `cancel` when it goes.
+  Node task(std::function<void()> work, std::function<void()> cancel = {}) const;
+
+  // --- Presentation ----------------------------------------------------------
+  Node sheet(Binding<bool> isPresented, std::function<Node()> content,
+             std::vector<double> detentFractions = {}) const;
+  Node fullScreenCover(Binding<bool> isPresented, std::function<Node()> content) const;
+  Node popover(Binding<bool> isPresented, std::function<Node()> content) const;
+  Node alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
+             std::string message = {}) const;
+
+  // --- Environment, preferences and identity --------------------------------
+  template <typename T>
+  Node environment(const EnvironmentKey<T>& key, T value) const {
+    return environmentErased(key.name, std::any(std::move(value)));
+  }
+  template <typename T>
+  Node environmentObject(std::shared_ptr<T> object) const {
+    return environmentErased(std::string("object:") + typeid(T).name(), std::any(std::shared_ptr<T>(std::move(object))));
+  }
+  template <typename T>
+  Node preference(const PreferenceKey<T>& key, T value) const {
+    auto reduce = key.reduce;
+    return preferenceErased(key.name, std::any(std::move(value)), [reduce](std::any& v, const std::any& n) {
+      reduce(*std::any_cast<T>(&v), *std::any_cast<T>(&n));
+    });
+  }
+  // Runs `action` after a layout pass in which the combined value changed.
+  template <typename T>
+  Node onPreferenceChange(const PreferenceKey<T>& key, std::function<void(const T&)> action) const {
+    return onPreferenceChangeErased(
+        key.name, [action](const std::any& v) { action(*std::any_cast<T>(&v)); },
+        [](const std::any& a, const std::any& b) { return *std::any_cast<T>(&a) == *std::any_cast<T>(&b); });
+  }
+  Node coordinateSpace(std::string name) const;
+  Node transition(TransitionKind kind) const;
+  Node animation(std::optional<Animation> animation) const;
+  Node id(std::string id) const;
+  Node accessibilityLabel(std::string label) const;
+  Node accessibilityIdentifier(std::string id) const;
+  Node accessibilityHidden(bool hidden = true) const;
+
+  // Erased forms behind the templates above.
+  Node onChangeErased(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
+                      std::function<void(const std::any&, const std::any&)> action) const;
+  Node environmentErased(std::string key, std::any value) const;
+  Node preferenceErased(std::string key, std::any value,
+                        std::function<void(std::any&, const std::any&)> reduce) const;
+  Node onPreferenceChangeErased(std::string key, std::function<void(const std::any&)> action,
+                                std::function<bool(const std::any&, const std::any&)> equal) const;
+
+ private:
+  std::shared_ptr<const NodeImpl> impl_;
+};
+
+// --- Value nodes -----------------------------------------------------------
+//
+// In their own namespace so that Button, ScrollView and TextField do not hide
+// the view classes of the same names: `using namespace zorb::ui::nodes;`.
+namespace nodes {
+
+
+Node EmptyNode();
+Node Text(std::string text);
+Node Text(AttributedString text);
+Node ImageNode(Image image);
+Node ColorNode(Color color);
+Node Rectangle();
+Node RoundedRectangle(double cornerRadius, bool continuous = false);
+Node Capsule();
+Node Circle();
+Node Ellipse();
+Node ShapeNode(ShapeSpec shape);
+Node Spacer(std::optional<double> minLength = std::nullopt);
+Node Divider();
+
+struct HStackOptions {
+  VerticalAlignment alignment = VerticalAlignment::center;
+  std::optional<double> spacing;
+};
+struct VStackOptions {
+  HorizontalAlignment alignment = HorizontalAlignment::center;
+  std::optional<double> spacing;
+};
+Node HStack(HStackOptions options, std::vector<Node> children);
+Node HStack(std::vector<Node> children);
+Node VStack(VStackOptions options, std::vector<Node> children);
+Node VStack(std::vector<Node> children);
+Node ZStack(Alignment alignment, std::vector<Node> children);
+Node ZStack(std::vector<Node> children);
+Node Group(std::vector<Node> children);
+
+Node ScrollView(ScrollAxis axis, Node content, bool showsIndicators = true);
+Node ScrollView(Node content);
+
+// One child per element, each identified by `id(element)`.
+template <typename T>
+std::vector<Node> ForEach(const std::vector<T>& items, std::function<std::string(const T&)> id,
+                          std::function<Node(const T&)> content) {
+  std::vector<Node> out;
+  out.reserve(items.size());
+  for (const auto& item : items) out.push_back(content(item).id(id(item)));
+  return out;
+}
+
+Node Button(std::string title, std::function<void()> action);
+Node Button(Node label, std::function<void()> action);
+Node Toggle(std::string title, Binding<bool> isOn);
+Node TextField(std::string placeholder, Binding<std::string> text, bool multiline = false);
+// Indeterminate when `value` is empty; otherwise a bar from 0 to `total`.
+Node ProgressView(std::optional<double> value = std::nullopt, double total = 1);
+Node GeometryReader(std::function<Node(const GeometryProxy&)> content);
+Node LayoutNode(std::shared_ptr<CustomLayout> layout, std::vector<Node> children);
+// A view of the retained tree inside a declarative tree: `make` once,
+// `update` on every evaluation.
+Node Hosted(std::function<std::shared_ptr<View>()> make,
+            std::function<void(View&)> update = {});
+// A component: its body is evaluated by the host with a build context that
+// gives it state, environment and observed objects.
+Node Component(std::function<Node(BuildContext&)> body);
+
+}  // namespace nodes
+
+// Runs `body` so that state changes made in it animate with `animation`.
+void withAnimation(std::optional<Animation> animation, const std::function<void()>& body);
+// The animation of the change being made, if any (read by hosts).
+std::optional<Animation> currentTransactionAnimation();
+
+}  // namespace zorb::ui

@@ -1,0 +1,68 @@
+// NodeView and ShapeView: the views a host makes for nodes that have no
+// view class of their own (containers, modifiers, colours, shapes, spacers,
+// dividers, progress bars). They carry what drawing and tests need to know
+// about their node.
+//
+// Lives on the main loop; owned by the host's view tree.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/ui/declarative/node.h"
+#include "platform/ui/views/control.h"
+#include "platform/ui/views/view.h"
+
+namespace zorb::ui {
+
+class NodeView : public View {
+ public:
+  explicit NodeView(std::string kind) : kind_(std::move(kind)) {}
+  std::string className() const override { return kind_; }
+  const std::string& kind() const { return kind_; }
+
+  double blurRadius = 0;
+  std::string coordinateSpaceName;
+  // Progress bars: the filled fraction (0..1).
+  std::optional<double> progress;
+  Color trackColor = Color::system(SystemColor::systemFill);
+  Color progressColor = Color::system(SystemColor::systemBlue);
+  // Divider and spacer orientation.
+  bool vertical = false;
+
+ private:
+  std::string kind_;
+};
+
+class ShapeView : public NodeView {
+ public:
+  ShapeView() : NodeView("Shape") { isUserInteractionEnabled = true; }
+  ShapeSpec shape;
+  std::optional<Color> fillColor;
+  std::optional<Color> strokeColor;
+  double lineWidth = 1;
+  bool pointInside(Point p) const override;
+};
+
+// Buttons and toggles of declarative trees: controls whose action is read
+// from the current node when they fire.
+class NodeControl : public Control {
+ public:
+  explicit NodeControl(std::string kind) : kind_(std::move(kind)) {
+    addAction(ControlEvent::primaryActionTriggered, [this](Control&) {
+      if (onPrimary) onPrimary();
+    });
+  }
+  std::string className() const override { return kind_; }
+  // The label's views never take touches from the control.
+  View* hitTest(Point p) override { return Control::hitTest(p) ? this : nullptr; }
+  std::function<void()> onPrimary;
+  bool isOn = false;  // toggles
+  Color onColor = Color::system(SystemColor::systemGreen);
+
+ private:
+  std::string kind_;
+};
+
+}  // namespace zorb::ui

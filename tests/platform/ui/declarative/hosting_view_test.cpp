@@ -1,0 +1,179 @@
+#include "platform/ui/declarative/hosting_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/ui/declarative/node_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+namespace {
+
+using namespace nodes;
+
+class HostingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+    root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+  }
+  std::shared_ptr<HostingView> host(Node node) {
+    auto h = std::make_shared<HostingView>(std::move(node));
+    h->setFrame(window->bounds());
+    root->view()->addSubview(h);
+    window->layoutIfNeeded();
+    return h;
+  }
+  static View* find(View* v, const std::string& id) {
+    if (v->accessibilityIdentifier == id) return v;
+    for (auto& s : v->subviews()) {
+      if (View* f = find(s.get(), id)) return f;
+    }
+    return nullptr;
+  }
+  static std::string labelText(View* v) {
+    if (auto* l = dynamic_cast<Label*>(v)) return l->text();
+    for (auto& s : v->subviews()) {
+      std::string t = labelText(s.get());
+      if (!t.empty()) return t;
+    }
+    return "";
+  }
+  void tap(View* v) {
+    Point p = v->convert(Point{v->bounds().midX(), v->bounds().midY()}, nullptr);
+    window->touchDown(1, p);
+    window->touchUp(1, p);
+  }
+  ManualTimeline clock;
+  std::shared_ptr<Window> window;
+  std::shared_ptr<ViewController> root;
+};
+
+TEST_F(HostingTest, StateChangesReEvaluateOnTheNextTurnOnlyTheReader) {
+  int outerRuns = 0;
+  Node counter = Component([](BuildContext& ctx) {
+    auto count = ctx.state<int>(0);
+    return Button(Text("Count " + std::to_string(count.get())), [count] { count.set(count.get() + 1); })
+        .accessibilityIdentifier("button");
+  });
+  auto h = host(Component([&](BuildContext&) {
+    ++outerRuns;
+    return VStack({Text("Header"), counter});
+  }));
+  View* button = find(h.get(), "button");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(labelText(button), "Count 0");
+  int before = h->bodyEvaluations();
+  tap(button);
+  tap(button);
+  EXPECT_EQ(labelText(button), "Count 0");  // nothing re-evaluated inside the change
+  clock.advance(0);
+  EXPECT_EQ(labelText(find(h.get(), "button")), "Count 2");
+  EXPECT_EQ(h->bodyEvaluations() - before, 1);  // one pass, only the counter's body
+  EXPECT_EQ(outerRuns, 1);
+}
+
+struct Model : ObservableObject {
+  Published<std::string> title{*this, "first"};
+};
+
+TEST_F(HostingTest, ObservedObjectsAndBindingsDriveControls) {
+  auto model = std::make_shared<Model>();
+  bool flag = false;
+  auto h = host(Component([model, &flag](BuildContext& ctx) {
+    ctx.observe(model);
+    return VStack({Text(model->title.get()).accessibilityIdentifier("title"),
+                   Toggle("Enabled", Binding<bool>([&flag] { return flag; }, [&flag](bool v) { flag = v; }))
+                       .accessibilityIdentifier("toggle")});
+  }));
+  model->title.set("second");
+  clock.advance(0);
+  EXPECT_EQ(labelText(find(h.get(), "title")), "second");
+  View* toggle = find(h.get(), "toggle");
+  tap(toggle->subviews().front().get());
+  EXPECT_TRUE(flag);
+}
+
+TEST_F(HostingTest, AppearChangeAndDisappearRunAroundThePass) {
+  std::vector<std::string> log;
+  State<bool>* show = nullptr;
+  State<bool> keep;
+  auto h = host(Component([&](BuildContext& ctx) {
+    keep = ctx.state<bool>(true);
+    show = &keep;
+    Node child = keep.get() ? Text("child").onAppear([&] { log.push_back("appear"); }).onDisappear([&] {
+      log.push_back("disappear");
+    })
+                            : EmptyNode();
+    return VStack({child}).onChange<bool>(keep.get(), [&](const bool& a, const bool& b) {
+      log.push_back(std::string("change ") + (a ? "1" : "0") + (b ? "1" : "0"));
+    });
+  }));
+  EXPECT_EQ(log, (std::vector<std::string>{"appear"}));
+  show->set(false);
+  clock.advance(0);
+  EXPECT_EQ(log, (std::vector<std::string>{"appear", "disappear", "change 10"}));
+  (void)h;
+}
+
+TEST_F(HostingTest, SheetAndAlertFollowTheirBindings) {
+  bool sheet = false;
+  bool alert = false;
+  int deleted = 0;
+  auto h = host(Text("main")
+                    .sheet(Binding<bool>([&] { return sheet; }, [&](bool v) { sheet = v; }),
+                           [] { return Text("sheet content"); }, {0.5})
+                    .alert("Delete?", Binding<bool>([&] { return alert; }, [&](bool v) { alert = v; }),
+                           {{"Delete", AlertButton::Role::destructive, [&] { ++deleted; }},
+                            {"Cancel", AlertButton::Role::cancel, {}}}));
+  sheet = true;
+  h->update();
+  auto* presented = root->presentedViewController();
+  ASSERT_NE(presented, nullptr);
+  EXPECT_EQ(presented->view()->frame().height(), std::round((844 - 47 - 10) * 0.5 * 1e6) / 1e6);
+  presented->interactiveDismiss();
+  EXPECT_FALSE(sheet);
+
+  alert = true;
+  h->update();
+  ASSERT_EQ(window->system().alerts.size(), 1u);
+  EXPECT_EQ(window->system().alerts[0].title, "Delete?");
+  EXPECT_TRUE(window->system().chooseAlertAction(0, "Delete"));
+  EXPECT_EQ(deleted, 1);
+  EXPECT_FALSE(alert);
+}
+
+struct Heights {
+  static PreferenceKey<double> key() { return {"heights", 0, [](double& v, const double& n) { v += n; }}; }
+};
+
+TEST_F(HostingTest, PreferencesGeometryAndHostingBothWays) {
+  double total = -1;
+  Rect seen;
+  auto inner = std::make_shared<View>();
+  inner->accessibilityIdentifier = "uikit";
+  auto h = host(VStack({.spacing = 0},
+                       {Rectangle().frame(10, 20).preference(Heights::key(), 20.0),
+                        Rectangle().frame(10, 30).preference(Heights::key(), 30.0),
+                        GeometryReader([&](const GeometryProxy& g) {
+                          seen = g.frame(CoordinateSpace::named("list"));
+                          return Hosted([inner] { return inner; });
+                        }).frame(100, 40)})
+                    .coordinateSpace("list")
+                    .onPreferenceChange<double>(Heights::key(), [&](const double& v) { total = v; }));
+  EXPECT_EQ(total, 50);
+  EXPECT_EQ(seen, (Rect{0, 50, 100, 40}));
+  EXPECT_EQ(inner->superview() != nullptr, true);
+  EXPECT_EQ(inner->frame().size, (Size{100, 40}));
+
+  // The other way: a declarative tree inside a controller's view.
+  auto hosting = std::make_shared<HostingController>(Text("hi").font(Font::systemFont(10)));
+  EXPECT_EQ(hosting->sizeThatFits({300, 0}), (Size{10, 12}));
+  (void)h;
+}
+
+}  // namespace
+}  // namespace zorb::ui

@@ -1,0 +1,122 @@
+// Layout of declarative trees with the reference text metric: each
+// character advances 0.5 x the font size, a line is 1.2 x the size high.
+// Text here is 10 points: 5 per character, 12 per line.
+#include <gtest/gtest.h>
+
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+namespace {
+
+using namespace nodes;
+
+Node text(const std::string& s) { return Text(s).font(Font::systemFont(10)); }
+
+// Lays `root` out in a host of `size` (no safe area) and answers the frames
+// of the views whose accessibility identifier is set, in host coordinates.
+class Fixture {
+ public:
+  Fixture(Node root, Size size) : host(std::make_shared<HostingView>(std::move(root))) {
+    host->setFrame({0, 0, size.width, size.height});
+    host->layoutIfNeeded();
+  }
+  Rect frame(const std::string& id) const {
+    const View* v = find(host.get(), id);
+    EXPECT_NE(v, nullptr) << id;
+    return v ? v->convert(v->bounds(), host.get()) : Rect{};
+  }
+  static const View* find(const View* v, const std::string& id) {
+    if (v->accessibilityIdentifier == id) return v;
+    for (auto& s : v->subviews()) {
+      if (const View* f = find(s.get(), id)) return f;
+    }
+    return nullptr;
+  }
+  std::shared_ptr<HostingView> host;
+};
+
+TEST(StackLayoutTest, LeastFlexibleChildIsOfferedSpaceFirst) {
+  // 200 wide, spacing 8: the fixed-size text takes its 40 first, then the
+  // rectangle (flexible) gets the rest.
+  Fixture f(HStack({.spacing = 8}, {Rectangle().accessibilityIdentifier("rect"),
+                                    text("abcdefgh").accessibilityIdentifier("text")})
+                .frame(200, 20),
+            {300, 100});
+  EXPECT_EQ(f.frame("text").width(), 40);
+  EXPECT_EQ(f.frame("rect").width(), 152);
+  EXPECT_EQ(f.frame("rect").minX(), 50);
+}
+
+TEST(StackLayoutTest, SpaceDistributionTable) {
+  struct Case {
+    const char* name;
+    Node stack;
+    std::vector<std::pair<const char*, double>> widths;
+  } cases[] = {
+      {"two flexible shapes share equally",
+       HStack({.spacing = 0}, {Rectangle().accessibilityIdentifier("a"), Rectangle().accessibilityIdentifier("b")}),
+       {{"a", 100}, {"b", 100}}},
+      {"spacer takes what the texts leave",
+       HStack({text("ab").accessibilityIdentifier("a"), Spacer().accessibilityIdentifier("s"),
+               text("cd").accessibilityIdentifier("b")}),
+       {{"a", 10}, {"s", 164}, {"b", 10}}},
+      {"default spacing is 8",
+       HStack({text("ab").accessibilityIdentifier("a"), text("cd").accessibilityIdentifier("b"), Spacer()}),
+       {{"a", 10}, {"b", 10}}},
+      {"layout priority is offered space before the others",
+       HStack({.spacing = 0}, {text("aaaaaaaaaaaaaaaaaaaaaaaaa").accessibilityIdentifier("a"),
+                               text("bbbbbbbbbbbbbbbbbbbbbbbbb").layoutPriority(1).accessibilityIdentifier("b")}),
+       {{"a", 75}, {"b", 125}}},
+      {"fixed frame is inflexible",
+       HStack({.spacing = 0}, {Rectangle().frame(30, std::nullopt).accessibilityIdentifier("a"),
+                               Rectangle().accessibilityIdentifier("b")}),
+       {{"a", 30}, {"b", 170}}},
+  };
+  for (auto& c : cases) {
+    Fixture f(c.stack.frame(200, 40), {200, 40});
+    for (auto& [id, w] : c.widths) EXPECT_DOUBLE_EQ(f.frame(id).width(), w) << c.name << ": " << id;
+  }
+}
+
+TEST(StackLayoutTest, DefaultPaddingFramesAndAlignment) {
+  Fixture f(VStack({.alignment = HorizontalAlignment::leading, .spacing = 4},
+                   {text("title").accessibilityIdentifier("title"),
+                    text("a longer body").padding().accessibilityIdentifier("body"),
+                    Rectangle().frame(std::nullopt, std::nullopt, 1e300, 10, std::nullopt, 10)
+                        .accessibilityIdentifier("bar")})
+                .accessibilityIdentifier("stack"),
+            {390, 400});
+  // The stack is centred in the host; its children align leading.
+  Rect stack = f.frame("stack");
+  EXPECT_EQ(stack.width(), 390);  // the bar with an infinite max width fills the offer
+  EXPECT_EQ(f.frame("title"), (Rect{0, stack.minY(), 25, 12}));
+  EXPECT_EQ(f.frame("body").size, (Size{65 + 32, 12 + 32}));
+  EXPECT_EQ(f.frame("body").minY(), stack.minY() + 16);
+  EXPECT_EQ(f.frame("bar").height(), 10);
+  EXPECT_EQ(stack.height(), 12 + 4 + 44 + 4 + 10);
+}
+
+TEST(StackLayoutTest, TextWrapsToTheWidthItIsOffered) {
+  Fixture f(VStack({text("aaaa bbbb cccc").accessibilityIdentifier("t")}).frame(42, std::nullopt), {200, 200});
+  EXPECT_EQ(f.frame("t").size, (Size{20, 36}));
+}
+
+TEST(StackLayoutTest, SafeAreaIsRespectedUnlessIgnored) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+  auto host = std::make_shared<HostingView>(
+      ZStack({ColorNode(Color::black()).accessibilityIdentifier("bg").ignoresSafeArea(),
+              VStack({text("top").accessibilityIdentifier("top"), Spacer()})}));
+  host->setFrame(window->bounds());
+  window->addSubview(host);
+  window->layoutIfNeeded();
+  const View* bg = Fixture::find(host.get(), "bg");
+  const View* top = Fixture::find(host.get(), "top");
+  EXPECT_EQ(bg->convert(bg->bounds(), nullptr), (Rect{0, 0, 390, 844}));
+  EXPECT_EQ(top->convert(top->bounds(), nullptr).minY(), 47);
+}
+
+}  // namespace
+}  // namespace zorb::ui
