@@ -9,8 +9,8 @@
 //
 // Operators: map, filter, removeDuplicates, dropFirst, first,
 // receiveOn(executor), delay(interval, executor), throttle(interval,
-// executor), debounce(interval, executor), and combineLatest
-// (combine_latest.h); `values` (publisher_values.h) turns a publisher into an
+// executor), debounce(interval, executor), combineLatest (combine_latest.h)
+// and merge (merge.h); `values` (publisher_values.h) turns a publisher into an
 // AsyncStream for tasks. Operators with time read the executor's
 // clock and deliver on that executor, so they run on virtual time in tests.
 //

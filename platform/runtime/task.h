@@ -28,6 +28,11 @@
 // the lambda object. Pass what a task needs by value, or keep the referenced
 // objects (and the lambda) alive until the task ends.
 //
+// Compiler note (g++ 12): two forms are miscompiled and must be avoided:
+// awaiting a braced temporary (`co_await Awaiter{...}`; name it first), and
+// using an awaited class-type value directly as a loop condition
+// (`while (co_await next())`; bind it: `while (auto v = co_await next())`).
+//
 // Threading: a task runs on one executor at a time; its handle may be used
 // from any thread.
 //

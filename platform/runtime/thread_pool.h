@@ -6,6 +6,10 @@
 // pool, so they follow virtual time in tests. `postWithReply` runs work here
 // and its reply back on the main loop; coroutine tasks use `runOn` instead.
 //
+// A pool of one thread is a serial queue: its jobs run one at a time in
+// posting order, and tasks spawned on it never run at the same time (an
+// actor). Give each such queue its own pool.
+//
 // Threading: every method may be called from any thread, except the
 // destructor, which must not run on a pool thread.
 // Ownership: owned by the app next to the main loop, which must outlive it.

@@ -9,6 +9,7 @@
 #include "platform/runtime/combine_latest.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/runtime/merge.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/runtime/publisher_values.h"
 #include "platform/runtime/task_handle.h"
@@ -264,6 +265,20 @@ TEST(CombineLatestTest, ArrayFormKeepsInputOrder) {
     sentForNoInputs = true;
   });
   EXPECT_FALSE(sentForNoInputs);
+}
+
+TEST(MergeTest, InterleavesInputsInSendingOrder) {
+  PassthroughSubject<int> a, b;
+  CurrentValueSubject<int> c(0);
+  std::vector<int> out;
+  Cancellable sub = merge(Publisher<int>(a), b, c).sink([&](int v) { out.push_back(v); });
+  a.send(1);
+  b.send(2);
+  a.send(3);
+  c.send(4);
+  sub.cancel();
+  b.send(5);
+  EXPECT_EQ(out, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 TEST(PublisherThreadTest, ConcurrentSendersAndSubscribersAreSafe) {
