@@ -193,6 +193,31 @@ TEST(ChatWire, UnknownAndReservedFieldsAreKeptAfterKnownOnes) {
   }
 }
 
+TEST(ChatWire, MalformedInputIsAnErrorAndLeavesTheTarget) {
+  const struct {
+    const char* name;
+    const char* hex;
+  } cases[] = {
+      {"truncated varint", "80"},
+      {"length past the end", "12 05 68 69"},
+      {"text that is not UTF-8", "12 02 C3 28"},
+      {"invalid UTF-8 in a nested response", "1A 04 12 02 FF FE"},
+      {"length above 2^31", "12 FF FF FF FF 0F 00"},
+      {"field number 0", "00 01"},
+      {"unterminated group", "0B"},
+      {"nested payload that fails", "7A 02 0A 05"},
+  };
+  for (const auto& c : cases) {
+    zorb_api::AddResponseResponse chunk;
+    chunk.set_response_id("kept");
+    auto r = decodeMessage(bytesFromHex(c.hex), chunk);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error().domain(), kWireErrorDomain) << c.name;
+    EXPECT_NE(r.error().message().find("zorb_api.AddResponseResponse"), std::string::npos) << c.name;
+    EXPECT_EQ(chunk.response_id(), "kept") << c.name;
+  }
+}
+
 TEST(ChatWire, BinaryOneofsKeepTheLastMemberAndMergeRepeats) {
   // web_search_results (8) then token (2): the token wins.
   auto chunk = decode<zorb_api::AddResponseResponse>(bytesFromHex("42 00 12 02 68 69"));
