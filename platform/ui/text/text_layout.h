@@ -47,6 +47,10 @@ struct FontLineMetrics {
   double leading = 0;
 
   double lineHeight() const { return ascent + descent + leading; }
+  // The platform's signed forms: the ascender is positive, the descender
+  // negative (below the baseline).
+  double ascender() const { return ascent; }
+  double descender() const { return -descent; }
   bool operator==(const FontLineMetrics&) const = default;
 };
 
