@@ -41,9 +41,11 @@ double limit(double v) { return (v <= 0 || !std::isfinite(v)) ? kInf : v; }
 std::vector<bool> lineBreakOpportunities(std::u16string_view text) {
   std::vector<bool> out(text.size() + 1, false);
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(
+  // Creating a line iterator costs far more than running it on a label's
+  // text: keep one per thread.
+  thread_local std::unique_ptr<icu::BreakIterator> it(
       icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || text.empty()) return out;
+  if (!it || text.empty()) return out;
   UText ut = UTEXT_INITIALIZER;
   utext_openUChars(&ut, reinterpret_cast<const UChar*>(text.data()),
                    static_cast<int64_t>(text.size()), &status);

@@ -57,6 +57,18 @@ void BM_BoundingSizeReferenceMetric(benchmark::State& state) {
 }
 BENCHMARK(BM_BoundingSizeReferenceMetric)->Arg(2000)->Arg(20000)->Complexity(benchmark::oN);
 
+// Many short labels: the fixed cost of one layout.
+void BM_LayoutShortLabel(benchmark::State& state) {
+  ReferenceTextMeasurer measurer;
+  TextAttributes a;
+  a.font = Font::preferred(TextStyle::body);
+  AttributedString text("Regenerate", a);
+  TextContainer c;
+  c.size = {200, 0};
+  for (auto _ : state) benchmark::DoNotOptimize(measurer.layout(text, c).size);
+}
+BENCHMARK(BM_LayoutShortLabel);
+
 }  // namespace
 }  // namespace zorb::ui
 BENCHMARK_MAIN();
