@@ -36,6 +36,7 @@
 //   }
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -76,7 +76,8 @@ class Reader {
 std::string formatIso8601(Date date, Iso8601FormatOptions options) {
   const int digits = options.fractionalDigits == 6 ? 6 : options.fractionalDigits == 3 ? 3 : 0;
   const std::int64_t scale = digits == 6 ? 1000000 : digits == 3 ? 1000 : 1;
-  const double unix = date.timeIntervalSince1970();
+  const int offset = options.utcOffsetMinutes;
+  const double unix = date.timeIntervalSince1970() + offset * 60.0;
   if (!std::isfinite(unix)) return {};
   // Round to the unit of the last written digit, then split; this carries
   // 59.9996 s into the next minute instead of printing "60".
@@ -103,7 +104,13 @@ std::string formatIso8601(Date date, Iso8601FormatOptions options) {
     n = std::snprintf(buf, sizeof buf, ".%0*lld", digits, static_cast<long long>(frac));
     out.append(buf, static_cast<std::size_t>(n));
   }
-  out += 'Z';
+  if (offset == 0) {
+    out += 'Z';
+  } else {
+    const int a = offset < 0 ? -offset : offset;
+    n = std::snprintf(buf, sizeof buf, "%c%02d:%02d", offset < 0 ? '-' : '+', a / 60 % 100, a % 60);
+    out.append(buf, static_cast<std::size_t>(n));
+  }
   return out;
 }
 

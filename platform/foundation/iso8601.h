@@ -1,7 +1,7 @@
 // ISO 8601 / RFC 3339 text for dates: "2024-05-01T12:30:00Z",
 // "2024-05-01T12:30:00.250Z", "2024-05-01T14:30:00+02:00".
 //
-// Formatting always writes UTC with a "Z". Parsing takes a date and a time of
+// Formatting writes UTC with a "Z" unless an offset is asked for. Parsing takes a date and a time of
 // day separated by "T" (or "t", or a space as RFC 3339 allows), optional
 // fractional seconds, and "Z" or a numeric offset (+hh:mm, +hhmm or +hh).
 // Pure functions; safe on any thread.
@@ -22,6 +22,8 @@ namespace zorb::foundation {
 struct Iso8601FormatOptions {
   // Digits after the decimal point of the seconds: 0 (none), 3 or 6.
   int fractionalDigits = 0;
+  // Local time at this offset from UTC, written "+hh:mm"; 0 writes "Z".
+  int utcOffsetMinutes = 0;
 };
 
 enum class FractionalSeconds {

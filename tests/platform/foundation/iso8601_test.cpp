@@ -43,6 +43,9 @@ TEST(Iso8601Test, FormatsInUtcAndRoundTrips) {
   EXPECT_EQ(formatIso8601(d), "2023-11-14T22:13:20Z");
   EXPECT_EQ(formatIso8601(d, {.fractionalDigits = 3}), "2023-11-14T22:13:20.250Z");
   EXPECT_EQ(formatIso8601(Date::fromUnixSeconds(-0.5), {.fractionalDigits = 3}), "1969-12-31T23:59:59.500Z");
+  EXPECT_EQ(formatIso8601(d, {.utcOffsetMinutes = 120}), "2023-11-15T00:13:20+02:00");
+  EXPECT_EQ(formatIso8601(d, {.fractionalDigits = 3, .utcOffsetMinutes = -330}), "2023-11-14T16:43:20.250-05:30");
+  EXPECT_EQ(parseIso8601("2023-11-14T16:43:20.250-05:30"), d);
   // Rounding carries into the minute instead of writing 60 seconds.
   EXPECT_EQ(formatIso8601(Date::fromUnixSeconds(59.9996), {.fractionalDigits = 3}), "1970-01-01T00:01:00.000Z");
   for (double unix : {0.0, 978307200.125, 1709208000.5, -86400.75, 4102444800.0}) {
