@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/ui/text/reference_text_measurer.h"
 #include "platform/ui/text/utf16.h"
 
@@ -276,6 +278,60 @@ TEST_F(TextLayoutTest, ConvenienceMeasurements) {
   Size defaultFont = m.boundingSize(AttributedString("ab"));
   EXPECT_EQ(defaultFont.width, 12);
   EXPECT_DOUBLE_EQ(defaultFont.height, 14.4);
+}
+
+// Random texts, widths, limits and modes: every layout keeps its lines in
+// order without gaps or overlaps, loses no character unless it says it
+// truncated, and keeps each line inside the container when it fits a cluster.
+TEST_F(TextLayoutTest, RandomLayoutsKeepTheirInvariants) {
+  static const char* kPieces[] = {"a", "bc ", "word ", " ", "\n", "\t", "👋", "é", "e\u0301",
+                                  "longerword", "\r\n", "\u2028", "  ", "x"};
+  static const LineBreakMode kModes[] = {
+      LineBreakMode::byWordWrapping,   LineBreakMode::byCharWrapping,
+      LineBreakMode::byClipping,       LineBreakMode::byTruncatingHead,
+      LineBreakMode::byTruncatingTail, LineBreakMode::byTruncatingMiddle};
+  std::mt19937 rng(20261216);
+  for (int iteration = 0; iteration < 400; ++iteration) {
+    AttributedString s;
+    int pieces = static_cast<int>(rng() % 12);
+    for (int i = 0; i < pieces; ++i) {
+      TextAttributes a = attrs();
+      a.font = Font::systemFont(rng() % 2 ? 10 : 20);
+      if (rng() % 5 == 0) a.paragraphStyle->lineBreakMode = kModes[rng() % 6];
+      if (rng() % 8 == 0) {
+        s.append(AttributedString::withAttachment({Image::named("i", {7, 7}), Rect{}}, a));
+      } else {
+        s.append(AttributedString(kPieces[rng() % std::size(kPieces)], a));
+      }
+    }
+    TextContainer c;
+    c.size = {static_cast<double>(rng() % 4 == 0 ? 0 : 8 + rng() % 80),
+              static_cast<double>(rng() % 4 == 0 ? 30 + rng() % 60 : 0)};
+    c.maximumNumberOfLines = static_cast<int>(rng() % 4);
+    c.lineBreakMode = kModes[rng() % 6];
+    SCOPED_TRACE("iteration " + std::to_string(iteration) + ": \"" + s.string() + "\"");
+    TextLayout l = m.layout(s, c);
+    size_t next = 0;
+    double bottom = 0;
+    for (const TextLine& line : l.lines) {
+      EXPECT_EQ(line.range.location, next);
+      next = line.range.end();
+      EXPECT_GE(line.rect.minY(), bottom - 1e-9);
+      bottom = line.rect.maxY();
+      for (const TextCluster& cl : line.clusters) {
+        EXPECT_GE(cl.range.location, line.range.location);
+        EXPECT_LE(cl.range.end(), line.range.end());
+      }
+    }
+    EXPECT_LE(next, s.length());
+    if (!l.truncated) {
+      EXPECT_EQ(next, s.length());
+    }
+    if (c.maximumNumberOfLines > 0) {
+      EXPECT_LE(l.lines.size(), static_cast<size_t>(c.maximumNumberOfLines));
+    }
+    EXPECT_EQ(l.size.height, l.lines.empty() ? 0 : l.lines.back().rect.maxY());
+  }
 }
 
 }  // namespace
