@@ -1,8 +1,7 @@
 // EdgeInsets: distances inward from the four edges of a rectangle.
 //
-// A plain value; any thread. `left`/`right` are physical edges; code that
-// works with leading/trailing resolves them against the layout direction
-// with `resolved`.
+// A plain value; any thread. `left`/`right` are physical edges; insets given
+// as leading/trailing are turned into them with `directional`.
 //
 //   EdgeInsets padding{8, 16, 8, 16};
 //   Rect inner = frame.inset(padding);

@@ -8,7 +8,7 @@
 //
 //   TraitCollection dark = TraitCollection::phone();
 //   dark.userInterfaceStyle = UserInterfaceStyle::dark;
-//   Color c = Color::label().resolved(dark);  // white
+//   Color c = Color::system(SystemColor::label).resolved(dark);  // white
 #pragma once
 
 #include "platform/ui/core/content_size_category.h"
