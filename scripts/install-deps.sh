@@ -15,6 +15,7 @@ packages=(
   nlohmann-json3-dev libicu-dev libpugixml-dev
   libjavascriptcoregtk-4.1-dev
   libcairo2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
+  libpng-dev libjpeg-dev fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
   node-llhttp
 )
