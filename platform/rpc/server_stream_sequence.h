@@ -1,104 +1,67 @@
-// A server stream of typed messages whose results are read one by one from a
-// coroutine: `co_await stream->next()` gives the next result, or nothing once
-// the stream has ended (after its completion, or after `cancel`).
+// A server stream of typed messages whose results a task reads one by one:
+// `co_await stream->next()` gives the next result, or nothing once the stream
+// has ended.
 //
-// Results are buffered until read (a server stream of this app is one answer,
-// so the buffer is bounded by what the server sends for one request). One reader
-// at a time; `send` and `cancel` may be called from any thread. The awaiting
-// coroutine resumes on the thread that delivered the result, or inline when a
-// result is already buffered. Dropping the handle cancels the stream.
+// Built on the runtime's AsyncStream: the completion is the last result, after
+// which `next` gives nothing; cancelling the reading task, calling `cancel`, or
+// dropping the handle ends the sequence without an error and cancels the call.
+// Results wait in the sequence until read. One reading task at a time; `send`
+// and `cancel` may be called from any thread.
 //
 //   auto s = rpc::serverStreamSequence<Req, Resp>(*client, path, headers);
-//   s->send(request);
+//   if (auto err = s->send(request)) co_return fail(*err);
 //   while (auto r = co_await s->next()) { ... }
 #pragma once
 
-#include <coroutine>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "platform/rpc/server_stream.h"
+#include "platform/runtime/async_stream.h"
 
 namespace zorb::rpc {
 
 template <class Req, class Resp>
 class ServerStreamSequence {
-  struct Queue {
-    std::mutex mutex;
-    std::deque<StreamResult<Resp>> items;
-    bool ended = false;
-    std::coroutine_handle<> waiter;
-  };
-
  public:
   static std::shared_ptr<ServerStreamSequence> open(ProtocolClient& client, std::string_view path,
                                                     Headers headers) {
-    auto queue = std::make_shared<Queue>();
+    auto [results, feed] = runtime::AsyncStream<StreamResult<Resp>>::make();
     auto stream = ServerStream<Req, Resp>::open(
-        client, path, std::move(headers), [queue](StreamResult<Resp> r) {
-          std::coroutine_handle<> resume;
-          {
-            std::lock_guard lock(queue->mutex);
-            if (queue->ended) return;
-            if (r.completion()) queue->ended = true;
-            queue->items.push_back(std::move(r));
-            resume = std::exchange(queue->waiter, nullptr);
-          }
-          if (resume) resume.resume();
+        client, path, std::move(headers), [feed](StreamResult<Resp> r) mutable {
+          const bool last = r.completion() != nullptr;
+          feed.yield(std::move(r));
+          if (last) feed.finish();
         });
-    return std::shared_ptr<ServerStreamSequence>(new ServerStreamSequence(std::move(stream), queue));
+    feed.onTermination([raw = std::weak_ptr<RawServerStream>(stream.raw())](
+                           runtime::StreamTermination why) {
+      if (why == runtime::StreamTermination::cancelled) {
+        if (auto s = raw.lock()) s->cancel();
+      }
+    });
+    return std::shared_ptr<ServerStreamSequence>(
+        new ServerStreamSequence(std::move(stream), std::move(results)));
   }
 
-  ~ServerStreamSequence() { cancel(); }
+  ~ServerStreamSequence() { stream_.cancel(); }
 
   std::optional<RpcError> send(const Req& request) const { return stream_.send(request); }
 
-  // Ends the stream: the call is cancelled and a pending or later `next` gives
-  // nothing.
+  // Ends the sequence and cancels the call.
   void cancel() {
+    results_.cancel();
     stream_.cancel();
-    std::coroutine_handle<> resume;
-    {
-      std::lock_guard lock(queue_->mutex);
-      queue_->ended = true;
-      queue_->items.clear();
-      resume = std::exchange(queue_->waiter, nullptr);
-    }
-    if (resume) resume.resume();
   }
 
-  class NextAwaiter {
-   public:
-    explicit NextAwaiter(std::shared_ptr<Queue> q) : queue_(std::move(q)) {}
-    bool await_ready() { return false; }
-    bool await_suspend(std::coroutine_handle<> h) {
-      std::lock_guard lock(queue_->mutex);
-      if (!queue_->items.empty() || queue_->ended) return false;
-      queue_->waiter = h;
-      return true;
-    }
-    std::optional<StreamResult<Resp>> await_resume() {
-      std::lock_guard lock(queue_->mutex);
-      if (queue_->items.empty()) return std::nullopt;
-      auto r = std::move(queue_->items.front());
-      queue_->items.pop_front();
-      return r;
-    }
-
-   private:
-    std::shared_ptr<Queue> queue_;
-  };
-
-  NextAwaiter next() { return NextAwaiter(queue_); }
+  // `co_await next()`: the next result, or nullopt at the end.
+  auto next() { return results_.next(); }
 
  private:
-  ServerStreamSequence(ServerStream<Req, Resp> s, std::shared_ptr<Queue> q)
-      : stream_(std::move(s)), queue_(std::move(q)) {}
+  ServerStreamSequence(ServerStream<Req, Resp> s, runtime::AsyncStream<StreamResult<Resp>> r)
+      : stream_(std::move(s)), results_(std::move(r)) {}
 
   ServerStream<Req, Resp> stream_;
-  std::shared_ptr<Queue> queue_;
+  runtime::AsyncStream<StreamResult<Resp>> results_;
 };
 
 }  // namespace zorb::rpc

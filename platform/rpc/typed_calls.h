@@ -7,6 +7,7 @@
 //   rpc::unary<Conversation>(*client, "/zorb_api.Chat/GetConversation",
 //       rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, headers,
 //       [](rpc::UnaryResult<Conversation> r) { ... });
+//   // The call starts at once; the task gives its result when awaited.
 //   rpc::UnaryTask<Conversation> t = rpc::unaryAsync<Conversation>(...same minus completion...);
 //   auto s = rpc::serverStream<Req, Resp>(*client, path, headers, onResult);
 //   auto q = rpc::serverStreamSequence<Req, Resp>(*client, path, headers);
@@ -30,7 +31,14 @@ namespace zorb::rpc {
 
 // The awaitable form's type; generated clients name it rather than the class.
 template <class Resp>
-using UnaryTask = UnaryCall<Resp>;
+using UnaryTask = runtime::Task<UnaryResult<Resp>>;
+
+namespace detail {
+template <class Resp>
+UnaryTask<Resp> awaitCall(UnaryCall<Resp> call) {
+  co_return co_await call;
+}
+}  // namespace detail
 
 template <class Resp, class Req>
 Cancelable unary(ProtocolClient& client, std::string_view path, Idempotency idempotency,
@@ -53,7 +61,7 @@ UnaryTask<Resp> unaryAsync(ProtocolClient& client, std::string_view path, Idempo
   auto state = std::make_shared<typename UnaryCall<Resp>::State>();
   Cancelable c = unary<Resp>(client, path, idempotency, request, std::move(headers),
                              [state](UnaryResult<Resp> r) { state->complete(std::move(r)); });
-  return UnaryCall<Resp>(std::move(state), std::move(c));
+  return detail::awaitCall<Resp>(UnaryCall<Resp>(std::move(state), std::move(c)));
 }
 
 template <class Req, class Resp>

@@ -3,8 +3,8 @@
 #include <google/protobuf/wrappers.pb.h>
 #include <gtest/gtest.h>
 
-#include <coroutine>
-#include <exception>
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/task_handle.h"
 
 namespace zorb::rpc {
 namespace {
@@ -22,11 +22,19 @@ class ScriptedClient : public ProtocolClient {
   Headers lastHeaders;
   int cancels = 0;
 
+  // With `holdUnary`, calls stay unanswered until cancelled.
+  bool holdUnary = false;
+
   Cancelable unary(std::string_view path, Idempotency, std::string requestBytes, Headers headers,
                    UnaryCompletion completion) override {
     lastPath = path;
     lastRequest = std::move(requestBytes);
     lastHeaders = std::move(headers);
+    if (holdUnary) {
+      return Cancelable([completion] {
+        completion(RawUnaryResult::failure(RpcError(Code::canceled, "cancelled")));
+      });
+    }
     completion(unaryAnswer);
     return Cancelable();
   }
@@ -128,50 +136,70 @@ TEST(TypedCalls, StreamDecodesInOrderAndUndecodableMessageEndsIt) {
   EXPECT_EQ(client.cancels, 1);
 }
 
-// A minimal eagerly-started coroutine, enough to drive awaitables in tests.
-struct Detached {
-  struct promise_type {
-    Detached get_return_object() { return {}; }
-    std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_never final_suspend() noexcept { return {}; }
-    void return_void() {}
-    void unhandled_exception() { std::terminate(); }
-  };
+class TypedTaskTest : public ::testing::Test {
+ protected:
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
+  ScriptedClient client;
 };
 
-TEST(TypedCalls, SequenceYieldsResultsThenEnds) {
-  ScriptedClient client;
+TEST_F(TypedTaskTest, SequenceYieldsResultsThenEnds) {
   client.streamResults = {RawStreamResult::ofMessage(encoded("a")),
                           RawStreamResult::ofMessage(encoded("b")),
                           RawStreamResult::ofCompletion({})};
   auto seq = serverStreamSequence<StringValue, StringValue>(client, "/svc/S", {});
   std::vector<std::string> seen;
-  bool ended = false;
-  auto reader = [&]() -> Detached {
+  auto reader = [&]() -> runtime::Task<void> {
     while (auto r = co_await seq->next()) {
       if (auto* m = r->message()) seen.push_back(m->value());
       if (r->completion()) seen.push_back("done");
     }
-    ended = true;
+    seen.push_back("end");
   };
-  reader();  // suspends: nothing sent yet
-  EXPECT_FALSE(ended);
+  auto handle = runtime::spawn(loop, reader());
+  loop.runUntilIdle();
+  EXPECT_TRUE(seen.empty());  // nothing sent yet
   EXPECT_FALSE(seq->send(StringValue()));
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "done"}));
+  loop.runUntilIdle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "done", "end"}));
+  EXPECT_EQ(client.cancels, 0);
 }
 
-TEST(TypedCalls, UnaryAsyncGivesResult) {
-  ScriptedClient client;
-  client.unaryAnswer = RawUnaryResult::success(encoded("x"));
-  std::optional<UnaryResult<StringValue>> got;
-  auto caller = [&]() -> Detached {
-    got = co_await unaryAsync<StringValue>(client, "/svc/M", Idempotency::IDEMPOTENCY_UNKNOWN,
-                                           StringValue(), {});
+TEST_F(TypedTaskTest, CancellingTheReaderEndsTheSequenceAndCancelsTheStream) {
+  auto seq = serverStreamSequence<StringValue, StringValue>(client, "/svc/S", {});
+  bool ended = false;
+  auto reader = [&]() -> runtime::Task<void> {
+    while (co_await seq->next()) {
+    }
+    ended = true;
   };
-  caller();
-  ASSERT_TRUE(got && got->ok());
-  EXPECT_EQ(got->message().value(), "x");
+  auto handle = runtime::spawn(loop, reader());
+  loop.runUntilIdle();
+  handle.cancel();
+  loop.runUntilIdle();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(client.cancels, 1);
+}
+
+TEST_F(TypedTaskTest, UnaryAsyncGivesResultAndCancellingTheTaskCancelsTheCall) {
+  client.unaryAnswer = RawUnaryResult::success(encoded("x"));
+  auto answered = runtime::spawn(loop, unaryAsync<StringValue>(client, "/svc/M",
+                                                               Idempotency::IDEMPOTENCY_UNKNOWN,
+                                                               StringValue(), {}));
+  loop.runUntilIdle();
+  ASSERT_TRUE(answered.isDone());
+  EXPECT_EQ(answered.result().message().value(), "x");
+
+  client.holdUnary = true;
+  auto held = runtime::spawn(loop, unaryAsync<StringValue>(client, "/svc/M",
+                                                           Idempotency::IDEMPOTENCY_UNKNOWN,
+                                                           StringValue(), {}));
+  loop.runUntilIdle();
+  EXPECT_FALSE(held.isDone());
+  held.cancel();
+  loop.runUntilIdle();
+  ASSERT_TRUE(held.isDone());
+  EXPECT_EQ(held.result().code, Code::canceled);
 }
 
 TEST(RpcTypes, CodeNamesAndHeaderNormalisation) {
