@@ -1,0 +1,65 @@
+// The development backend's anonymous users: each is a compressed secp256k1
+// public key registered by CreateAnonUser; CreateAnonUserChallenge issues
+// random challenges for it, and a call proves it is that user by sending the
+// challenge and a compact signature over its SHA-256 digest in the
+// "x-anonuserid", "x-challenge" and "x-signature" headers (standard base64).
+//
+// Only challenges this registry issued to that user, and not yet expired,
+// are accepted; a challenge may be answered any number of times until then.
+//
+// Threading: all methods may be called from any thread.
+//
+//   auto id = registry.createUser(publicKey);        // "anon-1"
+//   auto challenge = registry.issueChallenge(*id);
+//   registry.verify(headers);                          // ok or the reason
+#pragma once
+
+#include <secp256k1.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+
+#include "platform/rpc/headers.h"
+
+namespace zorb::devbackend {
+
+class AnonUserRegistry {
+ public:
+  explicit AnonUserRegistry(std::chrono::seconds challengeLifetime = std::chrono::minutes(10));
+  ~AnonUserRegistry();
+  AnonUserRegistry(const AnonUserRegistry&) = delete;
+  AnonUserRegistry& operator=(const AnonUserRegistry&) = delete;
+
+  // The new user's id, or nothing when the key is not a valid compressed key.
+  std::optional<std::string> createUser(const std::string& compressedPublicKey);
+
+  struct Challenge {
+    std::string bytes;
+    std::chrono::system_clock::time_point expires;
+  };
+  // Nothing for an unknown user.
+  std::optional<Challenge> issueChallenge(const std::string& userId);
+
+  // The user id the credential headers prove, or the reason they do not.
+  std::variant<std::string, std::string> verify(const rpc::Headers& headers) const;
+  static bool isVerified(const std::variant<std::string, std::string>& v) { return v.index() == 0; }
+
+ private:
+  secp256k1_context* context_;
+  std::chrono::seconds lifetime_;
+  mutable std::mutex mutex_;
+  std::map<std::string, secp256k1_pubkey> keys_;
+  std::map<std::pair<std::string, std::string>, std::chrono::system_clock::time_point> challenges_;
+  int nextId_ = 1;
+};
+
+// Standard base64 with padding.
+std::string base64Encode(const std::string& bytes);
+std::optional<std::string> base64Decode(const std::string& text);
+
+}  // namespace zorb::devbackend

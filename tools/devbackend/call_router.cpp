@@ -1,0 +1,190 @@
+#include "tools/devbackend/call_router.h"
+
+#include <grpcpp/alarm.h>
+
+#include <mutex>
+
+namespace zorb::devbackend {
+
+namespace {
+
+grpc::ByteBuffer toBuffer(const std::string& s) {
+  grpc::Slice slice(s);
+  return grpc::ByteBuffer(&slice, 1);
+}
+
+std::string fromBuffer(const grpc::ByteBuffer& b) {
+  std::vector<grpc::Slice> slices;
+  std::string out;
+  if (!b.Dump(&slices).ok()) return out;
+  for (const auto& s : slices) out.append(reinterpret_cast<const char*>(s.begin()), s.size());
+  return out;
+}
+
+// Carries out the plan of one call.
+class PlannedCall : public grpc::ServerGenericBidiReactor {
+ public:
+  PlannedCall(grpc::GenericCallbackServerContext* ctx, const CallRouter& router)
+      : ctx_(ctx), router_(router) {
+    StartRead(&request_);
+  }
+
+  void OnReadDone(bool ok) override {
+    if (!ok) {
+      finish(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "no request message"), false);
+      return;
+    }
+    CallInfo info;
+    info.method = ctx_->method();
+    for (const auto& [k, v] : ctx_->client_metadata()) {
+      info.headers[rpc::lowerCaseHeaderName(std::string_view(k.data(), k.size()))].emplace_back(
+          v.data(), v.size());
+    }
+    plan_ = router_.plan(fromBuffer(request_), info);
+    if (plan_.fault && plan_.fault->kind == Fault::Kind::trailersOnly) {
+      finish(grpc::Status(plan_.fault->code, plan_.fault->message), false);
+      return;
+    }
+    for (const auto& [k, v] : plan_.headers) ctx_->AddInitialMetadata(k, v);
+    for (const auto& [k, v] : plan_.trailers) ctx_->AddTrailingMetadata(k, v);
+    if (plan_.fault) applyFault(*plan_.fault);
+    std::lock_guard lock(mutex_);
+    next();
+  }
+
+  void OnWriteDone(bool ok) override {
+    std::lock_guard lock(mutex_);
+    writing_ = false;
+    if (!ok) {
+      finishLocked(grpc::Status(grpc::StatusCode::CANCELLED, "write failed"), false);
+      return;
+    }
+    ++sent_;
+    next();
+  }
+
+  void OnCancel() override {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (waiting_) {
+      alarm_.Cancel();  // its callback finishes the call
+    } else if (!writing_) {
+      finishLocked(grpc::Status::CANCELLED, false);
+    }
+  }
+
+  void OnDone() override {
+    if (plan_.onEnd) plan_.onEnd(sent_, completed_);
+    delete this;
+  }
+
+ private:
+  void applyFault(const Fault& fault) {
+    const std::size_t keep = std::min(fault.after, plan_.messages.size());
+    switch (fault.kind) {
+      case Fault::Kind::status:
+        plan_.messages.resize(keep);
+        plan_.status = grpc::Status(fault.code, fault.message);
+        break;
+      case Fault::Kind::stall:
+        plan_.messages.resize(keep);
+        stall_ = true;
+        break;
+      case Fault::Kind::garbage:
+        plan_.messages.insert(plan_.messages.begin() + static_cast<std::ptrdiff_t>(keep),
+                              undecodableBytes());
+        break;
+      case Fault::Kind::trailersOnly:
+        break;
+    }
+  }
+
+  // Sends the next message, after the plan's interval, or ends the call.
+  void next() {
+    if (finished_) return;
+    if (cancelled_) {
+      finishLocked(grpc::Status::CANCELLED, false);
+      return;
+    }
+    if (plan_.shouldStop && plan_.shouldStop()) {
+      finishLocked(grpc::Status::OK, false);
+      return;
+    }
+    if (sent_ == plan_.messages.size()) {
+      if (stall_) {
+        // Nothing more is sent; OnCancel ends the call when the caller gives up.
+        if (sent_ == 0) StartSendInitialMetadata();
+        return;
+      }
+      finishLocked(plan_.status, true);
+      return;
+    }
+    if (sent_ > 0 && plan_.interval.count() > 0) {
+      waiting_ = true;
+      alarm_.Set(std::chrono::system_clock::now() + plan_.interval, [this](bool fired) {
+        std::lock_guard lock(mutex_);
+        waiting_ = false;
+        if (!fired || cancelled_) {
+          finishLocked(grpc::Status::CANCELLED, false);
+          return;
+        }
+        write();
+      });
+      return;
+    }
+    write();
+  }
+
+  void write() {
+    current_ = toBuffer(plan_.messages[sent_]);
+    writing_ = true;
+    StartWrite(&current_);
+  }
+
+  void finish(grpc::Status status, bool completed) {
+    std::lock_guard lock(mutex_);
+    finishLocked(std::move(status), completed);
+  }
+
+  void finishLocked(grpc::Status status, bool completed) {
+    if (finished_) return;
+    finished_ = true;
+    completed_ = completed;
+    Finish(std::move(status));
+  }
+
+  grpc::GenericCallbackServerContext* ctx_;
+  const CallRouter& router_;
+  grpc::ByteBuffer request_;
+  grpc::ByteBuffer current_;
+  CallPlan plan_;
+  grpc::Alarm alarm_;
+  std::mutex mutex_;
+  std::size_t sent_ = 0;
+  bool stall_ = false;
+  bool writing_ = false;
+  bool waiting_ = false;
+  bool cancelled_ = false;
+  bool finished_ = false;
+  bool completed_ = false;
+};
+
+}  // namespace
+
+grpc::ServerGenericBidiReactor* CallRouter::CreateReactor(grpc::GenericCallbackServerContext* ctx) {
+  return new PlannedCall(ctx, *this);
+}
+
+CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) const {
+  auto it = routes_.find(info.method);
+  CallPlan plan = it == routes_.end()
+                      ? CallPlan::failure(grpc::StatusCode::UNIMPLEMENTED,
+                                          "no such procedure: " + info.method)
+                      : it->second(request, info);
+  if (const std::string* text = rpc::firstHeaderValue(info.headers, "x-devbackend-fault")) {
+    if (auto fault = parseFault(*text)) plan.fault = std::move(fault);
+  }
+  return plan;
+}
+
+}  // namespace zorb::devbackend

@@ -1,0 +1,61 @@
+// The development backend's gRPC service: every call is looked up by its path
+// in a table of handlers that work on typed messages and return a `CallPlan`,
+// which a reactor then carries out: response headers, paced messages, status
+// and trailers, and any fault the caller asked for.
+//
+// Serving raw bytes through gRPC C++'s generic service (rather than generated
+// stubs) lets the backend answer with bytes that do not decode and with
+// trailers-only responses.
+//
+// Threading: routes are added before the server starts; handlers run on gRPC's
+// callback threads, several at once, and must guard shared state themselves.
+//
+//   router.route<echo::EchoRequest>("/echo.Echo/Echo", [](const auto& req, const CallInfo&) {
+//     echo::EchoResponse r; r.set_message(req.message()); return CallPlan::reply(r);
+//   });
+#pragma once
+
+#include <grpcpp/generic/async_generic_service.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/rpc/headers.h"
+#include "tools/devbackend/call_plan.h"
+
+namespace zorb::devbackend {
+
+struct CallInfo {
+  std::string method;
+  rpc::Headers headers;  // the request headers, lower-case names
+};
+
+class CallRouter : public grpc::CallbackGenericService {
+ public:
+  using Handler = std::function<CallPlan(const std::string& request, const CallInfo&)>;
+
+  void addRoute(std::string path, Handler handler) { routes_[std::move(path)] = std::move(handler); }
+
+  template <class Request>
+  void route(std::string path, std::function<CallPlan(const Request&, const CallInfo&)> fn) {
+    addRoute(std::move(path), [fn = std::move(fn)](const std::string& bytes, const CallInfo& info) {
+      Request request;
+      if (!request.ParseFromString(bytes)) {
+        return CallPlan::failure(grpc::StatusCode::INVALID_ARGUMENT, "request does not decode");
+      }
+      return fn(request, info);
+    });
+  }
+
+  grpc::ServerGenericBidiReactor* CreateReactor(grpc::GenericCallbackServerContext* ctx) override;
+
+  // Runs the handler of `info.method` (unimplemented when there is none) and
+  // applies the fault named in the "x-devbackend-fault" header.
+  CallPlan plan(const std::string& request, const CallInfo& info) const;
+
+ private:
+  std::map<std::string, Handler> routes_;
+};
+
+}  // namespace zorb::devbackend

@@ -1,0 +1,67 @@
+// The development backend's conversations and responses, in memory.
+//
+// Threading: every method may be called from any thread (one lock).
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/devbackend/scripted_assistant.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::devbackend {
+
+class ChatStore {
+ public:
+  zorb_api::Conversation createConversation(const std::string& owner, bool temporary);
+  std::optional<zorb_api::Conversation> conversation(const std::string& owner,
+                                                     const std::string& id) const;
+  // The owner's conversations, newest change first, whose title contains
+  // `query` (when given).
+  std::vector<zorb_api::Conversation> conversations(const std::string& owner,
+                                                    const std::string& query) const;
+  std::optional<zorb_api::Conversation> update(const std::string& owner, const std::string& id,
+                                               const std::optional<std::string>& title,
+                                               const std::optional<bool>& starred);
+  bool remove(const std::string& owner, const std::string& id);
+
+  // Starts a turn: new response ids, the user's response and the in-flight
+  // model response are recorded. Nothing for an unknown conversation.
+  std::optional<Turn> beginTurn(const std::string& owner, const std::string& conversationId,
+                                const std::string& prompt, const std::string& parentResponseId,
+                                const std::string& model);
+  // Ends a turn: the model response is stored (partial when not completed).
+  void endTurn(const Turn& turn, bool completed);
+  // The in-flight turn with this model response id.
+  std::optional<Turn> inflightTurn(const std::string& responseId) const;
+  void stopInflight(const std::string& conversationId);
+  bool isStopped(const std::string& responseId) const;
+
+  std::vector<zorb_api::Response> responses(const std::string& owner,
+                                            const std::string& conversationId) const;
+  std::vector<zorb_api::InflightResponse> inflight(const std::string& conversationId) const;
+
+  std::string newFileId();
+
+ private:
+  struct Entry {
+    std::string owner;
+    zorb_api::Conversation conversation;
+    std::vector<zorb_api::Response> responses;
+    long change = 0;  // orders conversations by their latest change
+  };
+  void touch(Entry& e);
+
+  mutable std::mutex mutex_;
+  std::map<std::string, Entry> entries_;
+  std::map<std::string, Turn> inflight_;  // by model response id
+  std::set<std::string> stopped_;
+  int next_ = 1;
+  long changes_ = 0;
+};
+
+}  // namespace zorb::devbackend

@@ -1,0 +1,303 @@
+#include "tools/devbackend/dev_backend.h"
+
+#include <google/protobuf/empty.pb.h>
+#include <google/protobuf/util/time_util.h>
+#include <grpcpp/grpcpp.h>
+
+#include "anon_user/anon_user.pb.h"
+#include "auth_frontend/auth_frontend.pb.h"
+#include "echo/echo.pb.h"
+#include "prod_auth/user.pb.h"
+#include "tools/devbackend/anon_user_registry.h"
+#include "tools/devbackend/call_router.h"
+#include "tools/devbackend/chat_store.h"
+#include "tools/devbackend/scripted_assistant.h"
+#include "tools/devbackend/self_signed_certificate.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_management.pb.h"
+
+namespace zorb::devbackend {
+
+using google::protobuf::Empty;
+using google::protobuf::util::TimeUtil;
+using grpc::StatusCode;
+
+struct DevBackend::Impl {
+  Options options;
+  CallRouter router;
+  AnonUserRegistry users;
+  ChatStore store;
+  std::unique_ptr<grpc::Server> server;
+  int port = 0;
+  std::string certificatePem;
+
+  // The caller's user id, or the failure to answer with.
+  std::variant<std::string, CallPlan> caller(const CallInfo& info) const {
+    auto verified = users.verify(info.headers);
+    if (AnonUserRegistry::isVerified(verified)) return std::get<0>(verified);
+    return CallPlan::failure(StatusCode::UNAUTHENTICATED, "unauthenticated: " + std::get<1>(verified));
+  }
+
+  // A plan that streams a turn's chunks, each wrapped by `wrap`, and stores
+  // the model response when the stream ends.
+  template <class Chunk, class Wrap>
+  CallPlan streamTurn(const Turn& turn, std::vector<Chunk> prefix, std::vector<Chunk> suffix,
+                      Wrap wrap) {
+    CallPlan plan;
+    plan.interval = options.tokenInterval;
+    for (auto& c : prefix) plan.messages.push_back(c.SerializeAsString());
+    for (auto& c : scriptReply(turn)) plan.messages.push_back(wrap(c).SerializeAsString());
+    for (auto& c : suffix) plan.messages.push_back(c.SerializeAsString());
+    if (auto text = faultTextInPrompt(turn.prompt)) plan.fault = parseFault(*text);
+    ChatStore* s = &store;
+    plan.onEnd = [s, turn](std::size_t, bool completed) { s->endTurn(turn, completed); };
+    plan.shouldStop = [s, id = turn.modelResponseId] { return s->isStopped(id); };
+    return plan;
+  }
+
+  void addRoutes();
+};
+
+void DevBackend::Impl::addRoutes() {
+  router.route<echo::EchoRequest>("/echo.Echo/Echo", [](const echo::EchoRequest& req,
+                                                        const CallInfo& info) {
+    echo::EchoResponse r;
+    r.set_message(req.message());
+    CallPlan plan = CallPlan::reply(r);
+    for (const auto& [name, values] : info.headers) {
+      if (name.starts_with("grpc-") || name == "user-agent" || name == "te" ||
+          name == "content-type") {
+        continue;
+      }
+      for (const auto& v : values) plan.headers.emplace_back("echo-" + name, v);
+    }
+    return plan;
+  });
+
+  // Sign-in.
+  const std::string auth = "/auth_frontend.AuthFrontend/";
+  router.route<Empty>(auth + "GetAuthStatus", [this](const Empty&, const CallInfo& info) {
+    auto who = caller(info);
+    if (auto* failed = std::get_if<CallPlan>(&who)) return std::move(*failed);
+    return CallPlan::reply(Empty());
+  });
+  router.route<Empty>(auth + "GetUser", [this](const Empty&, const CallInfo& info) {
+    auto who = caller(info);
+    if (auto* failed = std::get_if<CallPlan>(&who)) return std::move(*failed);
+    prod_auth::User user;
+    user.set_user_id(std::get<std::string>(who));
+    user.set_role("anonymous");
+    return CallPlan::reply(user);
+  });
+  router.route<auth_frontend::CreateAnonUserRequest>(
+      auth + "CreateAnonUser", [this](const auth_frontend::CreateAnonUserRequest& req, const CallInfo&) {
+        auto id = users.createUser(req.user_public_key());
+        if (!id) {
+          return CallPlan::failure(StatusCode::INVALID_ARGUMENT,
+                                   "user_public_key is not a compressed secp256k1 public key");
+        }
+        anon_user::CreateAnonUserResponse r;
+        r.set_anon_user_id(*id);
+        return CallPlan::reply(r);
+      });
+  router.route<anon_user::CreateChallengeRequest>(
+      auth + "CreateAnonUserChallenge",
+      [this](const anon_user::CreateChallengeRequest& req, const CallInfo&) {
+        auto challenge = users.issueChallenge(req.anon_user_id());
+        if (!challenge) return CallPlan::failure(StatusCode::NOT_FOUND, "unknown anonymous user");
+        anon_user::CreateChallengeResponse r;
+        r.set_challenge(challenge->bytes);
+        *r.mutable_challenge_expiration_time() = TimeUtil::TimeTToTimestamp(
+            std::chrono::system_clock::to_time_t(challenge->expires));
+        return CallPlan::reply(r);
+      });
+
+  // Chat. Every procedure acts for the verified caller only.
+  const std::string chat = "/zorb_api.Chat/";
+  auto withCaller = [this](auto fn) {
+    return [this, fn](const auto& req, const CallInfo& info) -> CallPlan {
+      auto who = caller(info);
+      if (auto* failed = std::get_if<CallPlan>(&who)) return std::move(*failed);
+      return fn(req, std::get<std::string>(who));
+    };
+  };
+  auto notFound = [] { return CallPlan::failure(StatusCode::NOT_FOUND, "conversation not found"); };
+
+  router.route<zorb_api::CreateConversationRequest>(
+      chat + "CreateConversation",
+      withCaller([this](const zorb_api::CreateConversationRequest& req, const std::string& who) {
+        return CallPlan::reply(store.createConversation(who, req.temporary()));
+      }));
+  router.route<zorb_api::GetConversationRequest>(
+      chat + "GetConversation",
+      withCaller([this, notFound](const zorb_api::GetConversationRequest& req, const std::string& who) {
+        auto c = store.conversation(who, req.conversation_id());
+        return c ? CallPlan::reply(*c) : notFound();
+      }));
+  router.route<zorb_api::ListConversationsRequest>(
+      chat + "ListConversations",
+      withCaller([this](const zorb_api::ListConversationsRequest& req, const std::string& who) {
+        auto all = store.conversations(who, req.search_query());
+        std::size_t start = 0;
+        if (req.has_page_token()) start = std::strtoul(req.page_token().c_str(), nullptr, 10);
+        const std::size_t size = req.page_size() > 0 ? static_cast<std::size_t>(req.page_size()) : 20;
+        zorb_api::ListConversationsResponse r;
+        for (std::size_t i = start; i < all.size() && i < start + size; ++i) *r.add_conversations() = all[i];
+        if (start + size < all.size()) r.set_next_page_token(std::to_string(start + size));
+        return CallPlan::reply(r);
+      }));
+  router.route<zorb_api::UpdateConversationRequest>(
+      chat + "UpdateConversation",
+      withCaller([this, notFound](const zorb_api::UpdateConversationRequest& req, const std::string& who) {
+        auto c = store.update(who, req.conversation_id(),
+                              req.has_title() ? std::optional<std::string>(req.title()) : std::nullopt,
+                              req.has_starred() ? std::optional<bool>(req.starred()) : std::nullopt);
+        return c ? CallPlan::reply(*c) : notFound();
+      }));
+  router.route<zorb_api::DeleteConversationRequest>(
+      chat + "DeleteConversation",
+      withCaller([this, notFound](const zorb_api::DeleteConversationRequest& req, const std::string& who) {
+        return store.remove(who, req.conversation_id()) ? CallPlan::reply(Empty()) : notFound();
+      }));
+  router.route<zorb_api::GenerateTitleRequest>(
+      chat + "GenerateTitle",
+      withCaller([this, notFound](const zorb_api::GenerateTitleRequest& req, const std::string& who) {
+        auto responses = store.responses(who, req.conversation_id());
+        if (!store.conversation(who, req.conversation_id())) return notFound();
+        std::string title = "New conversation";
+        for (const auto& r : responses) {
+          if (r.sender() != "human") continue;
+          title = r.message().substr(0, 40);
+          break;
+        }
+        store.update(who, req.conversation_id(), title, std::nullopt);
+        zorb_api::GenerateTitleResponse t;
+        t.set_new_title(title);
+        return CallPlan::reply(t);
+      }));
+  router.route<zorb_api::ListResponsesRequest>(
+      chat + "ListResponses",
+      withCaller([this, notFound](const zorb_api::ListResponsesRequest& req, const std::string& who) {
+        if (!store.conversation(who, req.conversation_id())) return notFound();
+        zorb_api::ListResponsesResponse r;
+        for (auto& x : store.responses(who, req.conversation_id())) *r.add_responses() = x;
+        for (auto& x : store.inflight(req.conversation_id())) *r.add_inflight_responses() = x;
+        return CallPlan::reply(r);
+      }));
+  router.route<zorb_api::LoadResponsesRequest>(
+      chat + "LoadResponses",
+      withCaller([this, notFound](const zorb_api::LoadResponsesRequest& req, const std::string& who) {
+        if (!store.conversation(who, req.conversation_id())) return notFound();
+        zorb_api::LoadResponsesResponse r;
+        for (auto& x : store.responses(who, req.conversation_id())) {
+          for (const auto& id : req.response_ids()) {
+            if (x.response_id() == id) *r.add_responses() = x;
+          }
+        }
+        return CallPlan::reply(r);
+      }));
+  router.route<zorb_api::StopConversationInflightResponsesRequest>(
+      chat + "StopConversationInflightResponses",
+      withCaller([this, notFound](const zorb_api::StopConversationInflightResponsesRequest& req,
+                                  const std::string& who) {
+        if (!store.conversation(who, req.conversation_id())) return notFound();
+        store.stopInflight(req.conversation_id());
+        return CallPlan::reply(Empty());
+      }));
+  router.route<zorb_api::UploadFileRequest>(
+      chat + "UploadFile",
+      withCaller([this](const zorb_api::UploadFileRequest& req, const std::string&) {
+        if (req.file_name().empty()) {
+          return CallPlan::failure(StatusCode::INVALID_ARGUMENT, "file_name is empty");
+        }
+        zorb_api::FileMetadata m;
+        m.set_file_metadata_id(store.newFileId());
+        m.set_file_name(req.file_name());
+        m.set_file_mime_type(req.file_mime_type());
+        m.set_file_uri("devbackend://files/" + m.file_metadata_id());
+        *m.mutable_create_time() = TimeUtil::NanosecondsToTimestamp(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+        m.set_file_source(req.file_source());
+        return CallPlan::reply(m);
+      }));
+
+  auto same = [](const zorb_api::AddResponseResponse& c) { return c; };
+  router.route<zorb_api::AddResponseRequest>(
+      chat + "AddResponse",
+      withCaller([this, notFound, same](const zorb_api::AddResponseRequest& req, const std::string& who) {
+        auto turn = store.beginTurn(who, req.conversation_id(), req.message(),
+                                    req.parent_response_id(), req.model_name());
+        if (!turn) return notFound();
+        return streamTurn<zorb_api::AddResponseResponse>(*turn, {}, {}, same);
+      }));
+  router.route<zorb_api::ReconnectResponseRequest>(
+      chat + "ReconnectResponse",
+      withCaller([this, same](const zorb_api::ReconnectResponseRequest& req, const std::string&) {
+        auto turn = store.inflightTurn(req.response_id());
+        if (!turn) return CallPlan::failure(StatusCode::NOT_FOUND, "no response in flight");
+        // The reply is streamed again from its start; the first stream stores it.
+        CallPlan plan;
+        plan.interval = options.tokenInterval;
+        for (auto& c : scriptReply(*turn)) plan.messages.push_back(same(c).SerializeAsString());
+        return plan;
+      }));
+  router.route<zorb_api::CreateConversationAndRespondRequest>(
+      chat + "CreateConversationAndRespond",
+      withCaller([this](const zorb_api::CreateConversationAndRespondRequest& req, const std::string& who) {
+        auto conversation = store.createConversation(who, req.temporary());
+        auto turn = store.beginTurn(who, conversation.conversation_id(), req.message(), "",
+                                    req.model_name());
+        using Chunk = zorb_api::CreateConversationAndRespondResponseChunk;
+        Chunk first;
+        *first.mutable_conversation() = conversation;
+        Chunk title;
+        title.mutable_title()->set_new_title(req.message().substr(0, 40));
+        store.update(who, conversation.conversation_id(), title.title().new_title(), std::nullopt);
+        return streamTurn<Chunk>(*turn, {first}, {title}, [](const zorb_api::AddResponseResponse& c) {
+          Chunk wrapped;
+          *wrapped.mutable_response() = c;
+          return wrapped;
+        });
+      }));
+}
+
+DevBackend::DevBackend(Options options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = options;
+  impl_->addRoutes();
+}
+
+DevBackend::~DevBackend() { stop(); }
+
+bool DevBackend::start() {
+  std::shared_ptr<grpc::ServerCredentials> credentials = grpc::InsecureServerCredentials();
+  if (impl_->options.tls) {
+    auto cert = makeSelfSignedCertificate();
+    if (!cert) return false;
+    impl_->certificatePem = cert->certificatePem;
+    grpc::SslServerCredentialsOptions ssl;
+    ssl.pem_key_cert_pairs.push_back({cert->privateKeyPem, cert->certificatePem});
+    credentials = grpc::SslServerCredentials(ssl);
+  }
+  grpc::ServerBuilder builder;
+  builder.AddListeningPort("127.0.0.1:" + std::to_string(impl_->options.port), credentials,
+                           &impl_->port);
+  builder.RegisterCallbackGenericService(&impl_->router);
+  impl_->server = builder.BuildAndStart();
+  return impl_->server != nullptr && impl_->port != 0;
+}
+
+void DevBackend::stop() {
+  if (!impl_->server) return;
+  impl_->server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(1));
+  impl_->server->Wait();
+  impl_->server.reset();
+}
+
+int DevBackend::port() const { return impl_->port; }
+
+std::string DevBackend::address() const {
+  return impl_->options.tls ? "https://127.0.0.1" : "http://127.0.0.1";
+}
+
+const std::string& DevBackend::certificatePem() const { return impl_->certificatePem; }
+
+}  // namespace zorb::devbackend

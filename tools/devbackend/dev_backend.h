@@ -1,0 +1,53 @@
+// The development backend: a gRPC server on 127.0.0.1 that serves the chat,
+// sign-in and echo procedures the app needs, from memory, with replies from the
+// scripted assistant, so the client can run end to end on one machine.
+//
+// Listens on loopback only, plaintext or with a self-signed certificate made at
+// start. Chat procedures and GetUser need credentials: an anonymous user's
+// signed challenge ("x-anonuserid", "x-challenge", "x-signature"). Echo needs
+// none and sends every request header back as a response header named
+// "echo-" + name.
+//
+// Threading: start and stop from one thread; procedures run on gRPC's threads.
+// Ownership: stopping (or destroying) ends every call in flight.
+//
+//   devbackend::DevBackend backend({.tls = true});
+//   if (!backend.start()) fail();
+//   connect("https://127.0.0.1", backend.port(), backend.certificatePem());
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace zorb::devbackend {
+
+class DevBackend {
+ public:
+  struct Options {
+    int port = 0;  // 0 picks a free port
+    bool tls = false;
+    // Pause between two streamed chunks of an answer.
+    std::chrono::milliseconds tokenInterval{20};
+  };
+
+  explicit DevBackend(Options options);
+  ~DevBackend();
+
+  // Starts listening; false when the port cannot be bound or TLS set-up fails.
+  bool start();
+  void stop();
+
+  int port() const;
+  // The base address for clients: "http://127.0.0.1" or "https://127.0.0.1".
+  std::string address() const;
+  // The certificate clients must trust (empty in plaintext).
+  const std::string& certificatePem() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zorb::devbackend

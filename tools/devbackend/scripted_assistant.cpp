@@ -1,0 +1,155 @@
+#include "tools/devbackend/scripted_assistant.h"
+
+#include <google/protobuf/util/time_util.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace zorb::devbackend {
+
+namespace {
+
+using google::protobuf::util::TimeUtil;
+
+google::protobuf::Timestamp currentTime() {
+  return TimeUtil::NanosecondsToTimestamp(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch())
+                                              .count());
+}
+
+bool mentions(const std::string& prompt, std::initializer_list<const char*> words) {
+  std::string lower = prompt;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::any_of(words.begin(), words.end(),
+                     [&](const char* w) { return lower.find(w) != std::string::npos; });
+}
+
+const char* kThinking =
+    "The user wants a clear answer. I will outline the parts first, then write them out.";
+
+std::vector<zorb_api::WebSearchResult> sources() {
+  std::vector<zorb_api::WebSearchResult> out;
+  const char* sites[][3] = {{"https://example.com/guide", "A Practical Guide", "example.com"},
+                            {"https://example.org/notes", "Field Notes", "example.org"}};
+  int n = 1;
+  for (auto& s : sites) {
+    zorb_api::WebSearchResult r;
+    r.set_url(s[0]);
+    r.set_title(s[1]);
+    r.set_site_name(s[2]);
+    r.set_preview("A short preview of the page.");
+    r.set_citation_id(std::to_string(n++));
+    out.push_back(r);
+  }
+  return out;
+}
+
+// Splits text into tokens of one word each, keeping the spaces and line breaks.
+std::vector<std::string> tokens(const std::string& text) {
+  std::vector<std::string> out;
+  std::string current;
+  for (char c : text) {
+    current.push_back(c);
+    if (c == ' ' || c == '\n') {
+      out.push_back(std::move(current));
+      current.clear();
+    }
+  }
+  if (!current.empty()) out.push_back(std::move(current));
+  return out;
+}
+
+}  // namespace
+
+std::string replyText(const std::string& prompt) {
+  std::string text;
+  if (mentions(prompt, {"table"})) {
+    text += "Here is a comparison:\n\n| Language | Typing | Year |\n|---|---|---|\n"
+            "| C++ | static | 1985 |\n| Python | dynamic | 1991 |\n| Rust | static | 2015 |\n\n";
+  }
+  if (mentions(prompt, {"code"})) {
+    text += "A small example:\n\n```cpp\n#include <iostream>\n\nint main() {\n"
+            "  std::cout << \"hello\\n\";\n}\n```\n\nAnd the same in Python:\n\n"
+            "```python\nprint(\"hello\")\n```\n\n";
+  }
+  if (mentions(prompt, {"latex", "math"})) {
+    text += "The energy is $E = mc^2$, and the Gaussian integral is\n\n"
+            "$$\\int_{-\\infty}^{\\infty} e^{-x^2}\\,dx = \\sqrt{\\pi}$$\n\n";
+  }
+  if (mentions(prompt, {"cite", "sources"})) {
+    text += "Two sources agree on this [1][2]. The guide adds more detail [1].\n\n";
+  }
+  if (mentions(prompt, {"long"})) {
+    for (int i = 1; i <= 200; ++i) {
+      text += "Paragraph " + std::to_string(i) +
+              " goes on about the topic at some length, so that the reply is very long. ";
+      if (i % 5 == 0) text += "\n\n";
+    }
+  }
+  if (text.empty()) text = "Hello! You said: " + prompt;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+zorb_api::Response userResponseOf(const Turn& turn) {
+  zorb_api::Response r;
+  r.set_response_id(turn.userResponseId);
+  r.set_message(turn.prompt);
+  r.set_sender("human");
+  r.set_query(turn.prompt);
+  *r.mutable_create_time() = currentTime();
+  if (!turn.parentResponseId.empty()) r.set_parent_response_id(turn.parentResponseId);
+  r.set_model(turn.model);
+  return r;
+}
+
+zorb_api::Response modelResponseOf(const Turn& turn, bool partial) {
+  zorb_api::Response r;
+  r.set_response_id(turn.modelResponseId);
+  r.set_message(replyText(turn.prompt));
+  r.set_sender("assistant");
+  r.set_query(turn.prompt);
+  r.set_parent_response_id(turn.userResponseId);
+  r.set_partial(partial);
+  r.set_model(turn.model);
+  *r.mutable_create_time() = currentTime();
+  if (mentions(turn.prompt, {"think"})) r.set_thinking_trace(kThinking);
+  if (mentions(turn.prompt, {"cite", "sources"})) {
+    for (auto& s : sources()) *r.add_web_search_results() = s;
+    for (auto& s : sources()) *r.add_cited_web_search_results() = s;
+  }
+  return r;
+}
+
+std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
+  std::vector<zorb_api::AddResponseResponse> out;
+  auto chunk = [&](const std::string& responseId) -> zorb_api::AddResponseResponse& {
+    out.emplace_back();
+    out.back().set_response_id(responseId);
+    return out.back();
+  };
+  *chunk(turn.userResponseId).mutable_user_response() = userResponseOf(turn);
+  if (mentions(turn.prompt, {"think"})) {
+    for (auto& t : tokens(kThinking)) {
+      auto& c = chunk(turn.modelResponseId);
+      c.set_token(t);
+      c.set_is_thinking(true);
+    }
+  }
+  if (mentions(turn.prompt, {"cite", "sources"})) {
+    auto& c = chunk(turn.modelResponseId);
+    for (auto& s : sources()) *c.mutable_web_search_results()->add_results() = s;
+  }
+  for (auto& t : tokens(replyText(turn.prompt))) chunk(turn.modelResponseId).set_token(t);
+  if (mentions(turn.prompt, {"suggest"})) {
+    auto& c = chunk(turn.modelResponseId);
+    for (const char* label : {"Tell me more", "Give an example", "Summarise it"}) {
+      c.mutable_follow_up_suggestions()->add_suggestions()->set_label(label);
+    }
+  }
+  *chunk(turn.modelResponseId).mutable_model_response() = modelResponseOf(turn, false);
+  return out;
+}
+
+}  // namespace zorb::devbackend

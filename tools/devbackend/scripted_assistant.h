@@ -1,0 +1,44 @@
+// The development backend's assistant: a deterministic reply to a prompt, as
+// the chunks of an answer stream, so that every part of the client's answer
+// pipeline gets exercised without a model.
+//
+// Keywords in the prompt (any letter case) choose rich replies, and several
+// may be combined: "table" (a Markdown table), "code" (fenced code blocks),
+// "latex" or "math" (inline and block formulas), "cite" or "sources" (web
+// results with citations), "think" (a thinking trace before the answer),
+// "suggest" (follow-up suggestions), "long" (a very long reply). Anything else
+// gets a short plain reply that quotes the prompt.
+//
+// Pure; any thread.
+//
+//   auto chunks = devbackend::scriptReply(turn);
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::devbackend {
+
+struct Turn {
+  std::string conversationId;
+  std::string prompt;
+  std::string userResponseId;
+  std::string modelResponseId;
+  std::string parentResponseId;  // of the user's turn; empty for the first
+  std::string model;
+};
+
+// The reply's text, before it is cut into tokens.
+std::string replyText(const std::string& prompt);
+
+// The whole stream: the user's turn, the thinking trace and answer tokens, any
+// web results and suggestions, and the finished model response last.
+std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn);
+
+// The finished user and model responses of a reply, as stored afterwards.
+zorb_api::Response userResponseOf(const Turn& turn);
+zorb_api::Response modelResponseOf(const Turn& turn, bool partial);
+
+}  // namespace zorb::devbackend
