@@ -57,8 +57,9 @@ struct CallPlan {
   grpc::Status status = grpc::Status::OK;
   Pairs trailers;
   std::optional<Fault> fault;
-  // Runs once when the call has ended, with how many messages went out and
-  // whether the plan ran to its end (not cancelled, stalled or dropped).
+  // Runs once as the call ends, before its status is sent, with how many
+  // messages went out and whether the plan ran to its end (not cancelled,
+  // stopped or stalled).
   std::function<void(std::size_t sent, bool completed)> onEnd;
   // Asked before each message; true ends the call early with status ok (an
   // answer stopped by the user).

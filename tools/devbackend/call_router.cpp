@@ -73,10 +73,7 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
     }
   }
 
-  void OnDone() override {
-    if (plan_.onEnd) plan_.onEnd(sent_, completed_);
-    delete this;
-  }
+  void OnDone() override { delete this; }
 
  private:
   void applyFault(const Fault& fault) {
@@ -149,7 +146,9 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
   void finishLocked(grpc::Status status, bool completed) {
     if (finished_) return;
     finished_ = true;
-    completed_ = completed;
+    // Before the status goes out, so a caller that has seen the end of the
+    // call also sees what it stored.
+    if (plan_.onEnd) plan_.onEnd(sent_, completed);
     Finish(std::move(status));
   }
 
@@ -166,7 +165,6 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
   bool waiting_ = false;
   bool cancelled_ = false;
   bool finished_ = false;
-  bool completed_ = false;
 };
 
 }  // namespace
