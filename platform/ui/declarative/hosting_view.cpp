@@ -855,7 +855,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     EdgeInsets safe = host_.safeAreaInsets();
     Rect hostBounds = host_.bounds();
     Rect inHost = v.superview()->convert(f, &host_);
-    unsigned edges = e.node->modifier.edges;
+    EdgeSet edges = e.node->modifier.edges;
     const double eps = 0.5;
     if ((edges & Edge::top) && inHost.minY() <= hostBounds.minY() + safe.top + eps) {
       frame.origin.y -= inHost.minY() - hostBounds.minY();

@@ -39,7 +39,7 @@ Node::Node() : impl_(emptyImpl()) {}
 
 Node Node::padding(double length) const { return padding(Edge::all, length); }
 
-Node Node::padding(unsigned edges, double length) const {
+Node Node::padding(EdgeSet edges, double length) const {
   double l = length < 0 ? metrics::kPadding : length;
   EdgeInsets e{(edges & Edge::top) ? l : 0, (edges & Edge::leading) ? l : 0,
                (edges & Edge::bottom) ? l : 0, (edges & Edge::trailing) ? l : 0};
@@ -69,8 +69,8 @@ Node Node::offset(double x, double y) const { ZORB_MODIFY(offset, m.v1 = x; m.v2
 Node Node::aspectRatio(std::optional<double> ratio, bool fill) const {
   ZORB_MODIFY(aspectRatio, m.width = ratio; m.flag1 = fill);
 }
-Node Node::ignoresSafeArea(unsigned edges) const { ZORB_MODIFY(ignoresSafeArea, m.edges = edges); }
-Node Node::safeAreaInset(unsigned edge, Node content, double spacing) const {
+Node Node::ignoresSafeArea(EdgeSet edges) const { ZORB_MODIFY(ignoresSafeArea, m.edges = edges); }
+Node Node::safeAreaInset(EdgeSet edge, Node content, double spacing) const {
   ZORB_MODIFY(safeAreaInset, m.edges = edge; m.content = content.shared(); m.v1 = spacing);
 }
 Node Node::resizable() const { ZORB_MODIFY(resizable, ); }

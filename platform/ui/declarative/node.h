@@ -55,10 +55,18 @@ struct Alignment {
   static constexpr Alignment bottomTrailing() { return {HorizontalAlignment::trailing, VerticalAlignment::bottom}; }
 };
 
+// A set of edges; a type of its own so that padding(Edge::top) and
+// padding(10) never mean the same call.
+struct EdgeSet {
+  unsigned bits = 0;
+  constexpr EdgeSet operator|(EdgeSet o) const { return {bits | o.bits}; }
+  constexpr unsigned operator&(EdgeSet o) const { return bits & o.bits; }
+};
+
 namespace Edge {
-inline constexpr unsigned top = 1, leading = 2, bottom = 4, trailing = 8;
-inline constexpr unsigned horizontal = leading | trailing, vertical = top | bottom;
-inline constexpr unsigned all = 15;
+inline constexpr EdgeSet top{1}, leading{2}, bottom{4}, trailing{8};
+inline constexpr EdgeSet horizontal{2 | 8}, vertical{1 | 4};
+inline constexpr EdgeSet all{15};
 }  // namespace Edge
 
 enum class ScrollAxis { vertical, horizontal };
@@ -170,7 +178,7 @@ class Node {
 
   // --- Layout modifiers -----------------------------------------------------
   Node padding(double length = -1) const;  // -1: the default padding on all edges
-  Node padding(unsigned edges, double length = -1) const;
+  Node padding(EdgeSet edges, double length = -1) const;
   Node padding(const EdgeInsets& insets) const;
   Node frame(std::optional<double> width, std::optional<double> height,
              Alignment alignment = Alignment::center()) const;
@@ -183,8 +191,8 @@ class Node {
   Node layoutPriority(double p) const;
   Node offset(double x, double y) const;
   Node aspectRatio(std::optional<double> ratio, bool fill = false) const;
-  Node ignoresSafeArea(unsigned edges = Edge::all) const;
-  Node safeAreaInset(unsigned edge, Node content, double spacing = 0) const;
+  Node ignoresSafeArea(EdgeSet edges = Edge::all) const;
+  Node safeAreaInset(EdgeSet edge, Node content, double spacing = 0) const;
   Node resizable() const;  // images
 
   // --- Drawing modifiers -----------------------------------------------------

@@ -139,7 +139,7 @@ struct Modifier {
   std::function<void(const std::any&)> preferenceAction;
   std::optional<Animation> animation;
   TransitionKind transition = TransitionKind::identity;
-  unsigned edges = Edge::all;
+  EdgeSet edges = Edge::all;
   std::function<std::function<void()>()> subscribe;
 };
 

@@ -16,6 +16,7 @@ double easeInOut(double t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 
 }  // namespace
 
 ScrollView::ScrollView(const Rect& frame) : View(frame) {
+  setClipsToBounds(true);
   pan_ = std::make_shared<PanGestureRecognizer>();
   pan_->name = "scrollPan";
   pan_->cancelsTouchesInView = true;

@@ -1,0 +1,194 @@
+#include "platform/ui/render/view_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/declarative/node_view.h"
+#include "platform/ui/drawing/cairo_context.h"
+#include "platform/ui/drawing/path.h"
+#include "platform/ui/views/activity_indicator_view.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/text_field.h"
+#include "platform/ui/views/text_measuring.h"
+#include "platform/ui/views/visual_effect_view.h"
+
+namespace zorb::ui {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+Path roundedPath(const Rect& r, const Layer& layer) {
+  if (layer.cornerRadius <= 0) return Path::rect(r);
+  double radius = std::min(layer.cornerRadius, std::min(r.width(), r.height()) / 2);
+  return Path::roundedRect(r, radius,
+                           layer.cornerCurve == CornerCurve::continuous ? CornerStyle::continuous
+                                                                        : CornerStyle::circular);
+}
+
+Path shapePath(const ShapeSpec& s, const Rect& r, double inset) {
+  Rect b = r.insetBy(inset, inset);
+  if (b.isNull()) return {};
+  switch (s.kind) {
+    case ShapeKind::rectangle: return Path::rect(b);
+    case ShapeKind::roundedRectangle:
+      return Path::roundedRect(b, std::max(0.0, s.cornerRadius - inset),
+                               s.continuous ? CornerStyle::continuous : CornerStyle::circular);
+    case ShapeKind::capsule: return Path::capsule(b);
+    case ShapeKind::circle: {
+      double d = std::min(b.width(), b.height());
+      return Path::ellipse({b.midX() - d / 2, b.midY() - d / 2, d, d});
+    }
+    case ShapeKind::ellipse: return Path::ellipse(b);
+    case ShapeKind::custom: {
+      Path p;
+      if (!s.outline) return Path::rect(b);
+      auto points = s.outline(b.width(), b.height());
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        Point q{b.minX() + points[i].first, b.minY() + points[i].second};
+        if (i == 0) {
+          p.moveTo(q);
+        } else {
+          p.addLineTo(q);
+        }
+      }
+      p.closeSubpath();
+      return p;
+    }
+  }
+  return Path::rect(b);
+}
+
+Color materialColor(const VisualEffect& e) {
+  switch (e.style) {
+    case BlurStyle::dark: return Color::gray(0.1, 0.8);
+    case BlurStyle::extraLight: return Color::gray(0.97, 0.85);
+    case BlurStyle::systemUltraThinMaterial: return Color::dynamic(Color::gray(1, 0.35), Color::gray(0.1, 0.35));
+    case BlurStyle::systemThinMaterial: return Color::dynamic(Color::gray(1, 0.55), Color::gray(0.1, 0.55));
+    case BlurStyle::systemThickMaterial: return Color::dynamic(Color::gray(0.98, 0.9), Color::gray(0.12, 0.9));
+    default: return Color::dynamic(Color::gray(0.98, 0.75), Color::gray(0.12, 0.75));
+  }
+}
+
+void drawString(GraphicsContext& ctx, const View& v, const std::string& s, const Font& font,
+                const Color& color, const Rect& in) {
+  if (s.empty()) return;
+  AttributedString text(s);
+  TextAttributes a;
+  a.font = font;
+  a.foregroundColor = color;
+  text.fillAttributes(a, {0, text.length()});
+  TextContainer c;
+  c.size = {in.width(), in.height()};
+  c.defaultFont = font;
+  c.lineBreakMode = LineBreakMode::byTruncatingTail;
+  TextLayout layout = measurerFor(&v).layout(text, c);
+  ctx.drawText(layout, {in.minX(), in.minY() + std::max(0.0, (in.height() - layout.size.height) / 2)}, color);
+}
+
+}  // namespace
+
+void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
+  Rect b{0, 0, v.bounds().width(), v.bounds().height()};
+  if (auto* label = dynamic_cast<const Label*>(&v)) {
+    TextLayout layout = label->textLayout();
+    double y = std::max(0.0, (b.height() - layout.size.height) / 2);
+    ctx.drawText(layout, {0, y}, label->textColor);
+  } else if (auto* iv = dynamic_cast<const ImageView*>(&v)) {
+    if (iv->image()) ctx.drawImage(*iv->image(), iv->imageRect().offsetBy(-v.bounds().minX(), -v.bounds().minY()), v.tintColor());
+  } else if (auto* shape = dynamic_cast<const ShapeView*>(&v)) {
+    if (shape->fillColor) ctx.fill(shapePath(shape->shape, b, 0), *shape->fillColor);
+    if (shape->strokeColor) {
+      StrokeStyle style;
+      style.lineWidth = shape->lineWidth;
+      ctx.stroke(shapePath(shape->shape, b, shape->lineWidth / 2), *shape->strokeColor, style);
+    }
+  } else if (auto* node = dynamic_cast<const NodeView*>(&v); node && node->progress) {
+    double h = b.height();
+    ctx.fill(Path::capsule(b), node->trackColor);
+    Rect filled{0, 0, b.width() * *node->progress, h};
+    if (filled.width() > 0) ctx.fill(Path::capsule(filled), node->progressColor);
+  } else if (auto* control = dynamic_cast<const NodeControl*>(&v); control && control->className() == "Toggle") {
+    Rect track{b.maxX() - 51, b.midY() - 15.5, 51, 31};
+    ctx.fill(Path::capsule(track), control->isOn ? control->onColor : Color::system(SystemColor::systemFill));
+    double x = control->isOn ? track.maxX() - 29 : track.minX() + 2;
+    ctx.fill(Path::ellipse({x, track.minY() + 2, 27, 27}), Color::white());
+  } else if (auto* field = dynamic_cast<const TextField*>(&v)) {
+    Rect in = b.inset(field->textInsets);
+    bool empty = field->text().empty();
+    drawString(ctx, v, empty ? field->placeholder : field->text(), field->font,
+               empty ? Color::system(SystemColor::placeholderText) : field->textColor, in);
+  } else if (auto* tv = dynamic_cast<const TextView*>(&v)) {
+    Rect in = b.inset(tv->textContainerInset).insetBy(tv->lineFragmentPadding, 0);
+    if (!in.isNull()) drawString(ctx, v, tv->text().empty() ? tv->placeholder : tv->text(), tv->font, tv->textColor, in);
+  } else if (auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&v)) {
+    StrokeStyle style;
+    style.lineWidth = 2;
+    style.lineCap = LineCap::round;
+    Path arc;
+    double r = std::min(b.width(), b.height()) / 2 - 2;
+    arc.addArc({b.midX(), b.midY()}, r, 0, 1.5 * kPi, false);
+    ctx.stroke(arc, spinner->color, style);
+  }
+}
+
+void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
+  if (v.isHidden() || v.alpha() < 0.01) return;
+  const Layer& layer = v.layer();
+  Size s = v.bounds().size;
+  ctx.save();
+  if (!root) {
+    ctx.translate(v.center().x, v.center().y);
+    if (!v.transform().isIdentity()) ctx.concatenate(v.transform());
+    ctx.translate(-layer.anchorPoint.x * s.width, -layer.anchorPoint.y * s.height);
+  }
+  if (v.alpha() < 1) ctx.setAlpha(v.alpha());
+  Rect b{0, 0, s.width, s.height};
+  Path outline = roundedPath(b, layer);
+  std::optional<Color> fill = v.backgroundColor;
+  if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect) {
+    fill = materialColor(*effect->effect);
+  }
+  if (layer.shadowOpacity > 0 && fill) {
+    ctx.save();
+    ctx.setShadow(Shadow{{layer.shadowOffset.x, layer.shadowOffset.y}, layer.shadowRadius,
+                         layer.shadowColor.opacity(layer.shadowOpacity)});
+    ctx.fill(outline, *fill);
+    ctx.restore();
+  } else if (fill) {
+    ctx.fill(outline, *fill);
+  }
+  ctx.save();
+  if (v.clipsToBounds()) ctx.clip(outline);
+  if (layer.mask) ctx.clip(Path::rect(layer.mask->frame()));
+  drawContent(v, ctx);
+  ctx.translate(-v.bounds().minX(), -v.bounds().minY());
+  for (const auto& sub : v.subviews()) drawTree(*sub, ctx, false);
+  ctx.restore();
+  if (layer.borderWidth > 0) {
+    StrokeStyle style;
+    style.lineWidth = layer.borderWidth;
+    double inset = layer.borderWidth / 2;
+    Layer inner = layer;
+    inner.cornerRadius = std::max(0.0, layer.cornerRadius - inset);
+    ctx.stroke(roundedPath(b.insetBy(inset, inset), inner), layer.borderColor, style);
+  }
+  ctx.restore();
+}
+
+void ViewRenderer::draw(const View& view, GraphicsContext& ctx) { drawTree(view, ctx, true); }
+
+Result<void> ViewRenderer::writePng(const View& view, const std::filesystem::path& path,
+                                    const RenderOptions& options) {
+  Size s = view.bounds().size;
+  int w = std::max(1, static_cast<int>(std::ceil(s.width)));
+  int h = std::max(1, static_cast<int>(std::ceil(s.height)));
+  TraitCollection traits = options.traits.value_or(view.traitCollection());
+  CairoContext ctx(w, h, options.scale, options.fonts, traits);
+  ctx.fillRect({0, 0, s.width, s.height}, options.background);
+  draw(view, ctx);
+  return ctx.writePng(path);
+}
+
+}  // namespace zorb::ui

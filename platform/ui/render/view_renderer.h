@@ -1,0 +1,49 @@
+// ViewRenderer: draws a view tree (declarative trees included, through their
+// hosting views) into a graphics context, or to a PNG file through the cairo
+// backend, so that a person can look at a screen.
+//
+// Lives on the main loop (it reads views). Draws what the views hold:
+// backgrounds, corner radii and curves, borders, shadows, clipping, alpha,
+// transforms, labels, images, shapes, controls; hidden views and views with
+// alpha below 0.01 are skipped. Pixels approximate the platform; frames are
+// exact.
+//
+//   auto fonts = FreeTypeTextMeasurer::create();
+//   ViewRenderer::writePng(*window, "/tmp/screen.png", {.scale = 2, .fonts = fonts->get()});
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/runtime/result.h"
+#include "platform/ui/drawing/graphics_context.h"
+#include "platform/ui/views/view.h"
+
+namespace zorb::ui {
+
+class FreeTypeTextMeasurer;
+
+struct RenderOptions {
+  double scale = 2;
+  // Faces for text; null draws text with the backend's fallback.
+  const FreeTypeTextMeasurer* fonts = nullptr;
+  // Traits that resolve dynamic colours; unset takes the view's.
+  std::optional<TraitCollection> traits;
+  // Filled under everything (windows have no background of their own).
+  Color background = Color::system(SystemColor::systemBackground);
+};
+
+class ViewRenderer {
+ public:
+  // Draws `view` and its subviews with the view's bounds at the context's origin.
+  static void draw(const View& view, GraphicsContext& ctx);
+  // Renders `view` at its bounds size and writes a PNG.
+  static Result<void> writePng(const View& view, const std::filesystem::path& path,
+                               const RenderOptions& options = {});
+
+ private:
+  static void drawTree(const View& view, GraphicsContext& ctx, bool root);
+  static void drawContent(const View& view, GraphicsContext& ctx);
+};
+
+}  // namespace zorb::ui

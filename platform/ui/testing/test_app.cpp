@@ -1,0 +1,209 @@
+#include "platform/ui/testing/test_app.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "platform/ui/text/utf16.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/text_field.h"
+#include "platform/ui/views/ui_thread.h"
+
+namespace zorb::ui {
+
+ViewQuery byType(std::string name) {
+  return [name](const View& v) { return v.className() == name; };
+}
+ViewQuery byId(std::string id) {
+  return [id](const View& v) { return v.accessibilityIdentifier == id; };
+}
+ViewQuery byText(std::string text) {
+  return [text](const View& v) { return !text.empty() && shownText(v) == text; };
+}
+ViewQuery byAccessibilityLabel(std::string label) {
+  return [label](const View& v) { return v.accessibilityLabel == label; };
+}
+
+std::string shownText(const View& v) {
+  if (auto* l = dynamic_cast<const Label*>(&v)) return l->text();
+  if (auto* b = dynamic_cast<const Button*>(&v)) return b->currentTitle();
+  if (auto* t = dynamic_cast<const TextInput*>(&v)) return t->text().empty() ? t->placeholder : t->text();
+  return "";
+}
+
+TestApp::TestApp(TestAppOptions options) {
+  UiThread::bindToCurrentThread();
+  window_ = Window::make(options.screen, options.safeArea, clock_, options.traits);
+  window_->setTextMeasurer(options.measurer ? options.measurer : &reference_);
+}
+
+TestApp::~TestApp() {
+  window_->setRootViewController(nullptr);
+}
+
+void TestApp::setRoot(std::shared_ptr<ViewController> controller) {
+  root_ = controller;
+  window_->setRootViewController(std::move(controller));
+  layout();
+}
+
+HostingController& TestApp::setRoot(Node node) {
+  auto hosting = std::make_shared<HostingController>(std::move(node));
+  setRoot(hosting);
+  return *hosting;
+}
+
+void TestApp::layout() { window_->layoutIfNeeded(); }
+
+void TestApp::advance(double seconds) {
+  clock_.advance(seconds);
+  layout();
+}
+
+void TestApp::runUntilIdle() {
+  clock_.runUntilIdle();
+  layout();
+}
+
+namespace {
+void collect(const View* v, const ViewQuery& q, std::vector<View*>& out) {
+  if (q(*v)) out.push_back(const_cast<View*>(v));
+  for (const auto& s : v->subviews()) collect(s.get(), q, out);
+}
+}  // namespace
+
+std::vector<View*> TestApp::findAll(const ViewQuery& q, const View* root) const {
+  std::vector<View*> out;
+  collect(root ? root : window_.get(), q, out);
+  return out;
+}
+
+View* TestApp::find(const ViewQuery& q, const View* root) const {
+  auto all = findAll(q, root);
+  return all.empty() ? nullptr : all.front();
+}
+
+Rect TestApp::frameInWindow(const View& v) const { return v.convert(v.bounds(), nullptr); }
+
+bool TestApp::isVisible(const View& v) const {
+  if (v.window() != window_.get()) return false;
+  Rect visible = frameInWindow(v).intersection(window_->bounds());
+  for (const View* a = &v; a; a = a->superview()) {
+    if (a->isHidden() || a->alpha() < 0.01) return false;
+    if (a != &v && a->clipsToBounds()) visible = visible.intersection(frameInWindow(*a));
+  }
+  return !visible.isNull() && visible.width() > 0 && visible.height() > 0;
+}
+
+bool TestApp::tap(const View& v) {
+  layout();
+  Rect f = frameInWindow(v);
+  Point p{f.midX(), f.midY()};
+  View* hit = window_->hitTest(p);
+  tap(p);
+  layout();
+  return hit && hit->isDescendant(&v);
+}
+
+void TestApp::tap(Point p) {
+  window_->touchDown(1, p);
+  window_->touchUp(1, p);
+  layout();
+}
+
+void TestApp::longPress(const View& v, double seconds) {
+  layout();
+  Rect f = frameInWindow(v);
+  Point p{f.midX(), f.midY()};
+  window_->touchDown(1, p);
+  advance(seconds);
+  window_->touchUp(1, p);
+  layout();
+}
+
+void TestApp::drag(Point from, Point t, double seconds) {
+  int steps = std::max(1, static_cast<int>(std::round(seconds * 60)));
+  window_->touchDown(1, from);
+  for (int i = 1; i <= steps; ++i) {
+    clock_.advance(seconds / steps);
+    window_->touchMove(1, {from.x + t.x * i / steps, from.y + t.y * i / steps});
+  }
+  window_->touchUp(1, {from.x + t.x, from.y + t.y});
+  layout();
+}
+
+void TestApp::drag(const View& v, Point t, double seconds) {
+  layout();
+  Rect f = frameInWindow(v);
+  drag({f.midX(), f.midY()}, t, seconds);
+}
+
+void TestApp::pinch(const View& v, double scale, double seconds) {
+  layout();
+  Rect f = frameInWindow(v);
+  Point c{f.midX(), f.midY()};
+  double d0 = std::max(10.0, std::min(f.width(), f.height()) / 4);
+  int steps = std::max(1, static_cast<int>(std::round(seconds * 60)));
+  window_->touchDown(1, {c.x - d0, c.y});
+  window_->touchDown(2, {c.x + d0, c.y});
+  for (int i = 1; i <= steps; ++i) {
+    clock_.advance(seconds / steps);
+    double d = d0 * (1 + (scale - 1) * i / steps);
+    window_->touchMove(1, {c.x - d, c.y});
+    window_->touchMove(2, {c.x + d, c.y});
+  }
+  window_->touchUp(1, {c.x - d0 * scale, c.y});
+  window_->touchUp(2, {c.x + d0 * scale, c.y});
+  layout();
+}
+
+bool TestApp::type(const std::string& text) {
+  auto* input = dynamic_cast<TextInput*>(window_->firstResponder());
+  if (!input) return false;
+  // One grapheme at a time, as a keyboard sends it.
+  std::u16string u = toUtf16(text);
+  auto bounds = graphemeBoundaries(u);
+  std::size_t start = 0;
+  for (std::size_t b : bounds) {
+    if (b <= start) continue;
+    input->insertText(toUtf8(std::u16string_view(u).substr(start, b - start)));
+    start = b;
+  }
+  if (start < u.size()) input->insertText(toUtf8(std::u16string_view(u).substr(start)));
+  layout();
+  return true;
+}
+
+namespace {
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", std::round(v * 100) / 100);
+  return buf;
+}
+
+void dumpView(const View& v, int depth, std::ostringstream& out) {
+  Rect f = v.frame();
+  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << v.className() << " (" << number(f.minX())
+      << ", " << number(f.minY()) << ", " << number(f.width()) << ", " << number(f.height()) << ")";
+  std::string text = shownText(v);
+  if (!text.empty()) out << " \"" << text << "\"";
+  if (!v.accessibilityIdentifier.empty()) out << " id=" << v.accessibilityIdentifier;
+  if (!v.accessibilityLabel.empty() && v.accessibilityLabel != text) out << " label=\"" << v.accessibilityLabel << "\"";
+  if (v.isHidden()) out << " hidden";
+  if (v.alpha() < 1) out << " alpha=" << number(v.alpha());
+  if (v.clipsToBounds()) out << " clips";
+  if (v.bounds().origin != Point{}) out << " offset=(" << number(v.bounds().minX()) << ", " << number(v.bounds().minY()) << ")";
+  out << "\n";
+  for (const auto& s : v.subviews()) dumpView(*s, depth + 1, out);
+}
+}  // namespace
+
+std::string TestApp::dump(const View* root) const {
+  std::ostringstream out;
+  dumpView(root ? *root : *window_, 0, out);
+  return out.str();
+}
+
+}  // namespace zorb::ui
