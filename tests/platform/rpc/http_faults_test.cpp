@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "platform/rpc/grpc_protocol_client.h"
+#include "rpc_test_util.h"
+#include "scripted_http2_server.h"
+
+namespace zorb::rpc {
+namespace {
+
+using testing::ScriptedHttp2Server;
+using testing::StreamCollector;
+using testing::UnaryWaiter;
+
+class HttpFaultsTest : public ::testing::Test {
+ protected:
+  ScriptedHttp2Server server;
+  GrpcProtocolClient client{GrpcClientConfig{.host = "http://127.0.0.1", .port = server.port()}};
+};
+
+TEST_F(HttpFaultsTest, HttpStatusWithoutGrpcStatusKeepsItsStatusText) {
+  static const struct {
+    const char* path;
+    Code code;
+    const char* status;
+  } cases[] = {{"/fault.F/Http503", Code::unavailable, "503"},
+               {"/fault.F/Http404", Code::unimplemented, "404"}};
+  for (const auto& c : cases) {
+    UnaryWaiter w;
+    client.unary(c.path, Idempotency::IDEMPOTENCY_UNKNOWN, "x", {}, w.completion());
+    auto r = w.wait();
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_EQ(r.code, c.code) << c.path;
+    EXPECT_EQ(r.error().httpStatus, c.status) << c.path;
+    // A server's answer is never "not connected".
+    EXPECT_EQ(r.error().message->find("not connected"), std::string::npos);
+
+    StreamCollector s;
+    auto stream = client.serverStream(c.path, {}, s.handler());
+    ASSERT_FALSE(stream->send("x"));
+    auto results = s.waitForCompletion();
+    ASSERT_FALSE(results.empty());
+    ASSERT_TRUE(results.back().completion());
+    EXPECT_EQ(results.back().completion()->code, c.code);
+    EXPECT_EQ(results.back().completion()->error->httpStatus, c.status);
+  }
+}
+
+TEST_F(HttpFaultsTest, ConnectionLostMidStreamEndsItWithUnavailable) {
+  for (const char* path : {"/fault.F/GoAway", "/fault.F/Drop"}) {
+    SCOPED_TRACE(path);
+    StreamCollector s;
+    auto stream = client.serverStream(path, {}, s.handler());
+    ASSERT_FALSE(stream->send("x"));
+    auto results = s.waitForCompletion();
+    ASSERT_GE(results.size(), 2u);
+    EXPECT_TRUE(results[0].headers());
+    // A message that came before the connection went may or may not be
+    // handed on (gRPC drops what a GOAWAY disowns), but never a broken one.
+    if (results.size() == 3) {
+      EXPECT_EQ(*results[1].message(), "hi");
+    }
+    ASSERT_LE(results.size(), 3u);
+    const StreamCompletion* done = results.back().completion();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->code, Code::unavailable);
+    ASSERT_TRUE(done->error);
+    EXPECT_EQ(done->error->message->find("not connected"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zorb::rpc
