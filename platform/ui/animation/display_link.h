@@ -1,0 +1,58 @@
+// DisplayLink: calls back once per frame (60 a second by default) on the
+// window's timeline while it runs. It holds its target weakly: when the
+// target goes, the link stops by itself, so an owner never stays alive
+// because its link keeps firing.
+//
+// Lives on the main loop. The link is shared; `invalidate()` or the
+// target's destruction ends it.
+//
+//   link_ = DisplayLink::make(timeline, weak_from_this(), [](Owner& o, double t) { o.step(t); });
+//   link_->start();
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/ui/views/timeline.h"
+
+namespace zorb::ui {
+
+class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
+ public:
+  // `fn` gets the target and the frame's timestamp.
+  template <typename T>
+  static std::shared_ptr<DisplayLink> make(Timeline& timeline, std::weak_ptr<T> target,
+                                           std::function<void(T&, double)> fn,
+                                           double framesPerSecond = 60) {
+    auto link = std::shared_ptr<DisplayLink>(new DisplayLink(timeline, framesPerSecond));
+    link->tick_ = [target, fn](double now) {
+      auto strong = target.lock();
+      if (!strong) return false;
+      fn(*strong, now);
+      return true;
+    };
+    return link;
+  }
+
+  void start();
+  void setPaused(bool paused);
+  bool isPaused() const { return paused_; }
+  bool isRunning() const { return running_; }
+  // Stops for good and drops the callback.
+  void invalidate();
+  double frameInterval() const { return 1.0 / fps_; }
+  double timestamp() const { return timestamp_; }
+
+ private:
+  DisplayLink(Timeline& timeline, double fps) : timeline_(timeline), fps_(fps) {}
+  void schedule();
+  Timeline& timeline_;
+  double fps_;
+  std::function<bool(double)> tick_;
+  TimerHandle timer_;
+  bool paused_ = false;
+  bool running_ = false;
+  double timestamp_ = 0;
+};
+
+}  // namespace zorb::ui

@@ -1,0 +1,192 @@
+#include "platform/ui/animation/view_animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace zorb::ui {
+
+AnimationParameters AnimationParameters::spring(double response, double dampingFraction, double delay) {
+  AnimationParameters p;
+  p.timing = Timing::springTiming(SpringParameters::fromResponse(response, dampingFraction));
+  p.delay = delay;
+  p.durationFromSpring = true;
+  return p;
+}
+
+// The platform's duration-based spring: the duration is kept, the spring's
+// response equals it, and the damping ratio is its damping fraction.
+AnimationParameters AnimationParameters::springDamping(double duration, double ratio, double velocity) {
+  AnimationParameters p;
+  SpringParameters s = SpringParameters::fromResponse(duration, ratio);
+  s.initialVelocity = velocity;
+  p.timing = Timing::springTiming(s);
+  p.duration = duration;
+  p.durationFromSpring = false;
+  return p;
+}
+
+double AnimationParameters::effectiveDuration() const {
+  if (timing.kind == CurveKind::spring && durationFromSpring) return timing.settlingDuration();
+  return duration;
+}
+
+void ViewAnimator::capture(View& v, std::vector<Snapshot>& out) const {
+  out.push_back({v.sharedSelf(), v.bounds(), v.center(), v.alpha(), v.transform(), v.backgroundColor});
+  for (auto& s : v.subviews()) capture(*s, out);
+}
+
+namespace {
+double mix(double a, double b, double k) { return a + (b - a) * k; }
+Color mixColor(const Color& a, const Color& b, double k) {
+  Color x = a.toSRGB(), y = b.toSRGB();
+  return Color(mix(x.red(), y.red(), k), mix(x.green(), y.green(), k), mix(x.blue(), y.blue(), k),
+               mix(x.alpha(), y.alpha(), k));
+}
+}  // namespace
+
+void ViewAnimator::apply(const Snapshot& a, const Snapshot& b, double k) const {
+  auto v = b.view.lock();
+  if (!v) return;
+  v->setBounds({mix(a.bounds.minX(), b.bounds.minX(), k), mix(a.bounds.minY(), b.bounds.minY(), k),
+                mix(a.bounds.width(), b.bounds.width(), k), mix(a.bounds.height(), b.bounds.height(), k)});
+  v->setCenter({mix(a.center.x, b.center.x, k), mix(a.center.y, b.center.y, k)});
+  v->setAlpha(std::clamp(mix(a.alpha, b.alpha, k), 0.0, 1.0));
+  const AffineTransform& s = a.transform;
+  const AffineTransform& t = b.transform;
+  v->setTransform({mix(s.a, t.a, k), mix(s.b, t.b, k), mix(s.c, t.c, k), mix(s.d, t.d, k),
+                   mix(s.tx, t.tx, k), mix(s.ty, t.ty, k)});
+  if (a.background && b.background) {
+    v->backgroundColor = k >= 1 ? b.background : std::optional<Color>(mixColor(*a.background, *b.background, k));
+  } else {
+    v->backgroundColor = k >= 1 ? b.background : a.background;
+  }
+}
+
+std::size_t ViewAnimator::animate(const AnimationParameters& p, const std::function<void()>& changes,
+                                  std::function<void(bool)> completion) {
+  std::size_t index = records_.size();
+  AnimationRecord record;
+  record.parameters = p;
+  record.startTime = timeline_.now() + p.delay;
+  auto root = root_.lock();
+  std::vector<Snapshot> before, after;
+  if (root) capture(*root, before);
+  changes();
+  if (root) capture(*root, after);
+  auto run = std::make_unique<Running>();
+  run->index = index;
+  run->start = timeline_.now() + p.delay;
+  run->duration = p.effectiveDuration();
+  run->completion = std::move(completion);
+  // Views made inside the block have no "before": they appear at their end state.
+  std::map<const View*, const Snapshot*> earlier;
+  for (const auto& snap : before) {
+    if (auto v = snap.view.lock()) earlier[v.get()] = &snap;
+  }
+  for (const auto& a : after) {
+    auto v = a.view.lock();
+    auto it = v ? earlier.find(v.get()) : earlier.end();
+    if (it == earlier.end()) continue;
+    const Snapshot& b = *it->second;
+    if (b.bounds != a.bounds || b.center != a.center || b.alpha != a.alpha || b.transform != a.transform ||
+        !(b.background == a.background)) {
+      run->tracks.emplace_back(b, a);
+    }
+  }
+  record.changedProperties = static_cast<int>(run->tracks.size());
+  records_.push_back(record);
+
+  if (mode_ == AnimationMode::stepped && !run->tracks.empty()) {
+    for (auto& [from, to] : run->tracks) apply(from, to, 0);
+    if (!link_) {
+      link_ = DisplayLink::make<ViewAnimator>(timeline_, weak_from_this(),
+                                              [](ViewAnimator& a, double now) { a.step(now); });
+    }
+    running_.push_back(std::move(run));
+    link_->start();
+    return index;
+  }
+  // Immediate: the final values stay; only the completion waits.
+  Running* r = run.get();
+  running_.push_back(std::move(run));
+  std::weak_ptr<ViewAnimator> weak = weak_from_this();
+  r->timer = timeline_.schedule(p.delay + r->duration, [weak, index] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (Running* rr = self->find(index)) self->finish(*rr, true);
+  });
+  return index;
+}
+
+ViewAnimator::Running* ViewAnimator::find(std::size_t index) {
+  for (auto& r : running_) {
+    if (r->index == index) return r.get();
+  }
+  return nullptr;
+}
+
+void ViewAnimator::finish(Running& r, bool finished) {
+  records_[r.index].finished = finished;
+  auto completion = std::move(r.completion);
+  std::size_t index = r.index;
+  running_.erase(std::remove_if(running_.begin(), running_.end(),
+                                [index](const auto& x) { return x->index == index; }),
+                 running_.end());
+  if (running_.empty() && link_) {
+    link_->invalidate();
+    link_.reset();
+  }
+  if (completion) completion(finished);
+}
+
+void ViewAnimator::step(double now) {
+  std::vector<std::size_t> done;
+  for (auto& r : running_) {
+    if (r->pausedAt >= 0 || r->tracks.empty()) continue;
+    double elapsed = now - r->start;
+    if (elapsed < 0) continue;
+    const Timing& timing = records_[r->index].parameters.timing;
+    double k;
+    if (timing.kind == CurveKind::spring) {
+      double scale = records_[r->index].parameters.durationFromSpring ? 1.0 : timing.settlingDuration() / std::max(1e-9, r->duration);
+      k = elapsed >= r->duration ? 1 : timing.progress(elapsed * scale);
+    } else {
+      k = timing.progress(std::min(1.0, elapsed / std::max(1e-9, r->duration)));
+    }
+    for (auto& [from, to] : r->tracks) apply(from, to, k);
+    if (elapsed >= r->duration) done.push_back(r->index);
+  }
+  for (std::size_t index : done) {
+    if (Running* r = find(index)) finish(*r, true);
+  }
+}
+
+void ViewAnimator::stop(std::size_t index) {
+  if (Running* r = find(index)) finish(*r, false);
+}
+
+void ViewAnimator::setFraction(std::size_t index, double fraction) {
+  Running* r = find(index);
+  if (!r) return;
+  double f = std::clamp(fraction, 0.0, 1.0);
+  const Timing& timing = records_[index].parameters.timing;
+  double k = timing.kind == CurveKind::spring ? f : timing.progress(f);
+  for (auto& [from, to] : r->tracks) apply(from, to, k);
+  r->start = timeline_.now() - f * r->duration;
+  if (r->pausedAt >= 0) r->pausedAt = timeline_.now();
+}
+
+void ViewAnimator::pause(std::size_t index) {
+  if (Running* r = find(index); r && r->pausedAt < 0) r->pausedAt = timeline_.now();
+}
+
+void ViewAnimator::resume(std::size_t index) {
+  if (Running* r = find(index); r && r->pausedAt >= 0) {
+    r->start += timeline_.now() - r->pausedAt;
+    r->pausedAt = -1;
+    if (link_) link_->start();
+  }
+}
+
+}  // namespace zorb::ui

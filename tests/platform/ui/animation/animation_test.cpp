@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/ui/animation/display_link.h"
+#include "platform/ui/animation/property_animator.h"
+#include "platform/ui/animation/timing.h"
+#include "platform/ui/animation/view_animator.h"
+
+namespace zorb::ui {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(TimingTest, SpringParametersConvertBothWays) {
+  struct Case {
+    double response, fraction, mass;
+    double stiffness, damping;
+  } cases[] = {
+      {1.0, 1.0, 1.0, 4 * kPi * kPi, 4 * kPi},
+      {0.5, 0.5, 1.0, 16 * kPi * kPi, 4 * kPi},
+      {0.55, 0.825, 2.0, 2 * std::pow(2 * kPi / 0.55, 2), 4 * kPi * 0.825 * 2 / 0.55},
+  };
+  for (const auto& c : cases) {
+    SpringParameters p = SpringParameters::fromResponse(c.response, c.fraction, c.mass);
+    EXPECT_NEAR(p.stiffness, c.stiffness, 1e-9);
+    EXPECT_NEAR(p.damping, c.damping, 1e-9);
+    EXPECT_NEAR(p.response(), c.response, 1e-12);
+    EXPECT_NEAR(p.dampingFraction(), c.fraction, 1e-12);
+  }
+}
+
+TEST(TimingTest, CurvesRunFromZeroToOneAndSpringsSettle) {
+  for (Timing t : {Timing::linear(), Timing::easeIn(), Timing::easeOut(), Timing::easeInOut(),
+                   Timing::cubicBezier(0.2, 0.9, 0.3, 1)}) {
+    EXPECT_DOUBLE_EQ(t.progress(0), 0) << t.description();
+    EXPECT_DOUBLE_EQ(t.progress(1), 1) << t.description();
+  }
+  EXPECT_NEAR(Timing::easeInOut().progress(0.5), 0.5, 1e-6);  // symmetric
+  EXPECT_LT(Timing::easeIn().progress(0.25), 0.25);
+  EXPECT_GT(Timing::easeOut().progress(0.25), 0.25);
+
+  Timing bouncy = Timing::springTiming(SpringParameters::fromResponse(0.5, 0.3));
+  Timing critical = Timing::springTiming(SpringParameters::fromResponse(0.5, 1));
+  double peak = 0;
+  for (double t = 0; t < 2; t += 0.01) peak = std::max(peak, bouncy.progress(t));
+  EXPECT_GT(peak, 1.2);  // an underdamped spring overshoots
+  for (double t = 0; t < 2; t += 0.01) EXPECT_LE(critical.progress(t), 1 + 1e-12);
+  EXPECT_GT(bouncy.settlingDuration(), critical.settlingDuration());
+  EXPECT_NEAR(critical.progress(critical.settlingDuration()), 1, 0.0011);
+}
+
+class AnimatorTest : public ::testing::Test {
+ protected:
+  ManualTimeline clock;
+  std::shared_ptr<View> root = View::make({0, 0, 400, 400});
+  std::shared_ptr<View> box = View::make({0, 0, 100, 100});
+  void SetUp() override { root->addSubview(box); }
+};
+
+TEST_F(AnimatorTest, ImmediateModeAppliesFinalValuesAndCompletesOnTheClock) {
+  auto animator = ViewAnimator::make(clock, *root);
+  std::vector<bool> done;
+  AnimationParameters p;
+  p.duration = 0.3;
+  p.delay = 0.1;
+  animator->animate(p, [&] {
+    box->setAlpha(0.5);
+    box->setFrame({100, 100, 100, 100});
+  }, [&](bool finished) { done.push_back(finished); });
+  EXPECT_EQ(box->frame(), (Rect{100, 100, 100, 100}));
+  EXPECT_EQ(box->alpha(), 0.5);
+  ASSERT_EQ(animator->records().size(), 1u);
+  EXPECT_EQ(animator->records()[0].changedProperties, 1);
+  clock.advance(0.39);
+  EXPECT_TRUE(done.empty());
+  clock.advance(0.01);
+  EXPECT_EQ(done, (std::vector<bool>{true}));
+
+  auto spring = AnimationParameters::spring(0.5, 1);
+  animator->animate(spring, [&] { box->setAlpha(1); }, [&](bool finished) { done.push_back(finished); });
+  clock.advance(spring.effectiveDuration());
+  EXPECT_EQ(done.size(), 2u);
+}
+
+TEST_F(AnimatorTest, SteppedModeMovesFrameByFrameAndStopKeepsTheCurrentValue) {
+  auto animator = ViewAnimator::make(clock, *root, AnimationMode::stepped);
+  AnimationParameters p;
+  p.duration = 1;
+  p.timing = Timing::linear();
+  bool finished = true;
+  std::size_t index = animator->animate(p, [&] { box->setCenter({250, 50}); }, [&](bool f) { finished = f; });
+  EXPECT_EQ(box->center(), (Point{50, 50}));  // starts from the old value
+  clock.advance(0.5);
+  EXPECT_NEAR(box->center().x, 150, 2);
+  animator->stop(index);
+  EXPECT_FALSE(finished);
+  double stoppedAt = box->center().x;
+  clock.advance(1);
+  EXPECT_EQ(box->center().x, stoppedAt);
+  EXPECT_EQ(animator->runningCount(), 0u);
+
+  animator->animate(p, [&] { box->setAlpha(0); });
+  clock.advance(1.1);
+  EXPECT_EQ(box->alpha(), 0);
+}
+
+TEST_F(AnimatorTest, DisplayLinkDoesNotKeepItsTargetAlive) {
+  struct Owner {
+    int frames = 0;
+  };
+  auto owner = std::make_shared<Owner>();
+  std::weak_ptr<Owner> watch = owner;
+  auto link = DisplayLink::make<Owner>(clock, owner, [](Owner& o, double) { ++o.frames; });
+  link->start();
+  clock.advance(0.1);
+  EXPECT_EQ(owner->frames, 6);
+  owner.reset();
+  EXPECT_TRUE(watch.expired());
+  clock.advance(0.1);
+  EXPECT_FALSE(link->isRunning());
+  EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+TEST_F(AnimatorTest, PropertyAnimatorScrubsContinuesAndStops) {
+  auto animator = ViewAnimator::make(clock, *root, AnimationMode::stepped);
+  AnimationParameters p;
+  p.duration = 1;
+  p.timing = Timing::linear();
+  PropertyAnimator slide(animator, p);
+  std::vector<AnimatingPosition> ends;
+  slide.addAnimations([&] { box->setCenter({450, 50}); });
+  slide.addCompletion([&](AnimatingPosition at) { ends.push_back(at); });
+  slide.setFractionComplete(0.25);
+  EXPECT_DOUBLE_EQ(box->center().x, 150);
+  clock.advance(0.5);
+  EXPECT_DOUBLE_EQ(box->center().x, 150);  // paused while scrubbing
+  slide.continueAnimation();
+  clock.advance(0.8);
+  EXPECT_EQ(box->center().x, 450);
+  EXPECT_EQ(ends, (std::vector<AnimatingPosition>{AnimatingPosition::end}));
+
+  PropertyAnimator fade(animator, p);
+  fade.addAnimations([&] { box->setAlpha(0); });
+  fade.addCompletion([&](AnimatingPosition at) { ends.push_back(at); });
+  fade.startAnimation();
+  clock.advance(0.5);
+  fade.stopAnimation(false);
+  EXPECT_EQ(fade.state(), AnimatingState::stopped);
+  fade.finishAnimation(AnimatingPosition::current);
+  EXPECT_EQ(ends.back(), AnimatingPosition::current);
+  EXPECT_GT(box->alpha(), 0.3);
+}
+
+}  // namespace
+}  // namespace zorb::ui
