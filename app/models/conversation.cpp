@@ -7,9 +7,8 @@
 namespace zorb::models {
 
 namespace {
-Date timestampDate(const std::optional<std::pair<std::int64_t, std::int32_t>>& stamp) {
-  if (!stamp) return dateFromTimestamp(0, 0);
-  return dateFromTimestamp(stamp->first, stamp->second);
+Date timestampDate(const google::protobuf::Timestamp& stamp) {
+  return dateFromTimestamp(stamp.seconds(), stamp.nanos());
 }
 }  // namespace
 
@@ -29,16 +28,16 @@ Conversation::Conversation(Fields fields, std::vector<Message> messagesGiven, Da
       messageTree(std::move(messagesGiven)),
       messages(messageTree.currentTrail()) {}
 
-Conversation Conversation::fromApi(const ApiConversation& record) {
+Conversation Conversation::fromApi(const zorb_api::Conversation& record) {
   Fields fields;
-  fields.conversationID = record.conversationID;
-  fields.title = record.title;
+  fields.conversationID = record.conversation_id();
+  fields.title = record.title();
   std::erase(fields.title, '*');
-  fields.starred = record.starred;
-  fields.mediaTypes = record.mediaTypes;
-  const Date created = timestampDate(record.createTime);
+  fields.starred = record.starred();
+  fields.mediaTypes.assign(record.media_types().begin(), record.media_types().end());
+  const Date created = timestampDate(record.create_time());
   fields.createTime = created;
-  fields.modifyTime = timestampDate(record.modifyTime);
+  fields.modifyTime = timestampDate(record.modify_time());
   return Conversation(std::move(fields), {}, created);
 }
 

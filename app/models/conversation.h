@@ -24,19 +24,9 @@
 #include "app/models/message.h"
 #include "app/models/message_tree.h"
 #include "app/models/model_logger.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::models {
-
-// The backend's conversation record, as far as the conversion reads it. The
-// timestamps are seconds and nanoseconds since 1970; unset reads as zero.
-struct ApiConversation {
-  std::string conversationID;
-  std::string title;
-  bool starred = false;
-  std::vector<std::string> mediaTypes;
-  std::optional<std::pair<std::int64_t, std::int32_t>> createTime;
-  std::optional<std::pair<std::int64_t, std::int32_t>> modifyTime;
-};
 
 // Announces a changed message to the conversation store's subscribers.
 using MessageAnnouncer = std::function<void(const Message&)>;
@@ -71,8 +61,8 @@ struct Conversation {
   // `now` is the creation time used when `fields.createTime` is absent.
   Conversation(Fields fields, std::vector<Message> messages, Date now);
   // Converts the backend's record: a new local id, the title without "*",
-  // both times always set.
-  static Conversation fromApi(const ApiConversation& record);
+  // both times always set (an unset timestamp reads as 1970-01-01).
+  static Conversation fromApi(const zorb_api::Conversation& record);
 
   std::string localID;
   std::optional<std::string> conversationID;

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/models/conversation.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::models {
 
@@ -95,6 +97,26 @@ MessageChange mergeResearchStep(ResearchChunk chunk, Date now, ModelLogger log);
 MessageChange filePostsResult(ChunkRouting routing, std::vector<Post> posts);
 // Files web results the same way.
 MessageChange fileWebResults(ChunkRouting routing, std::vector<WebSearchResult> results);
+
+// ---- The same changes read from the streamed chunk or the sent request ----
+
+// The routing and research fields of a chunk.
+ChunkRouting routingOf(const zorb_api::AddResponseResponse& chunk);
+ResearchChunk researchChunkOf(const zorb_api::AddResponseResponse& chunk);
+
+MessageChange setResponseIDFromRecord(const zorb_api::Response& record,
+                                      std::function<void()> removeWaiting);
+MessageChange setSurvey(const zorb_api::AddResponseResponse& chunk);
+MessageChange setFollowUpSuggestions(const zorb_api::AddResponseResponse& chunk);
+MessageChange setMediaTypesFromUserResponse(const zorb_api::AddResponseResponse& chunk);
+MessageChange setMediaTypesFromModelResponse(const zorb_api::AddResponseResponse& chunk);
+MessageChange setModel(const zorb_api::AddResponseResponse& chunk);
+MessageChange setMemoryReferences(const zorb_api::AddResponseResponse& chunk);
+MessageChange setEffort(const zorb_api::AddResponseResponse& chunk);
+MessageChange appendToolUseCard(const zorb_api::AddResponseResponse& chunk);
+MessageChange appendThinking(const zorb_api::AddResponseResponse& chunk, Date now);
+MessageChange recordSentRequest(const zorb_api::AddResponseRequest& request);
+MessageChange recordSentRequest(const zorb_api::CreateConversationAndRespondRequest& request);
 
 }  // namespace MessageChanges
 }  // namespace zorb::models

@@ -1,24 +1,16 @@
-// Survey: the inline survey attached to a reply: title, survey name, its
-// elements (each kept as its serialized wire form) and the wire bytes the app
-// does not read.
+// Survey: the inline survey attached to a reply, held as the wire schema's
+// message; two surveys are equal when title, survey name, elements and
+// unknown fields are equal.
 //
-// Plain value; two surveys are equal when all four fields are equal.
-//
-//   Survey s{.title = "How did we do?", .surveyName = "csat"};
+//   Survey s;
+//   s->set_survey_title("How did we do?");
 #pragma once
 
-#include <string>
-#include <vector>
+#include "app/models/wire_value.h"
+#include "zorb_api/chat_extras.pb.h"
 
 namespace zorb::models {
 
-struct Survey {
-  std::string title;
-  std::string surveyName;
-  std::vector<std::string> elements;
-  std::string unknownFields;
-
-  friend bool operator==(const Survey&, const Survey&) = default;
-};
+using Survey = WireValue<zorb_api::Survey>;
 
 }  // namespace zorb::models

@@ -25,22 +25,22 @@ std::optional<std::string> nonEmpty(const std::string& text) {
 
 }  // namespace
 
-Result<UserProfile> UserProfile::fromAuthUser(const AuthUser& record,
+Result<UserProfile> UserProfile::fromAuthUser(const prod_auth::User& record,
                                               std::optional<std::string> signInMethod) {
-  if (record.userID.empty()) return Error("profile", "Could not fetch user profile");
+  if (record.user_id().empty()) return Error("profile", "Could not fetch user profile");
   UserProfile p;
-  p.userID = record.userID;
-  p.email = record.email;
-  p.givenName = record.givenName;
-  p.familyName = record.familyName;
-  p.profileImage = nonEmpty(record.profileImage);
-  p.vaneUsername = nonEmpty(record.vaneUsername);
-  if (record.birthDate) {
-    p.birthYear = localYear(dateFromTimestamp(record.birthDate->seconds, record.birthDate->nanos)
-                                .timeIntervalSince1970());
+  p.userID = record.user_id();
+  p.email = record.email();
+  p.givenName = record.given_name();
+  p.familyName = record.family_name();
+  p.profileImage = nonEmpty(record.profile_image());
+  p.vaneUsername = nonEmpty(record.vane_username());
+  if (record.has_birth_date()) {
+    const auto& birth = record.birth_date();
+    p.birthYear = localYear(dateFromTimestamp(birth.seconds(), birth.nanos()).timeIntervalSince1970());
   }
-  if (record.deleteTime && record.deleteTime->seconds > 0) {
-    p.deleteTime = dateFromTimestamp(record.deleteTime->seconds, record.deleteTime->nanos);
+  if (record.has_delete_time() && record.delete_time().seconds() > 0) {
+    p.deleteTime = dateFromTimestamp(record.delete_time().seconds(), record.delete_time().nanos());
   }
   p.signInMethod = std::move(signInMethod);
   p.user = record;

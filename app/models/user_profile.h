@@ -18,27 +18,9 @@
 #include "app/models/date.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/runtime/result.h"
+#include "prod_auth/user.pb.h"
 
 namespace zorb::models {
-
-// The identity service's user record, as far as a profile is built from it.
-// Timestamps are seconds and nanoseconds since 1970.
-struct AuthUser {
-  struct Timestamp {
-    std::int64_t seconds = 0;
-    std::int32_t nanos = 0;
-    friend bool operator==(const Timestamp&, const Timestamp&) = default;
-  };
-  std::string userID;
-  std::string email;
-  std::string givenName;
-  std::string familyName;
-  std::string profileImage;
-  std::string vaneUsername;
-  std::optional<Timestamp> birthDate;
-  std::optional<Timestamp> deleteTime;
-  friend bool operator==(const AuthUser&, const AuthUser&) = default;
-};
 
 // The analytics description of the user that the profile fills.
 struct ProfileUserProperties {
@@ -63,12 +45,12 @@ struct UserProfile {
   std::optional<std::int64_t> birthYear;
   std::optional<Date> deleteTime;
   std::optional<std::string> signInMethod;
-  std::optional<AuthUser> user;
+  std::optional<prod_auth::User> user;
 
   // Builds the profile from the user record the get-user call returns;
   // fails with "Could not fetch user profile" when the record has no id.
   // `signInMethod` is that of the current signed-in credentials, if any.
-  static Result<UserProfile> fromAuthUser(const AuthUser& record,
+  static Result<UserProfile> fromAuthUser(const prod_auth::User& record,
                                           std::optional<std::string> signInMethod);
 
   // Given and family name, trimmed, blank ones dropped, joined by a space.

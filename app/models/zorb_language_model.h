@@ -20,6 +20,7 @@
 #include "app/models/hasher.h"
 #include "app/models/model_logger.h"
 #include "platform/foundation/json_coding.h"
+#include "zorb_api/models.pb.h"
 
 namespace zorb::models {
 
@@ -30,27 +31,6 @@ enum class ZorbLanguageModelMode { auto_, fast, expert, brontal, unknown };
 std::optional<ZorbLanguageModelMode> modeFromText(std::string_view text);
 // The case key of a mode's JSON form ("auto", "fast", ...).
 std::string_view modeKey(ZorbLanguageModelMode mode);
-
-// The answering modes the backend's model description names.
-enum class WireModelMode : std::int32_t {
-  unknown = 0,
-  autoMode = 1,
-  fast = 2,
-  expert = 3,
-  brontal = 4,
-  zorb4MiniThinking = 5,
-};
-
-// The fields of the backend's model description that an entry is built from.
-struct ModelDescription {
-  std::string model_id;
-  std::string name;
-  std::string description;
-  std::string badge_text;
-  std::vector<std::string> tags;
-  // The wire number of the mode; unrecognised numbers are carried as they are.
-  std::optional<std::int32_t> model_mode;
-};
 
 struct ZorbLanguageModel {
   std::string id;
@@ -68,7 +48,8 @@ struct ZorbLanguageModel {
   ZorbLanguageModelMode modelMode = ZorbLanguageModelMode::unknown;
   std::vector<std::string> tags;
 
-  static ZorbLanguageModel fromModelDescription(const ModelDescription& description);
+  // An entry for a model of the backend's model list.
+  static ZorbLanguageModel fromModelDescription(const zorb_api::ModelDescription& description);
 
   // The entries used when a model-list config yields nothing; built once.
   static const ZorbLanguageModel& signedInDefault();

@@ -43,7 +43,7 @@ TEST(CompositionTest, ResetKeepsCapabilityAndClearsTheRest) {
   c.attachments = {withSource("a", std::nullopt)};
   c.properties.isEditing = true;
   c.properties.isEditingImage = true;
-  c.properties.toolOverrides.webSearch = true;
+  c.properties.toolOverrides->set_web_search(true);
   c.properties.capability = Composition::Properties::Capability::think;
   c.reset();
   EXPECT_NE(c.id, firstID);
@@ -57,7 +57,7 @@ TEST(CompositionTest, ResetKeepsCapabilityAndClearsTheRest) {
 TEST(CompositionTest, UnsetSwitchDiffersFromFalse) {
   Composition a;
   Composition b = a;
-  b.properties.toolOverrides.imageGen = false;
+  b.properties.toolOverrides->set_image_gen(false);
   EXPECT_NE(a, b);
   EXPECT_NE(hashOf(a.properties), hashOf(b.properties));
 }

@@ -99,16 +99,18 @@ TEST(ConversationTest, OrderingPutsUnsavedFirstThenLatestActivity) {
 }
 
 TEST(ConversationTest, FromApiStripsAsterisksAndAlwaysSetsTimes) {
-  ApiConversation record;
-  record.conversationID = "srv";
-  record.title = "**Bold** plan";
-  record.starred = true;
-  record.mediaTypes = {"image"};
-  record.createTime = std::pair<std::int64_t, std::int32_t>{1700000000, 500000000};
+  zorb_api::Conversation record;
+  record.set_conversation_id("srv");
+  record.set_title("**Bold** plan");
+  record.set_starred(true);
+  record.add_media_types("image");
+  record.mutable_create_time()->set_seconds(1700000000);
+  record.mutable_create_time()->set_nanos(500000000);
   Conversation c = Conversation::fromApi(record);
   EXPECT_EQ(c.title, "Bold plan");
   EXPECT_EQ(c.conversationID, "srv");
   EXPECT_TRUE(c.starred);
+  EXPECT_EQ(c.mediaTypes, std::vector<std::string>{"image"});
   EXPECT_EQ(c.createTime, Date::fromUnixSeconds(1700000000.5));
   ASSERT_TRUE(c.modifyTime);
   EXPECT_EQ(c.modifyTime->timeIntervalSince1970(), 0.0);

@@ -23,8 +23,9 @@ TEST(MessageChangesTest, BrontalProgressUpdatesInPlaceOrAppends) {
 
 TEST(MessageChangesTest, ChunkPayloadChangesResetWhenThePayloadIsAnotherCase) {
   Message m;
-  m.survey = Survey{.title = "old"};
-  m.followUpSuggestions = {FollowUpSuggestion{.label = "x"}};
+  m.survey = Survey();
+  (*m.survey)->set_survey_title("old");
+  m.followUpSuggestions = {FollowUpSuggestion()};
   m.memoryReferences = {MemoryReferenceRaw{"c", "s"}};
   m.effort = 4;
   m = apply(m, MessageChanges::setSurvey(std::nullopt));
@@ -138,6 +139,103 @@ TEST(MessageChangesTest, SearchResultsAreFiledByRouting) {
   EXPECT_TRUE(none.webResults.empty());
   Message web = apply(base, MessageChanges::fileWebResults({}, {WebSearchResult{.url = "u"}}));
   EXPECT_EQ(web.webResults.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zorb::models
+
+namespace zorb::models {
+namespace {
+
+using Chunk = zorb_api::AddResponseResponse;
+
+TEST(MessageChunkChangesTest, PayloadOfAnotherCaseResetsTheField) {
+  Chunk survey;
+  survey.mutable_survey()->set_survey_title("Rate us");
+  Chunk token;
+  token.set_token("Hello");
+
+  Message m = apply(Message{}, MessageChanges::setSurvey(survey));
+  ASSERT_TRUE(m.survey);
+  EXPECT_EQ((*m.survey)->survey_title(), "Rate us");
+  m = apply(m, MessageChanges::setSurvey(token));
+  EXPECT_FALSE(m.survey);
+
+  Chunk suggestions;
+  suggestions.mutable_follow_up_suggestions()->add_suggestions()->set_label("More");
+  m = apply(m, MessageChanges::setFollowUpSuggestions(suggestions));
+  ASSERT_EQ(m.followUpSuggestions.size(), 1u);
+  EXPECT_EQ(m.followUpSuggestions[0]->label(), "More");
+  m = apply(m, MessageChanges::setFollowUpSuggestions(token));
+  EXPECT_TRUE(m.followUpSuggestions.empty());
+
+  m = apply(m, MessageChanges::appendToolUseCard(token));
+  m = apply(m, MessageChanges::appendToolUseCard(survey));
+  EXPECT_EQ(m.toolUseCards, (std::vector<std::string>{"Hello", ""}));
+}
+
+TEST(MessageChunkChangesTest, ResponsesLayoutAndReferences) {
+  Chunk model;
+  model.mutable_model_response()->set_model("zorb-4");
+  model.mutable_model_response()->add_media_types("image");
+  Chunk user;
+  user.mutable_user_response()->add_media_types("file");
+
+  Message m = apply(Message{}, MessageChanges::setModel(model));
+  EXPECT_EQ(m.model, "zorb-4");
+  EXPECT_EQ(apply(m, MessageChanges::setModel(user)).model, "");
+  EXPECT_EQ(apply(m, MessageChanges::setMediaTypesFromModelResponse(model)).mediaTypes,
+            std::vector<std::string>{"image"});
+  EXPECT_TRUE(apply(m, MessageChanges::setMediaTypesFromModelResponse(user)).mediaTypes.empty());
+  EXPECT_EQ(apply(m, MessageChanges::setMediaTypesFromUserResponse(user)).mediaTypes,
+            std::vector<std::string>{"file"});
+
+  Chunk layout;
+  layout.mutable_ui_layout()->set_effort(zorb_api::UiLayout::HIGH);
+  m = apply(m, MessageChanges::setEffort(layout));
+  EXPECT_EQ(m.effort, 2);
+  EXPECT_EQ(m.modelSteeringId, "");
+  layout.mutable_ui_layout()->set_steer_model_id("steer");
+  layout.mutable_ui_layout()->clear_effort();
+  m = apply(m, MessageChanges::setEffort(layout));
+  EXPECT_EQ(m.effort, 0);
+  EXPECT_EQ(m.modelSteeringId, "steer");
+
+  Chunk refs;
+  auto* ref = refs.mutable_memory_references()->add_references();
+  ref->set_conversation_id("c1");
+  ref->set_summary("Trip");
+  EXPECT_EQ(apply(m, MessageChanges::setMemoryReferences(refs)).memoryReferences,
+            (std::vector<MemoryReferenceRaw>{{"c1", "Trip"}}));
+}
+
+TEST(MessageChunkChangesTest, SentRequestKeepsOverridesAndText) {
+  zorb_api::AddResponseRequest request;
+  request.set_message("Draw a cat");
+  Message m = apply(Message{}, MessageChanges::recordSentRequest(request));
+  EXPECT_EQ(m.sentAddResponseRequest->toolOverrides, ToolOverrides{});
+  request.mutable_tool_overrides()->set_video_gen(true);
+  m = apply(m, MessageChanges::recordSentRequest(request));
+  EXPECT_TRUE(m.sentAddResponseRequest->toolOverrides->video_gen());
+  EXPECT_EQ(m.sentAddResponseRequest->message, "Draw a cat");
+
+  zorb_api::CreateConversationAndRespondRequest create;
+  create.set_message("Hi");
+  EXPECT_EQ(apply(m, MessageChanges::recordSentRequest(create)).sentAddResponseRequest,
+            (AnyAddResponseRequest{ToolOverrides{}, "Hi"}));
+}
+
+TEST(MessageChunkChangesTest, RoutingAndResearchFieldsComeFromTheChunk) {
+  Chunk chunk;
+  chunk.set_token("- line");
+  chunk.set_message_tag("summary");
+  chunk.set_message_step_id(4);
+  ChunkRouting routing = MessageChanges::routingOf(chunk);
+  EXPECT_EQ(routing.messageStepID, 4);
+  EXPECT_FALSE(routing.toolUsageCardID);
+  ResearchChunk research = MessageChanges::researchChunkOf(chunk);
+  EXPECT_EQ(research.token, "- line");
+  EXPECT_EQ(research.messageTag, "summary");
 }
 
 }  // namespace

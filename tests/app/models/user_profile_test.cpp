@@ -46,7 +46,8 @@ TEST(UserProfileTest, RoundTripKeepsCodedFieldsAndIgnoresMemoryOnlyOnes) {
   p.birthYear = 1990;
   p.deleteTime = Date::fromReferenceSeconds(1234.5);
   p.signInMethod = "apple";
-  p.user = AuthUser{.userID = "u1"};
+  p.user = prod_auth::User();
+  p.user->set_user_id("u1");
   auto back = UserProfile::fromRawValue(p.rawValue());
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, p);
@@ -72,13 +73,10 @@ TEST(UserProfileTest, FullNameTrimsAndDropsBlankParts) {
 TEST(UserProfileTest, BuildsFromAuthUser) {
   setenv("TZ", "UTC", 1);
   tzset();
-  AuthUser record;
-  record.userID = "u";
-  record.givenName = "";
-  record.profileImage = "";
-  record.vaneUsername = "";
-  record.birthDate = AuthUser::Timestamp{631152000, 0};  // 1990-01-01T00:00:00Z
-  record.deleteTime = AuthUser::Timestamp{0, 500};
+  prod_auth::User record;
+  record.set_user_id("u");
+  record.mutable_birth_date()->set_seconds(631152000);  // 1990-01-01T00:00:00Z
+  record.mutable_delete_time()->set_nanos(500);
   auto p = UserProfile::fromAuthUser(record, "google");
   ASSERT_TRUE(p);
   EXPECT_EQ(p->givenName, "");
@@ -87,15 +85,17 @@ TEST(UserProfileTest, BuildsFromAuthUser) {
   EXPECT_EQ(p->birthYear, 1990);
   EXPECT_FALSE(p->deleteTime);
   EXPECT_EQ(p->signInMethod, "google");
-  EXPECT_EQ(p->user, record);
+  ASSERT_TRUE(p->user);
+  EXPECT_EQ(p->user->user_id(), "u");
 
-  record.birthDate.reset();
-  record.deleteTime = AuthUser::Timestamp{1700000000, 0};
+  record.clear_birth_date();
+  record.mutable_delete_time()->set_seconds(1700000000);
+  record.mutable_delete_time()->set_nanos(0);
   p = UserProfile::fromAuthUser(record, std::nullopt);
   EXPECT_FALSE(p->birthYear);
   EXPECT_EQ(p->deleteTime, Date::fromUnixSeconds(1700000000));
 
-  record.userID.clear();
+  record.clear_user_id();
   auto failed = UserProfile::fromAuthUser(record, std::nullopt);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "Could not fetch user profile");

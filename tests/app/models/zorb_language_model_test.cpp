@@ -111,21 +111,39 @@ TEST(ZorbLanguageModelTest, ModeTextsAndDescriptionConversion) {
   EXPECT_EQ(unknown.modeTitle(), "Expert");
   EXPECT_EQ(unknown.modeSubtitle(), "Thinks hard");
 
-  ModelDescription d{.model_id = "z4", .name = "Zorb 4", .description = "Big",
-                     .badge_text = "  Beta\n", .tags = {"think", "x"}, .model_mode = 3};
+  zorb_api::ModelDescription d;
+  d.set_model_id("z4");
+  d.set_name("Zorb 4");
+  d.set_description("Big");
+  d.set_badge_text("  Beta\n");
+  d.add_tags("think");
+  d.add_tags("x");
+  d.set_model_mode(model_config::MODEL_MODE_EXPERT);
   ZorbLanguageModel m = ZorbLanguageModel::fromModelDescription(d);
   EXPECT_EQ(m.badgeText, "Beta");
   EXPECT_EQ(m.reasoningModelIdentifier, "z4");
   EXPECT_EQ(m.modelMode, ZorbLanguageModelMode::expert);
   EXPECT_EQ(m.superTitle, "Zorb 4");
-  EXPECT_EQ(m.tags, d.tags);
-  d.tags = {"Think"};
-  d.model_mode = 5;
-  m = ZorbLanguageModel::fromModelDescription(d);
-  EXPECT_FALSE(m.reasoningModelIdentifier);
-  EXPECT_EQ(m.modelMode, ZorbLanguageModelMode::unknown);
-  d.model_mode = 99;
-  EXPECT_EQ(ZorbLanguageModel::fromModelDescription(d).modelMode, ZorbLanguageModelMode::unknown);
+  EXPECT_EQ(m.tags, (std::vector<std::string>{"think", "x"}));
+  EXPECT_FALSE(m.isDefault);
+  EXPECT_EQ(m.maxImageUploads, 4);
+
+  struct Case {
+    std::optional<int> mode;
+    ZorbLanguageModelMode expected;
+  } cases[] = {{std::nullopt, ZorbLanguageModelMode::unknown},
+               {model_config::MODEL_MODE_AUTO, ZorbLanguageModelMode::auto_},
+               {model_config::MODEL_MODE_BRONTAL, ZorbLanguageModelMode::brontal},
+               {model_config::MODEL_MODE_ZORB_4_MINI_THINKING, ZorbLanguageModelMode::unknown},
+               {99, ZorbLanguageModelMode::unknown}};
+  for (const auto& c : cases) {
+    d.clear_model_mode();
+    if (c.mode) d.set_model_mode(static_cast<model_config::ModelMode>(*c.mode));
+    EXPECT_EQ(ZorbLanguageModel::fromModelDescription(d).modelMode, c.expected);
+  }
+  d.clear_tags();
+  d.add_tags("Think");
+  EXPECT_FALSE(ZorbLanguageModel::fromModelDescription(d).reasoningModelIdentifier);
 }
 
 TEST(ZorbLanguageModelTest, EqualityAndHashingUseIdAlone) {
