@@ -1,0 +1,203 @@
+// Unary round trips and streamed messages per second against the development
+// backend on loopback, through the app's RPC client and, side by side, through
+// gRPC C++'s generated stubs on the same server. The pairs share a server and
+// a request, so their ratio is the cost of the client layer.
+
+#include <benchmark/benchmark.h>
+#include <grpcpp/grpcpp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+#include <secp256k1.h>
+
+#include <future>
+
+#include "anon_user/anon_user.pb.h"
+#include "auth_frontend/auth_frontend.pb.h"
+#include "echo/echo_service.grpc.pb.h"
+#include "platform/rpc/grpc_protocol_client.h"
+#include "platform/rpc/typed_calls.h"
+#include "tools/devbackend/anon_user_registry.h"
+#include "tools/devbackend/dev_backend.h"
+#include "zorb_api/chat_service.grpc.pb.h"
+
+namespace {
+
+using namespace zorb;
+
+template <class Resp, class Req>
+rpc::UnaryResult<Resp> callSync(rpc::ProtocolClient& client, const std::string& path,
+                                const Req& req, rpc::Headers headers = {}) {
+  std::promise<rpc::UnaryResult<Resp>> done;
+  rpc::unary<Resp>(client, path, rpc::Idempotency::IDEMPOTENCY_UNKNOWN, req, std::move(headers),
+                   [&](rpc::UnaryResult<Resp> r) { done.set_value(std::move(r)); });
+  return done.get_future().get();
+}
+
+// One backend, one conversation and credentials for the whole run.
+struct Fixture {
+  Fixture() : backend({.port = 0, .tls = false, .tokenInterval = std::chrono::milliseconds(0)}) {
+    backend.start();
+    rpc::GrpcClientConfig config;
+    config.host = backend.address();
+    config.port = backend.port();
+    client = std::make_shared<rpc::GrpcProtocolClient>(config);
+    channel = grpc::CreateChannel("127.0.0.1:" + std::to_string(backend.port()),
+                                  grpc::InsecureChannelCredentials());
+    signIn();
+    zorb_api::CreateConversationRequest create;
+    conversationId =
+        callSync<zorb_api::Conversation>(*client, "/zorb_api.Chat/CreateConversation", create, creds)
+            .message()
+            .conversation_id();
+  }
+
+  void signIn() {
+    auto* ctx = secp256k1_context_create(SECP256K1_CONTEXT_SIGN);
+    unsigned char secret[32];
+    do {
+      RAND_bytes(secret, sizeof secret);
+    } while (!secp256k1_ec_seckey_verify(ctx, secret));
+    secp256k1_pubkey pub;
+    if (!secp256k1_ec_pubkey_create(ctx, &pub, secret)) std::abort();
+    unsigned char key[33];
+    size_t len = sizeof key;
+    secp256k1_ec_pubkey_serialize(ctx, key, &len, &pub, SECP256K1_EC_COMPRESSED);
+    auth_frontend::CreateAnonUserRequest create;
+    create.set_user_public_key(std::string(reinterpret_cast<char*>(key), len));
+    auto id = callSync<anon_user::CreateAnonUserResponse>(
+                  *client, "/auth_frontend.AuthFrontend/CreateAnonUser", create)
+                  .message()
+                  .anon_user_id();
+    anon_user::CreateChallengeRequest ask;
+    ask.set_anon_user_id(id);
+    auto challenge = callSync<anon_user::CreateChallengeResponse>(
+                         *client, "/auth_frontend.AuthFrontend/CreateAnonUserChallenge", ask)
+                         .message()
+                         .challenge();
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest);
+    secp256k1_ecdsa_signature sig;
+    if (!secp256k1_ecdsa_sign(ctx, &sig, digest, secret, nullptr, nullptr)) std::abort();
+    unsigned char compact[64];
+    secp256k1_ecdsa_signature_serialize_compact(ctx, compact, &sig);
+    secp256k1_context_destroy(ctx);
+    creds = {{"x-anonuserid", {id}},
+             {"x-challenge", {devbackend::base64Encode(challenge)}},
+             {"x-signature", {devbackend::base64Encode(std::string(reinterpret_cast<char*>(compact), 64))}}};
+  }
+
+  zorb_api::AddResponseRequest turn() const {
+    zorb_api::AddResponseRequest req;
+    req.set_conversation_id(conversationId);
+    req.set_message("a long answer please");
+    return req;
+  }
+
+  devbackend::DevBackend backend;
+  std::shared_ptr<rpc::GrpcProtocolClient> client;
+  std::shared_ptr<grpc::Channel> channel;
+  rpc::Headers creds;
+  std::string conversationId;
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+echo::EchoRequest echoRequest() {
+  echo::EchoRequest req;
+  req.set_message(std::string(64, 'e'));
+  return req;
+}
+
+void BM_UnaryEcho_Layer(benchmark::State& state) {
+  auto& f = fixture();
+  const auto req = echoRequest();
+  for (auto _ : state) {
+    auto r = callSync<echo::EchoResponse>(*f.client, "/echo.Echo/Echo", req, f.creds);
+    if (!r.ok()) state.SkipWithError("echo failed");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UnaryEcho_Layer)->UseRealTime();
+
+void BM_UnaryEcho_GrpcStub(benchmark::State& state) {
+  auto& f = fixture();
+  auto stub = echo::Echo::NewStub(f.channel);
+  const auto req = echoRequest();
+  for (auto _ : state) {
+    grpc::ClientContext ctx;
+    for (const auto& [k, vs] : f.creds) {
+      for (const auto& v : vs) ctx.AddMetadata(k, v);
+    }
+    echo::EchoResponse resp;
+    std::promise<grpc::Status> done;
+    stub->async()->Echo(&ctx, &req, &resp, [&](grpc::Status s) { done.set_value(s); });
+    if (!done.get_future().get().ok()) state.SkipWithError("echo failed");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UnaryEcho_GrpcStub)->UseRealTime();
+
+void BM_StreamedMessages_Layer(benchmark::State& state) {
+  auto& f = fixture();
+  const auto req = f.turn();
+  std::int64_t messages = 0;
+  for (auto _ : state) {
+    std::promise<void> done;
+    auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+        *f.client, "/zorb_api.Chat/AddResponse", f.creds,
+        [&](rpc::StreamResult<zorb_api::AddResponseResponse> r) {
+          if (r.message()) ++messages;
+          if (r.completion()) done.set_value();
+        });
+    stream.send(req);
+    done.get_future().wait();
+  }
+  state.SetItemsProcessed(messages);
+}
+BENCHMARK(BM_StreamedMessages_Layer)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+class CountingReader : public grpc::ClientReadReactor<zorb_api::AddResponseResponse> {
+ public:
+  explicit CountingReader(std::int64_t& messages) : messages_(messages) {}
+  void start() {
+    StartRead(&message_);
+    StartCall();
+  }
+  void OnReadDone(bool ok) override {
+    if (!ok) return;
+    ++messages_;
+    StartRead(&message_);
+  }
+  void OnDone(const grpc::Status&) override { done.set_value(); }
+  std::promise<void> done;
+
+ private:
+  std::int64_t& messages_;
+  zorb_api::AddResponseResponse message_;
+};
+
+void BM_StreamedMessages_GrpcStub(benchmark::State& state) {
+  auto& f = fixture();
+  auto stub = zorb_api::Chat::NewStub(f.channel);
+  const auto req = f.turn();
+  std::int64_t messages = 0;
+  for (auto _ : state) {
+    grpc::ClientContext ctx;
+    for (const auto& [k, vs] : f.creds) {
+      for (const auto& v : vs) ctx.AddMetadata(k, v);
+    }
+    CountingReader reader(messages);
+    stub->async()->AddResponse(&ctx, &req, &reader);
+    reader.start();
+    reader.done.get_future().wait();
+  }
+  state.SetItemsProcessed(messages);
+}
+BENCHMARK(BM_StreamedMessages_GrpcStub)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
