@@ -4,6 +4,7 @@
 #include "zorb_api/finance.pb.h"
 #include "zorb_api/settings.pb.h"
 #include "zorb_api/short_response.pb.h"
+#include "zorb_api/team_settings.pb.h"
 #include "zorb_api/team_templates.pb.h"
 #include "zorb_api/tools.pb.h"
 
@@ -80,6 +81,29 @@ TEST(CardsSettingsSchema, EncodesOnlyWhatPresenceRulesWrite) {
          return wire::Hex(r);
        }(),
        "12 00"},
+      {"retention 0 is written",
+       [] {
+         zorb_api::TeamSettings s;
+         s.set_conversations_retention_period_days(0);
+         return wire::Hex(s);
+       }(),
+       "08 00"},
+      {"default new settings",
+       [] {
+         zorb_api::UpdateTeamSettingsRequest r;
+         r.mutable_new_settings();
+         return wire::Hex(r) + "|" + wire::Hex(zorb_api::UpdateTeamSettingsRequest());
+       }(),
+       "0A 00|"},
+      {"public share false and zero share links",
+       [] {
+         zorb_api::TeamPublicSettings p;
+         p.set_allow_public_share(false);
+         zorb_api::TopUser u;
+         u.set_share_link_count(0);
+         return wire::Hex(p) + "|" + wire::Hex(u);
+       }(),
+       "|"},
       {"short response positions",
        [] {
          zorb_api::ShortResponse r;
@@ -135,6 +159,8 @@ TEST(CardsSettingsSchema, DecodingKeepsUnknownFieldsAndUnrecognisedEnumValues) {
        "32 01 61 32 01 62 32 01 63"},
       {"short response unknown field after field 18", zorb_api::ShortResponse::default_instance(),
        "98 01 01 92 01 01 6D", "92 01 01 6D 98 01 01"},
+      {"stats field 4 kept after 5", zorb_api::GetTeamStatsResponse::default_instance(),
+       "08 01 10 02 1A 00 20 07 2A 00", "08 01 10 02 1A 00 2A 00 20 07"},
       {"overview field 11 after the known fields", zorb_api::StockOverview::default_instance(), "58 01 0A 01 54",
        "0A 01 54 58 01"},
   };
@@ -154,6 +180,13 @@ TEST(CardsSettingsSchema, PresenceReadsBack) {
   auto entry = wire::Decode<zorb_api::PermissionResponseEntry>("12 00");
   EXPECT_TRUE(entry->has_definition());
   EXPECT_NE(wire::Hex(*entry), wire::Hex(zorb_api::PermissionResponseEntry()));
+
+  auto retention = wire::Decode<zorb_api::TeamSettings>("08 00");
+  EXPECT_TRUE(retention->has_conversations_retention_period_days());
+  EXPECT_FALSE(wire::Decode<zorb_api::TeamSettings>("")->has_conversations_retention_period_days());
+  auto top = wire::Decode<zorb_api::TopUser>("");
+  EXPECT_FALSE(top->has_user());
+  EXPECT_EQ(top->user().ByteSizeLong(), 0u);
 
   auto response = wire::Decode<zorb_api::GetTemplateResponse>("");
   EXPECT_FALSE(response->has_template_());
