@@ -78,7 +78,8 @@ class MainLoop final : public Executor {
   // calling thread.
   void run();
   // Makes run() return after the current job. Safe from any thread and from
-  // jobs; pending jobs stay queued for the next run().
+  // jobs; pending jobs stay queued for the next run(). Does nothing when the
+  // loop is not running.
   void stop();
 
   // Virtual time: runs every job due within `by`, then leaves the clock at
