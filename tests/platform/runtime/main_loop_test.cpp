@@ -4,7 +4,11 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <string>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -100,6 +104,34 @@ TEST_F(MainLoopTest, LateRepeatingTimerSkipsMissedTicks) {
   loop.asyncAfter(5ms, [&] { clock.advance(32ms); });
   loop.advance(60ms);
   EXPECT_EQ(at, (std::vector<Clock::Duration>{37ms, 40ms, 50ms, 60ms}));
+}
+
+// Random delays, some jobs posting more: the run order must match a model
+// sorted by (due time, posting order), and each job must see its due time.
+TEST_F(MainLoopTest, RandomScheduleMatchesTheOrderModel) {
+  std::mt19937 random(1234);
+  using Entry = std::tuple<Clock::Duration, int>;  // due, posting number
+  std::vector<Entry> posted;
+  std::vector<Entry> ran;
+  int nextNumber = 0;
+  std::function<void(int)> postSome = [&](int depth) {
+    for (int i = 0; i < 4; ++i) {
+      const auto delay = std::chrono::milliseconds(random() % 4 * 5);  // equal due times are common
+      const Entry entry{elapsed() + delay, nextNumber++};
+      posted.push_back(entry);
+      loop.asyncAfter(delay, [&, entry, depth] {
+        EXPECT_EQ(elapsed(), std::get<0>(entry));
+        ran.push_back(entry);
+        if (depth < 3 && random() % 2 == 0) postSome(depth + 1);
+      });
+    }
+  };
+  postSome(0);
+  loop.advance(1s);
+  std::vector<Entry> model = posted;
+  std::sort(model.begin(), model.end());
+  EXPECT_EQ(ran, model);
+  EXPECT_GT(ran.size(), 10u);
 }
 
 TEST_F(MainLoopTest, KnowsItsThread) {
