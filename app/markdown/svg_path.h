@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/core/point.h"
@@ -37,7 +38,9 @@ class SVGPath {
  public:
   explicit SVGPath(std::string_view text);
 
-  const std::vector<SVGCommand>& commands() const { return commands_; }
+  const std::vector<SVGCommand>& commands() const& { return commands_; }
+  // Taken from a temporary reader, the commands are moved out.
+  std::vector<SVGCommand> commands() && { return std::move(commands_); }
 
   // The numbers of a text, read left to right: horizontal white space is
   // skipped, the longest decimal number (sign, digits, point, exponent) is
