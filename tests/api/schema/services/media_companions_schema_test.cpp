@@ -7,6 +7,7 @@
 #include "zorb_api/media.pb.h"
 #include "zorb_api_v2/voice_storage.pb.h"
 
+#include <google/protobuf/stubs/logging.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,6 +172,8 @@ TEST(MediaCompanionsSchema, DecodingKeepsUnknownFieldsAndUnrecognisedEnumValues)
       {"invalid UTF-8 in a string fails", zorb_api::CreateTokenResponse::default_instance(), "0A 02 FF FE",
        "decode failed"},
   };
+  // The runtime logs the invalid UTF-8 it refuses; the failed decode is what counts.
+  google::protobuf::LogSilencer quiet;
   for (const auto& c : cases) EXPECT_EQ(wire::Reencode(c.prototype, c.input), c.reencoded) << c.what;
 }
 
