@@ -22,6 +22,7 @@
 
 namespace {
 
+using zorb::api::messageHash;
 using zorb::api::messagesEqual;
 
 TEST(AccountManagementSchema, EncodesOnlyWhatPresenceRulesWrite) {
@@ -435,6 +436,7 @@ TEST(AccountManagementSchema, EqualityFollowsPresenceOrderAndCanonicalText) {
   map_c = map_b;
   (*map_c.mutable_ic_propagation())["z"] = true;
   EXPECT_TRUE(messagesEqual(map_a, map_b));
+  EXPECT_EQ(messageHash(map_a), messageHash(map_b));
   EXPECT_FALSE(messagesEqual(map_a, map_c));
 
   auth_mgmt::EmbeddingModel aliases_ab, aliases_ba;
@@ -453,6 +455,7 @@ TEST(AccountManagementSchema, EqualityFollowsPresenceOrderAndCanonicalText) {
   precomposed.set_name("Caf\xC3\xA9");
   decomposed.set_name("Cafe\xCC\x81");
   EXPECT_TRUE(messagesEqual(precomposed, decomposed));
+  EXPECT_EQ(messageHash(precomposed), messageHash(decomposed));
   auth_mgmt::UpdateOrganizationImageRequest bytes_a, bytes_b;
   bytes_a.set_organization_image("\xC3\xA9");
   bytes_b.set_organization_image("e\xCC\x81");
