@@ -6,6 +6,7 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,7 +58,13 @@ struct Element {
 
   // Layout.
   int cachePass = -1;
-  std::vector<std::pair<ProposedSize, Size>> cache;
+  std::array<std::pair<ProposedSize, Size>, 6> cache;
+  std::size_t cacheCount = 0;
+  // Children's sizes from the last stack measurement of this pass, and the
+  // size that measurement answered: placement at that size reuses them.
+  int stackPass = -1;
+  Size stackResult;
+  std::vector<Size> stackSizes;
   std::optional<StackKind> enclosingStack;
   std::any layoutCache;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 #include "platform/ui/declarative/element.h"
 #include "platform/ui/declarative/metrics.h"
@@ -94,6 +95,10 @@ class HostPasses {
   void place(Element& e, const Rect& frameInParent);
   void collectPreferences(Element& e, std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>>& out);
   std::optional<Animation> animation;
+  // Filled by the last evaluation: whether any node sets or reads
+  // preferences, and the elements that present sheets, popovers or alerts.
+  bool usesPreferences = false;
+  std::vector<Element*> presenters;
 
  private:
   void reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
@@ -213,7 +218,20 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   ensureView(e);
   configureView(e);
   syncSubviews(e);
-  if (n.kind == NodeKind::modifier) applyModifierEvents(e, created);
+  if (n.kind == NodeKind::modifier) {
+    applyModifierEvents(e, created);
+    switch (n.modifier.kind) {
+      case ModifierKind::preference:
+      case ModifierKind::onPreferenceChange: usesPreferences = true; break;
+      case ModifierKind::sheet:
+      case ModifierKind::fullScreenCover:
+      case ModifierKind::popover:
+      case ModifierKind::alert:
+        if (std::find(presenters.begin(), presenters.end(), &e) == presenters.end()) presenters.push_back(&e);
+        break;
+      default: break;
+    }
+  }
 }
 
 void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
@@ -228,7 +246,8 @@ void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, c
 
 void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
                                    const Environment& env) {
-  std::map<std::string, std::unique_ptr<Element>> old;
+  std::unordered_map<std::string, std::unique_ptr<Element>> old;
+  old.reserve(e.children.size());
   for (auto& c : e.children) old.emplace(c->key, std::move(c));
   e.children.clear();
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -263,6 +282,7 @@ void HostPasses::destroy(Element& e) {
   }
   if (e.disappear) host_.afterPass().push_back(std::exchange(e.disappear, nullptr));
   if (e.view) e.view->removeFromSuperview();
+  presenters.erase(std::remove(presenters.begin(), presenters.end(), &e), presenters.end());
 }
 
 void HostPasses::ensureView(Element& e) {
@@ -560,13 +580,13 @@ void HostPasses::applyModifierEvents(Element& e, bool created) {
 Size HostPasses::measure(Element& e, const ProposedSize& p) {
   if (e.cachePass != gPass) {
     e.cachePass = gPass;
-    e.cache.clear();
+    e.cacheCount = 0;
   }
-  for (const auto& [proposal, size] : e.cache) {
-    if (proposal == p) return size;
+  for (std::size_t i = 0; i < e.cacheCount; ++i) {
+    if (e.cache[i].first == p) return e.cache[i].second;
   }
   Size s = measureUncached(e, p);
-  if (e.cache.size() < 8) e.cache.emplace_back(p, s);
+  if (e.cacheCount < e.cache.size()) e.cache[e.cacheCount++] = {p, s};
   return s;
 }
 
@@ -678,6 +698,9 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
       total = {std::max(total.width, sizes[i].width), std::max(total.height, sizes[i].height)};
     }
     if (out) *out = sizes;
+    e.stackPass = gPass;
+    e.stackResult = total;
+    e.stackSizes = std::move(sizes);
     return total;
   }
   bool v = vertical(n.stack);
@@ -737,8 +760,12 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     sumAlong += alongOf(s);
     maxCross = std::max(maxCross, crossOf(s));
   }
+  Size result = v ? Size{maxCross, sumAlong} : Size{sumAlong, maxCross};
   if (out) *out = sizes;
-  return v ? Size{maxCross, sumAlong} : Size{sumAlong, maxCross};
+  e.stackPass = gPass;
+  e.stackResult = result;
+  e.stackSizes = std::move(sizes);
+  return result;
 }
 
 ProposedSize HostPasses::frameChildProposal(const Modifier& m, const ProposedSize& p) const {
@@ -882,7 +909,11 @@ void HostPasses::place(Element& e, const Rect& f) {
   switch (n.kind) {
     case NodeKind::stack: {
       std::vector<Size> sizes;
-      measureStack(e, {size.width, size.height}, &sizes);
+      if (e.stackPass == gPass && e.stackResult == size && e.stackSizes.size() == e.children.size()) {
+        sizes = e.stackSizes;  // placed at the size it last measured: same children's sizes
+      } else {
+        measureStack(e, {size.width, size.height}, &sizes);
+      }
       if (n.stack == StackKind::depth) {
         for (std::size_t i = 0; i < e.children.size(); ++i) place(*e.children[i], align(sizes[i], local, n.alignment));
         break;
@@ -1192,6 +1223,8 @@ void HostingView::evaluate() {
   if (!rootElement_) rootElement_ = makeElement(nullptr, "root");
   Environment env;
   env.font = Font::preferred(TextStyle::body, traits_.preferredContentSizeCategory);
+  passes.usesPreferences = false;
+  passes.presenters.clear();
   passes.reconcile(*rootElement_, root_.shared(), env);
   if (rootElement_->view->superview() != this) addSubview(rootElement_->view);
   dirty_ = false;
@@ -1208,17 +1241,13 @@ void HostingView::layoutSubviews() {
   // The root is centred in the area it was offered, as a window centres it.
   Rect r{area.midX() - s.width / 2, area.midY() - s.height / 2, s.width, s.height};
   passes.place(*rootElement_, r);
-  std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>> prefs;
-  passes.collectPreferences(*rootElement_, prefs);
+  if (passes.usesPreferences) {
+    std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>> prefs;
+    passes.collectPreferences(*rootElement_, prefs);
+  }
   passes.animation.reset();
   // Sheets, alerts and popovers follow their bindings once frames are known.
-  std::vector<Element*> stack{rootElement_.get()};
-  while (!stack.empty()) {
-    Element* e = stack.back();
-    stack.pop_back();
-    for (auto& c : e->children) stack.push_back(c.get());
-    if (e->secondary) stack.push_back(e->secondary.get());
-    if (e->node->kind != NodeKind::modifier) continue;
+  for (Element* e : std::vector<Element*>(passes.presenters)) {
     const Modifier& m = e->node->modifier;
     bool isPresentation = m.kind == ModifierKind::sheet || m.kind == ModifierKind::fullScreenCover ||
                           m.kind == ModifierKind::popover;

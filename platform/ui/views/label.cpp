@@ -1,5 +1,6 @@
 #include "platform/ui/views/label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,21 +33,25 @@ void Label::setText(std::string_view text) { setAttributedText(AttributedString(
 
 void Label::setAttributedText(AttributedString s) {
   attributed_ = std::move(s);
+  invalidateMeasurements();
   invalidateIntrinsicContentSize();
 }
 
 void Label::setFont(Font f) {
   font_ = std::move(f);
+  invalidateMeasurements();
   invalidateIntrinsicContentSize();
 }
 
 void Label::setNumberOfLines(int n) {
   numberOfLines_ = n;
+  invalidateMeasurements();
   invalidateIntrinsicContentSize();
 }
 
 void Label::setLineBreakMode(LineBreakMode m) {
   lineBreakMode_ = m;
+  invalidateMeasurements();
   invalidateIntrinsicContentSize();
 }
 
@@ -76,9 +81,19 @@ Size Label::sizeThatFits(Size size) const {
   if (attributed_.empty()) return {0, 0};
   double width = size.width > 0 ? size.width : std::numeric_limits<double>::infinity();
   if (numberOfLines_ == 1) width = std::numeric_limits<double>::infinity();
-  TextLayout layout = measurerFor(this).layout(
-      resolvedText(), container({width, std::numeric_limits<double>::infinity()}));
-  Size s{ceilPoint(layout.size.width), ceilPoint(layout.size.height)};
+  const TextMeasurer* measurer = &measurerFor(this);
+  Size s;
+  auto hit = std::find_if(cache_.begin(), cache_.end(), [&](const Measured& m) {
+    return m.measurer == measurer && m.width == width;
+  });
+  if (hit != cache_.end()) {
+    s = hit->size;
+  } else {
+    TextLayout layout = measurer->layout(resolvedText(), container({width, std::numeric_limits<double>::infinity()}));
+    s = {ceilPoint(layout.size.width), ceilPoint(layout.size.height)};
+    if (cache_.size() >= 4) cache_.erase(cache_.begin());
+    cache_.push_back({measurer, width, s});
+  }
   // A one-line label never asks for more than it was offered.
   if (numberOfLines_ == 1 && size.width > 0 && s.width > size.width) s.width = size.width;
   return s;

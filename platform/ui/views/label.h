@@ -10,6 +10,8 @@
 //   Size s = label->sizeThatFits({200, 1e9});
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/core/font.h"
 #include "platform/ui/text/attributed_string.h"
 #include "platform/ui/text/paragraph_style.h"
@@ -17,6 +19,8 @@
 #include "platform/ui/views/view.h"
 
 namespace zorb::ui {
+
+class TextMeasurer;
 
 class Label : public View {
  public:
@@ -53,6 +57,14 @@ class Label : public View {
 
  private:
   TextContainer container(Size size) const;
+  void invalidateMeasurements() const { cache_.clear(); }
+  // Recent measurements: (measurer, offered width) -> size.
+  struct Measured {
+    const TextMeasurer* measurer;
+    double width;
+    Size size;
+  };
+  mutable std::vector<Measured> cache_;
   AttributedString attributed_;
   Font font_ = Font::systemFont(17);
   int numberOfLines_ = 1;

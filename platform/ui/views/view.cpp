@@ -27,9 +27,8 @@ View::~View() {
 // --- Hierarchy ---------------------------------------------------------------
 
 Window* View::window() const {
-  const View* v = this;
-  while (v->superview_) v = v->superview_;
-  return const_cast<Window*>(dynamic_cast<const Window*>(v));
+  if (isWindow_) return static_cast<Window*>(const_cast<View*>(this));
+  return window_;
 }
 
 void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view), subviews_.size()); }
@@ -107,6 +106,7 @@ void View::walkWillMoveToWindow(Window* newWindow) {
 }
 
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow) {
+  window_ = newWindow;
   if (oldWindow) oldWindow->viewLeavingWindow(this);
   didMoveToWindow();
   for (const auto& s : std::vector<std::shared_ptr<View>>(subviews_)) {
@@ -295,8 +295,8 @@ void View::layoutIfNeeded() {
   top->layoutSubtreeIfNeeded();
 }
 
-void View::layoutSubtreeIfNeeded() {
-  checkSafeArea();
+void View::layoutSubtreeIfNeeded(std::optional<EdgeInsets> parentInsets) {
+  EdgeInsets mine = checkSafeArea(parentInsets);
   if (needsLayout_) {
     needsLayout_ = false;
     if (viewController_) viewController_->viewWillLayoutSubviews();
@@ -306,7 +306,7 @@ void View::layoutSubtreeIfNeeded() {
   // Subviews may be added or removed while their siblings lay out.
   auto children = subviews_;
   for (auto& s : children) {
-    if (s->superview_ == this) s->layoutSubtreeIfNeeded();
+    if (s->superview_ == this) s->layoutSubtreeIfNeeded(mine);
   }
 }
 
@@ -365,20 +365,35 @@ void View::setLayoutMargins(const EdgeInsets& m) {
 }
 
 EdgeInsets View::safeAreaInsets() const {
+  if (isWindow_) return static_cast<const Window*>(this)->windowSafeAreaInsets() + additionalSafeAreaInsets_;
+  if (!superview_) return additionalSafeAreaInsets_;
+  return safeAreaFromParent(superview_->safeAreaInsets());
+}
+
+// The part of the superview's unsafe edges that this view covers, plus the
+// insets its controller adds.
+EdgeInsets View::safeAreaFromParent(const EdgeInsets& parentInsets) const {
+  if (isWindow_ || !superview_) return safeAreaInsets();
+  // Inside a parent with no unsafe edges nothing is unsafe.
+  if (parentInsets == EdgeInsets{}) return additionalSafeAreaInsets_;
+  Rect parentSafe = superview_->bounds_.inset(parentInsets);
   EdgeInsets base;
-  if (const auto* w = dynamic_cast<const Window*>(this)) {
-    base = w->windowSafeAreaInsets();
-  } else if (superview_) {
-    Rect parentSafe = superview_->bounds_.inset(superview_->safeAreaInsets());
+  if (transform_.isIdentity()) {
+    // Both rectangles are in the superview's bounds coordinates.
+    Rect f = frame();
+    base = {std::max(0.0, parentSafe.minY() - f.minY()), std::max(0.0, parentSafe.minX() - f.minX()),
+            std::max(0.0, f.maxY() - parentSafe.maxY()), std::max(0.0, f.maxX() - parentSafe.maxX())};
+  } else {
     Rect r = convertFrom(parentSafe, superview_);
     const Rect& b = bounds_;
     base = {std::max(0.0, r.minY() - b.minY()), std::max(0.0, r.minX() - b.minX()),
             std::max(0.0, b.maxY() - r.maxY()), std::max(0.0, b.maxX() - r.maxX())};
-    base.top = std::min(base.top, b.height());
-    base.bottom = std::min(base.bottom, b.height());
-    base.left = std::min(base.left, b.width());
-    base.right = std::min(base.right, b.width());
   }
+  const Rect& b = bounds_;
+  base.top = std::min(base.top, b.height());
+  base.bottom = std::min(base.bottom, b.height());
+  base.left = std::min(base.left, b.width());
+  base.right = std::min(base.right, b.width());
   return base + additionalSafeAreaInsets_;
 }
 
@@ -387,14 +402,15 @@ void View::setAdditionalSafeAreaInsets(const EdgeInsets& e) {
   setNeedsLayout();
 }
 
-void View::checkSafeArea() {
-  EdgeInsets now = safeAreaInsets();
+EdgeInsets View::checkSafeArea(std::optional<EdgeInsets> parentInsets) {
+  EdgeInsets now = parentInsets ? safeAreaFromParent(*parentInsets) : safeAreaInsets();
   if (now != lastSafeArea_) {
     lastSafeArea_ = now;
     needsLayout_ = true;
     safeAreaInsetsDidChange();
     if (viewController_) viewController_->viewSafeAreaInsetsDidChange();
   }
+  return now;
 }
 
 namespace {
@@ -436,8 +452,8 @@ TraitCollection View::traitCollection() const {
   TraitCollection t;
   if (superview_) {
     t = superview_->traitCollection();
-  } else if (const auto* w = dynamic_cast<const Window*>(this)) {
-    t = w->windowTraits();
+  } else if (isWindow_) {
+    t = static_cast<const Window*>(this)->windowTraits();
   }
   if (viewController_) viewController_->applyTraitOverrides(t);
   if (overrideUserInterfaceStyle && *overrideUserInterfaceStyle != UserInterfaceStyle::unspecified) {
@@ -468,8 +484,8 @@ void View::propagateTraitsChange() {
   TraitCollection inherited;
   if (superview_) {
     inherited = superview_->traitCollection();
-  } else if (const auto* w = dynamic_cast<const Window*>(this)) {
-    inherited = w->windowTraits();
+  } else if (isWindow_) {
+    inherited = static_cast<const Window*>(this)->windowTraits();
   }
   updateTraitsCache(inherited);
 }

@@ -259,7 +259,12 @@ class View : public LayoutItem {
 
  protected:
   // Runs layoutSubviews if needed, then recurses into the subviews.
-  void layoutSubtreeIfNeeded();
+  // `parentInsets`: the superview's safe-area insets when already known.
+  void layoutSubtreeIfNeeded(std::optional<EdgeInsets> parentInsets = std::nullopt);
+  // Set by Window; saves a type check on every walk to the root.
+  bool isWindow_ = false;
+  // The window at the root, kept up to date as the view moves.
+  Window* window_ = nullptr;
   // Re-reads traits after a move or an override change, telling every view
   // whose effective traits changed.
   void propagateTraitsChange();
@@ -273,7 +278,8 @@ class View : public LayoutItem {
   void applyAutoresizing(Size oldSuperSize, Size newSuperSize);
   void walkWillMoveToWindow(Window* newWindow);
   void detachFromSuperview();
-  void checkSafeArea();
+  EdgeInsets checkSafeArea(std::optional<EdgeInsets> parentInsets);
+  EdgeInsets safeAreaFromParent(const EdgeInsets& parentInsets) const;
   void updateTraitsCache(const TraitCollection& inherited);
 
   View* superview_ = nullptr;

@@ -1,0 +1,70 @@
+// Layout and measurement of a retained view tree of N views: rows of a
+// vertical stack, each row a horizontal stack of an icon, a wrapping label
+// and a button, inside a scroll view. Each iteration resizes the root so
+// every view lays out and every label is measured again. Cost should grow
+// linearly: 10x the views, at most ~12x the time.
+#include <benchmark/benchmark.h>
+
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/stack_view.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+namespace {
+
+// Views per row: the row stack, icon, label, button and the button's two subviews.
+constexpr int kViewsPerRow = 6;
+
+std::shared_ptr<Window> makeTree(ManualTimeline& clock, int views) {
+  auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+  auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 390, 844});
+  scroll->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleHeight;
+  auto column = std::make_shared<StackView>();
+  column->spacing = 8;
+  int rows = views / kViewsPerRow;
+  for (int i = 0; i < rows; ++i) {
+    auto icon = std::make_shared<ImageView>(Image::systemNamed("star", 20));
+    auto label = std::make_shared<Label>();
+    label->setNumberOfLines(0);
+    label->setFont(Font::systemFont(15));
+    label->setText("Conversation number " + std::to_string(i) + " with a title long enough to wrap");
+    auto button = std::make_shared<Button>();
+    button->setTitle("Open");
+    auto row = std::make_shared<StackView>(std::vector<std::shared_ptr<View>>{icon, label, button});
+    row->axis = LayoutAxis::horizontal;
+    row->spacing = 12;
+    row->alignment = StackAlignment::center;
+    column->addArrangedSubview(row);
+  }
+  scroll->addSubview(column);
+  window->addSubview(scroll);
+  return window;
+}
+
+void layoutTree(benchmark::State& state) {
+  ManualTimeline clock;
+  auto window = makeTree(clock, static_cast<int>(state.range(0)));
+  auto* scroll = static_cast<ScrollView*>(window->subviews().front().get());
+  auto* column = static_cast<StackView*>(scroll->subviews().front().get());
+  bool wide = false;
+  for (auto _ : state) {
+    wide = !wide;
+    double width = wide ? 390 : 375;
+    window->setFrame({0, 0, width, 844});
+    Size s = column->sizeThatFits({width, 0});
+    column->setFrame({0, 0, width, s.height});
+    scroll->setContentSize(s);
+    window->layoutIfNeeded();
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(layoutTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace zorb::ui
+
+BENCHMARK_MAIN();
