@@ -56,7 +56,7 @@ const char* kindName(const NodeImpl& n) {
 // The explicit identity of a node: the first .id() in its modifier chain.
 std::optional<std::string> explicitId(const NodeImpl* n) {
   for (; n && n->kind == NodeKind::modifier; n = n->child.get()) {
-    if (n->modifier.kind == ModifierKind::id) return n->modifier.text1;
+    if (n->modifier().kind == ModifierKind::id) return n->modifier().text1;
   }
   return std::nullopt;
 }
@@ -178,7 +178,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
       break;
     }
     case NodeKind::modifier: {
-      const Modifier& m = n.modifier;
+      const Modifier& m = n.modifier();
       Environment inner = modified(env, m);
       if (m.kind == ModifierKind::resizable) inner.resizable = true;
       e.env = inner;
@@ -220,7 +220,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   syncSubviews(e);
   if (n.kind == NodeKind::modifier) {
     applyModifierEvents(e, created);
-    switch (n.modifier.kind) {
+    switch (n.modifier().kind) {
       case ModifierKind::preference:
       case ModifierKind::onPreferenceChange: usesPreferences = true; break;
       case ModifierKind::sheet:
@@ -415,7 +415,7 @@ void HostPasses::configureView(Element& e) {
       if (n.update) n.update(v);
       break;
     case NodeKind::modifier: {
-      const Modifier& m = n.modifier;
+      const Modifier& m = n.modifier();
       auto& nv = static_cast<NodeView&>(v);
       switch (m.kind) {
         case ModifierKind::opacity: v.setAlpha(m.v1); break;
@@ -451,13 +451,13 @@ void HostPasses::syncSubviews(Element& e) {
   std::vector<View*> wanted;
   bool secondaryBehind = false;
   if (e.node->kind == NodeKind::modifier && e.secondary) {
-    auto k = e.node->modifier.kind;
+    auto k = e.node->modifier().kind;
     secondaryBehind = k == ModifierKind::background;
     if (k == ModifierKind::mask) {
       e.view->layer().mask = e.secondary->view;
     }
   }
-  bool secondaryIsSubview = e.secondary && e.node->modifier.kind != ModifierKind::mask;
+  bool secondaryIsSubview = e.secondary && e.node->modifier().kind != ModifierKind::mask;
   if (secondaryIsSubview && secondaryBehind) wanted.push_back(e.secondary->view.get());
   for (auto& c : e.children) wanted.push_back(c->view.get());
   if (secondaryIsSubview && !secondaryBehind) wanted.push_back(e.secondary->view.get());
@@ -472,7 +472,7 @@ void HostPasses::syncSubviews(Element& e) {
 }
 
 void HostPasses::applyModifierEvents(Element& e, bool created) {
-  const Modifier& m = e.node->modifier;
+  const Modifier& m = e.node->modifier();
   HostingView& host = host_;
   switch (m.kind) {
     case ModifierKind::onAppear:
@@ -533,7 +533,7 @@ void HostPasses::applyModifierEvents(Element& e, bool created) {
         case Gesture::Kind::magnification: g = std::make_shared<PinchGestureRecognizer>(); break;
       }
       g->addAction([self](GestureRecognizer& r) {
-        const Gesture& cur = self->node->modifier.gesture;
+        const Gesture& cur = self->node->modifier().gesture;
         View* v = r.view();
         switch (cur.kind) {
           case Gesture::Kind::tap:
@@ -725,8 +725,8 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
       flexibility[i] = hi - lo;
       priority[i] = 0;
       for (const NodeImpl* k = e.children[i]->node.get(); k && k->kind == NodeKind::modifier; k = k->child.get()) {
-        if (k->modifier.kind == ModifierKind::layoutPriority) {
-          priority[i] = k->modifier.v1;
+        if (k->modifier().kind == ModifierKind::layoutPriority) {
+          priority[i] = k->modifier().v1;
           break;
         }
       }
@@ -804,7 +804,7 @@ Size HostPasses::frameResult(const Modifier& m, const ProposedSize& p, Size chil
 }
 
 Size HostPasses::measureModifier(Element& e, const ProposedSize& p) {
-  const Modifier& m = e.node->modifier;
+  const Modifier& m = e.node->modifier();
   if (e.children.empty()) return {};
   Element& child = *e.children[0];
   child.enclosingStack = e.enclosingStack;
@@ -869,20 +869,20 @@ void HostPasses::place(Element& e, const Rect& f) {
   View& v = *e.view;
   Rect old = v.frame();
   if (e.node->kind == NodeKind::modifier) {
-    const Modifier& m = e.node->modifier;
+    const Modifier& m = e.node->modifier();
     if (m.kind == ModifierKind::scale || m.kind == ModifierKind::rotation) {
       v.setTransform(AffineTransform::identity());
       v.setAnchorPoint(m.anchor);
     }
   }
   Rect frame = f;
-  if (e.node->kind == NodeKind::modifier && e.node->modifier.kind == ModifierKind::ignoresSafeArea &&
+  if (e.node->kind == NodeKind::modifier && e.node->modifier().kind == ModifierKind::ignoresSafeArea &&
       v.superview()) {
     // Grow into the unsafe edges the frame touches, in the host's space.
     EdgeInsets safe = host_.safeAreaInsets();
     Rect hostBounds = host_.bounds();
     Rect inHost = v.superview()->convert(f, &host_);
-    EdgeSet edges = e.node->modifier.edges;
+    EdgeSet edges = e.node->modifier().edges;
     const double eps = 0.5;
     if ((edges & Edge::top) && inHost.minY() <= hostBounds.minY() + safe.top + eps) {
       frame.origin.y -= inHost.minY() - hostBounds.minY();
@@ -995,7 +995,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     default: break;
   }
   if (n.kind == NodeKind::modifier) {
-    const Modifier& m = n.modifier;
+    const Modifier& m = n.modifier();
     if (m.kind == ModifierKind::scale) v.setTransform(AffineTransform::scale(m.v1, m.v2));
     if (m.kind == ModifierKind::rotation) v.setTransform(AffineTransform::rotation(m.v1));
     if (m.kind == ModifierKind::clipShape) {
@@ -1013,7 +1013,7 @@ void HostPasses::place(Element& e, const Rect& f) {
 }
 
 void HostPasses::placeModifier(Element& e, Size size) {
-  const Modifier& m = e.node->modifier;
+  const Modifier& m = e.node->modifier();
   Rect local{0, 0, size.width, size.height};
   if (e.children.empty()) return;
   Element& child = *e.children[0];
@@ -1066,7 +1066,7 @@ void HostPasses::collectPreferences(
   for (auto& c : e.children) collectPreferences(*c, mine);
   if (e.secondary) collectPreferences(*e.secondary, mine);
   if (e.node->kind == NodeKind::modifier) {
-    const Modifier& m = e.node->modifier;
+    const Modifier& m = e.node->modifier();
     if (m.kind == ModifierKind::preference) {
       auto it = mine.find(m.text1);
       if (it == mine.end()) {
@@ -1115,7 +1115,7 @@ void LayoutSubview::place(Point position, UnitPoint anchor, const ProposedSize& 
 
 double LayoutSubview::priority() const {
   for (const NodeImpl* k = element->node.get(); k && k->kind == NodeKind::modifier; k = k->child.get()) {
-    if (k->modifier.kind == ModifierKind::layoutPriority) return k->modifier.v1;
+    if (k->modifier().kind == ModifierKind::layoutPriority) return k->modifier().v1;
   }
   return 0;
 }
@@ -1248,7 +1248,7 @@ void HostingView::layoutSubviews() {
   passes.animation.reset();
   // Sheets, alerts and popovers follow their bindings once frames are known.
   for (Element* e : std::vector<Element*>(passes.presenters)) {
-    const Modifier& m = e->node->modifier;
+    const Modifier& m = e->node->modifier();
     bool isPresentation = m.kind == ModifierKind::sheet || m.kind == ModifierKind::fullScreenCover ||
                           m.kind == ModifierKind::popover;
     if (isPresentation) {
@@ -1256,7 +1256,7 @@ void HostingView::layoutSubviews() {
       if (e->presented && !e->presented->presentingViewController()) e->presented.reset();
       if (want && !e->presented) {
         afterPass_.push_back([this, e] {
-          const Modifier& mm = e->node->modifier;
+          const Modifier& mm = e->node->modifier();
           ViewController* presenter = nullptr;
           for (View* v = this; v && !presenter; v = v->superview()) presenter = v->viewController();
           if (!presenter) {

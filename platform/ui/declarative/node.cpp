@@ -31,8 +31,9 @@ Node::Node() : impl_(emptyImpl()) {}
   NodeImpl impl;                           \
   impl.kind = NodeKind::modifier;          \
   impl.child = impl_;                      \
-  impl.modifier.kind = ModifierKind::KIND; \
-  Modifier& m = impl.modifier;             \
+  impl.mod = std::make_unique<Modifier>(); \
+  impl.mod->kind = ModifierKind::KIND;     \
+  Modifier& m = *impl.mod;                 \
   BODY;                                    \
   (void)m;                                 \
   return makeNode(std::move(impl))

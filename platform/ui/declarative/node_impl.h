@@ -146,7 +146,12 @@ struct Modifier {
 struct NodeImpl {
   NodeKind kind = NodeKind::empty;
   std::shared_ptr<const NodeImpl> child;  // modifiers
-  Modifier modifier;
+  // Only modifier nodes carry one; kept apart so other nodes stay small.
+  std::unique_ptr<Modifier> mod;
+  const Modifier& modifier() const {
+    static const Modifier none;
+    return mod ? *mod : none;
+  }
   std::vector<Node> children;
   AttributedString text;
   Image image;

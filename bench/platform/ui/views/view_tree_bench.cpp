@@ -1,7 +1,8 @@
 // Layout and measurement of a retained view tree of N views: rows of a
 // vertical stack, each row a horizontal stack of an icon, a wrapping label
-// and a button, inside a scroll view. Each iteration resizes the root so
-// every view lays out and every label is measured again. Cost should grow
+// and a button, inside a scroll view. Each iteration resizes the root to a
+// width not used before, so every view lays out and every label is measured
+// again. Cost should grow
 // linearly: 10x the views, at most ~12x the time.
 #include <benchmark/benchmark.h>
 
@@ -49,10 +50,9 @@ void layoutTree(benchmark::State& state) {
   auto window = makeTree(clock, static_cast<int>(state.range(0)));
   auto* scroll = static_cast<ScrollView*>(window->subviews().front().get());
   auto* column = static_cast<StackView*>(scroll->subviews().front().get());
-  bool wide = false;
+  double width = 300;
   for (auto _ : state) {
-    wide = !wide;
-    double width = wide ? 390 : 375;
+    width = width >= 430 ? 300 : width + 0.5;
     window->setFrame({0, 0, width, 844});
     Size s = column->sizeThatFits({width, 0});
     column->setFrame({0, 0, width, s.height});
