@@ -1,0 +1,102 @@
+// MarkdownOptions: per-view markdown settings, and RegexOptions, the one set
+// of compiled regular expressions with which every markdown stage finds the
+// reply markup tags, inline code and mathematics in model text.
+//
+// Reply markup tags (artifacts, inline generated images, image-search
+// results, tool-use cards, rich-content and render cards) arrive inside
+// streamed text. Each kind has an "opening" expression (an opening tag whose
+// closing tag has not arrived yet, matched to the end of the text) and a
+// "wrapping" expression (one complete tag).
+//
+// Values, immutable once built; the compiled expressions may be used from
+// several threads at once. `MarkdownOptions::shared()` compiles its set once
+// per process.
+//
+//   auto regex = RegexOptions::make();              // nullopt if a pattern fails
+//   for (const auto* re : regex->wrappingList()) { ... re->matches(text) ... }
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/regular_expression.h"
+
+namespace zorb::markdown {
+
+// The tag kinds in the order every stage walks them.
+enum class ReplyTagKind { artifact, inlineImage, inlineCard, inlineRenderCard, inlineSearchImage, toolUsageCard };
+
+// Tag names and the attribute expressions readers use on a fenced tag block.
+struct ReplyTags {
+  static constexpr std::string_view kCodeFenceMacro = "<|CODE_FENCE_MACRO|>";
+  static std::string_view tagName(ReplyTagKind kind);
+  static constexpr std::string_view kArtifactAttributes =
+      R"re(<ordaArtifact artifact_id="(.+?)" artifact_version_id="(.+?)" title="(.+?)" contentType="(.+?)">)re";
+  static constexpr std::string_view kLegacyArtifactAttributes = R"re(<ordaArtifact title="(.+?)" contentType="(.+?)">)re";
+  static constexpr std::string_view kInlineImageAttributes =
+      R"re(<image_generation_card id="(.+?)" query="(.+?)" size="(.+?)" position="(.+?)">)re";
+  static constexpr std::string_view kSearchImageAttributes =
+      R"re(<images_search_card id="(.+?)" query="(.+?)" size="(.+?)" position="(.+?)">)re";
+  static constexpr std::string_view kRichContentAttributes = R"re(<zorb:richcontent id="(.+?)" type="(.+?)">)re";
+  static constexpr std::string_view kRenderCardAttributes = R"re(<zorb:render card_id="(.+?)" card_type="(.+?)">)re";
+};
+
+class RegexOptions {
+ public:
+  using Regex = foundation::RegularExpression;
+
+  // Compiles the 19 expressions; nothing (after logging) when one fails.
+  static std::optional<RegexOptions> make();
+
+  static std::string openingPattern(std::string_view tagName);
+  static std::string wrappingPattern(std::string_view tagName);
+
+  Regex inlineImageOpeningRegex = placeholder();
+  Regex inlineImageWrappingRegex = placeholder();
+  Regex inlineSearchImageOpeningRegex = placeholder();
+  Regex inlineSearchImageWrappingRegex = placeholder();
+  Regex ordaToolUsageCardOpeningRegex = placeholder();
+  Regex ordaToolUsageCardWrappingRegex = placeholder();
+  Regex inlineCardOpeningRegex = placeholder();
+  Regex inlineCardWrappingRegex = placeholder();
+  Regex inlineRenderCardOpeningRegex = placeholder();
+  Regex inlineRenderCardWrappingRegex = placeholder();
+  Regex artifactOpeningRegex = placeholder();
+  Regex artifactWrappingRegex = placeholder();
+  Regex listOfLinksRegex = placeholder();
+  Regex extractLinkRegex = placeholder();
+  Regex inlineCodeRegex = placeholder();
+  Regex regexDoubleDollar = placeholder();
+  Regex regexSingleDollar = placeholder();
+  Regex soloDoubleDollarRegex = placeholder();
+  Regex envRegex = placeholder();
+
+  // Artifact, inline image, rich-content card, render card, image search, tool use.
+  std::array<const Regex*, 6> wrappingList() const;
+  std::array<const Regex*, 6> openingList() const;
+
+  // Equal when every expression has the same pattern (compiled expressions
+  // compare by pattern and options, as the platform's do).
+  friend bool operator==(const RegexOptions& a, const RegexOptions& b);
+
+ private:
+  RegexOptions() = default;
+  static const Regex& placeholder();
+};
+
+struct MarkdownOptions {
+  std::optional<std::string> baseURL;
+  std::optional<RegexOptions> regexOptions = RegexOptions::make();
+  bool animateTextStreaming = true;
+  bool isInTable = false;
+  bool shouldRenderToolUseCards = true;
+
+  // The process-wide default, built on first use under a once-only guard.
+  static const MarkdownOptions& shared();
+
+  friend bool operator==(const MarkdownOptions&, const MarkdownOptions&) = default;
+};
+
+}  // namespace zorb::markdown

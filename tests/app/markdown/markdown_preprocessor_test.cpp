@@ -1,0 +1,100 @@
+#include "app/markdown/markdown_preprocessor.h"
+
+#include <gtest/gtest.h>
+
+namespace zorb::markdown {
+namespace {
+
+const RegexOptions& regex() {
+  static const RegexOptions r = *RegexOptions::make();
+  return r;
+}
+
+std::string pre(std::string_view text, const FeatureGate& gate = {}) {
+  return MarkdownPreprocessor::preprocess(text, regex(), gate);
+}
+
+TEST(MarkdownPreprocessorTest, RewritesTable) {
+  static const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Plain *text* with a [link](https://a.b).", "Plain *text* with a [link](https://a.b)."},
+      {"", ""},
+      {"Let $x$ be", "Let `\\(x\\)` be"},
+      {"It costs $5 and $10.", "It costs $5 and $10."},
+      {"Already \\(y\\) here", "Already `\\(y\\)` here"},
+      {"see [x3] here", "see [x3](https://citation.zorb.invalid/) here"},
+      {"code `[x3]` stays", "code `[x3]` stays"},
+      {"```\n[x3] $x$\n```\nafter [x3]", "```\n[x3] $x$\n```\nafter [x3](https://citation.zorb.invalid/)"},
+      {"a<br>-b `c<br>-d`", "ab `c<br>-d`"},
+      {"A\n$$\nE=mc^2\n$$\nB", "A\n\n```\n\\[\nE=mc^2\n\\]ZORB_BLOCK_LATEX\n```\n\nB"},
+      {"A $$\nx^2", "A \n```\n\\[\nx^2\n\\]ZORB_BLOCK_LATEX_TEMP\n```\n"},
+      {"\\begin{equation}\\begin{align}x",
+       "\n```\n\\[\n\\begin{equation}\\begin{align}x\\end{align}\\end{equation}\n\\]ZORB_BLOCK_LATEX_TEMP\n```\n"},
+      {"\\begin{equation}x\\end{align}", "\\begin{equation}x\\end{align}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pre(c.in), c.out) << c.in;
+}
+
+TEST(MarkdownPreprocessorTest, FencesCompleteTagsWithTheirLineIndent) {
+  EXPECT_EQ(pre("a <zorb:richcontent id=\"1\" type=\"t\"></zorb:richcontent> b"),
+            "a \n```\n\n<zorb:richcontent id=\"1\" type=\"t\"></zorb:richcontent>\n\n```\n b");
+  EXPECT_EQ(pre("<zorb:richcontent id=\"1\" type=\"t\"></zorb:richcontent>"),
+            "```\n\n<zorb:richcontent id=\"1\" type=\"t\"></zorb:richcontent>\n\n```");
+  EXPECT_EQ(pre("- item\n  <zorb:richcontent id=\"1\" type=\"t\">x</zorb:richcontent>\n"),
+            "- item\n  \n  ```\n\n<zorb:richcontent id=\"1\" type=\"t\">x</zorb:richcontent>\n\n  ```\n");
+}
+
+TEST(MarkdownPreprocessorTest, MasksFencesInsideArtifactsAndTheStreamingTag) {
+  const std::string complete = "<ordaArtifact title=\"t\">\n```py\nx\n```\n</ordaArtifact>";
+  EXPECT_EQ(pre(complete),
+            "```\n\n<ordaArtifact title=\"t\">\n<|CODE_FENCE_MACRO|>py\nx\n<|CODE_FENCE_MACRO|>\n</ordaArtifact>\n\n```");
+  std::string streaming = pre(complete + "\n<ordaArtifact title=\"u\">\nbody");
+  EXPECT_TRUE(streaming.ends_with("<ordaArtifact title=\"u\">\nbody\n\n<|CODE_FENCE_MACRO|>")) << streaming;
+  // Only the first kind in list order with a streaming tag is handled.
+  std::string both = pre("<image_generation_card id=\"1\" query=\"q\" size=\"s\" position=\"p\">\n<ordaArtifact title=\"u\">");
+  EXPECT_TRUE(both.starts_with("<image_generation_card id=\"1\" query=\"q\" size=\"s\" position=\"p\">\n```\n\n<ordaArtifact"))
+      << both;
+}
+
+TEST(MarkdownPreprocessorTest, RenderCitationsBecomeEscapedLinks) {
+  const std::string tag =
+      "<zorb:render card_id=\"c1\" card_type=\"citation_card\" type=\"render_inline_citation\">"
+      "<argument name=\"citation_id\">7</argument></zorb:render>";
+  EXPECT_EQ(pre("Fact" + tag + "."),
+            "Fact [[7]](zorb://citation?card_id=c1&card_type=citation_card&type=render_inline_citation&citation_id=7).");
+  // Without a usable argument the tag goes, and so does every other render
+  // tag of the text.
+  EXPECT_EQ(pre("A<zorb:render card_id=\"c\" card_type=\"k\" type=\"render_inline_citation\"></zorb:render>B"
+                "<zorb:render card_id=\"d\" card_type=\"k\">x</zorb:render>C"),
+            "ABC");
+  // Model text cannot close the destination or add query items.
+  std::string evil = pre(
+      "<zorb:render card_id=\"a)[x](javascript:1)&b=1\" card_type=\"k\" type=\"render_inline_citation\">"
+      "<argument name=\"citation_id\">]](http://evil)</argument></zorb:render>");
+  EXPECT_EQ(evil,
+            " [[&#93;&#93;(http://evil)]](zorb://citation?card_id=a%29%5Bx%5D%28javascript%3A1%29%26b%3D1"
+            "&card_type=k&type=render_inline_citation&citation_id=%5D%5D%28http%3A%2F%2Fevil%29)");
+}
+
+TEST(MarkdownPreprocessorTest, ChartFencesCompleteOnlyBehindTheGate) {
+  const std::string text = "```chartjs\n{}\n```\n\n```chartjs\n{\"a\":";
+  FeatureGate on = [](std::string_view name) { return name == "ios_display_chartjs_charts"; };
+  EXPECT_EQ(pre(text, on), "```chartjs-complete\n{}\n```\n\n```chartjs\n{\"a\":");
+  EXPECT_EQ(pre(text), text);
+}
+
+TEST(MarkdownPreprocessorTest, OutsideCodeRangesSkipSpansAndFences) {
+  auto ranges = [](std::u16string_view t) { return MarkdownPreprocessor::outsideCodeRanges(t, regex()); };
+  EXPECT_TRUE(ranges(u"").empty());
+  EXPECT_EQ(ranges(u"abc"), (std::vector<foundation::TextRange>{{0, 3}}));
+  EXPECT_EQ(ranges(u"a `b` c"), (std::vector<foundation::TextRange>{{0, 2}, {5, 2}}));
+  // An indented fence ends at the first line indented less than it.
+  EXPECT_EQ(ranges(u"x\n  ```\n  code\nout"), (std::vector<foundation::TextRange>{{0, 2}, {14, 4}}));
+  // A fence still open runs to the end.
+  EXPECT_EQ(ranges(u"x\n```\ncode"), (std::vector<foundation::TextRange>{{0, 2}}));
+}
+
+}  // namespace
+}  // namespace zorb::markdown
