@@ -138,7 +138,7 @@ bool KeyedDecoder::isAbsentOrNull(std::string_view key) const {
 std::vector<std::string> KeyedDecoder::keys() const {
   std::vector<std::string> out;
   if (!object_) return out;
-  if (!converted_.empty() || decoder_.options().keys == KeyDecodingStrategy::kConvertFromSnakeCase) {
+  if (decoder_.options().keys == KeyDecodingStrategy::kConvertFromSnakeCase) {
     for (const auto& [name, entry] : converted_) out.push_back(name);
   } else {
     for (const auto& [k, v] : object_->get_ref<const Json::object_t&>()) out.push_back(k);

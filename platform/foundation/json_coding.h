@@ -5,8 +5,9 @@
 //   1. std::optional<T>: null reads as no value, no value writes null.
 //   2. a record with `static T decode(const Decoder&)` and/or
 //      `void encode(Encoder&) const` members;
-//   3. an enumeration with a RawEnum<T> table: read by exact, case-sensitive
-//      raw value (another text is data-corrupted), written as its raw value;
+//   3. an enumeration with a RawEnum<T> table of text or integer raw values:
+//      read by exact, case-sensitive raw value (another value is
+//      data-corrupted), written as its raw value;
 //   4. a JsonCoding<T> specialisation with static `T decode(const Decoder&)`
 //      and `void encode(Encoder&, const T&)`: the built-ins below, and types
 //      the record's own header does not own.
@@ -38,7 +39,8 @@
 
 namespace zorb::foundation {
 
-// Specialise with `static constexpr std::pair<T, std::string_view> kValues[]`.
+// Specialise with `static constexpr std::pair<T, std::string_view> kValues[]`
+// (text raw values) or `std::pair<T, std::int64_t>` (integer raw values).
 template <class T>
 struct RawEnum;
 
@@ -47,9 +49,13 @@ struct RawEnum;
 template <class T>
 struct JsonCoding;
 
+// The raw value type of an enumeration with a RawEnum table.
+template <class T>
+using RawValueType = std::remove_cvref_t<decltype(RawEnum<T>::kValues[0].second)>;
+
 // The raw value of an enumeration with a RawEnum table.
 template <class T>
-std::string_view rawValueOf(T value) {
+RawValueType<T> rawValueOf(T value) {
   for (const auto& [v, raw] : RawEnum<T>::kValues) {
     if (v == value) return raw;
   }
@@ -58,9 +64,9 @@ std::string_view rawValueOf(T value) {
 
 // The enumeration value of an exact raw value, if any.
 template <class T>
-std::optional<T> fromRawValue(std::string_view raw) {
-  for (const auto& [v, text] : RawEnum<T>::kValues) {
-    if (text == raw) return v;
+std::optional<T> fromRawValue(const RawValueType<T>& raw) {
+  for (const auto& [v, value] : RawEnum<T>::kValues) {
+    if (value == raw) return v;
   }
   return std::nullopt;
 }
@@ -91,13 +97,20 @@ T decodeValue(const Decoder& decoder) {
     return T::decode(decoder);
   } else if constexpr (HasRawEnum<T>) {
     if (decoder.failed()) return T{};
-    if (!decoder.json().is_string()) {
-      decoder.failTypeMismatch("a string");
-      return T{};
+    using Raw = RawValueType<T>;
+    std::optional<T> v;
+    if constexpr (std::is_integral_v<Raw>) {
+      const auto raw = decodeValue<std::int64_t>(decoder);
+      if (decoder.failed()) return T{};
+      if (std::in_range<Raw>(raw)) v = fromRawValue<T>(static_cast<Raw>(raw));
+    } else {
+      const auto raw = decodeValue<std::string>(decoder);
+      if (decoder.failed()) return T{};
+      v = fromRawValue<T>(raw);
     }
-    const auto& text = decoder.json().template get_ref<const std::string&>();
-    if (std::optional<T> v = fromRawValue<T>(text)) return *v;
-    decoder.fail(CodingErrorKind::kDataCorrupted, "Cannot initialize enumeration from invalid raw value \"" + text + "\".");
+    if (v) return *v;
+    decoder.fail(CodingErrorKind::kDataCorrupted,
+                 "Cannot initialize enumeration from invalid raw value " + decoder.json().dump() + ".");
     return T{};
   } else {
     if (decoder.failed()) return T{};
@@ -116,7 +129,11 @@ void encodeValue(Encoder& encoder, const T& value) {
   } else if constexpr (HasMemberEncode<T>) {
     value.encode(encoder);
   } else if constexpr (HasRawEnum<T>) {
-    encoder.json() = std::string(rawValueOf(value));
+    if constexpr (std::is_integral_v<RawValueType<T>>) {
+      encoder.json() = rawValueOf(value);
+    } else {
+      encoder.json() = std::string(rawValueOf(value));
+    }
   } else {
     JsonCoding<T>::encode(encoder, value);
   }

@@ -14,8 +14,9 @@
 // Observers are per key: the callback runs after every set or remove of that
 // key (also when the value did not change), on the thread that made the
 // change, outside the store's lock, so it may read the store or write other
-// keys. The returned Cancellable ends the observation; it may outlive the
-// store.
+// keys. The returned Cancellable ends the observation (a callback already
+// picked for a change in progress on another thread may still run once); it
+// may outlive the store.
 //
 // Threading: all methods may be called from any thread.
 // Ownership: the caller owns the store; it holds no thread or timer.

@@ -1,11 +1,14 @@
 #include "platform/foundation/json_decoder.h"
 
+#include "platform/foundation/json_encoder.h"
+
 #include <gtest/gtest.h>
 
 namespace zorb::foundation {
 namespace {
 
 enum class Sender { kUser, kZorb };
+enum class Theme { kNormal, kLight, kDark };
 
 }  // namespace
 
@@ -13,6 +16,10 @@ template <>
 struct RawEnum<Sender> {
   static constexpr std::pair<Sender, std::string_view> kValues[] = {{Sender::kUser, "user"},
                                                                     {Sender::kZorb, ""}};
+};
+template <>
+struct RawEnum<Theme> {
+  static constexpr std::pair<Theme, int> kValues[] = {{Theme::kNormal, 0}, {Theme::kLight, 1}, {Theme::kDark, 2}};
 };
 
 namespace {
@@ -250,6 +257,26 @@ TEST(JsonDecoderTest, CustomRecordsReportTheirOwnErrors) {
   const auto notObject = JsonDecoder().decode<ModeBox>(R"({"fast":1})");
   ASSERT_FALSE(notObject.ok());
   EXPECT_NE(notObject.error().message().find("at fast:"), std::string::npos) << notObject.error().message();
+}
+
+TEST(JsonDecoderTest, EnumerationsReadOnlyTheirExactRawValues) {
+  EXPECT_EQ(*JsonDecoder().decode<std::vector<Theme>>("[2, 0, 1.0]"), (std::vector<Theme>{Theme::kDark, Theme::kNormal, Theme::kLight}));
+  EXPECT_EQ(*JsonEncoder().encode(std::vector<Theme>{Theme::kLight}), "[1]");
+  EXPECT_EQ(*JsonEncoder().encode(std::vector<Sender>{Sender::kZorb, Sender::kUser}), R"(["","user"])");
+  static const struct {
+    const char* json;
+    CodingErrorKind kind;
+  } cases[] = {
+      {"[5]", CodingErrorKind::kDataCorrupted},
+      {"[4294967297]", CodingErrorKind::kDataCorrupted},  // would wrap to 1 as an int
+      {R"(["1"])", CodingErrorKind::kTypeMismatch},
+      {"[null]", CodingErrorKind::kValueNotFound},
+  };
+  for (const auto& c : cases) {
+    const auto r = JsonDecoder().decode<std::vector<Theme>>(c.json);
+    ASSERT_FALSE(r.ok()) << c.json;
+    EXPECT_EQ(codingErrorKind(r.error()), c.kind) << c.json << " " << r.error().message();
+  }
 }
 
 TEST(JsonDecoderTest, IntegerRangesAreChecked) {
