@@ -141,3 +141,25 @@ TEST_F(ScrollViewTest, ZoomScalesTheZoomedViewAndContentSize) {
 
 }  // namespace
 }  // namespace zorb::ui
+
+#include "platform/ui/views/main_loop_timeline.h"
+
+namespace zorb::ui {
+namespace {
+
+TEST(MainLoopTimelineTest, TimersRunAsLoopJobsOnItsClockAndCancel) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  MainLoopTimeline timeline(loop);
+  std::vector<int> ran;
+  auto first = timeline.schedule(0.5, [&] { ran.push_back(1); });
+  auto cancelled = timeline.schedule(0.2, [&] { ran.push_back(2); });
+  timeline.post(0, [&] { ran.push_back(3); });
+  cancelled.cancel();
+  loop.advance(std::chrono::milliseconds(600));
+  EXPECT_EQ(ran, (std::vector<int>{3, 1}));
+  EXPECT_NEAR(timeline.now(), 0.6, 1e-9);
+}
+
+}  // namespace
+}  // namespace zorb::ui

@@ -1,0 +1,590 @@
+// Measuring and placing elements, custom-layout subviews and geometry proxies.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+#include "platform/ui/declarative/host_passes.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/metrics.h"
+#include "platform/ui/declarative/node_view.h"
+#include "platform/ui/views/activity_indicator_view.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/text_field.h"
+#include "platform/ui/views/ui_thread.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+
+namespace {
+constexpr double kInf = 1e300;
+bool isInf(double v) { return v >= kInf / 2; }
+bool vertical(StackKind k) { return k == StackKind::vertical; }
+}  // namespace
+
+// --- Measuring ---------------------------------------------------------------
+
+Size HostPasses::measure(Element& e, const ProposedSize& p) {
+  if (e.cachePass != pass) {
+    e.cachePass = pass;
+    e.cacheCount = 0;
+  }
+  for (std::size_t i = 0; i < e.cacheCount; ++i) {
+    if (e.cache[i].first == p) return e.cache[i].second;
+  }
+  Size s = measureUncached(e, p);
+  if (e.cacheCount < e.cache.size()) e.cache[e.cacheCount++] = {p, s};
+  return s;
+}
+
+Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
+  const NodeImpl& n = *e.node;
+  switch (n.kind) {
+    case NodeKind::empty: return {};
+    case NodeKind::text: {
+      auto& l = static_cast<Label&>(*e.view);
+      if (p.width && *p.width <= 0) {
+        Size one = l.sizeThatFits({0, 0});
+        return {0, std::min(one.height, measure(e, {std::nullopt, std::nullopt}).height)};
+      }
+      double w = p.width && !isInf(*p.width) ? *p.width : 0;
+      return l.sizeThatFits({w, 0});
+    }
+    case NodeKind::image: {
+      Size s = n.image.size();
+      if (!e.env.resizable) return s;
+      return {p.width ? *p.width : s.width, p.height ? *p.height : s.height};
+    }
+    case NodeKind::color:
+    case NodeKind::shape:
+    case NodeKind::geometry:
+      return {p.width ? *p.width : metrics::kUnspecifiedFlexibleLength,
+              p.height ? *p.height : metrics::kUnspecifiedFlexibleLength};
+    case NodeKind::spacer: {
+      double minimum = n.length.value_or(metrics::kSpacerMinLength);
+      if (e.enclosingStack == StackKind::horizontal) {
+        return {std::max(minimum, p.width.value_or(minimum)), 0};
+      }
+      if (e.enclosingStack == StackKind::vertical) {
+        return {0, std::max(minimum, p.height.value_or(minimum))};
+      }
+      return {p.width.value_or(0), p.height.value_or(0)};
+    }
+    case NodeKind::divider:
+      if (e.enclosingStack == StackKind::horizontal) {
+        return {metrics::kDividerThickness, p.height.value_or(0)};
+      }
+      return {p.width.value_or(0), metrics::kDividerThickness};
+    case NodeKind::stack: return measureStack(e, p, nullptr);
+    case NodeKind::group:
+    case NodeKind::component: {
+      Size out;
+      for (auto& c : e.children) {
+        Size s = measure(*c, p);
+        out = {std::max(out.width, s.width), std::max(out.height, s.height)};
+      }
+      return out;
+    }
+    case NodeKind::scroll: {
+      if (e.children.empty()) return {};
+      bool v = n.axis == ScrollAxis::vertical;
+      Size content = measure(*e.children[0], v ? ProposedSize{p.width, std::nullopt}
+                                               : ProposedSize{std::nullopt, p.height});
+      return {p.width.value_or(content.width), p.height.value_or(content.height)};
+    }
+    case NodeKind::button:
+      return e.children.empty() ? Size{} : measure(*e.children[0], p);
+    case NodeKind::toggle: {
+      Size label = e.children.empty() ? Size{} : measure(*e.children[0], {std::nullopt, p.height});
+      double w = p.width.value_or(label.width + metrics::kStackSpacing + metrics::kToggleWidth);
+      return {w, std::max(label.height, metrics::kToggleHeight)};
+    }
+    case NodeKind::textField: {
+      Size s = e.view->sizeThatFits({p.width.value_or(0), 0});
+      if (!n.multiline) return {p.width.value_or(s.width), s.height};
+      return {p.width.value_or(s.width), s.height};
+    }
+    case NodeKind::progress:
+      if (!n.progressValue) return {metrics::kProgressCircleSize, metrics::kProgressCircleSize};
+      return {p.width.value_or(metrics::kUnspecifiedFlexibleLength), metrics::kProgressBarHeight};
+    case NodeKind::customLayout: {
+      std::vector<LayoutSubview> subs;
+      for (auto& c : e.children) subs.push_back({c.get(), &host_});
+      return n.layout->sizeThatFits(p, subs, e.layoutCache);
+    }
+    case NodeKind::hosted: {
+      Size intrinsic = e.view->intrinsicContentSize();
+      Size fit = e.view->sizeThatFits({p.width.value_or(0), p.height.value_or(0)});
+      double w = intrinsic.width != kNoIntrinsicMetric ? intrinsic.width : p.width.value_or(fit.width);
+      double h = intrinsic.height != kNoIntrinsicMetric ? intrinsic.height : p.height.value_or(fit.height);
+      return {w, h};
+    }
+    case NodeKind::modifier: return measureModifier(e, p);
+  }
+  return {};
+}
+
+// The stack algorithm: spacing comes off the top; then children are offered
+// space in groups of falling layout priority, and inside a group the least
+// flexible child (smallest difference between its largest and smallest
+// size along the axis) is offered its share first. Each later child shares
+// what the earlier ones left. Lower groups keep their minimum sizes.
+Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Size>* out) {
+  const NodeImpl& n = *e.node;
+  std::size_t count = e.children.size();
+  std::vector<Size> sizes(count);
+  if (count == 0) {
+    if (out) *out = sizes;
+    return {};
+  }
+  for (auto& c : e.children) c->enclosingStack = n.stack;
+  if (n.stack == StackKind::depth) {
+    Size total;
+    for (std::size_t i = 0; i < count; ++i) {
+      sizes[i] = measure(*e.children[i], p);
+      total = {std::max(total.width, sizes[i].width), std::max(total.height, sizes[i].height)};
+    }
+    if (out) *out = sizes;
+    e.stackPass = pass;
+    e.stackResult = total;
+    e.stackSizes = std::move(sizes);
+    return total;
+  }
+  bool v = vertical(n.stack);
+  double spacing = n.spacing.value_or(metrics::kStackSpacing);
+  double totalSpacing = spacing * static_cast<double>(count - 1);
+  std::optional<double> along = v ? p.height : p.width;
+  std::optional<double> cross = v ? p.width : p.height;
+  auto proposal = [&](std::optional<double> a) {
+    return v ? ProposedSize{cross, a} : ProposedSize{a, cross};
+  };
+  auto alongOf = [&](Size s) { return v ? s.height : s.width; };
+  auto crossOf = [&](Size s) { return v ? s.width : s.height; };
+
+  if (!along) {
+    for (std::size_t i = 0; i < count; ++i) sizes[i] = measure(*e.children[i], proposal(std::nullopt));
+  } else {
+    std::vector<double> minimum(count), flexibility(count), priority(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      double lo = alongOf(measure(*e.children[i], proposal(0.0)));
+      double hi = alongOf(measure(*e.children[i], proposal(kInf)));
+      minimum[i] = lo;
+      flexibility[i] = hi - lo;
+      priority[i] = 0;
+      for (const NodeImpl* k = e.children[i]->node.get(); k && k->kind == NodeKind::modifier; k = k->child.get()) {
+        if (k->modifier().kind == ModifierKind::layoutPriority) {
+          priority[i] = k->modifier().v1;
+          break;
+        }
+      }
+    }
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      if (priority[a] != priority[b]) return priority[a] > priority[b];
+      return flexibility[a] < flexibility[b];
+    });
+    double remaining = *along - totalSpacing;
+    std::size_t i = 0;
+    while (i < count) {
+      std::size_t j = i;
+      while (j < count && priority[order[j]] == priority[order[i]]) ++j;
+      double reserved = 0;
+      for (std::size_t k = j; k < count; ++k) reserved += minimum[order[k]];
+      double available = remaining - reserved;
+      for (std::size_t k = i; k < j; ++k) {
+        std::size_t c = order[k];
+        double share = std::max(0.0, available / static_cast<double>(j - k));
+        sizes[c] = measure(*e.children[c], proposal(share));
+        available -= alongOf(sizes[c]);
+        remaining -= alongOf(sizes[c]);
+      }
+      i = j;
+    }
+  }
+  double sumAlong = totalSpacing, maxCross = 0;
+  for (auto& s : sizes) {
+    sumAlong += alongOf(s);
+    maxCross = std::max(maxCross, crossOf(s));
+  }
+  Size result = v ? Size{maxCross, sumAlong} : Size{sumAlong, maxCross};
+  if (out) *out = sizes;
+  e.stackPass = pass;
+  e.stackResult = result;
+  e.stackSizes = std::move(sizes);
+  return result;
+}
+
+ProposedSize HostPasses::frameChildProposal(const Modifier& m, const ProposedSize& p) const {
+  if (m.kind == ModifierKind::frame) {
+    return {m.width ? m.width : p.width, m.height ? m.height : p.height};
+  }
+  auto axis = [](std::optional<double> prop, std::optional<double> lo, std::optional<double> ideal,
+                 std::optional<double> hi) -> std::optional<double> {
+    if (!prop) return ideal;
+    double v = *prop;
+    if (hi) v = std::min(v, *hi);
+    if (lo) v = std::max(v, *lo);
+    return v;
+  };
+  return {axis(p.width, m.minWidth, m.idealWidth, m.maxWidth),
+          axis(p.height, m.minHeight, m.idealHeight, m.maxHeight)};
+}
+
+Size HostPasses::frameResult(const Modifier& m, const ProposedSize& p, Size child) const {
+  if (m.kind == ModifierKind::frame) {
+    return {m.width.value_or(child.width), m.height.value_or(child.height)};
+  }
+  // A flexible frame takes the proposal clamped between its bounds; a
+  // missing bound is the child's own size.
+  auto axis = [](std::optional<double> prop, double childLen, std::optional<double> lo,
+                 std::optional<double> ideal, std::optional<double> hi) {
+    double want = prop ? *prop : ideal.value_or(childLen);
+    double low = lo.value_or(childLen);
+    double high = hi.value_or(childLen);
+    if (lo && !hi) high = std::max(low, childLen);
+    if (hi && !lo) low = std::min(high, childLen);
+    return std::max(low, std::min(want, high));
+  };
+  return {axis(p.width, child.width, m.minWidth, m.idealWidth, m.maxWidth),
+          axis(p.height, child.height, m.minHeight, m.idealHeight, m.maxHeight)};
+}
+
+Size HostPasses::measureModifier(Element& e, const ProposedSize& p) {
+  const Modifier& m = e.node->modifier();
+  if (e.children.empty()) return {};
+  Element& child = *e.children[0];
+  child.enclosingStack = e.enclosingStack;
+  switch (m.kind) {
+    case ModifierKind::padding: {
+      auto shrink = [](std::optional<double> v, double by) -> std::optional<double> {
+        if (!v) return std::nullopt;
+        return std::max(0.0, *v - by);
+      };
+      Size s = measure(child, {shrink(p.width, m.insets.horizontal()), shrink(p.height, m.insets.vertical())});
+      return {s.width + m.insets.horizontal(), s.height + m.insets.vertical()};
+    }
+    case ModifierKind::frame:
+    case ModifierKind::flexFrame: {
+      Size s = measure(child, frameChildProposal(m, p));
+      return frameResult(m, p, s);
+    }
+    case ModifierKind::fixedSize:
+      return measure(child, {m.flag1 ? std::nullopt : p.width, m.flag2 ? std::nullopt : p.height});
+    case ModifierKind::aspectRatio: {
+      Size ideal = measure(child, {});
+      double r = m.width.value_or(ideal.height > 0 ? ideal.width / ideal.height : 1);
+      if (r <= 0) r = 1;
+      ProposedSize q;
+      if (p.width && p.height) {
+        double w = m.flag1 ? std::max(*p.width, *p.height * r) : std::min(*p.width, *p.height * r);
+        q = {w, w / r};
+      } else if (p.width) {
+        q = {*p.width, *p.width / r};
+      } else if (p.height) {
+        q = {*p.height * r, *p.height};
+      } else {
+        q = {ideal.width, ideal.width / r};
+      }
+      return measure(child, q);
+    }
+    case ModifierKind::safeAreaInset: {
+      Size inset = e.secondary ? measure(*e.secondary, {p.width, std::nullopt}) : Size{};
+      double used = inset.height + m.v1;
+      Size main = measure(child, {p.width, p.height ? std::optional<double>(std::max(0.0, *p.height - used)) : std::nullopt});
+      return {std::max(main.width, inset.width), main.height + used};
+    }
+    default:
+      return measure(child, p);
+  }
+}
+
+// --- Placing -----------------------------------------------------------------
+
+Rect HostPasses::align(Size c, const Rect& in, Alignment a) const {
+  double x = in.minX(), y = in.minY();
+  if (a.horizontal == HorizontalAlignment::center) x += (in.width() - c.width) / 2;
+  if (a.horizontal == HorizontalAlignment::trailing) x += in.width() - c.width;
+  if (a.vertical == VerticalAlignment::center) y += (in.height() - c.height) / 2;
+  if (a.vertical == VerticalAlignment::bottom || a.vertical == VerticalAlignment::lastTextBaseline) {
+    y += in.height() - c.height;
+  }
+  return {x, y, c.width, c.height};
+}
+
+void HostPasses::place(Element& e, const Rect& f) {
+  View& v = *e.view;
+  Rect old = v.frame();
+  if (e.node->kind == NodeKind::modifier) {
+    const Modifier& m = e.node->modifier();
+    if (m.kind == ModifierKind::scale || m.kind == ModifierKind::rotation) {
+      v.setTransform(AffineTransform::identity());
+      v.setAnchorPoint(m.anchor);
+    }
+  }
+  Rect frame = f;
+  if (e.node->kind == NodeKind::modifier && e.node->modifier().kind == ModifierKind::ignoresSafeArea &&
+      v.superview()) {
+    // Grow into the unsafe edges the frame touches, in the host's space.
+    EdgeInsets safe = host_.safeAreaInsets();
+    Rect hostBounds = host_.bounds();
+    Rect inHost = v.superview()->convert(f, &host_);
+    EdgeSet edges = e.node->modifier().edges;
+    const double eps = 0.5;
+    if ((edges & Edge::top) && inHost.minY() <= hostBounds.minY() + safe.top + eps) {
+      frame.origin.y -= inHost.minY() - hostBounds.minY();
+      frame.size.height += inHost.minY() - hostBounds.minY();
+    }
+    if ((edges & Edge::bottom) && inHost.maxY() >= hostBounds.maxY() - safe.bottom - eps) {
+      frame.size.height += hostBounds.maxY() - inHost.maxY();
+    }
+    if ((edges & Edge::leading) && inHost.minX() <= hostBounds.minX() + safe.left + eps) {
+      frame.origin.x -= inHost.minX() - hostBounds.minX();
+      frame.size.width += inHost.minX() - hostBounds.minX();
+    }
+    if ((edges & Edge::trailing) && inHost.maxX() >= hostBounds.maxX() - safe.right - eps) {
+      frame.size.width += hostBounds.maxX() - inHost.maxX();
+    }
+  }
+  if (e.node->kind != NodeKind::hosted || v.frame() != frame) v.setFrame(frame);
+  if (animation && old != frame && !old.isEmpty()) {
+    host_.animationRecords().push_back({e.path, old, frame, *animation});
+  }
+  Size size = frame.size;
+  Rect local{0, 0, size.width, size.height};
+  const NodeImpl& n = *e.node;
+  switch (n.kind) {
+    case NodeKind::stack: {
+      std::vector<Size> sizes;
+      if (e.stackPass == pass && e.stackResult == size && e.stackSizes.size() == e.children.size()) {
+        sizes = e.stackSizes;  // placed at the size it last measured: same children's sizes
+      } else {
+        measureStack(e, {size.width, size.height}, &sizes);
+      }
+      if (n.stack == StackKind::depth) {
+        for (std::size_t i = 0; i < e.children.size(); ++i) place(*e.children[i], align(sizes[i], local, n.alignment));
+        break;
+      }
+      bool vert = vertical(n.stack);
+      double spacing = n.spacing.value_or(metrics::kStackSpacing);
+      double pos = 0;
+      for (std::size_t i = 0; i < e.children.size(); ++i) {
+        Size s = sizes[i];
+        Rect r;
+        if (vert) {
+          double x = 0;
+          if (n.alignment.horizontal == HorizontalAlignment::center) x = (size.width - s.width) / 2;
+          if (n.alignment.horizontal == HorizontalAlignment::trailing) x = size.width - s.width;
+          r = {x, pos, s.width, s.height};
+          pos += s.height + spacing;
+        } else {
+          double y = 0;
+          if (n.alignment.vertical == VerticalAlignment::center) y = (size.height - s.height) / 2;
+          if (n.alignment.vertical == VerticalAlignment::bottom ||
+              n.alignment.vertical == VerticalAlignment::lastTextBaseline) {
+            y = size.height - s.height;
+          }
+          r = {pos, y, s.width, s.height};
+          pos += s.width + spacing;
+        }
+        place(*e.children[i], r);
+      }
+      break;
+    }
+    case NodeKind::group:
+    case NodeKind::component:
+      for (auto& c : e.children) place(*c, align(measure(*c, {size.width, size.height}), local, Alignment::center()));
+      break;
+    case NodeKind::scroll: {
+      if (e.children.empty()) break;
+      bool vert = n.axis == ScrollAxis::vertical;
+      Size content = measure(*e.children[0], vert ? ProposedSize{size.width, std::nullopt}
+                                                  : ProposedSize{std::nullopt, size.height});
+      auto& sv = static_cast<ScrollView&>(v);
+      sv.showsVerticalScrollIndicator = n.showsIndicators;
+      sv.showsHorizontalScrollIndicator = n.showsIndicators;
+      place(*e.children[0], {0, 0, content.width, content.height});
+      sv.setContentSize(content);
+      break;
+    }
+    case NodeKind::button:
+      if (!e.children.empty()) place(*e.children[0], align(measure(*e.children[0], {size.width, size.height}), local, Alignment::center()));
+      break;
+    case NodeKind::toggle:
+      if (!e.children.empty()) {
+        double labelWidth = std::max(0.0, size.width - metrics::kToggleWidth - metrics::kStackSpacing);
+        Size l = measure(*e.children[0], {labelWidth, size.height});
+        place(*e.children[0], {0, (size.height - l.height) / 2, std::min(l.width, labelWidth), l.height});
+      }
+      break;
+    case NodeKind::geometry: {
+      GeometryProxy proxy;
+      proxy.size = size;
+      proxy.safeAreaInsets = v.window() ? v.safeAreaInsets() : EdgeInsets{};
+      proxy.view = &v;
+      proxy.hostView = &host_;
+      Node content = n.geometry(proxy);
+      reconcileChildren(e, {content.shared()}, e.env);
+      syncSubviews(e);
+      if (!e.children.empty()) {
+        Size c = measure(*e.children[0], {size.width, size.height});
+        place(*e.children[0], {0, 0, c.width, c.height});
+      }
+      break;
+    }
+    case NodeKind::customLayout: {
+      std::vector<LayoutSubview> subs;
+      for (auto& c : e.children) subs.push_back({c.get(), &host_});
+      n.layout->placeSubviews(local, {size.width, size.height}, subs, e.layoutCache);
+      break;
+    }
+    case NodeKind::modifier: placeModifier(e, size); break;
+    default: break;
+  }
+  if (n.kind == NodeKind::modifier) {
+    const Modifier& m = n.modifier();
+    if (m.kind == ModifierKind::scale) v.setTransform(AffineTransform::scale(m.v1, m.v2));
+    if (m.kind == ModifierKind::rotation) v.setTransform(AffineTransform::rotation(m.v1));
+    if (m.kind == ModifierKind::clipShape) {
+      double r = 0;
+      switch (m.shape.kind) {
+        case ShapeKind::roundedRectangle: r = m.shape.cornerRadius; break;
+        case ShapeKind::capsule:
+        case ShapeKind::circle: r = std::min(size.width, size.height) / 2; break;
+        default: break;
+      }
+      v.layer().cornerRadius = r;
+      v.layer().cornerCurve = m.shape.continuous ? CornerCurve::continuous : CornerCurve::circular;
+    }
+  }
+}
+
+void HostPasses::placeModifier(Element& e, Size size) {
+  const Modifier& m = e.node->modifier();
+  Rect local{0, 0, size.width, size.height};
+  if (e.children.empty()) return;
+  Element& child = *e.children[0];
+  switch (m.kind) {
+    case ModifierKind::padding:
+      place(child, local.inset(m.insets));
+      break;
+    case ModifierKind::frame:
+    case ModifierKind::flexFrame: {
+      Size c = measure(child, frameChildProposal(m, {size.width, size.height}));
+      place(child, align(c, local, m.alignment));
+      break;
+    }
+    case ModifierKind::fixedSize: {
+      Size c = measure(child, {m.flag1 ? std::nullopt : std::optional<double>(size.width),
+                               m.flag2 ? std::nullopt : std::optional<double>(size.height)});
+      place(child, align(c, local, Alignment::center()));
+      break;
+    }
+    case ModifierKind::offset:
+      place(child, local.offsetBy(m.v1, m.v2));
+      break;
+    case ModifierKind::aspectRatio: {
+      Size c = measureModifier(e, {size.width, size.height});
+      place(child, align(c, local, Alignment::center()));
+      break;
+    }
+    case ModifierKind::safeAreaInset: {
+      Size inset = e.secondary ? measure(*e.secondary, {size.width, std::nullopt}) : Size{};
+      double mainHeight = std::max(0.0, size.height - inset.height - m.v1);
+      bool top = m.edges & Edge::top;
+      place(child, {0, top ? inset.height + m.v1 : 0, size.width, mainHeight});
+      if (e.secondary) place(*e.secondary, {0, top ? 0 : size.height - inset.height, size.width, inset.height});
+      return;
+    }
+    default:
+      place(child, local);
+      break;
+  }
+  if (e.secondary && (m.kind == ModifierKind::background || m.kind == ModifierKind::overlay ||
+                      m.kind == ModifierKind::mask)) {
+    Size s = measure(*e.secondary, {size.width, size.height});
+    place(*e.secondary, m.kind == ModifierKind::mask ? local : align(s, local, m.alignment));
+  }
+}
+
+void HostPasses::collectPreferences(
+    Element& e, std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>>& out) {
+  std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>> mine;
+  for (auto& c : e.children) collectPreferences(*c, mine);
+  if (e.secondary) collectPreferences(*e.secondary, mine);
+  if (e.node->kind == NodeKind::modifier) {
+    const Modifier& m = e.node->modifier();
+    if (m.kind == ModifierKind::preference) {
+      auto it = mine.find(m.text1);
+      if (it == mine.end()) {
+        mine[m.text1] = {m.value, m.reduce};
+      } else {
+        m.reduce(it->second.first, m.value);
+      }
+    }
+    if (m.kind == ModifierKind::onPreferenceChange) {
+      auto it = mine.find(m.text1);
+      if (it != mine.end()) {
+        if (!e.lastPreference || !m.equal(*e.lastPreference, it->second.first)) {
+          e.lastPreference = it->second.first;
+          auto action = m.preferenceAction;
+          auto value = it->second.first;
+          host_.afterPass().push_back([action, value] { action(value); });
+        }
+      }
+    }
+  }
+  for (auto& [k, v] : mine) {
+    auto it = out.find(k);
+    if (it == out.end()) {
+      out.emplace(k, v);
+    } else {
+      it->second.second(it->second.first, v.first);
+    }
+  }
+}
+
+// --- LayoutSubview, GeometryProxy, BuildContext -----------------------------
+
+namespace {
+HostPasses& passesOf(HostingView& host) { return host.passes(); }
+}  // namespace
+
+Size LayoutSubview::sizeThatFits(const ProposedSize& proposal) const {
+  return passesOf(*host).measure(*element, proposal);
+}
+
+void LayoutSubview::place(Point position, UnitPoint anchor, const ProposedSize& proposal) const {
+  Size s = sizeThatFits(proposal);
+  passesOf(*host).place(*element, {position.x - anchor.x * s.width, position.y - anchor.y * s.height,
+                                   s.width, s.height});
+}
+
+double LayoutSubview::priority() const {
+  for (const NodeImpl* k = element->node.get(); k && k->kind == NodeKind::modifier; k = k->child.get()) {
+    if (k->modifier().kind == ModifierKind::layoutPriority) return k->modifier().v1;
+  }
+  return 0;
+}
+
+Rect GeometryProxy::frame(const CoordinateSpace& space) const {
+  Rect local{0, 0, size.width, size.height};
+  if (!view) return local;
+  switch (space.kind) {
+    case CoordinateSpaceKind::local: return local;
+    case CoordinateSpaceKind::global: return view->convert(local, hostView);
+    case CoordinateSpaceKind::named:
+      for (const View* v = view->superview(); v; v = v->superview()) {
+        auto* nv = dynamic_cast<const NodeView*>(v);
+        if (nv && nv->coordinateSpaceName == space.name) return view->convert(local, v);
+      }
+      return view->convert(local, hostView);
+  }
+  return local;
+}
+
+}  // namespace zorb::ui

@@ -1,0 +1,523 @@
+// Evaluation: nodes become elements with views, events and state.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+#include "platform/ui/declarative/host_passes.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/metrics.h"
+#include "platform/ui/declarative/node_view.h"
+#include "platform/ui/views/activity_indicator_view.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/text_field.h"
+#include "platform/ui/views/ui_thread.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+
+namespace {
+const char* kindName(const NodeImpl& n) {
+  switch (n.kind) {
+    case NodeKind::empty: return "Empty";
+    case NodeKind::text: return "Text";
+    case NodeKind::image: return "Image";
+    case NodeKind::color: return "Color";
+    case NodeKind::shape: return "Shape";
+    case NodeKind::spacer: return "Spacer";
+    case NodeKind::divider: return "Divider";
+    case NodeKind::stack:
+      return n.stack == StackKind::horizontal ? "HStack" : n.stack == StackKind::vertical ? "VStack" : "ZStack";
+    case NodeKind::group: return "Group";
+    case NodeKind::scroll: return "ScrollView";
+    case NodeKind::button: return "Button";
+    case NodeKind::toggle: return "Toggle";
+    case NodeKind::textField: return "TextField";
+    case NodeKind::progress: return "ProgressView";
+    case NodeKind::geometry: return "GeometryReader";
+    case NodeKind::customLayout: return "Layout";
+    case NodeKind::hosted: return "Hosted";
+    case NodeKind::component: return "Component";
+    case NodeKind::modifier: return "Modifier";
+  }
+  return "Node";
+}
+
+// The explicit identity of a node: the first .id() in its modifier chain.
+std::optional<std::string> explicitId(const NodeImpl* n) {
+  for (; n && n->kind == NodeKind::modifier; n = n->child.get()) {
+    if (n->modifier().kind == ModifierKind::id) return n->modifier().text1;
+  }
+  return std::nullopt;
+}
+
+// Children of stacks and layouts, with groups spliced in and empty nodes
+// dropped (they take no space and no spacing).
+void flatten(const std::vector<Node>& in, std::vector<std::shared_ptr<const NodeImpl>>& out) {
+  for (const auto& n : in) {
+    if (n.impl().kind == NodeKind::group) {
+      flatten(n.impl().children, out);
+    } else if (n.impl().kind != NodeKind::empty) {
+      out.push_back(n.shared());
+    }
+  }
+}
+
+
+
+std::unique_ptr<Element> makeElement(Element* parent, const std::string& key) {
+  auto e = std::make_unique<Element>();
+  e->parent = parent;
+  e->key = key;
+  e->path = parent ? parent->path + "/" + key : key;
+  return e;
+}
+}  // namespace
+
+Environment HostPasses::modified(const Environment& env, const Modifier& m) {
+  Environment out = env;
+  switch (m.kind) {
+    case ModifierKind::foregroundColor: out.foreground = m.color; break;
+    case ModifierKind::shapeFill: out.shapeFill = m.color; break;
+    case ModifierKind::shapeStroke:
+      out.shapeStroke = m.color;
+      out.strokeWidth = m.v1;
+      break;
+    case ModifierKind::font: out.font = m.font; break;
+    case ModifierKind::fontWeight: out.weight = m.weight; break;
+    case ModifierKind::lineLimit: out.lineLimit = m.lines; break;
+    case ModifierKind::textAlignment: out.textAlignment = m.textAlignment; break;
+    case ModifierKind::truncation: out.truncation = m.lineBreakMode; break;
+    case ModifierKind::tint: out.tint = m.color; break;
+    case ModifierKind::disabled: out.enabled = env.enabled && !m.flag1; break;
+    case ModifierKind::resizable: out.resizable = true; break;
+    case ModifierKind::environment: out.values[m.text1] = m.value; break;
+    case ModifierKind::animation: out.animation = m.animation; break;
+    default: break;
+  }
+  // .resizable() reaches only the image it wraps.
+  out.resizable = m.kind == ModifierKind::resizable;
+  return out;
+}
+
+void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node,
+                           const Environment& env) {
+  bool changed = e.node != node;
+  bool created = !e.view;
+  e.node = node;
+  e.env = env;
+  const NodeImpl& n = *node;
+  switch (n.kind) {
+    case NodeKind::component: {
+      if (changed || e.dirty || !e.bodyResult) {
+        BuildContext ctx(e, host_);
+        e.dirty = false;
+        e.bodyResult = n.body(ctx).shared();
+        ++host_.bodyCounter();
+      }
+      reconcileChildren(e, {e.bodyResult}, env);
+      break;
+    }
+    case NodeKind::modifier: {
+      const Modifier& m = n.modifier();
+      Environment inner = modified(env, m);
+      if (m.kind == ModifierKind::resizable) inner.resizable = true;
+      e.env = inner;
+      reconcileChildren(e, {n.child}, inner);
+      if (m.content) {
+        reconcileOne(e.secondary, e, "secondary", m.content, inner);
+      } else if (e.secondary) {
+        destroy(*e.secondary);
+        e.secondary.reset();
+      }
+      break;
+    }
+    case NodeKind::stack:
+    case NodeKind::group:
+    case NodeKind::customLayout: {
+      std::vector<std::shared_ptr<const NodeImpl>> kids;
+      flatten(n.children, kids);
+      reconcileChildren(e, kids, env);
+      break;
+    }
+    case NodeKind::scroll:
+    case NodeKind::button:
+    case NodeKind::toggle: {
+      Environment inner = env;
+      if (n.kind == NodeKind::button && !env.foreground) {
+        inner.foreground = env.tint.value_or(Color::system(SystemColor::systemBlue));
+        if (!env.enabled) inner.foreground = Color::system(SystemColor::tertiaryLabel);
+      }
+      std::vector<std::shared_ptr<const NodeImpl>> kids;
+      for (const auto& c : n.children) kids.push_back(c.shared());
+      reconcileChildren(e, kids, inner);
+      break;
+    }
+    default:
+      break;
+  }
+  ensureView(e);
+  configureView(e);
+  syncSubviews(e);
+  if (n.kind == NodeKind::modifier) {
+    applyModifierEvents(e, created);
+    switch (n.modifier().kind) {
+      case ModifierKind::preference:
+      case ModifierKind::onPreferenceChange: usesPreferences = true; break;
+      case ModifierKind::sheet:
+      case ModifierKind::fullScreenCover:
+      case ModifierKind::popover:
+      case ModifierKind::alert:
+        if (std::find(presenters.begin(), presenters.end(), &e) == presenters.end()) presenters.push_back(&e);
+        break;
+      default: break;
+    }
+  }
+}
+
+void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
+                              const std::shared_ptr<const NodeImpl>& node, const Environment& env) {
+  if (slot && slot->key != key) {
+    destroy(*slot);
+    slot.reset();
+  }
+  if (!slot) slot = makeElement(&parent, key);
+  reconcile(*slot, node, env);
+}
+
+void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
+                                   const Environment& env) {
+  std::unordered_map<std::string, std::unique_ptr<Element>> old;
+  old.reserve(e.children.size());
+  for (auto& c : e.children) old.emplace(c->key, std::move(c));
+  e.children.clear();
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    auto id = explicitId(nodes[i].get());
+    std::string key = id ? "id:" + *id : "#" + std::to_string(i) + kindName(*nodes[i]);
+    std::unique_ptr<Element> child;
+    auto it = old.find(key);
+    if (it != old.end()) {
+      child = std::move(it->second);
+      old.erase(it);
+    } else {
+      child = makeElement(&e, key);
+    }
+    reconcile(*child, nodes[i], env);
+    e.children.push_back(std::move(child));
+  }
+  for (auto& [key, gone] : old) destroy(*gone);
+}
+
+void HostPasses::destroy(Element& e) {
+  for (auto& c : e.children) destroy(*c);
+  if (e.secondary) destroy(*e.secondary);
+  for (auto& [slot, id] : e.slotSubscriptions) slot->changed.unsubscribe(id);
+  for (auto& [object, id] : e.observed) object->changeSignal().unsubscribe(id);
+  e.slotSubscriptions.clear();
+  e.observed.clear();
+  if (e.unsubscribe) std::exchange(e.unsubscribe, nullptr)();
+  if (e.taskCancel) std::exchange(e.taskCancel, nullptr)();
+  if (e.presented) {
+    auto vc = std::move(e.presented);
+    vc->dismiss(false);
+  }
+  if (e.disappear) host_.afterPass().push_back(std::exchange(e.disappear, nullptr));
+  if (e.view) e.view->removeFromSuperview();
+  presenters.erase(std::remove(presenters.begin(), presenters.end(), &e), presenters.end());
+}
+
+void HostPasses::ensureView(Element& e) {
+  if (e.view) return;
+  const NodeImpl& n = *e.node;
+  switch (n.kind) {
+    case NodeKind::text: {
+      auto l = std::make_shared<Label>();
+      e.view = l;
+      break;
+    }
+    case NodeKind::image: e.view = std::make_shared<ImageView>(); break;
+    case NodeKind::shape: e.view = std::make_shared<ShapeView>(); break;
+    case NodeKind::scroll: e.view = std::make_shared<ScrollView>(); break;
+    case NodeKind::button: e.view = std::make_shared<NodeControl>("Button"); break;
+    case NodeKind::toggle: e.view = std::make_shared<NodeControl>("Toggle"); break;
+    case NodeKind::textField:
+      if (n.multiline) {
+        e.view = std::make_shared<zorb::ui::TextView>();
+      } else {
+        e.view = std::make_shared<zorb::ui::TextField>();
+      }
+      break;
+    case NodeKind::progress:
+      if (n.progressValue) {
+        e.view = std::make_shared<NodeView>("ProgressView");
+      } else {
+        auto spinner = std::make_shared<ActivityIndicatorView>();
+        spinner->startAnimating();
+        e.view = spinner;
+      }
+      break;
+    case NodeKind::hosted: e.view = n.make ? n.make() : View::make(); break;
+    case NodeKind::modifier: {
+      auto v = std::make_shared<NodeView>(std::string("Modifier"));
+      e.view = v;
+      break;
+    }
+    default: e.view = std::make_shared<NodeView>(kindName(n)); break;
+  }
+}
+
+void HostPasses::configureView(Element& e) {
+  const NodeImpl& n = *e.node;
+  const Environment& env = e.env;
+  View& v = *e.view;
+  switch (n.kind) {
+    case NodeKind::text: {
+      auto& l = static_cast<Label&>(v);
+      Font f = env.font.forCategory(host_.currentTraits().preferredContentSizeCategory);
+      if (env.weight) f = f.withWeight(*env.weight);
+      l.setFont(f);
+      l.textColor = env.foreground.value_or(Color::system(SystemColor::label));
+      l.setNumberOfLines(env.lineLimit);
+      l.textAlignment = env.textAlignment;
+      l.setLineBreakMode(env.lineLimit == 0 ? LineBreakMode::byWordWrapping : env.truncation);
+      if (!(l.attributedText() == n.text)) l.setAttributedText(n.text);
+      l.accessibilityLabel = n.text.string();
+      l.isAccessibilityElement = true;
+      break;
+    }
+    case NodeKind::image: {
+      auto& iv = static_cast<ImageView&>(v);
+      iv.setImage(n.image);
+      iv.contentMode = ContentMode::scaleToFill;
+      iv.setTintColor(env.foreground);
+      break;
+    }
+    case NodeKind::color: v.backgroundColor = n.color; break;
+    case NodeKind::shape: {
+      auto& s = static_cast<ShapeView&>(v);
+      s.shape = n.shape;
+      s.strokeColor = env.shapeStroke;
+      s.lineWidth = env.strokeWidth;
+      s.fillColor = env.shapeStroke && !env.shapeFill ? std::nullopt
+                                                       : std::optional<Color>(env.shapeFill.value_or(
+                                                             env.foreground.value_or(Color::system(SystemColor::label))));
+      break;
+    }
+    case NodeKind::divider: v.backgroundColor = Color::system(SystemColor::separator); break;
+    case NodeKind::button: {
+      auto& c = static_cast<NodeControl&>(v);
+      c.setEnabled(env.enabled);
+      auto action = n.action;
+      c.onPrimary = action;
+      break;
+    }
+    case NodeKind::toggle: {
+      auto& c = static_cast<NodeControl&>(v);
+      c.setEnabled(env.enabled);
+      c.isOn = n.boolBinding.get();
+      c.accessibilityValue = c.isOn ? "1" : "0";
+      auto binding = n.boolBinding;
+      c.onPrimary = [binding] { binding.set(!binding.get()); };
+      if (env.tint) c.onColor = *env.tint;
+      break;
+    }
+    case NodeKind::textField: {
+      auto* input = dynamic_cast<TextInput*>(&v);
+      input->placeholder = n.title;
+      std::string value = n.stringBinding.get();
+      if (input->text() != value) input->setText(value);
+      struct Sync : TextInputDelegate {
+        Binding<std::string> binding;
+        void didChange(View& view) override { binding.set(dynamic_cast<TextInput&>(view).text()); }
+      };
+      auto sync = std::make_shared<Sync>();
+      sync->binding = n.stringBinding;
+      // The delegate lives as long as the view: keep it in a gesture-free slot.
+      e.layoutCache = std::shared_ptr<TextInputDelegate>(sync);
+      input->inputDelegate = sync;
+      if (auto* field = dynamic_cast<zorb::ui::TextField*>(&v)) {
+        Font f = env.font.forCategory(host_.currentTraits().preferredContentSizeCategory);
+        field->font = f;
+        field->setEnabled(env.enabled);
+      } else if (auto* tv = dynamic_cast<zorb::ui::TextView*>(&v)) {
+        tv->font = env.font;
+      }
+      v.accessibilityLabel = n.title;
+      break;
+    }
+    case NodeKind::progress:
+      if (auto* bar = dynamic_cast<NodeView*>(&v)) {
+        double total = n.progressTotal > 0 ? n.progressTotal : 1;
+        bar->progress = std::clamp(n.progressValue.value_or(0) / total, 0.0, 1.0);
+        if (env.tint) bar->progressColor = *env.tint;
+      }
+      break;
+    case NodeKind::hosted:
+      if (n.update) n.update(v);
+      break;
+    case NodeKind::modifier: {
+      const Modifier& m = n.modifier();
+      auto& nv = static_cast<NodeView&>(v);
+      switch (m.kind) {
+        case ModifierKind::opacity: v.setAlpha(m.v1); break;
+        case ModifierKind::hidden: v.setHidden(true); break;
+        case ModifierKind::hitTesting: v.isUserInteractionEnabled = m.flag1; break;
+        case ModifierKind::blur: nv.blurRadius = m.v1; break;
+        case ModifierKind::coordinateSpace: nv.coordinateSpaceName = m.text1; break;
+        case ModifierKind::clipShape: v.setClipsToBounds(true); break;
+        case ModifierKind::shadow:
+          v.layer().shadowColor = m.color;
+          v.layer().shadowOpacity = 1;
+          v.layer().shadowRadius = m.v1;
+          v.layer().shadowOffset = {m.v2, m.v3};
+          break;
+        case ModifierKind::accessibility:
+          if (!m.text1.empty()) {
+            v.accessibilityLabel = m.text1;
+            v.isAccessibilityElement = true;
+          }
+          if (!m.text2.empty()) v.accessibilityIdentifier = m.text2;
+          if (m.flag1) v.isAccessibilityElement = false;
+          break;
+        default: break;
+      }
+      // The view is named after what the modifier does, for dumps and finding.
+      break;
+    }
+    default: break;
+  }
+}
+
+void HostPasses::syncSubviews(Element& e) {
+  std::vector<View*> wanted;
+  bool secondaryBehind = false;
+  if (e.node->kind == NodeKind::modifier && e.secondary) {
+    auto k = e.node->modifier().kind;
+    secondaryBehind = k == ModifierKind::background;
+    if (k == ModifierKind::mask) {
+      e.view->layer().mask = e.secondary->view;
+    }
+  }
+  bool secondaryIsSubview = e.secondary && e.node->modifier().kind != ModifierKind::mask;
+  if (secondaryIsSubview && secondaryBehind) wanted.push_back(e.secondary->view.get());
+  for (auto& c : e.children) wanted.push_back(c->view.get());
+  if (secondaryIsSubview && !secondaryBehind) wanted.push_back(e.secondary->view.get());
+  if (e.node->kind == NodeKind::hosted) return;
+  View& parent = *e.view;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const auto& subs = parent.subviews();
+    // Views of the control itself (a button's own label) stay below ours.
+    if (i < subs.size() && subs[i].get() == wanted[i]) continue;
+    parent.insertSubview(wanted[i]->sharedSelf(), i);
+  }
+}
+
+void HostPasses::applyModifierEvents(Element& e, bool created) {
+  const Modifier& m = e.node->modifier();
+  HostingView& host = host_;
+  switch (m.kind) {
+    case ModifierKind::onAppear:
+      if (created) host.afterPass().push_back(m.action);
+      break;
+    case ModifierKind::onDisappear: e.disappear = m.action; break;
+    case ModifierKind::onChange:
+      if (e.changeValue && !m.equal(*e.changeValue, m.value)) {
+        auto change = m.change;
+        auto before = *e.changeValue;
+        auto after = m.value;
+        host.afterPass().push_back([change, before, after] { change(before, after); });
+      }
+      e.changeValue = m.value;
+      break;
+    case ModifierKind::onReceive:
+      if (created && m.subscribe) e.unsubscribe = m.subscribe();
+      break;
+    case ModifierKind::task:
+      if (created) {
+        auto work = m.action;
+        if (Window* w = host.window()) {
+          auto timer = std::make_shared<TimerHandle>(w->timeline().schedule(0, work));
+          auto cancel = m.cancel;
+          e.taskCancel = [timer, cancel] {
+            timer->cancel();
+            if (cancel) cancel();
+          };
+        } else {
+          host.afterPass().push_back(work);
+          e.taskCancel = m.cancel;
+        }
+      }
+      break;
+    case ModifierKind::gesture: {
+      if (!created) break;
+      Element* self = &e;
+      std::shared_ptr<GestureRecognizer> g;
+      switch (m.gesture.kind) {
+        case Gesture::Kind::tap: {
+          auto t = std::make_shared<TapGestureRecognizer>();
+          t->numberOfTapsRequired = m.gesture.count;
+          g = t;
+          break;
+        }
+        case Gesture::Kind::longPress: {
+          auto l = std::make_shared<LongPressGestureRecognizer>();
+          l->minimumPressDuration = m.gesture.minimumDuration;
+          g = l;
+          break;
+        }
+        case Gesture::Kind::drag: {
+          auto p = std::make_shared<PanGestureRecognizer>();
+          p->hysteresis = m.gesture.minimumDistance;
+          g = p;
+          break;
+        }
+        case Gesture::Kind::magnification: g = std::make_shared<PinchGestureRecognizer>(); break;
+      }
+      g->addAction([self](GestureRecognizer& r) {
+        const Gesture& cur = self->node->modifier().gesture;
+        View* v = r.view();
+        switch (cur.kind) {
+          case Gesture::Kind::tap:
+            if (r.state() == GestureState::ended && cur.onEnded) cur.onEnded();
+            break;
+          case Gesture::Kind::longPress:
+            if (r.state() == GestureState::began && cur.onEnded) cur.onEnded();
+            break;
+          case Gesture::Kind::drag: {
+            auto& pan = static_cast<PanGestureRecognizer&>(r);
+            DragValue d;
+            d.translation = pan.translation(v);
+            d.location = pan.location(v);
+            d.startLocation = d.location - d.translation;
+            d.velocity = pan.velocity(v);
+            d.predictedEndTranslation = {d.translation.x + d.velocity.x * 0.25,
+                                         d.translation.y + d.velocity.y * 0.25};
+            if ((r.state() == GestureState::began || r.state() == GestureState::changed) && cur.onDragChanged) {
+              cur.onDragChanged(d);
+            }
+            if (r.state() == GestureState::ended && cur.onDragEnded) cur.onDragEnded(d);
+            break;
+          }
+          case Gesture::Kind::magnification: {
+            double s = static_cast<PinchGestureRecognizer&>(r).scale();
+            if ((r.state() == GestureState::began || r.state() == GestureState::changed) && cur.onMagnifyChanged) {
+              cur.onMagnifyChanged(s);
+            }
+            if (r.state() == GestureState::ended && cur.onMagnifyEnded) cur.onMagnifyEnded(s);
+            break;
+          }
+        }
+      });
+      e.gesture = g;
+      e.view->addGestureRecognizer(g);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace zorb::ui

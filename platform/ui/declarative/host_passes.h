@@ -1,0 +1,67 @@
+// HostPasses: the three passes of a declarative host: evaluation (nodes to
+// elements, running component bodies where needed, keeping each element's
+// view in step), measuring (sizes for proposals, with the stack algorithm
+// and the default metrics) and placing (frames, top-down). Internal to the
+// declarative layer; the HostingView drives it.
+//
+// Lives on the main loop; owned by its HostingView.
+#pragma once
+
+#include <any>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/declarative/element.h"
+
+namespace zorb::ui {
+
+class HostingView;
+
+// Evaluation turns nodes into elements (running component bodies where
+// needed), measuring answers sizes for proposals, placement sets frames
+// top-down. All three live in this class, which the HostingView drives.
+
+class HostPasses {
+ public:
+  explicit HostPasses(HostingView& host) : host_(host) {}
+
+  void reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node, const Environment& env);
+  void destroy(Element& e);
+  Size measure(Element& e, const ProposedSize& p);
+  void place(Element& e, const Rect& frameInParent);
+  void collectPreferences(Element& e, std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>>& out);
+  std::optional<Animation> animation;
+  // Numbers layout passes; measurements are cached for one pass.
+  int pass = 0;
+  // Filled by the last evaluation: whether any node sets or reads
+  // preferences, and the elements that present sheets, popovers or alerts.
+  bool usesPreferences = false;
+  std::vector<Element*> presenters;
+
+ private:
+  void reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
+                         const Environment& env);
+  void reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
+                    const std::shared_ptr<const NodeImpl>& node, const Environment& env);
+  void ensureView(Element& e);
+  void configureView(Element& e);
+  void syncSubviews(Element& e);
+  void applyModifierEvents(Element& e, bool created);
+  Environment modified(const Environment& env, const Modifier& m);
+
+  Size measureUncached(Element& e, const ProposedSize& p);
+  Size measureStack(Element& e, const ProposedSize& p, std::vector<Size>* sizes);
+  Size measureModifier(Element& e, const ProposedSize& p);
+  ProposedSize frameChildProposal(const Modifier& m, const ProposedSize& p) const;
+  Size frameResult(const Modifier& m, const ProposedSize& p, Size child) const;
+  void placeModifier(Element& e, Size size);
+  void placeChild(Element& child, const Rect& r) { place(child, r); }
+  Rect align(Size child, const Rect& in, Alignment a) const;
+
+  HostingView& host_;
+};
+
+}  // namespace zorb::ui
