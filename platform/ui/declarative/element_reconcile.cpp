@@ -226,6 +226,8 @@ void HostPasses::destroy(Element& e) {
     vc->dismiss(false);
   }
   if (e.disappear) host_.afterPass().push_back(std::exchange(e.disappear, nullptr));
+  // A view kept alive elsewhere must not call back into this element.
+  if (e.gesture && e.view) e.view->removeGestureRecognizer(e.gesture.get());
   if (e.view) e.view->removeFromSuperview();
   presenters.erase(std::remove(presenters.begin(), presenters.end(), &e), presenters.end());
 }

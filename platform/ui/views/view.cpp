@@ -17,7 +17,18 @@ View::View() = default;
 View::View(const Rect& frame) { setFrame(frame); }
 
 View::~View() {
-  for (auto& s : subviews_) s->superview_ = nullptr;
+  // Subviews that outlive this view are no longer in its tree or window.
+  std::vector<View*> orphans;
+  for (auto& s : subviews_) {
+    s->superview_ = nullptr;
+    orphans.push_back(s.get());
+  }
+  while (!orphans.empty()) {
+    View* v = orphans.back();
+    orphans.pop_back();
+    v->window_ = nullptr;
+    for (auto& s : v->subviews_) orphans.push_back(s.get());
+  }
   for (auto& g : guides_) g->owningView_ = nullptr;
   for (auto* g : {&safeAreaGuide_, &marginsGuide_, &keyboardGuide_}) {
     if (*g) (*g)->owningView_ = nullptr;
