@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/views/alert_controller.h"
 #include "platform/ui/views/layout_guide.h"
 #include "platform/ui/views/window.h"
 
@@ -127,6 +128,37 @@ TEST_F(ViewControllerTest, KeyboardNotificationsAndGuideFollowTheSimulatedKeyboa
   window->hideKeyboard();
   EXPECT_EQ(seen.back().event, KeyboardEvent::willChangeFrame);
   EXPECT_EQ(root->view()->keyboardLayoutGuide()->layoutFrame(), (Rect{0, 810, 390, 34}));
+}
+
+TEST_F(ViewControllerTest, SystemScreensAreRecordedAndTheirActionsRun) {
+  auto root = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  int deleted = 0;
+  auto alert = AlertController::make("Delete chat?", "This cannot be undone.");
+  alert->addAction({"Delete", AlertActionStyle::destructive, [&] { ++deleted; }});
+  alert->addAction({"Cancel", AlertActionStyle::cancel, {}});
+  bool presented = false;
+  root->present(alert, true, [&] { presented = true; });
+  EXPECT_TRUE(presented);
+  EXPECT_EQ(root->presentedViewController(), nullptr);  // no view was shown
+  ASSERT_EQ(window->system().alerts.size(), 1u);
+  EXPECT_EQ(window->system().alerts[0].message, "This cannot be undone.");
+  EXPECT_FALSE(window->system().chooseAlertAction(0, "Archive"));
+  EXPECT_TRUE(window->system().chooseAlertAction(0, "Delete"));
+  EXPECT_FALSE(window->system().chooseAlertAction(0, "Cancel"));  // already dismissed
+  EXPECT_EQ(deleted, 1);
+
+  auto share = std::make_shared<ActivityViewController>(std::vector<std::string>{"https://zorb.example/s/1"});
+  root->present(share, true);
+  ASSERT_EQ(window->system().shares.size(), 1u);
+  EXPECT_EQ(window->system().shares[0].items[0], "https://zorb.example/s/1");
+
+  window->system().pasteboard.setString("copied");
+  EXPECT_EQ(window->system().pasteboard.string(), "copied");
+  window->system().canOpenURL = [](const std::string& url) { return url.rfind("https:", 0) == 0; };
+  window->system().openURL("zorb://chat/1");
+  window->system().openURL("https://zorb.example");
+  EXPECT_EQ(window->system().openedURLs, (std::vector<std::string>{"https://zorb.example"}));
 }
 
 }  // namespace
