@@ -39,6 +39,10 @@ struct Environment {
   std::map<std::string, std::any> values;
 };
 
+// Environments are shared down the tree and copied only where a modifier
+// changes one.
+using EnvironmentRef = std::shared_ptr<const Environment>;
+
 struct Element {
   std::shared_ptr<const NodeImpl> node;
   Element* parent = nullptr;
@@ -47,7 +51,7 @@ struct Element {
   std::vector<std::unique_ptr<Element>> children;
   std::unique_ptr<Element> secondary;  // background, overlay, mask or inset content
   std::shared_ptr<View> view;
-  Environment env;  // what this element's content sees
+  EnvironmentRef env;  // what this element's content sees
 
   // Components.
   std::vector<std::shared_ptr<StateSlot>> slots;

@@ -56,7 +56,7 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
     }
     case NodeKind::image: {
       Size s = n.image.size();
-      if (!e.env.resizable) return s;
+      if (!e.env->resizable) return s;
       return {p.width ? *p.width : s.width, p.height ? *p.height : s.height};
     }
     case NodeKind::color:

@@ -78,34 +78,54 @@ std::unique_ptr<Element> makeElement(Element* parent, const std::string& key) {
 }
 }  // namespace
 
-Environment HostPasses::modified(const Environment& env, const Modifier& m) {
-  Environment out = env;
+EnvironmentRef HostPasses::modified(const EnvironmentRef& env, const Modifier& m) {
+  bool resizable = m.kind == ModifierKind::resizable;
+  bool changes = resizable != env->resizable;
   switch (m.kind) {
-    case ModifierKind::foregroundColor: out.foreground = m.color; break;
-    case ModifierKind::shapeFill: out.shapeFill = m.color; break;
+    case ModifierKind::foregroundColor:
+    case ModifierKind::shapeFill:
     case ModifierKind::shapeStroke:
-      out.shapeStroke = m.color;
-      out.strokeWidth = m.v1;
+    case ModifierKind::font:
+    case ModifierKind::fontWeight:
+    case ModifierKind::lineLimit:
+    case ModifierKind::textAlignment:
+    case ModifierKind::truncation:
+    case ModifierKind::tint:
+    case ModifierKind::disabled:
+    case ModifierKind::environment:
+    case ModifierKind::animation:
+      changes = true;
       break;
-    case ModifierKind::font: out.font = m.font; break;
-    case ModifierKind::fontWeight: out.weight = m.weight; break;
-    case ModifierKind::lineLimit: out.lineLimit = m.lines; break;
-    case ModifierKind::textAlignment: out.textAlignment = m.textAlignment; break;
-    case ModifierKind::truncation: out.truncation = m.lineBreakMode; break;
-    case ModifierKind::tint: out.tint = m.color; break;
-    case ModifierKind::disabled: out.enabled = env.enabled && !m.flag1; break;
-    case ModifierKind::resizable: out.resizable = true; break;
-    case ModifierKind::environment: out.values[m.text1] = m.value; break;
-    case ModifierKind::animation: out.animation = m.animation; break;
+    default:
+      break;
+  }
+  if (!changes) return env;
+  auto out = std::make_shared<Environment>(*env);
+  switch (m.kind) {
+    case ModifierKind::foregroundColor: out->foreground = m.color; break;
+    case ModifierKind::shapeFill: out->shapeFill = m.color; break;
+    case ModifierKind::shapeStroke:
+      out->shapeStroke = m.color;
+      out->strokeWidth = m.v1;
+      break;
+    case ModifierKind::font: out->font = m.font; break;
+    case ModifierKind::fontWeight: out->weight = m.weight; break;
+    case ModifierKind::lineLimit: out->lineLimit = m.lines; break;
+    case ModifierKind::textAlignment: out->textAlignment = m.textAlignment; break;
+    case ModifierKind::truncation: out->truncation = m.lineBreakMode; break;
+    case ModifierKind::tint: out->tint = m.color; break;
+    case ModifierKind::disabled: out->enabled = env->enabled && !m.flag1; break;
+    case ModifierKind::environment: out->values[m.text1] = m.value; break;
+    case ModifierKind::animation: out->animation = m.animation; break;
     default: break;
   }
   // .resizable() reaches only the image it wraps.
-  out.resizable = m.kind == ModifierKind::resizable;
+  out->resizable = resizable;
   return out;
 }
 
 void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node,
-                           const Environment& env) {
+                           const EnvironmentRef& env) {
   bool changed = e.node != node;
   bool created = !e.view;
   e.node = node;
@@ -124,8 +144,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
     }
     case NodeKind::modifier: {
       const Modifier& m = n.modifier();
-      Environment inner = modified(env, m);
-      if (m.kind == ModifierKind::resizable) inner.resizable = true;
+      EnvironmentRef inner = modified(env, m);
       e.env = inner;
       reconcileChildren(e, {n.child}, inner);
       if (m.content) {
@@ -147,10 +166,12 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
     case NodeKind::scroll:
     case NodeKind::button:
     case NodeKind::toggle: {
-      Environment inner = env;
-      if (n.kind == NodeKind::button && !env.foreground) {
-        inner.foreground = env.tint.value_or(Color::system(SystemColor::systemBlue));
-        if (!env.enabled) inner.foreground = Color::system(SystemColor::tertiaryLabel);
+      EnvironmentRef inner = env;
+      if (n.kind == NodeKind::button && !env->foreground) {
+        auto tinted = std::make_shared<Environment>(*env);
+        tinted->foreground = env->tint.value_or(Color::system(SystemColor::systemBlue));
+        if (!env->enabled) tinted->foreground = Color::system(SystemColor::tertiaryLabel);
+        inner = tinted;
       }
       std::vector<std::shared_ptr<const NodeImpl>> kids;
       for (const auto& c : n.children) kids.push_back(c.shared());
@@ -180,7 +201,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
 }
 
 void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
-                              const std::shared_ptr<const NodeImpl>& node, const Environment& env) {
+                              const std::shared_ptr<const NodeImpl>& node, const EnvironmentRef& env) {
   if (slot && slot->key != key) {
     destroy(*slot);
     slot.reset();
@@ -190,7 +211,7 @@ void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, c
 }
 
 void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
-                                   const Environment& env) {
+                                   const EnvironmentRef& env) {
   std::unordered_map<std::string, std::unique_ptr<Element>> old;
   old.reserve(e.children.size());
   for (auto& c : e.children) old.emplace(c->key, std::move(c));
@@ -274,7 +295,7 @@ void HostPasses::ensureView(Element& e) {
 
 void HostPasses::configureView(Element& e) {
   const NodeImpl& n = *e.node;
-  const Environment& env = e.env;
+  const Environment& env = *e.env;
   View& v = *e.view;
   switch (n.kind) {
     case NodeKind::text: {

@@ -28,7 +28,7 @@ class HostPasses {
  public:
   explicit HostPasses(HostingView& host) : host_(host) {}
 
-  void reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node, const Environment& env);
+  void reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node, const EnvironmentRef& env);
   void destroy(Element& e);
   Size measure(Element& e, const ProposedSize& p);
   void place(Element& e, const Rect& frameInParent);
@@ -43,14 +43,14 @@ class HostPasses {
 
  private:
   void reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
-                         const Environment& env);
+                         const EnvironmentRef& env);
   void reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
-                    const std::shared_ptr<const NodeImpl>& node, const Environment& env);
+                    const std::shared_ptr<const NodeImpl>& node, const EnvironmentRef& env);
   void ensureView(Element& e);
   void configureView(Element& e);
   void syncSubviews(Element& e);
   void applyModifierEvents(Element& e, bool created);
-  Environment modified(const Environment& env, const Modifier& m);
+  EnvironmentRef modified(const EnvironmentRef& env, const Modifier& m);
 
   Size measureUncached(Element& e, const ProposedSize& p);
   Size measureStack(Element& e, const ProposedSize& p, std::vector<Size>* sizes);

@@ -54,8 +54,8 @@ void BuildContext::observe(const std::shared_ptr<ObservableObject>& object) {
 }
 
 const std::any* BuildContext::environmentValue(const std::string& key) const {
-  auto it = element_.env.values.find(key);
-  return it == element_.env.values.end() ? nullptr : &it->second;
+  auto it = element_.env->values.find(key);
+  return it == element_.env->values.end() ? nullptr : &it->second;
 }
 
 const TraitCollection& BuildContext::traits() const { return host_.currentTraits(); }
@@ -115,8 +115,8 @@ void HostingView::evaluate() {
   traits_ = traitCollection();
   HostPasses& passes = this->passes();
   if (!rootElement_) rootElement_ = makeElement(nullptr, "root");
-  Environment env;
-  env.font = Font::preferred(TextStyle::body, traits_.preferredContentSizeCategory);
+  auto env = std::make_shared<Environment>();
+  env->font = Font::preferred(TextStyle::body, traits_.preferredContentSizeCategory);
   passes.usesPreferences = false;
   passes.presenters.clear();
   passes.reconcile(*rootElement_, root_.shared(), env);
