@@ -1,0 +1,112 @@
+#include "app/markdown/link_attributer.h"
+
+#include <charconv>
+
+#include "platform/foundation/url.h"
+#include "platform/ui/core/system_color.h"
+
+namespace zorb::markdown {
+namespace {
+
+using ui::AttributedString;
+using ui::TextAttributes;
+
+void setOverAll(AttributedString& s, const TextAttributes& attributes) { s.addAttributes(attributes, {0, s.length()}); }
+
+// The font every run of `s` carries, if they share one.
+std::optional<ui::Font> sharedFont(const AttributedString& s) {
+  std::optional<ui::Font> font;
+  bool first = true;
+  for (const auto& run : s.runs()) {
+    if (first) {
+      font = run.attributes.font;
+      first = false;
+    } else if (run.attributes.font != font) {
+      return std::nullopt;
+    }
+  }
+  return font;
+}
+
+// "x12" -> 12; none for anything else.
+std::optional<long long> citationNumber(const std::string& text) {
+  if (text.size() < 2 || text[0] != 'x') return std::nullopt;
+  const char* begin = text.data() + 1;
+  const char* end = text.data() + text.size();
+  if (*begin == '+') ++begin;
+  long long value = 0;
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc{} || ptr != end || begin == end) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void LinkAttributer::addLinkAttribute(AttributedString& text, const std::string& destination) {
+  TextAttributes attributes;
+  if (!destination.empty()) {
+    auto url = foundation::Url::parse(destination);
+    if (!url.ok()) return;
+    attributes.link = url->absoluteString();
+  } else {
+    attributes.foregroundColor = ui::Color::system(ui::SystemColor::link);
+  }
+  setOverAll(text, attributes);
+}
+
+AttributedString LinkAttributer::children(const markup::Markup& m) {
+  AttributedString out;
+  for (const auto& child : visitChildren(m)) out.append(child);
+  return out;
+}
+
+AttributedString LinkAttributer::defaultVisit(const markup::Markup& m) { return children(m); }
+
+AttributedString LinkAttributer::visitText(const markup::Markup& m) {
+  return AttributedString(m.literal(), TextAttributes{.font = font_});
+}
+
+AttributedString LinkAttributer::visitInlineHTML(const markup::Markup& m) {
+  AttributedString s(m.literal());
+  s.append(children(m));
+  setOverAll(s, TextAttributes{.font = font_});
+  return s;
+}
+
+AttributedString LinkAttributer::visitInlineCode(const markup::Markup& m) {
+  AttributedString s(m.literal());
+  s.append(children(m));
+  setOverAll(s, TextAttributes{.foregroundColor = tint_, .backgroundColor = tint_.withAlphaComponent(0.1)});
+  return s;
+}
+
+AttributedString LinkAttributer::visitStrong(const markup::Markup& m) {
+  AttributedString s = children(m);
+  ui::Font base = sharedFont(s).value_or(ui::Font::preferred(ui::TextStyle::body));
+  setOverAll(s, TextAttributes{.font = base.withWeight(ui::FontWeight::semibold)});
+  return s;
+}
+
+AttributedString LinkAttributer::visitEmphasis(const markup::Markup& m) {
+  AttributedString s = children(m);
+  ui::Font base = sharedFont(s).value_or(ui::Font::preferred(ui::TextStyle::body));
+  setOverAll(s, TextAttributes{.font = base.italic()});
+  return s;
+}
+
+AttributedString LinkAttributer::visitLink(const markup::Markup& m) {
+  AttributedString text = children(m);
+  addLinkAttribute(text, m.destination());
+  auto number = citationNumber(m.plainText());
+  if (!number) return text;
+  AttributedString pill(" " + std::to_string(*number) + " ");
+  addLinkAttribute(pill, m.destination());
+  setOverAll(pill, TextAttributes{.foregroundColor = ui::Color::white(),
+                                  .backgroundColor = ui::Color::white().withAlphaComponent(0.3)});
+  AttributedString result(" ");
+  result.append(pill);
+  result.append(AttributedString(" "));
+  return result;
+}
+
+}  // namespace zorb::markdown

@@ -1,0 +1,42 @@
+// LinkAttributer: turns the inline content of a markdown link into one
+// attributed string: styled text, bold and italic runs, inline code, and a
+// link attribute pointing at the destination. A legacy citation link, whose
+// text is the letter x and a number ("x12"), becomes a small numbered pill.
+//
+// A value; builds fresh strings on any thread.
+//
+//   LinkAttributer attributer{config.inlineCodeTintColor, config.fontGroup.body};
+//   ui::AttributedString text = attributer.visit(linkNode);
+#pragma once
+
+#include "platform/markdown/markup_visitor.h"
+#include "platform/ui/core/color.h"
+#include "platform/ui/core/font.h"
+#include "platform/ui/text/attributed_string.h"
+
+namespace zorb::markdown {
+
+class LinkAttributer final : public markup::MarkupVisitor<ui::AttributedString> {
+ public:
+  LinkAttributer(ui::Color tint, ui::Font font) : tint_(std::move(tint)), font_(std::move(font)) {}
+
+  // A link attribute over the whole text for a destination that is a URL;
+  // the system link colour instead when there is no destination.
+  static void addLinkAttribute(ui::AttributedString& text, const std::string& destination);
+
+  ui::AttributedString defaultVisit(const markup::Markup& m) override;
+  ui::AttributedString visitText(const markup::Markup& m) override;
+  ui::AttributedString visitInlineHTML(const markup::Markup& m) override;
+  ui::AttributedString visitInlineCode(const markup::Markup& m) override;
+  ui::AttributedString visitStrong(const markup::Markup& m) override;
+  ui::AttributedString visitEmphasis(const markup::Markup& m) override;
+  ui::AttributedString visitLink(const markup::Markup& m) override;
+
+ private:
+  ui::AttributedString children(const markup::Markup& m);
+
+  ui::Color tint_;
+  ui::Font font_;
+};
+
+}  // namespace zorb::markdown
