@@ -1,0 +1,96 @@
+#include "app/telemetry/app_log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+extern char** environ;
+
+namespace zorb::telemetry {
+
+std::string_view logLevelSymbol(LogLevel level) {
+  switch (static_cast<std::uint8_t>(level)) {
+    case 0: return "\u2139\uFE0F";
+    case 1: return "\u26A0\uFE0F";
+    case 2: return "\u274C";
+    case 3: return "\u2705";
+    case 4: return "\U0001F6DC";
+    case 5: return "\u2197\uFE0F";
+    case 6: return "\u23EC\uFE0F";
+    case 7: return "\U0001F3B7";
+    default: return "\u2B50\uFE0F";
+  }
+}
+
+std::string formatLogTimestamp(std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  const auto sinceEpoch = when.time_since_epoch();
+  auto secs = duration_cast<seconds>(sinceEpoch);
+  auto millis = duration_cast<milliseconds>(sinceEpoch - secs).count();
+  if (millis < 0) {  // times before 1970 round towards the earlier second
+    secs -= seconds(1);
+    millis += 1000;
+  }
+  const std::time_t t = static_cast<std::time_t>(secs.count());
+  std::tm local{};
+  localtime_r(&t, &local);
+  int hour12 = local.tm_hour % 12;
+  if (hour12 == 0) hour12 = 12;
+  char zone[64] = "";
+  std::strftime(zone, sizeof zone, "%Z", &local);
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "%02d/%02d, %d:%02d:%02d.%03d %s %s", local.tm_mon + 1,
+                local.tm_mday, hour12, local.tm_min, local.tm_sec, static_cast<int>(millis),
+                local.tm_hour < 12 ? "AM" : "PM", zone);
+  return buffer;
+}
+
+std::string formatLogLine(std::string_view message, LogLevel level,
+                          std::chrono::system_clock::time_point when) {
+  std::string line = "[";
+  line += formatLogTimestamp(when);
+  line += ' ';
+  line += logLevelSymbol(level);
+  line += "] - ";
+  line += message;
+  return line;
+}
+
+bool printImportantOnlyFromEnvironment(const char* const* environment) {
+  static constexpr std::string_view kKey = "printImportantOnly=";
+  if (environment == nullptr) return false;
+  for (const char* const* entry = environment; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (text.substr(0, kKey.size()) == kKey) return text.substr(kKey.size()) == "YES";
+  }
+  return false;
+}
+
+bool logLineIsPrinted(LogLevel level, bool printImportantOnly) {
+  return !printImportantOnly || logLevelSymbol(level) == logLevelSymbol(LogLevel::important);
+}
+
+void logMessage(std::string_view message, LogLevel level) {
+  // Read once per process; later changes of the environment have no effect.
+  static const bool importantOnly = printImportantOnlyFromEnvironment(environ);
+  if (!logLineIsPrinted(level, importantOnly)) return;
+  std::string line = formatLogLine(message, level, std::chrono::system_clock::now());
+  line += '\n';
+  // One write per line so concurrent callers never interleave within a line.
+  std::fflush(stdout);
+  const char* data = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace zorb::telemetry
