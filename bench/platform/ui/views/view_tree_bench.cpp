@@ -11,6 +11,7 @@
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/stack_view.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::ui {
@@ -45,9 +46,12 @@ std::shared_ptr<Window> makeTree(ManualTimeline& clock, int views) {
   return window;
 }
 
+// Labels measured with the reference metric (arg 1 = 0) or real fonts (1).
 void layoutTree(benchmark::State& state) {
   ManualTimeline clock;
   auto window = makeTree(clock, static_cast<int>(state.range(0)));
+  static auto fonts = FreeTypeTextMeasurer::create();
+  if (state.range(1) == 1 && fonts.ok()) window->setTextMeasurer(fonts.value().get());
   auto* scroll = static_cast<ScrollView*>(window->subviews().front().get());
   auto* column = static_cast<StackView*>(scroll->subviews().front().get());
   double width = 300;
@@ -62,7 +66,7 @@ void layoutTree(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(layoutTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(layoutTree)->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zorb::ui
