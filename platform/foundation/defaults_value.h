@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -34,8 +35,10 @@ class DefaultsValue {
 
   DefaultsValue() : storage_(false) {}
   DefaultsValue(bool v) : storage_(v) {}
-  DefaultsValue(int v) : storage_(std::int64_t{v}) {}
-  DefaultsValue(std::int64_t v) : storage_(v) {}
+  // Any integer type; stored as a 64-bit signed integer.
+  template <class I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
+  DefaultsValue(I v) : storage_(static_cast<std::int64_t>(v)) {}
   DefaultsValue(double v) : storage_(v) {}
   DefaultsValue(std::string v) : storage_(std::move(v)) {}
   DefaultsValue(const char* v) : storage_(std::string(v)) {}

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,47 @@ TEST(UserDefaultsTest, AnUnwritableFolderReportsWritesAndKeepsValuesInMemory) {
   store->set("k", 1);
   EXPECT_EQ(store->integer("k"), 1);
   EXPECT_TRUE(store->lastWriteError().has_value());
+}
+
+// Random sets, removes and reopens against a plain map: after every step the
+// store and the model agree on every key.
+TEST(UserDefaultsTest, AgreesWithAMapModelUnderRandomOperations) {
+  testing::TempFolder dir;
+  const auto file = dir / "s.json";
+  std::mt19937 random(20250101);
+  const std::vector<std::string> keys = {"a", "b", "c", "d/e", "\u00e9"};
+  auto randomValue = [&]() -> DefaultsValue {
+    switch (random() % 7) {
+      case 0: return random() % 2 == 0;
+      case 1: return static_cast<std::int64_t>(random()) - (1ll << 31);
+      case 2: return static_cast<double>(random()) / 7.0;
+      case 3: return std::string(random() % 5, 'x');
+      case 4: return Data(random() % 4, 0xfe);
+      case 5: return DefaultsArray{std::int64_t{1}, "two"};
+      default: return DefaultsDictionary{{"k", DefaultsValue(2.5)}};
+    }
+  };
+  std::map<std::string, DefaultsValue> model;
+  auto store = openStore(file);
+  for (int step = 0; step < 60; ++step) {
+    const std::string& key = keys[random() % keys.size()];
+    const unsigned op = random() % 10;
+    if (op < 6) {
+      const DefaultsValue value = randomValue();
+      store->set(key, value);
+      model[key] = value;
+    } else if (op < 9) {
+      store->remove(key);
+      model.erase(key);
+    } else {
+      store = openStore(file);
+    }
+    for (const std::string& k : keys) {
+      const auto it = model.find(k);
+      EXPECT_EQ(store->object(k), it == model.end() ? std::nullopt : std::optional(it->second))
+          << "step " << step << " key " << k;
+    }
+  }
 }
 
 // A child process writes large values in a loop and is killed at a random
