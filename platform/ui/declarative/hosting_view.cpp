@@ -102,6 +102,14 @@ void HostingView::scheduleUpdate() {
   });
 }
 
+ViewAnimator* HostingView::animator() {
+  Window* w = window();
+  if (!w) return nullptr;
+  if (!animator_) animator_ = ViewAnimator::make(w->timeline(), *this, animationMode);
+  animator_->setMode(animationMode);
+  return animator_.get();
+}
+
 void HostingView::update() {
   setNeedsLayout();
   layoutIfNeeded();
@@ -134,7 +142,26 @@ void HostingView::layoutSubviews() {
   Size s = passes.measure(*rootElement_, {area.width(), area.height()});
   // The root is centred in the area it was offered, as a window centres it.
   Rect r{area.midX() - s.width / 2, area.midY() - s.height / 2, s.width, s.height};
-  passes.place(*rootElement_, r);
+  std::optional<Animation> transaction = passes.animation;
+  if (transaction && window()) {
+    // Changes made inside withAnimation move through the animator.
+    AnimationParameters params;
+    params.delay = transaction->delay;
+    params.duration = transaction->duration / (transaction->speed > 0 ? transaction->speed : 1);
+    switch (transaction->curve) {
+      case Animation::Curve::linear: params.timing = Timing::linear(); break;
+      case Animation::Curve::easeIn: params.timing = Timing::easeIn(); break;
+      case Animation::Curve::easeOut: params.timing = Timing::easeOut(); break;
+      case Animation::Curve::easeInOut: params.timing = Timing::easeInOut(); break;
+      case Animation::Curve::spring:
+        params = AnimationParameters::spring(transaction->response, transaction->dampingFraction,
+                                             transaction->delay);
+        break;
+    }
+    animator()->animate(params, [&] { passes.place(*rootElement_, r); });
+  } else {
+    passes.place(*rootElement_, r);
+  }
   if (passes.usesPreferences) {
     std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>> prefs;
     passes.collectPreferences(*rootElement_, prefs);

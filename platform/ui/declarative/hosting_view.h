@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/animation/view_animator.h"
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/view.h"
@@ -31,7 +32,7 @@ namespace zorb::ui {
 class HostPasses;
 
 // One frame change made under an animation during an evaluation.
-struct AnimationRecord {
+struct FrameAnimationRecord {
   std::string path;  // the element's identity path
   Rect from;
   Rect to;
@@ -54,7 +55,12 @@ class HostingView : public View {
   // Number of component bodies run so far (for tests of re-evaluation).
   int bodyEvaluations() const { return bodyEvaluations_; }
   // Frame changes made under an animation in the last passes.
-  std::vector<AnimationRecord>& animationRecords() { return animations_; }
+  std::vector<FrameAnimationRecord>& animationRecords() { return animations_; }
+  // How changes made inside withAnimation move on screen: applied at once
+  // and recorded (immediate), or frame by frame on the window's timeline.
+  AnimationMode animationMode = AnimationMode::immediate;
+  // The animator of this host's changes (made on first use in a window).
+  ViewAnimator* animator();
 
   void layoutSubviews() override;
   Size sizeThatFits(Size size) const override;
@@ -79,7 +85,8 @@ class HostingView : public View {
   bool scheduled_ = false;
   int bodyEvaluations_ = 0;
   std::vector<std::function<void()>> afterPass_;
-  std::vector<AnimationRecord> animations_;
+  std::vector<FrameAnimationRecord> animations_;
+  std::shared_ptr<ViewAnimator> animator_;
   TraitCollection traits_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -146,6 +146,30 @@ TEST_F(HostingTest, SheetAndAlertFollowTheirBindings) {
   EXPECT_FALSE(alert);
 }
 
+TEST_F(HostingTest, ChangesInsideWithAnimationMoveFrameByFrame) {
+  std::optional<State<bool>> wide;
+  auto h = std::make_shared<HostingView>(Component([&](BuildContext& ctx) {
+    wide = ctx.state<bool>(false);
+    return Rectangle().frame(wide->get() ? 300.0 : 100.0, 50).accessibilityIdentifier("bar");
+  }));
+  h->animationMode = AnimationMode::stepped;
+  h->setFrame(window->bounds());
+  root->view()->addSubview(h);
+  window->layoutIfNeeded();
+  View* bar = find(h.get(), "bar");
+  ASSERT_EQ(bar->frame().width(), 100);
+  withAnimation(Animation::linear(1), [&] { wide->set(true); });
+  clock.advance(0.5);
+  EXPECT_NEAR(bar->frame().width(), 200, 4);
+  clock.advance(0.6);
+  EXPECT_EQ(bar->frame().width(), 300);
+  EXPECT_FALSE(h->animationRecords().empty());
+
+  wide->set(false);  // outside withAnimation: at once
+  clock.advance(0);
+  EXPECT_EQ(bar->frame().width(), 100);
+}
+
 struct Heights {
   static PreferenceKey<double> key() { return {"heights", 0, [](double& v, const double& n) { v += n; }}; }
 };
