@@ -1,5 +1,6 @@
 #include "platform/foundation/json_document.h"
 
+#include <cmath>
 #include <vector>
 
 #include "platform/foundation/coding_error.h"
@@ -23,6 +24,8 @@ class DocumentBuilder {
   bool number_integer(number_integer_t v) { return add(v); }
   bool number_unsigned(number_unsigned_t v) { return add(v); }
   bool number_float(number_float_t v, const string_t& text) {
+    // A number beyond a double's range would otherwise read as infinity.
+    if (!std::isfinite(v)) return fail("number out of range: " + text);
     if (Json(v).dump() != text) doc_.numberLexemes[pointerOfNextValue()] = text;
     return add(v);
   }

@@ -126,6 +126,10 @@ TEST(JsonDecoderTest, MalformedTextCarriesTheParserMessage) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().domain(), "json");
   EXPECT_NE(r.error().message().find("syntax error"), std::string::npos) << r.error().message();
+  // Text that is not UTF-8 inside a string is malformed too.
+  const auto bytes = JsonDecoder().decode<std::string>("\"ab\xff\"");
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_EQ(codingErrorKind(bytes.error()), CodingErrorKind::kDataCorrupted);
 }
 
 TEST(JsonDecoderTest, DeepNestingIsAnErrorNotACrash) {
@@ -289,6 +293,9 @@ TEST(JsonDecoderTest, IntegerRangesAreChecked) {
   EXPECT_EQ(*JsonDecoder().decode<int>("2.0"), 2);
   EXPECT_FALSE(JsonDecoder().decode<bool>("1").ok());
   EXPECT_FALSE(JsonDecoder().decode<float>("1e300").ok());
+  const auto huge = JsonDecoder().decode<std::vector<double>>("[1e400]");
+  ASSERT_FALSE(huge.ok());
+  EXPECT_EQ(codingErrorKind(huge.error()), CodingErrorKind::kDataCorrupted);
 }
 
 }  // namespace
