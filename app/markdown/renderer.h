@@ -85,7 +85,7 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
 
  private:
   ViewHierarchy mergedChildren(const markup::Markup& m) { return ViewHierarchy::merged(visitChildren(m)); }
-  ViewHierarchy foldedFromEmpty(const std::vector<ViewHierarchy>& list) const;
+  ViewHierarchy foldedFromEmpty(std::vector<ViewHierarchy> list) const;
   ViewHierarchy renderList(const markup::Markup& list, bool ordered);
   std::optional<ViewHierarchy> tagBlock(std::u16string_view trimmedCode, int kind) const;
   double markerWidth(const std::string& marker) const;

@@ -197,7 +197,7 @@ ViewHierarchy Renderer::renderList(const Markup& list, bool ordered) {
       r = r.withTrailingText(std::move(trailing));
     }
     r.setIndent(d == 0 ? widest + 8 : t);
-    result = result.appending(r);
+    result = ViewHierarchy::joined(std::move(result), std::move(r));
   }
   return result;
 }
@@ -205,9 +205,9 @@ ViewHierarchy Renderer::renderList(const Markup& list, bool ordered) {
 ViewHierarchy Renderer::visitOrderedList(const Markup& m) { return renderList(m, true); }
 ViewHierarchy Renderer::visitUnorderedList(const Markup& m) { return renderList(m, false); }
 
-ViewHierarchy Renderer::foldedFromEmpty(const std::vector<ViewHierarchy>& list) const {
+ViewHierarchy Renderer::foldedFromEmpty(std::vector<ViewHierarchy> list) const {
   ViewHierarchy result = ViewHierarchy::empty();
-  for (const ViewHierarchy& h : list) result = result.appending(h);
+  for (ViewHierarchy& h : list) result = ViewHierarchy::joined(std::move(result), std::move(h));
   return result;
 }
 
@@ -224,7 +224,7 @@ ViewHierarchy Renderer::visitTableCell(const Markup& m) {
 ViewHierarchy Renderer::visitTableRow(const Markup& m) {
   std::vector<ViewHierarchy> cells;
   for (const Markup& cell : m.children()) cells.push_back(visitTableCell(cell));
-  return single(component::TableRow{foldedFromEmpty(cells).flattenedComponents()});
+  return single(component::TableRow{foldedFromEmpty(std::move(cells)).flattenedComponents()});
 }
 
 ViewHierarchy Renderer::visitTable(const Markup& m) {
@@ -240,7 +240,7 @@ ViewHierarchy Renderer::visitTable(const Markup& m) {
           cells.push_back(visitTableCell(child));
         }
       }
-      headers = foldedFromEmpty(cells).flattenedComponents();
+      headers = foldedFromEmpty(std::move(cells)).flattenedComponents();
     } else if (part.kind() == markup::NodeKind::TableBody) {
       rows = foldedFromEmpty(visitChildren(part)).flattenedComponents();
     }

@@ -34,11 +34,6 @@ std::vector<std::string> plainTexts(const ComponentList& list) {
   return out;
 }
 
-AttributedString concat(AttributedString a, const AttributedString& b) {
-  a.append(b);
-  return a;
-}
-
 }  // namespace
 
 bool contentEquals(const ViewComponentContent& a, const ViewComponentContent& b) {
@@ -175,45 +170,74 @@ ViewHierarchy ViewHierarchy::withTrailingText(std::optional<AttributedString> te
   return *this;
 }
 
-ViewHierarchy ViewHierarchy::appending(const ViewHierarchy& next) const {
-  auto append = [](ComponentList a, const ComponentList& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+ViewHierarchy ViewHierarchy::joined(ViewHierarchy earlier, ViewHierarchy later) {
+  auto append = [](ComponentList& into, ComponentList&& more) {
+    if (into.empty()) {
+      into = std::move(more);
+    } else {
+      into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
   };
-  if (auto t1 = textLeaf()) {
-    if (auto t2 = next.textLeaf()) return text(concat(*t1, *t2));
-    if (auto v2 = next.viewLeaf()) return branch(nilIfEmpty(*t1), *v2, std::nullopt);
-    const Branch& b = *next.branchValue();
-    return branch(b.leading ? concat(*t1, *b.leading) : *t1, b.components, b.trailing);
+  auto concatInto = [](AttributedString& into, const AttributedString& more) { into.append(more); };
+
+  if (auto* t1 = std::get_if<AttributedString>(&earlier.value_)) {
+    if (auto* t2 = std::get_if<AttributedString>(&later.value_)) {
+      concatInto(*t1, *t2);
+      return earlier;
+    }
+    if (auto* v2 = std::get_if<ComponentList>(&later.value_)) {
+      return branch(nilIfEmpty(std::move(*t1)), std::move(*v2), std::nullopt);
+    }
+    Branch& b = std::get<Branch>(later.value_);
+    if (b.leading) {
+      concatInto(*t1, *b.leading);
+    }
+    b.leading = std::move(*t1);
+    return later;
   }
-  if (auto v1 = viewLeaf()) {
-    if (auto t2 = next.textLeaf()) return branch(std::nullopt, *v1, nilIfEmpty(*t2));
-    if (auto v2 = next.viewLeaf()) return view(append(*v1, *v2));
-    const Branch& b = *next.branchValue();
-    ComponentList list = *v1;
-    if (b.leading) list.push_back(ViewComponent::textComponent(*b.leading));
-    return branch(std::nullopt, append(std::move(list), b.components), b.trailing);
+  if (auto* v1 = std::get_if<ComponentList>(&earlier.value_)) {
+    if (auto* t2 = std::get_if<AttributedString>(&later.value_)) {
+      return branch(std::nullopt, std::move(*v1), nilIfEmpty(std::move(*t2)));
+    }
+    if (auto* v2 = std::get_if<ComponentList>(&later.value_)) {
+      append(*v1, std::move(*v2));
+      return earlier;
+    }
+    Branch& b = std::get<Branch>(later.value_);
+    if (b.leading) v1->push_back(ViewComponent::textComponent(*b.leading));
+    append(*v1, std::move(b.components));
+    return branch(std::nullopt, std::move(*v1), std::move(b.trailing));
   }
-  const Branch& a = *branchValue();
-  if (auto t2 = next.textLeaf()) return branch(a.leading, a.components, a.trailing ? concat(*a.trailing, *t2) : *t2);
-  if (auto v2 = next.viewLeaf()) {
-    ComponentList list = a.components;
-    if (a.trailing) list.push_back(ViewComponent::textComponent(*a.trailing));
-    return branch(a.leading, append(std::move(list), *v2), std::nullopt);
+  Branch& a = std::get<Branch>(earlier.value_);
+  if (auto* t2 = std::get_if<AttributedString>(&later.value_)) {
+    if (a.trailing) {
+      concatInto(*a.trailing, *t2);
+    } else {
+      a.trailing = std::move(*t2);
+    }
+    return earlier;
   }
-  const Branch& b = *next.branchValue();
-  ComponentList list = a.components;
+  if (auto* v2 = std::get_if<ComponentList>(&later.value_)) {
+    if (a.trailing) a.components.push_back(ViewComponent::textComponent(*a.trailing));
+    a.trailing.reset();
+    append(a.components, std::move(*v2));
+    return earlier;
+  }
+  Branch& b = std::get<Branch>(later.value_);
   if (a.trailing || b.leading) {
-    list.push_back(ViewComponent::textComponent(concat(a.trailing.value_or(AttributedString()),
-                                                       b.leading.value_or(AttributedString()))));
+    AttributedString middle = a.trailing ? std::move(*a.trailing) : AttributedString();
+    if (b.leading) middle.append(*b.leading);
+    a.components.push_back(ViewComponent::textComponent(middle));
   }
-  return branch(a.leading, append(std::move(list), b.components), b.trailing);
+  append(a.components, std::move(b.components));
+  a.trailing = std::move(b.trailing);
+  return earlier;
 }
 
-ViewHierarchy ViewHierarchy::merged(const std::vector<ViewHierarchy>& list) {
+ViewHierarchy ViewHierarchy::merged(std::vector<ViewHierarchy> list) {
   if (list.empty()) return text(AttributedString());
-  ViewHierarchy result = list.front();
-  for (std::size_t i = 1; i < list.size(); ++i) result = result.appending(list[i]);
+  ViewHierarchy result = std::move(list.front());
+  for (std::size_t i = 1; i < list.size(); ++i) result = joined(std::move(result), std::move(list[i]));
   return result;
 }
 

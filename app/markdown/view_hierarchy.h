@@ -107,9 +107,11 @@ class ViewHierarchy {
   ViewHierarchy withTrailingText(std::optional<ui::AttributedString> text) const;
 
   // Joins this hierarchy with its following sibling.
-  ViewHierarchy appending(const ViewHierarchy& next) const;
+  ViewHierarchy appending(const ViewHierarchy& next) const { return joined(*this, next); }
+  // The same, reusing the storage of both (folds stay linear).
+  static ViewHierarchy joined(ViewHierarchy earlier, ViewHierarchy later);
   // Left fold with `appending`; an empty list gives an empty text leaf.
-  static ViewHierarchy merged(const std::vector<ViewHierarchy>& list);
+  static ViewHierarchy merged(std::vector<ViewHierarchy> list);
 
   // Sets the indent of every top-level component (not of nested ones).
   void setIndent(double indent);
