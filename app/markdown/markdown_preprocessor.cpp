@@ -350,17 +350,20 @@ std::string MarkdownPreprocessor::preprocess(std::string_view text, const RegexO
   if (fx.failure) {
     markdownLog("Error creating regex: " + fx.failure->describe(), MarkdownLogLevel::error);
   } else {
+    // Steps whose patterns cannot occur in the text are skipped: they
+    // would change nothing.
+    auto contains = [&](std::u16string_view what) { return t.find(what) != std::u16string::npos; };
     // 4. Legacy citation marks and open LaTeX environments.
-    forEachOutsideCodeRange(t, regex, [&](std::u16string& s) {
+    if (contains(u"[x") || contains(u"\\begin{")) forEachOutsideCodeRange(t, regex, [&](std::u16string& s) {
       const std::u16string destination = u"(" + utf8ToUtf16(kLegacyCitationURL) + u")";
       replaceMatches(s, *fx.citationMark,
                      [&](std::u16string_view text, const RegexMatch& m) { return group(text, m, 0) + destination; });
       closeOpenEnvironments(s, fx);
     });
     // 5. Mathematics.
-    forEachOutsideCodeRange(t, regex, [&](std::u16string& s) { rewriteMathematics(s, regex, fx); });
+    if (contains(u"$") || contains(u"\\")) forEachOutsideCodeRange(t, regex, [&](std::u16string& s) { rewriteMathematics(s, regex, fx); });
     // 6. LaTeX environments.
-    forEachOutsideCodeRange(t, regex, [&](std::u16string& s) {
+    if (contains(u"\\begin{")) forEachOutsideCodeRange(t, regex, [&](std::u16string& s) {
       liftDisplayMath(s, regex.envRegex.matches(std::u16string_view(s)), 0, u"ZORB_BLOCK_LATEX_TEMP");
     });
   }
@@ -385,7 +388,9 @@ std::string MarkdownPreprocessor::preprocess(std::string_view text, const RegexO
   }
 
   // 8. Line-break dashes.
-  forEachOutsideCodeRange(t, regex, [](std::u16string& s) { replaceAll(s, u"<br>-", u""); });
+  if (t.find(u"<br>-") != std::u16string::npos) {
+    forEachOutsideCodeRange(t, regex, [](std::u16string& s) { replaceAll(s, u"<br>-", u""); });
+  }
   return utf16ToUtf8(t);
 }
 

@@ -39,22 +39,18 @@ std::optional<T> sharedAttribute(const AttributedString& s, std::optional<T> Tex
 void fillAll(AttributedString& s, const TextAttributes& a) { s.fillAttributes(a, {0, s.length()}); }
 void setAll(AttributedString& s, const TextAttributes& a) { s.addAttributes(a, {0, s.length()}); }
 
-// Applies `edit` to the leading text of `h` and puts it back (a text leaf's
-// whole text; a view leaf is left alone).
+// Applies `edit` in place to the leading (trailing) text of `h`: a text
+// leaf's whole text; nothing for a view leaf or an absent text.
 template <class Edit>
-ViewHierarchy editLeading(const ViewHierarchy& h, Edit edit) {
-  auto text = h.leadingText();
-  if (!text) return h;
-  edit(*text);
-  return h.withLeadingText(std::move(text));
+ViewHierarchy editLeading(ViewHierarchy h, Edit edit) {
+  if (auto* text = h.mutableLeadingText()) edit(*text);
+  return h;
 }
 
 template <class Edit>
-ViewHierarchy editTrailing(const ViewHierarchy& h, Edit edit) {
-  auto text = h.trailingText();
-  if (!text) return h;
-  edit(*text);
-  return h.withTrailingText(std::move(text));
+ViewHierarchy editTrailing(ViewHierarchy h, Edit edit) {
+  if (auto* text = h.mutableTrailingText()) edit(*text);
+  return h;
 }
 
 }  // namespace
@@ -121,8 +117,8 @@ ViewHierarchy Renderer::visitParagraph(const Markup& m) {
                             .foregroundColor = ui::Color::system(ui::SystemColor::label)};
   std::vector<ViewHierarchy> children;
   for (ViewHierarchy& child : visitChildren(m)) {
-    ViewHierarchy h = editLeading(child, [&](AttributedString& s) { fillAll(s, edge); });
-    children.push_back(editTrailing(h, [&](AttributedString& s) { fillAll(s, edge); }));
+    ViewHierarchy h = editLeading(std::move(child), [&](AttributedString& s) { fillAll(s, edge); });
+    children.push_back(editTrailing(std::move(h), [&](AttributedString& s) { fillAll(s, edge); }));
   }
   children.push_back(ViewHierarchy::text(AttributedString("\n", TextAttributes{.font = configuration_.fontGroup.body})));
   return ViewHierarchy::merged(children);
@@ -135,10 +131,10 @@ ViewHierarchy Renderer::visitHeading(const Markup& m) {
   const ui::Font font = level >= 1 && level <= 6 ? *byLevel[level - 1] : fonts.body;
   std::vector<ViewHierarchy> children;
   for (ViewHierarchy& child : visitChildren(m)) {
-    children.push_back(editLeading(child, [&](AttributedString& s) { fillAll(s, TextAttributes{.font = font}); }));
+    children.push_back(editLeading(std::move(child), [&](AttributedString& s) { fillAll(s, TextAttributes{.font = font}); }));
   }
   ViewHierarchy result = ViewHierarchy::merged(children);
-  result = editTrailing(result, [](AttributedString& s) { s.append(std::string_view("\n")); });
+  result = editTrailing(std::move(result), [](AttributedString& s) { s.append(std::string_view("\n")); });
 
   AttributedString leading = result.leadingText().value_or(AttributedString());
   ui::ParagraphStyle style = sharedAttribute(leading, &TextAttributes::paragraphStyle).value_or(ui::ParagraphStyle{});
@@ -154,7 +150,7 @@ ViewHierarchy Renderer::visitHeading(const Markup& m) {
 ViewHierarchy Renderer::visitEmphasis(const Markup& m) {
   std::vector<ViewHierarchy> children;
   for (ViewHierarchy& child : visitChildren(m)) {
-    children.push_back(editLeading(child, [&](AttributedString& s) {
+    children.push_back(editLeading(std::move(child), [&](AttributedString& s) {
       ui::Font base = sharedAttribute(s, &TextAttributes::font).value_or(configuration_.fontGroup.body);
       setAll(s, TextAttributes{.font = base.italic()});
     }));
@@ -165,7 +161,7 @@ ViewHierarchy Renderer::visitEmphasis(const Markup& m) {
 ViewHierarchy Renderer::visitStrong(const Markup& m) {
   std::vector<ViewHierarchy> children;
   for (ViewHierarchy& child : visitChildren(m)) {
-    children.push_back(editLeading(child, [&](AttributedString& s) {
+    children.push_back(editLeading(std::move(child), [&](AttributedString& s) {
       ui::Font base = sharedAttribute(s, &TextAttributes::font).value_or(configuration_.fontGroup.body);
       setAll(s, TextAttributes{.font = base.withWeight(ui::FontWeight::semibold)});
     }));
@@ -189,7 +185,7 @@ ViewHierarchy Renderer::visitStrikethrough(const Markup& m) {
 
   if (wide.size() >= 4 && wide.starts_with("~~") && wide.ends_with("~~")) {
     for (ViewHierarchy& child : children) {
-      child = editLeading(child, [](AttributedString& s) {
+      child = editLeading(std::move(child), [](AttributedString& s) {
         TextAttributes a;
         a.strikethroughStyle = ui::UnderlineStyle::single;
         a.strikethroughColor = sharedAttribute(s, &TextAttributes::foregroundColor);
@@ -204,8 +200,8 @@ ViewHierarchy Renderer::visitStrikethrough(const Markup& m) {
       });
     }
   } else if (exact.size() >= 2 && exact.starts_with("~") && exact.ends_with("~") && !children.empty()) {
-    children.front() = editLeading(children.front(), [](AttributedString& s) { s.replaceCharacters({0, 0}, "~"); });
-    children.back() = editTrailing(children.back(), [](AttributedString& s) {
+    children.front() = editLeading(std::move(children.front()), [](AttributedString& s) { s.replaceCharacters({0, 0}, "~"); });
+    children.back() = editTrailing(std::move(children.back()), [](AttributedString& s) {
       if (s.empty()) {
         s = AttributedString("~");
       } else {

@@ -180,21 +180,19 @@ ViewHierarchy Renderer::renderList(const Markup& list, bool ordered) {
     const double w = ordered ? markerWidth(marker) : widest;
     AttributedString prefix(std::string(static_cast<std::size_t>(d), '\t'));
     prefix.append(AttributedString(marker, markerAttributes));
-    ViewHierarchy r = ViewHierarchy::text(std::move(prefix)).appending(item);
+    ViewHierarchy r = ViewHierarchy::joined(ViewHierarchy::text(std::move(prefix)), std::move(item));
 
     const ui::ParagraphStyle markerStyle =
         ordered ? listStyle(widest - w + 8, widest + t * d + 8, t + widest - w + 8, t)
                 : listStyle(8, widest + t * d + 8, t + 8, t);
     const ui::ParagraphStyle continuationStyle = listStyle(widest + t * d + 8, widest + t * d + 8, t + 8, t);
-    if (auto leading = r.leadingText()) {
+    if (auto* leading = r.mutableLeadingText()) {
       separateInnerLines(*leading);
       leading->fillAttributes(TextAttributes{.paragraphStyle = markerStyle}, {0, leading->length()});
-      r = r.withLeadingText(std::move(leading));
     }
-    if (auto trailing = r.trailingText()) {
+    if (auto* trailing = r.mutableTrailingText()) {
       separateInnerLines(*trailing);
       trailing->fillAttributes(TextAttributes{.paragraphStyle = continuationStyle}, {0, trailing->length()});
-      r = r.withTrailingText(std::move(trailing));
     }
     r.setIndent(d == 0 ? widest + 8 : t);
     result = ViewHierarchy::joined(std::move(result), std::move(r));

@@ -72,8 +72,7 @@ bool contentEquals(const ViewComponentContent& a, const ViewComponentContent& b)
       a);
 }
 
-ViewComponent ViewComponent::textComponent(const AttributedString& text) {
-  AttributedString s = text;
+ViewComponent ViewComponent::textComponent(AttributedString s) {
   ui::TextAttributes defaults;
   ui::ParagraphStyle paragraph;
   paragraph.paragraphSpacing = 12;
@@ -158,6 +157,18 @@ std::optional<AttributedString> ViewHierarchy::trailingText() const {
   return std::nullopt;
 }
 
+AttributedString* ViewHierarchy::mutableLeadingText() {
+  if (auto t = std::get_if<AttributedString>(&value_)) return t;
+  if (auto b = std::get_if<Branch>(&value_)) return b->leading ? &*b->leading : nullptr;
+  return nullptr;
+}
+
+AttributedString* ViewHierarchy::mutableTrailingText() {
+  if (auto t = std::get_if<AttributedString>(&value_)) return t;
+  if (auto b = std::get_if<Branch>(&value_)) return b->trailing ? &*b->trailing : nullptr;
+  return nullptr;
+}
+
 ViewHierarchy ViewHierarchy::withLeadingText(std::optional<AttributedString> text) const {
   if (isTextLeaf()) return ViewHierarchy::text(text.value_or(AttributedString()));
   if (auto b = branchValue()) return branch(std::move(text), b->components, b->trailing);
@@ -204,7 +215,7 @@ ViewHierarchy ViewHierarchy::joined(ViewHierarchy earlier, ViewHierarchy later) 
       return earlier;
     }
     Branch& b = std::get<Branch>(later.value_);
-    if (b.leading) v1->push_back(ViewComponent::textComponent(*b.leading));
+    if (b.leading) v1->push_back(ViewComponent::textComponent(std::move(*b.leading)));
     append(*v1, std::move(b.components));
     return branch(std::nullopt, std::move(*v1), std::move(b.trailing));
   }
@@ -218,7 +229,7 @@ ViewHierarchy ViewHierarchy::joined(ViewHierarchy earlier, ViewHierarchy later) 
     return earlier;
   }
   if (auto* v2 = std::get_if<ComponentList>(&later.value_)) {
-    if (a.trailing) a.components.push_back(ViewComponent::textComponent(*a.trailing));
+    if (a.trailing) a.components.push_back(ViewComponent::textComponent(std::move(*a.trailing)));
     a.trailing.reset();
     append(a.components, std::move(*v2));
     return earlier;
@@ -227,7 +238,7 @@ ViewHierarchy ViewHierarchy::joined(ViewHierarchy earlier, ViewHierarchy later) 
   if (a.trailing || b.leading) {
     AttributedString middle = a.trailing ? std::move(*a.trailing) : AttributedString();
     if (b.leading) middle.append(*b.leading);
-    a.components.push_back(ViewComponent::textComponent(middle));
+    a.components.push_back(ViewComponent::textComponent(std::move(middle)));
   }
   append(a.components, std::move(b.components));
   a.trailing = std::move(b.trailing);
@@ -249,7 +260,18 @@ void ViewHierarchy::setIndent(double indent) {
   for (ViewComponent& c : *list) c.indent = indent;
 }
 
-ComponentList ViewHierarchy::flattenedComponents() const {
+ComponentList ViewHierarchy::flattenedComponents() && {
+  if (!isBranch()) return static_cast<const ViewHierarchy&>(*this).flattenedComponents();
+  Branch& b = std::get<Branch>(value_);
+  ComponentList out;
+  out.reserve(b.components.size() + 2);
+  if (b.leading) out.push_back(ViewComponent::textComponent(std::move(*b.leading)));
+  out.insert(out.end(), std::make_move_iterator(b.components.begin()), std::make_move_iterator(b.components.end()));
+  if (b.trailing) out.push_back(ViewComponent::textComponent(std::move(*b.trailing)));
+  return out;
+}
+
+ComponentList ViewHierarchy::flattenedComponents() const& {
   if (auto t = textLeaf()) return {ViewComponent::textComponent(*t)};
   if (auto v = viewLeaf()) return *v;
   const Branch& b = *branchValue();

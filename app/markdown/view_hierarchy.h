@@ -64,7 +64,7 @@ struct ViewComponent {
   // A text component: paragraph spacing 12 and line spacing 2, the label
   // colour and the body font filled in where runs have none; trailing line
   // feeds removed.
-  static ViewComponent textComponent(const ui::AttributedString& text);
+  static ViewComponent textComponent(ui::AttributedString text);
   // The searchable text of a component (tables sort rows by it).
   std::optional<std::string> plainText() const;
 
@@ -101,6 +101,10 @@ class ViewHierarchy {
   // A branch's first (third) element; a text leaf's text; none for a view leaf.
   std::optional<ui::AttributedString> leadingText() const;
   std::optional<ui::AttributedString> trailingText() const;
+  // The same texts for editing in place; a text leaf answers its text to
+  // both, a view leaf null.
+  ui::AttributedString* mutableLeadingText();
+  ui::AttributedString* mutableTrailingText();
   // That element replaced; a text leaf becomes the given text (empty when
   // none); a view leaf comes back unchanged.
   ViewHierarchy withLeadingText(std::optional<ui::AttributedString> text) const;
@@ -117,7 +121,8 @@ class ViewHierarchy {
   void setIndent(double indent);
   // Leading text, components, trailing text, texts as text components; a
   // text leaf always gives exactly one text component.
-  ComponentList flattenedComponents() const;
+  ComponentList flattenedComponents() const&;
+  ComponentList flattenedComponents() &&;
 
   friend bool operator==(const ViewHierarchy& a, const ViewHierarchy& b);
 

@@ -67,6 +67,13 @@ void BM_CmarkParseOnly30KB(benchmark::State& state) {
 }
 BENCHMARK(BM_CmarkParseOnly30KB)->Unit(benchmark::kMillisecond);
 
+void BM_PreprocessOnly30KB(benchmark::State& state) {
+  const std::string text = replyOfSize(30 * 1024);
+  const FeatureGate gate = [](std::string_view) { return true; };
+  for (auto _ : state) benchmark::DoNotOptimize(ContentLoader::prepareText(text, false, gate));
+}
+BENCHMARK(BM_PreprocessOnly30KB)->Unit(benchmark::kMillisecond);
+
 void BM_WholePipeline30KB(benchmark::State& state) {
   const std::string text = replyOfSize(30 * 1024);
   const RendererServices s = services();
