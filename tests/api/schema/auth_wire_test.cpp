@@ -248,5 +248,15 @@ TEST(AuthWire, UnrecognisedEnumNumbersSurvive) {
   EXPECT_EQ(*toJson(apple), R"({"source":7})");
 }
 
+TEST(AuthWire, DebugDescriptionNamesTheTypeAndNoContent) {
+  auth_mgmt::CreateSessionRequest::Credentials credentials;
+  credentials.mutable_email_and_password()->set_clear_text_password("hunter2");
+  const std::string text = debugDescription(credentials);
+  EXPECT_EQ(text, "ZorbApp.AuthMgmt_CreateSessionRequest.Credentials");
+  EXPECT_EQ(text.find("hunter2"), std::string::npos);
+  EXPECT_EQ(debugDescription(prod_auth::User()), "ZorbApp.ProdAuth_User");
+  EXPECT_EQ(debugDescription(anon_user::CreateChallengeResponse()), "ZorbApp.AnonUser_CreateChallengeResponse");
+}
+
 }  // namespace
 }  // namespace zorb::api
