@@ -1,6 +1,7 @@
 #include "app/models/typeaheads.h"
 
 #include "app/models/json_records.h"
+#include "app/models/text_utils.h"
 
 namespace zorb::models {
 
@@ -96,6 +97,11 @@ Typeaheads Response::result() const {
   std::string original;
   if (queryContext && queryContext->originalQuery) original = *queryContext->originalQuery;
   return Typeaheads{std::move(original), typeaheads()};
+}
+
+bool TypeaheadsConfig::looksUp(std::string_view text) const {
+  const auto count = static_cast<std::int64_t>(graphemeCount(text));
+  return count >= minCharacters && count <= maxCharacters;
 }
 
 TypeaheadsConfig TypeaheadsConfig::decode(const foundation::Decoder& decoder) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/models/model_logger.h"
@@ -84,6 +85,10 @@ struct TypeaheadsConfig {
   bool sendMessageOnSelection = true;
   Provider provider = Provider::bing;
   bool includeAnswers = true;
+
+  // Whether a text is looked up: its length in characters lies between
+  // `minCharacters` and `maxCharacters`, both included.
+  bool looksUp(std::string_view text) const;
 
   static std::optional<TypeaheadsConfig> fromDynamicConfig(const foundation::Json& value,
                                                            const ModelLogger& log);

@@ -170,6 +170,32 @@ std::optional<VoiceModeConfig> VoiceModeConfig::fromDynamicConfig(const Json& va
       log);
 }
 
+bool voiceModeEnabledByConfig(const std::optional<VoiceModeConfig>& config, bool enableVoiceSetting) {
+  if (!config) return false;
+  if (config->forceEnableVoiceMode.value_or(false)) return true;
+  return enableVoiceSetting && config->enableVoiceMode.value_or(false);
+}
+
+VoicePersonality selectedVoicePersonality(const std::optional<VoiceModeConfig>& config,
+                                          const std::vector<VoicePersonality>& customPersonalities,
+                                          const std::optional<std::string>& storedPersonalityID) {
+  if (storedPersonalityID) {
+    if (config) {
+      for (const auto& p : config->personalities) {
+        if (p.id == storedPersonalityID) return p;
+      }
+    }
+    for (const auto& p : customPersonalities) {
+      if (p.id == storedPersonalityID) return p;
+    }
+  }
+  if (config && !config->personalities.empty()) return config->personalities.front();
+  VoicePersonality fallback;
+  fallback.id = "Default";
+  fallback.title = "Default";
+  return fallback;
+}
+
 std::vector<VoicePersonality> filterVoicePersonalities(const VoicePersonalitySettings& settings,
                                                        const std::vector<VoicePersonality>& all) {
   if (settings.enableKidsMode) {

@@ -134,6 +134,18 @@ struct VoicePersonalitySettings {
 std::vector<VoicePersonality> filterVoicePersonalities(const VoicePersonalitySettings& settings,
                                                        const std::vector<VoicePersonality>& all);
 
+// Whether voice mode can start as far as the config decides: a config that
+// forces it on, else the user's "enableVoice" setting with the config's
+// `enableVoiceMode` (absent counts as off).
+bool voiceModeEnabledByConfig(const std::optional<VoiceModeConfig>& config, bool enableVoiceSetting);
+
+// The selected personality: the first of the config's personalities, then
+// the user's custom ones, whose id equals the stored id; else the config's
+// first personality; else a built-in one titled "Default".
+VoicePersonality selectedVoicePersonality(const std::optional<VoiceModeConfig>& config,
+                                          const std::vector<VoicePersonality>& customPersonalities,
+                                          const std::optional<std::string>& storedPersonalityID);
+
 // True when `currentYear - birthYear` is at least `minimumAge`.
 constexpr bool birthYearMeetsMinimumAge(std::int64_t minimumAge, std::int64_t birthYear,
                                         std::int64_t currentYear) {

@@ -168,7 +168,13 @@ TEST_F(DynamicConfigTest, TypeaheadsConfigFallsBackWhole) {
   EXPECT_FALSE(TypeaheadsConfig::fromDynamicConfig(badProvider, log));
   EXPECT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[0].starts_with("1 Error decoding typeaheads config: "));
-  EXPECT_EQ(TypeaheadsConfig{}, (TypeaheadsConfig{3, 50, 0.15, true, TypeaheadsConfig::Provider::bing, true}));
+  const TypeaheadsConfig defaults;
+  EXPECT_EQ(defaults, (TypeaheadsConfig{3, 50, 0.15, true, TypeaheadsConfig::Provider::bing, true}));
+  EXPECT_FALSE(defaults.looksUp("ab"));
+  EXPECT_TRUE(defaults.looksUp("abc"));
+  EXPECT_TRUE(defaults.looksUp("héé"));
+  EXPECT_TRUE(defaults.looksUp(std::string(50, 'x')));
+  EXPECT_FALSE(defaults.looksUp(std::string(51, 'x')));
 }
 
 TEST_F(DynamicConfigTest, SuggestionResponseFlattensQueries) {
@@ -266,6 +272,25 @@ TEST_F(DynamicConfigTest, VoicePromptParts) {
     EXPECT_EQ(title, c.title) << c.prompt;
     EXPECT_EQ(text, c.text) << c.prompt;
   }
+}
+
+TEST_F(DynamicConfigTest, VoiceAvailabilityAndSelectedPersonality) {
+  VoiceModeConfig config;
+  EXPECT_FALSE(voiceModeEnabledByConfig(std::nullopt, true));
+  EXPECT_FALSE(voiceModeEnabledByConfig(config, true));
+  config.enableVoiceMode = true;
+  EXPECT_TRUE(voiceModeEnabledByConfig(config, true));
+  EXPECT_FALSE(voiceModeEnabledByConfig(config, false));
+  config.forceEnableVoiceMode = true;
+  EXPECT_TRUE(voiceModeEnabledByConfig(config, false));
+
+  config.personalities = {{.id = "a", .title = "A"}, {.id = "b", .title = "B"}};
+  std::vector<VoicePersonality> custom{{.id = "mine", .isCustom = true, .title = "Mine"}};
+  EXPECT_EQ(selectedVoicePersonality(config, custom, "b").id, "b");
+  EXPECT_EQ(selectedVoicePersonality(config, custom, "mine").id, "mine");
+  EXPECT_EQ(selectedVoicePersonality(config, custom, "gone").id, "a");
+  EXPECT_EQ(selectedVoicePersonality(std::nullopt, custom, "mine").id, "mine");
+  EXPECT_EQ(selectedVoicePersonality(std::nullopt, custom, std::nullopt).title, "Default");
 }
 
 TEST_F(DynamicConfigTest, VoicePersonalityFilter) {
