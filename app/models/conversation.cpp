@@ -96,6 +96,20 @@ void Conversation::editMessage(const std::string& id, const MessageAnnouncer& an
   }
 }
 
+Conversation* editMessageInList(std::vector<Conversation>& conversations,
+                                const std::string& conversationLocalID,
+                                const std::string& messageLocalID, const MessageAnnouncer& announce,
+                                const MessageChange& change, const ModelLogger& log) {
+  auto it = std::find_if(conversations.begin(), conversations.end(),
+                         [&](const Conversation& c) { return c.localID == conversationLocalID; });
+  if (it == conversations.end()) {
+    if (log) log(kLogWarning, "[edit message] no conversation for " + conversationLocalID);
+    return nullptr;
+  }
+  it->editMessage(messageLocalID, announce, change, log);
+  return &*it;
+}
+
 bool conversationPrecedes(const Conversation& a, const Conversation& b) {
   const bool aSaved = a.conversationID.has_value();
   const bool bSaved = b.conversationID.has_value();

@@ -102,6 +102,15 @@ struct Conversation {
   friend bool operator==(const Conversation&, const Conversation&) = default;
 };
 
+// The store's message edit: finds the conversation by local id in its list
+// and runs `editMessage` on that element. When no conversation has the id it
+// logs "[edit message] no conversation for <id>" at level 1 and returns null;
+// otherwise it returns the edited conversation, which the store publishes.
+Conversation* editMessageInList(std::vector<Conversation>& conversations,
+                                const std::string& conversationLocalID,
+                                const std::string& messageLocalID, const MessageAnnouncer& announce,
+                                const MessageChange& change, const ModelLogger& log);
+
 // The list order of conversations: unsaved ones (no server id) first, then
 // saved ones by last activity, latest first. A strict weak ordering.
 bool conversationPrecedes(const Conversation& a, const Conversation& b);

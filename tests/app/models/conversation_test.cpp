@@ -167,6 +167,21 @@ TEST_F(EditMessageTest, UnknownMessageLogsAndLeavesShownCopyAlone) {
   EXPECT_EQ(lines[0], (std::pair<int, std::string>{2, "Edit failed for ghost"}));
 }
 
+TEST_F(EditMessageTest, StoreListEditFindsTheConversationOrLogs) {
+  std::vector<Conversation> list{branching(), branching()};
+  Conversation* edited = editMessageInList(list, list[1].localID, "c3", announce,
+                                           MessageChanges::setText("x", Date{}), log);
+  ASSERT_EQ(edited, &list[1]);
+  EXPECT_EQ(list[1].messages.back().message, "x");
+  EXPECT_EQ(list[0].messages.back().message, "t");
+  EXPECT_EQ(announced.size(), 1u);
+
+  EXPECT_EQ(editMessageInList(list, "nope", "c3", announce, MessageChanges::markPartial(), log), nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], (std::pair<int, std::string>{1, "[edit message] no conversation for nope"}));
+  EXPECT_EQ(announced.size(), 1u);
+}
+
 TEST_F(EditMessageTest, DuplicateIdsChangeOnlyTheFirstStoredMessage) {
   Conversation c({}, {msg("a", "", 0, "one"), msg("a", "", 0, "two")}, Date::fromReferenceSeconds(0));
   c.editMessage("a", announce, MessageChanges::custom([](Message& m) { m.message += "!"; }), log);
