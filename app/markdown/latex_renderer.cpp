@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/markdown/markdown_log.h"
 #include "platform/javascript/js_context.h"
 
 namespace zorb::markdown {
@@ -132,6 +133,9 @@ LaTeXRenderer::LaTeXRenderer(LaTeXRendererSettings settings)
       imageCache_(std::make_unique<Cache<std::shared_ptr<const LaTeXImage>>>(settings_.cacheCapacity)),
       plainCache_(std::make_unique<Cache<ui::Image>>(settings_.cacheCapacity)) {
   if (settings_.bundle.empty()) settings_.bundle = defaultBundle();
+  if (!settings_.logError) {
+    settings_.logError = [](const std::string& line) { markdownLog(line, MarkdownLogLevel::error); };
+  }
 }
 
 LaTeXRenderer::~LaTeXRenderer() = default;

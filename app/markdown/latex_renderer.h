@@ -51,7 +51,8 @@ struct LaTeXRendererSettings {
   std::filesystem::path bundle;
   std::chrono::milliseconds timeLimit{5000};
   std::size_t cacheCapacity = 512;
-  // Receives error lines ("Couldn't initialize MathJax: ...").
+  // Receives error lines ("Couldn't initialize MathJax: ..."); the markdown
+  // log line at the error level when not set.
   std::function<void(const std::string&)> logError;
 };
 
