@@ -1,0 +1,101 @@
+// CodeHighlighter: syntax highlighting by highlight.js running in the app's
+// JavaScript engine. The highlighted code comes back as an attributed string
+// whose runs carry the selected theme's colours (and bold or italic traits).
+//
+// The engine and the theme live on the highlighter's own serial queue (a
+// one-thread pool); `setTheme` and `highlight` are queued there in call
+// order, so a highlight uses the theme selected before it was asked for.
+// Completions are delivered on the main loop. `shared` is the one
+// process-wide highlighter, created on first use; it stays absent when the
+// bundle cannot be loaded, and then nothing is ever highlighted.
+//
+// Threading: every method may be called from any thread; completions run on
+// the main loop given at creation.
+// Ownership: the caller owns a created highlighter; queued work is dropped
+// when it is destroyed (completions already posted still run). The shared
+// one lives for the process.
+//
+// Example:
+//   auto highlighter = CodeHighlighter::create(loop, CodeHighlighter::defaultResources());
+//   highlighter->setTheme("color-brewer");
+//   highlighter->highlight(code, "swift", true, [](std::optional<AttributedString> s) { ... });
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/markdown/highlight_theme.h"
+#include "platform/javascript/js_context.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/thread_pool.h"
+#include "platform/ui/text/attributed_string.h"
+
+namespace zorb::markdown {
+
+class CodeHighlighter {
+ public:
+  struct Resources {
+    std::filesystem::path bundle;          // highlight.js bundle exposing `zorbHighlight`
+    std::filesystem::path themeDirectory;  // highlight.js themes, "<name>.css"
+  };
+  using Completion = std::function<void(std::optional<ui::AttributedString>)>;
+
+  // The bundle and themes built with the app.
+  static Resources defaultResources();
+
+  // Starts the engine and loads the bundle; null when it cannot start.
+  // Blocks the caller while the bundle loads.
+  static std::unique_ptr<CodeHighlighter> create(runtime::MainLoop& mainLoop, Resources resources);
+
+  // The process-wide highlighter on `mainLoop` (the first caller's loop),
+  // created with the default resources on first use; null when it could not
+  // start (and every later call returns null too).
+  static CodeHighlighter* shared(runtime::MainLoop& mainLoop);
+
+  ~CodeHighlighter();
+  CodeHighlighter(const CodeHighlighter&) = delete;
+  CodeHighlighter& operator=(const CodeHighlighter&) = delete;
+
+  // highlight.js's language names, lower-case, read once at start.
+  const std::vector<std::string>& supportedLanguages() const { return languages_; }
+
+  // Selects the theme used by later highlights. A name with no theme file
+  // (or an unreadable file) keeps the previous theme; before any theme is
+  // selected highlights carry no colours.
+  void setTheme(std::string name);
+
+  // Highlights `code` with `language` (highlight.js guesses when absent) and
+  // calls `completion` on the main loop with the result, or with nothing when
+  // highlighting failed (an unknown language, a script error or time-out).
+  // Exactly one call per request while the highlighter lives. `fastRender`
+  // is accepted for callers that ask for it: the HTML is always converted by
+  // the direct span mapper, never by a full HTML layout.
+  void highlight(std::string code, std::optional<std::string> language, bool fastRender, Completion completion);
+
+  // The same work done synchronously on the calling thread, with the current
+  // theme; for the engine's own callers and for measuring the queue's cost.
+  std::optional<ui::AttributedString> highlightNow(const std::string& code, const std::optional<std::string>& language);
+
+  // The raw engine call (HTML out), the baseline the bridge is measured by.
+  Result<nlohmann::json> callEngine(const std::string& code, const std::optional<std::string>& language);
+
+ private:
+  CodeHighlighter(runtime::MainLoop& mainLoop, Resources resources, std::unique_ptr<javascript::JsContext> context,
+                  std::vector<std::string> languages);
+  void applyTheme(const std::string& name);
+
+  runtime::MainLoop& mainLoop_;
+  Resources resources_;
+  std::unique_ptr<javascript::JsContext> context_;
+  std::vector<std::string> languages_;
+  std::mutex themeMutex_;
+  std::shared_ptr<const HighlightTheme> theme_;
+  runtime::ThreadPool queue_;  // last: destroyed first, while the engine still lives
+};
+
+}  // namespace zorb::markdown
