@@ -238,6 +238,10 @@ void hashElement(Hasher& h, const pb::Message& m, const FD* f, int i) {
 bool isWritten(const pb::Message& m, const FD* f) {
   const pb::Reflection* r = m.GetReflection();
   if (f->is_repeated()) return r->FieldSize(m, f) > 0;
+  // An implicit-presence -0.0 is written but equals the default 0, so it is
+  // skipped like 0 to keep equal messages hashing alike.
+  if (!f->has_presence() && f->cpp_type() == FD::CPPTYPE_DOUBLE) return r->GetDouble(m, f) != 0;
+  if (!f->has_presence() && f->cpp_type() == FD::CPPTYPE_FLOAT) return r->GetFloat(m, f) != 0;
   return r->HasField(m, f);  // for implicit-presence fields: differs from the default
 }
 

@@ -11,6 +11,7 @@
 
 #include "api/schema/message_coding.h"
 #include "wire_test_support.h"
+#include "auth_mgmt/org_connectors.pb.h"
 #include "prod_auth/credentials.pb.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_extras.pb.h"
@@ -107,6 +108,13 @@ TEST(MessageEquality, FloatsFollowIeeeRules) {
   EXPECT_FALSE(messagesEqual(nan, nanCopy));
   EXPECT_TRUE(messagesEqual(zero, negativeZero));
   EXPECT_EQ(messageHash(zero), messageHash(negativeZero));
+
+  // Without presence, -0.0 is still written on the wire while 0.0 is not.
+  auth_mgmt::ValidatePasswordResponse implicitZero, implicitNegativeZero;
+  implicitZero.set_max_strength(0.0f);
+  implicitNegativeZero.set_max_strength(-0.0f);
+  EXPECT_TRUE(messagesEqual(implicitZero, implicitNegativeZero));
+  EXPECT_EQ(messageHash(implicitZero), messageHash(implicitNegativeZero));
 }
 
 TEST(MessageEquality, NestedDifferencesAndHashSets) {
