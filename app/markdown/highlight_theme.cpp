@@ -1,6 +1,8 @@
 #include "app/markdown/highlight_theme.h"
 
 #include <cctype>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace zorb::markdown {
@@ -189,29 +191,59 @@ ui::AttributedString HighlightTheme::attributedString(std::string_view html, con
     return attributes;
   };
 
-  ui::AttributedString out;
-  std::vector<ui::TextAttributes> stack{attributesFor(base_, base)};
+  // Pieces of text with their attributes, neighbours of equal attributes
+  // merged; joined at the end in a balanced way, since appending one piece
+  // at a time to an attributed string costs time in the length of the
+  // whole string.
+  std::vector<std::pair<std::string, const ui::TextAttributes*>> pieces;
+  std::vector<std::unique_ptr<ui::TextAttributes>> styles;  // stable addresses for the pieces
+  auto addText = [&](std::string_view text, const ui::TextAttributes* attributes) {
+    std::string decoded = decodeEntities(text);
+    if (decoded.empty()) return;
+    if (!pieces.empty() && *pieces.back().second == *attributes) {
+      pieces.back().first += decoded;
+    } else {
+      pieces.emplace_back(std::move(decoded), attributes);
+    }
+  };
+
+  styles.push_back(std::make_unique<ui::TextAttributes>(attributesFor(base_, base)));
+  std::vector<const ui::TextAttributes*> stack{styles.back().get()};
   size_t position = 0;
   while (position < html.size()) {
     size_t tag = html.find('<', position);
-    std::string_view text = html.substr(position, tag == std::string_view::npos ? std::string_view::npos : tag - position);
-    if (!text.empty()) out.append(ui::AttributedString(decodeEntities(text), stack.back()));
+    addText(html.substr(position, tag == std::string_view::npos ? std::string_view::npos : tag - position),
+            stack.back());
     if (tag == std::string_view::npos) break;
     size_t end = html.find('>', tag);
     if (end == std::string_view::npos) {
       // A cut-off tag is text, not markup.
-      out.append(ui::AttributedString(decodeEntities(html.substr(tag)), stack.back()));
+      addText(html.substr(tag), stack.back());
       break;
     }
     std::string_view element = html.substr(tag + 1, end - tag - 1);
     if (element.substr(0, 4) == "span") {
       auto style = styleForClasses(classAttribute(element));
-      stack.push_back(style ? attributesFor(*style, stack.back()) : stack.back());
+      if (style) {
+        styles.push_back(std::make_unique<ui::TextAttributes>(attributesFor(*style, *stack.back())));
+        stack.push_back(styles.back().get());
+      } else {
+        stack.push_back(stack.back());
+      }
     } else if (element == "/span" && stack.size() > 1) {
       stack.pop_back();
     }
     position = end + 1;
   }
+
+  std::vector<ui::AttributedString> parts;
+  parts.reserve(pieces.size());
+  for (auto& [text, attributes] : pieces) parts.emplace_back(text, *attributes);
+  if (parts.empty()) return {};
+  for (size_t width = 1; width < parts.size(); width *= 2) {
+    for (size_t i = 0; i + width < parts.size(); i += 2 * width) parts[i].append(parts[i + width]);
+  }
+  ui::AttributedString out = std::move(parts.front());
   return out;
 }
 
