@@ -1,0 +1,238 @@
+#include "app/ui/control_menu_host_view_controller.h"
+
+#include <algorithm>
+
+#include "app/ui/control_menu_layout_calculator.h"
+#include "platform/ui/animation/view_animator.h"
+
+namespace zorb::appui {
+
+using namespace ui::nodes;
+
+namespace {
+
+constexpr double kRemovalDelay = 0.35;
+
+}  // namespace
+
+const ui::EnvironmentKey<std::function<void()>>& ControlMenuEnvironment::controlMenuDismiss() {
+  static const ui::EnvironmentKey<std::function<void()>> key{"controlMenuDismiss", [] {}};
+  return key;
+}
+
+const ui::EnvironmentKey<bool>& ControlMenuEnvironment::isControlMenuPresenting() {
+  static const ui::EnvironmentKey<bool> key{"isControlMenuPresenting", false};
+  return key;
+}
+
+ControlMenuHostViewController::ControlMenuHostViewController()
+    : blurEffectView_(std::make_shared<ui::VisualEffectView>(ui::VisualEffect{ui::BlurStyle::systemMaterial})) {}
+
+ControlMenuHostViewController::~ControlMenuHostViewController() { *alive_ = false; }
+
+void ControlMenuHostViewController::loadView() {
+  auto root = std::make_shared<ui::View>();
+  root->backgroundColor = ui::Color::clear();
+  setView(root);
+  blurEffectView_->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  blurEffectView_->setFrame(root->bounds());
+  root->addSubview(blurEffectView_);
+
+  hostingController_ = std::make_shared<ui::HostingController>(ZStack({}));
+  addChild(hostingController_);
+  auto hosted = hostingController_->viewShared();
+  hosted->backgroundColor = ui::Color::clear();
+  // The panel lays itself out in screen coordinates, keyboard or not.
+  hostingController_->hostingView().respectsSafeArea = false;
+  hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  hosted->setFrame(root->bounds());
+  root->addSubview(hosted);
+
+  std::weak_ptr<bool> alive = alive_;
+  cancellables_.push_back(menuStatePublisher.sink([this, alive](const std::optional<ControlMenuState>& s) {
+    if (alive.lock()) menuStateChanged(s);
+  }));
+}
+
+void ControlMenuHostViewController::viewDidLoad() {
+  ControlMenuHost::shared().hostViewController =
+      std::static_pointer_cast<ControlMenuHostViewController>(shared_from_this());
+  blurFraction_ = 0;
+  blurEffectView_->setAlpha(0);
+  view()->isUserInteractionEnabled = false;
+}
+
+void ControlMenuHostViewController::viewWillAppear(bool) { observeKeyboard(); }
+
+void ControlMenuHostViewController::viewDidAppear(bool) { observeKeyboard(); }
+
+void ControlMenuHostViewController::observeKeyboard() {
+  ui::Window* w = isViewLoaded() ? view()->window() : nullptr;
+  if (observingKeyboard_ || !w) return;
+  observingKeyboard_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  keyboardToken_ = w->observeKeyboard([this, alive, w](const ui::KeyboardNotification& n) {
+    if (!alive.lock()) return;
+    switch (n.event) {
+      // Both carry the keyboard's end frame.
+      case ui::KeyboardEvent::willShow:
+      case ui::KeyboardEvent::willChangeFrame:
+        if (!n.endFrame.isNull()) keyboardHeight_ = std::max(0.0, w->bounds().height() - n.endFrame.minY());
+        break;
+      case ui::KeyboardEvent::willHide:
+        keyboardHeight_ = 0;
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+void ControlMenuHostViewController::present(ControlMenu::EdgePreference edgePreference,
+                                            const ControlMenu::Blur& blur, ui::UserInterfaceStyle colorScheme,
+                                            std::function<void()> onDismiss,
+                                            const std::function<ui::Node()>& content,
+                                            const ui::Rect& anchorRect) {
+  ui::Window* w = view()->window();
+  if (!w) return;
+  observeKeyboard();
+
+  ui::UserInterfaceStyle wanted =
+      colorScheme == ui::UserInterfaceStyle::dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+  if (hostingController_->overrideUserInterfaceStyle != wanted) hostingController_->overrideUserInterfaceStyle = wanted;
+
+  switch (blur.kind) {
+    case ControlMenu::Blur::Kind::fraction:
+      maxEffectPercentage_ = blur.fraction;
+      break;
+    case ControlMenu::Blur::Kind::style:
+      if (blurEffectView_->effect != ui::VisualEffect{blur.style}) blurEffectView_->effect = ui::VisualEffect{blur.style};
+      maxEffectPercentage_ = blur.fraction;
+      break;
+    case ControlMenu::Blur::Kind::none:
+      maxEffectPercentage_ = 0;
+      break;
+  }
+
+  ui::Node panel = VStack({.spacing = 0}, {content()}).padding(8);
+  auto layout = ControlMenuLayoutCalculator::calculateLayout(
+      [&panel](ui::Size fit) {
+        ui::HostingView measure(panel.fixedSize());
+        return measure.sizeThatFits(fit);
+      },
+      edgePreference, anchorRect, keyboardHeight_, *w);
+  menuStatePublisher.send(ControlMenuState{colorScheme, panel, layout});
+
+  // The publisher first repeats the state just sent (dropped as a repeat of
+  // "shown"); the next "not shown" is this menu's dismissal.
+  onDismissCancellable_ = menuStatePublisher.map([](const std::optional<ControlMenuState>& s) { return s.has_value(); })
+                              .removeDuplicates()
+                              .filter([](bool shown) { return !shown; })
+                              .first()
+                              .sink([onDismiss = std::move(onDismiss)](bool) {
+                                if (onDismiss) onDismiss();
+                              });
+}
+
+void ControlMenuHostViewController::dismiss() { menuStatePublisher.send(std::nullopt); }
+
+void ControlMenuHostViewController::dismissFromOwner() {
+  menuStatePublisher.send(std::nullopt);
+  onDismissCancellable_.cancel();
+}
+
+bool ControlMenuHostViewController::accessibilityPerformEscape() {
+  if (!menuStatePublisher.value()) return false;
+  menuStatePublisher.send(std::nullopt);
+  onDismissCancellable_.cancel();
+  return true;
+}
+
+void ControlMenuHostViewController::menuStateChanged(const std::optional<ControlMenuState>& state) {
+  isPresented_ = state.has_value();
+  if (state) {
+    blurEffectView_->setAlpha(1);
+    blurFraction_ = maxEffectPercentage_;
+    view()->isUserInteractionEnabled = true;
+    removal_ = {};
+    displayed_ = state;
+  } else {
+    blurFraction_ = 0;
+    if (ui::Window* w = view()->window()) {
+      auto animator = ui::ViewAnimator::make(w->timeline(), *blurEffectView_);
+      animator->animate({.duration = kRemovalDelay, .delay = 0, .timing = ui::Timing::easeInOut()},
+                        [this] { blurEffectView_->setAlpha(0); });
+      std::weak_ptr<bool> alive = alive_;
+      removal_ = w->timeline().schedule(kRemovalDelay, [this, alive] {
+        if (!alive.lock()) return;
+        displayed_.reset();
+        rebuildPanel();
+      });
+    } else {
+      blurEffectView_->setAlpha(0);
+      displayed_.reset();
+    }
+    view()->isUserInteractionEnabled = false;
+  }
+  rebuildPanel();
+}
+
+void ControlMenuHostViewController::rebuildPanel() {
+  if (!hostingController_) return;
+  if (!displayed_) {
+    // An empty stack rather than an empty node: the host keeps the old
+    // subviews when the root turns into an empty node.
+    hostingController_->setRoot(ZStack({}));
+    return;
+  }
+  const auto& layout = displayed_->layout;
+  const bool showing = isPresented_;
+  std::weak_ptr<bool> alive = alive_;
+  std::function<void()> close = [this, alive] {
+    if (alive.lock()) dismiss();
+  };
+  ui::Node body = layout.isCompromised ? ScrollView(ui::ScrollAxis::vertical, displayed_->content, false)
+                                       : displayed_->content;
+  // The panel's own surface swallows taps; every other tap on the overlay
+  // reaches the full-screen backdrop and dismisses.
+  ui::Node panel =
+      body.frame(std::nullopt, std::nullopt, layout.rect.width(), std::nullopt, std::nullopt, layout.rect.height())
+          .background(RoundedRectangle(24, true).fill(ui::Color::white().withAlphaComponent(0.85)))
+          .clipShape({ui::ShapeKind::roundedRectangle, 24, true})
+          .onTapGesture([] {})
+          .environment(ControlMenuEnvironment::controlMenuDismiss(), close)
+          .scaleEffect(showing ? 1 : 0, layout.anchor)
+          .opacity(showing ? 1 : 0)
+          .blur(showing ? 0 : 10)
+          .offset(0, showing ? 0 : 32)
+          .animation(ui::Animation::spring(0.3, 0.73))
+          .accessibilityIdentifier("controlMenuPanel");
+  // Padding rather than an offset places the panel, so its views (and their
+  // hit areas) sit where it is drawn; a menu reaching past the screen's
+  // top-leading corner keeps the remainder as an offset.
+  const double x = layout.rect.minX(), y = layout.rect.minY();
+  ui::Node placed = panel.offset(std::min(0.0, x), std::min(0.0, y))
+                        .padding(ui::EdgeInsets{std::max(0.0, y), std::max(0.0, x), 0, 0})
+                        .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300,
+                               ui::Alignment::topLeading());
+  hostingController_->setRoot(ZStack(ui::Alignment::topLeading(),
+                                     {ColorNode(ui::Color::clear()).accessibilityIdentifier("controlMenuBackdrop"),
+                                      placed})
+                                  .onTapGesture(close)
+                                  .ignoresSafeArea());
+}
+
+ControlMenuHost& ControlMenuHost::shared() {
+  static ControlMenuHost host;
+  return host;
+}
+
+void ControlMenuHost::present(ControlMenu::EdgePreference edgePreference, const ControlMenu::Blur& blur,
+                              ui::UserInterfaceStyle colorScheme, std::function<void()> onDismiss,
+                              const std::function<ui::Node()>& content, const ui::Rect& anchorRect) {
+  if (auto host = hostViewController.lock()) {
+    host->present(edgePreference, blur, colorScheme, std::move(onDismiss), content, anchorRect);
+  }
+}
+
+}  // namespace zorb::appui
