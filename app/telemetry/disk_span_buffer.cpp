@@ -1,0 +1,129 @@
+#include "app/telemetry/disk_span_buffer.h"
+
+#include "app/telemetry/system_log.h"
+
+namespace zorb::telemetry {
+
+Result<std::unique_ptr<DiskSpanBuffer>> DiskSpanBuffer::open(const std::string& path, int batchSize,
+                                                             int queueSize,
+                                                             SpanBufferMetricEmitterProtocol& emitter) {
+  auto database = Database::open(
+      path, {"PRAGMA journal_mode=WAL",
+             "CREATE TABLE IF NOT EXISTS span (id INTEGER PRIMARY KEY, timestamp REAL NOT NULL, data TEXT NOT NULL)",
+             "CREATE TABLE IF NOT EXISTS span_pop (id INTEGER NOT NULL)",
+             "CREATE INDEX IF NOT EXISTS span_index_timestamp ON span (timestamp)"});
+  if (!database.ok()) return database.error();
+  std::unique_ptr<DiskSpanBuffer> buffer(new DiskSpanBuffer(std::move(database).value(), emitter));
+  struct Entry {
+    std::unique_ptr<Statement>* field;
+    std::string sql;
+  };
+  const Entry entries[] = {
+      {&buffer->count_, "SELECT EXISTS (SELECT 1 FROM span)"},
+      {&buffer->delete_, "DELETE FROM span WHERE id IN (SELECT id FROM span ORDER BY timestamp ASC LIMIT ?)"},
+      {&buffer->insert_, "INSERT INTO span (timestamp, data) VALUES (?, ?)"},
+      {&buffer->overflow_, "SELECT (SELECT COUNT(*) FROM span) - " + std::to_string(queueSize)},
+      {&buffer->popEmptyReferenceTable_, "DELETE FROM span_pop"},
+      {&buffer->popPopulateReferenceTable_,
+       "INSERT INTO span_pop SELECT id FROM span ORDER BY timestamp ASC LIMIT " + std::to_string(batchSize)},
+      {&buffer->popRemoveOriginals_, "DELETE FROM span WHERE id IN (SELECT id FROM span_pop)"},
+      {&buffer->popSelectOriginals_,
+       "SELECT data FROM span WHERE id IN (SELECT id FROM span_pop) ORDER BY timestamp ASC"},
+  };
+  for (const auto& entry : entries) {
+    auto statement = buffer->database_->prepare(entry.sql);
+    if (!statement.ok()) return statement.error();
+    *entry.field = std::move(statement).value();
+  }
+  return buffer;
+}
+
+DiskSpanBuffer::DiskSpanBuffer(std::unique_ptr<Database> database, SpanBufferMetricEmitterProtocol& emitter)
+    : database_(std::move(database)), emitter_(emitter) {}
+
+DiskSpanBuffer::~DiskSpanBuffer() {
+  // Statements are finalised before the connection closes.
+  count_.reset(), delete_.reset(), insert_.reset(), overflow_.reset();
+  popEmptyReferenceTable_.reset(), popPopulateReferenceTable_.reset();
+  popRemoveOriginals_.reset(), popSelectOriginals_.reset();
+  database_.reset();
+}
+
+bool DiskSpanBuffer::commit() {
+  if (database_->exec("COMMIT")) return true;
+  database_->exec("ROLLBACK");
+  return false;
+}
+
+bool DiskSpanBuffer::isEmpty() {
+  if (!count_->execute()) return true;
+  const bool empty = count_->columnInt(0) == 0;
+  count_->reset();
+  return empty;
+}
+
+void DiskSpanBuffer::push(const std::vector<SpanData>& spans) {
+  std::vector<std::pair<double, std::string>> rows;
+  rows.reserve(spans.size());
+  for (const auto& span : spans) {
+    try {
+      rows.emplace_back(span.endTime, spanToJson(span).dump());
+    } catch (const nlohmann::json::exception&) {
+      // A span that cannot be encoded (invalid UTF-8 text) is skipped.
+    }
+  }
+  if (!database_->exec("BEGIN")) {
+    systemLog("Database span insert failed: cannot start transaction, no spans have been stored");
+    return;
+  }
+  std::int64_t failed = 0;
+  for (auto& [timestamp, data] : rows) {
+    if (!insert_->execute({timestamp, std::move(data)})) ++failed;
+  }
+  std::int64_t dropped = 0;
+  if (overflow_->execute()) {
+    const std::int64_t over = overflow_->columnInt(0);
+    overflow_->reset();
+    if (over > 0 && delete_->execute({over})) dropped = over;
+  }
+  delete_->reset();
+  insert_->reset();
+  const auto total = static_cast<std::int64_t>(spans.size());
+  if (!commit()) {
+    // Nothing of this transaction was kept.
+    systemLog("Database span insert failed: commit failed, no spans have been stored");
+    emitter_.recordStored(0);
+    emitter_.recordFailed(total);
+    return;
+  }
+  if (failed > 0) systemLog("Database span insert failed: some or all spans have not been stored");
+  if (dropped > 0) emitter_.recordDropped(dropped);
+  emitter_.recordStored(total - failed);
+  emitter_.recordFailed(failed);
+}
+
+std::vector<SpanData> DiskSpanBuffer::pop() {
+  std::vector<SpanData> spans;
+  if (!database_->exec("BEGIN")) return spans;
+  popEmptyReferenceTable_->execute();
+  popPopulateReferenceTable_->execute();
+  popSelectOriginals_->reset();
+  while (popSelectOriginals_->next()) {
+    auto text = popSelectOriginals_->columnText(0);
+    if (!text) continue;
+    auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded()) continue;
+    if (auto span = spanFromJson(json)) spans.push_back(std::move(*span));
+  }
+  popSelectOriginals_->reset();
+  popRemoveOriginals_->execute();
+  popRemoveOriginals_->reset();
+  popEmptyReferenceTable_->reset();
+  popPopulateReferenceTable_->reset();
+  // When the removal cannot be committed the rows stay for a later pop, and
+  // this batch is not handed out twice.
+  if (!commit()) return {};
+  return spans;
+}
+
+}  // namespace zorb::telemetry

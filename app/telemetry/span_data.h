@@ -1,0 +1,91 @@
+// The record of one ended span as the tracing layer keeps and buffers it,
+// and its stored JSON form.
+//
+// JSON: "traceId" {"idHi","idLo"}, "spanId" {"id"}, "traceFlags"
+// {"options"}, "traceState" {"entries"}, optional "parentSpanId", "resource"
+// {"attributes"}, "instrumentationScope" {"name", optional "version" and
+// "schemaUrl"}, "name", "kind", "startTime", "attributes", "events", "links",
+// "status", "endTime", "hasRemoteParent", "hasEnded" and the three totals.
+// Dates are seconds since 2001-01-01 00:00 UTC; attribute values are objects
+// with one key naming their kind ("string", "bool", "int", "double") holding
+// {"_0": payload}. Attributes of kinds this layer does not make are skipped
+// when reading.
+//
+// Threading: plain values and pure functions.
+// Example:
+//   std::string text = spanToJson(span).dump();
+//   std::optional<SpanData> back = spanFromJson(nlohmann::json::parse(text));
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/telemetry/span_attribute_value.h"
+
+namespace zorb::telemetry {
+
+enum class SpanKind { internal, server, client, producer, consumer };
+
+struct SpanEvent {
+  double timestamp = 0;  // seconds since 1970
+  std::string name;
+  SpanAttributes attributes;
+  friend bool operator==(const SpanEvent&, const SpanEvent&) = default;
+};
+
+struct SpanLink {
+  std::uint64_t traceIdHi = 0, traceIdLo = 0, spanId = 0;
+  std::uint8_t traceFlags = 0;
+  bool isRemote = false;
+  SpanAttributes attributes;
+  friend bool operator==(const SpanLink&, const SpanLink&) = default;
+};
+
+struct SpanStatus {
+  enum class Code { unset, ok, error };
+  Code code = Code::unset;
+  std::string description;  // error only
+  friend bool operator==(const SpanStatus&, const SpanStatus&) = default;
+};
+
+struct SpanData {
+  std::uint64_t traceIdHi = 0;
+  std::uint64_t traceIdLo = 0;
+  std::uint64_t spanId = 0;
+  std::uint8_t traceFlags = 0;
+  std::vector<std::pair<std::string, std::string>> traceState;
+  std::optional<std::uint64_t> parentSpanId;
+  SpanAttributes resource;
+  std::string scopeName;
+  std::optional<std::string> scopeVersion;
+  std::optional<std::string> scopeSchemaUrl;
+  std::string name;
+  SpanKind kind = SpanKind::internal;
+  double startTime = 0;  // seconds since 1970
+  SpanAttributes attributes;
+  std::vector<SpanEvent> events;
+  std::vector<SpanLink> links;
+  SpanStatus status;
+  double endTime = 0;  // seconds since 1970
+  bool hasRemoteParent = false;
+  bool hasEnded = true;
+  std::int64_t totalRecordedEvents = 0;
+  std::int64_t totalRecordedLinks = 0;
+  std::int64_t totalAttributeCount = 0;
+
+  friend bool operator==(const SpanData&, const SpanData&) = default;
+};
+
+nlohmann::json spanToJson(const SpanData& span);
+// None when a required key is missing or has the wrong type.
+std::optional<SpanData> spanFromJson(const nlohmann::json& json);
+
+nlohmann::json attributesToJson(const SpanAttributes& attributes);
+SpanAttributes attributesFromJson(const nlohmann::json& json);
+
+}  // namespace zorb::telemetry

@@ -1,0 +1,98 @@
+#include "app/telemetry/span_database.h"
+
+#include <sqlite3.h>
+
+#include "app/telemetry/system_log.h"
+
+namespace zorb::telemetry {
+
+Error databaseError(DatabaseError error, std::string message) {
+  return Error("database", std::move(message), static_cast<int>(error) + 1);
+}
+
+std::optional<DatabaseError> databaseErrorKind(const Error& error) {
+  if (error.domain() != "database" || error.code() < 1 || error.code() > 3) return std::nullopt;
+  return static_cast<DatabaseError>(error.code() - 1);
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+void Statement::bind(const DatabaseValue& value, int index) {
+  if (const auto* i = std::get_if<std::int64_t>(&value)) {
+    sqlite3_bind_int64(statement_, index, *i);
+  } else if (const auto* d = std::get_if<double>(&value)) {
+    sqlite3_bind_double(statement_, index, *d);
+  } else if (const auto* s = std::get_if<std::string>(&value)) {
+    sqlite3_bind_text(statement_, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+  }
+}
+
+bool Statement::execute(const std::vector<DatabaseValue>& values) {
+  sqlite3_reset(statement_);
+  if (!values.empty()) {
+    sqlite3_clear_bindings(statement_);
+    for (std::size_t i = 0; i < values.size(); ++i) bind(values[i], static_cast<int>(i) + 1);
+  }
+  const int rc = sqlite3_step(statement_);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool Statement::next() { return sqlite3_step(statement_) == SQLITE_ROW; }
+
+void Statement::reset() { sqlite3_reset(statement_); }
+
+std::int64_t Statement::columnInt(int column) const { return sqlite3_column_int64(statement_, column); }
+
+std::optional<std::string> Statement::columnText(int column) const {
+  const auto* text = sqlite3_column_text(statement_, column);
+  if (text == nullptr) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+Result<std::unique_ptr<Database>> Database::open(const std::string& path,
+                                                 const std::vector<std::string>& setup) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open(path.c_str(), &db);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db);
+    const std::string line = std::string("Database open failed: ") + sqlite3_errstr(rc) + "\nPath: " + path;
+    systemLog(line);
+    return databaseError(DatabaseError::connection, line);
+  }
+  // A writer holding the file briefly (another process, a checkpoint) is
+  // waited for rather than treated as a failure.
+  sqlite3_busy_timeout(db, 250);
+  std::unique_ptr<Database> database(new Database(db));
+  for (const auto& statement : setup) {
+    const int step = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr);
+    if (step != SQLITE_OK) {
+      const std::string line = std::string("Database setup failed: ") + sqlite3_errstr(step) +
+                               "\nLast attempted statement: " + statement;
+      systemLog(line);
+      return databaseError(DatabaseError::statementExecution, line);
+    }
+  }
+  return database;
+}
+
+Database::~Database() { sqlite3_close(db_); }
+
+Result<std::unique_ptr<Statement>> Database::prepare(const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  const int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    const std::string line =
+        std::string("Database failed preparing statement: ") + sqlite3_errstr(rc) + "\nStatement: " + sql;
+    systemLog(line);
+    return databaseError(DatabaseError::statementPreparation, line);
+  }
+  return std::make_unique<Statement>(statement);
+}
+
+bool Database::exec(const std::string& sql) {
+  return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+}  // namespace zorb::telemetry

@@ -1,0 +1,77 @@
+// A small SQLite wrapper for the span buffer: a connection opened with its
+// set-up statements, and prepared statements executed with bound values.
+//
+// Failures are values (`DatabaseError`) and each writes one system log line.
+//
+// Threading: not thread-safe; one user at a time.
+// Ownership: `Database` owns its connection and closes it when destroyed,
+// after every `Statement` made from it has been destroyed.
+// Example:
+//   auto db = Database::open(path, {"PRAGMA journal_mode=WAL"});
+//   auto insert = db->prepare("INSERT INTO span (timestamp, data) VALUES (?, ?)");
+//   insert->execute({1.5, std::string("{}")});
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/runtime/result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zorb::telemetry {
+
+enum class DatabaseError { connection, statementExecution, statementPreparation };
+
+// Text is bound as text of its exact bytes.
+using DatabaseValue = std::variant<std::int64_t, double, std::string>;
+
+class Statement {
+ public:
+  explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Resets, rebinds when values are given, steps once; true on a row or done.
+  bool execute(const std::vector<DatabaseValue>& values = {});
+  // Steps again; true while it yields rows.
+  bool next();
+  void reset();
+  std::int64_t columnInt(int column) const;
+  // None when the column is NULL.
+  std::optional<std::string> columnText(int column) const;
+
+ private:
+  void bind(const DatabaseValue& value, int index);
+  sqlite3_stmt* statement_;
+};
+
+class Database {
+ public:
+  static Result<std::unique_ptr<Database>> open(const std::string& path,
+                                                const std::vector<std::string>& setup);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  Result<std::unique_ptr<Statement>> prepare(const std::string& sql);
+  // Runs SQL without parameters; true on success.
+  bool exec(const std::string& sql);
+  sqlite3* handle() const { return db_; }
+
+ private:
+  explicit Database(sqlite3* db) : db_(db) {}
+  sqlite3* db_;
+};
+
+// The error value for a `DatabaseError`, domain "database".
+Error databaseError(DatabaseError error, std::string message);
+std::optional<DatabaseError> databaseErrorKind(const Error& error);
+
+}  // namespace zorb::telemetry

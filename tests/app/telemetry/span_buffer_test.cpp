@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fstream>
+#include <numeric>
+#include <random>
+
+#include "app/telemetry/disk_span_buffer.h"
+#include "app/telemetry/make_span_buffer.h"
+#include "app/telemetry/memory_span_buffer.h"
+#include "app/telemetry/system_log.h"
+#include "platform/foundation/temp_folder.h"
+
+namespace zorb::telemetry {
+namespace {
+
+SpanData spanEndingAt(double endTime) {
+  SpanData s;
+  s.traceIdHi = 1;
+  s.traceIdLo = static_cast<std::uint64_t>(endTime * 1000);
+  s.spanId = static_cast<std::uint64_t>(endTime * 1000) + 7;
+  s.name = "span";
+  s.scopeName = "zorb";
+  s.startTime = endTime - 1;
+  s.endTime = endTime;
+  return s;
+}
+
+std::vector<SpanData> spansEndingAt(double first, int count) {
+  std::vector<SpanData> out;
+  for (int i = 0; i < count; ++i) out.push_back(spanEndingAt(first + i));
+  return out;
+}
+
+std::vector<double> endTimes(const std::vector<SpanData>& spans) {
+  std::vector<double> out;
+  for (const auto& s : spans) out.push_back(s.endTime);
+  return out;
+}
+
+// Runs SQL on the buffer's file through a connection of its own.
+int rawExec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return rc;
+}
+
+class SpanBufferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setSystemLogSink([this](std::string_view line) { logLines_.emplace_back(line); });
+  }
+  void TearDown() override { setSystemLogSink(nullptr); }
+
+  std::unique_ptr<DiskSpanBuffer> open(int batch = 512, int queue = 2048) {
+    auto buffer = DiskSpanBuffer::open(path_, batch, queue, counters_);
+    EXPECT_TRUE(buffer.ok()) << (buffer.ok() ? "" : buffer.error().describe());
+    return buffer.ok() ? std::move(buffer).value() : nullptr;
+  }
+  void resetCounters() { counters_.dropped = 0, counters_.stored = 0, counters_.failed = 0; }
+
+  foundation::testing::TempFolder folder_;
+  std::string path_ = (folder_ / "Spans.sqlite").string();
+  SpanBufferCounters counters_;
+  std::vector<std::string> logLines_;
+};
+
+TEST_F(SpanBufferTest, PushOverTheQueueSizeDropsTheOldestInTheSameTransaction) {
+  auto buffer = open();
+  buffer->push(spansEndingAt(1000, 2045));
+  resetCounters();
+  buffer->push(spansEndingAt(5000, 10));
+  EXPECT_EQ(counters_.dropped, 7);
+  EXPECT_EQ(counters_.stored, 10);
+  EXPECT_EQ(counters_.failed, 0);
+  std::vector<double> all;
+  while (!buffer->isEmpty()) {
+    auto batch = buffer->pop();
+    auto times = endTimes(batch);
+    all.insert(all.end(), times.begin(), times.end());
+  }
+  ASSERT_EQ(all.size(), 2048u);
+  EXPECT_EQ(all.front(), 1007);
+  EXPECT_EQ(all.back(), 5009);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+}
+
+TEST_F(SpanBufferTest, PopReturnsOneBatchOfTheOldestInOrder) {
+  auto buffer = open();
+  auto spans = spansEndingAt(1, 1000);
+  std::shuffle(spans.begin(), spans.end(), std::mt19937(7));
+  for (std::size_t i = 0; i < spans.size(); i += 100) {
+    buffer->push(std::vector<SpanData>(spans.begin() + i, spans.begin() + i + 100));
+  }
+  auto batch = buffer->pop();
+  ASSERT_EQ(batch.size(), 512u);
+  std::vector<double> expected(512);
+  std::iota(expected.begin(), expected.end(), 1.0);
+  EXPECT_EQ(endTimes(batch), expected);
+  EXPECT_EQ(buffer->pop().size(), 488u);
+  EXPECT_TRUE(buffer->isEmpty());
+  EXPECT_TRUE(buffer->pop().empty());
+}
+
+TEST_F(SpanBufferTest, StoredSpansRoundTripAndSurviveReopening) {
+  SpanData full = spanEndingAt(1700000000.25);
+  full.traceState = {{"k", "v"}};
+  full.parentSpanId = 99;
+  full.resource = {{"service.name", std::string("ZorbApp-iOS")}};
+  full.scopeVersion = "1.0.0";
+  full.kind = SpanKind::client;
+  full.attributes = {{"b", true}, {"i", std::int64_t{-3}}, {"d", 0.5}, {"s", std::string("x")}};
+  full.events = {{1700000000.0, "exception", {{"exception.message", std::string("boom")}}}};
+  full.links = {{5, 6, 7, 1, true, {}}};
+  full.status = {SpanStatus::Code::error, "span"};
+  full.totalRecordedEvents = 1;
+  {
+    auto buffer = open();
+    buffer->push({full, spanEndingAt(1)});
+  }
+  auto reopened = open();
+  auto batch = reopened->pop();
+  ASSERT_EQ(batch.size(), 2u);
+  EXPECT_EQ(batch[1], full);
+  const auto json = spanToJson(full);
+  EXPECT_EQ(json["status"]["error"]["description"], "span");
+  EXPECT_DOUBLE_EQ(json["endTime"].get<double>(), 1700000000.25 - 978307200.0);
+  EXPECT_EQ(json["attributes"]["i"]["int"]["_0"], -3);
+}
+
+TEST_F(SpanBufferTest, RowsThatNoLongerDecodeAreDeletedUnreturned) {
+  auto buffer = open();
+  buffer->push(spansEndingAt(10, 2));
+  ASSERT_EQ(rawExec(path_, "INSERT INTO span (timestamp, data) VALUES (1, '{\"name\": 3}'),"
+                           " (2, 'not json')"),
+            SQLITE_OK);
+  auto batch = buffer->pop();
+  EXPECT_EQ(endTimes(batch), (std::vector<double>{10, 11}));
+  EXPECT_TRUE(buffer->isEmpty());
+}
+
+TEST_F(SpanBufferTest, LockedDatabaseCountsFailuresAndLaterBatchesAreKept) {
+  auto buffer = open();
+  sqlite3* other = nullptr;
+  sqlite3_open(path_.c_str(), &other);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  buffer->push(spansEndingAt(1, 2));
+  EXPECT_EQ(counters_.failed, 2);
+  EXPECT_EQ(counters_.stored, 0);
+  EXPECT_FALSE(logLines_.empty());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  buffer->push(spansEndingAt(3, 2));
+  EXPECT_EQ(counters_.stored, 2);
+  EXPECT_EQ(endTimes(buffer->pop()), (std::vector<double>{3, 4}));
+}
+
+TEST_F(SpanBufferTest, MemoryBufferKeepsTheNewestByEndTime) {
+  MemorySpanBuffer buffer(2, 3, counters_);
+  buffer.push(spansEndingAt(10, 3));
+  resetCounters();
+  buffer.push({spanEndingAt(5)});  // older than all: dropped at once
+  EXPECT_EQ(counters_.dropped, 1);
+  EXPECT_EQ(counters_.stored, 1);
+  EXPECT_EQ(endTimes(buffer.pop()), (std::vector<double>{10, 11}));
+  EXPECT_EQ(endTimes(buffer.pop()), (std::vector<double>{12}));
+  EXPECT_TRUE(buffer.isEmpty());
+}
+
+TEST_F(SpanBufferTest, BadDatabaseFallsBackToMemory) {
+  const auto support = folder_ / "Application Support";
+  static const struct { const char* name; void (*spoil)(const std::filesystem::path&); const char* line; } cases[] = {
+      {"folder is a file",
+       [](const std::filesystem::path& p) { std::ofstream(p) << "x"; }, nullptr},
+      {"database is a folder",
+       [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "Chronosphere" / "Spans.sqlite"); },
+       "Database open failed: "},
+      {"database is garbage",
+       [](const std::filesystem::path& p) {
+         std::filesystem::create_directories(p / "Chronosphere");
+         std::ofstream(p / "Chronosphere" / "Spans.sqlite") << std::string(4096, 'z');
+       },
+       "Database setup failed: "},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(support);
+    c.spoil(support);
+    logLines_.clear();
+    auto buffer = makeSpanBuffer(support, true, 512, 2048, counters_);
+    ASSERT_NE(dynamic_cast<MemorySpanBuffer*>(buffer.get()), nullptr) << c.name;
+    ASSERT_FALSE(logLines_.empty()) << c.name;
+    EXPECT_EQ(logLines_.back(), "Failed to initialize disk buffer, defaulting to memory buffer");
+    if (c.line) {
+      EXPECT_EQ(logLines_.front().rfind(c.line, 0), 0u) << c.name << ": " << logLines_.front();
+    }
+    buffer->push({spanEndingAt(1)});
+    EXPECT_FALSE(buffer->isEmpty());
+  }
+  std::filesystem::remove_all(support);
+  auto disk = makeSpanBuffer(support, true, 512, 2048, counters_);
+  EXPECT_NE(dynamic_cast<DiskSpanBuffer*>(disk.get()), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(support / "Chronosphere" / "Spans.sqlite"));
+  EXPECT_NE(dynamic_cast<MemorySpanBuffer*>(makeSpanBuffer(support, false, 1, 1, counters_).get()), nullptr);
+}
+
+}  // namespace
+}  // namespace zorb::telemetry
