@@ -98,3 +98,23 @@ TEST(MarkdownCorpusTest, EveryStreamedPrefixRenders) {
 
 }  // namespace
 }  // namespace zorb::markdown
+
+namespace zorb::markdown {
+namespace {
+
+TEST(MarkdownCorpusTest, FormulasTypesetThroughTheRealTypesetter) {
+  RendererServices services{.typesetter = FormulaTypesetter::using_(LaTeXRenderer::shared())};
+  ComponentList list = ContentLoader::render("Let $x^2$ be\n\n$$\n\\frac{a}{b}\n$$\n", false,
+                                             RendererConfiguration::shared(), false, services);
+  ASSERT_EQ(list.size(), 2u);
+  const auto& text = std::get<component::Text>(list[0].content).text;
+  EXPECT_EQ(text.attributes(4).alternateDescription, "x^2");
+  ASSERT_TRUE(text.attributes(4).attachment);
+  EXPECT_FALSE(text.attributes(4).attachment->image->isEmpty());
+  const auto& formula = std::get<component::LaTeX>(list[1].content);
+  EXPECT_EQ(formula.latexString, "\n\\frac{a}{b}\n");
+  EXPECT_FALSE(formula.image.isEmpty());
+}
+
+}  // namespace
+}  // namespace zorb::markdown
