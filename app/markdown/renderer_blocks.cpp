@@ -113,8 +113,16 @@ std::optional<ViewHierarchy> Renderer::tagBlock(std::u16string_view u, int kind)
       const bool complete = u.ends_with(kClosing);
       std::u16string_view body = u.substr(std::min(u.size(), match->range().length));
       if (complete && body.size() >= kClosing.size()) body.remove_suffix(kClosing.size());
-      std::u16string content(trimmed(body));
       const std::u16string macro = foundation::utf8ToUtf16(ReplyTags::kCodeFenceMacro);
+      body = trimmed(body);
+      // A streaming tag's block was fenced to the end of the text and its own
+      // closing fence masked with the body's; it is not part of the body.
+      if (!complete && body.ends_with(macro)) {
+        std::u16string_view rest = body.substr(0, body.size() - macro.size());
+        while (!rest.empty() && (rest.back() == u' ' || rest.back() == u'\t')) rest.remove_suffix(1);
+        if (rest.ends_with(u"\n\n")) body = rest;
+      }
+      std::u16string content(trimmed(body));
       for (std::size_t pos = content.find(macro); pos != std::u16string::npos; pos = content.find(macro, pos + 3)) {
         content.replace(pos, macro.size(), u"```");
       }

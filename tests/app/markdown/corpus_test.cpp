@@ -102,6 +102,26 @@ TEST(MarkdownCorpusTest, EveryStreamedPrefixRenders) {
 namespace zorb::markdown {
 namespace {
 
+TEST(MarkdownCorpusTest, AStreamingArtifactDoesNotShowItsOwnClosingFence) {
+  const std::string open =
+      "Intro\n\n<ordaArtifact artifact_id=\"a\" artifact_version_id=\"v\" title=\"T\" contentType=\"text/plain\">\n";
+  static const struct {
+    const char* body;
+    const char* content;
+  } cases[] = {
+      {"Still being", "Still being"},
+      {"code:\n```py\nx = 1\n```", "code:\n```py\nx = 1\n```"},
+      {"code:\n```py\nx = 1", "code:\n```py\nx = 1"},
+  };
+  for (const auto& c : cases) {
+    ComponentList list = ContentLoader::render(open + c.body, false, RendererConfiguration::shared(), false, {});
+    ASSERT_EQ(list.size(), 2u) << c.body;
+    const auto& artifact = std::get<component::Artifact>(list[1].content);
+    EXPECT_TRUE(artifact.isGenerating);
+    EXPECT_EQ(artifact.content, c.content);
+  }
+}
+
 TEST(MarkdownCorpusTest, FormulasTypesetThroughTheRealTypesetter) {
   RendererServices services{.typesetter = FormulaTypesetter::using_(LaTeXRenderer::shared())};
   ComponentList list = ContentLoader::render("Let $x^2$ be\n\n$$\n\\frac{a}{b}\n$$\n", false,
