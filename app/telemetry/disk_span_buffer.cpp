@@ -1,5 +1,6 @@
 #include "app/telemetry/disk_span_buffer.h"
 
+#include "app/telemetry/span_json_writer.h"
 #include "app/telemetry/system_log.h"
 
 namespace zorb::telemetry {
@@ -66,11 +67,8 @@ void DiskSpanBuffer::push(const std::vector<SpanData>& spans) {
   std::vector<std::pair<double, std::string>> rows;
   rows.reserve(spans.size());
   for (const auto& span : spans) {
-    try {
-      rows.emplace_back(span.endTime, spanToJson(span).dump());
-    } catch (const nlohmann::json::exception&) {
-      // A span that cannot be encoded (invalid UTF-8 text) is skipped.
-    }
+    // A span that cannot be encoded (invalid UTF-8 text) is skipped.
+    if (auto text = encodeSpanJson(span)) rows.emplace_back(span.endTime, std::move(*text));
   }
   if (!database_->exec("BEGIN")) {
     systemLog("Database span insert failed: cannot start transaction, no spans have been stored");

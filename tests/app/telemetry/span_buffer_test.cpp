@@ -9,6 +9,7 @@
 #include "app/telemetry/disk_span_buffer.h"
 #include "app/telemetry/make_span_buffer.h"
 #include "app/telemetry/memory_span_buffer.h"
+#include "app/telemetry/span_json_writer.h"
 #include "app/telemetry/system_log.h"
 #include "platform/foundation/temp_folder.h"
 
@@ -129,6 +130,24 @@ TEST_F(SpanBufferTest, StoredSpansRoundTripAndSurviveReopening) {
   EXPECT_EQ(json["status"]["error"]["description"], "span");
   EXPECT_DOUBLE_EQ(json["endTime"].get<double>(), 1700000000.25 - 978307200.0);
   EXPECT_EQ(json["attributes"]["i"]["int"]["_0"], -3);
+  // The direct writer says the same as the document.
+  full.name = "quote \" back\\slash\n\x01 \xC3\xA9";
+  auto text = encodeSpanJson(full);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(nlohmann::json::parse(*text), spanToJson(full));
+}
+
+TEST_F(SpanBufferTest, SpansThatCannotBeEncodedAreSkippedButCountedStored) {
+  auto buffer = open();
+  SpanData bad = spanEndingAt(2);
+  bad.attributes = {{"s", std::string("\xC3")}};  // cut UTF-8
+  SpanData endless = spanEndingAt(3);
+  endless.startTime = std::nan("");
+  EXPECT_FALSE(encodeSpanJson(bad).has_value());
+  buffer->push({spanEndingAt(1), bad, endless});
+  EXPECT_EQ(counters_.stored, 3);
+  EXPECT_EQ(counters_.failed, 0);
+  EXPECT_EQ(endTimes(buffer->pop()), (std::vector<double>{1}));
 }
 
 TEST_F(SpanBufferTest, RowsThatNoLongerDecodeAreDeletedUnreturned) {

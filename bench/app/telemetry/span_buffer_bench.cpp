@@ -1,0 +1,114 @@
+// Spans through the disk span buffer (encode, push, pop, decode) against
+// plain SQLite inserts of the same encoded rows, each batch in one
+// transaction, on a file in the temporary folder.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/telemetry/disk_span_buffer.h"
+
+namespace {
+
+using namespace zorb::telemetry;
+
+constexpr int kBatch = 512;
+
+std::vector<SpanData> makeSpans(int count) {
+  std::vector<SpanData> spans;
+  for (int i = 0; i < count; ++i) {
+    SpanData s;
+    s.traceIdHi = 0x1234 + i;
+    s.traceIdLo = 0x5678 + i;
+    s.spanId = 0x9abc + i;
+    s.name = "chat.send";
+    s.scopeName = "chronosphere";
+    s.scopeVersion = "1.0.0";
+    s.resource = {{"service.name", std::string("ZorbApp-iOS")}, {"os.name", std::string("Linux")}};
+    s.attributes = {{"session.id", std::string("0af7651916cd43dd8448eb211c80319c")},
+                    {"screen.name", std::string("conversation")},
+                    {"retries", std::int64_t{i % 3}}};
+    s.startTime = 1700000000.0 + i;
+    s.endTime = 1700000000.5 + i;
+    spans.push_back(std::move(s));
+  }
+  return spans;
+}
+
+std::string tempPath(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string(name) + "-" + std::to_string(::getpid()) + ".sqlite"))
+      .string();
+}
+
+void removeDatabase(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+
+void BM_DiskSpanBufferPushPop(benchmark::State& state) {
+  const auto path = tempPath("bench-span-buffer");
+  removeDatabase(path);
+  SpanBufferCounters counters;
+  auto buffer = std::move(DiskSpanBuffer::open(path, kBatch, 2048, counters)).value();
+  const auto spans = makeSpans(kBatch);
+  for (auto _ : state) {
+    buffer->push(spans);
+    auto popped = buffer->pop();
+    benchmark::DoNotOptimize(popped.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  buffer.reset();
+  removeDatabase(path);
+}
+BENCHMARK(BM_DiskSpanBufferPushPop)->Unit(benchmark::kMillisecond);
+
+// Push alone: with a queue of one batch, each push also trims the previous
+// batch, as the raw case deletes its rows.
+void BM_DiskSpanBufferPush(benchmark::State& state) {
+  const auto path = tempPath("bench-span-buffer-push");
+  removeDatabase(path);
+  SpanBufferCounters counters;
+  auto buffer = std::move(DiskSpanBuffer::open(path, kBatch, kBatch, counters)).value();
+  const auto spans = makeSpans(kBatch);
+  for (auto _ : state) buffer->push(spans);
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  buffer.reset();
+  removeDatabase(path);
+}
+BENCHMARK(BM_DiskSpanBufferPush)->Unit(benchmark::kMillisecond);
+
+void BM_RawSqliteInsert(benchmark::State& state) {
+  const auto path = tempPath("bench-raw-sqlite");
+  removeDatabase(path);
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "CREATE TABLE span (id INTEGER PRIMARY KEY, timestamp REAL NOT NULL, data TEXT NOT NULL)",
+               nullptr, nullptr, nullptr);
+  std::vector<std::pair<double, std::string>> rows;
+  for (const auto& s : makeSpans(kBatch)) rows.emplace_back(s.endTime, spanToJson(s).dump());
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO span (timestamp, data) VALUES (?, ?)", -1, &insert, nullptr);
+  for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& [timestamp, data] : rows) {
+      sqlite3_reset(insert);
+      sqlite3_bind_double(insert, 1, timestamp);
+      sqlite3_bind_text(insert, 2, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // Keep the table the same size from one round to the next.
+    sqlite3_exec(db, "DELETE FROM span", nullptr, nullptr, nullptr);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+  removeDatabase(path);
+}
+BENCHMARK(BM_RawSqliteInsert)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
