@@ -113,8 +113,8 @@ ViewHierarchy Renderer::visitInlineHTML(const Markup& m) { return ViewHierarchy:
 ViewHierarchy Renderer::visitImage(const Markup&) { return ViewHierarchy::text(AttributedString("[Image]")); }
 
 ViewHierarchy Renderer::visitParagraph(const Markup& m) {
-  const TextAttributes edge{.font = configuration_.fontGroup.body,
-                            .foregroundColor = ui::Color::system(ui::SystemColor::label)};
+  static const ui::Color label = ui::Color::system(ui::SystemColor::label);
+  const TextAttributes edge{.font = configuration_.fontGroup.body, .foregroundColor = label};
   std::vector<ViewHierarchy> children;
   for (ViewHierarchy& child : visitChildren(m)) {
     ViewHierarchy h = editLeading(std::move(child), [&](AttributedString& s) { fillAll(s, edge); });

@@ -73,13 +73,17 @@ bool contentEquals(const ViewComponentContent& a, const ViewComponentContent& b)
 }
 
 ViewComponent ViewComponent::textComponent(AttributedString s) {
-  ui::TextAttributes defaults;
-  ui::ParagraphStyle paragraph;
-  paragraph.paragraphSpacing = 12;
-  paragraph.lineSpacing = 2;
-  defaults.paragraphStyle = paragraph;
-  defaults.foregroundColor = ui::Color::system(ui::SystemColor::label);
-  defaults.font = ui::Font::preferred(ui::TextStyle::body);
+  // Built once: colours and fonts are immutable values.
+  static const ui::TextAttributes defaults = [] {
+    ui::TextAttributes a;
+    ui::ParagraphStyle paragraph;
+    paragraph.paragraphSpacing = 12;
+    paragraph.lineSpacing = 2;
+    a.paragraphStyle = paragraph;
+    a.foregroundColor = ui::Color::system(ui::SystemColor::label);
+    a.font = ui::Font::preferred(ui::TextStyle::body);
+    return a;
+  }();
   s.fillAttributes(defaults, {0, s.length()});
   std::size_t newlines = 0;
   const std::u16string& u = s.utf16();
