@@ -1,0 +1,47 @@
+#include "app/telemetry/queued_span_exporter.h"
+
+namespace zorb::telemetry {
+namespace {
+double secondsSince1970(runtime::Clock::WallTime t) {
+  return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+}  // namespace
+
+bool QueuedSpanExporter::uploadLoop(std::optional<double> timeoutSeconds) {
+  auto batch = buffer_.pop();
+  while (!batch.empty()) {
+    const auto start = clock_.now();
+    const auto outcome = client_.exportSpans(batch, timeoutSeconds);
+    if (!outcome.success) {
+      if (outcome.retryable) buffer_.push(batch);
+      return false;
+    }
+    const auto end = clock_.now();
+    emitter_.recordUpload(std::chrono::duration<double, std::milli>(end - start).count(),
+                          static_cast<std::int64_t>(batch.size()));
+    batch = buffer_.pop();
+  }
+  return true;
+}
+
+bool QueuedSpanExporter::exportSpans(const std::vector<SpanData>& spans,
+                                     std::optional<double> timeoutSeconds) {
+  bool ok = true;
+  if (!buffer_.isEmpty()) ok = uploadLoop(timeoutSeconds);
+  buffer_.push(spans);
+  const double now = secondsSince1970(clock_.wallNow());
+  std::vector<double> latencies;
+  latencies.reserve(spans.size());
+  for (const auto& span : spans) latencies.push_back((now - span.endTime) * 1000.0);
+  if (!latencies.empty()) {
+    emitter_.recordHistogramValues("chronosphere.sdk.mobile.spans.ingest.latency", latencies);
+  }
+  if (!ok) return false;
+  return buffer_.isEmpty() ? true : uploadLoop(timeoutSeconds);
+}
+
+bool QueuedSpanExporter::flush(std::optional<double> timeoutSeconds) {
+  return buffer_.isEmpty() ? true : uploadLoop(timeoutSeconds);
+}
+
+}  // namespace zorb::telemetry

@@ -1,0 +1,64 @@
+// The span exporter behind the batch span processor: every span it is handed
+// goes into the span buffer first, and the buffer is uploaded batch by batch
+// (spans left from before go first). A batch whose upload fails retryably
+// goes back into the buffer; any other failed batch is dropped.
+//
+// Threading: used by the batch processor's worker thread only.
+// Ownership: borrows the buffer, the client, the clock and the emitter.
+// Example:
+//   QueuedSpanExporter exporter(buffer, client, clock, emitter);
+//   bool ok = exporter.exportSpans(spans, 10.0);
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/telemetry/span_buffer.h"
+#include "platform/runtime/clock.h"
+
+namespace zorb::telemetry {
+
+struct SpanExportOutcome {
+  bool success = false;
+  bool retryable = false;
+};
+
+// One upload call to the collector.
+class SpanExporterClientProtocol {
+ public:
+  virtual ~SpanExporterClientProtocol() = default;
+  // `timeoutSeconds`: none for no limit of the caller's own.
+  virtual SpanExportOutcome exportSpans(const std::vector<SpanData>& spans,
+                                        std::optional<double> timeoutSeconds) = 0;
+};
+
+// The exporter's health metrics (meter "meter.internal").
+class SpanExporterMetricEmitterProtocol {
+ public:
+  virtual ~SpanExporterMetricEmitterProtocol() = default;
+  virtual void recordHistogramValues(const std::string& name, const std::vector<double>& values) = 0;
+  virtual void recordUpload(double latencyMilliseconds, std::int64_t spanCount) = 0;
+};
+
+class QueuedSpanExporter {
+ public:
+  QueuedSpanExporter(SpanBuffer& buffer, SpanExporterClientProtocol& client, runtime::Clock& clock,
+                     SpanExporterMetricEmitterProtocol& emitter)
+      : buffer_(buffer), client_(client), clock_(clock), emitter_(emitter) {}
+
+  // True when everything buffered went out.
+  bool exportSpans(const std::vector<SpanData>& spans, std::optional<double> timeoutSeconds);
+  // Uploads what is buffered.
+  bool flush(std::optional<double> timeoutSeconds);
+
+ private:
+  bool uploadLoop(std::optional<double> timeoutSeconds);
+
+  SpanBuffer& buffer_;
+  SpanExporterClientProtocol& client_;
+  runtime::Clock& clock_;
+  SpanExporterMetricEmitterProtocol& emitter_;
+};
+
+}  // namespace zorb::telemetry

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "app/telemetry/memory_span_buffer.h"
+#include "app/telemetry/ntp_sync_log.h"
+#include "app/telemetry/queued_span_exporter.h"
+#include "app/telemetry/span_export_retry.h"
+
+namespace zorb::telemetry {
+namespace {
+
+TEST(SpanExportRetry, StatusesAreClassified) {
+  static const struct { int code; bool retryable; } grpc[] = {
+      {14, true}, {4, true}, {3, false}, {6, false}, {13, true}, {16, true}, {0, true}};
+  for (const auto& c : grpc) EXPECT_EQ(isRetryableGrpcStatus(c.code), c.retryable) << c.code;
+
+  static const struct { std::optional<std::string_view> text; bool retryable; } http[] = {
+      {"404", false}, {"400", false}, {"499", false}, {"+404", false},
+      {"503", true},  {"500", true},  {"399", true},  {"-404", true},
+      {"", true},     {std::nullopt, true}, {"Not Found", true}, {"404 ", true},
+      {"99999999999999999999999", true},
+  };
+  for (const auto& c : http) {
+    EXPECT_EQ(isRetryableHttpStatusText(c.text), c.retryable) << (c.text ? *c.text : "(none)");
+  }
+}
+
+TEST(NtpSyncLog, LinesNameTheRoundedDifference) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(ntpSyncLogLines(std::nullopt, std::nullopt, 100),
+            (Lines{"[NTP Sync] Failed. Device time in use."}));
+  const std::string complete = "[NTP Sync] Complete. Signing spans with server time.";
+  static const struct { std::optional<double> date, offset; const char* line; } cases[] = {
+      {std::nullopt, 0.12345, "(0.123s difference with device time)"},
+      {std::nullopt, -0.0005, "(-0.001s difference with device time)"},
+      {std::nullopt, 2.0, "(2s difference with device time)"},
+      {std::nullopt, 0.0001, "(0s difference with device time)"},
+      {101.5, std::nullopt, "(1.5s difference with device time)"},   // date only: its distance from now
+      {103.0, 0.25, "(0.25s difference with device time)"},           // the offset wins
+  };
+  for (const auto& c : cases) EXPECT_EQ(ntpSyncLogLines(c.date, c.offset, 100), (Lines{complete, c.line}));
+}
+
+// A collector stand-in answering each call with the next scripted outcome.
+class ScriptedClient : public SpanExporterClientProtocol {
+ public:
+  SpanExportOutcome exportSpans(const std::vector<SpanData>& spans, std::optional<double>) override {
+    std::vector<double> ends;
+    for (const auto& s : spans) ends.push_back(s.endTime);
+    calls.push_back(ends);
+    if (outcomes.empty()) return {true, false};
+    auto outcome = outcomes.front();
+    outcomes.pop_front();
+    return outcome;
+  }
+  std::deque<SpanExportOutcome> outcomes;
+  std::vector<std::vector<double>> calls;
+};
+
+class RecordingEmitter : public SpanExporterMetricEmitterProtocol {
+ public:
+  void recordHistogramValues(const std::string& name, const std::vector<double>& values) override {
+    histograms.emplace_back(name, values);
+  }
+  void recordUpload(double, std::int64_t count) override { uploaded += count; }
+  std::vector<std::pair<std::string, std::vector<double>>> histograms;
+  std::int64_t uploaded = 0;
+};
+
+SpanData endingAt(double t) {
+  SpanData s;
+  s.endTime = t;
+  return s;
+}
+
+class QueuedSpanExporterTest : public ::testing::Test {
+ protected:
+  runtime::VirtualClock clock_{runtime::Clock::WallTime(std::chrono::seconds(1000))};
+  SpanBufferCounters counters_;
+  MemorySpanBuffer buffer_{2, 10, counters_};
+  ScriptedClient client_;
+  RecordingEmitter emitter_;
+  QueuedSpanExporter exporter_{buffer_, client_, clock_, emitter_};
+};
+
+TEST_F(QueuedSpanExporterTest, RetryableFailureKeepsTheBatchAndOldSpansGoFirst) {
+  client_.outcomes = {{false, true}};
+  EXPECT_FALSE(exporter_.exportSpans({endingAt(999), endingAt(998)}, 10.0));
+  EXPECT_FALSE(buffer_.isEmpty());
+  ASSERT_EQ(emitter_.histograms.size(), 1u);
+  EXPECT_EQ(emitter_.histograms[0].first, "chronosphere.sdk.mobile.spans.ingest.latency");
+  EXPECT_EQ(emitter_.histograms[0].second, (std::vector<double>{1000, 2000}));
+
+  EXPECT_TRUE(exporter_.exportSpans({endingAt(999.5)}, 10.0));
+  // The kept batch first, then the new span.
+  EXPECT_EQ(client_.calls.back(), (std::vector<double>{999.5}));
+  EXPECT_EQ(client_.calls[1], (std::vector<double>{998, 999}));
+  EXPECT_EQ(emitter_.uploaded, 3);
+  EXPECT_TRUE(buffer_.isEmpty());
+}
+
+TEST_F(QueuedSpanExporterTest, NonRetryableFailureDropsTheBatch) {
+  client_.outcomes = {{false, false}};
+  EXPECT_FALSE(exporter_.exportSpans({endingAt(1), endingAt(2), endingAt(3)}, std::nullopt));
+  // The first batch of two was lost; the third span waits for the next call.
+  EXPECT_TRUE(exporter_.flush(std::nullopt));
+  EXPECT_EQ(client_.calls.back(), (std::vector<double>{3}));
+  EXPECT_EQ(emitter_.uploaded, 1);
+}
+
+}  // namespace
+}  // namespace zorb::telemetry
