@@ -232,17 +232,25 @@ void forEachOutsideCodeRange(std::u16string& t, const RegexOptions& regex, Edit 
   }
 }
 
+bool has(std::u16string_view s, std::u16string_view what) { return s.find(what) != std::u16string_view::npos; }
+
+// Expressions are only run where their text can occur: the result is the
+// same, without the cost of a match per outside-code range.
 void rewriteMathematics(std::u16string& s, const RegexOptions& regex, const FixedExpressions& fx) {
-  replaceMatches(s, regex.regexDoubleDollar,
-                 [](std::u16string_view text, const RegexMatch& m) { return u"\\[" + group(text, m, 1) + u"\\]"; });
-  replaceMatches(s, regex.regexSingleDollar,
-                 [](std::u16string_view text, const RegexMatch& m) { return u"\\(" + group(text, m, 1) + u"\\)"; });
+  const bool dollar = has(s, u"$");
+  if (!dollar && !has(s, u"\\")) return;
+  if (dollar) {
+    replaceMatches(s, regex.regexDoubleDollar,
+                   [](std::u16string_view text, const RegexMatch& m) { return u"\\[" + group(text, m, 1) + u"\\]"; });
+    replaceMatches(s, regex.regexSingleDollar,
+                   [](std::u16string_view text, const RegexMatch& m) { return u"\\(" + group(text, m, 1) + u"\\)"; });
+  }
   replaceAll(s, u"\\(", u"`\\(");
   replaceAll(s, u"\\)", u"\\)`");
   replaceAll(s, u"\\[", u"`\\[");
   replaceAll(s, u"\\]", u"\\]`");
-  liftDisplayMath(s, fx.displayBlock->matches(std::u16string_view(s)), 1, u"ZORB_BLOCK_LATEX");
-  if (regex.soloDoubleDollarRegex.firstMatch(std::u16string_view(s))) {
+  if (has(s, u"`\\[")) liftDisplayMath(s, fx.displayBlock->matches(std::u16string_view(s)), 1, u"ZORB_BLOCK_LATEX");
+  if (has(s, u"$$") && regex.soloDoubleDollarRegex.firstMatch(std::u16string_view(s))) {
     s += u"$$";
     liftDisplayMath(s, fx.doubleDollar->matches(std::u16string_view(s)), 1, u"ZORB_BLOCK_LATEX_TEMP");
   }
@@ -356,15 +364,17 @@ std::string MarkdownPreprocessor::preprocess(std::string_view text, const RegexO
     // 4. Legacy citation marks and open LaTeX environments.
     if (contains(u"[x") || contains(u"\\begin{")) forEachOutsideCodeRange(t, regex, [&](std::u16string& s) {
       const std::u16string destination = u"(" + utf8ToUtf16(kLegacyCitationURL) + u")";
-      replaceMatches(s, *fx.citationMark,
-                     [&](std::u16string_view text, const RegexMatch& m) { return group(text, m, 0) + destination; });
-      closeOpenEnvironments(s, fx);
+      if (has(s, u"[x")) {
+        replaceMatches(s, *fx.citationMark,
+                       [&](std::u16string_view text, const RegexMatch& m) { return group(text, m, 0) + destination; });
+      }
+      if (has(s, u"\\begin{")) closeOpenEnvironments(s, fx);
     });
     // 5. Mathematics.
     if (contains(u"$") || contains(u"\\")) forEachOutsideCodeRange(t, regex, [&](std::u16string& s) { rewriteMathematics(s, regex, fx); });
     // 6. LaTeX environments.
     if (contains(u"\\begin{")) forEachOutsideCodeRange(t, regex, [&](std::u16string& s) {
-      liftDisplayMath(s, regex.envRegex.matches(std::u16string_view(s)), 0, u"ZORB_BLOCK_LATEX_TEMP");
+      if (has(s, u"\\begin{")) liftDisplayMath(s, regex.envRegex.matches(std::u16string_view(s)), 0, u"ZORB_BLOCK_LATEX_TEMP");
     });
   }
 
