@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "app/telemetry/chronosphere_configuration.h"
 #include "app/telemetry/memory_span_buffer.h"
 #include "app/telemetry/ntp_sync_log.h"
 #include "app/telemetry/queued_span_exporter.h"
@@ -24,6 +25,18 @@ TEST(SpanExportRetry, StatusesAreClassified) {
   for (const auto& c : http) {
     EXPECT_EQ(isRetryableHttpStatusText(c.text), c.retryable) << (c.text ? *c.text : "(none)");
   }
+}
+
+TEST(TelemetryConfiguration, OnlyTheDirectEndpointSendsTheTokenAndNeverPrintsIt) {
+  const auto config = appTelemetryConfiguration({"0123abcd", "ingest.test"});
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(exportHeaders(config.collector), (Headers{{"API-Token", "0123abcd"}}));
+  EXPECT_EQ(describeCollector(config.collector).find("0123abcd"), std::string::npos);
+  EXPECT_TRUE(exportHeaders(CollectorEndpoint{"127.0.0.1", 4317, true}).empty());
+  EXPECT_EQ(config.spanExportOptions.maxQueueSize, 2048);
+  EXPECT_EQ(config.spanExportOptions.maxBatchSize, 512);
+  EXPECT_TRUE(config.spanExportOptions.isDiskCacheEnabled);
+  EXPECT_TRUE(config.metricExportOptions.isUsageCollectionEnabled);
 }
 
 TEST(NtpSyncLog, LinesNameTheRoundedDifference) {
