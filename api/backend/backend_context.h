@@ -1,0 +1,61 @@
+// BackendContext: what the backend reads and tells the rest of the app while
+// it runs calls: analytics events, log lines, feature gates and dynamic
+// configs, the network monitor's state, and the session's recoverable status.
+//
+// The app passes an implementation over its analytics logger, feature-flag
+// client, main view model and session model; tests pass a recording one. The
+// backend reads every value at the moment of use and caches nothing.
+//
+// Threading: every method may be called from any thread (calls run on the
+// tasks of their callers); implementations synchronise themselves.
+//
+//   class AppBackendContext : public backend::BackendContext { ... };
+//   auto backend = std::make_shared<ZorbBackend>(config, std::make_shared<AppBackendContext>());
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/telemetry/log_level.h"
+#include "platform/foundation/json_document.h"
+
+namespace zorb::backend {
+
+// Where an analytics event goes: product analytics, the feature-flag
+// service, telemetry.
+enum class EventDestination { mixpanel, statsig, chronosphere };
+
+// Session states a failed call can reveal.
+enum class RecoverableAuthStatus { unconfirmedEmail, deletedUser };
+
+class BackendContext {
+ public:
+  virtual ~BackendContext() = default;
+
+  // Records one analytics event (no value) with its properties; JSON null
+  // values are explicit null properties.
+  virtual void logEvent(const std::string& name, const foundation::Json& properties,
+                        const std::vector<EventDestination>& destinations) = 0;
+
+  // Writes one app log line.
+  virtual void logLine(std::string_view line, telemetry::LogLevel level) = 0;
+
+  virtual bool checkGate(const std::string& name) = 0;
+
+  // The dynamic config's value; none when the config is unknown.
+  virtual std::optional<foundation::Json> dynamicConfig(const std::string& name) = 0;
+
+  // The network monitor's current state; none while there is no monitor.
+  virtual std::optional<bool> isNetworkConnected() = 0;
+
+  // Sends a recoverable status on the session model.
+  virtual void sendRecoverableAuthStatus(RecoverableAuthStatus status) = 0;
+
+  // A stream message arrived: the session model clears a "disconnected"
+  // status (on the main thread, not awaited).
+  virtual void setIsReachable() = 0;
+};
+
+}  // namespace zorb::backend

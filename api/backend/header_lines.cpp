@@ -1,0 +1,20 @@
+#include "api/backend/header_lines.h"
+
+namespace zorb::backend {
+
+std::string headerLines(const rpc::Headers& headers) {
+  std::string out;
+  for (const auto& [name, values] : headers) {
+    const std::string lower = rpc::lowerCaseHeaderName(name);
+    const bool secret = lower == "cookie" || lower == "set-cookie";
+    out += "  " + name + ": ";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i) out += ", ";
+      out += secret ? std::string("<redacted>") : values[i];
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace zorb::backend

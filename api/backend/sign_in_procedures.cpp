@@ -1,0 +1,102 @@
+// Sign-in and session procedures of ZorbBackend.
+#include "api/backend/zorb_backend.h"
+
+namespace zorb::backend {
+
+using foundation::Json;
+
+namespace {
+
+const std::vector<EventDestination> kAllDestinations{
+    EventDestination::mixpanel, EventDestination::statsig, EventDestination::chronosphere};
+
+template <class From, class To, class Fn>
+runtime::Task<CallOutcome<To>> mapped(rpc::UnaryTask<From> task, Fn fn) {
+  rpc::UnaryResult<From> r = co_await std::move(task);
+  if (!r.ok()) co_return CallOutcome<To>(std::in_place_index<1>, BackendError(r.error()));
+  co_return CallOutcome<To>(std::in_place_index<0>, fn(r.message()));
+}
+
+// The status a failed check leads to; see the table in getAuthStatus.
+AuthStatus statusForFailure(BackendContext& context, const BackendError& error) {
+  const std::string description = defaultDescription(error);
+  context.logLine("Check auth status: " + description, telemetry::LogLevel::error);
+  context.logEvent("auth_error", Json{{"error", description}, {"fullError", description}}, kAllDestinations);
+
+  auto kickOut = [&] {
+    context.logEvent("check_auth_status_message",
+                     Json{{"message", "Kicking user out"}, {"error", readableDescription(error)}},
+                     kAllDestinations);
+    return AuthStatus::rejected(error);
+  };
+
+  const auto* rpcError = std::get_if<rpc::RpcError>(&error);
+  if (!rpcError) {
+    // Unreachable with the gRPC transport, which reports every failure as an
+    // RPC error; kept so a future failure of another kind still signs out.
+    context.logLine("Not a connect error: " + description, telemetry::LogLevel::error);
+    return kickOut();
+  }
+  switch (rpcError->code) {
+    case rpc::Code::unknown:
+    case rpc::Code::deadlineExceeded:
+    case rpc::Code::unavailable:
+    case rpc::Code::dataLoss:
+      return AuthStatus::recoverableWith(RecoverableAuthState::disconnected);
+    case rpc::Code::invalidArgument:
+    case rpc::Code::unauthenticated: {
+      const std::string readable = readableRpcErrorMessage(*rpcError);
+      context.logLine("checkAuthStatus other (" + readable + "): failed. Returning `.rejected` for now.",
+                      telemetry::LogLevel::info);
+      context.logEvent("check_auth_status_message", Json{{"message", "Other error. " + readable}},
+                       kAllDestinations);
+      return AuthStatus::rejected(error);
+    }
+    default:
+      break;
+  }
+  switch (rpcErrorKind(*rpcError).value_or(BackendErrorKind::timeout)) {
+    case BackendErrorKind::secondFactorNeeded:
+      return AuthStatus::recoverableWith(RecoverableAuthState::needMFA);
+    case BackendErrorKind::unconfirmedEmail:
+      return AuthStatus::recoverableWith(RecoverableAuthState::unconfirmedEmail);
+    case BackendErrorKind::deletedUser:
+      return AuthStatus::recoverableWith(RecoverableAuthState::deletedUser);
+    default:
+      return kickOut();
+  }
+}
+
+}  // namespace
+
+runtime::Task<AuthStatus> ZorbBackend::getAuthStatus() {
+  auto* client = authFrontend_.get();
+  CallOutcome<google::protobuf::Empty> outcome =
+      co_await tracked<google::protobuf::Empty>("get_auth_status", [client](const rpc::Headers& h) {
+        return rpcCall(client->getAuthStatus(google::protobuf::Empty(), h));
+      });
+  if (outcome.index() == 0) co_return AuthStatus::accepted();
+  co_return statusForFailure(*context_, std::get<1>(outcome));
+}
+
+runtime::Task<CallOutcome<std::string>> ZorbBackend::createAnonUser(std::string userPublicKey) {
+  auto* client = authFrontend_.get();
+  return tracked<std::string>("create_anon_user", [client, key = std::move(userPublicKey)](const rpc::Headers& h) {
+    auth_frontend::CreateAnonUserRequest request;
+    request.set_user_public_key(key);
+    return mapped<anon_user::CreateAnonUserResponse, std::string>(
+        client->createAnonUser(request, h), [](const auto& r) { return r.anon_user_id(); });
+  });
+}
+
+runtime::Task<CallOutcome<std::string>> ZorbBackend::createAnonUserChallenge(std::string anonUserID) {
+  auto* client = authFrontend_.get();
+  return tracked<std::string>("create_anon_user_challenge", [client, id = std::move(anonUserID)](const rpc::Headers& h) {
+    anon_user::CreateChallengeRequest request;
+    request.set_anon_user_id(id);
+    return mapped<anon_user::CreateChallengeResponse, std::string>(
+        client->createAnonUserChallenge(request, h), [](const auto& r) { return r.challenge(); });
+  });
+}
+
+}  // namespace zorb::backend

@@ -1,0 +1,207 @@
+#include "api/backend/streams/response_conversion.h"
+
+#include <map>
+
+#include "api/schema/message_coding.h"
+#include "app/models/file_mime_type.h"
+#include "app/models/message_attachment.h"
+#include "platform/foundation/uuid.h"
+
+namespace zorb::backend {
+namespace {
+
+models::Date dateOf(const google::protobuf::Timestamp& t) {
+  return models::Date::fromUnixSeconds(static_cast<double>(t.seconds()) + t.nanos() / 1e9);
+}
+
+std::string newId() { return foundation::Uuid::random().uuidString(); }
+
+models::WebSearchResult webResult(const zorb_api::WebSearchResult& w) {
+  return {w.url(),      w.title(),          w.preview(), w.search_engine_text(), w.description(),
+          w.site_name(), w.metadata_title(), w.creator(), w.image(),              w.citation_id()};
+}
+
+models::Post post(const zorb_api::VanePost& p) {
+  models::Post out;
+  out.username = p.username();
+  out.name = p.name();
+  out.text = p.text();
+  out.createTime = dateOf(p.create_time());
+  out.profileImageUrl = p.profile_image_url();
+  out.postId = p.post_id();
+  return out;
+}
+
+std::vector<models::MessageAttachment> attachments(const zorb_api::Response& r, BackendContext& context,
+                                                   const ConversionHooks& hooks) {
+  std::vector<models::MessageAttachment> out;
+  for (const std::string& text : r.image_attachments()) {
+    auto bytes = foundation::base64Decode(text);
+    if (!bytes) {
+      context.logLine("No image data", telemetry::LogLevel::error);
+      continue;
+    }
+    models::MessageAttachment a;
+    a.localID = newId();
+    if (hooks.registerImage) hooks.registerImage(a.localID, *bytes);
+    a.mimeType = models::FileMimeType(models::FileMimeType::Kind::image_png);
+    out.push_back(std::move(a));
+  }
+  for (const auto& f : r.file_attachments_metadata()) {
+    if (auto a = models::MessageAttachment::storedFile(f.file_metadata_id(), f.file_mime_type(), f.file_uri(),
+                                                       f.file_name())) {
+      out.push_back(std::move(*a));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<models::ZorbCard> cardsOfResponse(const zorb_api::Response& r, BackendContext& context,
+                                              const ConversionHooks& hooks) {
+  if (!context.checkGate("ios_cards_enabled")) return {};
+  const bool inlineCards = context.checkGate("ios_show_inline_cards");
+  std::vector<std::string> candidates;
+  if (inlineCards) {
+    candidates.assign(r.card_attachments_json().begin(), r.card_attachments_json().end());
+  } else if (!r.card_attachments_json().empty()) {
+    candidates.push_back(r.card_attachments_json(0));
+  }
+  std::vector<ParsedCard> kept;
+  for (const std::string& json : candidates) {
+    if (!hooks.parseCard) continue;
+    Result<ParsedCard> parsed = hooks.parseCard(json);
+    if (!parsed.ok()) {
+      context.logLine("Could not create card in history: " + parsed.error().describe(), telemetry::LogLevel::error);
+      continue;
+    }
+    if (parsed->card.cardType == "images_card" && !context.checkGate("ios_enable_image_cards") &&
+        !context.checkGate("ios_show_inline_cards")) {
+      continue;
+    }
+    kept.push_back(std::move(*parsed));
+  }
+  std::vector<models::ZorbCard> out;
+  if (!context.checkGate("ios_show_inline_cards")) {
+    for (auto& c : kept) out.push_back(std::move(c.card));
+    return out;
+  }
+  std::vector<std::string> order;
+  std::map<std::string, ParsedCard> chosen;
+  for (auto& c : kept) {
+    if (!c.isImageGeneration) {
+      out.push_back(c.card);
+      continue;
+    }
+    auto it = chosen.find(c.card.id);
+    if (it == chosen.end()) {
+      order.push_back(c.card.id);
+      chosen.emplace(c.card.id, c);
+    } else if (it->second.imageProgress && c.imageProgress && *it->second.imageProgress < *c.imageProgress) {
+      it->second = c;
+    }
+  }
+  for (const auto& id : order) out.push_back(chosen.at(id).card);
+  return out;
+}
+
+std::optional<models::Message> messageFromResponse(const zorb_api::Response& r, bool isFromHistory,
+                                                   BackendContext& context, const ConversionHooks& hooks) {
+  models::Message m;
+  // Steps 1 to 6 run before the id check, as their side effects must.
+  m.messageAttachments = attachments(r, context, hooks);
+  m.zorbCards = cardsOfResponse(r, context, hooks);
+
+  std::vector<models::WebSearchResult> responseResults, stepResults;
+  for (const auto& w : r.web_search_results()) responseResults.push_back(webResult(w));
+  for (const auto& w : r.cited_web_search_results()) responseResults.push_back(webResult(w));
+  std::vector<models::Post> responsePosts, stepPosts;
+  for (const auto& p : r.vaneposts()) responsePosts.push_back(post(p));
+  for (const auto& step : r.steps()) {
+    for (const auto& w : step.web_search_results()) stepResults.push_back(webResult(w));
+    for (const auto& p : step.vaneposts()) stepPosts.push_back(post(p));
+  }
+  m.webResults = stepResults.size() > responseResults.size() ? stepResults : responseResults;
+  m.vanePosts = stepPosts.size() > responsePosts.size() ? stepPosts : responsePosts;
+
+  if (r.has_generated_image_width() && r.generated_image_width() != 0 && r.has_generated_image_height() &&
+      r.generated_image_height() != 0) {
+    m.imageGenerationTargetAspectRatio =
+        static_cast<double>(r.generated_image_width()) / static_cast<double>(r.generated_image_height());
+  }
+  if (hooks.buildResearch && !r.steps().empty()) {
+    auto [text, items] = hooks.buildResearch(r.steps());
+    m.plumbexAssistantString = std::move(text);
+    m.plumbexItems = std::move(items);
+  }
+
+  if (r.response_id().empty()) {
+    context.logLine("Invalid message: " + api::debugDescription(r), telemetry::LogLevel::error);
+    return std::nullopt;
+  }
+
+  const bool moderated = r.has_error() && r.error().find("content-moderated") != std::string::npos;
+  const int layout = r.has_ui_layout() ? static_cast<int>(r.ui_layout().reasoning_ui_layout()) : 0;
+  const models::Date created = dateOf(r.create_time());  // epoch when unset
+
+  m.parentLocalID = r.has_parent_response_id() ? r.parent_response_id() : std::string();
+  m.localID = r.response_id();
+  m.parentResponseID = m.parentLocalID;
+  m.responseID = r.response_id();
+  m.isReasoningUnified = layout == 1;
+  m.isBrontal = layout == 3;
+  m.isFunctionCallModel = context.checkGate("ios_function_call_display_thinking_inline") && layout == 4;
+  if (r.has_thinking_start_time()) m.thinkingStartTime = dateOf(r.thinking_start_time());
+  if (r.has_thinking_end_time()) m.thinkingEndTime = dateOf(r.thinking_end_time());
+  if (r.has_thinking_trace() && !r.thinking_trace().empty()) m.thinkingMessage = r.thinking_trace();
+  if (!isFromHistory && m.thinkingMessage) m.thinkingFirstTokenAppearDate = created;
+  m.message = r.message();
+  if (!isFromHistory && !m.plumbexItems.empty()) m.plumbexItemsFirstTokenAppearDate = created;
+  m.sender = models::senderFromResponse(r.sender());
+  if (r.has_create_time()) m.createTime = created;
+  if (!r.query_type().empty()) m.queryType = r.query_type();
+
+  for (const std::string& url : r.generated_image_urls()) {
+    models::GeneratedImage image;
+    image.id = newId();
+    if (moderated) {
+      image.moderated = true;
+    } else {
+      image.url = url;
+      image.moderated = url.empty();
+    }
+    m.generatedImages.push_back(std::move(image));
+  }
+
+  if (r.partial()) {
+    m.state = models::Message::State::cancelled();
+  } else if (r.has_error()) {
+    m.state = models::Message::State::failed(Error("backend", r.error()));
+  } else {
+    m.state = models::Message::State::finished();
+  }
+
+  const auto& fields = r.metadata().fields();
+  if (auto it = fields.find("plumbexPreset"); it != fields.end()) {
+    m.plumbexPreset = it->second.has_string_value() ? it->second.string_value() : std::string();
+  }
+  if (auto it = fields.find("memoryReferences"); it != fields.end() && it->second.has_list_value()) {
+    for (const auto& v : it->second.list_value().values()) {
+      if (!v.has_struct_value() || v.struct_value().fields().empty()) continue;
+      auto ref = v.struct_value().fields().find("conversationId");
+      if (ref == v.struct_value().fields().end()) continue;
+      m.memoryReferences.push_back(
+          {ref->second.has_string_value() ? ref->second.string_value() : std::string(), std::string()});
+    }
+  }
+
+  m.isPartial = r.partial();
+  m.isHydrated = true;
+  m.mediaTypes.assign(r.media_types().begin(), r.media_types().end());
+  m.isSkerrin = r.query_type() == "skerrin";
+  m.model = r.model();
+  return m;
+}
+
+}  // namespace zorb::backend

@@ -1,0 +1,58 @@
+// The one conversion of a wire reply (`zorb_api::Response`) into the app's
+// `models::Message`. Code above the backend never sees the wire type.
+//
+// Yields none for a reply without a response id (logged as "Invalid
+// message: "). Attachments, cards, web results, posts, generated images, the
+// state and the metadata fields are converted as the chat views expect; feature
+// gates are read at every conversion. What the backend cannot do itself comes
+// in through `ConversionHooks`: registering decoded images with the asset
+// store, parsing answer-card JSON, and building the research trace.
+//
+// Threading: synchronous on the caller's thread; hooks are called on it too.
+//
+//   auto message = messageFromResponse(response, /*isFromHistory=*/true, context, hooks);
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/backend/backend_context.h"
+#include "app/models/message.h"
+#include "platform/foundation/base64.h"
+#include "platform/runtime/result.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::backend {
+
+// One answer card as the card parser reads it.
+struct ParsedCard {
+  models::ZorbCard card;
+  bool isImageGeneration = false;
+  // The image-generation chunk's progress, when the card has both.
+  std::optional<double> imageProgress;
+};
+
+struct ConversionHooks {
+  // Registers decoded image bytes under a fresh local id.
+  std::function<void(const std::string& localID, const foundation::Data& bytes)> registerImage;
+  // Parses one card's JSON text; absent: no cards are shown.
+  std::function<Result<ParsedCard>(const std::string& json)> parseCard;
+  // The assistant text and research items of the reply's steps; absent:
+  // empty text and no items.
+  std::function<std::pair<std::string, std::vector<models::PlumbexItem>>(
+      const google::protobuf::RepeatedPtrField<zorb_api::ResponseStep>& steps)>
+      buildResearch;
+};
+
+std::optional<models::Message> messageFromResponse(const zorb_api::Response& response, bool isFromHistory,
+                                                   BackendContext& context, const ConversionHooks& hooks);
+
+// The cards a reply shows after the gates: parsed, filtered, and with one
+// image-generation card per id (the most advanced) when inline cards are on.
+std::vector<models::ZorbCard> cardsOfResponse(const zorb_api::Response& response, BackendContext& context,
+                                              const ConversionHooks& hooks);
+
+}  // namespace zorb::backend

@@ -1,0 +1,93 @@
+// ResponseStream: the element stream a caller pulls the messages of one chat
+// server stream from. Each `next()` yields the next message, the stream's
+// failure, or nothing at the end; after the end or a failure every pull gives
+// nothing.
+//
+// Headers and clean completions are skipped. Every message tells the context
+// the backend is reachable. A completion with an error runs the stream's
+// failure report first and then yields that error. When the pulling task was
+// cancelled, the end runs the cancel note and cancels the call.
+//
+// Threading: one pulling task at a time. Ownership: holds the call's sequence;
+// dropping the stream cancels the call.
+//
+//   auto stream = ResponseStream<Req, Resp>::make(sequence, context, report);
+//   for (;;) {
+//     auto pulled = co_await stream->next();
+//     if (!pulled) break;                         // the end
+//     if (pulled->index() == 1) co_return fail(std::get<1>(*pulled));
+//     use(std::get<0>(*pulled));
+//   }
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "api/backend/backend_context.h"
+#include "api/backend/tracked_call.h"
+#include "platform/rpc/server_stream_sequence.h"
+
+namespace zorb::backend {
+
+template <class Req, class Resp>
+class ResponseStream {
+ public:
+  using Sequence = rpc::ServerStreamSequence<Req, Resp>;
+  using FailureReport = std::function<void(const rpc::RpcError&)>;
+
+  static std::shared_ptr<ResponseStream> make(std::shared_ptr<Sequence> sequence,
+                                              std::shared_ptr<BackendContext> context,
+                                              FailureReport report,
+                                              std::function<void()> onCancelled = nullptr) {
+    return std::shared_ptr<ResponseStream>(new ResponseStream(std::move(sequence), std::move(context),
+                                                              std::move(report), std::move(onCancelled)));
+  }
+
+  // The next message, the failure, or nothing at the end.
+  runtime::Task<std::optional<CallOutcome<Resp>>> next() {
+    if (finished_) co_return std::nullopt;
+    for (;;) {
+      auto result = co_await sequence_->next();
+      if (!result) {
+        finished_ = true;
+        const bool cancelled = co_await runtime::isCancelled();
+        if (cancelled) {
+          if (onCancelled_) onCancelled_();
+          sequence_->cancel();
+        }
+        co_return std::nullopt;
+      }
+      if (Resp* message = result->message()) {
+        context_->setIsReachable();
+        co_return CallOutcome<Resp>(std::in_place_index<0>, std::move(*message));
+      }
+      if (const rpc::StreamCompletion* completion = result->completion()) {
+        if (completion->error) {
+          finished_ = true;
+          if (report_) report_(*completion->error);
+          co_return CallOutcome<Resp>(std::in_place_index<1>, BackendError(*completion->error));
+        }
+      }
+    }
+  }
+
+  void cancel() {
+    finished_ = true;
+    sequence_->cancel();
+  }
+
+ private:
+  ResponseStream(std::shared_ptr<Sequence> s, std::shared_ptr<BackendContext> c, FailureReport r,
+                 std::function<void()> onCancelled)
+      : sequence_(std::move(s)), context_(std::move(c)), report_(std::move(r)),
+        onCancelled_(std::move(onCancelled)) {}
+
+  std::shared_ptr<Sequence> sequence_;
+  std::shared_ptr<BackendContext> context_;
+  FailureReport report_;
+  std::function<void()> onCancelled_;
+  bool finished_ = false;
+};
+
+}  // namespace zorb::backend

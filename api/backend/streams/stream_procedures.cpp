@@ -1,0 +1,97 @@
+// Response-stream procedures of ZorbBackend.
+#include "api/backend/call_events.h"
+#include "api/backend/streams/stream_failure_reports.h"
+#include "api/backend/zorb_backend.h"
+#include "api/schema/message_coding.h"
+
+namespace zorb::backend {
+
+using foundation::Json;
+
+std::shared_ptr<AddResponseStream> ZorbBackend::consumeAddResponseStream(
+    std::shared_ptr<rpc::ServerStreamSequence<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>> sequence,
+    std::string firstLabel, std::string secondLabel) {
+  std::weak_ptr<BackendContext> weak = context_;
+  return AddResponseStream::make(
+      std::move(sequence), context_,
+      [weak, firstLabel, secondLabel](const rpc::RpcError& e) {
+        if (auto c = weak.lock()) reportAddResponseFailure(*c, firstLabel, secondLabel, e);
+      },
+      [weak, firstLabel, secondLabel] {
+        if (auto c = weak.lock()) noteAddResponseCancelled(*c, firstLabel, secondLabel);
+      });
+}
+
+runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::string conversationID) {
+  zorb_api::ListResponsesRequest list;
+  list.set_conversation_id(conversationID);
+  list.set_include_threads(false);
+  rpc::UnaryResult<zorb_api::ListResponsesResponse> listed =
+      co_await chat_->listResponses(list, headersWithRequestID());
+  if (!listed.ok()) co_return CallOutcome<ReconnectResult>(std::in_place_index<1>, BackendError(listed.error()));
+
+  std::vector<models::InflightMessage::ListedReply> replies;
+  for (const auto& r : listed.message().inflight_responses()) {
+    std::optional<models::Date> created;
+    if (r.has_create_time() && r.create_time().seconds() >= 1) {
+      created = models::Date::fromUnixSeconds(static_cast<double>(r.create_time().seconds()) +
+                                              r.create_time().nanos() / 1e9);
+    }
+    replies.push_back({r.response_id(), created});
+  }
+  ReconnectResult result;
+  result.inflight = models::InflightMessage::latest(replies);
+
+  auto connected = context_->isNetworkConnected();
+  context_->logEvent("reconnect_response_start",
+                     Json{{"isNetworkConnected", connected ? Json(*connected) : Json(nullptr)}},
+                     eventDestinations(*context_, "reconnect_response_start"));
+  context_->logLine("grpc_reconnect_response_start", telemetry::LogLevel::info);
+
+  zorb_api::ReconnectResponseRequest request;
+  request.set_response_id(result.inflight ? result.inflight->responseId : std::string());
+  context_->logLine("ReconnectResponseRequest: " + api::debugDescription(request), telemetry::LogLevel::info);
+
+  auto sequence = chat_->reconnectResponse(headersWithRequestID());
+  if (auto error = sequence->send(request)) {
+    co_return CallOutcome<ReconnectResult>(std::in_place_index<1>, BackendError(*error));
+  }
+  std::weak_ptr<BackendContext> weak = context_;
+  result.stream = ReconnectStream::make(std::move(sequence), context_, [weak](const rpc::RpcError& e) {
+    if (auto c = weak.lock()) reportProcedureStreamFailure(*c, "grpc_reconnect_error: ", "reconnect_response", e);
+  });
+  co_return CallOutcome<ReconnectResult>(std::in_place_index<0>, std::move(result));
+}
+
+CallOutcome<std::shared_ptr<ReadResponseStream>> ZorbBackend::readResponse(std::string responseID,
+                                                                           rpc::Headers headers) {
+  auto sequence = chat_->readResponse(std::move(headers));
+  zorb_api::ReadResponseRequest request;
+  request.set_response_id(responseID);
+  if (auto error = sequence->send(request)) {
+    return CallOutcome<std::shared_ptr<ReadResponseStream>>(std::in_place_index<1>, BackendError(*error));
+  }
+  std::weak_ptr<BackendContext> weak = context_;
+  return CallOutcome<std::shared_ptr<ReadResponseStream>>(
+      std::in_place_index<0>,
+      ReadResponseStream::make(std::move(sequence), context_, [weak](const rpc::RpcError& e) {
+        if (auto c = weak.lock()) reportProcedureStreamFailure(*c, "grpc_read_response: ", "read_response", e);
+      }));
+}
+
+namespace {
+template <class T>
+runtime::Task<T> ready(T value) {
+  co_return value;
+}
+}  // namespace
+
+runtime::Task<CallOutcome<std::shared_ptr<ReadResponseStream>>> ZorbBackend::readResponseTracked(
+    std::string responseID) {
+  return tracked<std::shared_ptr<ReadResponseStream>>(
+      "read_response", [this, id = std::move(responseID)](const rpc::Headers& h) {
+        return ready(readResponse(id, h));
+      });
+}
+
+}  // namespace zorb::backend

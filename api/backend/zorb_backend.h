@@ -1,0 +1,143 @@
+// ZorbBackend: the app's one door to the remote services. Owns one RPC
+// protocol client and every service client built on it, keeps the session
+// headers every call carries, and offers one operation per remote procedure.
+//
+// Every operation sends a copy of the session headers with a fresh
+// "x-orda-request-id" and runs through `performTrackedCall`, so it records its
+// start event and, on failure, its error event; the failure is handed back
+// unchanged (errors are values, `CallOutcome<T>`).
+//
+// Threading: any method may be called from any thread; the header map is
+// guarded by a lock and every call takes a copy when it starts, so a header
+// change affects only calls that begin after it. Ownership: created and held
+// by the session model; calls in flight keep the transport alive and finish
+// on it after the backend is released.
+//
+//   auto backend = std::make_shared<ZorbBackend>(
+//       ZorbBackendConfig{.host = "https://api.example.com", .portText = "443"}, context);
+//   backend->setHeaders({{"x-anonuserid", id}});
+//   CallOutcome<std::string> id = co_await backend->createAnonUser(publicKey);
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/backend/auth_status.h"
+#include "api/backend/backend_context.h"
+#include "api/backend/streams/response_stream.h"
+#include "api/backend/tracked_call.h"
+#include "app/models/inflight_message.h"
+#include "auth_frontend/auth_frontend_service.zorb.h"
+#include "platform/rpc/protocol_client.h"
+#include "zorb_api/avatars_service.zorb.h"
+#include "zorb_api/chat_service.zorb.h"
+#include "zorb_api/media_service.zorb.h"
+#include "zorb_api/models_service.zorb.h"
+#include "zorb_api/settings_service.zorb.h"
+#include "zorb_api_v2/system_prompt_repository_service.zorb.h"
+#include "zorb_api_v2/zorb_tasks_service.zorb.h"
+
+namespace zorb::backend {
+
+inline constexpr const char* kUserAgent = "ZorbApp/55 CFNetwork/1568.200.51 Darwin/24.1.0";
+
+using AddResponseStream = ResponseStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>;
+using ReconnectStream = ResponseStream<zorb_api::ReconnectResponseRequest, zorb_api::AddResponseResponse>;
+using ReadResponseStream = ResponseStream<zorb_api::ReadResponseRequest, zorb_api::ReadResponseResponse>;
+
+struct ReconnectResult {
+  // The newest reply still being generated; none when nothing qualifies.
+  std::optional<models::InflightMessage> inflight;
+  std::shared_ptr<ReconnectStream> stream;
+};
+
+struct ZorbBackendConfig {
+  // Base address of the backend ("https://host" or "http://host").
+  std::string host;
+  // Port as the environment writes it; 443 when it is not a number.
+  std::string portText;
+  // The app's short version; adds "ios-app-version" when present.
+  std::optional<std::string> appVersion;
+  // A certificate trusted besides the system's roots (development servers).
+  std::optional<std::string> extraRootCertificatePem;
+};
+
+class ZorbBackend {
+ public:
+  ZorbBackend(ZorbBackendConfig config, std::shared_ptr<BackendContext> context);
+
+  const std::string& host() const { return host_; }
+  int port() const { return port_; }
+
+  // Session headers. `setHeaders` sets each name to the one value of its last
+  // pair; `removeHeaders` removes the given names (values ignored).
+  void setHeaders(const std::vector<std::pair<std::string, std::string>>& pairs);
+  void removeHeaders(const std::map<std::string, std::string>& names);
+  rpc::Headers headers() const;
+  // A copy of the headers with a fresh upper-case UUID as "x-orda-request-id".
+  rpc::Headers headersWithRequestID() const;
+  // Each header's values joined by ",".
+  std::map<std::string, std::string> flatHeaders() const;
+
+  const std::shared_ptr<rpc::ProtocolClient>& protocolClient() const { return protocol_; }
+  auth_frontend::AuthFrontendClient& authFrontendClient() { return *authFrontend_; }
+  zorb_api::ChatClient& appChatClient() { return *chat_; }
+  zorb_api::SettingsClient& settingsClient() { return *settings_; }
+  zorb_api_v2::SystemPromptRepositoryClient& systemPromptClient() { return *systemPrompts_; }
+  zorb_api_v2::ZorbTasksClientInterface& tasksClient() { return *tasks_; }
+  zorb_api::ModelsClientInterface& modelsClient() { return *models_; }
+  zorb_api::MediaClientInterface& mediaClient() { return *media_; }
+  zorb_api::AvatarsClientInterface& avatarsClient() { return *avatars_; }
+  BackendContext& context() { return *context_; }
+
+  // Runs `call(headers)` as a tracked call named `eventName` with fresh
+  // request headers. `call` returns the task of the remote call.
+  template <class T, class Call>
+  runtime::Task<CallOutcome<T>> tracked(std::string eventName, Call call,
+                                        std::optional<foundation::Json> extra = std::nullopt) {
+    rpc::Headers headers = headersWithRequestID();
+    return performTrackedCall<T>(context_, std::move(eventName), headers, std::move(extra),
+                                 [call = std::move(call), headers]() mutable { return call(headers); });
+  }
+
+  // Sign-in and session.
+  runtime::Task<AuthStatus> getAuthStatus();
+  runtime::Task<CallOutcome<std::string>> createAnonUser(std::string userPublicKey);
+  runtime::Task<CallOutcome<std::string>> createAnonUserChallenge(std::string anonUserID);
+
+  // Response streams. `consumeAddResponseStream` wraps an add-response stream
+  // the chat view model opened and sent; the labels name it in log lines.
+  std::shared_ptr<AddResponseStream> consumeAddResponseStream(
+      std::shared_ptr<rpc::ServerStreamSequence<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>> sequence,
+      std::string firstLabel, std::string secondLabel);
+  // Lists the conversation's replies, picks the newest in-flight one and
+  // reattaches to it (the stream opens even when none qualifies).
+  runtime::Task<CallOutcome<ReconnectResult>> reconnectResponse(std::string conversationID);
+  // Opens the read-aloud stream of a reply with the given headers.
+  CallOutcome<std::shared_ptr<ReadResponseStream>> readResponse(std::string responseID, rpc::Headers headers);
+  // The tracked "read_response" procedure around `readResponse`.
+  runtime::Task<CallOutcome<std::shared_ptr<ReadResponseStream>>> readResponseTracked(std::string responseID);
+
+ private:
+  std::string host_;
+  int port_ = 443;
+  std::shared_ptr<BackendContext> context_;
+  std::shared_ptr<rpc::ProtocolClient> protocol_;
+  std::unique_ptr<auth_frontend::AuthFrontendClient> authFrontend_;
+  std::unique_ptr<zorb_api::ChatClient> chat_;
+  std::unique_ptr<zorb_api::SettingsClient> settings_;
+  std::unique_ptr<zorb_api_v2::SystemPromptRepositoryClient> systemPrompts_;
+  std::unique_ptr<zorb_api_v2::ZorbTasksClientInterface> tasks_;
+  std::unique_ptr<zorb_api::ModelsClientInterface> models_;
+  std::unique_ptr<zorb_api::MediaClientInterface> media_;
+  std::unique_ptr<zorb_api::AvatarsClientInterface> avatars_;
+  mutable std::mutex mutex_;
+  rpc::Headers headers_;
+};
+
+}  // namespace zorb::backend

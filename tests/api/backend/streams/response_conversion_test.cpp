@@ -1,0 +1,175 @@
+#include "api/backend/streams/response_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include "api/backend/recording_context.h"
+#include "platform/foundation/json_document.h"
+
+namespace zorb::backend {
+namespace {
+
+using testing::RecordingContext;
+
+// Cards written as "type:id:progress" ("images_card" type, "-" for no progress).
+ConversionHooks hooksWithCards(std::vector<std::string>* registered = nullptr) {
+  ConversionHooks hooks;
+  hooks.registerImage = [registered](const std::string& id, const foundation::Data&) {
+    if (registered) registered->push_back(id);
+  };
+  hooks.parseCard = [](const std::string& text) -> Result<ParsedCard> {
+    auto a = text.find(':'), b = text.rfind(':');
+    if (a == std::string::npos || a == b) return Error("card", "undecodable card");
+    ParsedCard c;
+    c.card.cardType = text.substr(0, a);
+    c.card.id = text.substr(a + 1, b - a - 1);
+    c.isImageGeneration = c.card.cardType == "image_generation_card";
+    if (text.substr(b + 1) != "-") c.imageProgress = std::stod(text.substr(b + 1));
+    c.card.variant = c.card.cardType + "#" + text.substr(b + 1);
+    return c;
+  };
+  return hooks;
+}
+
+zorb_api::Response reply(const std::string& id = "r1") {
+  zorb_api::Response r;
+  r.set_response_id(id);
+  r.set_message("hello");
+  return r;
+}
+
+TEST(ResponseConversionTest, StateAndGeneratedImagesFollowPartialAndModeration) {
+  RecordingContext ctx;
+  static const struct {
+    bool partial;
+    std::optional<const char*> error;
+    models::Message::State::Case state;
+    bool moderated;
+  } cases[] = {
+      {true, "content-moderated", models::Message::State::Case::cancelled, true},
+      {false, "content-moderated", models::Message::State::Case::failed, true},
+      {false, std::nullopt, models::Message::State::Case::finished, false},
+  };
+  for (const auto& c : cases) {
+    auto r = reply();
+    r.set_partial(c.partial);
+    if (c.error) r.set_error(*c.error);
+    r.add_generated_image_urls("https://img/1");
+    r.add_generated_image_urls("");
+    auto m = messageFromResponse(r, true, ctx, {});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->state.which(), c.state);
+    ASSERT_EQ(m->generatedImages.size(), 2u);
+    EXPECT_NE(m->generatedImages[0].id, m->generatedImages[1].id);
+    if (c.moderated) {
+      EXPECT_FALSE(m->generatedImages[0].url);
+      EXPECT_TRUE(m->generatedImages[0].moderated && m->generatedImages[1].moderated);
+    } else {
+      EXPECT_EQ(m->generatedImages[0].url, "https://img/1");
+      EXPECT_FALSE(m->generatedImages[0].moderated);
+      EXPECT_EQ(m->generatedImages[1].url, "");
+      EXPECT_TRUE(m->generatedImages[1].moderated);
+    }
+  }
+}
+
+TEST(ResponseConversionTest, CardsFollowTheGatesAndKeepTheMostAdvancedImagePerId) {
+  auto r = reply();
+  for (const char* c : {"weather:a:-", "image_generation_card:7:0.4", "image_generation_card:7:0.9", "places:d:-"}) {
+    r.add_card_attachments_json(c);
+  }
+  auto types = [](const std::vector<models::ZorbCard>& cards) {
+    std::vector<std::string> out;
+    for (const auto& c : cards) out.push_back(c.variant);
+    return out;
+  };
+  RecordingContext ctx;
+  EXPECT_TRUE(cardsOfResponse(r, ctx, hooksWithCards()).empty());  // cards gate off
+
+  ctx.gates["ios_cards_enabled"] = true;
+  EXPECT_EQ(types(cardsOfResponse(r, ctx, hooksWithCards())), std::vector<std::string>{"weather#-"});
+
+  ctx.gates["ios_show_inline_cards"] = true;
+  EXPECT_EQ(types(cardsOfResponse(r, ctx, hooksWithCards())),
+            (std::vector<std::string>{"weather#-", "places#-", "image_generation_card#0.9"}));
+
+  r.set_card_attachments_json(2, "image_generation_card:7:-");
+  r.add_card_attachments_json("broken");
+  EXPECT_EQ(types(cardsOfResponse(r, ctx, hooksWithCards())),
+            (std::vector<std::string>{"weather#-", "places#-", "image_generation_card#0.4"}));
+  EXPECT_TRUE(ctx.hasLine("Could not create card in history: "));
+
+  zorb_api::Response images = reply();
+  images.add_card_attachments_json("images_card:i:-");
+  ctx.gates["ios_show_inline_cards"] = false;
+  EXPECT_TRUE(cardsOfResponse(images, ctx, hooksWithCards()).empty());
+  ctx.gates["ios_enable_image_cards"] = true;
+  EXPECT_EQ(cardsOfResponse(images, ctx, hooksWithCards()).size(), 1u);
+}
+
+TEST(ResponseConversionTest, ResultsPostsRatioSenderAndMetadata) {
+  RecordingContext ctx;
+  auto r = reply();
+  r.add_web_search_results()->set_url("a");
+  r.add_web_search_results()->set_url("b");
+  r.add_cited_web_search_results()->set_url("c");
+  auto* step = r.add_steps();
+  for (const char* u : {"s1", "s2", "s3"}) step->add_web_search_results()->set_url(u);
+  r.set_generated_image_width(1024);
+  r.set_generated_image_height(768);
+  r.set_sender("bot");
+  (*r.mutable_metadata()->mutable_fields())["plumbexPreset"].set_number_value(3);
+  auto* refs = (*r.mutable_metadata()->mutable_fields())["memoryReferences"].mutable_list_value();
+  (*refs->add_values()->mutable_struct_value()->mutable_fields())["conversationId"].set_string_value("A");
+  (*refs->add_values()->mutable_struct_value()->mutable_fields())["other"].set_string_value("x");
+  refs->add_values()->set_string_value("plain");
+  (*refs->add_values()->mutable_struct_value()->mutable_fields())["conversationId"].set_number_value(5);
+
+  auto m = messageFromResponse(r, true, ctx, {});
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->webResults.size(), 3u);
+  EXPECT_EQ(m->webResults[0].url, "a");  // 3 step results are not more than 3
+  EXPECT_NEAR(*m->imageGenerationTargetAspectRatio, 1024.0 / 768.0, 1e-12);
+  EXPECT_EQ(m->sender, models::Sender::zorb);
+  EXPECT_EQ(m->plumbexPreset, "");
+  ASSERT_EQ(m->memoryReferences.size(), 2u);
+  EXPECT_EQ(m->memoryReferences[0].conversationID, "A");
+  EXPECT_EQ(m->memoryReferences[1].conversationID, "");
+  EXPECT_EQ(m->parentResponseID, "");
+  EXPECT_TRUE(m->isHydrated);
+
+  step->add_web_search_results()->set_url("s4");
+  r.set_generated_image_height(0);
+  r.set_sender("human");
+  r.mutable_metadata()->mutable_fields()->erase("plumbexPreset");
+  m = messageFromResponse(r, true, ctx, {});
+  EXPECT_EQ(m->webResults.size(), 4u);
+  EXPECT_FALSE(m->imageGenerationTargetAspectRatio);
+  EXPECT_EQ(m->sender, models::Sender::user);
+  EXPECT_FALSE(m->plumbexPreset);
+}
+
+TEST(ResponseConversionTest, AReplyWithoutIdYieldsNothingButItsImagesAreRegistered) {
+  RecordingContext ctx;
+  std::vector<std::string> registered;
+  auto r = reply("");
+  r.add_image_attachments("aGVsbG8=");
+  r.add_image_attachments("***not base64***");
+  EXPECT_FALSE(messageFromResponse(r, false, ctx, hooksWithCards(&registered)));
+  EXPECT_EQ(registered.size(), 1u);
+  EXPECT_TRUE(ctx.hasLine("Invalid message: "));
+  EXPECT_TRUE(ctx.hasLine("No image data"));
+}
+
+TEST(ResponseConversionTest, LiveThinkingWithoutCreateTimeStartsAtTheEpoch) {
+  RecordingContext ctx;
+  auto r = reply();
+  r.set_thinking_trace("hmm");
+  auto live = messageFromResponse(r, false, ctx, {});
+  ASSERT_TRUE(live && live->thinkingFirstTokenAppearDate);
+  EXPECT_EQ(*live->thinkingFirstTokenAppearDate, models::Date::fromUnixSeconds(0));
+  EXPECT_FALSE(live->createTime);
+  EXPECT_FALSE(messageFromResponse(r, true, ctx, {})->thinkingFirstTokenAppearDate);
+}
+
+}  // namespace
+}  // namespace zorb::backend

@@ -1,0 +1,119 @@
+#include "api/backend/streams/response_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "api/backend/backend_fixture.h"
+
+namespace zorb::backend {
+namespace {
+
+using ResponseStreamTest = testing::BackendFixture;
+using testing::run;
+
+struct Drained {
+  std::size_t messages = 0;
+  std::optional<BackendError> error;
+  bool endsAfterwards = false;
+};
+
+template <class S>
+runtime::Task<Drained> drain(std::shared_ptr<S> stream) {
+  Drained out;
+  for (;;) {
+    auto pulled = co_await stream->next();
+    if (!pulled) break;
+    if (pulled->index() == 1) {
+      out.error = std::get<1>(*pulled);
+      break;
+    }
+    ++out.messages;
+  }
+  auto again = co_await stream->next();
+  out.endsAfterwards = !again.has_value();
+  co_return out;
+}
+
+class ChatStreams : public ResponseStreamTest {
+ protected:
+  void SetUp() override {
+    ResponseStreamTest::SetUp();
+    backend_ = makeBackend();
+    signIn(*backend_);
+    zorb_api::CreateConversationRequest create;
+    auto created = run(backend_->appChatClient().createConversation(create, backend_->headersWithRequestID()));
+    ASSERT_TRUE(created.ok());
+    conversationId_ = created.message().conversation_id();
+  }
+
+  std::shared_ptr<AddResponseStream> send(const std::string& prompt) {
+    auto sequence = backend_->appChatClient().addResponse(backend_->headersWithRequestID());
+    zorb_api::AddResponseRequest request;
+    request.set_conversation_id(conversationId_);
+    request.set_message(prompt);
+    EXPECT_FALSE(sequence->send(request));
+    return backend_->consumeAddResponseStream(sequence, "chat", "send");
+  }
+
+  std::shared_ptr<ZorbBackend> backend_;
+  std::string conversationId_;
+};
+
+TEST_F(ChatStreams, AnAnswerYieldsItsChunksThenEndsAndEachChunkMarksTheBackendReachable) {
+  Drained d = run(drain(send("hello")));
+  EXPECT_FALSE(d.error);
+  ASSERT_GT(d.messages, 0u);
+  EXPECT_TRUE(d.endsAfterwards);
+  EXPECT_EQ(context_->reachableCalls(), static_cast<int>(d.messages));
+  EXPECT_FALSE(context_->event("grpc_add_response_error"));
+}
+
+TEST_F(ChatStreams, AFailedAnswerReportsOnceToTheReducedDestinationsAndYieldsTheError) {
+  // Canceled by the server after one chunk: still "_error", never "_client_error".
+  Drained d = run(drain(send("hi [fault:status:1:gone@1]")));
+  EXPECT_EQ(d.messages, 1u);
+  ASSERT_TRUE(d.error);
+  EXPECT_EQ(std::get<rpc::RpcError>(*d.error).code, rpc::Code::canceled);
+  EXPECT_TRUE(d.endsAfterwards);
+  auto e = context_->event("grpc_add_response_error");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->destinations, (std::vector<EventDestination>{EventDestination::statsig, EventDestination::chronosphere}));
+  EXPECT_TRUE(context_->hasLine("Stream error! chat, send"));
+}
+
+TEST_F(ChatStreams, ReconnectWithoutAnInflightReplySendsAnEmptyIdAndReportsTheStreamFailure) {
+  auto outcome = run(backend_->reconnectResponse(conversationId_));
+  ASSERT_TRUE(succeeded(outcome));
+  auto& result = std::get<0>(outcome);
+  EXPECT_FALSE(result.inflight);
+  ASSERT_TRUE(result.stream);
+  Drained d = run(drain(result.stream));
+  ASSERT_TRUE(d.error);
+  EXPECT_EQ(std::get<rpc::RpcError>(*d.error).code, rpc::Code::notFound);
+  int starts = 0;
+  for (const auto& ev : context_->events()) starts += ev.name == "reconnect_response_start";
+  EXPECT_EQ(starts, 1);
+  auto e = context_->event("reconnect_response_error");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->properties["isNetworkConnected"], true);
+  EXPECT_TRUE(context_->hasLine("grpc_reconnect_error: "));
+}
+
+TEST_F(ChatStreams, ReconnectFailsWithTheListingErrorAndRecordsNothing) {
+  auto outcome = run(backend_->reconnectResponse("no-such-conversation"));
+  ASSERT_FALSE(succeeded(outcome));
+  EXPECT_EQ(std::get<rpc::RpcError>(std::get<1>(outcome)).code, rpc::Code::notFound);
+  EXPECT_FALSE(context_->event("reconnect_response_start"));
+}
+
+TEST_F(ChatStreams, ReadAloudIsATrackedProcedureWhoseStreamFailureIsReportedByName) {
+  auto outcome = run(backend_->readResponseTracked("r1"));
+  ASSERT_TRUE(succeeded(outcome));
+  EXPECT_TRUE(context_->event("read_response_start"));
+  Drained d = run(drain(std::get<0>(outcome)));
+  ASSERT_TRUE(d.error);  // the development backend does not read aloud
+  EXPECT_TRUE(context_->event("read_response_error"));
+  EXPECT_TRUE(context_->hasLine("grpc_read_response: "));
+}
+
+}  // namespace
+}  // namespace zorb::backend

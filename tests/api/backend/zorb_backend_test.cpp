@@ -1,0 +1,159 @@
+#include "api/backend/zorb_backend.h"
+
+#include <gtest/gtest.h>
+
+#include "api/backend/backend_fixture.h"
+#include "echo/echo.pb.h"
+#include "platform/foundation/uuid.h"
+
+namespace zorb::backend {
+namespace {
+
+using foundation::Json;
+using testing::RecordingContext;
+
+using ZorbBackendTest = testing::BackendFixture;
+using testing::run;
+using testing::AnonKey;
+
+TEST_F(ZorbBackendTest, SessionHeaderRules) {
+  auto backend = makeBackend();
+  EXPECT_EQ(backend->headers(),
+            (rpc::Headers{{"User-Agent", {kUserAgent}}, {"ios-app-version", {"1.2.3"}}}));
+  EXPECT_TRUE(context_->hasLine("version: 1.2.3"));
+
+  backend->setHeaders({{"x-a", "a"}, {"x-a", "b"}, {"x-b", "1"}});
+  EXPECT_EQ(backend->headers().at("x-a"), std::vector<std::string>{"b"});
+  backend->removeHeaders({{"x-b", "ignored"}, {"absent", ""}, {"User-Agent", ""}});
+  EXPECT_EQ(backend->headers(), (rpc::Headers{{"ios-app-version", {"1.2.3"}}, {"x-a", {"b"}}}));
+
+  auto first = backend->headersWithRequestID();
+  auto second = backend->headersWithRequestID();
+  ASSERT_EQ(first.at(kRequestIdHeader).size(), 1u);
+  const std::string id = first.at(kRequestIdHeader).front();
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_TRUE(foundation::Uuid::parse(id));
+  EXPECT_EQ(id, foundation::Uuid::parse(id)->uuidString());  // upper case
+  EXPECT_NE(id, second.at(kRequestIdHeader).front());
+  EXPECT_FALSE(backend->headers().contains(kRequestIdHeader));
+
+  auto noVersion = makeBackend(std::nullopt);
+  EXPECT_EQ(noVersion->headers(), (rpc::Headers{{"User-Agent", {kUserAgent}}}));
+}
+
+TEST(ZorbBackendConfigTest, PortTextAndFlatHeaders) {
+  static const struct {
+    const char* text;
+    int port;
+  } cases[] = {{"443", 443}, {"8080", 8080}, {"abc", 443}, {"", 443}};
+  auto ctx = std::make_shared<RecordingContext>();
+  for (const auto& c : cases) {
+    ZorbBackend b({.host = "https://example.invalid", .portText = c.text}, ctx);
+    EXPECT_EQ(b.port(), c.port) << c.text;
+  }
+  ZorbBackend b({.host = "https://example.invalid", .portText = "443"}, ctx);
+  b.setHeaders({{"x-a", "1"}});
+  auto flat = b.flatHeaders();
+  EXPECT_EQ(flat.at("User-Agent"), kUserAgent);
+  EXPECT_EQ(flat.at("x-a"), "1");
+}
+
+TEST_F(ZorbBackendTest, EveryCallSendsTheSessionHeadersWithTheRequestIdOfItsStartEvent) {
+  auto backend = makeBackend();
+  backend->setHeaders({{"x-session", "s1"}});
+  rpc::Headers echoed;
+  echo::EchoRequest request;
+  request.set_message("hi");
+  auto outcome = run(backend->tracked<std::string>("echo", [&](const rpc::Headers& h) {
+    return [](rpc::UnaryTask<echo::EchoResponse> t, rpc::Headers* out) -> runtime::Task<CallOutcome<std::string>> {
+      auto r = co_await std::move(t);
+      if (!r.ok()) co_return CallOutcome<std::string>(std::in_place_index<1>, BackendError(r.error()));
+      *out = r.headers;
+      co_return CallOutcome<std::string>(std::in_place_index<0>, r.message().message());
+    }(rpc::unaryAsync<echo::EchoResponse>(*backend->protocolClient(), "/echo.Echo/Echo",
+                                          rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, h),
+      &echoed);
+  }));
+  ASSERT_TRUE(succeeded(outcome));
+  EXPECT_EQ(std::get<0>(outcome), "hi");
+  auto start = context_->event("echo_start");
+  ASSERT_TRUE(start);
+  ASSERT_TRUE(echoed.contains("echo-x-orda-request-id"));
+  EXPECT_EQ(start->properties["x-orda-request-id"], echoed.at("echo-x-orda-request-id").front());
+  EXPECT_EQ(echoed.at("echo-x-session"), std::vector<std::string>{"s1"});
+  EXPECT_EQ(echoed.at("echo-ios-app-version"), std::vector<std::string>{"1.2.3"});
+  EXPECT_FALSE(context_->event("echo_error"));
+}
+
+TEST_F(ZorbBackendTest, AnonymousSignInThenTheAuthStatusIsAccepted) {
+  auto backend = makeBackend();
+  signIn(*backend);
+  EXPECT_TRUE(context_->event("create_anon_user_start"));
+  EXPECT_TRUE(context_->event("create_anon_user_challenge_start"));
+  AuthStatus status = run(backend->getAuthStatus());
+  EXPECT_EQ(status.kind, AuthStatus::Kind::accepted);
+}
+
+TEST_F(ZorbBackendTest, AuthStatusOfFailures) {
+  // Without credentials the server refuses the session: rejected, with the records.
+  auto backend = makeBackend();
+  AuthStatus rejected = run(backend->getAuthStatus());
+  EXPECT_EQ(rejected.kind, AuthStatus::Kind::rejected);
+  ASSERT_TRUE(rejected.error);
+  EXPECT_TRUE(std::holds_alternative<rpc::RpcError>(*rejected.error));
+  EXPECT_TRUE(context_->event("get_auth_status_error"));
+  EXPECT_TRUE(context_->event("auth_error"));
+  EXPECT_TRUE(context_->hasLine("Check auth status: "));
+
+  // The transport reports even an unreachable server as an RPC error
+  // (unavailable, "not connected"), so the session is kept, not signed out.
+  const int port = server_.port();
+  server_.stop();
+  auto offline = std::make_shared<ZorbBackend>(
+      ZorbBackendConfig{.host = "http://127.0.0.1", .portText = std::to_string(port)}, context_);
+  AuthStatus status = run(offline->getAuthStatus());
+  EXPECT_EQ(status.kind, AuthStatus::Kind::recoverable);
+  EXPECT_EQ(status.recoverable, RecoverableAuthState::disconnected);
+  auto e = context_->event("get_auth_status_client_error");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->properties["isClientError"], true);
+}
+
+TEST_F(ZorbBackendTest, ServerFaultsAreReportedWithTheirMappedProperties) {
+  auto backend = makeBackend();
+  backend->setHeaders({{"x-devbackend-fault", "status:7:nope [WKE=abc]@0"}});
+  AnonKey key;
+  auto outcome = run(backend->createAnonUser(key.publicKey));
+  ASSERT_FALSE(succeeded(outcome));
+  const auto& error = std::get<rpc::RpcError>(std::get<1>(outcome));
+  EXPECT_EQ(error.code, rpc::Code::permissionDenied);
+  auto e = context_->event("create_anon_user_error");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->properties["errorWKE"], "abc");
+  EXPECT_EQ(e->properties["errorType"], "permission_denied");
+  EXPECT_EQ(e->properties["errorMessage"], "nope ");
+}
+
+TEST_F(ZorbBackendTest, StreamCompletionIsLoggedOnce) {
+  auto backend = makeBackend();
+  auto stream = backend->appChatClient().reconnectResponse(backend->headersWithRequestID());
+  zorb_api::ReconnectResponseRequest request;
+  request.set_response_id("nothing");
+  ASSERT_FALSE(stream->send(request));
+  auto drain = [](std::shared_ptr<rpc::ServerStreamSequence<zorb_api::ReconnectResponseRequest,
+                                                            zorb_api::AddResponseResponse>> s)
+      -> runtime::Task<int> {
+    int completions = 0;
+    while (auto r = co_await s->next()) {
+      if (r->completion()) ++completions;
+    }
+    co_return completions;
+  };
+  EXPECT_EQ(run(drain(stream)), 1);
+  int lines = 0;
+  for (const auto& l : context_->lines()) lines += l.text.starts_with("--- stream result: Complete! ");
+  EXPECT_EQ(lines, 1);
+}
+
+}  // namespace
+}  // namespace zorb::backend
