@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ui/control_menu_button.h"
 #include "app/ui/control_menu_layout_calculator.h"
 #include "platform/ui/animation/view_animator.h"
 
@@ -191,6 +192,11 @@ void ControlMenuHostViewController::rebuildPanel() {
   std::function<void()> close = [this, alive] {
     if (alive.lock()) dismiss();
   };
+  ControlMenuScheduler scheduler = [](double, std::function<void()> job) { job(); };
+  if (ui::Window* w = view()->window()) {
+    ui::Timeline* timeline = &w->timeline();
+    scheduler = [timeline](double seconds, std::function<void()> job) { timeline->post(seconds, std::move(job)); };
+  }
   ui::Node body = layout.isCompromised ? ScrollView(ui::ScrollAxis::vertical, displayed_->content, false)
                                        : displayed_->content;
   // The panel's own surface swallows taps; every other tap on the overlay
@@ -201,6 +207,7 @@ void ControlMenuHostViewController::rebuildPanel() {
           .clipShape({ui::ShapeKind::roundedRectangle, 24, true})
           .onTapGesture([] {})
           .environment(ControlMenuEnvironment::controlMenuDismiss(), close)
+          .environment(controlMenuSchedulerKey(), scheduler)
           .scaleEffect(showing ? 1 : 0, layout.anchor)
           .opacity(showing ? 1 : 0)
           .blur(showing ? 0 : 10)
