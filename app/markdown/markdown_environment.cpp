@@ -103,6 +103,11 @@ const ui::EnvironmentKey<ui::Color>& inlineCodeTintColorKey() {
   return key;
 }
 
+const ui::EnvironmentKey<MarkdownOptions>& markdownOptionsKey() {
+  static const ui::EnvironmentKey<MarkdownOptions> key{"markdownOptions", MarkdownOptions{}};
+  return key;
+}
+
 ui::Node markdownFont(ui::Node content, ui::Font font, MarkdownTextType type) {
   return ui::nodes::Component([content = std::move(content), font = std::move(font), type](ui::BuildContext& ctx) {
     return withValue(content, markdownFontGroupKey(), replacingFont(ctx.environment(markdownFontGroupKey()), font, type));

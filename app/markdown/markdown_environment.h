@@ -73,6 +73,8 @@ const ui::EnvironmentKey<double>& svgImageScaleMultiplierKey();
 const ui::EnvironmentKey<TableOptions>& tableOptionsKey();
 const ui::EnvironmentKey<ui::Color>& blockQuoteTintColorKey();
 const ui::EnvironmentKey<ui::Color>& inlineCodeTintColorKey();
+// The per-view markdown options (default options).
+const ui::EnvironmentKey<MarkdownOptions>& markdownOptionsKey();
 
 // Modifiers: each returns `content` with the value set for its subtree.
 ui::Node markdownFont(ui::Node content, ui::Font font, MarkdownTextType type);
