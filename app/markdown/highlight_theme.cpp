@@ -197,10 +197,11 @@ ui::AttributedString HighlightTheme::attributedString(std::string_view html, con
   // whole string.
   std::vector<std::pair<std::string, const ui::TextAttributes*>> pieces;
   std::vector<std::unique_ptr<ui::TextAttributes>> styles;  // stable addresses for the pieces
+  std::map<std::pair<std::string, const ui::TextAttributes*>, const ui::TextAttributes*> derived;
   auto addText = [&](std::string_view text, const ui::TextAttributes* attributes) {
     std::string decoded = decodeEntities(text);
     if (decoded.empty()) return;
-    if (!pieces.empty() && *pieces.back().second == *attributes) {
+    if (!pieces.empty() && pieces.back().second == attributes) {
       pieces.back().first += decoded;
     } else {
       pieces.emplace_back(std::move(decoded), attributes);
@@ -223,13 +224,19 @@ ui::AttributedString HighlightTheme::attributedString(std::string_view html, con
     }
     std::string_view element = html.substr(tag + 1, end - tag - 1);
     if (element.substr(0, 4) == "span") {
-      auto style = styleForClasses(classAttribute(element));
-      if (style) {
-        styles.push_back(std::make_unique<ui::TextAttributes>(attributesFor(*style, *stack.back())));
-        stack.push_back(styles.back().get());
-      } else {
-        stack.push_back(stack.back());
+      // One attributes object per (class list, enclosing attributes), so
+      // equal runs share it and pieces merge by identity.
+      auto key = std::make_pair(classAttribute(element), stack.back());
+      auto known = derived.find(key);
+      if (known == derived.end()) {
+        const ui::TextAttributes* attributes = stack.back();
+        if (auto style = styleForClasses(key.first)) {
+          styles.push_back(std::make_unique<ui::TextAttributes>(attributesFor(*style, *stack.back())));
+          attributes = styles.back().get();
+        }
+        known = derived.emplace(std::move(key), attributes).first;
       }
+      stack.push_back(known->second);
     } else if (element == "/span" && stack.size() > 1) {
       stack.pop_back();
     }
