@@ -70,17 +70,19 @@ AuthStatus statusForFailure(BackendContext& context, const BackendError& error) 
 }  // namespace
 
 runtime::Task<AuthStatus> ZorbBackend::getAuthStatus() {
-  auto* client = authFrontend_.get();
-  CallOutcome<google::protobuf::Empty> outcome =
-      co_await tracked<google::protobuf::Empty>("get_auth_status", [client](const rpc::Headers& h) {
-        return rpcCall(client->getAuthStatus(google::protobuf::Empty(), h));
-      });
+  auto client = authFrontend_;
+  // Named before awaiting: g++ 12 mishandles a lambda temporary inside a
+  // co_await expression.
+  auto task = tracked<google::protobuf::Empty>("get_auth_status", [client](const rpc::Headers& h) {
+    return rpcCall(client->getAuthStatus(google::protobuf::Empty(), h));
+  });
+  CallOutcome<google::protobuf::Empty> outcome = co_await std::move(task);
   if (outcome.index() == 0) co_return AuthStatus::accepted();
   co_return statusForFailure(*context_, std::get<1>(outcome));
 }
 
 runtime::Task<CallOutcome<std::string>> ZorbBackend::createAnonUser(std::string userPublicKey) {
-  auto* client = authFrontend_.get();
+  auto client = authFrontend_;
   return tracked<std::string>("create_anon_user", [client, key = std::move(userPublicKey)](const rpc::Headers& h) {
     auth_frontend::CreateAnonUserRequest request;
     request.set_user_public_key(key);
@@ -90,7 +92,7 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::createAnonUser(std::string 
 }
 
 runtime::Task<CallOutcome<std::string>> ZorbBackend::createAnonUserChallenge(std::string anonUserID) {
-  auto* client = authFrontend_.get();
+  auto client = authFrontend_;
   return tracked<std::string>("create_anon_user_challenge", [client, id = std::move(anonUserID)](const rpc::Headers& h) {
     anon_user::CreateChallengeRequest request;
     request.set_anon_user_id(id);

@@ -9,7 +9,7 @@
 namespace zorb::backend {
 
 ZorbBackend::ZorbBackend(ZorbBackendConfig config, std::shared_ptr<BackendContext> context)
-    : host_(config.host), port_(rpc::portFromText(config.portText)), context_(std::move(context)) {
+    : host_(config.host), hooks_(config.conversionHooks), port_(rpc::portFromText(config.portText)), context_(std::move(context)) {
   headers_["User-Agent"] = {kUserAgent};
   if (config.appVersion) {
     context_->logLine("version: " + *config.appVersion, telemetry::LogLevel::info);
@@ -32,14 +32,14 @@ ZorbBackend::ZorbBackend(ZorbBackendConfig config, std::shared_ptr<BackendContex
       [] { return std::chrono::system_clock::now(); }));
   protocol_ = std::make_shared<rpc::GrpcProtocolClient>(std::move(grpc));
 
-  authFrontend_ = std::make_unique<auth_frontend::AuthFrontendClient>(protocol_);
-  chat_ = std::make_unique<zorb_api::ChatClient>(protocol_);
-  settings_ = std::make_unique<zorb_api::SettingsClient>(protocol_);
-  systemPrompts_ = std::make_unique<zorb_api_v2::SystemPromptRepositoryClient>(protocol_);
-  tasks_ = std::make_unique<zorb_api_v2::ZorbTasksClient>(protocol_);
-  models_ = std::make_unique<zorb_api::ModelsClient>(protocol_);
-  media_ = std::make_unique<zorb_api::MediaClient>(protocol_);
-  avatars_ = std::make_unique<zorb_api::AvatarsClient>(protocol_);
+  authFrontend_ = std::make_shared<auth_frontend::AuthFrontendClient>(protocol_);
+  chat_ = std::make_shared<zorb_api::ChatClient>(protocol_);
+  settings_ = std::make_shared<zorb_api::SettingsClient>(protocol_);
+  systemPrompts_ = std::make_shared<zorb_api_v2::SystemPromptRepositoryClient>(protocol_);
+  tasks_ = std::make_shared<zorb_api_v2::ZorbTasksClient>(protocol_);
+  models_ = std::make_shared<zorb_api::ModelsClient>(protocol_);
+  media_ = std::make_shared<zorb_api::MediaClient>(protocol_);
+  avatars_ = std::make_shared<zorb_api::AvatarsClient>(protocol_);
 }
 
 void ZorbBackend::setHeaders(const std::vector<std::pair<std::string, std::string>>& pairs) {

@@ -25,12 +25,16 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "api/backend/auth_status.h"
 #include "api/backend/backend_context.h"
+#include "api/backend/streams/response_conversion.h"
 #include "api/backend/streams/response_stream.h"
 #include "api/backend/tracked_call.h"
+#include "app/models/conversation.h"
+#include "app/models/conversation_metadata.h"
 #include "app/models/inflight_message.h"
 #include "auth_frontend/auth_frontend_service.zorb.h"
 #include "platform/rpc/protocol_client.h"
@@ -65,7 +69,12 @@ struct ZorbBackendConfig {
   std::optional<std::string> appVersion;
   // A certificate trusted besides the system's roots (development servers).
   std::optional<std::string> extraRootCertificatePem;
+  // How replies become messages where the backend needs the app's help.
+  ConversionHooks conversionHooks;
 };
+
+// The value of an operation that returns nothing.
+using Done = std::monostate;
 
 class ZorbBackend {
  public:
@@ -110,6 +119,33 @@ class ZorbBackend {
   runtime::Task<CallOutcome<std::string>> createAnonUser(std::string userPublicKey);
   runtime::Task<CallOutcome<std::string>> createAnonUserChallenge(std::string anonUserID);
 
+  // Conversations.
+  runtime::Task<CallOutcome<std::string>> createConversation(std::string systemPromptName, bool temporary);
+  runtime::Task<CallOutcome<models::Conversation>> getConversation(std::string conversationID);
+  struct ConversationPage {
+    std::vector<models::Conversation> conversations;
+    std::optional<std::string> nextPageToken;
+  };
+  runtime::Task<CallOutcome<ConversationPage>> listConversations(int pageSize, std::optional<std::string> pageToken,
+                                                                 std::optional<bool> starred);
+  runtime::Task<CallOutcome<std::vector<models::Conversation>>> searchConversations(std::string query);
+  runtime::Task<CallOutcome<models::ConversationMetadata>> getConversationMetadata(std::string conversationID);
+  runtime::Task<CallOutcome<std::vector<models::Message>>> loadResponses(std::string conversationID,
+                                                                         std::vector<std::string> responseIDs);
+  runtime::Task<CallOutcome<std::string>> generateTitle(std::string conversationID,
+                                                        std::optional<std::string> leafResponseID);
+  runtime::Task<CallOutcome<Done>> updateConversation(std::string conversationID, std::optional<std::string> title);
+  runtime::Task<CallOutcome<Done>> updateConversationFromStore(std::string conversationID, bool starred);
+  runtime::Task<CallOutcome<Done>> stopConversationInflightResponses(std::string conversationID);
+  runtime::Task<CallOutcome<models::Conversation>> cloneConversation(std::string shareLinkID);
+  runtime::Task<CallOutcome<Done>> softDeleteConversation(std::string conversationID);
+  runtime::Task<CallOutcome<Done>> deleteConversation(std::string conversationID);
+  runtime::Task<CallOutcome<Done>> softDeleteAllConversations();
+  runtime::Task<CallOutcome<std::vector<models::Conversation>>> listSoftDeletedConversations();
+  runtime::Task<CallOutcome<Done>> restoreSoftDeletedConversation(std::string conversationID);
+  runtime::Task<CallOutcome<std::map<std::string, std::string>>> getConversationsBatch(
+      std::vector<std::string> conversationIDs);
+
   // Response streams. `consumeAddResponseStream` wraps an add-response stream
   // the chat view model opened and sent; the labels name it in log lines.
   std::shared_ptr<AddResponseStream> consumeAddResponseStream(
@@ -125,17 +161,18 @@ class ZorbBackend {
 
  private:
   std::string host_;
+  ConversionHooks hooks_;
   int port_ = 443;
   std::shared_ptr<BackendContext> context_;
   std::shared_ptr<rpc::ProtocolClient> protocol_;
-  std::unique_ptr<auth_frontend::AuthFrontendClient> authFrontend_;
-  std::unique_ptr<zorb_api::ChatClient> chat_;
-  std::unique_ptr<zorb_api::SettingsClient> settings_;
-  std::unique_ptr<zorb_api_v2::SystemPromptRepositoryClient> systemPrompts_;
-  std::unique_ptr<zorb_api_v2::ZorbTasksClientInterface> tasks_;
-  std::unique_ptr<zorb_api::ModelsClientInterface> models_;
-  std::unique_ptr<zorb_api::MediaClientInterface> media_;
-  std::unique_ptr<zorb_api::AvatarsClientInterface> avatars_;
+  std::shared_ptr<auth_frontend::AuthFrontendClient> authFrontend_;
+  std::shared_ptr<zorb_api::ChatClient> chat_;
+  std::shared_ptr<zorb_api::SettingsClient> settings_;
+  std::shared_ptr<zorb_api_v2::SystemPromptRepositoryClient> systemPrompts_;
+  std::shared_ptr<zorb_api_v2::ZorbTasksClientInterface> tasks_;
+  std::shared_ptr<zorb_api::ModelsClientInterface> models_;
+  std::shared_ptr<zorb_api::MediaClientInterface> media_;
+  std::shared_ptr<zorb_api::AvatarsClientInterface> avatars_;
   mutable std::mutex mutex_;
   rpc::Headers headers_;
 };

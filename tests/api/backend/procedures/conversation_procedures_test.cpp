@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "api/backend/backend_fixture.h"
+
+namespace zorb::backend {
+namespace {
+
+using testing::run;
+
+template <class T>
+const T& value(const CallOutcome<T>& o) {
+  EXPECT_EQ(o.index(), 0u) << (o.index() == 1 ? defaultDescription(std::get<1>(o)) : "");
+  return std::get<0>(o);
+}
+
+class ConversationProcedures : public testing::BackendFixture {
+ protected:
+  void SetUp() override {
+    BackendFixture::SetUp();
+    backend_ = makeBackend();
+    signIn(*backend_);
+  }
+
+  // One finished chat turn in a new conversation.
+  std::string conversationWithTurn(const std::string& prompt) {
+    std::string id = value(run(backend_->createConversation("", false)));
+    auto sequence = backend_->appChatClient().addResponse(backend_->headersWithRequestID());
+    zorb_api::AddResponseRequest request;
+    request.set_conversation_id(id);
+    request.set_message(prompt);
+    EXPECT_FALSE(sequence->send(request));
+    auto stream = backend_->consumeAddResponseStream(sequence, "test", "");
+    auto drain = [](std::shared_ptr<AddResponseStream> s) -> runtime::Task<bool> {
+      for (;;) {
+        auto pulled = co_await s->next();
+        if (!pulled) co_return true;
+        if (pulled->index() == 1) co_return false;
+      }
+    };
+    EXPECT_TRUE(run(drain(stream)));
+    return id;
+  }
+
+  std::shared_ptr<ZorbBackend> backend_;
+};
+
+TEST_F(ConversationProcedures, ALoadedConversationShowsItsTrailAndBothCallsAreTracked) {
+  const std::string id = conversationWithTurn("hello there");
+  auto loaded = run(backend_->getConversation(id));
+  const models::Conversation& c = value(loaded);
+  EXPECT_EQ(c.conversationID, id);
+  ASSERT_EQ(c.messages.size(), 2u);
+  EXPECT_EQ(c.messages[0].sender, models::Sender::user);
+  EXPECT_EQ(c.messages[0].message, "hello there");
+  EXPECT_EQ(c.messages[1].sender, models::Sender::zorb);
+  EXPECT_EQ(c.messages[1].parentLocalID, c.messages[0].localID);
+  EXPECT_TRUE(context_->event("get_conversation_start"));
+  EXPECT_TRUE(context_->event("list_responses_start"));
+
+  const models::ConversationMetadata meta = value(run(backend_->getConversationMetadata(id)));
+  EXPECT_EQ(meta.conversationId, id);
+  EXPECT_EQ(meta.systemPromptName, "");  // empty text, not none
+
+  auto loadedResponses = run(backend_->loadResponses(id, {c.messages[1].localID}));
+  ASSERT_EQ(value(loadedResponses).size(), 1u);
+  auto none = run(backend_->loadResponses(id, {"a", "b"}));
+  ASSERT_EQ(none.index(), 1u);
+  EXPECT_EQ(std::get<std::string>(std::get<1>(none)), "Could not get responses from [\"a\", \"b\"]");
+  EXPECT_TRUE(context_->event("load_responses_error"));
+}
+
+TEST_F(ConversationProcedures, RenameStarTitleAndList) {
+  const std::string id = conversationWithTurn("first question");
+  EXPECT_EQ(value(run(backend_->generateTitle(id, std::nullopt))), "first question");
+  ASSERT_EQ(run(backend_->updateConversation(id, "A *bold* name")).index(), 0u);
+  ASSERT_EQ(run(backend_->updateConversationFromStore(id, true)).index(), 0u);
+  value(run(backend_->createConversation("", false)));
+
+  auto page = value(run(backend_->listConversations(1, std::nullopt, std::nullopt)));
+  ASSERT_EQ(page.conversations.size(), 1u);
+  ASSERT_TRUE(page.nextPageToken);
+  auto rest = value(run(backend_->listConversations(1, page.nextPageToken, std::nullopt)));
+  ASSERT_EQ(rest.conversations.size(), 1u);
+  EXPECT_EQ(rest.nextPageToken, "");  // a page with conversations but no token: empty text
+  auto beyond = value(run(backend_->listConversations(5, "10", std::nullopt)));
+  EXPECT_TRUE(beyond.conversations.empty());
+  EXPECT_FALSE(beyond.nextPageToken);
+
+  std::optional<models::Conversation> renamed;
+  for (auto& c : page.conversations) renamed = c;
+  for (auto& c : rest.conversations) {
+    if (c.conversationID == id) renamed = c;
+  }
+  ASSERT_TRUE(renamed && renamed->conversationID == id);
+  EXPECT_EQ(renamed->title, "A bold name");  // list titles lose their asterisks
+  EXPECT_TRUE(renamed->starred);
+  EXPECT_EQ(value(run(backend_->getConversation(id))).title, "A *bold* name");  // loaded: as sent
+
+  auto titles = value(run(backend_->getConversationsBatch({})));
+  EXPECT_TRUE(titles.empty());
+  EXPECT_FALSE(context_->event("get_conversations_batch_start"));
+}
+
+TEST_F(ConversationProcedures, FailuresStopEarlyAndKeepTheirErrors) {
+  const std::string id = conversationWithTurn("bye");
+  ASSERT_EQ(run(backend_->deleteConversation(id)).index(), 0u);
+  auto gone = run(backend_->getConversation(id));
+  ASSERT_EQ(gone.index(), 1u);
+  EXPECT_EQ(std::get<rpc::RpcError>(std::get<1>(gone)).code, rpc::Code::notFound);
+  EXPECT_TRUE(context_->event("get_conversation_error"));
+  EXPECT_FALSE(context_->event("list_responses_start"));  // the second call is not made
+
+  auto search = value(run(backend_->searchConversations("nothing matches this")));
+  EXPECT_TRUE(search.empty());
+  EXPECT_TRUE(context_->hasLine("Failed to search conversations for nothing matches this"));
+  EXPECT_FALSE(context_->event("list_conversations_error"));
+}
+
+}  // namespace
+}  // namespace zorb::backend
