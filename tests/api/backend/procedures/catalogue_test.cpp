@@ -1,0 +1,71 @@
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "api/backend/backend_fixture.h"
+
+namespace zorb::backend {
+namespace {
+
+using testing::run;
+
+template <class T>
+runtime::Task<bool> succeeds(runtime::Task<CallOutcome<T>> task) {
+  auto outcome = co_await std::move(task);
+  co_return outcome.index() == 0;
+}
+
+runtime::Task<bool> statusTask(runtime::Task<AuthStatus> task) {
+  auto status = co_await std::move(task);
+  co_return status.kind == AuthStatus::Kind::accepted;
+}
+
+using Op = std::function<runtime::Task<bool>(ZorbBackend&)>;
+
+// Every unary operation records "<event>_start" and, when it fails,
+// "<event>_error" or "<event>_client_error" under the catalogue's event name
+// and nothing else. Procedures the development backend does not serve fail
+// with unimplemented and still show their names.
+using Catalogue = testing::BackendFixture;
+
+TEST_F(Catalogue, EveryUnaryOperationRecordsItsCatalogueEventName) {
+  auto backend = makeBackend();
+  signIn(*backend);
+  static const std::vector<std::pair<const char*, Op>> rows = {
+      {"get_auth_status", [](ZorbBackend& b) { return statusTask(b.getAuthStatus()); }},
+      {"create_anon_user", [](ZorbBackend& b) { return succeeds(b.createAnonUser("bad key")); }},
+      {"create_anon_user_challenge", [](ZorbBackend& b) { return succeeds(b.createAnonUserChallenge("nobody")); }},
+      {"create_conversation", [](ZorbBackend& b) { return succeeds(b.createConversation("", true)); }},
+      {"get_conversation", [](ZorbBackend& b) { return succeeds(b.getConversationMetadata("x")); }},
+      {"list_conversations", [](ZorbBackend& b) { return succeeds(b.listConversations(5, std::nullopt, true)); }},
+      {"list_conversations", [](ZorbBackend& b) { return succeeds(b.searchConversations("q")); }},
+      {"load_responses", [](ZorbBackend& b) { return succeeds(b.loadResponses("x", {"r"})); }},
+      {"generate_title", [](ZorbBackend& b) { return succeeds(b.generateTitle("x", "leaf")); }},
+      {"update_conversation", [](ZorbBackend& b) { return succeeds(b.updateConversation("x", "t")); }},
+      {"update_conversation", [](ZorbBackend& b) { return succeeds(b.updateConversationFromStore("x", false)); }},
+      {"stop_conversation_inflight_responses",
+       [](ZorbBackend& b) { return succeeds(b.stopConversationInflightResponses("x")); }},
+      {"clone_conversation", [](ZorbBackend& b) { return succeeds(b.cloneConversation("share")); }},
+      {"soft_delete_conversation", [](ZorbBackend& b) { return succeeds(b.softDeleteConversation("x")); }},
+      {"delete_conversation", [](ZorbBackend& b) { return succeeds(b.deleteConversation("x")); }},
+      {"soft_delete_all_conversations", [](ZorbBackend& b) { return succeeds(b.softDeleteAllConversations()); }},
+      {"list_soft_deleted_conversation", [](ZorbBackend& b) { return succeeds(b.listSoftDeletedConversations()); }},
+      {"restore_soft_deleted_conversation",
+       [](ZorbBackend& b) { return succeeds(b.restoreSoftDeletedConversation("x")); }},
+      {"get_conversations_batch", [](ZorbBackend& b) { return succeeds(b.getConversationsBatch({"x", "y"})); }},
+      {"read_response", [](ZorbBackend& b) { return succeeds(b.readResponseTracked("r")); }},
+  };
+  for (const auto& [event, op] : rows) {
+    const std::size_t before = context_->events().size();
+    const bool ok = run(op(*backend));
+    auto events = context_->events();
+    std::vector<std::string> names;
+    for (std::size_t i = before; i < events.size(); ++i) names.push_back(events[i].name);
+    std::vector<std::string> expected{std::string(event) + "_start"};
+    if (!ok) expected.push_back(std::string(event) + "_error");
+    EXPECT_EQ(names, expected) << event;
+  }
+}
+
+}  // namespace
+}  // namespace zorb::backend
