@@ -1,6 +1,10 @@
 #include "api/backend/zorb_backend.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "api/backend/backend_fixture.h"
 #include "echo/echo.pb.h"
@@ -107,13 +111,23 @@ TEST_F(ZorbBackendTest, AuthStatusOfFailures) {
 
   // The transport reports even an unreachable server as an RPC error
   // (unavailable, "not connected"), so the session is kept, not signed out.
-  const int port = server_.port();
-  server_.stop();
+  // A port held bound but not listening refuses connections, and no other
+  // process can take it meanwhile.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int port = ntohs(address.sin_port);
   auto offline = std::make_shared<ZorbBackend>(
       ZorbBackendConfig{.host = "http://127.0.0.1", .portText = std::to_string(port)}, context_);
   AuthStatus status = run(offline->getAuthStatus());
   EXPECT_EQ(status.kind, AuthStatus::Kind::recoverable);
   EXPECT_EQ(status.recoverable, RecoverableAuthState::disconnected);
+  ::close(fd);
   auto e = context_->event("get_auth_status_client_error");
   ASSERT_TRUE(e);
   EXPECT_EQ(e->properties["isClientError"], true);
