@@ -33,6 +33,7 @@
 #include "api/backend/streams/response_conversion.h"
 #include "api/backend/streams/response_stream.h"
 #include "api/backend/tracked_call.h"
+#include "api/backend/user_settings.h"
 #include "app/models/conversation.h"
 #include "app/models/conversation_metadata.h"
 #include "app/models/inflight_message.h"
@@ -75,6 +76,9 @@ struct ZorbBackendConfig {
 
 // The value of an operation that returns nothing.
 using Done = std::monostate;
+
+// The settings as the app holds them, from the wire message.
+UserSettings userSettingsFromWire(const zorb_api::UserSettings& settings);
 
 class ZorbBackend {
  public:
@@ -145,6 +149,14 @@ class ZorbBackend {
   runtime::Task<CallOutcome<Done>> restoreSoftDeletedConversation(std::string conversationID);
   runtime::Task<CallOutcome<std::map<std::string, std::string>>> getConversationsBatch(
       std::vector<std::string> conversationIDs);
+
+  // Settings and the push token.
+  runtime::Task<CallOutcome<UserSettings>> getUserSettings();
+  // Sends the three switches, each present even when false; the other
+  // settings are left untouched.
+  runtime::Task<CallOutcome<Done>> setUserSettings(bool excludeFromTraining, bool allowVanePersonalization,
+                                                   bool enableMemory);
+  runtime::Task<CallOutcome<Done>> addMobileDeviceNotificationToken(std::string token);
 
   // Response streams. `consumeAddResponseStream` wraps an add-response stream
   // the chat view model opened and sent; the labels name it in log lines.

@@ -54,6 +54,10 @@ TEST_F(Catalogue, EveryUnaryOperationRecordsItsCatalogueEventName) {
        [](ZorbBackend& b) { return succeeds(b.restoreSoftDeletedConversation("x")); }},
       {"get_conversations_batch", [](ZorbBackend& b) { return succeeds(b.getConversationsBatch({"x", "y"})); }},
       {"read_response", [](ZorbBackend& b) { return succeeds(b.readResponseTracked("r")); }},
+      {"get_user_settings", [](ZorbBackend& b) { return succeeds(b.getUserSettings()); }},
+      {"set_user_settings", [](ZorbBackend& b) { return succeeds(b.setUserSettings(false, false, false)); }},
+      {"add_mobile_device_notification_token",
+       [](ZorbBackend& b) { return succeeds(b.addMobileDeviceNotificationToken("token")); }},
   };
   for (const auto& [event, op] : rows) {
     const std::size_t before = context_->events().size();
