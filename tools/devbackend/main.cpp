@@ -13,6 +13,8 @@
 #include <iostream>
 #include <string>
 
+#include <unistd.h>
+
 #include "tools/devbackend/dev_backend.h"
 
 namespace {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <google/protobuf/wrappers.pb.h>
+
 #include <thread>
+
+#include "platform/rpc/typed_calls.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/task_handle.h"
 
 #include "generic_test_server.h"
 #include "rpc_test_util.h"
@@ -232,6 +238,27 @@ TEST_F(GrpcProtocolClientTest, CallsInFlightOutliveTheClient) {
   auto r = w.wait();
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.message(), "late");
+}
+
+TEST_F(GrpcProtocolClientTest, AwaitedCallResumesOnTheTasksLoop) {
+  GrpcProtocolClient client(config());
+  runtime::MainLoop loop;
+  google::protobuf::StringValue request;
+  request.set_value("on the loop");
+  bool resumedOnLoop = false;
+  std::string answer;
+  auto task = [&]() -> runtime::Task<void> {
+    auto r = co_await unaryAsync<google::protobuf::StringValue>(client, "/test.T/Echo", kUnknown,
+                                                                request, {});
+    resumedOnLoop = loop.isCurrent();
+    if (r.ok()) answer = r.message().value();
+    loop.stop();
+  };
+  auto handle = runtime::spawn(loop, task());
+  auto guard = loop.scheduleTimer(testing::kWaitLimit, false, [&] { loop.stop(); });
+  loop.run();
+  EXPECT_TRUE(resumedOnLoop);
+  EXPECT_EQ(answer, "on the loop");
 }
 
 TEST(GrpcClientConfig, PortAndHostRules) {

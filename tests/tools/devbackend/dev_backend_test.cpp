@@ -172,6 +172,17 @@ TEST_P(DevBackendTest, EchoAnswersTheMessageAndSendsHeadersBack) {
   EXPECT_EQ(r.headers.at("echo-x-two"), (std::vector<std::string>{"1", "2"}));
 }
 
+TEST(DevBackendTls, UntrustedCertificateIsRefused) {
+  DevBackend tls({.tls = true});
+  ASSERT_TRUE(tls.start());
+  rpc::GrpcClientConfig config;
+  config.host = tls.address();
+  config.port = tls.port();
+  rpc::GrpcProtocolClient untrusting(config);
+  auto r = call<echo::EchoResponse>(untrusting, "/echo.Echo/Echo", echo::EchoRequest());
+  EXPECT_EQ(r.code, Code::unavailable);
+}
+
 TEST_P(DevBackendTest, SignInVerifiesTheSignatureOfAnIssuedChallenge) {
   AnonUser user;
   Headers creds = user.signIn(*client);
