@@ -38,7 +38,29 @@ std::shared_ptr<grpc::ChannelCredentials> credentialsFor(const HostAddress& addr
   return grpc::SslCredentials(options);
 }
 
+// gRPC 1.51 serves callback calls from one process-wide completion queue that
+// it frees when the last channel using it goes and makes again with the next
+// one; under churn (clients made and dropped in turn) that teardown frees the
+// queue twice. One channel that has made a callback call and is never
+// released keeps the queue for the life of the process.
+void pinCallbackQueue() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    static auto* anchor = new std::shared_ptr<grpc::Channel>(
+        grpc::CreateChannel("127.0.0.1:1", grpc::InsecureChannelCredentials()));
+    static grpc::GenericStub* stub = new grpc::GenericStub(*anchor);
+    static grpc::ClientContext* context = new grpc::ClientContext;
+    grpc::Slice empty("");
+    static grpc::ByteBuffer* request = new grpc::ByteBuffer(&empty, 1);
+    static grpc::ByteBuffer* response = new grpc::ByteBuffer;
+    context->set_deadline(std::chrono::system_clock::now());
+    stub->UnaryCall(context, "/pin/Pin", grpc::StubOptions(), request, response,
+                    [](grpc::Status) {});
+  });
+}
+
 std::shared_ptr<grpc::Channel> makeChannel(const GrpcClientConfig& config) {
+  pinCallbackQueue();
   const HostAddress address = parseHost(config.host);
   grpc::ChannelArguments args;
   args.SetMaxReceiveMessageSize(static_cast<int>(config.maxReceiveMessageSize));

@@ -1,6 +1,5 @@
 #include "tools/devbackend/call_router.h"
 
-#include <grpcpp/alarm.h>
 
 #include <mutex>
 
@@ -24,8 +23,8 @@ std::string fromBuffer(const grpc::ByteBuffer& b) {
 // Carries out the plan of one call.
 class PlannedCall : public grpc::ServerGenericBidiReactor {
  public:
-  PlannedCall(grpc::GenericCallbackServerContext* ctx, const CallRouter& router)
-      : ctx_(ctx), router_(router) {
+  PlannedCall(grpc::GenericCallbackServerContext* ctx, const CallRouter& router, Pacer& pacer)
+      : ctx_(ctx), router_(router), pacer_(pacer) {
     StartRead(&request_);
   }
 
@@ -67,7 +66,12 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
     std::lock_guard lock(mutex_);
     cancelled_ = true;
     if (waiting_) {
-      alarm_.Cancel();  // its callback finishes the call
+      // A paced write that has not started is dropped here; one that has
+      // started sees the cancellation and finishes the call itself.
+      if (pacer_.cancel(pacedWrite_)) {
+        waiting_ = false;
+        finishLocked(grpc::Status::CANCELLED, false);
+      }
     } else if (!writing_) {
       finishLocked(grpc::Status::CANCELLED, false);
     }
@@ -118,10 +122,10 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
     }
     if (sent_ > 0 && plan_.interval.count() > 0) {
       waiting_ = true;
-      alarm_.Set(std::chrono::system_clock::now() + plan_.interval, [this](bool fired) {
+      pacedWrite_ = pacer_.schedule(plan_.interval, [this] {
         std::lock_guard lock(mutex_);
         waiting_ = false;
-        if (!fired || cancelled_) {
+        if (cancelled_) {
           finishLocked(grpc::Status::CANCELLED, false);
           return;
         }
@@ -157,7 +161,8 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
   grpc::ByteBuffer request_;
   grpc::ByteBuffer current_;
   CallPlan plan_;
-  grpc::Alarm alarm_;
+  Pacer& pacer_;
+  std::uint64_t pacedWrite_ = 0;
   std::mutex mutex_;
   std::size_t sent_ = 0;
   bool stall_ = false;
@@ -170,7 +175,7 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
 }  // namespace
 
 grpc::ServerGenericBidiReactor* CallRouter::CreateReactor(grpc::GenericCallbackServerContext* ctx) {
-  return new PlannedCall(ctx, *this);
+  return new PlannedCall(ctx, *this, pacer_);
 }
 
 CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) const {

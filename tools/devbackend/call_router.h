@@ -23,6 +23,7 @@
 
 #include "platform/rpc/headers.h"
 #include "tools/devbackend/call_plan.h"
+#include "tools/devbackend/pacer.h"
 
 namespace zorb::devbackend {
 
@@ -56,6 +57,9 @@ class CallRouter : public grpc::CallbackGenericService {
 
  private:
   std::map<std::string, Handler> routes_;
+  // Paces streamed messages; a pause not yet over is dropped synchronously
+  // when its call is cancelled.
+  Pacer pacer_;
 };
 
 }  // namespace zorb::devbackend
