@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "app/telemetry/chronosphere_configuration.h"
+#include "app/telemetry/chronosphere_stdout_span_exporter.h"
 #include "app/telemetry/memory_span_buffer.h"
 #include "app/telemetry/ntp_sync_log.h"
 #include "app/telemetry/queued_span_exporter.h"
@@ -37,6 +38,32 @@ TEST(TelemetryConfiguration, OnlyTheDirectEndpointSendsTheTokenAndNeverPrintsIt)
   EXPECT_EQ(config.spanExportOptions.maxBatchSize, 512);
   EXPECT_TRUE(config.spanExportOptions.isDiskCacheEnabled);
   EXPECT_TRUE(config.metricExportOptions.isUsageCollectionEnabled);
+}
+
+TEST(StdoutSpanExporter, ElevenLinesPerSpanWithPaddedHexIds) {
+  SpanData s;
+  s.name = "chat.send";
+  s.traceIdHi = 0xab;
+  s.traceIdLo = 0x1;
+  s.spanId = 0xff;
+  s.kind = SpanKind::client;
+  s.traceFlags = 1;
+  s.startTime = 1.5;
+  s.endTime = 1.75;
+  const std::vector<std::string> expected = {
+      "[Chronosphere]: __________________",
+      "[Chronosphere]: Span chat.send:",
+      "[Chronosphere]: TraceId: 00000000000000ab0000000000000001",
+      "[Chronosphere]: SpanId: 00000000000000ff",
+      "[Chronosphere]: Span kind: client",
+      "[Chronosphere]: TraceFlags: TraceFlags{sampled=true}",
+      "[Chronosphere]: TraceState: ",
+      "[Chronosphere]: ParentSpanId: 0000000000000000",
+      "[Chronosphere]: Start: 1500000000",
+      "Duration: 250000000 nanoseconds",
+      "[Chronosphere]: _____",
+  };
+  EXPECT_EQ(ChronosphereStdoutSpanExporter::spanLines(s), expected);
 }
 
 TEST(NtpSyncLog, LinesNameTheRoundedDifference) {
