@@ -9,7 +9,11 @@
 namespace zorb::backend {
 
 ZorbBackend::ZorbBackend(ZorbBackendConfig config, std::shared_ptr<BackendContext> context)
-    : host_(config.host), hooks_(config.conversionHooks), port_(rpc::portFromText(config.portText)), context_(std::move(context)) {
+    : host_(config.host),
+      hooks_(config.conversionHooks),
+      webAppBaseURL_(config.webAppBaseURL),
+      clock_(config.clock ? config.clock : &runtime::RealClock::shared()),
+      port_(rpc::portFromText(config.portText)), context_(std::move(context)) {
   headers_["User-Agent"] = {kUserAgent};
   if (config.appVersion) {
     context_->logLine("version: " + *config.appVersion, telemetry::LogLevel::info);

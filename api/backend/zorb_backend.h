@@ -37,6 +37,8 @@
 #include "app/models/conversation.h"
 #include "app/models/conversation_metadata.h"
 #include "app/models/inflight_message.h"
+#include "app/models/memory_reference_raw.h"
+#include "platform/runtime/clock.h"
 #include "auth_frontend/auth_frontend_service.zorb.h"
 #include "platform/rpc/protocol_client.h"
 #include "zorb_api/avatars_service.zorb.h"
@@ -72,6 +74,10 @@ struct ZorbBackendConfig {
   std::optional<std::string> extraRootCertificatePem;
   // How replies become messages where the backend needs the app's help.
   ConversionHooks conversionHooks;
+  // The web app's base URL, for share addresses.
+  std::string webAppBaseURL;
+  // The clock that dates shared conversations; the real clock when null.
+  runtime::Clock* clock = nullptr;
 };
 
 // The value of an operation that returns nothing.
@@ -150,6 +156,16 @@ class ZorbBackend {
   runtime::Task<CallOutcome<std::map<std::string, std::string>>> getConversationsBatch(
       std::vector<std::string> conversationIDs);
 
+  // Sharing and memory. The share address is the web app's base URL,
+  // "/share/" and the link id.
+  runtime::Task<CallOutcome<std::string>> shareConversation(std::string conversationID, std::string responseID);
+  runtime::Task<CallOutcome<models::Conversation>> getSharedConversation(std::string shareLinkID);
+  runtime::Task<CallOutcome<Done>> askToShareConversation(std::string conversationID);
+  runtime::Task<CallOutcome<Done>> deleteShareLink(std::string shareLinkID);
+  runtime::Task<CallOutcome<std::vector<models::MemoryReferenceRaw>>> getMemory(
+      std::vector<std::string> conversationIDs);
+  runtime::Task<CallOutcome<Done>> deleteMemory(std::string conversationID);
+
   // Settings and the push token.
   runtime::Task<CallOutcome<UserSettings>> getUserSettings();
   // Sends the three switches, each present even when false; the other
@@ -174,6 +190,8 @@ class ZorbBackend {
  private:
   std::string host_;
   ConversionHooks hooks_;
+  std::string webAppBaseURL_;
+  runtime::Clock* clock_ = nullptr;
   int port_ = 443;
   std::shared_ptr<BackendContext> context_;
   std::shared_ptr<rpc::ProtocolClient> protocol_;

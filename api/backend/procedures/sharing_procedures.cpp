@@ -1,0 +1,102 @@
+// Sharing and memory procedures of ZorbBackend.
+#include "api/backend/procedures/call_conversion.h"
+#include "api/backend/zorb_backend.h"
+#include "google/protobuf/empty.pb.h"
+#include "platform/foundation/url.h"
+#include "zorb_api/chat_management.pb.h"
+
+namespace zorb::backend {
+
+using google::protobuf::Empty;
+
+runtime::Task<CallOutcome<std::string>> ZorbBackend::shareConversation(std::string conversationID,
+                                                                       std::string responseID) {
+  auto chat = chat_;
+  auto base = webAppBaseURL_;
+  return tracked<std::string>("share_conversation", [=](const rpc::Headers& h) {
+    zorb_api::ShareConversationRequest request;
+    request.set_conversation_id(conversationID);
+    request.set_response_id(responseID);
+    request.set_share_with_team_members(false);
+    request.set_share_publicly(false);
+    return convertCall<std::string>(
+        chat->shareConversation(request, h), [base, responseID](const zorb_api::ShareConversationResponse& r) {
+          if (r.share_link_id().empty()) {
+            return failure<std::string>(std::string("Failed to generate share link: no URL from backend"));
+          }
+          std::string address = base + "/share/" + r.share_link_id();
+          if (!foundation::Url::parse(address).ok()) {
+            return failure<std::string>("Invalid URL: " + responseID);
+          }
+          return ok(std::move(address));
+        });
+  });
+}
+
+runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getSharedConversation(std::string shareLinkID) {
+  auto chat = chat_;
+  auto ctx = context_;
+  auto hooks = hooks_;
+  auto clock = clock_;
+  return tracked<models::Conversation>("get_share_link", [=](const rpc::Headers& h) {
+    zorb_api::GetShareLinkRequest request;
+    request.set_share_link_id(shareLinkID);
+    return convertCall<models::Conversation>(
+        chat->getShareLinkAndIncrementViewCount(request, h), [=](const zorb_api::GetShareLinkResponse& r) {
+          std::vector<models::Message> messages;
+          for (const auto& response : r.responses()) {
+            if (auto m = messageFromResponse(response, true, *ctx, hooks)) messages.push_back(std::move(*m));
+          }
+          models::Conversation::Fields f;
+          f.shareLinkID = shareLinkID;
+          f.title = "Shared Conversation";
+          const models::Date now = models::Date::now(*clock);
+          f.createTime = now;
+          return ok(models::Conversation(std::move(f), std::move(messages), now));
+        });
+  });
+}
+
+runtime::Task<CallOutcome<Done>> ZorbBackend::askToShareConversation(std::string conversationID) {
+  auto chat = chat_;
+  return tracked<Done>("ask_to_share_responses", [chat, conversationID](const rpc::Headers& h) {
+    zorb_api::AskToShareConversationRequest request;
+    request.set_conversation_id(conversationID);
+    return convertCall<Done>(chat->askToShareConversation(request, h), [](const Empty&) { return ok(Done{}); });
+  });
+}
+
+runtime::Task<CallOutcome<Done>> ZorbBackend::deleteShareLink(std::string shareLinkID) {
+  auto chat = chat_;
+  return tracked<Done>("delete_share_link", [chat, shareLinkID](const rpc::Headers& h) {
+    zorb_api::DeleteShareLinkRequest request;
+    request.set_share_link_id(shareLinkID);
+    return convertCall<Done>(chat->deleteShareLink(request, h), [](const Empty&) { return ok(Done{}); });
+  });
+}
+
+runtime::Task<CallOutcome<std::vector<models::MemoryReferenceRaw>>> ZorbBackend::getMemory(
+    std::vector<std::string> conversationIDs) {
+  auto chat = chat_;
+  using Refs = std::vector<models::MemoryReferenceRaw>;
+  return tracked<Refs>("get_memory", [chat, conversationIDs](const rpc::Headers& h) {
+    zorb_api::GetMemoryRequest request;
+    for (const auto& id : conversationIDs) request.add_conversation_ids(id);
+    return convertCall<Refs>(chat->getMemory(request, h), [](const zorb_api::GetMemoryResponse& r) {
+      Refs refs;
+      for (const auto& m : r.memories()) refs.push_back({m.convo_id(), m.convo_summary()});
+      return ok(std::move(refs));
+    });
+  });
+}
+
+runtime::Task<CallOutcome<Done>> ZorbBackend::deleteMemory(std::string conversationID) {
+  auto chat = chat_;
+  return tracked<Done>("delete_memory", [chat, conversationID](const rpc::Headers& h) {
+    zorb_api::DeleteMemoryRequest request;
+    request.add_conversation_ids(conversationID);
+    return convertCall<Done>(chat->deleteMemory(request, h), [](const Empty&) { return ok(Done{}); });
+  });
+}
+
+}  // namespace zorb::backend
