@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/render/view_renderer.h"
 
 namespace zorb::appui {
 namespace {
@@ -118,6 +119,43 @@ TEST(VerticalWaterfallLayoutTest, HostPlacesFromTheCachedArrangement) {
   EXPECT_EQ(h.frame(0).origin, (Point{0, 0}));
   EXPECT_EQ(h.frame(1).origin, (Point{106, 0}));
   EXPECT_EQ(h.frame(2).origin, (Point{106, 54}));
+}
+
+// Draws the layouts to PNG files (in the temporary folder) for people to
+// look at; the check is only that drawing works.
+TEST(FlowLayoutsRenderTest, DrawsOverflowAndWaterfallArrangements) {
+  using namespace ui::nodes;
+  const ui::Color palette[] = {*ui::Color::fromHex("#4f7cff"), *ui::Color::fromHex("#ff8a3d"),
+                               *ui::Color::fromHex("#34c759"), *ui::Color::fromHex("#af52de")};
+  auto tiles = [&](const std::vector<Size>& sizes) {
+    std::vector<ui::Node> children;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      // Width 0: take the width the layout offers.
+      const std::optional<double> width = sizes[i].width > 0 ? std::optional(sizes[i].width) : std::nullopt;
+      children.push_back(Rectangle().fill(palette[i % 4]).frame(width, sizes[i].height));
+    }
+    return children;
+  };
+  const std::vector<Size> chips{{60, 24}, {90, 24}, {40, 24}, {120, 24}, {70, 24}, {50, 24}, {100, 24}};
+  const std::vector<Size> photos{{0, 120}, {0, 60}, {0, 90}, {0, 40}, {0, 110}, {0, 70}, {0, 50}};
+  struct Picture {
+    const char* name;
+    ui::Node node;
+  };
+  const Picture pictures[] = {
+      {"overflow_layout.png", LayoutNode(std::make_shared<OverflowLayout>(8), tiles(chips))},
+      {"waterfall_layout.png", LayoutNode(std::make_shared<VerticalWaterfallLayout>(3, 6, 6), tiles(photos))},
+      {"mosaic_layout.png", LayoutNode(std::make_shared<MosaicLayout>(2, 100, 6),
+                                       tiles({{100, 100}, {100, 160}, {200, 100}, {100, 60}, {80, 100}}))},
+  };
+  const auto dir = std::filesystem::temp_directory_path() / "zorb-shared-views";
+  std::filesystem::create_directories(dir);
+  for (const auto& p : pictures) {
+    auto host = std::make_shared<ui::HostingView>(p.node.padding(12).frame(300, 320, ui::Alignment::topLeading()));
+    host->setFrame({0, 0, 300, 320});
+    host->layoutIfNeeded();
+    EXPECT_TRUE(ui::ViewRenderer::writePng(*host, dir / p.name, {.scale = 1}).ok()) << p.name;
+  }
 }
 
 }  // namespace
