@@ -4,5 +4,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORB_BUILD_DIR:-$root/build}
 jobs=${ZORB_JOBS:-$(nproc)}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${ZORB_BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${ZORB_BUILD_TYPE:-Check} "$@" >/dev/null
 cmake --build "$build" --parallel "$jobs"
