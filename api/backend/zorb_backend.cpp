@@ -13,6 +13,7 @@ ZorbBackend::ZorbBackend(ZorbBackendConfig config, std::shared_ptr<BackendContex
       hooks_(config.conversionHooks),
       webAppBaseURL_(config.webAppBaseURL),
       clock_(config.clock ? config.clock : &runtime::RealClock::shared()),
+      declaredURLTypes_(config.declaredURLTypes),
       port_(rpc::portFromText(config.portText)), context_(std::move(context)) {
   headers_["User-Agent"] = {kUserAgent};
   if (config.appVersion) {

@@ -32,6 +32,7 @@
 #include "api/backend/backend_context.h"
 #include "api/backend/streams/response_conversion.h"
 #include "api/backend/streams/response_stream.h"
+#include "api/backend/sign_in_types.h"
 #include "api/backend/tracked_call.h"
 #include "api/backend/user_settings.h"
 #include "app/models/conversation.h"
@@ -76,6 +77,8 @@ struct ZorbBackendConfig {
   ConversionHooks conversionHooks;
   // The web app's base URL, for share addresses.
   std::string webAppBaseURL;
+  // The URL types the app declares, for the OAuth redirect address.
+  std::vector<DeclaredURLType> declaredURLTypes;
   // The clock that dates shared conversations; the real clock when null.
   runtime::Clock* clock = nullptr;
 };
@@ -128,6 +131,14 @@ class ZorbBackend {
   runtime::Task<AuthStatus> getAuthStatus();
   runtime::Task<CallOutcome<std::string>> createAnonUser(std::string userPublicKey);
   runtime::Task<CallOutcome<std::string>> createAnonUserChallenge(std::string anonUserID);
+
+  // Signed-in sessions. A missing Google token, or an Apple token that is
+  // absent or not UTF-8, fails with the matching sign-in error before anything
+  // is sent; a reply without a session fails with `invalidResponse`.
+  runtime::Task<CallOutcome<SignedInSession>> createSessionWithIdToken(std::optional<std::string> idToken,
+                                                                       std::string userDescription);
+  runtime::Task<CallOutcome<SignedInSession>> createSessionWithIdentityToken(AppleCredential credential);
+  runtime::Task<CallOutcome<AuthRequest>> getAuthUrl(OAuthProvider provider);
 
   // Conversations.
   runtime::Task<CallOutcome<std::string>> createConversation(std::string systemPromptName, bool temporary);
@@ -192,6 +203,7 @@ class ZorbBackend {
   ConversionHooks hooks_;
   std::string webAppBaseURL_;
   runtime::Clock* clock_ = nullptr;
+  std::vector<DeclaredURLType> declaredURLTypes_;
   int port_ = 443;
   std::shared_ptr<BackendContext> context_;
   std::shared_ptr<rpc::ProtocolClient> protocol_;

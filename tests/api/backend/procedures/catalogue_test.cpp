@@ -35,6 +35,8 @@ TEST_F(Catalogue, EveryUnaryOperationRecordsItsCatalogueEventName) {
       {"get_auth_status", [](ZorbBackend& b) { return statusTask(b.getAuthStatus()); }},
       {"create_anon_user", [](ZorbBackend& b) { return succeeds(b.createAnonUser("bad key")); }},
       {"create_anon_user_challenge", [](ZorbBackend& b) { return succeeds(b.createAnonUserChallenge("nobody")); }},
+      {"create_session", [](ZorbBackend& b) { return succeeds(b.createSessionWithIdToken("token", "user")); }},
+      {"get_auth_url", [](ZorbBackend& b) { return succeeds(b.getAuthUrl(OAuthProvider::googleIOS)); }},
       {"create_conversation", [](ZorbBackend& b) { return succeeds(b.createConversation("", true)); }},
       {"get_conversation", [](ZorbBackend& b) { return succeeds(b.getConversationMetadata("x")); }},
       {"list_conversations", [](ZorbBackend& b) { return succeeds(b.listConversations(5, std::nullopt, true)); }},
