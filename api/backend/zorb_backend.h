@@ -11,7 +11,9 @@
 // guarded by a lock and every call takes a copy when it starts, so a header
 // change affects only calls that begin after it. Ownership: created and held
 // by the session model; calls in flight keep the transport alive and finish
-// on it after the backend is released.
+// on it after the backend is released. Keep the backend alive while awaiting
+// the multi-step operations (getConversation, reconnectResponse), which read
+// its headers between their calls.
 //
 //   auto backend = std::make_shared<ZorbBackend>(
 //       ZorbBackendConfig{.host = "https://api.example.com", .portText = "443"}, context);

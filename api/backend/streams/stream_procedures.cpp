@@ -63,20 +63,32 @@ runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::
   co_return CallOutcome<ReconnectResult>(std::in_place_index<0>, std::move(result));
 }
 
-CallOutcome<std::shared_ptr<ReadResponseStream>> ZorbBackend::readResponse(std::string responseID,
-                                                                           rpc::Headers headers) {
-  auto sequence = chat_->readResponse(std::move(headers));
+namespace {
+
+// Opens the read-aloud stream on `chat` and sends its one request.
+CallOutcome<std::shared_ptr<ReadResponseStream>> openReadResponse(const std::shared_ptr<zorb_api::ChatClient>& chat,
+                                                                  const std::shared_ptr<BackendContext>& context,
+                                                                  const std::string& responseID,
+                                                                  rpc::Headers headers) {
+  auto sequence = chat->readResponse(std::move(headers));
   zorb_api::ReadResponseRequest request;
   request.set_response_id(responseID);
   if (auto error = sequence->send(request)) {
     return CallOutcome<std::shared_ptr<ReadResponseStream>>(std::in_place_index<1>, BackendError(*error));
   }
-  std::weak_ptr<BackendContext> weak = context_;
+  std::weak_ptr<BackendContext> weak = context;
   return CallOutcome<std::shared_ptr<ReadResponseStream>>(
       std::in_place_index<0>,
-      ReadResponseStream::make(std::move(sequence), context_, [weak](const rpc::RpcError& e) {
+      ReadResponseStream::make(std::move(sequence), context, [weak](const rpc::RpcError& e) {
         if (auto c = weak.lock()) reportProcedureStreamFailure(*c, "grpc_read_response: ", "read_response", e);
       }));
+}
+
+}  // namespace
+
+CallOutcome<std::shared_ptr<ReadResponseStream>> ZorbBackend::readResponse(std::string responseID,
+                                                                           rpc::Headers headers) {
+  return openReadResponse(chat_, context_, responseID, std::move(headers));
 }
 
 namespace {
@@ -89,8 +101,8 @@ runtime::Task<T> ready(T value) {
 runtime::Task<CallOutcome<std::shared_ptr<ReadResponseStream>>> ZorbBackend::readResponseTracked(
     std::string responseID) {
   return tracked<std::shared_ptr<ReadResponseStream>>(
-      "read_response", [this, id = std::move(responseID)](const rpc::Headers& h) {
-        return ready(readResponse(id, h));
+      "read_response", [chat = chat_, ctx = context_, id = std::move(responseID)](const rpc::Headers& h) {
+        return ready(openReadResponse(chat, ctx, id, h));
       });
 }
 
