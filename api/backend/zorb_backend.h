@@ -142,6 +142,12 @@ class ZorbBackend {
   runtime::Task<CallOutcome<SignedInSession>> createSessionWithIdentityToken(AppleCredential credential);
   runtime::Task<CallOutcome<AuthRequest>> getAuthUrl(OAuthProvider provider);
 
+  // Account: a new profile picture (its asset key), soft deletion and
+  // restoration of the account.
+  runtime::Task<CallOutcome<std::string>> updateProfileImage(std::string imageBytes);
+  runtime::Task<CallOutcome<Done>> softDeleteUser();
+  runtime::Task<CallOutcome<Done>> restoreDeletedUser();
+
   // Conversations.
   runtime::Task<CallOutcome<std::string>> createConversation(std::string systemPromptName, bool temporary);
   runtime::Task<CallOutcome<models::Conversation>> getConversation(std::string conversationID);
