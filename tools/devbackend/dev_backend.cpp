@@ -1,5 +1,8 @@
 #include "tools/devbackend/dev_backend.h"
 
+#include <deque>
+#include <mutex>
+
 #include <google/protobuf/empty.pb.h>
 #include <google/protobuf/util/time_util.h>
 #include <grpcpp/grpcpp.h>
@@ -30,6 +33,8 @@ struct DevBackend::Impl {
   std::unique_ptr<grpc::Server> server;
   int port = 0;
   std::string certificatePem;
+  mutable std::mutex exportsMutex;
+  std::deque<ReceivedExport> exports;
 
   // The caller's user id, or the failure to answer with.
   std::variant<std::string, CallPlan> caller(const CallInfo& info) const {
@@ -59,6 +64,20 @@ struct DevBackend::Impl {
 };
 
 void DevBackend::Impl::addRoutes() {
+  // The OTLP collector: every export is recorded as it arrived (the request
+  // is kept serialized) and acknowledged with an empty response.
+  for (const auto& [signal, path] : {std::pair{"traces", "/opentelemetry.proto.collector.trace.v1.TraceService/Export"},
+                                     std::pair{"metrics", "/opentelemetry.proto.collector.metrics.v1.MetricsService/Export"}}) {
+    router.addRoute(path, [this, signal = std::string(signal)](const std::string& request, const CallInfo& info) {
+      std::lock_guard lock(exportsMutex);
+      exports.push_back({signal, request, info.headers});
+      if (exports.size() > 1000) exports.pop_front();
+      CallPlan plan;
+      plan.messages.emplace_back();
+      return plan;
+    });
+  }
+
   router.route<echo::EchoRequest>("/echo.Echo/Echo", [](const echo::EchoRequest& req,
                                                         const CallInfo& info) {
     echo::EchoResponse r;
@@ -293,6 +312,11 @@ void DevBackend::stop() {
 }
 
 int DevBackend::port() const { return impl_->port; }
+
+std::vector<DevBackend::ReceivedExport> DevBackend::receivedExports() const {
+  std::lock_guard lock(impl_->exportsMutex);
+  return {impl_->exports.begin(), impl_->exports.end()};
+}
 
 std::string DevBackend::address() const {
   return impl_->options.tls ? "https://127.0.0.1" : "http://127.0.0.1";

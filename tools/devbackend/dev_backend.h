@@ -17,8 +17,10 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zorb::devbackend {
 
@@ -43,6 +45,16 @@ class DevBackend {
   std::string address() const;
   // The certificate clients must trust (empty in plaintext).
   const std::string& certificatePem() const;
+
+  // One telemetry export as it arrived at the collector procedures
+  // ("traces" or "metrics"): the serialized OTLP request and its headers.
+  struct ReceivedExport {
+    std::string signal;
+    std::string request;
+    std::map<std::string, std::vector<std::string>> headers;
+  };
+  // The exports received so far, oldest first (the newest 1,000 are kept).
+  std::vector<ReceivedExport> receivedExports() const;
 
   struct Impl;
 

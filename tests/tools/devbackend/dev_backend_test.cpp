@@ -172,6 +172,24 @@ TEST_P(DevBackendTest, EchoAnswersTheMessageAndSendsHeadersBack) {
   EXPECT_EQ(r.headers.at("echo-x-two"), (std::vector<std::string>{"1", "2"}));
 }
 
+TEST_P(DevBackendTest, CollectorRecordsTelemetryExportsAsTheyArrived) {
+  echo::EchoRequest batch;  // any serialized request is kept byte for byte
+  batch.set_message("spans");
+  auto traces = call<Empty>(*client, "/opentelemetry.proto.collector.trace.v1.TraceService/Export", batch,
+                            {{"api-token", {"t"}}});
+  ASSERT_EQ(traces.code, Code::ok);
+  auto metrics =
+      call<Empty>(*client, "/opentelemetry.proto.collector.metrics.v1.MetricsService/Export", echo::EchoRequest());
+  ASSERT_EQ(metrics.code, Code::ok);
+  auto received = backend->receivedExports();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].signal, "traces");
+  EXPECT_EQ(received[0].request, batch.SerializeAsString());
+  EXPECT_EQ(received[0].headers.at("api-token"), std::vector<std::string>{"t"});
+  EXPECT_EQ(received[1].signal, "metrics");
+  EXPECT_TRUE(received[1].request.empty());
+}
+
 TEST(DevBackendTls, UntrustedCertificateIsRefused) {
   DevBackend tls({.tls = true});
   ASSERT_TRUE(tls.start());
