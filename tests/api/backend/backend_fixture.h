@@ -3,9 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
-#include <secp256k1.h>
 
 #include "api/backend/recording_context.h"
 #include "api/backend/zorb_backend.h"
@@ -13,6 +10,7 @@
 #include "platform/runtime/task_handle.h"
 #include "tools/devbackend/anon_user_registry.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/anon_key.h"
 
 namespace zorb::backend::testing {
 
@@ -32,39 +30,7 @@ T run(runtime::Task<T> task) {
   return std::move(*out);
 }
 
-// An anonymous account: a secp256k1 key whose signature of a challenge the
-// development backend verifies.
-class AnonKey {
- public:
-  AnonKey() : ctx_(secp256k1_context_create(SECP256K1_CONTEXT_SIGN)) {
-    do {
-      RAND_bytes(secret_, sizeof secret_);
-    } while (!secp256k1_ec_seckey_verify(ctx_, secret_));
-    secp256k1_pubkey pub;
-    EXPECT_TRUE(secp256k1_ec_pubkey_create(ctx_, &pub, secret_));
-    unsigned char out[33];
-    size_t len = sizeof out;
-    secp256k1_ec_pubkey_serialize(ctx_, out, &len, &pub, SECP256K1_EC_COMPRESSED);
-    publicKey.assign(reinterpret_cast<char*>(out), len);
-  }
-  ~AnonKey() { secp256k1_context_destroy(ctx_); }
-
-  std::string sign(const std::string& challenge) const {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest);
-    secp256k1_ecdsa_signature sig;
-    EXPECT_TRUE(secp256k1_ecdsa_sign(ctx_, &sig, digest, secret_, nullptr, nullptr));
-    unsigned char compact[64];
-    secp256k1_ecdsa_signature_serialize_compact(ctx_, compact, &sig);
-    return std::string(reinterpret_cast<char*>(compact), 64);
-  }
-
-  std::string publicKey;
-
- private:
-  secp256k1_context* ctx_;
-  unsigned char secret_[32];
-};
+using AnonKey = devbackend::testing::AnonKey;
 
 class BackendFixture : public ::testing::Test {
  protected:
@@ -80,7 +46,7 @@ class BackendFixture : public ::testing::Test {
   // Signs the backend in as a new anonymous account through its own procedures.
   void signIn(ZorbBackend& backend) {
     AnonKey key;
-    auto id = run(backend.createAnonUser(key.publicKey));
+    auto id = run(backend.createAnonUser(key.publicKey()));
     ASSERT_TRUE(succeeded(id));
     auto challenge = run(backend.createAnonUserChallenge(std::get<0>(id)));
     ASSERT_TRUE(succeeded(challenge));

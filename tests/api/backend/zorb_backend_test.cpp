@@ -137,7 +137,7 @@ TEST_F(ZorbBackendTest, ServerFaultsAreReportedWithTheirMappedProperties) {
   auto backend = makeBackend();
   backend->setHeaders({{"x-devbackend-fault", "status:7:nope [WKE=abc]@0"}});
   AnonKey key;
-  auto outcome = run(backend->createAnonUser(key.publicKey));
+  auto outcome = run(backend->createAnonUser(key.publicKey()));
   ASSERT_FALSE(succeeded(outcome));
   const auto& error = std::get<rpc::RpcError>(std::get<1>(outcome));
   EXPECT_EQ(error.code, rpc::Code::permissionDenied);

@@ -1,10 +1,8 @@
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/anon_key.h"
 
 #include <google/protobuf/empty.pb.h>
 #include <gtest/gtest.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
-#include <secp256k1.h>
 
 #include <condition_variable>
 #include <future>
@@ -74,35 +72,13 @@ class Collected {
 // answered challenge.
 class AnonUser {
  public:
-  AnonUser() : ctx_(secp256k1_context_create(SECP256K1_CONTEXT_SIGN)) {
-    do {
-      RAND_bytes(secret_, sizeof secret_);
-    } while (!secp256k1_ec_seckey_verify(ctx_, secret_));
-    secp256k1_pubkey pub;
-    EXPECT_TRUE(secp256k1_ec_pubkey_create(ctx_, &pub, secret_));
-    unsigned char out[33];
-    size_t len = sizeof out;
-    secp256k1_ec_pubkey_serialize(ctx_, out, &len, &pub, SECP256K1_EC_COMPRESSED);
-    publicKey_.assign(reinterpret_cast<char*>(out), len);
-  }
-  ~AnonUser() { secp256k1_context_destroy(ctx_); }
-
-  const std::string& publicKey() const { return publicKey_; }
-
-  std::string sign(const std::string& challenge) const {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest);
-    secp256k1_ecdsa_signature sig;
-    EXPECT_TRUE(secp256k1_ecdsa_sign(ctx_, &sig, digest, secret_, nullptr, nullptr));
-    unsigned char compact[64];
-    secp256k1_ecdsa_signature_serialize_compact(ctx_, compact, &sig);
-    return std::string(reinterpret_cast<char*>(compact), 64);
-  }
+  const std::string& publicKey() const { return key_.publicKey(); }
+  std::string sign(const std::string& challenge) const { return key_.sign(challenge); }
 
   // Registers the user and answers one challenge; the credential headers.
   Headers signIn(rpc::ProtocolClient& client) {
     auth_frontend::CreateAnonUserRequest create;
-    create.set_user_public_key(publicKey_);
+    create.set_user_public_key(key_.publicKey());
     auto created = call<anon_user::CreateAnonUserResponse>(
         client, "/auth_frontend.AuthFrontend/CreateAnonUser", create);
     EXPECT_TRUE(created.ok());
@@ -120,9 +96,7 @@ class AnonUser {
   }
 
  private:
-  secp256k1_context* ctx_;
-  unsigned char secret_[32];
-  std::string publicKey_;
+  testing::AnonKey key_;
   std::string id_;
 };
 
