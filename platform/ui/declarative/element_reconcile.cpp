@@ -11,6 +11,7 @@
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/hover_gesture_recognizer.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/scroll_view.h"
@@ -390,6 +391,7 @@ void HostPasses::configureView(Element& e) {
         case ModifierKind::hidden: v.setHidden(true); break;
         case ModifierKind::hitTesting: v.isUserInteractionEnabled = m.flag1; break;
         case ModifierKind::blur: nv.blurRadius = m.v1; break;
+        case ModifierKind::blendMode: nv.blendMode = m.blendMode; break;
         case ModifierKind::coordinateSpace: nv.coordinateSpaceName = m.text1; break;
         case ModifierKind::clipShape: v.setClipsToBounds(true); break;
         case ModifierKind::shadow:
@@ -499,6 +501,11 @@ void HostPasses::applyModifierEvents(Element& e, bool created) {
           break;
         }
         case Gesture::Kind::magnification: g = std::make_shared<PinchGestureRecognizer>(); break;
+        case Gesture::Kind::hover: g = std::make_shared<HoverGestureRecognizer>(); break;
+      }
+      if (m.gesture.simultaneous) {
+        g->shouldRecognizeSimultaneously = [](GestureRecognizer&) { return true; };
+        g->cancelsTouchesInView = false;
       }
       g->addAction([self](GestureRecognizer& r) {
         const Gesture& cur = self->node->modifier().gesture;
@@ -525,6 +532,10 @@ void HostPasses::applyModifierEvents(Element& e, bool created) {
             if (r.state() == GestureState::ended && cur.onDragEnded) cur.onDragEnded(d);
             break;
           }
+          case Gesture::Kind::hover:
+            if (r.state() == GestureState::began && cur.onHoverChanged) cur.onHoverChanged(true);
+            if (r.state() == GestureState::ended && cur.onHoverChanged) cur.onHoverChanged(false);
+            break;
           case Gesture::Kind::magnification: {
             double s = static_cast<PinchGestureRecognizer&>(r).scale();
             if ((r.state() == GestureState::began || r.state() == GestureState::changed) && cur.onMagnifyChanged) {

@@ -117,6 +117,30 @@ void HostingView::update() {
 
 void HostingView::didMoveToWindow() {
   if (dirty_) scheduleUpdate();
+  observeKeyboard();
+}
+
+void HostingView::willMoveToWindow(Window*) { keyboardToken_ = ObserverToken(); }
+
+void HostingView::setAvoidsKeyboard(bool avoids) {
+  if (avoids == avoidsKeyboard_) return;
+  avoidsKeyboard_ = avoids;
+  observeKeyboard();
+  setNeedsLayout();
+}
+
+void HostingView::observeKeyboard() {
+  keyboardToken_ = ObserverToken();
+  Window* w = window();
+  if (!w || !avoidsKeyboard_) return;
+  std::weak_ptr<bool> alive = alive_;
+  keyboardToken_ = w->observeKeyboard([this, alive](const KeyboardNotification& n) {
+    if (auto a = alive.lock(); !a || !*a) return;
+    if (n.event == KeyboardEvent::willShow || n.event == KeyboardEvent::willHide ||
+        n.event == KeyboardEvent::willChangeFrame) {
+      setNeedsLayout();
+    }
+  });
 }
 
 void HostingView::evaluate() {
@@ -139,6 +163,12 @@ void HostingView::layoutSubviews() {
   HostPasses& passes = this->passes();
   ++passes.pass;
   Rect area = respectsSafeArea ? bounds().inset(safeAreaInsets()) : bounds();
+  if (Window* w = window(); w && avoidsKeyboard_ && w->isKeyboardVisible()) {
+    // The part of this host the keyboard covers comes off the bottom.
+    Rect keyboard = convertFrom(w->keyboardFrame(), nullptr);
+    double covered = std::max(0.0, area.maxY() - keyboard.minY());
+    area.size.height = std::max(0.0, area.height() - covered);
+  }
   Size s = passes.measure(*rootElement_, {area.width(), area.height()});
   // The root is centred in the area it was offered, as a window centres it.
   Rect r{area.midX() - s.width / 2, area.midY() - s.height / 2, s.width, s.height};

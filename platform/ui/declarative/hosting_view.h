@@ -26,6 +26,7 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/view.h"
 #include "platform/ui/views/view_controller.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::ui {
 
@@ -49,6 +50,12 @@ class HostingView : public View {
   const Node& root() const { return root_; }
   // Lays the root out inside the safe area (true by default).
   bool respectsSafeArea = true;
+  // Lays the root out above the window's keyboard where the keyboard covers
+  // the host, following it as it shows, moves and hides. Off by default: a
+  // host whose content must keep its geometry under the keyboard leaves it
+  // off.
+  void setAvoidsKeyboard(bool avoids);
+  bool avoidsKeyboard() const { return avoidsKeyboard_; }
 
   // Re-evaluates now if anything is dirty (tests and hosts of hosts).
   void update();
@@ -66,6 +73,7 @@ class HostingView : public View {
   Size sizeThatFits(Size size) const override;
   Size intrinsicContentSize() const override;
   void didMoveToWindow() override;
+  void willMoveToWindow(Window* newWindow) override;
 
   // Used by state and the element tree.
   void markDirty(Element& e);
@@ -89,6 +97,9 @@ class HostingView : public View {
   std::shared_ptr<ViewAnimator> animator_;
   TraitCollection traits_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool avoidsKeyboard_ = false;
+  ObserverToken keyboardToken_;
+  void observeKeyboard();
 };
 
 class HostingController : public ViewController {

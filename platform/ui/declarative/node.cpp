@@ -124,6 +124,12 @@ Node Node::onLongPressGesture(std::function<void()> action, double d) const {
   return gesture(Gesture::longPress(d, std::move(action)));
 }
 Node Node::gesture(Gesture g) const { ZORB_MODIFY(gesture, m.gesture = std::move(g)); }
+Node Node::simultaneousGesture(Gesture g) const {
+  g.simultaneous = true;
+  return gesture(std::move(g));
+}
+Node Node::onHover(std::function<void(bool)> changed) const { return gesture(Gesture::hover(std::move(changed))); }
+Node Node::blendMode(BlendMode mode) const { ZORB_MODIFY(blendMode, m.blendMode = mode); }
 Node Node::onAppear(std::function<void()> a) const { ZORB_MODIFY(onAppear, m.action = std::move(a)); }
 Node Node::onDisappear(std::function<void()> a) const { ZORB_MODIFY(onDisappear, m.action = std::move(a)); }
 Node Node::onReceive(std::function<std::function<void()>()> subscribe) const {
@@ -206,6 +212,14 @@ Gesture Gesture::magnification(std::function<void(double)> changed, std::functio
   g.kind = Kind::magnification;
   g.onMagnifyChanged = std::move(changed);
   g.onMagnifyEnded = std::move(ended);
+  return g;
+}
+
+Gesture Gesture::hover(std::function<void(bool)> changed) {
+  Gesture g;
+  g.kind = Kind::hover;
+  g.onHoverChanged = std::move(changed);
+  g.simultaneous = true;
   return g;
 }
 

@@ -119,7 +119,7 @@ struct DragValue {
 
 // Gestures attachable with .gesture().
 struct Gesture {
-  enum class Kind { tap, longPress, drag, magnification } kind = Kind::tap;
+  enum class Kind { tap, longPress, drag, magnification, hover } kind = Kind::tap;
   int count = 1;
   double minimumDuration = 0.5;
   double minimumDistance = 10;
@@ -129,6 +129,12 @@ struct Gesture {
   std::function<void(double)> onMagnifyChanged;
   std::function<void(double)> onMagnifyEnded;
   std::function<void(bool)> onPressingChanged;
+  // Hover: true when a pointer enters the node, false when it leaves.
+  std::function<void(bool)> onHoverChanged;
+  // Recognises together with every other gesture on the same touches and
+  // leaves the touched views their touches (the platform's simultaneous
+  // gesture with mask "all").
+  bool simultaneous = false;
 
   static Gesture tap(int count, std::function<void()> action);
   static Gesture longPress(double minimumDuration, std::function<void()> action);
@@ -136,7 +142,11 @@ struct Gesture {
                       std::function<void(const DragValue&)> ended = {});
   static Gesture magnification(std::function<void(double)> changed,
                                std::function<void(double)> ended = {});
+  static Gesture hover(std::function<void(bool)> changed);
 };
+
+// How a view's pixels combine with what lies below it.
+enum class BlendMode { normal, multiply, screen, overlay, destinationOut };
 
 struct AlertButton {
   std::string title;
@@ -227,6 +237,12 @@ class Node {
   Node onTapGesture(std::function<void()> action, int count = 1) const;
   Node onLongPressGesture(std::function<void()> action, double minimumDuration = 0.5) const;
   Node gesture(Gesture g) const;
+  // The gesture recognises alongside the node's other gestures and its
+  // children's (controls and scroll views keep working).
+  Node simultaneousGesture(Gesture g) const;
+  // `changed(true)` when a pointer enters the node, false when it leaves.
+  Node onHover(std::function<void(bool)> changed) const;
+  Node blendMode(BlendMode mode) const;
   Node onAppear(std::function<void()> action) const;
   Node onDisappear(std::function<void()> action) const;
   // Runs `action` when `value` differs from the value of the previous

@@ -107,6 +107,7 @@ enum class ModifierKind {
   shadow, blur, hidden, tint, hitTesting, disabled, gesture, onAppear, onDisappear, onChange,
   onReceive, task, sheet, fullScreenCover, popover, alert, environment, preference,
   onPreferenceChange, coordinateSpace, transition, animation, id, accessibility,
+  blendMode,
 };
 
 struct Modifier {
@@ -139,6 +140,7 @@ struct Modifier {
   std::function<void(const std::any&)> preferenceAction;
   std::optional<Animation> animation;
   TransitionKind transition = TransitionKind::identity;
+  BlendMode blendMode = BlendMode::normal;
   EdgeSet edges = Edge::all;
   std::function<std::function<void()>()> subscribe;
 };

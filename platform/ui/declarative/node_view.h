@@ -23,6 +23,7 @@ class NodeView : public View {
   const std::string& kind() const { return kind_; }
 
   double blurRadius = 0;
+  BlendMode blendMode = BlendMode::normal;
   std::string coordinateSpaceName;
   // Progress bars: the filled fraction (0..1).
   std::optional<double> progress;

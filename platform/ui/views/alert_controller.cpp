@@ -20,6 +20,12 @@ bool ActivityViewController::recordPresentation(Window& window) {
   record.items = items_;
   record.activityNames = activities_;
   record.completion = completion;
+  record.activityCompletion = completionWithItemsHandler;
+  const PopoverPresentation& popover = popoverPresentationController();
+  if (popover.sourceView) {
+    record.popoverSourceRect = popover.sourceRect;
+    record.popoverHasArrow = popover.permittedArrowDirections != 0;
+  }
   window.system().shares.push_back(std::move(record));
   return true;
 }

@@ -55,6 +55,8 @@ class ActivityViewController : public ViewController {
   std::string className() const override { return "ActivityViewController"; }
   // Called with true when the user shared, false when cancelled.
   std::function<void(bool completed)> completion;
+  // Called with the chosen activity type as well (absent when cancelled).
+  std::function<void(std::optional<std::string> activityType, bool completed)> completionWithItemsHandler;
 
  protected:
   bool recordPresentation(Window& window) override;

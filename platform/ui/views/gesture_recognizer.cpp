@@ -266,6 +266,9 @@ void PanGestureRecognizer::touchesBegan(const std::vector<Touch*>& ts) {
   start_ = last_ = ts.front()->locationInWindow;
   lastTime_ = ts.front()->timestamp;
   velocity_ = {};
+  // No distance to travel: the finger going down begins the pan, so a tap
+  // is a pan of length zero.
+  if (hysteresis <= 0 && state() == GestureState::possible) setState(GestureState::began);
 }
 
 void PanGestureRecognizer::touchesMoved(const std::vector<Touch*>& ts) {

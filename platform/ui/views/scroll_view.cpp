@@ -17,6 +17,7 @@ double easeInOut(double t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 
 
 ScrollView::ScrollView(const Rect& frame) : View(frame) {
   setClipsToBounds(true);
+  delaysContentTouches = defaultDelaysContentTouches();
   pan_ = std::make_shared<PanGestureRecognizer>();
   pan_->name = "scrollPan";
   pan_->cancelsTouchesInView = true;
@@ -256,7 +257,7 @@ void ScrollView::handlePinch() {
       return;
     default:
       zooming_ = false;
-      setZoomScale(std::clamp(zoomScale_, minimumZoomScale, maximumZoomScale));
+      setZoomScale(zoomScale_);
       return;
   }
 }
@@ -265,7 +266,8 @@ void ScrollView::setZoomScale(double scale, bool) {
   auto d = delegate.lock();
   View* zoomed = d ? d->viewForZooming(*this) : nullptr;
   if (!zoomed) return;
-  scale = std::clamp(scale, minimumZoomScale, maximumZoomScale);
+  // A minimum above the maximum wins (std::clamp would be undefined).
+  scale = std::max(minimumZoomScale, std::min(scale, maximumZoomScale));
   zoomScale_ = scale;
   zoomed->setTransform(AffineTransform::scale(scale, scale));
   Size s = zoomed->bounds().size;

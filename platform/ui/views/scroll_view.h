@@ -82,7 +82,15 @@ class ScrollView : public View {
   bool bounces = true;
   bool alwaysBounceVertical = false;
   bool alwaysBounceHorizontal = false;
+  // Starts as defaultDelaysContentTouches() when the view is made.
   bool delaysContentTouches = true;
+  // What new scroll views start with. An app that wants touches to reach
+  // controls inside every scroll view at once sets it to false once at
+  // start-up, before it makes any view; existing views keep their value.
+  static bool& defaultDelaysContentTouches() {
+    static bool value = true;
+    return value;
+  }
   bool scrollsToTop = true;
   bool isPagingEnabled = false;
   bool showsVerticalScrollIndicator = true;

@@ -33,6 +33,17 @@ bool SystemRecorder::chooseAlertAction(std::size_t index, const std::string& tit
   return false;
 }
 
+bool SystemRecorder::finishShare(std::size_t index, bool completed, std::optional<std::string> activityType) {
+  if (index >= shares.size() || shares[index].finished) return false;
+  ShareRecord& share = shares[index];
+  share.finished = true;
+  auto completion = share.completion;
+  auto activityCompletion = share.activityCompletion;
+  if (completion) completion(completed);
+  if (activityCompletion) activityCompletion(std::move(activityType), completed);
+  return true;
+}
+
 void SystemRecorder::showMenu(std::shared_ptr<Menu> menu, std::function<void()> willEnd) {
   if (menuOpen) dismissMenu();
   menus.push_back(std::move(menu));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/core/rect.h"
 #include "platform/ui/views/context_menu.h"
 
 namespace zorb::ui {
@@ -41,6 +42,14 @@ struct ShareRecord {
   std::vector<std::string> items;  // texts, URLs or file paths, as given
   std::vector<std::string> activityNames;
   std::function<void(bool completed)> completion;
+  // The platform's completion with the chosen activity type (absent when the
+  // sheet was cancelled or the activity reported none).
+  std::function<void(std::optional<std::string> activityType, bool completed)> activityCompletion;
+  // Where a popover sheet is anchored (tablets), in the source view's
+  // coordinates, and whether it shows an arrow.
+  std::optional<Rect> popoverSourceRect;
+  bool popoverHasArrow = true;
+  bool finished = false;
 };
 
 enum class HapticKind {
@@ -94,6 +103,10 @@ class SystemRecorder {
   // disabled.
   bool chooseMenuAction(const std::string& title);
   void showMenu(std::shared_ptr<Menu> menu, std::function<void()> willEnd = {});
+  // Ends share sheet number `index` as the user did: `completed` with the
+  // chosen `activityType`, or cancelled. Both completions run once. False
+  // when there is no such sheet or it has already ended.
+  bool finishShare(std::size_t index, bool completed, std::optional<std::string> activityType = std::nullopt);
   void dismissMenu();
 };
 

@@ -30,6 +30,7 @@
 #include "platform/ui/core/trait_collection.h"
 #include "platform/ui/layout/layout_constraint.h"
 #include "platform/ui/layout/layout_item.h"
+#include "platform/ui/views/key_command.h"
 #include "platform/ui/views/layer.h"
 #include "platform/ui/views/touch.h"
 
@@ -241,6 +242,8 @@ class View : public LayoutItem {
   bool becomeFirstResponder();
   bool resignFirstResponder();
   bool isFirstResponder() const;
+  // Hardware keys this responder handles itself (see Window::pressKey).
+  virtual std::vector<KeyCommand> keyCommands() const { return {}; }
 
   // The controller whose root view this is, if any.
   ViewController* viewController() const { return viewController_; }

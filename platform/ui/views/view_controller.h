@@ -56,6 +56,8 @@ struct PopoverPresentation {
   Rect sourceRect;
   // Keep a popover on phones instead of adapting it to a sheet.
   bool preventAdaptation = false;
+  // Sides the arrow may point to (up 1, down 2, left 4, right 8); 0 shows none.
+  unsigned permittedArrowDirections = 15;
 };
 
 class ViewController : public std::enable_shared_from_this<ViewController> {

@@ -30,6 +30,8 @@ enum class BlurStyle {
 struct VisualEffect {
   BlurStyle style = BlurStyle::systemMaterial;
   bool vibrancy = false;
+  // A blur radius in points of its own instead of the style's.
+  std::optional<double> blurRadius;
   bool operator==(const VisualEffect&) const = default;
 };
 

@@ -15,6 +15,8 @@
 //   web.loadHTMLString("<svg id=svg_content>...</svg>");
 //   web.finishNavigation();
 //   web.answerPendingScripts();
+//   web.load({"https://example.com"});
+//   web.finishNavigation("https://example.com/next");  // a followed link
 #pragma once
 
 #include <functional>
@@ -47,6 +49,17 @@ class WebView {
 
   void loadHTMLString(std::string html, std::string baseURL = {}) { loads_.push_back({std::move(html), std::move(baseURL)}); }
 
+  // A page asked for by address.
+  struct URLRequest {
+    std::string url;
+    double timeoutSeconds = 60;
+    bool operator==(const URLRequest&) const = default;
+  };
+  void load(URLRequest request) { requests_.push_back(std::move(request)); }
+  const std::vector<URLRequest>& requests() const { return requests_; }
+  // The address of the page shown, once a navigation has finished with one.
+  const std::optional<std::string>& url() const { return url_; }
+
   // Runs `script`; `completion` (may be null) receives its result later.
   void evaluateJavaScript(std::string script, ScriptCompletion completion = nullptr) {
     scripts_.push_back(script);
@@ -56,6 +69,12 @@ class WebView {
   // The page has finished loading: the delegate is told.
   void finishNavigation() {
     if (navigationDelegate) navigationDelegate->didFinishNavigation(*this);
+  }
+  // A navigation to `url` (a followed link, a redirect, the first load)
+  // has finished; absent leaves the current address as it was.
+  void finishNavigation(std::optional<std::string> url) {
+    if (url) url_ = std::move(url);
+    finishNavigation();
   }
 
   // Answers every script asked so far, in order (scripts asked meanwhile
@@ -79,6 +98,8 @@ class WebView {
 
  private:
   std::vector<Load> loads_;
+  std::vector<URLRequest> requests_;
+  std::optional<std::string> url_;
   std::vector<std::string> scripts_;
   std::vector<std::pair<std::string, ScriptCompletion>> pending_;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/hover_gesture_recognizer.h"
+#include "platform/ui/views/text_input.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/view_controller.h"
 
@@ -233,6 +235,46 @@ void Window::gestureFinished(GestureRecognizer& g) {
   bool inArena = std::any_of(arena_.begin(), arena_.end(),
                              [&g](const auto& x) { return x.get() == &g; });
   if (!inArena || touches_.empty()) g.reset();
+}
+
+// --- Pointer and hardware keys ---------------------------------------------------
+
+void Window::pointerMove(Point p) {
+  ZORB_ASSERT_UI_THREAD();
+  std::vector<std::shared_ptr<HoverGestureRecognizer>> now;
+  for (View* v = hitTest(p); v; v = v->superview()) {
+    for (auto& g : v->gestureRecognizers()) {
+      if (auto h = std::dynamic_pointer_cast<HoverGestureRecognizer>(g)) now.push_back(h);
+    }
+  }
+  for (auto& weak : std::exchange(hovered_, {})) {
+    auto h = std::static_pointer_cast<HoverGestureRecognizer>(weak.lock());
+    if (h && std::find(now.begin(), now.end(), h) == now.end()) h->pointerExited();
+  }
+  for (auto& h : now) hovered_.push_back(h);
+  for (auto& h : now) h->pointerMoved(p);
+}
+
+void Window::pointerExit() {
+  for (auto& weak : std::exchange(hovered_, {})) {
+    if (auto h = std::static_pointer_cast<HoverGestureRecognizer>(weak.lock())) h->pointerExited();
+  }
+}
+
+bool Window::pressKey(const std::string& input, unsigned modifierFlags) {
+  ZORB_ASSERT_UI_THREAD();
+  for (View* v = firstResponder_; v; v = v->superview()) {
+    for (const auto& command : v->keyCommands()) {
+      if (command.input == input && command.modifierFlags == modifierFlags && command.action) {
+        command.action();
+        return true;
+      }
+    }
+  }
+  if (auto* input_ = dynamic_cast<TextInput*>(firstResponder_); input_ && modifierFlags == 0) {
+    return input_->insertText(input == "\r" ? "\n" : input);
+  }
+  return false;
 }
 
 }  // namespace zorb::ui

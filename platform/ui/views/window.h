@@ -108,6 +108,21 @@ class Window : public View {
   void touchUp(int id, Point p);
   void touchCancel(int id);
 
+  // --- Pointer (trackpad or mouse) ------------------------------------------------
+  // The pointer moved to `p` (window coordinates): hover recognisers of the
+  // view under it and its ancestors begin or change; those it left end.
+  void pointerMove(Point p);
+  // The pointer left the window: every hover ends.
+  void pointerExit();
+
+  // --- Hardware keyboard -----------------------------------------------------------
+  // A key pressed on a hardware keyboard. The first key command matching
+  // `input` and exactly `modifierFlags` along the responder chain (the
+  // first responder, then its superviews) runs; without one, a text input
+  // that is first responder takes the key as typed text ("\r" as a line
+  // break). False when nothing took the key.
+  bool pressKey(const std::string& input, unsigned modifierFlags = 0);
+
   SystemRecorder& system() { return system_; }
 
   // The measurer of the views in this window; null uses the layer default.
@@ -143,6 +158,7 @@ class Window : public View {
   double touchClock_ = 0;
   SystemRecorder system_;
   const TextMeasurer* measurer_ = nullptr;
+  std::vector<std::weak_ptr<GestureRecognizer>> hovered_;
 };
 
 }  // namespace zorb::ui

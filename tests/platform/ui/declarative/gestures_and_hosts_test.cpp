@@ -1,0 +1,121 @@
+// Simultaneous and hover gestures, hosted controllers and keyboard
+// avoidance of declarative hosts.
+#include <gtest/gtest.h>
+
+#include "platform/ui/declarative/hosted_controller.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+namespace {
+
+using namespace nodes;
+
+class GesturesAndHostsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+    root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+  }
+  std::shared_ptr<HostingView> host(Node node) {
+    auto h = std::make_shared<HostingView>(std::move(node));
+    h->setFrame(window->bounds());
+    root->view()->addSubview(h);
+    window->layoutIfNeeded();
+    return h;
+  }
+  static View* find(View* v, const std::string& id) {
+    if (v->accessibilityIdentifier == id) return v;
+    for (auto& s : v->subviews()) {
+      if (View* f = find(s.get(), id)) return f;
+    }
+    return nullptr;
+  }
+  Point centre(View* v) { return v->convert(Point{v->bounds().midX(), v->bounds().midY()}, nullptr); }
+  ManualTimeline clock;
+  std::shared_ptr<Window> window;
+  std::shared_ptr<ViewController> root;
+};
+
+TEST_F(GesturesAndHostsTest, ASimultaneousDragLeavesTheButtonsInsideItWorking) {
+  int taps = 0;
+  std::vector<Point> drags;
+  auto h = host(VStack({Button(Text("Go"), [&] { ++taps; }).accessibilityIdentifier("go")})
+                    .frame(300, 300)
+                    .simultaneousGesture(Gesture::drag(0, [&](const DragValue& d) { drags.push_back(d.location); },
+                                                       [&](const DragValue& d) { drags.push_back(d.location); })));
+  View* button = find(h.get(), "go");
+  ASSERT_NE(button, nullptr);
+  window->touchDown(1, centre(button));
+  window->touchUp(1, centre(button));
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(drags.size(), 2u) << "a tap is a drag of length zero: changed, then ended";
+}
+
+TEST_F(GesturesAndHostsTest, HoverReportsEnteringAndLeavingTheNode) {
+  std::vector<bool> hovers;
+  auto h = host(ColorNode(Color::white()).frame(100, 100).onHover([&](bool in) { hovers.push_back(in); })
+                    .accessibilityIdentifier("target"));
+  View* target = find(h.get(), "target");
+  window->pointerMove(centre(target));
+  window->pointerMove(centre(target) + Point{1, 1});
+  window->pointerMove({2, 840});
+  EXPECT_EQ(hovers, (std::vector<bool>{true, false}));
+}
+
+class CountingController : public ViewController {
+ public:
+  void viewWillLayoutSubviews() override { ++layouts; }
+  void viewDidAppear(bool) override { ++appearances; }
+  int layouts = 0;
+  int appearances = 0;
+};
+
+TEST_F(GesturesAndHostsTest, AHostedControllerIsMadeOnceFillsItsFrameAndLivesItsLife) {
+  int made = 0, updates = 0;
+  std::weak_ptr<CountingController> weak;
+  auto h = host(HostedController(
+                    [&] {
+                      ++made;
+                      auto c = std::make_shared<CountingController>();
+                      weak = c;
+                      return c;
+                    },
+                    [&](ViewController&) { ++updates; })
+                    .frame(200, 120));
+  auto controller = weak.lock();
+  ASSERT_TRUE(controller);
+  EXPECT_EQ(controller->view()->bounds().size, (Size{200, 120}));
+  EXPECT_GE(controller->layouts, 1);
+  EXPECT_EQ(controller->appearances, 1);
+  h->setRoot(HostedController([&] { ++made; return std::make_shared<CountingController>(); },
+                              [&](ViewController&) { ++updates; })
+                 .frame(300, 120));
+  window->layoutIfNeeded();
+  EXPECT_EQ(made, 1);
+  EXPECT_GE(updates, 2);
+  EXPECT_EQ(controller->view()->bounds().size, (Size{300, 120}));
+  controller.reset();
+  h->removeFromSuperview();
+  h.reset();
+  EXPECT_TRUE(weak.expired()) << "the controller goes with its node";
+}
+
+TEST_F(GesturesAndHostsTest, OnlyAHostThatAvoidsTheKeyboardLaysItsContentOutAboveIt) {
+  auto content = [] { return ColorNode(Color::white()).accessibilityIdentifier("content"); };
+  auto avoiding = host(content());
+  avoiding->setAvoidsKeyboard(true);
+  auto ignoring = host(content());
+  window->showKeyboard(336);
+  window->layoutIfNeeded();
+  // The keyboard's top is at 844 - 336 = 508; the safe area ends at 810.
+  EXPECT_DOUBLE_EQ(find(avoiding.get(), "content")->frame().maxY(), 508);
+  EXPECT_DOUBLE_EQ(find(ignoring.get(), "content")->frame().maxY(), 810);
+  window->hideKeyboard();
+  window->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(find(avoiding.get(), "content")->frame().maxY(), 810);
+}
+
+}  // namespace
+}  // namespace zorb::ui
