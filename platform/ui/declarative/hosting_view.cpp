@@ -21,6 +21,17 @@
 namespace zorb::ui {
 
 namespace {
+// The controller a sheet, cover or popover of a declarative tree presents.
+class PresentedHostingController : public HostingController {
+ public:
+  using HostingController::HostingController;
+  std::function<void()> didDisappear;
+  void viewDidDisappear(bool animated) override {
+    HostingController::viewDidDisappear(animated);
+    if (didDisappear) didDisappear();
+  }
+};
+
 std::unique_ptr<Element> makeElement(Element* parent, const std::string& key) {
   auto e = std::make_unique<Element>();
   e->parent = parent;
@@ -59,6 +70,8 @@ const std::any* BuildContext::environmentValue(const std::string& key) const {
 }
 
 const TraitCollection& BuildContext::traits() const { return host_.currentTraits(); }
+
+Window* BuildContext::window() const { return host_.window(); }
 
 // --- HostingView ---------------------------------------------------------------
 
@@ -122,6 +135,11 @@ void HostingView::didMoveToWindow() {
 void HostingView::evaluate() {
   traits_ = traitCollection();
   HostPasses& passes = this->passes();
+  // A root of another kind needs a view of another class: start afresh.
+  if (rootElement_ && rootElement_->node && rootElement_->node->kind != root_.impl().kind) {
+    passes.destroy(*rootElement_);
+    rootElement_.reset();
+  }
   if (!rootElement_) rootElement_ = makeElement(nullptr, "root");
   auto env = std::make_shared<Environment>();
   env->font = Font::preferred(TextStyle::body, traits_.preferredContentSizeCategory);
@@ -174,7 +192,14 @@ void HostingView::layoutSubviews() {
                           m.kind == ModifierKind::popover;
     if (isPresentation) {
       bool want = m.presented.get();
-      if (e->presented && !e->presented->presentingViewController()) e->presented.reset();
+      if (e->presented && !e->presented->presentingViewController()) {
+        // Dismissed from inside (a picker closing itself): the binding follows.
+        e->presented.reset();
+        if (want) {
+          want = false;
+          m.presented.set(false);
+        }
+      }
       if (want && !e->presented) {
         afterPass_.push_back([this, e] {
           const Modifier& mm = e->node->modifier();
@@ -184,7 +209,12 @@ void HostingView::layoutSubviews() {
             if (Window* w = window()) presenter = w->rootViewController();
           }
           if (!presenter || e->presented) return;
-          auto vc = std::make_shared<HostingController>(mm.builder());
+          auto vc = std::make_shared<PresentedHostingController>(mm.builder());
+          std::weak_ptr<bool> alive = alive_;
+          // However it goes away, the next pass brings the binding in line.
+          vc->didDisappear = [this, alive] {
+            if (auto a = alive.lock(); a && *a) scheduleUpdate();
+          };
           if (mm.kind == ModifierKind::fullScreenCover) vc->modalPresentationStyle = ModalPresentationStyle::fullScreen;
           if (mm.kind == ModifierKind::popover) {
             vc->modalPresentationStyle = ModalPresentationStyle::popover;
