@@ -153,15 +153,20 @@ void HostingView::evaluate() {
 void HostingView::layoutSubviews() {
   View::layoutSubviews();
   ZORB_ASSERT_UI_THREAD();
-  if (dirty_ || !rootElement_ || traits_ != traitCollection()) evaluate();
+  const bool needsEvaluation = dirty_ || !rootElement_ || traits_ != traitCollection();
   HostPasses& passes = this->passes();
-  ++passes.pass;
-  Rect area = respectsSafeArea ? bounds().inset(safeAreaInsets()) : bounds();
-  Size s = passes.measure(*rootElement_, {area.width(), area.height()});
-  // The root is centred in the area it was offered, as a window centres it.
-  Rect r{area.midX() - s.width / 2, area.midY() - s.height / 2, s.width, s.height};
+  // Evaluation sets the views' own properties (opacity among them) and
+  // placement their frames; under a transaction both animate.
+  auto layOut = [&] {
+    if (needsEvaluation) evaluate();
+    ++passes.pass;
+    Rect area = respectsSafeArea ? bounds().inset(safeAreaInsets()) : bounds();
+    Size s = passes.measure(*rootElement_, {area.width(), area.height()});
+    // The root is centred in the area it was offered, as a window centres it.
+    passes.place(*rootElement_, {area.midX() - s.width / 2, area.midY() - s.height / 2, s.width, s.height});
+  };
   std::optional<Animation> transaction = passes.animation;
-  if (transaction && window()) {
+  if (transaction && window() && rootElement_) {
     // Changes made inside withAnimation move through the animator.
     AnimationParameters params;
     params.delay = transaction->delay;
@@ -176,9 +181,9 @@ void HostingView::layoutSubviews() {
                                              transaction->delay);
         break;
     }
-    animator()->animate(params, [&] { passes.place(*rootElement_, r); });
+    animator()->animate(params, layOut);
   } else {
-    passes.place(*rootElement_, r);
+    layOut();
   }
   if (passes.usesPreferences) {
     std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>> prefs;
