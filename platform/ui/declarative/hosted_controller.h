@@ -1,15 +1,15 @@
-// HostedController: a view controller of the retained tree inside a
-// declarative tree (the platform's view-controller representable). The
-// controller is made once, when the node first appears, and kept for as long
-// as the node stays; its root view fills the node's frame, and its life
-// (load, appear, layout) runs as its view enters the window. `update` runs
-// on every evaluation with the controller.
+// HostedController: a view controller inside a declarative tree, as the
+// platform's controller representables put one there. `make` runs once per
+// identity; `update` on every evaluation. The controller's view fills the
+// space the node is given (it takes all that is offered), and while the
+// node is in a window the controller is a child of the nearest controller
+// above the host, so it can present and dismiss like any other child.
 //
-// Built on the main loop; the host owns the container view, which owns the
-// controller.
+// Lives on the main loop. The node's view owns the controller; leaving the
+// tree removes it from its parent.
 //
-//   Node page = HostedController([image] { return std::make_shared<ImageScrollViewController>(image); },
-//                                [image](ViewController& c) { static_cast<ImageScrollViewController&>(c).show(image); });
+//   Node picker = HostedController([] { return std::make_shared<PickerController>(); });
+//   Node screen = Text("Attach").sheet(isPresented, [=] { return picker; });
 #pragma once
 
 #include <functional>
@@ -20,16 +20,21 @@
 
 namespace zorb::ui {
 
-// The view a HostedController node makes: it owns the controller and keeps
-// the controller's root view at its bounds.
+// The view that holds a hosted controller and its view.
 class ControllerContainerView : public View {
  public:
   explicit ControllerContainerView(std::shared_ptr<ViewController> controller);
+  ~ControllerContainerView() override;
   std::string className() const override { return "ControllerContainerView"; }
-  ViewController& controller() const { return *controller_; }
+
+  const std::shared_ptr<ViewController>& controller() const { return controller_; }
+
   void layoutSubviews() override;
+  void didMoveToWindow() override;
 
  private:
+  void attach();
+  void detach();
   std::shared_ptr<ViewController> controller_;
 };
 
@@ -39,5 +44,4 @@ Node HostedController(std::function<std::shared_ptr<ViewController>()> make,
                       std::function<void(ViewController&)> update = {});
 
 }  // namespace nodes
-
 }  // namespace zorb::ui

@@ -126,7 +126,11 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   } else if (auto* gradient = dynamic_cast<const GradientView*>(&v); gradient && !gradient->stops.empty()) {
     Gradient g;
     for (const auto& stop : gradient->stops) g.stops.push_back({stop.location, stop.color});
-    ctx.fillLinearGradient(Path::rect(b), g, gradient->startPoint.in(b), gradient->endPoint.in(b));
+    if (gradient->kind == GradientView::Kind::radial) {
+      ctx.fillRadialGradient(Path::rect(b), g, gradient->center.in(b), gradient->startRadius, gradient->endRadius);
+    } else {
+      ctx.fillLinearGradient(Path::rect(b), g, gradient->startPoint.in(b), gradient->endPoint.in(b));
+    }
   } else if (auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&v)) {
     StrokeStyle style;
     style.lineWidth = 2;
