@@ -268,6 +268,8 @@ void ScrollView::setZoomScale(double scale, bool) {
   if (!zoomed) return;
   // A minimum above the maximum wins (std::clamp would be undefined).
   scale = std::max(minimumZoomScale, std::min(scale, maximumZoomScale));
+  // Only a zoom that changes the scale is reported.
+  const bool changed = scale != zoomScale_;
   zoomScale_ = scale;
   zoomed->setTransform(AffineTransform::scale(scale, scale));
   Size s = zoomed->bounds().size;
@@ -276,7 +278,7 @@ void ScrollView::setZoomScale(double scale, bool) {
                      zoomed->layer().anchorPoint.y * scaled.height});
   setContentSize(scaled);
   setContentOffset(clampedOffset(contentOffset()));
-  d->scrollViewDidZoom(*this);
+  if (changed) d->scrollViewDidZoom(*this);
 }
 
 void ScrollView::zoomTo(const Rect& r, bool animated) {
