@@ -169,9 +169,11 @@ void HostingView::evaluate() {
   env->font = Font::preferred(TextStyle::body, traits_.preferredContentSizeCategory);
   passes.usesPreferences = false;
   passes.presenters.clear();
+  // Cleared first: state set while the tree is evaluated (a subscription
+  // that hands over its current value at once) evaluates again next turn.
+  dirty_ = false;
   passes.reconcile(*rootElement_, root_.shared(), env);
   if (rootElement_->view->superview() != this) addSubview(rootElement_->view);
-  dirty_ = false;
 }
 
 void HostingView::layoutSubviews() {
