@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/ui/core/font_metrics.h"
 #include "platform/ui/declarative/state.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/view.h"
@@ -146,6 +147,10 @@ ui::Node reverseMask(ui::Node content, ui::Alignment alignment, double outset, u
   return content.mask(Rectangle()
                           .padding(-outset)
                           .overlay(shape.blendMode(ui::BlendMode::destinationOut), alignment));
+}
+
+double scaledMetric(const ui::BuildContext& ctx, double value) {
+  return ui::FontMetrics(ui::TextStyle::body).scaledValue(value, ctx.traits().preferredContentSizeCategory);
 }
 
 ui::Color randomColor() {

@@ -57,6 +57,10 @@ ui::Node onVisibilityChange(ui::Node content, std::function<void(bool)> onChange
 // `alignment`); content up to `outset` points outside the view stays.
 ui::Node reverseMask(ui::Node content, ui::Alignment alignment, double outset, ui::Node shape);
 
+// A length given at the default text size, scaled with the user's text
+// size along the body style (the platform's scaled metric).
+double scaledMetric(const ui::BuildContext& ctx, double value);
+
 // An opaque colour with red, green and blue drawn uniformly from 0 to 1.
 ui::Color randomColor();
 

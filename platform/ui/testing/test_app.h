@@ -85,7 +85,7 @@ class TestApp {
   View* find(const ViewQuery& q, const View* root = nullptr) const;
   Rect frameInWindow(const View& v) const;
   // In this window, not hidden or transparent itself or above, and at least
-  // partly inside the window and every clipping ancestor.
+  // partly inside the window, every clipping ancestor and every mask's frame.
   bool isVisible(const View& v) const;
 
   // Touches at the centre of `v` (or a point in window coordinates). A tap
