@@ -85,6 +85,8 @@ class SystemRecorder {
   std::vector<ShareRecord> shares;
   std::vector<HapticKind> haptics;
   std::vector<std::string> openedURLs;
+  // Times the audio-route menu was asked for.
+  int routePickerPresentations = 0;
   Pasteboard pasteboard;
   // Menus shown (context menus and button menus), the open one last.
   std::vector<std::shared_ptr<Menu>> menus;
