@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "app/telemetry/app_log.h"
@@ -22,6 +23,12 @@ struct AppEnvironment {
   // Empty by default: pictures fail to load.
   static const ui::EnvironmentKey<ImagePipeline>& imagePipeline() {
     static const ui::EnvironmentKey<ImagePipeline> key{"imagePipeline", {}};
+    return key;
+  }
+  // The feature-flag client's gate check; every gate off by default.
+  static const ui::EnvironmentKey<std::function<bool(const std::string&)>>& featureGate() {
+    static const ui::EnvironmentKey<std::function<bool(const std::string&)>> key{
+        "featureGate", [](const std::string&) { return false; }};
     return key;
   }
   // The app log by default.

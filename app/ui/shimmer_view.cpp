@@ -1,0 +1,125 @@
+#include "app/ui/shimmer_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "app/ui/app_environment.h"
+#include "platform/ui/declarative/gradients.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/declarative/timeline_view.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::appui {
+
+using namespace ui::nodes;
+
+double ShimmerAnimation::progress(double elapsed) const {
+  const double cycle = delay + duration;
+  if (cycle <= 0 || elapsed < 0) return 0;
+  const double k = std::floor(elapsed / cycle);
+  const double local = elapsed - k * cycle;
+  double f = duration > 0 ? std::clamp((local - delay) / duration, 0.0, 1.0) : 1;
+  if (autoreverses && static_cast<long>(k) % 2 == 1) f = 1 - f;
+  return f;
+}
+
+const std::vector<ui::Color>& shimmerDefaultGradient() {
+  static const std::vector<ui::Color> g{ui::Color::white().opacity(0.3), ui::Color::white(), ui::Color::white().opacity(0.3)};
+  return g;
+}
+
+const std::vector<ui::Color>& shimmerSoftGradient() {
+  static const std::vector<ui::Color> g{ui::Color::white().opacity(0.3), ui::Color::white().opacity(0.7),
+                                        ui::Color::white().opacity(0.3)};
+  return g;
+}
+
+namespace {
+
+ui::UnitPoint lerp(ui::UnitPoint a, ui::UnitPoint b, double f) { return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f}; }
+
+}  // namespace
+
+ui::Node shimmering(ui::Node content, bool active, ShimmerAnimation animation, std::vector<ui::Color> gradient,
+                    double bandSize, ShimmerMode mode, Shimmer::Direction direction) {
+  return Component([content, active, animation, gradient, bandSize, mode, direction](ui::BuildContext& ctx) {
+    if (!active) return content;
+    const auto gate = ctx.environment(AppEnvironment::featureGate());
+    if (!Shimmer::isShimmering(active, gate && gate(Shimmer::kFeatureGate))) return content;
+    // When the sweep started: set once, right after the view comes on screen.
+    auto startedAt = ctx.state<std::optional<double>>(std::nullopt);
+    const bool rtl = ctx.traits().layoutDirection == ui::LayoutDirection::rightToLeft;
+    const double min = Shimmer::minimum(bandSize), max = Shimmer::maximum(bandSize);
+    const Shimmer::Points before = Shimmer::points(direction, rtl, true, min, max);
+    const Shimmer::Points after = Shimmer::points(direction, rtl, false, min, max);
+    ui::Node band = TimelineView([startedAt, animation, before, after, gradient](double now) {
+      const double f = startedAt.get() ? animation.progress(now - *startedAt.get()) : 0;
+      return LinearGradient(gradient, lerp(before.start, after.start, f), lerp(before.end, after.end, f))
+          .accessibilityIdentifier("shimmerBand");
+    });
+    ui::Node shown;
+    switch (mode.kind) {
+      case ShimmerMode::Kind::mask: shown = content.mask(band); break;
+      case ShimmerMode::Kind::overlay: shown = content.overlay(band.blendMode(mode.blendMode).ignoresSafeArea()); break;
+      case ShimmerMode::Kind::background: shown = content.background(band.ignoresSafeArea()); break;
+    }
+    ui::Window* window = ctx.window();
+    return shown.onAppear([startedAt, window] {
+      if (!window) return;
+      ui::Timeline* timeline = &window->timeline();
+      timeline->post(0, [startedAt, timeline] {
+        if (!startedAt.get()) startedAt.set(timeline->now());
+      });
+    });
+  });
+}
+
+ui::Node shimmering(ui::Node content, bool active, bool autoreverses, double duration, double delay) {
+  return shimmering(std::move(content), active, {duration, delay, autoreverses}, shimmerDefaultGradient(), 0.8,
+                    ShimmerMode::mask(), Shimmer::Direction::vertical);
+}
+
+namespace {
+
+// The repeating swing of a pulsing container; cancelled when it stops.
+struct PulseDriver {
+  ui::TimerHandle timer;
+};
+
+void swing(const ui::State<bool>& pulse, ui::Timeline* timeline, double duration,
+           const std::shared_ptr<PulseDriver>& driver) {
+  driver->timer = timeline->schedule(duration, [pulse, timeline, duration, weak = std::weak_ptr<PulseDriver>(driver)] {
+    auto d = weak.lock();
+    if (!d) return;
+    ui::withAnimation(ui::Animation::linear(duration), [&] { pulse.set(!pulse.get()); });
+    swing(pulse, timeline, duration, d);
+  });
+}
+
+}  // namespace
+
+ui::Node PulsingContainer(bool isPulsing, double duration, std::function<ui::Node(bool phase)> content) {
+  return Component([isPulsing, duration, content](ui::BuildContext& ctx) {
+    auto shouldPulse = ctx.state<bool>(false);
+    auto pulse = ctx.state<bool>(false);
+    auto driver = ctx.state<std::shared_ptr<PulseDriver>>(std::make_shared<PulseDriver>()).get();
+    ui::Window* window = ctx.window();
+    ui::Timeline* timeline = window ? &window->timeline() : nullptr;
+    return content(pulse.get())
+        .onAppear([shouldPulse, isPulsing, timeline] {
+          if (!timeline) return;
+          timeline->post(0.1, [shouldPulse, isPulsing] {
+            if (isPulsing && !shouldPulse.get()) shouldPulse.set(true);
+          });
+        })
+        .onChange<bool>(isPulsing, [shouldPulse](const bool&, const bool& now) { shouldPulse.set(now); })
+        .onChange<bool>(shouldPulse.get(), [pulse, timeline, duration, driver](const bool&, const bool& now) {
+          driver->timer.cancel();
+          ui::withAnimation(ui::Animation::linear(duration), [&] { pulse.set(now); });
+          if (now && timeline) swing(pulse, timeline, duration, driver);
+        });
+  });
+}
+
+}  // namespace zorb::appui
