@@ -87,7 +87,9 @@ ui::Node toolbarDismissButton(ui::Node content, ToolbarPlacement placement, bool
       if (additionalAction) additionalAction();
       ui::withAnimation(ui::Animation::defaultAnimation(), [&] { dismiss(); });
     });
-    return content.overlay(button.padding(ui::EdgeInsets{4, 16, 4, 16}), placementAlignment(placement));
+    // A toolbar item is as tall as the bar (44 points).
+    return content.overlay(button.frame(std::nullopt, 44).padding(ui::EdgeInsets{0, 16, 0, 16}),
+                           placementAlignment(placement));
   });
 }
 

@@ -136,7 +136,7 @@ TEST(ViewUtilitiesTest, TheDismissButtonRunsTheExtraActionBeforeDismissingAndSho
   for (int major : {17, 26}) {
     ui::TestApp app;
     std::vector<std::string> steps;
-    app.setRoot(toolbarDismissButton(Text("Sheet"), ToolbarPlacement::primaryAction, true,
+    app.setRoot(toolbarDismissButton(Text("Sheet").frame(300, 300), ToolbarPlacement::primaryAction, true,
                                      [&] { steps.push_back("extra"); })
                     .environment(PresentationEnvironment::dismiss(), std::function<void()>([&] { steps.push_back("dismiss"); }))
                     .environment(ui::SystemVersion::key(), ui::SystemVersion{major}));
