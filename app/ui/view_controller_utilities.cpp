@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/ui/layout/layout_constraint.h"
+#include "platform/ui/views/scroll_view.h"
 
 namespace zorb::appui {
 
@@ -33,6 +34,8 @@ void removeChildViewController(bool finished, ui::ViewController& from, ui::View
   from.removeFromParent();
   to.didMoveToParent(&parent);
 }
+
+void installAppScrollViewDefaults() { ui::ScrollView::defaultDelaysContentTouches() = false; }
 
 bool isLumoraScreen(const ui::ViewController& controller) {
   const std::string name = controller.className();

@@ -30,6 +30,11 @@ ui::View* findFirstResponder(ui::View& view);
 void removeChildViewController(bool finished, ui::ViewController& from, ui::ViewController& to,
                                ui::ViewController& parent);
 
+// Makes every scroll view the app creates from now on pass touches to the
+// controls inside it at once (no delay while it decides whether a touch is
+// a scroll). Called once at start-up, before any view is made.
+void installAppScrollViewDefaults();
+
 // The image-generation screens the top-most search descends into.
 bool isLumoraScreen(const ui::ViewController& controller);
 

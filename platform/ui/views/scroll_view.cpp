@@ -118,6 +118,12 @@ void ScrollView::safeAreaInsetsDidChange() { updateAdjustedContentInset(); }
 void ScrollView::layoutSubviews() {
   View::layoutSubviews();
   updateAdjustedContentInset();
+  // At rest, an offset left outside the valid range (by new insets or a
+  // smaller content) moves back into it, as the platform does on layout.
+  if (!dragging_ && !decelerating_ && !zooming_ && !timer_.isScheduled()) {
+    Point clamped = clampedOffset(contentOffset());
+    if (clamped != contentOffset()) setContentOffset(clamped);
+  }
 }
 
 bool ScrollView::allowsAncestorGesture(const GestureRecognizer&) const { return true; }

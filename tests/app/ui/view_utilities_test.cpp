@@ -5,6 +5,7 @@
 #include "app/ui/view_controller_utilities.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/text_field.h"
 
 namespace zorb::appui {
@@ -149,6 +150,13 @@ TEST(ViewUtilitiesTest, TheDismissButtonRunsTheExtraActionBeforeDismissingAndSho
     app.tap(*button);
     EXPECT_EQ(steps, (std::vector<std::string>{"extra", "dismiss"}));
   }
+}
+
+TEST(ViewUtilitiesTest, AfterTheAppsDefaultsScrollViewsPassTouchesAtOnce) {
+  installAppScrollViewDefaults();
+  ui::ScrollView made;
+  ui::ScrollView::defaultDelaysContentTouches() = true;
+  EXPECT_FALSE(made.delaysContentTouches);
 }
 
 TEST(ViewUtilitiesTest, RandomColoursAreOpaqueAndVary) {
