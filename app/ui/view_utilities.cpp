@@ -146,8 +146,9 @@ ui::Node onVisibilityChange(ui::Node content, std::function<void(bool)> onChange
 }
 
 ui::Node reverseMask(ui::Node content, ui::Alignment alignment, double outset, ui::Node shape) {
+  // Insets, not a length: a negative length means the default padding.
   return content.mask(Rectangle()
-                          .padding(-outset)
+                          .padding(ui::EdgeInsets{-outset, -outset, -outset, -outset})
                           .overlay(shape.blendMode(ui::BlendMode::destinationOut), alignment));
 }
 

@@ -170,7 +170,7 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   }
   ctx.save();
   if (v.clipsToBounds()) ctx.clip(outline);
-  if (layer.mask) ctx.clip(Path::rect(layer.mask->frame()));
+  if (layer.mask) ctx.clip(Path::rect(layer.mask->drawnExtent()));
   drawContent(v, ctx);
   ctx.translate(-v.bounds().minX(), -v.bounds().minY());
   for (const auto& sub : v.subviews()) drawTree(*sub, ctx, false);

@@ -116,7 +116,7 @@ bool TestApp::isVisible(const View& v) const {
     if (a->isHidden() || a->alpha() < 0.01) return false;
     if (a != &v && a->clipsToBounds()) visible = visible.intersection(frameInWindow(*a));
     // A mask shows only what lies within its frame.
-    if (const auto& mask = a->layer().mask) visible = visible.intersection(a->convert(mask->frame(), nullptr));
+    if (const auto& mask = a->layer().mask) visible = visible.intersection(a->convert(mask->drawnExtent(), nullptr));
   }
   return !visible.isNull() && visible.width() > 0 && visible.height() > 0;
 }

@@ -557,4 +557,16 @@ Point Touch::previousLocation(const View* in) const {
   return in ? in->convertFrom(previousLocationInWindow, nullptr) : previousLocationInWindow;
 }
 
+Rect View::drawnExtent() const {
+  Rect extent = frame();
+  for (const auto& sub : subviews_) {
+    if (sub->isHidden()) continue;
+    // From this view's bounds to its superview (untransformed placement).
+    Rect r = sub->drawnExtent();
+    Rect f = frame();
+    extent = extent.unionWith(r.offsetBy(f.minX() - bounds_.minX(), f.minY() - bounds_.minY()));
+  }
+  return extent;
+}
+
 }  // namespace zorb::ui

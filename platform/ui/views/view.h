@@ -127,6 +127,9 @@ class View : public LayoutItem {
   Rect convertFrom(const Rect& r, const View* from) const;
   // The transform from this view's bounds coordinates to the root's.
   AffineTransform transformToRoot() const;
+  // The frame united with the frames of every shown descendant, in the
+  // superview's coordinates: all this view may draw (a mask's extent).
+  Rect drawnExtent() const;
 
   // --- Appearance -------------------------------------------------------------
   std::optional<Color> backgroundColor;

@@ -101,7 +101,9 @@ TEST(WaveFormTest, BarsSpreadOverTheWidthOrOverflowBothEdgesEqually) {
     for (std::size_t i = 0; i < bars.size(); ++i) {
       EXPECT_DOUBLE_EQ(app.frameInWindow(*bars[i]).height(), 40 * p.samples[i]);
     }
-    if (p.samples.size() == 3) EXPECT_NEAR(last.maxX() - first.minX(), 100, 1e-6) << "edge to edge";
+    if (p.samples.size() == 3) {
+      EXPECT_NEAR(last.maxX() - first.minX(), 100, 1e-6) << "edge to edge";
+    }
   }
 }
 

@@ -40,7 +40,9 @@ TEST(SmallSharedViewsTest, ALazyImageIsClearUntilItArrivesAndAFailureIsLoggedAnd
     app.advance(1);
     EXPECT_EQ(app.find(ui::byType("ImageView")) != nullptr, !fails);
     ASSERT_EQ(lines.size(), fails ? 1u : 0u);
-    if (fails) EXPECT_EQ(lines[0], "Error loading LazyImageView: http: timed out");
+    if (fails) {
+      EXPECT_EQ(lines[0], "Error loading LazyImageView: http: timed out");
+    }
   }
 }
 

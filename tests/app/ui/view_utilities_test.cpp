@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/view_controller_utilities.h"
+#include "platform/ui/declarative/node_view.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/scroll_view.h"
@@ -157,6 +158,25 @@ TEST(ViewUtilitiesTest, AfterTheAppsDefaultsScrollViewsPassTouchesAtOnce) {
   ui::ScrollView made;
   ui::ScrollView::defaultDelaysContentTouches() = true;
   EXPECT_FALSE(made.delaysContentTouches);
+}
+
+TEST(ViewUtilitiesTest, AReverseMaskCutsItsShapeOutAndKeepsContentWithinTheOutset) {
+  ui::TestApp app;
+  app.setRoot(reverseMask(ZStack({ColorNode(ui::Color::white()).frame(100, 100),
+                                  ColorNode(ui::Color::black()).accessibilityIdentifier("near").frame(10, 10).offset(55, 0),
+                                  ColorNode(ui::Color::black()).accessibilityIdentifier("far").frame(10, 10).offset(80, 0)}),
+                          ui::Alignment::topTrailing(), 12, Circle().frame(20, 20).accessibilityIdentifier("hole")));
+  app.advance(0.1);
+  EXPECT_TRUE(app.isVisible(*app.find(ui::byId("near")))) << "5 points out, inside the 12-point outset";
+  EXPECT_FALSE(app.isVisible(*app.find(ui::byId("far"))));
+  const ui::View* masked = app.findAll([](const ui::View& v) { return v.layer().mask != nullptr; }).at(0);
+  const ui::View* hole = app.find(ui::byId("hole"), masked->layer().mask.get());
+  ASSERT_NE(hole, nullptr);
+  bool cut = false;
+  for (const ui::View* v = hole; v; v = v->superview()) {
+    if (auto* nv = dynamic_cast<const ui::NodeView*>(v); nv && nv->blendMode == ui::BlendMode::destinationOut) cut = true;
+  }
+  EXPECT_TRUE(cut);
 }
 
 TEST(ViewUtilitiesTest, RandomColoursAreOpaqueAndVary) {
