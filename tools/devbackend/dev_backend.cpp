@@ -12,6 +12,11 @@
 #include "echo/echo.pb.h"
 #include "prod_auth/user.pb.h"
 #include "tools/devbackend/account_routes.h"
+#include "tools/devbackend/assistant_tool_routes.h"
+#include "tools/devbackend/media_routes.h"
+#include "tools/devbackend/settings_routes.h"
+#include "tools/devbackend/sharing_routes.h"
+#include "tools/devbackend/task_routes.h"
 #include "tools/devbackend/anon_user_registry.h"
 #include "tools/devbackend/call_router.h"
 #include "tools/devbackend/chat_store.h"
@@ -96,6 +101,12 @@ void DevBackend::Impl::addRoutes() {
   // Sign-in.
   const std::string auth = "/auth_frontend.AuthFrontend/";
   addAccountRoutes(router, accounts, users);
+  const CallerResolver who = [this](const CallInfo& info) { return caller(info); };
+  addSettingsRoutes(router, who);
+  addSharingRoutes(router, store, who);
+  addTaskRoutes(router, who);
+  addMediaRoutes(router, who);
+  addAssistantToolRoutes(router, who);
   router.route<auth_frontend::CreateAnonUserRequest>(
       auth + "CreateAnonUser", [this](const auth_frontend::CreateAnonUserRequest& req, const CallInfo&) {
         auto id = users.createUser(req.user_public_key());
