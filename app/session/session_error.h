@@ -14,24 +14,19 @@
 #include <variant>
 
 #include "api/backend/backend_error.h"
-#include "app/session/sign_in_method.h"
+#include "api/backend/sign_in_types.h"
 #include "platform/runtime/result.h"
 
 namespace zorb::session {
 
-// Errors of the sign-in flows, with the text the user is shown.
+// Errors of the sign-in flows, with the text the user is shown. (A sign-in
+// whose e-mail address belongs to another account fails with the backend's
+// `AccountWithSameEmailExists`; see `accountWithSameEmailExists`.)
 struct AuthError {
-  enum class Kind { accountWithSameEmailExists, failedToGenerateNativeVaneAuthURL, missingOauthCookie };
+  enum class Kind { failedToGenerateNativeVaneAuthURL, missingOauthCookie };
   Kind kind = Kind::missingOauthCookie;
-  // accountWithSameEmailExists: the token that creates a new account anyway,
-  // and how the existing account signs in.
-  std::string oauthDataToken;
-  SignInMethod signInMethod = SignInMethod::unrecognized;
 
-  static AuthError accountWithSameEmailExists(std::string token, SignInMethod method) {
-    return {Kind::accountWithSameEmailExists, std::move(token), method};
-  }
-  static AuthError missingOauthCookie() { return {Kind::missingOauthCookie, {}, SignInMethod::unrecognized}; }
+  static AuthError missingOauthCookie() { return {Kind::missingOauthCookie}; }
 
   std::string_view description() const;
 };
@@ -45,6 +40,10 @@ template <class T>
 const SessionError* failureOf(const SessionOutcome<T>& outcome) {
   return std::get_if<1>(&outcome);
 }
+
+// The existing-account failure of a sign-in, with its data token and the
+// existing account's method; null for any other error.
+const backend::AccountWithSameEmailExists* accountWithSameEmailExists(const SessionError& error);
 
 // The text for an alert: the backend's readable message, the sign-in error's
 // description, or the error's own message.

@@ -51,12 +51,13 @@ std::optional<AuthenticationErrorCode> authenticationErrorCode(const Error& erro
 }
 
 std::string_view AuthError::description() const {
-  switch (kind) {
-    case Kind::accountWithSameEmailExists: return "Account with same email address already exists";
-    case Kind::failedToGenerateNativeVaneAuthURL: return "Please try a different login method";
-    case Kind::missingOauthCookie: break;
-  }
+  if (kind == Kind::failedToGenerateNativeVaneAuthURL) return "Please try a different login method";
   return "Missing auth cookie";
+}
+
+const backend::AccountWithSameEmailExists* accountWithSameEmailExists(const SessionError& error) {
+  const auto* b = std::get_if<backend::BackendError>(&error);
+  return b ? std::get_if<backend::AccountWithSameEmailExists>(b) : nullptr;
 }
 
 std::string readableDescription(const SessionError& error) {

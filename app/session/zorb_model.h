@@ -41,6 +41,7 @@
 #include "app/session/session_error.h"
 #include "app/session/session_host.h"
 #include "app/session/show_age_verification_options.h"
+#include "app/session/sign_in_method.h"
 #include "app/session/zorb_state.h"
 #include "platform/googlesignin/google_sign_in.h"
 #include "platform/keychain/keychain.h"
@@ -139,6 +140,13 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
   // The start page for the backend's authorisation URL; none unless the URL
   // holds all seven OAuth parameters.
   std::optional<std::string> nativeVaneAuthURL(const std::string& url);
+  // The social network's callback: creates the session with the pending
+  // OAuth cookie (used once). Fails with AuthError missingOauthCookie without
+  // one, with the backend's AccountWithSameEmailExists when the address
+  // belongs to another account (call again with its token to go on), or with
+  // the backend's error.
+  runtime::Task<SessionOutcome<Done>> finishNativeVaneSignIn(std::string code, std::string state,
+                                                             std::optional<std::string> oauthDataToken);
   void showAppleSignIn();
   runtime::Task<SessionOutcome<Done>> signInWithApple(authservices::AppleIdCredential credential);
   runtime::Task<SessionOutcome<Done>> signInWithGoogle();
@@ -168,6 +176,9 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
   // Whether a PIN is set and `pin` is it (compared in constant time).
   bool verifyKidsModePin(const std::string& pin);
   bool hasKidsModePin();
+  // The user's profile, and a new birth year; the backend's errors unchanged.
+  runtime::Task<SessionOutcome<models::UserProfile>> getUser();
+  runtime::Task<SessionOutcome<Done>> setBirthDate(int year);
   runtime::Task<SessionOutcome<std::string>> createConversation(std::string systemPromptName, bool temporary);
   runtime::Task<SessionOutcome<std::string>> generateTitle(std::string conversationID, std::string leafResponseID);
   void openPendingAccountLink();

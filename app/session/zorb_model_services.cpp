@@ -55,6 +55,24 @@ bool ZorbModel::verifyKidsModePin(const std::string& pin) {
   return match != PinMatch::no;
 }
 
+Task<SessionOutcome<models::UserProfile>> ZorbModel::getUser() {
+  std::shared_ptr<backend::ZorbBackend> backend = backend_;
+  auto call = backend->getUser();
+  backend::CallOutcome<models::UserProfile> outcome = co_await std::move(call);
+  if (!backend::succeeded(outcome)) {
+    co_return SessionOutcome<models::UserProfile>(std::in_place_index<1>, std::get<1>(outcome));
+  }
+  co_return std::get<0>(std::move(outcome));
+}
+
+Task<SessionOutcome<Done>> ZorbModel::setBirthDate(int year) {
+  std::shared_ptr<backend::ZorbBackend> backend = backend_;
+  auto call = backend->setBirthDate(year);
+  backend::CallOutcome<Done> outcome = co_await std::move(call);
+  if (!backend::succeeded(outcome)) co_return SessionOutcome<Done>(std::in_place_index<1>, std::get<1>(outcome));
+  co_return Done{};
+}
+
 Task<SessionOutcome<std::string>> ZorbModel::createConversation(std::string systemPromptName, bool temporary) {
   auto model = ZorbModel::shared();
   std::shared_ptr<backend::ZorbBackend> backend = model ? model->backend() : backend_;

@@ -145,6 +145,32 @@ void ZorbModel::startNativeVaneSignIn(const std::string& authURL, const std::str
   if (ui::Window* window = root ? root->window() : nullptr) window->system().openURL(page);
 }
 
+Task<SessionOutcome<Done>> ZorbModel::finishNativeVaneSignIn(std::string code, std::string state,
+                                                             std::optional<std::string> oauthDataToken) {
+  event("auth_sheet_success", providerProperty("nativeVane"));
+  const AuthProvider vane = AuthProvider::provider(OAuth2Provider::vane);
+  currentLoadingAuthProvider.send(vane);
+  if (!nativeVaneOauth2Cookie_) {
+    currentLoadingAuthProvider.send(std::nullopt);
+    co_return failure<Done>(AuthError::missingOauthCookie());
+  }
+  std::string cookie = std::exchange(nativeVaneOauth2Cookie_, std::nullopt).value();  // a second callback finds none
+  std::shared_ptr<backend::ZorbBackend> backend = backend_;
+  auto call = backend->createSessionV2(std::move(state), std::move(code), std::move(cookie),
+                                       /*promptOnDuplicateEmail=*/true, std::move(oauthDataToken));
+  backend::CallOutcome<backend::SignedInSession> session = co_await std::move(call);
+  if (!backend::succeeded(session)) {
+    currentLoadingAuthProvider.send(std::nullopt);
+    co_return failure<Done>(std::get<1>(session));
+  }
+  event("auth_sheet_createdsession", providerProperty("nativeVane"));
+  backend::SignedInSession created = std::get<0>(std::move(session));
+  co_await completeSignIn(created.sessionCookie, created, "nativeVane");
+  config_.host->setVaneLoginHasWritePermissions();
+  currentLoadingAuthProvider.send(std::nullopt);
+  co_return Done{};
+}
+
 void ZorbModel::showAppleSignIn() {
   event("auth_sheet_shown", providerProperty("apple"));
   apple_->startSignIn();

@@ -113,6 +113,23 @@ TEST_F(SessionServicesTest, APendingAccountLinkIsDroppedWhileAnonymous) {
   EXPECT_TRUE(host_->webViews.empty());
 }
 
+TEST_F(SessionServicesTest, TheProfileAndBirthYearOfTheSignedInUser) {
+  showRoot();
+  auto backend = model_->backend();
+  auto session = complete(backend->createSessionWithIdToken("frank@example.com", "frank"));
+  ASSERT_TRUE(backend::succeeded(session));
+  complete(model_->completeSignIn(std::get<0>(session).sessionCookie, std::get<0>(session), "google"));
+
+  ASSERT_FALSE(failureOf(complete(model_->setBirthDate(1990))));
+  auto profile = complete(model_->getUser());
+  ASSERT_FALSE(failureOf(profile)) << describe(*failureOf(profile));
+  EXPECT_EQ(std::get<0>(profile).email, "frank@example.com");
+  EXPECT_EQ(std::get<0>(profile).birthYear, 1990);
+
+  model_->removeCredentials();
+  EXPECT_TRUE(failureOf(complete(model_->getUser())));
+}
+
 TEST_F(SessionServicesTest, ConversationsAreCreatedAndTitledThroughTheSharedModel) {
   ASSERT_FALSE(failureOf(complete(model_->setUpAuthlessCredentials())));
   auto created = complete(model_->createConversation("normal", true));

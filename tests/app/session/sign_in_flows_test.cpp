@@ -11,6 +11,18 @@ namespace {
 using authservices::AppleIdCredential;
 using testing::ModelFixture;
 
+// The value of the URL's first query item named `name`; empty when none.
+std::string queryValue(const std::string& url, const std::string& name) {
+  auto components = foundation::UrlComponents::parse(url);
+  if (!components) return {};
+  const auto items = components->queryItems();
+  if (!items) return {};
+  for (const auto& item : *items) {
+    if (item.name == name) return item.value.value_or("");
+  }
+  return {};
+}
+
 TEST(OrdaAuthenticationManagerTest, SessionCookieOfCallbackURLs) {
   using Code = AuthenticationErrorCode;
   static const struct {
@@ -62,6 +74,16 @@ class SignInFlowsTest : public ModelFixture {
     const std::size_t sessions = web_->sessions().size();
     runUntil([&] { return web_->sessions().size() > sessions || pending_.has_value(); });
     return &pending_;
+  }
+
+  // Starts a sign-in whose outcome lands in `pending_`.
+  template <class Start>
+  void spawnSignIn(Start start) {
+    pending_.reset();
+    handle_ = runtime::spawn(loop_, [](runtime::Task<SessionOutcome<Done>> task,
+                                       std::optional<SessionOutcome<Done>>* out) -> runtime::Task<void> {
+      out->emplace(co_await std::move(task));
+    }(start(model_.get()), &pending_));
   }
 
   std::optional<SessionOutcome<Done>> pending_;
@@ -131,16 +153,96 @@ TEST_F(SignInFlowsTest, WebSignInEndToEnd) {
   EXPECT_EQ(restarted->zorbState.value(), ZorbState::authed());
 }
 
+TEST_F(SignInFlowsTest, GoogleAndAppleSignInEndToEnd) {
+  showRoot();
+  spawnSignIn([](ZorbModel* m) { return m->signInWithGoogle(); });
+  runUntil([&] { return !google_->attempts().empty(); });
+  google_->finish(0, {.userID = "g1", .idToken = "alice@example.com", .description = "alice"});
+  runUntil([&] { return pending_.has_value(); });
+  ASSERT_FALSE(failureOf(*pending_)) << describe(*failureOf(*pending_));
+  EXPECT_EQ(model_->zorbState.value(), ZorbState::authed());
+  EXPECT_FALSE(model_->currentLoadingAuthProvider.value());
+  const AuthedCredentials signedIn = *model_->credentials.value()->authedCredentials();
+  EXPECT_EQ(signedIn.signInMethod, "google");
+  EXPECT_TRUE(signedIn.sessionID);
+  EXPECT_EQ(complete(model_->fetchAuthStatus(2)).kind, AuthStatus::Kind::accepted);
+  EXPECT_EQ(eventNames(), (std::vector<std::string>{"auth_sheet_shown", "auth_sheet_success",
+                                                    "auth_sheet_createdsession", "auth_success"}));
+
+  // Sign in with Apple through the handler the model installs.
+  model_->showAppleSignIn();
+  apple_->complete(0, AppleIdCredential{.user = "001.bob", .identityToken = "jwt",
+                                        .fullName = authservices::PersonNameComponents{"Bob", "B"}});
+  runUntil([&] { return model_->credentials.value()->authedCredentials()->signInMethod == "apple"; });
+  EXPECT_EQ(complete(model_->fetchAuthStatus(2)).kind, AuthStatus::Kind::accepted);
+  EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(SignInFlowsTest, ASignInThatNeedsASecondFactorStaysOnTheRecoveryScreen) {
-  model_->backend()->setHeaders({{"x-devbackend-fault", "trailers-only:7:second-factor-needed"}});
-  auto* outcome = startAuthenticate(AuthProvider::provider(OAuth2Provider::vane));
-  web_->latest()->redirect("com.zorbapp://done?sessionCookie=abc");
-  runUntil([&] { return outcome->has_value(); });
-  EXPECT_FALSE(failureOf(**outcome));
+  showRoot();
+  spawnSignIn([](ZorbModel* m) { return m->signInWithGoogle(); });
+  runUntil([&] { return !google_->attempts().empty(); });
+  google_->finish(0, {.userID = "g2", .idToken = "carol+mfa@example.com", .description = "carol"});
+  runUntil([&] { return pending_.has_value(); });
+  EXPECT_FALSE(failureOf(*pending_));
   EXPECT_TRUE(model_->credentials.value());
+  EXPECT_TRUE(keychain_->getData(kAuthedCredentialsKey));
   EXPECT_EQ(model_->recoverableAuthStatus.value(), RecoverableAuthStatus::needMFA);
   EXPECT_FALSE(model_->zorbState.value());
-  EXPECT_EQ(host_->events[0].properties["provider"], "webVane");
+  EXPECT_TRUE(host_->log_.has("showFixAuthStatusViewIfNecessary: needMFA"));
+}
+
+TEST_F(SignInFlowsTest, NativeSocialNetworkSignInEndToEnd) {
+  showRoot();
+  complete(model_->prepareNativeVaneAuthOption());
+  const AuthOptionSet options = model_->authOptions.value();
+  ASSERT_EQ(options.size(), 1u);
+  const AuthRequest* request = options.begin()->request();
+  ASSERT_TRUE(request);
+
+  model_->startNativeVaneSignIn(request->authURL, request->oauth2Cookie);
+  ASSERT_EQ(openedURLs().size(), 1u);
+  EXPECT_TRUE(openedURLs()[0].starts_with("https://vane.com/i/oauth2_start_flow?response_type=code&client_id="));
+  EXPECT_TRUE(host_->log_.has("Unknown query parameter: provider"));
+  const std::string state = queryValue(openedURLs()[0], "state");
+
+  // The social network calls the app back with a code and the state.
+  auto finished = complete(model_->finishNativeVaneSignIn("dave", state, std::nullopt));
+  ASSERT_FALSE(failureOf(finished)) << describe(*failureOf(finished));
+  EXPECT_EQ(model_->zorbState.value(), ZorbState::authed());
+  EXPECT_EQ(model_->credentials.value()->authedCredentials()->signInMethod, "nativeVane");
+  EXPECT_FALSE(model_->currentLoadingAuthProvider.value());
+  EXPECT_EQ(host_->calls, (std::vector<std::string>{"syncStoredPushToken", "setVaneLoginHasWritePermissions"}));
+
+  // The same callback again finds no cookie.
+  auto again = complete(model_->finishNativeVaneSignIn("dave", state, std::nullopt));
+  ASSERT_TRUE(failureOf(again));
+  EXPECT_EQ(readableDescription(*failureOf(again)), "Missing auth cookie");
+  EXPECT_FALSE(model_->currentLoadingAuthProvider.value());
+}
+
+TEST_F(SignInFlowsTest, AnAddressOfAnotherAccountOffersTheTokenThatCreatesOneAnyway) {
+  showRoot();
+  spawnSignIn([](ZorbModel* m) { return m->signInWithGoogle(); });
+  runUntil([&] { return !google_->attempts().empty(); });
+  google_->finish(0, {.userID = "g3", .idToken = "erin@example.com", .description = "erin"});
+  runUntil([&] { return pending_.has_value(); });
+
+  AuthOption option = complete(model_->fetchAuthOption(OAuth2Provider::vaneIos));
+  model_->startNativeVaneSignIn(option.request()->authURL, option.request()->oauth2Cookie);
+  const std::string state = queryValue(openedURLs().back(), "state");
+  auto conflict = complete(model_->finishNativeVaneSignIn("erin@example.com", state, std::nullopt));
+  ASSERT_TRUE(failureOf(conflict));
+  const backend::AccountWithSameEmailExists* exists = accountWithSameEmailExists(*failureOf(conflict));
+  ASSERT_TRUE(exists);
+  EXPECT_EQ(exists->signInMethod, SignInMethod::google);
+  EXPECT_EQ(describe(*failureOf(conflict)).find(exists->oauthDataToken), std::string::npos);
+
+  // "Create new account": the cookie goes back and the token signs in.
+  model_->setNativeVaneoauth2Cookie(option.request()->oauth2Cookie);
+  auto created = complete(model_->finishNativeVaneSignIn("erin@example.com", state, exists->oauthDataToken));
+  ASSERT_FALSE(failureOf(created)) << describe(*failureOf(created));
+  EXPECT_EQ(model_->credentials.value()->authedCredentials()->signInMethod, "nativeVane");
 }
 
 TEST_F(SignInFlowsTest, WebSignInFailuresClearTheLoadingProvider) {
@@ -186,12 +288,9 @@ TEST_F(SignInFlowsTest, NativeStartPageKeepsItsParameterOrderAndEncodesValues) {
             "&scope=users.read%20offline&code_challenge=ab%2Bc%2Fd%3D&code_challenge_method=S256"
             "&redirect_uri=com.zorbapp%3A%2F%2Foauth&dummy_param=DUMMY");
   // Read back, every value is the one the backend sent.
-  auto items = foundation::UrlComponents::parse(*page)->queryItems();
-  std::map<std::string, std::string> values;
-  for (const auto& item : *items) values[item.name] = item.value.value_or("");
-  EXPECT_EQ(values["state"], "s&t");
-  EXPECT_EQ(values["code_challenge"], "ab+c/d=");
-  EXPECT_EQ(values["redirect_uri"], "com.zorbapp://oauth");
+  EXPECT_EQ(queryValue(*page, "state"), "s&t");
+  EXPECT_EQ(queryValue(*page, "code_challenge"), "ab+c/d=");
+  EXPECT_EQ(queryValue(*page, "redirect_uri"), "com.zorbapp://oauth");
 
   // An unknown parameter is logged and skipped; a missing one gives nothing.
   EXPECT_TRUE(model_->nativeVaneAuthURL("https://b.example/a?prompt=none&" + seven));

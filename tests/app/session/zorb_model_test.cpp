@@ -30,13 +30,13 @@ TEST_F(ZorbModelTest, WithoutStoredCredentialsStartUpShowsTheSignInScreen) {
   EXPECT_TRUE(model_->authOptions.value().empty());
   EXPECT_FALSE(model_->credentials.value());
 
-  // The native social-network option is prepared (the development backend
-  // has no sign-in page, so it is a failed option), and the push permission
+  // The native social-network option is prepared, and the push permission
   // is asked about without waiting for the feature flags.
   runUntil([&] { return !model_->authOptions.value().empty() && model_->showNotificationsRequest.value(); });
   const AuthOptionSet options = model_->authOptions.value();
   ASSERT_EQ(options.size(), 1u);
   EXPECT_EQ(options.begin()->provider, AuthProvider::provider(OAuth2Provider::vaneIos));
+  EXPECT_TRUE(options.begin()->succeeded());
   EXPECT_EQ(host_->permissionChecks, std::vector<bool>{false});
   EXPECT_TRUE(host_->flagWaiters.empty());
 }
