@@ -9,6 +9,7 @@
 #include "app/telemetry/disk_span_buffer.h"
 #include "app/telemetry/make_span_buffer.h"
 #include "app/telemetry/memory_span_buffer.h"
+#include "app/telemetry/span_json_reader.h"
 #include "app/telemetry/span_json_writer.h"
 #include "app/telemetry/system_log.h"
 #include "platform/foundation/temp_folder.h"
@@ -113,7 +114,14 @@ TEST_F(SpanBufferTest, StoredSpansRoundTripAndSurviveReopening) {
   full.resource = {{"service.name", std::string("ZorbApp-iOS")}};
   full.scopeVersion = "1.0.0";
   full.kind = SpanKind::client;
-  full.attributes = {{"b", true}, {"i", std::int64_t{-3}}, {"d", 0.5}, {"s", std::string("x")}};
+  full.attributes = {{"b", true}, {"i", std::int64_t{-3}}, {"d", 0.5}, {"s", std::string("x")},
+                     {"sa", AttributeValue::Storage(std::vector<std::string>{"p", "q"})},
+                     {"ba", AttributeValue::Storage(std::vector<bool>{true, false})},
+                     {"ia", AttributeValue::Storage(std::vector<std::int64_t>{1, -2})},
+                     {"da", AttributeValue::Storage(std::vector<double>{0.25})},
+                     {"nested", AttributeValue::Storage(AttributeValue::Array{
+                                    AttributeValue::Storage(AttributeValue::Array{1, 2}), "x"})},
+                     {"set", AttributeValue::Storage(AttributeValue::Set{{"a", 1}, {"b", "two"}})}};
   full.events = {{1700000000.0, "exception", {{"exception.message", std::string("boom")}}}};
   full.links = {{5, 6, 7, 1, true, {}}};
   full.status = {SpanStatus::Code::error, "span"};
@@ -130,11 +138,41 @@ TEST_F(SpanBufferTest, StoredSpansRoundTripAndSurviveReopening) {
   EXPECT_EQ(json["status"]["error"]["description"], "span");
   EXPECT_DOUBLE_EQ(json["endTime"].get<double>(), 1700000000.25 - 978307200.0);
   EXPECT_EQ(json["attributes"]["i"]["int"]["_0"], -3);
+  EXPECT_EQ(json["attributes"]["nested"]["array"]["_0"]["values"][0]["array"]["_0"]["values"][1]["int"]["_0"], 2);
+  EXPECT_EQ(json["attributes"]["set"]["set"]["_0"]["labels"]["b"]["string"]["_0"], "two");
+  EXPECT_EQ(json["attributes"]["sa"]["stringArray"]["_0"][1], "q");
   // The direct writer says the same as the document.
   full.name = "quote \" back\\slash\n\x01 \xC3\xA9";
   auto text = encodeSpanJson(full);
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(nlohmann::json::parse(*text), spanToJson(full));
+  EXPECT_EQ(SpanJsonReader().decode(*text), full);
+}
+
+TEST(SpanJsonReader, MalformedOrMistypedTextGivesNoSpan) {
+  const std::string good = *encodeSpanJson(spanEndingAt(5));
+  SpanJsonReader reader;
+  ASSERT_TRUE(reader.decode(good).has_value());
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string s = good;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  static const struct { const char* from; const char* to; } cases[] = {
+      {"\"kind\":\"internal\"", "\"kind\":\"sideways\""},
+      {"\"idHi\":1", "\"idHi\":-1"},
+      {"\"options\":0", "\"options\":256"},
+      {"\"name\":\"span\"", "\"name\":3"},
+      {"{\"unset\":{}}", "{\"maybe\":{}}"},
+      {"\"attributes\":{}", "\"attributes\":{\"a\":{\"int\":{\"_0\":\"1\"}}}"},
+      {"\"attributes\":{}", "\"attributes\":{\"a\":{\"blob\":{\"_0\":1}}}"},
+      {"\"events\":[]", "\"events\":{}"},
+      {"\"hasEnded\":true", "\"hasEnded\":1"},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(reader.decode(replaced(c.from, c.to)).has_value()) << c.to;
+  EXPECT_FALSE(reader.decode(good.substr(0, good.size() / 2)).has_value());
+  EXPECT_FALSE(reader.decode("").has_value());
+  EXPECT_TRUE(reader.decode(good).has_value());  // the parser is still usable
 }
 
 TEST_F(SpanBufferTest, SpansThatCannotBeEncodedAreSkippedButCountedStored) {
