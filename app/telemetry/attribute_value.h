@@ -45,6 +45,8 @@ struct AttributeValue {
   const char* kindName() const;
 
   friend bool operator==(const AttributeValue&, const AttributeValue&) = default;
+  // An order of values (kind first), so attribute sets can be map keys.
+  friend bool operator<(const AttributeValue& a, const AttributeValue& b) { return a.value < b.value; }
 };
 
 using Attributes = std::map<std::string, AttributeValue>;
