@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/telemetry/span_buffer.h"
+#include "app/telemetry/span_exporter.h"
 #include "platform/runtime/clock.h"
 
 namespace zorb::telemetry {
@@ -31,6 +32,8 @@ class SpanExporterClientProtocol {
   // `timeoutSeconds`: none for no limit of the caller's own.
   virtual SpanExportOutcome exportSpans(const std::vector<SpanData>& spans,
                                         std::optional<double> timeoutSeconds) = 0;
+  // Lets the connection go; the time-out is not used.
+  virtual void shutdown(std::optional<double> /*timeoutSeconds*/) {}
 };
 
 // The exporter's health metrics (meter "meter.internal").
@@ -41,16 +44,18 @@ class SpanExporterMetricEmitterProtocol {
   virtual void recordUpload(double latencyMilliseconds, std::int64_t spanCount) = 0;
 };
 
-class QueuedSpanExporter {
+class QueuedSpanExporter final : public SpanExporter {
  public:
   QueuedSpanExporter(SpanBuffer& buffer, SpanExporterClientProtocol& client, runtime::Clock& clock,
                      SpanExporterMetricEmitterProtocol& emitter)
       : buffer_(buffer), client_(client), clock_(clock), emitter_(emitter) {}
 
   // True when everything buffered went out.
-  bool exportSpans(const std::vector<SpanData>& spans, std::optional<double> timeoutSeconds);
+  bool exportSpans(const std::vector<SpanData>& spans, std::optional<double> timeoutSeconds) override;
   // Uploads what is buffered.
-  bool flush(std::optional<double> timeoutSeconds);
+  bool flush(std::optional<double> timeoutSeconds) override;
+  // Lets the client's connection go; the buffer keeps its spans.
+  void shutdown(std::optional<double> timeoutSeconds) override { client_.shutdown(timeoutSeconds); }
 
  private:
   bool uploadLoop(std::optional<double> timeoutSeconds);
