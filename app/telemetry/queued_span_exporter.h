@@ -4,7 +4,8 @@
 // goes back into the buffer; any other failed batch is dropped.
 //
 // Threading: used by the batch processor's worker thread only.
-// Ownership: borrows the buffer, the client, the clock and the emitter.
+// Ownership: borrows the buffer, the client, the date provider and the
+// emitter, which must outlive it.
 // Example:
 //   QueuedSpanExporter exporter(buffer, client, clock, emitter);
 //   bool ok = exporter.exportSpans(spans, 10.0);
@@ -16,7 +17,7 @@
 
 #include "app/telemetry/span_buffer.h"
 #include "app/telemetry/span_exporter.h"
-#include "platform/runtime/clock.h"
+#include "app/telemetry/date_provider.h"
 
 namespace zorb::telemetry {
 
@@ -46,9 +47,9 @@ class SpanExporterMetricEmitterProtocol {
 
 class QueuedSpanExporter final : public SpanExporter {
  public:
-  QueuedSpanExporter(SpanBuffer& buffer, SpanExporterClientProtocol& client, runtime::Clock& clock,
+  QueuedSpanExporter(SpanBuffer& buffer, SpanExporterClientProtocol& client, const DateProviderProtocol& dateProvider,
                      SpanExporterMetricEmitterProtocol& emitter)
-      : buffer_(buffer), client_(client), clock_(clock), emitter_(emitter) {}
+      : buffer_(buffer), client_(client), dateProvider_(dateProvider), emitter_(emitter) {}
 
   // True when everything buffered went out.
   bool exportSpans(const std::vector<SpanData>& spans, std::optional<double> timeoutSeconds) override;
@@ -62,7 +63,7 @@ class QueuedSpanExporter final : public SpanExporter {
 
   SpanBuffer& buffer_;
   SpanExporterClientProtocol& client_;
-  runtime::Clock& clock_;
+  const DateProviderProtocol& dateProvider_;
   SpanExporterMetricEmitterProtocol& emitter_;
 };
 
