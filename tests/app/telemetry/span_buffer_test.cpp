@@ -6,6 +6,10 @@
 #include <numeric>
 #include <random>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/telemetry/disk_span_buffer.h"
 #include "app/telemetry/make_span_buffer.h"
 #include "app/telemetry/memory_span_buffer.h"
@@ -214,6 +218,60 @@ TEST_F(SpanBufferTest, LockedDatabaseCountsFailuresAndLaterBatchesAreKept) {
   buffer->push(spansEndingAt(3, 2));
   EXPECT_EQ(counters_.stored, 2);
   EXPECT_EQ(endTimes(buffer->pop()), (std::vector<double>{3, 4}));
+}
+
+TEST_F(SpanBufferTest, AWriterKilledMidPushLeavesWholeBatchesOnly) {
+  {
+    auto created = open();  // the schema exists before the writer starts
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SpanBufferCounters counters;
+    auto buffer = DiskSpanBuffer::open(path_, 512, 1000000, counters);
+    if (!buffer.ok()) ::_exit(2);
+    for (int round = 0;; ++round) (*buffer)->push(spansEndingAt(round * 100.0, 50));
+  }
+  // Let the child commit a few batches, then kill it wherever it is.
+  std::int64_t rows = 0;
+  for (int i = 0; i < 2000 && rows < 200; ++i) {
+    ::usleep(1000);
+    sqlite3* db = nullptr;
+    sqlite3_open(path_.c_str(), &db);
+    sqlite3_busy_timeout(db, 100);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM span", -1, &count, nullptr);
+    if (sqlite3_step(count) == SQLITE_ROW) rows = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GE(rows, 200);
+
+  auto buffer = open(512, 1000000);
+  ASSERT_TRUE(buffer);
+  std::vector<double> all;
+  while (!buffer->isEmpty()) {
+    auto batch = buffer->pop();
+    ASSERT_FALSE(batch.empty());
+    for (const auto& span : batch) all.push_back(span.endTime);
+  }
+  // Every push was one transaction: whole batches of 50, each complete.
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.size() % 50, 0u);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_EQ(all.back() - all[all.size() - 50], 49);
+  sqlite3* db = nullptr;
+  sqlite3_open(path_.c_str(), &db);
+  sqlite3_stmt* check = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(db);
 }
 
 TEST_F(SpanBufferTest, MemoryBufferKeepsTheNewestByEndTime) {
