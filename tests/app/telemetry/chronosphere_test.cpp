@@ -16,6 +16,7 @@
 #include "opentelemetry.proto.collector.trace.v1/trace_export.pb.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/main_loop.h"
+#include "fake_network_clock.h"
 #include "tools/devbackend/dev_backend.h"
 
 namespace zorb::telemetry {
@@ -24,22 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace otlp = opentelemetry::proto;
 
-// The network clock of a test: every synchronisation answers at once with
-// the offset it is given (none: a failed synchronisation).
-class FakeNetworkClock : public ClockWrapperProtocol {
- public:
-  std::optional<double> now() const override { return std::nullopt; }
-  void synchronize(const std::string& pool, int samples, Completion completion) override {
-    ++syncs;
-    lastPool = pool;
-    lastSamples = samples;
-    completion(std::nullopt, offset);
-  }
-  std::optional<double> offset;
-  int syncs = 0;
-  std::string lastPool;
-  int lastSamples = 0;
-};
+using testing::FakeNetworkClock;
 
 std::string text(const otlp::common::v1::AnyValue& v) { return v.string_value(); }
 
