@@ -31,7 +31,7 @@ void Chronosphere::tearDown() {
 }
 
 Tracer Chronosphere::tracer() const {
-  return TelemetryProviders::tracerProvider().tracer(kTelemetrySdkName, kTelemetrySdkVersion);
+  return TelemetryProviders::tracerProvider()->tracer(kTelemetrySdkName, kTelemetrySdkVersion);
 }
 
 void Chronosphere::start() {
@@ -45,7 +45,7 @@ void Chronosphere::start() {
 }
 
 void Chronosphere::shutdown() {
-  TelemetryProviders::tracerProvider().shutdown();
+  TelemetryProviders::tracerProvider()->shutdown();
   parts_.applicationStateWatcher->removeAllListeners();
 }
 

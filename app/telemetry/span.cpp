@@ -13,8 +13,8 @@ void Span::setAttribute(const std::string& key, AttributeValue value) {
   if (!isRecording()) return;
   std::lock_guard lock(mutex_);
   if (ended_) return;
-  record_.attributes.insert_or_assign(key, std::move(value));
-  ++record_.totalAttributeCount;
+  // Replacing a key's value is not another attribute.
+  if (record_.attributes.insert_or_assign(key, std::move(value)).second) ++record_.totalAttributeCount;
 }
 
 void Span::addEvent(const std::string& name, Attributes attributes) {

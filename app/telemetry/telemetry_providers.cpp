@@ -28,13 +28,13 @@ void TelemetryProviders::setMeterProvider(std::shared_ptr<MeterProvider> provide
   slots().meter = std::move(provider);
 }
 
-TracerProvider& TelemetryProviders::tracerProvider() {
+std::shared_ptr<TracerProvider> TelemetryProviders::tracerProvider() {
   auto provider = registeredTracerProvider();
   if (!provider) {
     systemLog("Missing tracer provider");
     std::abort();
   }
-  return *provider;  // the slot keeps it alive until replaced
+  return provider;
 }
 
 std::shared_ptr<TracerProvider> TelemetryProviders::registeredTracerProvider() {

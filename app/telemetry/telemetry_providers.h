@@ -5,7 +5,7 @@
 // Threading: any thread.
 // Example:
 //   TelemetryProviders::setTracerProvider(provider);
-//   Tracer t = TelemetryProviders::tracerProvider().tracer("chronosphere-cpp", "1.0.0");
+//   Tracer t = TelemetryProviders::tracerProvider()->tracer("chronosphere-cpp", "1.0.0");
 #pragma once
 
 #include <memory>
@@ -20,7 +20,7 @@ class TelemetryProviders {
   static void setTracerProvider(std::shared_ptr<TracerProvider> provider);
   static void setMeterProvider(std::shared_ptr<MeterProvider> provider);
   // The registered tracer provider; stops the program when there is none.
-  static TracerProvider& tracerProvider();
+  static std::shared_ptr<TracerProvider> tracerProvider();
   static std::shared_ptr<TracerProvider> registeredTracerProvider();
   static std::shared_ptr<MeterProvider> registeredMeterProvider();
 };

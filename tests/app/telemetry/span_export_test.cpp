@@ -8,6 +8,7 @@
 #include "app/telemetry/ntp_sync_log.h"
 #include "app/telemetry/queued_span_exporter.h"
 #include "app/telemetry/span_export_retry.h"
+#include "app/telemetry/span_exporter_client.h"
 
 namespace zorb::telemetry {
 namespace {
@@ -26,6 +27,24 @@ TEST(SpanExportRetry, StatusesAreClassified) {
   for (const auto& c : http) {
     EXPECT_EQ(isRetryableHttpStatusText(c.text), c.retryable) << (c.text ? *c.text : "(none)");
   }
+}
+
+TEST(SpanExportRetry, RpcErrorsOfTheExportCallAreClassifiedByStatusOrHttpText) {
+  auto http = [](const char* text) {
+    rpc::RpcError e(rpc::Code::unavailable);
+    e.httpStatus = text;
+    return e;
+  };
+  static const struct { rpc::RpcError error; bool retryable; } cases[] = {
+      {rpc::RpcError(rpc::Code::unavailable, "not connected"), true},
+      {rpc::RpcError(rpc::Code::deadlineExceeded), true},
+      {rpc::RpcError(rpc::Code::invalidArgument), false},
+      {rpc::RpcError(rpc::Code::alreadyExists), false},
+      {rpc::RpcError(rpc::Code::unauthenticated), true},
+      {http("404"), false},
+      {http("503"), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isRetryableExportError(c.error), c.retryable) << c.error.description();
 }
 
 TEST(TelemetryConfiguration, OnlyTheDirectEndpointSendsTheTokenAndNeverPrintsIt) {
