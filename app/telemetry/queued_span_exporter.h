@@ -7,7 +7,7 @@
 // Ownership: borrows the buffer, the client, the date provider and the
 // emitter, which must outlive it.
 // Example:
-//   QueuedSpanExporter exporter(buffer, client, clock, emitter);
+//   QueuedSpanExporter exporter(buffer, client, ntpProvider, emitter);
 //   bool ok = exporter.exportSpans(spans, 10.0);
 #pragma once
 

@@ -179,22 +179,29 @@ TEST_F(ChronosphereTest, SpansAndMetricsReachTheCollectorWithTheirContext) {
 TEST_F(ChronosphereTest, TheDirectEndpointSendsItsTokenOnceOverTlsAndNeverLogsIt) {
   devbackend::DevBackend backend({.tls = true});
   ASSERT_TRUE(backend.start());
-  const std::string token(64, 'a');
-  auto config = appTelemetryConfiguration({token, "127.0.0.1"});
-  std::get<DirectEndpoint>(config.collector).port = backend.port();
-  auto env = environment();
-  env.channelOptions.trustedCertificatePem = backend.certificatePem();
-  auto client = Chronosphere::setUp(config, env);
-  client->trace("chat.send", {});
-  client->recordCounter("chat_message_sent", std::int64_t{1});
-  loop_.advance(5s);
-  const auto received = backend.receivedExports();
-  ASSERT_EQ(received.size(), 2u);
-  for (const auto& e : received) {
-    ASSERT_TRUE(e.headers.contains("api-token")) << e.signal;
-    EXPECT_EQ(e.headers.at("api-token"), std::vector<std::string>{token}) << e.signal;
+  // An empty token still goes, as an empty header.
+  for (const std::string& token : {std::string(64, 'a'), std::string()}) {
+    auto config = appTelemetryConfiguration({token, "127.0.0.1"});
+    std::get<DirectEndpoint>(config.collector).port = backend.port();
+    auto env = environment();
+    env.channelOptions.trustedCertificatePem = backend.certificatePem();
+    const auto before = backend.receivedExports().size();
+    auto client = Chronosphere::setUp(config, env);
+    client->trace("chat.send", {});
+    client->recordCounter("chat_message_sent", std::int64_t{1});
+    loop_.advance(5s);
+    const auto received = backend.receivedExports();
+    ASSERT_EQ(received.size(), before + 2);
+    for (std::size_t i = before; i < received.size(); ++i) {
+      const auto& e = received[i];
+      ASSERT_TRUE(e.headers.contains("api-token")) << e.signal;
+      EXPECT_EQ(e.headers.at("api-token"), std::vector<std::string>{token}) << e.signal;
+    }
+    if (!token.empty()) {
+      for (const auto& line : systemLines_) EXPECT_EQ(line.find(token), std::string::npos) << line;
+    }
+    Chronosphere::tearDown();
   }
-  for (const auto& line : systemLines_) EXPECT_EQ(line.find(token), std::string::npos) << line;
 }
 
 TEST_F(ChronosphereTest, SpansWaitOnDiskWhileTheCollectorIsUnreachableAndGoFirstNextRun) {
