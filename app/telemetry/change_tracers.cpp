@@ -2,9 +2,11 @@
 
 namespace zorb::telemetry {
 
-void recordChangeSpan(const Tracer& tracer, const std::string& name,
+void recordChangeSpan(const Tracer::Weak& weak, const std::string& name,
                       const std::vector<std::pair<std::string, std::optional<std::string>>>& attributes) {
-  auto builder = tracer.spanBuilder(name);
+  const auto tracer = weak.lock();
+  if (!tracer) return;
+  auto builder = tracer->spanBuilder(name);
   for (const auto& [key, value] : attributes) {
     if (value) builder.setAttribute(key, *value);
   }

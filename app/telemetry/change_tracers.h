@@ -4,7 +4,9 @@
 // as text attributes (absent values left out).
 //
 // Threading: run on the thread that changes the provider.
-// Ownership: hold the client's tracer.
+// Ownership: hold the client's tracer weakly (the providers they are
+// attached to are read by the tracer's own processors); once the tracer
+// provider is gone they record nothing.
 // Example:
 //   screenNameProvider.setTracer(std::make_shared<ScreenNameChangeTracer>(tracer));
 #pragma once
@@ -22,36 +24,36 @@
 namespace zorb::telemetry {
 
 // Starts and ends at once a span with the present values of `attributes`.
-void recordChangeSpan(const Tracer& tracer, const std::string& name,
+void recordChangeSpan(const Tracer::Weak& tracer, const std::string& name,
                       const std::vector<std::pair<std::string, std::optional<std::string>>>& attributes);
 
 class ScreenNameChangeTracer final : public ScreenNameChangeListener {
  public:
-  explicit ScreenNameChangeTracer(Tracer tracer) : tracer_(std::move(tracer)) {}
+  explicit ScreenNameChangeTracer(const Tracer& tracer) : tracer_(tracer) {}
   void screenNameDidChange(const std::optional<std::string>& previous,
                            const std::optional<std::string>& current) override;
 
  private:
-  Tracer tracer_;
+  Tracer::Weak tracer_;
 };
 
 class SessionChangeTracer final : public SessionChangeListener {
  public:
-  explicit SessionChangeTracer(Tracer tracer) : tracer_(std::move(tracer)) {}
+  explicit SessionChangeTracer(const Tracer& tracer) : tracer_(tracer) {}
   void sessionDidChange(const SessionID& previous, const SessionID& current) override;
 
  private:
-  Tracer tracer_;
+  Tracer::Weak tracer_;
 };
 
 class UserChangeTracer final : public UserChangeListener {
  public:
-  explicit UserChangeTracer(Tracer tracer) : tracer_(std::move(tracer)) {}
+  explicit UserChangeTracer(const Tracer& tracer) : tracer_(tracer) {}
   void userDidChange(const std::optional<ChronosphereUser>& previous,
                      const std::optional<ChronosphereUser>& current) override;
 
  private:
-  Tracer tracer_;
+  Tracer::Weak tracer_;
 };
 
 }  // namespace zorb::telemetry

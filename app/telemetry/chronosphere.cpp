@@ -47,12 +47,6 @@ void Chronosphere::start() {
 void Chronosphere::shutdown() {
   TelemetryProviders::tracerProvider()->shutdown();
   parts_.applicationStateWatcher->removeAllListeners();
-  // A shut-down provider records no more spans; letting the change tracers
-  // go also ends the ownership loop between the providers, the processors
-  // that read them and the tracers that hold the processors.
-  parts_.sessionManager->setTracer(nullptr);
-  parts_.screenNameProvider->setTracer(nullptr);
-  parts_.userProvider->setTracer(nullptr);
 }
 
 void Chronosphere::recordCounter(const std::string& name, std::int64_t value) {

@@ -23,6 +23,23 @@ class Tracer {
   SpanBuilder spanBuilder(std::string spanName) const { return SpanBuilder(state_, std::move(spanName), name_, version_); }
   const std::string& name() const { return name_; }
 
+  // A tracer that does not keep its provider's state alive.
+  class Weak {
+   public:
+    explicit Weak(const Tracer& tracer) : state_(tracer.state_), name_(tracer.name_), version_(tracer.version_) {}
+    // The tracer, while its provider's state lives.
+    std::optional<Tracer> lock() const {
+      auto state = state_.lock();
+      if (!state) return std::nullopt;
+      return Tracer(std::move(state), name_, version_);
+    }
+
+   private:
+    std::weak_ptr<TracerSharedState> state_;
+    std::string name_;
+    std::optional<std::string> version_;
+  };
+
  private:
   std::shared_ptr<TracerSharedState> state_;
   std::string name_;
