@@ -357,6 +357,11 @@ Node LayoutNode(std::shared_ptr<CustomLayout> layout, std::vector<Node> children
 // `update` on every evaluation.
 Node Hosted(std::function<std::shared_ptr<View>()> make,
             std::function<void(View&)> update = {});
+// The same, sized like a view of the platform's representable kind:
+// `sizeThatFits` answers for each proposal (an absent axis asks for the
+// view's ideal length); answering nothing keeps the default sizing.
+Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update,
+            std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits);
 // A component: its body is evaluated by the host with a build context that
 // gives it state, environment and observed objects.
 Node Component(std::function<Node(BuildContext&)> body);
