@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ui/core/font_metrics.h"
+#include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::markdown {
@@ -41,7 +42,8 @@ Node OldLaTeXSVGView::body() const {
     const std::optional<ui::Image> shown = image.get();
     Node content = GeometryReader([shown](const ui::GeometryProxy& proxy) -> Node {
       if (!shown) return EmptyNode();
-      Node picture = ImageNode(*shown);
+      // A template image takes the primary colour, not the tint.
+      Node picture = ImageNode(*shown).foregroundColor(ui::Color::system(ui::SystemColor::label));
       if (proxy.size.width < shown->size().width) {
         return ScrollView(ui::ScrollAxis::horizontal, picture, false).clipped().frame(proxy.size.width, std::nullopt);
       }
