@@ -117,6 +117,9 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
       return n.layout->sizeThatFits(p, subs, e.layoutCache);
     }
     case NodeKind::hosted: {
+      if (n.sizeThatFits) {
+        if (auto answered = n.sizeThatFits(p, *e.view)) return *answered;
+      }
       Size intrinsic = e.view->intrinsicContentSize();
       Size fit = e.view->sizeThatFits({p.width.value_or(0), p.height.value_or(0)});
       double w = intrinsic.width != kNoIntrinsicMetric ? intrinsic.width : p.width.value_or(fit.width);
@@ -321,7 +324,7 @@ void HostPasses::place(Element& e, const Rect& f) {
   Rect old = v.frame();
   if (e.node->kind == NodeKind::modifier) {
     const Modifier& m = e.node->modifier();
-    if (m.kind == ModifierKind::scale || m.kind == ModifierKind::rotation) {
+    if (m.kind == ModifierKind::scale || m.kind == ModifierKind::rotation || m.kind == ModifierKind::transformEffect) {
       v.setTransform(AffineTransform::identity());
       v.setAnchorPoint(m.anchor);
     }
@@ -449,6 +452,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     const Modifier& m = n.modifier();
     if (m.kind == ModifierKind::scale) v.setTransform(AffineTransform::scale(m.v1, m.v2));
     if (m.kind == ModifierKind::rotation) v.setTransform(AffineTransform::rotation(m.v1));
+    if (m.kind == ModifierKind::transformEffect) v.setTransform(m.transform);
     if (m.kind == ModifierKind::clipShape) {
       double r = 0;
       switch (m.shape.kind) {

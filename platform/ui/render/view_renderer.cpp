@@ -7,6 +7,7 @@
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/drawing/path.h"
 #include "platform/ui/views/activity_indicator_view.h"
+#include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/text_field.h"
@@ -42,6 +43,7 @@ Path shapePath(const ShapeSpec& s, const Rect& r, double inset) {
     }
     case ShapeKind::ellipse: return Path::ellipse(b);
     case ShapeKind::custom: {
+      if (s.path) return s.path->trimmed(s.trimFrom, s.trimTo);
       Path p;
       if (!s.outline) return Path::rect(b);
       auto points = s.outline(b.width(), b.height());
@@ -100,9 +102,11 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   } else if (auto* shape = dynamic_cast<const ShapeView*>(&v)) {
     if (shape->fillColor) ctx.fill(shapePath(shape->shape, b, 0), *shape->fillColor);
     if (shape->strokeColor) {
-      StrokeStyle style;
-      style.lineWidth = shape->lineWidth;
-      ctx.stroke(shapePath(shape->shape, b, shape->lineWidth / 2), *shape->strokeColor, style);
+      StrokeStyle style = shape->strokeStyle.value_or(StrokeStyle{});
+      if (!shape->strokeStyle) style.lineWidth = shape->lineWidth;
+      // A path is stroked where it runs; built-in shapes keep the stroke inside.
+      double inset = shape->shape.path ? 0 : style.lineWidth / 2;
+      ctx.stroke(shapePath(shape->shape, b, inset), *shape->strokeColor, style);
     }
   } else if (auto* node = dynamic_cast<const NodeView*>(&v); node && node->progress) {
     double h = b.height();
@@ -122,6 +126,8 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   } else if (auto* tv = dynamic_cast<const TextView*>(&v)) {
     Rect in = b.inset(tv->textContainerInset).insetBy(tv->lineFragmentPadding, 0);
     if (!in.isNull()) drawString(ctx, v, tv->text().empty() ? tv->placeholder : tv->text(), tv->font, tv->textColor, in);
+  } else if (auto* rich = dynamic_cast<const AttributedTextView*>(&v)) {
+    ctx.drawText(rich->textLayout(), rich->textOrigin(), rich->textColor);
   } else if (auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&v)) {
     StrokeStyle style;
     style.lineWidth = 2;
@@ -161,7 +167,14 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   }
   ctx.save();
   if (v.clipsToBounds()) ctx.clip(outline);
-  if (layer.mask) ctx.clip(Path::rect(layer.mask->frame()));
+  if (auto* shapeMask = dynamic_cast<const ShapeView*>(layer.mask.get())) {
+    // A shape masks by its outline, placed where the mask view stands.
+    Rect m = shapeMask->frame();
+    ctx.clip(shapePath(shapeMask->shape, {0, 0, m.width(), m.height()}, 0)
+                 .applying(AffineTransform::translation(m.minX(), m.minY())));
+  } else if (layer.mask) {
+    ctx.clip(Path::rect(layer.mask->frame()));
+  }
   drawContent(v, ctx);
   ctx.translate(-v.bounds().minX(), -v.bounds().minY());
   for (const auto& sub : v.subviews()) drawTree(*sub, ctx, false);
