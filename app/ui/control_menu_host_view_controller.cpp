@@ -27,7 +27,9 @@ const ui::EnvironmentKey<bool>& ControlMenuEnvironment::isControlMenuPresenting(
 }
 
 ControlMenuHostViewController::ControlMenuHostViewController()
-    : blurEffectView_(std::make_shared<ui::VisualEffectView>(ui::VisualEffect{ui::BlurStyle::systemMaterial})) {}
+    : blurEffectView_(std::make_shared<AnimatableVisualEffectView>()) {
+  blurEffectView_->maxEffectPercentage = 0.08;
+}
 
 ControlMenuHostViewController::~ControlMenuHostViewController() { *alive_ = false; }
 
@@ -104,14 +106,14 @@ void ControlMenuHostViewController::present(ControlMenu::EdgePreference edgePref
 
   switch (blur.kind) {
     case ControlMenu::Blur::Kind::fraction:
-      maxEffectPercentage_ = blur.fraction;
+      blurEffectView_->maxEffectPercentage = blur.fraction;
       break;
     case ControlMenu::Blur::Kind::style:
-      if (blurEffectView_->effect != ui::VisualEffect{blur.style}) blurEffectView_->effect = ui::VisualEffect{blur.style};
-      maxEffectPercentage_ = blur.fraction;
+      blurEffectView_->setBlurEffect(ui::VisualEffect{blur.style});
+      blurEffectView_->maxEffectPercentage = blur.fraction;
       break;
     case ControlMenu::Blur::Kind::none:
-      maxEffectPercentage_ = 0;
+      blurEffectView_->maxEffectPercentage = 0;
       break;
   }
 
@@ -153,12 +155,14 @@ void ControlMenuHostViewController::menuStateChanged(const std::optional<Control
   isPresented_ = state.has_value();
   if (state) {
     blurEffectView_->setAlpha(1);
-    blurFraction_ = maxEffectPercentage_;
+    blurFraction_ = blurEffectView_->maxEffectPercentage;
+    blurEffectView_->animateFraction(blurFraction_);
     view()->isUserInteractionEnabled = true;
     removal_ = {};
     displayed_ = state;
   } else {
     blurFraction_ = 0;
+    blurEffectView_->animateFraction(0);
     if (ui::Window* w = view()->window()) {
       auto animator = ui::ViewAnimator::make(w->timeline(), *blurEffectView_);
       animator->animate({.duration = kRemovalDelay, .delay = 0, .timing = ui::Timing::easeInOut()},

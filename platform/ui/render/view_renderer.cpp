@@ -157,7 +157,7 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   Path outline = roundedPath(b, layer);
   std::optional<Color> fill = v.backgroundColor;
   if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect) {
-    fill = materialColor(*effect->effect);
+    fill = materialColor(*effect->effect).opacity(std::clamp(effect->effectFraction, 0.0, 1.0));
   }
   if (layer.shadowOpacity > 0 && fill) {
     ctx.save();
