@@ -119,9 +119,14 @@ void ControlMenuHostViewController::present(ControlMenu::EdgePreference edgePref
 
   ui::Node panel = VStack({.spacing = 0}, {content()}).padding(8);
   auto layout = ControlMenuLayoutCalculator::calculateLayout(
-      [&panel](ui::Size fit) {
-        ui::HostingView measure(panel.fixedSize());
-        return measure.sizeThatFits(fit);
+      [this, &panel](ui::Size fit) {
+        // Measured inside this view, so its text takes the window's metrics.
+        auto measure = std::make_shared<ui::HostingView>(panel.fixedSize());
+        measure->setHidden(true);
+        view()->addSubview(measure);
+        ui::Size size = measure->sizeThatFits(fit);
+        measure->removeFromSuperview();
+        return size;
       },
       edgePreference, anchorRect, keyboardHeight_, *w);
   menuStatePublisher.send(ControlMenuState{colorScheme, panel, layout});

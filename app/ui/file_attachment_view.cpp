@@ -5,6 +5,7 @@
 #include "app/telemetry/app_log.h"
 #include "app/ui/attachment_asset_store.h"
 #include "app/ui/attachment_preview_file.h"
+#include "app/ui/button_view.h"
 #include "app/ui/context_menu_item.h"
 #include "app/ui/quick_look_preview.h"
 #include "app/ui/show_after_delay.h"
@@ -130,9 +131,9 @@ ui::Node ThumbnailImageView(std::string url, FileMimeType mimeType) {
     auto holder = ctx.state<std::shared_ptr<Holder>>(std::make_shared<Holder>()).get();
     if (auto image = thumbnail.get()) {
       return ImageNode(*image)
-          .accessibilityLabel("PDF")
           .resizable()
           .aspectRatio(std::nullopt, /*fill=*/false)
+          .accessibilityLabel("PDF")
           .shadow(ui::Color::black().opacity(0.15), 10, 0, 5);
     }
     ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
@@ -188,9 +189,7 @@ ui::Node FileAttachmentView(models::MessageAttachment attachment) {
       ui::Node tile = ColorNode(ui::Color::clear())
                           .overlay(ThumbnailImageView(url, *model->mimeType.get()).padding(thumbnailPadding))
                           .overlay(badge, ui::Alignment::bottom());
-      content = Button(tile, [presentedURL, url] { presentedURL.set(url); }).buttonStyle([](const auto& c) {
-        return c.label;
-      });
+      content = Button(tile, [presentedURL, url] { presentedURL.set(url); }).buttonStyle(PlainButtonStyle());
     } else {
       content = ProgressViewShowAfterDelay(1.5);
     }

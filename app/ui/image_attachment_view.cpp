@@ -4,6 +4,7 @@
 
 #include "app/telemetry/app_log.h"
 #include "app/ui/attachment_asset_store.h"
+#include "app/ui/button_view.h"
 #include "app/ui/context_menu_item.h"
 #include "app/ui/show_after_delay.h"
 #include "platform/ui/core/image_codec.h"
@@ -121,9 +122,7 @@ ui::Node ImageAttachmentView(models::MessageAttachment attachment) {
                           .overlay(ImageNode(*image).resizable().aspectRatio(std::nullopt, /*fill=*/true))
                           .overlay(ColorNode(ui::Color::black().opacity(0.01)))
                           .clipped();
-      content = Button(tile, [isPresented] { isPresented.set(true); }).buttonStyle([](const auto& c) {
-        return c.label;
-      });
+      content = Button(tile, [isPresented] { isPresented.set(true); }).buttonStyle(PlainButtonStyle());
     } else {
       content = ProgressViewShowAfterDelay(1.5);
     }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/ui/attachment_composer.h"
+#include "app/ui/button_view.h"
 #include "app/ui/document_picker.h"
 #include "app/ui/error_alert.h"
 #include "app/ui/template_attachment_filling.h"
@@ -53,8 +54,9 @@ ui::Node TemplateAttachmentViewContent::body() const {
           .overlay(ShapeNode(outline).stroke(color, 0.5));
   auto run = action;
   return Button(label, [run] {
-    if (run) run();
-  });
+           if (run) run();
+         })
+      .buttonStyle(PlainButtonStyle());
 }
 
 const ui::EnvironmentKey<std::function<featureflags::ParameterStore()>>& compositionParameterStoreKey() {
