@@ -56,6 +56,11 @@ class BackendContext {
   // A stream message arrived: the session model clears a "disconnected"
   // status (on the main thread, not awaited).
   virtual void setIsReachable() = 0;
+
+  // The sign-in method of the session model's current credentials when they
+  // are signed-in ones; none when they are anonymous, when there are none, or
+  // when there is no session model yet.
+  virtual std::optional<std::string> currentSignInMethod() { return std::nullopt; }
 };
 
 }  // namespace zorb::backend

@@ -41,6 +41,9 @@
 #include "app/models/conversation_metadata.h"
 #include "app/models/inflight_message.h"
 #include "app/models/memory_reference_raw.h"
+#include "app/models/user_profile.h"
+#include "auth_mgmt/account_user.pb.h"
+#include "auth_mgmt/sign_in_requests.pb.h"
 #include "platform/runtime/clock.h"
 #include "auth_frontend/auth_frontend_service.zorb.h"
 #include "platform/rpc/protocol_client.h"
@@ -91,6 +94,10 @@ using Done = std::monostate;
 // The settings as the app holds them, from the wire message.
 UserSettings userSettingsFromWire(const zorb_api::UserSettings& settings);
 
+// The session of a V2 sign-in reply: its session pair, the existing account's
+// conflict (a non-empty method list and a data token), or `invalidResponse`.
+CallOutcome<SignedInSession> sessionFromV2Response(const auth_mgmt::CreateSessionV2Response& response);
+
 class ZorbBackend {
  public:
   ZorbBackend(ZorbBackendConfig config, std::shared_ptr<BackendContext> context);
@@ -140,13 +147,37 @@ class ZorbBackend {
   runtime::Task<CallOutcome<SignedInSession>> createSessionWithIdToken(std::optional<std::string> idToken,
                                                                        std::string userDescription);
   runtime::Task<CallOutcome<SignedInSession>> createSessionWithIdentityToken(AppleCredential credential);
+  // A session from the social network's OAuth callback, or, when
+  // `oauthDataToken` is given and not empty, from that token alone. An e-mail
+  // address that belongs to an account of another method fails with
+  // `AccountWithSameEmailExists`; a reply with neither a session nor a usable
+  // conflict fails with `invalidResponse`.
+  runtime::Task<CallOutcome<SignedInSession>> createSessionV2(std::string state, std::string code,
+                                                              std::string oauth2Cookie, bool promptOnDuplicateEmail,
+                                                              std::optional<std::string> oauthDataToken);
   runtime::Task<CallOutcome<AuthRequest>> getAuthUrl(OAuthProvider provider);
 
-  // Account: a new profile picture (its asset key), soft deletion and
-  // restoration of the account.
+  // Account. `getUser` fails with "Could not fetch user profile" for a record
+  // without a user id; the profile's sign-in method is the current
+  // credentials' (`BackendContext::currentSignInMethod`). `editUser` changes
+  // exactly the names given (an empty text counts as given).
+  runtime::Task<CallOutcome<models::UserProfile>> getUser();
+  runtime::Task<CallOutcome<Done>> editUser(std::optional<std::string> givenName,
+                                            std::optional<std::string> familyName);
+  // Stores the year as 2 January of that year, 00:00 local time.
+  runtime::Task<CallOutcome<Done>> setBirthDate(int year);
+  // A new profile picture; its asset key.
   runtime::Task<CallOutcome<std::string>> updateProfileImage(std::string imageBytes);
   runtime::Task<CallOutcome<Done>> softDeleteUser();
   runtime::Task<CallOutcome<Done>> restoreDeletedUser();
+
+  // Second-factor verification: the user's devices in the server's order;
+  // the security-key challenge (empty for a one-time-password device or none);
+  // the answer, an OTP or the security key's JSON.
+  runtime::Task<CallOutcome<std::vector<auth_mgmt::MfaDevice>>> listMfaDevices();
+  runtime::Task<CallOutcome<std::string>> startMfaVerification(std::string multiFactorDeviceID, std::string domain);
+  runtime::Task<CallOutcome<Done>> finishMfaVerification(std::string otp, std::string publicKeyJson,
+                                                         std::string domain);
 
   // Conversations.
   runtime::Task<CallOutcome<std::string>> createConversation(std::string systemPromptName, bool temporary);

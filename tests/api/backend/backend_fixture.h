@@ -55,6 +55,20 @@ class BackendFixture : public ::testing::Test {
                         {"x-signature", devbackend::base64Encode(key.sign(std::get<0>(challenge)))}});
   }
 
+  // Signs the backend in with a Google ID token (the development server
+  // trusts any); the session, whose cookie the backend now sends.
+  SignedInSession signInWithGoogle(ZorbBackend& backend, const std::string& idToken) {
+    auto session = run(backend.createSessionWithIdToken(idToken, "user"));
+    EXPECT_EQ(session.index(), 0u);
+    if (session.index() != 0) return {};
+    useSession(backend, std::get<0>(session));
+    return std::get<0>(session);
+  }
+
+  static void useSession(ZorbBackend& backend, const SignedInSession& session) {
+    backend.setHeaders({{"cookie", "sso=" + session.sessionCookie + "; sso-rw=" + session.sessionCookie}});
+  }
+
   devbackend::DevBackend server_{{}};
   std::shared_ptr<RecordingContext> context_ = std::make_shared<RecordingContext>();
 };
