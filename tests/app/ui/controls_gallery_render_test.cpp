@@ -126,71 +126,78 @@ ui::Node gallery() {
   }).padding().frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300, ui::Alignment::topLeading());
 }
 
-TEST(ControlsGalleryRenderTest, SharedControlsRenderToPngFilesForReview) {
-  auto fonts = ui::FreeTypeTextMeasurer::create();
+ui::RenderOptions renderOptions() {
+  static auto fonts = ui::FreeTypeTextMeasurer::create();
   ui::RenderOptions options;
   if (fonts) options.fonts = fonts->get();
-  const fs::path dir = rendersFolder();
-  const fs::path scratch = fs::path(::testing::TempDir()) / ("gallery-" + std::to_string(::getpid()));
+  return options;
+}
+
+void renderGallery(bool dark) {
+  const ui::RenderOptions options = renderOptions();
+  const fs::path scratch = fs::path(::testing::TempDir()) / ("gallery-" + std::to_string(::getpid()) + (dark ? "d" : "l"));
   fs::create_directories(scratch);
-
-  for (bool dark : {false, true}) {
-    runtime::VirtualClock clock;
-    runtime::MainLoop loop(clock);
-    ui::TraitCollection traits = ui::TraitCollection::phone();
-    traits.userInterfaceStyle = dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
-    ui::TestApp app({.traits = traits, .measurer = options.fonts, .loop = &loop});
-    ui::ThumbnailGenerator::shared() = std::make_shared<ui::ThumbnailGenerator>(loop, options.fonts);
-    auto store = std::make_shared<Store>();
-    auto composer = std::make_shared<Composer>();
-    app.setRoot(gallery()
-                    .environmentObject<AttachmentAssetStore>(store)
-                    .environmentObject<AttachmentComposer>(composer)
-                    .environment(attachmentTemporaryFolderKey(), scratch));
-    const std::string notes = "# Trip to Lisbon\n\n- Day 1: Alfama, tram 28\n- Day 2: Belem, pasteis\n- Day 3: Sintra\n";
-    auto asset = [](std::string id, FileMimeType type, std::vector<std::uint8_t> data) {
-      models::Asset a;
-      a.localID = std::move(id);
-      a.mimeType = std::move(type);
-      a.data = std::move(data);
-      return a;
-    };
-    store->list.send({asset("notes", FileMimeType::text("markdown"), {notes.begin(), notes.end()}),
-                      asset("report", FileMimeType(FileMimeType::Kind::pdf), {'%', 'P', 'D', 'F'}),
-                      asset("photo", FileMimeType(FileMimeType::Kind::image_png), landscape())});
-    app.advance(2);
-    EXPECT_NE(app.find(ui::byText("Markdown")), nullptr);
-    EXPECT_NE(app.find(ui::byText("PDF")), nullptr);
-    const fs::path file = dir / (dark ? "shared_controls_dark.png" : "shared_controls.png");
-    ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), file, options));
-    EXPECT_GT(fs::file_size(file), 0u);
-    ui::ThumbnailGenerator::shared().reset();
-  }
-
-  {
-    ui::TraitCollection traits = ui::TraitCollection::phone();
-    traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-    ui::TestApp app({.traits = traits, .measurer = options.fonts});
-    app.setRoot(MainAnimatedGradientBackground({}));
-    app.advance(1.2);
-    ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), dir / "animated_gradient_background.png", options));
-  }
-
-  {
-    runtime::VirtualClock clock;
-    runtime::MainLoop loop(clock);
-    ui::TraitCollection traits = ui::TraitCollection::phone();
-    traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-    ui::TestApp app({.traits = traits, .measurer = options.fonts, .loop = &loop});
-    runtime::PassthroughSubject<models::Conversation> conversation;
-    runtime::CurrentValueSubject<SidebarLayout> sidebar{SidebarLayout::none};
-    runtime::CurrentValueSubject<bool> allow{true}, passed{true};
-    runtime::CurrentValueSubject<double> curl{0.8};
-    app.setRoot(MainBackgroundView({conversation, sidebar, allow, passed, curl}, loop));
-    app.advance(1);
-    ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), dir / "main_background.png", options));
-  }
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  ui::TraitCollection traits = ui::TraitCollection::phone();
+  traits.userInterfaceStyle = dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+  ui::TestApp app({.traits = traits, .measurer = options.fonts, .loop = &loop});
+  ui::ThumbnailGenerator::shared() = std::make_shared<ui::ThumbnailGenerator>(loop, options.fonts);
+  auto store = std::make_shared<Store>();
+  auto composer = std::make_shared<Composer>();
+  app.setRoot(gallery()
+                  .environmentObject<AttachmentAssetStore>(store)
+                  .environmentObject<AttachmentComposer>(composer)
+                  .environment(attachmentTemporaryFolderKey(), scratch));
+  const std::string notes = "# Trip to Lisbon\n\n- Day 1: Alfama, tram 28\n- Day 2: Belem, pasteis\n- Day 3: Sintra\n";
+  auto asset = [](std::string id, FileMimeType type, std::vector<std::uint8_t> data) {
+    models::Asset a;
+    a.localID = std::move(id);
+    a.mimeType = std::move(type);
+    a.data = std::move(data);
+    return a;
+  };
+  store->list.send({asset("notes", FileMimeType::text("markdown"), {notes.begin(), notes.end()}),
+                    asset("report", FileMimeType(FileMimeType::Kind::pdf), {'%', 'P', 'D', 'F'}),
+                    asset("photo", FileMimeType(FileMimeType::Kind::image_png), landscape())});
+  app.advance(2);
+  EXPECT_NE(app.find(ui::byText("Markdown")), nullptr);
+  EXPECT_NE(app.find(ui::byText("PDF")), nullptr);
+  const fs::path file = rendersFolder() / (dark ? "shared_controls_dark.png" : "shared_controls.png");
+  ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), file, options));
+  EXPECT_GT(fs::file_size(file), 0u);
+  ui::ThumbnailGenerator::shared().reset();
   fs::remove_all(scratch);
+}
+
+TEST(ControlsGalleryRenderTest, ButtonsTilesAndChipsRenderInLightAppearance) { renderGallery(false); }
+
+TEST(ControlsGalleryRenderTest, ButtonsTilesAndChipsRenderInDarkAppearance) { renderGallery(true); }
+
+TEST(ControlsGalleryRenderTest, AnimatedGradientBackgroundRenders) {
+  const ui::RenderOptions options = renderOptions();
+  ui::TraitCollection traits = ui::TraitCollection::phone();
+  traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
+  ui::TestApp app({.traits = traits, .measurer = options.fonts});
+  app.setRoot(MainAnimatedGradientBackground({}));
+  app.advance(1.2);
+  ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), rendersFolder() / "animated_gradient_background.png", options));
+}
+
+TEST(ControlsGalleryRenderTest, MainBackgroundWithGlowAndPageCurlRenders) {
+  const ui::RenderOptions options = renderOptions();
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  ui::TraitCollection traits = ui::TraitCollection::phone();
+  traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
+  ui::TestApp app({.traits = traits, .measurer = options.fonts, .loop = &loop});
+  runtime::PassthroughSubject<models::Conversation> conversation;
+  runtime::CurrentValueSubject<SidebarLayout> sidebar{SidebarLayout::none};
+  runtime::CurrentValueSubject<bool> allow{true}, passed{true};
+  runtime::CurrentValueSubject<double> curl{0.8};
+  app.setRoot(MainBackgroundView({conversation, sidebar, allow, passed, curl}, loop));
+  app.advance(1);
+  ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), rendersFolder() / "main_background.png", options));
 }
 
 }  // namespace
