@@ -7,6 +7,7 @@
 
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/drawing/cairo_context.h"
+#include "platform/ui/render/pdf_document.h"
 #include "platform/ui/text/attributed_string.h"
 #include "platform/ui/text/reference_text_measurer.h"
 
@@ -78,6 +79,11 @@ Result<Image> ThumbnailGenerator::generate(const Request& r, const FreeTypeTextM
   const std::string ext = lowerExtension(r.file);
   if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "webp") return imageThumbnail(r);
   if (isTextExtension(ext)) return textThumbnail(r, fonts);
+  if (ext == "pdf") {
+    auto document = PdfDocument::open(r.file);
+    if (!document) return document.error();
+    return document->renderPage(0, r.size, r.scale);
+  }
   return Error("thumbnail", "no thumbnail for files of type \"" + ext + "\"");
 }
 

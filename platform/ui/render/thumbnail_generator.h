@@ -1,8 +1,9 @@
 // ThumbnailGenerator: small pictures of files for attachment tiles, as the
 // system's thumbnail service makes them: images are scaled to fit the
 // requested size (keeping their proportions), text files become a white
-// page with their first lines; other kinds (PDF documents, office files)
-// have no thumbnail here and answer an error.
+// page with their first lines, PDF documents show their first page fitted
+// the same way; other kinds (office files among them) have no thumbnail
+// here and answer an error, as do files that cannot be read.
 //
 // `generateRepresentations` works on the executor it was made with (a
 // background pool in the app) and calls its update handler there, once,

@@ -18,6 +18,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/preview_controller.h"
+#include "tests/platform/ui/render/sample_pdf.h"
 
 namespace zorb::appui {
 namespace {
@@ -80,6 +81,11 @@ class AttachmentChipsTest : public ::testing::Test {
                                                                   [this](const auto& item) { menuItem = item; })));
     app.advance(0.1);
   }
+  // The picture inside the view labelled "PDF", the chip's thumbnail.
+  const ui::ImageView* thumbnail() const {
+    const ui::View* labelled = app.find(ui::byAccessibilityLabel("PDF"));
+    return labelled ? dynamic_cast<const ui::ImageView*>(app.find(ui::byType("ImageView"), labelled)) : nullptr;
+  }
   // The context menu's entry, shown on a screen of its own.
   ui::View* copyEntry(ui::TestApp& menu) {
     if (!menuItem) return nullptr;
@@ -125,9 +131,8 @@ TEST_F(AttachmentChipsTest, FileChipWaitsForDataThenShowsItsThumbnailBadgePrevie
   app.advance(0.1);
   ASSERT_NE(app.find(ui::byText("Text")), nullptr);
   EXPECT_TRUE(fs::exists(folder / "a1" / "notes.txt.txt"));
-  const ui::View* thumbnail = app.find(ui::byAccessibilityLabel("PDF"));
-  ASSERT_NE(thumbnail, nullptr);  // generated from the text, labelled PDF whatever the type
-  EXPECT_GT(static_cast<const ui::ImageView*>(thumbnail)->image()->size().height, 0);
+  ASSERT_NE(thumbnail(), nullptr);  // generated from the text, labelled PDF whatever the type
+  EXPECT_GT(thumbnail()->image()->size().height, 0);
 
   ASSERT_TRUE(app.tap(*app.find(ui::byType("Button"))));
   app.advance(0.5);
@@ -146,6 +151,29 @@ TEST_F(AttachmentChipsTest, FileChipWaitsForDataThenShowsItsThumbnailBadgePrevie
   ASSERT_TRUE(menu.tap(*copy));
   ASSERT_EQ(menu.window().system().pasteboard.items().size(), 1u);
   EXPECT_EQ(menu.window().system().pasteboard.items()[0].at("public.plain-text"), text);
+}
+
+TEST_F(AttachmentChipsTest, FileChipShowsAPdfsFirstPageAndOnlyTheBadgeForADamagedPdf) {
+  const FileMimeType pdf(FileMimeType::Kind::pdf);
+  show(FileAttachmentView(attachment("d1", "report.pdf")));
+  store->list.send({asset("d1", pdf, ui::fixtures::samplePdf({{{200, 300}, ui::Color(1, 0, 0)}}))});
+  app.advance(0.1);
+  ASSERT_NE(thumbnail(), nullptr);
+  EXPECT_EQ(thumbnail()->image()->size(), (ui::Size{107, 160}));
+
+  const std::string damaged = "%PDF-1.7\nnot a document\n";
+  show(FileAttachmentView(attachment("d2", "broken.pdf")));
+  testing::internal::CaptureStdout();
+  store->list.send({asset("d2", pdf, Bytes(damaged.begin(), damaged.end()))});
+  app.advance(0.1);
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("Thumbnail error: pdf: broken.pdf.pdf: PDF document is damaged"), std::string::npos) << log;
+  EXPECT_EQ(thumbnail(), nullptr);
+  EXPECT_NE(app.find(ui::byText("PDF")), nullptr);  // the badge over an empty area
+  ASSERT_TRUE(app.tap(*app.find(ui::byType("Button"))));
+  app.advance(0.5);
+  ASSERT_FALSE(app.window().topViewController()->children().empty());
+  EXPECT_NE(dynamic_cast<ui::PreviewController*>(app.window().topViewController()->children().front().get()), nullptr);
 }
 
 TEST_F(AttachmentChipsTest, FileChipKeepsCopyingWhenTheCopyCannotBeWritten) {

@@ -26,6 +26,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tests/platform/ui/render/sample_pdf.h"
 
 namespace zorb::appui {
 namespace {
@@ -158,7 +159,8 @@ void renderGallery(bool dark) {
     return a;
   };
   store->list.send({asset("notes", FileMimeType::text("markdown"), {notes.begin(), notes.end()}),
-                    asset("report", FileMimeType(FileMimeType::Kind::pdf), {'%', 'P', 'D', 'F'}),
+                    asset("report", FileMimeType(FileMimeType::Kind::pdf),
+                          ui::fixtures::samplePdf({{{210, 297}, ui::Color(0.2, 0.4, 0.8)}})),
                     asset("photo", FileMimeType(FileMimeType::Kind::image_png), landscape())});
   app.advance(2);
   EXPECT_NE(app.find(ui::byText("Markdown")), nullptr);
