@@ -16,6 +16,7 @@ packages=(
   libjavascriptcoregtk-4.1-dev
   libcairo2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libpng-dev libjpeg-dev fonts-dejavu-extra
+  libpoppler-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   node-llhttp
 )

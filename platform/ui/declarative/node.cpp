@@ -170,6 +170,9 @@ Node Node::onPreferenceChangeErased(std::string key, std::function<void(const st
   ZORB_MODIFY(onPreferenceChange, m.text1 = std::move(key); m.preferenceAction = std::move(action);
               m.equal = std::move(equal));
 }
+Node Node::buttonStyle(ButtonStyle style) const {
+  return environmentErased(kButtonStyleEnvironmentKey, std::any(std::move(style)));
+}
 Node Node::coordinateSpace(std::string name) const { ZORB_MODIFY(coordinateSpace, m.text1 = std::move(name)); }
 Node Node::transition(TransitionKind k) const { ZORB_MODIFY(transition, m.transition = k); }
 Node Node::animation(std::optional<Animation> a) const { ZORB_MODIFY(animation, m.animation = a); }
@@ -310,6 +313,13 @@ Node Button(Node label, std::function<void()> action) {
   NodeImpl impl = kind(NodeKind::button);
   impl.children = {std::move(label)};
   impl.action = std::move(action);
+  return makeNode(std::move(impl));
+}
+Node Button(Node label, std::function<void()> action, std::function<void(bool)> onPressingChanged) {
+  NodeImpl impl = kind(NodeKind::button);
+  impl.children = {std::move(label)};
+  impl.action = std::move(action);
+  impl.pressing = std::move(onPressingChanged);
   return makeNode(std::move(impl));
 }
 Node Toggle(std::string title, Binding<bool> isOn) {

@@ -39,6 +39,7 @@ class BuildContext;
 class GeometryProxy;
 struct NodeImpl;
 struct LayoutSubview;
+struct ButtonStyleConfiguration;
 struct ProposedSize;
 
 enum class HorizontalAlignment { leading, center, trailing };
@@ -287,6 +288,8 @@ class Node {
         key.name, [action](const std::any& v) { action(*std::any_cast<T>(&v)); },
         [](const std::any& a, const std::any& b) { return *std::any_cast<T>(&a) == *std::any_cast<T>(&b); });
   }
+  // Draws every button below with `style` (buttons inside its label too).
+  Node buttonStyle(std::function<Node(const ButtonStyleConfiguration&)> style) const;
   Node coordinateSpace(std::string name) const;
   Node transition(TransitionKind kind) const;
   Node animation(std::optional<Animation> animation) const;
@@ -307,6 +310,14 @@ class Node {
  private:
   std::shared_ptr<const NodeImpl> impl_;
 };
+
+// What a button style builds from: the button's label and whether a finger
+// is down on the button (inside it, not yet lifted or cancelled).
+struct ButtonStyleConfiguration {
+  Node label;
+  bool isPressed = false;
+};
+using ButtonStyle = std::function<Node(const ButtonStyleConfiguration&)>;
 
 // --- Value nodes -----------------------------------------------------------
 //
@@ -362,6 +373,10 @@ std::vector<Node> ForEach(const std::vector<T>& items, std::function<std::string
 
 Node Button(std::string title, std::function<void()> action);
 Node Button(Node label, std::function<void()> action);
+// `onPressingChanged` hears every change of the pressed state (true when a
+// finger goes down, false when it is lifted, cancelled or dragged away);
+// `action` runs once per completed press and on activation without touch.
+Node Button(Node label, std::function<void()> action, std::function<void(bool isPressed)> onPressingChanged);
 Node Toggle(std::string title, Binding<bool> isOn);
 Node TextField(std::string placeholder, Binding<std::string> text, bool multiline = false);
 // Indeterminate when `value` is empty; otherwise a bar from 0 to `total`.

@@ -23,6 +23,7 @@ namespace zorb::ui {
 
 struct Element;
 class HostingView;
+class Window;
 
 // A size offered to a child; an empty axis asks for the ideal size.
 struct ProposedSize {
@@ -87,6 +88,9 @@ class BuildContext {
   // keeps the object alive while it stays in the tree.
   void observe(const std::shared_ptr<ObservableObject>& object);
   const TraitCollection& traits() const;
+  // The window the host is in (its timeline, its system services); null
+  // while the host is in none.
+  Window* window() const;
 
  private:
   std::shared_ptr<StateSlot> stateSlot(const std::function<std::any()>& initial);
@@ -101,6 +105,9 @@ enum class NodeKind {
   textField, progress, geometry, customLayout, hosted, component, modifier,
 };
 enum class StackKind { horizontal, vertical, depth };
+
+// The environment value that carries a ButtonStyle.
+inline constexpr const char* kButtonStyleEnvironmentKey = "buttonStyle";
 
 enum class ModifierKind {
   padding, frame, flexFrame, fixedSize, layoutPriority, offset, aspectRatio, ignoresSafeArea,
@@ -168,6 +175,7 @@ struct NodeImpl {
   std::optional<double> spacing;
   ScrollAxis axis = ScrollAxis::vertical;
   std::function<void()> action;
+  std::function<void(bool)> pressing;  // buttons
   Binding<bool> boolBinding;
   Binding<std::string> stringBinding;
   std::string title;

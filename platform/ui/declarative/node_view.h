@@ -62,11 +62,19 @@ class NodeControl : public Control {
   // The label's views never take touches from the control.
   View* hitTest(Point p) override { return Control::hitTest(p) ? this : nullptr; }
   std::function<void()> onPrimary;
+  // Told each time the pressed (highlighted) state changes.
+  std::function<void(bool)> onPressingChanged;
+  void stateDidChange() override {
+    if (isHighlighted() == wasHighlighted_) return;
+    wasHighlighted_ = isHighlighted();
+    if (onPressingChanged) onPressingChanged(wasHighlighted_);
+  }
   bool isOn = false;  // toggles
   Color onColor = Color::system(SystemColor::systemGreen);
 
  private:
   std::string kind_;
+  bool wasHighlighted_ = false;
 };
 
 }  // namespace zorb::ui
