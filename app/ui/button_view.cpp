@@ -34,6 +34,12 @@ ui::ButtonStyle UnstyledButtonStyle() {
   return [](const ui::ButtonStyleConfiguration& c) { return c.label; };
 }
 
+ui::ButtonStyle PlainButtonStyle() {
+  return [](const ui::ButtonStyleConfiguration& c) {
+    return c.label.foregroundColor(ui::Color::system(ui::SystemColor::label));
+  };
+}
+
 ui::Node ButtonViewContent(ButtonViewOptions options, ui::Binding<bool> isPressed, std::function<void()> action,
                            std::function<ui::Node()> label) {
   return Component([options = std::move(options), isPressed, action = std::move(action),

@@ -54,4 +54,8 @@ ui::Node StyledButton(ui::Node label, std::function<void()> action, double corne
 
 ui::ButtonStyle UnstyledButtonStyle();
 
+// The plain look: the label in the primary colour (where it sets none),
+// with no press styling of the platform's own.
+ui::ButtonStyle PlainButtonStyle();
+
 }  // namespace zorb::appui

@@ -42,6 +42,7 @@ ui::Alignment placementAlignment(ToolbarPlacement placement) {
 // What the instant size reader remembers across view updates.
 struct InstantSizeReaderModel {
   std::optional<ui::Size> previousSize;
+  std::function<void(ui::Size)> report;
 };
 
 }  // namespace
@@ -95,34 +96,44 @@ ui::Node toolbarDismissButton(ui::Node content, ToolbarPlacement placement, bool
 
 ui::Node instantSizeReader(ui::Node content, std::function<void(ui::Size)> size) {
   return Component([content, size](ui::BuildContext& ctx) {
+    // Kept for the life of the reader, so a rebuild reports no size twice;
+    // the report always goes to the newest callback.
     auto model = ctx.state<std::shared_ptr<InstantSizeReaderModel>>(std::make_shared<InstantSizeReaderModel>()).get();
-    return content.background(GeometryReader([model, size](const ui::GeometryProxy& proxy) {
-      if (!model->previousSize || *model->previousSize != proxy.size) {
-        model->previousSize = proxy.size;
-        ui::Size s = proxy.size;
-        if (const ui::Window* w = proxy.view ? proxy.view->window() : nullptr) {
-          w->timeline().post(0, [size, s] { size(s); });
-        }
-      }
-      return ColorNode(ui::Color::clear()).hidden();
-    }));
+    model->report = size;
+    return content.background(GeometryReader([model](const ui::GeometryProxy& proxy) {
+                                if (!model->previousSize || *model->previousSize != proxy.size) {
+                                  model->previousSize = proxy.size;
+                                  ui::Size s = proxy.size;
+                                  if (const ui::Window* w = proxy.view ? proxy.view->window() : nullptr) {
+                                    // A reader gone by the next turn reports nothing.
+                                    std::weak_ptr<InstantSizeReaderModel> weak = model;
+                                    w->timeline().post(0, [weak, s] {
+                                      if (auto m = weak.lock(); m && m->report) m->report(s);
+                                    });
+                                  }
+                                }
+                                return ColorNode(ui::Color::clear());
+                              }).hidden());
   });
 }
 
+// The readers observe only their own preference, so a reader nested inside
+// another's content never reports the outer one's value (nor the reverse).
+// The hidden background takes no touches and draws nothing.
 ui::Node readContentSize(ui::Node content, std::function<void(ui::Size)> size) {
   return content.background(GeometryReader([size](const ui::GeometryProxy& proxy) {
-    return ColorNode(ui::Color::clear())
-        .preference(contentSizeKey(), proxy.size)
-        .onPreferenceChange(contentSizeKey(), std::function<void(const ui::Size&)>(size));
-  }));
+                              return ColorNode(ui::Color::clear())
+                                  .preference(contentSizeKey(), proxy.size)
+                                  .onPreferenceChange(contentSizeKey(), std::function<void(const ui::Size&)>(size));
+                            }).hidden());
 }
 
 ui::Node readFrame(ui::Node content, ui::CoordinateSpace space, std::function<void(ui::Rect)> frame) {
   return content.background(GeometryReader([space, frame](const ui::GeometryProxy& proxy) {
-    return ColorNode(ui::Color::clear())
-        .preference(contentFrameKey(), proxy.frame(space))
-        .onPreferenceChange(contentFrameKey(), std::function<void(const ui::Rect&)>(frame));
-  }));
+                              return ColorNode(ui::Color::clear())
+                                  .preference(contentFrameKey(), proxy.frame(space))
+                                  .onPreferenceChange(contentFrameKey(), std::function<void(const ui::Rect&)>(frame));
+                            }).hidden());
 }
 
 ui::Node onVisibilityChange(ui::Node content, std::function<void(bool)> onChange) {

@@ -108,6 +108,7 @@ EnvironmentRef HostPasses::modified(const EnvironmentRef& env, const Modifier& m
     case ModifierKind::shapeStroke:
       out->shapeStroke = m.color;
       out->strokeWidth = m.v1;
+      out->strokeStyle = m.strokeStyle;
       break;
     case ModifierKind::font: out->font = m.font; break;
     case ModifierKind::fontWeight: out->weight = m.weight; break;
@@ -335,6 +336,7 @@ void HostPasses::configureView(Element& e) {
       s.shape = n.shape;
       s.strokeColor = env.shapeStroke;
       s.lineWidth = env.strokeWidth;
+      s.strokeStyle = env.strokeStyle;
       s.fillColor = env.shapeStroke && !env.shapeFill ? std::nullopt
                                                        : std::optional<Color>(env.shapeFill.value_or(
                                                              env.foreground.value_or(Color::system(SystemColor::label))));

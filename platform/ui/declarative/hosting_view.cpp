@@ -105,6 +105,16 @@ void HostingView::markDirty(Element& e) {
 void HostingView::scheduleUpdate() {
   setNeedsLayout();
   Window* w = window();
+  if (!w) {
+    // Hidden under a full-screen presentation of its own: its changes (the
+    // binding that closes the cover among them) still need passes.
+    for (Element* e : passes().presenters) {
+      if (e->presented && e->presented->window()) {
+        w = e->presented->window();
+        break;
+      }
+    }
+  }
   if (!w || scheduled_) return;
   scheduled_ = true;
   std::weak_ptr<bool> alive = alive_;

@@ -99,6 +99,12 @@ Node Node::scaleEffect(double sx, double sy, UnitPoint anchor) const {
 Node Node::rotationEffect(double radians, UnitPoint anchor) const {
   ZORB_MODIFY(rotation, m.v1 = radians; m.anchor = anchor);
 }
+Node Node::transformEffect(const AffineTransform& transform) const {
+  ZORB_MODIFY(transformEffect, m.transform = transform; m.anchor = UnitPoint::topLeading());
+}
+Node Node::stroke(Color color, const StrokeStyle& style) const {
+  ZORB_MODIFY(shapeStroke, m.color = std::move(color); m.v1 = style.lineWidth; m.strokeStyle = style);
+}
 Node Node::clipShape(ShapeSpec shape) const { ZORB_MODIFY(clipShape, m.shape = std::move(shape)); }
 Node Node::clipped() const { return clipShape(ShapeSpec{}); }
 Node Node::cornerRadius(double r) const {
@@ -254,6 +260,14 @@ Node ShapeNode(ShapeSpec shape) {
   impl.shape = std::move(shape);
   return makeNode(std::move(impl));
 }
+Node PathShape(std::shared_ptr<const Path> path, double trimFrom, double trimTo) {
+  ShapeSpec shape;
+  shape.kind = ShapeKind::custom;
+  shape.path = std::move(path);
+  shape.trimFrom = trimFrom;
+  shape.trimTo = trimTo;
+  return ShapeNode(std::move(shape));
+}
 Node Rectangle() { return ShapeNode({}); }
 Node RoundedRectangle(double r, bool continuous) {
   ShapeSpec s;
@@ -357,6 +371,14 @@ Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View
   NodeImpl impl = kind(NodeKind::hosted);
   impl.make = std::move(make);
   impl.update = std::move(update);
+  return makeNode(std::move(impl));
+}
+Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update,
+            std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits) {
+  NodeImpl impl = kind(NodeKind::hosted);
+  impl.make = std::move(make);
+  impl.update = std::move(update);
+  impl.sizeThatFits = std::move(sizeThatFits);
   return makeNode(std::move(impl));
 }
 Node Component(std::function<Node(BuildContext&)> body) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/core/affine_transform.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/core/edge_insets.h"
 #include "platform/ui/core/font.h"
@@ -32,6 +33,8 @@
 namespace zorb::ui {
 
 class View;
+class Path;
+struct StrokeStyle;
 class BuildContext;
 class GeometryProxy;
 struct NodeImpl;
@@ -82,6 +85,12 @@ struct ShapeSpec {
   // Custom shapes: fills the frame's rectangle with this many points of
   // outline; used only for drawing.
   std::function<std::vector<std::pair<double, double>>(double w, double h)> outline;
+  // Custom shapes drawn from a path: the path as it stands, in the frame's
+  // own coordinates (not fitted to it, so it may reach outside), trimmed to
+  // the part from `trimFrom` to `trimTo` of its length.
+  std::shared_ptr<const Path> path;
+  double trimFrom = 0;
+  double trimTo = 1;
 };
 
 // An animation attached to a change: a timing curve or a spring.
@@ -214,6 +223,7 @@ class Node {
   Node foregroundStyle(Color color) const { return foregroundColor(std::move(color)); }
   Node fill(Color color) const;  // shapes
   Node stroke(Color color, double lineWidth = 1) const;  // shapes
+  Node stroke(Color color, const StrokeStyle& style) const;  // shapes: width, caps, joins, dashes
   Node font(Font font) const;
   Node fontWeight(FontWeight weight) const;
   Node lineLimit(int lines) const;
@@ -223,6 +233,9 @@ class Node {
   Node scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
   Node scaleEffect(double sx, double sy, UnitPoint anchor = UnitPoint::center()) const;
   Node rotationEffect(double radians, UnitPoint anchor = UnitPoint::center()) const;
+  // Projects the view by `transform` in its own coordinates (origin at its
+  // top-left corner), whatever its size; layout is unchanged.
+  Node transformEffect(const AffineTransform& transform) const;
   Node clipShape(ShapeSpec shape) const;
   Node clipped() const;
   Node cornerRadius(double radius) const;
@@ -340,6 +353,8 @@ Node Capsule();
 Node Circle();
 Node Ellipse();
 Node ShapeNode(ShapeSpec shape);
+// A shape of `path` as it stands (see ShapeSpec::path), trimmed.
+Node PathShape(std::shared_ptr<const Path> path, double trimFrom = 0, double trimTo = 1);
 Node Spacer(std::optional<double> minLength = std::nullopt);
 Node Divider();
 
@@ -388,6 +403,11 @@ Node LayoutNode(std::shared_ptr<CustomLayout> layout, std::vector<Node> children
 // `update` on every evaluation.
 Node Hosted(std::function<std::shared_ptr<View>()> make,
             std::function<void(View&)> update = {});
+// The same, sized like a view of the platform's representable kind:
+// `sizeThatFits` answers for each proposal (an absent axis asks for the
+// view's ideal length); answering nothing keeps the default sizing.
+Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update,
+            std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits);
 // A component: its body is evaluated by the host with a build context that
 // gives it state, environment and observed objects.
 Node Component(std::function<Node(BuildContext&)> body);

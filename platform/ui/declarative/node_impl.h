@@ -16,6 +16,8 @@
 
 #include "platform/ui/core/rect.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/drawing/graphics_context.h"
+#include "platform/ui/drawing/path.h"
 
 namespace zorb::ui {
 
@@ -114,7 +116,7 @@ enum class ModifierKind {
   shadow, blur, hidden, tint, hitTesting, disabled, gesture, onAppear, onDisappear, onChange,
   onReceive, task, sheet, fullScreenCover, popover, alert, environment, preference,
   onPreferenceChange, coordinateSpace, transition, animation, id, accessibility,
-  blendMode,
+  blendMode, transformEffect,
 };
 
 struct Modifier {
@@ -150,6 +152,8 @@ struct Modifier {
   BlendMode blendMode = BlendMode::normal;
   EdgeSet edges = Edge::all;
   std::function<std::function<void()>()> subscribe;
+  std::optional<StrokeStyle> strokeStyle;
+  AffineTransform transform;
 };
 
 struct NodeImpl {
@@ -184,6 +188,7 @@ struct NodeImpl {
   std::shared_ptr<CustomLayout> layout;
   std::function<std::shared_ptr<View>()> make;
   std::function<void(View&)> update;
+  std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits;
   std::function<Node(BuildContext&)> body;
 };
 

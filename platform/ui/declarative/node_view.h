@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/drawing/graphics_context.h"
 #include "platform/ui/views/control.h"
 #include "platform/ui/views/view.h"
 
@@ -43,6 +44,9 @@ class ShapeView : public NodeView {
   std::optional<Color> fillColor;
   std::optional<Color> strokeColor;
   double lineWidth = 1;
+  // Caps, joins and dashes of the stroke; the line width comes from here
+  // when set.
+  std::optional<StrokeStyle> strokeStyle;
   bool pointInside(Point p) const override;
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/text/utf16.h"
+#include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/button.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/main_loop_timeline.h"
@@ -34,6 +35,7 @@ std::string shownText(const View& v) {
   if (auto* l = dynamic_cast<const Label*>(&v)) return l->text();
   if (auto* b = dynamic_cast<const Button*>(&v)) return b->currentTitle();
   if (auto* t = dynamic_cast<const TextInput*>(&v)) return t->text().empty() ? t->placeholder : t->text();
+  if (auto* a = dynamic_cast<const AttributedTextView*>(&v)) return a->text();
   return "";
 }
 

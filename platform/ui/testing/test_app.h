@@ -42,7 +42,8 @@ using ViewQuery = std::function<bool(const View&)>;
 // Views whose class name (View, Label, Button, HStack, Text, ...) is `name`.
 ViewQuery byType(std::string name);
 ViewQuery byId(std::string accessibilityIdentifier);
-// Labels showing `text`, buttons titled `text`, text inputs holding it.
+// Labels and text views showing `text`, buttons titled `text`, text inputs
+// holding it.
 ViewQuery byText(std::string text);
 ViewQuery byAccessibilityLabel(std::string label);
 

@@ -1,0 +1,75 @@
+#include "app/markdown/view_content.h"
+
+#include "app/markdown/markdown_environment.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::markdown {
+
+using namespace ui::nodes;
+
+std::string_view ViewContent::rawValue(ContentType type) { return type == ContentType::text ? "text" : "view"; }
+
+std::optional<ViewContent::ContentType> ViewContent::contentType(std::string_view raw) {
+  if (raw == "text") return ContentType::text;
+  if (raw == "view") return ContentType::view;
+  return std::nullopt;
+}
+
+ViewContent ViewContent::concatenating(const std::vector<ui::AttributedString>& texts) {
+  ui::AttributedStringBuilder joined;
+  for (const ui::AttributedString& text : texts) joined.append(text);
+  ViewContent content;
+  content.text = std::move(joined).build();
+  content.view = EmptyNode();
+  return content;
+}
+
+ViewContent ViewContent::ofView(ui::Node view) {
+  ViewContent content;
+  content.view = std::move(view);
+  content.type = ContentType::view;
+  return content;
+}
+
+ViewContent consolidateViewContents(std::vector<ViewContent> contents, bool isTopLevel) {
+  std::vector<ViewContent> result;
+  std::vector<ui::AttributedString> pending;
+  auto flush = [&] {
+    if (pending.empty()) return;
+    result.push_back(ViewContent::concatenating(pending));
+    pending.clear();
+  };
+  for (ViewContent& content : contents) {
+    if (content.type == ViewContent::ContentType::text) {
+      pending.push_back(std::move(content.text));
+    } else {
+      flush();
+      result.push_back(ViewContent::ofView(std::move(content.view)));
+    }
+  }
+  flush();
+
+  if (!isTopLevel && result.size() == 1 && result.front().type == ViewContent::ContentType::text) {
+    return ViewContent::ofView(OldViewContentConsolidatedText(std::move(result.front().text)));
+  }
+  std::vector<ui::Node> rows;
+  rows.reserve(result.size());
+  for (size_t i = 0; i < result.size(); ++i) {
+    ui::Node row = result[i].type == ViewContent::ContentType::text ? Text(result[i].text).fixedSize(false, true)
+                                                                    : result[i].view;
+    rows.push_back(row.id(std::to_string(i)));
+  }
+  return ViewContent::ofView(
+      VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = ViewContent::kSpacing}, std::move(rows)));
+}
+
+ui::Node OldViewContentConsolidatedText(ui::AttributedString stringText) {
+  return Component([stringText = std::move(stringText)](ui::BuildContext& ctx) {
+    bool animated = ctx.environment(markdownOptionsKey()).animateTextStreaming;
+    return Text(stringText)
+        .fixedSize(false, true)
+        .animation(animated ? std::optional(ui::Animation::linear(0.25)) : std::nullopt);
+  });
+}
+
+}  // namespace zorb::markdown
