@@ -6,6 +6,7 @@
 #include "app/ui/attachment_asset_store.h"
 #include "app/ui/button_view.h"
 #include "app/ui/context_menu_item.h"
+#include "app/ui/image_lightbox_view.h"
 #include "app/ui/show_after_delay.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -46,11 +47,6 @@ std::string caseName(const models::FileMimeType& t) {
 }
 
 }  // namespace
-
-const ui::EnvironmentKey<std::function<ui::Node(const ui::Image&)>>& imageLightboxKey() {
-  static const ui::EnvironmentKey<std::function<ui::Node(const ui::Image&)>> key{"imageLightbox", {}};
-  return key;
-}
 
 std::string ImageAttachmentView::describe(const models::Asset& a) {
   std::ostringstream out;
@@ -114,7 +110,6 @@ ui::Node ImageAttachmentView(models::MessageAttachment attachment) {
     auto model = ctx.state<std::shared_ptr<ImageAttachmentViewModel>>(std::make_shared<ImageAttachmentViewModel>()).get();
     ctx.observe(model);
     auto isPresented = ctx.state<bool>(false);
-    auto lightbox = ctx.environment(imageLightboxKey());
 
     ui::Node content;
     if (auto image = model->image.get()) {
@@ -132,11 +127,9 @@ ui::Node ImageAttachmentView(models::MessageAttachment attachment) {
                         .overlay(content)
                         .sheet(
                             isPresented.binding(),
-                            [model, lightbox] {
+                            [model] {
                               const auto& image = model->image.get();
-                              if (!image) return EmptyNode();
-                              if (lightbox) return lightbox(*image);
-                              return ImageNode(*image).resizable().aspectRatio(std::nullopt, false).padding();
+                              return image ? SingleImageLightboxView(*image) : EmptyNode();
                             },
                             {0.99})
                         .preference(contextMenuItemKey(), item);

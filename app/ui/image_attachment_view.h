@@ -33,10 +33,6 @@ class ImageAttachmentViewModel : public ui::ObservableObject {
   ui::Published<std::optional<ui::Image>> image{*this, std::nullopt};
 };
 
-// The sheet a tapped picture opens; the app's single-image lightbox. Unset:
-// the picture fitted on the background.
-const ui::EnvironmentKey<std::function<ui::Node(const ui::Image&)>>& imageLightboxKey();
-
 struct ImageAttachmentView {
   static void applyAssets(const std::vector<models::Asset>& assets, const models::MessageAttachment& attachment,
                           ImageAttachmentViewModel& model);

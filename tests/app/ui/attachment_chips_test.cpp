@@ -207,6 +207,7 @@ TEST_F(AttachmentChipsTest, ImageChipFillsTheTileOpensTheLightboxAndCopiesOnePic
   ASSERT_NE(sheet, app.window().rootViewController());
   ASSERT_EQ(sheet->sheetPresentationController().detents.size(), 1u);
   EXPECT_DOUBLE_EQ(sheet->sheetPresentationController().detents[0].resolve(1000), 990);
+  EXPECT_NE(app.find(ui::byText("Photo"), sheet->view()), nullptr);  // the single-picture lightbox
 
   ui::TestApp menu;
   ASSERT_TRUE(menu.tap(*copyEntry(menu)));
