@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/ui/color_palette.h"
+#include "app/ui/image_scroll_view.h"
 #include "app/ui/view_controller_utilities.h"
 #include "app/ui/view_utilities.h"
 #include "platform/runtime/cancellable.h"
@@ -172,18 +173,15 @@ void ZoomScrollViewController::loadView() {
 }
 
 void ZoomScrollViewController::applyFit(ui::Size size) {
-  const ui::Size image = imageView_->bounds().size;
-  if (image.width <= 0 || image.height <= 0 || size.width <= 0 || size.height <= 0) return;
-  const double fit = std::min(size.height / image.height, size.width / image.width);
-  scrollView_->minimumZoomScale = fit;
-  scrollView_->setZoomScale(fit);
+  const std::optional<double> fit = aspectFitZoomScale(imageView_->bounds().size, size);
+  if (!fit) return;
+  scrollView_->minimumZoomScale = *fit;
+  scrollView_->setZoomScale(*fit);
 }
 
 void ZoomScrollViewController::center(ui::Size size) {
   const ui::Rect frame = contentView_->frame();
-  const double vertical = std::max(0.0, (size.height - frame.height()) * 0.5);
-  const double horizontal = std::max(0.0, (size.width - frame.width()) * 0.5);
-  scrollView_->setContentInset({vertical, horizontal, vertical, horizontal});
+  scrollView_->setContentInset(centeringInsets({frame.width(), frame.height()}, size));
   view()->layoutIfNeeded();
 }
 

@@ -1,6 +1,7 @@
 #include "app/ui/horizontal_pager_view_controller.h"
 
 #include "app/ui/haptic_impact.h"
+#include "app/ui/view_controller_utilities.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::appui {
@@ -10,18 +11,6 @@ namespace {
 constexpr double kSpringDamping = 36;
 // The user setting that allows the swipe haptic.
 constexpr const char* kSwipeHapticSetting = "hapticFeedbackSwipe";
-
-void pinToSuperviewEdges(ui::View& v) {
-  ui::View* superview = v.superview();
-  if (!superview) return;
-  v.translatesAutoresizingMaskIntoConstraints = false;
-  ui::LayoutConstraint::activate({
-      v.topAnchor().constraintEqualTo(superview->topAnchor()),
-      v.rightAnchor().constraintEqualTo(superview->rightAnchor()),
-      v.bottomAnchor().constraintEqualTo(superview->bottomAnchor()),
-      v.leftAnchor().constraintEqualTo(superview->leftAnchor()),
-  });
-}
 
 }  // namespace
 

@@ -41,11 +41,19 @@ void ImageScrollViewController::loadView() {
   scrollView_->pinchGestureRecognizer();
 }
 
+std::optional<double> aspectFitZoomScale(ui::Size content, ui::Size view) {
+  if (content.width <= 0 || content.height <= 0 || view.width <= 0 || view.height <= 0) return std::nullopt;
+  return std::min(view.height / content.height, view.width / content.width);
+}
+
+ui::EdgeInsets centeringInsets(ui::Size content, ui::Size view) {
+  double vertical = std::max((view.height - content.height) * 0.5, 0.0);
+  double horizontal = std::max((view.width - content.width) * 0.5, 0.0);
+  return {vertical, horizontal, vertical, horizontal};
+}
+
 std::optional<double> ImageScrollViewController::fitScale() {
-  ui::Size root = view()->bounds().size;
-  ui::Size image = imageView().bounds().size;
-  if (image.width <= 0 || image.height <= 0 || root.width <= 0 || root.height <= 0) return std::nullopt;
-  return std::min(root.height / image.height, root.width / image.width);
+  return aspectFitZoomScale(imageView().bounds().size, view()->bounds().size);
 }
 
 void ImageScrollViewController::applyFitScale() {
@@ -61,10 +69,8 @@ void ImageScrollViewController::viewWillLayoutSubviews() {
 }
 
 void ImageScrollViewController::centerImage(ui::Size size) {
-  ui::Rect frame = imageView().frame();
-  double vertical = std::max((size.height - frame.height()) * 0.5, 0.0);
-  double horizontal = std::max((size.width - frame.width()) * 0.5, 0.0);
-  scrollView_->setContentInset({vertical, horizontal, vertical, horizontal});
+  const ui::Rect frame = imageView().frame();
+  scrollView_->setContentInset(centeringInsets({frame.width(), frame.height()}, size));
   view()->layoutIfNeeded();
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ui/core/edge_insets.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/views/image_view.h"
@@ -77,6 +78,13 @@ class ImageScrollViewController : public ui::ViewController,
   std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<ui::ImageView> imageView_;
 };
+
+// The zoom at which content of size `content` shows whole in a view of size
+// `view`, touching it on at least one axis; none while either has no area.
+std::optional<double> aspectFitZoomScale(ui::Size content, ui::Size view);
+// Insets that centre content of size `content` (as zoomed) in a view of size
+// `view`; none on an axis where the content is the larger.
+ui::EdgeInsets centeringInsets(ui::Size content, ui::Size view);
 
 // The controller in a declarative tree: made once with `image`, later
 // images handed over as they are (no resize, no re-fit until layout).
