@@ -5,37 +5,16 @@
 #include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/window.h"
+#include "tests/platform/ui/declarative/hosting_fixture.h"
 
 namespace zorb::ui {
 namespace {
 
 using namespace nodes;
 
-class GesturesAndHostsTest : public ::testing::Test {
+class GesturesAndHostsTest : public HostingFixture {
  protected:
-  void SetUp() override {
-    window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
-    root = std::make_shared<ViewController>();
-    window->setRootViewController(root);
-  }
-  std::shared_ptr<HostingView> host(Node node) {
-    auto h = std::make_shared<HostingView>(std::move(node));
-    h->setFrame(window->bounds());
-    root->view()->addSubview(h);
-    window->layoutIfNeeded();
-    return h;
-  }
-  static View* find(View* v, const std::string& id) {
-    if (v->accessibilityIdentifier == id) return v;
-    for (auto& s : v->subviews()) {
-      if (View* f = find(s.get(), id)) return f;
-    }
-    return nullptr;
-  }
   Point centre(View* v) { return v->convert(Point{v->bounds().midX(), v->bounds().midY()}, nullptr); }
-  ManualTimeline clock;
-  std::shared_ptr<Window> window;
-  std::shared_ptr<ViewController> root;
 };
 
 TEST_F(GesturesAndHostsTest, ASimultaneousDragLeavesTheButtonsInsideItWorking) {

@@ -7,33 +7,15 @@
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/window.h"
+#include "tests/platform/ui/declarative/hosting_fixture.h"
 
 namespace zorb::ui {
 namespace {
 
 using namespace nodes;
 
-class HostingTest : public ::testing::Test {
+class HostingTest : public HostingFixture {
  protected:
-  void SetUp() override {
-    window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
-    root = std::make_shared<ViewController>();
-    window->setRootViewController(root);
-  }
-  std::shared_ptr<HostingView> host(Node node) {
-    auto h = std::make_shared<HostingView>(std::move(node));
-    h->setFrame(window->bounds());
-    root->view()->addSubview(h);
-    window->layoutIfNeeded();
-    return h;
-  }
-  static View* find(View* v, const std::string& id) {
-    if (v->accessibilityIdentifier == id) return v;
-    for (auto& s : v->subviews()) {
-      if (View* f = find(s.get(), id)) return f;
-    }
-    return nullptr;
-  }
   static std::string labelText(View* v) {
     if (auto* l = dynamic_cast<Label*>(v)) return l->text();
     for (auto& s : v->subviews()) {
@@ -47,9 +29,6 @@ class HostingTest : public ::testing::Test {
     window->touchDown(1, p);
     window->touchUp(1, p);
   }
-  ManualTimeline clock;
-  std::shared_ptr<Window> window;
-  std::shared_ptr<ViewController> root;
 };
 
 TEST_F(HostingTest, StateChangesReEvaluateOnTheNextTurnOnlyTheReader) {
