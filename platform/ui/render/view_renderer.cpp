@@ -163,26 +163,34 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   const RenderOptions& options = *gBitmapOptions;
   const double blur = blurRadiusOf(v);
   const Size s = v.bounds().size;
+  const Point origin = v.bounds().origin;
   // Room for the blur to spread past the view's edges.
   const double margin = blur > 0 ? std::ceil(blur * 1.5) : 0;
-  const int w = static_cast<int>(std::ceil(s.width + 2 * margin));
-  const int h = static_cast<int>(std::ceil(s.height + 2 * margin));
+  // The bitmap's area in the view's own coordinates (its top-left corner at
+  // the origin). A mask shows what the view draws within the mask's extent,
+  // which may reach past the view's edges.
+  Rect area{-margin, -margin, s.width + 2 * margin, s.height + 2 * margin};
+  const auto& mask = v.layer().mask;
+  if (mask) area = area.unionWith(mask->drawnExtent().offsetBy(-origin.x, -origin.y));
+  area = area.integral();
+  const int w = static_cast<int>(area.width());
+  const int h = static_cast<int>(area.height());
   // A wide blur keeps no detail: it is worked out on fewer pixels and
   // scaled up smoothly when drawn.
   const double scale = blur > 0 ? std::clamp(16 / blur, 0.1, options.scale) : options.scale;
   if (w <= 0 || h <= 0 || static_cast<double>(w) * h * scale * scale > 64e6) return false;
   const TraitCollection traits = ctx.traits();
   CairoContext content(w, h, scale, options.fonts, traits);
-  content.translate(margin, margin);
+  content.translate(-area.minX(), -area.minY());
   const View* saved = gDrawingOffscreen;
   gDrawingOffscreen = &v;
   drawTree(v, content, /*root=*/true);
   gDrawingOffscreen = saved;
   PixelBuffer pixels = content.pixels();
-  if (const auto& mask = v.layer().mask) {
+  if (mask) {
     // The mask's alpha limits what shows; outside it nothing does.
     CairoContext maskContext(w, h, scale, options.fonts, traits);
-    maskContext.translate(margin - v.bounds().minX(), margin - v.bounds().minY());
+    maskContext.translate(-area.minX() - origin.x, -area.minY() - origin.y);
     drawTree(*mask, maskContext, /*root=*/false);
     PixelBuffer alpha = maskContext.pixels();
     for (std::size_t i = 3; i < pixels.rgba.size() && i < alpha.rgba.size(); i += 4) {
@@ -191,8 +199,7 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   }
   // A blur radius reads as about two standard deviations.
   if (blur > 0) gaussianBlur(pixels, blur / 2 * scale);
-  ctx.drawImage(Image::fromPixels(std::move(pixels), scale), {-margin, -margin, double(w), double(h)},
-                Color::black());
+  ctx.drawImage(Image::fromPixels(std::move(pixels), scale), area, Color::black());
   return true;
 }
 

@@ -77,5 +77,25 @@ TEST(GradientRenderTest, PngsBlurBlurredViewsAndMaskByAlpha) {
   EXPECT_GT(px.at(97, 20)[0], 215);                   // its clear end hides it
 }
 
+TEST(GradientRenderTest, PngsShowWhatAMaskedViewDrawsPastItsEdgesWithinTheMask) {
+  TestApp app({.screen = {100, 40}, .safeArea = {}});
+  // A square drawn past the right edge of a 40-point view whose mask reaches
+  // 20 points beyond each side: the part within the mask shows, the rest not.
+  app.setRoot(ColorNode(Color::black())
+                  .frame(40, 20)
+                  .offset(30, 0)
+                  .frame(40, 40, Alignment::leading())
+                  .mask(Rectangle().padding(EdgeInsets{-20, -20, -20, -20}))
+                  .frame(100, 40, Alignment::leading()));
+  const auto path = std::filesystem::path(::testing::TempDir()) / "mask_extent.png";
+  ASSERT_TRUE(ViewRenderer::writePng(app.window(), path, {.scale = 1, .background = Color::white()}));
+  auto image = readImageFile(path);
+  ASSERT_TRUE(image.ok());
+  const PixelBuffer& px = *image->pixels();
+  EXPECT_LT(px.at(35, 20)[0], 40);   // within the view
+  EXPECT_LT(px.at(55, 20)[0], 40);   // past its edge, within the mask
+  EXPECT_GT(px.at(65, 20)[0], 215);  // past the mask
+}
+
 }  // namespace
 }  // namespace zorb::ui
