@@ -103,6 +103,22 @@ TEST(ViewUtilitiesTest, TheInstantSizeReaderReportsEachDistinctSizeOnceOnALaterT
   EXPECT_EQ(sizes, (std::vector<ui::Size>{{100, 50}, {80, 50}, {100, 50}}));
 }
 
+TEST(ViewUtilitiesTest, AnInstantSizeReaderGoneBeforeTheNextTurnReportsNothing) {
+  ui::TestApp app;
+  int reports = 0;
+  ui::State<bool> shown;
+  app.setRoot(Component([&](ui::BuildContext& ctx) {
+    shown = ctx.state<bool>(true);
+    if (!shown.get()) return ColorNode(ui::Color::white());
+    return instantSizeReader(ColorNode(ui::Color::white()).frame(100, 50), [&](ui::Size) { ++reports; });
+  }));
+  app.layout();  // measured: the report waits for the next turn
+  shown.set(false);
+  app.layout();
+  app.advance(0.1);
+  EXPECT_EQ(reports, 0);
+}
+
 TEST(ViewUtilitiesTest, VisibilityIsReportedOnlyWhenItChanges) {
   ui::TestApp app;
   std::vector<bool> seen;
