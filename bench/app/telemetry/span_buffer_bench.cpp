@@ -80,6 +80,43 @@ void BM_DiskSpanBufferPush(benchmark::State& state) {
 }
 BENCHMARK(BM_DiskSpanBufferPush)->Unit(benchmark::kMillisecond);
 
+// The encoding share of a push: one batch written to JSON text.
+void BM_EncodeSpans(benchmark::State& state) {
+  const auto spans = makeSpans(kBatch);
+  std::string text;
+  for (auto _ : state) {
+    for (const auto& span : spans) {
+      encodeSpanJson(span, text);
+      benchmark::DoNotOptimize(text.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_EncodeSpans)->Unit(benchmark::kMicrosecond);
+
+// Push below the queue size: nothing to trim. The table is emptied between
+// rounds outside the timing, as in the raw case.
+void BM_DiskSpanBufferPushBelowQueueSize(benchmark::State& state) {
+  const auto path = tempPath("bench-span-buffer-below");
+  removeDatabase(path);
+  SpanBufferCounters counters;
+  auto buffer = std::move(DiskSpanBuffer::open(path, kBatch, 1 << 30, counters)).value();
+  sqlite3* cleaner = nullptr;
+  sqlite3_open(path.c_str(), &cleaner);
+  const auto spans = makeSpans(kBatch);
+  for (auto _ : state) {
+    buffer->push(spans);
+    state.PauseTiming();
+    sqlite3_exec(cleaner, "DELETE FROM span", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  sqlite3_close(cleaner);
+  buffer.reset();
+  removeDatabase(path);
+}
+BENCHMARK(BM_DiskSpanBufferPushBelowQueueSize)->Unit(benchmark::kMillisecond);
+
 // Plain inserts of the same encoded rows; `state.range(0)` adds the buffer's
 // index on the end time, so the table is the buffer's own.
 void BM_RawSqliteInsert(benchmark::State& state) {
@@ -106,8 +143,10 @@ void BM_RawSqliteInsert(benchmark::State& state) {
       sqlite3_step(insert);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    // Keep the table the same size from one round to the next.
+    // Keep the table the same size from one round to the next (untimed).
+    state.PauseTiming();
     sqlite3_exec(db, "DELETE FROM span", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
   sqlite3_finalize(insert);
