@@ -5,8 +5,8 @@
 namespace zorb::telemetry {
 namespace {
 
-constexpr const char* kKindNames[] = {"string",    "bool",     "int",         "double", "stringArray",
-                                      "boolArray", "intArray", "doubleArray", "array",  "set"};
+constexpr std::string_view kKindNames[] = {"string",    "bool",     "int",         "double", "stringArray",
+                                           "boolArray", "intArray", "doubleArray", "array",  "set"};
 
 std::string describeDouble(double d) {
   char buffer[32];
@@ -27,7 +27,7 @@ std::string join(const std::vector<T>& items, F describe) {
 
 }  // namespace
 
-const char* AttributeValue::kindName() const { return kKindNames[value.index()]; }
+std::string_view AttributeValue::kindName() const { return kKindNames[value.index()]; }
 
 AttributeValue attributeValue(const SpanAttributeValue& v) {
   struct Visitor {

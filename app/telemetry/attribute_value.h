@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -42,7 +43,7 @@ struct AttributeValue {
 
   // The kind's name in the stored form: "string", "bool", "int", "double",
   // "stringArray", "boolArray", "intArray", "doubleArray", "array" or "set".
-  const char* kindName() const;
+  std::string_view kindName() const;
 
   friend bool operator==(const AttributeValue&, const AttributeValue&) = default;
   // An order of values (kind first), so attribute sets can be map keys.

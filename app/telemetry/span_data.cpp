@@ -42,7 +42,9 @@ Json payload(const AttributeValue& value) {
   return std::visit(Visitor{}, value.value);
 }
 
-Json attributeToJson(const AttributeValue& value) { return {{value.kindName(), {{"_0", payload(value)}}}}; }
+Json attributeToJson(const AttributeValue& value) {
+  return {{std::string(value.kindName()), {{"_0", payload(value)}}}};
+}
 
 Json traceStateJson(const std::vector<std::pair<std::string, std::string>>& entries) {
   Json list = Json::array();

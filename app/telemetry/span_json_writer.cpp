@@ -1,7 +1,11 @@
 #include "app/telemetry/span_json_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace zorb::telemetry {
 namespace {
@@ -32,20 +36,56 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
   return n + 1;
 }
 
+// Bytes that go into a JSON string as they are: printable ASCII other than
+// the quote and the backslash.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
+// True when one of the eight bytes of `w` is not plain: below 0x20, from
+// 0x80 up, a quote or a backslash.
+inline bool hasSpecialByte(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  const auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
+  return ((control | (w & highs) | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) != 0);
+}
+
+// Writes into a scratch buffer of its thread (reused from span to span);
+// `take` copies the text out once at the end.
 class Writer {
  public:
   bool ok = true;
-  std::string out;
 
-  void raw(std::string_view s) { out += s; }
+  void take(std::string& out) const { out.assign(buffer_.data(), n_); }
+
+  void raw(std::string_view s) {
+    reserve(s.size());
+    std::memcpy(buffer_.data() + n_, s.data(), s.size());
+    n_ += s.size();
+  }
+  void put(char c) {
+    reserve(1);
+    buffer_[n_++] = c;
+  }
   // A JSON string: runs of bytes that need no escape are copied at once;
   // UTF-8 is checked on the way.
   void str(std::string_view s) {
-    out += '"';
+    put('"');
     std::size_t runStart = 0, i = 0;
     while (i < s.size()) {
+      if (i + 8 <= s.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (!hasSpecialByte(word)) {
+          i += 8;
+          continue;
+        }
+      }
       const auto c = static_cast<unsigned char>(s[i]);
-      if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+      if (kPlainBytes[c]) {
         ++i;
         continue;
       }
@@ -58,54 +98,56 @@ class Writer {
         i += n;
         continue;
       }
-      out.append(s.data() + runStart, i - runStart);
+      raw(s.substr(runStart, i - runStart));
       escape(static_cast<char>(c));
       runStart = ++i;
     }
-    out.append(s.data() + runStart, s.size() - runStart);
-    out += '"';
+    raw(s.substr(runStart));
+    put('"');
   }
   void escape(char ch) {
     switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"': raw("\\\""); break;
+      case '\\': raw("\\\\"); break;
+      case '\n': raw("\\n"); break;
+      case '\r': raw("\\r"); break;
+      case '\t': raw("\\t"); break;
+      case '\b': raw("\\b"); break;
+      case '\f': raw("\\f"); break;
       default: {
         static const char* hex = "0123456789abcdef";
         const auto c = static_cast<unsigned char>(ch);
-        out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 15];
+        raw("\\u00");
+        put(hex[c >> 4]);
+        put(hex[c & 15]);
       }
     }
   }
   void key(std::string_view k) {
     str(k);
-    out += ':';
+    put(':');
   }
   template <class Int>
   void integer(Int v) {
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    reserve(24);
+    char* at = buffer_.data() + n_;
+    auto [end, ec] = std::to_chars(at, at + 24, v);
     (void)ec;
-    out.append(buf, end);
+    n_ += static_cast<std::size_t>(end - at);
   }
   void number(double d) {
     if (!std::isfinite(d)) {
       ok = false;
-      out += "null";
+      raw("null");
       return;
     }
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    reserve(32);
+    char* at = buffer_.data() + n_;
+    auto [end, ec] = std::to_chars(at, at + 32, d);
     (void)ec;
-    out.append(buf, end);
+    n_ += static_cast<std::size_t>(end - at);
   }
-  void boolean(bool b) { out += b ? "true" : "false"; }
+  void boolean(bool b) { raw(b ? std::string_view("true") : std::string_view("false")); }
   void date(double secondsSince1970) { number(secondsSince1970 - kReferenceOffset); }
 
   void value(const AttributeValue& v) {
@@ -128,7 +170,7 @@ class Writer {
         raw("{\"labels\":{");
         bool first = true;
         for (const auto& [k, e] : std::get<9>(v.value)) {
-          if (!first) out += ',';
+          if (!first) put(',');
           first = false;
           key(k), value(e);
         }
@@ -136,29 +178,29 @@ class Writer {
         break;
       }
     }
-    out += "}}";
+    raw("}}");
   }
   template <class List, class F>
   void list(const List& items, F each) {
-    out += '[';
+    put('[');
     bool first = true;
     for (const auto& item : items) {
-      if (!first) out += ',';
+      if (!first) put(',');
       first = false;
       each(item);
     }
-    out += ']';
+    put(']');
   }
   void attributes(const Attributes& attributes) {
-    out += '{';
+    put('{');
     bool first = true;
     for (const auto& [k, v] : attributes) {
-      if (!first) out += ',';
+      if (!first) put(',');
       first = false;
       key(k);
       value(v);
     }
-    out += '}';
+    put('}');
   }
   void traceId(std::uint64_t hi, std::uint64_t lo) {
     raw("{\"idHi\":"), integer(hi), raw(",\"idLo\":"), integer(lo), raw("}");
@@ -168,11 +210,21 @@ class Writer {
   void traceState(const std::vector<std::pair<std::string, std::string>>& entries) {
     raw("{\"entries\":[");
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i) out += ',';
+      if (i) put(',');
       raw("{\"key\":"), str(entries[i].first), raw(",\"value\":"), str(entries[i].second), raw("}");
     }
     raw("]}");
   }
+ private:
+  static std::vector<char>& scratch() {
+    thread_local std::vector<char> buffer(1024);
+    return buffer;
+  }
+  void reserve(std::size_t extra) {
+    if (n_ + extra > buffer_.size()) buffer_.resize(std::max(buffer_.size() * 2, n_ + extra));
+  }
+  std::vector<char>& buffer_ = scratch();
+  std::size_t n_ = 0;
 };
 
 }  // namespace
@@ -185,8 +237,7 @@ std::optional<std::string> encodeSpanJson(const SpanData& span) {
 }
 
 bool encodeSpanJson(const SpanData& s, std::string& out) {
-  out.clear();
-  Writer w{true, std::move(out)};
+  Writer w;
   w.raw("{\"traceId\":"), w.traceId(s.traceIdHi, s.traceIdLo);
   w.raw(",\"spanId\":"), w.spanId(s.spanId);
   w.raw(",\"traceFlags\":"), w.flags(s.traceFlags);
@@ -233,8 +284,9 @@ bool encodeSpanJson(const SpanData& s, std::string& out) {
   w.raw(",\"totalRecordedLinks\":"), w.integer(s.totalRecordedLinks);
   w.raw(",\"totalAttributeCount\":"), w.integer(s.totalAttributeCount);
   w.raw("}");
-  out = std::move(w.out);
-  return w.ok;
+  if (!w.ok) return false;
+  w.take(out);
+  return true;
 }
 
 }  // namespace zorb::telemetry
