@@ -3,8 +3,10 @@
 //
 // Inside a runtime task, the task resumes on its own executor, and cancelling
 // the task cancels the call (the result then has code canceled, unless the
-// answer was already there). In any other coroutine it resumes on the thread
-// that delivered the answer. Dropping an unawaited call cancels it. Move-only;
+// answer was already there). An answer that arrives once the task's executor
+// is gone is dropped. In any other coroutine it resumes on the thread that
+// delivered the answer. Dropping the call before its answer was taken (unawaited,
+// or with the awaiting task destroyed while it waits) cancels it. Move-only;
 // await it once.
 //
 //   rpc::UnaryResult<Conversation> r = co_await call;
@@ -28,22 +30,22 @@ class UnaryCall {
   struct State {
     std::mutex mutex;
     std::optional<UnaryResult<Resp>> result;
+    // Who waits: a runtime task (through its wake-up) or another coroutine.
+    std::shared_ptr<runtime::detail::Wakeup> wakeup;
     std::coroutine_handle<> waiter;
-    runtime::Executor* executor = nullptr;
 
     void complete(UnaryResult<Resp> r) {
+      std::shared_ptr<runtime::detail::Wakeup> wake;
       std::coroutine_handle<> resume;
-      runtime::Executor* where;
       {
         std::lock_guard lock(mutex);
         result = std::move(r);
+        wake = std::move(wakeup);
         resume = std::exchange(waiter, nullptr);
-        where = executor;
       }
-      if (!resume) return;
-      if (where) {
-        where->post([resume] { resume.resume(); });
-      } else {
+      if (wake) {
+        runtime::detail::Wakeup::firePosted(wake, false);
+      } else if (resume) {
         resume.resume();
       }
     }
@@ -56,12 +58,19 @@ class UnaryCall {
         cancel_(std::move(other.cancel_)),
         context_(other.context_),
         cancelId_(other.cancelId_),
-        awaited_(other.awaited_) {}
+        taken_(other.taken_) {}
   UnaryCall& operator=(UnaryCall&&) = delete;
   UnaryCall(const UnaryCall&) = delete;
   UnaryCall& operator=(const UnaryCall&) = delete;
   ~UnaryCall() {
-    if (state_ && !awaited_) cancel_.cancel();
+    if (!state_ || taken_) return;
+    // Destroyed before its answer was taken: nobody waits any more.
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->wakeup.reset();
+      state_->waiter = nullptr;
+    }
+    cancel_.cancel();
   }
 
   void cancel() const { cancel_.cancel(); }
@@ -73,24 +82,28 @@ class UnaryCall {
 
   template <class P>
   bool await_suspend(std::coroutine_handle<P> h) {
-    awaited_ = true;
-    runtime::Executor* executor = nullptr;
+    std::shared_ptr<runtime::detail::Wakeup> wakeup;
     if constexpr (requires { h.promise().context; }) {
-      runtime::TaskContext& context = runtime::detail::contextOf(h);
-      executor = &context.executor();
-      context_ = &context;
-      cancelId_ = context.onCancel([c = cancel_] { c.cancel(); });
+      auto context = runtime::detail::sharedContextOf(h);
+      wakeup = std::make_shared<runtime::detail::Wakeup>();
+      wakeup->handle = h;
+      wakeup->context = context;
+      context_ = context.get();
+      cancelId_ = context->onCancel([c = cancel_] { c.cancel(); });
       if (cancelId_ == 0) cancel_.cancel();  // the task was already cancelled
     }
     std::lock_guard lock(state_->mutex);
     if (state_->result) return false;
-    state_->waiter = h;
-    state_->executor = executor;
+    if (wakeup) {
+      state_->wakeup = std::move(wakeup);
+    } else {
+      state_->waiter = h;
+    }
     return true;
   }
 
   UnaryResult<Resp> await_resume() {
-    awaited_ = true;
+    taken_ = true;
     if (context_ && cancelId_ != 0) context_->removeOnCancel(cancelId_);
     std::lock_guard lock(state_->mutex);
     return std::move(*state_->result);
@@ -101,7 +114,7 @@ class UnaryCall {
   Cancelable cancel_;
   runtime::TaskContext* context_ = nullptr;
   std::uint64_t cancelId_ = 0;
-  bool awaited_ = false;
+  bool taken_ = false;  // the answer went to the awaiting coroutine
 };
 
 }  // namespace zorb::rpc

@@ -6,7 +6,10 @@
 // injected clock.
 //
 // Threading: `post`, `postAfter` and `isCurrent` may be called from any thread.
-// Ownership: an executor must outlive every task and job posted to it.
+// Ownership: whoever posts straight to an executor keeps it alive meanwhile.
+// Tasks do not need to: they come back to it through its `link()`, which
+// drops what arrives once the executor is going, and the executor frees the
+// tasks still waiting when it goes (see executor_link.h).
 //
 // Example:
 //   void refreshLater(Executor& executor) {
@@ -14,16 +17,26 @@
 //   }
 #pragma once
 
+#include <memory>
+
 #include "platform/runtime/clock.h"
 #include "platform/runtime/unique_function.h"
 
 namespace zorb::runtime {
 
+class ExecutorLink;
+
 class Executor {
  public:
   using Job = UniqueFunction<void()>;
 
-  virtual ~Executor() = default;
+  Executor();
+  // Closes the link and frees stranded tasks if the executor has not done
+  // so itself (it should, while it can still take posts).
+  virtual ~Executor();
+
+  Executor(const Executor&) = delete;
+  Executor& operator=(const Executor&) = delete;
 
   // Runs `job` soon; jobs posted from one thread start in posting order.
   virtual void post(Job job) = 0;
@@ -32,6 +45,21 @@ class Executor {
   // True when called from a thread this executor runs work on.
   virtual bool isCurrent() const = 0;
   virtual Clock& clock() const = 0;
+
+  // The way back to this executor from other threads, safe after it is gone.
+  const std::shared_ptr<ExecutorLink>& link() const { return link_; }
+
+ protected:
+  // For executors' destructors, before anything of theirs is torn down:
+  // `closeLink()` at once, so that deliveries from other threads stop
+  // reaching the executor; then, when none of its jobs can run any more,
+  // `freeStrandedTasks()`, which frees on the calling thread the tasks
+  // spawned here that have not finished.
+  void closeLink();
+  void freeStrandedTasks();
+
+ private:
+  std::shared_ptr<ExecutorLink> link_;
 };
 
 }  // namespace zorb::runtime

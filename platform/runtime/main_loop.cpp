@@ -118,6 +118,8 @@ MainLoop::MainLoop(Clock& clock) : impl_(std::make_unique<Impl>(clock, nullptr))
 MainLoop::MainLoop(VirtualClock& clock) : impl_(std::make_unique<Impl>(clock, &clock)) {}
 
 MainLoop::~MainLoop() {
+  // Wake-ups from other threads stop here first.
+  closeLink();
   // Pending jobs are dropped unrun. Dropping one may free a waiting task,
   // whose cleanup may post again: those posts are dropped too.
   std::map<Key, Job> dropped;
@@ -127,6 +129,8 @@ MainLoop::~MainLoop() {
     dropped.swap(impl_->jobs);
   }
   dropped.clear();
+  // Then the tasks still waiting on something else (a reply, a callback).
+  freeStrandedTasks();
 }
 
 void MainLoop::post(Job job) { impl_->schedule(impl_->clock.now(), std::move(job)); }

@@ -19,8 +19,10 @@
 // `isCurrent` may be called from any thread; `run`, `advance` and
 // `runUntilIdle` on the loop's own thread (the one that created it or last
 // called `run`).
-// Ownership: outlives everything that posts to it; jobs still pending when it
-// is destroyed are dropped unrun (tasks waiting on them are destroyed).
+// Ownership: outlives everything that posts to it directly; jobs still
+// pending when it is destroyed are dropped unrun, and the tasks spawned on it
+// that have not finished are destroyed with it, on its thread, whatever they
+// wait on. Their wake-ups arriving later from other threads are dropped.
 //
 // Example:
 //   VirtualClock clock;

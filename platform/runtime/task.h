@@ -241,12 +241,13 @@ struct Wakeup {
     cancelled = byCancel;
     return true;
   }
-  // Resumes the task on its executor; for callers on any thread.
+  // Resumes the task on its executor; for callers on any thread. Once the
+  // executor is gone the task is not resumed (its chain is freed instead).
   static void firePosted(const std::shared_ptr<Wakeup>& self, bool byCancel) {
     if (!self->claim(byCancel)) return;
     if (auto context = self->context.lock()) {
-      Executor& executor = context->executor();
-      executor.post(ResumeJob(self->handle, std::move(context)));
+      TaskContext& home = *context;
+      home.post(ResumeJob(self->handle, std::move(context)));
     }
   }
 };
@@ -300,12 +301,17 @@ struct RunOnAwaiter {
   Executor& target;
   F fn;
   std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> result;
+  TaskContext* context = nullptr;
 
   bool await_ready() noexcept { return false; }
   template <class P>
   void await_suspend(std::coroutine_handle<P> h) {
-    auto context = sharedContextOf(h);
-    target.post([this, h, guard = ChainGuard(context), context]() mutable {
+    auto shared = sharedContextOf(h);
+    context = shared.get();
+    // Away: the job below uses this frame, so the home executor going
+    // meanwhile must not free it; the refused trip home does.
+    context->setAway(true);
+    target.post([this, h, guard = ChainGuard(shared), context = shared]() mutable {
       guard.disarm();
       if constexpr (std::is_void_v<R>) {
         fn();
@@ -313,11 +319,12 @@ struct RunOnAwaiter {
       } else {
         result.emplace(fn());
       }
-      Executor& home = context->executor();
+      TaskContext& home = *context;
       home.post(ResumeJob(h, std::move(context)));
     });
   }
   R await_resume() {
+    context->setAway(false);
     if constexpr (!std::is_void_v<R>) return std::move(*result);
   }
 };
@@ -339,7 +346,7 @@ inline detail::SleepAwaiter sleep(Clock::Duration duration) { return {duration, 
 // fn runs to its end even if the task is cancelled meanwhile.
 template <class F>
 detail::RunOnAwaiter<F> runOn(Executor& target, F fn) {
-  return {target, std::move(fn), std::nullopt};
+  return {target, std::move(fn), std::nullopt, nullptr};
 }
 
 }  // namespace zorb::runtime

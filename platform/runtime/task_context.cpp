@@ -31,17 +31,51 @@ void TaskContext::removeOnCancel(std::uint64_t id) {
   callbacks_.erase(it);
 }
 
-void TaskContext::setRoot(std::coroutine_handle<> root) {
-  std::lock_guard lock(mutex_);
-  root_ = root;
+TaskContext::~TaskContext() {
+  if (linkId_ != 0) link_->detach(linkId_);
 }
 
-void TaskContext::destroyChain() {
-  std::coroutine_handle<> root;
+void TaskContext::setRoot(std::coroutine_handle<> root) {
+  std::uint64_t detached = 0;
+  bool attach = false;
   {
     std::lock_guard lock(mutex_);
-    root = std::exchange(root_, {});
+    root_ = root;
+    if (root) {
+      attach = linkId_ == 0;
+    } else {
+      detached = std::exchange(linkId_, 0);
+    }
   }
+  if (detached != 0) link_->detach(detached);
+  if (!attach) return;
+  // Only a shared context can be found again when the executor goes.
+  std::weak_ptr<TaskContext> self = weak_from_this();
+  if (self.expired()) return;
+  const auto id = link_->attach(std::move(self));
+  std::lock_guard lock(mutex_);
+  linkId_ = id;
+}
+
+void TaskContext::destroyChain() { destroyChainIf(true); }
+
+void TaskContext::setAway(bool away) {
+  std::lock_guard lock(mutex_);
+  away_ = away;
+}
+
+void TaskContext::freeUnlessAway() { destroyChainIf(false); }
+
+void TaskContext::destroyChainIf(bool evenIfAway) {
+  std::coroutine_handle<> root;
+  std::uint64_t detached = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (away_ && !evenIfAway) return;
+    root = std::exchange(root_, {});
+    detached = std::exchange(linkId_, 0);
+  }
+  if (detached != 0) link_->detach(detached);
   if (root) root.destroy();
 }
 

@@ -5,8 +5,11 @@
 // it is destroyed, unless `detach()`ed first: cancellation follows the
 // owner's lifetime. `spawnDetached` starts a task that nobody owns.
 //
-// A task whose executor goes away while the task waits is destroyed unrun
-// (its frames and their locals freed), and its handle never becomes done.
+// A task whose executor goes away before the task has finished is destroyed
+// with it, unrun (its frames and their locals freed on the executor's
+// thread; a task then away on another executor with `runOn`, once that
+// work is done), and its handle never becomes done. A wake-up arriving
+// later from another thread (a reply, a callback) is dropped.
 //
 // The result can be awaited once from another task with `co_await
 // handle.value()`; code outside tasks checks `isDone()` and reads `result()`.
@@ -50,8 +53,8 @@ struct HandleState {
       context = waiterContext.lock();
     }
     if (next && context) {
-      Executor& executor = context->executor();
-      executor.post(ResumeJob(next, std::move(context)));
+      TaskContext& home = *context;
+      home.post(ResumeJob(next, std::move(context)));
     }
   }
 };

@@ -54,6 +54,7 @@ ThreadPool::ThreadPool(std::size_t threadCount, MainLoop& mainLoop)
 }
 
 ThreadPool::~ThreadPool() {
+  closeLink();
   std::deque<Job> dropped;
   {
     std::lock_guard lock(shared_->mutex);
@@ -62,6 +63,10 @@ ThreadPool::~ThreadPool() {
   }
   shared_->wakeup.notify_all();
   for (auto& thread : shared_->threads) thread.join();
+  dropped.clear();
+  // No pool thread runs now: the tasks spawned here that have not finished
+  // are freed on this thread.
+  freeStrandedTasks();
 }
 
 void ThreadPool::post(Job job) { shared_->enqueue(std::move(job)); }

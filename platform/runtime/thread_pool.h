@@ -13,7 +13,8 @@
 // Threading: every method may be called from any thread, except the
 // destructor, which must not run on a pool thread.
 // Ownership: owned by the app next to the main loop, which must outlive it.
-// Destruction waits for running jobs and drops the queued ones unrun.
+// Destruction waits for running jobs, drops the queued ones unrun, and
+// destroys the tasks spawned on the pool that have not finished.
 //
 // Example:
 //   ThreadPool pool(2, loop);

@@ -96,11 +96,6 @@ class ModelFixture : public SessionFixture {
     window_->setRootViewController(root_);
   }
   void TearDown() override {
-    // Calls still in flight (checks and options the model started on its
-    // own) end with the server, and their replies reach the loop before it
-    // goes away.
-    server_.stop();
-    serve(std::chrono::milliseconds(30));
     model_.reset();
     window_->setRootViewController(nullptr);
     SessionFixture::TearDown();

@@ -3,6 +3,9 @@
 #include <google/protobuf/wrappers.pb.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
 
@@ -22,14 +25,23 @@ class ScriptedClient : public ProtocolClient {
   Headers lastHeaders;
   int cancels = 0;
 
-  // With `holdUnary`, calls stay unanswered until cancelled.
+  // With `holdUnary`, calls stay unanswered until cancelled. With
+  // `answerLater`, the test answers through `pendingAnswer`, as a transport
+  // does, on a thread of its own; cancelling only counts in `unaryCancels`.
   bool holdUnary = false;
+  bool answerLater = false;
+  UnaryCompletion pendingAnswer;
+  std::atomic<int> unaryCancels{0};
 
   Cancelable unary(std::string_view path, Idempotency, std::string requestBytes, Headers headers,
                    UnaryCompletion completion) override {
     lastPath = path;
     lastRequest = std::move(requestBytes);
     lastHeaders = std::move(headers);
+    if (answerLater) {
+      pendingAnswer = std::move(completion);
+      return Cancelable([this] { ++unaryCancels; });
+    }
     if (holdUnary) {
       return Cancelable([completion] {
         completion(RawUnaryResult::failure(RpcError(Code::canceled, "cancelled")));
@@ -200,6 +212,35 @@ TEST_F(TypedTaskTest, UnaryAsyncGivesResultAndCancellingTheTaskCancelsTheCall) {
   loop.runUntilIdle();
   ASSERT_TRUE(held.isDone());
   EXPECT_EQ(held.result().code, Code::canceled);
+}
+
+TEST(TypedCallTeardownTest, AnAnswerArrivingAfterTheCallersLoopIsGoneIsDroppedAndTheCallCancelled) {
+  ScriptedClient client;
+  client.answerLater = true;
+  runtime::VirtualClock clock;
+  auto loop = std::make_unique<runtime::MainLoop>(clock);  // on the heap: a late use of it is caught
+  std::optional<UnaryResult<StringValue>> got;
+  bool freed = false;
+  struct FlagOnFree {
+    bool& freed;
+    ~FlagOnFree() { freed = true; }
+  };
+  auto caller = [&]() -> runtime::Task<void> {
+    FlagOnFree guard{freed};
+    got = co_await unaryAsync<StringValue>(client, "/svc/M", Idempotency::IDEMPOTENCY_UNKNOWN, StringValue(), {});
+  };
+  auto handle = runtime::spawn(*loop, caller());
+  loop->runUntilIdle();
+  ASSERT_TRUE(client.pendingAnswer);
+  loop.reset();
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(client.unaryCancels.load(), 1);
+  // The transport answers the cancelled call from its own thread.
+  std::thread([&] {
+    client.pendingAnswer(RawUnaryResult::failure(RpcError(Code::canceled, "call cancelled")));
+  }).join();
+  EXPECT_FALSE(got);
+  EXPECT_FALSE(handle.isDone());
 }
 
 TEST(RpcTypes, CodeNamesAndHeaderNormalisation) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/completion.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/runtime/thread_pool.h"
@@ -203,6 +206,65 @@ TEST(TaskTeardownTest, TasksStillWaitingAreFreedWithTheirLoop) {
   EXPECT_TRUE(cancelledPending);
   EXPECT_TRUE(neverStarted.expired());
   EXPECT_TRUE(log.empty());  // freed, not resumed
+}
+
+Task<> waitForReply(bool& freed, std::optional<Completion<int>>& pending, std::vector<std::string>& log) {
+  FreedFlag guard(freed);
+  auto reply = co_await awaitCompletion<int>([&pending](Completion<int> done) { pending = done; });
+  log.push_back(reply ? "reply" : "no reply");
+}
+
+TEST(TaskTeardownTest, TasksWaitingOnOutsideWorkGoWithTheirLoopAndLateWakeUpsAreDropped) {
+  std::vector<std::string> log;
+  bool ownedFreed = false, detachedFreed = false;
+  std::optional<Completion<int>> ownedReply, detachedReply;
+  VirtualClock clock;
+  auto loop = std::make_unique<MainLoop>(clock);  // on the heap: a late use of it is caught
+  TaskHandle<> owned = spawn(*loop, waitForReply(ownedFreed, ownedReply, log));
+  spawnDetached(*loop, waitForReply(detachedFreed, detachedReply, log));
+  loop->runUntilIdle();
+  ASSERT_TRUE(ownedReply && detachedReply);
+  loop.reset();
+  EXPECT_TRUE(ownedFreed);
+  EXPECT_TRUE(detachedFreed);
+  // Replies and a cancellation from another thread, with nothing left to wake.
+  std::thread([&] {
+    (*ownedReply)(1);
+    (*detachedReply)(2);
+    owned.cancel();
+  }).join();
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(owned.isDone());
+}
+
+TEST(TaskTeardownTest, ATaskAwayOnAnotherExecutorGoesWithItsHomeOnlyOnceItsWorkThereIsDone) {
+  MainLoop loop;  // the pools' clock; never run
+  auto home = std::make_unique<ThreadPool>(1, loop);
+  ThreadPool worker(1, loop);
+  std::promise<void> started, release, freed;
+  std::vector<std::string> log;
+  struct SignalOnFree {
+    std::promise<void>& freed;
+    ~SignalOnFree() { freed.set_value(); }
+  };
+  auto body = [&]() -> Task<> {
+    SignalOnFree guard{freed};
+    std::string written;  // in the frame, written by the work on the other pool
+    co_await runOn(worker, [&] {
+      started.set_value();
+      release.get_future().wait();
+      written = "work done";
+    });
+    log.push_back(written);
+  };
+  auto handle = spawn(*home, body());
+  auto freedFuture = freed.get_future();
+  ASSERT_EQ(started.get_future().wait_for(5s), std::future_status::ready);
+  home.reset();
+  EXPECT_EQ(freedFuture.wait_for(0s), std::future_status::timeout);  // its work still uses the frame
+  release.set_value();
+  EXPECT_EQ(freedFuture.wait_for(5s), std::future_status::ready);  // freed on the way home
+  EXPECT_TRUE(log.empty());
 }
 
 TEST(TaskThreadTest, RunOnHopsToThePoolAndBackToTheLoop) {
