@@ -56,11 +56,12 @@ ViewHierarchy editTrailing(ViewHierarchy h, Edit edit) {
 }  // namespace
 
 std::optional<std::string> inlineLaTeXText(std::string_view code) {
+  // The delimiters may overlap ("$" alone begins and ends with "$"): the
+  // formula is then empty.
   auto between = [&](std::string_view open, std::string_view close) -> std::optional<std::string> {
-    if (code.size() >= open.size() + close.size() && code.starts_with(open) && code.ends_with(close)) {
-      return std::string(code.substr(open.size(), code.size() - open.size() - close.size()));
-    }
-    return std::nullopt;
+    if (!code.starts_with(open) || !code.ends_with(close)) return std::nullopt;
+    if (code.size() < open.size() + close.size()) return std::string();
+    return std::string(code.substr(open.size(), code.size() - open.size() - close.size()));
   };
   if (auto f = between("$$", "$$")) return f;
   if (auto f = between("$", "$")) return f;

@@ -117,6 +117,7 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
       return n.layout->sizeThatFits(p, subs, e.layoutCache);
     }
     case NodeKind::hosted: {
+      if (n.sizeThatFits) return n.sizeThatFits(*e.view, p);
       Size intrinsic = e.view->intrinsicContentSize();
       Size fit = e.view->sizeThatFits({p.width.value_or(0), p.height.value_or(0)});
       double w = intrinsic.width != kNoIntrinsicMetric ? intrinsic.width : p.width.value_or(fit.width);

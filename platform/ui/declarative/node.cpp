@@ -335,6 +335,14 @@ Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View
   impl.update = std::move(update);
   return makeNode(std::move(impl));
 }
+Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update,
+            std::function<Size(View&, const ProposedSize&)> sizeThatFits) {
+  NodeImpl impl = kind(NodeKind::hosted);
+  impl.make = std::move(make);
+  impl.update = std::move(update);
+  impl.sizeThatFits = std::move(sizeThatFits);
+  return makeNode(std::move(impl));
+}
 Node Component(std::function<Node(BuildContext&)> body) {
   NodeImpl impl = kind(NodeKind::component);
   impl.body = std::move(body);

@@ -357,6 +357,10 @@ Node LayoutNode(std::shared_ptr<CustomLayout> layout, std::vector<Node> children
 // `update` on every evaluation.
 Node Hosted(std::function<std::shared_ptr<View>()> make,
             std::function<void(View&)> update = {});
+// The same, measured by `sizeThatFits`: the size the view takes for a
+// proposal, in which an absent axis asks for the view's ideal size.
+Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update,
+            std::function<Size(View&, const ProposedSize&)> sizeThatFits);
 // A component: its body is evaluated by the host with a build context that
 // gives it state, environment and observed objects.
 Node Component(std::function<Node(BuildContext&)> body);

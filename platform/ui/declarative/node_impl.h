@@ -174,6 +174,7 @@ struct NodeImpl {
   std::shared_ptr<CustomLayout> layout;
   std::function<std::shared_ptr<View>()> make;
   std::function<void(View&)> update;
+  std::function<Size(View&, const ProposedSize&)> sizeThatFits;  // hosted views measured by their owner
   std::function<Node(BuildContext&)> body;
 };
 

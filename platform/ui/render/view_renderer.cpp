@@ -7,6 +7,7 @@
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/drawing/path.h"
 #include "platform/ui/views/activity_indicator_view.h"
+#include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/text_field.h"
@@ -122,6 +123,8 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   } else if (auto* tv = dynamic_cast<const TextView*>(&v)) {
     Rect in = b.inset(tv->textContainerInset).insetBy(tv->lineFragmentPadding, 0);
     if (!in.isNull()) drawString(ctx, v, tv->text().empty() ? tv->placeholder : tv->text(), tv->font, tv->textColor, in);
+  } else if (auto* atv = dynamic_cast<const AttributedTextView*>(&v)) {
+    ctx.drawText(atv->textLayout(), atv->textContainerOrigin(), atv->textColor);
   } else if (auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&v)) {
     StrokeStyle style;
     style.lineWidth = 2;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/ui/text/utf16.h"
+#include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/button.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/text_field.h"
@@ -30,6 +31,7 @@ std::string shownText(const View& v) {
   if (auto* l = dynamic_cast<const Label*>(&v)) return l->text();
   if (auto* b = dynamic_cast<const Button*>(&v)) return b->currentTitle();
   if (auto* t = dynamic_cast<const TextInput*>(&v)) return t->text().empty() ? t->placeholder : t->text();
+  if (auto* a = dynamic_cast<const AttributedTextView*>(&v)) return a->text();
   return "";
 }
 
