@@ -19,7 +19,9 @@ ui::AttributedString HierarchyTextViews::finishedText(const ui::AttributedString
                    {0, s.length()});
   const std::u16string& u = s.utf16();
   std::size_t end = u.size();
-  while (end > 0 && u[end - 1] == u'\n') --end;
+  // A line feed after a carriage return is one line break with it, which
+  // stays.
+  while (end > 0 && u[end - 1] == u'\n' && !(end > 1 && u[end - 2] == u'\r')) --end;
   if (end < u.size()) s.deleteCharacters({end, u.size() - end});
   return s;
 }

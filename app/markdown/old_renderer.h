@@ -22,6 +22,7 @@
 
 #include "app/markdown/block_directive_renderer.h"
 #include "app/markdown/legacy_render_services.h"
+#include "app/markdown/markdown_table_view.h"
 #include "app/markdown/old_renderer_configuration.h"
 #include "app/markdown/view_content.h"
 #include "platform/markdown/markup_visitor.h"
@@ -56,6 +57,10 @@ class OldRenderer final : public markup::MarkupVisitor<ViewContent> {
   // Inline code written as a formula, typeset into an inline image; nothing
   // when it is no formula or cannot be typeset (after a warning line).
   std::optional<ViewContent> inlineLaTeXContent(const std::string& code) const;
+
+  // A table's view before its animation: the header row, the first body
+  // rows as its preview, all body rows, and the table's strokes.
+  MarkdownTableView tableView(const markup::Markup& table);
 
   ViewContent defaultVisit(const markup::Markup& m) override;
   ViewContent visitDocument(const markup::Markup& m) override;

@@ -64,7 +64,7 @@ Node OldRenderer::bodyRow(const Markup& row, std::size_t index) {
   return VStack({.spacing = 0}, {Divider(), line});
 }
 
-ViewContent OldRenderer::visitTable(const Markup& m) {
+MarkdownTableView OldRenderer::tableView(const Markup& m) {
   MarkdownTableView table;
   table.strokeColor = configuration_.tableOptions.strokeColor;
   table.strokeWidth = configuration_.tableOptions.strokeWidth;
@@ -81,10 +81,14 @@ ViewContent OldRenderer::visitTable(const Markup& m) {
   std::vector<Node> preview(rows.begin(), rows.begin() + std::min<std::size_t>(rows.size(), MarkdownTableView::kPreviewRows));
   table.tableBody = VStack({.spacing = 0}, std::move(preview));
   table.tableBodyFull = VStack({.spacing = 0}, std::move(rows));
+  return table;
+}
+
+ViewContent OldRenderer::visitTable(const Markup& m) {
   // The table grows with a spring and appears fading and scaling in from
   // its top.
   const ui::Animation spring = ui::Animation::spring(0.6, 1);
-  return ViewContent::ofView(table.body().animation(spring).transition(ui::TransitionKind::scale));
+  return ViewContent::ofView(tableView(m).body().animation(spring).transition(ui::TransitionKind::scale));
 }
 
 ViewContent OldRenderer::visitTableHead(const Markup& m) { return ViewContent::ofView(headerRow(m)); }

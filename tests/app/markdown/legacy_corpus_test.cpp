@@ -1,0 +1,100 @@
+// Real-world replies rendered through both older renderers into views that a
+// window lays out, whole and as the prefixes a streamed reply passes through.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/markdown/legacy_content_loader.h"
+#include "app/markdown/old_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/attributed_text_view.h"
+
+namespace zorb::markdown {
+namespace {
+
+const char* const kCorpus[] = {"tables.md", "nested_lists.md", "code.md", "mathematics.md", "citations.md",
+                               "mixed_streaming.md"};
+
+std::string readCorpus(const std::string& name) {
+  std::ifstream in(std::filesystem::path(ZORB_MARKDOWN_CORPUS_DIR) / name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Inline formulas typeset by a stand-in: the measure is the renderers' own
+// work, and no warning line is printed for every formula.
+LegacyRenderServices services() {
+  LegacyRenderServices s;
+  s.gate = [](std::string_view) { return true; };
+  s.typesetter.inlineSVG = [](const std::string&, double) {
+    return SVG::parse(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"1ex\" "
+        "height=\"1ex\" viewBox=\"0 0 10 10\"><defs><path id=\"g\" d=\"M0 0L10 10\"/></defs><use xlink:href=\"#g\"/></svg>",
+        72, 0.08);
+  };
+  return s;
+}
+
+// What the legacy markdown view shows for a text: preprocessed, parsed and
+// rendered by the oldest renderer, consolidated at the top.
+ui::Node oldestPath(const std::string& text) {
+  const auto& regex = MarkdownOptions::shared().regexOptions;
+  const std::string prepared = regex ? MarkdownPreprocessor::preprocess(text, *regex) : text;
+  OldRenderer renderer(prepared, OldRendererConfiguration::makeDefault(), nullptr, services());
+  return consolidateViewContents(renderer.visitChildren(markup::parseDocument(prepared)), true).view;
+}
+
+ui::Node middlePath(const std::string& text) {
+  return renderLegacyView(LegacyContentLoader::prepareText(text), RendererConfiguration::shared(), nullptr, services());
+}
+
+// The words of the text the window shows, joined.
+std::string shownText(ui::TestApp& app) {
+  std::string out;
+  for (ui::View* v : app.findAll([](const ui::View& v) { return !ui::shownText(v).empty(); })) {
+    out += ui::shownText(*v) + "\n";
+  }
+  return out;
+}
+
+TEST(LegacyCorpusTest, RepliesShowTheirTextThroughBothOlderRenderers) {
+  const struct {
+    const char* file;
+    const char* shown;
+  } cases[] = {
+      {"tables.md", "Plan"},
+      {"nested_lists.md", "a compiler"},
+      {"code.md", "def fib(n):"},
+      {"mathematics.md", "from $5 to $10"},
+      {"citations.md", "6,650 km"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = readCorpus(c.file);
+    ASSERT_FALSE(text.empty()) << c.file;
+    for (auto path : {&oldestPath, &middlePath}) {
+      ui::TestApp app;
+      app.setRoot(ui::nodes::ScrollView(path(text)));
+      app.advance(0.1);
+      EXPECT_NE(shownText(app).find(c.shown), std::string::npos) << c.file << "\n" << app.dump();
+    }
+  }
+}
+
+TEST(LegacyCorpusTest, EveryStreamedPrefixRendersAndLaysOut) {
+  for (const char* file : kCorpus) {
+    const std::string text = readCorpus(file);
+    for (std::size_t cut = 1; cut < text.size(); cut += 41) {
+      for (auto path : {&oldestPath, &middlePath}) {
+        ui::TestApp app;
+        app.setRoot(ui::nodes::ScrollView(path(text.substr(0, cut))));
+        app.layout();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorb::markdown
