@@ -88,12 +88,12 @@ void CustomUITextView::updateAttributedText(AttributedString text) {
 }
 
 void CustomUITextView::alphaPass(double now) {
-  std::vector<AnimatedRange> ranges = animatedRanges;
-  if (!ranges.empty() && ranges.front().range.location > 0) {
-    ranges.insert(ranges.begin(), AnimatedRange{{0, ranges.front().range.location}, 0});
-  }
   editText([&](AttributedString& storage) {
-    for (const AnimatedRange& r : ranges) {
+    // Everything before the first fading part has faded in completely.
+    if (!animatedRanges.empty() && animatedRanges.front().range.location > 0) {
+      setForegroundAlpha(storage, {0, animatedRanges.front().range.location}, 1);
+    }
+    for (const AnimatedRange& r : animatedRanges) {
       if (r.range.location >= storage.length()) continue;
       const std::size_t end = std::min(r.range.end(), storage.length());
       const double t = std::min((now - r.start) / animationDuration, 1.0);
