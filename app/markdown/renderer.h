@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "app/markdown/feature_gate.h"
 #include "app/markdown/formula_typesetter.h"
@@ -94,6 +95,8 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   RendererConfiguration configuration_;
   RendererServices services_;
   std::function<void(std::string)> interactiveEditHandler_;
+  // Marker widths measured so far in this render (lists repeat them).
+  mutable std::unordered_map<std::string, double> markerWidths_;
 };
 
 }  // namespace zorb::markdown

@@ -166,8 +166,14 @@ ViewHierarchy Renderer::visitCodeBlock(const Markup& m) {
 }
 
 double Renderer::markerWidth(const std::string& marker) const {
-  return services_.measurer->boundingSize(AttributedString(marker, TextAttributes{.font = ui::Font::preferred(ui::TextStyle::body)}))
-      .width;
+  auto [it, inserted] = markerWidths_.try_emplace(marker, 0);
+  if (inserted) {
+    it->second =
+        services_.measurer
+            ->boundingSize(AttributedString(marker, TextAttributes{.font = ui::Font::preferred(ui::TextStyle::body)}))
+            .width;
+  }
+  return it->second;
 }
 
 ViewHierarchy Renderer::renderList(const Markup& list, bool ordered) {
