@@ -53,18 +53,18 @@ TEST(AttributedStringModelTest, RandomEditsKeepTheRunsInStepWithTheCharacters) {
     if (a > b) std::swap(a, b);
     const int size = pick(3) * 10;  // few distinct values, so runs often meet
     switch (pick(5)) {
-      case 0: {  // replace a range with a styled piece of one or two runs
-        AttributedString piece = AttributedString::fromUtf16(std::u16string(static_cast<size_t>(pick(3)), u'x'), font(size));
-        piece.append(AttributedString::fromUtf16(u"y", font(pick(2) * 10)));
-        std::u16string pieceText = piece.utf16();
-        std::vector<int> pieceSizes;
-        for (size_t i = 0; i < piece.length(); ++i) {
-          pieceSizes.push_back(piece.attributes(i).font ? static_cast<int>(piece.attributes(i).font->pointSize()) : 0);
+      case 0: {  // replace a range with a styled fragment of one or two runs
+        AttributedString fragment = AttributedString::fromUtf16(std::u16string(static_cast<size_t>(pick(3)), u'x'), font(size));
+        fragment.append(AttributedString::fromUtf16(u"y", font(pick(2) * 10)));
+        std::u16string fragmentText = fragment.utf16();
+        std::vector<int> fragmentSizes;
+        for (size_t i = 0; i < fragment.length(); ++i) {
+          fragmentSizes.push_back(fragment.attributes(i).font ? static_cast<int>(fragment.attributes(i).font->pointSize()) : 0);
         }
-        s.replaceCharacters({a, b - a}, piece);
-        m.text.replace(a, b - a, pieceText);
+        s.replaceCharacters({a, b - a}, fragment);
+        m.text.replace(a, b - a, fragmentText);
         m.size.erase(m.size.begin() + static_cast<std::ptrdiff_t>(a), m.size.begin() + static_cast<std::ptrdiff_t>(b));
-        m.size.insert(m.size.begin() + static_cast<std::ptrdiff_t>(a), pieceSizes.begin(), pieceSizes.end());
+        m.size.insert(m.size.begin() + static_cast<std::ptrdiff_t>(a), fragmentSizes.begin(), fragmentSizes.end());
         break;
       }
       case 1: {  // plain text takes the neighbouring attributes
