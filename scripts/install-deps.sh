@@ -12,10 +12,11 @@ packages=(
   libgrpc++-dev protobuf-compiler-grpc
   libnghttp2-dev libcurl4-openssl-dev
   libboost1.81-dev
-  nlohmann-json3-dev libicu-dev libpugixml-dev
+  nlohmann-json3-dev libicu-dev libpugixml-dev libsimdjson-dev
   libjavascriptcoregtk-4.1-dev
   libcairo2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libpng-dev libjpeg-dev fonts-dejavu-extra
+  libpoppler-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   node-llhttp
 )

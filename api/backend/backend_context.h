@@ -13,6 +13,7 @@
 //   auto backend = std::make_shared<ZorbBackend>(config, std::make_shared<AppBackendContext>());
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ namespace zorb::backend {
 // Where an analytics event goes: product analytics, the feature-flag
 // service, telemetry.
 enum class EventDestination { mixpanel, statsig, chronosphere };
+
+// The user's settings a media-post listing carries: kids mode, the
+// adult-content switch and the user's birth year when known.
+struct MediaSettings {
+  bool kidsMode = false;
+  bool adultContent = false;
+  std::optional<std::int64_t> birthYear;
+};
 
 // Session states a failed call can reveal.
 enum class RecoverableAuthStatus { unconfirmedEmail, deletedUser };
@@ -56,6 +65,15 @@ class BackendContext {
   // A stream message arrived: the session model clears a "disconnected"
   // status (on the main thread, not awaited).
   virtual void setIsReachable() = 0;
+
+  // The sign-in method of the session model's current credentials when they
+  // are signed-in ones; none when they are anonymous, when there are none, or
+  // when there is no session model yet.
+  virtual std::optional<std::string> currentSignInMethod() { return std::nullopt; }
+
+  // The user manager's media settings, read when a listing is built; none
+  // while there is no user manager.
+  virtual std::optional<MediaSettings> mediaSettings() { return std::nullopt; }
 };
 
 }  // namespace zorb::backend

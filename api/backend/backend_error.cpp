@@ -82,10 +82,19 @@ std::string readableRpcErrorMessage(const rpc::RpcError& error) {
   return redactedRpcErrorDescription(error);
 }
 
+namespace {
+constexpr std::string_view kAccountExistsMessage = "Account with same email address already exists";
+}  // namespace
+
 std::string defaultDescription(const BackendError& error) {
   if (auto* rpcError = std::get_if<rpc::RpcError>(&error)) return redactedRpcErrorDescription(*rpcError);
   if (auto* auth = std::get_if<models::ZorbAuthError>(&error)) {
     return "ZorbAuthError(" + std::string(models::errorDescription(*auth)) + ")";
+  }
+  if (auto* exists = std::get_if<AccountWithSameEmailExists>(&error)) {
+    // The data token is a credential and stays out of every text.
+    return "AuthError.accountWithSameEmailExists(signInMethod: " +
+           std::string(signInMethodRawValue(exists->signInMethod)) + ")";
   }
   return std::get<std::string>(error);
 }
@@ -95,6 +104,7 @@ std::string readableDescription(const BackendError& error) {
   if (auto* auth = std::get_if<models::ZorbAuthError>(&error)) {
     return std::string(models::errorDescription(*auth));
   }
+  if (std::holds_alternative<AccountWithSameEmailExists>(error)) return std::string(kAccountExistsMessage);
   return std::get<std::string>(error);
 }
 

@@ -2,7 +2,8 @@
 // analytics facts the app derives from it.
 //
 // A failure is an RPC error (every transport, status and decoding failure of a
-// call arrives as one), a sign-in error, or a bare message text that a few
+// call arrives as one), a sign-in error, a sign-in refused because the e-mail
+// address belongs to another account, or a bare message text that a few
 // operations report ("Could not fetch user profile"). The functions here are
 // the one place that turns a failure into user-facing words, a diagnostic
 // text and the analytics properties of an error event.
@@ -20,13 +21,14 @@
 #include <variant>
 
 #include "api/backend/backend_error_kind.h"
+#include "api/backend/sign_in_types.h"
 #include "app/models/zorb_auth_error.h"
 #include "platform/foundation/json_document.h"
 #include "platform/rpc/rpc_error.h"
 
 namespace zorb::backend {
 
-using BackendError = std::variant<rpc::RpcError, models::ZorbAuthError, std::string>;
+using BackendError = std::variant<rpc::RpcError, models::ZorbAuthError, std::string, AccountWithSameEmailExists>;
 
 // The code's name as the app displays it, in lower camel case
 // ("invalidArgument", "internalError").

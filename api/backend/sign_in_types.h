@@ -1,6 +1,7 @@
 // Values of the sign-in operations: the session a sign-in creates, the
 // Sign in with Apple credential as the platform hands it over, the OAuth
-// providers and the web sign-in request.
+// providers, the web sign-in request, and the failure of a sign-in whose
+// e-mail address already belongs to another account.
 //
 // Plain values.
 //
@@ -10,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +42,28 @@ enum class OAuthProvider { vane = 0, google = 1, microsoft = 2, vaneIOS = 3, app
 struct AuthRequest {
   std::string authURL;
   std::string oauth2Cookie;
+};
+
+// How an account signs in. The raw values are "email", "google", "apple",
+// "vane" and "unrecognized".
+enum class SignInMethod { email, google, apple, vane, unrecognized };
+
+std::string_view signInMethodRawValue(SignInMethod method);
+// Exact, case-sensitive match of a raw value; none for any other text.
+std::optional<SignInMethod> signInMethodFromRawValue(std::string_view raw);
+// The app's method for a sign-in method number of the identity service:
+// e-mail and password, Google, the social network and Apple map to their
+// cases; unspecified, SSO and numbers the app does not know are unrecognized.
+SignInMethod signInMethodFromWire(int wireValue);
+
+// The sign-in found an existing account with the same e-mail address that
+// signs in another way. `oauthDataToken` lets a new account be created all
+// the same (a credential: never logged); `signInMethod` is the existing
+// account's first method.
+struct AccountWithSameEmailExists {
+  std::string oauthDataToken;
+  SignInMethod signInMethod = SignInMethod::unrecognized;
+  bool operator==(const AccountWithSameEmailExists&) const = default;
 };
 
 // One URL type the app declares: its name and its schemes.

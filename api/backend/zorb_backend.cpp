@@ -14,6 +14,10 @@ ZorbBackend::ZorbBackend(ZorbBackendConfig config, std::shared_ptr<BackendContex
       webAppBaseURL_(config.webAppBaseURL),
       clock_(config.clock ? config.clock : &runtime::RealClock::shared()),
       declaredURLTypes_(config.declaredURLTypes),
+      appVersion_(config.appVersion),
+      buildVersion_(config.buildVersion),
+      deviceSystemVersion_(config.deviceSystemVersion),
+      urlSession_(config.urlSession ? config.urlSession : &http::UrlSession::shared()),
       port_(rpc::portFromText(config.portText)), context_(std::move(context)) {
   headers_["User-Agent"] = {kUserAgent};
   if (config.appVersion) {

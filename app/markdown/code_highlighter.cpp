@@ -1,6 +1,7 @@
 #include "app/markdown/code_highlighter.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -32,6 +33,9 @@ bool isThemeName(const std::string& name) {
 }  // namespace
 
 CodeHighlighter::Resources CodeHighlighter::defaultResources() {
+  if (const char* dir = std::getenv("ZORB_JS_DIR"); dir && *dir) {
+    return {std::filesystem::path(dir) / "highlight.js", std::filesystem::path(dir) / "highlight-styles"};
+  }
   return {std::filesystem::path(ZORB_HIGHLIGHT_BUNDLE), std::filesystem::path(ZORB_HIGHLIGHT_THEME_DIR)};
 }
 
@@ -71,13 +75,20 @@ void CodeHighlighter::setTheme(std::string name) {
 }
 
 void CodeHighlighter::applyTheme(const std::string& name) {
-  if (!isThemeName(name)) return;
-  auto css = readFile(resources_.themeDirectory / (name + ".css"));
-  if (!css) return;
-  auto theme = HighlightTheme::parse(*css);
-  if (!theme.ok()) return;
+  std::shared_ptr<const HighlightTheme> theme;
+  if (auto known = themes_.find(name); known != themes_.end()) {
+    theme = known->second;
+  } else {
+    if (!isThemeName(name)) return;
+    auto css = readFile(resources_.themeDirectory / (name + ".css"));
+    if (!css) return;
+    auto parsed = HighlightTheme::parse(*css);
+    if (!parsed.ok()) return;
+    theme = std::make_shared<const HighlightTheme>(std::move(*parsed));
+    themes_.emplace(name, theme);
+  }
   std::lock_guard lock(themeMutex_);
-  theme_ = std::make_shared<const HighlightTheme>(std::move(*theme));
+  theme_ = std::move(theme);
 }
 
 void CodeHighlighter::highlight(std::string code, std::optional<std::string> language, bool /*fastRender*/,

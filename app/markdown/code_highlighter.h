@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,7 +46,8 @@ class CodeHighlighter {
   };
   using Completion = std::function<void(std::optional<ui::AttributedString>)>;
 
-  // The bundle and themes built with the app.
+  // The bundle and themes built with the app (or in the folder named by
+  // $ZORB_JS_DIR: "highlight.js" and "highlight-styles").
   static Resources defaultResources();
 
   // Starts the engine and loads the bundle; null when it cannot start.
@@ -95,6 +97,9 @@ class CodeHighlighter {
   std::vector<std::string> languages_;
   std::mutex themeMutex_;
   std::shared_ptr<const HighlightTheme> theme_;
+  // Themes read so far, by name; queue only. Views select their theme each
+  // time they appear, so a theme file is read and parsed once.
+  std::map<std::string, std::shared_ptr<const HighlightTheme>> themes_;
   runtime::ThreadPool queue_;  // last: destroyed first, while the engine still lives
 };
 

@@ -17,12 +17,13 @@ const ui::Color& labelColor() {
   return color;
 }
 
-// Every foreground colour in `range` with its opacity replaced by `alpha`
-// (the label colour where a run has none).
-void setForegroundAlpha(AttributedString& text, TextRange range, double alpha) {
-  text.modifyAttributes(range, [alpha](ui::TextAttributes& a) {
-    a.foregroundColor = a.foregroundColor.value_or(labelColor()).withAlphaComponent(alpha);
+// `text` with every foreground colour at `opacity` of its own (the label
+// colour's where a run has none).
+AttributedString faded(AttributedString text, double opacity) {
+  text.modifyAttributes({0, text.length()}, [opacity](ui::TextAttributes& a) {
+    a.foregroundColor = a.foregroundColor.value_or(labelColor()).opacity(opacity);
   });
+  return text;
 }
 
 std::size_t commonPrefixLength(const std::u16string& a, const std::u16string& b) {
@@ -32,54 +33,39 @@ std::size_t commonPrefixLength(const std::u16string& a, const std::u16string& b)
 
 }  // namespace
 
-HorizontalRuleView::HorizontalRuleView(int id, const ui::Rect& frame) : View(frame), id(id) {
-  backgroundColor = labelColor().withAlphaComponent(0.15);
-  ui::Rect b = bounds();
-  b.size.height = 1;
-  setBounds(b);
-  layer().cornerRadius = 0.5;
-  setClipsToBounds(true);
-}
-
-CustomUITextView::CustomUITextView() = default;
-
 ui::Timeline* CustomUITextView::fadeTimeline() const {
   if (timeline) return timeline;
   return window() ? &window()->timeline() : nullptr;
 }
 
-void CustomUITextView::updateAttributedText(AttributedString text) {
+void CustomUITextView::setAttributedText(AttributedString text) {
+  animatedRanges.clear();
+  original_ = text;
+  AttributedTextView::setAttributedText(std::move(text));
+}
+
+void CustomUITextView::updateAttributedText(const AttributedString& text) {
   ui::Timeline* clock = fadeTimeline();
   if (!clock) {
-    animatedRanges.clear();
-    setAttributedText(std::move(text));
+    setAttributedText(text);
     return;
   }
-  const std::size_t p = commonPrefixLength(attributedText().utf16(), text.utf16());
-  const std::size_t length = text.length();
-  AttributedString appended = text.substring({p, length - p});
+  const std::size_t common = commonPrefixLength(attributedText().utf16(), text.utf16());
   const double now = clock->now();
 
-  std::vector<AnimatedRange> kept;
-  for (AnimatedRange r : animatedRanges) {
-    if (r.range.location >= length) continue;
-    r.range.length = std::min(r.range.end(), length) - r.range.location;
-    kept.push_back(r);
-  }
-  if (kept.empty()) {
-    kept.push_back({{p, appended.length()}, now});
-  } else if (std::size_t e = kept.back().range.end(); e < length) {
-    kept.push_back({{e, length - e}, now});
-  }
-  animatedRanges = std::move(kept);
-  setForegroundAlpha(appended, {0, appended.length()}, 0);
+  // Ranges that started beyond the kept beginning are gone with their text.
+  std::erase_if(animatedRanges, [common](const AnimatedRange& a) { return a.range.location >= common; });
+  for (AnimatedRange& a : animatedRanges) a.range.length = std::min(a.range.length, common - a.range.location);
+  original_ = text;
+  const TextRange appended{common, text.length() - common};
+  if (!appended.empty()) animatedRanges.push_back({appended, now});
 
   editText([&](AttributedString& storage) {
-    storage.deleteCharacters({p, storage.length() - std::min(p, storage.length())});
-    storage.append(appended);
+    storage.deleteCharacters({common, storage.length() - std::min(common, storage.length())});
+    storage.append(faded(text.substring(appended), 0));
   });
   alphaPass(now);
-  if (!displayLink_) {
+  if (!animatedRanges.empty() && !displayLink_) {
     std::weak_ptr<CustomUITextView> weak = std::static_pointer_cast<CustomUITextView>(sharedSelf());
     displayLink_ = ui::DisplayLink::make<CustomUITextView>(*clock, weak,
                                                            [](CustomUITextView& view, double t) { view.updateAnimation(t); });
@@ -89,56 +75,65 @@ void CustomUITextView::updateAttributedText(AttributedString text) {
 
 void CustomUITextView::alphaPass(double now) {
   editText([&](AttributedString& storage) {
-    // Everything before the first fading part has faded in completely.
-    if (!animatedRanges.empty() && animatedRanges.front().range.location > 0) {
-      setForegroundAlpha(storage, {0, animatedRanges.front().range.location}, 1);
-    }
     for (const AnimatedRange& r : animatedRanges) {
-      if (r.range.location >= storage.length()) continue;
-      const std::size_t end = std::min(r.range.end(), storage.length());
-      const double t = std::min((now - r.start) / animationDuration, 1.0);
+      // The shown text is the last one given, so its ranges are the same.
+      const TextRange range = r.range.clamped(std::min(storage.length(), original_.length()));
+      if (range.empty()) continue;
+      const double t = animationDuration > 0 ? std::clamp((now - r.startTime) / animationDuration, 0.0, 1.0) : 1.0;
       const double opacity = 1 - (1 - t) * (1 - t) * (1 - t);
-      setForegroundAlpha(storage, {r.range.location, end - r.range.location}, opacity);
+      // Complete: the text's own colours again.
+      storage.replaceCharacters(range, opacity < 1 ? faded(original_.substring(range), opacity) : original_.substring(range));
     }
   }, false);
 }
 
 void CustomUITextView::updateAnimation(double now) {
   alphaPass(now);
-  std::erase_if(animatedRanges, [&](const AnimatedRange& r) { return (now - r.start) / animationDuration >= 1; });
+  std::erase_if(animatedRanges, [&](const AnimatedRange& r) { return now - r.startTime >= animationDuration; });
   if (animatedRanges.empty() && displayLink_) {
     displayLink_->invalidate();
     displayLink_ = nullptr;
   }
 }
 
-void CustomUITextView::layoutHorizontalRules(ui::Size size) {
-  setTextContainerSize(size);
-  ensureLayout();
-  const ui::Point origin = textContainerOrigin();
-  int counter = 0;
-  attributedText().enumerateRuns([&](const ui::TextAttributes& a, TextRange range) {
-    if (a.textItemTag != "hr") return;
-    for (const ui::Rect& segment : segmentFrames(range)) {
-      const ui::Point center{size.width / 2, origin.y + segment.midY()};
+HorizontalRuleView::HorizontalRuleView(int number, const ui::Rect& frame) : View(frame), number(number) {
+  backgroundColor = labelColor().withAlphaComponent(0.15);
+  ui::Rect b = bounds();
+  b.size.height = 1;
+  setBounds(b);
+  layer().cornerRadius = 0.5;
+  setClipsToBounds(true);
+}
+
+int placeHorizontalRules(ui::AttributedTextView& view, double width) {
+  std::vector<TextRange> breaks;
+  view.attributedText().enumerateRuns([&](const ui::TextAttributes& attributes, TextRange range) {
+    if (attributes.textItemTag == "hr") breaks.push_back(range);
+  });
+  const ui::Point origin = view.textContainerOrigin();
+  int number = 0;
+  for (TextRange range : breaks) {
+    for (const ui::Rect& segment : view.segmentFrames(range)) {
+      const ui::Point centre{width / 2, origin.y + segment.midY()};
       HorizontalRuleView* rule = nullptr;
-      for (const auto& subview : subviews()) {
-        auto* candidate = dynamic_cast<HorizontalRuleView*>(subview.get());
-        if (candidate && candidate->id == counter) rule = candidate;
+      for (const auto& sub : view.subviews()) {
+        auto* candidate = dynamic_cast<HorizontalRuleView*>(sub.get());
+        if (candidate && candidate->number == number) rule = candidate;
       }
       if (rule) {
-        rule->setCenter(center);
         ui::Rect b = rule->bounds();
-        b.size.width = size.width;
+        b.size.width = width;
         rule->setBounds(b);
+        rule->setCenter(centre);
       } else {
-        auto made = std::make_shared<HorizontalRuleView>(counter, ui::Rect{0, 0, size.width, 1.5});
-        made->setCenter(center);
-        addSubview(made);
+        auto made = std::make_shared<HorizontalRuleView>(number, ui::Rect{0, 0, width, 1});
+        made->setCenter(centre);
+        view.addSubview(std::move(made));
       }
-      ++counter;
     }
-  });
+    ++number;
+  }
+  return number;
 }
 
 }  // namespace zorb::markdown

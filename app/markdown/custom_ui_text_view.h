@@ -1,8 +1,14 @@
-// CustomUITextView: the text view behind reply text. Streamed text that
-// extends what is shown is applied by keeping the common beginning and
-// appending only the rest, which fades in over `animationDuration` driven
-// by a display link; thematic breaks in the text (runs tagged "hr") get a
-// thin rule view laid across the text. HorizontalRuleView is that rule.
+// CustomUITextView: the selectable text view behind reply text. Text that
+// streams in is appended, not replaced: `updateAttributedText` keeps the
+// longest common beginning of the shown and the new plain text, replaces
+// the rest in the view's storage and fades the new part in from fully
+// transparent over `animationDuration` (each colour ends at its own
+// opacity), driven by a display link; each appended range is remembered
+// with its start time while it fades.
+//
+// `placeHorizontalRules` lays one thin rule view over every run tagged "hr"
+// (a thematic break), across the text's width, reusing the rule views
+// already present by their number. HorizontalRuleView is that rule.
 //
 // Lives on the main loop; must be owned by a shared pointer (the display
 // link holds it weakly). Fades run on `timeline`, or the window's when none
@@ -11,7 +17,7 @@
 //   auto view = std::make_shared<CustomUITextView>();
 //   view->setAttributedText(AttributedString("Hello"));
 //   view->updateAttributedText(AttributedString("Hello world"));   // " world" fades in
-//   view->layoutHorizontalRules({320, 200});
+//   placeHorizontalRules(*view, 320);
 #pragma once
 
 #include <memory>
@@ -23,23 +29,14 @@
 
 namespace zorb::markdown {
 
-class HorizontalRuleView : public ui::View {
- public:
-  // A rule 1 point high whatever the frame's height, in the label colour at
-  // 15 %, with rounded ends.
-  HorizontalRuleView(int id, const ui::Rect& frame);
-  std::string className() const override { return "HorizontalRuleView"; }
-  const int id;
-};
-
 class CustomUITextView : public ui::AttributedTextView {
  public:
   struct AnimatedRange {
     ui::TextRange range;
-    double start = 0;  // timeline seconds
+    double startTime = 0;  // timeline seconds
+    friend bool operator==(const AnimatedRange&, const AnimatedRange&) = default;
   };
 
-  CustomUITextView();
   std::string className() const override { return "CustomUITextView"; }
 
   // The parts of the text still fading in, in text order.
@@ -47,23 +44,40 @@ class CustomUITextView : public ui::AttributedTextView {
   double animationDuration = 0.5;
   ui::Timeline* timeline = nullptr;
 
-  // Shows `text`, keeping the longest common beginning of the shown and the
-  // new plain text and fading in what follows it.
-  virtual void updateAttributedText(ui::AttributedString text);
+  // Shows `text` at once and ends every fade.
+  void setAttributedText(ui::AttributedString text) override;
+  // Shows `text`: keeps the common beginning (by plain text), swaps in the
+  // rest of `text` and fades that rest in.
+  void updateAttributedText(const ui::AttributedString& text);
   // One display-link step at `now`: recolours the fading parts and drops
   // those that are complete; the link stops when none is left.
   void updateAnimation(double now);
   bool isFading() const { return displayLink_ != nullptr; }
-
-  // Lays the text out for `size` and places rule i over the i-th line
-  // segment tagged "hr", reusing rule views already made.
-  void layoutHorizontalRules(ui::Size size);
 
  private:
   ui::Timeline* fadeTimeline() const;
   void alphaPass(double now);
 
   std::shared_ptr<ui::DisplayLink> displayLink_;
+  // The text last given, with its own colours; the storage shows it with
+  // the fading parts made transparent.
+  ui::AttributedString original_;
 };
+
+// A rule laid over a thematic break: `number` counts the rules of one text.
+// It is 1 point high whatever its frame, in the label colour at 15 %, with
+// rounded ends.
+class HorizontalRuleView : public ui::View {
+ public:
+  HorizontalRuleView(int number, const ui::Rect& frame);
+  std::string className() const override { return "HorizontalRuleView"; }
+  const int number;
+};
+
+// Places rule number 0, 1, 2 ... over the runs tagged "hr", in text order,
+// in `view`'s current layout: each centred at half of `width` and at the
+// middle of the run's line, `width` wide; a rule view missing for a number
+// is added. Answers the number of rules placed.
+int placeHorizontalRules(ui::AttributedTextView& view, double width);
 
 }  // namespace zorb::markdown

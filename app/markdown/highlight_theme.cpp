@@ -191,10 +191,8 @@ ui::AttributedString HighlightTheme::attributedString(std::string_view html, con
     return attributes;
   };
 
-  // Pieces of text with their attributes, neighbours of equal attributes
-  // merged; joined at the end in a balanced way, since appending one piece
-  // at a time to an attributed string costs time in the length of the
-  // whole string.
+  // Pieces of text with their attributes, neighbours sharing attributes
+  // merged, built into one string at the end.
   std::vector<std::pair<std::string, const ui::TextAttributes*>> pieces;
   std::vector<std::unique_ptr<ui::TextAttributes>> styles;  // stable addresses for the pieces
   std::map<std::pair<std::string, const ui::TextAttributes*>, const ui::TextAttributes*> derived;
@@ -243,15 +241,10 @@ ui::AttributedString HighlightTheme::attributedString(std::string_view html, con
     position = end + 1;
   }
 
-  std::vector<ui::AttributedString> parts;
-  parts.reserve(pieces.size());
-  for (auto& [text, attributes] : pieces) parts.emplace_back(text, *attributes);
-  if (parts.empty()) return {};
-  for (size_t width = 1; width < parts.size(); width *= 2) {
-    for (size_t i = 0; i + width < parts.size(); i += 2 * width) parts[i].append(parts[i + width]);
-  }
-  ui::AttributedString out = std::move(parts.front());
-  return out;
+  ui::AttributedStringBuilder builder;
+  builder.reserve(html.size(), pieces.size());
+  for (const auto& [text, attributes] : pieces) builder.append(text, *attributes);
+  return std::move(builder).build();
 }
 
 }  // namespace zorb::markdown

@@ -123,6 +123,10 @@ class LaTeXRenderer::Cache {
   std::unordered_map<std::string, typename std::list<std::pair<std::string, Value>>::iterator> index_;
 };
 
+LaTeXRenderer::EngineOptions LaTeXRenderer::engineOptions() {
+  return {texOptions().dump(), svgOptions().dump(), convertOptions().dump(), documentOptions().dump()};
+}
+
 LaTeXRenderer& LaTeXRenderer::shared() {
   static LaTeXRenderer renderer;
   return renderer;

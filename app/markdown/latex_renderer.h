@@ -84,6 +84,13 @@ class LaTeXRenderer {
   // How many conversions ran (for tests of the caches).
   std::size_t typesetCount() const;
 
+  // The option objects handed to the typesetter, as JSON texts: TeX input,
+  // SVG output (both given at start), conversion and document (each call).
+  struct EngineOptions {
+    std::string tex, svg, convert, document;
+  };
+  static EngineOptions engineOptions();
+
  private:
   template <class Value>
   class Cache;

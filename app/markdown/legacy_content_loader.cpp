@@ -20,15 +20,15 @@ ui::Node renderLegacyView(const std::string& preparedText, const RendererConfigu
   return makeViews(LegacyViewHierarchy::merged(renderer.visitChildren(document)), configuration.componentSpacing);
 }
 
-std::shared_ptr<LegacyContentLoader> makeLegacyContentLoader(OldContentLoaderQueues queues, runtime::Clock& hostClock,
+std::shared_ptr<MarkdownContentLoader> makeLegacyContentLoader(OldContentLoaderQueues queues, runtime::Clock& hostClock,
                                                              LegacyRenderServices services,
                                                              std::function<void(const std::string&)> log) {
-  LegacyContentLoader::Render render = [services = std::move(services)](
+  MarkdownContentLoader::Render render = [services = std::move(services)](
                                            const std::string& text, const RendererConfiguration& configuration,
                                            const std::shared_ptr<const BlockDirectiveRenderer>& directives) {
     return renderLegacyView(text, configuration, directives, services);
   };
-  return LegacyContentLoader::create(queues, hostClock, std::move(render), std::move(log));
+  return MarkdownContentLoader::create(queues, hostClock, std::move(render), std::move(log));
 }
 
 }  // namespace zorb::markdown

@@ -1,6 +1,6 @@
-// The legacy content loader of the declarative markdown views: an
-// OldContentLoader whose views are declarative nodes rendered by the
-// middle-generation renderer, and the three process-wide queues it runs on
+// The legacy content loader of the declarative markdown views: a
+// MarkdownContentLoader whose views are rendered by the middle-generation
+// renderer, and the three process-wide queues it runs on
 // (concurrent renders, the serial output queue that orders and discards
 // streamed results, background preloads).
 //
@@ -17,14 +17,13 @@
 #include <string>
 
 #include "app/markdown/block_directive_renderer.h"
+#include "app/markdown/declarative_markdown_view.h"
 #include "app/markdown/legacy_render_services.h"
 #include "app/markdown/old_content_loader.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::markdown {
-
-using LegacyContentLoader = OldContentLoader<ui::Node, std::shared_ptr<const BlockDirectiveRenderer>>;
 
 class LegacyMarkdownQueues {
  public:
@@ -46,7 +45,7 @@ ui::Node renderLegacyView(const std::string& preparedText, const RendererConfigu
                           const LegacyRenderServices& services);
 
 // A loader rendering with `services`; `log` receives the discard line.
-std::shared_ptr<LegacyContentLoader> makeLegacyContentLoader(OldContentLoaderQueues queues, runtime::Clock& hostClock,
+std::shared_ptr<MarkdownContentLoader> makeLegacyContentLoader(OldContentLoaderQueues queues, runtime::Clock& hostClock,
                                                              LegacyRenderServices services,
                                                              std::function<void(const std::string&)> log = {});
 

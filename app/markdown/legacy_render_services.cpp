@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/markdown/checkbox_view.h"
-#include "platform/ui/core/font_metrics.h"
+#include "app/markdown/old_latex_svg_view.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
 
@@ -14,43 +14,10 @@ using ui::Node;
 
 namespace {
 
-// A display formula typeset off the main loop: a blank area of the minimum
-// height until its image arrives, then the image in the foreground colour,
-// scrolling sideways when wider than the space offered.
-Node typesetFormulaView(runtime::MainLoop& loop, runtime::ThreadPool& pool,
-                        std::shared_ptr<const FormulaTypesetter> typesetter, DisplayedLaTeX formula,
-                        double minimumHeight, bool legacy) {
-  runtime::MainLoop* mainLoop = &loop;
-  runtime::ThreadPool* workers = &pool;
-  return Component([=](ui::BuildContext& ctx) {
-    auto image = ctx.state<std::optional<ui::Image>>(std::nullopt);
-    auto typeset = ctx.state<std::string>("");
-    Node shown = image.get()
-                     ? ScrollView(ui::ScrollAxis::horizontal,
-                                  ImageNode(*image.get()).foregroundColor(ui::Color::system(ui::SystemColor::label)),
-                                  false)
-                           .frame(std::nullopt, image.get()->size().height)
-                     : ColorNode(ui::Color::clear()).frame(std::nullopt, minimumHeight);
-    if (legacy) shown = shown.clipped();
-    // Typesets `tex`; an answer for a formula that has changed since, or
-    // for a view that has gone, is dropped.
-    auto start = [=](const std::string& tex) {
-      typeset.set(tex);
-      workers->post([=] {
-        auto result = typesetter->typesetDisplay(tex);
-        if (!result.ok()) return;
-        mainLoop->async([image, typeset, tex, picture = result->withRenderingMode(ui::ImageRenderingMode::alwaysTemplate)] {
-          if (typeset.get() == tex) image.set(picture);
-        });
-      });
-    };
-    const std::string tex = formula.latexString;
-    return shown.accessibilityLabel(tex)
-        .onChange<std::string>(tex, [start](const std::string&, const std::string& now) { start(now); })
-        .task([=] {
-          if (typeset.get() != tex || !image.get()) start(tex);
-        });
-  });
+// The oldest renderer's formula view, or the middle generation's.
+Node plainFormulaView(DisplayedLaTeX formula, double minimumHeight, bool legacy) {
+  if (legacy) return OldLaTeXSVGView{std::move(formula), minimumHeight}.body();
+  return blockFormulaView(std::move(formula), minimumHeight, false);
 }
 
 }  // namespace
@@ -61,11 +28,9 @@ LegacyBlockViews LegacyBlockViews::standard(const CodeBlockServices& code, runti
   views.codeBlock = [code](std::optional<std::string> language, std::string text, CodeHighlighterTheme theme) {
     return CodeBlockView(code, std::move(language), std::move(text), std::move(theme));
   };
-  auto shared = std::make_shared<const FormulaTypesetter>(std::move(typesetter));
-  runtime::MainLoop* mainLoop = &loop;
-  runtime::ThreadPool* workers = &pool;
-  views.formula = [mainLoop, workers, shared](DisplayedLaTeX formula, double minimumHeight, bool legacy) {
-    return typesetFormulaView(*mainLoop, *workers, shared, std::move(formula), minimumHeight, legacy);
+  const FormulaRendering rendering{&pool, &loop, std::move(typesetter)};
+  views.formula = [rendering](DisplayedLaTeX formula, double minimumHeight, bool legacy) {
+    return plainFormulaView(std::move(formula), minimumHeight, legacy).environment(formulaRenderingKey(), rendering);
   };
   return views;
 }
@@ -78,21 +43,13 @@ Node LegacyBlockViews::codeBlockView(std::optional<std::string> language, std::s
 
 Node LegacyBlockViews::formulaView(DisplayedLaTeX formula, double minimumHeight, bool legacy) const {
   if (this->formula) return this->formula(std::move(formula), minimumHeight, legacy);
-  return ColorNode(ui::Color::clear()).frame(std::nullopt, minimumHeight).accessibilityLabel(formula.latexString);
+  return plainFormulaView(std::move(formula), minimumHeight, legacy);
 }
 
 Node LegacyBlockViews::checkboxView(markup::Markup listItem, std::string text,
                                     std::function<void(std::string)> handler) const {
   if (checkbox) return checkbox(std::move(listItem), std::move(text), std::move(handler));
-  auto box = std::make_shared<CheckboxView>(std::move(listItem), std::move(text), std::move(handler));
-  auto appearance = box->appearance();
-  if (!appearance) return EmptyNode();
-  const ui::Color tint = appearance->tint == CheckboxView::Tint::accent
-                             ? ui::Color::system(ui::SystemColor::systemBlue)
-                             : ui::Color::system(ui::SystemColor::secondaryLabel);
-  return ImageNode(ui::Image::systemNamed(appearance->symbolName))
-      .foregroundColor(tint)
-      .onTapGesture([box] { box->toggleCheckbox(); });
+  return CheckboxView(std::move(listItem), std::move(text), std::move(handler)).body();
 }
 
 Node LegacyBlockViews::toolUsageCardView(const ToolUsageItem& item) const {
@@ -101,10 +58,6 @@ Node LegacyBlockViews::toolUsageCardView(const ToolUsageItem& item) const {
 
 Node LegacyBlockViews::artifactPreviewView(const RawArtifact& artifact) const {
   return artifactPreview ? artifactPreview(artifact) : EmptyNode();
-}
-
-double scaledFormulaMinimumHeight(ui::ContentSizeCategory category) {
-  return ui::FontMetrics(ui::TextStyle::body).scaledValue(30, category);
 }
 
 std::string blockDirectiveBody(const std::string& text, const markup::SourceRange& range) {

@@ -4,9 +4,10 @@
 // measurer for list labels, and the views of blocks that other parts of the
 // app draw (code blocks, display formulas, task-list boxes, tool-use cards,
 // artifact previews and the renderer extensions of the rich reply blocks).
-// A view left unset falls back to a plain stand-in (code as monospaced
-// text, a formula as a blank area of its minimum height, nothing for cards
-// and previews), and an unset extension declines every block.
+// A view left unset falls back to its plain form (code as monospaced text,
+// a formula through the formula view rendering as the environment's
+// `formulaRenderingKey` says, the task-list box of CheckboxView, nothing for
+// cards and previews), and an unset extension declines every block.
 //
 // Plain values; the functions are called on the thread that renders (the
 // legacy loader's queues or the main loop) and must be safe there; the
@@ -14,7 +15,7 @@
 //
 //   LegacyRenderServices services;
 //   services.views = LegacyBlockViews::standard(codeServices, loop, pool, typesetter);
-//   OldRenderer renderer(text, OldRendererConfiguration::makeDefault(), directives, services);
+//   OldRenderer renderer(text, OldRendererConfiguration::makeDefault(), {}, directives, services);
 #pragma once
 
 #include <functional>
@@ -41,8 +42,9 @@ namespace zorb::markdown {
 
 struct LegacyBlockViews {
   std::function<ui::Node(std::optional<std::string> language, std::string code, CodeHighlighterTheme theme)> codeBlock;
-  // A display formula with its minimum height; `legacy` asks for the oldest
-  // renderer's variant (no context menu, clipped when it scrolls).
+  // A display formula with its minimum height at the default text size;
+  // `legacy` asks for the oldest renderer's variant (clipped when it
+  // scrolls).
   std::function<ui::Node(DisplayedLaTeX formula, double minimumHeight, bool legacy)> formula;
   // The task-list box shown in place of a list item's marker; a tap hands
   // the edited markdown to the handler.
@@ -57,8 +59,8 @@ struct LegacyBlockViews {
   std::function<std::optional<ui::Node>(const std::string& text)> linkPreviewBlock;
 
   // Code blocks through CodeBlockView, formulas typeset on `pool` and shown
-  // when ready, task-list boxes through CheckboxView. The loop and pool must
-  // outlive the views.
+  // when ready (answers on `loop`). The loop and pool must outlive the
+  // views.
   static LegacyBlockViews standard(const CodeBlockServices& code, runtime::MainLoop& loop, runtime::ThreadPool& pool,
                                    FormulaTypesetter typesetter);
 
@@ -78,9 +80,9 @@ struct LegacyRenderServices {
   LegacyBlockViews views;
 };
 
-// The minimum height of a display formula: 30 points at the default text
-// size, scaled with the body text style.
-double scaledFormulaMinimumHeight(ui::ContentSizeCategory category = ui::ContentSizeCategory::large);
+// The minimum height of a display formula at the default text size; the
+// formula view scales it with the body text style.
+inline constexpr double kFormulaMinimumHeight = 30;
 
 // The body of a block directive: its source text cut from `text` by the
 // directive's range (1-based lines, 1-based byte columns, lines ended by a

@@ -106,7 +106,7 @@ std::optional<H> LessOldRenderer::mathBlockHierarchy(const std::string& code) co
   auto formula = blockLaTeXText(code);
   if (!formula) return std::nullopt;
   return single(services_.views.formulaView(DisplayedLaTeX{formula->formula, formula->isComplete},
-                                            scaledFormulaMinimumHeight(), false));
+                                            kFormulaMinimumHeight, false));
 }
 
 H LessOldRenderer::visitCodeBlock(const Markup& m) {

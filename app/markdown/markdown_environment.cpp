@@ -108,6 +108,16 @@ const ui::EnvironmentKey<MarkdownOptions>& markdownOptionsKey() {
   return key;
 }
 
+const ui::EnvironmentKey<MarkdownRenderingMode>& markdownRenderingModeKey() {
+  static const ui::EnvironmentKey<MarkdownRenderingMode> key{"markdownRenderingMode", MarkdownRenderingMode::immediate};
+  return key;
+}
+const ui::EnvironmentKey<MarkdownRenderingThread>& markdownRenderingThreadKey() {
+  static const ui::EnvironmentKey<MarkdownRenderingThread> key{"markdownRenderingThread",
+                                                               MarkdownRenderingThread::background};
+  return key;
+}
+
 ui::Node markdownFont(ui::Node content, ui::Font font, MarkdownTextType type) {
   return ui::nodes::Component([content = std::move(content), font = std::move(font), type](ui::BuildContext& ctx) {
     return withValue(content, markdownFontGroupKey(), replacingFont(ctx.environment(markdownFontGroupKey()), font, type));

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/markdown/code_highlighter_theme.h"
+#include "app/markdown/content_updater.h"
 #include "app/markdown/renderer_configuration.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/core/font.h"
@@ -75,6 +76,9 @@ const ui::EnvironmentKey<ui::Color>& blockQuoteTintColorKey();
 const ui::EnvironmentKey<ui::Color>& inlineCodeTintColorKey();
 // The per-view markdown options (default options).
 const ui::EnvironmentKey<MarkdownOptions>& markdownOptionsKey();
+// How and where the content updater renders (immediate, background).
+const ui::EnvironmentKey<MarkdownRenderingMode>& markdownRenderingModeKey();
+const ui::EnvironmentKey<MarkdownRenderingThread>& markdownRenderingThreadKey();
 
 // Modifiers: each returns `content` with the value set for its subtree.
 ui::Node markdownFont(ui::Node content, ui::Font font, MarkdownTextType type);

@@ -1,14 +1,15 @@
-// OldLinkAttributer: the oldest renderer's reading of a link: the link's
-// inline content as one attributed string, with the link target over it and
-// a legacy citation link (text "x12") drawn as a small numbered pill.
-// Plain text and inline HTML take `font`, emphasis and strong replace the
-// font of their whole span with `font` made italic or bold (so the outermost
-// one decides), inline code takes `tint` on a 10 % tint background; breaks
-// add nothing and an image gives its alternative text.
+// OldLinkAttributer: the oldest renderer's link text. It turns a link and
+// its inline children into one attributed string: text in `font`, emphasis
+// italic and strong bold (the outermost one decides, over the whole span),
+// inline code in `tint` on the tint at 10 %, inline HTML as its raw text,
+// and the link target over the whole. A legacy citation link, whose text is
+// the letter x and a decimal number ("x12"), becomes a numbered pill: the
+// number between spaces, white on white at 30 %, with one plain space on
+// each side. Every other node gives its children's strings joined.
 //
 // A value; builds fresh strings on any thread.
 //
-//   OldLinkAttributer attributer{config.inlineCodeTintColor, config.fontGroup.body};
+//   OldLinkAttributer attributer{configuration.inlineCodeTintColor, configuration.fontGroup.body};
 //   ui::AttributedString text = attributer.visit(linkNode);
 #pragma once
 
@@ -25,20 +26,23 @@ class OldLinkAttributer final : public markup::MarkupVisitor<ui::AttributedStrin
  public:
   OldLinkAttributer(ui::Color tint, ui::Font font) : tint_(std::move(tint)), font_(std::move(font)) {}
 
-  // The link target over the whole text: the URL of the link's destination
-  // (no link when it is not a URL), or the system link colour for a link
-  // without destination.
+  // The link target over the whole text when the link has a destination
+  // (none when it is not a URL); the system link colour when it has none.
   static void addLinkAttribute(ui::AttributedString& text, const markup::Markup& link);
-  // `prefix` without attributes, then the visited children.
-  ui::AttributedString visitChildren(const std::string& prefix, const markup::Markup& m);
 
+  // The children's strings joined.
   ui::AttributedString defaultVisit(const markup::Markup& m) override;
-  ui::AttributedString visitText(const markup::Markup& m) override;
-  ui::AttributedString visitInlineHTML(const markup::Markup& m) override;
-  ui::AttributedString visitInlineCode(const markup::Markup& m) override;
-  ui::AttributedString visitStrong(const markup::Markup& m) override;
-  ui::AttributedString visitEmphasis(const markup::Markup& m) override;
+  // `prefix` (no attributes) followed by the children's strings.
+  ui::AttributedString visitChildren(const markup::Markup& m, const std::string& prefix);
   ui::AttributedString visitLink(const markup::Markup& m) override;
+
+  ui::AttributedString visitText(const markup::Markup& m) override;
+  ui::AttributedString visitInlineCode(const markup::Markup& m) override;
+  ui::AttributedString visitInlineHTML(const markup::Markup& m) override;
+  ui::AttributedString visitEmphasis(const markup::Markup& m) override;
+  ui::AttributedString visitStrong(const markup::Markup& m) override;
+
+  using markup::MarkupVisitor<ui::AttributedString>::visitChildren;
 
  private:
   ui::Color tint_;

@@ -13,8 +13,9 @@ using ui::Node;
 using ui::TextAttributes;
 
 OldRenderer::OldRenderer(std::string text, OldRendererConfiguration configuration,
+                         std::function<void(std::string)> interactiveEditHandler,
                          std::shared_ptr<const BlockDirectiveRenderer> blockDirectiveRenderer,
-                         LegacyRenderServices services, std::function<void(std::string)> interactiveEditHandler)
+                         LegacyRenderServices services)
     : text_(std::move(text)),
       configuration_(std::move(configuration)),
       blockDirectiveRenderer_(std::move(blockDirectiveRenderer)),

@@ -9,7 +9,7 @@
 // One value per render, used on the thread that renders (the main loop in
 // the legacy view); it keeps no state between renders.
 //
-//   OldRenderer renderer(text, OldRendererConfiguration::makeDefault(), directives, services);
+//   OldRenderer renderer(text, OldRendererConfiguration::makeDefault(), {}, directives, services);
 //   auto document = markup::parseDocument(text);
 //   ui::Node shown = consolidateViewContents(renderer.visitChildren(document), true).view;
 #pragma once
@@ -41,9 +41,15 @@ const ui::PreferenceKey<std::vector<int>>& verticalBordersPreferenceKey();
 
 class OldRenderer final : public markup::MarkupVisitor<ViewContent> {
  public:
+  using Configuration = OldRendererConfiguration;
+  using Services = LegacyRenderServices;
+
+  // `interactiveEditHandler` receives the source rewritten by a tap on a
+  // task-list box.
   OldRenderer(std::string text, OldRendererConfiguration configuration,
+              std::function<void(std::string)> interactiveEditHandler = {},
               std::shared_ptr<const BlockDirectiveRenderer> blockDirectiveRenderer = nullptr,
-              LegacyRenderServices services = {}, std::function<void(std::string)> interactiveEditHandler = {});
+              LegacyRenderServices services = {});
 
   const std::string& text() const { return text_; }
   const OldRendererConfiguration& configuration() const { return configuration_; }

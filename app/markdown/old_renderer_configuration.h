@@ -1,6 +1,7 @@
 // OldRendererConfiguration: the styling the oldest markdown renderer works
-// with, and its font group (one font per kind of text, no inline-code font).
-// The legacy markdown view builds one from its environment for every render.
+// with; its font group is the legacy one (one font per kind of text, no
+// inline-code font). The legacy markdown view builds one from its
+// environment for every render.
 //
 // Plain values; any thread.
 //
@@ -12,20 +13,12 @@
 
 #include "app/markdown/code_highlighter_theme.h"
 #include "app/markdown/markdown_environment.h"
+#include "app/markdown/old_markdown_styling.h"
 #include "app/markdown/renderer_configuration.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/core/font.h"
 
 namespace zorb::markdown {
-
-struct OldMarkdownFontGroup {
-  ui::Font h1, h2, h3, h4, h5, h6, caption, callout, codeBlock, blockQuote, tableHeader, tableBody, body;
-
-  // Headings bold from large title to headline (level 6 medium), code in
-  // the caption size, monospaced; the rest the system's text styles.
-  static OldMarkdownFontGroup defaults();
-  friend bool operator==(const OldMarkdownFontGroup&, const OldMarkdownFontGroup&) = default;
-};
 
 struct OldRendererConfiguration {
   MarkdownViewRole role = MarkdownViewRole::normal;

@@ -67,7 +67,7 @@ std::optional<ViewContent> OldRenderer::blockLaTeXContent(const std::string& cod
   auto formula = blockLaTeXText(code);
   if (!formula) return std::nullopt;
   return ViewContent::ofView(services_.views.formulaView(DisplayedLaTeX{formula->formula, formula->isComplete},
-                                                         scaledFormulaMinimumHeight(), true));
+                                                         kFormulaMinimumHeight, true));
 }
 
 std::optional<ViewContent> OldRenderer::inlineLaTeXContent(const std::string& code) const {

@@ -4,47 +4,53 @@
 
 namespace zorb::markdown {
 
-using namespace ui::nodes;
+namespace {
 
-std::shared_ptr<ui::Menu> SelectableTextView::Coordinator::editMenu(ui::AttributedTextView& textView,
-                                                                   std::vector<ui::MenuElement> suggested) const {
-  auto title = [](const ui::MenuElement& e) {
-    if (auto* action = std::get_if<ui::MenuAction>(&e)) return action->title;
-    return std::get<std::shared_ptr<ui::Menu>>(e)->title;
-  };
-  // Inserted as the second entry, or the first when nothing is suggested.
-  auto insertSecond = [&](ui::MenuAction action) {
-    suggested.insert(suggested.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(suggested.size())),
-                     std::move(action));
-  };
-  const ui::TextRange selection = textView.selectedRange();
-  std::weak_ptr<ui::View> weak = textView.sharedSelf();
-  if (!selection.empty()) {
-    insertSecond(ui::MenuAction::make("Unselect", [weak] {
-      if (auto view = std::static_pointer_cast<ui::AttributedTextView>(weak.lock())) view->setSelectedRange({0, 0});
-    }));
+bool hasTitle(const std::vector<ui::MenuElement>& entries, const std::string& title) {
+  for (const ui::MenuElement& entry : entries) {
+    if (const auto* action = std::get_if<ui::MenuAction>(&entry); action && action->title == title) return true;
+    if (const auto* menu = std::get_if<std::shared_ptr<ui::Menu>>(&entry); menu && *menu && (*menu)->title == title) {
+      return true;
+    }
   }
-  const bool allSelected = selection.location == 0 && selection.end() == textView.attributedText().length();
-  const bool offered = std::any_of(suggested.begin(), suggested.end(),
-                                   [&](const ui::MenuElement& e) { return title(e) == "Select All"; });
-  if (!allSelected && !offered) {
-    insertSecond(ui::MenuAction::make("Select All", [weak] {
-      if (auto view = std::static_pointer_cast<ui::AttributedTextView>(weak.lock())) view->selectAll();
-    }));
+  return false;
+}
+
+void insertSecond(std::vector<ui::MenuElement>& entries, ui::MenuElement entry) {
+  entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(1, entries.size())), std::move(entry));
+}
+
+bool isInfinite(double length) { return !std::isfinite(length) || length >= 1e299; }
+
+}  // namespace
+
+std::shared_ptr<ui::Menu> SelectableTextView::Coordinator::editMenu(ui::AttributedTextView& view, ui::TextRange range,
+                                                                    const std::vector<ui::MenuElement>& suggested) {
+  std::vector<ui::MenuElement> entries = suggested;
+  std::weak_ptr<ui::View> weak = view.sharedSelf();
+  auto textView = [weak] { return std::static_pointer_cast<ui::AttributedTextView>(weak.lock()); };
+  if (!range.empty()) {
+    insertSecond(entries, ui::MenuAction::make("Unselect", [textView] {
+                   if (auto v = textView()) v->setSelectedRange({0, 0});
+                 }));
   }
-  return ui::Menu::make("", std::move(suggested));
+  bool allSelected = range.location == 0 && range.end() == view.attributedText().length();
+  if (!allSelected && !hasTitle(entries, "Select All")) {
+    insertSecond(entries, ui::MenuAction::make("Select All", [textView] {
+                   if (auto v = textView()) v->selectAll();
+                 }));
+  }
+  return ui::Menu::make("", std::move(entries));
 }
 
 std::shared_ptr<SelectableTextView::Coordinator> SelectableTextView::makeCoordinator() const {
-  return std::make_shared<Coordinator>(std::nullopt, dynamicTypeSize);
+  return std::make_shared<Coordinator>(dynamicTypeSize);
 }
 
-std::shared_ptr<CustomUITextView> SelectableTextView::makeUIView(const std::shared_ptr<Coordinator>& coordinator) const {
-  auto view = std::make_shared<CustomUITextView>();
-  view->editMenuProvider = [coordinator](ui::AttributedTextView& textView, ui::TextRange,
-                                         std::vector<ui::MenuElement> suggested) {
-    return coordinator->editMenu(textView, std::move(suggested));
-  };
+std::shared_ptr<SelectableTextView::TextView> SelectableTextView::makeUIView(std::shared_ptr<Coordinator> coordinator) const {
+  auto view = std::make_shared<TextView>();
+  view->coordinator = std::move(coordinator);
+  view->delegate = view->coordinator;
   view->isSelectable = true;
   view->isUserInteractionEnabled = true;
   view->isEditable = false;
@@ -52,46 +58,46 @@ std::shared_ptr<CustomUITextView> SelectableTextView::makeUIView(const std::shar
   view->lineFragmentPadding = 0;
   view->textContainerInset = {};
   view->isScrollEnabled = false;
-  view->adjustsFontForContentSizeCategory = true;
   view->setAttributedText(text);
   view->animatedRanges.clear();
   view->animationDuration = 0.5;
+  view->adjustsFontForContentSizeCategory = true;
   return view;
 }
 
-void SelectableTextView::updateUIView(CustomUITextView& view) const {
-  if (view.attributedText().utf16() != text.utf16()) view.updateAttributedText(text);
+void SelectableTextView::updateUIView(TextView& view) const {
+  if (text.utf16() == view.attributedText().utf16()) return;
+  view.updateAttributedText(text);
 }
 
-ui::Size SelectableTextView::sizeThatFits(const ui::ProposedSize& proposal, CustomUITextView& view,
-                                          Coordinator& coordinator) const {
+ui::Size SelectableTextView::sizeThatFits(const ui::ProposedSize& proposal, TextView& view) const {
   double width = proposal.width.value_or(ui::kLayoutFittingExpandedSize.width);
-  const ui::Rect bounds = view.bounds();
-  if (std::abs(width - bounds.width()) <= 5 && coordinator.sizedText == view.text() &&
+  const Coordinator& coordinator = *view.coordinator;
+  if (std::fabs(width - view.bounds().width()) <= 5 && coordinator.sizedText == view.text() &&
       coordinator.dynamicTypeSize == dynamicTypeSize) {
-    return bounds.size;
+    return view.bounds().size;
   }
-  // The declarative layer's infinity is a very large finite number.
-  if (!std::isfinite(width) || width >= ui::ProposedSize::infinity().width.value()) width = 0;
+  if (isInfinite(width)) width = 0;
   if (width == 0) return {0, 0};
-  const double height = view.sizeThatFits({width, ui::kLayoutFittingCompressedSize.height}).height;
-  view.layoutHorizontalRules({width, height});
-  view.setBounds({bounds.origin, {width, height}});
-  coordinator.sizedText = view.text();
-  coordinator.dynamicTypeSize = dynamicTypeSize;
+  double height = view.sizeThatFits({width, ui::kLayoutFittingCompressedSize.height}).height;
+  view.setTextContainerSize(ui::Size{width, height});
+  view.ensureLayout();
+  placeHorizontalRules(view, width);
+  view.setBounds({view.bounds().minX(), view.bounds().minY(), width, height});
+  view.coordinator->sizedText = view.text();
+  view.coordinator->dynamicTypeSize = dynamicTypeSize;
   return {width, height};
 }
 
 ui::Node SelectableTextView::body() const {
-  const SelectableTextView self = *this;
-  return Component([self](ui::BuildContext& ctx) {
-    // Made with the view, kept while it stays in the tree.
-    std::shared_ptr<Coordinator> shared = ctx.state<std::shared_ptr<Coordinator>>(self.makeCoordinator()).get();
-    return Hosted([self, shared] { return std::shared_ptr<ui::View>(self.makeUIView(shared)); },
-                  [self](ui::View& view) { self.updateUIView(static_cast<CustomUITextView&>(view)); },
-                  [self, shared](ui::View& view, const ui::ProposedSize& proposal) {
-                    return self.sizeThatFits(proposal, static_cast<CustomUITextView&>(view), *shared);
-                  });
+  SelectableTextView self = *this;
+  return ui::nodes::Component([self](ui::BuildContext& ctx) mutable {
+    self.dynamicTypeSize = ctx.traits().preferredContentSizeCategory;
+    return ui::nodes::Hosted([self] { return self.makeUIView(self.makeCoordinator()); },
+                             [self](ui::View& view) { self.updateUIView(static_cast<TextView&>(view)); },
+                             [self](const ui::ProposedSize& proposal, ui::View& view) -> std::optional<ui::Size> {
+                               return self.sizeThatFits(proposal, static_cast<TextView&>(view));
+                             });
   });
 }
 

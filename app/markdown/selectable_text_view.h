@@ -1,23 +1,27 @@
-// SelectableTextView: one block of finished attributed text inside a
-// declarative tree, shown by a CustomUITextView so that the user can select
-// and copy it: read-only, never scrolling, as high as its text for the width
-// offered, following the user's text size. Its coordinator remembers the
-// last measurement (the text and text size it was made for), so that the
-// frequent size questions of the declarative layout are answered without a
-// new layout while the width (within 5 points), the text and the text size
-// stay the same; it also builds the edit menu, which gains "Select All" and
-// "Unselect" beside the system's suggestions.
+// SelectableTextView: one block of finished attributed text in a
+// declarative tree, shown by a `CustomUITextView` so that the user can
+// select and copy it. Read-only, never scrolls, no insets or padding; sizes
+// itself to its text for the width it is offered and follows the user's
+// text size. Its edit menu adds "Select All" (unless all is selected or the
+// system already offers it) and "Unselect" (for a selection) as second
+// entries.
 //
-// A value; the view, its coordinator and the bridge operations live on the
-// main loop.
+// Measuring text is the expensive part of layout, so `sizeThatFits` answers
+// the current size while the offered width stays within 5 points of it and
+// the text and text size are the ones last measured. New text whose plain
+// string equals the shown one is ignored; other new text goes through
+// `updateAttributedText`, which fades in what was appended.
 //
-//   Node block = SelectableTextView{category, text, uuid}.body().fixedSize(false, true);
+// Values built anywhere; the view and its coordinator live on the main loop
+// (the coordinator as long as its text view).
+//
+//   Node run = SelectableTextView{ContentSizeCategory::large, text, "uuid"}.body()
+//                  .fixedSize(false, true);
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/markdown/custom_ui_text_view.h"
 #include "platform/ui/core/content_size_category.h"
@@ -26,41 +30,48 @@
 
 namespace zorb::markdown {
 
-class SelectableTextView {
- public:
-  class Coordinator {
+struct SelectableTextView {
+  // The text view's delegate: it remembers the last size computation and
+  // builds the edit menu.
+  class Coordinator : public ui::AttributedTextViewDelegate {
    public:
-    Coordinator(std::optional<std::string> sizedText, ui::ContentSizeCategory dynamicTypeSize)
-        : sizedText(std::move(sizedText)), dynamicTypeSize(dynamicTypeSize) {}
-
-    // The plain text and text size of the last measurement.
+    explicit Coordinator(ui::ContentSizeCategory dynamicTypeSize) : dynamicTypeSize(dynamicTypeSize) {}
     std::optional<std::string> sizedText;
     ui::ContentSizeCategory dynamicTypeSize;
 
-    // The edit menu of `textView`'s selection: the suggestions in their
-    // order with "Select All" (unless everything is selected or a
-    // suggestion already has that title) and "Unselect" (for a selection
-    // that is not empty) inserted as the second entries, "Select All" first.
-    std::shared_ptr<ui::Menu> editMenu(ui::AttributedTextView& textView, std::vector<ui::MenuElement> suggested) const;
+    std::shared_ptr<ui::Menu> editMenu(ui::AttributedTextView& view, ui::TextRange range,
+                                       const std::vector<ui::MenuElement>& suggested) override;
+  };
+
+  // The text view of one SelectableTextView; it keeps its coordinator.
+  class TextView : public CustomUITextView {
+   public:
+    std::shared_ptr<Coordinator> coordinator;
   };
 
   ui::ContentSizeCategory dynamicTypeSize = ui::ContentSizeCategory::large;
   ui::AttributedString text;
-  std::string uuid;
+  std::string uuid;  // the caller's identity for the view; not read here
 
   std::shared_ptr<Coordinator> makeCoordinator() const;
-  // A read-only, selectable text view without insets, padding or scrolling,
-  // whose edit menu the coordinator builds.
-  std::shared_ptr<CustomUITextView> makeUIView(const std::shared_ptr<Coordinator>& coordinator) const;
-  // New text reaches the view only when its characters differ (the new part
-  // fades in); a change of attributes alone is not applied.
-  void updateUIView(CustomUITextView& view) const;
-  // The size for a proposal (an absent width measures at the expanded
-  // fitting width, an infinite one as 0 by 0); places the text's rules.
-  ui::Size sizeThatFits(const ui::ProposedSize& proposal, CustomUITextView& view, Coordinator& coordinator) const;
+  // The configured text view: selectable, not editable, no scrolling, clear,
+  // no insets or padding, fonts following the text size.
+  std::shared_ptr<TextView> makeUIView(std::shared_ptr<Coordinator> coordinator) const;
+  void updateUIView(TextView& view) const;
+  // The size the view takes for `proposal` (no width: the platform's
+  // expanded fitting width; an infinite one: 0 by 0); measures (and places
+  // the rules of thematic breaks) only when the reuse rule above does not
+  // hold. The layout's infinite proposal (1e300) counts as infinite.
+  ui::Size sizeThatFits(const ui::ProposedSize& proposal, TextView& view) const;
 
-  // The declarative node bridging to the view.
+  // The view in a declarative tree; the text size comes from the traits.
   ui::Node body() const;
 };
+
+// `transform(view)` when `condition` holds, else `view` unchanged.
+template <class Transform>
+ui::Node applyIf(ui::Node view, bool condition, Transform transform) {
+  return condition ? transform(std::move(view)) : view;
+}
 
 }  // namespace zorb::markdown

@@ -6,62 +6,74 @@
 namespace zorb::markdown {
 
 using namespace ui::nodes;
-using ui::Node;
 
-std::optional<ViewContent::ContentType> ViewContent::contentType(std::string_view rawValue) {
-  if (rawValue == "text") return ContentType::text;
-  if (rawValue == "view") return ContentType::view;
+std::string_view ViewContent::rawValue(ContentType type) { return type == ContentType::text ? "text" : "view"; }
+
+std::optional<ViewContent::ContentType> ViewContent::contentType(std::string_view raw) {
+  if (raw == "text") return ContentType::text;
+  if (raw == "view") return ContentType::view;
   return std::nullopt;
 }
 
 ViewContent ViewContent::concatenating(const std::vector<ui::AttributedString>& texts) {
-  ui::AttributedString joined;
-  for (const auto& text : texts) joined.append(text);
-  return ofText(std::move(joined));
+  ui::AttributedStringBuilder joined;
+  for (const ui::AttributedString& text : texts) joined.append(text);
+  return ofText(std::move(joined).build());
 }
 
 ViewContent ViewContent::ofText(ui::AttributedString text) {
-  return ViewContent{std::move(text), EmptyNode(), ContentType::text, 18};
+  ViewContent content;
+  content.text = std::move(text);
+  content.view = EmptyNode();
+  return content;
 }
 
-ViewContent ViewContent::ofView(Node view) { return ViewContent{{}, std::move(view), ContentType::view, 18}; }
+ViewContent ViewContent::ofView(ui::Node view) {
+  ViewContent content;
+  content.view = std::move(view);
+  content.type = ContentType::view;
+  return content;
+}
 
-Node rowPresentation(const ViewContent& content) {
+ui::Node rowPresentation(const ViewContent& content) {
   if (content.type == ViewContent::ContentType::text) return Text(content.text).fixedSize(false, true);
   return content.view;
 }
 
-ViewContent consolidateViewContents(const std::vector<ViewContent>& contents, bool isTopLevel) {
+ViewContent consolidateViewContents(std::vector<ViewContent> contents, bool isTopLevel) {
   std::vector<ViewContent> result;
   std::vector<ui::AttributedString> pending;
-  auto close = [&] {
+  auto flush = [&] {
     if (pending.empty()) return;
     result.push_back(ViewContent::concatenating(pending));
     pending.clear();
   };
-  for (const ViewContent& content : contents) {
+  for (ViewContent& content : contents) {
     if (content.type == ViewContent::ContentType::text) {
-      pending.push_back(content.text);
+      pending.push_back(std::move(content.text));
     } else {
-      close();
-      result.push_back(ViewContent::ofView(content.view));
+      flush();
+      result.push_back(ViewContent::ofView(std::move(content.view)));
     }
   }
-  close();
+  flush();
+
   if (!isTopLevel && result.size() == 1 && result.front().type == ViewContent::ContentType::text) {
-    return ViewContent::ofView(OldViewContentConsolidatedText(result.front().text));
+    return ViewContent::ofView(OldViewContentConsolidatedText(std::move(result.front().text)));
   }
-  std::vector<Node> rows;
+  std::vector<ui::Node> rows;
   rows.reserve(result.size());
-  for (std::size_t i = 0; i < result.size(); ++i) rows.push_back(rowPresentation(result[i]).id(std::to_string(i)));
-  return ViewContent::ofView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 18}, std::move(rows)));
+  for (size_t i = 0; i < result.size(); ++i) rows.push_back(rowPresentation(result[i]).id(std::to_string(i)));
+  return ViewContent::ofView(
+      VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = ViewContent::kSpacing}, std::move(rows)));
 }
 
-Node OldViewContentConsolidatedText(ui::AttributedString stringText) {
+ui::Node OldViewContentConsolidatedText(ui::AttributedString stringText) {
   return Component([stringText = std::move(stringText)](ui::BuildContext& ctx) {
-    const bool animate = ctx.environment(markdownOptionsKey()).animateTextStreaming;
-    Node text = Text(stringText).fixedSize(false, true);
-    return animate ? text.animation(ui::Animation::linear(0.25)) : text;
+    bool animated = ctx.environment(markdownOptionsKey()).animateTextStreaming;
+    return Text(stringText)
+        .fixedSize(false, true)
+        .animation(animated ? std::optional(ui::Animation::linear(0.25)) : std::nullopt);
   });
 }
 

@@ -1,16 +1,18 @@
-// ViewContent: one rendered block of the oldest markdown renderer: either a
-// run of styled text that its neighbours may join (`text`) or a finished
-// declarative view (`view`). A container's contents are consolidated: runs
-// of consecutive texts become one text, views stay apart, and the result is
-// a single view: one selectable-looking text block when a container inside
-// the document held nothing but text, otherwise a leading-aligned stack with
-// a row per block.
+// ViewContent: one rendered block of the oldest markdown path: either a run
+// of styled text, which neighbouring texts join, or a finished view. The
+// oldest renderer gives one per node and merges the contents of every
+// container with `consolidateViewContents`, which joins consecutive texts
+// and stacks the rest (18 points apart).
 //
-// Values; built on the main loop by the renderer (the nodes inside are
-// evaluated there too).
+// `OldViewContentConsolidatedText` shows one joined text at its ideal height;
+// with text streaming animated (the environment's markdown options) its
+// changes fade in over a quarter second.
 //
-//   ViewContent joined = consolidateViewContents({ViewContent::ofText(a), ViewContent::ofView(image)}, false);
-//   host.setRoot(joined.view);
+// Values built on any thread; the views are evaluated on the main loop.
+//
+//   ViewContent line = ViewContent::concatenating({hello, world});
+//   ViewContent block = consolidateViewContents({line, ViewContent::ofView(divider)}, true);
+//   host.setRoot(block.view);
 #pragma once
 
 #include <optional>
@@ -25,32 +27,39 @@ namespace zorb::markdown {
 struct ViewContent {
   enum class ContentType { text, view };
 
-  ui::AttributedString text;
-  ui::Node view;
+  static constexpr double kSpacing = 18;
+
+  ui::AttributedString text;  // a text entry's content; empty for a view entry
+  ui::Node view;              // a view entry's content; empty for a text entry
   ContentType type = ContentType::text;
-  double verticalSpacing = 18;
+  double verticalSpacing = kSpacing;
 
-  // The raw values "text" and "view"; nothing for any other string.
-  static std::optional<ContentType> contentType(std::string_view rawValue);
-  static std::string_view rawValue(ContentType type) { return type == ContentType::text ? "text" : "view"; }
+  // "text" or "view".
+  static std::string_view rawValue(ContentType type);
+  // Exactly "text" or "view" (case matters); nothing otherwise.
+  static std::optional<ContentType> contentType(std::string_view raw);
 
-  // A text block: the texts appended in order, an empty view.
+  // A text entry: the texts joined in order.
   static ViewContent concatenating(const std::vector<ui::AttributedString>& texts);
+  // A text entry holding `text`.
   static ViewContent ofText(ui::AttributedString text);
-  // A view block with an empty text.
+  // A view entry with an empty text.
   static ViewContent ofView(ui::Node view);
 };
 
-// How a block shows as a row of a stack: a text at its ideal height (it
+// How an entry shows as a row of a stack: a text at its ideal height (it
 // wraps and is never cut), a view as itself.
 ui::Node rowPresentation(const ViewContent& content);
 
-// Joins the blocks of a container; `isTopLevel` is set for the document.
-ViewContent consolidateViewContents(const std::vector<ViewContent>& contents, bool isTopLevel);
+// Joins consecutive text entries into one and keeps view entries apart, in
+// order, then makes one view entry of the result: a lone joined text inside a
+// container (not top level) shows as `OldViewContentConsolidatedText`;
+// anything else as a leading-aligned vertical stack, 18 points apart, one row
+// per entry (texts at their ideal height). Incoming spacings are not used.
+ViewContent consolidateViewContents(std::vector<ViewContent> contents, bool isTopLevel);
 
-// The view of one joined text run: the text at its ideal height; changes of
-// the text animate over a quarter second when the markdown options in the
-// environment animate streaming text.
+// One joined text at its ideal height, its changes animated linearly over
+// 0.25 seconds when the environment's options animate text streaming.
 ui::Node OldViewContentConsolidatedText(ui::AttributedString stringText);
 
 }  // namespace zorb::markdown

@@ -30,7 +30,8 @@ ChronosphereConfiguration appTelemetryConfiguration(const TelemetrySettings& set
   config.serviceName = "ZorbApp-iOS";
   config.isAutomaticNetworkInstrumentationEnabled = false;
   config.collector = DirectEndpoint{settings.apiToken, settings.collectorHost, 443};
-  config.spanExportOptions = {10.0, 2048, 512, 5.0, SamplerKind::parentBasedAlwaysOn, true, false};
+  config.spanExportOptions = {10.0, 2048, 512, 5.0,
+                              std::make_shared<ParentBasedSampler>(std::make_shared<AlwaysOnSampler>()), true, false};
   config.metricExportOptions = {5.0, 10.0, true};
   return config;
 }

@@ -11,10 +11,13 @@
 //   auto headers = exportHeaders(config.collector);  // {"API-Token", token}
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "app/telemetry/sampler.h"
 
 namespace zorb::telemetry {
 
@@ -32,14 +35,13 @@ struct DirectEndpoint {  // the service's own ingest endpoint, always TLS
 
 using CollectorConfiguration = std::variant<CollectorEndpoint, DirectEndpoint>;
 
-enum class SamplerKind { parentBasedAlwaysOn, parentBasedAlwaysOff };
 
 struct SpanExportConfiguration {
   double timeout = 10;
   int maxQueueSize = 2048;
   int maxBatchSize = 512;
   double interval = 5;
-  SamplerKind sampler = SamplerKind::parentBasedAlwaysOn;
+  std::shared_ptr<Sampler> sampler;  // the tracer provider's; parent-based always-on when null
   bool isDiskCacheEnabled = false;
   bool isConsoleLoggingEnabled = false;
 };

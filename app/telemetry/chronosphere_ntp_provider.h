@@ -1,46 +1,77 @@
-// The telemetry client's network-corrected clock: the device's wall clock
-// plus the offset of the last successful synchronisation with the time
-// server pool (a setting: ZORB_NTP_POOL). Until one succeeds, device time.
+// The telemetry client's network-corrected clock: the network clock's time
+// once a synchronisation with the time server pool (a setting:
+// ZORB_NTP_POOL) has succeeded, the device's wall clock until then. It
+// synchronises when asked and whenever the app returns to the foreground;
+// each synchronisation ends with the "[NTP Sync]" lines in the system log.
 //
-// Threading: `now` may be called from any thread; `synchronize` blocks its
-// caller (run it off the main loop) and writes the sync lines to the system
-// log.
-// Ownership: borrows the clock.
+// `NetworkClockWrapper` is the network clock: an SNTP client run on a
+// background executor, keeping the offset of the last good answer.
+//
+// Threading: `now` from any thread; synchronisations run on the wrapper's
+// executor and log there.
+// Ownership: the provider shares its wrapper; the wrapper borrows the clock
+// and executor, which must outlive it.
 // Example:
-//   ChronosphereNTPProvider ntp(RealClock::shared(), poolHostFromEnvironment());
-//   pool.post([&] { ntp.synchronize(); });
+//   auto wrapper = std::make_shared<NetworkClockWrapper>(RealClock::shared(), pool);
+//   auto ntp = std::make_shared<ChronosphereNTPProvider>(wrapper, RealClock::shared(),
+//                                                        ntpPoolHostFromEnvironment());
+//   ntp->synchronize();
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/ntp/sntp_client.h"
-#include "platform/runtime/clock.h"
+#include "app/telemetry/application_state_listener.h"
+#include "app/telemetry/date_provider.h"
+#include "platform/runtime/executor.h"
 
 namespace zorb::telemetry {
 
-class ChronosphereNTPProvider {
+class ClockWrapperProtocol {
  public:
-  ChronosphereNTPProvider(runtime::Clock& clock, std::string poolHost, std::uint16_t port = 123)
-      : clock_(clock), poolHost_(std::move(poolHost)), port_(port) {}
+  // The server's time (seconds since 1970) when known, and the offset
+  // (seconds, server minus device) when known.
+  using Completion = std::function<void(std::optional<double> date, std::optional<double> offset)>;
 
-  // Seconds since 1970, corrected when a synchronisation has succeeded.
-  double now() const;
-  std::optional<double> offset() const;
-  // Four samples from the pool; keeps the offset when one answers.
-  void synchronize();
-  // Returning to the foreground resynchronises; resigning does nothing.
-  void applicationWillEnterForeground() { synchronize(); }
-  void applicationWillResignActive() {}
+  virtual ~ClockWrapperProtocol() = default;
+  // Network-corrected time; none until a synchronisation has succeeded.
+  virtual std::optional<double> now() const = 0;
+  virtual void synchronize(const std::string& pool, int samples, Completion completion) = 0;
+};
+
+class NetworkClockWrapper final : public ClockWrapperProtocol {
+ public:
+  NetworkClockWrapper(runtime::Clock& clock, runtime::Executor& background, std::uint16_t port = 123);
+  ~NetworkClockWrapper() override;
+
+  std::optional<double> now() const override;
+  // Queries the pool on the background executor; the completion runs there.
+  void synchronize(const std::string& pool, int samples, Completion completion) override;
 
  private:
-  runtime::Clock& clock_;
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+class ChronosphereNTPProvider final : public DateProviderProtocol, public ApplicationStateListener {
+ public:
+  ChronosphereNTPProvider(std::shared_ptr<ClockWrapperProtocol> clock, const runtime::Clock& device,
+                          std::string poolHost)
+      : clock_(std::move(clock)), device_(device), poolHost_(std::move(poolHost)) {}
+
+  double now() const override;
+  // Four samples from the pool; the completion logs the outcome.
+  void synchronize();
+  void applicationWillEnterForeground() override { synchronize(); }
+  void applicationWillResignActive() override {}
+
+ private:
+  std::shared_ptr<ClockWrapperProtocol> clock_;
+  WallClockDateProvider device_;
   std::string poolHost_;
-  std::uint16_t port_;
-  std::atomic<bool> synced_{false};
-  std::atomic<double> offset_{0};
 };
 
 // The pool host from the environment (ZORB_NTP_POOL); empty when unset.

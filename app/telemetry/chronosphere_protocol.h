@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/models/user_profile.h"
 #include "app/telemetry/span_attribute_value.h"
+#include "app/telemetry/user_provider.h"
+#include "platform/runtime/result.h"
 
 namespace zorb::telemetry {
-
-// The telemetry view of the signed-in user.
-using ChronosphereUser = models::ChronoUserProfile;
 
 class ChronosphereProtocol {
  public:
@@ -44,9 +42,9 @@ class ChronosphereProtocol {
 
   // Tracing: one span started and ended at once.
   virtual void trace(const std::string& name, const SpanAttributes& attributes) = 0;
-  virtual void traceError(const std::string& name, const std::string& error) = 0;
-  virtual void traceError(const std::string& name, const std::string& error,
-                          const SpanAttributes& attributes) = 0;
+  // A span with status error (described by `name`) and the exception event.
+  virtual void traceError(const std::string& name, const Error& error) = 0;
+  virtual void traceError(const std::string& name, const Error& error, const SpanAttributes& attributes) = 0;
 
   // User.
   virtual void clearUser() = 0;
@@ -67,8 +65,8 @@ class NoOpChronosphere : public ChronosphereProtocol {
   void removeSharedAttributes(const std::vector<std::string>&) override {}
   void removeSharedAttribute(const std::string&) override {}
   void trace(const std::string&, const SpanAttributes&) override {}
-  void traceError(const std::string&, const std::string&) override {}
-  void traceError(const std::string&, const std::string&, const SpanAttributes&) override {}
+  void traceError(const std::string&, const Error&) override {}
+  void traceError(const std::string&, const Error&, const SpanAttributes&) override {}
   void clearUser() override {}
   void setUser(const ChronosphereUser&) override {}
 };

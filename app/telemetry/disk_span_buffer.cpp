@@ -64,28 +64,32 @@ bool DiskSpanBuffer::isEmpty() {
 }
 
 void DiskSpanBuffer::push(const std::vector<SpanData>& spans) {
-  std::vector<std::pair<double, std::string>> rows;
-  rows.reserve(spans.size());
-  for (const auto& span : spans) {
-    // A span that cannot be encoded (invalid UTF-8 text) is skipped.
-    if (auto text = encodeSpanJson(span)) rows.emplace_back(span.endTime, std::move(*text));
-  }
+  // Spans are encoded one at a time into one reused text as they are
+  // inserted; a span that cannot be encoded (invalid UTF-8, a time that is
+  // not finite) is skipped, and counted as stored like the others.
   if (!database_->exec("BEGIN")) {
     systemLog("Database span insert failed: cannot start transaction, no spans have been stored");
     return;
   }
   std::int64_t failed = 0;
-  for (auto& [timestamp, data] : rows) {
-    if (!insert_->execute({timestamp, std::move(data)})) ++failed;
+  bool locked = false;
+  for (const auto& span : spans) {
+    if (!encodeSpanJson(span, text_)) continue;
+    // Once another connection has kept the write lock past the busy
+    // time-out, the rest would wait as long again each and fail alike.
+    if (locked || !insert_->executeWith(span.endTime, std::string_view(text_))) {
+      ++failed;
+      locked = locked || database_->isLocked();
+    }
   }
+  insert_->reset();
   std::int64_t dropped = 0;
   if (overflow_->execute()) {
     const std::int64_t over = overflow_->columnInt(0);
     overflow_->reset();
-    if (over > 0 && delete_->execute({over})) dropped = over;
+    if (over > 0 && delete_->executeWith(over)) dropped = over;
+    delete_->reset();
   }
-  delete_->reset();
-  insert_->reset();
   const auto total = static_cast<std::int64_t>(spans.size());
   if (!commit()) {
     // Nothing of this transaction was kept.
@@ -107,11 +111,9 @@ std::vector<SpanData> DiskSpanBuffer::pop() {
   popPopulateReferenceTable_->execute();
   popSelectOriginals_->reset();
   while (popSelectOriginals_->next()) {
-    auto text = popSelectOriginals_->columnText(0);
+    auto text = popSelectOriginals_->columnTextView(0);
     if (!text) continue;
-    auto json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) continue;
-    if (auto span = spanFromJson(json)) spans.push_back(std::move(*span));
+    if (auto span = reader_.decode(*text)) spans.push_back(std::move(*span));
   }
   popSelectOriginals_->reset();
   popRemoveOriginals_->execute();

@@ -20,6 +20,7 @@
 
 #include "app/telemetry/span_buffer.h"
 #include "app/telemetry/span_database.h"
+#include "app/telemetry/span_json_reader.h"
 
 namespace zorb::telemetry {
 
@@ -41,6 +42,8 @@ class DiskSpanBuffer final : public SpanBuffer {
 
   std::unique_ptr<Database> database_;
   SpanBufferMetricEmitterProtocol& emitter_;
+  SpanJsonReader reader_;
+  std::string text_;  // the span being inserted
   std::unique_ptr<Statement> count_, delete_, insert_, overflow_, popEmptyReferenceTable_,
       popPopulateReferenceTable_, popRemoveOriginals_, popSelectOriginals_;
 };

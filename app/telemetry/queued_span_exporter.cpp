@@ -1,24 +1,17 @@
 #include "app/telemetry/queued_span_exporter.h"
 
 namespace zorb::telemetry {
-namespace {
-double secondsSince1970(runtime::Clock::WallTime t) {
-  return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
-}  // namespace
-
 bool QueuedSpanExporter::uploadLoop(std::optional<double> timeoutSeconds) {
   auto batch = buffer_.pop();
   while (!batch.empty()) {
-    const auto start = clock_.now();
+    const double start = dateProvider_.now();
     const auto outcome = client_.exportSpans(batch, timeoutSeconds);
     if (!outcome.success) {
       if (outcome.retryable) buffer_.push(batch);
       return false;
     }
-    const auto end = clock_.now();
-    emitter_.recordUpload(std::chrono::duration<double, std::milli>(end - start).count(),
-                          static_cast<std::int64_t>(batch.size()));
+    const double end = dateProvider_.now();
+    emitter_.recordUpload((end - start) * 1000.0, static_cast<std::int64_t>(batch.size()));
     batch = buffer_.pop();
   }
   return true;
@@ -29,7 +22,7 @@ bool QueuedSpanExporter::exportSpans(const std::vector<SpanData>& spans,
   bool ok = true;
   if (!buffer_.isEmpty()) ok = uploadLoop(timeoutSeconds);
   buffer_.push(spans);
-  const double now = secondsSince1970(clock_.wallNow());
+  const double now = dateProvider_.now();
   std::vector<double> latencies;
   latencies.reserve(spans.size());
   for (const auto& span : spans) latencies.push_back((now - span.endTime) * 1000.0);

@@ -4,9 +4,10 @@
 // goes back into the buffer; any other failed batch is dropped.
 //
 // Threading: used by the batch processor's worker thread only.
-// Ownership: borrows the buffer, the client, the clock and the emitter.
+// Ownership: borrows the buffer, the client, the date provider and the
+// emitter, which must outlive it.
 // Example:
-//   QueuedSpanExporter exporter(buffer, client, clock, emitter);
+//   QueuedSpanExporter exporter(buffer, client, ntpProvider, emitter);
 //   bool ok = exporter.exportSpans(spans, 10.0);
 #pragma once
 
@@ -15,7 +16,8 @@
 #include <vector>
 
 #include "app/telemetry/span_buffer.h"
-#include "platform/runtime/clock.h"
+#include "app/telemetry/span_exporter.h"
+#include "app/telemetry/date_provider.h"
 
 namespace zorb::telemetry {
 
@@ -31,6 +33,8 @@ class SpanExporterClientProtocol {
   // `timeoutSeconds`: none for no limit of the caller's own.
   virtual SpanExportOutcome exportSpans(const std::vector<SpanData>& spans,
                                         std::optional<double> timeoutSeconds) = 0;
+  // Lets the connection go; the time-out is not used.
+  virtual void shutdown(std::optional<double> /*timeoutSeconds*/) {}
 };
 
 // The exporter's health metrics (meter "meter.internal").
@@ -41,23 +45,25 @@ class SpanExporterMetricEmitterProtocol {
   virtual void recordUpload(double latencyMilliseconds, std::int64_t spanCount) = 0;
 };
 
-class QueuedSpanExporter {
+class QueuedSpanExporter final : public SpanExporter {
  public:
-  QueuedSpanExporter(SpanBuffer& buffer, SpanExporterClientProtocol& client, runtime::Clock& clock,
+  QueuedSpanExporter(SpanBuffer& buffer, SpanExporterClientProtocol& client, const DateProviderProtocol& dateProvider,
                      SpanExporterMetricEmitterProtocol& emitter)
-      : buffer_(buffer), client_(client), clock_(clock), emitter_(emitter) {}
+      : buffer_(buffer), client_(client), dateProvider_(dateProvider), emitter_(emitter) {}
 
   // True when everything buffered went out.
-  bool exportSpans(const std::vector<SpanData>& spans, std::optional<double> timeoutSeconds);
+  bool exportSpans(const std::vector<SpanData>& spans, std::optional<double> timeoutSeconds) override;
   // Uploads what is buffered.
-  bool flush(std::optional<double> timeoutSeconds);
+  bool flush(std::optional<double> timeoutSeconds) override;
+  // Lets the client's connection go; the buffer keeps its spans.
+  void shutdown(std::optional<double> timeoutSeconds) override { client_.shutdown(timeoutSeconds); }
 
  private:
   bool uploadLoop(std::optional<double> timeoutSeconds);
 
   SpanBuffer& buffer_;
   SpanExporterClientProtocol& client_;
-  runtime::Clock& clock_;
+  const DateProviderProtocol& dateProvider_;
   SpanExporterMetricEmitterProtocol& emitter_;
 };
 

@@ -7,14 +7,15 @@
 // "schemaUrl"}, "name", "kind", "startTime", "attributes", "events", "links",
 // "status", "endTime", "hasRemoteParent", "hasEnded" and the three totals.
 // Dates are seconds since 2001-01-01 00:00 UTC; attribute values are objects
-// with one key naming their kind ("string", "bool", "int", "double") holding
-// {"_0": payload}. Attributes of kinds this layer does not make are skipped
-// when reading.
+// with one key naming their kind (AttributeValue::kindName) holding
+// {"_0": payload}; the payload of "array" is {"values": [...]}, that of "set"
+// {"labels": {...}}. The buffer writes this form with encodeSpanJson and
+// reads it with SpanJsonReader; `spanToJson` builds the same document.
 //
 // Threading: plain values and pure functions.
 // Example:
 //   std::string text = spanToJson(span).dump();
-//   std::optional<SpanData> back = spanFromJson(nlohmann::json::parse(text));
+//   std::optional<SpanData> back = SpanJsonReader().decode(text);
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/telemetry/span_attribute_value.h"
+#include "app/telemetry/attribute_value.h"
 
 namespace zorb::telemetry {
 
@@ -34,7 +35,7 @@ enum class SpanKind { internal, server, client, producer, consumer };
 struct SpanEvent {
   double timestamp = 0;  // seconds since 1970
   std::string name;
-  SpanAttributes attributes;
+  Attributes attributes;
   friend bool operator==(const SpanEvent&, const SpanEvent&) = default;
 };
 
@@ -42,7 +43,7 @@ struct SpanLink {
   std::uint64_t traceIdHi = 0, traceIdLo = 0, spanId = 0;
   std::uint8_t traceFlags = 0;
   bool isRemote = false;
-  SpanAttributes attributes;
+  Attributes attributes;
   friend bool operator==(const SpanLink&, const SpanLink&) = default;
 };
 
@@ -60,14 +61,14 @@ struct SpanData {
   std::uint8_t traceFlags = 0;
   std::vector<std::pair<std::string, std::string>> traceState;
   std::optional<std::uint64_t> parentSpanId;
-  SpanAttributes resource;
+  Attributes resource;
   std::string scopeName;
   std::optional<std::string> scopeVersion;
   std::optional<std::string> scopeSchemaUrl;
   std::string name;
   SpanKind kind = SpanKind::internal;
   double startTime = 0;  // seconds since 1970
-  SpanAttributes attributes;
+  Attributes attributes;
   std::vector<SpanEvent> events;
   std::vector<SpanLink> links;
   SpanStatus status;
@@ -82,10 +83,6 @@ struct SpanData {
 };
 
 nlohmann::json spanToJson(const SpanData& span);
-// None when a required key is missing or has the wrong type.
-std::optional<SpanData> spanFromJson(const nlohmann::json& json);
-
-nlohmann::json attributesToJson(const SpanAttributes& attributes);
-SpanAttributes attributesFromJson(const nlohmann::json& json);
+nlohmann::json attributesToJson(const Attributes& attributes);
 
 }  // namespace zorb::telemetry

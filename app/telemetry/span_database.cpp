@@ -17,14 +17,26 @@ std::optional<DatabaseError> databaseErrorKind(const Error& error) {
 
 Statement::~Statement() { sqlite3_finalize(statement_); }
 
+void Statement::bindValue(std::int64_t value, int index) { sqlite3_bind_int64(statement_, index, value); }
+
+void Statement::bindValue(double value, int index) { sqlite3_bind_double(statement_, index, value); }
+
+void Statement::bindValue(std::string_view value, int index) {
+  sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+}
+
 void Statement::bind(const DatabaseValue& value, int index) {
-  if (const auto* i = std::get_if<std::int64_t>(&value)) {
-    sqlite3_bind_int64(statement_, index, *i);
-  } else if (const auto* d = std::get_if<double>(&value)) {
-    sqlite3_bind_double(statement_, index, *d);
-  } else if (const auto* s = std::get_if<std::string>(&value)) {
-    sqlite3_bind_text(statement_, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-  }
+  std::visit([&](const auto& v) { bindValue(v, index); }, value);
+}
+
+void Statement::rebind() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(statement_);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 bool Statement::execute(const std::vector<DatabaseValue>& values) {
@@ -33,8 +45,7 @@ bool Statement::execute(const std::vector<DatabaseValue>& values) {
     sqlite3_clear_bindings(statement_);
     for (std::size_t i = 0; i < values.size(); ++i) bind(values[i], static_cast<int>(i) + 1);
   }
-  const int rc = sqlite3_step(statement_);
-  return rc == SQLITE_ROW || rc == SQLITE_DONE;
+  return step();
 }
 
 bool Statement::next() { return sqlite3_step(statement_) == SQLITE_ROW; }
@@ -48,6 +59,13 @@ std::optional<std::string> Statement::columnText(int column) const {
   if (text == nullptr) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(text),
                      static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+std::optional<std::string_view> Statement::columnTextView(int column) const {
+  const auto* text = sqlite3_column_text(statement_, column);
+  if (text == nullptr) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(text),
+                          static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
 Result<std::unique_ptr<Database>> Database::open(const std::string& path,
@@ -89,6 +107,11 @@ Result<std::unique_ptr<Statement>> Database::prepare(const std::string& sql) {
     return databaseError(DatabaseError::statementPreparation, line);
   }
   return std::make_unique<Statement>(statement);
+}
+
+bool Database::isLocked() const {
+  const int rc = sqlite3_errcode(db_) & 0xFF;
+  return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
 bool Database::exec(const std::string& sql) {

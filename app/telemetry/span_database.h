@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -40,15 +41,31 @@ class Statement {
 
   // Resets, rebinds when values are given, steps once; true on a row or done.
   bool execute(const std::vector<DatabaseValue>& values = {});
+  // The same for values given as arguments, without allocating: integers,
+  // doubles and text (bound as its exact bytes).
+  template <class... Values>
+  bool executeWith(const Values&... values) {
+    rebind();
+    int index = 0;
+    (bindValue(values, ++index), ...);
+    return step();
+  }
   // Steps again; true while it yields rows.
   bool next();
   void reset();
   std::int64_t columnInt(int column) const;
   // None when the column is NULL.
   std::optional<std::string> columnText(int column) const;
+  // The same without copying; valid until the statement steps or resets.
+  std::optional<std::string_view> columnTextView(int column) const;
 
  private:
   void bind(const DatabaseValue& value, int index);
+  void rebind();
+  bool step();
+  void bindValue(std::int64_t value, int index);
+  void bindValue(double value, int index);
+  void bindValue(std::string_view value, int index);
   sqlite3_stmt* statement_;
 };
 
@@ -64,6 +81,9 @@ class Database {
   // Runs SQL without parameters; true on success.
   bool exec(const std::string& sql);
   sqlite3* handle() const { return db_; }
+  // True when the last statement failed because another connection held a
+  // lock past the busy time-out.
+  bool isLocked() const;
 
  private:
   explicit Database(sqlite3* db) : db_(db) {}

@@ -9,30 +9,27 @@ namespace {
 constexpr double kReferenceOffset = 978307200.0;
 constexpr const char* kKinds[] = {"internal", "server", "client", "producer", "consumer"};
 
-bool validUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) { ++i; continue; }
-    if ((c & 0xE0) == 0xC0) n = 1, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) n = 3, cp = c & 0x07;
-    else return false;
-    if (i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += n + 1;
+// Length of the valid UTF-8 sequence starting at s[i] (a lead byte of 0x80
+// or more), or 0 when it is not one.
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  std::size_t n = 0;
+  std::uint32_t cp = 0;
+  if ((c & 0xE0) == 0xC0) n = 1, cp = c & 0x1F;
+  else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F;
+  else if ((c & 0xF8) == 0xF0) n = 3, cp = c & 0x07;
+  else return 0;
+  if (i + n >= s.size()) return 0;
+  for (std::size_t k = 1; k <= n; ++k) {
+    const auto cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
   }
-  return true;
+  if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0;
+  }
+  return n + 1;
 }
 
 class Writer {
@@ -41,31 +38,50 @@ class Writer {
   std::string out;
 
   void raw(std::string_view s) { out += s; }
+  // A JSON string: runs of bytes that need no escape are copied at once;
+  // UTF-8 is checked on the way.
   void str(std::string_view s) {
-    if (!validUtf8(s)) ok = false;
     out += '"';
-    for (char ch : s) {
-      const auto c = static_cast<unsigned char>(ch);
-      switch (ch) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-          if (c < 0x20) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-          } else {
-            out += ch;
-          }
+    std::size_t runStart = 0, i = 0;
+    while (i < s.size()) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+        ++i;
+        continue;
+      }
+      if (c >= 0x80) {
+        const std::size_t n = utf8SequenceLength(s, i);
+        if (n == 0) {
+          ok = false;
+          return;
+        }
+        i += n;
+        continue;
+      }
+      out.append(s.data() + runStart, i - runStart);
+      escape(static_cast<char>(c));
+      runStart = ++i;
+    }
+    out.append(s.data() + runStart, s.size() - runStart);
+    out += '"';
+  }
+  void escape(char ch) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default: {
+        static const char* hex = "0123456789abcdef";
+        const auto c = static_cast<unsigned char>(ch);
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 15];
       }
     }
-    out += '"';
   }
   void key(std::string_view k) {
     str(k);
@@ -92,23 +108,55 @@ class Writer {
   void boolean(bool b) { out += b ? "true" : "false"; }
   void date(double secondsSince1970) { number(secondsSince1970 - kReferenceOffset); }
 
-  void attributes(const SpanAttributes& attributes) {
+  void value(const AttributeValue& v) {
+    raw("{\""), raw(v.kindName()), raw("\":{\"_0\":");
+    switch (v.value.index()) {
+      case 0: str(std::get<0>(v.value)); break;
+      case 1: boolean(std::get<1>(v.value)); break;
+      case 2: integer(std::get<2>(v.value)); break;
+      case 3: number(std::get<3>(v.value)); break;
+      case 4: list(std::get<4>(v.value), [this](const std::string& s) { str(s); }); break;
+      case 5: list(std::get<5>(v.value), [this](bool b) { boolean(b); }); break;
+      case 6: list(std::get<6>(v.value), [this](std::int64_t i) { integer(i); }); break;
+      case 7: list(std::get<7>(v.value), [this](double d) { number(d); }); break;
+      case 8:
+        raw("{\"values\":");
+        list(std::get<8>(v.value), [this](const AttributeValue& e) { value(e); });
+        raw("}");
+        break;
+      case 9: {
+        raw("{\"labels\":{");
+        bool first = true;
+        for (const auto& [k, e] : std::get<9>(v.value)) {
+          if (!first) out += ',';
+          first = false;
+          key(k), value(e);
+        }
+        raw("}}");
+        break;
+      }
+    }
+    out += "}}";
+  }
+  template <class List, class F>
+  void list(const List& items, F each) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : items) {
+      if (!first) out += ',';
+      first = false;
+      each(item);
+    }
+    out += ']';
+  }
+  void attributes(const Attributes& attributes) {
     out += '{';
     bool first = true;
     for (const auto& [k, v] : attributes) {
       if (!first) out += ',';
       first = false;
       key(k);
-      if (const auto* s = std::get_if<std::string>(&v)) {
-        raw("{\"string\":{\"_0\":"), str(*s);
-      } else if (const auto* b = std::get_if<bool>(&v)) {
-        raw("{\"bool\":{\"_0\":"), boolean(*b);
-      } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
-        raw("{\"int\":{\"_0\":"), integer(*i);
-      } else {
-        raw("{\"double\":{\"_0\":"), number(std::get<double>(v));
-      }
-      out += "}}";
+      value(v);
     }
     out += '}';
   }
@@ -129,9 +177,16 @@ class Writer {
 
 }  // namespace
 
-std::optional<std::string> encodeSpanJson(const SpanData& s) {
-  Writer w;
-  w.out.reserve(512);
+std::optional<std::string> encodeSpanJson(const SpanData& span) {
+  std::string out;
+  out.reserve(512);
+  if (!encodeSpanJson(span, out)) return std::nullopt;
+  return out;
+}
+
+bool encodeSpanJson(const SpanData& s, std::string& out) {
+  out.clear();
+  Writer w{true, std::move(out)};
   w.raw("{\"traceId\":"), w.traceId(s.traceIdHi, s.traceIdLo);
   w.raw(",\"spanId\":"), w.spanId(s.spanId);
   w.raw(",\"traceFlags\":"), w.flags(s.traceFlags);
@@ -178,8 +233,8 @@ std::optional<std::string> encodeSpanJson(const SpanData& s) {
   w.raw(",\"totalRecordedLinks\":"), w.integer(s.totalRecordedLinks);
   w.raw(",\"totalAttributeCount\":"), w.integer(s.totalAttributeCount);
   w.raw("}");
-  if (!w.ok) return std::nullopt;
-  return std::move(w.out);
+  out = std::move(w.out);
+  return w.ok;
 }
 
 }  // namespace zorb::telemetry

@@ -17,5 +17,8 @@ namespace zorb::telemetry {
 
 // None when a text of the span is not valid UTF-8 or a time is not finite.
 std::optional<std::string> encodeSpanJson(const SpanData& span);
+// The same into `out` (its capacity is reused); false, with `out` unspecified,
+// where the other gives none.
+bool encodeSpanJson(const SpanData& span, std::string& out);
 
 }  // namespace zorb::telemetry

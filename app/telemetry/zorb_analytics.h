@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "app/models/message.h"
 #include "app/telemetry/analytics_event.h"
 #include "app/telemetry/analytics_value.h"
+#include "app/telemetry/chronosphere_protocol.h"
 #include "platform/analytics/product_analytics_client.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/runtime/clock.h"
@@ -93,6 +95,16 @@ class ZorbAnalytics {
   void logUserActiveTime();
   void logForegroundActiveTime();
 
+  // The telemetry client set up at start-up (none before).
+  void setTelemetry(std::shared_ptr<ChronosphereProtocol> client) {
+    std::lock_guard lock(telemetryMutex_);
+    telemetry_ = std::move(client);
+  }
+  std::shared_ptr<ChronosphereProtocol> telemetry() const {
+    std::lock_guard lock(telemetryMutex_);
+    return telemetry_;
+  }
+
   // Setters used by the scene, the composer and the chat view model.
   void turnSent();  // first and last token timers start now
   void addInputDuration(double seconds) { inputDuration_ += seconds; }
@@ -111,6 +123,9 @@ class ZorbAnalytics {
   Destinations destinations_;
   std::function<AnalyticsBaseInfo()> baseInfo_;
   runtime::Clock& clock_;
+
+  mutable std::mutex telemetryMutex_;
+  std::shared_ptr<ChronosphereProtocol> telemetry_;
 
   std::mutex countsMutex_;
   std::map<std::string, std::int64_t> eventCounts_;

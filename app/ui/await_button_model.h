@@ -1,7 +1,8 @@
 // AwaitButtonModel: the state of a button whose action needs a value that
 // must first be fetched (a share link created on the server, say). The value
-// is loaded once, on appearance or on the first press; a press without a
-// value turns the loading state on and is answered when the value arrives;
+// is loaded once, on appearance or on the first press (a press with no load
+// running starts one); a press without a value turns the loading state on
+// and is answered when the value arrives;
 // later presses are answered at once with the same value. A failure clears
 // the loading state, keeps no value (the next press loads again) and is
 // logged and alerted, unless the request was cancelled by the client.
@@ -65,7 +66,10 @@ class AwaitButtonModel : public std::enable_shared_from_this<AwaitButtonModel<T>
       if (options_.pressAction) options_.pressAction(*result_);
       return;
     }
-    if (!isLoading_ && options_.onlyLoadOnPress) load();
+    // With no load running (none yet, or the last one failed) a press starts
+    // one, also when loading normally begins on appearance: otherwise a press
+    // after a failed appear-time load would wait for ever.
+    if (!isLoading_ && !fetching_) load();
     setLoading(true);
   }
 

@@ -27,7 +27,9 @@ const ui::EnvironmentKey<bool>& ControlMenuEnvironment::isControlMenuPresenting(
 }
 
 ControlMenuHostViewController::ControlMenuHostViewController()
-    : blurEffectView_(std::make_shared<ui::VisualEffectView>(ui::VisualEffect{ui::BlurStyle::systemMaterial})) {}
+    : blurEffectView_(std::make_shared<AnimatableVisualEffectView>()) {
+  blurEffectView_->maxEffectPercentage = 0.08;
+}
 
 ControlMenuHostViewController::~ControlMenuHostViewController() { *alive_ = false; }
 
@@ -104,22 +106,27 @@ void ControlMenuHostViewController::present(ControlMenu::EdgePreference edgePref
 
   switch (blur.kind) {
     case ControlMenu::Blur::Kind::fraction:
-      maxEffectPercentage_ = blur.fraction;
+      blurEffectView_->maxEffectPercentage = blur.fraction;
       break;
     case ControlMenu::Blur::Kind::style:
-      if (blurEffectView_->effect != ui::VisualEffect{blur.style}) blurEffectView_->effect = ui::VisualEffect{blur.style};
-      maxEffectPercentage_ = blur.fraction;
+      blurEffectView_->setBlurEffect(ui::VisualEffect{blur.style});
+      blurEffectView_->maxEffectPercentage = blur.fraction;
       break;
     case ControlMenu::Blur::Kind::none:
-      maxEffectPercentage_ = 0;
+      blurEffectView_->maxEffectPercentage = 0;
       break;
   }
 
   ui::Node panel = VStack({.spacing = 0}, {content()}).padding(8);
   auto layout = ControlMenuLayoutCalculator::calculateLayout(
-      [&panel](ui::Size fit) {
-        ui::HostingView measure(panel.fixedSize());
-        return measure.sizeThatFits(fit);
+      [this, &panel](ui::Size fit) {
+        // Measured inside this view, so its text takes the window's metrics.
+        auto measure = std::make_shared<ui::HostingView>(panel.fixedSize());
+        measure->setHidden(true);
+        view()->addSubview(measure);
+        ui::Size size = measure->sizeThatFits(fit);
+        measure->removeFromSuperview();
+        return size;
       },
       edgePreference, anchorRect, keyboardHeight_, *w);
   menuStatePublisher.send(ControlMenuState{colorScheme, panel, layout});
@@ -153,12 +160,14 @@ void ControlMenuHostViewController::menuStateChanged(const std::optional<Control
   isPresented_ = state.has_value();
   if (state) {
     blurEffectView_->setAlpha(1);
-    blurFraction_ = maxEffectPercentage_;
+    blurFraction_ = blurEffectView_->maxEffectPercentage;
+    blurEffectView_->animateFraction(blurFraction_);
     view()->isUserInteractionEnabled = true;
     removal_ = {};
     displayed_ = state;
   } else {
     blurFraction_ = 0;
+    blurEffectView_->animateFraction(0);
     if (ui::Window* w = view()->window()) {
       auto animator = ui::ViewAnimator::make(w->timeline(), *blurEffectView_);
       animator->animate({.duration = kRemovalDelay, .delay = 0, .timing = ui::Timing::easeInOut()},

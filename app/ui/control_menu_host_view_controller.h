@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/ui/animatable_visual_effect_view.h"
 #include "app/ui/control_menu.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/views/view_controller.h"
-#include "platform/ui/views/visual_effect_view.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::appui {
@@ -71,10 +71,10 @@ class ControlMenuHostViewController : public ui::ViewController {
 
   double keyboardHeight() const { return keyboardHeight_; }
   // Fraction of full strength the backdrop is driven to while shown.
-  double maxEffectPercentage() const { return maxEffectPercentage_; }
-  // Fraction of full strength the backdrop has now.
+  double maxEffectPercentage() const { return blurEffectView_->maxEffectPercentage; }
+  // Fraction of full strength the backdrop is springing to (or rests at).
   double blurFraction() const { return blurFraction_; }
-  ui::VisualEffectView& blurEffectView() const { return *blurEffectView_; }
+  AnimatableVisualEffectView& blurEffectView() const { return *blurEffectView_; }
   ui::HostingController* hostingController() const { return hostingController_.get(); }
   // Whether the panel is still in the tree (true for 0.35 s after a dismissal).
   bool isPanelShown() const { return displayed_.has_value(); }
@@ -92,10 +92,9 @@ class ControlMenuHostViewController : public ui::ViewController {
   void rebuildPanel();
   void observeKeyboard();
 
-  std::shared_ptr<ui::VisualEffectView> blurEffectView_;
+  std::shared_ptr<AnimatableVisualEffectView> blurEffectView_;
   std::shared_ptr<ui::HostingController> hostingController_;
   double keyboardHeight_ = 0;
-  double maxEffectPercentage_ = 0.08;
   double blurFraction_ = 0;
   runtime::CancellableSet cancellables_;
   runtime::Cancellable onDismissCancellable_;

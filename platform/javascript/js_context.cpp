@@ -3,7 +3,10 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 // The engine exports an execution time limit for a context group but declares
@@ -50,6 +53,94 @@ std::string valueToString(JSContextRef context, JSValueRef value) {
   return text;
 }
 
+// Strings, numbers, booleans and null are made directly; objects and arrays
+// cross as JSON text. Null when the JSON is not accepted.
+JSValueRef toValue(JSContextRef context, const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null: return JSValueMakeNull(context);
+    case nlohmann::json::value_t::boolean: return JSValueMakeBoolean(context, value.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float: return JSValueMakeNumber(context, value.get<double>());
+    case nlohmann::json::value_t::string: {
+      ScopedString text(value.get_ref<const std::string&>());
+      return JSValueMakeString(context, text.ref);
+    }
+    default: {
+      ScopedString text(value.dump());
+      return JSValueMakeFromJSONString(context, text.ref);
+    }
+  }
+}
+
+bool isFunction(JSContextRef context, JSValueRef value) {
+  return JSValueIsObject(context, value) && JSObjectIsFunction(context, JSValueToObject(context, value, nullptr));
+}
+
+// The JSON value of a result read straight from the engine, as JSON.stringify
+// would give it for plain data (strings, numbers, booleans, null, arrays and
+// objects of those): no text is written and parsed again, which for large
+// strings is most of a call's cost. Nothing for values that need the
+// engine's own rules (objects with toJSON, deep nesting); the caller then
+// goes through JSON text.
+std::optional<nlohmann::json> readValue(JSContextRef context, JSValueRef value, int depth) {
+  switch (JSValueGetType(context, value)) {
+    case kJSTypeUndefined:
+    case kJSTypeNull: return nlohmann::json();
+    case kJSTypeBoolean: return nlohmann::json(JSValueToBoolean(context, value));
+    case kJSTypeNumber: {
+      double number = JSValueToNumber(context, value, nullptr);
+      if (!std::isfinite(number)) return nlohmann::json();
+      if (std::trunc(number) == number && std::fabs(number) < 9007199254740992.0) {
+        if (number >= 0) return nlohmann::json(static_cast<std::uint64_t>(number));
+        return nlohmann::json(static_cast<std::int64_t>(number));
+      }
+      return nlohmann::json(number);
+    }
+    case kJSTypeString: return nlohmann::json(valueToString(context, value));
+    case kJSTypeObject: break;
+    default: return std::nullopt;  // symbols, big integers
+  }
+  if (depth > 32) return std::nullopt;
+  JSObjectRef object = JSValueToObject(context, value, nullptr);
+  ScopedString toJSONName("toJSON");
+  if (isFunction(context, JSObjectGetProperty(context, object, toJSONName.ref, nullptr))) return std::nullopt;
+  if (JSValueIsArray(context, value)) {
+    ScopedString lengthName("length");
+    auto length = static_cast<unsigned>(JSValueToNumber(context, JSObjectGetProperty(context, object, lengthName.ref, nullptr), nullptr));
+    nlohmann::json array = nlohmann::json::array();
+    for (unsigned i = 0; i < length; ++i) {
+      JSValueRef element = JSObjectGetPropertyAtIndex(context, object, i, nullptr);
+      if (isFunction(context, element)) {
+        array.push_back(nullptr);
+        continue;
+      }
+      auto converted = readValue(context, element, depth + 1);
+      if (!converted) return std::nullopt;
+      array.push_back(std::move(*converted));
+    }
+    return array;
+  }
+  nlohmann::json out = nlohmann::json::object();
+  JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(context, object);
+  std::size_t count = JSPropertyNameArrayGetCount(names);
+  bool ok = true;
+  for (std::size_t i = 0; i < count && ok; ++i) {
+    JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, i);
+    JSValueRef member = JSObjectGetProperty(context, object, name, nullptr);
+    if (JSValueIsUndefined(context, member) || isFunction(context, member)) continue;
+    auto converted = readValue(context, member, depth + 1);
+    if (!converted) {
+      ok = false;
+    } else {
+      out[toUtf8(name)] = std::move(*converted);
+    }
+  }
+  JSPropertyNameArrayRelease(names);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
 }  // namespace
 
 struct JsContext::Impl {
@@ -63,6 +154,7 @@ struct JsContext::Impl {
 
   ~Impl() {
     for (JSObjectRef timer : pendingTimers) JSValueUnprotect(context, timer);
+    if (context) forget(context);
     if (context) JSGlobalContextRelease(context);
     if (group) JSContextGroupRelease(group);
   }
@@ -111,13 +203,35 @@ struct JsContext::Impl {
   }
 
   void installGlobals();
+
+  // Native callbacks find their context here. The global object stays the
+  // engine's own: a global of a class of ours (which could carry the pointer)
+  // makes every global lookup of the scripts slower, about a fifth of a
+  // typesetting call.
+  static std::mutex& registryLock() {
+    static std::mutex lock;
+    return lock;
+  }
+  static std::unordered_map<JSGlobalContextRef, Impl*>& registry() {
+    static std::unordered_map<JSGlobalContextRef, Impl*> map;
+    return map;
+  }
+  static void remember(JSGlobalContextRef context, Impl* impl) {
+    std::lock_guard guard(registryLock());
+    registry()[context] = impl;
+  }
+  static void forget(JSGlobalContextRef context) {
+    std::lock_guard guard(registryLock());
+    registry().erase(context);
+  }
 };
 
 namespace {
 
 JsContext::Impl* implOf(JSContextRef context) {
-  JSObjectRef global = JSContextGetGlobalObject(context);
-  return static_cast<JsContext::Impl*>(JSObjectGetPrivate(global));
+  std::lock_guard guard(JsContext::Impl::registryLock());
+  auto found = JsContext::Impl::registry().find(JSContextGetGlobalContext(context));
+  return found == JsContext::Impl::registry().end() ? nullptr : found->second;
 }
 
 JSValueRef consoleCall(JSContextRef context, JSObjectRef function, size_t count, const JSValueRef arguments[],
@@ -182,14 +296,8 @@ std::unique_ptr<JsContext> JsContext::create(ConsoleSink sink) {
   auto impl = std::make_unique<Impl>();
   impl->sink = std::move(sink);
   impl->group = JSContextGroupCreate();
-  // A global object class with private storage, so native callbacks can find
-  // the context they belong to.
-  JSClassDefinition definition = kJSClassDefinitionEmpty;
-  definition.className = "Global";
-  JSClassRef globalClass = JSClassCreate(&definition);
-  impl->context = JSGlobalContextCreateInGroup(impl->group, globalClass);
-  JSClassRelease(globalClass);
-  JSObjectSetPrivate(JSContextGetGlobalObject(impl->context), impl.get());
+  impl->context = JSGlobalContextCreateInGroup(impl->group, nullptr);
+  Impl::remember(impl->context, impl.get());
   impl->installGlobals();
   return std::unique_ptr<JsContext>(new JsContext(std::move(impl)));
 }
@@ -239,8 +347,7 @@ Result<nlohmann::json> JsContext::call(std::string_view functionPath, const nloh
   std::vector<JSValueRef> values;
   const nlohmann::json list = arguments.is_array() ? arguments : nlohmann::json::array({arguments});
   for (const auto& argument : list) {
-    ScopedString text(argument.dump());
-    JSValueRef converted = JSValueMakeFromJSONString(context, text.ref);
+    JSValueRef converted = toValue(context, argument);
     if (!converted) return jsError(kBadValue, "an argument could not be passed as JSON");
     values.push_back(converted);
   }
@@ -250,6 +357,7 @@ Result<nlohmann::json> JsContext::call(std::string_view functionPath, const nloh
   if (exception) return impl_->exceptionError(exception);
   if (auto drained = impl_->drainTimers(); !drained) return drained.error();
   if (!result || JSValueIsUndefined(context, result) || JSValueIsNull(context, result)) return nlohmann::json();
+  if (auto read = readValue(context, result, 0)) return std::move(*read);
 
   JSStringRef json = JSValueCreateJSONString(context, result, 0, &exception);
   if (exception || !json) return jsError(kBadValue, "the result could not be turned into JSON");

@@ -59,8 +59,9 @@ class JsContext {
   Result<void> evaluate(std::string_view script, std::string_view sourceName = "script");
 
   // Calls the function at a dotted global path ("zorbMath.typeset") with
-  // `this` set to its owner. Arguments and the result cross as JSON values;
-  // `undefined` comes back as null.
+  // `this` set to its owner. Arguments and the result cross as JSON values
+  // (as JSON.stringify and JSON.parse would carry them); `undefined` comes
+  // back as null. Strings and plain data cross without JSON text.
   Result<nlohmann::json> call(std::string_view functionPath, const nlohmann::json& arguments = nlohmann::json::array());
 
  public:

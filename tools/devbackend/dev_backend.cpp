@@ -11,6 +11,12 @@
 #include "auth_frontend/auth_frontend.pb.h"
 #include "echo/echo.pb.h"
 #include "prod_auth/user.pb.h"
+#include "tools/devbackend/account_routes.h"
+#include "tools/devbackend/assistant_tool_routes.h"
+#include "tools/devbackend/media_routes.h"
+#include "tools/devbackend/settings_routes.h"
+#include "tools/devbackend/sharing_routes.h"
+#include "tools/devbackend/task_routes.h"
 #include "tools/devbackend/anon_user_registry.h"
 #include "tools/devbackend/call_router.h"
 #include "tools/devbackend/chat_store.h"
@@ -29,6 +35,7 @@ struct DevBackend::Impl {
   Options options;
   CallRouter router;
   AnonUserRegistry users;
+  AccountRegistry accounts;
   ChatStore store;
   std::unique_ptr<grpc::Server> server;
   int port = 0;
@@ -38,9 +45,7 @@ struct DevBackend::Impl {
 
   // The caller's user id, or the failure to answer with.
   std::variant<std::string, CallPlan> caller(const CallInfo& info) const {
-    auto verified = users.verify(info.headers);
-    if (AnonUserRegistry::isVerified(verified)) return std::get<0>(verified);
-    return CallPlan::failure(StatusCode::UNAUTHENTICATED, "unauthenticated: " + std::get<1>(verified));
+    return resolveCaller(accounts, users, info);
   }
 
   // A plan that streams a turn's chunks, each wrapped by `wrap`, and stores
@@ -95,19 +100,13 @@ void DevBackend::Impl::addRoutes() {
 
   // Sign-in.
   const std::string auth = "/auth_frontend.AuthFrontend/";
-  router.route<Empty>(auth + "GetAuthStatus", [this](const Empty&, const CallInfo& info) {
-    auto who = caller(info);
-    if (auto* failed = std::get_if<CallPlan>(&who)) return std::move(*failed);
-    return CallPlan::reply(Empty());
-  });
-  router.route<Empty>(auth + "GetUser", [this](const Empty&, const CallInfo& info) {
-    auto who = caller(info);
-    if (auto* failed = std::get_if<CallPlan>(&who)) return std::move(*failed);
-    prod_auth::User user;
-    user.set_user_id(std::get<std::string>(who));
-    user.set_role("anonymous");
-    return CallPlan::reply(user);
-  });
+  addAccountRoutes(router, accounts, users);
+  const CallerResolver who = [this](const CallInfo& info) { return caller(info); };
+  addSettingsRoutes(router, who);
+  addSharingRoutes(router, store, who);
+  addTaskRoutes(router, who);
+  addMediaRoutes(router, who);
+  addAssistantToolRoutes(router, who);
   router.route<auth_frontend::CreateAnonUserRequest>(
       auth + "CreateAnonUser", [this](const auth_frontend::CreateAnonUserRequest& req, const CallInfo&) {
         auto id = users.createUser(req.user_public_key());

@@ -3,8 +3,9 @@
 // scripted assistant, so the client can run end to end on one machine.
 //
 // Listens on loopback only, plaintext or with a self-signed certificate made at
-// start. Chat procedures and GetUser need credentials: an anonymous user's
-// signed challenge ("x-anonuserid", "x-challenge", "x-signature"). Echo needs
+// start. Chat and account procedures need credentials: an anonymous user's
+// signed challenge ("x-anonuserid", "x-challenge", "x-signature") or a
+// signed-in session's cookie (account_routes.h). Echo needs
 // none and sends every request header back as a response header named
 // "echo-" + name.
 //

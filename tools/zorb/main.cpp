@@ -5,6 +5,7 @@
 //   zorb                 the default job
 //   zorb --png FILE      also draws the app's window (390 x 844 points, safe
 //                        area 47 / 34) to a PNG file
+//   zorb --session       the session job (see session_job.h)
 //   zorb --help          usage
 // It prints what it does on standard output and errors on standard error;
 // the exit code is 0 on success, 1 on a failure, 2 on a usage error.
@@ -23,11 +24,12 @@
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
+#include "tools/zorb/session_job.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zorb [--png FILE] [--help]\n"
+    "usage: zorb [--png FILE] [--session [--sign-in-google TOKEN] [--backend URL]] [--help]\n"
     "Runs the app headless. The app keeps its files under $ZORB_HOME\n"
     "(default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
 
@@ -70,6 +72,7 @@ zorb::Result<void> writeScreen(zorb::runtime::MainLoop& loop, const std::string&
 
 int main(int argc, char** argv) {
   std::optional<std::string> pngPath;
+  std::optional<zorb::tools::SessionJobOptions> session;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);
@@ -77,6 +80,18 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
       pngPath = argv[++i];
+      continue;
+    }
+    if (std::strcmp(argv[i], "--session") == 0) {
+      if (!session) session.emplace();
+      continue;
+    }
+    if (session && i + 1 < argc && std::strcmp(argv[i], "--sign-in-google") == 0) {
+      session->googleIdToken = argv[++i];
+      continue;
+    }
+    if (session && i + 1 < argc && std::strcmp(argv[i], "--backend") == 0) {
+      session->backendURL = argv[++i];
       continue;
     }
     std::fprintf(stderr, "zorb: unknown argument %s\n%s", argv[i], kUsage);
@@ -98,6 +113,12 @@ int main(int argc, char** argv) {
   int status = 0;
   loop.async([&] {
     std::printf("zorb: ready, home %s\n", home->root().c_str());
+    if (session) {
+      return zorb::tools::startSessionJob(loop, *home, *session, [&](int s) {
+        status = s;
+        loop.stop();
+      });
+    }
     if (pngPath) {
       if (auto written = writeScreen(loop, *pngPath); !written) {
         status = fail(written.error());

@@ -1,12 +1,78 @@
-// Account procedures of ZorbBackend.
+// Account procedures of ZorbBackend: the profile and its edits, the birth
+// year, the profile picture, deletion and restoration of the account, and
+// second-factor verification.
+#include <ctime>
+
+#include "api/backend/birth_date.h"
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
+#include "auth_mgmt/account_user.pb.h"
 #include "auth_mgmt/sign_in_requests.pb.h"
 #include "google/protobuf/empty.pb.h"
 
 namespace zorb::backend {
 
 using google::protobuf::Empty;
+
+std::int64_t birthDateSeconds(int year) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = 0;
+  local.tm_mday = 2;
+  local.tm_isdst = -1;  // whatever the zone's rule is on that day
+  const std::time_t t = std::mktime(&local);
+  if (t == static_cast<std::time_t>(-1)) return 0;
+  return static_cast<std::int64_t>(t);
+}
+
+namespace {
+
+CallOutcome<Done> done(const Empty&) { return ok(Done{}); }
+
+}  // namespace
+
+runtime::Task<CallOutcome<models::UserProfile>> ZorbBackend::getUser() {
+  auto client = authFrontend_;
+  auto ctx = context_;
+  return tracked<models::UserProfile>("get_user", [client, ctx](const rpc::Headers& h) {
+    return convertCall<models::UserProfile>(
+        client->getUser(Empty(), h), [ctx](const prod_auth::User& user) -> CallOutcome<models::UserProfile> {
+          if (user.user_id().empty()) return failure<models::UserProfile>(std::string("Could not fetch user profile"));
+          auto profile = models::UserProfile::fromAuthUser(user, ctx->currentSignInMethod());
+          if (!profile.ok()) return failure<models::UserProfile>(profile.error().message());
+          return ok(std::move(profile).value());
+        });
+  });
+}
+
+runtime::Task<CallOutcome<Done>> ZorbBackend::editUser(std::optional<std::string> givenName,
+                                                       std::optional<std::string> familyName) {
+  auto client = authFrontend_;
+  return tracked<Done>("edit_user", [client, givenName, familyName](const rpc::Headers& h) {
+    auth_mgmt::EditUserRequest request;
+    auto* user = request.mutable_user();
+    auto* mask = request.mutable_field_mask();  // present even when empty
+    if (givenName) {
+      user->set_given_name(*givenName);
+      mask->add_paths("given_name");
+    }
+    if (familyName) {
+      user->set_family_name(*familyName);
+      mask->add_paths("family_name");
+    }
+    return convertCall<Done>(client->editUser(request, h), [](const prod_auth::User&) { return ok(Done{}); });
+  });
+}
+
+runtime::Task<CallOutcome<Done>> ZorbBackend::setBirthDate(int year) {
+  auto client = authFrontend_;
+  return tracked<Done>("set_birth_date", [client, year](const rpc::Headers& h) {
+    auth_mgmt::SetBirthDateRequest request;
+    request.mutable_birth_date()->set_seconds(birthDateSeconds(year));
+    request.mutable_birth_date()->set_nanos(0);
+    return convertCall<Done>(client->setBirthDate(request, h), done);
+  });
+}
 
 runtime::Task<CallOutcome<std::string>> ZorbBackend::updateProfileImage(std::string imageBytes) {
   auto client = authFrontend_;
@@ -21,14 +87,54 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::updateProfileImage(std::str
 runtime::Task<CallOutcome<Done>> ZorbBackend::softDeleteUser() {
   auto client = authFrontend_;
   return tracked<Done>("delete_user_account", [client](const rpc::Headers& h) {
-    return convertCall<Done>(client->softDeleteUser(Empty(), h), [](const Empty&) { return ok(Done{}); });
+    return convertCall<Done>(client->softDeleteUser(Empty(), h), done);
   });
 }
 
 runtime::Task<CallOutcome<Done>> ZorbBackend::restoreDeletedUser() {
   auto client = authFrontend_;
   return tracked<Done>("restore_deleted_user", [client](const rpc::Headers& h) {
-    return convertCall<Done>(client->restoreDeletedUser(Empty(), h), [](const Empty&) { return ok(Done{}); });
+    return convertCall<Done>(client->restoreDeletedUser(Empty(), h), done);
+  });
+}
+
+runtime::Task<CallOutcome<std::vector<auth_mgmt::MfaDevice>>> ZorbBackend::listMfaDevices() {
+  auto client = authFrontend_;
+  using Devices = std::vector<auth_mgmt::MfaDevice>;
+  return tracked<Devices>("list_mfa_devices", [client](const rpc::Headers& h) {
+    return convertCall<Devices>(client->listMfaDevices(Empty(), h), [](const auth_mgmt::ListMfaDevicesResponse& r) {
+      return ok(Devices(r.devices().begin(), r.devices().end()));
+    });
+  });
+}
+
+runtime::Task<CallOutcome<std::string>> ZorbBackend::startMfaVerification(std::string multiFactorDeviceID,
+                                                                          std::string domain) {
+  auto client = authFrontend_;
+  return tracked<std::string>("start_mfa_verification", [client, multiFactorDeviceID, domain](const rpc::Headers& h) {
+    auth_mgmt::StartMfaVerificationRequest request;
+    request.set_multi_factor_device_id(multiFactorDeviceID);
+    request.set_domain(domain);
+    return convertCall<std::string>(
+        client->startMfaVerification(request, h), [](const auth_mgmt::StartMfaVerificationResponse& r) {
+          // A one-time-password challenge carries nothing to hand on.
+          if (r.challenge_case() == auth_mgmt::StartMfaVerificationResponse::kWebAuthnChallenge) {
+            return ok(r.web_authn_challenge());
+          }
+          return ok(std::string());
+        });
+  });
+}
+
+runtime::Task<CallOutcome<Done>> ZorbBackend::finishMfaVerification(std::string otp, std::string publicKeyJson,
+                                                                    std::string domain) {
+  auto client = authFrontend_;
+  return tracked<Done>("finish_mfa_verification", [client, otp, publicKeyJson, domain](const rpc::Headers& h) {
+    auth_mgmt::FinishMfaVerificationRequest request;
+    request.set_otp(otp);
+    request.set_public_key_json(publicKeyJson);
+    request.set_domain(domain);
+    return convertCall<Done>(client->finishMfaVerification(request, h), done);
   });
 }
 

@@ -1,11 +1,49 @@
-// Sign-in session procedures of ZorbBackend: sessions from a Google ID token
-// or an Apple credential, and the web sign-in address.
+// Sign-in session procedures of ZorbBackend: sessions from a Google ID token,
+// an Apple credential or the social network's OAuth callback, and the web
+// sign-in address.
+#include <array>
+
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "auth_mgmt/account_session.pb.h"
+#include "auth_mgmt/account_user.pb.h"
 #include "platform/foundation/percent_encoding.h"
 
 namespace zorb::backend {
+
+namespace {
+constexpr std::array<std::pair<SignInMethod, std::string_view>, 5> kSignInMethodRawValues{{
+    {SignInMethod::email, "email"},
+    {SignInMethod::google, "google"},
+    {SignInMethod::apple, "apple"},
+    {SignInMethod::vane, "vane"},
+    {SignInMethod::unrecognized, "unrecognized"},
+}};
+}  // namespace
+
+std::string_view signInMethodRawValue(SignInMethod method) {
+  for (const auto& [m, raw] : kSignInMethodRawValues) {
+    if (m == method) return raw;
+  }
+  return "unrecognized";
+}
+
+std::optional<SignInMethod> signInMethodFromRawValue(std::string_view raw) {
+  for (const auto& [m, text] : kSignInMethodRawValues) {
+    if (text == raw) return m;
+  }
+  return std::nullopt;
+}
+
+SignInMethod signInMethodFromWire(int wireValue) {
+  switch (wireValue) {
+    case prod_auth::EMAIL_PASSWORD: return SignInMethod::email;
+    case prod_auth::GOOGLE_OAUTH2: return SignInMethod::google;
+    case prod_auth::VANE_OAUTH2: return SignInMethod::vane;
+    case prod_auth::APPLE_OAUTH2: return SignInMethod::apple;
+    default: return SignInMethod::unrecognized;
+  }
+}
 
 std::string oauthRedirectURL(const std::vector<DeclaredURLType>& types) {
   for (const auto& t : types) {
@@ -68,6 +106,40 @@ runtime::Task<CallOutcome<SignedInSession>> ZorbBackend::createSessionWithIdenti
       apple->set_email(*credential.email);
     }
     return convertCall<SignedInSession>(client->createSession(request, h), sessionPair);
+  });
+}
+
+CallOutcome<SignedInSession> sessionFromV2Response(const auth_mgmt::CreateSessionV2Response& r) {
+  if (r.has_session()) return sessionPair(r.session());
+  if (r.has_existing_email_sign_in_methods()) {
+    const auto& existing = r.existing_email_sign_in_methods();
+    // Only the first method counts.
+    if (!existing.sign_in_methods().empty() && existing.has_oauth_data_token()) {
+      return failure<SignedInSession>(AccountWithSameEmailExists{
+          existing.oauth_data_token(), signInMethodFromWire(existing.sign_in_methods(0))});
+    }
+  }
+  return failure<SignedInSession>(models::ZorbAuthError::invalidResponse);
+}
+
+runtime::Task<CallOutcome<SignedInSession>> ZorbBackend::createSessionV2(std::string state, std::string code,
+                                                                       std::string oauth2Cookie,
+                                                                       bool promptOnDuplicateEmail,
+                                                                       std::optional<std::string> oauthDataToken) {
+  auto client = authFrontend_;
+  return tracked<SignedInSession>("create_session", [=](const rpc::Headers& h) {
+    auth_frontend::CreateSessionRequest request;
+    auto* credentials = request.mutable_credentials();
+    if (oauthDataToken && !oauthDataToken->empty()) {
+      credentials->mutable_oauth_data_token()->set_oauth_data_token(*oauthDataToken);
+    } else {
+      auto* oauth = credentials->mutable_oauth();
+      oauth->set_state(state);
+      oauth->set_code(code);
+      oauth->set_oauth2_cookie(oauth2Cookie);
+    }
+    request.set_prompt_on_duplicate_email(promptOnDuplicateEmail);
+    return convertCall<SignedInSession>(client->createSessionV2(request, h), sessionFromV2Response);
   });
 }
 

@@ -66,6 +66,24 @@ runtime::Task<CallOutcome<Done>> ZorbBackend::askToShareConversation(std::string
   });
 }
 
+runtime::Task<CallOutcome<ZorbBackend::ShareLinkPage>> ZorbBackend::listShareLinks(
+    std::int64_t pageSize, std::optional<std::string> pageToken, bool sharedWithMe) {
+  auto chat = chat_;
+  return tracked<ShareLinkPage>("list_share_links", [chat, pageSize, pageToken, sharedWithMe](const rpc::Headers& h) {
+    zorb_api::ListShareLinksRequest request;
+    request.set_page_size(pageSize);
+    request.set_shared_with_me(sharedWithMe);
+    request.set_order_by(zorb_api::LIST_SHARE_LINKS_ORDER_BY_INVALID);
+    if (pageToken && !pageToken->empty()) request.set_page_token(*pageToken);
+    return convertCall<ShareLinkPage>(chat->listShareLinks(request, h), [](const zorb_api::ListShareLinksResponse& r) {
+      ShareLinkPage page;
+      page.shareLinks.assign(r.share_links().begin(), r.share_links().end());
+      if (!r.next_page_token().empty()) page.nextPageToken = r.next_page_token();
+      return ok(std::move(page));
+    });
+  });
+}
+
 runtime::Task<CallOutcome<Done>> ZorbBackend::deleteShareLink(std::string shareLinkID) {
   auto chat = chat_;
   return tracked<Done>("delete_share_link", [chat, shareLinkID](const rpc::Headers& h) {

@@ -1,6 +1,7 @@
 // Spans through the disk span buffer (encode, push, pop, decode) against
 // plain SQLite inserts of the same encoded rows, each batch in one
-// transaction, on a file in the temporary folder.
+// transaction, on a file in the temporary folder. Items per second are
+// counted on CPU time; the Time column is wall time (with the disk's syncs).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/telemetry/disk_span_buffer.h"
+#include "app/telemetry/span_json_writer.h"
 
 namespace {
 
@@ -78,6 +80,8 @@ void BM_DiskSpanBufferPush(benchmark::State& state) {
 }
 BENCHMARK(BM_DiskSpanBufferPush)->Unit(benchmark::kMillisecond);
 
+// Plain inserts of the same encoded rows; `state.range(0)` adds the buffer's
+// index on the end time, so the table is the buffer's own.
 void BM_RawSqliteInsert(benchmark::State& state) {
   const auto path = tempPath("bench-raw-sqlite");
   removeDatabase(path);
@@ -86,8 +90,11 @@ void BM_RawSqliteInsert(benchmark::State& state) {
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "CREATE TABLE span (id INTEGER PRIMARY KEY, timestamp REAL NOT NULL, data TEXT NOT NULL)",
                nullptr, nullptr, nullptr);
+  if (state.range(0) != 0) {
+    sqlite3_exec(db, "CREATE INDEX span_index_timestamp ON span (timestamp)", nullptr, nullptr, nullptr);
+  }
   std::vector<std::pair<double, std::string>> rows;
-  for (const auto& s : makeSpans(kBatch)) rows.emplace_back(s.endTime, spanToJson(s).dump());
+  for (const auto& s : makeSpans(kBatch)) rows.emplace_back(s.endTime, *encodeSpanJson(s));
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO span (timestamp, data) VALUES (?, ?)", -1, &insert, nullptr);
   for (auto _ : state) {
@@ -107,7 +114,7 @@ void BM_RawSqliteInsert(benchmark::State& state) {
   sqlite3_close(db);
   removeDatabase(path);
 }
-BENCHMARK(BM_RawSqliteInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSqliteInsert)->ArgName("indexed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

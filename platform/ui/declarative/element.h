@@ -30,6 +30,7 @@ struct Environment {
   std::optional<Color> shapeFill;
   std::optional<Color> shapeStroke;
   double strokeWidth = 1;
+  std::optional<StrokeStyle> strokeStyle;
   int lineLimit = 0;
   TextAlignment textAlignment = TextAlignment::natural;
   LineBreakMode truncation = LineBreakMode::byTruncatingTail;

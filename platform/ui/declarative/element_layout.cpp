@@ -24,6 +24,16 @@ namespace {
 constexpr double kInf = 1e300;
 bool isInf(double v) { return v >= kInf / 2; }
 bool vertical(StackKind k) { return k == StackKind::vertical; }
+
+// A spacer, also under modifiers or as the single element of a component.
+bool isSpacer(const Element& e) {
+  const Element* k = &e;
+  while (!k->children.empty() &&
+         (k->node->kind == NodeKind::modifier || (k->node->kind == NodeKind::component && k->children.size() == 1))) {
+    k = k->children[0].get();
+  }
+  return k->node->kind == NodeKind::spacer;
+}
 }  // namespace
 
 // --- Measuring ---------------------------------------------------------------
@@ -117,7 +127,9 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
       return n.layout->sizeThatFits(p, subs, e.layoutCache);
     }
     case NodeKind::hosted: {
-      if (n.sizeThatFits) return n.sizeThatFits(*e.view, p);
+      if (n.sizeThatFits) {
+        if (auto answered = n.sizeThatFits(p, *e.view)) return *answered;
+      }
       Size intrinsic = e.view->intrinsicContentSize();
       Size fit = e.view->sizeThatFits({p.width.value_or(0), p.height.value_or(0)});
       double w = intrinsic.width != kNoIntrinsicMetric ? intrinsic.width : p.width.value_or(fit.width);
@@ -134,6 +146,10 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
 // flexible child (smallest difference between its largest and smallest
 // size along the axis) is offered its share first. Each later child shares
 // what the earlier ones left. Lower groups keep their minimum sizes.
+// Spacers come last in their group and share only what the other children
+// leave: those are offered their shares with just the spacers' minimum
+// lengths held back, so a text beside a spacer gets its ideal width when it
+// fits instead of an equal split with the spacer.
 Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Size>* out) {
   const NodeImpl& n = *e.node;
   std::size_t count = e.children.size();
@@ -170,11 +186,13 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     for (std::size_t i = 0; i < count; ++i) sizes[i] = measure(*e.children[i], proposal(std::nullopt));
   } else {
     std::vector<double> minimum(count), flexibility(count), priority(count);
+    std::vector<bool> spacer(count);
     for (std::size_t i = 0; i < count; ++i) {
       double lo = alongOf(measure(*e.children[i], proposal(0.0)));
       double hi = alongOf(measure(*e.children[i], proposal(kInf)));
       minimum[i] = lo;
       flexibility[i] = hi - lo;
+      spacer[i] = isSpacer(*e.children[i]);
       priority[i] = 0;
       for (const NodeImpl* k = e.children[i]->node.get(); k && k->kind == NodeKind::modifier; k = k->child.get()) {
         if (k->modifier().kind == ModifierKind::layoutPriority) {
@@ -187,6 +205,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     for (std::size_t i = 0; i < count; ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       if (priority[a] != priority[b]) return priority[a] > priority[b];
+      if (spacer[a] != spacer[b]) return !spacer[a];
       return flexibility[a] < flexibility[b];
     });
     double remaining = *along - totalSpacing;
@@ -194,12 +213,17 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     while (i < count) {
       std::size_t j = i;
       while (j < count && priority[order[j]] == priority[order[i]]) ++j;
-      double reserved = 0;
+      std::size_t firstSpacer = i;  // the group's spacers follow its other children
+      while (firstSpacer < j && !spacer[order[firstSpacer]]) ++firstSpacer;
+      double reserved = 0, spacersMinimum = 0;
       for (std::size_t k = j; k < count; ++k) reserved += minimum[order[k]];
+      for (std::size_t k = firstSpacer; k < j; ++k) spacersMinimum += minimum[order[k]];
       double available = remaining - reserved;
       for (std::size_t k = i; k < j; ++k) {
         std::size_t c = order[k];
-        double share = std::max(0.0, available / static_cast<double>(j - k));
+        double held = k < firstSpacer ? spacersMinimum : 0;
+        std::size_t sharers = (k < firstSpacer ? firstSpacer : j) - k;
+        double share = std::max(0.0, (available - held) / static_cast<double>(sharers));
         sizes[c] = measure(*e.children[c], proposal(share));
         available -= alongOf(sizes[c]);
         remaining -= alongOf(sizes[c]);
@@ -322,7 +346,7 @@ void HostPasses::place(Element& e, const Rect& f) {
   Rect old = v.frame();
   if (e.node->kind == NodeKind::modifier) {
     const Modifier& m = e.node->modifier();
-    if (m.kind == ModifierKind::scale || m.kind == ModifierKind::rotation) {
+    if (m.kind == ModifierKind::scale || m.kind == ModifierKind::rotation || m.kind == ModifierKind::transformEffect) {
       v.setTransform(AffineTransform::identity());
       v.setAnchorPoint(m.anchor);
     }
@@ -450,6 +474,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     const Modifier& m = n.modifier();
     if (m.kind == ModifierKind::scale) v.setTransform(AffineTransform::scale(m.v1, m.v2));
     if (m.kind == ModifierKind::rotation) v.setTransform(AffineTransform::rotation(m.v1));
+    if (m.kind == ModifierKind::transformEffect) v.setTransform(m.transform);
     if (m.kind == ModifierKind::clipShape) {
       double r = 0;
       switch (m.shape.kind) {

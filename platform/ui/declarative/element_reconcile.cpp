@@ -107,6 +107,7 @@ EnvironmentRef HostPasses::modified(const EnvironmentRef& env, const Modifier& m
     case ModifierKind::shapeStroke:
       out->shapeStroke = m.color;
       out->strokeWidth = m.v1;
+      out->strokeStyle = m.strokeStyle;
       break;
     case ModifierKind::font: out->font = m.font; break;
     case ModifierKind::fontWeight: out->weight = m.weight; break;
@@ -175,6 +176,14 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
       }
       std::vector<std::shared_ptr<const NodeImpl>> kids;
       for (const auto& c : n.children) kids.push_back(c.shared());
+      if (n.kind == NodeKind::button && !kids.empty()) {
+        // A style draws the label with the pressed state the control tracks.
+        auto style = env->values.find(kButtonStyleEnvironmentKey);
+        if (style != env->values.end()) {
+          bool pressed = e.view && static_cast<NodeControl&>(*e.view).isHighlighted();
+          kids = {(*std::any_cast<ButtonStyle>(&style->second))({n.children.front(), pressed}).shared()};
+        }
+      }
       reconcileChildren(e, kids, inner);
       break;
     }
@@ -249,6 +258,7 @@ void HostPasses::destroy(Element& e) {
   if (e.disappear) host_.afterPass().push_back(std::exchange(e.disappear, nullptr));
   // A view kept alive elsewhere must not call back into this element.
   if (e.gesture && e.view) e.view->removeGestureRecognizer(e.gesture.get());
+  if (auto* control = dynamic_cast<NodeControl*>(e.view.get())) control->onPressingChanged = nullptr;
   if (e.view) e.view->removeFromSuperview();
   presenters.erase(std::remove(presenters.begin(), presenters.end(), &e), presenters.end());
 }
@@ -325,6 +335,7 @@ void HostPasses::configureView(Element& e) {
       s.shape = n.shape;
       s.strokeColor = env.shapeStroke;
       s.lineWidth = env.strokeWidth;
+      s.strokeStyle = env.strokeStyle;
       s.fillColor = env.shapeStroke && !env.shapeFill ? std::nullopt
                                                        : std::optional<Color>(env.shapeFill.value_or(
                                                              env.foreground.value_or(Color::system(SystemColor::label))));
@@ -336,6 +347,12 @@ void HostPasses::configureView(Element& e) {
       c.setEnabled(env.enabled);
       auto action = n.action;
       c.onPrimary = action;
+      HostingView* host = &host_;
+      Element* self = &e;
+      c.onPressingChanged = [host, self, pressing = n.pressing](bool isPressed) {
+        host->markDirty(*self);  // a style redraws the label
+        if (pressing) pressing(isPressed);
+      };
       break;
     }
     case NodeKind::toggle: {

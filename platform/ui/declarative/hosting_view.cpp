@@ -21,6 +21,17 @@
 namespace zorb::ui {
 
 namespace {
+// The controller a sheet, cover or popover of a declarative tree presents.
+class PresentedHostingController : public HostingController {
+ public:
+  using HostingController::HostingController;
+  std::function<void()> didDisappear;
+  void viewDidDisappear(bool animated) override {
+    HostingController::viewDidDisappear(animated);
+    if (didDisappear) didDisappear();
+  }
+};
+
 std::unique_ptr<Element> makeElement(Element* parent, const std::string& key) {
   auto e = std::make_unique<Element>();
   e->parent = parent;
@@ -60,6 +71,8 @@ const std::any* BuildContext::environmentValue(const std::string& key) const {
 
 const TraitCollection& BuildContext::traits() const { return host_.currentTraits(); }
 
+Window* BuildContext::window() const { return host_.window(); }
+
 // --- HostingView ---------------------------------------------------------------
 
 HostingView::HostingView(Node root)
@@ -92,6 +105,16 @@ void HostingView::markDirty(Element& e) {
 void HostingView::scheduleUpdate() {
   setNeedsLayout();
   Window* w = window();
+  if (!w) {
+    // Hidden under a full-screen presentation of its own: its changes (the
+    // binding that closes the cover among them) still need passes.
+    for (Element* e : passes().presenters) {
+      if (e->presented && e->presented->window()) {
+        w = e->presented->window();
+        break;
+      }
+    }
+  }
   if (!w || scheduled_) return;
   scheduled_ = true;
   std::weak_ptr<bool> alive = alive_;
@@ -122,6 +145,11 @@ void HostingView::didMoveToWindow() {
 void HostingView::evaluate() {
   traits_ = traitCollection();
   HostPasses& passes = this->passes();
+  // A root of another kind needs a view of another class: start afresh.
+  if (rootElement_ && rootElement_->node && rootElement_->node->kind != root_.impl().kind) {
+    passes.destroy(*rootElement_);
+    rootElement_.reset();
+  }
   if (!rootElement_) rootElement_ = makeElement(nullptr, "root");
   auto env = std::make_shared<Environment>();
   env->font = Font::preferred(TextStyle::body, traits_.preferredContentSizeCategory);
@@ -135,15 +163,20 @@ void HostingView::evaluate() {
 void HostingView::layoutSubviews() {
   View::layoutSubviews();
   ZORB_ASSERT_UI_THREAD();
-  if (dirty_ || !rootElement_ || traits_ != traitCollection()) evaluate();
+  const bool needsEvaluation = dirty_ || !rootElement_ || traits_ != traitCollection();
   HostPasses& passes = this->passes();
-  ++passes.pass;
-  Rect area = respectsSafeArea ? bounds().inset(safeAreaInsets()) : bounds();
-  Size s = passes.measure(*rootElement_, {area.width(), area.height()});
-  // The root is centred in the area it was offered, as a window centres it.
-  Rect r{area.midX() - s.width / 2, area.midY() - s.height / 2, s.width, s.height};
+  // Evaluation sets the views' own properties (opacity among them) and
+  // placement their frames; under a transaction both animate.
+  auto layOut = [&] {
+    if (needsEvaluation) evaluate();
+    ++passes.pass;
+    Rect area = respectsSafeArea ? bounds().inset(safeAreaInsets()) : bounds();
+    Size s = passes.measure(*rootElement_, {area.width(), area.height()});
+    // The root is centred in the area it was offered, as a window centres it.
+    passes.place(*rootElement_, {area.midX() - s.width / 2, area.midY() - s.height / 2, s.width, s.height});
+  };
   std::optional<Animation> transaction = passes.animation;
-  if (transaction && window()) {
+  if (transaction && window() && rootElement_) {
     // Changes made inside withAnimation move through the animator.
     AnimationParameters params;
     params.delay = transaction->delay;
@@ -158,9 +191,9 @@ void HostingView::layoutSubviews() {
                                              transaction->delay);
         break;
     }
-    animator()->animate(params, [&] { passes.place(*rootElement_, r); });
+    animator()->animate(params, layOut);
   } else {
-    passes.place(*rootElement_, r);
+    layOut();
   }
   if (passes.usesPreferences) {
     std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>> prefs;
@@ -174,7 +207,14 @@ void HostingView::layoutSubviews() {
                           m.kind == ModifierKind::popover;
     if (isPresentation) {
       bool want = m.presented.get();
-      if (e->presented && !e->presented->presentingViewController()) e->presented.reset();
+      if (e->presented && !e->presented->presentingViewController()) {
+        // Dismissed from inside (a picker closing itself): the binding follows.
+        e->presented.reset();
+        if (want) {
+          want = false;
+          m.presented.set(false);
+        }
+      }
       if (want && !e->presented) {
         afterPass_.push_back([this, e] {
           const Modifier& mm = e->node->modifier();
@@ -184,7 +224,12 @@ void HostingView::layoutSubviews() {
             if (Window* w = window()) presenter = w->rootViewController();
           }
           if (!presenter || e->presented) return;
-          auto vc = std::make_shared<HostingController>(mm.builder());
+          auto vc = std::make_shared<PresentedHostingController>(mm.builder());
+          std::weak_ptr<bool> alive = alive_;
+          // However it goes away, the next pass brings the binding in line.
+          vc->didDisappear = [this, alive] {
+            if (auto a = alive.lock(); a && *a) scheduleUpdate();
+          };
           if (mm.kind == ModifierKind::fullScreenCover) vc->modalPresentationStyle = ModalPresentationStyle::fullScreen;
           if (mm.kind == ModifierKind::popover) {
             vc->modalPresentationStyle = ModalPresentationStyle::popover;

@@ -7,7 +7,8 @@
 // Lives on the main loop. Owns its element tree and the views made for it.
 // A state change marks its readers; the host re-evaluates them on the next
 // turn of the window's timeline (or at the next layout pass when it is not
-// in a window), never inside the change.
+// in a window, unless a full-screen presentation of its own hides it: then
+// on the turn of that presentation's window), never inside the change.
 //
 //   auto host = std::make_shared<HostingView>(VStack({Text("Hi"), Spacer()}));
 //   window->addSubview(host);

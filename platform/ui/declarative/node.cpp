@@ -99,6 +99,12 @@ Node Node::scaleEffect(double sx, double sy, UnitPoint anchor) const {
 Node Node::rotationEffect(double radians, UnitPoint anchor) const {
   ZORB_MODIFY(rotation, m.v1 = radians; m.anchor = anchor);
 }
+Node Node::transformEffect(const AffineTransform& transform) const {
+  ZORB_MODIFY(transformEffect, m.transform = transform; m.anchor = UnitPoint::topLeading());
+}
+Node Node::stroke(Color color, const StrokeStyle& style) const {
+  ZORB_MODIFY(shapeStroke, m.color = std::move(color); m.v1 = style.lineWidth; m.strokeStyle = style);
+}
 Node Node::clipShape(ShapeSpec shape) const { ZORB_MODIFY(clipShape, m.shape = std::move(shape)); }
 Node Node::clipped() const { return clipShape(ShapeSpec{}); }
 Node Node::cornerRadius(double r) const {
@@ -163,6 +169,9 @@ Node Node::onPreferenceChangeErased(std::string key, std::function<void(const st
                                     std::function<bool(const std::any&, const std::any&)> equal) const {
   ZORB_MODIFY(onPreferenceChange, m.text1 = std::move(key); m.preferenceAction = std::move(action);
               m.equal = std::move(equal));
+}
+Node Node::buttonStyle(ButtonStyle style) const {
+  return environmentErased(kButtonStyleEnvironmentKey, std::any(std::move(style)));
 }
 Node Node::coordinateSpace(std::string name) const { ZORB_MODIFY(coordinateSpace, m.text1 = std::move(name)); }
 Node Node::transition(TransitionKind k) const { ZORB_MODIFY(transition, m.transition = k); }
@@ -237,6 +246,14 @@ Node ShapeNode(ShapeSpec shape) {
   impl.shape = std::move(shape);
   return makeNode(std::move(impl));
 }
+Node PathShape(std::shared_ptr<const Path> path, double trimFrom, double trimTo) {
+  ShapeSpec shape;
+  shape.kind = ShapeKind::custom;
+  shape.path = std::move(path);
+  shape.trimFrom = trimFrom;
+  shape.trimTo = trimTo;
+  return ShapeNode(std::move(shape));
+}
 Node Rectangle() { return ShapeNode({}); }
 Node RoundedRectangle(double r, bool continuous) {
   ShapeSpec s;
@@ -298,6 +315,13 @@ Node Button(Node label, std::function<void()> action) {
   impl.action = std::move(action);
   return makeNode(std::move(impl));
 }
+Node Button(Node label, std::function<void()> action, std::function<void(bool)> onPressingChanged) {
+  NodeImpl impl = kind(NodeKind::button);
+  impl.children = {std::move(label)};
+  impl.action = std::move(action);
+  impl.pressing = std::move(onPressingChanged);
+  return makeNode(std::move(impl));
+}
 Node Toggle(std::string title, Binding<bool> isOn) {
   NodeImpl impl = kind(NodeKind::toggle);
   impl.children = {Text(title)};
@@ -336,7 +360,7 @@ Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View
   return makeNode(std::move(impl));
 }
 Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update,
-            std::function<Size(View&, const ProposedSize&)> sizeThatFits) {
+            std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits) {
   NodeImpl impl = kind(NodeKind::hosted);
   impl.make = std::move(make);
   impl.update = std::move(update);

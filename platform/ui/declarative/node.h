@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/core/affine_transform.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/core/edge_insets.h"
 #include "platform/ui/core/font.h"
@@ -32,10 +33,13 @@
 namespace zorb::ui {
 
 class View;
+class Path;
+struct StrokeStyle;
 class BuildContext;
 class GeometryProxy;
 struct NodeImpl;
 struct LayoutSubview;
+struct ButtonStyleConfiguration;
 struct ProposedSize;
 
 enum class HorizontalAlignment { leading, center, trailing };
@@ -81,6 +85,12 @@ struct ShapeSpec {
   // Custom shapes: fills the frame's rectangle with this many points of
   // outline; used only for drawing.
   std::function<std::vector<std::pair<double, double>>(double w, double h)> outline;
+  // Custom shapes drawn from a path: the path as it stands, in the frame's
+  // own coordinates (not fitted to it, so it may reach outside), trimmed to
+  // the part from `trimFrom` to `trimTo` of its length.
+  std::shared_ptr<const Path> path;
+  double trimFrom = 0;
+  double trimTo = 1;
 };
 
 // An animation attached to a change: a timing curve or a spring.
@@ -203,6 +213,7 @@ class Node {
   Node foregroundStyle(Color color) const { return foregroundColor(std::move(color)); }
   Node fill(Color color) const;  // shapes
   Node stroke(Color color, double lineWidth = 1) const;  // shapes
+  Node stroke(Color color, const StrokeStyle& style) const;  // shapes: width, caps, joins, dashes
   Node font(Font font) const;
   Node fontWeight(FontWeight weight) const;
   Node lineLimit(int lines) const;
@@ -212,6 +223,9 @@ class Node {
   Node scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
   Node scaleEffect(double sx, double sy, UnitPoint anchor = UnitPoint::center()) const;
   Node rotationEffect(double radians, UnitPoint anchor = UnitPoint::center()) const;
+  // Projects the view by `transform` in its own coordinates (origin at its
+  // top-left corner), whatever its size; layout is unchanged.
+  Node transformEffect(const AffineTransform& transform) const;
   Node clipShape(ShapeSpec shape) const;
   Node clipped() const;
   Node cornerRadius(double radius) const;
@@ -274,6 +288,8 @@ class Node {
         key.name, [action](const std::any& v) { action(*std::any_cast<T>(&v)); },
         [](const std::any& a, const std::any& b) { return *std::any_cast<T>(&a) == *std::any_cast<T>(&b); });
   }
+  // Draws every button below with `style` (buttons inside its label too).
+  Node buttonStyle(std::function<Node(const ButtonStyleConfiguration&)> style) const;
   Node coordinateSpace(std::string name) const;
   Node transition(TransitionKind kind) const;
   Node animation(std::optional<Animation> animation) const;
@@ -295,6 +311,14 @@ class Node {
   std::shared_ptr<const NodeImpl> impl_;
 };
 
+// What a button style builds from: the button's label and whether a finger
+// is down on the button (inside it, not yet lifted or cancelled).
+struct ButtonStyleConfiguration {
+  Node label;
+  bool isPressed = false;
+};
+using ButtonStyle = std::function<Node(const ButtonStyleConfiguration&)>;
+
 // --- Value nodes -----------------------------------------------------------
 //
 // In their own namespace so that Button, ScrollView and TextField do not hide
@@ -313,6 +337,8 @@ Node Capsule();
 Node Circle();
 Node Ellipse();
 Node ShapeNode(ShapeSpec shape);
+// A shape of `path` as it stands (see ShapeSpec::path), trimmed.
+Node PathShape(std::shared_ptr<const Path> path, double trimFrom = 0, double trimTo = 1);
 Node Spacer(std::optional<double> minLength = std::nullopt);
 Node Divider();
 
@@ -347,6 +373,10 @@ std::vector<Node> ForEach(const std::vector<T>& items, std::function<std::string
 
 Node Button(std::string title, std::function<void()> action);
 Node Button(Node label, std::function<void()> action);
+// `onPressingChanged` hears every change of the pressed state (true when a
+// finger goes down, false when it is lifted, cancelled or dragged away);
+// `action` runs once per completed press and on activation without touch.
+Node Button(Node label, std::function<void()> action, std::function<void(bool isPressed)> onPressingChanged);
 Node Toggle(std::string title, Binding<bool> isOn);
 Node TextField(std::string placeholder, Binding<std::string> text, bool multiline = false);
 // Indeterminate when `value` is empty; otherwise a bar from 0 to `total`.
@@ -357,10 +387,11 @@ Node LayoutNode(std::shared_ptr<CustomLayout> layout, std::vector<Node> children
 // `update` on every evaluation.
 Node Hosted(std::function<std::shared_ptr<View>()> make,
             std::function<void(View&)> update = {});
-// The same, measured by `sizeThatFits`: the size the view takes for a
-// proposal, in which an absent axis asks for the view's ideal size.
+// The same, sized like a view of the platform's representable kind:
+// `sizeThatFits` answers for each proposal (an absent axis asks for the
+// view's ideal length); answering nothing keeps the default sizing.
 Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update,
-            std::function<Size(View&, const ProposedSize&)> sizeThatFits);
+            std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits);
 // A component: its body is evaluated by the host with a build context that
 // gives it state, environment and observed objects.
 Node Component(std::function<Node(BuildContext&)> body);

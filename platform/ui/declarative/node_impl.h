@@ -16,11 +16,14 @@
 
 #include "platform/ui/core/rect.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/drawing/graphics_context.h"
+#include "platform/ui/drawing/path.h"
 
 namespace zorb::ui {
 
 struct Element;
 class HostingView;
+class Window;
 
 // A size offered to a child; an empty axis asks for the ideal size.
 struct ProposedSize {
@@ -85,6 +88,9 @@ class BuildContext {
   // keeps the object alive while it stays in the tree.
   void observe(const std::shared_ptr<ObservableObject>& object);
   const TraitCollection& traits() const;
+  // The window the host is in (its timeline, its system services); null
+  // while the host is in none.
+  Window* window() const;
 
  private:
   std::shared_ptr<StateSlot> stateSlot(const std::function<std::any()>& initial);
@@ -100,6 +106,9 @@ enum class NodeKind {
 };
 enum class StackKind { horizontal, vertical, depth };
 
+// The environment value that carries a ButtonStyle.
+inline constexpr const char* kButtonStyleEnvironmentKey = "buttonStyle";
+
 enum class ModifierKind {
   padding, frame, flexFrame, fixedSize, layoutPriority, offset, aspectRatio, ignoresSafeArea,
   safeAreaInset, resizable, background, overlay, foregroundColor, shapeFill, shapeStroke, font,
@@ -107,6 +116,7 @@ enum class ModifierKind {
   shadow, blur, hidden, tint, hitTesting, disabled, gesture, onAppear, onDisappear, onChange,
   onReceive, task, sheet, fullScreenCover, popover, alert, environment, preference,
   onPreferenceChange, coordinateSpace, transition, animation, id, accessibility,
+  transformEffect,
 };
 
 struct Modifier {
@@ -141,6 +151,8 @@ struct Modifier {
   TransitionKind transition = TransitionKind::identity;
   EdgeSet edges = Edge::all;
   std::function<std::function<void()>()> subscribe;
+  std::optional<StrokeStyle> strokeStyle;
+  AffineTransform transform;
 };
 
 struct NodeImpl {
@@ -163,6 +175,7 @@ struct NodeImpl {
   std::optional<double> spacing;
   ScrollAxis axis = ScrollAxis::vertical;
   std::function<void()> action;
+  std::function<void(bool)> pressing;  // buttons
   Binding<bool> boolBinding;
   Binding<std::string> stringBinding;
   std::string title;
@@ -174,7 +187,7 @@ struct NodeImpl {
   std::shared_ptr<CustomLayout> layout;
   std::function<std::shared_ptr<View>()> make;
   std::function<void(View&)> update;
-  std::function<Size(View&, const ProposedSize&)> sizeThatFits;  // hosted views measured by their owner
+  std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits;
   std::function<Node(BuildContext&)> body;
 };
 

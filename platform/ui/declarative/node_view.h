@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/drawing/graphics_context.h"
 #include "platform/ui/views/control.h"
 #include "platform/ui/views/view.h"
 
@@ -42,6 +43,9 @@ class ShapeView : public NodeView {
   std::optional<Color> fillColor;
   std::optional<Color> strokeColor;
   double lineWidth = 1;
+  // Caps, joins and dashes of the stroke; the line width comes from here
+  // when set.
+  std::optional<StrokeStyle> strokeStyle;
   bool pointInside(Point p) const override;
 };
 
@@ -58,11 +62,19 @@ class NodeControl : public Control {
   // The label's views never take touches from the control.
   View* hitTest(Point p) override { return Control::hitTest(p) ? this : nullptr; }
   std::function<void()> onPrimary;
+  // Told each time the pressed (highlighted) state changes.
+  std::function<void(bool)> onPressingChanged;
+  void stateDidChange() override {
+    if (isHighlighted() == wasHighlighted_) return;
+    wasHighlighted_ = isHighlighted();
+    if (onPressingChanged) onPressingChanged(wasHighlighted_);
+  }
   bool isOn = false;  // toggles
   Color onColor = Color::system(SystemColor::systemGreen);
 
  private:
   std::string kind_;
+  bool wasHighlighted_ = false;
 };
 
 }  // namespace zorb::ui

@@ -65,6 +65,12 @@ class CairoContext final : public GraphicsContext {
   Image image() const;
   Result<void> writePng(const std::filesystem::path& path) const;
 
+  // The cairo context itself, for libraries that draw with cairo (a PDF
+  // page renderer). Its user space is in points, as for the calls above;
+  // callers restore what they save and leave the shadow and alpha state to
+  // this class.
+  cairo_t* native() const { return cr_; }
+
  private:
   void setPath(const Path& path);
   void setSource(const Color& color);

@@ -77,6 +77,11 @@ class Path {
   // Tight box of the drawn outline: curves contribute their extrema only.
   Rect pathBoundingBox() const;
   Path applying(const AffineTransform& t) const;
+  // The part of the outline from fraction `from` to fraction `to` of its
+  // length (both clamped to 0..1), as a shape's trim draws it: the whole
+  // path unchanged for 0..1, an empty path when nothing is left; curves of
+  // a partial trim are followed by short lines.
+  Path trimmed(double from, double to) const;
   // Whether `p` is inside the filled path (curves flattened finely).
   bool contains(Point p, FillRule rule = FillRule::nonZero) const;
 

@@ -6,8 +6,10 @@
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/drawing/path.h"
+#include "platform/ui/render/box_blur.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/attributed_text_view.h"
+#include "platform/ui/views/gradient_view.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/text_field.h"
@@ -19,6 +21,16 @@ namespace zorb::ui {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// Set while writing a PNG: blurs and masks are then drawn through bitmaps
+// of their own. The view being drawn that way is drawn plainly inside.
+thread_local const RenderOptions* gBitmapOptions = nullptr;
+thread_local const View* gDrawingOffscreen = nullptr;
+
+double blurRadiusOf(const View& v) {
+  auto* node = dynamic_cast<const NodeView*>(&v);
+  return node ? node->blurRadius : 0;
+}
 
 Path roundedPath(const Rect& r, const Layer& layer) {
   if (layer.cornerRadius <= 0) return Path::rect(r);
@@ -43,6 +55,7 @@ Path shapePath(const ShapeSpec& s, const Rect& r, double inset) {
     }
     case ShapeKind::ellipse: return Path::ellipse(b);
     case ShapeKind::custom: {
+      if (s.path) return s.path->trimmed(s.trimFrom, s.trimTo);
       Path p;
       if (!s.outline) return Path::rect(b);
       auto points = s.outline(b.width(), b.height());
@@ -101,9 +114,11 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   } else if (auto* shape = dynamic_cast<const ShapeView*>(&v)) {
     if (shape->fillColor) ctx.fill(shapePath(shape->shape, b, 0), *shape->fillColor);
     if (shape->strokeColor) {
-      StrokeStyle style;
-      style.lineWidth = shape->lineWidth;
-      ctx.stroke(shapePath(shape->shape, b, shape->lineWidth / 2), *shape->strokeColor, style);
+      StrokeStyle style = shape->strokeStyle.value_or(StrokeStyle{});
+      if (!shape->strokeStyle) style.lineWidth = shape->lineWidth;
+      // A path is stroked where it runs; built-in shapes keep the stroke inside.
+      double inset = shape->shape.path ? 0 : style.lineWidth / 2;
+      ctx.stroke(shapePath(shape->shape, b, inset), *shape->strokeColor, style);
     }
   } else if (auto* node = dynamic_cast<const NodeView*>(&v); node && node->progress) {
     double h = b.height();
@@ -123,8 +138,16 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   } else if (auto* tv = dynamic_cast<const TextView*>(&v)) {
     Rect in = b.inset(tv->textContainerInset).insetBy(tv->lineFragmentPadding, 0);
     if (!in.isNull()) drawString(ctx, v, tv->text().empty() ? tv->placeholder : tv->text(), tv->font, tv->textColor, in);
-  } else if (auto* atv = dynamic_cast<const AttributedTextView*>(&v)) {
-    ctx.drawText(atv->textLayout(), atv->textContainerOrigin(), atv->textColor);
+  } else if (auto* rich = dynamic_cast<const AttributedTextView*>(&v)) {
+    ctx.drawText(rich->textLayout(), rich->textContainerOrigin(), rich->textColor);
+  } else if (auto* gradient = dynamic_cast<const GradientView*>(&v); gradient && !gradient->stops.empty()) {
+    Gradient g;
+    for (const auto& stop : gradient->stops) g.stops.push_back({stop.location, stop.color});
+    if (gradient->kind == GradientView::Kind::radial) {
+      ctx.fillRadialGradient(Path::rect(b), g, gradient->center.in(b), gradient->startRadius, gradient->endRadius);
+    } else {
+      ctx.fillLinearGradient(Path::rect(b), g, gradient->startPoint.in(b), gradient->endPoint.in(b));
+    }
   } else if (auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&v)) {
     StrokeStyle style;
     style.lineWidth = 2;
@@ -134,6 +157,43 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
     arc.addArc({b.midX(), b.midY()}, r, 0, 1.5 * kPi, false);
     ctx.stroke(arc, spinner->color, style);
   }
+}
+
+bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
+  const RenderOptions& options = *gBitmapOptions;
+  const double blur = blurRadiusOf(v);
+  const Size s = v.bounds().size;
+  // Room for the blur to spread past the view's edges.
+  const double margin = blur > 0 ? std::ceil(blur * 1.5) : 0;
+  const int w = static_cast<int>(std::ceil(s.width + 2 * margin));
+  const int h = static_cast<int>(std::ceil(s.height + 2 * margin));
+  // A wide blur keeps no detail: it is worked out on fewer pixels and
+  // scaled up smoothly when drawn.
+  const double scale = blur > 0 ? std::clamp(16 / blur, 0.1, options.scale) : options.scale;
+  if (w <= 0 || h <= 0 || static_cast<double>(w) * h * scale * scale > 64e6) return false;
+  const TraitCollection traits = ctx.traits();
+  CairoContext content(w, h, scale, options.fonts, traits);
+  content.translate(margin, margin);
+  const View* saved = gDrawingOffscreen;
+  gDrawingOffscreen = &v;
+  drawTree(v, content, /*root=*/true);
+  gDrawingOffscreen = saved;
+  PixelBuffer pixels = content.pixels();
+  if (const auto& mask = v.layer().mask) {
+    // The mask's alpha limits what shows; outside it nothing does.
+    CairoContext maskContext(w, h, scale, options.fonts, traits);
+    maskContext.translate(margin - v.bounds().minX(), margin - v.bounds().minY());
+    drawTree(*mask, maskContext, /*root=*/false);
+    PixelBuffer alpha = maskContext.pixels();
+    for (std::size_t i = 3; i < pixels.rgba.size() && i < alpha.rgba.size(); i += 4) {
+      pixels.rgba[i] = static_cast<std::uint8_t>(pixels.rgba[i] * alpha.rgba[i] / 255);
+    }
+  }
+  // A blur radius reads as about two standard deviations.
+  if (blur > 0) gaussianBlur(pixels, blur / 2 * scale);
+  ctx.drawImage(Image::fromPixels(std::move(pixels), scale), {-margin, -margin, double(w), double(h)},
+                Color::black());
+  return true;
 }
 
 void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
@@ -146,12 +206,16 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
     if (!v.transform().isIdentity()) ctx.concatenate(v.transform());
     ctx.translate(-layer.anchorPoint.x * s.width, -layer.anchorPoint.y * s.height);
   }
+  if (gBitmapOptions && gDrawingOffscreen != &v && (blurRadiusOf(v) > 0 || layer.mask) && drawOffscreen(v, ctx)) {
+    ctx.restore();
+    return;
+  }
   if (v.alpha() < 1) ctx.setAlpha(v.alpha());
   Rect b{0, 0, s.width, s.height};
   Path outline = roundedPath(b, layer);
   std::optional<Color> fill = v.backgroundColor;
   if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect) {
-    fill = materialColor(*effect->effect);
+    fill = materialColor(*effect->effect).opacity(std::clamp(effect->effectFraction, 0.0, 1.0));
   }
   if (layer.shadowOpacity > 0 && fill) {
     ctx.save();
@@ -164,7 +228,14 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   }
   ctx.save();
   if (v.clipsToBounds()) ctx.clip(outline);
-  if (layer.mask) ctx.clip(Path::rect(layer.mask->frame()));
+  if (auto* shapeMask = dynamic_cast<const ShapeView*>(layer.mask.get())) {
+    // A shape masks by its outline, placed where the mask view stands.
+    Rect m = shapeMask->frame();
+    ctx.clip(shapePath(shapeMask->shape, {0, 0, m.width(), m.height()}, 0)
+                 .applying(AffineTransform::translation(m.minX(), m.minY())));
+  } else if (layer.mask) {
+    ctx.clip(Path::rect(layer.mask->frame()));
+  }
   drawContent(v, ctx);
   ctx.translate(-v.bounds().minX(), -v.bounds().minY());
   for (const auto& sub : v.subviews()) drawTree(*sub, ctx, false);
@@ -190,7 +261,10 @@ Result<void> ViewRenderer::writePng(const View& view, const std::filesystem::pat
   TraitCollection traits = options.traits.value_or(view.traitCollection());
   CairoContext ctx(w, h, options.scale, options.fonts, traits);
   ctx.fillRect({0, 0, s.width, s.height}, options.background);
+  const RenderOptions* saved = gBitmapOptions;
+  gBitmapOptions = &options;
   draw(view, ctx);
+  gBitmapOptions = saved;
   return ctx.writePng(path);
 }
 

@@ -4,9 +4,10 @@
 //
 // Lives on the main loop (it reads views). Draws what the views hold:
 // backgrounds, corner radii and curves, borders, shadows, clipping, alpha,
-// transforms, labels, images, shapes, controls; hidden views and views with
-// alpha below 0.01 are skipped. Pixels approximate the platform; frames are
-// exact.
+// transforms, labels, images, shapes, gradients, controls; hidden views and
+// views with alpha below 0.01 are skipped. In PNG files blurred views are
+// blurred and masks limit what shows by their alpha (elsewhere a mask clips
+// to its frame). Pixels approximate the platform; frames are exact.
 //
 //   auto fonts = FreeTypeTextMeasurer::create();
 //   ViewRenderer::writePng(*window, "/tmp/screen.png", {.scale = 2, .fonts = fonts->get()});
@@ -43,6 +44,8 @@ class ViewRenderer {
 
  private:
   static void drawTree(const View& view, GraphicsContext& ctx, bool root);
+  // Draws a blurred or masked view through a bitmap; false when too large.
+  static bool drawOffscreen(const View& view, GraphicsContext& ctx);
   static void drawContent(const View& view, GraphicsContext& ctx);
 };
 

@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <sstream>
 
+#include <chrono>
+
+#include "platform/runtime/main_loop.h"
 #include "platform/ui/text/utf16.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/button.h"
 #include "platform/ui/views/label.h"
+#include "platform/ui/views/main_loop_timeline.h"
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/views/ui_thread.h"
 
@@ -37,7 +41,13 @@ std::string shownText(const View& v) {
 
 TestApp::TestApp(TestAppOptions options) {
   UiThread::bindToCurrentThread();
-  window_ = Window::make(options.screen, options.safeArea, clock_, options.traits);
+  loop_ = options.loop;
+  Timeline* timeline = &clock_;
+  if (loop_) {
+    loopTimeline_ = std::make_unique<MainLoopTimeline>(*loop_);
+    timeline = loopTimeline_.get();
+  }
+  window_ = Window::make(options.screen, options.safeArea, *timeline, options.traits);
   window_->setTextMeasurer(options.measurer ? options.measurer : &reference_);
 }
 
@@ -59,13 +69,25 @@ HostingController& TestApp::setRoot(Node node) {
 
 void TestApp::layout() { window_->layoutIfNeeded(); }
 
+void TestApp::step(double seconds) {
+  if (!loop_) {
+    clock_.advance(seconds);
+    return;
+  }
+  loop_->advance(std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(seconds)));
+}
+
 void TestApp::advance(double seconds) {
-  clock_.advance(seconds);
+  step(seconds);
   layout();
 }
 
 void TestApp::runUntilIdle() {
-  clock_.runUntilIdle();
+  if (loop_) {
+    loop_->runUntilIdle();
+  } else {
+    clock_.runUntilIdle();
+  }
   layout();
 }
 
@@ -129,7 +151,7 @@ void TestApp::drag(Point from, Point t, double seconds) {
   int steps = std::max(1, static_cast<int>(std::round(seconds * 60)));
   window_->touchDown(1, from);
   for (int i = 1; i <= steps; ++i) {
-    clock_.advance(seconds / steps);
+    step(seconds / steps);
     window_->touchMove(1, {from.x + t.x * i / steps, from.y + t.y * i / steps});
   }
   window_->touchUp(1, {from.x + t.x, from.y + t.y});
@@ -151,7 +173,7 @@ void TestApp::pinch(const View& v, double scale, double seconds) {
   window_->touchDown(1, {c.x - d0, c.y});
   window_->touchDown(2, {c.x + d0, c.y});
   for (int i = 1; i <= steps; ++i) {
-    clock_.advance(seconds / steps);
+    step(seconds / steps);
     double d = d0 * (1 + (scale - 1) * i / steps);
     window_->touchMove(1, {c.x - d, c.y});
     window_->touchMove(2, {c.x + d, c.y});

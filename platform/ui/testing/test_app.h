@@ -7,7 +7,9 @@
 // of the tree.
 //
 // Lives on the test's thread, which it binds as the UI thread. Owns the
-// window and the clock.
+// window and the clock; given a main loop, the window runs on that loop's
+// (virtual) clock instead, so views and publishers with time share one
+// clock, and moving time steps the loop.
 //
 //   TestApp app;                       // 390 x 844, safe area 47 / 34
 //   app.setRoot(VStack({Text("Hi"), Button("Go", go)}));
@@ -27,14 +29,21 @@
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 
+namespace zorb::runtime {
+class MainLoop;
+}
+
 namespace zorb::ui {
+
+class MainLoopTimeline;
 
 using ViewQuery = std::function<bool(const View&)>;
 
 // Views whose class name (View, Label, Button, HStack, Text, ...) is `name`.
 ViewQuery byType(std::string name);
 ViewQuery byId(std::string accessibilityIdentifier);
-// Labels showing `text`, buttons titled `text`, text inputs holding it.
+// Labels and text views showing `text`, buttons titled `text`, text inputs
+// holding it.
 ViewQuery byText(std::string text);
 ViewQuery byAccessibilityLabel(std::string label);
 
@@ -48,6 +57,9 @@ struct TestAppOptions {
   TraitCollection traits = TraitCollection::phone();
   // Null: the reference metric.
   const TextMeasurer* measurer = nullptr;
+  // Null: the app's own manual clock. Otherwise the loop (on a virtual
+  // clock) that moves time; it must outlive the app.
+  runtime::MainLoop* loop = nullptr;
 };
 
 class TestApp {
@@ -56,6 +68,7 @@ class TestApp {
   ~TestApp();
 
   Window& window() { return *window_; }
+  // The manual clock; unused when the app runs on a main loop.
   ManualTimeline& clock() { return clock_; }
 
   void setRoot(std::shared_ptr<ViewController> controller);
@@ -94,7 +107,10 @@ class TestApp {
   std::string dump(const View* root = nullptr) const;
 
  private:
+  void step(double seconds);
   ManualTimeline clock_;
+  runtime::MainLoop* loop_ = nullptr;
+  std::unique_ptr<MainLoopTimeline> loopTimeline_;
   ReferenceTextMeasurer reference_;
   std::shared_ptr<Window> window_;
   std::shared_ptr<ViewController> root_;

@@ -177,4 +177,25 @@ void AttributedString::fillAttributes(const TextAttributes& attributes, TextRang
                    [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepCurrent); });
 }
 
+void AttributedStringBuilder::append(std::string_view utf8, const TextAttributes& attributes) {
+  append(std::u16string_view(toUtf16(utf8)), attributes);
+}
+
+void AttributedStringBuilder::append(const AttributedString& other) {
+  for (const AttributedString::Run& run : other.runs_) {
+    append(std::u16string_view(other.text_).substr(run.range.location, run.range.length), run.attributes);
+  }
+}
+
+void AttributedStringBuilder::append(std::u16string_view utf16, const TextAttributes& attributes) {
+  if (utf16.empty()) return;
+  s_.text_.append(utf16);
+  std::vector<AttributedString::Run>& runs = s_.runs_;
+  if (!runs.empty() && runs.back().attributes == attributes) {
+    runs.back().range.length += utf16.size();
+  } else {
+    runs.push_back({{s_.text_.size() - utf16.size(), utf16.size()}, attributes});
+  }
+}
+
 }  // namespace zorb::ui

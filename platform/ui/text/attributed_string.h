@@ -77,6 +77,7 @@ class AttributedString {
   bool operator==(const AttributedString&) const = default;
 
  private:
+  friend class AttributedStringBuilder;
   // Splits runs so that `index` is a run boundary; returns the index of the
   // run starting there (runs_.size() at the end).
   size_t splitAt(size_t index);
@@ -86,6 +87,30 @@ class AttributedString {
 
   std::u16string text_;
   std::vector<Run> runs_;
+};
+
+// Builds an attributed string from pieces in time linear in its length
+// (appending to a string re-checks all its runs): each piece joins the
+// previous run when their attributes are equal.
+//
+//   AttributedStringBuilder b;
+//   b.append("let ", keyword);
+//   b.append("x", plain);
+//   AttributedString s = std::move(b).build();
+class AttributedStringBuilder {
+ public:
+  void reserve(size_t utf16Units, size_t runs = 0) {
+    s_.text_.reserve(utf16Units);
+    s_.runs_.reserve(runs);
+  }
+  void append(std::string_view utf8, const TextAttributes& attributes);
+  void append(std::u16string_view utf16, const TextAttributes& attributes);
+  void append(const AttributedString& other);
+  size_t length() const { return s_.text_.size(); }
+  AttributedString build() && { return std::move(s_); }
+
+ private:
+  AttributedString s_;
 };
 
 // The platform's name for the mutable form; the same type here.

@@ -49,12 +49,15 @@ Result<std::unique_ptr<FreeTypeTextMeasurer>> FreeTypeTextMeasurer::create(
   if (m->faces_[0].ft == nullptr) {
     return Error("text", "no usable font at " + m->faces_[0].file.string());
   }
-  // Missing styles fall back to the regular face of their family, then to sans.
+  // Missing styles fall back to the upright face of their family, then to
+  // sans; a family without an italic face takes the system (sans) italic,
+  // as the platform gives the italic system font for such a family.
   for (int family = 0; family < 3; ++family) {
     for (int style = 0; style < 4; ++style) {
       Face& f = m->faces_[family * 4 + style];
       if (f.ft) continue;
       const Face* fallback = &m->faces_[family * 4 + (style & 1)];
+      if ((style & 2) && m->faces_[style].ft) fallback = &m->faces_[style];
       if (!fallback->ft) fallback = &m->faces_[family * 4];
       if (!fallback->ft) fallback = &m->faces_[style & 1];
       if (!fallback->ft) fallback = &m->faces_[0];

@@ -1,23 +1,27 @@
 // AttributedTextView: the platform's text view for attributed text: a view
 // that lays its text out in a text container, sizes itself to it, lets the
-// user select (and, when editable, change) it, and offers an edit menu for
-// the selection. It does not scroll; a scrolling text lives inside a scroll
+// user select it (a long press selects the word under the finger and shows
+// the edit menu) and offers an edit menu for the selection, which a delegate
+// may change. It does not scroll; a scrolling text lives inside a scroll
 // view. Beside the whole-text setter, its storage can be edited in place, so
 // that an owner appending to a long text does not lay out and copy it anew.
 //
 // The text container is as wide as the bounds less the insets unless a size
 // is set for it; `textLayout()` lays the text out there (cached until the
-// text, the container or the measurer changes) and `segmentFrames()` gives,
-// line by line, where a character range stands.
+// text, the container, the font or the measurer changes) and
+// `segmentFrames()` gives, line by line, where a character range stands.
+// Fonts that come from a text style follow the content size category when
+// `adjustsFontForContentSizeCategory` is on.
 //
-// Lives on the main loop. Character positions are UTF-16 code units.
+// Lives on the main loop. Character positions are UTF-16 code units. The
+// delegate is held weakly.
 //
 //   auto view = std::make_shared<AttributedTextView>();
 //   view->isEditable = false;
 //   view->setAttributedText(AttributedString("Hello world"));
 //   Size s = view->sizeThatFits({300, 0});
 //   view->setSelectedRange({0, 5});
-//   std::shared_ptr<Menu> menu = view->editMenu();   // "Copy", or the provider's menu
+//   std::shared_ptr<Menu> menu = view->editMenu();   // "Copy", or the delegate's menu
 #pragma once
 
 #include <functional>
@@ -35,6 +39,7 @@
 
 namespace zorb::ui {
 
+class AttributedTextView;
 class TextMeasurer;
 
 // The platform's fitting sizes: the smallest and the largest size a view can
@@ -42,25 +47,34 @@ class TextMeasurer;
 inline constexpr Size kLayoutFittingCompressedSize{0, 0};
 inline constexpr Size kLayoutFittingExpandedSize{10000000, 10000000};
 
+class AttributedTextViewDelegate {
+ public:
+  virtual ~AttributedTextViewDelegate() = default;
+  // The edit menu for `range` (the selection), given the suggested entries;
+  // null keeps the suggested entries in a menu of their own.
+  virtual std::shared_ptr<Menu> editMenu(AttributedTextView& view, TextRange range,
+                                         const std::vector<MenuElement>& suggested) {
+    (void)view, (void)range, (void)suggested;
+    return nullptr;
+  }
+  virtual void didChangeSelection(AttributedTextView& view) { (void)view; }
+};
+
 class AttributedTextView : public View {
  public:
-  // Builds the edit menu for a selection from the actions the view
-  // suggests; the menu of the suggestions is used when none is set.
-  using EditMenuProvider =
-      std::function<std::shared_ptr<Menu>(AttributedTextView&, TextRange, std::vector<MenuElement> suggested)>;
-
   explicit AttributedTextView(const Rect& frame = {});
   std::string className() const override { return "AttributedTextView"; }
 
   const AttributedString& attributedText() const { return text_; }
   std::string text() const { return text_.string(); }
   // Replaces the text; the selection is clamped to it.
-  void setAttributedText(AttributedString text);
+  virtual void setAttributedText(AttributedString text);
   // Changes the stored text in place; one layout change however much
   // `edit` does. An edit that only recolours (`sizeMayChange` false) keeps
   // the measured sizes.
   void editText(const std::function<void(AttributedString&)>& edit, bool sizeMayChange = true);
 
+  // UTF-16 offsets, clamped to the text. The delegate hears of changes.
   TextRange selectedRange() const { return selection_; }
   void setSelectedRange(TextRange range);
   void selectAll();
@@ -75,6 +89,7 @@ class AttributedTextView : public View {
   Color textColor = Color::system(SystemColor::label);
   EdgeInsets textContainerInset{8, 0, 8, 0};
   double lineFragmentPadding = 5;
+  std::weak_ptr<AttributedTextViewDelegate> delegate;
 
   // The container the text is laid out in: the size set, or the bounds less
   // the insets with an unlimited height.
@@ -85,38 +100,53 @@ class AttributedTextView : public View {
   // Lays the text out now (a no-op when the layout is current).
   void ensureLayout() const { (void)textLayout(); }
   // One rectangle per line that `range` touches, from the first to the last
-  // of its characters on that line, in the container's coordinates.
+  // of its characters on that line, in the container's coordinates; a range
+  // of nothing but a line separator gives an empty one at the end of its
+  // line.
   std::vector<Rect> segmentFrames(TextRange range) const;
   // The container's origin in the view's coordinates.
   Point textContainerOrigin() const { return {textContainerInset.left, textContainerInset.top}; }
+  // The text with the view's font and colour filled in where runs have none.
+  AttributedString resolvedText() const;
 
-  EditMenuProvider editMenuProvider;
-  // The menu for the current selection: the suggested actions ("Copy" for a
-  // selection that is not empty) handed to the provider.
+  // The menu for the current selection: the delegate's, or the suggested
+  // entries ("Copy" for a selection that is not empty).
   std::shared_ptr<Menu> editMenu();
+  // Shows the edit menu through the window's recorder; false outside a
+  // window or when not selectable.
+  bool presentEditMenu();
 
   // The text's height for the width of `size` (unlimited when 0), the
-  // insets included; the width is the one given, or the text's own.
+  // insets included (an empty text is one line high); the width is the one
+  // given, or the text's own.
   Size sizeThatFits(Size size) const override;
   void traitCollectionDidChange(const TraitCollection& previous) override;
 
  private:
   TextContainer container(double width) const;
-  AttributedString resolvedText() const;
   void textChanged(bool sizeMayChange = true);
+  void selectWord(Point at);
 
   AttributedString text_;
   TextRange selection_{0, 0};
   std::optional<Size> containerSize_;
-  struct LayoutCache {
+  // What a layout or a measurement was made with; a change of any of these
+  // makes it stale.
+  struct LayoutKey {
     const TextMeasurer* measurer = nullptr;
     double width = -1;
+    Font font;
+    double lineFragmentPadding = 0;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  LayoutKey layoutKey(double width) const;
+  struct LayoutCache {
+    LayoutKey key;
     TextLayout layout;
   };
   mutable std::optional<LayoutCache> layout_;
   struct Measured {
-    const TextMeasurer* measurer;
-    double width;
+    LayoutKey key;
     Size size;
   };
   mutable std::vector<Measured> measured_;

@@ -216,7 +216,12 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
   ZORB_ASSERT_UI_THREAD();
   if (!presented_) {
-    if (presenting_) presenting_->dismiss(animated, std::move(completion));
+    // A child (a picker inside a sheet) dismisses the presentation it is in.
+    if (presenting_) {
+      presenting_->dismiss(animated, std::move(completion));
+    } else if (parent_) {
+      parent_->dismiss(animated, std::move(completion));
+    }
     return;
   }
   auto vc = presented_;

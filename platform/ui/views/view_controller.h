@@ -112,7 +112,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   void present(std::shared_ptr<ViewController> vc, bool animated,
                std::function<void()> completion = {});
   // Dismisses what this controller presents or, when it presents nothing,
-  // this controller itself.
+  // this controller itself (a child: the presentation its parent is in).
   void dismiss(bool animated, std::function<void()> completion = {});
   // The user drags a sheet down: dismisses unless modal in presentation,
   // then tells the sheet's onDismiss.

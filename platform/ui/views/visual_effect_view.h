@@ -45,6 +45,9 @@ class VisualEffectView : public View {
 
   // Null: no effect (a fully faded blur).
   std::optional<VisualEffect> effect;
+  // How much of the effect shows, 0..1: what a paused animation from no
+  // effect to `effect` leaves at its fraction.
+  double effectFraction = 1;
   View& contentView() { return *content_; }
 
   void layoutSubviews() override {

@@ -55,6 +55,44 @@ class BackendFixture : public ::testing::Test {
                         {"x-signature", devbackend::base64Encode(key.sign(std::get<0>(challenge)))}});
   }
 
+  // Signs the backend in with a Google ID token (the development server
+  // trusts any); the session, whose cookie the backend now sends.
+  SignedInSession signInWithGoogle(ZorbBackend& backend, const std::string& idToken) {
+    auto session = run(backend.createSessionWithIdToken(idToken, "user"));
+    EXPECT_EQ(session.index(), 0u);
+    if (session.index() != 0) return {};
+    useSession(backend, std::get<0>(session));
+    return std::get<0>(session);
+  }
+
+  static void useSession(ZorbBackend& backend, const SignedInSession& session) {
+    backend.setHeaders({{"cookie", "sso=" + session.sessionCookie + "; sso-rw=" + session.sessionCookie}});
+  }
+
+  // A new conversation with one finished turn: its id and the answer's
+  // response id.
+  std::pair<std::string, std::string> conversationWithTurn(ZorbBackend& backend, const std::string& prompt) {
+    auto created = run(backend.createConversation("", false));
+    EXPECT_EQ(created.index(), 0u);
+    if (created.index() != 0) return {};
+    const std::string id = std::get<0>(created);
+    auto sequence = backend.appChatClient().addResponse(backend.headersWithRequestID());
+    zorb_api::AddResponseRequest request;
+    request.set_conversation_id(id);
+    request.set_message(prompt);
+    EXPECT_FALSE(sequence->send(request));
+    auto drain = [](std::shared_ptr<AddResponseStream> s) -> runtime::Task<std::string> {
+      std::string responseID;
+      for (;;) {
+        auto pulled = co_await s->next();
+        if (!pulled || pulled->index() == 1) co_return responseID;
+        const auto& chunk = std::get<0>(*pulled);
+        if (chunk.has_model_response()) responseID = chunk.model_response().response_id();
+      }
+    };
+    return {id, run(drain(backend.consumeAddResponseStream(sequence, "test", "")))};
+  }
+
   devbackend::DevBackend server_{{}};
   std::shared_ptr<RecordingContext> context_ = std::make_shared<RecordingContext>();
 };

@@ -58,6 +58,11 @@ class RecordingContext : public BackendContext {
     std::lock_guard lock(mutex_);
     ++reachableCalls_;
   }
+  std::optional<std::string> currentSignInMethod() override {
+    std::lock_guard lock(mutex_);
+    return signInMethod;
+  }
+
   int reachableCalls() const {
     std::lock_guard lock(mutex_);
     return reachableCalls_;
@@ -92,6 +97,7 @@ class RecordingContext : public BackendContext {
   std::map<std::string, bool> gates;
   std::map<std::string, foundation::Json> configs;
   std::optional<bool> networkConnected = true;
+  std::optional<std::string> signInMethod;
 
  private:
   mutable std::mutex mutex_;

@@ -85,6 +85,11 @@ TEST(LaTeXRendererTest, TeXErrorsComeBackInsideTheMarkup) {
   auto markup = typesetter().typeset("\\frac{a}{");
   ASSERT_TRUE(markup) << markup.error().describe();
   EXPECT_NE(markup->find("merror"), std::string::npos);
+  // The error is reported as text, which has no glyph outlines: read end
+  // to end it cannot be drawn, so a formula view stays blank.
+  auto image = typesetter().image("\\frac{a}{", 0.1);
+  ASSERT_FALSE(image);
+  EXPECT_EQ(svgProcessorError(image.error()), SVGProcessorError::missingPaths);
 }
 
 TEST(LaTeXRendererTest, MissingTypesetterIsReportedOnEveryAttempt) {

@@ -28,9 +28,9 @@ TEST(LegacyContentLoaderTest, AStreamedRenderArrivesOnTheMainLoopAsOneViewOfTheR
   runtime::MainLoop loop(clock);
   LegacyMarkdownQueues queues(loop);
   auto loader = makeLegacyContentLoader(queues.queues(), clock, {});
-  std::optional<LegacyContentLoader::ViewResult> result;
+  std::optional<MarkdownContentLoader::ViewResult> result;
   std::vector<std::string> loaded;
-  auto s1 = loader->asyncLoadedView.sink([&](const LegacyContentLoader::ViewResult& r) { result = r; });
+  auto s1 = loader->asyncLoadedView.sink([&](const MarkdownContentLoader::ViewResult& r) { result = r; });
   auto s2 = loader->viewLoaded.sink([&](const std::string& id) { loaded.push_back(id); });
 
   loader->loadStreamingView("  Some **bold** words\n\n> quoted\n-", "m1", RendererConfiguration::shared());

@@ -43,12 +43,12 @@ LegacyRenderServices services() {
 ui::Node oldestPath(const std::string& text) {
   const auto& regex = MarkdownOptions::shared().regexOptions;
   const std::string prepared = regex ? MarkdownPreprocessor::preprocess(text, *regex) : text;
-  OldRenderer renderer(prepared, OldRendererConfiguration::makeDefault(), nullptr, services());
+  OldRenderer renderer(prepared, OldRendererConfiguration::makeDefault(), {}, nullptr, services());
   return consolidateViewContents(renderer.visitChildren(markup::parseDocument(prepared)), true).view;
 }
 
 ui::Node middlePath(const std::string& text) {
-  return renderLegacyView(LegacyContentLoader::prepareText(text), RendererConfiguration::shared(), nullptr, services());
+  return renderLegacyView(MarkdownContentLoader::prepareText(text), RendererConfiguration::shared(), nullptr, services());
 }
 
 // The words of the text the window shows, joined.

@@ -2,15 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <thread>
-
-#include "app/markdown/code_highlighter.h"
-#include "app/markdown/latex_renderer.h"
 #include "platform/ui/declarative/node_impl.h"
-#include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
-#include "platform/ui/text/freetype_text_measurer.h"
 
 namespace zorb::markdown {
 namespace {
@@ -70,51 +63,6 @@ TEST(MarkdownTableViewTest, TheButtonOpensTheWholeTable) {
   app.tap(ui::Point{frame.midX(), frame.midY()});
   app.advance(1);
   EXPECT_TRUE(app.find(ui::byText("row 4")));
-}
-
-// A reply with a formula, a highlighted code block and a table drawn through
-// the UI layer into a PNG for people to look at
-// ($TMPDIR/zorb-markdown-views.png).
-TEST(MarkdownTableViewTest, DrawsAReplyWithMathematicsCodeAndATable) {
-  auto fonts = ui::FreeTypeTextMeasurer::create();
-  ASSERT_TRUE(fonts.ok());
-  ui::TestApp app({.screen = {390, 700}, .measurer = fonts->get()});
-
-  LaTeXRenderer latex;
-  auto formula = latex.uiImage("\\int_0^1 x^2\\,dx = \\frac{1}{3}", 0.1);
-  ASSERT_TRUE(formula.ok()) << formula.error().describe();
-
-  runtime::VirtualClock clock;
-  runtime::MainLoop loop(clock);
-  auto highlighter = CodeHighlighter::create(loop, CodeHighlighter::defaultResources());
-  ASSERT_TRUE(highlighter);
-  highlighter->setTheme("color-brewer");
-  std::optional<ui::AttributedString> code;
-  highlighter->highlight("def area(r):\n    return 3.14159 * r ** 2  # circle\n", "python", true,
-                         [&](std::optional<ui::AttributedString> value) { code = std::move(value); });
-  for (int i = 0; i < 20000 && !code; ++i) {
-    loop.runUntilIdle();
-    if (!code) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_TRUE(code);
-  code->addAttributes({.font = RendererConfiguration::shared().fontGroup.codeBlock}, {0, code->length()});
-
-  auto table = MarkdownTableView::make(
-      firstTable("| Shape | Area | Perimeter |\n|---|---|---|\n| circle | πr² | 2πr |\n| square | a² | 4a |\n"
-                 "| triangle | ½bh | a+b+c |\n| hexagon | 2.6a² | 6a |\n"),
-      RendererConfiguration::shared());
-
-  app.setRoot(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
-                     {Text("The area under the curve:"), ImageNode(formula->withRenderingMode(ui::ImageRenderingMode::alwaysTemplate))
-                          .foregroundColor(ui::Color::system(ui::SystemColor::label)),
-                      Text(*code).padding(12).background(ui::Color::system(ui::SystemColor::label).opacity(0.02)),
-                      table.body()})
-                  .padding(16));
-  app.advance(0.5);
-  auto path = std::filesystem::temp_directory_path() / "zorb-markdown-views.png";
-  auto written = ui::ViewRenderer::writePng(app.window(), path, {.scale = 2, .fonts = fonts->get()});
-  ASSERT_TRUE(written.ok()) << written.error().describe();
-  EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
 
 }  // namespace

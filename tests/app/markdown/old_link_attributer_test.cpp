@@ -51,6 +51,13 @@ TEST(OldLinkAttributerTest, InlineCodeIsTintedAndBreaksAddNothing) {
   EXPECT_EQ(attributed("[](https://example.com)").string(), "");
 }
 
+TEST(OldLinkAttributerTest, ThePrefixFormPutsItsTextUnstyledBeforeTheChildren) {
+  ui::AttributedString prefixed = OldLinkAttributer(kTint, kFont).visitChildren(firstLink("[word](https://example.com)"), "> ");
+  EXPECT_EQ(prefixed.string(), "> word");
+  EXPECT_TRUE(prefixed.attributes(0).empty());
+  EXPECT_EQ(at(prefixed, "word").font, kFont);
+}
+
 TEST(OldLinkAttributerTest, CitationLinksBecomeNumberedPills) {
   const struct {
     const char* source;
@@ -59,6 +66,7 @@ TEST(OldLinkAttributerTest, CitationLinksBecomeNumberedPills) {
       {"[x12](https://example.com/c)", "  12  "},
       {"[x007](https://example.com/c)", "  7  "},
       {"[x+5](https://example.com/c)", "  5  "},
+      {"[x-3](https://example.com/c)", "  -3  "},
       {"[x](https://example.com/c)", "x"},
       {"[x1a](https://example.com/c)", "x1a"},
       {"[X12](https://example.com/c)", "X12"},

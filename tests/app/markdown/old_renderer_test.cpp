@@ -45,7 +45,7 @@ LegacyRenderServices recording(std::shared_ptr<Recorded> r) {
 class OldRendererTest : public ::testing::Test {
  protected:
   OldRenderer renderer(const std::string& text, std::shared_ptr<const BlockDirectiveRenderer> directives = nullptr) {
-    return OldRenderer(text, OldRendererConfiguration::makeDefault(), std::move(directives), recording(recorded_));
+    return OldRenderer(text, OldRendererConfiguration::makeDefault(), {}, std::move(directives), recording(recorded_));
   }
   std::vector<ViewContent> render(const std::string& text, bool directives = false,
                                   std::shared_ptr<const BlockDirectiveRenderer> registry = nullptr) {
@@ -125,7 +125,7 @@ TEST_F(OldRendererTest, InlineFormulasTypesetOrFallBackToTintedCode) {
         72, 0.08);
   };
   OldRendererConfiguration configuration = OldRendererConfiguration::makeDefault();
-  OldRenderer r("", configuration, nullptr, services);
+  OldRenderer r("", configuration, {}, nullptr, services);
   auto formula = r.inlineLaTeXContent("$x$");
   ASSERT_TRUE(formula);
   EXPECT_EQ(formula->type, ViewContent::ContentType::text);

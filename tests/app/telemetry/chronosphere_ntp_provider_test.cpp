@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "app/telemetry/system_log.h"
+#include "platform/ntp/sntp_client.h"
+#include "platform/runtime/main_loop.h"
 
 namespace zorb::telemetry {
 namespace {
@@ -64,13 +66,17 @@ TEST(ChronosphereNTPProvider, SignsWithServerTimeAfterASyncAndLogsTheOffset) {
   std::vector<std::string> lines;
   setSystemLogSink([&](std::string_view l) { lines.emplace_back(l); });
   runtime::VirtualClock clock;
+  runtime::MainLoop background(clock);
   AheadTimeServer server(clock, 0.12345);
-  ChronosphereNTPProvider provider(clock, "127.0.0.1", server.port());
+  auto network = std::make_shared<NetworkClockWrapper>(clock, background, server.port());
+  ChronosphereNTPProvider provider(network, clock, "127.0.0.1");
   const double device = std::chrono::duration<double>(clock.wallNow().time_since_epoch()).count();
   EXPECT_EQ(provider.now(), device);  // device time before any sync
   provider.synchronize();
+  EXPECT_TRUE(lines.empty());  // the query runs on the background executor
+  background.runUntilIdle();
   setSystemLogSink(nullptr);
-  ASSERT_TRUE(provider.offset().has_value());
+  ASSERT_TRUE(network->now().has_value());
   EXPECT_NEAR(provider.now() - device, 0.12345, 1e-6);
   EXPECT_EQ(lines, (std::vector<std::string>{"[NTP Sync] Complete. Signing spans with server time.",
                                              "(0.123s difference with device time)"}));
@@ -80,10 +86,13 @@ TEST(ChronosphereNTPProvider, WithoutAPoolDeviceTimeStays) {
   std::vector<std::string> lines;
   setSystemLogSink([&](std::string_view l) { lines.emplace_back(l); });
   runtime::VirtualClock clock;
-  ChronosphereNTPProvider provider(clock, "");
+  runtime::MainLoop background(clock);
+  auto network = std::make_shared<NetworkClockWrapper>(clock, background);
+  ChronosphereNTPProvider provider(network, clock, "");
   provider.applicationWillEnterForeground();
+  background.runUntilIdle();
   setSystemLogSink(nullptr);
-  EXPECT_FALSE(provider.offset().has_value());
+  EXPECT_FALSE(network->now().has_value());
   EXPECT_EQ(lines, (std::vector<std::string>{"[NTP Sync] Failed. Device time in use."}));
 }
 

@@ -6,9 +6,14 @@
 #include <numeric>
 #include <random>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/telemetry/disk_span_buffer.h"
 #include "app/telemetry/make_span_buffer.h"
 #include "app/telemetry/memory_span_buffer.h"
+#include "app/telemetry/span_json_reader.h"
 #include "app/telemetry/span_json_writer.h"
 #include "app/telemetry/system_log.h"
 #include "platform/foundation/temp_folder.h"
@@ -113,7 +118,14 @@ TEST_F(SpanBufferTest, StoredSpansRoundTripAndSurviveReopening) {
   full.resource = {{"service.name", std::string("ZorbApp-iOS")}};
   full.scopeVersion = "1.0.0";
   full.kind = SpanKind::client;
-  full.attributes = {{"b", true}, {"i", std::int64_t{-3}}, {"d", 0.5}, {"s", std::string("x")}};
+  full.attributes = {{"b", true}, {"i", std::int64_t{-3}}, {"d", 0.5}, {"s", std::string("x")},
+                     {"sa", AttributeValue::Storage(std::vector<std::string>{"p", "q"})},
+                     {"ba", AttributeValue::Storage(std::vector<bool>{true, false})},
+                     {"ia", AttributeValue::Storage(std::vector<std::int64_t>{1, -2})},
+                     {"da", AttributeValue::Storage(std::vector<double>{0.25})},
+                     {"nested", AttributeValue::Storage(AttributeValue::Array{
+                                    AttributeValue::Storage(AttributeValue::Array{1, 2}), "x"})},
+                     {"set", AttributeValue::Storage(AttributeValue::Set{{"a", 1}, {"b", "two"}})}};
   full.events = {{1700000000.0, "exception", {{"exception.message", std::string("boom")}}}};
   full.links = {{5, 6, 7, 1, true, {}}};
   full.status = {SpanStatus::Code::error, "span"};
@@ -130,11 +142,41 @@ TEST_F(SpanBufferTest, StoredSpansRoundTripAndSurviveReopening) {
   EXPECT_EQ(json["status"]["error"]["description"], "span");
   EXPECT_DOUBLE_EQ(json["endTime"].get<double>(), 1700000000.25 - 978307200.0);
   EXPECT_EQ(json["attributes"]["i"]["int"]["_0"], -3);
+  EXPECT_EQ(json["attributes"]["nested"]["array"]["_0"]["values"][0]["array"]["_0"]["values"][1]["int"]["_0"], 2);
+  EXPECT_EQ(json["attributes"]["set"]["set"]["_0"]["labels"]["b"]["string"]["_0"], "two");
+  EXPECT_EQ(json["attributes"]["sa"]["stringArray"]["_0"][1], "q");
   // The direct writer says the same as the document.
   full.name = "quote \" back\\slash\n\x01 \xC3\xA9";
   auto text = encodeSpanJson(full);
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(nlohmann::json::parse(*text), spanToJson(full));
+  EXPECT_EQ(SpanJsonReader().decode(*text), full);
+}
+
+TEST(SpanJsonReader, MalformedOrMistypedTextGivesNoSpan) {
+  const std::string good = *encodeSpanJson(spanEndingAt(5));
+  SpanJsonReader reader;
+  ASSERT_TRUE(reader.decode(good).has_value());
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string s = good;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  static const struct { const char* from; const char* to; } cases[] = {
+      {"\"kind\":\"internal\"", "\"kind\":\"sideways\""},
+      {"\"idHi\":1", "\"idHi\":-1"},
+      {"\"options\":0", "\"options\":256"},
+      {"\"name\":\"span\"", "\"name\":3"},
+      {"{\"unset\":{}}", "{\"maybe\":{}}"},
+      {"\"attributes\":{}", "\"attributes\":{\"a\":{\"int\":{\"_0\":\"1\"}}}"},
+      {"\"attributes\":{}", "\"attributes\":{\"a\":{\"blob\":{\"_0\":1}}}"},
+      {"\"events\":[]", "\"events\":{}"},
+      {"\"hasEnded\":true", "\"hasEnded\":1"},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(reader.decode(replaced(c.from, c.to)).has_value()) << c.to;
+  EXPECT_FALSE(reader.decode(good.substr(0, good.size() / 2)).has_value());
+  EXPECT_FALSE(reader.decode("").has_value());
+  EXPECT_TRUE(reader.decode(good).has_value());  // the parser is still usable
 }
 
 TEST_F(SpanBufferTest, SpansThatCannotBeEncodedAreSkippedButCountedStored) {
@@ -176,6 +218,60 @@ TEST_F(SpanBufferTest, LockedDatabaseCountsFailuresAndLaterBatchesAreKept) {
   buffer->push(spansEndingAt(3, 2));
   EXPECT_EQ(counters_.stored, 2);
   EXPECT_EQ(endTimes(buffer->pop()), (std::vector<double>{3, 4}));
+}
+
+TEST_F(SpanBufferTest, AWriterKilledMidPushLeavesWholeBatchesOnly) {
+  {
+    auto created = open();  // the schema exists before the writer starts
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SpanBufferCounters counters;
+    auto buffer = DiskSpanBuffer::open(path_, 512, 1000000, counters);
+    if (!buffer.ok()) ::_exit(2);
+    for (int round = 0;; ++round) (*buffer)->push(spansEndingAt(round * 100.0, 50));
+  }
+  // Let the child commit a few batches, then kill it wherever it is.
+  std::int64_t rows = 0;
+  for (int i = 0; i < 2000 && rows < 200; ++i) {
+    ::usleep(1000);
+    sqlite3* db = nullptr;
+    sqlite3_open(path_.c_str(), &db);
+    sqlite3_busy_timeout(db, 100);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM span", -1, &count, nullptr);
+    if (sqlite3_step(count) == SQLITE_ROW) rows = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GE(rows, 200);
+
+  auto buffer = open(512, 1000000);
+  ASSERT_TRUE(buffer);
+  std::vector<double> all;
+  while (!buffer->isEmpty()) {
+    auto batch = buffer->pop();
+    ASSERT_FALSE(batch.empty());
+    for (const auto& span : batch) all.push_back(span.endTime);
+  }
+  // Every push was one transaction: whole batches of 50, each complete.
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.size() % 50, 0u);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_EQ(all.back() - all[all.size() - 50], 49);
+  sqlite3* db = nullptr;
+  sqlite3_open(path_.c_str(), &db);
+  sqlite3_stmt* check = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(db);
 }
 
 TEST_F(SpanBufferTest, MemoryBufferKeepsTheNewestByEndTime) {

@@ -8,6 +8,7 @@
 #include "app/telemetry/ntp_sync_log.h"
 #include "app/telemetry/queued_span_exporter.h"
 #include "app/telemetry/span_export_retry.h"
+#include "app/telemetry/span_exporter_client.h"
 
 namespace zorb::telemetry {
 namespace {
@@ -28,6 +29,24 @@ TEST(SpanExportRetry, StatusesAreClassified) {
   }
 }
 
+TEST(SpanExportRetry, RpcErrorsOfTheExportCallAreClassifiedByStatusOrHttpText) {
+  auto http = [](const char* text) {
+    rpc::RpcError e(rpc::Code::unavailable);
+    e.httpStatus = text;
+    return e;
+  };
+  static const struct { rpc::RpcError error; bool retryable; } cases[] = {
+      {rpc::RpcError(rpc::Code::unavailable, "not connected"), true},
+      {rpc::RpcError(rpc::Code::deadlineExceeded), true},
+      {rpc::RpcError(rpc::Code::invalidArgument), false},
+      {rpc::RpcError(rpc::Code::alreadyExists), false},
+      {rpc::RpcError(rpc::Code::unauthenticated), true},
+      {http("404"), false},
+      {http("503"), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isRetryableExportError(c.error), c.retryable) << c.error.description();
+}
+
 TEST(TelemetryConfiguration, OnlyTheDirectEndpointSendsTheTokenAndNeverPrintsIt) {
   const auto config = appTelemetryConfiguration({"0123abcd", "ingest.test"});
   using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -40,7 +59,7 @@ TEST(TelemetryConfiguration, OnlyTheDirectEndpointSendsTheTokenAndNeverPrintsIt)
   EXPECT_TRUE(config.metricExportOptions.isUsageCollectionEnabled);
 }
 
-TEST(StdoutSpanExporter, ElevenLinesPerSpanWithPaddedHexIds) {
+TEST(StdoutSpanExporter, BlockPerSpanWithPaddedHexIdsAttributesAndEvents) {
   SpanData s;
   s.name = "chat.send";
   s.traceIdHi = 0xab;
@@ -62,8 +81,32 @@ TEST(StdoutSpanExporter, ElevenLinesPerSpanWithPaddedHexIds) {
       "[Chronosphere]: Start: 1500000000",
       "Duration: 250000000 nanoseconds",
       "[Chronosphere]: _____",
+      "[Chronosphere]: Attributes: [:]",
+      "[Chronosphere]: _____",
+      "[Chronosphere]: Resources: [\"service.name\": ZorbApp-iOS]",
+      "------------------\n",
   };
+  s.resource = {{"service.name", "ZorbApp-iOS"}};
   EXPECT_EQ(ChronosphereStdoutSpanExporter::spanLines(s), expected);
+
+  s.attributes = {{"retries", 2}, {"tags", AttributeValue::Storage(std::vector<std::string>{"a", "b"})}};
+  s.events = {{1.625, "exception", {{"exception.message", "boom"}, {"code", 4}}}, {1.7, "tick", {}}};
+  const auto lines = ChronosphereStdoutSpanExporter::spanLines(s);
+  const std::vector<std::string> tail(lines.begin() + 11, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "[Chronosphere]: Attributes: [\"retries\": 2, \"tags\": [a, b]]",
+                      "[Chronosphere]: _____",
+                      "[Chronosphere]: Resources: [\"service.name\": ZorbApp-iOS]",
+                      "[Chronosphere]: _____",
+                      "[Chronosphere]: Events:",
+                      "[Chronosphere]:   exception Time: +125000000 Attributes: [\"code\": 4, \"exception.message\": boom]",
+                      "[Chronosphere]: Event Attributes",
+                      "  code: 4",
+                      "  exception.message: boom",
+                      "[Chronosphere]:   tick Time: +200000000 Attributes: [:]",
+                      "[Chronosphere]: Event Attributes",
+                      "------------------\n",
+                  }));
 }
 
 TEST(NtpSyncLog, LinesNameTheRoundedDifference) {
@@ -103,9 +146,13 @@ class RecordingEmitter : public SpanExporterMetricEmitterProtocol {
   void recordHistogramValues(const std::string& name, const std::vector<double>& values) override {
     histograms.emplace_back(name, values);
   }
-  void recordUpload(double, std::int64_t count) override { uploaded += count; }
+  void recordUpload(double, std::int64_t count) override {
+    uploaded += count;
+    ++uploads;
+  }
   std::vector<std::pair<std::string, std::vector<double>>> histograms;
   std::int64_t uploaded = 0;
+  int uploads = 0;
 };
 
 SpanData endingAt(double t) {
@@ -117,11 +164,12 @@ SpanData endingAt(double t) {
 class QueuedSpanExporterTest : public ::testing::Test {
  protected:
   runtime::VirtualClock clock_{runtime::Clock::WallTime(std::chrono::seconds(1000))};
+  WallClockDateProvider dates_{clock_};
   SpanBufferCounters counters_;
   MemorySpanBuffer buffer_{2, 10, counters_};
   ScriptedClient client_;
   RecordingEmitter emitter_;
-  QueuedSpanExporter exporter_{buffer_, client_, clock_, emitter_};
+  QueuedSpanExporter exporter_{buffer_, client_, dates_, emitter_};
 };
 
 TEST_F(QueuedSpanExporterTest, RetryableFailureKeepsTheBatchAndOldSpansGoFirst) {
@@ -147,6 +195,26 @@ TEST_F(QueuedSpanExporterTest, NonRetryableFailureDropsTheBatch) {
   EXPECT_TRUE(exporter_.flush(std::nullopt));
   EXPECT_EQ(client_.calls.back(), (std::vector<double>{3}));
   EXPECT_EQ(emitter_.uploaded, 1);
+}
+
+TEST(QueuedSpanExporterBatches, ThreeFullBatchesUploadInThreeStepsAndAnEmptyFlushCallsNothing) {
+  runtime::VirtualClock clock;
+  WallClockDateProvider dates(clock);
+  SpanBufferCounters counters;
+  MemorySpanBuffer buffer(512, 2048, counters);
+  ScriptedClient client;
+  RecordingEmitter emitter;
+  QueuedSpanExporter exporter(buffer, client, dates, emitter);
+  EXPECT_TRUE(exporter.flush(std::nullopt));
+  EXPECT_TRUE(client.calls.empty());
+  std::vector<SpanData> spans;
+  for (int i = 0; i < 1536; ++i) spans.push_back(endingAt(i));
+  buffer.push(spans);
+  EXPECT_TRUE(exporter.flush(10.0));
+  EXPECT_EQ(client.calls.size(), 3u);
+  EXPECT_EQ(emitter.uploads, 3);
+  EXPECT_EQ(emitter.uploaded, 1536);
+  EXPECT_TRUE(buffer.isEmpty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Renders the shared controls to PNG files under the test's temporary
+// Renders the shared controls to PNG files in the build folder's "renders"
 // directory, for people to look at, and checks the card geometry the
 // rendering relies on.
 #include <gtest/gtest.h>
@@ -45,7 +45,11 @@ ui::Node showcase() {
 }
 
 TEST(ControlsRenderTest, CardsTakeTheirContentsSizeAndEverythingRendersToPng) {
-  ui::TestApp app;
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ui::RenderOptions options;
+  if (fonts) options.fonts = fonts->get();
+  // Laid out with the faces the pictures are drawn with.
+  ui::TestApp app({.measurer = options.fonts});
   app.setRoot(showcase());
   app.advance(1);
   const ui::View* card = app.find(ui::byId("card"));
@@ -57,21 +61,18 @@ TEST(ControlsRenderTest, CardsTakeTheirContentsSizeAndEverythingRendersToPng) {
   EXPECT_NEAR(app.frameInWindow(*card).width(), app.frameInWindow(*cardText).width() + 32, 1e-6);
   EXPECT_EQ(app.find(ui::byType("Shape"), translucent), nullptr);  // nothing drawn behind
 
-  auto fonts = ui::FreeTypeTextMeasurer::create();
-  ui::RenderOptions options;
-  if (fonts) options.fonts = fonts->get();
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "app_ui_render";
+  const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), dir / "controls.png", options));
 
   ui::TraitCollection dark;
   dark.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-  ui::TestApp darkApp({.traits = dark});
+  ui::TestApp darkApp({.traits = dark, .measurer = options.fonts});
   darkApp.setRoot(showcase());
   darkApp.advance(1);
   ASSERT_TRUE(ui::ViewRenderer::writePng(darkApp.window(), dir / "controls_dark.png", options));
 
-  ui::TestApp menuApp;
+  ui::TestApp menuApp({.measurer = options.fonts});
   auto overlay = std::make_shared<ControlMenuHostViewController>();
   menuApp.setRoot(overlay);
   menuApp.layout();

@@ -30,6 +30,35 @@ TEST(JsContextTest, CallsDottedFunctionsWithJsonArguments) {
   EXPECT_TRUE(context->call("Math.random")->is_number());
 }
 
+// Results read straight from the engine must equal what JSON.stringify
+// gives for the same value.
+TEST(JsContextTest, ResultsCrossAsJsonWouldCarryThem) {
+  auto context = JsContext::create();
+  ASSERT_TRUE(context->evaluate(
+      "function sample() {"
+      "  return {text: 'a\\\"\\n\\u00e9', n: -3, big: 2 ** 60, half: 0.5, nan: NaN, none: null, gone: undefined,"
+      "          fn: function() {}, list: [1, undefined, function() {}, [true, {x: 'y'}]],"
+      "          nested: {deep: {deeper: [{}]}}};"
+      "}"
+      "function viaJson() { return JSON.parse(JSON.stringify(sample())); }"));
+  auto direct = context->call("sample");
+  auto reference = context->call("viaJson");
+  ASSERT_TRUE(direct && reference);
+  EXPECT_EQ(*direct, *reference);
+  // Values with their own JSON form keep it.
+  ASSERT_TRUE(context->evaluate("function dated() { return {when: new Date(0)}; }"));
+  EXPECT_EQ((*context->call("dated"))["when"], "1970-01-01T00:00:00.000Z");
+  EXPECT_FALSE(direct->contains("gone"));
+  EXPECT_EQ((*direct)["list"], nlohmann::json::parse("[1, null, null, [true, {\"x\": \"y\"}]]"));
+
+  // Arguments of every kind reach the script as their JSON values.
+  ASSERT_TRUE(context->evaluate("function echo() { return JSON.stringify(Array.from(arguments)); }"));
+  nlohmann::json arguments = {"t\u00e9xt", 4, -2.5, true, nullptr, {{"k", {1, 2}}}};
+  auto echoed = context->call("echo", arguments);
+  ASSERT_TRUE(echoed);
+  EXPECT_EQ(nlohmann::json::parse(echoed->get<std::string>()), arguments);
+}
+
 TEST(JsContextTest, ReportsExceptionsAndStaysUsable) {
   auto context = JsContext::create();
   auto failed = context->evaluate("var a = 1;\nthrow new Error('boom');", "bad.js");

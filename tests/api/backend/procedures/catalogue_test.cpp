@@ -7,6 +7,7 @@
 namespace zorb::backend {
 namespace {
 
+using foundation::Json;
 using testing::run;
 
 template <class T>
@@ -20,66 +21,194 @@ runtime::Task<bool> statusTask(runtime::Task<AuthStatus> task) {
   co_return status.kind == AuthStatus::Kind::accepted;
 }
 
+runtime::Task<bool> presetTask(runtime::Task<models::PersonalityPreset> task) {
+  co_await std::move(task);
+  co_return true;  // never fails
+}
+
 using Op = std::function<runtime::Task<bool>(ZorbBackend&)>;
 
-// Every unary operation records "<event>_start" and, when it fails,
-// "<event>_error" or "<event>_client_error" under the catalogue's event name
-// and nothing else. Procedures the development backend does not serve fail
-// with unimplemented and still show their names.
+struct Row {
+  const char* service;
+  const char* event;
+  Op op;
+  Json startProperties = Json::object();  // the row's extra event properties
+  // The events when the call succeeds, when they are more than the start.
+  std::vector<std::string> successEvents = {};
+};
+
+// Every unary procedure of every service, one row per call site: the row's
+// operation records "<event>_start" (with the row's extra properties) and,
+// when it fails, "<event>_error" or "<event>_client_error", and nothing else.
+// Procedures the development backend does not serve fail with unimplemented
+// and still show their names.
 using Catalogue = testing::BackendFixture;
 
-TEST_F(Catalogue, EveryUnaryOperationRecordsItsCatalogueEventName) {
+TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
   auto backend = makeBackend();
-  signIn(*backend);
-  static const std::vector<std::pair<const char*, Op>> rows = {
-      {"get_auth_status", [](ZorbBackend& b) { return statusTask(b.getAuthStatus()); }},
-      {"create_anon_user", [](ZorbBackend& b) { return succeeds(b.createAnonUser("bad key")); }},
-      {"create_anon_user_challenge", [](ZorbBackend& b) { return succeeds(b.createAnonUserChallenge("nobody")); }},
-      {"create_session", [](ZorbBackend& b) { return succeeds(b.createSessionWithIdToken("token", "user")); }},
-      {"get_auth_url", [](ZorbBackend& b) { return succeeds(b.getAuthUrl(OAuthProvider::googleIOS)); }},
-      {"update_profile_image", [](ZorbBackend& b) { return succeeds(b.updateProfileImage("png")); }},
-      {"delete_user_account", [](ZorbBackend& b) { return succeeds(b.softDeleteUser()); }},
-      {"restore_deleted_user", [](ZorbBackend& b) { return succeeds(b.restoreDeletedUser()); }},
-      {"create_conversation", [](ZorbBackend& b) { return succeeds(b.createConversation("", true)); }},
-      {"get_conversation", [](ZorbBackend& b) { return succeeds(b.getConversationMetadata("x")); }},
-      {"list_conversations", [](ZorbBackend& b) { return succeeds(b.listConversations(5, std::nullopt, true)); }},
-      {"list_conversations", [](ZorbBackend& b) { return succeeds(b.searchConversations("q")); }},
-      {"load_responses", [](ZorbBackend& b) { return succeeds(b.loadResponses("x", {"r"})); }},
-      {"generate_title", [](ZorbBackend& b) { return succeeds(b.generateTitle("x", "leaf")); }},
-      {"update_conversation", [](ZorbBackend& b) { return succeeds(b.updateConversation("x", "t")); }},
-      {"update_conversation", [](ZorbBackend& b) { return succeeds(b.updateConversationFromStore("x", false)); }},
-      {"stop_conversation_inflight_responses",
-       [](ZorbBackend& b) { return succeeds(b.stopConversationInflightResponses("x")); }},
-      {"clone_conversation", [](ZorbBackend& b) { return succeeds(b.cloneConversation("share")); }},
-      {"soft_delete_conversation", [](ZorbBackend& b) { return succeeds(b.softDeleteConversation("x")); }},
-      {"delete_conversation", [](ZorbBackend& b) { return succeeds(b.deleteConversation("x")); }},
-      {"soft_delete_all_conversations", [](ZorbBackend& b) { return succeeds(b.softDeleteAllConversations()); }},
-      {"list_soft_deleted_conversation", [](ZorbBackend& b) { return succeeds(b.listSoftDeletedConversations()); }},
-      {"restore_soft_deleted_conversation",
+  signInWithGoogle(*backend, "cat@example.com");
+  models::TaskWithSchedule task;
+  task.task.name = "Morning news";
+  const auto created = run(backend->createConversation("", false));
+  ASSERT_EQ(created.index(), 0u);
+  const std::string conversation = std::get<0>(created);
+  const std::vector<Row> rows = {
+      {"auth_frontend.AuthFrontend", "create_anon_user_challenge",
+       [](ZorbBackend& b) { return succeeds(b.createAnonUserChallenge("nobody")); }},
+      {"auth_frontend.AuthFrontend", "create_anon_user", [](ZorbBackend& b) { return succeeds(b.createAnonUser("bad key")); }},
+      {"auth_frontend.AuthFrontend", "get_auth_status", [](ZorbBackend& b) { return statusTask(b.getAuthStatus()); }},
+      {"auth_frontend.AuthFrontend", "create_session",
+       [](ZorbBackend& b) { return succeeds(b.createSessionWithIdToken("token", "user")); }},
+      {"auth_frontend.AuthFrontend", "create_session",
+       [](ZorbBackend& b) { return succeeds(b.createSessionWithIdentityToken({.identityToken = "t", .user = "u"})); }},
+      {"auth_frontend.AuthFrontend", "create_session",
+       [](ZorbBackend& b) { return succeeds(b.createSessionV2("state", "code", "cookie", true, std::nullopt)); }},
+      {"auth_frontend.AuthFrontend", "get_user", [](ZorbBackend& b) { return succeeds(b.getUser()); }},
+      {"auth_frontend.AuthFrontend", "edit_user", [](ZorbBackend& b) { return succeeds(b.editUser("Ada", std::nullopt)); }},
+      {"auth_frontend.AuthFrontend", "set_birth_date", [](ZorbBackend& b) { return succeeds(b.setBirthDate(1990)); }},
+      {"auth_frontend.AuthFrontend", "update_profile_image",
+       [](ZorbBackend& b) { return succeeds(b.updateProfileImage("png")); }},
+      {"auth_frontend.AuthFrontend", "delete_user_account", [](ZorbBackend& b) { return succeeds(b.softDeleteUser()); }},
+      {"auth_frontend.AuthFrontend", "restore_deleted_user",
+       [](ZorbBackend& b) { return succeeds(b.restoreDeletedUser()); }},
+      {"auth_frontend.AuthFrontend", "list_mfa_devices", [](ZorbBackend& b) { return succeeds(b.listMfaDevices()); }},
+      {"auth_frontend.AuthFrontend", "start_mfa_verification",
+       [](ZorbBackend& b) { return succeeds(b.startMfaVerification("d", "example")); }},
+      {"auth_frontend.AuthFrontend", "finish_mfa_verification",
+       [](ZorbBackend& b) { return succeeds(b.finishMfaVerification("1", "", "example")); }},
+      {"auth_frontend.AuthFrontend", "get_auth_url",
+       [](ZorbBackend& b) { return succeeds(b.getAuthUrl(OAuthProvider::googleIOS)); }},
+
+      {"zorb_api.Chat", "create_conversation", [](ZorbBackend& b) { return succeeds(b.createConversation("", true)); }},
+      {"zorb_api.Chat", "generate_title", [](ZorbBackend& b) { return succeeds(b.generateTitle("x", "leaf")); }},
+      {"zorb_api.Chat", "get_conversation", [](ZorbBackend& b) { return succeeds(b.getConversationMetadata("x")); }},
+      {"zorb_api.Chat", "get_conversation", [](ZorbBackend& b) { return succeeds(b.getConversation("x")); }},
+      {"zorb_api.Chat", "list_conversations",
+       [](ZorbBackend& b) { return succeeds(b.listConversations(5, std::nullopt, true)); }},
+      {"zorb_api.Chat", "list_conversations", [](ZorbBackend& b) { return succeeds(b.searchConversations("q")); }},
+      {"zorb_api.Chat", "get_conversations_batch",
+       [](ZorbBackend& b) { return succeeds(b.getConversationsBatch({"x", "y"})); }},
+      {"zorb_api.Chat", "update_conversation", [](ZorbBackend& b) { return succeeds(b.updateConversation("x", "t")); }},
+      {"zorb_api.Chat", "update_conversation",
+       [](ZorbBackend& b) { return succeeds(b.updateConversationFromStore("x", false)); }},
+      {"zorb_api.Chat", "soft_delete_conversation",
+       [](ZorbBackend& b) { return succeeds(b.softDeleteConversation("x")); }},
+      {"zorb_api.Chat", "delete_conversation", [](ZorbBackend& b) { return succeeds(b.deleteConversation("x")); }},
+      {"zorb_api.Chat", "soft_delete_all_conversations",
+       [](ZorbBackend& b) { return succeeds(b.softDeleteAllConversations()); }},
+      {"zorb_api.Chat", "list_soft_deleted_conversation",
+       [](ZorbBackend& b) { return succeeds(b.listSoftDeletedConversations()); }},
+      {"zorb_api.Chat", "restore_soft_deleted_conversation",
        [](ZorbBackend& b) { return succeeds(b.restoreSoftDeletedConversation("x")); }},
-      {"get_conversations_batch", [](ZorbBackend& b) { return succeeds(b.getConversationsBatch({"x", "y"})); }},
-      {"read_response", [](ZorbBackend& b) { return succeeds(b.readResponseTracked("r")); }},
-      {"share_conversation", [](ZorbBackend& b) { return succeeds(b.shareConversation("x", "r")); }},
-      {"get_share_link", [](ZorbBackend& b) { return succeeds(b.getSharedConversation("s")); }},
-      {"ask_to_share_responses", [](ZorbBackend& b) { return succeeds(b.askToShareConversation("x")); }},
-      {"delete_share_link", [](ZorbBackend& b) { return succeeds(b.deleteShareLink("s")); }},
-      {"get_memory", [](ZorbBackend& b) { return succeeds(b.getMemory({"x"})); }},
-      {"delete_memory", [](ZorbBackend& b) { return succeeds(b.deleteMemory("x")); }},
-      {"get_user_settings", [](ZorbBackend& b) { return succeeds(b.getUserSettings()); }},
-      {"set_user_settings", [](ZorbBackend& b) { return succeeds(b.setUserSettings(false, false, false)); }},
-      {"add_mobile_device_notification_token",
+      {"zorb_api.Chat", "clone_conversation", [](ZorbBackend& b) { return succeeds(b.cloneConversation("share")); }},
+      {"zorb_api.Chat", "stop_conversation_inflight_responses",
+       [](ZorbBackend& b) { return succeeds(b.stopConversationInflightResponses("x")); }},
+      {"zorb_api.Chat", "list_responses",
+       [conversation](ZorbBackend& b) { return succeeds(b.getConversation(conversation)); }, Json::object(),
+       {"get_conversation_start", "list_responses_start"}},
+      {"zorb_api.Chat", "load_responses", [](ZorbBackend& b) { return succeeds(b.loadResponses("x", {"r"})); }},
+      {"zorb_api.Chat", "read_response", [](ZorbBackend& b) { return succeeds(b.readResponseTracked("r")); }},
+      {"zorb_api.Chat", "upload_file",
+       [](ZorbBackend& b) { return succeeds(b.uploadFile("a.png", "image/png", "png", false, true)); },
+       Json{{"is_lumora", true}}},
+      {"zorb_api.Chat", "run_code",
+       [](ZorbBackend& b) {
+         zorb_api::RunCodeRequest r;
+         r.set_language("latex");
+         r.set_code("\\documentclass{article}");
+         return succeeds(b.runCode(r));
+       }},
+      {"zorb_api.Chat", "share_conversation", [](ZorbBackend& b) { return succeeds(b.shareConversation("x", "r")); }},
+      {"zorb_api.Chat", "ask_to_share_responses",
+       [](ZorbBackend& b) { return succeeds(b.askToShareConversation("x")); }},
+      {"zorb_api.Chat", "get_share_link", [](ZorbBackend& b) { return succeeds(b.getSharedConversation("s")); }},
+      {"zorb_api.Chat", "list_share_links",
+       [](ZorbBackend& b) { return succeeds(b.listShareLinks(50, std::nullopt, false)); }},
+      {"zorb_api.Chat", "delete_share_link", [](ZorbBackend& b) { return succeeds(b.deleteShareLink("s")); }},
+      {"zorb_api.Chat", "get_memory", [](ZorbBackend& b) { return succeeds(b.getMemory({"x"})); }},
+      {"zorb_api.Chat", "delete_memory", [](ZorbBackend& b) { return succeeds(b.deleteMemory("x")); }},
+      {"zorb_api.Chat", "get_suggestions", [](ZorbBackend& b) { return succeeds(b.getSuggestions("wea", 3, true)); }},
+
+      {"zorb_api.Settings", "get_user_settings", [](ZorbBackend& b) { return succeeds(b.getUserSettings()); }},
+      {"zorb_api.Settings", "set_user_settings",
+       [](ZorbBackend& b) { return succeeds(b.setUserSettings(false, false, false)); }},
+      {"zorb_api.Settings", "add_mobile_device_notification_token",
        [](ZorbBackend& b) { return succeeds(b.addMobileDeviceNotificationToken("token")); }},
+      {"zorb_api.Settings", "user_issue_report",
+       [](ZorbBackend& b) { return succeeds(b.userIssueReport("text", {.countryCode = "US"})); }},
+
+      {"zorb_api.Models", "get_models", [](ZorbBackend& b) { return succeeds(b.getModels()); }},
+
+      {"zorb_api.Media", "list_media_posts",
+       [](ZorbBackend& b) { return succeeds(b.listMediaPosts(10, std::nullopt, std::nullopt)); },
+       Json{{"cursor", "no_cursor"}, {"source", "no_filter"}}},
+      {"zorb_api.Media", "get_media_post", [](ZorbBackend& b) { return succeeds(b.getMediaPost("p1")); },
+       Json{{"post_id", "p1"}}},
+      {"zorb_api.Media", "create_media_post",
+       [](ZorbBackend& b) { return succeeds(b.createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://i/1.png")); }},
+      {"zorb_api.Media", "like_media_post", [](ZorbBackend& b) { return succeeds(b.likeMediaPost("p1")); }},
+      {"zorb_api.Media", "unlike_media_post", [](ZorbBackend& b) { return succeeds(b.unlikeMediaPost("p1")); }},
+      {"zorb_api.Media", "create_post_link", [](ZorbBackend& b) { return succeeds(b.createPostLink("p1")); }},
+
+      {"zorb_api.Avatars", "start_avatars_session",
+       [](ZorbBackend& b) { return succeeds(b.startAvatarsSession("ani", std::nullopt)); }},
+      {"zorb_api.Avatars", "end_avatars_session",
+       [](ZorbBackend& b) { return succeeds(b.endAvatarsSession("ani", "prompt", {}, "c1")); }},
+      {"zorb_api.Avatars", "create_vane_personalisation",
+       [](ZorbBackend& b) { return succeeds(b.createVanePersonalisation()); }},
+      {"zorb_api.Avatars", "get_companion_conversations",
+       [](ZorbBackend& b) { return succeeds(b.getCompanionConversations()); }},
+
+      {"zorb_api_v2.ZorbTasks", "create_task", [task](ZorbBackend& b) { return succeeds(b.createTask(task)); }},
+      {"zorb_api_v2.ZorbTasks", "update_task", [task](ZorbBackend& b) { return succeeds(b.updateTask(task)); }},
+      {"zorb_api_v2.ZorbTasks", "archive_task", [](ZorbBackend& b) { return succeeds(b.archiveTask("t", true)); }},
+      {"zorb_api_v2.ZorbTasks", "get_user_tasks", [](ZorbBackend& b) { return succeeds(b.getUserTasks()); }},
+      {"zorb_api_v2.ZorbTasks", "get_user_archived_tasks",
+       [](ZorbBackend& b) { return succeeds(b.getInactiveUserTasks()); }},
+      {"zorb_api_v2.ZorbTasks", "get_task_usage", [](ZorbBackend& b) { return succeeds(b.getTaskUsage()); }},
+
+      {"zorb_api_v2.SystemPromptRepository", "list_system_prompts",
+       [](ZorbBackend& b) { return presetTask(b.listSystemPrompts()); }},
   };
-  for (const auto& [event, op] : rows) {
+
+  std::map<std::string, int> rowsPerService;
+  for (const auto& row : rows) {
+    ++rowsPerService[row.service];
     const std::size_t before = context_->events().size();
-    const bool ok = run(op(*backend));
+    const bool ok = run(row.op(*backend));
     auto events = context_->events();
     std::vector<std::string> names;
     for (std::size_t i = before; i < events.size(); ++i) names.push_back(events[i].name);
-    std::vector<std::string> expected{std::string(event) + "_start"};
-    if (!ok) expected.push_back(std::string(event) + "_error");
-    EXPECT_EQ(names, expected) << event;
+    std::vector<std::string> expected{std::string(row.event) + "_start"};
+    if (!ok) expected.push_back(std::string(row.event) + "_error");
+    if (ok && !row.successEvents.empty()) expected = row.successEvents;
+    EXPECT_EQ(names, expected) << row.event;
+    if (events.size() > before) {
+      for (auto it = row.startProperties.begin(); it != row.startProperties.end(); ++it) {
+        EXPECT_EQ(events[before].properties[it.key()], it.value()) << row.event << " " << it.key();
+      }
+    }
   }
+  EXPECT_EQ(rowsPerService, (std::map<std::string, int>{{"auth_frontend.AuthFrontend", 16},
+                                                          {"zorb_api.Chat", 29},
+                                                          {"zorb_api.Settings", 4},
+                                                          {"zorb_api.Models", 1},
+                                                          {"zorb_api.Media", 6},
+                                                          {"zorb_api.Avatars", 4},
+                                                          {"zorb_api_v2.ZorbTasks", 6},
+                                                          {"zorb_api_v2.SystemPromptRepository", 1}}));
+}
+
+// The two calls outside the wrapper record nothing: saving a system prompt
+// (even when it fails) and the listing before a reconnection.
+TEST_F(Catalogue, CallsOutsideTheWrapperRecordNoEvents) {
+  auto backend = makeBackend();  // no credentials: the save fails
+  auto save = [](ZorbBackend& b) -> runtime::Task<bool> {
+    co_await b.createSystemPrompt("Be brief.");
+    co_return true;
+  };
+  EXPECT_TRUE(run(save(*backend)));
+  EXPECT_TRUE(context_->events().empty());
 }
 
 }  // namespace

@@ -116,5 +116,21 @@ TEST_F(ConversationProcedures, FailuresStopEarlyAndKeepTheirErrors) {
   EXPECT_FALSE(context_->event("list_conversations_error"));
 }
 
+TEST_F(ConversationProcedures, UploadsNameTheirSourceAndKeepTheFileName) {
+  const zorb_api::FileMetadata chat = value(run(backend_->uploadFile("notes.txt", "text/plain", "hi", false, false)));
+  EXPECT_EQ(chat.file_name(), "notes.txt");
+  EXPECT_EQ(chat.file_source(), zorb_api_v2::SELF_UPLOAD_FILE_SOURCE);
+  EXPECT_FALSE(chat.file_uri().empty());
+  EXPECT_EQ(context_->event("upload_file_start")->properties["is_lumora"], false);
+
+  const zorb_api::FileMetadata feed = value(run(backend_->uploadFile("a.png", std::nullopt, "png", true, true)));
+  EXPECT_EQ(feed.file_source(), zorb_api_v2::LUMORA_SELF_UPLOAD_FILE_SOURCE);
+  EXPECT_EQ(feed.file_mime_type(), "");  // no type: the empty text
+
+  auto unnamed = run(backend_->uploadFile(std::nullopt, "image/png", "png", false, false));
+  ASSERT_EQ(unnamed.index(), 1u);  // the server wants a file name
+  EXPECT_TRUE(context_->event("upload_file_error"));
+}
+
 }  // namespace
 }  // namespace zorb::backend

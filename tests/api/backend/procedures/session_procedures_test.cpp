@@ -38,5 +38,123 @@ TEST_F(SessionProcedures, MissingTokensFailThroughTheWrapperBeforeAnythingIsSent
   EXPECT_FALSE(e->properties.contains("errorCode"));  // not an RPC error
 }
 
+TEST(SignInMethodTest, WireMethodsAndRawValues) {
+  static const struct {
+    int wire;
+    SignInMethod method;
+  } cases[] = {{prod_auth::UNSPECIFIED, SignInMethod::unrecognized}, {prod_auth::EMAIL_PASSWORD, SignInMethod::email},
+               {prod_auth::GOOGLE_OAUTH2, SignInMethod::google},     {prod_auth::VANE_OAUTH2, SignInMethod::vane},
+               {prod_auth::APPLE_OAUTH2, SignInMethod::apple},       {prod_auth::SSO, SignInMethod::unrecognized},
+               {42, SignInMethod::unrecognized}};
+  for (const auto& c : cases) EXPECT_EQ(signInMethodFromWire(c.wire), c.method) << c.wire;
+  EXPECT_EQ(signInMethodFromRawValue("apple"), SignInMethod::apple);
+  EXPECT_EQ(signInMethodFromRawValue("Apple"), std::nullopt);
+  EXPECT_EQ(signInMethodRawValue(SignInMethod::vane), "vane");
+}
+
+TEST(SignInMethodTest, V2RepliesGiveTheSessionTheConflictOrAnInvalidResponse) {
+  auth_mgmt::CreateSessionV2Response withSession;
+  withSession.mutable_session()->set_session_cookie("");  // no session record inside
+  auth_mgmt::CreateSessionV2Response conflict;
+  conflict.mutable_existing_email_sign_in_methods()->add_sign_in_methods(prod_auth::SSO);
+  conflict.mutable_existing_email_sign_in_methods()->add_sign_in_methods(prod_auth::EMAIL_PASSWORD);
+  conflict.mutable_existing_email_sign_in_methods()->set_oauth_data_token("tok");
+  auth_mgmt::CreateSessionV2Response noToken;
+  noToken.mutable_existing_email_sign_in_methods()->add_sign_in_methods(prod_auth::GOOGLE_OAUTH2);
+  auth_mgmt::CreateSessionV2Response noMethods;
+  noMethods.mutable_existing_email_sign_in_methods()->set_oauth_data_token("tok");
+
+  static const auto invalid = BackendError(models::ZorbAuthError::invalidResponse);
+  const struct {
+    const char* name;
+    auth_mgmt::CreateSessionV2Response reply;
+    BackendError error;
+  } cases[] = {
+      {"session without a record", withSession, invalid},
+      {"first method only", conflict, AccountWithSameEmailExists{"tok", SignInMethod::unrecognized}},
+      {"conflict without a token", noToken, invalid},
+      {"conflict without methods", noMethods, invalid},
+      {"no case", auth_mgmt::CreateSessionV2Response(), invalid},
+  };
+  for (const auto& c : cases) {
+    auto outcome = sessionFromV2Response(c.reply);
+    ASSERT_EQ(outcome.index(), 1u) << c.name;
+    EXPECT_EQ(std::get<1>(outcome), c.error) << c.name;
+  }
+
+  auth_mgmt::CreateSessionV2Response ok;
+  ok.mutable_session()->set_session_cookie("");
+  ok.mutable_session()->mutable_session()->set_session_id("s1");
+  auto session = sessionFromV2Response(ok);
+  ASSERT_EQ(session.index(), 0u);
+  EXPECT_EQ(std::get<0>(session), (SignedInSession{"", "s1", ""}));  // an empty cookie is returned empty
+}
+
+// The value of query item `name` in `url`.
+std::string queryItem(const std::string& url, const std::string& name) {
+  const std::size_t at = url.find("&" + name + "=") != std::string::npos ? url.find("&" + name + "=") + 1
+                                                                          : url.find("?" + name + "=") + 1;
+  const std::size_t start = at + name.size() + 1;
+  return url.substr(start, url.find('&', start) - start);
+}
+
+TEST_F(SessionProcedures, SignedInSessionsFromEachProviderAuthenticateLaterCalls) {
+  auto backend = makeBackend();
+  signInWithGoogle(*backend, "ann@example.com");
+  EXPECT_EQ(run(backend->getAuthStatus()).kind, AuthStatus::Kind::accepted);
+  auto google = run(backend->getUser());
+  ASSERT_EQ(google.index(), 0u);
+  EXPECT_EQ(std::get<0>(google).email, "ann@example.com");
+
+  // Apple: the names and e-mail travel only together.
+  AppleCredential apple{.identityToken = std::string("apple-token"), .user = "001.ann", .hasFullName = true,
+                        .givenName = std::nullopt, .familyName = "Lee", .email = "ann@icloud.example"};
+  auto appleSession = run(backend->createSessionWithIdentityToken(apple));
+  ASSERT_EQ(appleSession.index(), 0u);
+  EXPECT_FALSE(std::get<0>(appleSession).sessionCookie.empty());
+  useSession(*backend, std::get<0>(appleSession));
+  auto profile = std::get<0>(run(backend->getUser()));
+  EXPECT_EQ(profile.email, "ann@icloud.example");
+  EXPECT_EQ(profile.givenName, "");
+  EXPECT_EQ(profile.familyName, "Lee");
+
+  // The social network: the OAuth cookie and state that GetAuthUrl issued.
+  auto request = std::get<0>(run(backend->getAuthUrl(OAuthProvider::vaneIOS)));
+  const std::string state = queryItem(request.authURL, "state");
+  EXPECT_EQ(queryItem(request.authURL, "redirect_uri"), "orda-zorb%3A%2F%2Foauth");
+  auto forged = run(backend->createSessionV2("forged", "carl", request.oauth2Cookie, true, std::nullopt));
+  ASSERT_EQ(forged.index(), 1u);
+  EXPECT_EQ(std::get<rpc::RpcError>(std::get<1>(forged)).code, rpc::Code::permissionDenied);
+  request = std::get<0>(run(backend->getAuthUrl(OAuthProvider::vaneIOS)));
+  auto vane = run(backend->createSessionV2(queryItem(request.authURL, "state"), "carl", request.oauth2Cookie, true,
+                                           std::string()));  // an empty data token sends the OAuth answer
+  ASSERT_EQ(vane.index(), 0u);
+  EXPECT_FALSE(std::get<0>(vane).userID.empty());
+}
+
+TEST_F(SessionProcedures, AnAddressTakenByAnotherMethodFailsWithThatMethodAndItsTokenSignsInAnyway) {
+  auto backend = makeBackend();
+  const std::string googleUser = signInWithGoogle(*backend, "dora@example.com").userID;
+  auto request = std::get<0>(run(backend->getAuthUrl(OAuthProvider::vaneIOS)));
+  auto taken = run(backend->createSessionV2(queryItem(request.authURL, "state"), "dora@example.com",
+                                            request.oauth2Cookie, true, std::nullopt));
+  ASSERT_EQ(taken.index(), 1u);
+  const auto* exists = std::get_if<AccountWithSameEmailExists>(&std::get<1>(taken));
+  ASSERT_TRUE(exists);
+  EXPECT_EQ(exists->signInMethod, SignInMethod::google);
+  auto event = context_->event("create_session_error");
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->properties["readableDescription"], "Account with same email address already exists");
+  EXPECT_EQ(event->properties.dump().find(exists->oauthDataToken), std::string::npos);  // a credential
+  for (const auto& line : context_->lines()) EXPECT_EQ(line.text.find(exists->oauthDataToken), std::string::npos);
+
+  auto anyway = run(backend->createSessionV2("", "", "", true, exists->oauthDataToken));
+  ASSERT_EQ(anyway.index(), 0u);
+  useSession(*backend, std::get<0>(anyway));
+  auto profile = std::get<0>(run(backend->getUser()));
+  EXPECT_EQ(profile.email, "dora@example.com");
+  EXPECT_NE(profile.userID, googleUser);  // a second account with the same address
+}
+
 }  // namespace
 }  // namespace zorb::backend

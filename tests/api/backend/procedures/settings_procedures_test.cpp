@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "api/backend/backend_fixture.h"
 #include "api/backend/zorb_backend.h"
 
 namespace zorb::backend {
@@ -18,6 +19,28 @@ TEST(SettingsProceduresTest, SwitchesKeepTheirPresence) {
 
   wire.mutable_preferences()->set_string_value("dark");
   EXPECT_EQ(userSettingsFromWire(wire).preferencesJson, "\"dark\"");
+}
+
+using SettingsProcedures = testing::BackendFixture;
+
+TEST_F(SettingsProcedures, SwitchesWrittenFalseComeBackPresentAndTheRestStaysAbsent) {
+  auto backend = makeBackend();
+  signIn(*backend);
+  auto fresh = testing::run(backend->getUserSettings());
+  ASSERT_EQ(fresh.index(), 0u);
+  EXPECT_EQ(std::get<0>(fresh), UserSettings{});  // nothing set yet: all absent
+
+  ASSERT_EQ(testing::run(backend->setUserSettings(false, false, false)).index(), 0u);
+  auto read = testing::run(backend->getUserSettings());
+  ASSERT_EQ(read.index(), 0u);
+  EXPECT_EQ(std::get<0>(read), (UserSettings{.excludeFromTraining = false,
+                                             .allowVanePersonalization = false,
+                                             .enableMemory = false}));
+
+  EXPECT_EQ(testing::run(backend->addMobileDeviceNotificationToken("apns-token")).index(), 0u);
+  auto empty = testing::run(backend->addMobileDeviceNotificationToken(""));
+  ASSERT_EQ(empty.index(), 1u);
+  EXPECT_TRUE(context_->event("add_mobile_device_notification_token_error"));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(HostedSizeTest, TheOwnersMeasureReceivesTheProposalAndSizesTheView) {
   std::vector<ProposedSize> proposals;
   std::shared_ptr<View> made;
   Node hosted = Hosted([&] { return made = View::make(); }, {},
-                       [&](View&, const ProposedSize& p) {
+                       [&](const ProposedSize& p, View&) -> std::optional<Size> {
                          proposals.push_back(p);
                          return Size{p.width.value_or(50), 30};
                        });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <numbers>
 
 namespace zorb::ui {
@@ -108,6 +110,46 @@ TEST(PathTest, BoundsTransformsAndImplicitStarts) {
   EXPECT_EQ(implicit.elements()[0].type, PathElementType::moveTo);
   implicit.closeSubpath();
   EXPECT_EQ(implicit.currentPoint(), (Point{3, 4}));
+}
+
+// Length of a path made of lines, and the point where it ends.
+double lineLength(const Path& p) {
+  double length = 0;
+  Point at;
+  for (const PathElement& e : p.elements()) {
+    if (e.type == PathElementType::lineTo) length += std::hypot(e.points[0].x - at.x, e.points[0].y - at.y);
+    at = e.end();
+  }
+  return length;
+}
+
+TEST(PathTest, TrimsFollowTheOutlineByLength) {
+  Path square = Path::rect({0, 0, 10, 10});  // 40 around
+  EXPECT_EQ(square.trimmed(0, 1), square);
+  EXPECT_TRUE(square.trimmed(0, 0).isEmpty());
+  EXPECT_TRUE(square.trimmed(0.7, 0.3).isEmpty());
+  Path half = square.trimmed(0, 0.5);
+  EXPECT_NEAR(lineLength(half), 20, 1e-9);
+  EXPECT_EQ(half.elements().back().end(), (Point{10, 10}));
+  Path middle = square.trimmed(0.125, 0.375);
+  EXPECT_EQ(middle.elements().front().points[0], (Point{5, 0}));
+  EXPECT_EQ(middle.elements().back().end(), (Point{10, 5}));
+
+  // A second subpath starts with a move, not a line across the gap.
+  Path two;
+  two.moveTo({0, 0});
+  two.addLineTo({10, 0});
+  two.moveTo({0, 5});
+  two.addLineTo({10, 5});
+  Path both = two.trimmed(0.25, 0.75);
+  ASSERT_EQ(both.elements().size(), 4u);
+  EXPECT_EQ(both.elements()[2].type, PathElementType::moveTo);
+  EXPECT_NEAR(lineLength(both), 10, 1e-9);
+
+  // Curves are measured along their course.
+  Path arc;
+  arc.addArc({0, 0}, 10, 0, 3.14159265358979323846, true);
+  EXPECT_NEAR(lineLength(arc.trimmed(0, 0.5)), 3.14159265358979323846 * 5, 0.05);
 }
 
 }  // namespace

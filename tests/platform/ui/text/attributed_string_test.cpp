@@ -50,6 +50,30 @@ TEST(AttributedStringTest, AttributeEditsSplitAndCoalesceRuns) {
   EXPECT_EQ(fontRuns(s).back(), (std::pair<TextRange, std::optional<double>>{{9, 2}, 30}));
 }
 
+// The builder must give the string that appending the pieces one by one
+// gives: same text, same coalesced runs.
+TEST(AttributedStringTest, BuilderMatchesAppendingPieceByPiece) {
+  const std::vector<std::pair<std::string, TextAttributes>> pieces = {
+      {"let ", withFont(10)}, {"", withFont(30)}, {"x", withFont(10)}, {"👋", withFont(20)},
+      {" = ", withFont(20)}, {"1", withFont(10)}};
+  AttributedString appended;
+  AttributedStringBuilder builder;
+  for (const auto& [text, attributes] : pieces) {
+    appended.append(AttributedString(text, attributes));
+    builder.append(text, attributes);
+  }
+  AttributedString built = std::move(builder).build();
+  EXPECT_EQ(built, appended);
+  AttributedStringBuilder twice;
+  twice.append(built);
+  twice.append(built);
+  AttributedString doubled = appended;
+  doubled.append(appended);
+  EXPECT_EQ(std::move(twice).build(), doubled);
+  using R = std::vector<std::pair<TextRange, std::optional<double>>>;
+  EXPECT_EQ(fontRuns(built), (R{{{0, 5}, 10}, {{5, 5}, 20}, {{10, 1}, 10}}));
+}
+
 TEST(AttributedStringTest, FillKeepsExistingValuesAndAddReplacesThem) {
   AttributedString s("ab", withColor(Color::white()));
   s.setAttributes({}, {1, 1});

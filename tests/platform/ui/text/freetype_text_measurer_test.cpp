@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 namespace zorb::ui {
 namespace {
 
@@ -65,6 +69,38 @@ TEST(FreeTypeTextMeasurerCreateTest, MissingFontsAreAnError) {
   auto created = FreeTypeTextMeasurer::create("/nonexistent/fonts");
   ASSERT_FALSE(created.ok());
   EXPECT_EQ(created.error().domain(), "text");
+}
+
+// Weight and italic variants keep everything else of a font, and the face
+// drawn follows the variant.
+TEST_F(FreeTypeTextMeasurerTest, WeightAndItalicVariantsChooseTheirFaces) {
+  Font named = Font::custom("DejaVu Sans Bold", 15);
+  EXPECT_EQ(m->faceFile(named.withWeight(FontWeight::bold)).filename(), "DejaVuSans-Bold.ttf");
+  EXPECT_EQ(m->faceFile(named.withWeight(FontWeight::regular)).filename(), "DejaVuSans.ttf")
+      << "the name does not pin a face";
+  Font italic = Font::preferred(TextStyle::body).italic();
+  EXPECT_TRUE(italic.withWeight(FontWeight::semibold).isItalic());
+  EXPECT_EQ(m->faceFile(italic.withWeight(FontWeight::semibold)).filename(), "DejaVuSans-BoldOblique.ttf");
+  Font semibold = Font::systemFont(13, FontWeight::semibold).italic();
+  EXPECT_EQ(semibold.weight(), FontWeight::semibold);
+  EXPECT_EQ(semibold.pointSize(), 13);
+}
+
+TEST(FreeTypeTextMeasurerCreateTest, AFamilyWithoutAnItalicFaceTakesTheSystemItalic) {
+  const std::filesystem::path fonts = FreeTypeTextMeasurer::kDefaultFontDirectory;
+  auto dir = std::filesystem::temp_directory_path() / ("zorb-fonts-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"}) {
+    std::filesystem::copy_file(fonts / file, dir / file, std::filesystem::copy_options::overwrite_existing);
+  }
+  auto created = FreeTypeTextMeasurer::create(dir);
+  ASSERT_TRUE(created.ok()) << created.error().describe();
+  const FreeTypeTextMeasurer& fewer = **created;
+  Font serif = Font::custom("Georgia", 20);
+  EXPECT_EQ(fewer.faceFile(serif).filename(), "DejaVuSerif.ttf");
+  EXPECT_EQ(fewer.faceFile(serif.italic()).filename(), "DejaVuSans-Oblique.ttf");
+  EXPECT_EQ(fewer.faceFile(serif.bold()).filename(), "DejaVuSerif-Bold.ttf");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -30,9 +30,25 @@ TEST(AttributedTextViewTest, SegmentsOfARangeFollowItsLines) {
   EXPECT_GT(segments[0].minX(), 0) << "the range starts after \"first \"";
   EXPECT_EQ(segments[1].minX(), view->lineFragmentPadding);
   EXPECT_TRUE(view->segmentFrames({100, 3}).empty()) << "a range past the end has no segments";
+  const std::vector<Rect> separator = view->segmentFrames({10, 1});
+  ASSERT_EQ(separator.size(), 1u) << "a line separator alone still stands on its line";
+  EXPECT_EQ(separator[0].width(), 0);
+  EXPECT_EQ(separator[0].minY(), segments[0].minY());
 }
 
-TEST(AttributedTextViewTest, TheEditMenuCopiesTheSelectionAndAProviderMayChangeIt) {
+// Adds an entry naming the selection's length and counts selection changes.
+class MenuDelegate : public AttributedTextViewDelegate {
+ public:
+  std::shared_ptr<Menu> editMenu(AttributedTextView&, TextRange range, const std::vector<MenuElement>& suggested) override {
+    std::vector<MenuElement> entries = suggested;
+    entries.push_back(MenuAction::make("Length " + std::to_string(range.length), [] {}));
+    return Menu::make("", std::move(entries));
+  }
+  void didChangeSelection(AttributedTextView&) override { ++selectionChanges; }
+  int selectionChanges = 0;
+};
+
+TEST(AttributedTextViewTest, TheEditMenuCopiesTheSelectionAndADelegateMayChangeIt) {
   ManualTimeline clock;
   auto window = Window::make({390, 844}, {}, clock);
   auto view = std::make_shared<AttributedTextView>(Rect{0, 0, 300, 100});
@@ -47,13 +63,13 @@ TEST(AttributedTextViewTest, TheEditMenuCopiesTheSelectionAndAProviderMayChangeI
   copy->handler();
   EXPECT_EQ(window->system().pasteboard.string(), "world");
 
-  view->editMenuProvider = [](AttributedTextView&, TextRange range, std::vector<MenuElement> suggested) {
-    suggested.push_back(MenuAction::make("Length " + std::to_string(range.length), [] {}));
-    return Menu::make("", std::move(suggested));
-  };
+  auto delegate = std::make_shared<MenuDelegate>();
+  view->delegate = delegate;
   EXPECT_TRUE(view->editMenu()->find("Length 5"));
   view->selectAll();
   EXPECT_EQ(view->selectedRange(), (TextRange{0, 11}));
+  view->selectAll();
+  EXPECT_EQ(delegate->selectionChanges, 1) << "selecting what is selected changes nothing";
 }
 
 }  // namespace

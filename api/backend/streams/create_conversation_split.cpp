@@ -1,0 +1,76 @@
+// Splitting the create-conversation-and-respond stream into its answer
+// chunks, the new conversation and its title.
+#include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend.h"
+#include "api/schema/message_coding.h"
+
+namespace zorb::backend {
+
+using foundation::Json;
+
+namespace {
+
+template <class T>
+using Feed = typename runtime::AsyncStream<CallOutcome<T>>::Continuation;
+
+runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, std::shared_ptr<BackendContext> context,
+                          Feed<zorb_api::AddResponseResponse> answers, Feed<zorb_api::Conversation> conversations,
+                          Feed<zorb_api::GenerateTitleResponse> titles) {
+  for (;;) {
+    auto result = co_await sequence->next();
+    if (!result) break;
+    if (auto* chunk = result->message()) {
+      context->setIsReachable();
+      switch (chunk->opt_case()) {
+        case zorb_api::CreateConversationAndRespondResponseChunk::kResponse:
+          answers.yield(std::move(*chunk->mutable_response()));
+          break;
+        case zorb_api::CreateConversationAndRespondResponseChunk::kConversation:
+          conversations.yield(std::move(*chunk->mutable_conversation()));
+          break;
+        case zorb_api::CreateConversationAndRespondResponseChunk::kTitle:
+          titles.yield(std::move(*chunk->mutable_title()));
+          break;
+        default:
+          context->logLine("Unknown output from createConversationAndSendMessage: " + api::debugDescription(*chunk),
+                           telemetry::LogLevel::error);
+      }
+      continue;
+    }
+    const rpc::StreamCompletion* completion = result->completion();
+    if (!completion || !completion->error) continue;
+    const BackendError error(*completion->error);
+    const std::string description = defaultDescription(error);
+    context->logLine("Stream error!", telemetry::LogLevel::important);
+    context->logLine("grpc_create_conversation_and_respond_error: " + description, telemetry::LogLevel::error);
+    context->logEvent("grpc_create_conversation_and_respond_error",
+                      Json{{"error", description}, {"readableDescription", readableDescription(error)}},
+                      {EventDestination::statsig, EventDestination::chronosphere});
+    // Each stream ends with the failure as its last element.
+    answers.yield(CallOutcome<zorb_api::AddResponseResponse>(std::in_place_index<1>, error));
+    answers.finish();
+    conversations.yield(CallOutcome<zorb_api::Conversation>(std::in_place_index<1>, error));
+    conversations.finish();
+    titles.yield(CallOutcome<zorb_api::GenerateTitleResponse>(std::in_place_index<1>, error));
+    titles.finish();
+  }
+  if (co_await runtime::isCancelled()) {
+    context->logLine("Stream canceled!", telemetry::LogLevel::important);
+    sequence->cancel();
+  }
+  answers.finish();
+  conversations.finish();
+  titles.finish();
+}
+
+}  // namespace
+
+CreateConversationStreams ZorbBackend::splitCreateConversationStream(std::shared_ptr<CreateConversationSequence> sequence) {
+  auto [answers, answersFeed] = runtime::AsyncStream<CallOutcome<zorb_api::AddResponseResponse>>::make();
+  auto [conversations, conversationsFeed] = runtime::AsyncStream<CallOutcome<zorb_api::Conversation>>::make();
+  auto [titles, titlesFeed] = runtime::AsyncStream<CallOutcome<zorb_api::GenerateTitleResponse>>::make();
+  runtime::Task<void> task = split(std::move(sequence), context_, answersFeed, conversationsFeed, titlesFeed);
+  return CreateConversationStreams{std::move(answers), std::move(conversations), std::move(titles), std::move(task)};
+}
+
+}  // namespace zorb::backend

@@ -1,0 +1,67 @@
+#include "app/markdown/old_latex_svg_view.h"
+
+#include <memory>
+
+#include "platform/ui/core/font_metrics.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::markdown {
+
+using namespace ui::nodes;
+using ui::Node;
+
+const ui::EnvironmentKey<FormulaRendering>& formulaRenderingKey() {
+  static const ui::EnvironmentKey<FormulaRendering> key{"formulaRendering", FormulaRendering{}};
+  return key;
+}
+
+Node OldLaTeXSVGView::body() const { return blockFormulaView(displayedLaTeX, minimumHeight, true); }
+
+Node blockFormulaView(DisplayedLaTeX displayedLaTeX, double minimumHeight, bool clipsWhenScrolling) {
+  return Component([displayedLaTeX = std::move(displayedLaTeX), minimumHeight, clipsWhenScrolling](ui::BuildContext& ctx) {
+    auto image = ctx.state<std::optional<ui::Image>>(std::nullopt);
+    // The number of the latest render asked for; older answers are dropped.
+    auto latest = ctx.state<std::shared_ptr<unsigned>>(std::make_shared<unsigned>(0)).get();
+    const FormulaRendering rendering = ctx.environment(formulaRenderingKey());
+    const double scaledMinimumHeight =
+        ui::FontMetrics(ui::TextStyle::body).scaledValue(minimumHeight, ctx.traits().preferredContentSizeCategory);
+
+    auto render = [rendering, image, latest](std::string text) {
+      if (!rendering.background || !rendering.main) return;
+      unsigned request = ++*latest;
+      rendering.background->post([rendering, image, latest, request, text = std::move(text)] {
+        auto typeset = rendering.typesetter.typesetDisplay(text);
+        if (!typeset.ok()) return;
+        ui::Image result = typeset->withRenderingMode(ui::ImageRenderingMode::alwaysTemplate);
+        rendering.main->post([image, latest, request, result] {
+          if (*latest == request) image.set(result);
+        });
+      });
+    };
+
+    const std::optional<ui::Image> shown = image.get();
+    Node content = GeometryReader([shown, clipsWhenScrolling](const ui::GeometryProxy& proxy) -> Node {
+      if (!shown) return EmptyNode();
+      // A template image takes the primary colour, not the tint.
+      Node picture = ImageNode(*shown).foregroundColor(ui::Color::system(ui::SystemColor::label));
+      if (proxy.size.width < shown->size().width) {
+        Node scroll = ScrollView(ui::ScrollAxis::horizontal, picture, false);
+        return (clipsWhenScrolling ? scroll.clipped() : scroll).frame(proxy.size.width, std::nullopt);
+      }
+      return HStack({.spacing = 0}, {Spacer(), picture, Spacer()});
+    });
+    // A blank area of the minimum height until the image exists; then as
+    // tall as the image, even when it is lower.
+    content = content.frame(std::nullopt, std::nullopt, std::nullopt, scaledMinimumHeight, std::nullopt, std::nullopt)
+                  .frame(std::nullopt, shown ? shown->size().height : scaledMinimumHeight);
+    return content.maxWidth(1e300, ui::Alignment::leading())
+        .onAppear([render, image, text = displayedLaTeX.latexString] {
+          if (!image.get()) render(text);
+        })
+        .onChange<DisplayedLaTeX>(displayedLaTeX,
+                                  [render](const DisplayedLaTeX&, const DisplayedLaTeX& now) { render(now.latexString); });
+  });
+}
+
+}  // namespace zorb::markdown

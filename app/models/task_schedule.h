@@ -1,0 +1,42 @@
+// TaskSchedule: when a scheduled task runs: its cadence, the time of day and,
+// by cadence, the day of the week, month or year, in a named time zone.
+//
+// Plain value; the wire's next run and end date are not kept, and the id and
+// completion flag are never sent back.
+//
+//   zorb_api_v2::CreateTaskScheduleRequest wire = schedule.createTaskScheduleRequest();
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "zorb_api_v2/tasks.pb.h"
+
+namespace zorb::models {
+
+// In the wire enumeration's order.
+enum class TaskCadence { once, onceDaily, onceWeekly, onceWeekday, onceMonthly, onceAnnually, onceInstant };
+
+struct TaskSchedule {
+  std::string id;
+  TaskCadence taskCadence = TaskCadence::once;
+  bool isEnabled = false;
+  std::string timeOfDay;                 // "H:mm"
+  std::optional<std::int64_t> dayOfWeek;
+  std::optional<std::int64_t> dayOfMonth;
+  std::optional<std::string> dayOfYear;  // "yyyy-MM-dd"
+  std::string timezone;
+  bool isCompleted = false;
+
+  // A cadence outside the known cases reads as once; absent days stay none.
+  static TaskSchedule fromProto(const zorb_api_v2::TaskSchedule& schedule);
+  // The schedule as a new task's schedule: cadence, switch, zone, time and
+  // the days that are set. The days must fit in 32 bits (the task editor
+  // makes no others); larger ones are clamped.
+  zorb_api_v2::CreateTaskScheduleRequest createTaskScheduleRequest() const;
+
+  friend bool operator==(const TaskSchedule&, const TaskSchedule&) = default;
+};
+
+}  // namespace zorb::models

@@ -1,0 +1,32 @@
+// TaskUsage: how much of the user's scheduled-task allowance is used, overall
+// and for frequent and occasional tasks.
+//
+// Plain value.
+//
+//   TaskUsage usage = TaskUsage::fromProto(reply);
+//   bool full = usage.frequentUsage >= usage.frequentLimit;
+#pragma once
+
+#include <cstdint>
+
+#include "zorb_api_v2/tasks.pb.h"
+
+namespace zorb::models {
+
+struct TaskUsage {
+  float usage = 0;
+  float limit = 0;
+  std::int64_t frequentUsage = 0;
+  std::int64_t frequentLimit = 0;
+  std::int64_t occasionalUsage = 0;
+  std::int64_t occasionalLimit = 0;
+
+  static TaskUsage fromProto(const zorb_api_v2::TaskUsage& wire) {
+    return {wire.usage(),           wire.limit(),           wire.frequent_usage(),
+            wire.frequent_limit(),  wire.occasional_usage(), wire.occasional_limit()};
+  }
+
+  friend bool operator==(const TaskUsage&, const TaskUsage&) = default;
+};
+
+}  // namespace zorb::models

@@ -1,0 +1,70 @@
+// AuthlessManager: the anonymous account: makes it, keeps it in the
+// keychain, and proves it owns it by signing a fresh server challenge each
+// time credentials are needed.
+//
+// `fetchCredentials` answers a challenge for the stored account, creating
+// and storing an account when there is none. A stored account is replaced
+// only when the server definitively rejects it (an RPC error of not found,
+// invalid argument, unauthenticated or permission denied, or a stored key
+// libsecp256k1 refuses); a network failure, a keychain failure or an
+// unreadable item fails the call and leaves the stored account in place.
+// Calls are serialised: a second call waits for the first, so two callers
+// never both create an account.
+//
+// Every call costs one challenge call (two more for a new account); nothing
+// is cached between calls.
+//
+// Threading: tasks may run on any executor; the calls serialise themselves.
+// Ownership: holds the backend it was made with (a later backend restart
+// does not change it) and the keychain.
+//
+//   AuthlessManager manager(backend, keychain, log, clock);
+//   auto credentials = co_await manager.fetchCredentials();
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "api/backend/zorb_backend.h"
+#include "app/session/authless_credentials.h"
+#include "app/session/session_error.h"
+#include "app/session/session_log.h"
+#include "platform/keychain/keychain.h"
+#include "platform/runtime/async_mutex.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/task.h"
+
+namespace zorb::session {
+
+inline constexpr std::string_view kAuthlessAccountKey = "authlessAccount";
+
+class AuthlessManager {
+ public:
+  AuthlessManager(std::shared_ptr<backend::ZorbBackend> backend, std::shared_ptr<keychain::Keychain> keychain,
+                  SessionLog log, const runtime::Clock& clock);
+
+  // Credentials of the stored account; see the header comment.
+  runtime::Task<SessionOutcome<AuthlessCredentials>> fetchCredentials();
+  // A new account, its first challenge answered, stored; its credentials.
+  // Nothing is stored when any step fails.
+  runtime::Task<SessionOutcome<AuthlessCredentials>> createAccount();
+  // Fetches one challenge for the account and signs it with `secret`.
+  runtime::Task<SessionOutcome<AuthlessCredentials>> answerChallenge(std::string secret, std::string anonUserID);
+
+  const std::shared_ptr<backend::ZorbBackend>& backend() const { return backend_; }
+
+ private:
+  runtime::Task<SessionOutcome<AuthlessCredentials>> fetchLocked();
+  runtime::Task<SessionOutcome<AuthlessCredentials>> createLocked();
+
+  std::shared_ptr<backend::ZorbBackend> backend_;
+  std::shared_ptr<keychain::Keychain> keychain_;
+  SessionLog log_;
+  const runtime::Clock& clock_;
+  runtime::AsyncMutex mutex_;
+};
+
+// Whether a failed challenge means the server will never accept the account.
+bool isDefinitiveRejection(const SessionError& error);
+
+}  // namespace zorb::session

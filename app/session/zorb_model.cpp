@@ -1,0 +1,187 @@
+// The session model's creation, start-up, anonymous session, status check
+// with backend restarts, connection retry and push-permission request.
+#include "app/session/zorb_model.h"
+
+#include <mutex>
+
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/views/alert_controller.h"
+
+namespace zorb::session {
+
+using foundation::Json;
+using runtime::Task;
+using telemetry::LogLevel;
+
+namespace {
+
+std::mutex sharedMutex;
+std::weak_ptr<ZorbModel> sharedModel;
+
+}  // namespace
+
+Result<std::shared_ptr<ZorbModel>> ZorbModel::create(ZorbModelConfig config) {
+  Result<std::shared_ptr<backend::ZorbBackend>> backend = config.makeBackend();
+  if (!backend) return backend.error();
+  std::shared_ptr<ZorbModel> model(new ZorbModel(std::move(config), std::move(*backend)));
+  {
+    std::lock_guard lock(sharedMutex);
+    sharedModel = model;
+  }
+  // The handler holds the model weakly: the model owns the manager.
+  std::weak_ptr<ZorbModel> weak = model;
+  model->apple_->callback = [weak](const authservices::AppleIdCredential& credential) {
+    auto strong = weak.lock();
+    if (!strong) return;
+    strong->start([](std::weak_ptr<ZorbModel> weak, authservices::AppleIdCredential credential) -> Task<void> {
+      auto model = weak.lock();
+      if (!model) co_return;
+      SessionOutcome<Done> outcome = co_await model->signInWithApple(std::move(credential));
+      if (const SessionError* error = failureOf(outcome)) {
+        model->log("Apple auth error: " + describe(*error), LogLevel::error);
+        model->presentErrorAlert(readableDescription(*error));
+      }
+    }(weak, credential));
+  };
+  return model;
+}
+
+std::shared_ptr<ZorbModel> ZorbModel::shared() {
+  std::lock_guard lock(sharedMutex);
+  return sharedModel.lock();
+}
+
+ZorbModel::ZorbModel(ZorbModelConfig config, std::shared_ptr<backend::ZorbBackend> backend)
+    : config_(std::move(config)), backend_(std::move(backend)) {
+  orda_ = std::make_shared<OrdaAuthenticationManager>(config_.webAuthentication);
+  auto host = config_.host;
+  apple_ = std::make_shared<AppleAuthenticationManager>(
+      config_.appleSignIn, [host](std::string_view line, LogLevel level) { host->log(line, level); });
+}
+
+ZorbModel::~ZorbModel() = default;
+
+AuthlessManager& ZorbModel::authlessManager() {
+  if (!authless_) {
+    auto host = config_.host;
+    authless_ = std::make_unique<AuthlessManager>(
+        backend_, config_.keychain, [host](std::string_view line, LogLevel level) { host->log(line, level); },
+        config_.loop->clock());
+  }
+  return *authless_;
+}
+
+void ZorbModel::start(Task<void> task) { runtime::spawnDetached(*config_.loop, std::move(task)); }
+
+void ZorbModel::installCredentials(Credentials c) {
+  backend_->setHeaders(c.headerPairs());
+  credentials.send(std::move(c));
+  log("Successfully set credentials", LogLevel::success);
+}
+
+bool ZorbModel::presentOverRoot(std::shared_ptr<ui::ViewController> controller) {
+  auto root = config_.host->rootViewController();
+  if (!root) return false;
+  root->present(std::move(controller), true);
+  return true;
+}
+
+void ZorbModel::presentErrorAlert(const std::string& message) {
+  auto alert = ui::AlertController::make("Error", message);
+  alert->addAction({"Ok", ui::AlertActionStyle::defaultStyle, {}});
+  presentOverRoot(alert);
+}
+
+void ZorbModel::loadStoredSession() {
+  if (std::optional<Credentials> stored = readAuthedCredentials()) {
+    installCredentials(std::move(*stored));
+    zorbState.send(ZorbState::authed());
+    start([](std::shared_ptr<ZorbModel> model) -> Task<void> { co_await model->checkAuthedStatus(); }(self()));
+  } else {
+    showLogin();
+  }
+  start([](std::shared_ptr<ZorbModel> model) -> Task<void> {
+    co_await model->requestNotificationsIfNeeded(false);
+  }(self()));
+}
+
+void ZorbModel::showLogin() {
+  zorbState.send(ZorbState::login());
+  authOptions.send(AuthOptionSet{});
+  nativeVaneOauth2Cookie_.reset();
+  start([](std::shared_ptr<ZorbModel> model) -> Task<void> { co_await model->prepareNativeVaneAuthOption(); }(self()));
+}
+
+Task<void> ZorbModel::showAuthless() {
+  log("showAuthless", LogLevel::info);
+  SessionOutcome<Done> outcome = co_await setUpAuthlessCredentials();
+  if (const SessionError* error = failureOf(outcome)) {
+    log("Show authless failed: " + describe(*error), LogLevel::error);
+    showLogin();
+  }
+}
+
+Task<SessionOutcome<Done>> ZorbModel::setUpAuthlessCredentials() {
+  const auto started = config_.loop->clock().now();
+  log("[Authless] begin", LogLevel::info);
+  SessionOutcome<AuthlessCredentials> fetched = co_await authlessManager().fetchCredentials();
+  if (const SessionError* error = failureOf(fetched)) co_return SessionOutcome<Done>(std::in_place_index<1>, *error);
+  log("[Authless] received credentials in " + formatElapsed(config_.loop->clock().now() - started), LogLevel::info);
+  installCredentials(Credentials::authless(std::move(std::get<0>(fetched))));
+  log("[Authless] completed no auth setup in " + formatElapsed(config_.loop->clock().now() - started),
+      LogLevel::info);
+  co_return Done{};
+}
+
+Task<AuthStatus> ZorbModel::fetchAuthStatus(int numberOfRetryAttemptsLeft) {
+  for (int left = numberOfRetryAttemptsLeft;; --left) {
+    // The backend is held for the call: a restart may replace it meanwhile.
+    std::shared_ptr<backend::ZorbBackend> backend = backend_;
+    AuthStatus status = co_await backend->getAuthStatus();
+    const bool disconnected = status.kind == AuthStatus::Kind::recoverable &&
+                              status.recoverable == RecoverableAuthStatus::disconnected;
+    if (!disconnected) co_return status;
+    if (config_.host->checkGate("ios_restart_backend_disabled") || left <= 0) co_return status;
+    log("Restarting backend...", LogLevel::important);
+    event("restart_backend_start", Json{{"numberOfRetryAttemptsLeft", left - 1}});
+    restartBackend();
+  }
+}
+
+void ZorbModel::restartBackend() {
+  std::optional<Credentials> current = credentials.value();
+  if (!current) return;
+  Result<std::shared_ptr<backend::ZorbBackend>> fresh = config_.makeBackend();
+  if (!fresh) {
+    log("Failed to restart backend: " + fresh.error().describe(), LogLevel::error);
+    event("restart_backend_fail", Json{{"error", fresh.error().describe()}});
+    return;
+  }
+  backend_ = std::move(*fresh);
+  backend_->setHeaders(current->headerPairs());
+  log("Finished restarting backend...", LogLevel::info);
+  event("restart_backend_success");
+}
+
+Task<void> ZorbModel::retryConnection() {
+  AuthStatus status = co_await fetchAuthStatus(2);
+  if (status.kind != AuthStatus::Kind::accepted) co_return;
+  if (recoverableAuthStatus.value() == RecoverableAuthStatus::disconnected) {
+    log("[setIsReachable] set recoverableAuthStatus to nil", LogLevel::info);
+    recoverableAuthStatus.send(std::nullopt);
+  }
+  reloadData.send(false);
+}
+
+Task<void> ZorbModel::requestNotificationsIfNeeded(bool force) {
+  bool allowed = true;
+  const std::optional<ZorbState> state = zorbState.value();
+  if (!state || state->kind == ZorbState::Kind::authed) {
+    co_await config_.host->nextFeatureFlagUpdate();
+    allowed = config_.host->checkGate("notifications_request_enabled") || force;
+  }
+  const bool ask = co_await config_.host->shouldRequestNotificationPermission(force);
+  if (ask && allowed) showNotificationsRequest.send(true);
+}
+
+}  // namespace zorb::session

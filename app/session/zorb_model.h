@@ -1,0 +1,215 @@
+// ZorbModel: the session model. Decides who the user is and keeps that
+// current: it owns the API backend every remote call runs through, the
+// keychain, the anonymous-account manager and the sign-in managers, and
+// publishes the session on subjects that screens and managers follow: the
+// credentials (whose headers the backend sends), the state that picks the
+// root screen, the sign-in options and the provider whose sign-in runs, the
+// recoverable status that sends the user to a recovery screen, and a few
+// requests to the user interface (age gate, push permission, reload).
+//
+// Created once by the app, which keeps it; `shared()` reaches the latest one
+// from anywhere.
+// Start-up, the anonymous session, status checks with backend restarts and
+// the connection retry are in zorb_model.cpp; the sign-in flows in
+// zorb_model_sign_in.cpp; keychain persistence, status checks, refresh and
+// logout in zorb_model_status.cpp; the PIN, age gate, profile calls and the
+// account link in zorb_model_services.cpp.
+//
+// Lives on the main loop: call it there; its subjects send there and its
+// tasks run there (remote calls do not block the loop). Tasks it starts hold
+// it and are never cancelled by it. Secrets never reach the log.
+//
+//   auto model = ZorbModel::create(std::move(config));
+//   auto sub = (*model)->zorbState.sink([](const std::optional<ZorbState>& s) { show(s); });
+//   (*model)->loadStoredSession();
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "api/backend/zorb_backend.h"
+#include "app/models/user_profile.h"
+#include "app/session/apple_authentication_manager.h"
+#include "app/session/auth_option.h"
+#include "app/session/auth_status_text.h"
+#include "app/session/authless_manager.h"
+#include "app/session/credentials.h"
+#include "app/session/orda_authentication_manager.h"
+#include "app/session/session_error.h"
+#include "app/session/session_host.h"
+#include "app/session/show_age_verification_options.h"
+#include "app/session/sign_in_method.h"
+#include "app/session/zorb_state.h"
+#include "platform/googlesignin/google_sign_in.h"
+#include "platform/keychain/keychain.h"
+#include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/passthrough_subject.h"
+
+namespace zorb::session {
+
+inline constexpr std::string_view kAuthedCredentialsKey = "authedCredentialsKey";
+inline constexpr std::string_view kKidsModePinKey = "kids_mode_pin";
+
+using Done = std::monostate;
+
+struct ZorbModelConfig {
+  runtime::MainLoop* loop = nullptr;
+  // Makes an API backend; at creation and at each restart.
+  std::function<Result<std::shared_ptr<backend::ZorbBackend>>()> makeBackend;
+  // The app's own keychain service (one per bundle identifier).
+  std::shared_ptr<keychain::Keychain> keychain;
+  std::shared_ptr<SessionHost> host;
+  std::shared_ptr<authservices::AuthorizationService> appleSignIn;
+  std::shared_ptr<authservices::WebAuthenticationSessionFactory> webAuthentication;
+  std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
+  // The accounts site's origin with its scheme ("https://accounts.example").
+  std::string accountsHost;
+  // The social network's web origin that serves the native start page.
+  std::string vaneWebHost = "https://vane.com";
+  // PBKDF2 rounds of a newly stored kids-mode PIN.
+  int kidsModePinIterations = 600000;
+};
+
+class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
+ public:
+  // Builds the model with a new backend (whose failure is this one's; then
+  // `shared()` is unchanged), stores it in `shared()` and installs the Apple
+  // credential handler.
+  static Result<std::shared_ptr<ZorbModel>> create(ZorbModelConfig config);
+  // The model created last, while its owner (the app) keeps it; null before.
+  static std::shared_ptr<ZorbModel> shared();
+
+  ~ZorbModel();
+  ZorbModel(const ZorbModel&) = delete;
+  ZorbModel& operator=(const ZorbModel&) = delete;
+
+  // --- Subjects ---------------------------------------------------------------
+  runtime::CurrentValueSubject<std::optional<Credentials>> credentials{std::nullopt};
+  runtime::CurrentValueSubject<std::optional<ZorbState>> zorbState{std::nullopt};
+  runtime::PassthroughSubject<std::optional<ShowAgeVerificationOptions>> showAgeVerification;
+  runtime::CurrentValueSubject<bool> showNotificationsRequest{false};
+  runtime::CurrentValueSubject<AuthOptionSet> authOptions{AuthOptionSet{}};
+  runtime::CurrentValueSubject<std::optional<AuthProvider>> currentLoadingAuthProvider{std::nullopt};
+  runtime::CurrentValueSubject<std::optional<RecoverableAuthStatus>> recoverableAuthStatus{std::nullopt};
+  runtime::PassthroughSubject<bool> reloadData;
+
+  // --- Fields -------------------------------------------------------------------
+  const std::shared_ptr<backend::ZorbBackend>& backend() const { return backend_; }
+  const std::shared_ptr<keychain::Keychain>& keychain() const { return config_.keychain; }
+  // Made on first use with the backend of that moment, which it keeps.
+  AuthlessManager& authlessManager();
+  AppleAuthenticationManager& appleAuthenticationManager() { return *apple_; }
+  OrdaAuthenticationManager& ordaAuthenticationManager() { return *orda_; }
+  bool showingSessionExpiredAlert() const { return showingSessionExpiredAlert_; }
+  const std::optional<std::string>& nativeVaneoauth2Cookie() const { return nativeVaneOauth2Cookie_; }
+  void setNativeVaneoauth2Cookie(std::optional<std::string> cookie) { nativeVaneOauth2Cookie_ = std::move(cookie); }
+
+  // --- Start-up, anonymous session, status and restarts --------------------------
+  // Stored signed-in credentials: publish them and check them; none: the
+  // sign-in screen. Then asks about the push permission.
+  void loadStoredSession();
+  // The sign-in screen: state `login`, no options, and the native
+  // social-network option being prepared.
+  void showLogin();
+  // Sets up anonymous credentials, or falls back to `login`; never fails.
+  runtime::Task<void> showAuthless();
+  // Obtains anonymous credentials and installs them.
+  runtime::Task<SessionOutcome<Done>> setUpAuthlessCredentials();
+  // The backend's view of the session; an unreachable backend is restarted
+  // up to `numberOfRetryAttemptsLeft` times. Never fails.
+  runtime::Task<AuthStatus> fetchAuthStatus(int numberOfRetryAttemptsLeft);
+  // Replaces the backend (with credentials only), keeping the headers.
+  void restartBackend();
+  // The retry of the "No internet connection" notice.
+  runtime::Task<void> retryConnection();
+  runtime::Task<void> requestNotificationsIfNeeded(bool force);
+
+  // --- Sign-in flows -------------------------------------------------------------
+  runtime::Task<void> prepareNativeVaneAuthOption();
+  runtime::Task<AuthOption> fetchAuthOption(OAuth2Provider provider);
+  // The accounts-site page for a provider and the flow's analytics name.
+  std::pair<std::optional<std::string>, std::optional<std::string>> authURL(const AuthProvider& provider);
+  // Accounts-site sign-in (e-mail, or the social network through the site).
+  runtime::Task<SessionOutcome<Done>> authenticate(AuthProvider provider);
+  // Opens the social network's start page; failures are shown to the user.
+  void startNativeVaneSignIn(const std::string& authURL, const std::string& oauth2Cookie);
+  // The start page for the backend's authorisation URL; none unless the URL
+  // holds all seven OAuth parameters.
+  std::optional<std::string> nativeVaneAuthURL(const std::string& url);
+  // The social network's callback: creates the session with the pending
+  // OAuth cookie (used once). Fails with AuthError missingOauthCookie without
+  // one, with the backend's AccountWithSameEmailExists when the address
+  // belongs to another account (call again with its token to go on), or with
+  // the backend's error.
+  runtime::Task<SessionOutcome<Done>> finishNativeVaneSignIn(std::string code, std::string state,
+                                                             std::optional<std::string> oauthDataToken);
+  void showAppleSignIn();
+  runtime::Task<SessionOutcome<Done>> signInWithApple(authservices::AppleIdCredential credential);
+  runtime::Task<SessionOutcome<Done>> signInWithGoogle();
+  // Stores and publishes the signed-in credentials, checks for a recovery
+  // and, when none is pending, switches to `authed`. Never fails.
+  runtime::Task<void> completeSignIn(std::string sessionCookie, std::optional<backend::SignedInSession> session,
+                                     std::optional<std::string> providerName);
+  void presentExistingAccountAlert(SignInMethod method, std::function<void()> createNewAccount);
+  void signInAgain(SignInMethod method);
+
+  // --- Persistence, status checks, refresh and logout ----------------------------
+  std::optional<Credentials> readAuthedCredentials();
+  void saveAuthedCredentials(const AuthedCredentials& credentials);
+  void removeCredentials();
+  runtime::Task<void> showFixAuthStatusViewIfNecessary();
+  runtime::Task<void> checkAuthlessStatusAndKickIfNecessary();
+  runtime::Task<void> checkAuthedStatus();
+  void checkAuthedStatusAndKickIfNecessary(const AuthStatus& status);
+  void refreshAuthStatus();
+  runtime::Task<void> logout();
+
+  // --- Other services ----------------------------------------------------------------
+  // Stores a salted verifier of the PIN (never the PIN); the PIN when
+  // stored, none when storing failed.
+  std::optional<std::string> setKidsModePin(const std::string& pin);
+  void removeKidsModePin();
+  // Whether a PIN is set and `pin` is it (compared in constant time).
+  bool verifyKidsModePin(const std::string& pin);
+  bool hasKidsModePin();
+  // The user's profile, and a new birth year; the backend's errors unchanged.
+  runtime::Task<SessionOutcome<models::UserProfile>> getUser();
+  runtime::Task<SessionOutcome<Done>> setBirthDate(int year);
+  runtime::Task<SessionOutcome<std::string>> createConversation(std::string systemPromptName, bool temporary);
+  runtime::Task<SessionOutcome<std::string>> generateTitle(std::string conversationID, std::string leafResponseID);
+  void openPendingAccountLink();
+
+  SessionHost& host() { return *config_.host; }
+  runtime::MainLoop& loop() { return *config_.loop; }
+
+ private:
+  ZorbModel(ZorbModelConfig config, std::shared_ptr<backend::ZorbBackend> backend);
+
+  void log(std::string_view line, telemetry::LogLevel level) { config_.host->log(line, level); }
+  void event(const std::string& name, foundation::Json properties = foundation::Json::object()) {
+    config_.host->logEvent(name, properties);
+  }
+  // Publishes credentials and hands their headers to the backend.
+  void installCredentials(Credentials credentials);
+  // Starts `task` on the main loop, unowned.
+  void start(runtime::Task<void> task);
+  // The alert "Error" with `message` and "Ok", over the root view controller.
+  void presentErrorAlert(const std::string& message);
+  // Presents over the root view controller; false when there is none.
+  bool presentOverRoot(std::shared_ptr<ui::ViewController> controller);
+  std::shared_ptr<ZorbModel> self() { return shared_from_this(); }
+
+  ZorbModelConfig config_;
+  std::shared_ptr<backend::ZorbBackend> backend_;
+  std::unique_ptr<AuthlessManager> authless_;
+  std::shared_ptr<OrdaAuthenticationManager> orda_;
+  std::shared_ptr<AppleAuthenticationManager> apple_;
+  bool showingSessionExpiredAlert_ = false;
+  std::optional<std::string> nativeVaneOauth2Cookie_;
+};
+
+}  // namespace zorb::session

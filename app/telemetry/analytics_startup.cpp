@@ -1,0 +1,71 @@
+#include "app/telemetry/analytics_startup.h"
+
+#include <cstdlib>
+
+#include "app/telemetry/app_log.h"
+#include "app/telemetry/chronosphere.h"
+
+namespace zorb::telemetry {
+
+AnalyticsStartSettings AnalyticsStartSettings::fromEnvironment() {
+  auto env = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  return {featureflags::FeatureFlagSettings::fromEnvironment(), env("ZORB_PRODUCT_ANALYTICS_TOKEN"),
+          env("ZORB_PRODUCT_ANALYTICS_ENDPOINT"), TelemetrySettings::fromEnvironment()};
+}
+
+std::optional<models::UserProfile> cachedUserProfile(const foundation::UserDefaults& defaults) {
+  const auto text = defaults.string("cachedUserProfile");
+  if (!text) return std::nullopt;
+  return models::UserProfile::fromRawValue(*text);
+}
+
+Result<std::unique_ptr<analytics::ProductAnalyticsClient>> startAnalytics(const AnalyticsStartContext& c,
+                                                                          const AnalyticsStartSettings& settings) {
+  logMessage("Starting ZorbAnalytics. locale identifier: " + c.localeIdentifier, LogLevel::info);
+  const auto profile = cachedUserProfile(*c.defaults);
+
+  c.loop->async([profile, telemetry = settings.telemetry, environment = c.telemetry, analytics = c.analytics] {
+    configureTelemetry(profile, telemetry, environment, analytics);
+  });
+
+  std::optional<featureflags::FeatureFlagUser> user;
+  if (profile) {
+    user = featureFlagUser(profile->userID, c.localeIdentifier,
+                           profile->userProperties(c.chatgptAppInstalled, c.domricWaitlisted, c.lumoraWaitlisted),
+                           c.userManager);
+  }
+  featureflags::FeatureFlagOptions options;
+  options.initTimeoutSeconds = 10;
+  options.enableAutoValueUpdate = true;
+  options.bootstrapPath = settings.featureFlags.bootstrapPath;
+  options.overridePath = settings.featureFlags.overridePath;
+  auto* client = c.featureFlags;
+  c.featureFlags->start(settings.featureFlags.clientKey, user, options,
+                        [analytics = c.analytics, client, clock = c.clock, announce = c.announce,
+                         profile](std::optional<std::string> error) {
+                          handleFeatureFlagStart(*analytics, *client, *clock, announce, error, profile);
+                        });
+
+  analytics::ProductAnalyticsClient::Options productOptions;
+  productOptions.token = settings.productAnalyticsToken;
+  productOptions.databasePath = c.productAnalyticsDatabasePath;
+  productOptions.flushInterval = std::chrono::seconds(60);
+  productOptions.trackAutomaticEvents = true;
+  productOptions.endpoint = settings.productAnalyticsEndpoint;
+  return analytics::ProductAnalyticsClient::open(std::move(productOptions), *c.loop, c.uploader);
+}
+
+std::shared_ptr<ChronosphereProtocol> configureTelemetry(const std::optional<models::UserProfile>& profile,
+                                                         const TelemetrySettings& settings,
+                                                         const TelemetryEnvironment& environment,
+                                                         ZorbAnalytics* analytics) {
+  auto client = Chronosphere::setUp(appTelemetryConfiguration(settings), environment);
+  if (analytics) analytics->setTelemetry(client);
+  if (profile && client) client->setUser(models::ChronoUserProfile::fromProfile(*profile));
+  return client;
+}
+
+}  // namespace zorb::telemetry

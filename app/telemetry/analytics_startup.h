@@ -1,0 +1,69 @@
+// Starting the analytics layer at launch, in order: the locale line, the
+// cached profile, the telemetry set-up scheduled on the main loop (it runs
+// after `startAnalytics` returns, so events before it reach the no-op
+// telemetry client), the feature-flag client with the user and its options,
+// and last the product-analytics client. Every key, token and endpoint is a
+// setting read from the environment.
+//
+// Threading: main loop.
+// Ownership: the context's clients and loop are borrowed and must outlive
+// the started services; the caller owns the product-analytics client.
+// Example:
+//   auto productAnalytics = startAnalytics(context, AnalyticsStartSettings::fromEnvironment());
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/models/user_profile.h"
+#include "app/telemetry/analytics_identity.h"
+#include "app/telemetry/chronosphere_configuration.h"
+#include "app/telemetry/chronosphere_protocol.h"
+#include "app/telemetry/telemetry_environment.h"
+#include "platform/featureflags/feature_flag_settings.h"
+
+namespace zorb::telemetry {
+
+struct AnalyticsStartSettings {
+  featureflags::FeatureFlagSettings featureFlags;
+  std::string productAnalyticsToken;     // ZORB_PRODUCT_ANALYTICS_TOKEN
+  std::string productAnalyticsEndpoint;  // ZORB_PRODUCT_ANALYTICS_ENDPOINT; empty: upload off
+  TelemetrySettings telemetry;
+  static AnalyticsStartSettings fromEnvironment();
+};
+
+struct AnalyticsStartContext {
+  runtime::MainLoop* loop = nullptr;
+  const runtime::Clock* clock = nullptr;
+  const foundation::UserDefaults* defaults = nullptr;
+  std::string localeIdentifier;
+  featureflags::FeatureFlagClient* featureFlags = nullptr;
+  ZorbAnalytics* analytics = nullptr;
+  FeatureFlagAnnouncements announce;
+  std::optional<UserManagerSettings> userManager;
+  // What the profile does not hold.
+  bool chatgptAppInstalled = false;
+  bool domricWaitlisted = false;
+  bool lumoraWaitlisted = false;
+  TelemetryEnvironment telemetry;
+  std::string productAnalyticsDatabasePath = ":memory:";
+  analytics::ProductAnalyticsClient::Uploader uploader;
+};
+
+// The profile stored under "cachedUserProfile", if it decodes.
+std::optional<models::UserProfile> cachedUserProfile(const foundation::UserDefaults& defaults);
+
+// Starts the services; the product-analytics client, or the error when its
+// queue cannot be opened (the other services are started either way).
+Result<std::unique_ptr<analytics::ProductAnalyticsClient>> startAnalytics(const AnalyticsStartContext& context,
+                                                                          const AnalyticsStartSettings& settings);
+
+// Sets the telemetry client up with the app's configuration and, with a
+// profile, gives it the user; keeps the client on `analytics`.
+std::shared_ptr<ChronosphereProtocol> configureTelemetry(const std::optional<models::UserProfile>& profile,
+                                                         const TelemetrySettings& settings,
+                                                         const TelemetryEnvironment& environment,
+                                                         ZorbAnalytics* analytics);
+
+}  // namespace zorb::telemetry

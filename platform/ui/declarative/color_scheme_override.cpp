@@ -1,0 +1,28 @@
+#include "platform/ui/declarative/color_scheme_override.h"
+
+#include <memory>
+
+namespace zorb::ui {
+
+ColorSchemeHostingView::ColorSchemeHostingView() { respectsSafeArea = false; }
+
+void ColorSchemeHostingView::setColorScheme(std::optional<UserInterfaceStyle> scheme) {
+  if (overrideUserInterfaceStyle == scheme) return;
+  overrideUserInterfaceStyle = scheme;
+  propagateTraitsChange();
+  setNeedsLayout();
+}
+
+namespace nodes {
+
+Node ColorSchemeOverride(std::optional<UserInterfaceStyle> scheme, Node content) {
+  return Hosted([] { return std::make_shared<ColorSchemeHostingView>(); },
+                [scheme, content = std::move(content)](View& v) {
+                  auto& host = static_cast<ColorSchemeHostingView&>(v);
+                  host.setColorScheme(scheme);
+                  host.setRoot(content);
+                });
+}
+
+}  // namespace nodes
+}  // namespace zorb::ui

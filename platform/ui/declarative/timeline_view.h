@@ -1,0 +1,21 @@
+// TimelineView: content rebuilt once a frame with the time of the window's
+// timeline, for drawings that change continuously (endless drifting and
+// fading) rather than through one animated state change. The frames start
+// when the node is first evaluated in a window and stop when it leaves the
+// tree. Content outside a window is built once, at time 0.
+//
+// Lives on the main loop. Since its frames never end, a timeline that runs
+// "until idle" never idles while one is shown; step time by amounts.
+//
+//   Node pulse = TimelineView([](double now) { return Circle().opacity(0.5 + 0.5 * std::sin(now)); });
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::ui::nodes {
+
+Node TimelineView(std::function<Node(double now)> content, double framesPerSecond = 60);
+
+}  // namespace zorb::ui::nodes

@@ -1,0 +1,19 @@
+// gaussianBlur: blurs an RGBA bitmap in place, approximating a gaussian of
+// standard deviation `sigma` pixels with three box blurs in each direction
+// (on premultiplied colour, so transparent pixels do not darken edges).
+// Pixels beyond the edges count as transparent.
+//
+// Any thread; the buffer is the caller's.
+//
+//   gaussianBlur(pixels, 25);  // a 50-pixel blur radius
+#pragma once
+
+#include <cstddef>
+
+#include "platform/ui/core/pixel_buffer.h"
+
+namespace zorb::ui {
+
+void gaussianBlur(PixelBuffer& pixels, double sigma);
+
+}  // namespace zorb::ui

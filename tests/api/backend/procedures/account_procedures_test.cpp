@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "api/backend/backend_fixture.h"
+#include "api/backend/birth_date.h"
+#include "tools/devbackend/account_registry.h"
+
+namespace zorb::backend {
+namespace {
+
+using testing::run;
+
+template <class T>
+const T& value(const CallOutcome<T>& o) {
+  EXPECT_EQ(o.index(), 0u) << (o.index() == 1 ? defaultDescription(std::get<1>(o)) : "");
+  return std::get<0>(o);
+}
+
+// Sets the process's time zone for its lifetime.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(BirthDateTest, SecondDayOfJanuaryAtLocalMidnight) {
+  static const struct {
+    const char* tz;
+    int year;
+    std::int64_t seconds;
+  } cases[] = {
+      {"UTC0", 2000, 946771200},          // 2000-01-02T00:00:00Z
+      {"EST5", 2000, 946771200 + 5 * 3600},
+      {"JST-9", 2000, 946771200 - 9 * 3600},
+      {"UTC0", 1960, -315532800},         // before 1970: negative, whole seconds
+  };
+  for (const auto& c : cases) {
+    ScopedTimeZone zone(c.tz);
+    EXPECT_EQ(birthDateSeconds(c.year), c.seconds) << c.tz << " " << c.year;
+  }
+}
+
+class AccountProcedures : public testing::BackendFixture {
+ protected:
+  void SetUp() override {
+    BackendFixture::SetUp();
+    backend_ = makeBackend();
+  }
+  std::shared_ptr<ZorbBackend> backend_;
+};
+
+TEST_F(AccountProcedures, TheProfileFollowsNameEditsTheBirthYearAndThePicture) {
+  signInWithGoogle(*backend_, "eve@example.com");
+  context_->signInMethod = "google";
+  models::UserProfile fresh = value(run(backend_->getUser()));
+  EXPECT_EQ(fresh.givenName, "");  // present and empty
+  EXPECT_FALSE(fresh.profileImage);
+  EXPECT_FALSE(fresh.vaneUsername);
+  EXPECT_FALSE(fresh.birthYear);
+  EXPECT_FALSE(fresh.deleteTime);
+  EXPECT_EQ(fresh.signInMethod, "google");
+
+  value(run(backend_->editUser("Eve", "Stone")));
+  value(run(backend_->editUser(std::nullopt, "Moss")));  // the given name is left alone
+  value(run(backend_->editUser(std::nullopt, std::nullopt)));
+  value(run(backend_->setBirthDate(1990)));
+  const std::string key = value(run(backend_->updateProfileImage(std::string("\x89PNG", 4))));
+  EXPECT_FALSE(key.empty());
+
+  models::UserProfile p = value(run(backend_->getUser()));
+  EXPECT_EQ(p.givenName, "Eve");
+  EXPECT_EQ(p.familyName, "Moss");
+  EXPECT_EQ(p.birthYear, 1990);
+  ASSERT_TRUE(p.profileImage);
+  EXPECT_NE(p.profileImage->find(key), std::string::npos);
+
+  context_->signInMethod.reset();  // anonymous credentials: no method
+  EXPECT_FALSE(value(run(backend_->getUser())).signInMethod);
+  EXPECT_TRUE(context_->event("edit_user_start"));
+  EXPECT_TRUE(context_->event("set_birth_date_start"));
+}
+
+TEST_F(AccountProcedures, AccountStandingDecidesTheAuthStatus) {
+  static const struct {
+    const char* token;
+    std::optional<RecoverableAuthState> recoverable;
+  } cases[] = {
+      {"fine@example.com", std::nullopt},
+      {"fay+mfa@example.com", RecoverableAuthState::needMFA},
+      {"fay+unconfirmed@example.com", RecoverableAuthState::unconfirmedEmail},
+  };
+  for (const auto& c : cases) {
+    auto backend = makeBackend();
+    signInWithGoogle(*backend, c.token);
+    AuthStatus status = run(backend->getAuthStatus());
+    if (!c.recoverable) {
+      EXPECT_EQ(status.kind, AuthStatus::Kind::accepted) << c.token;
+    } else {
+      EXPECT_EQ(status.kind, AuthStatus::Kind::recoverable) << c.token;
+      EXPECT_EQ(status.recoverable, c.recoverable) << c.token;
+    }
+  }
+}
+
+TEST_F(AccountProcedures, ADeletedAccountIsRecoverableUntilRestored) {
+  signInWithGoogle(*backend_, "gus@example.com");
+  value(run(backend_->softDeleteUser()));
+  AuthStatus status = run(backend_->getAuthStatus());
+  EXPECT_EQ(status.recoverable, RecoverableAuthState::deletedUser);
+  // The failed check's error path has sent the status on as well.
+  EXPECT_EQ(context_->statuses(), std::vector<RecoverableAuthStatus>{RecoverableAuthStatus::deletedUser});
+  EXPECT_TRUE(context_->event("get_auth_status_error"));
+
+  value(run(backend_->restoreDeletedUser()));
+  EXPECT_EQ(run(backend_->getAuthStatus()).kind, AuthStatus::Kind::accepted);
+  EXPECT_FALSE(value(run(backend_->getUser())).deleteTime);
+
+  auto again = run(backend_->restoreDeletedUser());  // nothing to restore
+  ASSERT_EQ(again.index(), 1u);
+  EXPECT_TRUE(context_->event("restore_deleted_user_error"));
+
+  auto anonymous = makeBackend();
+  signIn(*anonymous);
+  auto refused = run(anonymous->softDeleteUser());
+  ASSERT_EQ(refused.index(), 1u);
+  EXPECT_TRUE(context_->event("delete_user_account_error"));  // not the method's name
+}
+
+TEST_F(AccountProcedures, ASecondFactorIsVerifiedWithAnAuthenticatorOrASecurityKey) {
+  signInWithGoogle(*backend_, "hal+mfa@example.com");
+  auto devices = value(run(backend_->listMfaDevices()));
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(devices[0].device_type(), auth_mgmt::TOTP);
+  EXPECT_EQ(devices[1].device_type(), auth_mgmt::WEB_AUTHN);
+
+  EXPECT_EQ(value(run(backend_->startMfaVerification(devices[0].device_id(), "accounts.example"))), "");
+  auto wrong = run(backend_->finishMfaVerification("000000", "", "accounts.example"));
+  ASSERT_EQ(wrong.index(), 1u);
+  EXPECT_TRUE(context_->event("finish_mfa_verification_error"));
+  EXPECT_EQ(run(backend_->getAuthStatus()).recoverable, RecoverableAuthState::needMFA);
+  value(run(backend_->finishMfaVerification(devbackend::kDevOneTimePassword, "", "accounts.example")));
+  EXPECT_EQ(run(backend_->getAuthStatus()).kind, AuthStatus::Kind::accepted);
+
+  // A second session of the same account verifies with the security key.
+  signInWithGoogle(*backend_, "hal+mfa@example.com");
+  const std::string challenge =
+      value(run(backend_->startMfaVerification(devices[1].device_id(), "accounts.example")));
+  ASSERT_FALSE(challenge.empty());
+  value(run(backend_->finishMfaVerification("", "{\"response\":" + challenge + "}", "accounts.example")));
+  EXPECT_EQ(run(backend_->getAuthStatus()).kind, AuthStatus::Kind::accepted);
+}
+
+}  // namespace
+}  // namespace zorb::backend

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "api/backend/backend_fixture.h"
+
+namespace zorb::backend {
+namespace {
+
+using testing::run;
+
+template <class T>
+const T& value(const CallOutcome<T>& o) {
+  EXPECT_EQ(o.index(), 0u) << (o.index() == 1 ? defaultDescription(std::get<1>(o)) : "");
+  return std::get<0>(o);
+}
+
+class TaskProcedures : public testing::BackendFixture {
+ protected:
+  void SetUp() override {
+    BackendFixture::SetUp();
+    backend_ = makeBackend();
+    signIn(*backend_);
+  }
+  std::shared_ptr<ZorbBackend> backend_;
+};
+
+TEST_F(TaskProcedures, TasksAreCreatedListedUpdatedArchivedAndCounted) {
+  models::TaskWithSchedule task;
+  task.task.name = "Weather";
+  task.task.prompt = "Tomorrow's weather in Lyon";
+  task.task.modelMode = models::TaskModelMode::think;
+  models::TaskSchedule daily;
+  daily.taskCadence = models::TaskCadence::onceDaily;
+  daily.isEnabled = true;
+  daily.timeOfDay = "7:00";
+  daily.timezone = "Europe/Paris";
+  daily.dayOfWeek = 2;
+  task.schedules = {daily};
+  value(run(backend_->createTask(task)));
+
+  auto active = value(run(backend_->getUserTasks()));
+  ASSERT_EQ(active.size(), 1u);
+  models::TaskWithSchedule stored = active[0];
+  EXPECT_FALSE(stored.task.id.empty());
+  EXPECT_TRUE(stored.task.isActive);
+  EXPECT_EQ(stored.task.modelMode, models::TaskModelMode::think);
+  ASSERT_EQ(stored.schedules.size(), 1u);
+  EXPECT_EQ(stored.schedules[0].taskCadence, models::TaskCadence::onceDaily);
+  EXPECT_EQ(stored.schedules[0].dayOfWeek, 2);
+  EXPECT_FALSE(stored.schedules[0].dayOfMonth);
+
+  // Switching the schedule off sends the whole task with its schedule's id.
+  stored.schedules[0].isEnabled = false;
+  value(run(backend_->updateTask(stored)));
+  EXPECT_FALSE(value(run(backend_->getUserTasks()))[0].schedules[0].isEnabled);
+
+  auto usage = value(run(backend_->getTaskUsage()));
+  EXPECT_EQ(usage.frequentUsage, 1);
+  EXPECT_EQ(usage.limit, 10.0f);
+
+  value(run(backend_->archiveTask(stored.task.id, true)));
+  EXPECT_TRUE(value(run(backend_->getUserTasks())).empty());
+  auto archived = value(run(backend_->getInactiveUserTasks()));
+  ASSERT_EQ(archived.size(), 1u);
+  EXPECT_FALSE(archived[0].task.isActive);
+  value(run(backend_->archiveTask(stored.task.id, false)));  // back again
+  EXPECT_EQ(value(run(backend_->getUserTasks())).size(), 1u);
+
+  auto missing = run(backend_->archiveTask("task-none", true));
+  ASSERT_EQ(missing.index(), 1u);
+  EXPECT_TRUE(context_->event("archive_task_error"));
+}
+
+TEST(SystemPromptChoiceTest, TheNewestTextPromptBecomesTheCustomPersonality) {
+  auto prompt = [](std::int64_t seconds, int nanos, const char* text) {
+    zorb_api_v2::SystemPrompt p;
+    p.mutable_create_time()->set_seconds(seconds);
+    p.mutable_create_time()->set_nanos(nanos);
+    if (text) p.add_content()->set_text(text);
+    return p;
+  };
+  zorb_api_v2::ListSystemPromptsResponse tie;
+  *tie.add_assets() = prompt(100, 1, "first");
+  *tie.add_assets() = prompt(100, 999, "second");  // same whole second: the first stays
+  *tie.add_assets() = prompt(99, 0, "older");
+  zorb_api_v2::ListSystemPromptsResponse asset;
+  *asset.add_assets() = prompt(100, 0, nullptr);
+  asset.mutable_assets(0)->add_content()->mutable_asset()->set_asset_id("a1");
+  asset.mutable_assets(0)->add_content()->set_text("second content is not read");
+  zorb_api_v2::ListSystemPromptsResponse unset;
+  *unset.add_assets() = prompt(5, 0, nullptr);  // no create time counts as 0 too
+
+  static const struct {
+    const char* name;
+    const zorb_api_v2::ListSystemPromptsResponse* reply;
+    const char* prompt;
+  } cases[] = {{"tie on seconds", &tie, "first"}, {"asset first", &asset, ""}, {"no content", &unset, ""}};
+  for (const auto& c : cases) {
+    models::PersonalityPreset p = personalityFromSystemPrompts(*c.reply);
+    EXPECT_EQ(p.prompt, c.prompt) << c.name;
+    EXPECT_EQ(p.personalityId, "custom") << c.name;
+    EXPECT_EQ(p.name, "Custom") << c.name;
+  }
+  EXPECT_EQ(personalityFromSystemPrompts({}).prompt, "");
+}
+
+TEST_F(TaskProcedures, SavedPromptsAreLookedUpAndALookupNeverFails) {
+  EXPECT_EQ(run(backend_->listSystemPrompts()).prompt, "");  // none saved yet
+  auto save = [](ZorbBackend& b, std::string text) -> runtime::Task<bool> {
+    co_await b.createSystemPrompt(std::move(text));
+    co_return true;
+  };
+  run(save(*backend_, "Be brief."));
+  run(save(*backend_, "Answer in French."));
+  EXPECT_EQ(run(backend_->listSystemPrompts()).prompt, "Answer in French.");
+
+  auto stranger = makeBackend();  // no credentials: the call fails
+  const std::size_t before = context_->events().size();
+  EXPECT_EQ(run(stranger->listSystemPrompts()).prompt, "");
+  auto events = context_->events();
+  ASSERT_EQ(events.size(), before + 1);
+  EXPECT_EQ(events.back().name, "list_system_prompts_start");  // a success for the wrapper
+}
+
+TEST_F(TaskProcedures, CodeRunsAndTheModelListComeBackWhole) {
+  zorb_api::RunCodeRequest latex;
+  latex.set_language("latex");
+  latex.set_code("\\documentclass{article}\\begin{document}x\\end{document}");
+  auto run1 = value(run(backend_->runCode(latex)));
+  EXPECT_TRUE(run1.success());
+  EXPECT_EQ(run1.output_files().count("output.pdf"), 1u);
+
+  zorb_api::RunCodeRequest python;
+  python.set_language("python");
+  python.set_code("print(1)");
+  EXPECT_FALSE(value(run(backend_->runCode(python))).success());  // a failed run is still a reply
+
+  auto models = value(run(backend_->getModels()));
+  EXPECT_FALSE(models.models().empty());
+  EXPECT_EQ(models.default_anon_model(), "zorb-4-auto");
+}
+
+}  // namespace
+}  // namespace zorb::backend

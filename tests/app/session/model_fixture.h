@@ -1,0 +1,200 @@
+// The session model's test bed: a recording SessionHost, a window whose
+// root view controller receives the model's alerts and opened URLs, the
+// sign-in sheet fakes, and a model on a real-time main loop against the
+// development backend (or against a refusing port).
+#pragma once
+
+#include <atomic>
+#include <deque>
+
+#include "app/session/session_fixture.h"
+#include "app/session/zorb_model.h"
+#include "platform/authservices/fake_authorization_service.h"
+#include "platform/authservices/fake_web_authentication_session.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
+#include "platform/runtime/completion.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/views/timeline.h"
+#include "platform/ui/views/ui_thread.h"
+#include "platform/ui/views/view_controller.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::session::testing {
+
+class RecordingHost : public SessionHost {
+ public:
+  void log(std::string_view line, telemetry::LogLevel level) override { log_.sink()(line, level); }
+  void logEvent(const std::string& name, const foundation::Json& properties) override {
+    events.push_back({name, properties});
+  }
+  void print(std::string_view line) override { printed.emplace_back(line); }
+  bool checkGate(const std::string& name) override { return gates.contains(name) && gates[name]; }
+  std::int64_t parameterInt(const std::string& store, const std::string& key, std::int64_t fallback) override {
+    auto it = parameters.find(store + "." + key);
+    return it == parameters.end() ? fallback : it->second;
+  }
+  runtime::Task<void> nextFeatureFlagUpdate() override {
+    auto wait = runtime::awaitCompletion<bool>([this](runtime::Completion<bool> c) { flagWaiters.push_back(c); });
+    (void)co_await wait;
+  }
+  std::shared_ptr<ui::ViewController> rootViewController() override { return root; }
+  runtime::Task<bool> shouldRequestNotificationPermission(bool force) override {
+    permissionChecks.push_back(force);
+    co_return notificationsUndetermined;
+  }
+  void syncStoredPushToken() override { calls.push_back("syncStoredPushToken"); }
+  void setVaneLoginHasWritePermissions() override { calls.push_back("setVaneLoginHasWritePermissions"); }
+  void resetUserOnLogout() override { calls.push_back("resetUserOnLogout"); }
+  void closeVoiceModeAndSidebars() override { calls.push_back("closeVoiceModeAndSidebars"); }
+  void resetAssets() override { calls.push_back("resetAssets"); }
+  void clearModelSelectorNamespace() override { calls.push_back("clearModelSelectorNamespace"); }
+  bool showInChatWebView(const std::string& url) override {
+    webViews.push_back(url);
+    return true;
+  }
+  PendingAccountLink pendingAccountLink() override { return link; }
+  void setPendingAccountLink(PendingAccountLink l) override { link = std::move(l); }
+
+  // The feature flags were updated: every waiter goes on.
+  void flagsUpdated() {
+    auto waiters = std::move(flagWaiters);
+    for (auto& w : waiters) w(true);
+  }
+
+  struct Event {
+    std::string name;
+    foundation::Json properties;
+  };
+  std::vector<const Event*> eventsNamed(const std::string& name) const {
+    std::vector<const Event*> out;
+    for (const auto& e : events) {
+      if (e.name == name) out.push_back(&e);
+    }
+    return out;
+  }
+
+  LogRecorder log_;
+  std::vector<Event> events;
+  std::vector<std::string> printed;
+  std::map<std::string, bool> gates;
+  std::map<std::string, std::int64_t> parameters;
+  std::vector<runtime::Completion<bool>> flagWaiters;
+  std::shared_ptr<ui::ViewController> root;
+  bool notificationsUndetermined = true;
+  std::vector<bool> permissionChecks;
+  std::vector<std::string> calls;
+  std::vector<std::string> webViews;
+  PendingAccountLink link;
+};
+
+class ModelFixture : public SessionFixture {
+ protected:
+  void SetUp() override {
+    SessionFixture::SetUp();
+    ui::UiThread::bindToCurrentThread();
+    window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
+    window_->setRootViewController(root_);
+  }
+  void TearDown() override {
+    // Calls still in flight (checks and options the model started on its
+    // own) end with the server, and their replies reach the loop before it
+    // goes away.
+    server_.stop();
+    serve(std::chrono::milliseconds(30));
+    model_.reset();
+    window_->setRootViewController(nullptr);
+    SessionFixture::TearDown();
+  }
+
+  // The window's root controller becomes the host's root view controller.
+  void showRoot() { host_->root = root_; }
+
+  ZorbModelConfig config(bool offline = false) {
+    ZorbModelConfig c;
+    c.loop = &loop_;
+    c.makeBackend = [this, offline]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
+      ++backendsMade_;
+      if (failBackends_) return Error("test", "no backend today");
+      return offline ? offlineBackend() : makeBackend();
+    };
+    c.keychain = keychain_;
+    c.host = host_;
+    c.appleSignIn = apple_;
+    c.webAuthentication = web_;
+    c.googleSignIn = google_;
+    c.accountsHost = "https://accounts.example";
+    c.kidsModePinIterations = 1000;
+    return c;
+  }
+
+  std::shared_ptr<ZorbModel> makeModel(bool offline = false) {
+    auto made = ZorbModel::create(config(offline));
+    EXPECT_TRUE(made);
+    model_ = *made;
+    return model_;
+  }
+
+  // Serves the loop until `done` holds (checked every millisecond); fails
+  // the test after five seconds.
+  void runUntil(const std::function<bool()>& done) {
+    if (done()) return;
+    bool timedOut = false;
+    const auto started = std::chrono::steady_clock::now();
+    auto timer = loop_.scheduleTimer(std::chrono::milliseconds(1), true, [&] {
+      if (done()) {
+        loop_.stop();
+      } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(5)) {
+        timedOut = true;
+        loop_.stop();
+      }
+    });
+    loop_.run();
+    EXPECT_FALSE(timedOut) << "timed out";
+  }
+  // Lets jobs already posted run (remote replies included) for `d`.
+  void serve(std::chrono::milliseconds d) {
+    const auto until = std::chrono::steady_clock::now() + d;
+    runUntil([until] { return std::chrono::steady_clock::now() >= until; });
+  }
+
+  template <class T>
+  T complete(runtime::Task<T> task) {
+    std::optional<T> out;
+    auto handle = runtime::spawn(loop_, store(std::move(task), &out));
+    runUntil([&] { return out.has_value(); });
+    return std::move(*out);
+  }
+  void complete(runtime::Task<void> task) {
+    bool done = false;
+    auto handle = runtime::spawn(loop_, flag(std::move(task), &done));
+    runUntil([&] { return done; });
+  }
+
+  std::vector<ui::AlertRecord>& alerts() { return window_->system().alerts; }
+  std::vector<std::string>& openedURLs() { return window_->system().openedURLs; }
+
+  runtime::MainLoop loop_;
+  ui::ManualTimeline timeline_;
+  std::shared_ptr<ui::Window> window_;
+  std::shared_ptr<ui::ViewController> root_ = std::make_shared<ui::ViewController>();
+  std::shared_ptr<RecordingHost> host_ = std::make_shared<RecordingHost>();
+  std::shared_ptr<authservices::FakeAuthorizationService> apple_ = std::make_shared<authservices::FakeAuthorizationService>();
+  std::shared_ptr<authservices::FakeWebAuthenticationSessionFactory> web_ =
+      std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
+  std::shared_ptr<googlesignin::FakeGoogleSignIn> google_ = std::make_shared<googlesignin::FakeGoogleSignIn>();
+  std::shared_ptr<ZorbModel> model_;
+  int backendsMade_ = 0;
+  bool failBackends_ = false;
+
+ private:
+  template <class T>
+  static runtime::Task<void> store(runtime::Task<T> task, std::optional<T>* out) {
+    out->emplace(co_await std::move(task));
+  }
+  static runtime::Task<void> flag(runtime::Task<void> task, bool* done) {
+    co_await std::move(task);
+    *done = true;
+  }
+};
+
+}  // namespace zorb::session::testing

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "app/session/kids_mode_pin.h"
+#include "app/session/model_fixture.h"
+#include "platform/foundation/url_components.h"
+
+namespace zorb::session {
+namespace {
+
+using testing::ModelFixture;
+
+class SessionServicesTest : public ModelFixture {
+ protected:
+  void SetUp() override {
+    ModelFixture::SetUp();
+    makeModel();
+  }
+};
+
+TEST_F(SessionServicesTest, TheKidsModePinIsStoredAsASaltedVerifier) {
+  EXPECT_EQ(model_->setKidsModePin("1234"), "1234");
+  const std::string stored = *keychain_->getString(kKidsModePinKey);
+  EXPECT_EQ(stored.find("1234"), std::string::npos);
+  EXPECT_NE(stored.find("pbkdf2-sha256"), std::string::npos);
+  EXPECT_TRUE(model_->verifyKidsModePin("1234"));
+  EXPECT_FALSE(model_->verifyKidsModePin("1235"));
+  EXPECT_FALSE(model_->verifyKidsModePin(""));
+
+  // The same PIN stored again gets a new salt.
+  model_->setKidsModePin("1234");
+  EXPECT_NE(*keychain_->getString(kKidsModePinKey), stored);
+
+  model_->removeKidsModePin();
+  EXPECT_FALSE(model_->hasKidsModePin());
+  EXPECT_FALSE(model_->verifyKidsModePin("1234"));
+  model_->removeKidsModePin();  // nothing to remove: printed, not failed
+  ASSERT_EQ(host_->printed.size(), 1u);
+}
+
+TEST_F(SessionServicesTest, APinKeptInTheClearStillMatchesAndIsReplaced) {
+  ASSERT_TRUE(keychain_->setString(kKidsModePinKey, "4321"));
+  EXPECT_FALSE(model_->verifyKidsModePin("432"));
+  EXPECT_EQ(*keychain_->getString(kKidsModePinKey), "4321");
+  EXPECT_TRUE(model_->verifyKidsModePin("4321"));
+  EXPECT_EQ(keychain_->getString(kKidsModePinKey)->find("4321"), std::string::npos);
+  EXPECT_TRUE(model_->verifyKidsModePin("4321"));
+}
+
+TEST_F(SessionServicesTest, AKidsModePinThatCannotBeStoredGivesNothing) {
+  keychain_->setFailureHook([](keychain::Operation, std::string_view) -> std::optional<Error> {
+    return Error("keychain", "locked", keychain::kIoFailure);
+  });
+  EXPECT_FALSE(model_->setKidsModePin("1234"));
+  ASSERT_EQ(host_->printed.size(), 1u);
+  EXPECT_TRUE(host_->printed[0].starts_with("Could not set kids mode pin: "));
+  EXPECT_EQ(host_->printed[0].find("1234"), std::string::npos);
+}
+
+TEST(KidsModePinTest, TamperedVerifiersMatchNothing) {
+  static const char* const stored[] = {
+      R"({"kdf":"pbkdf2-sha256","iterations":"many","salt":"AA==","hash":"AA=="})",
+      R"({"kdf":"pbkdf2-sha256","iterations":2000000000,"salt":"AA==","hash":"AA=="})",
+      R"({"kdf":"pbkdf2-sha256","iterations":10,"salt":"AA==","hash":"AA=="})",
+      R"({"kdf":"pbkdf2-sha256","iterations":10,"salt":7})",
+  };
+  for (const char* s : stored) EXPECT_EQ(kidsModePinMatches("1234", s), PinMatch::no) << s;
+}
+
+TEST_F(SessionServicesTest, TheStandardAgeGateReadsItsMinimumAgeEachTime) {
+  auto options = ShowAgeVerificationOptions::standard(*host_);
+  EXPECT_EQ(options.minimumAge, 13);
+  EXPECT_TRUE(options.kickUserOutOnFail);
+  EXPECT_EQ(options.errorTitle, "Verification failed");
+  EXPECT_EQ(options.failedEvent, "age_verification_failed");
+  host_->parameters["settings.minimum_age"] = 18;
+  EXPECT_EQ(ShowAgeVerificationOptions::standard(*host_).minimumAge, 18);
+}
+
+TEST_F(SessionServicesTest, APendingAccountLinkOpensOnceForASignedInUser) {
+  showRoot();
+  complete(model_->completeSignIn("c/1", std::nullopt, "apple"));
+
+  host_->link = {"https://partner.example/link?old=1#top", "r1"};
+  model_->openPendingAccountLink();
+  EXPECT_FALSE(host_->link.environment);
+  EXPECT_FALSE(host_->link.redirectID);
+  serve(std::chrono::milliseconds(5));
+  ASSERT_EQ(openedURLs().size(), 1u);
+  auto opened = foundation::UrlComponents::parse(openedURLs()[0]);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->host(), "partner.example");
+  EXPECT_EQ(opened->path(), "/link");
+  EXPECT_EQ(opened->queryItems(),
+            (std::vector<foundation::UrlQueryItem>{{"client", "orda"}, {"token", "c/1"}, {"request_id", "r1"}}));
+
+  // Not opened by any app: the chat's web view shows it.
+  window_->system().canOpenURL = [](const std::string&) { return false; };
+  host_->link = {"https://partner.example/link", "r2"};
+  model_->openPendingAccountLink();
+  serve(std::chrono::milliseconds(5));
+  ASSERT_EQ(host_->webViews.size(), 1u);
+  EXPECT_NE(host_->webViews[0].find("request_id=r2"), std::string::npos);
+}
+
+TEST_F(SessionServicesTest, APendingAccountLinkIsDroppedWhileAnonymous) {
+  showRoot();
+  model_->credentials.send(Credentials::authless({.anonUserID = "a", .challenge = "b", .signature = "c"}));
+  host_->link = {"https://partner.example/link", "r1"};
+  model_->openPendingAccountLink();
+  serve(std::chrono::milliseconds(5));
+  EXPECT_FALSE(host_->link.environment);
+  EXPECT_TRUE(openedURLs().empty());
+  EXPECT_TRUE(host_->webViews.empty());
+}
+
+TEST_F(SessionServicesTest, TheProfileAndBirthYearOfTheSignedInUser) {
+  showRoot();
+  auto backend = model_->backend();
+  auto session = complete(backend->createSessionWithIdToken("frank@example.com", "frank"));
+  ASSERT_TRUE(backend::succeeded(session));
+  complete(model_->completeSignIn(std::get<0>(session).sessionCookie, std::get<0>(session), "google"));
+
+  ASSERT_FALSE(failureOf(complete(model_->setBirthDate(1990))));
+  auto profile = complete(model_->getUser());
+  ASSERT_FALSE(failureOf(profile)) << describe(*failureOf(profile));
+  EXPECT_EQ(std::get<0>(profile).email, "frank@example.com");
+  EXPECT_EQ(std::get<0>(profile).birthYear, 1990);
+
+  model_->removeCredentials();
+  EXPECT_TRUE(failureOf(complete(model_->getUser())));
+}
+
+TEST_F(SessionServicesTest, ConversationsAreCreatedAndTitledThroughTheSharedModel) {
+  ASSERT_FALSE(failureOf(complete(model_->setUpAuthlessCredentials())));
+  auto created = complete(model_->createConversation("normal", true));
+  ASSERT_FALSE(failureOf(created)) << describe(*failureOf(created));
+  EXPECT_FALSE(std::get<0>(created).empty());
+  auto titled = complete(model_->generateTitle(std::get<0>(created), ""));
+  ASSERT_FALSE(failureOf(titled)) << describe(*failureOf(titled));
+  EXPECT_EQ(std::get<0>(titled), "New conversation");
+
+  auto unknown = complete(model_->generateTitle("no-such-conversation", ""));
+  ASSERT_TRUE(failureOf(unknown));
+}
+
+}  // namespace
+}  // namespace zorb::session

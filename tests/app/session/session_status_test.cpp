@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "app/session/model_fixture.h"
+
+namespace zorb::session {
+namespace {
+
+using testing::ModelFixture;
+
+class SessionStatusTest : public ModelFixture {
+ protected:
+  void SetUp() override {
+    ModelFixture::SetUp();
+    makeModel();
+  }
+};
+
+TEST_F(SessionStatusTest, UnreadableStoredCredentialsCountAsNoneAndStayInPlace) {
+  static const char* const stored[] = {R"({"sessionID":"s"})", "not json", R"({"sessionCookie":7})"};
+  for (const char* text : stored) {
+    ASSERT_TRUE(keychain_->setData(kAuthedCredentialsKey, text));
+    host_->log_.lines.clear();
+    EXPECT_FALSE(model_->readAuthedCredentials()) << text;
+    model_->loadStoredSession();
+    EXPECT_EQ(model_->zorbState.value(), ZorbState::login());
+    EXPECT_TRUE(host_->log_.lines.empty()) << host_->log_.lines.front().first;
+    EXPECT_EQ(*keychain_->getData(kAuthedCredentialsKey), text);
+  }
+}
+
+TEST_F(SessionStatusTest, AFailedSaveKeepsTheSessionForThisRunOnly) {
+  keychain_->setFailureHook([](keychain::Operation op, std::string_view) -> std::optional<Error> {
+    if (op == keychain::Operation::Write) return Error("keychain", "full", keychain::kIoFailure);
+    return std::nullopt;
+  });
+  complete(model_->completeSignIn("abc", std::nullopt, "google"));
+  EXPECT_TRUE(host_->log_.has("Error saving authed credentials", telemetry::LogLevel::warning));
+  EXPECT_EQ(model_->zorbState.value(), ZorbState::authed());
+  EXPECT_TRUE(model_->credentials.value());
+  keychain_->setFailureHook(nullptr);
+  EXPECT_FALSE(model_->readAuthedCredentials());
+}
+
+TEST_F(SessionStatusTest, RemovingAnonymousCredentialsDropsOnlyTheirHeaders) {
+  auto outcome = complete(model_->setUpAuthlessCredentials());
+  ASSERT_FALSE(failureOf(outcome));
+  model_->removeCredentials();
+  const auto headers = model_->backend()->headers();
+  for (const char* name : {"x-anonuserid", "x-challenge", "x-signature"}) EXPECT_FALSE(headers.contains(name));
+  EXPECT_TRUE(headers.contains("User-Agent"));
+  EXPECT_FALSE(model_->credentials.value());
+  EXPECT_TRUE(host_->log_.has("Could not remove authed credentials key from keychain: ", telemetry::LogLevel::info));
+}
+
+TEST_F(SessionStatusTest, RefreshStartsTheCheckThatFitsTheState) {
+  model_->refreshAuthStatus();
+  EXPECT_TRUE(host_->log_.has("No credentials yet, skipping refresh auth status"));
+
+  // Credentials while the sign-in screen shows: no check.
+  model_->credentials.send(Credentials::authed({.sessionCookie = "abc"}));
+  model_->zorbState.send(ZorbState::login());
+  const int before = calls("get_auth_status");
+  model_->refreshAuthStatus();
+  serve(std::chrono::milliseconds(20));
+  EXPECT_EQ(calls("get_auth_status"), before);
+  EXPECT_TRUE(host_->log_.has("Refreshing auth status at "));
+
+  model_->zorbState.send(ZorbState::authed());
+  model_->refreshAuthStatus();
+  runUntil([&] { return host_->log_.has("[Check authed] received auth status: "); });
+}
+
+TEST_F(SessionStatusTest, ARejectedAnonymousSessionGetsANewAccount) {
+  model_->credentials.send(Credentials::authless({.anonUserID = "anon-999", .challenge = "AA==", .signature = "AA=="}));
+  model_->backend()->setHeaders(model_->credentials.value()->headerPairs());
+  model_->zorbState.send(ZorbState::authless({.shownFromShareLink = true}));
+  model_->refreshAuthStatus();
+  runUntil([&] {
+    auto c = model_->credentials.value();
+    return c && c->authlessCredentials() && c->authlessCredentials()->anonUserID != "anon-999";
+  });
+  EXPECT_TRUE(host_->log_.has("Authless rejected: ", telemetry::LogLevel::info));
+  EXPECT_EQ(model_->zorbState.value(), ZorbState::authless());
+  EXPECT_EQ(complete(model_->fetchAuthStatus(2)).kind, AuthStatus::Kind::accepted);
+}
+
+TEST_F(SessionStatusTest, ARejectedSignedInSessionAsksOnceToLogInAgain) {
+  showRoot();
+  complete(model_->completeSignIn("expired", std::nullopt, "apple"));
+  ASSERT_TRUE(keychain_->getData(kAuthedCredentialsKey));
+
+  // The development backend does not know the cookie: two checks, one alert.
+  complete(model_->checkAuthedStatus());
+  complete(model_->checkAuthedStatus());
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0].title, "Please log in again");
+  EXPECT_TRUE(model_->showingSessionExpiredAlert());
+  EXPECT_TRUE(model_->credentials.value());  // kept until the user answers
+
+  window_->system().chooseAlertAction(0, "Log In");
+  EXPECT_FALSE(model_->showingSessionExpiredAlert());
+  EXPECT_EQ(model_->zorbState.value(), ZorbState::login());
+  EXPECT_FALSE(model_->credentials.value());
+  EXPECT_FALSE(keychain_->getData(kAuthedCredentialsKey));
+  EXPECT_FALSE(model_->backend()->headers().contains("cookie"));
+}
+
+TEST_F(SessionStatusTest, TheExpiredAlertFlagDoesNotStickWithoutAScreen) {
+  const AuthStatus rejected = AuthStatus::rejected(std::string("expired"));
+  model_->checkAuthedStatusAndKickIfNecessary(rejected);
+  EXPECT_FALSE(model_->showingSessionExpiredAlert());
+  showRoot();
+  model_->checkAuthedStatusAndKickIfNecessary(rejected);
+  EXPECT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0].message, "expired");
+}
+
+TEST_F(SessionStatusTest, RecoverableStatusesReachTheRecoveryScreenAndAcceptedChangesNothing) {
+  model_->checkAuthedStatusAndKickIfNecessary(AuthStatus::recoverableWith(RecoverableAuthStatus::deletedUser));
+  EXPECT_EQ(model_->recoverableAuthStatus.value(), RecoverableAuthStatus::deletedUser);
+  EXPECT_TRUE(host_->log_.has("checkAuthedStatusAndKickIfNecessary: deletedUser"));
+  model_->checkAuthedStatusAndKickIfNecessary(AuthStatus::accepted());
+  EXPECT_EQ(model_->recoverableAuthStatus.value(), RecoverableAuthStatus::deletedUser);
+}
+
+TEST_F(SessionStatusTest, LogoutClearsTheRecoveryBeforeTheCredentialsAndResetsTheApp) {
+  complete(model_->completeSignIn("abc", std::nullopt, "google"));
+  model_->recoverableAuthStatus.send(RecoverableAuthStatus::needMFA);
+  model_->setNativeVaneoauth2Cookie("pending");
+  std::vector<std::string> order;
+  auto a = model_->recoverableAuthStatus.sink([&](const auto& s) {
+    if (!s) order.push_back("recovery cleared");
+  });
+  auto b = model_->credentials.sink([&](const auto& c) {
+    if (!c) order.push_back("credentials removed");
+  });
+  host_->calls.clear();
+  complete(model_->logout());
+  EXPECT_EQ(order, (std::vector<std::string>{"recovery cleared", "credentials removed"}));
+  EXPECT_FALSE(model_->nativeVaneoauth2Cookie());
+  EXPECT_EQ(host_->calls, (std::vector<std::string>{"closeVoiceModeAndSidebars", "resetUserOnLogout", "resetAssets",
+                                                     "clearModelSelectorNamespace"}));
+  EXPECT_EQ(model_->zorbState.value(), ZorbState::login());
+  EXPECT_FALSE(keychain_->getData(kAuthedCredentialsKey));
+}
+
+}  // namespace
+}  // namespace zorb::session

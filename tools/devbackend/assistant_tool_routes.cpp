@@ -1,0 +1,69 @@
+#include "tools/devbackend/assistant_tool_routes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "zorb_api/chat_management.pb.h"
+#include "zorb_api/models.pb.h"
+
+namespace zorb::devbackend {
+
+void addAssistantToolRoutes(CallRouter& router, CallerResolver who) {
+  const std::string path = "/zorb_api.Chat/";
+
+  router.route<zorb_api::GetSuggestionsRequest>(
+      path + "GetSuggestions",
+      forCaller<zorb_api::GetSuggestionsRequest>(who, [](const zorb_api::GetSuggestionsRequest& req, const std::string&) {
+        static const char* const kEndings[] = {" today", " explained", " near me", " history", " tips"};
+        zorb_api::GetSuggestionsResponse r;
+        r.set_query(req.query());
+        const int count = std::clamp(req.count(), 0, 5);
+        for (int i = 0; i < count; ++i) {
+          auto* s = r.add_suggestions();
+          s->set_text(req.query() + kEndings[i]);
+          s->set_type(i == 0 && req.include_answers() ? "answer" : "typeahead");
+        }
+        return CallPlan::reply(r);
+      }));
+
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  router.route<zorb_api::RunCodeRequest>(
+      path + "RunCode",
+      forCaller<zorb_api::RunCodeRequest>(who, [runs](const zorb_api::RunCodeRequest& req, const std::string&) {
+        zorb_api::RunCodeResponse r;
+        if (req.language() == "latex" && !req.code().empty()) {
+          r.set_success(true);
+          (*r.mutable_output_files())["output.pdf"] = "devbackend://runs/" + std::to_string(++*runs) + "/output.pdf";
+        } else {
+          r.set_success(false);
+          r.set_stderr("the development backend runs no " + req.language() + " code");
+        }
+        return CallPlan::reply(r);
+      }));
+
+  router.route<zorb_api::GetModelsRequest>(
+      "/zorb_api.Models/GetModels",
+      forCaller<zorb_api::GetModelsRequest>(who, [](const zorb_api::GetModelsRequest&, const std::string&) {
+        zorb_api::GetModelsResponse r;
+        const struct {
+          const char* id;
+          const char* name;
+          model_config::ModelMode mode;
+        } models[] = {{"zorb-4-auto", "Auto", model_config::MODEL_MODE_AUTO},
+                      {"zorb-4-fast", "Fast", model_config::MODEL_MODE_FAST},
+                      {"zorb-4-expert", "Expert", model_config::MODEL_MODE_EXPERT}};
+        for (const auto& m : models) {
+          auto* d = r.add_models();
+          d->set_model_id(m.id);
+          d->set_name(std::string("Zorb 4 ") + m.name);
+          d->set_mode_name(m.name);
+          d->set_model_mode(m.mode);
+        }
+        r.set_default_anon_model("zorb-4-auto");
+        r.set_default_anon_mode(model_config::MODEL_MODE_AUTO);
+        return CallPlan::reply(r);
+      }));
+}
+
+}  // namespace zorb::devbackend

@@ -1,0 +1,207 @@
+#include "tools/devbackend/task_routes.h"
+
+#include <google/protobuf/empty.pb.h>
+#include <google/protobuf/util/time_util.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "zorb_api_v2/system_prompts.pb.h"
+#include "zorb_api_v2/tasks.pb.h"
+
+namespace zorb::devbackend {
+
+using google::protobuf::Empty;
+using grpc::StatusCode;
+namespace v2 = zorb_api_v2;
+
+namespace {
+
+struct TaskStore {
+  std::mutex mutex;
+  std::map<std::string, v2::TaskWithSchedule> tasks;  // by task id; the owner is task().user_id()
+  std::vector<v2::SystemPrompt> prompts;             // oldest first
+  std::map<std::string, std::string> promptOwners;   // prompt id -> user
+  int next = 1;
+
+  v2::TaskSchedule scheduleFrom(const v2::CreateTaskScheduleRequest& s) {
+    v2::TaskSchedule out;
+    out.set_schedule_id("schedule-" + std::to_string(next++));
+    out.set_task_cadence(s.task_cadence());
+    out.set_is_enabled(s.is_enabled());
+    if (s.has_day_of_week()) out.set_day_of_week(s.day_of_week());
+    if (s.has_day_of_month()) out.set_day_of_month(s.day_of_month());
+    if (s.has_day_of_year()) out.set_day_of_year(s.day_of_year());
+    out.set_time_of_day(s.time_of_day());
+    out.set_timezone(s.timezone());
+    return out;
+  }
+
+  static void apply(const v2::CreateTaskRequest& req, v2::Task& task) {
+    task.set_name(req.name());
+    task.set_prompt(req.prompt());
+    task.set_metadata_json_string(req.metadata_json_string());
+    task.set_notification_method(req.notification_method());
+    task.set_model_mode(req.model_mode());
+    task.set_notification_decider_enable(req.notification_decider_enable());
+    task.set_notification_decider_guideline(req.notification_decider_guideline());
+    task.set_model_name(req.model_name());
+    *task.mutable_toolset() = req.toolset();
+  }
+
+  std::vector<v2::TaskWithSchedule> of(const std::string& user, bool active) const {
+    std::vector<v2::TaskWithSchedule> out;
+    for (const auto& [id, t] : tasks) {
+      if (t.task().user_id() == user && t.task().is_active() == active) out.push_back(t);
+    }
+    return out;
+  }
+
+  v2::TaskUsage usage(const std::string& user) const {
+    v2::TaskUsage u;
+    int frequent = 0;
+    int occasional = 0;
+    for (const auto& t : of(user, true)) {
+      const auto cadence = t.schedules().empty() ? v2::TASK_CADENCE_ONCE : t.schedules(0).task_cadence();
+      const bool isFrequent = cadence == v2::TASK_CADENCE_ONCE_DAILY || cadence == v2::TASK_CADENCE_ONCE_WEEKDAY ||
+                              cadence == v2::TASK_CADENCE_ONCE_WEEKLY;
+      (isFrequent ? frequent : occasional)++;
+    }
+    u.set_usage(static_cast<float>(frequent + occasional));
+    u.set_limit(10);
+    u.set_frequent_usage(frequent);
+    u.set_frequent_limit(5);
+    u.set_occasional_usage(occasional);
+    u.set_occasional_limit(5);
+    return u;
+  }
+};
+
+google::protobuf::Timestamp now() {
+  return google::protobuf::util::TimeUtil::NanosecondsToTimestamp(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+CallPlan unknownTask() { return CallPlan::failure(StatusCode::NOT_FOUND, "task not found"); }
+
+}  // namespace
+
+void addTaskRoutes(CallRouter& router, CallerResolver who) {
+  auto store = std::make_shared<TaskStore>();
+  const std::string tasks = "/zorb_api_v2.ZorbTasks/";
+  const std::string prompts = "/zorb_api_v2.SystemPromptRepository/";
+
+  router.route<v2::CreateTaskRequest>(
+      tasks + "CreateTask", forCaller<v2::CreateTaskRequest>(who, [store](const v2::CreateTaskRequest& req,
+                                                                           const std::string& user) {
+        if (req.name().empty()) return CallPlan::failure(StatusCode::INVALID_ARGUMENT, "name is empty");
+        std::lock_guard lock(store->mutex);
+        if (store->of(user, true).size() >= 10) {
+          return CallPlan::failure(StatusCode::RESOURCE_EXHAUSTED, "task limit reached");
+        }
+        v2::TaskWithSchedule t;
+        auto* task = t.mutable_task();
+        task->set_task_id("task-" + std::to_string(store->next++));
+        task->set_user_id(user);
+        task->set_is_active(true);
+        TaskStore::apply(req, *task);
+        if (req.has_schedule()) *t.add_schedules() = store->scheduleFrom(req.schedule());
+        store->tasks[task->task_id()] = t;
+        return CallPlan::reply(t);
+      }));
+
+  router.route<v2::UpdateTaskRequest>(
+      tasks + "UpdateTask", forCaller<v2::UpdateTaskRequest>(who, [store](const v2::UpdateTaskRequest& req,
+                                                                           const std::string& user) {
+        std::lock_guard lock(store->mutex);
+        auto it = store->tasks.find(req.task_id());
+        if (it == store->tasks.end() || it->second.task().user_id() != user) return unknownTask();
+        v2::TaskWithSchedule& t = it->second;
+        TaskStore::apply(req.updated_task(), *t.mutable_task());
+        if (req.updated_task().has_schedule()) {
+          v2::TaskSchedule changed = store->scheduleFrom(req.updated_task().schedule());
+          if (t.schedules().empty()) {
+            *t.add_schedules() = changed;
+          } else if (t.schedules(0).schedule_id() == req.schedule_id()) {
+            changed.set_schedule_id(req.schedule_id());
+            *t.mutable_schedules(0) = changed;
+          } else {
+            return CallPlan::failure(StatusCode::NOT_FOUND, "schedule not found");
+          }
+        }
+        return CallPlan::reply(t);
+      }));
+
+  router.route<v2::ArchiveTaskRequest>(
+      tasks + "ArchiveTask", forCaller<v2::ArchiveTaskRequest>(who, [store](const v2::ArchiveTaskRequest& req,
+                                                                             const std::string& user) {
+        std::lock_guard lock(store->mutex);
+        auto it = store->tasks.find(req.task_id());
+        if (it == store->tasks.end() || it->second.task().user_id() != user) return unknownTask();
+        it->second.mutable_task()->set_is_active(req.is_enabled());
+        return CallPlan::reply(Empty());
+      }));
+
+  router.route<v2::GetUserTasksRequest>(
+      tasks + "GetUserTasks",
+      forCaller<v2::GetUserTasksRequest>(who, [store](const v2::GetUserTasksRequest&, const std::string& user) {
+        std::lock_guard lock(store->mutex);
+        v2::UserTasksWithUnreadResults r;
+        for (auto& t : store->of(user, true)) *r.add_tasks() = std::move(t);
+        *r.mutable_task_usage() = store->usage(user);
+        return CallPlan::reply(r);
+      }));
+  router.route<v2::GetUserTasksRequest>(
+      tasks + "GetInactiveUserTasks",
+      forCaller<v2::GetUserTasksRequest>(who, [store](const v2::GetUserTasksRequest&, const std::string& user) {
+        std::lock_guard lock(store->mutex);
+        v2::UserTasks r;
+        for (auto& t : store->of(user, false)) *r.add_tasks() = std::move(t);
+        return CallPlan::reply(r);
+      }));
+  router.route<v2::TaskUsageRequest>(
+      tasks + "GetTaskUsage",
+      forCaller<v2::TaskUsageRequest>(who, [store](const v2::TaskUsageRequest&, const std::string& user) {
+        std::lock_guard lock(store->mutex);
+        return CallPlan::reply(store->usage(user));
+      }));
+
+  router.route<v2::CreateSystemPromptRequest>(
+      prompts + "CreateSystemPrompt",
+      forCaller<v2::CreateSystemPromptRequest>(who, [store](const v2::CreateSystemPromptRequest& req,
+                                                            const std::string& user) {
+        if (req.name().empty() || req.content().empty()) {
+          return CallPlan::failure(StatusCode::INVALID_ARGUMENT, "a prompt needs a name and content");
+        }
+        std::lock_guard lock(store->mutex);
+        v2::SystemPrompt p;
+        p.set_system_prompt_id("prompt-" + std::to_string(store->next++));
+        p.set_name(req.name());
+        *p.mutable_create_time() = now();
+        for (const auto& c : req.content()) {
+          if (c.content_case() == v2::ContentRequest::kText) p.add_content()->set_text(c.text());
+          if (c.content_case() == v2::ContentRequest::kAssetId) p.add_content()->mutable_asset()->set_asset_id(c.asset_id());
+        }
+        store->promptOwners[p.system_prompt_id()] = user;
+        store->prompts.push_back(p);
+        return CallPlan::reply(p);
+      }));
+  router.route<v2::ListSystemPromptsRequest>(
+      prompts + "ListSystemPrompts",
+      forCaller<v2::ListSystemPromptsRequest>(who, [store](const v2::ListSystemPromptsRequest& req,
+                                                           const std::string& user) {
+        std::lock_guard lock(store->mutex);
+        v2::ListSystemPromptsResponse r;
+        const int size = req.page_size() > 0 ? req.page_size() : 20;
+        for (auto it = store->prompts.rbegin(); it != store->prompts.rend() && r.assets_size() < size; ++it) {
+          if (store->promptOwners[it->system_prompt_id()] == user) *r.add_assets() = *it;  // newest first
+        }
+        return CallPlan::reply(r);
+      }));
+}
+
+}  // namespace zorb::devbackend
