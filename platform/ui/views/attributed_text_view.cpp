@@ -91,7 +91,7 @@ TextContainer AttributedTextView::container(double width) const {
 }
 
 AttributedTextView::LayoutKey AttributedTextView::layoutKey(double width) const {
-  return {&measurerFor(this), width, font, lineFragmentPadding};
+  return {&measurerFor(this), width, font, lineFragmentPadding, tintColor()};
 }
 
 AttributedString AttributedTextView::resolvedText() const {
@@ -100,6 +100,11 @@ AttributedString AttributedTextView::resolvedText() const {
   defaults.font = font;
   defaults.foregroundColor = textColor;
   s.fillAttributes(defaults, {0, s.length()});
+  // A link keeps the opacity of its run's own colour (text fading in).
+  const Color tint = tintColor();
+  s.modifyAttributes({0, s.length()}, [&](TextAttributes& a) {
+    if (a.link) a.foregroundColor = tint.withAlphaComponent(tint.alpha() * (a.foregroundColor ? a.foregroundColor->alpha() : 1));
+  });
   return s;
 }
 

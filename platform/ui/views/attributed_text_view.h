@@ -8,8 +8,10 @@
 //
 // The text container is as wide as the bounds less the insets unless a size
 // is set for it; `textLayout()` lays the text out there (cached until the
-// text, the container, the font or the measurer changes) and
+// text, the container, the font, the tint or the measurer changes) and
 // `segmentFrames()` gives, line by line, where a character range stands.
+// Links are drawn in the view's tint colour, whatever colour their runs
+// carry.
 // Fonts that come from a text style follow the content size category when
 // `adjustsFontForContentSizeCategory` is on.
 //
@@ -106,7 +108,8 @@ class AttributedTextView : public View {
   std::vector<Rect> segmentFrames(TextRange range) const;
   // The container's origin in the view's coordinates.
   Point textContainerOrigin() const { return {textContainerInset.left, textContainerInset.top}; }
-  // The text with the view's font and colour filled in where runs have none.
+  // The text with the view's font and colour filled in where runs have none,
+  // and runs carrying a link in the tint colour (at their own opacity).
   AttributedString resolvedText() const;
 
   // The menu for the current selection: the delegate's, or the suggested
@@ -137,6 +140,7 @@ class AttributedTextView : public View {
     double width = -1;
     Font font;
     double lineFragmentPadding = 0;
+    Color tint;
     bool operator==(const LayoutKey&) const = default;
   };
   LayoutKey layoutKey(double width) const;

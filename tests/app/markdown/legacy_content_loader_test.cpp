@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/markdown/latex_renderer.h"
 #include "app/markdown/old_renderer.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/image_view.h"
 
 namespace zorb::markdown {
 namespace {
@@ -48,30 +50,48 @@ TEST(LegacyContentLoaderTest, AStreamedRenderArrivesOnTheMainLoopAsOneViewOfTheR
 }
 
 // A reply drawn by both older renderers into PNG files for people to look at
-// ($TMPDIR/zorb-markdown-legacy-*.png).
+// ($TMPDIR/zorb-markdown-legacy-*.png), its formula typeset for real.
 TEST(LegacyContentLoaderTest, DrawsAReplyThroughBothOlderRenderers) {
   auto fonts = ui::FreeTypeTextMeasurer::create();
   ASSERT_TRUE(fonts.ok());
   const std::string text =
       "## Results\n\nThe **first** run was *faster*, see [the notes](https://example.com) [x2].\n\n"
       "1. Build the `tests`\n2. Run them\n   - quickly\n\n> Keep runs short.\n\n---\n\n"
+      "The time grows as\n\n$$\nT(n) = \\sum_{k=1}^{n} \\frac{k}{2}\n$$\n\n"
       "| Step | Time |\n|---|---:|\n| build | 40 s |\n| test | 12 s |\n\n```\nctest --output-on-failure\n```\n";
   const auto& regex = MarkdownOptions::shared().regexOptions;
   const std::string prepared = MarkdownPreprocessor::preprocess(text, *regex);
-  OldRenderer oldest(prepared, OldRendererConfiguration::makeDefault());
-  const struct {
-    const char* name;
-    ui::Node view;
-  } drawings[] = {
-      {"oldest", consolidateViewContents(oldest.visitChildren(markup::parseDocument(prepared)), true).view},
-      {"middle", renderLegacyView(prepared, RendererConfiguration::shared(), nullptr, {})},
-  };
-  for (const auto& d : drawings) {
-    ui::TestApp app({.screen = {390, 900}, .measurer = fonts->get()});
-    app.setRoot(ui::nodes::ScrollView(d.view.padding(16)));
+  for (const char* name : {"oldest", "middle"}) {
+    runtime::VirtualClock clock;
+    runtime::MainLoop loop(clock);
+    runtime::ThreadPool pool(1, loop);
+    LaTeXRenderer latex;
+    ui::TestApp app({.screen = {390, 1000}, .measurer = fonts->get()});
+    LegacyRenderServices services;
+    services.typesetter = FormulaTypesetter::using_(latex);
+    services.views = LegacyBlockViews::standard({loop, &app.window().system().pasteboard, nullptr}, loop, pool,
+                                                services.typesetter);
+    OldRenderer oldest(prepared, OldRendererConfiguration::makeDefault(), {}, nullptr, services);
+    ui::Node view = std::string_view(name) == "oldest"
+                        ? consolidateViewContents(oldest.visitChildren(markup::parseDocument(prepared)), true).view
+                        : renderLegacyView(prepared, RendererConfiguration::shared(), nullptr, services);
+    app.setRoot(ui::nodes::ScrollView(view.padding(16)));
+    // The formula: the one image that is no symbol.
+    auto formula = [&] {
+      for (ui::View* v : app.findAll(ui::byType("ImageView"))) {
+        auto& image = static_cast<ui::ImageView*>(v)->image();
+        if (image && !image->isSymbol()) return true;
+      }
+      return false;
+    };
+    serve(loop, [&] {
+      app.advance(0.01);
+      return formula();
+    });
     app.advance(0.5);
-    EXPECT_TRUE(app.find(ui::byText("Step")));
-    auto path = std::filesystem::temp_directory_path() / ("zorb-markdown-legacy-" + std::string(d.name) + ".png");
+    EXPECT_TRUE(app.find(ui::byText("Step"))) << name;
+    EXPECT_TRUE(formula()) << name << ": the formula was drawn";
+    auto path = std::filesystem::temp_directory_path() / ("zorb-markdown-legacy-" + std::string(name) + ".png");
     auto written = ui::ViewRenderer::writePng(app.window(), path, {.scale = 2, .fonts = fonts->get()});
     ASSERT_TRUE(written.ok()) << written.error().describe();
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
