@@ -73,10 +73,7 @@ class LessOldRenderer final : public markup::MarkupVisitor<LegacyViewHierarchy> 
 
  private:
   LegacyViewHierarchy mergedChildren(const markup::Markup& m) { return LegacyViewHierarchy::merged(visitChildren(m)); }
-  LegacyViewHierarchy restyledChildren(const markup::Markup& m, bool italic);
   LegacyViewHierarchy renderList(const markup::Markup& list, bool ordered);
-  // Byte offset in `text` of a source location; none outside the text.
-  std::optional<std::size_t> textIndex(const markup::SourceLocation& location) const;
   double labelWidth(const std::string& label) const;
 
   std::string text_;

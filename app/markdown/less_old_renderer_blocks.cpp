@@ -7,6 +7,7 @@
 #include "app/markdown/markdown_table_view.h"
 #include "app/markdown/old_renderer.h"
 #include "app/markdown/renderer.h"
+#include "app/markdown/text_rendering.h"
 #include "platform/foundation/regular_expression.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/ui/core/system_color.h"
@@ -24,36 +25,7 @@ namespace {
 
 H single(Node view) { return H::branch(std::nullopt, {std::move(view)}, std::nullopt); }
 
-bool isWhitespaceOrNewline(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0xA0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::u16string_view trimmed(std::u16string_view s) {
-  while (!s.empty() && isWhitespaceOrNewline(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isWhitespaceOrNewline(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// Line feeds that are not followed by a tab become line separators, so the
-// paragraphs of one item keep its head indent.
-void replaceInnerLineFeeds(AttributedString& s) {
-  const std::u16string& u = s.utf16();
-  for (std::size_t i = 0; i + 1 < u.size(); ++i) {
-    if (u[i] == u'\n' && u[i + 1] != u'\t') s.replaceCharacters({i, 1}, "\u2028");
-  }
-}
-
-ui::ParagraphStyle listStyle(double firstLineHeadIndent, double headIndent, double tab, double interval) {
-  ui::ParagraphStyle p;
-  p.paragraphSpacing = 12;
-  p.defaultTabInterval = interval;
-  p.firstLineHeadIndent = firstLineHeadIndent;
-  p.headIndent = headIndent;
-  p.tabStops = {ui::TextTab{ui::TextAlignment::left, tab}};
-  return p;
-}
+std::u16string_view trimmed(std::u16string_view s) { return TextRendering::trimmedWhitespace(s); }
 
 }  // namespace
 
@@ -110,10 +82,7 @@ std::optional<H> LessOldRenderer::mathBlockHierarchy(const std::string& code) co
 }
 
 H LessOldRenderer::visitCodeBlock(const Markup& m) {
-  std::string_view code = m.literal();
-  while (!code.empty() && (code.front() == '\n' || code.front() == '\r')) code.remove_prefix(1);
-  while (!code.empty() && (code.back() == '\n' || code.back() == '\r')) code.remove_suffix(1);
-  const std::string trimmedCode(code);
+  const std::string trimmedCode(TextRendering::trimmedLineBreaks(m.literal()));
   if (services_.views.chartBlock) {
     if (auto chart = services_.views.chartBlock(m)) return single(*chart);
   }
@@ -135,40 +104,10 @@ double LessOldRenderer::labelWidth(const std::string& label) const {
 }
 
 H LessOldRenderer::renderList(const Markup& list, bool ordered) {
-  const double indent = configuration_.listIndent;
-  const double depth = list.listDepth();
-  const std::size_t count = list.childCount();
-  auto labelOf = [&](std::size_t number) {
-    return ordered ? std::to_string(number) + ".  " : configuration_.unorderedListBullet + "  ";
-  };
-  const double widest = labelWidth(labelOf(count));
-  const double head = widest + indent * depth + 8;
-  const TextAttributes markerAttributes{.font = ui::Font::preferred(ui::TextStyle::body),
-                                        .foregroundColor = ui::Color::system(ui::SystemColor::label)};
-
-  H result = H::empty();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string label = labelOf(i + 1);
-    const double w = ordered ? labelWidth(label) : widest;
-    AttributedString prefix(std::string(static_cast<std::size_t>(depth), '\t'));
-    prefix.append(AttributedString(label, markerAttributes));
-    H item = H::text(std::move(prefix)).merging(mergedChildren(list.child(i)));
-
-    const ui::ParagraphStyle first = ordered ? listStyle(widest - w + 8, head, indent + widest - w + 8, indent)
-                                             : listStyle(8, head, indent + 8, indent);
-    const ui::ParagraphStyle continuation = listStyle(head, head, indent + 8, indent);
-    if (auto* leading = item.mutableLeadingText()) {
-      replaceInnerLineFeeds(*leading);
-      leading->fillAttributes(TextAttributes{.paragraphStyle = first}, {0, leading->length()});
-    }
-    if (auto* trailing = item.mutableTrailingText()) {
-      replaceInnerLineFeeds(*trailing);
-      trailing->fillAttributes(TextAttributes{.paragraphStyle = continuation}, {0, trailing->length()});
-    }
-    item.indent(depth > 0 ? indent : head);
-    result = std::move(result).merging(std::move(item));
-  }
-  return result;
+  return TextRendering::list<H>(
+      list, ordered, configuration_, [&](std::size_t i) { return mergedChildren(list.child(i)); },
+      [this](const std::string& marker) { return labelWidth(marker); },
+      [](H& h, double indent) { h.indent(indent); });
 }
 
 H LessOldRenderer::visitOrderedList(const Markup& m) { return renderList(m, true); }

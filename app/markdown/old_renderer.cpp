@@ -1,6 +1,7 @@
 #include "app/markdown/old_renderer.h"
 
 #include "app/markdown/old_link_attributer.h"
+#include "app/markdown/text_rendering.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/text/reference_text_measurer.h"
 
@@ -124,10 +125,7 @@ ViewContent OldRenderer::visitBlockQuote(const Markup& m) {
 }
 
 ViewContent OldRenderer::visitCodeBlock(const Markup& m) {
-  std::string_view code = m.literal();
-  while (!code.empty() && (code.front() == '\n' || code.front() == '\r')) code.remove_prefix(1);
-  while (!code.empty() && (code.back() == '\n' || code.back() == '\r')) code.remove_suffix(1);
-  const std::string trimmed(code);
+  const std::string trimmed(TextRendering::trimmedLineBreaks(m.literal()));
   if (auto artifact = artifactContent(trimmed)) return *artifact;
   if (auto formula = blockLaTeXContent(trimmed)) return *formula;
   return ViewContent::ofView(services_.views.codeBlockView(m.language(), trimmed, configuration_.codeBlockTheme));

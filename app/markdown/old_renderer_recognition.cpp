@@ -4,6 +4,7 @@
 #include "app/markdown/markdown_options.h"
 #include "app/markdown/old_renderer.h"
 #include "app/markdown/renderer.h"
+#include "app/markdown/text_rendering.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/ui/core/system_color.h"
 
@@ -14,17 +15,7 @@ using namespace ui::nodes;
 
 namespace {
 
-bool isWhitespaceOrNewline(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0xA0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::u16string_view trimmed(std::u16string_view s) {
-  while (!s.empty() && isWhitespaceOrNewline(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isWhitespaceOrNewline(s.back())) s.remove_suffix(1);
-  return s;
-}
+std::u16string_view trimmed(std::u16string_view s) { return TextRendering::trimmedWhitespace(s); }
 
 constexpr std::u16string_view kClosingTag = u"</ordaArtifact>";
 

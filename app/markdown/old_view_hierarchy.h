@@ -67,12 +67,12 @@ class OldViewHierarchy {
     if (auto* b = std::get_if<Branch>(&value_)) return b->trailing ? &*b->trailing : nullptr;
     return nullptr;
   }
-  OldViewHierarchy replacingLeadingText(std::optional<Text> t) const {
+  OldViewHierarchy withLeadingText(std::optional<Text> t) const {
     if (textLeaf()) return text(t.value_or(Text()));
     if (auto b = branchValue()) return branch(std::move(t), b->views, b->trailing);
     return *this;
   }
-  OldViewHierarchy replacingTrailingText(std::optional<Text> t) const {
+  OldViewHierarchy withTrailingText(std::optional<Text> t) const {
     if (textLeaf()) return text(t.value_or(Text()));
     if (auto b = branchValue()) return branch(b->leading, b->views, std::move(t));
     return *this;

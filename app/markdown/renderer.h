@@ -54,9 +54,6 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   const std::string& text() const { return text_; }
   const RendererConfiguration& configuration() const { return configuration_; }
 
-  // Byte offset in `text` of a source location (1-based line, 1-based UTF-8
-  // column); none when it falls outside the text.
-  std::optional<std::size_t> sourceIndex(const markup::SourceLocation& location) const;
 
   ViewHierarchy defaultVisit(const markup::Markup& m) override;
   ViewHierarchy visitText(const markup::Markup& m) override;

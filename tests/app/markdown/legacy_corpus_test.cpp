@@ -2,12 +2,9 @@
 // window lays out, whole and as the prefixes a streamed reply passes through.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "app/markdown/legacy_content_loader.h"
 #include "app/markdown/old_renderer.h"
+#include "corpus_fixture.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/attributed_text_view.h"
 
@@ -17,24 +14,12 @@ namespace {
 const char* const kCorpus[] = {"tables.md", "nested_lists.md", "code.md", "mathematics.md", "citations.md",
                                "mixed_streaming.md"};
 
-std::string readCorpus(const std::string& name) {
-  std::ifstream in(std::filesystem::path(ZORB_MARKDOWN_CORPUS_DIR) / name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::readCorpus;
 
-// Inline formulas typeset by a stand-in: the measure is the renderers' own
-// work, and no warning line is printed for every formula.
 LegacyRenderServices services() {
   LegacyRenderServices s;
   s.gate = [](std::string_view) { return true; };
-  s.typesetter.inlineSVG = [](const std::string&, double) {
-    return SVG::parse(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"1ex\" "
-        "height=\"1ex\" viewBox=\"0 0 10 10\"><defs><path id=\"g\" d=\"M0 0L10 10\"/></defs><use xlink:href=\"#g\"/></svg>",
-        72, 0.08);
-  };
+  s.typesetter.inlineSVG = testing::standInInlineFormula;
   return s;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "node_inspection.h"
+#include "recording_block_views.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/reference_text_measurer.h"
@@ -16,35 +17,12 @@ using testing::unwrapped;
 using ui::AttributedString;
 using H = LegacyViewHierarchy;
 
-struct Recorded {
-  std::vector<std::pair<DisplayedLaTeX, bool>> formulas;
-  std::vector<std::pair<std::optional<std::string>, std::string>> code;
-  std::vector<ToolUsageItem> cards;
-  std::vector<RawArtifact> artifacts;
-};
-
 class LessOldRendererTest : public ::testing::Test {
  protected:
   LessOldRenderer renderer(const std::string& text, RendererConfiguration configuration = RendererConfiguration::shared(),
                            std::shared_ptr<const BlockDirectiveRenderer> directives = nullptr) {
     LegacyRenderServices s;
-    auto r = recorded_;
-    s.views.formula = [r](DisplayedLaTeX f, double, bool legacy) {
-      r->formulas.push_back({f, legacy});
-      return ui::nodes::Text("formula");
-    };
-    s.views.codeBlock = [r](std::optional<std::string> language, std::string code, CodeHighlighterTheme) {
-      r->code.push_back({language, code});
-      return ui::nodes::Text("code");
-    };
-    s.views.toolUsageCard = [r](const ToolUsageItem& item) {
-      r->cards.push_back(item);
-      return ui::nodes::Text("card");
-    };
-    s.views.artifactPreview = [r](const RawArtifact& a) {
-      r->artifacts.push_back(a);
-      return ui::nodes::Text("artifact");
-    };
+    s.views = testing::recordingBlockViews(recorded_);
     return LessOldRenderer(text, std::move(configuration), std::move(directives), s);
   }
   H render(const std::string& text, RendererConfiguration configuration = RendererConfiguration::shared()) {
@@ -57,7 +35,7 @@ class LessOldRendererTest : public ::testing::Test {
     return h.textLeaf() ? *h.textLeaf() : AttributedString();
   }
 
-  std::shared_ptr<Recorded> recorded_ = std::make_shared<Recorded>();
+  std::shared_ptr<testing::RecordedBlocks> recorded_ = std::make_shared<testing::RecordedBlocks>();
 };
 
 double width(const std::string& label) {

@@ -4,6 +4,7 @@
 
 #include "app/markdown/renderer.h"
 #include "node_inspection.h"
+#include "recording_block_views.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/testing/test_app.h"
 
@@ -13,32 +14,9 @@ namespace {
 using testing::findModifier;
 using testing::unwrapped;
 
-// What the renderer handed to the views of other parts of the app.
-struct Recorded {
-  std::vector<RawArtifact> artifacts;
-  std::vector<std::pair<DisplayedLaTeX, bool>> formulas;
-  std::vector<std::pair<std::optional<std::string>, std::string>> code;
-  std::vector<std::string> checkboxes;  // the text each box was made with
-};
-
-LegacyRenderServices recording(std::shared_ptr<Recorded> r) {
+LegacyRenderServices recording(std::shared_ptr<testing::RecordedBlocks> r) {
   LegacyRenderServices s;
-  s.views.artifactPreview = [r](const RawArtifact& a) {
-    r->artifacts.push_back(a);
-    return ui::nodes::Text("artifact " + a.title);
-  };
-  s.views.formula = [r](DisplayedLaTeX f, double, bool legacy) {
-    r->formulas.push_back({f, legacy});
-    return ui::nodes::Text("formula");
-  };
-  s.views.codeBlock = [r](std::optional<std::string> language, std::string code, CodeHighlighterTheme) {
-    r->code.push_back({language, code});
-    return ui::nodes::Text("code");
-  };
-  s.views.checkbox = [r](markup::Markup, std::string text, std::function<void(std::string)>) {
-    r->checkboxes.push_back(text);
-    return ui::nodes::Text("box");
-  };
+  s.views = testing::recordingBlockViews(std::move(r));
   return s;
 }
 
@@ -63,7 +41,7 @@ class OldRendererTest : public ::testing::Test {
     return out;
   }
 
-  std::shared_ptr<Recorded> recorded_ = std::make_shared<Recorded>();
+  std::shared_ptr<testing::RecordedBlocks> recorded_ = std::make_shared<testing::RecordedBlocks>();
 };
 
 TEST_F(OldRendererTest, ArtifactBlocksBecomePreviewsOfTheirBody) {
