@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/markdown/legacy_content_loader.h"
+#include "app/markdown/legacy_declarative_markdown_view.h"
 #include "app/markdown/old_renderer.h"
 #include "corpus_fixture.h"
 #include "platform/ui/testing/test_app.h"
@@ -23,13 +24,11 @@ LegacyRenderServices services() {
   return s;
 }
 
-// What the legacy markdown view shows for a text: preprocessed, parsed and
-// rendered by the oldest renderer, consolidated at the top.
+// The legacy markdown view of a text: preprocessed, parsed and rendered by
+// the oldest renderer, consolidated at the top.
 ui::Node oldestPath(const std::string& text) {
-  const auto& regex = MarkdownOptions::shared().regexOptions;
-  const std::string prepared = regex ? MarkdownPreprocessor::preprocess(text, *regex) : text;
-  OldRenderer renderer(prepared, OldRendererConfiguration::makeDefault(), {}, nullptr, services());
-  return consolidateViewContents(renderer.visitChildren(markup::parseDocument(prepared)), true).view;
+  auto model = std::make_shared<MarkdownViewModel>();
+  return LegacyDeclarativeMarkdownView<OldRenderer>{model, text, MarkdownOptions{}, services().gate, services()}.body();
 }
 
 ui::Node middlePath(const std::string& text) {
