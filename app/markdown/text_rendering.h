@@ -29,7 +29,7 @@
 namespace zorb::markdown {
 
 struct TextRendering {
-  // --- Text helpers ----------------------------------------------------------
+  // --- Text utilities --------------------------------------------------------
 
   // `s` without ASCII white space at either end.
   static std::string_view trimmedSpaces(std::string_view s);
