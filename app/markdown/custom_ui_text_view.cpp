@@ -87,6 +87,15 @@ void CustomUITextView::alphaPass(double now) {
   }, false);
 }
 
+void CustomUITextView::traitCollectionDidChange(const ui::TraitCollection& previous) {
+  AttributedTextView::traitCollectionDidChange(previous);
+  const ui::ContentSizeCategory now = traitCollection().preferredContentSizeCategory;
+  if (!adjustsFontForContentSizeCategory || now == previous.preferredContentSizeCategory) return;
+  original_.modifyAttributes({0, original_.length()}, [&](ui::TextAttributes& a) {
+    if (a.font) a.font = a.font->forCategory(now);
+  });
+}
+
 void CustomUITextView::updateAnimation(double now) {
   alphaPass(now);
   std::erase_if(animatedRanges, [&](const AnimatedRange& r) { return now - r.startTime >= animationDuration; });

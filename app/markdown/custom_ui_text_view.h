@@ -54,6 +54,9 @@ class CustomUITextView : public ui::AttributedTextView {
   void updateAnimation(double now);
   bool isFading() const { return displayLink_ != nullptr; }
 
+  // Rescales the fonts of the text still to fade in as those shown.
+  void traitCollectionDidChange(const ui::TraitCollection& previous) override;
+
  private:
   ui::Timeline* fadeTimeline() const;
   void alphaPass(double now);
