@@ -1,7 +1,11 @@
 #include "app/markdown/checkbox_view.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::markdown {
 namespace {
@@ -41,6 +45,17 @@ std::optional<CheckboxView::Appearance> CheckboxView::appearance() const {
   if (!box) return std::nullopt;
   if (*box == markup::Checkbox::Checked) return Appearance{"checkmark.circle.fill", Tint::accent};
   return Appearance{"circle", Tint::secondary};
+}
+
+ui::Node CheckboxView::body() const {
+  auto look = appearance();
+  if (!look) return ui::nodes::EmptyNode();
+  const ui::Color tint = look->tint == Tint::accent ? ui::Color::system(ui::SystemColor::systemBlue)
+                                                    : ui::Color::system(ui::SystemColor::secondaryLabel);
+  auto self = std::make_shared<const CheckboxView>(*this);
+  return ui::nodes::ImageNode(ui::Image::systemNamed(look->symbolName))
+      .foregroundColor(tint)
+      .onTapGesture([self] { self->toggleCheckbox(); });
 }
 
 void CheckboxView::toggleCheckbox() const {

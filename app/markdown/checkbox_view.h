@@ -9,7 +9,8 @@
 // source has been parsed again.
 //
 //   CheckboxView box{item, source, [&](std::string edited) { setText(edited); }};
-//   if (auto symbol = box.symbolName()) ...;   // "circle" / "checkmark.circle.fill"
+//   if (auto look = box.appearance()) ...;   // "circle" / "checkmark.circle.fill"
+//   Node marker = box.body();                 // a tap toggles
 //   box.toggleCheckbox();
 #pragma once
 
@@ -19,6 +20,7 @@
 #include <string_view>
 
 #include "platform/markdown/markup.h"
+#include "platform/ui/declarative/node.h"
 
 namespace zorb::markdown {
 
@@ -36,6 +38,11 @@ class CheckboxView {
   CheckboxView(markup::Markup listItem, std::string text, std::function<void(std::string)> handler);
 
   std::optional<Appearance> appearance() const;
+
+  // The box as a declarative view: its symbol (secondary label colour, or
+  // the accent colour when ticked) at the surrounding font's size, taking
+  // single taps; an empty view for an item without a box.
+  ui::Node body() const;
 
   // A single tap: rewrites the item's source lines with the opposite box and
   // calls the handler once with the whole new text. Does nothing when the

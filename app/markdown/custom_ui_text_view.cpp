@@ -10,50 +10,108 @@ namespace zorb::markdown {
 using ui::AttributedString;
 using ui::TextRange;
 
-double CustomUITextView::now() const { return window() ? window()->timeline().now() : 0; }
+namespace {
 
-void CustomUITextView::updateAttributedText(const AttributedString& next) {
-  const std::u16string& shown = text_.utf16();
-  const std::u16string& wanted = next.utf16();
-  size_t common = 0;
-  while (common < shown.size() && common < wanted.size() && shown[common] == wanted[common]) ++common;
+const ui::Color& labelColor() {
+  static const ui::Color color = ui::Color::system(ui::SystemColor::label);
+  return color;
+}
 
-  AttributedString updated = text_.substring({0, common});
-  updated.append(next.substring({common, wanted.size() - common}));
+// `text` with every foreground colour at `opacity` of its own (the label
+// colour's where a run has none).
+AttributedString faded(AttributedString text, double opacity) {
+  text.modifyAttributes({0, text.length()}, [opacity](ui::TextAttributes& a) {
+    a.foregroundColor = a.foregroundColor.value_or(labelColor()).opacity(opacity);
+  });
+  return text;
+}
+
+std::size_t commonPrefixLength(const std::u16string& a, const std::u16string& b) {
+  auto mismatch = std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin());
+  return static_cast<std::size_t>(mismatch.first - a.begin());
+}
+
+}  // namespace
+
+ui::Timeline* CustomUITextView::fadeTimeline() const {
+  if (timeline) return timeline;
+  return window() ? &window()->timeline() : nullptr;
+}
+
+void CustomUITextView::setAttributedText(AttributedString text) {
+  animatedRanges.clear();
+  original_ = text;
+  AttributedTextView::setAttributedText(std::move(text));
+}
+
+void CustomUITextView::updateAttributedText(const AttributedString& text) {
+  ui::Timeline* clock = fadeTimeline();
+  if (!clock) {
+    setAttributedText(text);
+    return;
+  }
+  const std::size_t common = commonPrefixLength(attributedText().utf16(), text.utf16());
+  const double now = clock->now();
+
   // Ranges that started beyond the kept beginning are gone with their text.
   std::erase_if(animatedRanges, [common](const AnimatedRange& a) { return a.range.location >= common; });
   for (AnimatedRange& a : animatedRanges) a.range.length = std::min(a.range.length, common - a.range.location);
-  if (wanted.size() > common) animatedRanges.push_back({{common, wanted.size() - common}, now()});
-  setAttributedText(std::move(updated));
+  original_ = text;
+  const TextRange appended{common, text.length() - common};
+  if (!appended.empty()) animatedRanges.push_back({appended, now});
 
-  if (!animatedRanges.empty() && window() && !(link_ && link_->isRunning())) {
-    link_ = ui::DisplayLink::make<CustomUITextView>(
-        window()->timeline(), std::static_pointer_cast<CustomUITextView>(sharedSelf()),
-        [](CustomUITextView& view, double) { view.step(); });
-    link_->start();
+  editText([&](AttributedString& storage) {
+    storage.deleteCharacters({common, storage.length() - std::min(common, storage.length())});
+    storage.append(faded(text.substring(appended), 0));
+  });
+  alphaPass(now);
+  if (!animatedRanges.empty() && !displayLink_) {
+    std::weak_ptr<CustomUITextView> weak = std::static_pointer_cast<CustomUITextView>(sharedSelf());
+    displayLink_ = ui::DisplayLink::make<CustomUITextView>(*clock, weak,
+                                                           [](CustomUITextView& view, double t) { view.updateAnimation(t); });
+    displayLink_->start();
   }
 }
 
-void CustomUITextView::step() {
-  double t = now();
-  std::erase_if(animatedRanges, [&](const AnimatedRange& a) { return t - a.startTime >= animationDuration; });
-  if (animatedRanges.empty() && link_) {
-    link_->invalidate();
-    link_ = nullptr;
+void CustomUITextView::alphaPass(double now) {
+  editText([&](AttributedString& storage) {
+    for (const AnimatedRange& r : animatedRanges) {
+      // The shown text is the last one given, so its ranges are the same.
+      const TextRange range = r.range.clamped(std::min(storage.length(), original_.length()));
+      if (range.empty()) continue;
+      const double t = animationDuration > 0 ? std::clamp((now - r.startTime) / animationDuration, 0.0, 1.0) : 1.0;
+      const double opacity = 1 - (1 - t) * (1 - t) * (1 - t);
+      // Complete: the text's own colours again.
+      storage.replaceCharacters(range, opacity < 1 ? faded(original_.substring(range), opacity) : original_.substring(range));
+    }
+  }, false);
+}
+
+void CustomUITextView::traitCollectionDidChange(const ui::TraitCollection& previous) {
+  AttributedTextView::traitCollectionDidChange(previous);
+  const ui::ContentSizeCategory now = traitCollection().preferredContentSizeCategory;
+  if (!adjustsFontForContentSizeCategory || now == previous.preferredContentSizeCategory) return;
+  original_.modifyAttributes({0, original_.length()}, [&](ui::TextAttributes& a) {
+    if (a.font) a.font = a.font->forCategory(now);
+  });
+}
+
+void CustomUITextView::updateAnimation(double now) {
+  alphaPass(now);
+  std::erase_if(animatedRanges, [&](const AnimatedRange& r) { return now - r.startTime >= animationDuration; });
+  if (animatedRanges.empty() && displayLink_) {
+    displayLink_->invalidate();
+    displayLink_ = nullptr;
   }
 }
 
-AttributedString CustomUITextView::resolvedText() const {
-  AttributedString s = AttributedTextView::resolvedText();
-  double t = now();
-  for (const AnimatedRange& a : animatedRanges) {
-    double progress = animationDuration > 0 ? std::clamp((t - a.startTime) / animationDuration, 0.0, 1.0) : 1.0;
-    if (progress >= 1) continue;
-    s.modifyAttributes(a.range, [progress](ui::TextAttributes& attributes) {
-      if (attributes.foregroundColor) attributes.foregroundColor = attributes.foregroundColor->opacity(progress);
-    });
-  }
-  return s;
+HorizontalRuleView::HorizontalRuleView(int number, const ui::Rect& frame) : View(frame), number(number) {
+  backgroundColor = labelColor().withAlphaComponent(0.15);
+  ui::Rect b = bounds();
+  b.size.height = 1;
+  setBounds(b);
+  layer().cornerRadius = 0.5;
+  setClipsToBounds(true);
 }
 
 int placeHorizontalRules(ui::AttributedTextView& view, double width) {
@@ -61,25 +119,26 @@ int placeHorizontalRules(ui::AttributedTextView& view, double width) {
   view.attributedText().enumerateRuns([&](const ui::TextAttributes& attributes, TextRange range) {
     if (attributes.textItemTag == "hr") breaks.push_back(range);
   });
+  const ui::Point origin = view.textContainerOrigin();
   int number = 0;
   for (TextRange range : breaks) {
-    for (const ui::Rect& segment : view.rects(range)) {
+    for (const ui::Rect& segment : view.segmentFrames(range)) {
+      const ui::Point centre{width / 2, origin.y + segment.midY()};
       HorizontalRuleView* rule = nullptr;
       for (const auto& sub : view.subviews()) {
         auto* candidate = dynamic_cast<HorizontalRuleView*>(sub.get());
         if (candidate && candidate->number == number) rule = candidate;
       }
-      ui::Point centre{width / 2, segment.midY()};
       if (rule) {
-        rule->setBounds({0, 0, width, rule->bounds().height()});
+        ui::Rect b = rule->bounds();
+        b.size.width = width;
+        rule->setBounds(b);
         rule->setCenter(centre);
-        continue;
+      } else {
+        auto made = std::make_shared<HorizontalRuleView>(number, ui::Rect{0, 0, width, 1});
+        made->setCenter(centre);
+        view.addSubview(std::move(made));
       }
-      auto added = std::make_shared<HorizontalRuleView>(number);
-      added->setFrame({centre.x - width / 2, centre.y - 0.5, width, 1});
-      added->backgroundColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.15);
-      added->layer().cornerRadius = 0.5;
-      view.addSubview(std::move(added));
     }
     ++number;
   }

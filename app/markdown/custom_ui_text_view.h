@@ -1,19 +1,22 @@
-// CustomUITextView: the selectable text view of the markdown views. Text
-// that streams in is appended, not replaced: `updateAttributedText` keeps
-// the longest common beginning of the shown and the new text, replaces the
-// rest and fades the new part in over `animationDuration` (a display link
-// on the window's timeline), each appended range remembered with its start
-// time while it fades.
+// CustomUITextView: the selectable text view behind reply text. Text that
+// streams in is appended, not replaced: `updateAttributedText` keeps the
+// longest common beginning of the shown and the new plain text, replaces
+// the rest in the view's storage and fades the new part in from fully
+// transparent over `animationDuration` (each colour ends at its own
+// opacity), driven by a display link; each appended range is remembered
+// with its start time while it fades.
 //
-// `placeHorizontalRules` lays one thin rule view over every run tagged
-// "hr" (a thematic break), across the text's width, reusing the rule views
-// already present by their number.
+// `placeHorizontalRules` lays one thin rule view over every run tagged "hr"
+// (a thematic break), across the text's width, reusing the rule views
+// already present by their number. HorizontalRuleView is that rule.
 //
-// Lives on the main loop.
+// Lives on the main loop; must be owned by a shared pointer (the display
+// link holds it weakly). Fades run on `timeline`, or the window's when none
+// is set; without either, new text shows at once.
 //
 //   auto view = std::make_shared<CustomUITextView>();
-//   view->updateAttributedText(partial);
-//   view->updateAttributedText(longer);   // only the new tail fades in
+//   view->setAttributedText(AttributedString("Hello"));
+//   view->updateAttributedText(AttributedString("Hello world"));   // " world" fades in
 //   placeHorizontalRules(*view, 320);
 #pragma once
 
@@ -22,6 +25,7 @@
 
 #include "platform/ui/animation/display_link.h"
 #include "platform/ui/views/attributed_text_view.h"
+#include "platform/ui/views/timeline.h"
 
 namespace zorb::markdown {
 
@@ -29,40 +33,54 @@ class CustomUITextView : public ui::AttributedTextView {
  public:
   struct AnimatedRange {
     ui::TextRange range;
-    double startTime = 0;
+    double startTime = 0;  // timeline seconds
     friend bool operator==(const AnimatedRange&, const AnimatedRange&) = default;
   };
 
   std::string className() const override { return "CustomUITextView"; }
 
+  // The parts of the text still fading in, in text order.
   std::vector<AnimatedRange> animatedRanges;
   double animationDuration = 0.5;
+  ui::Timeline* timeline = nullptr;
 
-  // Keeps the common beginning (by plain text), swaps in the rest of `text`
-  // and fades that rest in.
+  // Shows `text` at once and ends every fade.
+  void setAttributedText(ui::AttributedString text) override;
+  // Shows `text`: keeps the common beginning (by plain text), swaps in the
+  // rest of `text` and fades that rest in.
   void updateAttributedText(const ui::AttributedString& text);
+  // One display-link step at `now`: recolours the fading parts and drops
+  // those that are complete; the link stops when none is left.
+  void updateAnimation(double now);
+  bool isFading() const { return displayLink_ != nullptr; }
 
-  // The text with the fading ranges at their current opacity.
-  ui::AttributedString resolvedText() const override;
+  // Rescales the fonts of the text still to fade in as those shown.
+  void traitCollectionDidChange(const ui::TraitCollection& previous) override;
 
  private:
-  double now() const;
-  void step();
-  std::shared_ptr<ui::DisplayLink> link_;
+  ui::Timeline* fadeTimeline() const;
+  void alphaPass(double now);
+
+  std::shared_ptr<ui::DisplayLink> displayLink_;
+  // The text last given, with its own colours; the storage shows it with
+  // the fading parts made transparent.
+  ui::AttributedString original_;
 };
 
 // A rule laid over a thematic break: `number` counts the rules of one text.
+// It is 1 point high whatever its frame, in the label colour at 15 %, with
+// rounded ends.
 class HorizontalRuleView : public ui::View {
  public:
-  explicit HorizontalRuleView(int number) : number(number) {}
+  HorizontalRuleView(int number, const ui::Rect& frame);
   std::string className() const override { return "HorizontalRuleView"; }
-  int number;
+  const int number;
 };
 
-// Places rule number 0, 1, 2 ... over the runs tagged "hr", in text order:
-// each centred at half of `width` and at the middle of the run's line,
-// `width` wide; a rule view missing for a number is added (1 point thick,
-// the label colour at 15 %, corner radius 0.5). Answers the rules placed.
+// Places rule number 0, 1, 2 ... over the runs tagged "hr", in text order,
+// in `view`'s current layout: each centred at half of `width` and at the
+// middle of the run's line, `width` wide; a rule view missing for a number
+// is added. Answers the number of rules placed.
 int placeHorizontalRules(ui::AttributedTextView& view, double width);
 
 }  // namespace zorb::markdown

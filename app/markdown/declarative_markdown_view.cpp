@@ -1,6 +1,5 @@
 #include "app/markdown/declarative_markdown_view.h"
 
-
 #include "app/markdown/markdown_environment.h"
 #include "platform/ui/core/font_metrics.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -75,11 +74,12 @@ Node DeclarativeMarkdownView::body() const {
     auto listening = ctx.state<std::shared_ptr<Listening>>(std::make_shared<Listening>()).get();
     listening->follow(self.contentLoader, self.messageID, representedView);
     const RendererConfiguration configuration = rendererConfiguration(ctx, self.markdownOptions);
+    const std::shared_ptr<const BlockDirectiveRenderer> directives = ctx.environment(blockDirectiveRendererKey());
     MarkdownContentLoader& loader = *self.contentLoader;
 
     Node content;
     if (self.instantLoad) {
-      content = loader.renderView(self.text, configuration);
+      content = loader.renderView(self.text, configuration, directives);
     } else if (representedView.get()) {
       content = *representedView.get();
     } else {
@@ -93,16 +93,16 @@ Node DeclarativeMarkdownView::body() const {
         content = *cached;
       } else {
         if (self.messageID) {
-          loader.loadStreamingView(self.text, *self.messageID, configuration);
+          loader.loadStreamingView(self.text, *self.messageID, configuration, directives);
         } else {
-          loader.loadView(self.text, configuration);
+          loader.loadView(self.text, configuration, directives);
         }
         content = EmptyNode();
       }
     }
 
     // Hands a new text on to the loader, or takes its preloaded view.
-    auto textChanged = [self, configuration, representedView, currentText](const std::string& text) {
+    auto textChanged = [self, configuration, directives, representedView, currentText](const std::string& text) {
       if (text == *currentText) return;
       *currentText = text;
       if (self.messageID) {
@@ -111,9 +111,9 @@ Node DeclarativeMarkdownView::body() const {
           representedView.set(hit->second);
           return;
         }
-        self.contentLoader->loadStreamingView(text, *self.messageID, configuration);
+        self.contentLoader->loadStreamingView(text, *self.messageID, configuration, directives);
       } else {
-        self.contentLoader->loadView(text, configuration);
+        self.contentLoader->loadView(text, configuration, directives);
       }
     };
 

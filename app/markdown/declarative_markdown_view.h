@@ -9,7 +9,8 @@
 //
 // Each request carries a renderer configuration built afresh from the view
 // environment (fonts, colours, spacing, list, table and theme settings,
-// the formula scale following the text size) and the view's options.
+// the formula scale following the text size), the view's options and the
+// environment's registry of block directives.
 //
 // Built anywhere; evaluated on the main loop, where the loader delivers.
 //
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "app/markdown/block_directive_renderer.h"
 #include "app/markdown/markdown_options.h"
 #include "app/markdown/markdown_view_model.h"
 #include "app/markdown/old_content_loader.h"
@@ -32,7 +34,9 @@ class BuildContext;
 
 namespace zorb::markdown {
 
-using MarkdownContentLoader = OldContentLoader<ui::Node>;
+// The loader of the declarative markdown views: finished nodes, rendered
+// with the registry of block directives of the view that asked.
+using MarkdownContentLoader = OldContentLoader<ui::Node, std::shared_ptr<const BlockDirectiveRenderer>>;
 
 struct DeclarativeMarkdownView {
   std::shared_ptr<MarkdownViewModel> markdownViewModel;

@@ -7,16 +7,18 @@
 // the environment and the registry, and shows their consolidated view.
 // Nothing survives an evaluation; there is no loader, cache or animation.
 //
-// `Renderer` is the oldest renderer: a visitor of the document giving one
-// ViewContent per node, made as
+// `Renderer` is the oldest renderer (OldRenderer): a visitor of the
+// document giving one ViewContent per node, made as
 //   Renderer(std::string text, typename Renderer::Configuration configuration,
 //            std::function<void(const std::string&)> editHandler,
-//            std::shared_ptr<BlockDirectiveRenderer> blockDirectiveRenderer)
-// whose Configuration has the fields filled in below.
+//            std::shared_ptr<BlockDirectiveRenderer> blockDirectiveRenderer,
+//            typename Renderer::Services services)
+// whose Configuration has the fields filled in below; the services (what
+// the renderer draws blocks with) are the view's.
 //
 // Built anywhere; evaluated (and rendered) on the main loop.
 //
-//   Node text = LegacyDeclarativeMarkdownView<OldRenderer>{model, reply, MarkdownOptions{}}.body();
+//   Node text = LegacyDeclarativeMarkdownView<OldRenderer>{model, reply, MarkdownOptions{}, gate, services}.body();
 #pragma once
 
 #include <functional>
@@ -48,6 +50,7 @@ struct LegacyDeclarativeMarkdownView {
   std::string text;
   MarkdownOptions markdownOptions;
   FeatureGate featureGate;  // for the preprocessor's gated steps
+  typename Renderer::Services rendererServices{};
 
   ui::Node body() const {
     const LegacyDeclarativeMarkdownView self = *this;
@@ -80,7 +83,7 @@ struct LegacyDeclarativeMarkdownView {
     configuration.svgImageScale = svgImageScale(ctx);
     std::shared_ptr<BlockDirectiveRenderer> directives = ctx.environment(blockDirectiveRendererKey());
 
-    Renderer renderer(prepared, std::move(configuration), [](const std::string&) {}, directives);
+    Renderer renderer(prepared, std::move(configuration), [](const std::string&) {}, directives, rendererServices);
     markup::ParseOptions parse;
     parse.parseBlockDirectives = directives && !directives->empty();
     markup::Markup document = markup::parseDocument(prepared, parse);

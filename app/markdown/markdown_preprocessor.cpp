@@ -1,6 +1,7 @@
 #include "app/markdown/markdown_preprocessor.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <pugixml.hpp>
 
@@ -32,6 +33,8 @@ std::u16string trimmed(std::u16string_view s) {
   while (e > b && isWhitespaceOrNewline(s[e - 1])) --e;
   return std::u16string(s.substr(b, e - b));
 }
+
+bool has(std::u16string_view s, std::u16string_view what) { return s.find(what) != std::u16string_view::npos; }
 
 bool fits(const TextRange& r, std::size_t size) { return r.found() && r.end() <= size; }
 
@@ -232,15 +235,13 @@ void forEachOutsideCodeRange(std::u16string& t, const RegexOptions& regex, Edit 
   }
 }
 
-bool has(std::u16string_view s, std::u16string_view what) { return s.find(what) != std::u16string_view::npos; }
-
 // Expressions are only run where their text can occur: the result is the
 // same, without the cost of a match per outside-code range.
 void rewriteMathematics(std::u16string& s, const RegexOptions& regex, const FixedExpressions& fx) {
   const bool dollar = has(s, u"$");
   if (!dollar && !has(s, u"\\")) return;
   if (dollar) {
-    replaceMatches(s, regex.regexDoubleDollar,
+    if (has(s, u"$$")) replaceMatches(s, regex.regexDoubleDollar,
                    [](std::u16string_view text, const RegexMatch& m) { return u"\\[" + group(text, m, 1) + u"\\]"; });
     replaceMatches(s, regex.regexSingleDollar,
                    [](std::u16string_view text, const RegexMatch& m) { return u"\\(" + group(text, m, 1) + u"\\)"; });
@@ -324,8 +325,19 @@ std::string MarkdownPreprocessor::preprocess(std::string_view text, const RegexO
   std::u16string t = utf8ToUtf16(text);
   const std::u16string renderCitationType = u"type=\"render_inline_citation\"";
 
+  // Every tag expression begins with "<" and its tag name, so a tag whose
+  // name is not in the text cannot match and its expression is not run.
+  // The names in the order of the expression lists.
+  static constexpr std::array<std::u16string_view, 6> kTagOpenings = {
+      u"<ordaArtifact", u"<image_generation_card", u"<zorb:richcontent",
+      u"<zorb:render",  u"<images_search_card",    u"<orda:tool_usage_card"};
+  std::array<bool, 6> present{};
+  for (std::size_t i = 0; i < kTagOpenings.size(); ++i) present[i] = has(t, kTagOpenings[i]);
+
   // 1. Complete tags.
-  for (const RegularExpression* re : regex.wrappingList()) {
+  for (std::size_t i = 0; i < kTagOpenings.size(); ++i) {
+    if (!present[i]) continue;
+    const RegularExpression* re = regex.wrappingList()[i];
     auto matches = re->matches(std::u16string_view(t));
     bool citations = std::any_of(matches.begin(), matches.end(), [&](const RegexMatch& m) {
       return std::u16string_view(t).substr(m.range().location, m.range().length).find(renderCitationType) !=
@@ -339,14 +351,16 @@ std::string MarkdownPreprocessor::preprocess(std::string_view text, const RegexO
   }
 
   // 2. Fences inside complete artifacts.
-  {
+  if (present[0]) {
     auto matches = regex.artifactWrappingRegex.matches(std::u16string_view(t));
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) maskFences(t, it->range());
   }
 
   // 3. The first streaming tag: fenced, and its body's fences masked (the
   //    closing fence just written included, so the block stays open).
-  for (const RegularExpression* re : regex.openingList()) {
+  for (std::size_t i = 0; i < kTagOpenings.size(); ++i) {
+    if (!present[i]) continue;
+    const RegularExpression* re = regex.openingList()[i];
     auto matches = re->matches(std::u16string_view(t));
     if (matches.empty()) continue;
     fenceMatches(t, {matches.front()});

@@ -7,8 +7,10 @@
 // display into a shared cache.
 //
 // `View` is the declarative layer's view type; `Render` turns prepared text
-// (trimmed, final "\n-" cut, preprocessed) and a configuration into one view
-// (parse, visit, merge, make views). Executors: the render queue
+// (trimmed, final "\n-" cut, preprocessed), a configuration and the
+// request's `Context` (what else the render needs, such as the registry of
+// block directives; empty for a preload) into one view (parse, visit,
+// merge, make views). Executors: the render queue
 // (concurrent), the output queue (serial: ordering and discarding), the
 // preload queue and the main loop. Work holds the loader weakly; the
 // publishing step on the main loop holds it.
@@ -23,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/markdown/markdown_preprocessor.h"
@@ -40,10 +43,13 @@ struct OldContentLoaderQueues {
   runtime::Executor& mainQueue;
 };
 
-template <class View>
-class OldContentLoader : public std::enable_shared_from_this<OldContentLoader<View>> {
+template <class View, class Context = std::monostate>
+class OldContentLoader : public std::enable_shared_from_this<OldContentLoader<View, Context>> {
  public:
-  using Render = std::function<View(const std::string& preparedText, const RendererConfiguration& configuration)>;
+  using Render = std::function<View(const std::string& preparedText, const RendererConfiguration& configuration,
+                                    const Context& context)>;
+  using ContextFreeRender =
+      std::function<View(const std::string& preparedText, const RendererConfiguration& configuration)>;
   struct ViewResult {
     std::string id;
     View view;
@@ -61,6 +67,16 @@ class OldContentLoader : public std::enable_shared_from_this<OldContentLoader<Vi
   static std::shared_ptr<OldContentLoader> create(OldContentLoaderQueues queues, runtime::Clock& hostClock,
                                                   Render render, std::function<void(const std::string&)> log = {}) {
     return std::shared_ptr<OldContentLoader>(new OldContentLoader(queues, hostClock, std::move(render), std::move(log)));
+  }
+  // A loader whose renders need no context.
+  static std::shared_ptr<OldContentLoader> create(OldContentLoaderQueues queues, runtime::Clock& hostClock,
+                                                  ContextFreeRender render,
+                                                  std::function<void(const std::string&)> log = {}) {
+    return create(
+        queues, hostClock,
+        Render([render = std::move(render)](const std::string& text, const RendererConfiguration& configuration,
+                                            const Context&) { return render(text, configuration); }),
+        std::move(log));
   }
 
   runtime::PassthroughSubject<View> privateViewLoaded;
@@ -87,13 +103,13 @@ class OldContentLoader : public std::enable_shared_from_this<OldContentLoader<Vi
     return regex ? MarkdownPreprocessor::preprocess(trimmed, *regex) : trimmed;
   }
 
-  void loadStreamingView(std::string text, std::string id, RendererConfiguration configuration) {
+  void loadStreamingView(std::string text, std::string id, RendererConfiguration configuration, Context context = {}) {
     const double stamp = seconds(clock_.now());
     queues_.markdownQueue.post([weak = this->weak_from_this(), text = std::move(text), id = std::move(id),
-                                configuration = std::move(configuration), stamp]() mutable {
+                                configuration = std::move(configuration), context = std::move(context), stamp]() mutable {
       auto self = weak.lock();
       if (!self) return;
-      View view = self->render_(prepareText(text), configuration);
+      View view = self->render_(prepareText(text), configuration, context);
       self->queues_.outputQueue.post([weak, id = std::move(id), view = std::move(view), stamp]() mutable {
         auto self = weak.lock();
         if (!self) return;
@@ -112,12 +128,12 @@ class OldContentLoader : public std::enable_shared_from_this<OldContentLoader<Vi
     });
   }
 
-  void loadView(std::string text, RendererConfiguration configuration) {
+  void loadView(std::string text, RendererConfiguration configuration, Context context = {}) {
     queues_.markdownQueue.post([weak = this->weak_from_this(), text = std::move(text),
-                                configuration = std::move(configuration)]() mutable {
+                                configuration = std::move(configuration), context = std::move(context)]() mutable {
       auto self = weak.lock();
       if (!self) return;
-      View view = self->render_(prepareText(text), configuration);
+      View view = self->render_(prepareText(text), configuration, context);
       runtime::Executor& main = self->queues_.mainQueue;
       self = nullptr;
       main.post([weak, view = std::move(view)]() mutable {
@@ -127,8 +143,9 @@ class OldContentLoader : public std::enable_shared_from_this<OldContentLoader<Vi
   }
 
   // Renders on the calling thread.
-  View renderView(const std::string& text, const RendererConfiguration& configuration) const {
-    return render_(prepareText(text), configuration);
+  View renderView(const std::string& text, const RendererConfiguration& configuration,
+                  const Context& context = {}) const {
+    return render_(prepareText(text), configuration, context);
   }
 
   // Renders a stretch of messages ahead of display into `viewCache`, in
@@ -145,7 +162,7 @@ class OldContentLoader : public std::enable_shared_from_this<OldContentLoader<Vi
       queues_.concurrentQueue.post([weak = this->weak_from_this(), key = std::move(key), configuration]() mutable {
         auto self = weak.lock();
         if (!self) return;
-        View view = self->render_(key.markdownString, configuration);
+        View view = self->render_(key.markdownString, configuration, Context{});
         runtime::Executor& main = self->queues_.mainQueue;
         main.post([key = std::move(key), view = std::move(view)]() mutable {
           viewCache().insert_or_assign(std::move(key), std::move(view));

@@ -16,15 +16,16 @@ const ui::EnvironmentKey<FormulaRendering>& formulaRenderingKey() {
   return key;
 }
 
-Node OldLaTeXSVGView::body() const {
-  const OldLaTeXSVGView self = *this;
-  return Component([self](ui::BuildContext& ctx) {
+Node OldLaTeXSVGView::body() const { return blockFormulaView(displayedLaTeX, minimumHeight, true); }
+
+Node blockFormulaView(DisplayedLaTeX displayedLaTeX, double minimumHeight, bool clipsWhenScrolling) {
+  return Component([displayedLaTeX = std::move(displayedLaTeX), minimumHeight, clipsWhenScrolling](ui::BuildContext& ctx) {
     auto image = ctx.state<std::optional<ui::Image>>(std::nullopt);
     // The number of the latest render asked for; older answers are dropped.
     auto latest = ctx.state<std::shared_ptr<unsigned>>(std::make_shared<unsigned>(0)).get();
     const FormulaRendering rendering = ctx.environment(formulaRenderingKey());
-    const double minimumHeight =
-        ui::FontMetrics(ui::TextStyle::body).scaledValue(self.minimumHeight, ctx.traits().preferredContentSizeCategory);
+    const double scaledMinimumHeight =
+        ui::FontMetrics(ui::TextStyle::body).scaledValue(minimumHeight, ctx.traits().preferredContentSizeCategory);
 
     auto render = [rendering, image, latest](std::string text) {
       if (!rendering.background || !rendering.main) return;
@@ -40,24 +41,25 @@ Node OldLaTeXSVGView::body() const {
     };
 
     const std::optional<ui::Image> shown = image.get();
-    Node content = GeometryReader([shown](const ui::GeometryProxy& proxy) -> Node {
+    Node content = GeometryReader([shown, clipsWhenScrolling](const ui::GeometryProxy& proxy) -> Node {
       if (!shown) return EmptyNode();
       // A template image takes the primary colour, not the tint.
       Node picture = ImageNode(*shown).foregroundColor(ui::Color::system(ui::SystemColor::label));
       if (proxy.size.width < shown->size().width) {
-        return ScrollView(ui::ScrollAxis::horizontal, picture, false).clipped().frame(proxy.size.width, std::nullopt);
+        Node scroll = ScrollView(ui::ScrollAxis::horizontal, picture, false);
+        return (clipsWhenScrolling ? scroll.clipped() : scroll).frame(proxy.size.width, std::nullopt);
       }
       return HStack({.spacing = 0}, {Spacer(), picture, Spacer()});
     });
     // A blank area of the minimum height until the image exists; then as
     // tall as the image, even when it is lower.
-    content = content.frame(std::nullopt, std::nullopt, std::nullopt, minimumHeight, std::nullopt, std::nullopt)
-                  .frame(std::nullopt, shown ? shown->size().height : minimumHeight);
+    content = content.frame(std::nullopt, std::nullopt, std::nullopt, scaledMinimumHeight, std::nullopt, std::nullopt)
+                  .frame(std::nullopt, shown ? shown->size().height : scaledMinimumHeight);
     return content.maxWidth(1e300, ui::Alignment::leading())
-        .onAppear([render, image, text = self.displayedLaTeX.latexString] {
+        .onAppear([render, image, text = displayedLaTeX.latexString] {
           if (!image.get()) render(text);
         })
-        .onChange<DisplayedLaTeX>(self.displayedLaTeX,
+        .onChange<DisplayedLaTeX>(displayedLaTeX,
                                   [render](const DisplayedLaTeX&, const DisplayedLaTeX& now) { render(now.latexString); });
   });
 }

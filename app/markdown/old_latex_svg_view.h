@@ -9,6 +9,9 @@
 // changes; of renders that overlap, the latest request's image is kept. A
 // failed render leaves the view as it was. It has no context menu.
 //
+// `blockFormulaView` is the same view for the middle generation, whose
+// wide formulas scroll unclipped.
+//
 // How formulas render comes from the environment (`formulaRenderingKey`):
 // the queue renders run on, the main queue answers arrive on, and the
 // typesetter. Without queues formulas stay blank.
@@ -42,5 +45,9 @@ struct OldLaTeXSVGView {
 
   ui::Node body() const;
 };
+
+// A block formula view as above; `clipsWhenScrolling` clips the scroll view
+// of a formula wider than the space offered.
+ui::Node blockFormulaView(DisplayedLaTeX displayedLaTeX, double minimumHeight, bool clipsWhenScrolling);
 
 }  // namespace zorb::markdown

@@ -55,12 +55,24 @@ class OldViewHierarchy {
     if (auto b = branchValue()) return b->trailing;
     return std::nullopt;
   }
-  OldViewHierarchy replacingLeadingText(std::optional<Text> t) const {
+  // The open texts for editing in place: a text leaf answers its text to
+  // both, a view leaf and an absent text null.
+  Text* mutableLeadingText() {
+    if (auto* t = std::get_if<Text>(&value_)) return t;
+    if (auto* b = std::get_if<Branch>(&value_)) return b->leading ? &*b->leading : nullptr;
+    return nullptr;
+  }
+  Text* mutableTrailingText() {
+    if (auto* t = std::get_if<Text>(&value_)) return t;
+    if (auto* b = std::get_if<Branch>(&value_)) return b->trailing ? &*b->trailing : nullptr;
+    return nullptr;
+  }
+  OldViewHierarchy withLeadingText(std::optional<Text> t) const {
     if (textLeaf()) return text(t.value_or(Text()));
     if (auto b = branchValue()) return branch(std::move(t), b->views, b->trailing);
     return *this;
   }
-  OldViewHierarchy replacingTrailingText(std::optional<Text> t) const {
+  OldViewHierarchy withTrailingText(std::optional<Text> t) const {
     if (textLeaf()) return text(t.value_or(Text()));
     if (auto b = branchValue()) return branch(b->leading, b->views, std::move(t));
     return *this;

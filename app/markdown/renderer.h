@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "app/markdown/feature_gate.h"
 #include "app/markdown/formula_typesetter.h"
@@ -53,9 +54,6 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   const std::string& text() const { return text_; }
   const RendererConfiguration& configuration() const { return configuration_; }
 
-  // Byte offset in `text` of a source location (1-based line, 1-based UTF-8
-  // column); none when it falls outside the text.
-  std::optional<std::size_t> sourceIndex(const markup::SourceLocation& location) const;
 
   ViewHierarchy defaultVisit(const markup::Markup& m) override;
   ViewHierarchy visitText(const markup::Markup& m) override;
@@ -94,6 +92,8 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   RendererConfiguration configuration_;
   RendererServices services_;
   std::function<void(std::string)> interactiveEditHandler_;
+  // Marker widths measured so far in this render (lists repeat them).
+  mutable std::unordered_map<std::string, double> markerWidths_;
 };
 
 }  // namespace zorb::markdown

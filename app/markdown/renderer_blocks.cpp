@@ -6,6 +6,7 @@
 #include "app/markdown/markdown_log.h"
 #include "app/markdown/markdown_options.h"
 #include "app/markdown/renderer.h"
+#include "app/markdown/text_rendering.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/ui/core/system_color.h"
 
@@ -45,45 +46,11 @@ const Result<RegularExpression>& attributeExpression(int kind) {
   return expressions[static_cast<std::size_t>(kind)];
 }
 
-bool isWhitespaceOrNewline(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0xA0 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x3000;
-}
-
-std::u16string_view trimmed(std::u16string_view s) {
-  while (!s.empty() && isWhitespaceOrNewline(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isWhitespaceOrNewline(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string trimmedNewlines(std::string_view s) {
-  while (!s.empty() && (s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
-  return std::string(s);
-}
+std::u16string_view trimmed(std::u16string_view s) { return TextRendering::trimmedWhitespace(s); }
 
 std::string utf8(std::u16string_view s) { return foundation::utf16ToUtf8(s); }
 
 ViewHierarchy single(ViewComponentContent content) { return ViewHierarchy::view({ViewComponent{std::move(content), 0}}); }
-
-// Line feeds that are not the last character and not followed by a tab
-// become line separators, so an item's paragraphs keep its head indent.
-void separateInnerLines(AttributedString& s) {
-  const std::u16string& u = s.utf16();
-  for (std::size_t i = 0; i + 1 < u.size(); ++i) {
-    if (u[i] == u'\n' && u[i + 1] != u'\t') s.replaceCharacters({i, 1}, "\u2028");
-  }
-}
-
-ui::ParagraphStyle listStyle(double firstLineHeadIndent, double headIndent, double tab, double interval) {
-  ui::ParagraphStyle p;
-  p.paragraphSpacing = 12;
-  p.defaultTabInterval = interval;
-  p.firstLineHeadIndent = firstLineHeadIndent;
-  p.headIndent = headIndent;
-  p.tabStops = {ui::TextTab{ui::TextAlignment::left, tab}};
-  return p;
-}
 
 }  // namespace
 
@@ -138,7 +105,7 @@ std::optional<ViewHierarchy> Renderer::tagBlock(std::u16string_view u, int kind)
 ViewHierarchy Renderer::visitCodeBlock(const Markup& m) {
   const std::string& code = m.literal();
   const std::optional<std::string> language = m.language();
-  const std::string t = trimmedNewlines(code);
+  const std::string t(TextRendering::trimmedLineBreaks(code));
   const std::u16string t16 = foundation::utf8ToUtf16(t);
   const std::u16string_view u = trimmed(t16);
 
@@ -166,46 +133,21 @@ ViewHierarchy Renderer::visitCodeBlock(const Markup& m) {
 }
 
 double Renderer::markerWidth(const std::string& marker) const {
-  return services_.measurer->boundingSize(AttributedString(marker, TextAttributes{.font = ui::Font::preferred(ui::TextStyle::body)}))
-      .width;
+  auto [it, inserted] = markerWidths_.try_emplace(marker, 0);
+  if (inserted) {
+    it->second =
+        services_.measurer
+            ->boundingSize(AttributedString(marker, TextAttributes{.font = ui::Font::preferred(ui::TextStyle::body)}))
+            .width;
+  }
+  return it->second;
 }
 
 ViewHierarchy Renderer::renderList(const Markup& list, bool ordered) {
-  const double t = configuration_.listIndent;
-  const double d = list.listDepth();
-  const std::size_t count = list.childCount();
-  auto markerOf = [&](std::size_t number) {
-    return ordered ? std::to_string(number) + ".  " : configuration_.unorderedListBullet + "  ";
-  };
-  const double widest = markerWidth(markerOf(count));  // W, or B for bullets
-  const TextAttributes markerAttributes{.font = ui::Font::preferred(ui::TextStyle::body),
-                                        .foregroundColor = ui::Color::system(ui::SystemColor::label)};
-
-  ViewHierarchy result = ViewHierarchy::empty();
-  for (std::size_t i = 0; i < count; ++i) {
-    ViewHierarchy item = mergedChildren(list.child(i));
-    const std::string marker = markerOf(i + 1);
-    const double w = ordered ? markerWidth(marker) : widest;
-    AttributedString prefix(std::string(static_cast<std::size_t>(d), '\t'));
-    prefix.append(AttributedString(marker, markerAttributes));
-    ViewHierarchy r = ViewHierarchy::joined(ViewHierarchy::text(std::move(prefix)), std::move(item));
-
-    const ui::ParagraphStyle markerStyle =
-        ordered ? listStyle(widest - w + 8, widest + t * d + 8, t + widest - w + 8, t)
-                : listStyle(8, widest + t * d + 8, t + 8, t);
-    const ui::ParagraphStyle continuationStyle = listStyle(widest + t * d + 8, widest + t * d + 8, t + 8, t);
-    if (auto* leading = r.mutableLeadingText()) {
-      separateInnerLines(*leading);
-      leading->fillAttributes(TextAttributes{.paragraphStyle = markerStyle}, {0, leading->length()});
-    }
-    if (auto* trailing = r.mutableTrailingText()) {
-      separateInnerLines(*trailing);
-      trailing->fillAttributes(TextAttributes{.paragraphStyle = continuationStyle}, {0, trailing->length()});
-    }
-    r.setIndent(d == 0 ? widest + 8 : t);
-    result = ViewHierarchy::joined(std::move(result), std::move(r));
-  }
-  return result;
+  return TextRendering::list<ViewHierarchy>(
+      list, ordered, configuration_, [&](std::size_t i) { return mergedChildren(list.child(i)); },
+      [this](const std::string& marker) { return markerWidth(marker); },
+      [](ViewHierarchy& h, double indent) { h.setIndent(indent); });
 }
 
 ViewHierarchy Renderer::visitOrderedList(const Markup& m) { return renderList(m, true); }

@@ -71,7 +71,7 @@ void SelectableTextView::updateUIView(TextView& view) const {
 }
 
 ui::Size SelectableTextView::sizeThatFits(const ui::ProposedSize& proposal, TextView& view) const {
-  double width = proposal.width.value_or(kLayoutFittingExpandedLength);
+  double width = proposal.width.value_or(ui::kLayoutFittingExpandedSize.width);
   const Coordinator& coordinator = *view.coordinator;
   if (std::fabs(width - view.bounds().width()) <= 5 && coordinator.sizedText == view.text() &&
       coordinator.dynamicTypeSize == dynamicTypeSize) {
@@ -79,8 +79,9 @@ ui::Size SelectableTextView::sizeThatFits(const ui::ProposedSize& proposal, Text
   }
   if (isInfinite(width)) width = 0;
   if (width == 0) return {0, 0};
-  double height = view.sizeThatFits({width, kLayoutFittingCompressedLength}).height;
-  view.textContainerSize = ui::Size{width, height};
+  double height = view.sizeThatFits({width, ui::kLayoutFittingCompressedSize.height}).height;
+  view.setTextContainerSize(ui::Size{width, height});
+  view.ensureLayout();
   placeHorizontalRules(view, width);
   view.setBounds({view.bounds().minX(), view.bounds().minY(), width, height});
   view.coordinator->sizedText = view.text();

@@ -30,11 +30,6 @@
 
 namespace zorb::markdown {
 
-// The fitting widths of the platform's layout: compressed (zero) and
-// expanded (a large finite length).
-inline constexpr double kLayoutFittingCompressedLength = 0;
-inline constexpr double kLayoutFittingExpandedLength = 10000000;
-
 struct SelectableTextView {
   // The text view's delegate: it remembers the last size computation and
   // builds the edit menu.
@@ -63,9 +58,10 @@ struct SelectableTextView {
   // no insets or padding, fonts following the text size.
   std::shared_ptr<TextView> makeUIView(std::shared_ptr<Coordinator> coordinator) const;
   void updateUIView(TextView& view) const;
-  // The size the view takes for `proposal`; measures (and places the rules
-  // of thematic breaks) only when the reuse rule above does not hold. The
-  // layout's infinite proposal (1e300) counts as infinite.
+  // The size the view takes for `proposal` (no width: the platform's
+  // expanded fitting width; an infinite one: 0 by 0); measures (and places
+  // the rules of thematic breaks) only when the reuse rule above does not
+  // hold. The layout's infinite proposal (1e300) counts as infinite.
   ui::Size sizeThatFits(const ui::ProposedSize& proposal, TextView& view) const;
 
   // The view in a declarative tree; the text size comes from the traits.

@@ -18,8 +18,12 @@ std::optional<ViewContent::ContentType> ViewContent::contentType(std::string_vie
 ViewContent ViewContent::concatenating(const std::vector<ui::AttributedString>& texts) {
   ui::AttributedStringBuilder joined;
   for (const ui::AttributedString& text : texts) joined.append(text);
+  return ofText(std::move(joined).build());
+}
+
+ViewContent ViewContent::ofText(ui::AttributedString text) {
   ViewContent content;
-  content.text = std::move(joined).build();
+  content.text = std::move(text);
   content.view = EmptyNode();
   return content;
 }
@@ -29,6 +33,11 @@ ViewContent ViewContent::ofView(ui::Node view) {
   content.view = std::move(view);
   content.type = ContentType::view;
   return content;
+}
+
+ui::Node rowPresentation(const ViewContent& content) {
+  if (content.type == ViewContent::ContentType::text) return Text(content.text).fixedSize(false, true);
+  return content.view;
 }
 
 ViewContent consolidateViewContents(std::vector<ViewContent> contents, bool isTopLevel) {
@@ -54,11 +63,7 @@ ViewContent consolidateViewContents(std::vector<ViewContent> contents, bool isTo
   }
   std::vector<ui::Node> rows;
   rows.reserve(result.size());
-  for (size_t i = 0; i < result.size(); ++i) {
-    ui::Node row = result[i].type == ViewContent::ContentType::text ? Text(result[i].text).fixedSize(false, true)
-                                                                    : result[i].view;
-    rows.push_back(row.id(std::to_string(i)));
-  }
+  for (size_t i = 0; i < result.size(); ++i) rows.push_back(rowPresentation(result[i]).id(std::to_string(i)));
   return ViewContent::ofView(
       VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = ViewContent::kSpacing}, std::move(rows)));
 }

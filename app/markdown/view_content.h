@@ -41,9 +41,15 @@ struct ViewContent {
 
   // A text entry: the texts joined in order.
   static ViewContent concatenating(const std::vector<ui::AttributedString>& texts);
+  // A text entry holding `text`.
+  static ViewContent ofText(ui::AttributedString text);
   // A view entry with an empty text.
   static ViewContent ofView(ui::Node view);
 };
+
+// How an entry shows as a row of a stack: a text at its ideal height (it
+// wraps and is never cut), a view as itself.
+ui::Node rowPresentation(const ViewContent& content);
 
 // Joins consecutive text entries into one and keeps view entries apart, in
 // order, then makes one view entry of the result: a lone joined text inside a

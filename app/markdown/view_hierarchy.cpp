@@ -87,7 +87,10 @@ ViewComponent ViewComponent::textComponent(AttributedString s) {
   s.fillAttributes(defaults, {0, s.length()});
   std::size_t newlines = 0;
   const std::u16string& u = s.utf16();
-  while (newlines < u.size() && u[u.size() - 1 - newlines] == u'\n') ++newlines;
+  // A line feed after a carriage return is one character with it, and not
+  // a single newline.
+  auto single = [&](std::size_t i) { return u[i] == u'\n' && !(i > 0 && u[i - 1] == u'\r'); };
+  while (newlines < u.size() && single(u.size() - 1 - newlines)) ++newlines;
   if (newlines > 0) s.deleteCharacters({u.size() - newlines, newlines});
   return ViewComponent{component::Text{std::move(s)}, 0};
 }

@@ -315,6 +315,8 @@ void HostPasses::configureView(Element& e) {
       if (env.weight) f = f.withWeight(*env.weight);
       l.setFont(f);
       l.textColor = env.foreground.value_or(Color::system(SystemColor::label));
+      // Links take the tint, as the platform's declarative text draws them.
+      l.linkColor = env.tint.value_or(Color::system(SystemColor::systemBlue));
       l.setNumberOfLines(env.lineLimit);
       l.textAlignment = env.textAlignment;
       l.setLineBreakMode(env.lineLimit == 0 ? LineBreakMode::byWordWrapping : env.truncation);
@@ -411,6 +413,8 @@ void HostPasses::configureView(Element& e) {
         case ModifierKind::blendMode: nv.blendMode = m.blendMode; break;
         case ModifierKind::coordinateSpace: nv.coordinateSpaceName = m.text1; break;
         case ModifierKind::clipShape: v.setClipsToBounds(true); break;
+        // The views below (hosted ones too) inherit it as their tint colour.
+        case ModifierKind::tint: v.setTintColor(m.color); break;
         case ModifierKind::shadow:
           v.layer().shadowColor = m.color;
           v.layer().shadowOpacity = 1;

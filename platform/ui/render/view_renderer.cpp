@@ -139,7 +139,7 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
     Rect in = b.inset(tv->textContainerInset).insetBy(tv->lineFragmentPadding, 0);
     if (!in.isNull()) drawString(ctx, v, tv->text().empty() ? tv->placeholder : tv->text(), tv->font, tv->textColor, in);
   } else if (auto* rich = dynamic_cast<const AttributedTextView*>(&v)) {
-    ctx.drawText(rich->textLayout(), rich->textOrigin(), rich->textColor);
+    ctx.drawText(rich->textLayout(), rich->textContainerOrigin(), rich->textColor);
   } else if (auto* gradient = dynamic_cast<const GradientView*>(&v); gradient && !gradient->stops.empty()) {
     Gradient g;
     for (const auto& stop : gradient->stops) g.stops.push_back({stop.location, stop.color});

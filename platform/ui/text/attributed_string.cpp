@@ -1,5 +1,7 @@
 #include "platform/ui/text/attributed_string.h"
 
+#include <algorithm>
+
 #include "platform/ui/text/utf16.h"
 
 namespace zorb::ui {
@@ -69,31 +71,36 @@ AttributedString AttributedString::substring(TextRange range) const {
 }
 
 size_t AttributedString::splitAt(size_t index) {
-  for (size_t i = 0; i < runs_.size(); ++i) {
-    Run& run = runs_[i];
-    if (run.range.location == index) return i;
-    if (run.range.contains(index)) {
-      Run tail{{index, run.range.end() - index}, run.attributes};
-      run.range.length = index - run.range.location;
-      runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
-      return i + 1;
-    }
-  }
-  return runs_.size();
+  // The run holding `index`: the last one starting at or before it.
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), index,
+                             [](size_t i, const Run& run) { return i < run.range.location; });
+  if (it == runs_.begin()) return 0;
+  size_t i = static_cast<size_t>(it - runs_.begin()) - 1;
+  Run& run = runs_[i];
+  if (run.range.location == index) return i;
+  if (!run.range.contains(index)) return i + 1;
+  Run tail{{index, run.range.end() - index}, run.attributes};
+  run.range.length = index - run.range.location;
+  runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(tail));
+  return i + 1;
 }
 
-void AttributedString::coalesce() {
-  std::vector<Run> out;
-  out.reserve(runs_.size());
-  for (Run& run : runs_) {
-    if (run.range.empty()) continue;
-    if (!out.empty() && out.back().attributes == run.attributes) {
-      out.back().range.length += run.range.length;
-    } else {
-      out.push_back(std::move(run));
+void AttributedString::coalesce(size_t first, size_t last) {
+  // Runs outside [first, last) already keep the invariant, so only that
+  // stretch and one run on either side of it need looking at.
+  const size_t begin = first > 0 ? first - 1 : 0;
+  const size_t end = std::min(runs_.size(), last + 1);
+  size_t out = begin;
+  for (size_t i = begin; i < end; ++i) {
+    if (runs_[i].range.empty()) continue;
+    if (out > begin && runs_[out - 1].attributes == runs_[i].attributes) {
+      runs_[out - 1].range.length += runs_[i].range.length;
+      continue;
     }
+    if (out != i) runs_[out] = std::move(runs_[i]);
+    ++out;
   }
-  runs_ = std::move(out);
+  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(out), runs_.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 void AttributedString::replaceCharacters(TextRange range, std::string_view utf8) {
@@ -117,18 +124,18 @@ void AttributedString::replaceCharacters(TextRange range, const AttributedString
   // Shift the runs after the replaced range.
   std::ptrdiff_t delta =
       static_cast<std::ptrdiff_t>(repl.length()) - static_cast<std::ptrdiff_t>(range.length);
-  for (size_t i = first; i < runs_.size(); ++i) {
-    runs_[i].range.location = static_cast<size_t>(
-        static_cast<std::ptrdiff_t>(runs_[i].range.location) + delta);
+  if (delta != 0) {
+    for (size_t i = first; i < runs_.size(); ++i) {
+      runs_[i].range.location = static_cast<size_t>(
+          static_cast<std::ptrdiff_t>(runs_[i].range.location) + delta);
+    }
   }
-  std::vector<Run> inserted;
-  for (const Run& run : repl.runs_) {
-    inserted.push_back({{run.range.location + range.location, run.range.length}, run.attributes});
+  auto at = runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(first), repl.runs_.begin(), repl.runs_.end());
+  for (auto it = at; it != at + static_cast<std::ptrdiff_t>(repl.runs_.size()); ++it) {
+    it->range.location += range.location;
   }
-  runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(first), inserted.begin(),
-               inserted.end());
   text_.replace(range.location, range.length, repl.text_);
-  coalesce();
+  coalesce(first, first + repl.runs_.size());
 }
 
 void AttributedString::insert(const AttributedString& other, size_t index) {
@@ -154,7 +161,7 @@ void AttributedString::modifyAttributes(TextRange range,
   size_t first = splitAt(range.location);
   size_t last = splitAt(range.end());
   for (size_t i = first; i < last; ++i) fn(runs_[i].attributes);
-  coalesce();
+  coalesce(first, last);
 }
 
 void AttributedString::setAttributes(const TextAttributes& attributes, TextRange range) {

@@ -81,7 +81,9 @@ class AttributedString {
   // Splits runs so that `index` is a run boundary; returns the index of the
   // run starting there (runs_.size() at the end).
   size_t splitAt(size_t index);
-  void coalesce();
+  // Drops empty runs and joins equal neighbours among runs [first, last)
+  // and the runs on either side of them.
+  void coalesce(size_t first, size_t last);
 
   std::u16string text_;
   std::vector<Run> runs_;

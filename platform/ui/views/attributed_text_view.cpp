@@ -1,5 +1,6 @@
 #include "platform/ui/views/attributed_text_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,7 @@ namespace zorb::ui {
 
 namespace {
 
+constexpr double kUnlimited = std::numeric_limits<double>::infinity();
 double ceilPoint(double v) { return std::ceil(v - 1e-9); }
 
 bool isWordBreak(char16_t c) { return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r' || c == 0x2028 || c == 0x2029; }
@@ -30,38 +32,104 @@ AttributedTextView::AttributedTextView(const Rect& frame) : View(frame) {
 
 void AttributedTextView::setAttributedText(AttributedString text) {
   text_ = std::move(text);
-  textDidChange();
+  textChanged();
 }
 
-void AttributedTextView::textDidChange() {
+void AttributedTextView::editText(const std::function<void(AttributedString&)>& edit, bool sizeMayChange) {
+  edit(text_);
+  textChanged(sizeMayChange);
+}
+
+void AttributedTextView::textChanged(bool sizeMayChange) {
   selection_ = selection_.clamped(text_.length());
+  layout_.reset();
+  if (!sizeMayChange) return;
+  measured_.clear();
   invalidateIntrinsicContentSize();
   setNeedsLayout();
 }
 
-Size AttributedTextView::containerSize() const {
-  if (textContainerSize) return *textContainerSize;
-  return {std::max(0.0, bounds().width() - textContainerInset.left - textContainerInset.right),
-          std::numeric_limits<double>::infinity()};
-}
-
 void AttributedTextView::setSelectedRange(TextRange range) {
-  TextRange clamped = range.clamped(text_.length());
+  const TextRange clamped = range.clamped(text_.length());
   if (clamped == selection_) return;
   selection_ = clamped;
   if (auto d = delegate.lock()) d->didChangeSelection(*this);
 }
 
-void AttributedTextView::selectAll() { setSelectedRange({0, text_.length()}); }
+void AttributedTextView::selectAll() {
+  if (isSelectable) setSelectedRange({0, text_.length()});
+}
 
 void AttributedTextView::selectWord(Point at) {
-  auto index = textLayout().characterIndex({at.x - textOrigin().x, at.y - textOrigin().y});
+  const Point origin = textContainerOrigin();
+  auto index = textLayout().characterIndex({at.x - origin.x, at.y - origin.y});
   if (!index) return;
   const std::u16string& units = text_.utf16();
   size_t start = *index, end = *index;
   while (start > 0 && !isWordBreak(units[start - 1])) --start;
   while (end < units.size() && !isWordBreak(units[end])) ++end;
   setSelectedRange({start, end - start});
+}
+
+Size AttributedTextView::textContainerSize() const {
+  if (containerSize_) return *containerSize_;
+  return {std::max(0.0, bounds().width() - textContainerInset.left - textContainerInset.right), kUnlimited};
+}
+
+void AttributedTextView::setTextContainerSize(std::optional<Size> size) {
+  containerSize_ = size;
+  layout_.reset();
+}
+
+TextContainer AttributedTextView::container(double width) const {
+  TextContainer c;
+  c.size = {width, kUnlimited};
+  c.lineFragmentPadding = lineFragmentPadding;
+  c.defaultFont = font;
+  c.layoutDirection = traitCollection().layoutDirection;
+  return c;
+}
+
+AttributedTextView::LayoutKey AttributedTextView::layoutKey(double width) const {
+  return {&measurerFor(this), width, font, lineFragmentPadding, tintColor()};
+}
+
+AttributedString AttributedTextView::resolvedText() const {
+  AttributedString s = text_;
+  TextAttributes defaults;
+  defaults.font = font;
+  defaults.foregroundColor = textColor;
+  s.fillAttributes(defaults, {0, s.length()});
+  // A link keeps the opacity of its run's own colour (text fading in).
+  const Color tint = tintColor();
+  s.modifyAttributes({0, s.length()}, [&](TextAttributes& a) {
+    if (a.link) a.foregroundColor = tint.withAlphaComponent(tint.alpha() * (a.foregroundColor ? a.foregroundColor->alpha() : 1));
+  });
+  return s;
+}
+
+const TextLayout& AttributedTextView::textLayout() const {
+  double width = textContainerSize().width;
+  if (!(width > 0)) width = kUnlimited;
+  const LayoutKey key = layoutKey(width);
+  if (!layout_ || !(layout_->key == key)) {
+    layout_ = LayoutCache{key, key.measurer->layout(resolvedText(), container(width))};
+  }
+  return layout_->layout;
+}
+
+std::vector<Rect> AttributedTextView::segmentFrames(TextRange range) const {
+  const TextLayout& layout = textLayout();
+  const TextRange clamped = range.clamped(text_.length());
+  std::vector<Rect> out = layout.rects(clamped);
+  // A range of nothing but a line separator still lies on its line.
+  if (out.empty() && !clamped.empty()) {
+    if (auto line = layout.lineIndex(clamped.location)) {
+      const Rect& r = layout.lines[*line].rect;
+      out.push_back({r.maxX(), r.minY(), 0, r.height()});
+    }
+  }
+  return out;
 }
 
 std::shared_ptr<Menu> AttributedTextView::editMenu() {
@@ -86,57 +154,38 @@ bool AttributedTextView::presentEditMenu() {
   return true;
 }
 
-AttributedString AttributedTextView::resolvedText() const {
-  AttributedString s = text_;
-  TextAttributes defaults;
-  defaults.font = font;
-  defaults.foregroundColor = textColor;
-  s.fillAttributes(defaults, {0, s.length()});
-  return s;
-}
-
-TextLayout AttributedTextView::textLayout() const {
-  TextContainer container;
-  container.size = containerSize();
-  container.lineFragmentPadding = lineFragmentPadding;
-  container.defaultFont = font;
-  container.layoutDirection = traitCollection().layoutDirection;
-  return measurerFor(this).layout(resolvedText(), container);
-}
-
-std::vector<Rect> AttributedTextView::rects(TextRange range) const {
-  TextLayout layout = textLayout();
-  std::vector<Rect> out = layout.rects(range);
-  // A range of nothing but a line separator still lies on its line.
-  if (out.empty() && !range.empty()) {
-    if (auto line = layout.lineIndex(range.location)) {
-      const Rect& r = layout.lines[*line].rect;
-      out.push_back({r.maxX(), r.minY(), 0, r.height()});
-    }
-  }
-  for (Rect& r : out) r = r.offsetBy(textOrigin().x, textOrigin().y);
-  return out;
-}
-
 Size AttributedTextView::sizeThatFits(Size size) const {
-  double width = std::max(0.0, size.width - textContainerInset.left - textContainerInset.right);
-  TextContainer container;
-  container.size = {width > 0 ? width : std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-  container.lineFragmentPadding = lineFragmentPadding;
-  container.defaultFont = font;
-  TextLayout layout = measurerFor(this).layout(resolvedText(), container);
-  double height = text_.empty() ? measurerFor(this).lineMetrics(font).lineHeight() : layout.size.height;
-  return {size.width, ceilPoint(height + textContainerInset.top + textContainerInset.bottom)};
+  const double insetWidth = textContainerInset.left + textContainerInset.right;
+  const double insetHeight = textContainerInset.top + textContainerInset.bottom;
+  double width = size.width > 0 ? std::max(0.0, size.width - insetWidth) : kUnlimited;
+  if (width == 0) width = kUnlimited;
+  const LayoutKey key = layoutKey(width);
+  auto hit = std::find_if(measured_.begin(), measured_.end(), [&](const Measured& m) { return m.key == key; });
+  Size text;
+  if (hit != measured_.end()) {
+    text = hit->size;
+  } else {
+    if (text_.empty()) {
+      text = {0, ceilPoint(key.measurer->lineMetrics(font).lineHeight())};
+    } else {
+      TextLayout layout = key.measurer->layout(resolvedText(), container(width));
+      text = {ceilPoint(layout.size.width), ceilPoint(layout.size.height)};
+    }
+    if (measured_.size() >= 4) measured_.erase(measured_.begin());
+    measured_.push_back({key, text});
+  }
+  return {size.width > 0 ? size.width : text.width + insetWidth, text.height + insetHeight};
 }
 
 void AttributedTextView::traitCollectionDidChange(const TraitCollection& previous) {
-  ContentSizeCategory now = traitCollection().preferredContentSizeCategory;
+  const ContentSizeCategory now = traitCollection().preferredContentSizeCategory;
   if (!adjustsFontForContentSizeCategory || now == previous.preferredContentSizeCategory) return;
   font = font.forCategory(now);
-  text_.modifyAttributes({0, text_.length()}, [now](TextAttributes& a) {
-    if (a.font) a.font = a.font->forCategory(now);
+  editText([&](AttributedString& s) {
+    s.modifyAttributes({0, s.length()}, [&](TextAttributes& a) {
+      if (a.font) a.font = a.font->forCategory(now);
+    });
   });
-  textDidChange();
 }
 
 }  // namespace zorb::ui

@@ -64,6 +64,11 @@ AttributedString Label::resolvedText() const {
   p.alignment = textAlignment;
   defaults.paragraphStyle = p;
   s.fillAttributes(defaults, {0, s.length()});
+  if (linkColor) {
+    s.modifyAttributes({0, s.length()}, [&](TextAttributes& a) {
+      if (a.link) a.foregroundColor = *linkColor;
+    });
+  }
   return s;
 }
 

@@ -10,6 +10,7 @@
 //   Size s = label->sizeThatFits({200, 1e9});
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/ui/core/font.h"
@@ -35,6 +36,9 @@ class Label : public View {
   const Font& font() const { return font_; }
   void setFont(Font f);
   Color textColor = Color::system(SystemColor::label);
+  // Runs carrying a link are drawn in this colour, whatever their own; none
+  // leaves them as they are.
+  std::optional<Color> linkColor;
   TextAlignment textAlignment = TextAlignment::natural;
   // 0: as many lines as needed.
   int numberOfLines() const { return numberOfLines_; }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/image_view.h"
+
 namespace zorb::markdown {
 namespace {
 
@@ -47,6 +50,22 @@ TEST(CheckboxViewTest, AppearanceFollowsTheItemsBox) {
     CheckboxView view(*firstItem(markup::parseDocument(c.source)), c.source, nullptr);
     EXPECT_EQ(view.appearance(), c.expected) << c.source;
   }
+}
+
+TEST(CheckboxViewTest, TheShownBoxRewritesTheSourceWhenTapped) {
+  const std::string source = "- [ ] open\n- plain\n";
+  Markup doc = markup::parseDocument(source);
+  std::vector<std::string> received;
+  ui::TestApp app;
+  app.setRoot(ui::nodes::VStack({CheckboxView(*firstItem(doc, 1), source, [&](std::string t) { received.push_back(t); }).body(),
+                                 CheckboxView(*firstItem(doc, 2), source, [&](std::string t) { received.push_back(t); }).body()}));
+  app.advance(0.1);
+  auto images = app.findAll(ui::byType("ImageView"));
+  ASSERT_EQ(images.size(), 1u) << "an item without a box shows nothing";
+  EXPECT_EQ(static_cast<ui::ImageView*>(images[0])->image()->name(), "circle");
+  app.tap(*images[0]);
+  app.advance(0.1);
+  EXPECT_EQ(received, std::vector<std::string>{"- [x] open\n- plain\n"});
 }
 
 TEST(CheckboxViewTest, RewritesOnlyTheItemsLineAndKeepsTheRest) {

@@ -2,31 +2,18 @@
 // streamed prefixes a reply passes through, with every gate on.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "app/markdown/content_loader.h"
+#include "corpus_fixture.h"
 
 namespace zorb::markdown {
 namespace {
 
-std::string readCorpus(const std::string& name) {
-  std::ifstream in(std::filesystem::path(ZORB_MARKDOWN_CORPUS_DIR) / name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::readCorpus;
 
 RendererServices allOn() {
   RendererServices s;
   s.gate = [](std::string_view) { return true; };
-  s.typesetter.inlineSVG = [](const std::string&, double) {
-    return SVG::parse(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"1ex\" "
-        "height=\"1ex\" viewBox=\"0 0 10 10\"><defs><path id=\"g\" d=\"M0 0L10 10\"/></defs><use xlink:href=\"#g\"/></svg>",
-        72, 0.08);
-  };
+  s.typesetter.inlineSVG = testing::standInInlineFormula;
   s.typesetter.displayImage = [](const std::string&) -> Result<ui::Image> { return ui::Image::named("f", {4, 4}); };
   return s;
 }

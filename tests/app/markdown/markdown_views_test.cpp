@@ -38,19 +38,21 @@ class ManualQueue final : public runtime::Executor {
   runtime::Clock& clock_;
 };
 
-// Loaders whose renders show the prepared text, recording the model the
-// rendered view finds in its environment.
+// Loaders whose renders show the prepared text, recording what each render
+// was given and the model the rendered view finds in its environment.
 class LoaderFixture {
  public:
   std::shared_ptr<MarkdownContentLoader> makeLoader() {
-    return MarkdownContentLoader::create({render, output, preload, main}, clock,
-                                         [this](const std::string& text, const RendererConfiguration& configuration) {
-                                           configurations.push_back(configuration);
-                                           return Component([this, text](ui::BuildContext& ctx) {
-                                             modelsSeen.push_back(ctx.environmentObject<MarkdownViewModel>().get());
-                                             return Text(text);
-                                           });
-                                         });
+    MarkdownContentLoader::Render show = [this](const std::string& text, const RendererConfiguration& configuration,
+                                                const std::shared_ptr<const BlockDirectiveRenderer>& directives) {
+      configurations.push_back(configuration);
+      registries.push_back(directives);
+      return Component([this, text](ui::BuildContext& ctx) {
+        modelsSeen.push_back(ctx.environmentObject<MarkdownViewModel>().get());
+        return Text(text);
+      });
+    };
+    return MarkdownContentLoader::create({render, output, preload, main}, clock, std::move(show));
   }
   // Runs the loader's queues and shows what they delivered.
   void settle(ui::TestApp& app) {
@@ -63,6 +65,7 @@ class LoaderFixture {
   runtime::VirtualClock clock;
   ManualQueue render{clock}, output{clock}, preload{clock}, main{clock};
   std::vector<RendererConfiguration> configurations;
+  std::vector<std::shared_ptr<const BlockDirectiveRenderer>> registries;
   std::vector<const MarkdownViewModel*> modelsSeen;
 };
 
@@ -199,8 +202,10 @@ TEST_F(DeclarativeMarkdownViewTest, TheConfigurationComesFromTheEnvironment) {
   auto loader = makeLoader();
   ui::TestApp app({.traits = {.preferredContentSizeCategory = ui::ContentSizeCategory::accessibilityMedium}});
   Node view = DeclarativeMarkdownView{model, loader, "x", std::nullopt, MarkdownOptions{}, false}.body();
+  auto registry = std::make_shared<BlockDirectiveRenderer>();
   app.setRoot(markdownTint(listIndent(markdownComponentSpacing(view, 4), 30), ui::Color::white(),
-                           TintableComponent::inlineCodeBlock));
+                           TintableComponent::inlineCodeBlock)
+                  .environment(blockDirectiveRendererKey(), registry));
   app.advance(0.1);
   render.drain();
   ASSERT_FALSE(configurations.empty());
@@ -211,6 +216,7 @@ TEST_F(DeclarativeMarkdownViewTest, TheConfigurationComesFromTheEnvironment) {
   EXPECT_EQ(c.unorderedListBullet, "\u2022");
   EXPECT_EQ(c.svgImageScaleMultiplier, 0.12);
   EXPECT_NEAR(c.svgImageScale, 28.0 / 17.0, 1e-9);
+  EXPECT_EQ(registries.back(), registry) << "the environment's block directives go with the request";
 }
 
 // --- The legacy view -----------------------------------------------------------
@@ -231,11 +237,12 @@ class RecordingRenderer : public markup::MarkupVisitor<ViewContent> {
     TableOptions tableOptions;
     double svgImageScaleMultiplier = 0, svgImageScale = 0;
   };
+  struct Services {};
   static inline std::vector<std::string> texts;
   static inline std::vector<Configuration> configurations;
 
   RecordingRenderer(std::string text, Configuration configuration, std::function<void(const std::string&)>,
-                    std::shared_ptr<BlockDirectiveRenderer>) {
+                    std::shared_ptr<BlockDirectiveRenderer>, Services) {
     texts.push_back(std::move(text));
     configurations.push_back(std::move(configuration));
   }

@@ -53,9 +53,9 @@ TEST(OldViewHierarchyTest, IndentLeavesOpenTextsAndTextsAreReplaceable) {
   EXPECT_EQ(describe(h), "branch(l|pad16(v),pad16(w),|r)");
   EXPECT_EQ(h.finishedViews(), (std::vector<View>{"text:l", "pad16(v)", "pad16(w)", "text:r"}));
   EXPECT_EQ(H::text(str("s")).finishedViews(), std::vector<View>{"text:s"});
-  EXPECT_EQ(describe(H::text(str("s")).replacingLeadingText(std::nullopt)), "text()");
-  EXPECT_EQ(describe(H::views({"v"}).replacingTrailingText(str("x"))), "view(v,)");
-  EXPECT_EQ(describe(h.replacingTrailingText(std::nullopt)), "branch(l|pad16(v),pad16(w),|-)");
+  EXPECT_EQ(describe(H::text(str("s")).withLeadingText(std::nullopt)), "text()");
+  EXPECT_EQ(describe(H::views({"v"}).withTrailingText(str("x"))), "view(v,)");
+  EXPECT_EQ(describe(h.withTrailingText(std::nullopt)), "branch(l|pad16(v),pad16(w),|-)");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/markdown/short_tap_gesture_recognizer.h"
+#include "platform/ui/core/system_color.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::markdown {
@@ -21,90 +22,113 @@ std::vector<std::string> titles(const ui::Menu& menu) {
   return out;
 }
 
-TEST(SelectableTextViewTest, MeasuresOnlyWhenWidthTextOrTextSizeChange) {
-  SelectableTextView representable = make("A line of text long enough to wrap at a narrow width, twice over.");
-  auto view = representable.makeUIView(representable.makeCoordinator());
-  ui::Size first = representable.sizeThatFits({300.0, std::nullopt}, *view);
-  EXPECT_EQ(first.width, 300);
-  EXPECT_GT(first.height, 0);
-  EXPECT_EQ(view->coordinator->sizedText, view->text());
-
-  // Within 5 points (both ends included) the current size comes back.
-  EXPECT_EQ(representable.sizeThatFits({305.0, std::nullopt}, *view), first);
-  EXPECT_EQ(representable.sizeThatFits({295.0, std::nullopt}, *view), first);
-  ui::Size narrow = representable.sizeThatFits({120.0, std::nullopt}, *view);
-  EXPECT_EQ(narrow.width, 120);
-  EXPECT_GT(narrow.height, first.height);
-
-  // Another text size measures again at the same width.
-  SelectableTextView larger = representable;
-  larger.dynamicTypeSize = ContentSizeCategory::accessibilityLarge;
-  larger.sizeThatFits({122.0, std::nullopt}, *view);
-  EXPECT_EQ(view->coordinator->dynamicTypeSize, ContentSizeCategory::accessibilityLarge);
-
-  // No width: the expanded fitting width; an infinite one: nothing.
-  auto fresh = representable.makeUIView(representable.makeCoordinator());
-  EXPECT_EQ(representable.sizeThatFits({}, *fresh).width, kLayoutFittingExpandedLength);
-  auto other = representable.makeUIView(representable.makeCoordinator());
-  EXPECT_EQ(representable.sizeThatFits(ui::ProposedSize::infinity(), *other), (ui::Size{0, 0}));
-  EXPECT_EQ(representable.sizeThatFits({std::numeric_limits<double>::infinity(), 10.0}, *other), (ui::Size{0, 0}));
-}
-
-TEST(SelectableTextViewTest, EditMenuOffersSelectAllAndUnselectAsTheSelectionCalls) {
-  SelectableTextView representable = make("Hello world");
-  auto view = representable.makeUIView(representable.makeCoordinator());
-  using Titles = std::vector<std::string>;
-  static const struct {
-    ui::TextRange selection;
-    Titles titles;
-  } cases[] = {
-      {{0, 11}, {"Copy", "Unselect"}},
-      {{0, 0}, {"Select All"}},
-      {{3, 0}, {"Select All"}},
-      {{0, 5}, {"Copy", "Select All", "Unselect"}},
-  };
-  for (const auto& c : cases) {
-    view->setSelectedRange(c.selection);
-    EXPECT_EQ(titles(*view->editMenu()), c.titles) << c.selection.location << "+" << c.selection.length;
+AttributedString twoRules() {
+  AttributedString s("above\n");
+  for (int i = 0; i < 2; ++i) {
+    ui::ParagraphStyle line;
+    line.minimumLineHeight = line.maximumLineHeight = 44;
+    s.append(AttributedString::withAttachment(ui::TextAttachment{ui::Image(), {}},
+                                              {.paragraphStyle = line, .alternateDescription = "", .textItemTag = "hr"}));
+    s.append(AttributedString("\nbelow\n"));
   }
-
-  // A suggestion of the system's own is not offered twice.
-  std::vector<ui::MenuElement> suggested = {ui::MenuAction::make("Copy", {}), ui::MenuAction::make("Select All", {})};
-  auto menu = view->coordinator->editMenu(*view, {0, 5}, suggested);
-  EXPECT_EQ(titles(*menu), (Titles{"Copy", "Unselect", "Select All"}));
-
-  // The entries act on the view.
-  view->setSelectedRange({0, 5});
-  view->editMenu()->find("Select All")->handler();
-  EXPECT_EQ(view->selectedRange(), (ui::TextRange{0, 11}));
-  view->editMenu()->find("Unselect")->handler();
-  EXPECT_EQ(view->selectedRange(), (ui::TextRange{0, 0}));
+  return s;
 }
 
-TEST(SelectableTextViewTest, NewTextFadesInOnlyWhereItDiffers) {
-  ui::TestApp app;
-  SelectableTextView representable = make("Hello wor");
-  auto view = representable.makeUIView(representable.makeCoordinator());
-  app.window().addSubview(view);
-  view->setFrame({0, 0, 300, 40});
+std::vector<const HorizontalRuleView*> rules(const ui::View& view) {
+  std::vector<const HorizontalRuleView*> out;
+  for (const auto& s : view.subviews()) {
+    if (auto* r = dynamic_cast<const HorizontalRuleView*>(s.get())) out.push_back(r);
+  }
+  return out;
+}
 
-  // Equal plain text with other attributes: nothing changes.
-  SelectableTextView restyled{ContentSizeCategory::large, AttributedString("Hello wor", {.font = ui::Font::boldSystemFont(30)}), "id"};
-  restyled.updateUIView(*view);
-  EXPECT_FALSE(view->attributedText().attributes(0).font);
-  EXPECT_TRUE(view->animatedRanges.empty());
+TEST(SelectableTextViewTest, MeasuringReusesTheLastSizeWhileWidthTextAndTextSizeStay) {
+  SelectableTextView model = make("A few words of text to wrap");
+  auto view = model.makeUIView(model.makeCoordinator());
+  const ui::Size first = model.sizeThatFits({200.0, std::nullopt}, *view);
+  EXPECT_EQ(first.width, 200);
+  EXPECT_GT(first.height, 0);
+  EXPECT_EQ(view->coordinator->sizedText, "A few words of text to wrap");
 
-  make("Hello world!").updateUIView(*view);
-  EXPECT_EQ(view->text(), "Hello world!");
+  // A size the text would never give shows whether the view was measured.
+  view->setBounds({0, 0, 200, 999});
+  EXPECT_EQ(model.sizeThatFits({205.0, std::nullopt}, *view), (ui::Size{200, 999})) << "5 points: reused";
+  EXPECT_EQ(model.sizeThatFits({195.0, std::nullopt}, *view), (ui::Size{200, 999})) << "5 points less: reused";
+  EXPECT_EQ(model.sizeThatFits({205.5, std::nullopt}, *view).height, first.height) << "more: measured";
+  view->setBounds({0, 0, 205.5, 999});
+  SelectableTextView larger = model;
+  larger.dynamicTypeSize = ContentSizeCategory::accessibilityMedium;
+  EXPECT_NE(larger.sizeThatFits({205.5, std::nullopt}, *view).height, 999) << "a new text size measures";
+  EXPECT_EQ(view->coordinator->dynamicTypeSize, ContentSizeCategory::accessibilityMedium);
+}
+
+TEST(SelectableTextViewTest, ProposalsWithoutOrWithInfiniteWidth) {
+  SelectableTextView model = make("text");
+  auto view = model.makeUIView(model.makeCoordinator());
+  EXPECT_EQ(model.sizeThatFits({std::numeric_limits<double>::infinity(), std::nullopt}, *view), (ui::Size{0, 0}));
+  EXPECT_EQ(model.sizeThatFits({std::numeric_limits<double>::infinity(), 10.0}, *view), (ui::Size{0, 0}));
+  EXPECT_EQ(model.sizeThatFits(ui::ProposedSize::infinity(), *view), (ui::Size{0, 0}));
+  EXPECT_EQ(model.sizeThatFits({}, *view).width, ui::kLayoutFittingExpandedSize.width);
+}
+
+TEST(SelectableTextViewTest, ThematicBreaksGetRulesNumberedInTextOrderAndReused) {
+  SelectableTextView model{ContentSizeCategory::large, twoRules(), "u"};
+  auto view = model.makeUIView(model.makeCoordinator());
+  model.sizeThatFits({300.0, std::nullopt}, *view);
+  auto made = rules(*view);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0]->number, 0);
+  EXPECT_EQ(made[1]->number, 1);
+  EXPECT_LT(made[0]->center().y, made[1]->center().y);
+  EXPECT_EQ(made[0]->bounds().size, (ui::Size{300, 1}));
+
+  model.sizeThatFits({250.0, std::nullopt}, *view);
+  auto again = rules(*view);
+  EXPECT_EQ(again, made) << "the same two views";
+  EXPECT_EQ(again[1]->bounds().width(), 250);
+  EXPECT_EQ(again[1]->center().x, 125);
+}
+
+TEST(SelectableTextViewTest, ALineBreakTaggedAsARuleGetsItsRuleOnItsLine) {
+  AttributedString text("Above");
+  text.append(AttributedString("\n", {.textItemTag = "hr"}));
+  text.append(AttributedString("Below"));
+  SelectableTextView model{ContentSizeCategory::large, text, "id"};
+  auto view = model.makeUIView(model.makeCoordinator());
+  model.sizeThatFits({300.0, std::nullopt}, *view);
+  auto placed = rules(*view);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_LT(placed[0]->center().y, view->textLayout().lines.back().rect.minY()) << "on the first line, not the next";
+}
+
+TEST(SelectableTextViewTest, UpdatesApplyChangedCharactersOnlyAndFadeInWhatIsNew) {
+  ui::ManualTimeline clock;
+  SelectableTextView model = make("Hello");
+  auto view = model.makeUIView(model.makeCoordinator());
+  view->timeline = &clock;
+
+  SelectableTextView recoloured = model;
+  recoloured.text = AttributedString("Hello", {.foregroundColor = ui::Color::system(ui::SystemColor::systemRed)});
+  recoloured.updateUIView(*view);
+  EXPECT_FALSE(view->attributedText().attributes(0).foregroundColor) << "attributes alone are not applied";
+
+  const ui::Color faint = ui::Color::system(ui::SystemColor::systemRed).withAlphaComponent(0.5);
+  SelectableTextView longer = model;
+  longer.text = AttributedString("Hello");
+  longer.text.append(AttributedString(" wor", {.foregroundColor = faint}));
+  longer.updateUIView(*view);
+  EXPECT_EQ(view->text(), "Hello wor");
   ASSERT_EQ(view->animatedRanges.size(), 1u);
-  EXPECT_EQ(view->animatedRanges[0].range, (ui::TextRange{9, 3}));
-  EXPECT_EQ(view->resolvedText().attributes(10).foregroundColor->alpha(), 0);
-  EXPECT_EQ(view->resolvedText().attributes(2).foregroundColor->alpha(), 1);
-  app.advance(0.25);
-  double half = view->resolvedText().attributes(10).foregroundColor->alpha();
-  EXPECT_GT(half, 0.3);
-  EXPECT_LT(half, 0.7);
-  app.advance(0.5);
+  EXPECT_EQ(view->animatedRanges[0].range, (ui::TextRange{5, 4}));
+  auto alpha = [&](std::size_t i) { return view->attributedText().attributes(i).foregroundColor->alpha(); };
+  EXPECT_EQ(alpha(6), 0);
+  EXPECT_FALSE(view->attributedText().attributes(0).foregroundColor) << "the kept beginning is untouched";
+  EXPECT_TRUE(view->isFading());
+  clock.advance(0.25);
+  EXPECT_NEAR(alpha(6), 0.5 * 0.875, 0.02);
+  clock.advance(0.3);
+  EXPECT_EQ(view->attributedText().attributes(6).foregroundColor, faint) << "faded in to the text's own colour";
+  EXPECT_FALSE(view->isFading());
   EXPECT_TRUE(view->animatedRanges.empty());
 
   // A text that is not a continuation replaces from where they part.
@@ -114,37 +138,37 @@ TEST(SelectableTextViewTest, NewTextFadesInOnlyWhereItDiffers) {
   EXPECT_EQ(view->animatedRanges[0].range, (ui::TextRange{3, 1}));
 }
 
-TEST(SelectableTextViewTest, ThematicBreaksGetOneRuleEachReusedWhenMeasuredAgain) {
-  AttributedString text("Above");
-  text.append(AttributedString("\n", {.textItemTag = "hr"}));
-  text.append(AttributedString("Between"));
-  text.append(AttributedString("\n", {.textItemTag = "hr"}));
-  text.append(AttributedString("Below"));
-  SelectableTextView representable{ContentSizeCategory::large, text, "id"};
-  auto view = representable.makeUIView(representable.makeCoordinator());
-
-  auto rules = [&] {
-    std::vector<HorizontalRuleView*> out;
-    for (const auto& sub : view->subviews()) {
-      if (auto* rule = dynamic_cast<HorizontalRuleView*>(sub.get())) out.push_back(rule);
-    }
-    return out;
+TEST(SelectableTextViewTest, TheEditMenuAddsSelectAllAndUnselect) {
+  const struct {
+    ui::TextRange selection;
+    bool systemOffersSelectAll;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {{0, 11}, false, {"Copy", "Unselect"}},
+      {{0, 0}, false, {"Select All"}},
+      {{3, 0}, false, {"Select All"}},
+      {{2, 3}, false, {"Copy", "Select All", "Unselect"}},
+      {{2, 3}, true, {"Copy", "Unselect", "Select All"}},
   };
-  representable.sizeThatFits({300.0, std::nullopt}, *view);
-  auto placed = rules();
-  ASSERT_EQ(placed.size(), 2u);
-  EXPECT_EQ(placed[0]->number, 0);
-  EXPECT_EQ(placed[1]->number, 1);
-  EXPECT_LT(placed[0]->center().y, placed[1]->center().y);
-  EXPECT_EQ(placed[0]->bounds().width(), 300);
-  EXPECT_EQ(placed[0]->bounds().height(), 1);
-
-  representable.sizeThatFits({200.0, std::nullopt}, *view);
-  auto again = rules();
-  ASSERT_EQ(again.size(), 2u);
-  EXPECT_EQ(again[0], placed[0]);
-  EXPECT_EQ(again[1]->bounds().width(), 200);
-  EXPECT_EQ(again[1]->center().x, 100);
+  SelectableTextView model = make("Hello world");
+  for (const auto& c : cases) {
+    auto view = model.makeUIView(model.makeCoordinator());
+    view->setSelectedRange(c.selection);
+    std::shared_ptr<ui::Menu> menu;
+    if (c.systemOffersSelectAll) {
+      std::vector<ui::MenuElement> suggested = {ui::MenuAction::make("Copy", {}), ui::MenuAction::make("Select All", {})};
+      menu = view->coordinator->editMenu(*view, c.selection, suggested);
+    } else {
+      menu = view->editMenu();
+    }
+    EXPECT_EQ(titles(*menu), c.titles) << c.selection.location << "+" << c.selection.length;
+  }
+  auto view = model.makeUIView(model.makeCoordinator());
+  view->setSelectedRange({2, 3});
+  view->editMenu()->find("Select All")->handler();
+  EXPECT_EQ(view->selectedRange(), (ui::TextRange{0, 11}));
+  view->editMenu()->find("Unselect")->handler();
+  EXPECT_EQ(view->selectedRange(), (ui::TextRange{0, 0}));
 }
 
 TEST(SelectableTextViewTest, ShowsAndSizesItsTextInADeclarativeTree) {

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/markdown/old_link_attributer.h"
-#include "app/markdown/old_markdown_styling.h"
-#include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
 
@@ -103,129 +100,6 @@ TEST(ViewContentTest, ContentTypesComeOnlyFromTheirExactRawValues) {
   EXPECT_EQ(ViewContent::contentType("view"), ViewContent::ContentType::view);
   for (const char* raw : {"Text", "views", "", "VIEW"}) EXPECT_FALSE(ViewContent::contentType(raw)) << raw;
   EXPECT_EQ(ViewContent::rawValue(ViewContent::ContentType::view), "view");
-}
-
-// --- Legacy styling --------------------------------------------------------
-
-struct SeenLegacy {
-  OldMarkdownFontGroup fonts;
-  ui::Color inlineCodeTint;
-  ui::Color blockQuoteTint;
-};
-
-SeenLegacy readBelow(const std::function<ui::Node(ui::Node)>& wrap) {
-  SeenLegacy seen;
-  ui::Node reader = Component([&seen](ui::BuildContext& ctx) {
-    seen.fonts = ctx.environment(oldMarkdownFontGroupKey());
-    seen.inlineCodeTint = ctx.environment(oldInlineCodeTintColorKey());
-    seen.blockQuoteTint = ctx.environment(blockQuoteTintColorKey());
-    return Text("x");
-  });
-  ui::TestApp app;
-  app.setRoot(wrap(reader));
-  app.advance(0.1);
-  return seen;
-}
-
-TEST(OldMarkdownStylingTest, DefaultsAndModifiersChangeOnlyWhatTheyName) {
-  SeenLegacy plain = readBelow([](ui::Node n) { return n; });
-  const ui::Font caption = ui::Font::preferred(ui::TextStyle::caption1);
-  EXPECT_EQ(plain.fonts.codeBlock, caption.withDesign(ui::FontDesign::monospaced));
-  EXPECT_EQ(plain.fonts.blockQuote, ui::Font::preferred(ui::TextStyle::body));
-  EXPECT_EQ(plain.fonts.h2, ui::Font::preferred(ui::TextStyle::title1).withWeight(ui::FontWeight::bold));
-  EXPECT_EQ(plain.fonts.h6.weight(), ui::FontWeight::medium);
-  EXPECT_EQ(plain.inlineCodeTint, ui::Color::system(ui::SystemColor::label));
-
-  const ui::Font big = ui::Font::systemFont(40);
-  EXPECT_EQ(readBelow([&](ui::Node n) { return oldMarkdownFont(n, big, MarkdownTextType::inlineCode); }).fonts,
-            plain.fonts);
-  OldMarkdownFontGroup h2 = readBelow([&](ui::Node n) { return oldMarkdownFont(n, big, MarkdownTextType::h2); }).fonts;
-  OldMarkdownFontGroup expected = plain.fonts;
-  expected.h2 = big;
-  EXPECT_EQ(h2, expected);
-
-  SeenLegacy tinted = readBelow([](ui::Node n) {
-    return oldMarkdownTint(oldMarkdownTint(n, ui::Color::white(), TintableComponent::inlineCodeBlock), ui::Color::black(),
-                           TintableComponent::blockQuote);
-  });
-  EXPECT_EQ(tinted.inlineCodeTint, ui::Color::white());
-  EXPECT_EQ(tinted.blockQuoteTint, ui::Color::black());
-}
-
-// --- Legacy link attributer ------------------------------------------------
-
-markup::Markup firstLink(const std::string& source) {
-  std::function<std::optional<markup::Markup>(const markup::Markup&)> find =
-      [&](const markup::Markup& m) -> std::optional<markup::Markup> {
-    if (m.kind() == markup::NodeKind::Link) return m;
-    for (const markup::Markup& child : m.children()) {
-      if (auto found = find(child)) return found;
-    }
-    return std::nullopt;
-  };
-  auto link = find(markup::parseDocument(source));
-  EXPECT_TRUE(link) << source;
-  return *link;
-}
-
-const ui::Font kBody = ui::Font::preferred(ui::TextStyle::body);
-const ui::Color kTint = ui::Color::fromRGB24(0x336699);
-
-TEST(OldLinkAttributerTest, CitationLinksBecomePillsAndOthersKeepTheirText) {
-  static const struct {
-    const char* source;
-    const char* shown;
-    bool pill;
-  } cases[] = {
-      {"[x12](https://a.example/1)", "  12  ", true},  {"[x007](https://a.example)", "  7  ", true},
-      {"[x+5](https://a.example)", "  5  ", true},     {"[x-3](https://a.example)", "  -3  ", true},
-      {"[x](https://a.example)", "x", false},          {"[x1a](https://a.example)", "x1a", false},
-      {"[X12](https://a.example)", "X12", false},      {"[y12](https://a.example)", "y12", false},
-  };
-  OldLinkAttributer attributer(kTint, kBody);
-  for (const auto& c : cases) {
-    AttributedString s = attributer.visit(firstLink(c.source));
-    EXPECT_EQ(s.string(), c.shown) << c.source;
-    if (c.pill) {
-      // One plain space on each side of the white pill.
-      EXPECT_TRUE(s.attributes(0).empty()) << c.source;
-      EXPECT_TRUE(s.attributes(s.length() - 1).empty()) << c.source;
-      EXPECT_EQ(s.attributes(1).foregroundColor, ui::Color::white()) << c.source;
-      EXPECT_EQ(s.attributes(1).backgroundColor, ui::Color::white().withAlphaComponent(0.3)) << c.source;
-      EXPECT_TRUE(s.attributes(1).link) << c.source;
-    } else {
-      EXPECT_EQ(s.attributes(0).font, kBody) << c.source;
-      EXPECT_EQ(s.attributes(0).link, "https://a.example") << c.source;
-    }
-  }
-
-  // Without a destination the pill carries no link and stays white.
-  AttributedString bare = attributer.visit(firstLink("[x4]()"));
-  EXPECT_EQ(bare.string(), "  4  ");
-  EXPECT_FALSE(bare.attributes(2).link);
-  EXPECT_EQ(bare.attributes(2).foregroundColor, ui::Color::white());
-  // An ordinary link without one takes the link colour.
-  AttributedString plainLink = attributer.visit(firstLink("[word]()"));
-  EXPECT_EQ(plainLink.attributes(0).foregroundColor, ui::Color::system(ui::SystemColor::link));
-}
-
-TEST(OldLinkAttributerTest, TheOutermostEmphasisOrStrongDecidesTheFont) {
-  OldLinkAttributer attributer(kTint, kBody);
-  AttributedString s = attributer.visit(firstLink("[*a **b** c* `k`](https://a.example)"));
-  EXPECT_EQ(s.string(), "a b c k");
-  EXPECT_EQ(s.attributes(2).font, kBody.italic()) << "strong inside emphasis is italic only";
-  EXPECT_EQ(s.attributes(6).foregroundColor, kTint);
-  EXPECT_EQ(s.attributes(6).backgroundColor, kTint.withAlphaComponent(0.1));
-
-  AttributedString strong = attributer.visit(firstLink("[**a *b***](https://a.example)"));
-  EXPECT_EQ(strong.attributes(2).font, kBody.bold());
-
-  // The prefix form puts its text, unstyled, before the children.
-  markup::Markup link = firstLink("[word](https://a.example)");
-  AttributedString prefixed = attributer.visitChildren(link, "> ");
-  EXPECT_EQ(prefixed.string(), "> word");
-  EXPECT_TRUE(prefixed.attributes(0).empty());
-  EXPECT_EQ(attributer.visit(firstLink("[](https://a.example)")).string(), "");
 }
 
 }  // namespace

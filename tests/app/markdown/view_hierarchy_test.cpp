@@ -73,6 +73,8 @@ TEST(ViewHierarchyTest, TextComponentFillsDefaultsAndDropsTrailingNewlines) {
   ASSERT_TRUE(text.attributes(0).paragraphStyle);
   EXPECT_EQ(text.attributes(0).paragraphStyle->paragraphSpacing, 12);
   EXPECT_EQ(text.attributes(0).paragraphStyle->lineSpacing, 2);
+  // A carriage return and line feed at the end are one line break that stays.
+  EXPECT_EQ(std::get<component::Text>(comp("a\r\n").content).text.string(), "a\r\n");
 }
 
 TEST(ViewHierarchyTest, ComponentEqualityAndPlainText) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/ui/declarative/node_view.h"
+#include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/window.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
@@ -176,6 +177,31 @@ TEST_F(HostingTest, PreferencesGeometryAndHostingBothWays) {
   auto hosting = std::make_shared<HostingController>(Text("hi").font(Font::systemFont(10)));
   EXPECT_EQ(hosting->sizeThatFits({300, 0}), (Size{10, 12}));
   (void)h;
+}
+
+TEST_F(HostingTest, LinksTakeTheTintInTextsAndInHostedTextViews) {
+  AttributedString text("see ");
+  text.append(AttributedString("docs", {.foregroundColor = Color::white(), .link = "https://example.com"}));
+  const Color tint = Color::fromRGB24(0x0069FF);
+  auto hosted = std::make_shared<AttributedTextView>();
+  hosted->setAttributedText(text);
+  host(VStack({Text(text).accessibilityIdentifier("text"), Hosted([hosted] { return hosted; })}).tint(tint));
+
+  std::function<Label*(View*)> firstLabel = [&](View* v) -> Label* {
+    if (auto* l = dynamic_cast<Label*>(v)) return l;
+    for (auto& sub : v->subviews()) {
+      if (Label* l = firstLabel(sub.get())) return l;
+    }
+    return nullptr;
+  };
+  View* marked = find(window.get(), "text");
+  ASSERT_TRUE(marked);
+  Label* label = firstLabel(marked);
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->resolvedText().attributes(5).foregroundColor, tint) << "the link's own white gives way";
+  EXPECT_EQ(label->resolvedText().attributes(0).foregroundColor, Color::system(SystemColor::label));
+  EXPECT_EQ(hosted->tintColor(), tint) << "a hosted view inherits the tint";
+  EXPECT_EQ(hosted->resolvedText().attributes(5).foregroundColor, tint);
 }
 
 }  // namespace

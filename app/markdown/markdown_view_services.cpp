@@ -1,0 +1,26 @@
+#include "app/markdown/markdown_view_services.h"
+
+#include "app/markdown/legacy_content_loader.h"
+#include "app/markdown/legacy_declarative_markdown_view.h"
+#include "app/markdown/old_renderer.h"
+
+namespace zorb::markdown {
+
+MarkdownViewServices makeMarkdownViewServices(FeatureGate gate, OldContentLoaderQueues queues, runtime::Clock& hostClock,
+                                              LegacyRenderServices services,
+                                              std::function<void(const std::string&)> log) {
+  services.gate = gate;
+  runtime::Clock* clock = &hostClock;
+  MarkdownViewServices wired;
+  wired.featureGate = gate;
+  wired.makeContentLoader = [queues, clock, services, log] {
+    return makeLegacyContentLoader(queues, *clock, services, log);
+  };
+  wired.legacyView = [gate, services](std::shared_ptr<MarkdownViewModel> model, std::string text, MarkdownOptions options) {
+    return LegacyDeclarativeMarkdownView<OldRenderer>{std::move(model), std::move(text), std::move(options), gate, services}
+        .body();
+  };
+  return wired;
+}
+
+}  // namespace zorb::markdown

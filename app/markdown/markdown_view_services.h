@@ -1,0 +1,32 @@
+// makeMarkdownViewServices: the markdown views wired to the app's
+// renderers. The declarative markdown view gets a new legacy content loader
+// on every evaluation (the middle-generation renderer on the legacy queues)
+// and the legacy view renders with the oldest renderer; both draw blocks
+// (code, formulas, task-list boxes, cards) with `services` and ask `gate`
+// for the feature gates.
+//
+// Built once by the app; the queues, the clock and whatever `services`
+// refers to must outlive every view made from the result.
+//
+//   LegacyMarkdownQueues queues(loop);
+//   MarkdownViewServices views = makeMarkdownViewServices(gate, queues.queues(), hostClock, services);
+//   Node artifact = MarkdownViewWrapper(views, markdown);
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/markdown/feature_gate.h"
+#include "app/markdown/legacy_render_services.h"
+#include "app/markdown/markdown_view_wrapper.h"
+#include "app/markdown/old_content_loader.h"
+#include "platform/runtime/clock.h"
+
+namespace zorb::markdown {
+
+// `log` receives the loaders' discard line.
+MarkdownViewServices makeMarkdownViewServices(FeatureGate gate, OldContentLoaderQueues queues, runtime::Clock& hostClock,
+                                              LegacyRenderServices services,
+                                              std::function<void(const std::string&)> log = {});
+
+}  // namespace zorb::markdown

@@ -1,0 +1,102 @@
+#include "app/markdown/text_rendering.h"
+
+#include "app/markdown/markdown_log.h"
+#include "app/markdown/renderer.h"
+
+namespace zorb::markdown {
+
+using ui::AttributedString;
+using ui::TextAttributes;
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Unicode white space, line ends included.
+bool isWhitespace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0x85 || c == 0xA0 ||
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+}  // namespace
+
+std::string_view TextRendering::trimmedSpaces(std::string_view s) {
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::u16string_view TextRendering::trimmedWhitespace(std::u16string_view s) {
+  while (!s.empty() && isWhitespace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isWhitespace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view TextRendering::trimmedLineBreaks(std::string_view s) {
+  while (!s.empty() && (s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<std::size_t> TextRendering::textIndex(std::string_view text, const markup::SourceLocation& location) {
+  if (location.line < 1 || location.column < 1) return std::nullopt;
+  std::size_t lineStart = 0;
+  for (int line = 1; line < location.line; ++line) {
+    std::size_t end = text.find_first_of("\r\n", lineStart);
+    if (end == std::string_view::npos) return std::nullopt;
+    lineStart = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+  std::size_t index = lineStart + static_cast<std::size_t>(location.column - 1);
+  if (index > text.size()) return std::nullopt;
+  // Inside a UTF-8 sequence is no character boundary.
+  if (index < text.size() && (static_cast<unsigned char>(text[index]) & 0xC0) == 0x80) return std::nullopt;
+  return index;
+}
+
+void TextRendering::replaceInnerLineFeeds(AttributedString& s) {
+  const std::u16string& u = s.utf16();
+  for (std::size_t i = 0; i + 1 < u.size(); ++i) {
+    if (u[i] == u'\n' && u[i + 1] != u'\t') s.replaceCharacters({i, 1}, "\u2028");
+  }
+}
+
+AttributedString TextRendering::thematicBreak() {
+  ui::ParagraphStyle style;
+  style.minimumLineHeight = 44;
+  style.maximumLineHeight = 44;
+  AttributedString rule = AttributedString::withAttachment(
+      ui::TextAttachment{ui::Image(), {}},
+      TextAttributes{.paragraphStyle = style, .alternateDescription = "", .textItemTag = "hr"});
+  rule.append(AttributedString("\n"));
+  return rule;
+}
+
+AttributedString TextRendering::inlineCode(const std::string& code, const RendererConfiguration& configuration,
+                                           const FormulaTypesetter& typesetter) {
+  if (auto formula = inlineLaTeXText(code)) {
+    const double scale = configuration.svgImageScale * configuration.svgImageScaleMultiplier;
+    Result<SVG> svg = typesetter.typesetInline(*formula, scale);
+    if (svg.ok()) {
+      ui::Image image = svg->renderImage(scale).withRenderingMode(ui::ImageRenderingMode::alwaysTemplate);
+      AttributedString s = AttributedString::withAttachment(ui::TextAttachment{image, {}});
+      setAll(s, TextAttributes{.baselineOffset = scale * svg->verticalAlign, .alternateDescription = *formula});
+      return s;
+    }
+    markdownLog("Inline LaTeX warning: " + svg.error().describe(), MarkdownLogLevel::warning);
+  }
+  return AttributedString(
+      code, TextAttributes{.font = configuration.fontGroup.inlineCode, .foregroundColor = configuration.inlineCodeTintColor});
+}
+
+ui::ParagraphStyle TextRendering::listStyle(double firstLineHeadIndent, double headIndent, double tab, double interval) {
+  ui::ParagraphStyle p;
+  p.paragraphSpacing = 12;
+  p.defaultTabInterval = interval;
+  p.firstLineHeadIndent = firstLineHeadIndent;
+  p.headIndent = headIndent;
+  p.tabStops = {ui::TextTab{ui::TextAlignment::left, tab}};
+  return p;
+}
+
+}  // namespace zorb::markdown

@@ -1,0 +1,272 @@
+// TextRendering: what the current renderer and the middle generation share
+// about text. Both turn inline nodes, paragraphs, headings, thematic breaks
+// and list items into the same attributed text; they differ only in the
+// hierarchy that carries it (ViewHierarchy or LegacyViewHierarchy) and in
+// what blocks become. The operations over a hierarchy are templates; a
+// `Hierarchy` offers text(AttributedString), merged(list), isTextLeaf(),
+// leadingText(), mutableLeadingText(), mutableTrailingText() and
+// withLeadingText(text).
+//
+// Pure functions; any thread.
+//
+//   std::vector<ViewHierarchy> children = visitChildren(paragraph);
+//   ViewHierarchy text = TextRendering::paragraph(std::move(children), configuration);
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/markdown/formula_typesetter.h"
+#include "app/markdown/link_attributer.h"
+#include "app/markdown/renderer_configuration.h"
+#include "platform/markdown/markup.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/text/attributed_string.h"
+
+namespace zorb::markdown {
+
+struct TextRendering {
+  // --- Text utilities --------------------------------------------------------
+
+  // `s` without ASCII white space at either end.
+  static std::string_view trimmedSpaces(std::string_view s);
+  // `s` without white space or line ends (any Unicode white space) at either
+  // end.
+  static std::u16string_view trimmedWhitespace(std::u16string_view s);
+  // `s` without line feeds and carriage returns at either end.
+  static std::string_view trimmedLineBreaks(std::string_view s);
+  // Byte offset in `text` of a source location (1-based line, 1-based UTF-8
+  // column; lines end at "\n", "\r" or "\r\n"); none outside the text or
+  // inside a UTF-8 sequence.
+  static std::optional<std::size_t> textIndex(std::string_view text, const markup::SourceLocation& location);
+  // Every line feed that is followed by a character other than a tab becomes
+  // a line separator (U+2028), so an item's paragraphs keep its indent.
+  static void replaceInnerLineFeeds(ui::AttributedString& s);
+  // The attribute all runs of `s` share, if they share one.
+  template <class T>
+  static std::optional<T> sharedAttribute(const ui::AttributedString& s, std::optional<T> ui::TextAttributes::*member);
+  static void fillAll(ui::AttributedString& s, const ui::TextAttributes& a) { s.fillAttributes(a, {0, s.length()}); }
+  static void setAll(ui::AttributedString& s, const ui::TextAttributes& a) { s.addAttributes(a, {0, s.length()}); }
+
+  // --- Text of single nodes --------------------------------------------------
+
+  // A thematic break: an empty attachment on a 44-point line tagged "hr",
+  // then a line feed.
+  static ui::AttributedString thematicBreak();
+  // Inline code: a formula ("$x$", "\(x\)", ...) typeset into an image
+  // attachment at the configuration's formula scale, or, when it is none or
+  // cannot be typeset (after a warning line), the code in the inline-code
+  // font and tint.
+  static ui::AttributedString inlineCode(const std::string& code, const RendererConfiguration& configuration,
+                                         const FormulaTypesetter& typesetter);
+
+  // --- Containers, over a hierarchy ------------------------------------------
+
+  // Applies `edit` to the leading (trailing) text of `h` in place: a text
+  // leaf's whole text; nothing for a view leaf or an absent text.
+  template <class H, class Edit>
+  static H editLeading(H h, Edit edit);
+  template <class H, class Edit>
+  static H editTrailing(H h, Edit edit);
+
+  // The children with the body font and the label colour at their open
+  // edges, then a line feed in the body font.
+  template <class H>
+  static H paragraph(std::vector<H> children, const RendererConfiguration& configuration);
+  // The children in the level's font, a line feed after them, and the
+  // level's line height and spacing (none before a heading that follows
+  // another) over the leading text.
+  template <class H>
+  static H heading(std::vector<H> children, const markup::Markup& heading, const RendererConfiguration& configuration);
+  // Emphasis (`italic`) or strong: each child's leading text in its shared
+  // font (the body font when mixed) made italic or semibold.
+  template <class H>
+  static H restyled(std::vector<H> children, const RendererConfiguration& configuration, bool italic);
+  // Struck through when written "~~..~~" in `text`; a span written with one
+  // tilde keeps its tildes as text.
+  template <class H>
+  static H strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text);
+  // A link whose children are all text: one attributed text with its target;
+  // any other link: its children merged.
+  template <class H>
+  static H link(std::vector<H> children, const markup::Markup& m, const RendererConfiguration& configuration);
+  // A list as running text: each item's marker after one tab per level of
+  // depth, then its content, with the tab stops and indents that align the
+  // markers and the items' lines, and the views of items indented.
+  // `item(i)` gives item i's merged content, `markerWidth(marker)` the width
+  // of a marker in the body font, `indent(h, points)` indents the views of a
+  // fresh hierarchy.
+  template <class H, class Item, class MarkerWidth, class Indent>
+  static H list(const markup::Markup& list, bool ordered, const RendererConfiguration& configuration, Item item,
+                MarkerWidth markerWidth, Indent indent);
+
+ private:
+  static ui::ParagraphStyle listStyle(double firstLineHeadIndent, double headIndent, double tab, double interval);
+};
+
+// --- Templates ------------------------------------------------------------------
+
+template <class T>
+std::optional<T> TextRendering::sharedAttribute(const ui::AttributedString& s,
+                                                std::optional<T> ui::TextAttributes::*member) {
+  std::optional<T> value;
+  bool first = true;
+  for (const auto& run : s.runs()) {
+    if (first) {
+      value = run.attributes.*member;
+      first = false;
+    } else if (run.attributes.*member != value) {
+      return std::nullopt;
+    }
+  }
+  return value;
+}
+
+template <class H, class Edit>
+H TextRendering::editLeading(H h, Edit edit) {
+  if (auto* text = h.mutableLeadingText()) edit(*text);
+  return h;
+}
+
+template <class H, class Edit>
+H TextRendering::editTrailing(H h, Edit edit) {
+  if (auto* text = h.mutableTrailingText()) edit(*text);
+  return h;
+}
+
+template <class H>
+H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration& configuration) {
+  static const ui::Color label = ui::Color::system(ui::SystemColor::label);
+  const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
+  for (H& child : children) {
+    child = editLeading(std::move(child), [&](ui::AttributedString& s) { fillAll(s, edge); });
+    child = editTrailing(std::move(child), [&](ui::AttributedString& s) { fillAll(s, edge); });
+  }
+  children.push_back(H::text(ui::AttributedString("\n", ui::TextAttributes{.font = configuration.fontGroup.body})));
+  return H::merged(std::move(children));
+}
+
+template <class H>
+H TextRendering::heading(std::vector<H> children, const markup::Markup& heading,
+                         const RendererConfiguration& configuration) {
+  const auto& fonts = configuration.fontGroup;
+  const int level = heading.headingLevel();
+  const ui::Font* byLevel[] = {&fonts.h1, &fonts.h2, &fonts.h3, &fonts.h4, &fonts.h5, &fonts.h6};
+  const ui::Font font = level >= 1 && level <= 6 ? *byLevel[level - 1] : fonts.body;
+  for (H& child : children) {
+    child = editLeading(std::move(child), [&](ui::AttributedString& s) { fillAll(s, ui::TextAttributes{.font = font}); });
+  }
+  H result = editTrailing(H::merged(std::move(children)), [](ui::AttributedString& s) { s.append(std::string_view("\n")); });
+
+  ui::AttributedString leading = result.leadingText().value_or(ui::AttributedString());
+  ui::ParagraphStyle style = sharedAttribute(leading, &ui::TextAttributes::paragraphStyle).value_or(ui::ParagraphStyle{});
+  static constexpr double kMinimumLineHeight[] = {41, 34, 28, 25, 22, 22};
+  style.minimumLineHeight = level >= 1 && level <= 6 ? kMinimumLineHeight[level - 1] : 22;
+  style.paragraphSpacing = 12;
+  auto previous = heading.previousSibling();
+  style.paragraphSpacingBefore = previous && previous->kind() == markup::NodeKind::Heading ? 0 : 12;
+  setAll(leading, ui::TextAttributes{.paragraphStyle = style});
+  return result.withLeadingText(std::move(leading));
+}
+
+template <class H>
+H TextRendering::restyled(std::vector<H> children, const RendererConfiguration& configuration, bool italic) {
+  for (H& child : children) {
+    child = editLeading(std::move(child), [&](ui::AttributedString& s) {
+      const ui::Font base = sharedAttribute(s, &ui::TextAttributes::font).value_or(configuration.fontGroup.body);
+      setAll(s, ui::TextAttributes{.font = italic ? base.italic() : base.withWeight(ui::FontWeight::semibold)});
+    });
+  }
+  return H::merged(std::move(children));
+}
+
+template <class H>
+H TextRendering::strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text) {
+  auto range = m.range();
+  if (!range) return H::merged(std::move(children));
+  auto start = textIndex(text, range->lowerBound);
+  auto end = textIndex(text, range->upperBound);
+  // Positions outside the text: the span renders as its plain children.
+  if (!start || !end || *end < *start) return H::merged(std::move(children));
+  const std::string_view exact = trimmedSpaces(text.substr(*start, *end - *start));
+  const std::size_t wideStart = *start > 0 ? *start - 1 : 0;
+  const std::size_t wideEnd = std::min(text.size(), *end + 1);
+  const std::string_view wide = trimmedSpaces(text.substr(wideStart, wideEnd - wideStart));
+
+  if (wide.size() >= 4 && wide.starts_with("~~") && wide.ends_with("~~")) {
+    for (H& child : children) {
+      child = editLeading(std::move(child), [](ui::AttributedString& s) {
+        const std::optional<ui::Color> color = sharedAttribute(s, &ui::TextAttributes::foregroundColor);
+        s.modifyAttributes({0, s.length()}, [&](ui::TextAttributes& run) {
+          run.strikethroughStyle = ui::UnderlineStyle::single;
+          run.strikethroughColor = color;
+        });
+      });
+    }
+  } else if (exact.size() >= 2 && exact.starts_with("~") && exact.ends_with("~") && !children.empty()) {
+    children.front() =
+        editLeading(std::move(children.front()), [](ui::AttributedString& s) { s.replaceCharacters({0, 0}, "~"); });
+    children.back() = editTrailing(std::move(children.back()), [](ui::AttributedString& s) {
+      if (s.empty()) {
+        s = ui::AttributedString("~");
+      } else {
+        s.append(std::string_view("~"));
+      }
+    });
+  }
+  return H::merged(std::move(children));
+}
+
+template <class H>
+H TextRendering::link(std::vector<H> children, const markup::Markup& m, const RendererConfiguration& configuration) {
+  for (const H& child : children) {
+    if (!child.isTextLeaf()) return H::merged(std::move(children));
+  }
+  LinkAttributer attributer(configuration.inlineCodeTintColor, configuration.fontGroup.body);
+  return H::text(attributer.visit(m));
+}
+
+template <class H, class Item, class MarkerWidth, class Indent>
+H TextRendering::list(const markup::Markup& list, bool ordered, const RendererConfiguration& configuration, Item item,
+                      MarkerWidth markerWidth, Indent indent) {
+  const double t = configuration.listIndent;
+  const double depth = list.listDepth();
+  const std::size_t count = list.childCount();
+  auto markerOf = [&](std::size_t number) {
+    return ordered ? std::to_string(number) + ".  " : configuration.unorderedListBullet + "  ";
+  };
+  const double widest = markerWidth(markerOf(count));  // the widest number, or the bullet
+  const double head = widest + t * depth + 8;
+  const ui::TextAttributes markerAttributes{.font = ui::Font::preferred(ui::TextStyle::body),
+                                            .foregroundColor = ui::Color::system(ui::SystemColor::label)};
+
+  std::vector<H> items;
+  items.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string marker = markerOf(i + 1);
+    const double w = ordered ? markerWidth(marker) : widest;
+    ui::AttributedString prefix(std::string(static_cast<std::size_t>(depth), '\t'));
+    prefix.append(ui::AttributedString(marker, markerAttributes));
+    H r = H::merged({H::text(std::move(prefix)), item(i)});
+
+    const ui::ParagraphStyle markerStyle =
+        ordered ? listStyle(widest - w + 8, head, t + widest - w + 8, t) : listStyle(8, head, t + 8, t);
+    const ui::ParagraphStyle continuationStyle = listStyle(head, head, t + 8, t);
+    if (auto* leading = r.mutableLeadingText()) {
+      replaceInnerLineFeeds(*leading);
+      leading->fillAttributes(ui::TextAttributes{.paragraphStyle = markerStyle}, {0, leading->length()});
+    }
+    if (auto* trailing = r.mutableTrailingText()) {
+      replaceInnerLineFeeds(*trailing);
+      trailing->fillAttributes(ui::TextAttributes{.paragraphStyle = continuationStyle}, {0, trailing->length()});
+    }
+    indent(r, depth == 0 ? widest + 8 : t);
+    items.push_back(std::move(r));
+  }
+  return H::merged(std::move(items));
+}
+
+}  // namespace zorb::markdown
