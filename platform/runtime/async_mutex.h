@@ -105,6 +105,10 @@ class AsyncMutex {
     auto state = state_;
     if (auto now = tryLock()) co_return std::move(*now);
     auto waiter = std::make_shared<Waiter>();
+    // Lives in this frame: when the task is destroyed while it waits (its
+    // executor went away), the waiter leaves the queue, and a turn already
+    // handed to it goes on to the next waiter rather than being lost.
+    WaitGuard guard{state, waiter};
     auto wait = awaitCompletion<bool>(
         [state, waiter](Completion<bool> wake) {
           std::unique_lock lock(state->mutex);
@@ -123,18 +127,38 @@ class AsyncMutex {
           waiter->gone = true;
         });
     std::optional<bool> woke = co_await wait;
-    bool granted = false;
-    {
-      std::lock_guard lock(state->mutex);
-      granted = waiter->granted;
-      waiter->gone = true;
-    }
+    const bool granted = guard.finish();
     if (granted && woke) co_return Lock(state);
     if (granted) state->release();  // the turn came after the cancellation
     co_return Error::cancelled();
   }
 
  private:
+  // Ends one waiter's wait exactly once, from the awaiting task or from the
+  // destruction of its frame.
+  struct WaitGuard {
+    std::shared_ptr<State> state;
+    std::shared_ptr<Waiter> waiter;
+    bool finished = false;
+
+    WaitGuard(std::shared_ptr<State> s, std::shared_ptr<Waiter> w)
+        : state(std::move(s)), waiter(std::move(w)) {}
+    WaitGuard(const WaitGuard&) = delete;
+    WaitGuard& operator=(const WaitGuard&) = delete;
+
+    // Marks the waiter gone and says whether the mutex had been handed to it.
+    bool finish() {
+      finished = true;
+      std::lock_guard lock(state->mutex);
+      waiter->gone = true;
+      std::erase(state->waiters, waiter);
+      return waiter->granted;
+    }
+    ~WaitGuard() {
+      if (!finished && finish()) state->release();
+    }
+  };
+
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

@@ -70,6 +70,32 @@ TEST_F(AsyncMutexTest, AWaiterCancelledAfterItsTurnCameStillLetsTheNextOneIn) {
   EXPECT_TRUE(mutex.tryLock().has_value());
 }
 
+// A waiter on an executor that goes away is destroyed with its task; the
+// mutex must not be handed to it (nobody would ever let go again).
+TEST_F(AsyncMutexTest, AWaiterDestroyedWithItsTaskIsSkipped) {
+  struct Case {
+    const char* name;
+    Clock::Duration destroyAfter;  // time before the waiter's loop goes away
+  };
+  // 5ms: destroyed while still queued; 10ms: destroyed after the holder let
+  // go but before its loop ran the turn handed to it.
+  for (const Case& c : {Case{"queued", 5ms}, Case{"turn handed over", 10ms}}) {
+    SCOPED_TRACE(c.name);
+    trace.clear();
+    auto other = std::make_unique<MainLoop>(clock);
+    auto a = spawn(loop, critical("a", 10ms));
+    loop.runUntilIdle();
+    auto b = spawn(*other, critical("b", 10ms));
+    other->runUntilIdle();
+    auto d = spawn(loop, critical("c", 10ms));
+    loop.advance(c.destroyAfter);
+    other.reset();
+    loop.advance(100ms);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a in", "a out", "c in", "c out"}));
+    EXPECT_TRUE(mutex.tryLock().has_value());
+  }
+}
+
 TEST_F(AsyncMutexTest, ALockMayOutliveItsMutex) {
   auto owned = std::make_unique<AsyncMutex>();
   auto lock = owned->tryLock();
