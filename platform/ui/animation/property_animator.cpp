@@ -23,10 +23,16 @@ void PropertyAnimator::begin(double delay) {
     running_ = false;
     state_ = AnimatingState::inactive;
     fraction_ = 1;
+    reset();
     auto completions = std::move(completions_);
     for (auto& c : completions) c(AnimatingPosition::end);
   });
   state_ = AnimatingState::active;
+}
+
+void PropertyAnimator::reset() {
+  index_.reset();
+  animations_.clear();
 }
 
 void PropertyAnimator::startAnimation(double afterDelay) {
@@ -66,6 +72,7 @@ void PropertyAnimator::stopAnimation(bool withoutFinishing) {
   if (withoutFinishing) {
     state_ = AnimatingState::inactive;
     completions_.clear();
+    reset();
   } else {
     state_ = AnimatingState::stopped;
   }
@@ -74,6 +81,7 @@ void PropertyAnimator::stopAnimation(bool withoutFinishing) {
 void PropertyAnimator::finishAnimation(AnimatingPosition at) {
   if (state_ != AnimatingState::stopped) return;
   state_ = AnimatingState::inactive;
+  reset();
   auto completions = std::move(completions_);
   for (auto& c : completions) c(at);
 }

@@ -2,6 +2,9 @@
 // scrubbed, continued or stopped, built on a ViewAnimator.
 //
 // Lives on the main loop. Holds its animator strongly; completions run once.
+// Once inactive again (run to its end, stopped without finishing, or
+// finished after a stop) it has no animations left and can be given new
+// ones and started again, so one animator serves a series of motions.
 //
 //   PropertyAnimator slide(animator, {.duration = 0.45, .timing = Timing::easeOut()});
 //   slide.addAnimations([&] { sheet->setCenter({195, 600}); });
@@ -46,6 +49,8 @@ class PropertyAnimator {
 
  private:
   void begin(double delay);
+  // Forgets the played animations; the next start begins afresh.
+  void reset();
   std::shared_ptr<ViewAnimator> animator_;
   AnimationParameters parameters_;
   std::vector<std::function<void()>> animations_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ui/animation/animation_curve.h"
 #include "platform/ui/animation/display_link.h"
 #include "platform/ui/animation/property_animator.h"
 #include "platform/ui/animation/timing.h"
@@ -57,6 +58,19 @@ class AnimatorTest : public ::testing::Test {
   std::shared_ptr<View> box = View::make({0, 0, 100, 100});
   void SetUp() override { root->addSubview(box); }
 };
+
+TEST(TimingTest, AnimationCurveRawValuesOfKeyboardNotifications) {
+  struct Case {
+    int raw;
+    Timing timing;
+  } cases[] = {{0, Timing::easeInOut()}, {1, Timing::easeIn()},    {2, Timing::easeOut()},
+               {3, Timing::linear()},    {7, keyboardTiming()},  {42, keyboardTiming()}};
+  for (const auto& c : cases) EXPECT_EQ(timingForAnimationCurve(c.raw), c.timing) << c.raw;
+  // The keyboard's curve covers most of the way early and arrives gently.
+  const Timing k = keyboardTiming();
+  EXPECT_GT(k.progress(0.3), Timing::easeOut().progress(0.3));
+  EXPECT_DOUBLE_EQ(k.progress(1), 1);
+}
 
 TEST_F(AnimatorTest, ImmediateModeAppliesFinalValuesAndCompletesOnTheClock) {
   auto animator = ViewAnimator::make(clock, *root);
@@ -150,6 +164,39 @@ TEST_F(AnimatorTest, PropertyAnimatorScrubsContinuesAndStops) {
   fade.finishAnimation(AnimatingPosition::current);
   EXPECT_EQ(ends.back(), AnimatingPosition::current);
   EXPECT_GT(box->alpha(), 0.3);
+}
+
+// One animator serves a series of motions: stopped without finishing, or run
+// to its end, it takes new animations and plays only those.
+TEST_F(AnimatorTest, AnInactivePropertyAnimatorIsReused) {
+  auto animator = ViewAnimator::make(clock, *root, AnimationMode::stepped);
+  AnimationParameters p;
+  p.duration = 1;
+  p.timing = Timing::linear();
+  PropertyAnimator move(animator, p);
+  move.addAnimations([&] { box->setCenter({450, 50}); });
+  move.startAnimation();
+  clock.advance(0.5);
+  move.stopAnimation(true);
+  EXPECT_EQ(move.state(), AnimatingState::inactive);
+  EXPECT_GT(box->center().x, 100);
+  EXPECT_LT(box->center().x, 400);
+
+  int ends = 0;
+  move.addAnimations([&] { box->setCenter({50, 50}); });
+  move.addCompletion([&](AnimatingPosition) { ++ends; });
+  move.startAnimation();
+  clock.advance(1.1);
+  EXPECT_EQ(box->center().x, 50);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(move.state(), AnimatingState::inactive);
+
+  move.addAnimations([&] { box->setAlpha(0.5); });
+  move.startAnimation();
+  clock.advance(1.1);
+  EXPECT_EQ(box->center().x, 50);  // the earlier motions are not played again
+  EXPECT_DOUBLE_EQ(box->alpha(), 0.5);
+  EXPECT_EQ(ends, 1);
 }
 
 }  // namespace
