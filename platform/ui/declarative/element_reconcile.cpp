@@ -135,7 +135,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   const NodeImpl& n = *node;
   switch (n.kind) {
     case NodeKind::component: {
-      if (changed || e.dirty || !e.bodyResult) {
+      if (changed || e.dirty || !e.bodyResult || traitsChanged) {
         BuildContext ctx(e, host_);
         e.dirty = false;
         e.bodyResult = n.body(ctx).shared();

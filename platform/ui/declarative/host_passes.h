@@ -40,6 +40,9 @@ class HostPasses {
   // preferences, and the elements that present sheets, popovers or alerts.
   bool usesPreferences = false;
   std::vector<Element*> presenters;
+  // The traits differ from those of the last evaluation: every component
+  // body runs again, as any of them may read the traits.
+  bool traitsChanged = false;
 
  private:
   void reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,

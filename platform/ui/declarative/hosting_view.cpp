@@ -167,8 +167,9 @@ void HostingView::observeKeyboard() {
 }
 
 void HostingView::evaluate() {
-  traits_ = traitCollection();
   HostPasses& passes = this->passes();
+  passes.traitsChanged = rootElement_ && traits_ != traitCollection();
+  traits_ = traitCollection();
   // A root of another kind needs a view of another class: start afresh.
   if (rootElement_ && rootElement_->node && rootElement_->node->kind != root_.impl().kind) {
     passes.destroy(*rootElement_);
@@ -183,6 +184,7 @@ void HostingView::evaluate() {
   // that hands over its current value at once) evaluates again next turn.
   dirty_ = false;
   passes.reconcile(*rootElement_, root_.shared(), env);
+  passes.traitsChanged = false;
   if (rootElement_->view->superview() != this) addSubview(rootElement_->view);
 }
 

@@ -32,6 +32,24 @@ class HostingTest : public HostingFixture {
   }
 };
 
+// A body that reads the traits runs again when they change, even though
+// no state it reads changed and it sits below a body that does not re-run.
+TEST_F(HostingTest, ATraitChangeRunsTheBodiesThatReadTraitsAgain) {
+  Node style = Component([](BuildContext& ctx) {
+    return Text(ctx.traits().isDark() ? "dark" : "light").accessibilityIdentifier("style");
+  });
+  auto h = host(VStack({Text("Header"), style}));
+  EXPECT_EQ(labelText(find(h.get(), "style")), "light");
+  TraitCollection dark = window->traitCollection();
+  dark.userInterfaceStyle = UserInterfaceStyle::dark;
+  window->setWindowTraits(dark);
+  window->layoutIfNeeded();
+  EXPECT_EQ(labelText(find(h.get(), "style")), "dark");
+  const int before = h->bodyEvaluations();
+  window->layoutIfNeeded();  // unchanged traits: nothing runs again
+  EXPECT_EQ(h->bodyEvaluations(), before);
+}
+
 TEST_F(HostingTest, StateChangesReEvaluateOnTheNextTurnOnlyTheReader) {
   int outerRuns = 0;
   Node counter = Component([](BuildContext& ctx) {
