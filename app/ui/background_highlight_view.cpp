@@ -1,6 +1,7 @@
 #include "app/ui/background_highlight_view.h"
 
 #include "app/ui/color_palette.h"
+#include "app/ui/custom_blur_effect_view.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/visual_effect_view.h"
 
@@ -10,14 +11,10 @@ using namespace ui::nodes;
 
 namespace {
 
-// A live blur of what lies behind, tinted with `tint` at `alpha`; made once.
+// A live 16-point blur of what lies behind, tinted with `tint` at `alpha`;
+// made once.
 ui::Node tintedBlur(ui::Color tint, double alpha, std::string id) {
-  return Hosted([tint, alpha] {
-           auto blur = std::make_shared<ui::VisualEffectView>(ui::VisualEffect{ui::BlurStyle::regular});
-           blur->contentView().backgroundColor = tint.withAlphaComponent(alpha);
-           return blur;
-         })
-      .id(std::move(id));
+  return CustomBlurEffectViewRepresentable(kBackgroundBlurRadius, tint, alpha).id(std::move(id));
 }
 
 }  // namespace

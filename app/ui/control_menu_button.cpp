@@ -38,7 +38,9 @@ ui::Node IconTitleContent::body() const {
     const ui::Color color = self.roleColor();
     std::vector<ui::Node> row;
     if (self.icon) {
-      row.push_back(ImageNode(*self.icon)
+      // The glyph keeps its 17 points at every text size; its circle grows.
+      const ui::Image glyph = self.icon->isSymbol() ? self.icon->withSize({17, 17}) : *self.icon;
+      row.push_back(ImageNode(glyph)
                         .foregroundColor(color)
                         .frame(iconSide, iconSide)
                         .background(Circle().fill(ui::Color::system(ui::SystemColor::label).opacity(0.1))));
@@ -62,15 +64,26 @@ ui::Node IconTitleContent::body() const {
   });
 }
 
+ui::ButtonStyle ControlMenuButtonStyle() {
+  return [](const ui::ButtonStyleConfiguration& configuration) {
+    const bool pressed = configuration.isPressed;
+    return configuration.label
+        .scaleEffect(pressed ? 0.95 : 1.0)
+        .opacity(pressed ? 0.8 : 1.0)
+        .animation(ui::Animation::spring(0.21, 0.7));
+  };
+}
+
 ui::Node ControlMenuButton(std::optional<ButtonRole>, std::function<void()> action, ui::Node label) {
   return Component([action = std::move(action), label = std::move(label)](ui::BuildContext& ctx) {
     auto dismiss = ctx.environment(ControlMenuEnvironment::controlMenuDismiss());
     auto schedule = ctx.environment(controlMenuSchedulerKey());
     // The menu starts closing at the tap; the row's own action follows.
     return Button(label, [dismiss, schedule, action] {
-      if (dismiss) dismiss();
-      if (schedule) schedule(0.1, action);
-    });
+             if (dismiss) dismiss();
+             if (schedule) schedule(0.1, action);
+           })
+        .buttonStyle(ControlMenuButtonStyle());
   });
 }
 

@@ -51,6 +51,10 @@ struct IconTitleContent {
 using ControlMenuScheduler = std::function<void(double seconds, std::function<void()> job)>;
 const ui::EnvironmentKey<ControlMenuScheduler>& controlMenuSchedulerKey();
 
+// The rows' pressed look: while pressed, a row
+// shrinks to 95 % and dims to 80 %, springing back on release.
+ui::ButtonStyle ControlMenuButtonStyle();
+
 // A row with a label of its own.
 ui::Node ControlMenuButton(std::optional<ButtonRole> role, std::function<void()> action, ui::Node label);
 // A row labelled with IconTitleContent.

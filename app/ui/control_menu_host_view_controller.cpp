@@ -4,7 +4,10 @@
 
 #include "app/ui/control_menu_button.h"
 #include "app/ui/control_menu_layout_calculator.h"
+#include "app/ui/glass_modifier.h"
 #include "platform/ui/animation/view_animator.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/declarative/system_version.h"
 
 namespace zorb::appui {
 
@@ -209,20 +212,32 @@ void ControlMenuHostViewController::rebuildPanel() {
   ui::Node body = layout.isCompromised ? ScrollView(ui::ScrollAxis::vertical, displayed_->content, false)
                                        : displayed_->content;
   // The panel's own surface swallows taps; every other tap on the overlay
-  // reaches the full-screen backdrop and dismisses.
-  ui::Node panel =
-      body.frame(std::nullopt, std::nullopt, layout.rect.width(), std::nullopt, std::nullopt, layout.rect.height())
-          .background(RoundedRectangle(24, true).fill(ui::Color::white().withAlphaComponent(0.85)))
-          .clipShape({ui::ShapeKind::roundedRectangle, 24, true})
-          .onTapGesture([] {})
-          .environment(ControlMenuEnvironment::controlMenuDismiss(), close)
-          .environment(controlMenuSchedulerKey(), scheduler)
-          .scaleEffect(showing ? 1 : 0, layout.anchor)
-          .opacity(showing ? 1 : 0)
-          .blur(showing ? 0 : 10)
-          .offset(0, showing ? 0 : 32)
-          .animation(ui::Animation::spring(0.3, 0.73))
-          .accessibilityIdentifier("controlMenuPanel");
+  // reaches the full-screen backdrop and dismisses. A new panel starts
+  // hidden and springs in; a dismissed one springs out before it goes.
+  const bool presented = showing;
+  ui::Node panel = Component([body, layout, presented, close, scheduler](ui::BuildContext& ctx) {
+    auto isShowing = ctx.state<bool>(false);
+    const bool shown = isShowing.get();
+    auto follow = [isShowing, presented] {
+      if (isShowing.get() == presented) return;
+      ui::withAnimation(ui::Animation::spring(0.3, 0.73), [&] { isShowing.set(presented); });
+    };
+    const bool interactive = ctx.environment(ui::SystemVersion::key()).isAtLeast(26) || !layout.isCompromised;
+    ui::Node glazed = glassEffect(
+        body.frame(std::nullopt, std::nullopt, layout.rect.width(), std::nullopt, std::nullopt, layout.rect.height()),
+        {.isEnabled = true, .shape = GlassShape::roundedRectangle(24), .isInteractive = interactive});
+    return glazed.onTapGesture([] {})
+        .environment(ControlMenuEnvironment::controlMenuDismiss(), close)
+        .environment(controlMenuSchedulerKey(), scheduler)
+        .scaleEffect(shown ? 1 : 0, layout.anchor)
+        .opacity(shown ? 1 : 0)
+        .blur(shown ? 0 : 10)
+        .offset(0, shown ? 0 : 32)
+        .allowsHitTesting(presented)
+        .onAppear(follow)
+        .onChange<bool>(presented, [follow](const bool&, const bool&) { follow(); })
+        .accessibilityIdentifier("controlMenuPanel");
+  });
   // Padding rather than an offset places the panel, so its views (and their
   // hit areas) sit where it is drawn; a menu reaching past the screen's
   // top-leading corner keeps the remainder as an offset.

@@ -44,8 +44,14 @@ SpringAnimator<double>& HorizontalPagerViewController::springAnimator() {
       auto& sv = self->scrollView();
       sv.setContentOffset({spring->value(), sv.contentOffset().y});
     };
+    animator_->finished = animationFinished_;
   }
   return *animator_;
+}
+
+void HorizontalPagerViewController::setAnimationFinished(std::function<void()> finished) {
+  animationFinished_ = std::move(finished);
+  if (animator_) animator_->finished = animationFinished_;
 }
 
 void HorizontalPagerViewController::loadView() {

@@ -60,6 +60,9 @@ class HorizontalPagerViewController : public ui::ViewController,
   double contentViewWidth() const { return contentViewWidthConstraint_ ? contentViewWidthConstraint_->constant : 1000; }
   // The spring that animates page changes; made once the view is in a window.
   SpringAnimator<double>* animator() const { return animator_.get(); }
+  // Runs each time an animated page change comes to rest (not when a drag,
+  // a size change or a jump stops it). Kept for the spring made later.
+  void setAnimationFinished(std::function<void()> finished);
 
   // Stores and resolves `detents` against the view; does not scroll.
   virtual void setDetents(std::vector<HorizontalPagerDetent> detents);
@@ -95,6 +98,7 @@ class HorizontalPagerViewController : public ui::ViewController,
   std::shared_ptr<ui::View> contentView_;
   std::shared_ptr<ui::LayoutConstraint> contentViewWidthConstraint_;
   std::shared_ptr<SpringAnimator<double>> animator_;
+  std::function<void()> animationFinished_;
 };
 
 }  // namespace zorb::appui

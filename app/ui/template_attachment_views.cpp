@@ -35,6 +35,17 @@ std::weak_ptr<ui::View> windowOf(ui::BuildContext& ctx) {
   return w ? std::weak_ptr<ui::View>(w->sharedSelf()) : std::weak_ptr<ui::View>();
 }
 
+// The tile's symbol: medium weight at the title-3 size, which follows the
+// user's text size.
+ui::Node symbol(const std::string& name) {
+  return Component([name](ui::BuildContext& ctx) {
+    const double size = ui::pointSize(ui::TextStyle::title3, ctx.traits().preferredContentSizeCategory);
+    return ImageNode(ui::Image::systemNamed(name, size))
+        .font(ui::Font::preferred(ui::TextStyle::title3))
+        .fontWeight(ui::FontWeight::medium);
+  });
+}
+
 ui::Color teal() { return ui::Color::system(ui::SystemColor::systemTeal); }
 ui::Color blue() { return ui::Color::system(ui::SystemColor::systemBlue); }
 ui::Color purple() { return ui::Color::system(ui::SystemColor::systemPurple); }
@@ -47,10 +58,8 @@ ui::Node TemplateAttachmentViewContent::body() const {
       StandardGradient(color)
           .opacity(0.05)
           .overlay(VStack({.alignment = ui::HorizontalAlignment::center, .spacing = verticalSpacing},
-                          {ImageNode(ui::Image::systemNamed(icon)).font(ui::Font::preferred(ui::TextStyle::title3)),
-                           Text(isExpandedHorizontally ? expandedTitle : title)}))
+                          {symbol(icon), Text(isExpandedHorizontally ? expandedTitle : title)}))
           .foregroundColor(color)
-          .fontWeight(ui::FontWeight::medium)
           .overlay(ShapeNode(outline).stroke(color, 0.5));
   auto run = action;
   return Button(label, [run] {

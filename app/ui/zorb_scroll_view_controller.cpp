@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/runtime/combine_latest.h"
+#include "platform/ui/animation/animation_curve.h"
 #include "platform/ui/animation/view_animator.h"
 
 namespace zorb::appui {
@@ -119,7 +120,8 @@ void ZorbScrollViewController::animateWithKeyboard(const ui::KeyboardNotificatio
     return;
   }
   auto animator = ui::ViewAnimator::make(w->timeline(), *scrollView_);
-  animator->animate({.duration = info.animationDuration}, changes);
+  animator->animate({.duration = info.animationDuration, .timing = ui::timingForAnimationCurve(info.animationCurve)},
+                    changes);
 }
 
 void ZorbScrollViewController::handleKeyboardChange(const ui::KeyboardNotification& info) {

@@ -49,9 +49,12 @@ void ZorbScrollViewModel::animateOffsetY(std::unique_ptr<ui::PropertyAnimator>& 
                                          double y) {
   auto sv = scrollView();
   if (!sv) return;
-  if (animator) animator->stopAnimation(true);
-  animator = std::make_unique<ui::PropertyAnimator>(
-      viewAnimator_, ui::AnimationParameters{.duration = duration, .timing = ui::Timing::easeOut()});
+  // Made once and reused: each scroll stops the running one where it is.
+  if (!animator) {
+    animator = std::make_unique<ui::PropertyAnimator>(
+        viewAnimator_, ui::AnimationParameters{.duration = duration, .timing = ui::Timing::easeOut()});
+  }
+  animator->stopAnimation(true);
   std::weak_ptr<ui::ScrollView> weakView = sv;
   animator->addAnimations([weakView, y] {
     if (auto v = weakView.lock()) v->setContentOffset({v->contentOffset().x, y});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ui/color_palette.h"
+#include "app/ui/custom_blur_effect_view.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/visual_effect_view.h"
 
@@ -20,20 +22,31 @@ ui::VisualEffectView* blurIn(ui::TestApp& app) {
   return dynamic_cast<ui::VisualEffectView*>(app.find(ui::byType("VisualEffectView")));
 }
 
+CustomBlurEffectView* customBlurIn(ui::TestApp& app) {
+  return dynamic_cast<CustomBlurEffectView*>(app.find(ui::byType("CustomBlurEffectView")));
+}
+
+// A 16-point blur whose tint is `tint` at `alpha`.
+void expectTintedBlur(const CustomBlurEffectView* blur, ui::Color tint, double alpha) {
+  ASSERT_NE(blur, nullptr);
+  EXPECT_EQ(blur->blurRadius(), 16);
+  ASSERT_TRUE(blur->visualEffectView().effect);
+  EXPECT_EQ(blur->visualEffectView().effect->blurRadius, std::optional<double>(16));
+  EXPECT_EQ(blur->colorTint(), tint);
+  EXPECT_DOUBLE_EQ(blur->tintView().alpha(), alpha);
+}
+
 TEST(BackgroundHighlightViewTest, TintFollowsAppearanceAndSwitchRebuildsTheBlur) {
   ui::TestApp app;
-  auto& host = app.setRoot(Text("Row").padding().background(BackgroundHighlightView(0.5, 0.1)));
+  app.setRoot(Text("Row").padding().background(BackgroundHighlightView(0.5, 0.1)));
   app.layout();
-  auto* light = blurIn(app);
-  ASSERT_NE(light, nullptr);
-  EXPECT_EQ(light->contentView().backgroundColor, ui::Color(1, 1, 1, 0.5));
+  auto* light = customBlurIn(app);
+  expectTintedBlur(light, ui::Color::white(), 0.5);
 
   app.window().setWindowTraits(withStyle(ui::UserInterfaceStyle::dark));
-  host.setRoot(Text("Row").padding().background(BackgroundHighlightView(0.5, 0.1)));  // re-evaluate
-  app.advance(0.1);
-  auto* dark = blurIn(app);
-  ASSERT_NE(dark, nullptr);
-  EXPECT_EQ(dark->contentView().backgroundColor, ui::Color(1, 1, 1, 0.1));
+  app.layout();
+  auto* dark = customBlurIn(app);
+  expectTintedBlur(dark, ui::Color::white(), 0.1);
   EXPECT_NE(dark, light);
 }
 
@@ -50,8 +63,7 @@ TEST(BackgroundHighlightViewTest, ContrastIsThickMaterialInLightWhateverTheAlpha
   ui::TestApp dark({.traits = withStyle(ui::UserInterfaceStyle::dark)});
   dark.setRoot(Text("Prompt").padding().background(BackgroundContrastView(0.04, 0.25)));
   dark.layout();
-  ASSERT_NE(blurIn(dark), nullptr);
-  EXPECT_DOUBLE_EQ(blurIn(dark)->contentView().backgroundColor->alpha(), 0.25);
+  expectTintedBlur(customBlurIn(dark), ColorPalette::backgroundUIColor(), 0.25);
 }
 
 }  // namespace

@@ -68,6 +68,49 @@ TEST(ControlMenuButtonTest, RowInsideMenuStartsDismissalThenRunsActionLater) {
   EXPECT_EQ(renamed, 1);
 }
 
+// Scale and opacity that the views from `v` up to the window give it.
+std::pair<double, double> scaleAndAlphaOf(const ui::View* v) {
+  double scale = 1, alpha = 1;
+  for (; v; v = v->superview()) {
+    if (!v->transform().isIdentity()) scale *= v->transform().a;
+    alpha *= v->alpha();
+  }
+  return {scale, alpha};
+}
+
+TEST(ControlMenuButtonTest, APressedRowShrinksAndDims) {
+  ui::TraitCollection large;
+  large.preferredContentSizeCategory = ui::ContentSizeCategory::accessibilityMedium;
+  for (const auto& traits : {ui::TraitCollection{}, large}) {
+    ui::TestApp app({.traits = traits});
+    app.setRoot(VStack({ControlMenuButton(ui::Image::systemNamed("trash", 30), "Delete", "Removes the chat",
+                                          ButtonRole::destructive, [] {})}));
+    app.layout();
+    const ui::View* title = app.find(ui::byText("Delete"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(scaleAndAlphaOf(title), (std::pair<double, double>{1, 1}));
+
+    const ui::View* row = app.find(ui::byAccessibilityLabel("Delete, Removes the chat"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isAccessibilityElement);
+
+    // The glyph stays 17 points at every text size.
+    const ui::View* icon = app.find(ui::byType("ImageView"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(app.frameInWindow(*icon).size, (ui::Size{17, 17}));
+
+    const ui::Rect f = app.frameInWindow(*title);
+    app.window().touchDown(1, {f.midX(), f.midY()});
+    app.advance(0.01);
+    auto [scale, alpha] = scaleAndAlphaOf(app.find(ui::byText("Delete")));
+    EXPECT_DOUBLE_EQ(scale, 0.95);
+    EXPECT_DOUBLE_EQ(alpha, 0.8);
+    app.window().touchUp(1, {f.midX(), f.midY()});
+    app.advance(0.5);
+    EXPECT_EQ(scaleAndAlphaOf(app.find(ui::byText("Delete"))), (std::pair<double, double>{1, 1}));
+  }
+}
+
 TEST(ControlMenuButtonTest, RowOutsideMenuRunsItsAction) {
   ui::TestApp app;
   int renamed = 0;

@@ -210,6 +210,12 @@ TEST_F(HorizontalPagerControllerTest, PansThatMustNotPageDoNotMoveIt) {
 }
 
 TEST_F(HorizontalPagerControllerTest, AnimatedPageChangesSpringThereAndRetargetWithoutANewLink) {
+  int finished = 0;
+  double restedAt = -1;
+  pager->setAnimationFinished([&] {
+    ++finished;
+    restedAt = offset();
+  });
   manager->triggeringSidebarProgrammatically = true;
   pager->animateToDetent(ID::companions, 410);
   app.advance(0.05);
@@ -220,6 +226,8 @@ TEST_F(HorizontalPagerControllerTest, AnimatedPageChangesSpringThereAndRetargetW
   EXPECT_EQ(pager->animator()->displayLink(), link);
   app.advance(3);
   EXPECT_NEAR(offset(), 663, 0.5);
+  EXPECT_EQ(finished, 1);  // once, at rest on the new target
+  EXPECT_DOUBLE_EQ(restedAt, offset());
   EXPECT_TRUE(manager->triggeringSidebarProgrammatically);  // only a drag or a deceleration clears it
   swipe(-300);
   EXPECT_FALSE(manager->triggeringSidebarProgrammatically);
