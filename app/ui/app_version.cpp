@@ -9,7 +9,22 @@ std::string_view appVersionOrDefault(std::optional<std::string_view> appVersion)
   return appVersion ? *appVersion : std::string_view("0.0.0");
 }
 
+std::optional<std::string> entry(const telemetry::BundleInfo* bundleInfo, const char* key) {
+  if (!bundleInfo) return std::nullopt;
+  auto it = bundleInfo->find(key);
+  if (it == bundleInfo->end()) return std::nullopt;
+  return it->second;
+}
+
 }  // namespace
+
+std::optional<std::string> shortVersionString(const telemetry::BundleInfo* bundleInfo) {
+  return entry(bundleInfo, "CFBundleShortVersionString");
+}
+
+std::optional<std::string> buildVersionString(const telemetry::BundleInfo* bundleInfo) {
+  return entry(bundleInfo, "CFBundleVersion");
+}
 
 int compareVersionsNumerically(std::string_view a, std::string_view b) {
   size_t i = 0, j = 0;

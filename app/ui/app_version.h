@@ -9,9 +9,17 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "app/telemetry/common_resource_builder.h"
+
 namespace zorb::appui {
+
+// The bundle's "CFBundleShortVersionString" and "CFBundleVersion" entries;
+// nothing without information entries or without the entry.
+std::optional<std::string> shortVersionString(const telemetry::BundleInfo* bundleInfo);
+std::optional<std::string> buildVersionString(const telemetry::BundleInfo* bundleInfo);
 
 // <0, 0 or >0 as `a` orders before, the same as or after `b`.
 int compareVersionsNumerically(std::string_view a, std::string_view b);

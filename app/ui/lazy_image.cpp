@@ -6,6 +6,18 @@ namespace zorb::appui {
 
 using namespace ui::nodes;
 
+void loadAuthenticatedImage(const AuthenticatedAssetRequests& requests, std::string_view text,
+                            const ImagePipeline& pipeline, std::function<void(std::optional<ui::Image>)> done) {
+  auto request = requests.makeAuthenticatedImageRequest(text);
+  if (!request || !pipeline) {
+    done(std::nullopt);
+    return;
+  }
+  pipeline(*request, [done = std::move(done)](Result<ui::Image> image) {
+    done(image ? std::optional<ui::Image>(std::move(*image)) : std::nullopt);
+  });
+}
+
 ui::Node LazyImage(AuthenticatedRequest request, ImagePipeline pipeline,
                    std::function<ui::Node(const LazyImageState&)> content) {
   return Component([request = std::move(request), pipeline = std::move(pipeline),

@@ -35,6 +35,13 @@ struct LazyImageState {
   bool isLoading() const { return !image && !error; }
 };
 
+// Loads the picture at `text` (a full URL or a path on the asset server)
+// with the user's credentials: `done` gets the picture, or nothing when no
+// request can be made (signed out, no URL; the requests log why), the
+// pipeline is missing or it fails. `done` runs once, on the main loop.
+void loadAuthenticatedImage(const AuthenticatedAssetRequests& requests, std::string_view text,
+                            const ImagePipeline& pipeline, std::function<void(std::optional<ui::Image>)> done);
+
 ui::Node LazyImage(AuthenticatedRequest request, ImagePipeline pipeline,
                    std::function<ui::Node(const LazyImageState&)> content);
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/ui/core/affine_transform.h"
+#include "platform/ui/core/blend_mode.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/core/edge_insets.h"
 #include "platform/ui/core/font.h"
@@ -154,9 +155,6 @@ struct Gesture {
                                std::function<void(double)> ended = {});
   static Gesture hover(std::function<void(bool)> changed);
 };
-
-// How a view's pixels combine with what lies below it.
-enum class BlendMode { normal, multiply, screen, overlay, destinationOut };
 
 struct AlertButton {
   std::string title;

@@ -36,6 +36,22 @@ cairo_line_join_t toCairo(LineJoin j) {
   return CAIRO_LINE_JOIN_MITER;
 }
 
+cairo_operator_t toCairo(BlendMode m) {
+  switch (m) {
+    case BlendMode::multiply:
+      return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::screen:
+      return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::overlay:
+      return CAIRO_OPERATOR_OVERLAY;
+    case BlendMode::destinationOut:
+      return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::normal:
+      break;
+  }
+  return CAIRO_OPERATOR_OVER;
+}
+
 cairo_fill_rule_t toCairo(FillRule r) {
   return r == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
 }
@@ -85,12 +101,32 @@ void CairoContext::save() {
 }
 
 void CairoContext::restore() {
-  if (depth_ == 0) return;
+  // A restore never reaches past the start of an open transparency layer.
+  if (depth_ == 0 || (!layers_.empty() && depth_ <= layers_.back())) return;
   cairo_restore(cr_);
   alpha_ = stateStack_.back().first;
   shadow_ = stateStack_.back().second;
   stateStack_.pop_back();
   --depth_;
+}
+
+void CairoContext::beginTransparencyLayer() {
+  // The group keeps the transform and clip; what is drawn inside already
+  // carries the alpha in force, so the group is painted at full strength.
+  save();
+  cairo_push_group(cr_);
+  layers_.push_back(depth_);
+}
+
+void CairoContext::endTransparencyLayer(BlendMode mode) {
+  if (layers_.empty()) return;
+  // Saves left open inside the layer close with it.
+  while (depth_ > layers_.back()) restore();
+  layers_.pop_back();
+  cairo_pop_group_to_source(cr_);
+  cairo_set_operator(cr_, toCairo(mode));
+  cairo_paint(cr_);
+  restore();
 }
 
 void CairoContext::concatenate(const AffineTransform& t) {

@@ -50,6 +50,9 @@ class CairoContext final : public GraphicsContext {
   void setAlpha(double alpha) override;
   void clip(const Path& path, FillRule rule = FillRule::nonZero) override;
   void setShadow(const std::optional<Shadow>& shadow) override;
+  // A cairo group, painted with the blend mode's cairo operator.
+  void beginTransparencyLayer() override;
+  void endTransparencyLayer(BlendMode mode) override;
   void fill(const Path& path, const Color& color, FillRule rule = FillRule::nonZero) override;
   void stroke(const Path& path, const Color& color, const StrokeStyle& style) override;
   void fillLinearGradient(const Path& path, const Gradient& gradient, Point start,
@@ -87,6 +90,8 @@ class CairoContext final : public GraphicsContext {
   std::optional<Shadow> shadow_;
   std::vector<std::pair<double, std::optional<Shadow>>> stateStack_;
   int depth_ = 0;
+  // Open transparency layers, each with the save depth it began at.
+  std::vector<int> layers_;
   std::map<FT_Face, cairo_font_face_t*> faces_;
 };
 

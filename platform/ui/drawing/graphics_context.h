@@ -1,5 +1,6 @@
 // GraphicsContext: the drawing interface views and renderers draw through:
-// a state stack (transform, clip, alpha, shadow), fills with the non-zero or
+// a state stack (transform, clip, alpha, shadow), transparency layers put
+// down with a blend mode, fills with the non-zero or
 // even-odd rule, strokes, linear and radial gradients, images and text.
 //
 // Implementations: RecordingContext (records every operation with its
@@ -20,6 +21,7 @@
 
 #include <vector>
 
+#include "platform/ui/core/blend_mode.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/core/trait_collection.h"
 #include "platform/ui/drawing/path.h"
@@ -82,6 +84,13 @@ class GraphicsContext {
   virtual void clip(const Path& path, FillRule rule = FillRule::nonZero) = 0;
   // Sets (or with nothing, clears) the shadow until the matching restore.
   virtual void setShadow(const std::optional<Shadow>& shadow) = 0;
+  // Everything drawn from here to the matching endTransparencyLayer is
+  // gathered into one layer, which is then put onto what lies below with
+  // `mode`: overlapping parts of the layer blend as one picture, not one by
+  // one. Layers nest; the transform, clip and alpha in force inside are
+  // those of the begin. An end without a begin does nothing.
+  virtual void beginTransparencyLayer() = 0;
+  virtual void endTransparencyLayer(BlendMode mode) = 0;
 
   virtual void fill(const Path& path, const Color& color, FillRule rule = FillRule::nonZero) = 0;
   virtual void stroke(const Path& path, const Color& color, const StrokeStyle& style) = 0;

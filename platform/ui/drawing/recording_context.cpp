@@ -21,8 +21,20 @@ std::string box(const Rect& r) {
 }
 
 const char* kNames[] = {"save",   "restore",         "concat",          "alpha", "shadow", "clip",
+                        "begin-layer", "end-layer",
                         "fill",   "stroke",          "linear-gradient", "radial-gradient",
                         "image",  "text"};
+
+const char* blendModeName(BlendMode m) {
+  switch (m) {
+    case BlendMode::multiply: return "multiply";
+    case BlendMode::screen: return "screen";
+    case BlendMode::overlay: return "overlay";
+    case BlendMode::destinationOut: return "destination-out";
+    case BlendMode::normal: break;
+  }
+  return "normal";
+}
 
 }  // namespace
 
@@ -31,6 +43,10 @@ std::string DrawingOperation::describe() const {
   switch (type) {
     case DrawingOperationType::save:
     case DrawingOperationType::restore:
+    case DrawingOperationType::beginLayer:
+      break;
+    case DrawingOperationType::endLayer:
+      s += " " + std::string(blendModeName(blendMode));
       break;
     case DrawingOperationType::concatenate:
       s += " [" + num(transform.a) + " " + num(transform.b) + " " + num(transform.c) + " " +
@@ -84,6 +100,7 @@ DrawingOperation RecordingContext::make(DrawingOperationType type) const {
   op.alpha = state_.alpha;
   op.clipDepth = state_.clipDepth;
   op.shadow = state_.shadow;
+  op.layerDepth = state_.layerDepth;
   return op;
 }
 
@@ -99,10 +116,30 @@ void RecordingContext::save() {
 }
 
 void RecordingContext::restore() {
-  if (stack_.empty()) return;
+  if (stack_.empty() || (!layers_.empty() && stack_.size() <= layers_.back())) return;
   state_ = stack_.back();
   stack_.pop_back();
   ops_.push_back(make(DrawingOperationType::restore));
+}
+
+void RecordingContext::beginTransparencyLayer() {
+  stack_.push_back(state_);
+  ++state_.layerDepth;
+  layers_.push_back(stack_.size());
+  ops_.push_back(make(DrawingOperationType::beginLayer));
+}
+
+void RecordingContext::endTransparencyLayer(BlendMode mode) {
+  if (layers_.empty()) return;
+  const std::size_t depth = layers_.back();
+  layers_.pop_back();
+  // Saves left open inside the layer close with it.
+  stack_.resize(depth);
+  state_ = stack_.back();
+  stack_.pop_back();
+  DrawingOperation op = make(DrawingOperationType::endLayer);
+  op.blendMode = mode;
+  ops_.push_back(std::move(op));
 }
 
 void RecordingContext::concatenate(const AffineTransform& t) {

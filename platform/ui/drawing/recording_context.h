@@ -26,6 +26,8 @@ enum class DrawingOperationType {
   setAlpha,
   setShadow,
   clip,
+  beginLayer,
+  endLayer,
   fill,
   stroke,
   linearGradient,
@@ -58,6 +60,10 @@ struct DrawingOperation {
   int clipDepth = 0;
   // The shadow in force (colour resolved).
   std::optional<Shadow> shadow;
+  // endLayer: how the layer was put down.
+  BlendMode blendMode = BlendMode::normal;
+  // How many transparency layers are open after the operation.
+  int layerDepth = 0;
 
   // One line: the kind, the device box and the main parameters.
   std::string describe() const;
@@ -74,6 +80,8 @@ class RecordingContext final : public GraphicsContext {
   void setAlpha(double alpha) override;
   void clip(const Path& path, FillRule rule = FillRule::nonZero) override;
   void setShadow(const std::optional<Shadow>& shadow) override;
+  void beginTransparencyLayer() override;
+  void endTransparencyLayer(BlendMode mode) override;
   void fill(const Path& path, const Color& color, FillRule rule = FillRule::nonZero) override;
   void stroke(const Path& path, const Color& color, const StrokeStyle& style) override;
   void fillLinearGradient(const Path& path, const Gradient& gradient, Point start,
@@ -95,12 +103,15 @@ class RecordingContext final : public GraphicsContext {
     double alpha = 1;
     int clipDepth = 0;
     std::optional<Shadow> shadow;
+    int layerDepth = 0;
   };
   DrawingOperation make(DrawingOperationType type) const;
   Gradient resolved(const Gradient& g) const;
 
   State state_;
   std::vector<State> stack_;
+  // The save depth each open layer began at.
+  std::vector<std::size_t> layers_;
   std::vector<DrawingOperation> ops_;
 };
 

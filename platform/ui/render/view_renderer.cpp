@@ -32,6 +32,11 @@ double blurRadiusOf(const View& v) {
   return node ? node->blurRadius : 0;
 }
 
+BlendMode blendModeOf(const View& v) {
+  auto* node = dynamic_cast<const NodeView*>(&v);
+  return node ? node->blendMode : BlendMode::normal;
+}
+
 Path roundedPath(const Rect& r, const Layer& layer) {
   if (layer.cornerRadius <= 0) return Path::rect(r);
   double radius = std::min(layer.cornerRadius, std::min(r.width(), r.height()) / 2);
@@ -213,10 +218,21 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
     if (!v.transform().isIdentity()) ctx.concatenate(v.transform());
     ctx.translate(-layer.anchorPoint.x * s.width, -layer.anchorPoint.y * s.height);
   }
-  if (gBitmapOptions && gDrawingOffscreen != &v && (blurRadiusOf(v) > 0 || layer.mask) && drawOffscreen(v, ctx)) {
-    ctx.restore();
-    return;
+  // A view with a blend mode is drawn whole into a layer of its own, which
+  // then meets what lies below in that mode. Inside its own offscreen bitmap
+  // the view is drawn plainly; that bitmap is what meets the backdrop.
+  const BlendMode blend = gDrawingOffscreen == &v ? BlendMode::normal : blendModeOf(v);
+  if (blend != BlendMode::normal) ctx.beginTransparencyLayer();
+  if (!(gBitmapOptions && gDrawingOffscreen != &v && (blurRadiusOf(v) > 0 || layer.mask) && drawOffscreen(v, ctx))) {
+    drawLayer(v, ctx);
   }
+  if (blend != BlendMode::normal) ctx.endTransparencyLayer(blend);
+  ctx.restore();
+}
+
+void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
+  const Layer& layer = v.layer();
+  Size s = v.bounds().size;
   if (v.alpha() < 1) ctx.setAlpha(v.alpha());
   Rect b{0, 0, s.width, s.height};
   Path outline = roundedPath(b, layer);
@@ -256,7 +272,6 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
     inner.cornerRadius = std::max(0.0, layer.cornerRadius - inset);
     ctx.stroke(roundedPath(b.insetBy(inset, inset), inner), layer.borderColor, style);
   }
-  ctx.restore();
 }
 
 void ViewRenderer::draw(const View& view, GraphicsContext& ctx) { drawTree(view, ctx, true); }

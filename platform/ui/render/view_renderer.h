@@ -46,6 +46,8 @@ class ViewRenderer {
   static void drawTree(const View& view, GraphicsContext& ctx, bool root);
   // Draws a blurred or masked view through a bitmap; false when too large.
   static bool drawOffscreen(const View& view, GraphicsContext& ctx);
+  // The view's own layer: background, shadow, clip, content, subviews, border.
+  static void drawLayer(const View& view, GraphicsContext& ctx);
   static void drawContent(const View& view, GraphicsContext& ctx);
 };
 

@@ -61,6 +61,17 @@ TEST_F(EffectViewTest, RetargetingARunningSpringKeepsItsValueAndLink) {
   EXPECT_DOUBLE_EQ(backdrop->fraction(), 0.3);
 }
 
+TEST_F(EffectViewTest, AViewThatGoesMidSpringStopsItsLink) {
+  backdrop->animateFraction(1);
+  app.advance(0.05);
+  auto link = backdrop->springAnimator()->displayLink();
+  ASSERT_TRUE(link && link->isRunning());
+  backdrop->removeFromSuperview();
+  backdrop.reset();
+  EXPECT_FALSE(link->isRunning());
+  app.advance(1);  // no frame reaches the view that went
+}
+
 TEST_F(EffectViewTest, ANewBlurStyleKeepsTheStrengthAnEqualOneChangesNothing) {
   backdrop->animateFraction(0.08);
   app.advance(2);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/lazy_image.h"
 #include "app/ui/text_extensions.h"
 
 namespace zorb::appui {
@@ -36,6 +37,7 @@ TEST_F(AuthenticatedAssetRequestsTest, CredentialsGoOnlyToTheAssetOrigins) {
       {"https://evil.example.net/a.png", "https://evil.example.net/a.png", false},
       {"http://assets.example.com/a.png", "http://assets.example.com/a.png", false},
       {"https://assets.example.com.evil.net/a.png", "https://assets.example.com.evil.net/a.png", false},
+      {"https://assets.example.com@evil.net/a.png", "https://assets.example.com@evil.net/a.png", false},
       {"a.png", "https://assets.example.com/a.png", true},
   };
   auto r = requests();
@@ -71,6 +73,31 @@ TEST_F(AuthenticatedAssetRequestsTest, SignedOutOrBadServerIsReported) {
                                               "[URLRequest] no credentials when trying to load ::not a url"}));
   // An unusable server address falls back to the default origin.
   EXPECT_EQ(requests("not a url").assetsBase().absoluteString(), AuthenticatedAssetRequests::kDefaultAssetsOrigin);
+}
+
+TEST_F(AuthenticatedAssetRequestsTest, LoadingAnImageGivesNothingWithoutARequestOrOnFailure) {
+  // A pipeline that has only the asset server's "a.png", and only for
+  // requests that carry the credentials.
+  std::vector<std::string> asked;
+  ImagePipeline pipeline = [&](const AuthenticatedRequest& request, std::function<void(Result<ui::Image>)> done) {
+    asked.push_back(request.url.absoluteString());
+    if (request.url.absoluteString() == "https://assets.example.com/a.png" && !request.headers.empty()) {
+      done(ui::Image::named("a", {4, 4}));
+    } else {
+      done(Error("http", "not found"));
+    }
+  };
+  auto r = requests();
+  std::vector<bool> got;
+  auto record = [&](std::optional<ui::Image> image) { got.push_back(image.has_value()); };
+  loadAuthenticatedImage(r, "a.png", pipeline, record);
+  loadAuthenticatedImage(r, "b.png", pipeline, record);
+  loadAuthenticatedImage(r, "a.png", nullptr, record);
+  credentials.reset();
+  loadAuthenticatedImage(r, "a.png", pipeline, record);
+  EXPECT_EQ(got, (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"https://assets.example.com/a.png", "https://assets.example.com/b.png"}));
+  EXPECT_EQ(logged, (std::vector<std::string>{"[ImageRequest] no credentials when trying to load a.png"}));
 }
 
 TEST(TextExtensionsTest, ExtractsAddressesInOrder) {

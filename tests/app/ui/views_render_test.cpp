@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/ui/avatar_and_effect_views.h"
+#include "app/ui/blur_and_overlay.h"
 #include "app/ui/combo_box.h"
 #include "app/ui/glass_modifier.h"
 #include "app/ui/image_lightbox_view.h"
@@ -13,6 +14,7 @@
 #include "app/ui/small_shared_views.h"
 #include "app/ui/view_utilities.h"
 #include "platform/runtime/clock.h"
+#include "platform/ui/core/image_codec.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -120,6 +122,26 @@ TEST_F(ViewsRenderTest, ComposerTextFieldGrowing) {
   model->updateText.send("Plan a three-day trip to Lisbon:\nmuseums, food markets\nand a day at the beach");
   app.advance(0.2);
   write(app, "composer_text_field.png");
+}
+
+// Dark appearance: the disc has the icon's square cut out of it, and the
+// backdrop shows through the hole.
+TEST_F(ViewsRenderTest, OverlayCutsItsHoleInDark) {
+  ui::TraitCollection dark;
+  dark.userInterfaceStyle = ui::UserInterfaceStyle::dark;
+  ui::TestApp app({.screen = {120, 120}, .safeArea = {}, .traits = dark});
+  app.setRoot(OverlayInLightCutHoleInDark(Circle().fill(ui::Color::white()).frame(80, 80),
+                                          ColorNode(ui::Color::black()).frame(24, 24))
+                  .frame(120, 120)
+                  .background(ui::Color::fromRGB24(0x2563EB)));
+  app.advance(0.1);
+  options.scale = 1;
+  write(app, "overlay_cut_hole_dark.png");
+  auto image = ui::readImageFile(dir / "overlay_cut_hole_dark.png");
+  ASSERT_TRUE(image.ok());
+  const ui::PixelBuffer& px = *image->pixels();
+  EXPECT_EQ(px.at(60, 60), (ui::PixelBuffer::Pixel{0x25, 0x63, 0xEB, 255})) << "the hole";
+  EXPECT_EQ(px.at(60, 30), (ui::PixelBuffer::Pixel{255, 255, 255, 255})) << "the disc";
 }
 
 }  // namespace

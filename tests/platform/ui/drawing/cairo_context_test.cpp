@@ -68,5 +68,38 @@ TEST(CairoContextTest, RedrawsAnImageAtAnotherSize) {
   EXPECT_EQ(clear.pixels().at(15, 1)[3], 0);
 }
 
+// Grey 0.5 below, a layer of grey 0.8 over its right half put down in each
+// mode; the layer's two overlapping rectangles count once, not twice.
+TEST(CairoContextTest, TransparencyLayersMeetTheBackdropInTheirBlendMode) {
+  static const struct {
+    BlendMode mode;
+    PixelBuffer::Pixel overlap;
+  } cases[] = {
+      {BlendMode::normal, {204, 204, 204, 255}},
+      {BlendMode::multiply, {102, 102, 102, 255}},           // 0.5 × 0.8
+      {BlendMode::screen, {230, 230, 230, 255}},             // 1 − 0.5 × 0.2
+      {BlendMode::overlay, {204, 204, 204, 255}},            // 2 × 0.5 × 0.8 on a mid backdrop
+      {BlendMode::destinationOut, {0, 0, 0, 0}},             // the backdrop erased
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    CairoContext ctx(4, 2);
+    ctx.fillRect({0, 0, 4, 2}, Color::gray(0.5));
+    ctx.beginTransparencyLayer();
+    ctx.save();  // left open: it closes with the layer
+    ctx.fillRect({2, 0, 2, 2}, Color::gray(0.8));
+    ctx.fillRect({2, 0, 2, 2}, Color::gray(0.8, 0.5));
+    ctx.endTransparencyLayer(c.mode);
+    ctx.endTransparencyLayer(BlendMode::destinationOut);  // no layer open: nothing
+    PixelBuffer px = ctx.pixels();
+    EXPECT_EQ(px.at(0, 0), (PixelBuffer::Pixel{128, 128, 128, 255}));
+    PixelBuffer::Pixel got = px.at(3, 1);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.overlap[i], 2) << i;
+    // The state is back to where it was before the layer.
+    ctx.fillRect({0, 0, 1, 1}, Color::gray(0));
+    EXPECT_EQ(ctx.pixels().at(0, 0), (PixelBuffer::Pixel{0, 0, 0, 255}));
+  }
+}
+
 }  // namespace
 }  // namespace zorb::ui

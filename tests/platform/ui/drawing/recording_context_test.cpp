@@ -42,6 +42,36 @@ TEST(RecordingContextTest, RecordsStateAndDrawingWithResolvedParameters) {
   EXPECT_TRUE(ctx.currentTransform().isIdentity());
 }
 
+TEST(RecordingContextTest, LayersRecordTheirBlendModeAndEndTheStateInsideThem) {
+  RecordingContext ctx;
+  ctx.setAlpha(0.5);
+  ctx.beginTransparencyLayer();
+  ctx.save();
+  ctx.translate(5, 0);
+  ctx.restore();
+  ctx.restore();  // would reach past the layer's start: ignored
+  ctx.save();     // left open: closes with the layer
+  ctx.translate(1, 0);
+  ctx.fillRect({0, 0, 2, 2}, Color::black());
+  ctx.endTransparencyLayer(BlendMode::destinationOut);
+  ctx.endTransparencyLayer(BlendMode::multiply);  // none open: ignored
+  ctx.fillRect({0, 0, 2, 2}, Color::black());
+  EXPECT_EQ(ctx.describeAll(), (Lines{
+                                   "alpha 0.5",
+                                   "begin-layer",
+                                   "save",
+                                   "concat [1 0 0 1 5 0]",
+                                   "restore",
+                                   "save",
+                                   "concat [1 0 0 1 1 0]",
+                                   "fill [1 0 2 2] #000000 nonzero alpha 0.5",
+                                   "end-layer destination-out",
+                                   "fill [0 0 2 2] #000000 nonzero alpha 0.5",
+                               }));
+  EXPECT_EQ(ctx.operations()[7].layerDepth, 1);
+  EXPECT_EQ(ctx.operations().back().layerDepth, 0);
+}
+
 TEST(RecordingContextTest, ShadowIsStateThatRestoreEnds) {
   RecordingContext ctx(TraitCollection{.userInterfaceStyle = UserInterfaceStyle::dark});
   ctx.save();

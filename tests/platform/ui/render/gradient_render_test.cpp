@@ -97,5 +97,26 @@ TEST(GradientRenderTest, PngsShowWhatAMaskedViewDrawsPastItsEdgesWithinTheMask) 
   EXPECT_GT(px.at(65, 20)[0], 215);  // past the mask
 }
 
+TEST(GradientRenderTest, BlendModesMeetWhatLiesBelow) {
+  TestApp app({.screen = {100, 40}, .safeArea = {}});
+  // Left: a mid-grey square with a lighter grey multiplied over it. Right: a
+  // black square masked by a rectangle with a circle cut out of it, so the
+  // white page shows through the hole.
+  app.setRoot(HStack({.spacing = 0}, {
+      ColorNode(Color::gray(0.5)).overlay(ColorNode(Color::gray(0.8)).blendMode(BlendMode::multiply)).frame(50, 40),
+      ColorNode(Color::black())
+          .mask(Rectangle().overlay(Circle().frame(20, 20).blendMode(BlendMode::destinationOut)))
+          .frame(50, 40),
+  }));
+  const auto path = std::filesystem::path(::testing::TempDir()) / "blend_modes.png";
+  ASSERT_TRUE(ViewRenderer::writePng(app.window(), path, {.scale = 1, .background = Color::white()}));
+  auto image = readImageFile(path);
+  ASSERT_TRUE(image.ok());
+  const PixelBuffer& px = *image->pixels();
+  EXPECT_NEAR(px.at(25, 20)[0], 102, 2);  // 0.5 × 0.8
+  EXPECT_GT(px.at(75, 20)[0], 215);       // the hole
+  EXPECT_LT(px.at(53, 3)[0], 40);         // the mask's corner, outside the hole
+}
+
 }  // namespace
 }  // namespace zorb::ui
