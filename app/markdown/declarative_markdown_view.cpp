@@ -29,6 +29,7 @@ RendererConfiguration rendererConfiguration(const ui::BuildContext& ctx, const M
   c.inlineCodeTintColor = ctx.environment(inlineCodeTintColorKey());
   c.blockQuoteTintColor = ctx.environment(blockQuoteTintColorKey());
   c.fontGroup = ctx.environment(markdownFontGroupKey());
+  c.foregroundStyleGroup = ctx.environment(markdownForegroundStyleGroupKey());
   c.codeBlockTheme = ctx.environment(codeHighlighterThemeKey());
   c.listIndent = ctx.environment(listIndentKey());
   c.unorderedListBullet = ctx.environment(unorderedListBulletKey());

@@ -45,13 +45,6 @@ MarkdownFontGroup replacingFont(MarkdownFontGroup group, ui::Font font, Markdown
   return group;
 }
 
-MarkdownForegroundStyleGroup MarkdownForegroundStyleGroup::replacing(std::optional<ui::Color> color,
-                                                                     ColorableComponent component) const {
-  MarkdownForegroundStyleGroup copy = *this;
-  copy.styles[static_cast<size_t>(component)] = std::move(color);
-  return copy;
-}
-
 const ui::EnvironmentKey<MarkdownFontGroup>& markdownFontGroupKey() {
   static const ui::EnvironmentKey<MarkdownFontGroup> key{"markdownFontGroup", MarkdownFontGroup::defaults()};
   return key;

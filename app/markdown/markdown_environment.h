@@ -19,6 +19,7 @@
 
 #include "app/markdown/code_highlighter_theme.h"
 #include "app/markdown/content_updater.h"
+#include "app/markdown/markdown_foreground_style_group.h"
 #include "app/markdown/renderer_configuration.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/core/font.h"
@@ -41,23 +42,6 @@ inline constexpr std::array<MarkdownTextType, 14> kAllMarkdownTextTypes = {
 // The font group's field for a text type, read and replaced.
 const ui::Font& fontFor(const MarkdownFontGroup& group, MarkdownTextType type);
 MarkdownFontGroup replacingFont(MarkdownFontGroup group, ui::Font font, MarkdownTextType type);
-
-// The kinds of text that have their own foreground style, in their order.
-enum class ColorableComponent { h1, h2, h3, h4, h5, h6, codeBlock, blockQuote, tableHeader, tableBody };
-
-// One foreground style per component; an absent colour is the automatic
-// style (the foreground colour in effect where the text is drawn).
-struct MarkdownForegroundStyleGroup {
-  std::array<std::optional<ui::Color>, 10> styles{};
-
-  // Every component in the automatic style.
-  static MarkdownForegroundStyleGroup automatic() { return {}; }
-  const std::optional<ui::Color>& style(ColorableComponent component) const {
-    return styles[static_cast<size_t>(component)];
-  }
-  MarkdownForegroundStyleGroup replacing(std::optional<ui::Color> color, ColorableComponent component) const;
-  friend bool operator==(const MarkdownForegroundStyleGroup&, const MarkdownForegroundStyleGroup&) = default;
-};
 
 enum class TintableComponent { blockQuote, inlineCodeBlock };
 

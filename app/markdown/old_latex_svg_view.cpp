@@ -3,8 +3,11 @@
 #include <memory>
 
 #include "platform/ui/core/font_metrics.h"
+#include "platform/ui/core/image_codec.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/context_menu.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::markdown {
 
@@ -18,8 +21,34 @@ const ui::EnvironmentKey<FormulaRendering>& formulaRenderingKey() {
 
 Node OldLaTeXSVGView::body() const { return blockFormulaView(displayedLaTeX, minimumHeight, true); }
 
-Node blockFormulaView(DisplayedLaTeX displayedLaTeX, double minimumHeight, bool clipsWhenScrolling) {
-  return Component([displayedLaTeX = std::move(displayedLaTeX), minimumHeight, clipsWhenScrolling](ui::BuildContext& ctx) {
+namespace {
+
+// "Copy LaTeX" then "Copy Image", onto the window's pasteboard.
+std::shared_ptr<ui::Menu> formulaMenu(ui::Window* window, std::string latex, std::optional<ui::Image> image) {
+  if (!window) return nullptr;
+  ui::MenuAction copyLaTeX = ui::MenuAction::make("Copy LaTeX", [window, latex = std::move(latex)] {
+    window->system().pasteboard.setString(latex);
+  });
+  copyLaTeX.imageName = "document.on.document";
+  ui::MenuAction copyImage = ui::MenuAction::make("Copy Image", [window, image = std::move(image)] {
+    std::vector<ui::Pasteboard::Item> items;
+    if (image && image->pixels()) {
+      if (auto png = ui::encodePng(*image->pixels()); png.ok()) {
+        items.push_back({{"public.png", std::string(png->begin(), png->end())}});
+      }
+    }
+    window->system().pasteboard.setItems(std::move(items));
+  });
+  copyImage.imageName = "photo";
+  return ui::Menu::make("", {std::move(copyLaTeX), std::move(copyImage)});
+}
+
+}  // namespace
+
+Node blockFormulaView(DisplayedLaTeX displayedLaTeX, double minimumHeight, bool legacy) {
+  const bool clipsWhenScrolling = legacy;
+  return Component([displayedLaTeX = std::move(displayedLaTeX), minimumHeight, clipsWhenScrolling,
+                    legacy](ui::BuildContext& ctx) {
     auto image = ctx.state<std::optional<ui::Image>>(std::nullopt);
     // The number of the latest render asked for; older answers are dropped.
     auto latest = ctx.state<std::shared_ptr<unsigned>>(std::make_shared<unsigned>(0)).get();
@@ -55,7 +84,13 @@ Node blockFormulaView(DisplayedLaTeX displayedLaTeX, double minimumHeight, bool 
     // tall as the image, even when it is lower.
     content = content.frame(std::nullopt, std::nullopt, std::nullopt, scaledMinimumHeight, std::nullopt, std::nullopt)
                   .frame(std::nullopt, shown ? shown->size().height : scaledMinimumHeight);
-    return content.maxWidth(1e300, ui::Alignment::leading())
+    content = content.maxWidth(1e300, ui::Alignment::leading());
+    if (!legacy) {
+      content = content.contextMenu([window = ctx.window(), latex = displayedLaTeX.latexString, shown] {
+        return formulaMenu(window, latex, shown);
+      });
+    }
+    return content
         .onAppear([render, image, text = displayedLaTeX.latexString] {
           if (!image.get()) render(text);
         })

@@ -10,7 +10,9 @@
 // failed render leaves the view as it was. It has no context menu.
 //
 // `blockFormulaView` is the same view for the middle generation, whose
-// wide formulas scroll unclipped.
+// wide formulas scroll unclipped and whose context menu copies the TeX text
+// ("Copy LaTeX") or the image as PNG ("Copy Image"; an empty pasteboard
+// while there is no image) to the window's pasteboard.
 //
 // How formulas render comes from the environment (`formulaRenderingKey`):
 // the queue renders run on, the main queue answers arrive on, and the
@@ -46,8 +48,9 @@ struct OldLaTeXSVGView {
   ui::Node body() const;
 };
 
-// A block formula view as above; `clipsWhenScrolling` clips the scroll view
-// of a formula wider than the space offered.
-ui::Node blockFormulaView(DisplayedLaTeX displayedLaTeX, double minimumHeight, bool clipsWhenScrolling);
+// A block formula view as above; `legacy` makes the oldest renderer's twin,
+// which clips the scroll view of a formula wider than the space offered and
+// has no context menu.
+ui::Node blockFormulaView(DisplayedLaTeX displayedLaTeX, double minimumHeight, bool legacy);
 
 }  // namespace zorb::markdown

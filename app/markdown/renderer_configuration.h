@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/markdown/code_highlighter_theme.h"
+#include "app/markdown/markdown_foreground_style_group.h"
 #include "app/markdown/markdown_options.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/core/edge_insets.h"
@@ -47,6 +48,8 @@ struct RendererConfiguration {
   ui::Color inlineCodeTintColor;
   ui::Color blockQuoteTintColor;
   MarkdownFontGroup fontGroup = MarkdownFontGroup::defaults();
+  // Carried for the views that draw a render; no renderer reads it.
+  MarkdownForegroundStyleGroup foregroundStyleGroup = MarkdownForegroundStyleGroup::automatic();
   CodeHighlighterTheme codeBlockTheme;
   double listIndent = 16;
   std::string unorderedListBullet = "\u2022";

@@ -10,6 +10,7 @@
 #include "platform/ui/declarative/metrics.h"
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/views/activity_indicator_view.h"
+#include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/hover_gesture_recognizer.h"
 #include "platform/ui/views/image_view.h"
@@ -498,6 +499,23 @@ void HostPasses::applyModifierEvents(Element& e, bool created) {
         }
       }
       break;
+    case ModifierKind::contextMenu: {
+      // The interaction asks the element's current builder through a holder
+      // it sees weakly, so a view that outlives the element shows nothing.
+      using Builder = std::function<std::shared_ptr<Menu>()>;
+      auto* held = std::any_cast<std::shared_ptr<Builder>>(&e.layoutCache);
+      if (!held) {
+        auto holder = std::make_shared<Builder>();
+        e.layoutCache = holder;
+        held = std::any_cast<std::shared_ptr<Builder>>(&e.layoutCache);
+        ContextMenuInteraction::attach(*e.view, [weak = std::weak_ptr<Builder>(holder)]() -> std::shared_ptr<Menu> {
+          auto builder = weak.lock();
+          return builder && *builder ? (*builder)() : nullptr;
+        });
+      }
+      **held = m.menu;
+      break;
+    }
     case ModifierKind::gesture: {
       if (!created) break;
       Element* self = &e;

@@ -181,6 +181,9 @@ Node Node::buttonStyle(ButtonStyle style) const {
 }
 Node Node::coordinateSpace(std::string name) const { ZORB_MODIFY(coordinateSpace, m.text1 = std::move(name)); }
 Node Node::transition(TransitionKind k) const { ZORB_MODIFY(transition, m.transition = k); }
+Node Node::contextMenu(std::function<std::shared_ptr<Menu>()> menu) const {
+  ZORB_MODIFY(contextMenu, m.menu = std::move(menu));
+}
 Node Node::animation(std::optional<Animation> a) const { ZORB_MODIFY(animation, m.animation = a); }
 Node Node::id(std::string id) const { ZORB_MODIFY(id, m.text1 = std::move(id)); }
 Node Node::accessibilityLabel(std::string label) const {

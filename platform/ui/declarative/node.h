@@ -34,6 +34,7 @@
 namespace zorb::ui {
 
 class View;
+struct Menu;
 class Path;
 struct StrokeStyle;
 class BuildContext;
@@ -254,6 +255,9 @@ class Node {
   Node simultaneousGesture(Gesture g) const;
   // `changed(true)` when a pointer enters the node, false when it leaves.
   Node onHover(std::function<void(bool)> changed) const;
+  // A long press shows the menu `menu` builds at that moment (nothing when
+  // it builds none). The latest evaluation's builder is the one asked.
+  Node contextMenu(std::function<std::shared_ptr<Menu>()> menu) const;
   Node blendMode(BlendMode mode) const;
   Node onAppear(std::function<void()> action) const;
   Node onDisappear(std::function<void()> action) const;

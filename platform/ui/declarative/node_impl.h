@@ -116,7 +116,7 @@ enum class ModifierKind {
   shadow, blur, hidden, tint, hitTesting, disabled, gesture, onAppear, onDisappear, onChange,
   onReceive, task, sheet, fullScreenCover, popover, alert, environment, preference,
   onPreferenceChange, coordinateSpace, transition, animation, id, accessibility,
-  blendMode, transformEffect,
+  blendMode, transformEffect, contextMenu,
 };
 
 struct Modifier {
@@ -154,6 +154,7 @@ struct Modifier {
   std::function<std::function<void()>()> subscribe;
   std::optional<StrokeStyle> strokeStyle;
   AffineTransform transform;
+  std::function<std::shared_ptr<Menu>()> menu;
 };
 
 struct NodeImpl {

@@ -203,6 +203,7 @@ TEST_F(DeclarativeMarkdownViewTest, TheConfigurationComesFromTheEnvironment) {
   ui::TestApp app({.traits = {.preferredContentSizeCategory = ui::ContentSizeCategory::accessibilityMedium}});
   Node view = DeclarativeMarkdownView{model, loader, "x", std::nullopt, MarkdownOptions{}, false}.body();
   auto registry = std::make_shared<BlockDirectiveRenderer>();
+  view = markdownForegroundStyle(view, ui::Color::white(), ColorableComponent::tableHeader);
   app.setRoot(markdownTint(listIndent(markdownComponentSpacing(view, 4), 30), ui::Color::white(),
                            TintableComponent::inlineCodeBlock)
                   .environment(blockDirectiveRendererKey(), registry));
@@ -214,6 +215,8 @@ TEST_F(DeclarativeMarkdownViewTest, TheConfigurationComesFromTheEnvironment) {
   EXPECT_EQ(c.listIndent, 30);
   EXPECT_EQ(c.inlineCodeTintColor, ui::Color::white());
   EXPECT_EQ(c.unorderedListBullet, "\u2022");
+  EXPECT_EQ(c.foregroundStyleGroup.style(ColorableComponent::tableHeader), ui::Color::white());
+  EXPECT_FALSE(c.foregroundStyleGroup.style(ColorableComponent::h1));
   EXPECT_EQ(c.svgImageScaleMultiplier, 0.12);
   EXPECT_NEAR(c.svgImageScale, 28.0 / 17.0, 1e-9);
   EXPECT_EQ(registries.back(), registry) << "the environment's block directives go with the request";

@@ -10,6 +10,7 @@
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/image_view.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::markdown {
 namespace {
@@ -234,6 +235,32 @@ TEST_F(OldLaTeXSVGViewTest, ANewFormulaRendersAndTheLatestRequestWins) {
   ASSERT_TRUE(image && image->image());
   EXPECT_EQ(image->image()->name(), "b");
   EXPECT_EQ(image->image()->renderingMode(), ui::ImageRenderingMode::alwaysTemplate);
+}
+
+TEST_F(OldLaTeXSVGViewTest, TheMiddleGenerationsFormulaCopiesItsTextOrItsImageFromItsContextMenu) {
+  FormulaTypesetter pixels{.displayImage = [](const std::string&) -> Result<ui::Image> {
+    return ui::Image::fromPixels(ui::PixelBuffer(40, 40));
+  }};
+  app.setRoot(VStack({blockFormulaView({"\\frac{a}{b}", true}, 30, false)})
+                  .frame(300, std::nullopt)
+                  .environment(formulaRenderingKey(), FormulaRendering{&queue, &queue, pixels}));
+  app.advance(0.5);
+  ui::View* image = app.find(ui::byType("ImageView"));
+  ASSERT_TRUE(image);
+  auto& system = app.window().system();
+
+  app.longPress(*image);
+  ASSERT_EQ(system.menus.size(), 1u);
+  ASSERT_EQ(system.menus.back()->children.size(), 2u);
+  EXPECT_EQ(std::get<ui::MenuAction>(system.menus.back()->children[0]).title, "Copy LaTeX");
+  EXPECT_EQ(std::get<ui::MenuAction>(system.menus.back()->children[1]).imageName, "photo");
+  EXPECT_TRUE(system.chooseMenuAction("Copy LaTeX"));
+  EXPECT_EQ(system.pasteboard.string(), "\\frac{a}{b}");
+
+  app.longPress(*image);
+  EXPECT_TRUE(system.chooseMenuAction("Copy Image"));
+  ASSERT_EQ(system.pasteboard.items().size(), 1u);
+  EXPECT_EQ(system.pasteboard.items()[0].at("public.png").substr(1, 3), "PNG");
 }
 
 }  // namespace

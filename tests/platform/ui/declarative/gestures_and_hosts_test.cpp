@@ -4,6 +4,7 @@
 
 #include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/window.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
 
@@ -41,6 +42,41 @@ TEST_F(GesturesAndHostsTest, HoverReportsEnteringAndLeavingTheNode) {
   window->pointerMove(centre(target) + Point{1, 1});
   window->pointerMove({2, 840});
   EXPECT_EQ(hovers, (std::vector<bool>{true, false}));
+}
+
+TEST_F(GesturesAndHostsTest, AContextMenuShowsWhatTheLatestBuilderMakesOnALongPress) {
+  std::vector<std::string> chosen;
+  auto view = [&](std::string title) {
+    return ColorNode(Color::white())
+        .frame(100, 100)
+        .contextMenu([&chosen, title]() -> std::shared_ptr<Menu> {
+          if (title.empty()) return nullptr;
+          return Menu::make("", {MenuAction::make(title, [&chosen, title] { chosen.push_back(title); })});
+        })
+        .accessibilityIdentifier("target");
+  };
+  auto longPress = [&] {
+    const Point p = centre(find(&*root->view(), "target"));
+    window->touchDown(1, p);
+    clock.advance(0.6);
+    window->touchUp(1, p);
+  };
+  auto h = host(view("Copy LaTeX"));
+  longPress();
+  ASSERT_EQ(window->system().menus.size(), 1u);
+  EXPECT_TRUE(window->system().chooseMenuAction("Copy LaTeX"));
+  EXPECT_EQ(chosen, (std::vector<std::string>{"Copy LaTeX"}));
+
+  h->setRoot(view("Copy Image"));
+  window->layoutIfNeeded();
+  longPress();
+  ASSERT_EQ(window->system().menus.size(), 2u);
+  EXPECT_TRUE(window->system().chooseMenuAction("Copy Image")) << "the menu of the latest evaluation";
+
+  h->setRoot(view(""));
+  window->layoutIfNeeded();
+  longPress();
+  EXPECT_EQ(window->system().menus.size(), 2u) << "a builder that makes no menu shows none";
 }
 
 class CountingController : public ViewController {
