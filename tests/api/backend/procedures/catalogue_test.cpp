@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "api/backend/backend_fixture.h"
 
@@ -213,11 +214,15 @@ TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
     const std::size_t before = context_->events().size();
     const std::size_t pathsBefore = server_.receivedPaths().size();
     const bool ok = run(row.op(*backend));
-    // The row's own procedure is the one the server was asked for.
-    const auto paths = server_.receivedPaths();
+    // The row's own procedure is the one the server was asked for. The one
+    // stream (read_response) reaches the server only once it is read, which
+    // the stream tests do.
     const std::string path = "/" + std::string(row.service) + "/" + row.method;
-    EXPECT_NE(std::find(paths.begin() + static_cast<std::ptrdiff_t>(pathsBefore), paths.end(), path), paths.end())
-        << row.event << " did not call " << path;
+    const auto paths = server_.receivedPaths();
+    if (std::string_view(row.method) != "ReadResponse") {
+      EXPECT_NE(std::find(paths.begin() + static_cast<std::ptrdiff_t>(pathsBefore), paths.end(), path), paths.end())
+          << row.event << " did not call " << path;
+    }
     auto events = context_->events();
     std::vector<std::string> names;
     for (std::size_t i = before; i < events.size(); ++i) names.push_back(events[i].name);
