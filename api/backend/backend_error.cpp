@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "api/backend/header_lines.h"
 #include "platform/foundation/regular_expression.h"
 
 namespace zorb::backend {
@@ -69,8 +70,7 @@ foundation::Json rpcErrorProperties(const rpc::RpcError& error) {
 std::string redactedRpcErrorDescription(const rpc::RpcError& error) {
   rpc::RpcError copy = error;
   for (auto& [name, values] : copy.metadata) {
-    const std::string lower = rpc::lowerCaseHeaderName(name);
-    if (lower == "cookie" || lower == "set-cookie") {
+    if (isSecretHeader(name)) {
       for (auto& v : values) v = "<redacted>";
     }
   }

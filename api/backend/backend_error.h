@@ -56,8 +56,9 @@ std::optional<std::string> rpcErrorWke(const rpc::RpcError& error);
 // present; missing values are JSON null.
 foundation::Json rpcErrorProperties(const rpc::RpcError& error);
 
-// The error's description with the values of "cookie" and "set-cookie"
-// metadata replaced by "<redacted>", so session secrets stay out of logs.
+// The error's description with the values of secret metadata ("cookie",
+// "set-cookie", "authorization", "x-signature") replaced by "<redacted>", so
+// session secrets stay out of logs.
 std::string redactedRpcErrorDescription(const rpc::RpcError& error);
 
 // The readable message of an RPC error: the user-facing message, or the
@@ -69,7 +70,7 @@ std::string readableDescription(const BackendError& error);
 std::string diagnosticDescription(const BackendError& error);
 std::string displayMessage(const BackendError& error);
 
-// Every field of the failure in one line (cookies redacted), for the "error"
+// Every field of the failure in one line (secrets redacted), for the "error"
 // event property.
 std::string defaultDescription(const BackendError& error);
 

@@ -2,11 +2,15 @@
 
 namespace zorb::backend {
 
+bool isSecretHeader(const std::string& name) {
+  const std::string lower = rpc::lowerCaseHeaderName(name);
+  return lower == "cookie" || lower == "set-cookie" || lower == "authorization" || lower == "x-signature";
+}
+
 std::string headerLines(const rpc::Headers& headers) {
   std::string out;
   for (const auto& [name, values] : headers) {
-    const std::string lower = rpc::lowerCaseHeaderName(name);
-    const bool secret = lower == "cookie" || lower == "set-cookie";
+    const bool secret = isSecretHeader(name);
     out += "  " + name + ": ";
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (i) out += ", ";

@@ -179,6 +179,11 @@ grpc::ServerGenericBidiReactor* CallRouter::CreateReactor(grpc::GenericCallbackS
 }
 
 CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) const {
+  {
+    std::lock_guard lock(pathsMutex_);
+    paths_.push_back(info.method);
+    if (paths_.size() > 1000) paths_.pop_front();
+  }
   auto it = routes_.find(info.method);
   CallPlan plan = it == routes_.end()
                       ? CallPlan::failure(grpc::StatusCode::UNIMPLEMENTED,
@@ -188,6 +193,11 @@ CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) cons
     if (auto fault = parseFault(*text)) plan.fault = std::move(fault);
   }
   return plan;
+}
+
+std::vector<std::string> CallRouter::receivedPaths() const {
+  std::lock_guard lock(pathsMutex_);
+  return {paths_.begin(), paths_.end()};
 }
 
 }  // namespace zorb::devbackend

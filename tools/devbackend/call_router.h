@@ -17,9 +17,12 @@
 
 #include <grpcpp/generic/async_generic_service.h>
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/rpc/headers.h"
 #include "tools/devbackend/call_plan.h"
@@ -55,8 +58,13 @@ class CallRouter : public grpc::CallbackGenericService {
   // applies the fault named in the "x-devbackend-fault" header.
   CallPlan plan(const std::string& request, const CallInfo& info) const;
 
+  // The paths of the calls planned so far, oldest first (the newest 1,000).
+  std::vector<std::string> receivedPaths() const;
+
  private:
   std::map<std::string, Handler> routes_;
+  mutable std::mutex pathsMutex_;
+  mutable std::deque<std::string> paths_;
   // Paces streamed messages; a pause not yet over is dropped synchronously
   // when its call is cancelled.
   Pacer pacer_;

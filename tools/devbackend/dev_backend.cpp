@@ -317,6 +317,8 @@ std::vector<DevBackend::ReceivedExport> DevBackend::receivedExports() const {
   return {impl_->exports.begin(), impl_->exports.end()};
 }
 
+std::vector<std::string> DevBackend::receivedPaths() const { return impl_->router.receivedPaths(); }
+
 std::string DevBackend::address() const {
   return impl_->options.tls ? "https://127.0.0.1" : "http://127.0.0.1";
 }

@@ -56,6 +56,9 @@ class DevBackend {
   };
   // The exports received so far, oldest first (the newest 1,000 are kept).
   std::vector<ReceivedExport> receivedExports() const;
+  // The paths of the calls received so far, oldest first (the newest 1,000
+  // are kept), for example "/zorb_api.Chat/GetConversation".
+  std::vector<std::string> receivedPaths() const;
 
   struct Impl;
 

@@ -47,6 +47,11 @@ TEST(ZorbStreamInterceptorTest, LogsOnlyTheCompletionAndPassesEverythingOn) {
 TEST(HeaderLoggingInterceptorTest, WritesHeaderLinesWithCookiesRedacted) {
   EXPECT_EQ(headerLines({{"accept", {"a", "b"}}, {"set-cookie", {"s=1"}}, {"Cookie", {"c=2"}}}),
             "  Cookie: <redacted>\n  accept: a, b\n  set-cookie: <redacted>\n");
+  // The anonymous session's signature and any authorization are credentials
+  // too; the user id and the challenge alone are not.
+  EXPECT_EQ(headerLines({{"x-anonuserid", {"u1"}}, {"x-challenge", {"c1"}}, {"X-Signature", {"sig"}},
+                         {"authorization", {"Bearer t"}}}),
+            "  X-Signature: <redacted>\n  authorization: <redacted>\n  x-anonuserid: u1\n  x-challenge: c1\n");
 
   Log log;
   StreamHeaderLoggingInterceptor streams(log.sink());

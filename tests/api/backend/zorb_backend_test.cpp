@@ -148,6 +148,46 @@ TEST_F(ZorbBackendTest, ServerFaultsAreReportedWithTheirMappedProperties) {
   EXPECT_EQ(e->properties["errorMessage"], "nope ");
 }
 
+// The failure path's mapping, with the statuses the server really sends.
+TEST_F(ZorbBackendTest, ServerStatusesMapToClientOrServerFailures) {
+  static const struct {
+    const char* fault;
+    rpc::Code code;
+    const char* event;
+    bool clientError;
+    Json message;
+    Json wke;
+  } cases[] = {
+      {"status:1:stopped@0", rpc::Code::canceled, "create_anon_user_client_error", true, "stopped", nullptr},
+      {"status:14:client not connected@0", rpc::Code::unavailable, "create_anon_user_client_error", true,
+       "client not connected", nullptr},
+      // The words in other letter case are the server's, not the client's.
+      {"status:14:Not Connected@0", rpc::Code::unavailable, "create_anon_user_error", false, "Not Connected",
+       nullptr},
+      {"status:14:busy@0", rpc::Code::unavailable, "create_anon_user_error", false, "busy", nullptr},
+      {"status:13:failed [WKE=abc] later@0", rpc::Code::internal, "create_anon_user_error", false, "failed ",
+       "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    auto context = std::make_shared<RecordingContext>();
+    auto backend = std::make_shared<ZorbBackend>(
+        ZorbBackendConfig{.host = "http://127.0.0.1", .portText = std::to_string(server_.port())}, context);
+    backend->setHeaders({{"x-devbackend-fault", c.fault}});
+    AnonKey key;
+    auto outcome = run(backend->createAnonUser(key.publicKey()));
+    ASSERT_FALSE(succeeded(outcome));
+    EXPECT_EQ(std::get<rpc::RpcError>(std::get<1>(outcome)).code, c.code);  // the caller gets the error itself
+    auto e = context->event(c.event);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->properties["isClientError"], c.clientError);
+    EXPECT_EQ(e->properties["errorType"], std::string(rpc::codeName(c.code)));
+    EXPECT_EQ(e->properties["errorMessage"], c.message);
+    EXPECT_EQ(e->properties["errorWKE"], c.wke);
+    EXPECT_TRUE(context->hasLine(std::string(c.event) + ", task_is_cancelled: false "));
+  }
+}
+
 TEST_F(ZorbBackendTest, StreamCompletionIsLoggedOnce) {
   auto backend = makeBackend();
   auto stream = backend->appChatClient().reconnectResponse(backend->headersWithRequestID());

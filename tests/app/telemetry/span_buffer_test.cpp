@@ -45,6 +45,18 @@ std::vector<double> endTimes(const std::vector<SpanData>& spans) {
   return out;
 }
 
+// Connections opened while a `ForeignKeysOn` lives enforce foreign keys.
+// With them, a deferred foreign-key violation makes COMMIT fail and leaves
+// the transaction open, which is how a failed COMMIT looks to the buffer.
+int enableForeignKeys(sqlite3* db, char**, const sqlite3_api_routines*) {
+  return sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+}
+
+struct ForeignKeysOn {
+  ForeignKeysOn() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(enableForeignKeys)); }
+  ~ForeignKeysOn() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(enableForeignKeys)); }
+};
+
 // Runs SQL on the buffer's file through a connection of its own.
 int rawExec(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
@@ -218,6 +230,41 @@ TEST_F(SpanBufferTest, LockedDatabaseCountsFailuresAndLaterBatchesAreKept) {
   buffer->push(spansEndingAt(3, 2));
   EXPECT_EQ(counters_.stored, 2);
   EXPECT_EQ(endTimes(buffer->pop()), (std::vector<double>{3, 4}));
+}
+
+TEST_F(SpanBufferTest, AFailedCommitRollsBackSoLaterBatchesAreKept) {
+  { auto created = open(); }
+  // While refuse_on has a row, every insert into and delete from span adds
+  // a row that breaks a deferred foreign key, so that transaction's COMMIT fails.
+  ASSERT_EQ(rawExec(path_,
+                    "CREATE TABLE refuse_parent (id INTEGER PRIMARY KEY);"
+                    "CREATE TABLE refuse_child (pid INTEGER REFERENCES refuse_parent(id) "
+                    "DEFERRABLE INITIALLY DEFERRED);"
+                    "CREATE TABLE refuse_on (x);"
+                    "CREATE TRIGGER refuse_push AFTER INSERT ON span WHEN EXISTS (SELECT 1 FROM refuse_on) "
+                    "BEGIN INSERT INTO refuse_child VALUES (1); END;"
+                    "CREATE TRIGGER refuse_pop AFTER DELETE ON span WHEN EXISTS (SELECT 1 FROM refuse_on) "
+                    "BEGIN INSERT INTO refuse_child VALUES (1); END;"),
+            SQLITE_OK);
+  ForeignKeysOn foreignKeys;
+  auto buffer = open();
+  buffer->push(spansEndingAt(1, 3));
+  ASSERT_EQ(rawExec(path_, "INSERT INTO refuse_on VALUES (1)"), SQLITE_OK);
+  buffer->push(spansEndingAt(10, 2));
+  EXPECT_EQ(counters_.stored, 3);
+  EXPECT_EQ(counters_.failed, 2);
+  EXPECT_NE(std::find_if(logLines_.begin(), logLines_.end(),
+                         [](const std::string& l) { return l.find("commit failed") != std::string::npos; }),
+            logLines_.end());
+  // A pop that cannot commit hands out nothing and keeps its rows.
+  EXPECT_TRUE(buffer->pop().empty());
+  // No transaction was left open: another connection can write again.
+  ASSERT_EQ(rawExec(path_, "DELETE FROM refuse_on"), SQLITE_OK);
+
+  buffer->push(spansEndingAt(20, 1));
+  EXPECT_EQ(counters_.stored, 4);
+  EXPECT_EQ(endTimes(buffer->pop()), (std::vector<double>{1, 2, 3, 20}));
+  EXPECT_TRUE(buffer->isEmpty());
 }
 
 TEST_F(SpanBufferTest, AWriterKilledMidPushLeavesWholeBatchesOnly) {
