@@ -208,7 +208,7 @@ runtime::Task<void> AssetsManager::loadPhotoTask(std::weak_ptr<AssetsManager> we
     auto self = weak.lock();
     return self ? self->services_.loadPhoto : nullptr;
   }();
-  Result<LoadedPhoto> loaded = Error(AssetsManagerError::kDomain, "No photo loader");
+  Result<LoadedPhoto> loaded = Error("AssetsManager", "No photo loader");
   if (loader) {
     auto loading = loader(item, kImageWidth);
     loaded = co_await std::move(loading);
@@ -307,7 +307,7 @@ runtime::Task<void> AssetsManager::uploadTask(std::weak_ptr<AssetsManager> weak,
     self->logEvent("file_upload_started", fileProperties);
     backend = self->services_.backend();
     if (!backend) {
-      self->setError(localID, Error(AssetsManagerError::kDomain, "No session to upload with"));
+      self->setError(localID, Error("AssetsManager", "No session to upload with"));
       self->log("Failed to upload file " + localID + ": (" + type.mimeType() + "). No session", LogLevel::error);
       self->removeUploadTask(localID, serial);
       co_return;

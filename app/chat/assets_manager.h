@@ -20,7 +20,8 @@
 // executor, remote calls without blocking it) and apply their changes there.
 // Ownership: made with `create`, which also stores it in `shared()` (a
 // strong reference that replaces the earlier one). Destroying the store
-// cancels its loads, uploads and waits; downloads hold it only weakly.
+// cancels its loads and uploads and fails its pending waits ("Unknown error
+// - memory issue"); downloads hold it only weakly.
 //
 //   auto store = AssetsManager::create({.loop = &loop, .backend = [&] { return backend; }});
 //   store->addAttachments({attachment});
