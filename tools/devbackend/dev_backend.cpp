@@ -20,6 +20,8 @@
 #include "tools/devbackend/anon_user_registry.h"
 #include "tools/devbackend/call_router.h"
 #include "tools/devbackend/chat_store.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/file_store.h"
 #include "tools/devbackend/scripted_assistant.h"
 #include "tools/devbackend/self_signed_certificate.h"
 #include "zorb_api/chat.pb.h"
@@ -37,6 +39,7 @@ struct DevBackend::Impl {
   AnonUserRegistry users;
   AccountRegistry accounts;
   ChatStore store;
+  FileStore files;
   std::unique_ptr<grpc::Server> server;
   int port = 0;
   std::string certificatePem;
@@ -222,17 +225,23 @@ void DevBackend::Impl::addRoutes() {
         store.stopInflight(req.conversation_id());
         return CallPlan::reply(Empty());
       }));
+  // Uploads keep their bytes for the web server's "/files/" route. A name
+  // is optional (images come without one); "[fault:status:<code>:<text>]"
+  // in it makes the upload fail with that status.
   router.route<zorb_api::UploadFileRequest>(
       chat + "UploadFile",
-      withCaller([this](const zorb_api::UploadFileRequest& req, const std::string&) {
-        if (req.file_name().empty()) {
-          return CallPlan::failure(StatusCode::INVALID_ARGUMENT, "file_name is empty");
+      withCaller([this](const zorb_api::UploadFileRequest& req, const std::string& who) {
+        if (auto text = faultTextInPrompt(req.file_name())) {
+          if (auto fault = parseFault(*text); fault && fault->kind == Fault::Kind::status) {
+            return CallPlan::failure(fault->code, fault->message);
+          }
         }
+        const FileStore::File stored = files.add(who, req.file_name(), req.file_mime_type(), req.content());
         zorb_api::FileMetadata m;
-        m.set_file_metadata_id(store.newFileId());
-        m.set_file_name(req.file_name());
+        m.set_file_metadata_id(stored.id);
+        m.set_file_name(stored.name);
         m.set_file_mime_type(req.file_mime_type());
-        m.set_file_uri("devbackend://files/" + m.file_metadata_id());
+        m.set_file_uri(FileStore::keyOf(stored.id));
         *m.mutable_create_time() = TimeUtil::NanosecondsToTimestamp(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
         m.set_file_source(req.file_source());
         return CallPlan::reply(m);
@@ -324,5 +333,26 @@ std::string DevBackend::address() const {
 }
 
 const std::string& DevBackend::certificatePem() const { return impl_->certificatePem; }
+
+void DevBackend::serveFiles(DevWebServer& web) {
+  Impl* impl = impl_.get();
+  web.route("/files/", [impl](const DevWebServer::Request& request) -> DevWebServer::Response {
+    CallInfo info;
+    info.method = request.path;
+    for (const auto& [name, value] : request.headers) info.headers[name].push_back(value);
+    auto who = impl->caller(info);
+    if (std::holds_alternative<CallPlan>(who)) return {403, "text/plain", "forbidden"};
+    const auto id = FileStore::idFromPath(request.path);
+    const auto file = id ? impl->files.file(*id) : std::nullopt;
+    if (!file) return {404, "text/plain", "not found"};
+    if (file->owner != std::get<std::string>(who)) return {403, "text/plain", "forbidden"};
+    if (auto text = faultTextInPrompt(file->name)) {
+      if (auto fault = parseFault(*text); fault && fault->kind == Fault::Kind::status) {
+        return {500, "text/plain", fault->message};
+      }
+    }
+    return {200, file->mimeType.empty() ? "application/octet-stream" : file->mimeType, file->content};
+  });
+}
 
 }  // namespace zorb::devbackend

@@ -25,6 +25,8 @@
 
 namespace zorb::devbackend {
 
+class DevWebServer;
+
 class DevBackend {
  public:
   struct Options {
@@ -46,6 +48,12 @@ class DevBackend {
   std::string address() const;
   // The certificate clients must trust (empty in plaintext).
   const std::string& certificatePem() const;
+
+  // Serves the uploaded files on `web` under "/files/<id>" (the file URI an
+  // upload answers with is "files/<id>"), to their uploader only: 403 for
+  // other or missing credentials, 404 for an unknown id, 500 when the file's
+  // name holds "[fault:status:...]". `web` must not outlive this backend.
+  void serveFiles(DevWebServer& web);
 
   // One telemetry export as it arrived at the collector procedures
   // ("traces" or "metrics"): the serialized OTLP request and its headers.

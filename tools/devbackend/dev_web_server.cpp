@@ -78,7 +78,17 @@ struct DevWebServer::Impl {
     {
       std::lock_guard lock(mutex);
       requests.push_back(request);
-      if (auto it = routes.find(request.path); it != routes.end()) handler = it->second;
+      if (auto it = routes.find(request.path); it != routes.end()) {
+        handler = it->second;
+      } else {
+        std::size_t longest = 0;
+        for (const auto& [path, h] : routes) {
+          if (path.ends_with('/') && path.size() > longest && request.path.starts_with(path)) {
+            longest = path.size();
+            handler = h;
+          }
+        }
+      }
     }
     if (!handler) return {404, "text/plain", "not found"};
     return handler(request);

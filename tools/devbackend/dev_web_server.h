@@ -43,7 +43,9 @@ class DevWebServer {
   DevWebServer();
   ~DevWebServer();
 
-  // Replaces the handler of `path` (before or after start).
+  // Replaces the handler of `path` (before or after start). A path ending
+  // in "/" also answers every path below it that has no route of its own
+  // (the longest such prefix wins).
   void route(std::string path, Handler handler);
 
   // Listens on `port` (0 picks a free one); false when it cannot bind.

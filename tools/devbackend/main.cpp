@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     std::cerr << "devbackend: cannot listen on 127.0.0.1:" << webPort << "\n";
     return 1;
   }
+  backend.serveFiles(web);
   std::cout << "web on " << web.baseURL() << std::endl;
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

@@ -128,7 +128,11 @@ TEST_F(ConversationProcedures, UploadsNameTheirSourceAndKeepTheFileName) {
   EXPECT_EQ(feed.file_mime_type(), "");  // no type: the empty text
 
   auto unnamed = run(backend_->uploadFile(std::nullopt, "image/png", "png", false, false));
-  ASSERT_EQ(unnamed.index(), 1u);  // the server wants a file name
+  ASSERT_EQ(unnamed.index(), 0u);  // images are uploaded without a name
+  EXPECT_EQ(std::get<0>(unnamed).file_name(), "");
+
+  auto refused = run(backend_->uploadFile("[fault:status:13:disk full]", "text/plain", "x", false, false));
+  ASSERT_EQ(refused.index(), 1u);
   EXPECT_TRUE(context_->event("upload_file_error"));
 }
 
