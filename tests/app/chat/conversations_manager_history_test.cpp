@@ -93,9 +93,12 @@ TEST_F(OpeningTest, AFailedLoadOrAMoveElsewhereKeepsTheSelectionAndLogsNullCount
   // The user picks another conversation while the load is on its way.
   record_.events.clear();
   const std::string elsewhere = store_->conversations.value().front().localID;
-  auto handle = runtime::spawn(loop_, store_->openConversationFromList(ids[0]));
-  loop_.async([&] { store_->selectedConversationLocalID.send(elsewhere); });
-  while (!handle.isDone()) spin(std::chrono::milliseconds(20));
+  record_.onLine = [&](std::string_view line) {
+    // The load has begun: the opening has made its first selection.
+    if (line.starts_with("Loading conversation ")) store_->selectedConversationLocalID.send(elsewhere);
+  };
+  await(store_->openConversationFromList(ids[0]));
+  record_.onLine = nullptr;
   EXPECT_EQ(store_->selectedConversationLocalID.value(), elsewhere);
   props = openedEvent();
   ASSERT_TRUE(props);

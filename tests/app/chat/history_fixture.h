@@ -34,6 +34,8 @@ struct StoreRecord {
   std::optional<std::vector<models::FriendConversation>> friends;  // none: no user manager
   std::vector<int> satisfactionPoints;
   std::map<std::string, bool> gates;
+  // Called with each log line as it is written, on the writer's thread.
+  std::function<void(std::string_view)> onLine;
 
   bool hasLine(std::string_view prefix, telemetry::LogLevel level) {
     std::lock_guard lock(mutex);
@@ -54,8 +56,11 @@ struct StoreRecord {
   ChatStoreServices services() {
     ChatStoreServices s;
     s.log = [this](std::string_view line, telemetry::LogLevel level) {
-      std::lock_guard lock(mutex);
-      lines.emplace_back(std::string(line), level);
+      {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(std::string(line), level);
+      }
+      if (onLine) onLine(line);
     };
     s.logEvent = [this](const std::string& name, std::optional<double>,
                         const std::optional<telemetry::AnalyticsProperties>& properties, const telemetry::Trackers&) {

@@ -94,8 +94,6 @@ TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
       {"zorb_api.Chat", "soft_delete_conversation",
        [](ZorbBackend& b) { return succeeds(b.softDeleteConversation("x")); }},
       {"zorb_api.Chat", "delete_conversation", [](ZorbBackend& b) { return succeeds(b.deleteConversation("x")); }},
-      {"zorb_api.Chat", "soft_delete_all_conversations",
-       [](ZorbBackend& b) { return succeeds(b.softDeleteAllConversations()); }},
       {"zorb_api.Chat", "list_soft_deleted_conversation",
        [](ZorbBackend& b) { return succeeds(b.listSoftDeletedConversations()); }},
       {"zorb_api.Chat", "restore_soft_deleted_conversation",
@@ -106,6 +104,9 @@ TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
       {"zorb_api.Chat", "list_responses",
        [conversation](ZorbBackend& b) { return succeeds(b.getConversation(conversation)); }, Json::object(),
        {"get_conversation_start", "list_responses_start"}},
+      // After every row that needs the conversation made above: it deletes it.
+      {"zorb_api.Chat", "soft_delete_all_conversations",
+       [](ZorbBackend& b) { return succeeds(b.softDeleteAllConversations()); }},
       {"zorb_api.Chat", "load_responses", [](ZorbBackend& b) { return succeeds(b.loadResponses("x", {"r"})); }},
       {"zorb_api.Chat", "read_response", [](ZorbBackend& b) { return succeeds(b.readResponseTracked("r")); }},
       {"zorb_api.Chat", "upload_file",
