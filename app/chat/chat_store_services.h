@@ -60,6 +60,8 @@ struct ChatStoreServices {
   // The user manager: its stored companion conversations (none when there is
   // no user manager) and the reset of its last conversation id.
   std::function<std::optional<std::vector<models::FriendConversation>>()> friendsConversations;
+  // Stores the user manager's companion conversations.
+  std::function<void(std::vector<models::FriendConversation>)> setFriendsConversations;
   std::function<void()> clearLastConversationId;
 
   // Whether the app's scene is active; true when empty.

@@ -246,19 +246,25 @@ bool ConversationsManager::applyConversationChange(const std::string& conversati
   auto it = std::find_if(list.begin(), list.end(),
                          [&](const Conversation& c) { return c.localID == conversationLocalID; });
   if (it == list.end()) {
-    log("No conversation for local ID " + conversationLocalID, LogLevel::warning);
+    log("No conversation for ID " + conversationLocalID, LogLevel::warning);
     return false;
   }
   change(*it);
   Conversation changed = *it;
   conversations.send(std::move(list));
-  selectedConversationChangedBuffer.send(changed);
+  // Only the selected conversation: the buffer's throttle keeps its latest
+  // value, so another conversation's edit would hide the selected one's.
+  if (selectedConversationLocalID.value() == conversationLocalID) selectedConversationChangedBuffer.send(changed);
   return true;
 }
 
 bool ConversationsManager::applyMessageChange(const std::string& conversationLocalID,
                                               const std::string& messageLocalID,
                                               const models::MessageChange& change) {
+  if (!conversation(conversationLocalID)) {
+    log("[edit message] no conversation for " + conversationLocalID, LogLevel::warning);
+    return false;
+  }
   return applyConversationChange(conversationLocalID, [&](Conversation& conversation) {
     conversation.editMessage(
         messageLocalID, [this](const Message& message) { messageChangedBuffer.send(message); }, change,

@@ -161,8 +161,9 @@ class ConversationsManager : public std::enable_shared_from_this<ConversationsMa
   // ---- Edits by local id: the primitives every edit of the store goes through ----
 
   // Applies `change` to the conversation in a copy of the list, republishes
-  // the list and sends the conversation on `selectedConversationChangedBuffer`.
-  // False, with a warning, when no conversation has the id.
+  // the list and, when it is the selected one, sends the conversation on
+  // `selectedConversationChangedBuffer`. False, with a warning, when no
+  // conversation has the id.
   bool applyConversationChange(const std::string& conversationLocalID,
                                const std::function<void(models::Conversation&)>& change);
   // Applies `change` to the message through the conversation's message edit
@@ -279,6 +280,130 @@ class ConversationsManager : public std::enable_shared_from_this<ConversationsMa
   // conversation's server id.
   void setMessageStateWithReport(const std::string& conversationLocalID, const std::string& messageLocalID,
                                  models::Message::State state, const std::string& conversationID);
+
+  // ---- History list, companion links, opening from history, list and local-id edits ----
+
+  // The list's one order: conversations without a server id first, the rest
+  // by last activity (`modifyTime`, else `createTime`), latest first.
+  static bool conversationRecencyOrder(const models::Conversation& a, const models::Conversation& b);
+  // Sorts in place by `conversationRecencyOrder`, keeping the order of equals.
+  static void sortConversationsByRecency(std::vector<models::Conversation>& list);
+
+  // Appends one page of the history (the first page when `pageToken` is
+  // none) to the list and moves `conversationsFetchState`: `fetchedAll` after
+  // a page shorter than `pageSize` or one that names no next page,
+  // `fetchedSome` with the next token otherwise, `errorFetching` (list
+  // untouched) on failure. With `pinnedFirst` the first page replaces the
+  // list by the pinned conversations followed by the first unpinned page;
+  // force-kept conversations always stay.
+  runtime::Task<void> fetchConversations(std::optional<std::string> pageToken, int pageSize, bool pinnedFirst);
+  // Refreshes the first page and merges it into the list: known conversations
+  // keep their local id and loaded messages (the selected one stays as it is),
+  // conversations of later pages and unsent ones stay. Sets `errorFetching`
+  // only on failure.
+  runtime::Task<void> reloadConversations(int pageSize);
+  // Puts the server's newest conversation first, taking over the local id of
+  // its listed copy (whose loaded messages are dropped). Failures change
+  // nothing.
+  runtime::Task<void> fetchNewestConversation();
+
+  // Brings the user manager's companion links in line with the server's:
+  // the server's link wins for each companion it reports, stored links of
+  // other companions stay after them. The request's failure is returned and
+  // the stored links stay.
+  runtime::Task<Result<void>> fetchCompanionConversations();
+
+  // Opens a conversation picked in the history: selects it at once, loads it,
+  // selects it again when it is still the selected one, and records
+  // "load_conversation_from_history". A failed load is logged, not returned.
+  runtime::Task<void> openConversationFromList(std::string conversationID);
+  // Opens a conversation by id from the image gallery and other screens;
+  // loads it only when it is not listed with messages, then selects it and
+  // sends the message holding `imageURL` on `selectedMessageWithImage`.
+  // Does nothing more once its task is cancelled after the load.
+  runtime::Task<void> openConversationFromImages(std::string conversationID, std::optional<std::string> imageURL);
+  // Re-reads the selected conversation after a voice session; when its last
+  // response changed, sends it on `reloadedAudioConversation` 0.5 s later.
+  runtime::Task<void> reloadAudioConversation();
+  // Runs the newest-conversation fetch and the re-read side by side and waits
+  // for the one the gate "continue_audio_conversation_enabled" picks; with
+  // the gate on and no saved conversation selected, then opens the first
+  // listed conversation with a server id.
+  runtime::Task<void> refreshAfterVoiceConversation();
+
+  // Renames the first listed conversation with this server id and publishes
+  // the list (also when none matches).
+  void updateConversationTitle(const std::string& conversationID, const std::string& title);
+  // Removes every listed conversation with this server id.
+  void removeConversation(const std::string& conversationID);
+  // Replaces the list by one fresh empty conversation.
+  void clearConversations();
+  // Clears the list, then asks the server to delete the whole history; the
+  // request's failure is returned and the list stays cleared.
+  runtime::Task<Result<void>> softDeleteAllConversations();
+
+  // Conversation edits by local id; a missing conversation logs a warning.
+  // `updateConversation` republishes even when the change only reads.
+  void updateConversation(const std::string& conversationLocalID,
+                          const std::function<void(models::Conversation&)>& change);
+  void touchConversation(const std::string& conversationLocalID);
+  void setConversationTitle(const std::string& conversationLocalID, const std::string& title);
+  void updateConversationID(const std::string& conversationLocalID, const std::string& conversationID);
+  void markConversationAsAudio(const std::string& conversationLocalID);
+  // Takes `oldMessage` out of the tree (when given), adds `newMessage` and
+  // shows the tree's current trail; no message is announced.
+  void replaceMessage(const std::string& conversationLocalID, const std::optional<models::Message>& oldMessage,
+                      const models::Message& newMessage);
+
+  // Message edits by local ids: the changed message is announced on
+  // `messageChangedBuffer`, then the list is republished. A missing message
+  // logs "Edit failed for <id>" and the list is republished unchanged.
+  void updateMessage(const std::string& conversationLocalID, const std::string& messageLocalID,
+                     std::function<void(models::Message&)> change);
+  void setMessageLoadingState(const std::string& conversationLocalID, const std::string& messageLocalID,
+                              models::Message::State::LoadingState loading);
+  // A failed state is reported once: "reached message error: " at the error
+  // level, "chat_message_error" (or "chat_message_client_error" for a
+  // failure on the client's side), and two satisfaction points taken off.
+  void setMessageState(const std::string& conversationLocalID, const std::string& messageLocalID,
+                       models::Message::State state, const std::string& conversationID);
+  void markMessageReasoningUnified(const std::string& conversationLocalID, const std::string& messageLocalID);
+  void markMessageBrontal(const std::string& conversationLocalID, const std::string& messageLocalID);
+  void markMessageFunctionCallModel(const std::string& conversationLocalID, const std::string& messageLocalID);
+  void markMessagePartial(const std::string& conversationLocalID, const std::string& messageLocalID);
+  // Stamps the first token now, also when it was stamped before.
+  void markFirstTokenAppeared(const std::string& conversationLocalID, const std::string& messageLocalID);
+  void setImageGenerationTargetAspectRatio(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                           double ratio);
+  void setImageGenerationTargetAspectRatio(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                           double width, double height);
+  void setMessageZorbCards(const std::string& conversationLocalID, const std::string& messageLocalID,
+                           std::vector<models::ZorbCard> cards);
+  void setMessageResponseID(const std::string& conversationLocalID, const std::string& messageLocalID,
+                            std::string responseID);
+  void setMessageParentResponseID(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                  std::string parentResponseID);
+  // Sets the reply's server id; its first id also ends the conversation's
+  // wait for a response.
+  void setZorbMessageResponseID(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                std::string responseID);
+  void clearMessageSurvey(const std::string& conversationLocalID, const std::string& messageLocalID);
+  // The chunk-reading edits store the payload kind's default when the chunk
+  // carries another payload.
+  void setMessageSurvey(const std::string& conversationLocalID, const std::string& messageLocalID,
+                        const zorb_api::AddResponseResponse& chunk);
+  void setMediaTypesFromUserResponse(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                     const zorb_api::AddResponseResponse& chunk);
+  void setMediaTypesFromModelResponse(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                      const zorb_api::AddResponseResponse& chunk);
+  void setModelFromModelResponse(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                 const zorb_api::AddResponseResponse& chunk);
+  void setMessageFollowUpSuggestions(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                     const zorb_api::AddResponseResponse& chunk);
+  // Keeps the first `lineCount` + 1 non-empty thinking lines and acknowledges
+  // the guidance; nothing changes without thinking text.
+  void applyGuidanceAcknowledgement(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                    std::int64_t lineCount);
 
  private:
   ConversationsManager(runtime::MainLoop& loop, ChatStoreServices services);

@@ -3,6 +3,7 @@
 #include <google/protobuf/util/time_util.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace zorb::devbackend {
 
@@ -34,20 +35,32 @@ zorb_api::Conversation ChatStore::createConversation(const std::string& owner, b
   return copy;
 }
 
+const ChatStore::Entry* ChatStore::live(const std::string& owner, const std::string& id) const {
+  auto it = entries_.find(id);
+  if (it == entries_.end() || it->second.owner != owner || it->second.deleted != 0) return nullptr;
+  return &it->second;
+}
+
+ChatStore::Entry* ChatStore::live(const std::string& owner, const std::string& id) {
+  return const_cast<Entry*>(std::as_const(*this).live(owner, id));
+}
+
 std::optional<zorb_api::Conversation> ChatStore::conversation(const std::string& owner,
                                                               const std::string& id) const {
   std::lock_guard lock(mutex_);
-  auto it = entries_.find(id);
-  if (it == entries_.end() || it->second.owner != owner) return std::nullopt;
-  return it->second.conversation;
+  const Entry* e = live(owner, id);
+  if (!e) return std::nullopt;
+  return e->conversation;
 }
 
 std::vector<zorb_api::Conversation> ChatStore::conversations(const std::string& owner,
-                                                             const std::string& query) const {
+                                                             const std::string& query,
+                                                             std::optional<bool> starred) const {
   std::lock_guard lock(mutex_);
   std::vector<const Entry*> matches;
   for (const auto& [id, e] : entries_) {
-    if (e.owner != owner || e.conversation.temporary()) continue;
+    if (e.owner != owner || e.conversation.temporary() || e.deleted != 0) continue;
+    if (starred && e.conversation.starred() != *starred) continue;
     if (!query.empty() && e.conversation.title().find(query) == std::string::npos) continue;
     matches.push_back(&e);
   }
@@ -63,12 +76,12 @@ std::optional<zorb_api::Conversation> ChatStore::update(const std::string& owner
                                                         const std::optional<std::string>& title,
                                                         const std::optional<bool>& starred) {
   std::lock_guard lock(mutex_);
-  auto it = entries_.find(id);
-  if (it == entries_.end() || it->second.owner != owner) return std::nullopt;
-  if (title) it->second.conversation.set_title(*title);
-  if (starred) it->second.conversation.set_starred(*starred);
-  touch(it->second);
-  return it->second.conversation;
+  Entry* e = live(owner, id);
+  if (!e) return std::nullopt;
+  if (title) e->conversation.set_title(*title);
+  if (starred) e->conversation.set_starred(*starred);
+  touch(*e);
+  return e->conversation;
 }
 
 bool ChatStore::remove(const std::string& owner, const std::string& id) {
@@ -79,27 +92,68 @@ bool ChatStore::remove(const std::string& owner, const std::string& id) {
   return true;
 }
 
+bool ChatStore::softDelete(const std::string& owner, const std::string& id) {
+  std::lock_guard lock(mutex_);
+  Entry* e = live(owner, id);
+  if (!e) return false;
+  e->deleted = ++changes_;
+  return true;
+}
+
+int ChatStore::softDeleteAll(const std::string& owner) {
+  std::lock_guard lock(mutex_);
+  int count = 0;
+  for (auto& [id, e] : entries_) {
+    if (e.owner != owner || e.deleted != 0 || e.conversation.temporary()) continue;
+    e.deleted = ++changes_;
+    ++count;
+  }
+  return count;
+}
+
+bool ChatStore::restore(const std::string& owner, const std::string& id) {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(id);
+  if (it == entries_.end() || it->second.owner != owner || it->second.deleted == 0) return false;
+  it->second.deleted = 0;
+  touch(it->second);
+  return true;
+}
+
+std::vector<zorb_api::Conversation> ChatStore::deletedConversations(const std::string& owner) const {
+  std::lock_guard lock(mutex_);
+  std::vector<const Entry*> matches;
+  for (const auto& [id, e] : entries_) {
+    if (e.owner == owner && e.deleted != 0) matches.push_back(&e);
+  }
+  std::sort(matches.begin(), matches.end(),
+            [](const Entry* a, const Entry* b) { return a->deleted > b->deleted; });
+  std::vector<zorb_api::Conversation> out;
+  for (const Entry* e : matches) out.push_back(e->conversation);
+  return out;
+}
+
 std::optional<Turn> ChatStore::beginTurn(const std::string& owner,
                                          const std::string& conversationId,
                                          const std::string& prompt,
                                          const std::string& parentResponseId,
                                          const std::string& model) {
   std::lock_guard lock(mutex_);
-  auto it = entries_.find(conversationId);
-  if (it == entries_.end() || it->second.owner != owner) return std::nullopt;
+  Entry* entry = live(owner, conversationId);
+  if (!entry) return std::nullopt;
   Turn turn;
   turn.conversationId = conversationId;
   turn.prompt = prompt;
   turn.model = model;
   turn.parentResponseId = parentResponseId;
-  if (turn.parentResponseId.empty() && !it->second.responses.empty()) {
-    turn.parentResponseId = it->second.responses.back().response_id();
+  if (turn.parentResponseId.empty() && !entry->responses.empty()) {
+    turn.parentResponseId = entry->responses.back().response_id();
   }
   const int n = next_++;
   turn.userResponseId = "resp-" + std::to_string(n) + "-user";
   turn.modelResponseId = "resp-" + std::to_string(n) + "-model";
-  it->second.responses.push_back(userResponseOf(turn));
-  touch(it->second);
+  entry->responses.push_back(userResponseOf(turn));
+  touch(*entry);
   inflight_[turn.modelResponseId] = turn;
   return turn;
 }

@@ -21,13 +21,25 @@ class ChatStore {
   std::optional<zorb_api::Conversation> conversation(const std::string& owner,
                                                      const std::string& id) const;
   // The owner's conversations, newest change first, whose title contains
-  // `query` (when given).
+  // `query` (when given) and, when `starred` is given, whose pin equals it.
+  // Deleted and temporary conversations are never listed.
   std::vector<zorb_api::Conversation> conversations(const std::string& owner,
-                                                    const std::string& query) const;
+                                                    const std::string& query,
+                                                    std::optional<bool> starred = std::nullopt) const;
   std::optional<zorb_api::Conversation> update(const std::string& owner, const std::string& id,
                                                const std::optional<std::string>& title,
                                                const std::optional<bool>& starred);
   bool remove(const std::string& owner, const std::string& id);
+
+  // Soft deletion: a deleted conversation is hidden from every lookup above
+  // until it is restored. Each returns false for an unknown (or, for
+  // `restore`, a not deleted) conversation of the owner.
+  bool softDelete(const std::string& owner, const std::string& id);
+  // Deletes every listed conversation of the owner; the number deleted.
+  int softDeleteAll(const std::string& owner);
+  bool restore(const std::string& owner, const std::string& id);
+  // The owner's deleted conversations, latest deletion first.
+  std::vector<zorb_api::Conversation> deletedConversations(const std::string& owner) const;
 
   // Starts a turn: new response ids, the user's response and the in-flight
   // model response are recorded. Nothing for an unknown conversation.
@@ -53,7 +65,11 @@ class ChatStore {
     zorb_api::Conversation conversation;
     std::vector<zorb_api::Response> responses;
     long change = 0;  // orders conversations by their latest change
+    long deleted = 0;  // when soft deleted: the change count at deletion
   };
+  // The owner's entry with this id that is not deleted; null otherwise.
+  Entry* live(const std::string& owner, const std::string& id);
+  const Entry* live(const std::string& owner, const std::string& id) const;
   void touch(Entry& e);
 
   mutable std::mutex mutex_;

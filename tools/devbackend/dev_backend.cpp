@@ -13,6 +13,7 @@
 #include "prod_auth/user.pb.h"
 #include "tools/devbackend/account_routes.h"
 #include "tools/devbackend/assistant_tool_routes.h"
+#include "tools/devbackend/history_routes.h"
 #include "tools/devbackend/media_routes.h"
 #include "tools/devbackend/settings_routes.h"
 #include "tools/devbackend/sharing_routes.h"
@@ -107,6 +108,7 @@ void DevBackend::Impl::addRoutes() {
   const CallerResolver who = [this](const CallInfo& info) { return caller(info); };
   addSettingsRoutes(router, who);
   addSharingRoutes(router, store, who);
+  addHistoryRoutes(router, store, who);
   addTaskRoutes(router, who);
   addMediaRoutes(router, who);
   addAssistantToolRoutes(router, who);
@@ -158,7 +160,10 @@ void DevBackend::Impl::addRoutes() {
   router.route<zorb_api::ListConversationsRequest>(
       chat + "ListConversations",
       withCaller([this](const zorb_api::ListConversationsRequest& req, const std::string& who) {
-        auto all = store.conversations(who, req.search_query());
+        auto all = store.conversations(who, req.search_query(),
+                                       req.has_filter_is_starred()
+                                           ? std::optional<bool>(req.filter_is_starred())
+                                           : std::nullopt);
         std::size_t start = 0;
         if (req.has_page_token()) start = std::strtoul(req.page_token().c_str(), nullptr, 10);
         const std::size_t size = req.page_size() > 0 ? static_cast<std::size_t>(req.page_size()) : 20;

@@ -305,6 +305,65 @@ TEST_P(DevBackendTest, ConversationsAreListedUpdatedTitledAndDeletedForTheirOwne
   EXPECT_FALSE(file.message().file_uri().empty());
 }
 
+TEST_P(DevBackendTest, PinFilterAndSoftDeletionShapeTheListedConversations) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto a = newConversation(creds);
+  auto b = newConversation(creds);
+  auto c = newConversation(creds);
+  zorb_api::UpdateConversationRequest pin;
+  pin.set_conversation_id(b.conversation_id());
+  pin.set_starred(true);
+  ASSERT_TRUE(call<zorb_api::Conversation>(*client, "/zorb_api.Chat/UpdateConversation", pin, creds).ok());
+
+  auto listed = [&](std::optional<bool> starred) {
+    zorb_api::ListConversationsRequest req;
+    req.set_page_size(10);
+    if (starred) req.set_filter_is_starred(*starred);
+    auto r = call<zorb_api::ListConversationsResponse>(*client, "/zorb_api.Chat/ListConversations", req, creds);
+    std::vector<std::string> ids;
+    for (const auto& x : r.message().conversations()) ids.push_back(x.conversation_id());
+    return ids;
+  };
+  using Ids = std::vector<std::string>;
+  EXPECT_EQ(listed(true), Ids{b.conversation_id()});
+  EXPECT_EQ(listed(false), (Ids{c.conversation_id(), a.conversation_id()}));
+  EXPECT_EQ(listed(std::nullopt), (Ids{b.conversation_id(), c.conversation_id(), a.conversation_id()}));
+
+  zorb_api::SoftDeleteConversationRequest del;
+  del.set_conversation_id(a.conversation_id());
+  EXPECT_EQ(call<Empty>(*client, "/zorb_api.Chat/SoftDeleteConversation", del, creds).code, Code::ok);
+  EXPECT_EQ(call<Empty>(*client, "/zorb_api.Chat/SoftDeleteConversation", del, creds).code, Code::notFound);
+  EXPECT_EQ(listed(std::nullopt), (Ids{b.conversation_id(), c.conversation_id()}));
+  zorb_api::GetConversationRequest get;
+  get.set_conversation_id(a.conversation_id());
+  EXPECT_EQ(call<zorb_api::Conversation>(*client, "/zorb_api.Chat/GetConversation", get, creds).code,
+            Code::notFound);
+
+  AnonUser stranger;
+  Headers strangerCreds = stranger.signIn(*client);
+  auto kept = newConversation(strangerCreds);
+  EXPECT_EQ(call<Empty>(*client, "/zorb_api.Chat/SoftDeleteAllConversations",
+                        zorb_api::SoftDeleteAllConversationsRequest(), creds)
+                .code,
+            Code::ok);
+  EXPECT_TRUE(listed(std::nullopt).empty());
+  auto deleted = call<zorb_api::ListSoftDeletedConversationsResponse>(
+      *client, "/zorb_api.Chat/ListSoftDeletedConversations", zorb_api::ListSoftDeletedConversationsRequest(), creds);
+  ASSERT_TRUE(deleted.ok());
+  ASSERT_EQ(deleted.message().conversations_size(), 3);
+  EXPECT_EQ(deleted.message().conversations(2).conversation_id(), a.conversation_id());
+
+  zorb_api::RestoreSoftDeletedConversationRequest restore;
+  restore.set_conversation_id(c.conversation_id());
+  EXPECT_EQ(call<Empty>(*client, "/zorb_api.Chat/RestoreSoftDeletedConversation", restore, creds).code, Code::ok);
+  EXPECT_EQ(call<Empty>(*client, "/zorb_api.Chat/RestoreSoftDeletedConversation", restore, creds).code,
+            Code::notFound);
+  EXPECT_EQ(listed(std::nullopt), Ids{c.conversation_id()});
+  get.set_conversation_id(kept.conversation_id());
+  EXPECT_TRUE(call<zorb_api::Conversation>(*client, "/zorb_api.Chat/GetConversation", get, strangerCreds).ok());
+}
+
 TEST_P(DevBackendTest, CreateConversationAndRespondSendsConversationAnswerThenTitle) {
   AnonUser user;
   Headers creds = user.signIn(*client);

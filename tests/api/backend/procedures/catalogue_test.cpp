@@ -113,8 +113,6 @@ TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
        [](ZorbBackend& b) { return succeeds(b.softDeleteConversation("x")); }},
       {"zorb_api.Chat", "delete_conversation", "DeleteConversation",
        [](ZorbBackend& b) { return succeeds(b.deleteConversation("x")); }},
-      {"zorb_api.Chat", "soft_delete_all_conversations", "SoftDeleteAllConversations",
-       [](ZorbBackend& b) { return succeeds(b.softDeleteAllConversations()); }},
       {"zorb_api.Chat", "list_soft_deleted_conversation", "ListSoftDeletedConversations",
        [](ZorbBackend& b) { return succeeds(b.listSoftDeletedConversations()); }},
       {"zorb_api.Chat", "restore_soft_deleted_conversation", "RestoreSoftDeletedConversation",
@@ -129,6 +127,9 @@ TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
        [conversation](ZorbBackend& b) { return succeeds(b.getConversation(conversation)); },
        Json::object(),
        {"get_conversation_start", "list_responses_start"}},
+      // After every row that needs the conversation made above: it deletes it.
+      {"zorb_api.Chat", "soft_delete_all_conversations", "SoftDeleteAllConversations",
+       [](ZorbBackend& b) { return succeeds(b.softDeleteAllConversations()); }},
       {"zorb_api.Chat", "load_responses", "LoadResponses",
        [](ZorbBackend& b) { return succeeds(b.loadResponses("x", {"r"})); }},
       {"zorb_api.Chat", "read_response", "ReadResponse",

@@ -1,0 +1,271 @@
+// The conversation store's edits by local id: what each changes, what each
+// publishes on the list, the buffers and the throttled channels, and what a
+// missing conversation or message does. Runs on virtual time.
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime/clock.h"
+#include "app/chat/history_fixture.h"
+
+namespace zorb::chat::testing {
+namespace {
+
+using models::Message;
+
+Message messageWith(std::string localID, std::string parentLocalID, models::Sender sender, double created) {
+  Message m;
+  m.localID = std::move(localID);
+  m.parentLocalID = std::move(parentLocalID);
+  m.sender = sender;
+  m.createTime = models::Date::fromUnixSeconds(created);
+  return m;
+}
+
+class ConversationEditsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { build(); }
+
+  // A fresh store with the two conversations and nothing recorded yet.
+  void build() {
+    subs_.clear();
+    buffered_.clear();
+    selectedSends_.clear();
+    changed_.clear();
+    store_ = ConversationsManager::create(loop_, record_.services());
+    // Two conversations: the selected one with a question, a reply and an
+    // older reply on another branch; and a second one, not selected.
+    Conversation::Fields fields;
+    fields.conversationID = "server-1";
+    std::vector<Message> messages{
+        messageWith("q", "", models::Sender::user, 1),
+        messageWith("old", "q", models::Sender::zorb, 2),
+        messageWith("r", "q", models::Sender::zorb, 3),
+    };
+    Conversation open(fields, messages, store_->now());
+    Conversation other(Conversation::Fields{}, {messageWith("x", "", models::Sender::user, 1)}, store_->now());
+    openID_ = open.localID;
+    otherID_ = other.localID;
+    store_->conversations.send({open, other});
+    store_->selectedConversationLocalID.send(openID_);
+    loop_.runUntilIdle();
+    subs_.push_back(store_->conversations.sink([this](const std::vector<Conversation>&) { ++listSends_; }));
+    subs_.push_back(store_->messageChangedBuffer.sink([this](const Message& m) { buffered_.push_back(m); }));
+    subs_.push_back(
+        store_->selectedConversationChangedBuffer.sink([this](const Conversation& c) { selectedSends_.push_back(c); }));
+    subs_.push_back(store_->messageChanged.sink([this](const Message& m) { changed_.push_back(m); }));
+    listSends_ = 0;
+  }
+
+  Message stored(const std::string& conversationLocalID, const std::string& messageLocalID) {
+    auto c = store_->conversation(conversationLocalID);
+    EXPECT_TRUE(c);
+    return *c->messageTree.message(messageLocalID);
+  }
+
+  runtime::VirtualClock clock_;
+  runtime::MainLoop loop_{clock_};
+  StoreRecord record_;
+  std::shared_ptr<ConversationsManager> store_;
+  std::string openID_, otherID_;
+  std::vector<runtime::Cancellable> subs_;
+  int listSends_ = 0;
+  std::vector<Message> buffered_;
+  std::vector<Conversation> selectedSends_;
+  std::vector<Message> changed_;
+};
+
+TEST_F(ConversationEditsTest, EachMessageEditChangesItsFieldInTheTreeAndTheShownTrail) {
+  zorb_api::AddResponseResponse chunk;
+  chunk.mutable_model_response()->set_model("zorb-3");
+  chunk.mutable_model_response()->add_media_types("image");
+  zorb_api::AddResponseResponse survey;
+  survey.mutable_survey()->set_survey_title("How was it?");
+  zorb_api::AddResponseRequest sent;
+  sent.set_message("sent text");
+  sent.mutable_tool_overrides()->set_web_search(true);
+
+  const struct {
+    const char* name;
+    std::function<void(ConversationsManager&, const std::string&, const std::string&)> edit;
+    std::function<bool(const Message&)> holds;
+  } cases[] = {
+      {"loading state", [](auto& s, auto& c, auto& m) { s.setMessageLoadingState(c, m, Message::State::LoadingState::uploadingFiles); },
+       [](const Message& m) { return m.state == Message::State::loading(Message::State::LoadingState::uploadingFiles); }},
+      {"cancelled", [](auto& s, auto& c, auto& m) { s.setMessageState(c, m, Message::State::cancelled(), "server-1"); },
+       [](const Message& m) { return m.state.is(Message::State::Case::cancelled); }},
+      {"reasoning", [](auto& s, auto& c, auto& m) { s.markMessageReasoningUnified(c, m); },
+       [](const Message& m) { return m.isReasoningUnified; }},
+      {"brontal", [](auto& s, auto& c, auto& m) { s.markMessageBrontal(c, m); }, [](const Message& m) { return m.isBrontal; }},
+      {"function call", [](auto& s, auto& c, auto& m) { s.markMessageFunctionCallModel(c, m); },
+       [](const Message& m) { return m.isFunctionCallModel; }},
+      {"partial", [](auto& s, auto& c, auto& m) { s.markMessagePartial(c, m); }, [](const Message& m) { return m.isPartial; }},
+      {"first token", [](auto& s, auto& c, auto& m) { s.markFirstTokenAppeared(c, m); },
+       [](const Message& m) { return m.firstTokenAppearDate.has_value(); }},
+      {"aspect ratio", [](auto& s, auto& c, auto& m) { s.setImageGenerationTargetAspectRatio(c, m, 16.0, 9.0); },
+       [](const Message& m) { return m.imageGenerationTargetAspectRatio == 16.0 / 9.0; }},
+      {"response id", [](auto& s, auto& c, auto& m) { s.setMessageResponseID(c, m, "resp-9"); },
+       [](const Message& m) { return m.responseID == "resp-9"; }},
+      {"parent response id", [](auto& s, auto& c, auto& m) { s.setMessageParentResponseID(c, m, "resp-8"); },
+       [](const Message& m) { return m.parentResponseID == "resp-8"; }},
+      {"model", [chunk](auto& s, auto& c, auto& m) { s.setModelFromModelResponse(c, m, chunk); },
+       [](const Message& m) { return m.model == "zorb-3"; }},
+      {"media types", [chunk](auto& s, auto& c, auto& m) { s.setMediaTypesFromModelResponse(c, m, chunk); },
+       [](const Message& m) { return m.mediaTypes == std::vector<std::string>{"image"}; }},
+      {"another payload's default", [chunk](auto& s, auto& c, auto& m) { s.setMediaTypesFromUserResponse(c, m, chunk); },
+       [](const Message& m) { return m.mediaTypes.empty(); }},
+      {"survey", [survey](auto& s, auto& c, auto& m) { s.setMessageSurvey(c, m, survey); },
+       [](const Message& m) { return m.survey && (*m.survey)->survey_title() == "How was it?"; }},
+      {"another payload's survey", [chunk](auto& s, auto& c, auto& m) { s.setMessageSurvey(c, m, chunk); },
+       [](const Message& m) { return !m.survey; }},
+      {"sent request", [sent](auto& s, auto& c, auto& m) { s.setSentAddResponseRequest(c, m, sent); },
+       [](const Message& m) { return m.sentAddResponseRequest && m.sentAddResponseRequest->message == "sent text"; }},
+      {"any change", [](auto& s, auto& c, auto& m) { s.updateMessage(c, m, [](Message& x) { x.message = "edited"; }); },
+       [](const Message& m) { return m.message == "edited"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    build();
+    c.edit(*store_, openID_, "r");
+    const Message inTree = stored(openID_, "r");
+    EXPECT_TRUE(c.holds(inTree));
+    const auto conversation = *store_->conversation(openID_);
+    EXPECT_EQ(conversation.messages.back(), inTree);
+    ASSERT_EQ(buffered_.size(), 1u);
+    EXPECT_EQ(buffered_[0], inTree);
+    EXPECT_EQ(listSends_, 1);
+    ASSERT_EQ(selectedSends_.size(), 1u);
+    EXPECT_EQ(selectedSends_[0], conversation);
+  }
+}
+
+TEST_F(ConversationEditsTest, ABurstOfEditsReachesMessageChangedThrottledWithItsLastValue) {
+  for (int i = 0; i < 20; ++i) {
+    store_->updateMessage(openID_, "r", [i](Message& m) { m.message = "token " + std::to_string(i); });
+    loop_.advance(std::chrono::milliseconds(10));
+  }
+  loop_.advance(std::chrono::seconds(1));
+  EXPECT_EQ(buffered_.size(), 20u);
+  ASSERT_FALSE(changed_.empty());
+  EXPECT_LT(changed_.size(), 10u);  // 0.2 s of edits: a few through each throttle
+  EXPECT_EQ(changed_.back().message, "token 19");
+}
+
+TEST_F(ConversationEditsTest, AnEditOfAnotherBranchChangesTheTreeOnly) {
+  store_->markMessagePartial(openID_, "old");
+  EXPECT_TRUE(stored(openID_, "old").isPartial);
+  const auto conversation = *store_->conversation(openID_);
+  ASSERT_EQ(conversation.messages.size(), 2u);
+  EXPECT_EQ(conversation.messages.back().localID, "r");
+  EXPECT_EQ(buffered_.size(), 1u);
+}
+
+TEST_F(ConversationEditsTest, MissingConversationOrMessageIsLoggedAndChangesNothing) {
+  const auto before = store_->conversations.value();
+  store_->markMessagePartial("no-such-conversation", "r");
+  store_->setConversationTitle("no-such-conversation", "x");
+  EXPECT_TRUE(record_.hasLine("[edit message] no conversation for no-such-conversation", telemetry::LogLevel::warning));
+  EXPECT_TRUE(record_.hasLine("No conversation for ID no-such-conversation", telemetry::LogLevel::warning));
+  EXPECT_EQ(listSends_, 0);
+
+  store_->markMessagePartial(openID_, "no-such-message");
+  EXPECT_TRUE(record_.hasLine("Edit failed for no-such-message", telemetry::LogLevel::error));
+  EXPECT_EQ(store_->conversations.value(), before);
+  EXPECT_TRUE(buffered_.empty());
+  EXPECT_EQ(listSends_, 1);  // republished unchanged
+  EXPECT_EQ(selectedSends_.size(), 1u);
+
+  store_->markMessagePartial(otherID_, "x");  // not selected: no selected-conversation send
+  EXPECT_EQ(selectedSends_.size(), 1u);
+  EXPECT_EQ(listSends_, 2);
+}
+
+TEST_F(ConversationEditsTest, AFailureIsReportedOnceWithTheEventOfItsKind) {
+  const struct {
+    const char* name;
+    Error error;
+    const char* event;
+    bool moderated;
+  } cases[] = {
+      {"server", Error("backend", "Content Moderated: not allowed"), "chat_message_error", true},
+      {"client", Error("connection", "The network connection was lost."), "chat_message_client_error", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    build();
+    record_.events.clear();
+    record_.satisfactionPoints.clear();
+    store_->updateMessage(openID_, "r", [](Message& m) { m.generatedImages.resize(2); });
+    store_->setMessageState(openID_, "r", Message::State::failed(c.error), "server-1");
+    const Message failed = stored(openID_, "r");
+    EXPECT_TRUE(failed.state.is(Message::State::Case::failed));
+    EXPECT_EQ(failed.generatedImages[0].moderated && failed.generatedImages[1].moderated, c.moderated);
+    EXPECT_TRUE(record_.hasLine("reached message error: " + c.error.message(), telemetry::LogLevel::error));
+    ASSERT_EQ(record_.events.size(), 1u);
+    EXPECT_EQ(record_.events[0].name, c.event);
+    EXPECT_EQ((*record_.events[0].properties)["conversationId"], telemetry::AnalyticsValue(std::string("server-1")));
+    EXPECT_TRUE(record_.satisfactionPoints.empty());  // taken off when the loop turns
+    loop_.runUntilIdle();
+    EXPECT_EQ(record_.satisfactionPoints, std::vector<int>{-2});
+  }
+}
+
+TEST_F(ConversationEditsTest, TheFirstResponseIDEndsTheWaitForAResponse) {
+  store_->appendConversationLocalID(openID_, ConversationIDList::waitingForResponse);
+  store_->appendConversationLocalID(openID_, ConversationIDList::waitingForResponse);
+  loop_.runUntilIdle();
+  store_->setZorbMessageResponseID(openID_, "r", "resp-1");
+  loop_.runUntilIdle();
+  EXPECT_EQ(store_->waitingForResponseLocalIDs.value().size(), 1u);
+  store_->setZorbMessageResponseID(openID_, "r", "resp-2");
+  loop_.runUntilIdle();
+  EXPECT_EQ(store_->waitingForResponseLocalIDs.value().size(), 1u);
+  EXPECT_EQ(stored(openID_, "r").responseID, "resp-2");
+}
+
+TEST_F(ConversationEditsTest, ConversationEditsChangeTheirFieldAndTellTheSelectedConversationOnly) {
+  store_->setConversationTitle(openID_, "Title");
+  store_->updateConversationID(openID_, "server-2");
+  store_->markConversationAsAudio(openID_);
+  loop_.advance(std::chrono::seconds(5));
+  store_->touchConversation(openID_);
+  auto c = *store_->conversation(openID_);
+  EXPECT_EQ(c.title, "Title");
+  EXPECT_EQ(c.conversationID, "server-2");
+  EXPECT_EQ(c.mediaTypes, std::vector<std::string>{"audio"});
+  EXPECT_EQ(c.modifyTime, store_->now());
+  EXPECT_EQ(selectedSends_.size(), 4u);
+  EXPECT_EQ(listSends_, 4);
+
+  store_->updateConversation(otherID_, [](Conversation&) {});  // a read republishes all the same
+  EXPECT_EQ(listSends_, 5);
+  EXPECT_EQ(selectedSends_.size(), 4u);
+  EXPECT_TRUE(buffered_.empty());
+}
+
+TEST_F(ConversationEditsTest, ReplacingAMessageRebuildsTheTrailWithoutAnnouncingIt) {
+  Message regenerated = messageWith("r2", "q", models::Sender::zorb, 4);
+  store_->replaceMessage(openID_, stored(openID_, "r"), regenerated);
+  auto c = *store_->conversation(openID_);
+  EXPECT_FALSE(c.messageTree.message("r"));
+  ASSERT_EQ(c.messages.size(), 2u);
+  EXPECT_EQ(c.messages[1].localID, "r2");
+
+  store_->replaceMessage(openID_, std::nullopt, messageWith("r3", "r2", models::Sender::user, 5));
+  c = *store_->conversation(openID_);
+  ASSERT_EQ(c.messages.size(), 3u);
+  EXPECT_EQ(c.messages[2].localID, "r3");
+  EXPECT_TRUE(buffered_.empty());
+  EXPECT_EQ(listSends_, 2);
+}
+
+TEST_F(ConversationEditsTest, GuidanceAcknowledgementKeepsTheFirstLinesOfThinking) {
+  store_->updateMessage(openID_, "r", [](Message& m) { m.thinkingMessage = "one\n\n two \nthree\nfour"; });
+  store_->applyGuidanceAcknowledgement(openID_, "r", 1);
+  EXPECT_EQ(stored(openID_, "r").thinkingMessage, "one\ntwo\nOk, I've implemented your guidance.\n");
+  store_->updateMessage(openID_, "old", [](Message& m) { m.thinkingMessage.reset(); });
+  store_->applyGuidanceAcknowledgement(openID_, "old", 1);
+  EXPECT_FALSE(stored(openID_, "old").thinkingMessage);
+}
+
+}  // namespace
+}  // namespace zorb::chat::testing
