@@ -60,7 +60,11 @@ struct DevBackend::Impl {
     for (auto& c : suffix) plan.messages.push_back(c.SerializeAsString());
     if (auto text = faultTextInPrompt(turn.prompt)) plan.fault = parseFault(*text);
     ChatStore* s = &store;
-    plan.onEnd = [s, turn](std::size_t, bool completed) { s->endTurn(turn, completed); };
+    // A dropped connection leaves the answer in flight: a reconnect ends it.
+    const bool dropped = plan.fault && plan.fault->kind == Fault::Kind::drop;
+    plan.onEnd = [s, turn, dropped](std::size_t, bool completed) {
+      if (!dropped) s->endTurn(turn, completed);
+    };
     plan.shouldStop = [s, id = turn.modelResponseId] { return s->isStopped(id); };
     return plan;
   }
@@ -256,6 +260,10 @@ void DevBackend::Impl::addRoutes() {
         CallPlan plan;
         plan.interval = options.tokenInterval;
         for (auto& c : scriptReply(*turn)) plan.messages.push_back(same(c).SerializeAsString());
+        // An answer whose first stream was dropped ends with this one.
+        ChatStore* s = &store;
+        plan.onEnd = [s, turn = *turn](std::size_t, bool completed) { s->endTurn(turn, completed); };
+        plan.shouldStop = [s, id = turn->modelResponseId] { return s->isStopped(id); };
         return plan;
       }));
   router.route<zorb_api::CreateConversationAndRespondRequest>(

@@ -340,6 +340,7 @@ TEST_P(DevBackendTest, FaultsEndStreamsWithTheChosenOutcome) {
       {"trailers-only:16:expired", "hi", Code::unauthenticated, 0, false},
       {"garbage@1", "hi", Code::internal, 1, true},
       {"stall@1", "hi", Code::deadlineExceeded, 1, true},
+      {nullptr, "hi [fault:drop@2]", Code::unavailable, 2, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header ? c.header : c.prompt);
