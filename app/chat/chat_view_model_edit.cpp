@@ -64,8 +64,10 @@ runtime::Task<Result<void>> ChatViewModel::performEdit(models::Composition compo
     }
   }
   if (index == messages.size()) {
+    std::string trail;
+    for (const auto& m : messages) trail += (trail.empty() ? "" : ",") + m.localID;
     log("Edit message failed: editingMessageLocalID " + editingMessageLocalID +
-            " did not exist in the current trail " + conversation.selectedTrail,
+            " did not exist in the current trail " + trail,
         LogLevel::error);
     co_return Result<void>();
   }

@@ -37,7 +37,8 @@ runtime::Task<Result<void>> reconnectTaskBody(std::weak_ptr<ChatViewModel> weak,
   auto& store = *self->conversationsManager;
   store.removeWaitingConversationLocalID(localID);
   store.reconnectConversation.send(std::nullopt);
-  co_return co_await store.reconnectToInflightResponse(localID, conversationID, inflight, std::move(stream));
+  co_return co_await store.reconnectToInflightResponse(localID, conversationID, inflight,
+                                                       chatChunkStream(std::move(stream)));
 }
 
 }  // namespace
@@ -82,8 +83,8 @@ runtime::Task<Result<void>> ChatViewModel::reconnect(std::string conversationLoc
     co_return Error("chat", "No inflight message, remove the conversation");
   }
   conversationsManager->reconnectConversation.send(std::nullopt);
-  auto consumed = co_await conversationsManager->reconnectToInflightResponse(conversationLocalID, conversationID,
-                                                                              *result.inflight, result.stream);
+  auto consumed = co_await conversationsManager->reconnectToInflightResponse(
+      conversationLocalID, conversationID, *result.inflight, chatChunkStream(result.stream));
   if (!consumed) {
     host_.print("Could not reconnect: " + consumed.error().describe());
     co_return consumed.error();

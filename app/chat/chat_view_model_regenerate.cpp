@@ -158,7 +158,7 @@ runtime::Task<Result<void>> ChatViewModel::regenerate(std::string replyLocalID,
     auto created = co_await model->createConversation("normal", temporary);
     if (const auto* failure = session::failureOf(created)) co_return chatError(*failure);
     conversationID = std::get<0>(created);
-    store.assignConversationID(conversationLocalID, *conversationID, temporary);
+    store.setEmptyConversationID(conversationLocalID, *conversationID, temporary);
   }
 
   std::vector<std::string> fileIDs;

@@ -121,11 +121,8 @@ void recordSentRequest(ConversationsManager& store, const std::string& conversat
                        const zorb_api::AddResponseRequest& request) {
   const auto now = store.now();
   store.applyConversationChange(conversationLocalID, [now](models::Conversation& c) { c.modifyTime = now; });
-  if (!userMessageLocalID.empty()) {
-    store.applyMessageChange(conversationLocalID, userMessageLocalID,
-                             models::MessageChanges::recordSentRequest(request));
-  }
-  store.applyMessageChange(conversationLocalID, replyLocalID, models::MessageChanges::recordSentRequest(request));
+  if (!userMessageLocalID.empty()) store.setSentAddResponseRequest(conversationLocalID, userMessageLocalID, request);
+  store.setSentAddResponseRequest(conversationLocalID, replyLocalID, request);
   auto list = store.conversations.value();
   std::stable_sort(list.begin(), list.end(), [](const models::Conversation& a, const models::Conversation& b) {
     return a.lastActivity() > b.lastActivity();
@@ -148,14 +145,14 @@ runtime::Task<Result<void>> ChatViewModel::openAndConsume(ChatRequestInputs in) 
   auto stream = backend->consumeAddResponseStream(sequence, in.conversationID, in.replyLocalID);
 
   recordSentRequest(*conversationsManager, in.conversationLocalID, in.userMessageLocalID, in.replyLocalID, request);
-  ResponseStreamInput input;
-  input.conversationLocalID = in.conversationLocalID;
-  input.conversationID = in.conversationID;
-  input.userMessageLocalID = in.userMessageLocalID;
-  input.zorbMessageLocalID = in.replyLocalID;
-  input.imageLimit = in.imageLimit;
-  input.isCompanionSelected = host_.mainStoreHasSelectedCompanion();
-  co_return co_await conversationsManager->consumeResponseStream(std::move(input), std::move(stream));
+  ConversationsManager::StreamTurn turn;
+  turn.conversationLocalID = in.conversationLocalID;
+  turn.conversationID = in.conversationID;
+  turn.userMessageLocalID = in.userMessageLocalID;
+  turn.zorbMessageLocalID = in.replyLocalID;
+  turn.imageLimit = in.imageLimit;
+  turn.isCompanionSelected = host_.mainStoreHasSelectedCompanion();
+  co_return co_await conversationsManager->consumeResponseStream(std::move(turn), chatChunkStream(std::move(stream)));
 }
 
 // ---- Sending -----------------------------------------------------------------
@@ -330,7 +327,7 @@ runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
     auto created = co_await model->createConversation("normal", temporary);
     if (const auto* failure = session::failureOf(created)) co_return chatError(*failure);
     conversationID = std::get<0>(created);
-    store.assignConversationID(turn.conversationLocalID, *conversationID, temporary);
+    store.setEmptyConversationID(turn.conversationLocalID, *conversationID, temporary);
     userManager->lastConversationId = *conversationID;
   }
   in.conversationID = *conversationID;
@@ -395,7 +392,7 @@ runtime::Task<void> ChatViewModel::renameConversationAfterCreation(Composition c
   auto self = shared_from_this();
   std::string title = composition.text;
   if (models::graphemeCount(title) > 50) title = models::graphemePrefix(title, 50) + "...";
-  conversationsManager->updateConversationTitle(conversationID, title);
+  conversationsManager->applyStreamedTitle(conversationID, title);
   auto model = session();
   if (!model) co_return;
   auto renamed = co_await model->backend()->updateConversation(conversationID, title);
