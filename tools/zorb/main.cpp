@@ -2,9 +2,11 @@
 //
 // Starts the runtime (the main loop on real time), opens the app's home and
 // its settings store, and runs one job:
-//   zorb                 the default job
-//   zorb --png FILE      also draws the app's window (390 x 844 points, safe
-//                        area 47 / 34) to a PNG file
+//   zorb [PROMPT]        the main job: signs in, sends the prompt (a default
+//                        one without) and prints the reply as it streams
+//                        (see chat_job.h); `--backend URL` picks the backend
+//   zorb --png FILE      draws the app's window (390 x 844 points, safe
+//                        area 47 / 34) to a PNG file instead
 //   zorb --session       the session job (see session_job.h)
 //   zorb --help          usage
 // It prints what it does on standard output and errors on standard error;
@@ -24,12 +26,14 @@
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
+#include "tools/zorb/chat_job.h"
 #include "tools/zorb/session_job.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zorb [--png FILE] [--session [--sign-in-google TOKEN] [--backend URL]] [--help]\n"
+    "usage: zorb [--backend URL] [PROMPT]\n"
+    "       zorb [--png FILE] [--session [--sign-in-google TOKEN] [--backend URL]] [--help]\n"
     "Runs the app headless. The app keeps its files under $ZORB_HOME\n"
     "(default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
 
@@ -73,6 +77,8 @@ zorb::Result<void> writeScreen(zorb::runtime::MainLoop& loop, const std::string&
 int main(int argc, char** argv) {
   std::optional<std::string> pngPath;
   std::optional<zorb::tools::SessionJobOptions> session;
+  zorb::tools::ChatJobOptions chat;
+  std::optional<std::string> prompt;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);
@@ -90,8 +96,12 @@ int main(int argc, char** argv) {
       session->googleIdToken = argv[++i];
       continue;
     }
-    if (session && i + 1 < argc && std::strcmp(argv[i], "--backend") == 0) {
-      session->backendURL = argv[++i];
+    if (i + 1 < argc && std::strcmp(argv[i], "--backend") == 0) {
+      chat.backendURL = argv[++i];
+      continue;
+    }
+    if (argv[i][0] != '-' && !prompt) {
+      prompt = argv[i];
       continue;
     }
     std::fprintf(stderr, "zorb: unknown argument %s\n%s", argv[i], kUsage);
@@ -114,7 +124,15 @@ int main(int argc, char** argv) {
   loop.async([&] {
     std::printf("zorb: ready, home %s\n", home->root().c_str());
     if (session) {
+      session->backendURL = chat.backendURL;
       return zorb::tools::startSessionJob(loop, *home, *session, [&](int s) {
+        status = s;
+        loop.stop();
+      });
+    }
+    if (!pngPath) {
+      if (prompt) chat.prompt = *prompt;
+      return zorb::tools::startChatJob(loop, *home, chat, [&](int s) {
         status = s;
         loop.stop();
       });

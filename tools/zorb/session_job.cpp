@@ -102,7 +102,9 @@ runtime::Task<int> signIn(std::shared_ptr<SessionJob> job) {
 }
 
 runtime::Task<void> run(std::shared_ptr<SessionJob> job) {
-  const int status = co_await signIn(job);
+  int status = co_await signIn(job);
+  std::fflush(stdout);
+  if (status == 0 && job->options.afterSignIn) status = co_await job->options.afterSignIn(job->model);
   std::fflush(stdout);
   job->done(status);
 }

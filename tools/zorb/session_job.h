@@ -16,17 +16,23 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/app_home.h"
+#include "app/session/zorb_model.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/runtime/task.h"
 
 namespace zorb::tools {
 
 struct SessionJobOptions {
   std::optional<std::string> backendURL;
   std::optional<std::string> googleIdToken;
+  // Runs after a successful sign-in with the session model; its status is
+  // the job's.
+  std::function<runtime::Task<int>(std::shared_ptr<session::ZorbModel> model)> afterSignIn;
 };
 
 void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, SessionJobOptions options,

@@ -1,0 +1,83 @@
+// ChatStoreServices: what the conversation store reaches of the app around
+// it: the log, analytics, feature gates and dynamic configs, the session's
+// backend, and the few hooks into the user manager, the scene, the chat view
+// model and the image generation engine.
+//
+// Every member may be left empty; a step that needs an empty one is skipped
+// (the log falls back to the app log, gates read false, configs give the
+// caller's default, the backend falls back to the session model's). The app
+// fills it at start-up; tests fill what they watch.
+//
+// Threading: members are called on the main loop unless noted.
+//
+//   ChatStoreServices services;
+//   services.log = [&](std::string_view line, telemetry::LogLevel level) { lines.push_back(...); };
+//   auto store = ConversationsManager::create(loop, services);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/backend/zorb_backend_protocol.h"
+#include "app/models/friend_conversation.h"
+#include "app/models/message.h"
+#include "app/models/zorb_card.h"
+#include "platform/runtime/result.h"
+#include "zorb_api/chat.pb.h"
+#include "app/telemetry/analytics_value.h"
+#include "app/telemetry/log_level.h"
+#include "app/telemetry/zorb_analytics.h"
+
+namespace zorb::chat {
+
+struct ChatStoreServices {
+  // One log line; may be called from any thread. The app log when empty.
+  std::function<void(std::string_view line, telemetry::LogLevel level)> log;
+  // One analytics event; may be called from any thread.
+  std::function<void(const std::string& name, std::optional<double> value,
+                     const std::optional<telemetry::AnalyticsProperties>& properties,
+                     const telemetry::Trackers& trackers)>
+      logEvent;
+  // The analytics timers of a reply's first and last token.
+  std::function<void(telemetry::QueryType queryType, const std::string& responseID)> logFirstTokenTime;
+  std::function<void()> logLastTokenTime;
+
+  // A feature gate; false when empty.
+  std::function<bool(const std::string& gate)> checkGate;
+  // A dynamic config parameter; none when the config or parameter is absent.
+  std::function<std::optional<std::int64_t>(const std::string& config, const std::string& key)> configInt;
+  std::function<std::optional<std::string>(const std::string& config, const std::string& key)> configText;
+
+  // The backend requests go through; the session model's when empty. May
+  // give null while there is no session.
+  std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;
+
+  // The user manager: its stored companion conversations (none when there is
+  // no user manager) and the reset of its last conversation id.
+  std::function<std::optional<std::vector<models::FriendConversation>>()> friendsConversations;
+  std::function<void()> clearLastConversationId;
+
+  // Whether the app's scene is active; true when empty.
+  std::function<bool()> isSceneActive;
+
+  // The chat view model's received-message analytics for a finished reply.
+  std::function<void(const models::Message& reply)> recordReceivedMessage;
+
+  // The user manager's satisfaction points (a change by `delta`).
+  std::function<void(int delta)> addUserSatisfactionPoints;
+  // Whether the voice screen is presented (main view model); false when empty.
+  std::function<bool()> isVoicePresented;
+
+  // One card of a reply from its JSON text; cards are not shown when empty.
+  std::function<Result<models::ZorbCard>(const std::string& json)> parseCard;
+  // A wire reply as a message (the backend's conversion); none when empty.
+  std::function<std::optional<models::Message>(const zorb_api::Response& response, bool isFromHistory)>
+      messageFromResponse;
+};
+
+}  // namespace zorb::chat

@@ -1,0 +1,296 @@
+// ConversationsManager: the app-wide conversation store. Holds the
+// conversations of the history and the transcript, the selection, the paging
+// state of the history list, the "generating" and "waiting for a response"
+// marks, the running response task of each conversation, and the channels
+// through which the chat view model, the stream loop, the transcript, the
+// composer, the sidebar and the main screen talk to each other.
+//
+// All state lives in subjects: every change of a conversation republishes the
+// whole list on `conversations`; message edits go through
+// `messageChangedBuffer`, which reaches `messageChanged` throttled (0.1 s and,
+// side by side, 0.5 s); edits of a conversation that may be the selected one
+// go through `selectedConversationChangedBuffer`, which reaches
+// `selectedConversationChanged` throttled to 0.1 s while that conversation is
+// still selected.
+//
+// Threading: lives on the main loop; its methods are called there (debug
+// builds check) except where a comment says otherwise. Subjects may be read
+// and subscribed from any thread. Response tasks run on the main loop and
+// only wait there. Changes of the id lists and of the task map are applied
+// on the main loop in call order, each on the value current when it runs, so
+// no change is lost to another.
+// Ownership: made with `create` and shared by reference; tasks and queued
+// jobs hold it weakly and do nothing once it is gone. Releasing it ends its
+// subscriptions.
+//
+//   auto store = ConversationsManager::create(loop, services);
+//   auto sub = store->messageChanged.sink([&](const models::Message& m) { redraw(m); });
+//   store->startNewConversation();
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/chat/chat_store_services.h"
+#include "app/chat/conversations_fetch_state.h"
+#include "app/chat/image_lightbox_id_wrapper.h"
+#include "app/chat/response_chunk_stream.h"
+#include "app/chat/sources_id_wrapper.h"
+#include "app/chat/store_events.h"
+#include "app/models/conversation.h"
+#include "app/models/friend_conversation.h"
+#include "app/models/inflight_message.h"
+#include "app/models/message.h"
+#include "platform/runtime/async_stream.h"
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/lifetime_guard.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/passthrough_subject.h"
+#include "platform/runtime/task.h"
+#include "platform/runtime/task_handle.h"
+
+namespace zorb::chat {
+
+// The running response of one conversation. Dropping the last reference
+// asks the task to stop.
+using ResponseTask = std::shared_ptr<runtime::TaskHandle<void>>;
+// One response of a conversation (send, regenerate, edit, resume); an error
+// is the response's failure.
+using ResponseOperation = std::function<runtime::Task<Result<void>>()>;
+
+// Which of the two mark lists an id goes to.
+enum class ConversationIDList { generating, waitingForResponse };
+
+class ConversationsManager : public std::enable_shared_from_this<ConversationsManager> {
+ public:
+  static std::shared_ptr<ConversationsManager> create(runtime::MainLoop& loop, ChatStoreServices services = {});
+  ~ConversationsManager();
+
+  ConversationsManager(const ConversationsManager&) = delete;
+  ConversationsManager& operator=(const ConversationsManager&) = delete;
+
+  // ---- State ----
+  const std::string id;
+  runtime::PassthroughSubject<std::monostate> prepareForNewConversation;
+  runtime::PassthroughSubject<bool> inputFieldBecomeFirstResponder;
+  runtime::CurrentValueSubject<std::vector<models::Conversation>> conversations;
+  runtime::CurrentValueSubject<ConversationsFetchState> conversationsFetchState;
+  runtime::CurrentValueSubject<std::optional<models::Conversation>> reconnectConversation;
+  runtime::PassthroughSubject<VideoStreamed> videoStreamed;
+  runtime::PassthroughSubject<VideoProgress> videoProgressUpdated;
+  runtime::PassthroughSubject<AudioStreamed> audioStreamed;
+  runtime::PassthroughSubject<SourcesIDWrapper> openSources;
+  runtime::CurrentValueSubject<std::string> selectedConversationLocalID;
+  runtime::CurrentValueSubject<std::optional<std::string>> uniqueSelectedConversationLocalID;
+  runtime::CurrentValueSubject<std::vector<std::string>> generatingConversationLocalIDs;
+  runtime::CurrentValueSubject<std::vector<std::string>> waitingForResponseLocalIDs;
+  runtime::CurrentValueSubject<std::optional<models::Message>> lingerTimeTrackedZorbMessage;
+  runtime::PassthroughSubject<std::optional<models::Message>> receivedZorbMessage;
+  std::map<std::string, std::vector<std::string>> zorbMessageIDToLumoraURLStrings;
+  runtime::PassthroughSubject<std::string> zorbMessageIDToLumoraURLStringsChanged;
+  std::map<std::string, std::string> zorbMessageIDToLumoraKickedOffRequestID;
+  runtime::PassthroughSubject<std::string> zorbMessageIDToLumoraKickedOffRequestIDChanged;
+  std::vector<models::Conversation> searchResultsConversations;
+  runtime::CurrentValueSubject<std::optional<std::string>> selectedCompanionID;
+  runtime::PassthroughSubject<models::Conversation> switchedToNewConversation;
+  runtime::PassthroughSubject<std::string> switchedToConversationFromHistory;
+  runtime::PassthroughSubject<models::Message> messageChanged;
+  runtime::PassthroughSubject<models::Message> messageChangedBuffer;
+  runtime::PassthroughSubject<models::Conversation> selectedConversationChanged;
+  runtime::PassthroughSubject<models::Conversation> selectedConversationFromSidebarChanged;
+  runtime::PassthroughSubject<models::Conversation> selectedConversationChangedBuffer;
+  runtime::PassthroughSubject<std::string> selectedConversationTrialChanged;
+  runtime::CurrentValueSubject<std::map<std::string, ResponseTask>> conversationLocalIDToGeneratingTask;
+  runtime::PassthroughSubject<std::string> companionConversationCreated;
+  runtime::PassthroughSubject<models::Message> selectedMessageWithImage;
+  runtime::PassthroughSubject<models::Conversation> reloadedAudioConversation;
+  runtime::CurrentValueSubject<std::optional<std::string>> loadShareLinkConversation;
+  runtime::PassthroughSubject<ImageLightBoxIDWrapper> openImageLightbox;
+
+  // ---- Store and selection ----
+
+  // The selected conversation, never missing: the listed one with the
+  // selected id, else the search result with it, else the unsaved new
+  // conversation; else a fresh empty conversation that a queued job puts
+  // first in the list and selects.
+  models::Conversation selectedConversation();
+  // The user manager's companion conversation of the selected companion.
+  std::optional<models::FriendConversation> selectedCompanionFriendConversation() const;
+  // The first listed conversation with this local id.
+  std::optional<models::Conversation> conversation(const std::string& localID) const;
+  // Back to one fresh empty conversation, selected, with every response task
+  // cancelled. The marks and the companion stay.
+  void reset();
+
+  // ---- Generating and waiting marks (any thread) ----
+
+  // Appends the id (repeats allowed).
+  void appendConversationLocalID(const std::string& localID, ConversationIDList list);
+  // Remove the first occurrence; a missing id only logs a warning.
+  void removeGeneratingConversationLocalID(const std::string& localID);
+  void removeWaitingConversationLocalID(const std::string& localID);
+  // Removes every occurrence from the generating list.
+  void removeAllGeneratingConversationLocalIDs(const std::string& localID);
+
+  // ---- Services ----
+  runtime::MainLoop& loop() const { return loop_; }
+  const ChatStoreServices& services() const { return services_; }
+  // A fresh empty conversation: a new local id, created now, nothing else.
+  models::Conversation makeEmptyConversation() const;
+  // The current time of the store's clock.
+  models::Date now() const;
+  // Writes one log line through the services.
+  void log(std::string_view line, telemetry::LogLevel level) const;
+  // Records one analytics event through the services.
+  void logEvent(const std::string& name, std::optional<double> value,
+                const std::optional<telemetry::AnalyticsProperties>& properties,
+                const telemetry::Trackers& trackers) const;
+  bool checkGate(const std::string& gate) const;
+  std::int64_t configInt(const std::string& config, const std::string& key, std::int64_t fallback) const;
+  std::string configText(const std::string& config, const std::string& key, std::string fallback) const;
+  // The backend of the session; null when there is none.
+  std::shared_ptr<backend::ZorbBackendProtocol> backend() const;
+
+  // ---- Edits by local id: the primitives every edit of the store goes through ----
+
+  // Applies `change` to the conversation in a copy of the list, republishes
+  // the list and sends the conversation on `selectedConversationChangedBuffer`.
+  // False, with a warning, when no conversation has the id.
+  bool applyConversationChange(const std::string& conversationLocalID,
+                               const std::function<void(models::Conversation&)>& change);
+  // Applies `change` to the message through the conversation's message edit
+  // (announced on `messageChangedBuffer`), then republishes as above. False
+  // when the conversation is missing (warning); a missing message logs
+  // "Edit failed for <id>" at the error level.
+  bool applyMessageChange(const std::string& conversationLocalID, const std::string& messageLocalID,
+                          const models::MessageChange& change);
+
+  // ---- New conversations, pins and titles ----
+
+  // Selects a new empty conversation, reusing the first listed one when it
+  // is unsaved and empty.
+  void startNewConversation();
+  // Gives the unsaved conversation the server's id; an unknown or already
+  // saved conversation logs an error and changes nothing.
+  void setEmptyConversationID(const std::string& localID, const std::string& conversationID, bool isTemporary);
+  // The listed conversation with this server id takes the title; else nothing.
+  void applyStreamedTitle(const std::string& conversationID, const std::string& title);
+  // Pins or unpins on the server, then in the list; a failure is logged only.
+  runtime::Task<void> setPinned(std::string conversationID, bool pinned);
+
+  // ---- Response tasks ----
+
+  // Runs `operation` as the conversation's response task, with its
+  // generating and waiting marks. A second start while a task runs is
+  // refused with a warning, and the marks it made are taken back.
+  void startGeneratingTask(const std::string& conversationLocalID, ResponseOperation operation);
+  // The same for a video generation (generating mark only).
+  void startVideoGenerationTask(const std::string& conversationLocalID, ResponseOperation operation);
+  // Stops the conversation's response and returns once its task has ended;
+  // without a task, removes every generating mark of the conversation.
+  runtime::Task<void> cancelGeneratingTask(std::string conversationLocalID);
+  // Returns once the task map no longer holds the conversation.
+  runtime::Task<void> waitForCancelTask(std::string conversationLocalID);
+  // Gives the conversation's last reply `state` while it is still loading.
+  void markLastResponse(const std::string& conversationLocalID, models::Message::State state);
+
+  // ---- Loading a conversation and deciding to resume it ----
+
+  // Loads the whole conversation from the server, keeps the on-device
+  // details of known messages, puts it in the list and announces it on
+  // `reconnectConversation` when its last reply is still being produced.
+  runtime::Task<Result<void>> loadConversation(std::string conversationID);
+  // Loads the selected conversation again; nothing for an unsaved one.
+  runtime::Task<Result<void>> reloadSelectedConversation();
+  // Replaces the listed conversation with this server id (keeping its local
+  // id) or inserts the loaded one by creation time.
+  void insertLoadedConversation(models::Conversation loaded, const std::string& conversationID);
+  // Announces a conversation whose reply is to be resumed.
+  void publishReconnect(const models::Conversation& conversation);
+  // Whether a loaded conversation whose last message is `last` is to be
+  // resumed at `now`: an unanswered user message, or a reply still open
+  // (loading or partial) created less than 12 hours ago (or undated).
+  static bool shouldResume(const std::optional<models::Message>& last, models::Date now);
+
+  // ---- Response streams ----
+
+  // What one call of the stream loop works on.
+  struct StreamTurn {
+    std::string conversationLocalID;
+    std::string conversationID;
+    std::optional<std::string> initialText;
+    std::string userMessageLocalID;
+    std::string zorbMessageLocalID;
+    std::int64_t imageLimit = 4;
+    std::optional<std::string> videoID;
+    std::optional<std::string> imageAssetID;
+    std::optional<std::string> videoImageAssetID;
+    bool isCompanionSelected = false;
+    bool finishOnSoftStop = false;
+  };
+  // Consumes a reply's chunks into the conversation until the stream ends,
+  // then finishes the reply (or marks it partial when the task was
+  // cancelled). A stream failure is returned unchanged, nothing finished.
+  runtime::Task<Result<void>> consumeResponseStream(StreamTurn turn, std::shared_ptr<ResponseChunkStream> stream);
+  // Resumes a reply the server is still producing.
+  runtime::Task<Result<void>> reconnectToInflightResponse(std::string conversationLocalID, std::string conversationID,
+                                                          models::InflightMessage inflight,
+                                                          std::shared_ptr<ResponseChunkStream> stream);
+  // Consumes the reply of a create-conversation-and-respond call.
+  runtime::Task<Result<void>> consumeCreateConversationStream(StreamTurn turn,
+                                                              std::shared_ptr<ResponseChunkStream> stream);
+  // Applies the generated title of a new conversation, then re-sorts the list.
+  runtime::Task<Result<void>> applyGeneratedTitle(
+      runtime::AsyncStream<backend::CallOutcome<zorb_api::GenerateTitleResponse>> titles,
+      std::string conversationLocalID);
+  // Asks the server to stop every in-flight reply of the conversation.
+  runtime::Task<void> stopInflightResponses(std::string conversationID);
+  // Records the request sent for a turn on one of its messages.
+  void setSentAddResponseRequest(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                 const zorb_api::AddResponseRequest& request);
+  void setSentCreateConversationRequest(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                        const zorb_api::CreateConversationAndRespondRequest& request);
+
+  // ---- Finishing a turn ----
+
+  // Finishes the reply (once): state, marks, analytics, automatic image request.
+  void finishMessage(const std::string& conversationLocalID, const std::string& messageLocalID,
+                     const std::optional<std::string>& imageAssetID);
+  // After the first exchange of a conversation, asks the server for a title.
+  void generateTitleIfFirstExchange(const std::string& conversationLocalID, const std::string& conversationID);
+
+  // ---- Request and reply text ----
+
+  // A companion's reply without its bracketed stage directions, runs of
+  // spaces and tabs made one space.
+  static std::string cleanCompanionReplyText(std::string_view text);
+  // A dynamic config's text parameter, or `defaultValue`.
+  std::string dynamicConfigString(const std::string& config, const std::string& key,
+                                  const std::string& defaultValue) const;
+
+  // Sets a message's state; a failure is logged and recorded with the
+  // conversation's server id.
+  void setMessageStateWithReport(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                 models::Message::State state, const std::string& conversationID);
+
+ private:
+  ConversationsManager(runtime::MainLoop& loop, ChatStoreServices services);
+  void subscribe();
+  void changeIDList(ConversationIDList list, std::function<void(std::vector<std::string>&)> change);
+  void removeFirstOccurrence(ConversationIDList list, const std::string& localID, std::string_view warning);
+  runtime::CurrentValueSubject<std::vector<std::string>>& idList(ConversationIDList list);
+
+  runtime::MainLoop& loop_;
+  ChatStoreServices services_;
+  runtime::CancellableSet cancellables_;
+  runtime::LifetimeGuard guard_;
+};
+
+}  // namespace zorb::chat

@@ -1,0 +1,133 @@
+// Loading a whole conversation from the server, carrying on-device details
+// over, placing it in the list, and deciding whether to resume its reply.
+#include <algorithm>
+#include <utility>
+
+#include "app/chat/conversations_manager.h"
+#include "app/models/text_utils.h"
+
+namespace zorb::chat {
+
+using models::Conversation;
+using models::Message;
+using telemetry::LogLevel;
+
+namespace {
+
+// How long after its creation an open reply is still worth resuming.
+constexpr double kResumeWindowSeconds = 43200;
+
+bool haveSameResponseID(const Message& a, const Message& b) { return a.responseID == b.responseID; }
+
+// The server's messages with the on-device details of the listed copy.
+std::vector<Message> mergeWithListed(std::vector<Message> server, const Conversation& listed, models::Date now) {
+  const auto& local = listed.messageTree.allMessages();
+  if (!std::all_of(local.begin(), local.end(), [](const Message& m) { return m.responseID.has_value(); })) {
+    return server;
+  }
+  for (Message& s : server) {
+    auto l = std::find_if(local.begin(), local.end(), [&](const Message& m) { return haveSameResponseID(s, m); });
+    if (l == local.end()) continue;
+    s.localID = l->localID;
+    s.parentLocalID = l->parentLocalID;
+    s.thinkingFirstTokenAppearDate = l->thinkingFirstTokenAppearDate;
+    s.thinkingStartTime = l->thinkingStartTime;
+    s.plumbexItemsFirstTokenAppearDate = l->plumbexItemsFirstTokenAppearDate;
+    s.isReasoningUnified = l->isReasoningUnified;
+    s.isBrontal = l->isBrontal;
+    s.brontalProgress = l->brontalProgress;
+    s.mediaTypes = l->mediaTypes;
+    if (!l->followUpSuggestions.empty()) s.followUpSuggestions = l->followUpSuggestions;
+  }
+  if (server.empty()) return server;
+  auto match = std::find_if(local.begin(), local.end(),
+                            [&](const Message& m) { return haveSameResponseID(server.back(), m); });
+  if (match == local.end()) return server;
+  std::vector<Message> tail(std::next(match), local.end());
+  if (tail.empty()) return server;
+  tail.back().createTime = now;
+  server.insert(server.end(), tail.begin(), tail.end());
+  return server;
+}
+
+}  // namespace
+
+bool ConversationsManager::shouldResume(const std::optional<Message>& last, models::Date now) {
+  if (!last) return false;
+  if (last->sender == models::Sender::user) return true;
+  const bool recent = !last->createTime || now.timeIntervalSince(*last->createTime) < kResumeWindowSeconds;
+  const bool open = last->state.is(Message::State::Case::loading) || last->isPartial;
+  return recent && open;
+}
+
+runtime::Task<Result<void>> ConversationsManager::loadConversation(std::string conversationID) {
+  log("Loading conversation " + conversationID + " all at once", LogLevel::network);
+  auto api = backend();
+  if (!api) co_return Error("chat", "No backend to load conversation " + conversationID);
+  auto self = shared_from_this();  // the store stays for the merge below
+  auto outcome = co_await api->getConversation(conversationID);
+  if (outcome.index() == 1) co_return backendFailure(std::get<1>(outcome));
+  const Conversation& remote = std::get<0>(outcome);
+
+  std::vector<Message> server = remote.messageTree.allMessages();
+  for (Message& m : server) m.message = models::trimmedWhitespaceAndNewlines(m.message);
+  const auto list = conversations.value();
+  auto listed = std::find_if(list.begin(), list.end(),
+                             [&](const Conversation& c) { return c.conversationID == conversationID; });
+  const models::Date loadTime = now();
+  if (listed != list.end()) server = mergeWithListed(std::move(server), *listed, loadTime);
+
+  const bool resume = shouldResume(server.empty() ? std::nullopt : std::optional<Message>(server.back()), loadTime);
+
+  Conversation::Fields fields;
+  fields.conversationID = remote.conversationID;
+  fields.title = remote.title;
+  fields.starred = remote.starred;
+  fields.createTime = remote.createTime;
+  fields.modifyTime = remote.modifyTime;
+  fields.mediaTypes = remote.mediaTypes;
+  insertLoadedConversation(Conversation(fields, std::move(server), loadTime), conversationID);
+
+  if (resume) {
+    const auto now = conversations.value();
+    auto found = std::find_if(now.begin(), now.end(),
+                              [&](const Conversation& c) { return c.conversationID == conversationID; });
+    if (found != now.end()) {
+      log("Reconnecting conversation " + conversationID, LogLevel::important);
+      loop_.async([weak = weak_from_this(), conversation = *found] {
+        if (auto store = weak.lock()) store->publishReconnect(conversation);
+      });
+    }
+  }
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> ConversationsManager::reloadSelectedConversation() {
+  const Conversation selected = selectedConversation();
+  if (!selected.conversationID) co_return Result<void>();
+  co_return co_await loadConversation(*selected.conversationID);
+}
+
+void ConversationsManager::insertLoadedConversation(Conversation loaded, const std::string& conversationID) {
+  auto list = conversations.value();
+  auto listed = std::find_if(list.begin(), list.end(),
+                             [&](const Conversation& c) { return c.conversationID == conversationID; });
+  if (listed != list.end()) {
+    loaded.localID = listed->localID;
+    *listed = std::move(loaded);
+  } else {
+    log("Conversation " + conversationID +
+            " was not in conversations list (probably jumped via image). Inserting where appropriate.",
+        LogLevel::info);
+    auto later = std::find_if(list.begin(), list.end(),
+                              [&](const Conversation& c) { return c.createTime < loaded.createTime; });
+    list.insert(later, std::move(loaded));
+  }
+  conversations.send(std::move(list));
+}
+
+void ConversationsManager::publishReconnect(const Conversation& conversation) {
+  reconnectConversation.send(conversation);
+}
+
+}  // namespace zorb::chat

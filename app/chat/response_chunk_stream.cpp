@@ -1,0 +1,99 @@
+#include "app/chat/response_chunk_stream.h"
+
+#include <utility>
+
+namespace zorb::chat {
+
+Error backendFailure(const backend::BackendError& error) {
+  const bool connection = backend::isConnectionError(error);
+  return Error(std::string(connection ? kConnectionErrorDomain : "backend"), backend::displayMessage(error));
+}
+
+namespace {
+
+std::optional<Result<ResponseChunk>> fromOutcome(std::optional<backend::CallOutcome<ResponseChunk>> pulled) {
+  if (!pulled) return std::nullopt;
+  if (pulled->index() == 1) return Result<ResponseChunk>(backendFailure(std::get<1>(*pulled)));
+  return Result<ResponseChunk>(std::move(std::get<0>(*pulled)));
+}
+
+template <class Stream>
+class BackendChunkStream final : public ResponseChunkStream {
+ public:
+  explicit BackendChunkStream(std::shared_ptr<Stream> stream) : stream_(std::move(stream)) {}
+  runtime::Task<std::optional<Result<ResponseChunk>>> next() override {
+    if (!stream_) co_return std::nullopt;
+    auto pulled = co_await stream_->next();
+    co_return fromOutcome(std::move(pulled));
+  }
+
+ private:
+  std::shared_ptr<Stream> stream_;
+};
+
+class AsyncChunkStream final : public ResponseChunkStream {
+ public:
+  explicit AsyncChunkStream(runtime::AsyncStream<backend::CallOutcome<ResponseChunk>> stream)
+      : stream_(std::move(stream)) {}
+  runtime::Task<std::optional<Result<ResponseChunk>>> next() override {
+    if (done_) co_return std::nullopt;
+    auto pulled = co_await stream_.next();
+    if (!pulled) {
+      done_ = true;
+      if (auto error = stream_.error()) co_return Result<ResponseChunk>(*error);
+      co_return std::nullopt;
+    }
+    if (pulled->index() == 1) done_ = true;
+    co_return fromOutcome(std::move(pulled));
+  }
+
+ private:
+  runtime::AsyncStream<backend::CallOutcome<ResponseChunk>> stream_;
+  bool done_ = false;
+};
+
+class MemoryChunkStream final : public ResponseChunkStream {
+ public:
+  MemoryChunkStream(std::vector<ResponseChunk> chunks, std::optional<Error> failure)
+      : chunks_(std::make_move_iterator(chunks.begin()), std::make_move_iterator(chunks.end())),
+        failure_(std::move(failure)) {}
+  runtime::Task<std::optional<Result<ResponseChunk>>> next() override {
+    if (!chunks_.empty()) {
+      ResponseChunk chunk = std::move(chunks_.front());
+      chunks_.pop_front();
+      co_return Result<ResponseChunk>(std::move(chunk));
+    }
+    if (failure_) {
+      Error error = *failure_;
+      failure_.reset();
+      co_return Result<ResponseChunk>(std::move(error));
+    }
+    co_return std::nullopt;
+  }
+
+ private:
+  std::deque<ResponseChunk> chunks_;
+  std::optional<Error> failure_;
+};
+
+}  // namespace
+
+std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::shared_ptr<backend::AddResponseStream> stream) {
+  return std::make_shared<BackendChunkStream<backend::AddResponseStream>>(std::move(stream));
+}
+
+std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::shared_ptr<backend::ReconnectStream> stream) {
+  return std::make_shared<BackendChunkStream<backend::ReconnectStream>>(std::move(stream));
+}
+
+std::shared_ptr<ResponseChunkStream> chunkStreamOf(
+    runtime::AsyncStream<backend::CallOutcome<ResponseChunk>> stream) {
+  return std::make_shared<AsyncChunkStream>(std::move(stream));
+}
+
+std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::vector<ResponseChunk> chunks,
+                                                   std::optional<Error> failure) {
+  return std::make_shared<MemoryChunkStream>(std::move(chunks), std::move(failure));
+}
+
+}  // namespace zorb::chat

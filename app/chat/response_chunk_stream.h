@@ -1,0 +1,54 @@
+// ResponseChunkStream: the chunks of one streamed reply as the conversation
+// store consumes them, whatever call produced them (add response, create
+// conversation and respond, reconnect, or chunks held in memory).
+//
+// `next()` gives the next chunk, the stream's failure, or nothing at the end;
+// after the end or a failure every pull gives nothing. A failure of the
+// backend becomes an Error through `backendFailure`.
+//
+// Threading: one pulling task at a time. Ownership: adapters hold the call's
+// stream; dropping the adapter ends the call.
+//
+//   auto chunks = chunkStreamOf(backend->consumeAddResponseStream(sequence, "add_response", "chat"));
+//   while (auto chunk = co_await chunks->next()) { ... }
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend_protocol.h"
+#include "platform/runtime/async_stream.h"
+#include "platform/runtime/result.h"
+#include "platform/runtime/task.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::chat {
+
+using ResponseChunk = zorb_api::AddResponseResponse;
+
+class ResponseChunkStream {
+ public:
+  virtual ~ResponseChunkStream() = default;
+  // The next chunk, the failure, or nothing at the end.
+  virtual runtime::Task<std::optional<Result<ResponseChunk>>> next() = 0;
+};
+
+// The domain of errors that come from a lost or refused connection.
+inline constexpr std::string_view kConnectionErrorDomain = "connection";
+
+// A backend failure as an error value: domain "connection" for connection
+// failures, "backend" otherwise; the message is the failure's display text.
+Error backendFailure(const backend::BackendError& error);
+
+std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::shared_ptr<backend::AddResponseStream> stream);
+std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::shared_ptr<backend::ReconnectStream> stream);
+std::shared_ptr<ResponseChunkStream> chunkStreamOf(
+    runtime::AsyncStream<backend::CallOutcome<ResponseChunk>> stream);
+// Chunks held in memory, then the end (or `failure`, when given).
+std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::vector<ResponseChunk> chunks,
+                                                   std::optional<Error> failure = std::nullopt);
+
+}  // namespace zorb::chat

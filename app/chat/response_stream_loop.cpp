@@ -1,0 +1,364 @@
+// The response stream loop: one call consumes the chunks of one reply and
+// turns each into edits of the conversation, then finishes the reply.
+//
+// The reply text is accumulated here and written to the message at most
+// once per `kTextCommitInterval` of the loop's clock (and before any other
+// edit of the reply, and at the end), so the cost of a token does not grow
+// with the length of the reply: writing the text copies it, and copying it
+// on every token would make a long reply quadratic.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <utility>
+
+#include "app/chat/conversations_manager.h"
+#include "app/models/message_changes.h"
+#include "app/models/text_utils.h"
+#include "app/session/research_steps.h"
+
+namespace zorb::chat {
+
+using models::Conversation;
+using models::Message;
+using telemetry::LogLevel;
+namespace changes = models::MessageChanges;
+
+namespace {
+
+constexpr auto kTextCommitInterval = std::chrono::milliseconds(50);
+
+constexpr int kCategoryAttachments = 1;
+constexpr int kCategoryHistoryWebpageAttachments = 4;
+constexpr int kCategoryBrontalRollout = 6;
+constexpr int kStatePending = 1;
+constexpr int kLayoutUnified = 1;
+constexpr int kLayoutBrontal = 3;
+constexpr int kLayoutFunctionCall = 4;
+
+// A decimal integer with an optional sign and nothing else, without overflow.
+std::optional<std::int64_t> readInteger(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+models::WebSearchResult webResultOf(const zorb_api::WebSearchResult& w) {
+  return {w.url(),       w.title(),          w.preview(), w.search_engine_text(), w.description(),
+          w.site_name(), w.metadata_title(), w.creator(), w.image(),              w.citation_id()};
+}
+
+}  // namespace
+
+// The state one call of the loop carries from chunk to chunk.
+struct StreamLoopState {
+  std::string accumulated;
+  bool textPending = false;
+  runtime::Clock::TimePoint lastTextCommit{};
+  std::optional<std::string> userResponseID;
+  std::optional<std::string> zorbResponseID;
+  std::vector<std::string> seenCardTexts;
+  std::vector<models::ZorbCard> cards;
+  bool softStopped = false;
+  bool unifiedLayout = false;
+  bool brontalLayout = false;
+};
+
+namespace {
+
+class StreamLoop {
+ public:
+  StreamLoop(ConversationsManager& store, const ConversationsManager::StreamTurn& turn)
+      : store_(store), turn_(turn) {
+    state_.accumulated = turn.initialText.value_or("");
+  }
+
+  void handle(const ResponseChunk& chunk) {
+    const bool plainText = chunk.has_token() && !chunk.token().empty() && !chunk.has_message_tag() &&
+                           !chunk.is_thinking() && !chunk.is_soft_stop();
+    if (!plainText) commitText();
+    attachmentProgress(chunk);
+    if (turn_.finishOnSoftStop && chunk.is_soft_stop()) {
+      store_.finishMessage(turn_.conversationLocalID, turn_.zorbMessageLocalID, turn_.imageAssetID);
+      state_.softStopped = true;
+    }
+    if (chunk.has_user_response() && !chunk.user_response().media_types().empty()) {
+      store_.applyMessageChange(turn_.conversationLocalID, turn_.userMessageLocalID,
+                                changes::setMediaTypesFromUserResponse(chunk));
+    }
+    if (chunk.has_model_response() && !chunk.model_response().media_types().empty()) {
+      editReply(changes::setMediaTypesFromModelResponse(chunk));
+    }
+    if (chunk.has_model_response() && !chunk.model_response().model().empty()) editReply(changes::setModel(chunk));
+    if (chunk.has_survey() && !models::trimmedWhitespaceAndNewlines(chunk.survey().survey_title()).empty()) {
+      editReply(changes::setSurvey(chunk));
+    }
+    finalAnswerAfterSoftStop(chunk);
+    brontalProgress(chunk);
+    responseIDs(chunk);
+    results(chunk);
+    layout(chunk);
+    token(chunk);
+    cards(chunk);
+  }
+
+  // Writes the accumulated text to the reply when it changed since the last write.
+  void commitText() {
+    if (!state_.textPending) return;
+    state_.textPending = false;
+    state_.lastTextCommit = store_.loop().clock().now();
+    std::string display = turn_.isCompanionSelected
+                              ? ConversationsManager::cleanCompanionReplyText(state_.accumulated)
+                              : state_.accumulated;
+    editReply(changes::setText(models::trimmedWhitespaceAndNewlines(display), store_.now()));
+  }
+
+ private:
+  void editReply(const models::MessageChange& change) {
+    store_.applyMessageChange(turn_.conversationLocalID, turn_.zorbMessageLocalID, change);
+  }
+
+  void attachmentProgress(const ResponseChunk& chunk) {
+    if (!chunk.has_progress_report()) return;
+    const int category = static_cast<int>(chunk.progress_report().category());
+    if (category < kCategoryAttachments || category > kCategoryHistoryWebpageAttachments) return;
+    const bool pending = static_cast<int>(chunk.progress_report().state()) == kStatePending;
+    editReply(changes::setLoadingState(pending ? Message::State::LoadingState::readingAttachments
+                                               : Message::State::LoadingState::normal));
+  }
+
+  void finalAnswerAfterSoftStop(const ResponseChunk& chunk) {
+    if (!state_.softStopped || !chunk.has_model_response() || chunk.model_response().response_id().empty()) return;
+    const auto& convert = store_.services().messageFromResponse;
+    if (!convert) return;
+    std::optional<Message> rebuilt = convert(chunk.model_response(), false);
+    if (!rebuilt) return;
+    auto list = store_.conversations.value();
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const Conversation& c) { return c.localID == turn_.conversationLocalID; });
+    if (it == list.end()) {
+      store_.log("No conversation for ID " + turn_.conversationLocalID, LogLevel::warning);
+      return;
+    }
+    const Message* current = nullptr;
+    for (const auto& leaf : it->messageTree.leaves()) {
+      const Message* m = it->messageTree.find(leaf);
+      if (!m) continue;
+      if (!current || current->createTime.value_or(models::Date::fromReferenceSeconds(-1e18)) <
+                          m->createTime.value_or(models::Date::fromReferenceSeconds(-1e18))) {
+        current = m;
+      }
+    }
+    if (current) {
+      rebuilt->parentLocalID = current->parentLocalID;
+      rebuilt->localID = current->localID;
+      rebuilt->followUpSuggestions = current->followUpSuggestions;
+      rebuilt->thinkingFirstTokenAppearDate = current->thinkingFirstTokenAppearDate;
+      rebuilt->plumbexItemsFirstTokenAppearDate = current->plumbexItemsFirstTokenAppearDate;
+      rebuilt->firstTokenAppearDate = current->firstTokenAppearDate;
+      rebuilt->createTime = current->createTime;
+      rebuilt->thinkingStartTime = current->thinkingStartTime;
+      rebuilt->thinkingEndTime = current->thinkingEndTime;
+      rebuilt->survey = current->survey;
+      rebuilt->toolUseCards.clear();
+      if (rebuilt->generatedImages.empty()) rebuilt->generatedImages = current->generatedImages;
+      const std::string oldID = current->localID;
+      it->messageTree.remove(oldID);
+      it->messageTree.add(*rebuilt);
+      it->messages = it->messageTree.currentTrail();
+    }
+    const Conversation changed = *it;
+    store_.conversations.send(std::move(list));
+    if (store_.selectedConversationLocalID.value() == turn_.conversationLocalID) {
+      store_.selectedConversationChangedBuffer.send(changed);
+    }
+  }
+
+  void brontalProgress(const ResponseChunk& chunk) {
+    if (!chunk.has_progress_report()) return;
+    const auto& report = chunk.progress_report();
+    if (static_cast<int>(report.state()) != kStatePending ||
+        static_cast<int>(report.category()) != kCategoryBrontalRollout || !report.has_percentage()) {
+      return;
+    }
+    auto index = readInteger(report.message());
+    if (!index) return;
+    editReply(changes::setBrontalProgress(*index, static_cast<double>(report.percentage())));
+  }
+
+  void responseIDs(const ResponseChunk& chunk) {
+    if (chunk.has_user_response() && !chunk.user_response().response_id().empty()) {
+      const std::string& id = chunk.user_response().response_id();
+      store_.removeWaitingConversationLocalID(turn_.conversationLocalID);
+      store_.log("Received user response ID: " + chunk.response_id(), LogLevel::success);
+      store_.applyMessageChange(turn_.conversationLocalID, turn_.userMessageLocalID, changes::setResponseID(id));
+      editReply(changes::setParentResponseID(id));
+      state_.userResponseID = id;
+    }
+    const std::string& id = chunk.response_id();
+    if (!id.empty() && state_.userResponseID != id && state_.zorbResponseID != id) {
+      store_.log("Received zorb response ID: " + id, LogLevel::success);
+      const std::string conversationLocalID = turn_.conversationLocalID;
+      ConversationsManager* store = &store_;
+      editReply(changes::setResponseIDFromRecord(
+          id, [store, conversationLocalID] { store->removeWaitingConversationLocalID(conversationLocalID); }));
+      state_.zorbResponseID = id;
+    }
+  }
+
+  void results(const ResponseChunk& chunk) {
+    if (chunk.has_vane_search_results() && !chunk.vane_search_results().results().empty()) {
+      std::vector<models::Post> posts;
+      for (const auto& p : chunk.vane_search_results().results()) posts.push_back(session::postFromApi(p));
+      editReply(changes::filePostsResult(changes::routingOf(chunk), std::move(posts)));
+    }
+    std::vector<models::WebSearchResult> web;
+    if (chunk.has_web_search_results()) {
+      for (const auto& w : chunk.web_search_results().results()) web.push_back(webResultOf(w));
+    }
+    if (chunk.has_cited_web_search_results()) {
+      for (const auto& w : chunk.cited_web_search_results().results()) web.push_back(webResultOf(w));
+    }
+    if (!web.empty()) editReply(changes::fileWebResults(changes::routingOf(chunk), std::move(web)));
+    if (chunk.has_memory_references() && !chunk.memory_references().references().empty()) {
+      editReply(changes::setMemoryReferences(chunk));
+    }
+    if (chunk.has_follow_up_suggestions() && !chunk.follow_up_suggestions().suggestions().empty()) {
+      editReply(changes::setFollowUpSuggestions(chunk));
+    }
+  }
+
+  void layout(const ResponseChunk& chunk) {
+    if (!chunk.has_ui_layout()) return;
+    const int reasoning = static_cast<int>(chunk.ui_layout().reasoning_ui_layout());
+    if (reasoning == kLayoutUnified) {
+      editReply(changes::markReasoningUnified());
+      state_.unifiedLayout = true;
+    } else if (reasoning == kLayoutBrontal) {
+      editReply(changes::markBrontal());
+      state_.brontalLayout = true;
+    } else if (reasoning == kLayoutFunctionCall && store_.checkGate("ios_function_call_display_thinking_inline")) {
+      editReply(changes::markFunctionCallModel());
+    }
+    if (chunk.ui_layout().has_effort()) editReply(changes::setEffort(chunk));
+  }
+
+  void token(const ResponseChunk& chunk) {
+    if (!chunk.has_token() || chunk.token().empty()) return;
+    const std::string& token = chunk.token();
+    if (chunk.has_message_tag() && chunk.message_tag() == "tool_usage_card") editReply(changes::appendToolUseCard(chunk));
+    if (chunk.has_message_tag() && chunk.message_tag() != "final" && chunk.has_message_step_id()) {
+      applyDecision(chunk);
+      return;
+    }
+    if (chunk.is_thinking()) {
+      editReply(changes::appendThinking(chunk, store_.now()));
+      return;
+    }
+    if (state_.accumulated.empty()) {
+      state_.accumulated += token;
+      state_.textPending = true;
+      commitText();
+      firstToken(chunk);
+      return;
+    }
+    state_.accumulated += token;
+    state_.textPending = true;
+    if (store_.loop().clock().now() - state_.lastTextCommit >= kTextCommitInterval) commitText();
+  }
+
+  void applyDecision(const ResponseChunk& chunk) {
+    editReply(changes::mergeResearchStep(changes::researchChunkOf(chunk), store_.now(),
+                                         [this](int level, std::string_view line) {
+                                           store_.log(line, static_cast<LogLevel>(level));
+                                         }));
+    if (!state_.unifiedLayout && !state_.brontalLayout) return;
+    const auto tag = models::PlumbexItem::parseMessageTag(chunk.message_tag());
+    if (tag && *tag != models::PlumbexItem::MessageTag::assistant) return;
+    const std::string token = chunk.token();
+    editReply(changes::custom([token](Message& m) {
+      if (m.thinkingMessage) {
+        *m.thinkingMessage += token;
+      } else {
+        m.thinkingMessage = token;
+      }
+    }));
+  }
+
+  void firstToken(const ResponseChunk& chunk) {
+    store_.log("First token appear!!! " + chunk.token(), LogLevel::important);
+    editReply(changes::stampFirstToken(store_.now()));
+    store_.logEvent("chat_message_text_loaded", std::nullopt, std::nullopt,
+                    telemetry::trackersWithoutProductAnalytics());
+    const bool sceneActive = !store_.services().isSceneActive || store_.services().isSceneActive();
+    const bool selected = store_.selectedConversationLocalID.value() == turn_.conversationLocalID;
+    store_.logEvent("chat_message_token_loaded", std::nullopt,
+                    telemetry::AnalyticsProperties{{"type", std::string("first_message_token_appear")},
+                                                   {"is_active", sceneActive && selected},
+                                                   {"sceneIsActive", sceneActive},
+                                                   {"isSelectedConversation", selected}},
+                    telemetry::allTrackers());
+    if (sceneActive && selected) {
+      store_.logEvent("chat_message_token_first", std::nullopt, std::nullopt, telemetry::allTrackers());
+    }
+    if (store_.services().logFirstTokenTime) {
+      store_.services().logFirstTokenTime(telemetry::QueryType::text, chunk.response_id());
+    }
+  }
+
+  void cards(const ResponseChunk& chunk) {
+    if (!chunk.has_card_attachment() || chunk.card_attachment().json_data().empty()) return;
+    if (!store_.checkGate("ios_cards_enabled") || !store_.services().parseCard) return;
+    const std::string& json = chunk.card_attachment().json_data();
+    auto card = store_.services().parseCard(json);
+    if (!card) {
+      store_.log("Failed to create card from " + json, LogLevel::error);
+      return;
+    }
+    if (std::find(state_.seenCardTexts.begin(), state_.seenCardTexts.end(), json) != state_.seenCardTexts.end()) {
+      store_.log("Skip adding ZorbCard " + card->id + " because it already exists", LogLevel::error);
+      return;
+    }
+    state_.seenCardTexts.push_back(json);
+    const bool hiddenImages = card->cardType == "images_card" && !store_.checkGate("ios_enable_image_cards") &&
+                              !store_.checkGate("ios_show_inline_cards");
+    if (!hiddenImages) state_.cards.push_back(*card);
+    editReply(changes::setCards(state_.cards));
+  }
+
+  ConversationsManager& store_;
+  const ConversationsManager::StreamTurn& turn_;
+  StreamLoopState state_;
+};
+
+}  // namespace
+
+runtime::Task<Result<void>> ConversationsManager::consumeResponseStream(StreamTurn turn,
+                                                                        std::shared_ptr<ResponseChunkStream> stream) {
+  auto self = shared_from_this();
+  StreamLoop loop(*this, turn);
+  for (;;) {
+    auto pulled = co_await stream->next();
+    if (pulled && !*pulled) {
+      loop.commitText();
+      co_return pulled->error();
+    }
+    if (!pulled) break;
+    loop.handle(**pulled);
+  }
+  loop.commitText();
+  log("Stream end! " + turn.conversationID + ", " + turn.zorbMessageLocalID, LogLevel::important);
+  if (services_.logLastTokenTime) services_.logLastTokenTime();
+  if (co_await runtime::isCancelled()) {
+    applyMessageChange(turn.conversationLocalID, turn.zorbMessageLocalID, changes::markPartial());
+    if (services_.addUserSatisfactionPoints) services_.addUserSatisfactionPoints(-1);
+  } else {
+    finishMessage(turn.conversationLocalID, turn.zorbMessageLocalID, turn.imageAssetID);
+    generateTitleIfFirstExchange(turn.conversationLocalID, turn.conversationID);
+  }
+  co_return Result<void>();
+}
+
+}  // namespace zorb::chat

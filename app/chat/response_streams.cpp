@@ -1,0 +1,202 @@
+// Around the stream loop: resuming a reply the server still produces, the
+// two halves of a new conversation's first answer, recording the request
+// sent, stopping replies on the server, and finishing a turn.
+#include <algorithm>
+#include <utility>
+
+#include "api/backend/backend_error.h"
+#include "app/chat/conversations_manager.h"
+#include "app/models/message_changes.h"
+
+namespace zorb::chat {
+
+using models::Conversation;
+using models::Message;
+using telemetry::LogLevel;
+namespace changes = models::MessageChanges;
+
+namespace {
+
+std::vector<models::GeneratedImage> placeholderImages(std::int64_t count) {
+  std::vector<models::GeneratedImage> images;
+  for (std::int64_t i = 0; i < count; ++i) images.push_back({.id = std::to_string(i), .progress = 0.0});
+  return images;
+}
+
+// A stream whose first chunk has already been taken.
+class AfterFirstChunk final : public ResponseChunkStream {
+ public:
+  explicit AfterFirstChunk(std::shared_ptr<ResponseChunkStream> rest) : rest_(std::move(rest)) {}
+  runtime::Task<std::optional<Result<ResponseChunk>>> next() override { co_return co_await rest_->next(); }
+
+ private:
+  std::shared_ptr<ResponseChunkStream> rest_;
+};
+
+}  // namespace
+
+runtime::Task<Result<void>> ConversationsManager::reconnectToInflightResponse(
+    std::string conversationLocalID, std::string conversationID, models::InflightMessage inflight,
+    std::shared_ptr<ResponseChunkStream> stream) {
+  auto self = shared_from_this();
+  const auto found = conversation(conversationLocalID);
+  if (!found) co_return Error("chat", "No conversation found for conversationLocalID " + conversationLocalID);
+  applyConversationChange(conversationLocalID, [this](Conversation& c) { c.modifyTime = now(); });
+  const std::int64_t imageLimit = configInt("general", "normal_image_generation_limit", 4);
+
+  std::optional<Message> continued;
+  if (!found->messages.empty()) {
+    const Message& last = found->messages.back();
+    if (last.state.is(Message::State::Case::loading) || last.isPartial) continued = last;
+  }
+
+  std::optional<Message> rebuilt;
+  auto first = co_await stream->next();
+  if (first && !*first) co_return first->error();
+  if (first) {
+    const zorb_api::Response response = (*first)->has_model_response() ? (*first)->model_response() : zorb_api::Response();
+    if (services_.messageFromResponse) rebuilt = services_.messageFromResponse(response, true);
+    if (rebuilt) {
+      rebuilt->state = Message::State::loading();
+      rebuilt->thinkingFirstTokenAppearDate =
+          continued && continued->thinkingFirstTokenAppearDate ? continued->thinkingFirstTokenAppearDate
+                                                               : std::optional(inflight.createTime);
+      rebuilt->plumbexItemsFirstTokenAppearDate =
+          continued && continued->plumbexItemsFirstTokenAppearDate ? continued->plumbexItemsFirstTokenAppearDate
+                                                                   : std::optional(inflight.createTime);
+      rebuilt->createTime =
+          continued && continued->createTime ? continued->createTime : std::optional(inflight.createTime);
+      if (continued) {
+        rebuilt->localID = continued->localID;
+        rebuilt->parentLocalID = continued->parentLocalID;
+        rebuilt->parentResponseID = continued->parentResponseID;
+        rebuilt->generatedImages = continued->generatedImages;
+        rebuilt->imageGenerationTargetAspectRatio = continued->imageGenerationTargetAspectRatio;
+        rebuilt->followUpSuggestions = continued->followUpSuggestions;
+        rebuilt->thinkingStartTime = continued->thinkingStartTime;
+        rebuilt->isReasoningUnified = continued->isReasoningUnified;
+        rebuilt->isBrontal = continued->isBrontal;
+        rebuilt->brontalProgress = continued->brontalProgress;
+        rebuilt->mediaTypes = continued->mediaTypes;
+        rebuilt->survey = continued->survey;
+      } else if (!found->messages.empty()) {
+        rebuilt->parentLocalID = found->messages.back().localID;
+        rebuilt->parentResponseID = found->messages.back().responseID;
+      }
+      if (rebuilt->generatedImages.empty() && response.query_type() == "skerrin") {
+        rebuilt->generatedImages = placeholderImages(imageLimit);
+      }
+      applyConversationChange(conversationLocalID, [&](Conversation& c) {
+        if (continued) c.messageTree.remove(continued->localID);
+        c.messageTree.add(*rebuilt);
+        c.messages = c.messageTree.currentTrail();
+      });
+      markLastResponse(conversationLocalID, Message::State::loading());
+    }
+  }
+  log("Starting reconnect for " + conversationID, LogLevel::important);
+  StreamTurn turn;
+  turn.conversationLocalID = conversationLocalID;
+  turn.conversationID = conversationID;
+  if (rebuilt) turn.initialText = rebuilt->message;
+  turn.zorbMessageLocalID = rebuilt ? rebuilt->localID : inflight.responseId;
+  turn.imageLimit = imageLimit;
+  turn.isCompanionSelected = selectedCompanionID.value().has_value();
+  turn.finishOnSoftStop = true;
+  co_return co_await consumeResponseStream(std::move(turn), std::make_shared<AfterFirstChunk>(std::move(stream)));
+}
+
+runtime::Task<Result<void>> ConversationsManager::consumeCreateConversationStream(
+    StreamTurn turn, std::shared_ptr<ResponseChunkStream> stream) {
+  turn.isCompanionSelected = selectedCompanionID.value().has_value();
+  turn.initialText.reset();
+  turn.videoID.reset();
+  turn.imageAssetID.reset();
+  turn.videoImageAssetID.reset();
+  turn.finishOnSoftStop = true;
+  co_return co_await consumeResponseStream(std::move(turn), std::move(stream));
+}
+
+runtime::Task<Result<void>> ConversationsManager::applyGeneratedTitle(
+    runtime::AsyncStream<backend::CallOutcome<zorb_api::GenerateTitleResponse>> titles,
+    std::string conversationLocalID) {
+  auto self = shared_from_this();
+  auto title = co_await titles.next();
+  if (!title) {
+    if (auto error = titles.error()) co_return *error;
+    co_return Result<void>();
+  }
+  if (title->index() == 1) co_return backendFailure(std::get<1>(*title));
+  const std::string newTitle = std::get<0>(*title).new_title();
+  applyConversationChange(conversationLocalID, [&](Conversation& c) { c.title = newTitle; });
+  auto list = conversations.value();
+  std::stable_sort(list.begin(), list.end(), models::conversationPrecedes);
+  conversations.send(std::move(list));
+  co_return Result<void>();
+}
+
+runtime::Task<void> ConversationsManager::stopInflightResponses(std::string conversationID) {
+  auto api = backend();
+  if (!api) co_return;
+  auto outcome = co_await api->stopConversationInflightResponses(conversationID);
+  if (outcome.index() == 1) {
+    log("Failed to stop inflight response: " + backend::defaultDescription(std::get<1>(outcome)), LogLevel::error);
+  }
+}
+
+void ConversationsManager::setSentAddResponseRequest(const std::string& conversationLocalID,
+                                                     const std::string& messageLocalID,
+                                                     const zorb_api::AddResponseRequest& request) {
+  applyMessageChange(conversationLocalID, messageLocalID, changes::recordSentRequest(request));
+}
+
+void ConversationsManager::setSentCreateConversationRequest(
+    const std::string& conversationLocalID, const std::string& messageLocalID,
+    const zorb_api::CreateConversationAndRespondRequest& request) {
+  applyMessageChange(conversationLocalID, messageLocalID, changes::recordSentRequest(request));
+}
+
+// ---- Finishing a turn ----
+
+void ConversationsManager::finishMessage(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                         const std::optional<std::string>& imageAssetID) {
+  (void)imageAssetID;  // the image-edit completion belongs to the image generation engine
+  std::optional<Message> finished;
+  applyMessageChange(conversationLocalID, messageLocalID, changes::custom([&](Message& m) {
+    if (m.state.is(Message::State::Case::finished)) return;
+    m.state = Message::State::finished();
+    if (services_.isVoicePresented && services_.isVoicePresented()) m.finishedDueToSwitchToVoice = true;
+    finished = m;
+  }));
+  if (!finished) return;
+  log("Calling removeGeneratingConversationLocalID in finish for " + conversationLocalID, LogLevel::info);
+  removeGeneratingConversationLocalID(conversationLocalID);
+  if (services_.recordReceivedMessage) services_.recordReceivedMessage(*finished);
+  receivedZorbMessage.send(*finished);
+  const bool selected = selectedConversationLocalID.value() == conversationLocalID;
+  const bool sceneActive = !services_.isSceneActive || services_.isSceneActive();
+  logEvent("chat_message_token_loaded", std::nullopt,
+           telemetry::AnalyticsProperties{{"type", std::string("message_completed")},
+                                          {"is_active", sceneActive && selected},
+                                          {"sceneIsActive", sceneActive},
+                                          {"isSelectedConversation", selected}},
+           telemetry::allTrackers());
+  if (sceneActive && selected) logEvent("chat_message_token_last", std::nullopt, std::nullopt, telemetry::allTrackers());
+}
+
+void ConversationsManager::generateTitleIfFirstExchange(const std::string& conversationLocalID,
+                                                        const std::string& conversationID) {
+  const auto found = conversation(conversationLocalID);
+  if (!found || found->messages.size() != 2) return;
+  auto api = backend();
+  if (!api) return;
+  auto body = [](std::weak_ptr<ConversationsManager> weak, std::shared_ptr<backend::ZorbBackendProtocol> api,
+                 std::string conversationID, std::optional<std::string> leaf) -> runtime::Task<void> {
+    auto title = co_await api->generateTitle(conversationID, leaf);
+    if (title.index() == 1) co_return;
+    if (auto store = weak.lock()) store->applyStreamedTitle(conversationID, std::get<0>(title));
+  };
+  runtime::spawnDetached(loop_, body(weak_from_this(), std::move(api), conversationID, found->messages[1].responseID));
+}
+
+}  // namespace zorb::chat

@@ -1,0 +1,35 @@
+// The app program's main job: signs in (stored credentials, else a new
+// anonymous account) through the session job, sends one prompt through the
+// conversation store, prints the reply as it streams in, then the final
+// text and the conversation id.
+//
+//   zorb                      the default prompt, against a development
+//                             backend started in-process on loopback
+//   zorb "What is a fox?"     that prompt
+//   zorb --backend URL ...    that backend instead
+//
+// Prints "reply: " followed by the streamed text as it arrives, then
+// "final: <text>" and "conversation: <id>". Runs on the program's main loop;
+// `done` receives the exit status.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/app_home.h"
+#include "platform/runtime/main_loop.h"
+
+namespace zorb::tools {
+
+inline constexpr const char* kDefaultPrompt = "Hello Zorb! What can you do?";
+
+struct ChatJobOptions {
+  std::optional<std::string> backendURL;
+  std::string prompt = kDefaultPrompt;
+};
+
+void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, ChatJobOptions options,
+                  std::function<void(int status)> done);
+
+}  // namespace zorb::tools
