@@ -126,7 +126,8 @@ Json replyEventProperties(const Message& reply, bool temporary) {
   properties["temporary"] = false;
   properties["queryType"] = replyQueryType(reply);
   properties["attachments"] = replyAttachments(reply);
-  for (auto& [key, value] : responseAnalyticsProperties(reply).items()) properties[key] = value;
+  const Json response = responseAnalyticsProperties(reply);
+  for (const auto& [key, value] : response.items()) properties[key] = value;
   return properties;
 }
 
