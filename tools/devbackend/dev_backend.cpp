@@ -259,6 +259,13 @@ void DevBackend::Impl::addRoutes() {
         // The reply is streamed again from its start; the first stream stores it.
         CallPlan plan;
         plan.interval = options.tokenInterval;
+        // First the reply as the server holds it (in flight, nothing written
+        // yet), which the client continues, then the reply from its start.
+        zorb_api::AddResponseResponse snapshot;
+        snapshot.set_response_id(turn->modelResponseId);
+        *snapshot.mutable_model_response() = modelResponseOf(*turn, true);
+        snapshot.mutable_model_response()->clear_message();
+        plan.messages.push_back(snapshot.SerializeAsString());
         for (auto& c : scriptReply(*turn)) plan.messages.push_back(same(c).SerializeAsString());
         // An answer whose first stream was dropped ends with this one.
         ChatStore* s = &store;

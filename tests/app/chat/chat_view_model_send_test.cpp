@@ -6,6 +6,7 @@
 
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model_fixture.h"
+#include "tools/devbackend/scripted_assistant.h"
 
 namespace zorb::chat {
 namespace {
@@ -76,18 +77,25 @@ TEST_F(ChatViewModelSendTest, StopCancelsTheReplyMidStreamAndStopsItOnTheServer)
   send("Warm-up");
   const auto conversationID = *selected().conversationID;
   const auto localID = selected().localID;
-  // The backend sends the user's record and two tokens, then nothing more.
+  // The backend paces the reply a word at a time: it is still streaming when
+  // its first words have arrived.
+  const std::string prompt =
+      "Please write a long answer about the habits of the red fox in winter and in summer and at night";
   models::Composition composition;
-  composition.text = "Stream slowly [fault:stall@3]";
+  composition.text = prompt;
   complete(vm_->sendComposition(composition, false));
-  runUntil([&] { return lastIs(State::inProgress) && !last().message.empty(); });
-  const auto partial = last().message;
+  runUntil([&] { return !last().message.empty() && last().sender == models::Sender::zorb; });
 
   complete(vm_->cancelInflightMessageForCurrentConversation(conversationID, localID));
   EXPECT_TRUE(noTaskFor(localID));
-  EXPECT_FALSE(lastIs(State::loading));
+  const auto stopped = last();
+  EXPECT_TRUE(stopped.state.is(State::cancelled));
+  EXPECT_TRUE(stopped.isPartial);
+  const std::string full = devbackend::replyText(prompt);
+  EXPECT_LT(stopped.message.size(), full.size());
+  EXPECT_EQ(full.compare(0, stopped.message.size(), stopped.message), 0);
   serve(std::chrono::milliseconds(100));
-  EXPECT_EQ(last().message, partial);
+  EXPECT_EQ(last().message, stopped.message);
   EXPECT_EQ(chatHost_.eventsNamed("cancel_inflight_message_for_current_conversation").size(), 1u);
   runUntil([&] { return calls("stop_conversation_inflight_responses") == 1; });
 }

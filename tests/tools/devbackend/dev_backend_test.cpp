@@ -405,7 +405,11 @@ TEST_P(DevBackendTest, CancelledTurnIsStoredPartialAndReconnectReplaysAnAnswerIn
   ASSERT_FALSE(replay.send(reconnect));
   auto replayed = again.wait(3);
   ASSERT_GE(replayed.size(), 3u);
-  EXPECT_EQ(replayed[1].message()->user_response().message(), "a long story");
+  // The reply as the server holds it comes first, then the reply from its start.
+  ASSERT_TRUE(replayed[1].message() && replayed[2].message());
+  EXPECT_EQ(replayed[1].message()->model_response().response_id(), inflightId);
+  EXPECT_TRUE(replayed[1].message()->model_response().partial());
+  EXPECT_EQ(replayed[2].message()->user_response().message(), "a long story");
   replay.cancel();
 
   stream.cancel();
