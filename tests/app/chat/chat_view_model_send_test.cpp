@@ -195,6 +195,28 @@ TEST_F(ChatViewModelSendTest, AReplyTheServerLostIsRegeneratedOnceInPlace) {
                                LogLevel::warning));
 }
 
+TEST_F(ChatViewModelSendTest, ACompanionsFirstMessageCreatesAndAnswersInOneCall) {
+  chatHost_.gates["ios_chat_companion_combined_api_enabled"] = true;
+  store_->selectedCompanionID.send(std::string("ani"));
+  std::vector<std::string> created;
+  auto sub = store_->companionConversationCreated.sink([&](const std::string& id) { created.push_back(id); });
+  send("Hi there");
+
+  const auto conversation = selected();
+  ASSERT_TRUE(conversation.conversationID.has_value());
+  EXPECT_EQ(created, std::vector<std::string>{*conversation.conversationID});
+  EXPECT_EQ(calls("create_conversation"), 0);
+  EXPECT_TRUE(lastIs(State::finished));
+  EXPECT_FALSE(last().message.empty());
+  auto sent = chatHost_.eventsNamed("companions_text_sent");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].properties["avatar_id"], "ani");
+  EXPECT_EQ(chatHost_.eventsNamed("grpc_create_conversation_and_respond_start").size(), 1u);
+  EXPECT_TRUE(chatHost_.logged("CreateConversationAndRespondRequest: ", LogLevel::important));
+  EXPECT_FALSE(chatHost_.anyLineContains("Hi there"));
+  runUntil([&] { return selected().title == "Hi there"; });
+}
+
 TEST(ChatErrorsTest, OnlyTheExactNotFoundAnswerIsARetry) {
   static const struct {
     rpc::Code code;
