@@ -58,6 +58,9 @@ class MemoryChunkStream final : public ResponseChunkStream {
       : chunks_(std::make_move_iterator(chunks.begin()), std::make_move_iterator(chunks.end())),
         failure_(std::move(failure)) {}
   runtime::Task<std::optional<Result<ResponseChunk>>> next() override {
+    // A chunk every so often arrives on a later turn of the executor, so a long
+    // list is not consumed in one deepening chain of resumptions.
+    if (++pulled_ % 64 == 0) (void)co_await runtime::sleep(std::chrono::nanoseconds(0));
     if (!chunks_.empty()) {
       ResponseChunk chunk = std::move(chunks_.front());
       chunks_.pop_front();
@@ -74,6 +77,7 @@ class MemoryChunkStream final : public ResponseChunkStream {
  private:
   std::deque<ResponseChunk> chunks_;
   std::optional<Error> failure_;
+  std::size_t pulled_ = 0;
 };
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The response stream loop: one call consumes the chunks of one reply and
 // turns each into edits of the conversation, then finishes the reply.
 //
-// The reply text is accumulated here and written to the message at most
-// once per `kTextCommitInterval` of the loop's clock (and before any other
-// edit of the reply, and at the end), so the cost of a token does not grow
-// with the length of the reply: writing the text copies it, and copying it
-// on every token would make a long reply quadratic.
+// The reply text is accumulated here, trimmed as it grows, and written to the
+// message at most once per `textCommitInterval` of the loop's clock (and
+// before any other edit of the reply, and at the end). Writing the text
+// copies it (into the list, the tree and the channels), so writing it on
+// every token would make a long reply quadratic; the interval grows with the
+// text (50 ms up to 4 KB, then in proportion), which keeps the copying per
+// second, and so the cost of a token, independent of the reply's length.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -26,6 +28,12 @@ namespace changes = models::MessageChanges;
 namespace {
 
 constexpr auto kTextCommitInterval = std::chrono::milliseconds(50);
+constexpr std::size_t kTextCommitBytes = 4 * 1024;
+
+runtime::Clock::Duration textCommitInterval(std::size_t textSize) {
+  const std::size_t steps = std::max<std::size_t>(1, textSize / kTextCommitBytes);
+  return kTextCommitInterval * static_cast<long>(steps);
+}
 
 constexpr int kCategoryAttachments = 1;
 constexpr int kCategoryHistoryWebpageAttachments = 4;
@@ -55,6 +63,10 @@ models::WebSearchResult webResultOf(const zorb_api::WebSearchResult& w) {
 // The state one call of the loop carries from chunk to chunk.
 struct StreamLoopState {
   std::string accumulated;
+  // The accumulated text trimmed of white space at both ends, and the white
+  // space seen after it that a later token may bring back in.
+  std::string display;
+  std::string trailingSpace;
   bool textPending = false;
   runtime::Clock::TimePoint lastTextCommit{};
   std::optional<std::string> userResponseID;
@@ -73,6 +85,7 @@ class StreamLoop {
   StreamLoop(ConversationsManager& store, const ConversationsManager::StreamTurn& turn)
       : store_(store), turn_(turn) {
     state_.accumulated = turn.initialText.value_or("");
+    extendDisplay(state_.accumulated);
   }
 
   void handle(const ResponseChunk& chunk) {
@@ -109,10 +122,26 @@ class StreamLoop {
     if (!state_.textPending) return;
     state_.textPending = false;
     state_.lastTextCommit = store_.loop().clock().now();
-    std::string display = turn_.isCompanionSelected
-                              ? ConversationsManager::cleanCompanionReplyText(state_.accumulated)
-                              : state_.accumulated;
-    editReply(changes::setText(models::trimmedWhitespaceAndNewlines(display), store_.now()));
+    std::string text = turn_.isCompanionSelected ? models::trimmedWhitespaceAndNewlines(
+                                                       ConversationsManager::cleanCompanionReplyText(state_.accumulated))
+                                                 : state_.display;
+    editReply(changes::setText(std::move(text), store_.now()));
+  }
+
+  // Appends a token to the trimmed text, looking only at the token and the
+  // white space held back before it.
+  void extendDisplay(std::string_view token) {
+    std::string piece = state_.trailingSpace;
+    piece.append(token);
+    const std::string core = models::trimmedWhitespaceAndNewlines(piece);
+    if (core.empty()) {
+      state_.trailingSpace = state_.display.empty() ? std::string() : std::move(piece);
+      return;
+    }
+    const std::size_t at = piece.find(core);
+    if (!state_.display.empty()) state_.display.append(piece, 0, at);
+    state_.display.append(core);
+    state_.trailingSpace = piece.substr(at + core.size());
   }
 
  private:
@@ -259,14 +288,18 @@ class StreamLoop {
     }
     if (state_.accumulated.empty()) {
       state_.accumulated += token;
+      extendDisplay(token);
       state_.textPending = true;
       commitText();
       firstToken(chunk);
       return;
     }
     state_.accumulated += token;
+    extendDisplay(token);
     state_.textPending = true;
-    if (store_.loop().clock().now() - state_.lastTextCommit >= kTextCommitInterval) commitText();
+    if (store_.loop().clock().now() - state_.lastTextCommit >= textCommitInterval(state_.display.size())) {
+      commitText();
+    }
   }
 
   void applyDecision(const ResponseChunk& chunk) {

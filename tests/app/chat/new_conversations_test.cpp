@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "app/chat/conversations_manager.h"
+#include "app/chat/store_fixture.h"
+
+namespace zorb::chat {
+namespace {
+
+using models::Conversation;
+using models::Message;
+using testing::Collected;
+using testing::StoreFixture;
+
+class NewConversationsTest : public ::testing::Test, public StoreFixture {};
+
+TEST_F(NewConversationsTest, StartingTwiceReusesTheOneEmptyConversation) {
+  Collected<std::vector<Conversation>> lists(store->conversations.dropFirst());
+  Collected<Conversation> switched(store->switchedToNewConversation);
+  store->startNewConversation();
+  store->startNewConversation();
+  EXPECT_TRUE(lists.values.empty());
+  EXPECT_EQ(store->conversations.value().size(), 1u);
+  EXPECT_EQ(switched.values.size(), 2u);
+  EXPECT_EQ(services.eventCount("new_conversation_started"), 2u);
+}
+
+TEST_F(NewConversationsTest, AnUnsavedConversationWithAMessageGetsAFreshOneInFront) {
+  Message m;
+  m.localID = "m";
+  store->conversations.send({Conversation(Conversation::Fields{}, {m}, store->now())});
+  store->startNewConversation();
+  auto list = store->conversations.value();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_TRUE(list[0].messages.empty());
+  EXPECT_EQ(store->selectedConversationLocalID.value(), list[0].localID);
+}
+
+TEST_F(NewConversationsTest, TheServerIDIsGivenOnceAndTitlesFollowIt) {
+  const std::string localID = store->conversations.value()[0].localID;
+  store->setEmptyConversationID(localID, "s1", true);
+  store->setEmptyConversationID(localID, "s2", false);
+  auto c = *store->conversation(localID);
+  EXPECT_EQ(c.conversationID, "s1");
+  EXPECT_TRUE(c.isTemporary);
+  EXPECT_TRUE(services.logged("Empty conversation " + localID + " does not exist."));
+
+  store->applyStreamedTitle("s1", "Foxes");
+  store->applyStreamedTitle("unknown", "Other");
+  EXPECT_EQ(store->conversation(localID)->title, "Foxes");
+}
+
+}  // namespace
+}  // namespace zorb::chat
