@@ -34,6 +34,12 @@ std::optional<Fault> parseFault(std::string_view text) {
     fault.kind = Fault::Kind::garbage;
     return fault;
   }
+  if (kind == "drop") {
+    fault.kind = Fault::Kind::drop;
+    fault.code = grpc::StatusCode::UNAVAILABLE;
+    fault.message = "stream dropped";
+    return fault;
+  }
   if (kind != "status" && kind != "trailers-only") return std::nullopt;
   fault.kind = kind == "status" ? Fault::Kind::status : Fault::Kind::trailersOnly;
   auto codeEnd = rest.find(':');

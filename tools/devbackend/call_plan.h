@@ -12,6 +12,10 @@
 //                             until the caller gives up
 //   garbage                   after the first `after` messages send one that
 //                             does not decode, then end normally
+//   drop                      send the first `after` messages, then end the
+//                             call with status unavailable ("stream dropped"),
+//                             as a lost connection does; a chat answer goes on
+//                             in flight on the server, for a reconnect to pick up
 // An optional "@<n>" suffix sets `after` ("stall@0", "status:14:busy@1").
 //
 // Plain values; any thread.
@@ -30,7 +34,7 @@
 namespace zorb::devbackend {
 
 struct Fault {
-  enum class Kind { status, trailersOnly, stall, garbage };
+  enum class Kind { status, trailersOnly, stall, garbage, drop };
   Kind kind = Kind::status;
   grpc::StatusCode code = grpc::StatusCode::UNKNOWN;
   std::string message;

@@ -84,6 +84,7 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
     const std::size_t keep = std::min(fault.after, plan_.messages.size());
     switch (fault.kind) {
       case Fault::Kind::status:
+      case Fault::Kind::drop:
         plan_.messages.resize(keep);
         plan_.status = grpc::Status(fault.code, fault.message);
         break;

@@ -64,7 +64,11 @@ struct DevBackend::Impl {
     for (auto& c : suffix) plan.messages.push_back(c.SerializeAsString());
     if (auto text = faultTextInPrompt(turn.prompt)) plan.fault = parseFault(*text);
     ChatStore* s = &store;
-    plan.onEnd = [s, turn](std::size_t, bool completed) { s->endTurn(turn, completed); };
+    // A dropped connection leaves the answer in flight: a reconnect ends it.
+    const bool dropped = plan.fault && plan.fault->kind == Fault::Kind::drop;
+    plan.onEnd = [s, turn, dropped](std::size_t, bool completed) {
+      if (!dropped) s->endTurn(turn, completed);
+    };
     plan.shouldStop = [s, id = turn.modelResponseId] { return s->isStopped(id); };
     return plan;
   }
@@ -269,7 +273,18 @@ void DevBackend::Impl::addRoutes() {
         // The reply is streamed again from its start; the first stream stores it.
         CallPlan plan;
         plan.interval = options.tokenInterval;
+        // First the reply as the server holds it (in flight, nothing written
+        // yet), which the client continues, then the reply from its start.
+        zorb_api::AddResponseResponse snapshot;
+        snapshot.set_response_id(turn->modelResponseId);
+        *snapshot.mutable_model_response() = modelResponseOf(*turn, true);
+        snapshot.mutable_model_response()->clear_message();
+        plan.messages.push_back(snapshot.SerializeAsString());
         for (auto& c : scriptReply(*turn)) plan.messages.push_back(same(c).SerializeAsString());
+        // An answer whose first stream was dropped ends with this one.
+        ChatStore* s = &store;
+        plan.onEnd = [s, turn = *turn](std::size_t, bool completed) { s->endTurn(turn, completed); };
+        plan.shouldStop = [s, id = turn->modelResponseId] { return s->isStopped(id); };
         return plan;
       }));
   router.route<zorb_api::CreateConversationAndRespondRequest>(

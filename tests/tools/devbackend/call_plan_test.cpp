@@ -23,6 +23,7 @@ TEST(Faults, TextsParseOrAreRejected) {
       {"trailers-only:16", true, Fault::Kind::trailersOnly, grpc::StatusCode::UNAUTHENTICATED, "", 2},
       {"stall@3", true, Fault::Kind::stall, grpc::StatusCode::UNKNOWN, "", 3},
       {"garbage", true, Fault::Kind::garbage, grpc::StatusCode::UNKNOWN, "", 2},
+      {"drop@3", true, Fault::Kind::drop, grpc::StatusCode::UNAVAILABLE, "stream dropped", 3},
       {"status:0:fine", false, {}, {}, "", 0},
       {"status:17:x", false, {}, {}, "", 0},
       {"status:x", false, {}, {}, "", 0},

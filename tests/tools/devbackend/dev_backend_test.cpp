@@ -399,6 +399,7 @@ TEST_P(DevBackendTest, FaultsEndStreamsWithTheChosenOutcome) {
       {"trailers-only:16:expired", "hi", Code::unauthenticated, 0, false},
       {"garbage@1", "hi", Code::internal, 1, true},
       {"stall@1", "hi", Code::deadlineExceeded, 1, true},
+      {nullptr, "hi [fault:drop@2]", Code::unavailable, 2, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header ? c.header : c.prompt);
@@ -463,7 +464,11 @@ TEST_P(DevBackendTest, CancelledTurnIsStoredPartialAndReconnectReplaysAnAnswerIn
   ASSERT_FALSE(replay.send(reconnect));
   auto replayed = again.wait(3);
   ASSERT_GE(replayed.size(), 3u);
-  EXPECT_EQ(replayed[1].message()->user_response().message(), "a long story");
+  // The reply as the server holds it comes first, then the reply from its start.
+  ASSERT_TRUE(replayed[1].message() && replayed[2].message());
+  EXPECT_EQ(replayed[1].message()->model_response().response_id(), inflightId);
+  EXPECT_TRUE(replayed[1].message()->model_response().partial());
+  EXPECT_EQ(replayed[2].message()->user_response().message(), "a long story");
   replay.cancel();
 
   stream.cancel();

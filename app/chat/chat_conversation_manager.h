@@ -1,0 +1,34 @@
+// ChatConversationManager: the conversation view's shared flags and
+// channels that the chat view model reads and feeds: vision mode, the
+// temporary-chat switch, the user message just sent, the reasoning-trace
+// resample request and the regeneration notice.
+//
+// Lives on the main loop; a plain holder without logic.
+#pragma once
+
+#include <string>
+
+#include "app/models/message.h"
+#include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/passthrough_subject.h"
+
+namespace zorb::chat {
+
+// One paragraph of a reply's reasoning trace.
+struct ReasoningTraceParagraphID {
+  std::string messageID;
+  int index = 0;
+};
+
+struct ChatConversationManager {
+  // On once a message with attachments was sent, until a new conversation.
+  bool useVision = false;
+  runtime::CurrentValueSubject<bool> isTemporaryChat{false};
+  runtime::PassthroughSubject<models::Message> sentUserMessage;
+  runtime::PassthroughSubject<ReasoningTraceParagraphID> resampleReasoningTraceFromParagraphID;
+  runtime::PassthroughSubject<models::Message> startedRegeneratingForUserMessage;
+  bool isSharedConversationView = false;
+  bool shouldShowKeyboardOnAppear = true;
+};
+
+}  // namespace zorb::chat

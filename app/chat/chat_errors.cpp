@@ -1,0 +1,54 @@
+#include "app/chat/chat_errors.h"
+
+namespace zorb::chat {
+
+Error chatError(const backend::BackendError& error) {
+  if (const auto* rpcError = std::get_if<rpc::RpcError>(&error)) {
+    if (backend::isConnectionError(error)) {
+      return Error(std::string(kConnectionErrorDomain), backend::displayMessage(error), static_cast<int>(rpcError->code));
+    }
+    return Error(kRpcErrorDomain, rpcError->message.value_or(std::string()), static_cast<int>(rpcError->code));
+  }
+  return Error("backend", backend::readableDescription(error));
+}
+
+Error chatError(const session::SessionError& error) {
+  if (const auto* backendError = std::get_if<backend::BackendError>(&error)) return chatError(*backendError);
+  if (const auto* plain = std::get_if<Error>(&error)) return *plain;
+  return Error("session", session::readableDescription(error));
+}
+
+namespace {
+
+template <class Stream>
+class ChatChunkStream final : public ResponseChunkStream {
+ public:
+  explicit ChatChunkStream(std::shared_ptr<Stream> stream) : stream_(std::move(stream)) {}
+  runtime::Task<std::optional<Result<ResponseChunk>>> next() override {
+    if (!stream_) co_return std::nullopt;
+    auto pulled = co_await stream_->next();
+    if (!pulled) co_return std::nullopt;
+    if (pulled->index() == 1) co_return Result<ResponseChunk>(chatError(std::get<1>(*pulled)));
+    co_return Result<ResponseChunk>(std::move(std::get<0>(*pulled)));
+  }
+
+ private:
+  std::shared_ptr<Stream> stream_;
+};
+
+}  // namespace
+
+std::shared_ptr<ResponseChunkStream> chatChunkStream(std::shared_ptr<backend::AddResponseStream> stream) {
+  return std::make_shared<ChatChunkStream<backend::AddResponseStream>>(std::move(stream));
+}
+
+std::shared_ptr<ResponseChunkStream> chatChunkStream(std::shared_ptr<backend::ReconnectStream> stream) {
+  return std::make_shared<ChatChunkStream<backend::ReconnectStream>>(std::move(stream));
+}
+
+bool isResponseNotFound(const Error& error) {
+  return error.domain() == kRpcErrorDomain && error.code() == static_cast<int>(rpc::Code::notFound) &&
+         error.message() == kResponseNotFoundMessage;
+}
+
+}  // namespace zorb::chat

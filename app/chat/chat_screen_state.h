@@ -1,0 +1,66 @@
+// The small per-screen and app-wide state holders the chat view model works
+// with: the top bar, the toolbar, the sidebars, the scene state of the
+// app-wide view model, and the Lumora posts of the image-generation engine.
+// The screens above this subsystem own the views; these hold only the
+// members the chat view model reads and writes.
+//
+// Lives on the main loop; plain holders without logic.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/passthrough_subject.h"
+
+namespace zorb::chat {
+
+struct NavigationBarViewModel {
+  runtime::CurrentValueSubject<bool> showBackgroundBlur{false};
+};
+
+struct ToolbarViewModel {
+  std::optional<std::string> modelSelectorNamespaceID;
+};
+
+enum class SidebarLayout { none, left, lumora, companions };
+
+struct SidebarsManager {
+  runtime::PassthroughSubject<SidebarLayout> triggerDetentShown;
+};
+
+// The scene state of the app-wide view model.
+struct AppViewModel {
+  runtime::CurrentValueSubject<bool> sceneIsActive{true};
+  runtime::PassthroughSubject<std::monostate> sceneDidBecomeActive;
+  std::optional<std::string> savedAnonConversationURL;
+};
+
+// An image of the Lumora feed and the video and audio made from it.
+struct LumoraImage {
+  std::optional<std::string> imageURL;
+  std::optional<std::string> videoURL;
+  std::optional<std::string> videoJobId;
+  std::optional<std::string> mode;
+  std::optional<std::string> modelName;
+  // The id of the media post the image belongs to, if any.
+  std::optional<std::string> associatedPostID;
+  std::vector<std::string> audioRemoteURLs;
+  double videoProgress = 0;
+  friend bool operator==(const LumoraImage&, const LumoraImage&) = default;
+};
+
+struct LumoraPost {
+  LumoraImage image;
+  std::string post;
+  friend bool operator==(const LumoraPost&, const LumoraPost&) = default;
+};
+
+struct ImageGenerationManager {
+  std::vector<LumoraPost> savedPosts;
+  runtime::CurrentValueSubject<std::vector<LumoraPost>> savedPostsUpdated{std::vector<LumoraPost>{}};
+};
+
+}  // namespace zorb::chat

@@ -1,0 +1,51 @@
+// ChatViewModel: the message analytics events.
+#include "app/chat/chat_view_model.h"
+#include "app/chat/message_analytics.h"
+
+namespace zorb::chat {
+
+void ChatViewModel::logMessageSeen(const models::Message& reply) {
+  event("chat_message_seen", replyEventProperties(reply, chatConversationManager.isTemporaryChat.value()));
+}
+
+void ChatViewModel::logMessageReceived(const models::Message& reply) {
+  event("chat_message_received", replyEventProperties(reply, chatConversationManager.isTemporaryChat.value()));
+}
+
+void ChatViewModel::logMessageSentLingered(const models::Message& reply) {
+  if (!reply.createTime) return;
+  auto properties = replyEventProperties(reply, chatConversationManager.isTemporaryChat.value());
+  if (!chatConversationManager.isTemporaryChat.value()) {
+    properties["lingerTime"] = lingerTime(*reply.createTime, models::Date::now(loop_.clock()));
+  }
+  event("chat_message_sent_lingered", properties);
+}
+
+void ChatViewModel::logMessageSentEvent(const std::string& eventName, const models::Composition& composition,
+                                        const std::string& conversationID, const std::string& modelMode,
+                                        const std::string& modelIdentifier) {
+  event(eventName, sentMessageProperties(composition, chatConversationManager.isTemporaryChat.value(),
+                                         conversationID, modelMode, modelIdentifier));
+}
+
+void ChatViewModel::checkLingeringReply() {
+  const auto messages = conversationsManager->selectedConversation().messages;
+  const models::Message* waiting = nullptr;
+  for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+    if (it->state.is(models::Message::State::Case::loading) || it->state.is(models::Message::State::Case::inProgress)) {
+      waiting = &*it;
+      break;
+    }
+  }
+  if (!waiting) return;
+  if (!waiting->message.empty()) return;
+  if (!waiting->generatedImages.empty() && waiting->generatedImages.front().url) return;
+  if (!conversationsManager->lingerTimeTrackedZorbMessage.value()) return;
+  // Only the tracked reply's first departure counts; the shared view model
+  // records it, as the received and seen events.
+  auto recorder = ChatViewModel::shared();
+  (recorder ? recorder.get() : this)->logMessageSentLingered(*waiting);
+  conversationsManager->lingerTimeTrackedZorbMessage.send(std::nullopt);
+}
+
+}  // namespace zorb::chat

@@ -1,0 +1,215 @@
+// ChatViewModel: producing a reply again.
+#include "app/chat/chat_errors.h"
+#include "app/chat/chat_view_model.h"
+#include "app/chat/image_generation_settings.h"
+#include "app/chat/message_analytics.h"
+#include "app/models/message_changes.h"
+#include "app/models/text_utils.h"
+#include "platform/runtime/task_handle.h"
+
+namespace zorb::chat {
+
+using models::Message;
+using telemetry::LogLevel;
+
+namespace {
+
+runtime::Task<Result<void>> regenerateTaskBody(std::weak_ptr<ChatViewModel> weak, std::string replyLocalID,
+                                               std::optional<models::ToolOverrides> overrides,
+                                               ChatViewModel::RegenerateOptions options) {
+  auto self = weak.lock();
+  if (!self) co_return Result<void>();
+  auto done = co_await self->regenerate(std::move(replyLocalID), std::move(overrides), std::move(options));
+  if (!done) self->host().log("Regenerate error: " + done.error().describe(), LogLevel::error);
+  co_return done;
+}
+
+runtime::Task<void> startRegeneration(std::weak_ptr<ChatViewModel> weak, std::string id,
+                                      std::optional<models::ToolOverrides> overrides,
+                                      ChatViewModel::RegenerateOptions options) {
+  auto self = weak.lock();
+  if (!self) co_return;
+  co_await self->cancelSelectedConversationTask();
+  auto& store = *self->conversationsManager;
+  store.startGeneratingTask(store.selectedConversationLocalID.value(), [weak, id, overrides, options]() {
+    return regenerateTaskBody(weak, id, overrides, options);
+  });
+}
+
+}  // namespace
+
+void ChatViewModel::regenerateResponse(std::string zorbMessageLocalID, std::optional<models::ToolOverrides> overrides,
+                                       RegenerateOptions options) {
+  loop_.assertCurrent();
+  std::weak_ptr<ChatViewModel> weak = weak_from_this();
+  loop_.async([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->zorbScrollViewModel.allowContentSizeChanges.send(true);
+    self->zorbScrollViewModel.allowContentUpdates.send(true);
+    self->userManager->addUserSatisfactionPoints(-2);
+  });
+
+  // The task part: the cancel step, then the regeneration as the
+  // conversation's task.
+  runtime::spawnDetached(loop_, startRegeneration(weak, zorbMessageLocalID, overrides, options));
+
+  foundation::Json properties = foundation::Json::object();
+  const auto all = conversationsManager->selectedConversation().messageTree.allMessages();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (it->localID == zorbMessageLocalID) {
+      properties = responseAnalyticsProperties(*it);
+      break;
+    }
+  }
+  switch (options.which) {
+    case RegenerateOptions::Case::isFailedMessage:
+      properties["type"] = "failed_message";
+      break;
+    case RegenerateOptions::Case::isAutoRegenerate:
+      properties["type"] = "auto_regenerate";
+      break;
+    case RegenerateOptions::Case::modelSteering:
+      properties["type"] = "model_steering";
+      properties["steering_model_id"] = options.steeringModelID;
+      properties["options"] = options.steering == ModelSteeringOption::thinkHarder ? "thinkHarder" : "quickAnswer";
+      break;
+    case RegenerateOptions::Case::none:
+      break;
+  }
+  event("chat_regenerate_response", properties);
+}
+
+runtime::Task<Result<void>> ChatViewModel::regenerate(std::string replyLocalID,
+                                                      std::optional<models::ToolOverrides> givenOverrides,
+                                                      RegenerateOptions options) {
+  auto self = shared_from_this();
+  auto& store = *conversationsManager;
+  const std::string conversationLocalID = store.selectedConversationLocalID.value();
+  store.removeWaitingConversationLocalID(conversationLocalID);
+  log("Regenerating " + replyLocalID + ", regenerateOptions: " + options.description(), LogLevel::info);
+
+  auto conversation = store.selectedConversation();
+  const auto& messages = conversation.messages;
+  std::size_t index = messages.size();
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (messages[i].localID == replyLocalID) index = i;
+  }
+  if (index == messages.size() || index == 0) co_return Result<void>();
+  const Message oldReply = messages[index];
+  const Message user = messages[index - 1];
+
+  models::ToolOverrides overrides;
+  if (givenOverrides) {
+    overrides = *givenOverrides;
+  } else if (user.properties) {
+    overrides = user.properties->toolOverrides;
+  }
+
+  std::string parentResponseID;
+  std::string text;
+  if (user.responseID) {
+    parentResponseID = *user.responseID;
+  } else {
+    log("No response id yet for " + user.localID + ". Using previous instead", LogLevel::info);
+    text = user.message;
+    if (index >= 2 && messages[index - 2].responseID) parentResponseID = *messages[index - 2].responseID;
+  }
+
+  Message reply;
+  if (options.which == RegenerateOptions::Case::isAutoRegenerate) {
+    reply = oldReply;
+    reply.state = Message::State::loading();
+  } else {
+    reply.localID = models::newUUIDString();
+    reply.parentLocalID = user.localID;
+    reply.sender = models::Sender::zorb;
+    reply.createTime = models::Date::now(loop_.clock());
+    reply.state = Message::State::loading();
+    reply.plumbexPreset = oldReply.plumbexPreset;
+    reply.imageGenerationTargetAspectRatio = oldReply.imageGenerationTargetAspectRatio;
+    reply.isHydrated = true;
+  }
+  const bool removesOld = options.which == RegenerateOptions::Case::isFailedMessage ||
+                          options.which == RegenerateOptions::Case::isAutoRegenerate;
+  store.applyConversationChange(conversationLocalID, [&](models::Conversation& c) {
+    if (removesOld) c.messageTree.remove(oldReply.localID);
+    c.messageTree.add(reply);
+    c.messages = c.messageTree.currentTrail();
+  });
+  auto selected = store.selectedConversation();
+  store.selectedConversationChanged.send(selected);
+  store.lingerTimeTrackedZorbMessage.send(reply);
+  chatConversationManager.startedRegeneratingForUserMessage.send(user);
+
+  auto model = session();
+  if (!model) co_return Error("chat", "There is no session to send the message with.");
+  if (!model->credentials.value()) {
+    auto waited = co_await waitForHasCredentials();
+    if (!waited) co_return waited.error();
+  }
+
+  std::optional<std::string> conversationID = selected.conversationID;
+  if (!conversationID) {
+    log("Creating conversation in regenerate. Probably because the sampling was cancelled before, or debug "
+        "streaming is on?",
+        LogLevel::warning);
+    const bool temporary = chatConversationManager.isTemporaryChat.value();
+    auto created = co_await model->createConversation("normal", temporary);
+    if (const auto* failure = session::failureOf(created)) co_return chatError(*failure);
+    conversationID = std::get<0>(created);
+    store.setEmptyConversationID(conversationLocalID, *conversationID, temporary);
+  }
+
+  std::vector<std::string> fileIDs;
+  if (!user.responseID && !user.messageAttachments.empty()) {
+    log("Getting file attachment IDs in regenerate", LogLevel::info);
+    store.applyMessageChange(conversationLocalID, reply.localID,
+                             models::MessageChanges::setLoadingState(Message::State::LoadingState::uploadingFiles));
+    auto ids = co_await host_.fileAttachmentIDs(user.messageAttachments);
+    if (!ids) co_return ids.error();
+    if (co_await runtime::isCancelled()) co_return Result<void>();
+    fileIDs = std::move(*ids);
+    store.applyMessageChange(conversationLocalID, reply.localID,
+                             models::MessageChanges::setLoadingState(Message::State::LoadingState::normal));
+  }
+
+  const auto capability = compositionManager.composition.properties.capability;
+  const auto& selectedModel = userManager->selectedModel;
+  ChatRequestInputs in;
+  if (options.which == RegenerateOptions::Case::modelSteering) {
+    in.modelName = options.steeringModelID;
+    in.sendsText = false;
+  } else if (capability && selectedModel.reasoningModelIdentifier) {
+    in.modelName = *selectedModel.reasoningModelIdentifier;
+  } else if (chatConversationManager.useVision) {
+    in.modelName = selectedModel.visionModelIdentifier;
+  } else {
+    in.modelName = selectedModel.normalModelIdentifier;
+  }
+  in.modelMode = selectedModel.modelMode;
+  in.conversationLocalID = conversationLocalID;
+  in.conversationID = *conversationID;
+  in.userMessageLocalID = user.localID;
+  in.replyLocalID = reply.localID;
+  in.text = text;
+  in.fileIDs = fileIDs;
+  in.parentResponseID = parentResponseID;
+  in.toolOverrides = overrides;
+  in.capability = capability;
+  in.companionID = store.selectedCompanionID.value();
+  in.imageLimit = imageGenerationLimit(host_, user);
+  in.metadata = lumoraModelOverrideMetadata(host_).value_or(foundation::Json::object());
+  if (options.which == RegenerateOptions::Case::modelSteering) {
+    in.metadata[options.steering == ModelSteeringOption::thinkHarder ? "is_think_harder" : "is_quick_answer"] = true;
+  }
+  log("Sending using " + in.modelName + ": a message of " + std::to_string(models::graphemeCount(text)) +
+          " characters, file attachments: " + std::to_string(fileIDs.size()) +
+          ", webpageURLs: " + std::to_string(extractURLs(text).size()) +
+          ", max image gen: " + std::to_string(in.imageLimit) + ", parent response ID: " + parentResponseID,
+      LogLevel::info);
+  host_.turnSent();
+  co_return co_await openAndConsume(std::move(in));
+}
+
+}  // namespace zorb::chat

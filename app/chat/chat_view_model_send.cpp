@@ -1,0 +1,405 @@
+// ChatViewModel: sending a turn, its failures, the not-found retry and the
+// title of a new conversation.
+#include <limits>
+
+#include "api/schema/message_coding.h"
+#include "api/schema/message_json.h"
+#include "app/chat/chat_errors.h"
+#include "app/chat/chat_view_model.h"
+#include "app/chat/credentials_wait.h"
+#include "app/chat/image_generation_settings.h"
+#include "app/models/message_changes.h"
+#include "app/models/text_utils.h"
+#include "platform/runtime/task_handle.h"
+
+namespace zorb::chat {
+
+using models::Composition;
+using models::Message;
+using models::MessageChanges::custom;
+using telemetry::LogLevel;
+
+namespace {
+
+// The placeholder text of a message that only carries files.
+constexpr const char* kFilesOnlyPlaceholder = "What's this?";
+// How long a reply the server lost waits before it is asked for again.
+constexpr auto kNotFoundRetryDelay = std::chrono::seconds(2);
+
+std::optional<std::string> researchPreset(const std::optional<Composition::Properties::Capability>& capability) {
+  if (capability == Composition::Properties::Capability::plumbex) return "deep";
+  if (capability == Composition::Properties::Capability::plumbexer) return "deeper";
+  return std::nullopt;
+}
+
+model_config::ModelMode wireMode(models::ZorbLanguageModelMode mode) {
+  switch (mode) {
+    case models::ZorbLanguageModelMode::auto_:
+      return model_config::MODEL_MODE_AUTO;
+    case models::ZorbLanguageModelMode::fast:
+      return model_config::MODEL_MODE_FAST;
+    case models::ZorbLanguageModelMode::expert:
+      return model_config::MODEL_MODE_EXPERT;
+    case models::ZorbLanguageModelMode::brontal:
+      return model_config::MODEL_MODE_BRONTAL;
+    case models::ZorbLanguageModelMode::unknown:
+      break;
+  }
+  return model_config::MODEL_MODE_UNKNOWN;
+}
+
+std::string messageTextOrPlaceholder(const std::string& text, const std::vector<std::string>& fileIDs) {
+  if (models::isBlank(text) && !fileIDs.empty()) return kFilesOnlyPlaceholder;
+  return text;
+}
+
+// The image-generation limit as the wire's 32-bit count, clamped.
+std::int32_t imageCount(std::int64_t limit) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(limit, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+int currentYear(const runtime::Clock& clock) {
+  const auto days = std::chrono::floor<std::chrono::days>(clock.wallNow());
+  return static_cast<int>(std::chrono::year_month_day(days).year());
+}
+
+}  // namespace
+
+// ---- The request -------------------------------------------------------------
+
+zorb_api::AddResponseRequest ChatViewModel::buildAddResponseRequest(const ChatRequestInputs& in) const {
+  zorb_api::AddResponseRequest request;
+  request.set_conversation_id(in.conversationID);
+  if (in.sendsText) request.set_message(messageTextOrPlaceholder(in.text, in.fileIDs));
+  request.set_model_name(in.modelName);
+  request.set_parent_response_id(in.parentResponseID);
+  for (const auto& id : in.fileIDs) request.add_file_attachments(id);
+  for (const auto& url : extractURLs(in.text)) request.add_webpage_urls(url);
+  if (in.imageEditURI) request.set_image_edit_uri(*in.imageEditURI);
+  request.set_model_mode(wireMode(in.modelMode));
+  *request.mutable_tool_overrides() = *in.toolOverrides;
+  if (in.companionID) request.mutable_tool_overrides()->set_image_gen(false);
+  if (host_.mainStoreHasSelectedCompanion()) request.set_disable_memory(true);
+  request.set_force_concise(parameterBool(host_, "conversation", "force_concise", true));
+  request.set_custom_instructions("");
+  request.set_custom_personality(host_.customPersonalityForRequest());
+  request.set_enable_image_generation(!in.companionID);
+  request.set_image_generation_count(imageCount(in.imageLimit));
+  request.set_enable_image_streaming(true);
+  const bool adultAllowed =
+      !userManager->birthYear || birthYearMeetsMinimumAge(18, *userManager->birthYear, currentYear(loop_.clock()));
+  request.set_enable_nsfw(userManager->enableNSFWVoice && adultAllowed);
+  request.set_is_kids_mode(userManager->enableKidsMode);
+  if (auto preset = researchPreset(in.capability)) request.set_plumbex_preset(*preset);
+  if (in.capability == Composition::Properties::Capability::think) request.set_is_reasoning(true);
+  if (in.metadata.is_object() && !in.metadata.empty()) {
+    auto parsed = api::messageFromJson(in.metadata.dump(), *request.mutable_metadata());
+    if (!parsed) {
+      log("Metadata to JSON error! " + parsed.error().describe(), LogLevel::error);
+      request.clear_metadata();
+    }
+  }
+  return request;
+}
+
+namespace {
+
+// The request as the log shows it: its shape, never the user's text, the
+// personality or the addresses it carries.
+std::string requestSummary(const zorb_api::AddResponseRequest& r) {
+  return api::debugDescription(r) + " {conversation_id: " + r.conversation_id() + ", model_name: " + r.model_name() +
+         ", parent_response_id: " + r.parent_response_id() + ", message: " +
+         std::to_string(models::graphemeCount(r.message())) + " characters, file_attachments: " +
+         std::to_string(r.file_attachments_size()) + ", webpage_urls: " + std::to_string(r.webpage_urls_size()) +
+         ", image_generation_count: " + std::to_string(r.image_generation_count()) + "}";
+}
+
+// Touches the conversation, records the request on the user message and the
+// reply, and re-sorts the list.
+void recordSentRequest(ConversationsManager& store, const std::string& conversationLocalID,
+                       const std::string& userMessageLocalID, const std::string& replyLocalID,
+                       const zorb_api::AddResponseRequest& request) {
+  const auto now = store.now();
+  store.applyConversationChange(conversationLocalID, [now](models::Conversation& c) { c.modifyTime = now; });
+  if (!userMessageLocalID.empty()) store.setSentAddResponseRequest(conversationLocalID, userMessageLocalID, request);
+  store.setSentAddResponseRequest(conversationLocalID, replyLocalID, request);
+  auto list = store.conversations.value();
+  std::stable_sort(list.begin(), list.end(), [](const models::Conversation& a, const models::Conversation& b) {
+    return a.lastActivity() > b.lastActivity();
+  });
+  store.conversations.send(std::move(list));
+}
+
+}  // namespace
+
+runtime::Task<Result<void>> ChatViewModel::openAndConsume(ChatRequestInputs in) {
+  auto model = session();
+  if (!model) co_return Error("chat", "There is no session to send the message with.");
+  auto backend = model->backend();
+  host_.logEvent("grpc_add_response_start", nullptr, telemetry::trackersWithoutProductAnalytics());
+  log("grpc_add_response_start", LogLevel::info);
+  const auto request = buildAddResponseRequest(in);
+  log("AddResponseRequest: " + requestSummary(request), LogLevel::important);
+  auto sequence = backend->appChatClient().addResponse(backend->headersWithRequestID());
+  if (auto failed = sequence->send(request)) co_return chatError(backend::BackendError(*failed));
+  auto stream = backend->consumeAddResponseStream(sequence, in.conversationID, in.replyLocalID);
+
+  recordSentRequest(*conversationsManager, in.conversationLocalID, in.userMessageLocalID, in.replyLocalID, request);
+  ConversationsManager::StreamTurn turn;
+  turn.conversationLocalID = in.conversationLocalID;
+  turn.conversationID = in.conversationID;
+  turn.userMessageLocalID = in.userMessageLocalID;
+  turn.zorbMessageLocalID = in.replyLocalID;
+  turn.imageLimit = in.imageLimit;
+  turn.isCompanionSelected = host_.mainStoreHasSelectedCompanion();
+  co_return co_await conversationsManager->consumeResponseStream(std::move(turn), chatChunkStream(std::move(stream)));
+}
+
+// ---- Sending -----------------------------------------------------------------
+
+runtime::Task<void> ChatViewModel::cancelSelectedConversationTask() {
+  event("cancel_task_for_current_conversation");
+  co_await conversationsManager->cancelGeneratingTask(conversationsManager->selectedConversationLocalID.value());
+}
+
+namespace {
+
+runtime::Task<Result<void>> sendTaskBody(std::weak_ptr<ChatViewModel> weak, Composition composition,
+                                         std::optional<bool> showingTypeaheads) {
+  auto self = weak.lock();
+  if (!self) co_return Result<void>();
+  auto& store = *self->conversationsManager;
+  const auto conversation = store.selectedConversation();
+  ChatViewModel::TurnContext turn;
+  for (auto it = conversation.messages.rbegin(); it != conversation.messages.rend(); ++it) {
+    if (it->responseID && it->sender == models::Sender::zorb) {
+      turn.parentLocalID = it->localID;
+      turn.parentResponseID = *it->responseID;
+      break;
+    }
+  }
+  turn.conversationLocalID = conversation.localID;
+  turn.composition = std::move(composition);
+  turn.showingTypeaheads = showingTypeaheads;
+  turn.companionID = store.selectedCompanionID.value();
+  turn.event = "chat_message_sent";
+  auto sent = co_await self->sendMessage(turn);
+  if (sent) co_return sent;
+  co_return co_await self->handleSendError(turn.conversationLocalID, sent.error());
+}
+
+}  // namespace
+
+runtime::Task<void> ChatViewModel::sendComposition(Composition composition, std::optional<bool> showingTypeaheads) {
+  auto self = shared_from_this();
+  co_await cancelSelectedConversationTask();
+  std::weak_ptr<ChatViewModel> weak = self;
+  conversationsManager->startGeneratingTask(
+      conversationsManager->selectedConversationLocalID.value(),
+      [weak, composition = std::move(composition), showingTypeaheads]() {
+        return sendTaskBody(weak, composition, showingTypeaheads);
+      });
+}
+
+runtime::Task<Result<void>> ChatViewModel::waitForHasCredentials() {
+  auto model = session();
+  if (!model) co_return Error("chat", "There is no session to wait for.");
+  co_return co_await waitForCredentials(model->credentials, loop_, kCredentialsWaitLimit);
+}
+
+runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
+  auto self = shared_from_this();
+  loop_.assertCurrent();
+  auto& store = *conversationsManager;
+  const Composition& composition = turn.composition;
+  host_.logInputTime(turn.showingTypeaheads);
+  if (!composition.attachments.empty()) chatConversationManager.useVision = true;
+
+  const auto& selected = userManager->selectedModel;
+  std::string modelName = selected.normalModelIdentifier;
+  if (composition.properties.capability && selected.reasoningModelIdentifier) {
+    modelName = *selected.reasoningModelIdentifier;
+  } else if (chatConversationManager.useVision) {
+    modelName = selected.visionModelIdentifier;
+  }
+  auto mode = selected.modelMode;
+  if (store.selectedCompanionID.value()) {
+    mode = models::modeFromText(parameterString(host_, "general", "companionship_model_mode", "fast"))
+               .value_or(models::ZorbLanguageModelMode::unknown);
+    modelName = parameterString(host_, "general", "companionship_model_identifier", modelName);
+  }
+
+  const auto now = models::Date::now(loop_.clock());
+  Message user;
+  user.localID = models::newUUIDString();
+  user.parentLocalID = turn.parentLocalID;
+  user.parentResponseID = turn.parentResponseID;
+  user.sender = models::Sender::user;
+  user.message = composition.text;
+  user.properties = composition.properties;
+  user.selectedModel = selected;
+  user.messageAttachments = composition.attachments;
+  user.state = Message::State::finished();
+  user.shouldAnimateAppearance = true;
+  user.isHydrated = true;
+  Message reply;
+  reply.localID = models::newUUIDString();
+  reply.parentLocalID = user.localID;
+  reply.sender = models::Sender::zorb;
+  reply.plumbexPreset = researchPreset(composition.properties.capability);
+  reply.createTime = now;
+  reply.state = Message::State::loading();
+  reply.shouldAnimateAppearance = true;
+  reply.isHydrated = true;
+
+  store.applyConversationChange(turn.conversationLocalID, [&](models::Conversation& c) {
+    c.messageTree.add(user);
+    c.messageTree.add(reply);
+    c.messages = c.messageTree.currentTrail();
+  });
+  chatConversationManager.sentUserMessage.send(user);
+
+  auto model = session();
+  if (!model) co_return Error("chat", "There is no session to send the message with.");
+  if (!model->credentials.value()) {
+    auto waited = co_await waitForHasCredentials();
+    if (!waited) co_return waited.error();
+  }
+
+  std::optional<std::string> conversationID;
+  std::size_t treeCount = 0;
+  store.applyConversationChange(turn.conversationLocalID, [&](models::Conversation& c) {
+    conversationID = c.conversationID;
+    treeCount = c.messageTree.allMessages().size();
+  });
+
+  std::vector<std::string> fileIDs;
+  std::optional<std::string> imageEditURI;
+  if (!composition.attachments.empty()) {
+    store.applyMessageChange(turn.conversationLocalID, reply.localID,
+                             models::MessageChanges::setLoadingState(Message::State::LoadingState::uploadingFiles));
+    auto ids = co_await host_.fileAttachmentIDs(composition.attachments);
+    if (!ids) co_return ids.error();
+    if (co_await runtime::isCancelled()) co_return Result<void>();
+    fileIDs = std::move(*ids);
+    store.applyMessageChange(turn.conversationLocalID, reply.localID,
+                             models::MessageChanges::setLoadingState(Message::State::LoadingState::normal));
+    if (composition.attachments.size() == 1 && composition.properties.isEditingImage && !fileIDs.empty()) {
+      if (auto asset = host_.assetWithRemoteID(fileIDs.front())) {
+        if (asset->dimensions) {
+          store.applyMessageChange(turn.conversationLocalID, reply.localID,
+                                   models::MessageChanges::setAspectRatio(asset->dimensions->first,
+                                                                          asset->dimensions->second));
+        }
+        imageEditURI = asset->remoteKey;
+      }
+    }
+  }
+  compositionManager.resetComposition();
+
+  ChatRequestInputs in;
+  in.conversationLocalID = turn.conversationLocalID;
+  in.userMessageLocalID = user.localID;
+  in.replyLocalID = reply.localID;
+  in.text = composition.text;
+  in.fileIDs = fileIDs;
+  in.imageEditURI = imageEditURI;
+  in.modelName = modelName;
+  in.modelMode = mode;
+  in.parentResponseID = turn.parentResponseID;
+  in.toolOverrides = composition.properties.toolOverrides;
+  in.capability = composition.properties.capability;
+  in.imageLimit = imageGenerationLimit(host_, user);
+  in.metadata = lumoraModelOverrideMetadata(host_).value_or(foundation::Json::object());
+  in.composition = composition;
+  in.event = turn.event;
+  store.lingerTimeTrackedZorbMessage.send(reply);
+
+  if (!conversationID) {
+    if (turn.companionID && host_.checkGate("ios_chat_companion_combined_api_enabled")) {
+      in.companionID = store.selectedCompanionID.value();
+      co_return co_await sendCompanionCombined(std::move(in));
+    }
+    log("Creating conversation for a query of " + std::to_string(models::graphemeCount(composition.text)) +
+            " characters",
+        LogLevel::info);
+    const bool temporary = chatConversationManager.isTemporaryChat.value();
+    auto created = co_await model->createConversation("normal", temporary);
+    if (const auto* failure = session::failureOf(created)) co_return chatError(*failure);
+    conversationID = std::get<0>(created);
+    store.setEmptyConversationID(turn.conversationLocalID, *conversationID, temporary);
+    userManager->lastConversationId = *conversationID;
+  }
+  in.conversationID = *conversationID;
+
+  logMessageSentEvent(turn.event, composition, in.conversationID, std::string(models::modeKey(mode)), modelName);
+  if (store.selectedCompanionID.value()) {
+    foundation::Json properties = foundation::Json::object();
+    properties["avatar_id"] = host_.selectedCompanionCharacterID().value_or("unknown");
+    event("companions_text_sent", properties);
+  }
+  if (treeCount == 2) {
+    runtime::spawnDetached(loop_, renameConversationAfterCreation(composition, in.conversationID));
+  }
+  in.companionID = store.selectedCompanionID.value();
+  log("Sending using " + modelName + ": a message of " + std::to_string(models::graphemeCount(composition.text)) +
+          " characters, file attachments: " + std::to_string(fileIDs.size()) +
+          ", webpageURLs: " + std::to_string(extractURLs(composition.text).size()) +
+          ", max image gen: " + std::to_string(in.imageLimit) + ", parent response ID: " + turn.parentResponseID,
+      LogLevel::info);
+  host_.turnSent();
+  co_return co_await openAndConsume(std::move(in));
+}
+
+// ---- Failures, the not-found retry and the title -------------------------------
+
+runtime::Task<Result<void>> ChatViewModel::handleSendError(std::string conversationLocalID, Error error) {
+  auto self = shared_from_this();
+  std::weak_ptr<ChatViewModel> weak = self;
+  loop_.async([weak] {
+    if (auto model = weak.lock()) model->compositionManager.resetComposition();
+  });
+  if (!isResponseNotFound(error)) {
+    const bool cancelled = co_await runtime::isCancelled();
+    log(std::string("Send error (task-is-cancelled: ") + (cancelled ? "true" : "false") + "): " + error.describe(),
+        LogLevel::error);
+    co_return error;
+  }
+  log("Received not found error!", LogLevel::error);
+  auto conversation = conversationsManager->conversation(conversationLocalID);
+  if (!conversation || conversation->messages.empty()) co_return Result<void>();
+  const Message last = conversation->messages.back();
+  if (last.sender != models::Sender::zorb || !last.state.is(Message::State::Case::loading)) {
+    co_return Result<void>();
+  }
+  if (auto slept = co_await runtime::sleep(kNotFoundRetryDelay); !slept) co_return slept.error();
+  bool retry = false;
+  conversationsManager->applyMessageChange(conversationLocalID, last.localID, custom([&](Message& m) {
+                                             if (m.isAutoRegenerated) return;
+                                             m.isAutoRegenerated = true;
+                                             retry = true;
+                                           }));
+  if (retry) {
+    log("Retrying with delay because of not found error. Only retrying once.", LogLevel::warning);
+    event("retry_when_not_found");
+    regenerateResponse(last.localID, std::nullopt, RegenerateOptions::isAutoRegenerate());
+  }
+  co_return Result<void>();
+}
+
+runtime::Task<void> ChatViewModel::renameConversationAfterCreation(Composition composition,
+                                                                   std::string conversationID) {
+  auto self = shared_from_this();
+  std::string title = composition.text;
+  if (models::graphemeCount(title) > 50) title = models::graphemePrefix(title, 50) + "...";
+  conversationsManager->applyStreamedTitle(conversationID, title);
+  auto model = session();
+  if (!model) co_return;
+  auto renamed = co_await model->backend()->updateConversation(conversationID, title);
+  if (renamed.index() != 0) {
+    // The title is the user's own text: the line names the conversation only.
+    log("Failed to rename conversation after creation: '" + conversationID + "'", LogLevel::info);
+  }
+}
+
+}  // namespace zorb::chat

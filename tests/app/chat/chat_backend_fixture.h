@@ -1,0 +1,65 @@
+// A signed-in (anonymous) session against the development backend on
+// loopback, for the chat tests: the session model's fixture plus a chat
+// host and a helper that runs one whole turn straight through the backend.
+#pragma once
+
+#include "app/chat/chat_test_host.h"
+#include "app/session/model_fixture.h"
+
+namespace zorb::chat::testing {
+
+class ChatBackendFixture : public session::testing::ModelFixture {
+ protected:
+  void SetUp() override {
+    ModelFixture::SetUp();
+    makeModel();
+    if (!signsInAtStart()) return;
+    (void)complete(model_->setUpAuthlessCredentials());
+    ASSERT_TRUE(model_->credentials.value().has_value());
+  }
+
+  // Whether the session gets its anonymous credentials before the test.
+  virtual bool signsInAtStart() const { return true; }
+
+  std::shared_ptr<backend::ZorbBackendProtocol> backend() { return model_->backend(); }
+
+  // A new conversation on the server.
+  std::string createServerConversation() {
+    auto created = complete(model_->backend()->createConversation("normal", false));
+    EXPECT_EQ(created.index(), 0u);
+    return created.index() == 0 ? std::get<0>(created) : std::string();
+  }
+
+  // Runs one turn through the backend alone; returns the user's and the
+  // reply's response ids.
+  std::pair<std::string, std::string> runTurn(const std::string& conversationID, const std::string& text,
+                                              const std::string& parentResponseID = {}) {
+    return complete(turnTask(model_->backend(), conversationID, text, parentResponseID));
+  }
+
+  RecordingChatHost chatHost_;
+
+ private:
+  static runtime::Task<std::pair<std::string, std::string>> turnTask(std::shared_ptr<backend::ZorbBackend> backend,
+                                                                     std::string conversationID, std::string text,
+                                                                     std::string parent) {
+    zorb_api::AddResponseRequest request;
+    request.set_conversation_id(conversationID);
+    request.set_message(text);
+    request.set_parent_response_id(parent);
+    auto sequence = backend->appChatClient().addResponse(backend->headersWithRequestID());
+    std::pair<std::string, std::string> ids;
+    if (sequence->send(request)) co_return ids;
+    auto stream = backend->consumeAddResponseStream(sequence, "test", "turn");
+    for (;;) {
+      auto pulled = co_await stream->next();
+      if (!pulled || pulled->index() != 0) break;
+      const auto& chunk = std::get<0>(*pulled);
+      if (chunk.has_user_response()) ids.first = chunk.response_id();
+      if (chunk.has_model_response()) ids.second = chunk.response_id();
+    }
+    co_return ids;
+  }
+};
+
+}  // namespace zorb::chat::testing

@@ -1,0 +1,105 @@
+// A chat view model host for tests: records log lines, events and printed
+// lines, answers gates and parameters from maps, and serves attachments
+// from a table of file ids.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/chat/chat_view_model_host.h"
+
+namespace zorb::chat::testing {
+
+class RecordingChatHost : public ChatViewModelHost {
+ public:
+  void log(std::string_view line, telemetry::LogLevel level) override {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(std::string(line), level);
+  }
+  void logEvent(const std::string& name, const foundation::Json& properties,
+                const telemetry::Trackers& trackers) override {
+    std::lock_guard lock(mutex);
+    events.push_back({name, properties, trackers});
+  }
+  void print(std::string_view line) override { printed.emplace_back(line); }
+  bool checkGate(const std::string& name) override { return gates.contains(name) && gates[name]; }
+  std::optional<foundation::Json> parameter(const std::string& store, const std::string& key) override {
+    auto it = parameters.find(store + "." + key);
+    if (it == parameters.end()) return std::nullopt;
+    return it->second;
+  }
+  void logInputTime(std::optional<bool> showingTypeaheads) override { inputTimes.push_back(showingTypeaheads); }
+  void turnSent() override { ++turnsSent; }
+  std::string assetsServer() override { return "https://assets.example"; }
+  bool mainStoreHasSelectedCompanion() override { return companionSelected; }
+  std::optional<std::string> selectedCompanionCharacterID() override { return companionCharacter; }
+  runtime::Task<Result<std::vector<std::string>>> fileAttachmentIDs(
+      std::vector<models::MessageAttachment> attachments) override {
+    if (uploadFailure) co_return *uploadFailure;
+    std::vector<std::string> ids;
+    for (const auto& a : attachments) ids.push_back("file-" + a.localID);
+    co_return ids;
+  }
+  std::optional<AttachmentAsset> assetWithRemoteID(const std::string& id) override {
+    auto it = assets.find(id);
+    if (it == assets.end()) return std::nullopt;
+    return it->second;
+  }
+  void addAttachments(const std::vector<models::MessageAttachment>& attachments) override {
+    for (const auto& a : attachments) addedAttachments.push_back(a.localID);
+  }
+  void cancelLocalLoadingTasks() override { ++localLoadingCancels; }
+  void saveAnonConversationShareURL(const std::string& conversationID, const std::string& responseID) override {
+    shareRequests.emplace_back(conversationID, responseID);
+  }
+
+  struct Event {
+    std::string name;
+    foundation::Json properties;
+    telemetry::Trackers trackers;
+  };
+  std::vector<Event> eventsNamed(const std::string& name) {
+    std::lock_guard lock(mutex);
+    std::vector<Event> out;
+    for (const auto& e : events) {
+      if (e.name == name) out.push_back(e);
+    }
+    return out;
+  }
+  // Whether a line starting with `prefix` was logged (at `level`, when given).
+  bool logged(std::string_view prefix, std::optional<telemetry::LogLevel> level = std::nullopt) {
+    std::lock_guard lock(mutex);
+    for (const auto& [text, l] : lines) {
+      if (text.starts_with(prefix) && (!level || *level == l)) return true;
+    }
+    return false;
+  }
+  // Whether any line contains `text`.
+  bool anyLineContains(std::string_view text) {
+    std::lock_guard lock(mutex);
+    for (const auto& [line, l] : lines) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::mutex mutex;
+  std::vector<std::pair<std::string, telemetry::LogLevel>> lines;
+  std::vector<Event> events;
+  std::vector<std::string> printed;
+  std::map<std::string, bool> gates;
+  std::map<std::string, foundation::Json> parameters;
+  std::vector<std::optional<bool>> inputTimes;
+  int turnsSent = 0;
+  bool companionSelected = false;
+  std::optional<std::string> companionCharacter;
+  std::optional<Error> uploadFailure;
+  std::map<std::string, AttachmentAsset> assets;
+  std::vector<std::string> addedAttachments;
+  int localLoadingCancels = 0;
+  std::vector<std::pair<std::string, std::string>> shareRequests;
+};
+
+}  // namespace zorb::chat::testing

@@ -1,0 +1,73 @@
+// The chat view model on a real conversation store, against the development
+// backend on loopback with an anonymous session.
+#pragma once
+
+#include "app/chat/chat_backend_fixture.h"
+#include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
+
+namespace zorb::chat::testing {
+
+class ChatViewModelFixture : public ChatBackendFixture {
+ protected:
+  void SetUp() override {
+    ChatBackendFixture::SetUp();
+    ChatStoreServices services;
+    services.log = [this](std::string_view line, telemetry::LogLevel level) { chatHost_.log(line, level); };
+    services.backend = [this]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model_->backend(); };
+    services.messageFromResponse = [this](const zorb_api::Response& r, bool fromHistory) {
+      return backend::messageFromResponse(r, fromHistory, model_->backend()->context(), backend::ConversionHooks{});
+    };
+    services.recordReceivedMessage = [this](const models::Message& reply) {
+      if (vm_) vm_->logMessageReceived(reply);
+    };
+    store_ = ConversationsManager::create(loop_, services);
+    userManager_->selectedModel.normalModelIdentifier = "zorb-3";
+    userManager_->selectedModel.visionModelIdentifier = "zorb-3-vision";
+    userManager_->selectedModel.reasoningModelIdentifier = "zorb-3-think";
+    userManager_->selectedModel.modelMode = models::ZorbLanguageModelMode::auto_;
+    vm_ = ChatViewModel::create({.loop = &loop_,
+                                 .host = &chatHost_,
+                                 .sidebarsManager = nullptr,
+                                 .conversationsManager = store_,
+                                 .userManager = userManager_,
+                                 .imageGenerationManager = nullptr,
+                                 .appViewModel = appViewModel_,
+                                 .session = [this] { return model_; }});
+  }
+  void TearDown() override {
+    vm_.reset();
+    store_.reset();
+    ChatBackendFixture::TearDown();
+  }
+
+  models::Conversation selected() { return store_->selectedConversation(); }
+  // The last message of the selected trail.
+  models::Message last() {
+    auto messages = selected().messages;
+    return messages.empty() ? models::Message{} : messages.back();
+  }
+  bool lastIs(models::Message::State::Case state) {
+    auto messages = selected().messages;
+    return !messages.empty() && messages.back().sender == models::Sender::zorb && messages.back().state.is(state);
+  }
+  bool noTaskFor(const std::string& localID) {
+    return !store_->conversationLocalIDToGeneratingTask.value().contains(localID);
+  }
+
+  // Sends `text` from the composer and waits until the turn's task has ended.
+  void send(const std::string& text) {
+    models::Composition composition;
+    composition.text = text;
+    const auto localID = store_->selectedConversationLocalID.value();
+    complete(vm_->sendComposition(composition, false));
+    runUntil([&] { return noTaskFor(localID); });
+  }
+
+  std::shared_ptr<ConversationsManager> store_;
+  std::shared_ptr<UserManager> userManager_ = std::make_shared<UserManager>();
+  std::shared_ptr<AppViewModel> appViewModel_ = std::make_shared<AppViewModel>();
+  std::shared_ptr<ChatViewModel> vm_;
+};
+
+}  // namespace zorb::chat::testing

@@ -1,0 +1,265 @@
+// End-to-end turns of the chat view model against the development backend:
+// sending and streaming, stopping mid-stream, regenerating, editing,
+// reconnecting after a dropped stream, the not-found retry, and the wait for
+// credentials.
+#include <gtest/gtest.h>
+
+#include "app/chat/chat_errors.h"
+#include "app/chat/chat_view_model_fixture.h"
+#include "tools/devbackend/scripted_assistant.h"
+
+namespace zorb::chat {
+namespace {
+
+using models::Message;
+using State = models::Message::State::Case;
+using telemetry::LogLevel;
+
+class ChatViewModelSendTest : public testing::ChatViewModelFixture {};
+
+TEST_F(ChatViewModelSendTest, SendingCreatesTheConversationStreamsTheReplyAndKeepsTheTextOutOfTheLog) {
+  const std::string text = "Tell me about the secret walrus plan";
+  send(text);
+
+  auto conversation = selected();
+  ASSERT_TRUE(conversation.conversationID.has_value());
+  ASSERT_EQ(conversation.messages.size(), 2u);
+  const Message& user = conversation.messages[0];
+  const Message& reply = conversation.messages[1];
+  EXPECT_EQ(user.sender, models::Sender::user);
+  EXPECT_EQ(user.message, text);
+  EXPECT_TRUE(user.responseID.has_value());
+  EXPECT_EQ(reply.parentLocalID, user.localID);
+  EXPECT_TRUE(reply.state.is(State::finished));
+  EXPECT_FALSE(reply.message.empty());
+  EXPECT_TRUE(reply.responseID.has_value());
+  ASSERT_TRUE(reply.sentAddResponseRequest.has_value());
+  EXPECT_EQ(reply.sentAddResponseRequest->message, text);
+  EXPECT_EQ(userManager_->lastConversationId, conversation.conversationID);
+  EXPECT_EQ(calls("create_conversation"), 1);
+
+  // The first turn names the conversation after the text, here and on the server.
+  runUntil([&] { return selected().title == text; });
+  runUntil([&] { return calls("update_conversation") == 1; });
+
+  auto sent = chatHost_.eventsNamed("chat_message_sent");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].properties["conversation_id"], *conversation.conversationID);
+  EXPECT_EQ(sent[0].properties["model_identifier"], "zorb-3");
+  EXPECT_EQ(sent[0].properties["model_mode"], "auto");
+  EXPECT_EQ(chatHost_.eventsNamed("grpc_add_response_start").size(), 1u);
+  EXPECT_EQ(chatHost_.turnsSent, 1);
+
+  // The request is logged at the important level, without the user's text.
+  EXPECT_TRUE(chatHost_.logged("AddResponseRequest: ", LogLevel::important));
+  EXPECT_FALSE(chatHost_.anyLineContains("walrus"));
+  EXPECT_FALSE(log_.has("walrus"));
+  for (const auto& [line, level] : host_->log_.lines) EXPECT_EQ(line.find("walrus"), std::string::npos) << line;
+}
+
+TEST_F(ChatViewModelSendTest, TheNextTurnAnswersTheNewestReplyInTheSameConversation) {
+  send("First question");
+  const auto first = selected();
+  send("Second question");
+  const auto second = selected();
+  EXPECT_EQ(second.conversationID, first.conversationID);
+  EXPECT_EQ(calls("create_conversation"), 1);
+  ASSERT_EQ(second.messages.size(), 4u);
+  EXPECT_EQ(second.messages[2].parentLocalID, first.messages[1].localID);
+  EXPECT_EQ(second.messages[2].parentResponseID, first.messages[1].responseID);
+  EXPECT_TRUE(second.messages[3].state.is(State::finished));
+  // Only the first turn renames.
+  serve(std::chrono::milliseconds(50));
+  EXPECT_EQ(calls("update_conversation"), 1);
+}
+
+TEST_F(ChatViewModelSendTest, StopCancelsTheReplyMidStreamAndStopsItOnTheServer) {
+  send("Warm-up");
+  const auto conversationID = *selected().conversationID;
+  const auto localID = selected().localID;
+  // The backend paces the reply a word at a time: it is still streaming when
+  // its first words have arrived.
+  const std::string prompt =
+      "Please write a long answer about the habits of the red fox in winter and in summer and at night";
+  models::Composition composition;
+  composition.text = prompt;
+  complete(vm_->sendComposition(composition, false));
+  runUntil([&] { return !last().message.empty() && last().sender == models::Sender::zorb; });
+
+  complete(vm_->cancelInflightMessageForCurrentConversation(conversationID, localID));
+  EXPECT_TRUE(noTaskFor(localID));
+  const auto stopped = last();
+  EXPECT_TRUE(stopped.state.is(State::cancelled));
+  EXPECT_TRUE(stopped.isPartial);
+  const std::string full = devbackend::replyText(prompt);
+  EXPECT_LT(stopped.message.size(), full.size());
+  EXPECT_EQ(full.compare(0, stopped.message.size(), stopped.message), 0);
+  serve(std::chrono::milliseconds(100));
+  EXPECT_EQ(last().message, stopped.message);
+  EXPECT_EQ(chatHost_.eventsNamed("cancel_inflight_message_for_current_conversation").size(), 1u);
+  runUntil([&] { return calls("stop_conversation_inflight_responses") == 1; });
+}
+
+TEST_F(ChatViewModelSendTest, RegeneratingAddsANewReplyAsASiblingOfTheOld) {
+  send("Tell me a story");
+  const auto before = selected();
+  const auto oldReply = before.messages.back();
+
+  vm_->regenerateResponse(oldReply.localID, std::nullopt, ChatViewModel::RegenerateOptions::none());
+  runUntil([&] { return last().localID != oldReply.localID && lastIs(State::finished); });
+  runUntil([&] { return noTaskFor(before.localID); });
+
+  const auto after = selected();
+  ASSERT_EQ(after.messages.size(), 2u);
+  EXPECT_EQ(after.messages[0].localID, before.messages[0].localID);
+  EXPECT_EQ(after.messages[1].parentLocalID, before.messages[0].localID);
+  EXPECT_FALSE(after.messages[1].message.empty());
+  EXPECT_EQ(after.messageTree.allMessages().size(), 3u);
+  auto events = chatHost_.eventsNamed("chat_regenerate_response");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].properties["response_item_id"], *oldReply.responseID);
+  EXPECT_EQ(userManager_->userSatisfactionPoints, -2);
+}
+
+TEST_F(ChatViewModelSendTest, EditingTheSecondMessageSendsItAgainFromItsParent) {
+  send("First question");
+  send("Second question");
+  const auto before = selected();
+  const auto editedID = before.messages[2].localID;
+
+  vm_->beginEditingMessage(before.messages[2]);
+  EXPECT_EQ(vm_->compositionManager.editingMessageLocalID.value(), editedID);
+  EXPECT_EQ(vm_->compositionManager.composition.text, "Second question");
+  models::Composition composition = vm_->compositionManager.composition;
+  composition.text = "Second question, edited";
+  complete(vm_->editMessage(composition, editedID));
+  runUntil([&] { return noTaskFor(before.localID) && lastIs(State::finished) && last().localID != before.messages[3].localID; });
+
+  const auto after = selected();
+  ASSERT_EQ(after.messages.size(), 4u);
+  EXPECT_EQ(after.messages[1].localID, before.messages[1].localID);
+  EXPECT_EQ(after.messages[2].message, "Second question, edited");
+  EXPECT_EQ(after.messages[2].parentLocalID, before.messages[1].localID);
+  EXPECT_EQ(after.messages[2].parentResponseID, before.messages[1].responseID);
+  EXPECT_EQ(after.messageTree.allMessages().size(), 6u);
+  EXPECT_EQ(chatHost_.eventsNamed("chat_message_edited").size(), 1u);
+}
+
+TEST_F(ChatViewModelSendTest, EditingWithoutAnEarlierTurnOnlyLogs) {
+  send("Only question");
+  const auto before = selected();
+  complete(vm_->editMessage(models::Composition(), "not-on-the-trail"));
+  runUntil([&] { return noTaskFor(before.localID); });
+  EXPECT_TRUE(chatHost_.logged("Edit message failed: editingMessageLocalID not-on-the-trail", LogLevel::error));
+  EXPECT_EQ(selected().messageTree.allMessages().size(), 2u);
+}
+
+TEST_F(ChatViewModelSendTest, AReplyWhoseStreamDroppedIsPickedUpAgainByReconnecting) {
+  send("Warm-up");
+  const auto localID = selected().localID;
+  send("Keep talking [fault:drop@2]");
+  EXPECT_FALSE(lastIs(State::finished));
+  EXPECT_TRUE(chatHost_.logged("Send error (task-is-cancelled: false): ", LogLevel::error));
+
+  auto reconnected = complete(vm_->reconnectToInflightResponse(localID));
+  EXPECT_TRUE(reconnected.ok());
+  runUntil([&] { return noTaskFor(localID) && lastIs(State::finished); });
+  EXPECT_FALSE(last().message.empty());
+  EXPECT_EQ(chatHost_.eventsNamed("chat_reconnect").size(), 1u);
+
+  // Nothing is in flight any more: a second reconnect only logs.
+  auto again = complete(vm_->reconnectToInflightResponse(localID));
+  EXPECT_TRUE(again.ok());
+  EXPECT_TRUE(chatHost_.logged("Failed to get inflight message", LogLevel::error));
+}
+
+TEST_F(ChatViewModelSendTest, AReplyTheServerLostIsRegeneratedOnceInPlace) {
+  send("Warm-up");
+  models::Composition composition;
+  composition.text = "Where did it go [fault:status:5:Cannot find response.@1]";
+  const auto localID = selected().localID;
+  complete(vm_->sendComposition(composition, false));
+  runUntil([&] { return chatHost_.logged("Received not found error!"); });
+  const auto lostReply = last();
+  EXPECT_TRUE(lostReply.state.is(State::loading));
+
+  runUntil([&] { return !chatHost_.eventsNamed("retry_when_not_found").empty(); });
+  runUntil([&] { return noTaskFor(localID) && lastIs(State::finished); });
+  const auto retried = last();
+  EXPECT_EQ(retried.localID, lostReply.localID);
+  EXPECT_TRUE(retried.isAutoRegenerated);
+  EXPECT_FALSE(retried.message.empty());
+  EXPECT_EQ(selected().messageTree.allMessages().size(), 4u);
+  EXPECT_EQ(chatHost_.eventsNamed("retry_when_not_found").size(), 1u);
+  EXPECT_TRUE(chatHost_.logged("Retrying with delay because of not found error. Only retrying once.",
+                               LogLevel::warning));
+}
+
+TEST_F(ChatViewModelSendTest, ACompanionsFirstMessageCreatesAndAnswersInOneCall) {
+  chatHost_.gates["ios_chat_companion_combined_api_enabled"] = true;
+  store_->selectedCompanionID.send(std::string("ani"));
+  std::vector<std::string> created;
+  auto sub = store_->companionConversationCreated.sink([&](const std::string& id) { created.push_back(id); });
+  send("Hi there");
+
+  const auto conversation = selected();
+  ASSERT_TRUE(conversation.conversationID.has_value());
+  EXPECT_EQ(created, std::vector<std::string>{*conversation.conversationID});
+  EXPECT_EQ(calls("create_conversation"), 0);
+  EXPECT_TRUE(lastIs(State::finished));
+  EXPECT_FALSE(last().message.empty());
+  auto sent = chatHost_.eventsNamed("companions_text_sent");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].properties["avatar_id"], "ani");
+  EXPECT_EQ(chatHost_.eventsNamed("grpc_create_conversation_and_respond_start").size(), 1u);
+  EXPECT_TRUE(chatHost_.logged("CreateConversationAndRespondRequest: ", LogLevel::important));
+  EXPECT_FALSE(chatHost_.anyLineContains("Hi there"));
+  runUntil([&] { return selected().title == "Hi there"; });
+}
+
+TEST(ChatErrorsTest, OnlyTheExactNotFoundAnswerIsARetry) {
+  static const struct {
+    rpc::Code code;
+    const char* message;
+    bool retry;
+  } cases[] = {
+      {rpc::Code::notFound, "Cannot find response.", true},
+      {rpc::Code::notFound, "conversation not found", false},
+      {rpc::Code::unavailable, "Cannot find response.", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isResponseNotFound(chatError(backend::BackendError(rpc::RpcError(c.code, c.message)))), c.retry)
+        << c.message;
+  }
+}
+
+// A session without credentials yet.
+class ChatViewModelWithoutCredentialsTest : public testing::ChatViewModelFixture {
+ protected:
+  bool signsInAtStart() const override { return false; }
+};
+
+// A send waiting for credentials used to hold the conversation's task for
+// good: the stop button, a new send or a regeneration then waited behind it.
+TEST_F(ChatViewModelWithoutCredentialsTest, AWaitingSendEndsWhenStoppedAndALaterSendGoesThrough) {
+  const auto localID = selected().localID;
+  models::Composition composition;
+  composition.text = "Hello?";
+  complete(vm_->sendComposition(composition, false));
+  serve(std::chrono::milliseconds(50));
+  EXPECT_FALSE(noTaskFor(localID));
+  EXPECT_TRUE(lastIs(State::loading));
+
+  complete(vm_->cancelInflightMessageForCurrentConversation(std::nullopt, localID));
+  EXPECT_TRUE(noTaskFor(localID));
+  EXPECT_TRUE(lastIs(State::cancelled));
+  EXPECT_EQ(calls("create_conversation"), 0);
+
+  (void)complete(model_->setUpAuthlessCredentials());
+  send("Hello again");
+  EXPECT_TRUE(lastIs(State::finished));
+  EXPECT_EQ(calls("create_conversation"), 1);
+}
+
+}  // namespace
+}  // namespace zorb::chat
