@@ -386,6 +386,8 @@ TEST_P(DevBackendTest, FaultsEndStreamsWithTheChosenOutcome) {
   AnonUser user;
   Headers creds = user.signIn(*client);
   auto conversation = newConversation(creds);
+  // Only the stalled stream waits for its deadline; the other cases run on the
+  // normal client so a loaded machine cannot turn them into deadline errors.
   auto shortClient = makeClient(std::chrono::milliseconds(300));
   static const struct {
     const char* header;  // the fault header, or null for a prompt keyword
@@ -409,8 +411,9 @@ TEST_P(DevBackendTest, FaultsEndStreamsWithTheChosenOutcome) {
     req.set_conversation_id(conversation.conversation_id());
     req.set_message(c.prompt);
     Collected<zorb_api::AddResponseResponse> got;
+    const bool stalls = c.code == Code::deadlineExceeded;
     auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
-        *shortClient, "/zorb_api.Chat/AddResponse", headers, got.handler());
+        stalls ? *shortClient : *client, "/zorb_api.Chat/AddResponse", headers, got.handler());
     ASSERT_FALSE(stream.send(req));
     auto results = got.wait();
     ASSERT_FALSE(results.empty());
