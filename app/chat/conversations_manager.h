@@ -263,6 +263,11 @@ class ConversationsManager : public std::enable_shared_from_this<ConversationsMa
   // Finishes the reply (once): state, marks, analytics, automatic image request.
   void finishMessage(const std::string& conversationLocalID, const std::string& messageLocalID,
                      const std::optional<std::string>& imageAssetID);
+  // Marks the reply's image-edit message of the asset finished.
+  void completeImageEditMessage(const std::string& imageAssetID, const std::string& messageLocalID);
+  // When a finished reply says it generated images of a quoted prompt,
+  // requests those images and collects their URLs under the reply's id.
+  void kickOffLumoraRequestIfAsked(const models::Message& reply);
   // After the first exchange of a conversation, asks the server for a title.
   void generateTitleIfFirstExchange(const std::string& conversationLocalID, const std::string& conversationID);
 

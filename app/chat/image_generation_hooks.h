@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/models/generated_image.h"
+#include "platform/runtime/async_stream.h"
 #include "platform/runtime/passthrough_subject.h"
 
 namespace zorb::chat {
@@ -57,6 +58,12 @@ struct ImageGenerationHooks {
   std::map<std::string, std::string> imageReferenceToRemoteVideo;
   // Adds one to the count of generated videos; nothing when empty.
   std::function<void()> incrementVideosGenerated;
+  // Connects the image-feed websocket when it is not connected.
+  std::function<void()> startConnectionIfNotConnected;
+  // The chat image request: the image URLs generated for `prompt` under
+  // `requestID`, as they arrive; the stream ends when the request is done.
+  std::function<runtime::AsyncStream<std::string>(const std::string& prompt, const std::string& requestID)>
+      chatImageRequest;
 };
 
 }  // namespace zorb::chat
