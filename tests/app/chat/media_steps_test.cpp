@@ -99,7 +99,7 @@ class MediaStepsTest : public ::testing::Test, public StoreFixture {
       (void)co_await s->consumeResponseStream(t, c);
     };
     auto handle = runtime::spawn(loop, body(store, turn, chunkStreamOf(std::move(chunks))));
-    loop.advance(1s);
+    loop.advance(500ms);
   }
 
   Message message(const std::string& id) { return *store->conversation(turn.conversationLocalID)->messageTree.find(id); }
@@ -258,7 +258,62 @@ TEST_F(MediaStepsTest, TheImageEditConversationOfTheAssetMirrorsImagesAndRatio) 
   EXPECT_TRUE(mirrored[0].generatedImages.empty());
   EXPECT_EQ(mirrored[1].generatedImages, message(replyID).generatedImages);
   EXPECT_EQ(mirrored[1].aspectRatio, 2.0);
+  EXPECT_FALSE(mirrored[1].isFinished);
   EXPECT_EQ(changedFor.values, (std::vector<std::string>{"asset-1", "asset-1", "asset-1"}));
+  loop.advance(600ms);  // the finished reply completes its image-edit message a second later
+  EXPECT_TRUE(manager->imageAssetIDToImageEditConversation["asset-1"].messages[1].isFinished);
+  EXPECT_EQ(changedFor.values.size(), 4u);
+}
+
+TEST_F(MediaStepsTest, AReplyThatGeneratedImagesOfAQuotedPromptKicksOffThatRequest) {
+  struct Case {
+    std::string name;
+    std::string text;
+    bool isSkerrin = false;
+    bool gates = true;
+    std::optional<std::string> prompt;  // none: no request
+  };
+  const std::vector<Case> cases = {
+      {.name = "quoted prompt", .text = "I generated images of 'a red fox' for you", .prompt = "a red fox"},
+      {.name = "no generated images", .text = "here is 'a red fox'"},
+      {.name = "no quote", .text = "I generated images for you"},
+      {.name = "image-model reply", .text = "I generated images of 'a red fox'", .isSkerrin = true},
+      {.name = "gates off", .text = "I generated images of 'a red fox'", .gates = false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager = std::make_shared<ImageGenerationHooks>();
+    std::vector<std::pair<std::string, std::string>> requests;
+    bool connected = false;
+    manager->startConnectionIfNotConnected = [&] { connected = true; };
+    manager->chatImageRequest = [&](const std::string& prompt, const std::string& requestID) {
+      requests.emplace_back(prompt, requestID);
+      auto [stream, feed] = runtime::AsyncStream<std::string>::make();
+      for (const char* url : {"https://i/1", "https://i/2", "https://i/1"}) feed.yield(url);
+      feed.finish();
+      return std::move(stream);
+    };
+    services.gates["ios_use_lumora_model_override"] = c.gates;
+    services.gates["ios_chat_lumora_auto_kickoff"] = c.gates;
+    makeStore(true);
+    store->applyMessageChange(turn.conversationLocalID, replyID, models::MessageChanges::custom([&](Message& m) {
+                                m.message = c.text;
+                                m.isSkerrin = c.isSkerrin;
+                              }));
+    store->finishMessage(turn.conversationLocalID, replyID, std::nullopt);
+    loop.advance(1s);
+    if (!c.prompt) {
+      EXPECT_TRUE(requests.empty());
+      EXPECT_TRUE(store->zorbMessageIDToLumoraKickedOffRequestID.empty());
+      continue;
+    }
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].first, *c.prompt);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(store->zorbMessageIDToLumoraKickedOffRequestID[replyID], requests[0].second);
+    EXPECT_EQ(store->zorbMessageIDToLumoraURLStrings[replyID],
+              (std::vector<std::string>{"https://i/1", "https://i/2"}));
+  }
 }
 
 TEST_F(MediaStepsTest, SignedIdsArePlaceholdersAndAnEmptyIdIsNot) {
