@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/chat/image_generation_hooks.h"
 #include "app/models/friend_conversation.h"
 #include "app/models/message.h"
 #include "app/models/zorb_card.h"
@@ -80,6 +81,21 @@ struct ChatStoreServices {
   // A wire reply as a message (the backend's conversion); none when empty.
   std::function<std::optional<models::Message>(const zorb_api::Response& response, bool isFromHistory)>
       messageFromResponse;
+
+  // The image generation manager of the main view model; null (or empty)
+  // while there is none.
+  std::function<std::shared_ptr<ImageGenerationHooks>()> imageGenerationManager;
+  // The host name of the server that stores user-uploaded assets; an image
+  // reference on it counts as user-uploaded. None when empty.
+  std::string userUploadedAssetHost;
+
+  // The character controller's system prompt for a companion (the voice
+  // manager of the main view model); none when there is no controller.
+  std::function<std::optional<std::string>(const std::string& companionID)> companionSystemPrompt;
+  // The user manager's personality: whether customizing is on, and the
+  // active personality prompt. Empty when there is no user manager.
+  std::function<bool()> isCustomizeEnabled;
+  std::function<std::optional<std::string>()> activePersonalityPrompt;
 };
 
 }  // namespace zorb::chat

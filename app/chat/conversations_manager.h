@@ -264,6 +264,11 @@ class ConversationsManager : public std::enable_shared_from_this<ConversationsMa
   // Finishes the reply (once): state, marks, analytics, automatic image request.
   void finishMessage(const std::string& conversationLocalID, const std::string& messageLocalID,
                      const std::optional<std::string>& imageAssetID);
+  // Marks the reply's image-edit message of the asset finished.
+  void completeImageEditMessage(const std::string& imageAssetID, const std::string& messageLocalID);
+  // When a finished reply says it generated images of a quoted prompt,
+  // requests those images and collects their URLs under the reply's id.
+  void kickOffLumoraRequestIfAsked(const models::Message& reply);
   // After the first exchange of a conversation, asks the server for a title.
   void generateTitleIfFirstExchange(const std::string& conversationLocalID, const std::string& conversationID);
 
@@ -404,6 +409,47 @@ class ConversationsManager : public std::enable_shared_from_this<ConversationsMa
   // the guidance; nothing changes without thinking text.
   void applyGuidanceAcknowledgement(const std::string& conversationLocalID, const std::string& messageLocalID,
                                     std::int64_t lineCount);
+  // ---- Images and video of a streamed reply ----
+
+  // How many placeholder images the chunk calls for: its attachment count,
+  // else `defaultCount` when it announces image generation, else 0.
+  static std::int64_t imageCount(const ResponseChunk& chunk, std::int64_t defaultCount);
+  // Gives the message `count` placeholder images (ids "0", "1", ...), marks
+  // an image-generation reply, and mirrors the placeholders into the asset's
+  // image-edit conversation.
+  void applyImageGenerationResponse(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                    const ResponseChunk& chunk, std::int64_t count,
+                                    const std::optional<std::string>& imageAssetID);
+  // Puts a streamed image in place of the image with its id, else of the
+  // first placeholder, else appends it; mirrors the images as above.
+  void applyStreamingImageGenerationResponse(const std::string& conversationLocalID,
+                                             const std::string& messageLocalID, const ResponseChunk& chunk,
+                                             const std::string& imageID,
+                                             const std::optional<std::string>& imageAssetID);
+  // Records the analytics of a generated image (the message is only read).
+  void applyGeneratedImage(const std::string& conversationLocalID, const std::string& messageLocalID,
+                           const ResponseChunk& chunk);
+  // The rebuilt message's images in the order of the replaced message's
+  // URLs when every rebuilt image is found that way, else unchanged.
+  static std::vector<models::GeneratedImage> imagesOrdered(const models::Message& replaced,
+                                                           const models::Message& rebuilt);
+  // What the final answer means for the turn's request (read from the
+  // message): a satisfaction point, or the video's moderation or error.
+  void applyVideoGenerationResponse(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                    const ResponseChunk& chunk, const std::optional<std::string>& videoID,
+                                    const std::optional<std::string>& videoImageAssetID);
+  // Position of the image-edit message with this local id.
+  static std::optional<std::size_t> imageEditMessageIndex(const LumoraImageEditConversation& conversation,
+                                                          const std::string& messageLocalID);
+  // The image generation manager, null while there is none.
+  std::shared_ptr<ImageGenerationHooks> imageGenerationManager() const;
+  // The toast text of a moderated video: the "lumora" config's text, else
+  // "Video moderated".
+  std::string videoModeratedText() const;
+
+  // The personality text for a chat request: the selected companion's
+  // prompt, else the user's active personality when customizing is on.
+  std::optional<std::string> customPersonalityForRequest() const;
 
  private:
   ConversationsManager(runtime::MainLoop& loop, ChatStoreServices services);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <iostream>
 #include <utility>
 
 #include "app/chat/conversations_manager.h"
@@ -76,6 +77,11 @@ struct StreamLoopState {
   bool softStopped = false;
   bool unifiedLayout = false;
   bool brontalLayout = false;
+  // Media flags.
+  bool awaitingImageCount = true;
+  bool placeholdersAllowed = true;
+  bool firstImagePending = true;
+  bool streamedImageSeen = false;
 };
 
 namespace {
@@ -112,6 +118,7 @@ class StreamLoop {
     brontalProgress(chunk);
     responseIDs(chunk);
     results(chunk);
+    media(chunk);
     layout(chunk);
     token(chunk);
     cards(chunk);
@@ -164,6 +171,8 @@ class StreamLoop {
     if (!convert) return;
     std::optional<Message> rebuilt = convert(chunk.model_response(), false);
     if (!rebuilt) return;
+    store_.applyVideoGenerationResponse(turn_.conversationLocalID, turn_.userMessageLocalID, chunk, turn_.videoID,
+                                        turn_.videoImageAssetID);
     auto list = store_.conversations.value();
     auto it = std::find_if(list.begin(), list.end(),
                            [&](const Conversation& c) { return c.localID == turn_.conversationLocalID; });
@@ -192,7 +201,7 @@ class StreamLoop {
       rebuilt->thinkingEndTime = current->thinkingEndTime;
       rebuilt->survey = current->survey;
       rebuilt->toolUseCards.clear();
-      if (rebuilt->generatedImages.empty()) rebuilt->generatedImages = current->generatedImages;
+      rebuilt->generatedImages = ConversationsManager::imagesOrdered(*current, *rebuilt);
       const std::string oldID = current->localID;
       it->messageTree.remove(oldID);
       it->messageTree.add(*rebuilt);
@@ -258,6 +267,134 @@ class StreamLoop {
       editReply(changes::setFollowUpSuggestions(chunk));
     }
   }
+
+  // The image, video and audio payloads of a chunk.
+  void media(const ResponseChunk& chunk) {
+    const bool firstImageDue = imageCount(chunk);
+    aspectRatio(chunk);
+    streamedImage(chunk, firstImageDue);
+    video(chunk);
+    audio(chunk);
+  }
+
+  // Creates the placeholder images once; returns whether the first-image
+  // analytics are due with this chunk.
+  bool imageCount(const ResponseChunk& chunk) {
+    if (!state_.awaitingImageCount) return state_.firstImagePending;
+    const std::int64_t count = ConversationsManager::imageCount(chunk, turn_.imageLimit);
+    if (count >= 1 && state_.placeholdersAllowed) {
+      store_.applyImageGenerationResponse(turn_.conversationLocalID, turn_.zorbMessageLocalID, chunk, count,
+                                          turn_.imageAssetID);
+      state_.awaitingImageCount = false;
+      return true;
+    }
+    return count < 1 && state_.firstImagePending;
+  }
+
+  void aspectRatio(const ResponseChunk& chunk) {
+    if (!chunk.has_image_dimensions()) return;
+    const auto& dimensions = chunk.image_dimensions();
+    if (dimensions.width() == 0 || dimensions.height() == 0) return;
+    const double ratio = static_cast<double>(dimensions.width()) / static_cast<double>(dimensions.height());
+    console("aspectRatio: " + std::to_string(ratio) + " from " + std::to_string(dimensions.width()) + "x" +
+            std::to_string(dimensions.height()));
+    store_.setImageGenerationTargetAspectRatio(turn_.conversationLocalID, turn_.zorbMessageLocalID, ratio);
+    if (!turn_.imageAssetID) return;
+    const auto manager = store_.imageGenerationManager();
+    if (!manager) return;
+    auto it = manager->imageAssetIDToImageEditConversation.find(*turn_.imageAssetID);
+    if (it == manager->imageAssetIDToImageEditConversation.end()) return;
+    auto index = ConversationsManager::imageEditMessageIndex(it->second, turn_.zorbMessageLocalID);
+    if (!index) return;
+    it->second.messages[*index].aspectRatio = ratio;
+    manager->imageAssetIDToImageEditConversationChangedFor.send(*turn_.imageAssetID);
+  }
+
+  void streamedImage(const ResponseChunk& chunk, bool firstImageDue) {
+    const std::string& imageID = chunk.streaming_image_generation_response().image_id();
+    if (imageID.empty()) {
+      state_.firstImagePending = firstImageDue;
+      return;
+    }
+    const auto& streamed = chunk.streaming_image_generation_response();
+    if (!state_.streamedImageSeen) {
+      store_.logEvent("generated_image_normal_load", std::nullopt, std::nullopt,
+                      telemetry::trackersWithoutProductAnalytics());
+    }
+    if (streamed.has_progress() && streamed.progress() == 100 && store_.checkGate("ios_use_lumora_model_override")) {
+      store_.applyGeneratedImage(turn_.conversationLocalID, turn_.zorbMessageLocalID, chunk);
+    }
+    store_.applyStreamingImageGenerationResponse(turn_.conversationLocalID, turn_.zorbMessageLocalID, chunk, imageID,
+                                                 turn_.imageAssetID);
+    if (firstImageDue) {
+      store_.logEvent("chat_image_generated", std::nullopt, std::nullopt,
+                      telemetry::trackersWithoutProductAnalytics());
+      if (store_.services().logFirstTokenTime) {
+        store_.services().logFirstTokenTime(telemetry::QueryType::image, chunk.response_id());
+      }
+      state_.placeholdersAllowed = false;
+    }
+    state_.streamedImageSeen = true;
+    state_.firstImagePending = false;
+  }
+
+  void video(const ResponseChunk& chunk) {
+    if (!chunk.has_streaming_video_generation_response()) return;
+    const auto& video = chunk.streaming_video_generation_response();
+    if (video.has_progress()) {
+      VideoProgress progress{video.image_reference(), turn_.videoImageAssetID, static_cast<double>(video.progress())};
+      console("===== updating video progress: (" + progress.key + ", " + progress.imageAssetID.value_or("nil") + ", " +
+              std::to_string(progress.progress) + ")");
+      store_.videoProgressUpdated.send(progress);
+    }
+    const auto manager = store_.imageGenerationManager();
+    if (video.has_moderated() && video.moderated()) {
+      const std::string text = store_.videoModeratedText();
+      if (manager) {
+        LumoraToastMessage toast;
+        toast.message = text;
+        manager->showErrorMessage.send(toast);
+      }
+      store_.logEvent("image_feed_video_generation_moderated", std::nullopt,
+                      telemetry::AnalyticsProperties{{"message", text}}, telemetry::allTrackers());
+      if (turn_.videoID && manager) manager->videoGenerationStreamingError.send(*turn_.videoID);
+      return;
+    }
+    if (!video.has_video_url()) return;
+    const std::string& reference = video.image_reference();
+    if (manager) {
+      if (manager->incrementVideosGenerated) manager->incrementVideosGenerated();
+      manager->imageReferenceToRemoteVideo[reference] = video.video_url();
+    }
+    const std::string& host = store_.services().userUploadedAssetHost;
+    const bool userUploaded = !host.empty() && reference.find(host) != std::string::npos;
+    store_.logEvent("image_feed_video_generated", std::nullopt,
+                    telemetry::AnalyticsProperties{{"image_url", reference},
+                                                   {"video_url", video.video_url()},
+                                                   {"mode", video.mode()},
+                                                   {"model_name", video.model_name()},
+                                                   {"is_user_uploaded", userUploaded}},
+                    telemetry::allTrackers());
+    console("----- video streamed: " + video.video_url());
+    store_.videoStreamed.send(VideoStreamed{reference, turn_.videoImageAssetID, video.video_url(),
+                                            {video.audio_urls().begin(), video.audio_urls().end()}, video.mode(),
+                                            video.model_name()});
+  }
+
+  void audio(const ResponseChunk& chunk) {
+    const auto& audio = chunk.streaming_audio_generation_response();
+    if (audio.audio_urls().empty()) return;
+    const auto count = static_cast<std::int64_t>(audio.audio_urls().size());
+    console("===== received audio generation response: " + audio.video_id() + " with " + std::to_string(count) +
+            " audio URLs");
+    store_.logEvent("image_feed_audio_generated", std::nullopt,
+                    telemetry::AnalyticsProperties{{"video_id", audio.video_id()}, {"audio_count", count}},
+                    telemetry::allTrackers());
+    store_.audioStreamed.send(AudioStreamed{audio.video_id(), {audio.audio_urls().begin(), audio.audio_urls().end()}});
+  }
+
+  // A line on the standard output, for following media generation by hand.
+  static void console(const std::string& line) { std::cout << line << std::endl; }
 
   void layout(const ResponseChunk& chunk) {
     if (!chunk.has_ui_layout()) return;

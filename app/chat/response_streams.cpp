@@ -2,11 +2,16 @@
 // two halves of a new conversation's first answer, recording the request
 // sent, stopping replies on the server, and finishing a turn.
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <utility>
 
 #include "api/backend/backend_error.h"
 #include "app/chat/conversations_manager.h"
+#include "app/chat/request_text.h"
 #include "app/models/message_changes.h"
+#include "platform/foundation/regular_expression.h"
+#include "platform/foundation/uuid.h"
 
 namespace zorb::chat {
 
@@ -160,7 +165,6 @@ void ConversationsManager::setSentCreateConversationRequest(
 
 void ConversationsManager::finishMessage(const std::string& conversationLocalID, const std::string& messageLocalID,
                                          const std::optional<std::string>& imageAssetID) {
-  (void)imageAssetID;  // the image-edit completion belongs to the image generation engine
   std::optional<Message> finished;
   applyMessageChange(conversationLocalID, messageLocalID, changes::custom([&](Message& m) {
     if (m.state.is(Message::State::Case::finished)) return;
@@ -182,6 +186,58 @@ void ConversationsManager::finishMessage(const std::string& conversationLocalID,
                                           {"isSelectedConversation", selected}},
            telemetry::allTrackers());
   if (sceneActive && selected) logEvent("chat_message_token_last", std::nullopt, std::nullopt, telemetry::allTrackers());
+  if (imageAssetID && imageGenerationManager()) {
+    loop_.asyncAfter(std::chrono::seconds(1), [weak = weak_from_this(), assetID = *imageAssetID, messageLocalID] {
+      if (auto store = weak.lock()) store->completeImageEditMessage(assetID, messageLocalID);
+    });
+  }
+  if (finished->isSkerrin) return;
+  if (checkGate("ios_use_lumora_model_override") && checkGate("ios_chat_lumora_auto_kickoff")) {
+    kickOffLumoraRequestIfAsked(*finished);
+  }
+}
+
+void ConversationsManager::completeImageEditMessage(const std::string& imageAssetID,
+                                                    const std::string& messageLocalID) {
+  const auto manager = imageGenerationManager();
+  if (!manager) return;
+  auto it = manager->imageAssetIDToImageEditConversation.find(imageAssetID);
+  if (it == manager->imageAssetIDToImageEditConversation.end()) return;
+  auto index = imageEditMessageIndex(it->second, messageLocalID);
+  if (!index) return;
+  it->second.messages[*index].isFinished = true;
+  manager->imageAssetIDToImageEditConversationChangedFor.send(imageAssetID);
+}
+
+void ConversationsManager::kickOffLumoraRequestIfAsked(const Message& reply) {
+  const std::string& text = reply.message;
+  if (text.find("generated images") == std::string::npos) return;
+  static const auto quoted = foundation::RegularExpression::compile("'(.*?)'");
+  if (!quoted) return;
+  const auto match = quoted->firstMatch(text);
+  if (!match) return;
+  std::string prompt = foundation::substring(text, match->range());
+  const auto first = prompt.find_first_not_of('\'');
+  prompt = first == std::string::npos ? std::string() : prompt.substr(first, prompt.find_last_not_of('\'') - first + 1);
+  std::cout << "kicking off lumora request: " << prompt << std::endl;
+  const std::string requestID = foundation::Uuid::random().uuidString();
+  zorbMessageIDToLumoraKickedOffRequestID[reply.localID] = requestID;
+  zorbMessageIDToLumoraKickedOffRequestIDChanged.send(reply.localID);
+  const auto manager = imageGenerationManager();
+  if (!manager || !manager->chatImageRequest) return;
+  if (manager->startConnectionIfNotConnected) manager->startConnectionIfNotConnected();
+  auto body = [](std::weak_ptr<ConversationsManager> weak, runtime::AsyncStream<std::string> urls,
+                 std::string messageLocalID) -> runtime::Task<void> {
+    std::vector<std::string> received;
+    while (auto url = co_await urls.next()) {
+      received.push_back(std::move(*url));
+      auto store = weak.lock();
+      if (!store) co_return;
+      store->zorbMessageIDToLumoraURLStrings[messageLocalID] = uniqued(received);
+      store->zorbMessageIDToLumoraURLStringsChanged.send(messageLocalID);
+    }
+  };
+  runtime::spawnDetached(loop_, body(weak_from_this(), manager->chatImageRequest(prompt, requestID), reply.localID));
 }
 
 void ConversationsManager::generateTitleIfFirstExchange(const std::string& conversationLocalID,
