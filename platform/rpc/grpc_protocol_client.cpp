@@ -89,13 +89,20 @@ bool legalTextValue(const std::string& value) {
   return true;
 }
 
-// One unary call, alive until its completion has run.
-class UnaryCallState : public std::enable_shared_from_this<UnaryCallState> {
+// One unary call, alive until its completion has run and gRPC is done with it.
+//
+// The call runs as a stream so that the reply is read as it arrives: gRPC only
+// finishes a call once every message has been read, so a reply that cannot be
+// used (one the check rejects, or a second message) would otherwise leave the
+// call waiting for the server to end it or for the deadline.
+class UnaryCallState : public grpc::ClientBidiReactor<grpc::ByteBuffer, grpc::ByteBuffer>,
+                       public std::enable_shared_from_this<UnaryCallState> {
  public:
   UnaryCallState(std::shared_ptr<GrpcProtocolClient::Channel> channel, std::string path,
-                 ProtocolClient::UnaryCompletion completion)
+                 ProtocolClient::ReplyCheck check, ProtocolClient::UnaryCompletion completion)
       : channel_(std::move(channel)),
         path_(std::move(path)),
+        check_(std::move(check)),
         completion_(std::move(completion)),
         chain_(channel_->config.interceptors, /*forStreams=*/false),
         started_(std::chrono::steady_clock::now()) {}
@@ -150,31 +157,52 @@ class UnaryCallState : public std::enable_shared_from_this<UnaryCallState> {
     }
   }
 
- private:
-  void send(OutgoingRequest request) {
-    if (auto error = prepareContext(context_, request.headers, channel_->config)) {
-      finish(RawUnaryResult::failure(std::move(*error)));
+  void OnReadInitialMetadataDone(bool ok) override {
+    if (!ok) return;
+    Headers headers = headersFromMetadata(context_.GetServerInitialMetadata());
+    std::lock_guard lock(mutex_);
+    headers_ = std::move(headers);
+  }
+
+  void OnReadDone(bool ok) override {
+    if (!ok) return;  // the reply has ended; OnDone follows
+    std::string bytes = fromByteBuffer(response_);
+    response_.Clear();
+    std::optional<RpcError> error;
+    {
+      std::lock_guard lock(mutex_);
+      if (reply_) {
+        error = RpcError(Code::internal, "the reply to a unary call carried more than one message");
+      }
+    }
+    if (!error && check_) error = check_(bytes);
+    if (error) {
+      failAtOnce(std::move(*error));
       return;
     }
     {
       std::lock_guard lock(mutex_);
-      if (cancelled_) return;  // cancel() has completed the call
-      sent_ = true;
+      reply_ = std::move(bytes);
     }
-    request_ = toByteBuffer(request.body);
-    auto self = shared_from_this();
-    channel_->stub.UnaryCall(&context_, path_, grpc::StubOptions(), &request_, &response_,
-                             [self](grpc::Status status) { self->onDone(status); });
+    // Reading on lets the call end, and shows a second message if one comes.
+    StartRead(&response_);
   }
 
-  void onDone(const grpc::Status& status) {
+  void OnDone(const grpc::Status& status) override {
+    auto self = std::move(self_);
+    if (finished_.load()) return;
     FailureContext fc;
-    fc.headers = headersFromMetadata(context_.GetServerInitialMetadata());
+    std::string reply;
+    {
+      std::lock_guard lock(mutex_);
+      fc.headers = headers_;
+      reply = std::move(reply_).value_or(std::string());
+    }
     fc.trailers = headersFromMetadata(context_.GetServerTrailingMetadata());
     fc.receivedHeaders = !fc.headers.empty();
     RawUnaryResult result;
     if (status.ok()) {
-      result = RawUnaryResult::success(fromByteBuffer(response_), fc.headers, fc.trailers);
+      result = RawUnaryResult::success(std::move(reply), fc.headers, fc.trailers);
     } else {
       fc.channelConnected = channel_->connected();
       result = RawUnaryResult::failure(errorFromStatus(status, fc), fc.headers, fc.trailers);
@@ -183,7 +211,6 @@ class UnaryCallState : public std::enable_shared_from_this<UnaryCallState> {
       finish(std::move(result));
       return;
     }
-    auto self = shared_from_this();
     auto dropped = [self] { self->finish(RawUnaryResult::failure(interceptorDroppedError())); };
     if (result.ok()) result.message() = frameMessage(result.message());
     chain_.run<RawUnaryResult>(
@@ -206,6 +233,38 @@ class UnaryCallState : public std::enable_shared_from_this<UnaryCallState> {
         dropped);
   }
 
+ private:
+  void send(OutgoingRequest request) {
+    if (auto error = prepareContext(context_, request.headers, channel_->config)) {
+      finish(RawUnaryResult::failure(std::move(*error)));
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (cancelled_) return;  // cancel() has completed the call
+      sent_ = true;
+      self_ = shared_from_this();
+    }
+    request_ = toByteBuffer(request.body);
+    channel_->stub.PrepareBidiStreamingCall(&context_, path_, grpc::StubOptions(), this);
+    StartWriteLast(&request_, grpc::WriteOptions());
+    StartRead(&response_);
+    StartCall();
+  }
+
+  // Completes the call with an error found in the reply, then stops it on the
+  // wire; what gRPC reports afterwards is dropped.
+  void failAtOnce(RpcError error) {
+    Headers headers;
+    {
+      std::lock_guard lock(mutex_);
+      headers = headers_;
+    }
+    error.metadata = headers;
+    finish(RawUnaryResult::failure(std::move(error), std::move(headers)));
+    context_.TryCancel();
+  }
+
   // Runs the completion once; later results are dropped.
   void finish(RawUnaryResult result) {
     if (finished_.exchange(true)) return;
@@ -221,6 +280,7 @@ class UnaryCallState : public std::enable_shared_from_this<UnaryCallState> {
 
   std::shared_ptr<GrpcProtocolClient::Channel> channel_;
   std::string path_;
+  ProtocolClient::ReplyCheck check_;
   ProtocolClient::UnaryCompletion completion_;
   InterceptorChain chain_;
   std::chrono::steady_clock::time_point started_;
@@ -230,7 +290,11 @@ class UnaryCallState : public std::enable_shared_from_this<UnaryCallState> {
   std::mutex mutex_;
   bool cancelled_ = false;
   bool sent_ = false;
+  Headers headers_;                   // the response headers, once read
+  std::optional<std::string> reply_;  // the reply message, once read
   std::atomic<bool> finished_{false};
+  // Keeps the call alive while gRPC runs it; released when gRPC is done.
+  std::shared_ptr<UnaryCallState> self_;
 };
 
 }  // namespace
@@ -285,9 +349,18 @@ GrpcProtocolClient::~GrpcProtocolClient() = default;
 
 const GrpcClientConfig& GrpcProtocolClient::config() const { return channel_->config; }
 
-Cancelable GrpcProtocolClient::unary(std::string_view path, Idempotency, std::string requestBytes,
-                                     Headers headers, UnaryCompletion completion) {
-  auto call = std::make_shared<UnaryCallState>(channel_, std::string(path), std::move(completion));
+Cancelable GrpcProtocolClient::unary(std::string_view path, Idempotency idempotency,
+                                     std::string requestBytes, Headers headers,
+                                     UnaryCompletion completion) {
+  return unaryChecked(path, idempotency, std::move(requestBytes), std::move(headers), nullptr,
+                      std::move(completion));
+}
+
+Cancelable GrpcProtocolClient::unaryChecked(std::string_view path, Idempotency,
+                                            std::string requestBytes, Headers headers,
+                                            ReplyCheck check, UnaryCompletion completion) {
+  auto call = std::make_shared<UnaryCallState>(channel_, std::string(path), std::move(check),
+                                               std::move(completion));
   std::weak_ptr<UnaryCallState> weak = call;
   call->start(std::move(requestBytes), std::move(headers));
   return Cancelable([weak] {

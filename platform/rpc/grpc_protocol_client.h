@@ -3,7 +3,9 @@
 //
 // Requests go out uncompressed; gzip-compressed responses are accepted. Header
 // names are sent lower-case; a header that HTTP/2 cannot carry fails the call
-// with invalid-argument before anything is sent. Every failure (transport,
+// with invalid-argument before anything is sent. A unary reply is read as it
+// arrives: a second reply message, or one its call's check rejects, fails the
+// call with internal at once and cancels it. Every failure (transport,
 // status, deadline, oversized message) arrives as an `RpcError` with its code;
 // a call that cannot reach the server fails with unavailable and a message
 // beginning "not connected".
@@ -31,6 +33,9 @@ class GrpcProtocolClient : public ProtocolClient {
 
   Cancelable unary(std::string_view path, Idempotency idempotency, std::string requestBytes,
                    Headers headers, UnaryCompletion completion) override;
+  Cancelable unaryChecked(std::string_view path, Idempotency idempotency,
+                          std::string requestBytes, Headers headers, ReplyCheck check,
+                          UnaryCompletion completion) override;
 
   std::shared_ptr<RawServerStream> serverStream(std::string_view path, Headers headers,
                                                 StreamHandler onResult) override;

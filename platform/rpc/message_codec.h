@@ -5,6 +5,7 @@
 // message naming the type, never an exception or a crash. Pure functions.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -34,6 +35,14 @@ template <class M>
 RpcError encodeError() {
   return RpcError(Code::internal, "failed to encode request message of type " +
                                       messageTypeName<M>());
+}
+
+// The decode error for bytes that do not decode as an `M`, if they do not.
+template <class M>
+std::optional<RpcError> checkDecodes(const std::string& bytes) {
+  M message;
+  if (message.ParseFromString(bytes)) return std::nullopt;
+  return decodeError<M>(bytes.size());
 }
 
 template <class M>

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,12 +33,26 @@ class ProtocolClient {
  public:
   using UnaryCompletion = std::function<void(RawUnaryResult)>;
   using StreamHandler = std::function<void(RawStreamResult)>;
+  // Looks at a reply message as it arrives; an error ends the call at once.
+  using ReplyCheck = std::function<std::optional<RpcError>(const std::string&)>;
 
   virtual ~ProtocolClient() = default;
 
   virtual Cancelable unary(std::string_view path, Idempotency idempotency,
                            std::string requestBytes, Headers headers,
                            UnaryCompletion completion) = 0;
+
+  // As `unary`, but each reply message goes through `check` as soon as it is
+  // read: an error it returns completes the call with that error and cancels
+  // it, without waiting for the server to end the call. Clients that cannot
+  // look at a reply before the call ends make a plain unary call.
+  virtual Cancelable unaryChecked(std::string_view path, Idempotency idempotency,
+                                  std::string requestBytes, Headers headers, ReplyCheck check,
+                                  UnaryCompletion completion) {
+    (void)check;
+    return unary(path, idempotency, std::move(requestBytes), std::move(headers),
+                 std::move(completion));
+  }
 
   // Opens a server stream; nothing goes on the wire before `send`.
   virtual std::shared_ptr<RawServerStream> serverStream(std::string_view path, Headers headers,

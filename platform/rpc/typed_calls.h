@@ -2,7 +2,8 @@
 //
 // These are the only calls the generated service clients make. Requests are
 // encoded here and responses decoded here; a response that does not decode
-// completes the call with an `RpcError` of code internal.
+// completes the call with an `RpcError` of code internal, as soon as it is
+// read, and cancels the call.
 //
 //   rpc::unary<Conversation>(*client, "/zorb_api.Chat/GetConversation",
 //       rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, headers,
@@ -49,10 +50,11 @@ Cancelable unary(ProtocolClient& client, std::string_view path, Idempotency idem
     completion(UnaryResult<Resp>::failure(encodeError<Req>()));
     return Cancelable();
   }
-  return client.unary(path, idempotency, std::move(bytes), std::move(headers),
-                      [completion = std::move(completion)](RawUnaryResult raw) {
-                        completion(decodeUnaryResult<Resp>(std::move(raw)));
-                      });
+  return client.unaryChecked(path, idempotency, std::move(bytes), std::move(headers),
+                             &checkDecodes<Resp>,
+                             [completion = std::move(completion)](RawUnaryResult raw) {
+                               completion(decodeUnaryResult<Resp>(std::move(raw)));
+                             });
 }
 
 template <class Resp, class Req>

@@ -85,6 +85,9 @@ class GenericTestServer::Service : public grpc::CallbackGenericService {
       } else if (method == "/test.T/Stall") {
         StartSendInitialMetadata();
         return;  // OnCancel finishes
+      } else if (method == "/test.T/Hold") {
+        holding_ = true;
+        writes_.push_back(req);
       } else if (method == "/test.T/Big") {
         writes_.push_back(std::string(5 * 1024 * 1024, 'b'));
       } else {
@@ -99,12 +102,14 @@ class GenericTestServer::Service : public grpc::CallbackGenericService {
         return;
       }
       writes_.pop_front();
+      if (holding_ && writes_.empty()) return;  // OnCancel finishes
       writeNext();
     }
 
     void OnCancel() override {
       ++owner_.cancelledCalls;
-      if (ctx_->method() == "/test.T/Stall") Finish(grpc::Status::CANCELLED);
+      const std::string method = ctx_->method();
+      if (method == "/test.T/Stall" || method == "/test.T/Hold") Finish(grpc::Status::CANCELLED);
     }
 
     void OnDone() override {
@@ -128,6 +133,7 @@ class GenericTestServer::Service : public grpc::CallbackGenericService {
     grpc::ByteBuffer current_;
     std::deque<std::string> writes_;
     grpc::Status status_ = grpc::Status::OK;
+    bool holding_ = false;
   };
 
   GenericTestServer& owner_;

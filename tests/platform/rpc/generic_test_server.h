@@ -6,6 +6,8 @@
 //   Fail   request is "<code>:<message>"; finishes with that status, one
 //          status detail and the trailer "cf-ray: abc".
 //   Stall  answers nothing until the client cancels or its deadline passes.
+//   Hold   sends the request bytes back as one message, then nothing more until
+//          the client cancels or its deadline passes.
 //   Big    answers one message of 5 MiB.
 //   Gzip   like Echo, with the response compressed with gzip.
 // Any other method is unimplemented.

@@ -4,6 +4,9 @@
 
 #include <google/protobuf/wrappers.pb.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/rpc/typed_calls.h"
@@ -227,6 +230,53 @@ TEST_F(GrpcProtocolClientTest, CancelledUnaryCompletesOnceWithCanceled) {
   c.cancel();
   EXPECT_EQ(w.wait().code, Code::canceled);
   EXPECT_EQ(w.calls(), 1);
+}
+
+TEST_F(GrpcProtocolClientTest, UnusableUnaryReplyFailsAtOnceAndCancelsTheCall) {
+  // Neither server ends the call by itself within the test's wait: Hold keeps
+  // it open after its one message, and a second message that is never read
+  // keeps gRPC from delivering Count's status.
+  const std::string truncated("\x0a\x0a" "a", 3);  // field 1 claims 10 bytes, has 1
+  static const struct {
+    const char* path;
+    const char* body;
+    const char* error;
+    bool held;  // the server is still in the call, so the cancel reaches it
+  } cases[] = {
+      {"/test.T/Hold", "", "google.protobuf.StringValue", true},
+      // Count's messages are no StringValue: this call goes without a check.
+      {"/test.T/Count", "2", "more than one message", false},
+  };
+  GrpcProtocolClient client(config());
+  int cancelled = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string body = *c.body ? std::string(c.body) : truncated;
+    std::optional<UnaryResult<google::protobuf::StringValue>> got;
+    std::mutex mutex;
+    std::condition_variable cv;
+    client.unaryChecked(c.path, kUnknown, std::move(body), {},
+                        c.held ? &checkDecodes<google::protobuf::StringValue>
+                               : ProtocolClient::ReplyCheck(),
+                        [&](RawUnaryResult raw) {
+                          auto typed = decodeUnaryResult<google::protobuf::StringValue>(
+                              std::move(raw));
+                          std::lock_guard lock(mutex);
+                          got = std::move(typed);
+                          cv.notify_all();
+                        });
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(cv.wait_for(lock, testing::kWaitLimit, [&] { return got.has_value(); }));
+    EXPECT_EQ(got->code, Code::internal);
+    ASSERT_FALSE(got->ok());
+    EXPECT_NE(got->error().message->find(c.error), std::string::npos) << *got->error().message;
+    if (!c.held) continue;
+    ++cancelled;
+    for (int i = 0; i < 1000 && server.cancelledCalls.load() < cancelled; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(server.cancelledCalls.load(), cancelled);
+  }
 }
 
 TEST_F(GrpcProtocolClientTest, CallsInFlightOutliveTheClient) {

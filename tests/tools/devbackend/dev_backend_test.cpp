@@ -436,6 +436,10 @@ TEST_P(DevBackendTest, FaultsEndStreamsWithTheChosenOutcome) {
                                     {{"x-devbackend-fault", {"status:7:no"}}});
   EXPECT_EQ(r.code, Code::permissionDenied);
   EXPECT_EQ(r.error().message, "no");
+  // A reply that does not decode fails the call at once rather than at the deadline.
+  auto garbled = call<echo::EchoResponse>(*client, "/echo.Echo/Echo", req,
+                                          {{"x-devbackend-fault", {"garbage@0"}}});
+  EXPECT_EQ(garbled.code, Code::internal);
 }
 
 TEST_P(DevBackendTest, CancelledTurnIsStoredPartialAndReconnectReplaysAnAnswerInFlight) {
