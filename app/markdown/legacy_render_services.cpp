@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/markdown/checkbox_view.h"
-#include "app/markdown/old_latex_svg_view.h"
+#include "app/markdown/view_contents/old_latex_svg_view.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
 

@@ -1,8 +1,8 @@
 #include "app/markdown/markdown_view_services.h"
 
-#include "app/markdown/legacy_content_loader.h"
-#include "app/markdown/legacy_declarative_markdown_view.h"
-#include "app/markdown/old_renderer.h"
+#include "app/markdown/selectable_views/markdown_content_loader.h"
+#include "app/markdown/view_contents/legacy_declarative_markdown_view.h"
+#include "app/markdown/view_contents/old_renderer.h"
 
 namespace zorb::markdown {
 

@@ -19,7 +19,7 @@
 #include "app/markdown/feature_gate.h"
 #include "app/markdown/legacy_render_services.h"
 #include "app/markdown/markdown_view_wrapper.h"
-#include "app/markdown/old_content_loader.h"
+#include "app/markdown/selectable_views/old_content_loader.h"
 #include "platform/runtime/clock.h"
 
 namespace zorb::markdown {

@@ -21,8 +21,8 @@
 #include <memory>
 #include <string>
 
-#include "app/markdown/declarative_markdown_view.h"
 #include "app/markdown/feature_gate.h"
+#include "app/markdown/selectable_views/declarative_markdown_view.h"
 
 namespace zorb::markdown {
 

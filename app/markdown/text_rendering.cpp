@@ -1,7 +1,7 @@
 #include "app/markdown/text_rendering.h"
 
+#include "app/markdown/components/renderer.h"
 #include "app/markdown/markdown_log.h"
-#include "app/markdown/renderer.h"
 
 namespace zorb::markdown {
 

@@ -5,7 +5,7 @@
 // reached; compare the two to see how an update grows with the reply).
 #include <benchmark/benchmark.h>
 
-#include "app/markdown/content_loader.h"
+#include "app/markdown/components/content_loader.h"
 #include "platform/markdown/markup.h"
 
 namespace zorb::markdown {

@@ -2,9 +2,9 @@
 // window lays out, whole and as the prefixes a streamed reply passes through.
 #include <gtest/gtest.h>
 
-#include "app/markdown/legacy_content_loader.h"
-#include "app/markdown/legacy_declarative_markdown_view.h"
-#include "app/markdown/old_renderer.h"
+#include "app/markdown/selectable_views/markdown_content_loader.h"
+#include "app/markdown/view_contents/legacy_declarative_markdown_view.h"
+#include "app/markdown/view_contents/old_renderer.h"
 #include "corpus_fixture.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/attributed_text_view.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/markdown/latex_renderer.h"
-#include "app/markdown/legacy_content_loader.h"
+#include "app/markdown/selectable_views/markdown_content_loader.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/image_view.h"
 

@@ -4,9 +4,9 @@
 
 #include <deque>
 
-#include "app/markdown/declarative_markdown_view.h"
-#include "app/markdown/legacy_declarative_markdown_view.h"
 #include "app/markdown/markdown_view_wrapper.h"
+#include "app/markdown/selectable_views/declarative_markdown_view.h"
+#include "app/markdown/view_contents/legacy_declarative_markdown_view.h"
 #include "platform/markdown/markup_visitor.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/testing/test_app.h"

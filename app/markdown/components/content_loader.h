@@ -1,0 +1,93 @@
+// ContentLoader: renders a message's markdown into the component list the
+// transcript shows, off the main loop, and caches the result by message id
+// and exact text so cells are built from ready components.
+//
+// A render preprocesses the text (expressions compiled once per process),
+// trims it, optionally strips bracketed spans, parses it and walks it with
+// the Renderer; the components are stored on the main loop. The cache is
+// bounded: least recently used entries go first once the estimated size of
+// all entries passes the budget, so the streamed prefixes of long replies do
+// not pile up for the life of the conversation.
+//
+// Threading: `load`, `cached` and the cache live on the main loop; rendering
+// runs on the render executor. Work holds the loader weakly until it starts:
+// a loader gone by then renders nothing, stores nothing and drops the
+// completion.
+//
+//   auto loader = ContentLoader::create(pool, mainLoop, services);
+//   loader->load(message.text, false, RendererConfiguration::shared(), false, message.localID, [&] { reload(); });
+//   if (const ComponentList* components = loader->cached(message.localID, message.text)) { ... }
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "app/markdown/components/renderer.h"
+#include "platform/runtime/executor.h"
+
+namespace zorb::markdown {
+
+class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
+ public:
+  struct ViewCacheKey {
+    std::string id;              // the message's local id
+    std::string markdownString;  // the text exactly as handed in
+    friend bool operator==(const ViewCacheKey&, const ViewCacheKey&) = default;
+  };
+  struct ViewCacheKeyHash {
+    std::size_t operator()(const ViewCacheKey& key) const;
+  };
+
+  static constexpr std::size_t kDefaultCacheBudgetBytes = 16 * 1024 * 1024;
+
+  static std::shared_ptr<ContentLoader> create(runtime::Executor& renderQueue, runtime::Executor& mainQueue,
+                                               RendererServices services = {},
+                                               std::size_t cacheBudgetBytes = kDefaultCacheBudgetBytes);
+
+  // Renders `text` on the render queue and stores the components under
+  // (id, text), replacing an earlier entry; then calls `completion` on the
+  // main loop. Returns at once.
+  void load(std::string text, bool stripBracketedSpans, RendererConfiguration configuration,
+            bool parseBlockDirectives, std::string id, std::function<void()> completion = {});
+
+  // The cached components of (id, text), or null; marks the entry as used.
+  // The pointer stays valid until the next store. Main loop only.
+  const ComponentList* cached(const std::string& id, const std::string& text);
+  std::size_t cacheEntryCount() const { return entries_.size(); }
+  std::size_t cacheCost() const { return cost_; }
+
+  // The whole pipeline on the calling thread: what `load` stores.
+  static ComponentList render(const std::string& text, bool stripBracketedSpans,
+                              const RendererConfiguration& configuration, bool parseBlockDirectives,
+                              const RendererServices& services);
+  // The text the renderer sees: preprocessed, trimmed, bracketed spans
+  // stripped on request, a final "\n-" cut to "\n".
+  static std::string prepareText(const std::string& text, bool stripBracketedSpans, const FeatureGate& gate);
+
+ private:
+  ContentLoader(runtime::Executor& renderQueue, runtime::Executor& mainQueue, RendererServices services,
+                std::size_t budget)
+      : renderQueue_(renderQueue), mainQueue_(mainQueue), services_(std::move(services)), budget_(budget) {}
+
+  void storeResult(ViewCacheKey key, ComponentList components);
+
+  struct Entry {
+    ViewCacheKey key;
+    ComponentList components;
+    std::size_t cost = 0;
+  };
+
+  runtime::Executor& renderQueue_;
+  runtime::Executor& mainQueue_;
+  const RendererServices services_;
+  const std::size_t budget_;
+  std::list<Entry> entries_;  // most recently used first
+  std::unordered_map<ViewCacheKey, std::list<Entry>::iterator, ViewCacheKeyHash> index_;
+  std::size_t cost_ = 0;
+};
+
+}  // namespace zorb::markdown

@@ -1,0 +1,91 @@
+#include "app/markdown/components/renderer.h"
+
+#include "app/markdown/text_rendering.h"
+#include "platform/ui/text/reference_text_measurer.h"
+
+namespace zorb::markdown {
+
+using markup::Markup;
+using ui::AttributedString;
+
+std::optional<std::string> inlineLaTeXText(std::string_view code) {
+  // The delimiters may overlap ("$" alone begins and ends with "$"): the
+  // formula is then empty.
+  auto between = [&](std::string_view open, std::string_view close) -> std::optional<std::string> {
+    if (!code.starts_with(open) || !code.ends_with(close)) return std::nullopt;
+    if (code.size() < open.size() + close.size()) return std::string();
+    return std::string(code.substr(open.size(), code.size() - open.size() - close.size()));
+  };
+  if (auto f = between("$$", "$$")) return f;
+  if (auto f = between("$", "$")) return f;
+  if (auto f = between("\\(", "\\)")) return f;
+  if (auto f = between("\\[", "\\]")) return f;
+  return std::nullopt;
+}
+
+std::optional<BlockLaTeX> blockLaTeXText(std::string_view code) {
+  static constexpr std::string_view kComplete = "\\]ZORB_BLOCK_LATEX";
+  static constexpr std::string_view kStreaming = "\\]ZORB_BLOCK_LATEX_TEMP";
+  if (!code.starts_with("\\[")) return std::nullopt;
+  for (auto [ending, complete] : {std::pair{kComplete, true}, std::pair{kStreaming, false}}) {
+    if (code.size() >= 2 + ending.size() && code.ends_with(ending)) {
+      return BlockLaTeX{std::string(code.substr(2, code.size() - 2 - ending.size())), complete};
+    }
+  }
+  return std::nullopt;
+}
+
+Renderer::Renderer(std::string text, RendererConfiguration configuration, RendererServices services,
+                   std::function<void(std::string)> interactiveEditHandler)
+    : text_(std::move(text)),
+      configuration_(std::move(configuration)),
+      services_(std::move(services)),
+      interactiveEditHandler_(std::move(interactiveEditHandler)) {
+  if (!services_.measurer) services_.measurer = std::make_shared<ui::ReferenceTextMeasurer>();
+}
+
+ViewHierarchy Renderer::defaultVisit(const Markup& m) { return mergedChildren(m); }
+
+ViewHierarchy Renderer::visitText(const Markup& m) { return ViewHierarchy::text(AttributedString(m.literal())); }
+ViewHierarchy Renderer::visitSoftBreak(const Markup&) { return ViewHierarchy::text(AttributedString(" ")); }
+ViewHierarchy Renderer::visitLineBreak(const Markup&) { return ViewHierarchy::text(AttributedString("\n")); }
+ViewHierarchy Renderer::visitInlineHTML(const Markup& m) { return ViewHierarchy::text(AttributedString(m.literal())); }
+ViewHierarchy Renderer::visitImage(const Markup&) { return ViewHierarchy::text(AttributedString("[Image]")); }
+
+ViewHierarchy Renderer::visitParagraph(const Markup& m) {
+  return TextRendering::paragraph(visitChildren(m), configuration_);
+}
+
+ViewHierarchy Renderer::visitHeading(const Markup& m) {
+  return TextRendering::heading(visitChildren(m), m, configuration_);
+}
+
+ViewHierarchy Renderer::visitEmphasis(const Markup& m) {
+  return TextRendering::restyled(visitChildren(m), configuration_, true);
+}
+
+ViewHierarchy Renderer::visitStrong(const Markup& m) {
+  return TextRendering::restyled(visitChildren(m), configuration_, false);
+}
+
+ViewHierarchy Renderer::visitStrikethrough(const Markup& m) {
+  return TextRendering::strikethrough(visitChildren(m), m, text_);
+}
+
+ViewHierarchy Renderer::visitInlineCode(const Markup& m) {
+  return ViewHierarchy::text(TextRendering::inlineCode(m.literal(), configuration_, services_.typesetter));
+}
+
+ViewHierarchy Renderer::visitLink(const Markup& m) { return TextRendering::link(visitChildren(m), m, configuration_); }
+
+ViewHierarchy Renderer::visitThematicBreak(const Markup&) { return ViewHierarchy::text(TextRendering::thematicBreak()); }
+
+ViewHierarchy Renderer::visitHTMLBlock(const Markup& m) {
+  return ViewHierarchy::view({ViewComponent{component::Text{AttributedString(m.literal())}, 0}});
+}
+
+ViewHierarchy Renderer::visitBlockDirective(const Markup&) {
+  return ViewHierarchy::view({ViewComponent{component::Unsupported{}, 0}});
+}
+
+}  // namespace zorb::markdown

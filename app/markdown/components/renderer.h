@@ -1,0 +1,99 @@
+// Renderer: the current markdown renderer, a visitor over the parsed markdown
+// tree that turns every node of a reply into a ViewHierarchy. Inline nodes
+// and paragraphs yield attributed text that neighbours concatenate; tables,
+// code blocks, formulas, quotes, cards and the other blocks yield components
+// of their own. Lists stay running text whose markers, indents and tab stops
+// are paragraph attributes.
+//
+// One renderer value per render, used on one thread (the render queue); it
+// keeps no state between renders. Services (feature gates, typesetting,
+// text measuring) are shared and callable from any thread.
+//
+//   Renderer renderer(text, RendererConfiguration::shared(), services);
+//   auto document = markup::parseDocument(text);
+//   ComponentList components = ViewHierarchy::merged(renderer.visitChildren(document)).flattenedComponents();
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "app/markdown/components/view_hierarchy.h"
+#include "app/markdown/feature_gate.h"
+#include "app/markdown/formula_typesetter.h"
+#include "app/markdown/renderer_configuration.h"
+#include "platform/markdown/markup_visitor.h"
+#include "platform/ui/text/text_measurer.h"
+
+namespace zorb::markdown {
+
+struct RendererServices {
+  FeatureGate gate;
+  FormulaTypesetter typesetter;
+  // Measures list markers; the reference measurer when none is given.
+  std::shared_ptr<const ui::TextMeasurer> measurer;
+};
+
+// The formula of inline code written as "$$..$$", "$..$", "\(..\)" or "\[..\]".
+std::optional<std::string> inlineLaTeXText(std::string_view code);
+struct BlockLaTeX {
+  std::string formula;
+  bool isComplete = false;
+};
+// The formula of a display block "\[..\]ZORB_BLOCK_LATEX" (complete) or
+// "\[..\]ZORB_BLOCK_LATEX_TEMP" (still streaming).
+std::optional<BlockLaTeX> blockLaTeXText(std::string_view code);
+
+class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
+ public:
+  Renderer(std::string text, RendererConfiguration configuration, RendererServices services = {},
+           std::function<void(std::string)> interactiveEditHandler = {});
+
+  const std::string& text() const { return text_; }
+  const RendererConfiguration& configuration() const { return configuration_; }
+
+
+  ViewHierarchy defaultVisit(const markup::Markup& m) override;
+  ViewHierarchy visitText(const markup::Markup& m) override;
+  ViewHierarchy visitSoftBreak(const markup::Markup& m) override;
+  ViewHierarchy visitLineBreak(const markup::Markup& m) override;
+  ViewHierarchy visitInlineHTML(const markup::Markup& m) override;
+  ViewHierarchy visitImage(const markup::Markup& m) override;
+  ViewHierarchy visitParagraph(const markup::Markup& m) override;
+  ViewHierarchy visitHeading(const markup::Markup& m) override;
+  ViewHierarchy visitEmphasis(const markup::Markup& m) override;
+  ViewHierarchy visitStrong(const markup::Markup& m) override;
+  ViewHierarchy visitStrikethrough(const markup::Markup& m) override;
+  ViewHierarchy visitInlineCode(const markup::Markup& m) override;
+  ViewHierarchy visitLink(const markup::Markup& m) override;
+  ViewHierarchy visitThematicBreak(const markup::Markup& m) override;
+  ViewHierarchy visitHTMLBlock(const markup::Markup& m) override;
+  ViewHierarchy visitBlockDirective(const markup::Markup& m) override;
+  // Code blocks, reply tag blocks, formulas, charts and tasks.
+  ViewHierarchy visitCodeBlock(const markup::Markup& m) override;
+  // Lists, quotes and tables.
+  ViewHierarchy visitOrderedList(const markup::Markup& m) override;
+  ViewHierarchy visitUnorderedList(const markup::Markup& m) override;
+  ViewHierarchy visitBlockQuote(const markup::Markup& m) override;
+  ViewHierarchy visitTable(const markup::Markup& m) override;
+  ViewHierarchy visitTableRow(const markup::Markup& m) override;
+  ViewHierarchy visitTableCell(const markup::Markup& m) override;
+
+ private:
+  ViewHierarchy mergedChildren(const markup::Markup& m) { return ViewHierarchy::merged(visitChildren(m)); }
+  ViewHierarchy foldedFromEmpty(std::vector<ViewHierarchy> list) const;
+  ViewHierarchy renderList(const markup::Markup& list, bool ordered);
+  std::optional<ViewHierarchy> tagBlock(std::u16string_view trimmedCode, int kind) const;
+  double markerWidth(const std::string& marker) const;
+
+  std::string text_;
+  RendererConfiguration configuration_;
+  RendererServices services_;
+  std::function<void(std::string)> interactiveEditHandler_;
+  // Marker widths measured so far in this render (lists repeat them).
+  mutable std::unordered_map<std::string, double> markerWidths_;
+};
+
+}  // namespace zorb::markdown

@@ -1,0 +1,199 @@
+// The renderer's block operations: code blocks (with the reply tag blocks,
+// display formulas, charts and task proposals they carry), lists, block
+// quotes and tables.
+#include <array>
+
+#include "app/markdown/components/renderer.h"
+#include "app/markdown/markdown_log.h"
+#include "app/markdown/markdown_options.h"
+#include "app/markdown/text_rendering.h"
+#include "platform/foundation/unicode_text.h"
+#include "platform/ui/core/system_color.h"
+
+namespace zorb::markdown {
+
+using foundation::RegularExpression;
+using markup::Markup;
+using ui::AttributedString;
+using ui::TextAttributes;
+
+namespace {
+
+enum TagKindIndex { kArtifact, kSearchImage, kRichContent, kRenderCard, kInlineImage, kTagKindCount };
+
+struct TagReader {
+  std::u16string_view prefix;
+  std::string_view attributes;
+};
+
+constexpr std::array<TagReader, kTagKindCount> kTagReaders = {{
+    {u"<ordaArtifact", ReplyTags::kArtifactAttributes},
+    {u"<images_search_card", ReplyTags::kSearchImageAttributes},
+    {u"<zorb:richcontent", ReplyTags::kRichContentAttributes},
+    {u"<zorb:render", ReplyTags::kRenderCardAttributes},
+    {u"<image_generation_card", ReplyTags::kInlineImageAttributes},
+}};
+
+// The attribute expressions, compiled once; a failure is kept and reported
+// each time a block of that kind is read.
+const Result<RegularExpression>& attributeExpression(int kind) {
+  static const std::array<Result<RegularExpression>, kTagKindCount> expressions = [] {
+    return std::array<Result<RegularExpression>, kTagKindCount>{
+        RegularExpression::compile(kTagReaders[0].attributes), RegularExpression::compile(kTagReaders[1].attributes),
+        RegularExpression::compile(kTagReaders[2].attributes), RegularExpression::compile(kTagReaders[3].attributes),
+        RegularExpression::compile(kTagReaders[4].attributes)};
+  }();
+  return expressions[static_cast<std::size_t>(kind)];
+}
+
+std::u16string_view trimmed(std::u16string_view s) { return TextRendering::trimmedWhitespace(s); }
+
+std::string utf8(std::u16string_view s) { return foundation::utf16ToUtf8(s); }
+
+ViewHierarchy single(ViewComponentContent content) { return ViewHierarchy::view({ViewComponent{std::move(content), 0}}); }
+
+}  // namespace
+
+std::optional<ViewHierarchy> Renderer::tagBlock(std::u16string_view u, int kind) const {
+  const TagReader& reader = kTagReaders[static_cast<std::size_t>(kind)];
+  if (!u.starts_with(reader.prefix)) return std::nullopt;
+  const Result<RegularExpression>& expression = attributeExpression(kind);
+  if (!expression.ok()) {
+    markdownLog("Could not use regex to parse artifact: " + expression.error().describe(), MarkdownLogLevel::error);
+    return std::nullopt;
+  }
+  auto match = expression->firstMatch(u);
+  if (!match) return single(component::Unsupported{});
+  auto groupText = [&](std::size_t g) -> std::optional<std::string> {
+    auto r = match->range(g);
+    if (!r.found() || r.end() > u.size()) return std::nullopt;
+    return utf8(u.substr(r.location, r.length));
+  };
+  auto id = groupText(1);
+  if (!id) return single(component::Unsupported{});
+  switch (kind) {
+    case kArtifact: {
+      auto title = groupText(3);
+      auto type = groupText(4);
+      if (!title || !type) return single(component::Unsupported{});
+      static constexpr std::u16string_view kClosing = u"</ordaArtifact>";
+      const bool complete = u.ends_with(kClosing);
+      std::u16string_view body = u.substr(std::min(u.size(), match->range().length));
+      if (complete && body.size() >= kClosing.size()) body.remove_suffix(kClosing.size());
+      const std::u16string macro = foundation::utf8ToUtf16(ReplyTags::kCodeFenceMacro);
+      body = trimmed(body);
+      // A streaming tag's block was fenced to the end of the text and its own
+      // closing fence masked with the body's; it is not part of the body.
+      if (!complete && body.ends_with(macro)) {
+        std::u16string_view rest = body.substr(0, body.size() - macro.size());
+        while (!rest.empty() && (rest.back() == u' ' || rest.back() == u'\t')) rest.remove_suffix(1);
+        if (rest.ends_with(u"\n\n")) body = rest;
+      }
+      std::u16string content(trimmed(body));
+      for (std::size_t pos = content.find(macro); pos != std::u16string::npos; pos = content.find(macro, pos + 3)) {
+        content.replace(pos, macro.size(), u"```");
+      }
+      return single(component::Artifact{*id, *title, *type, utf8(content), !complete});
+    }
+    case kInlineImage:
+      return single(component::ImageGeneration{*id});
+    default:
+      return single(component::Card{*id});
+  }
+}
+
+ViewHierarchy Renderer::visitCodeBlock(const Markup& m) {
+  const std::string& code = m.literal();
+  const std::optional<std::string> language = m.language();
+  const std::string t(TextRendering::trimmedLineBreaks(code));
+  const std::u16string t16 = foundation::utf8ToUtf16(t);
+  const std::u16string_view u = trimmed(t16);
+
+  if (auto artifact = tagBlock(u, kArtifact)) return *artifact;
+  if (isGateOn(services_.gate, "ios_show_inline_cards")) {
+    for (int kind : {kSearchImage, kRichContent, kRenderCard, kInlineImage}) {
+      if (auto card = tagBlock(u, kind)) return *card;
+    }
+  }
+  if (auto formula = blockLaTeXText(t)) {
+    Result<ui::Image> image = services_.typesetter.typesetDisplay(formula->formula);
+    if (!image.ok()) return single(component::Unsupported{});
+    return single(component::LaTeX{formula->formula, image->withRenderingMode(ui::ImageRenderingMode::alwaysTemplate)});
+  }
+  if (language && (*language == "chartjs" || *language == "chartjs-complete") &&
+      isGateOn(services_.gate, "ios_display_chartjs_charts")) {
+    return single(component::WebView{"chart", utf8(trimmed(t16)), *language == "chartjs-complete"});
+  }
+  if (language && *language == "ordatask" && isGateOn(services_.gate, "ios_enable_zorb_tasks")) {
+    auto card = ZorbTaskMessageCard::decode(code);
+    if (!card.ok()) return single(component::Unsupported{});
+    return single(component::Task{std::move(card).value()});
+  }
+  return single(component::CodeBlock{language, t, configuration_.codeBlockTheme});
+}
+
+double Renderer::markerWidth(const std::string& marker) const {
+  auto [it, inserted] = markerWidths_.try_emplace(marker, 0);
+  if (inserted) {
+    it->second =
+        services_.measurer
+            ->boundingSize(AttributedString(marker, TextAttributes{.font = ui::Font::preferred(ui::TextStyle::body)}))
+            .width;
+  }
+  return it->second;
+}
+
+ViewHierarchy Renderer::renderList(const Markup& list, bool ordered) {
+  return TextRendering::list<ViewHierarchy>(
+      list, ordered, configuration_, [&](std::size_t i) { return mergedChildren(list.child(i)); },
+      [this](const std::string& marker) { return markerWidth(marker); },
+      [](ViewHierarchy& h, double indent) { h.setIndent(indent); });
+}
+
+ViewHierarchy Renderer::visitOrderedList(const Markup& m) { return renderList(m, true); }
+ViewHierarchy Renderer::visitUnorderedList(const Markup& m) { return renderList(m, false); }
+
+ViewHierarchy Renderer::foldedFromEmpty(std::vector<ViewHierarchy> list) const {
+  ViewHierarchy result = ViewHierarchy::empty();
+  for (ViewHierarchy& h : list) result = ViewHierarchy::joined(std::move(result), std::move(h));
+  return result;
+}
+
+ViewHierarchy Renderer::visitBlockQuote(const Markup& m) {
+  ViewHierarchy fold = foldedFromEmpty(visitChildren(m));
+  fold.setIndent(configuration_.listIndent);
+  return single(component::BlockQuote{fold.flattenedComponents()});
+}
+
+ViewHierarchy Renderer::visitTableCell(const Markup& m) {
+  return single(component::TableCell{foldedFromEmpty(visitChildren(m)).flattenedComponents()});
+}
+
+ViewHierarchy Renderer::visitTableRow(const Markup& m) {
+  std::vector<ViewHierarchy> cells;
+  for (const Markup& cell : m.children()) cells.push_back(visitTableCell(cell));
+  return single(component::TableRow{foldedFromEmpty(std::move(cells)).flattenedComponents()});
+}
+
+ViewHierarchy Renderer::visitTable(const Markup& m) {
+  ComponentList headers, rows;
+  for (const Markup& part : m.children()) {
+    if (part.kind() == markup::NodeKind::TableHead) {
+      std::vector<ViewHierarchy> cells;
+      for (const Markup& child : part.children()) {
+        // The head holds its cells directly, or one row of them.
+        if (child.kind() == markup::NodeKind::TableRow) {
+          for (const Markup& cell : child.children()) cells.push_back(visitTableCell(cell));
+        } else {
+          cells.push_back(visitTableCell(child));
+        }
+      }
+      headers = foldedFromEmpty(std::move(cells)).flattenedComponents();
+    } else if (part.kind() == markup::NodeKind::TableBody) {
+      rows = foldedFromEmpty(visitChildren(part)).flattenedComponents();
+    }
+  }
+  return single(component::Table{std::move(headers), std::move(rows)});
+}
+
+}  // namespace zorb::markdown

@@ -1,0 +1,119 @@
+#include "app/markdown/components/content_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "platform/runtime/main_loop.h"
+
+namespace zorb::markdown {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A render queue the test drains by hand, so it can decide what happens
+// before the work runs.
+class ManualQueue final : public runtime::Executor {
+ public:
+  explicit ManualQueue(runtime::Clock& clock) : clock_(clock) {}
+  void post(Job job) override { jobs_.push_back(std::move(job)); }
+  void postAfter(runtime::Clock::Duration, Job job) override { post(std::move(job)); }
+  bool isCurrent() const override { return true; }
+  runtime::Clock& clock() const override { return clock_; }
+  void drain() {
+    while (!jobs_.empty()) {
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      job();
+    }
+  }
+
+ private:
+  runtime::Clock& clock_;
+  std::deque<Job> jobs_;
+};
+
+class ContentLoaderTest : public ::testing::Test {
+ protected:
+  ComponentList loadAndGet(const std::string& text, bool strip = false, const std::string& id = "m1") {
+    loader_->load(text, strip, RendererConfiguration::shared(), false, id);
+    settle();
+    const ComponentList* components = loader_->cached(id, text);
+    return components ? *components : ComponentList{};
+  }
+  void settle() {
+    queue_.drain();
+    main_.runUntilIdle();
+  }
+  static std::string textOf(const ComponentList& list) {
+    std::string out;
+    for (const auto& c : list) out += c.plainText().value_or("?") + "|";
+    return out;
+  }
+
+  runtime::VirtualClock clock_;
+  runtime::MainLoop main_{clock_};
+  ManualQueue queue_{clock_};
+  std::shared_ptr<ContentLoader> loader_ = ContentLoader::create(queue_, main_);
+};
+
+TEST_F(ContentLoaderTest, StoresComponentsUnderTheUnprocessedText) {
+  bool completed = false;
+  loader_->load("Hello *world*\n-", false, RendererConfiguration::shared(), false, "m1", [&] { completed = true; });
+  EXPECT_EQ(loader_->cached("m1", "Hello *world*\n-"), nullptr);
+  settle();
+  EXPECT_TRUE(completed);
+  const ComponentList* components = loader_->cached("m1", "Hello *world*\n-");
+  ASSERT_NE(components, nullptr);
+  EXPECT_EQ(textOf(*components), "Hello world|") << "the final hyphen is cut";
+
+  EXPECT_EQ(textOf(loadAndGet("\n\nHello *world*\n-\n\n")), "Hello world|");
+  EXPECT_EQ(loader_->cacheEntryCount(), 2u) << "surrounding blank lines change the key";
+  loadAndGet("Other", false, "m1");
+  EXPECT_EQ(loader_->cacheEntryCount(), 3u);
+}
+
+TEST_F(ContentLoaderTest, StripsBracketedSpansOnRequest) {
+  EXPECT_EQ(textOf(loadAndGet("one [two] three", true)), "one three|");
+  EXPECT_EQ(textOf(loadAndGet("[a] [b]", true)), "|");
+  EXPECT_EQ(textOf(loadAndGet("one [two] three", false)), "one [two] three|");
+}
+
+TEST_F(ContentLoaderTest, ALoaderGoneBeforeTheWorkRunsRendersNothing) {
+  bool completed = false;
+  loader_->load("text", false, RendererConfiguration::shared(), false, "m1", [&] { completed = true; });
+  std::weak_ptr<ContentLoader> weak = loader_;
+  loader_.reset();
+  settle();
+  EXPECT_FALSE(completed);
+  EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(ContentLoaderTest, CacheEvictsLeastRecentlyUsedBeyondItsBudget) {
+  loader_ = ContentLoader::create(queue_, main_, {}, /*cacheBudgetBytes=*/3000);
+  std::string prefix;
+  for (int i = 0; i < 40; ++i) {
+    prefix += "word ";
+    loadAndGet(prefix, false, "m1");
+    ASSERT_LE(loader_->cacheCost(), 3000u);
+  }
+  EXPECT_LT(loader_->cacheEntryCount(), 40u);
+  EXPECT_NE(loader_->cached("m1", prefix), nullptr) << "the newest entry stays";
+  EXPECT_EQ(loader_->cached("m1", "word "), nullptr) << "the oldest prefix went first";
+
+  // Reading an entry makes it recent.
+  std::string a(150, 'a'), b(150, 'b'), c(150, 'c');
+  loader_ = ContentLoader::create(queue_, main_);
+  loadAndGet(a, false, "a");
+  const std::size_t oneEntry = loader_->cacheCost();
+  loader_ = ContentLoader::create(queue_, main_, {}, oneEntry * 2 + oneEntry / 2);
+  loadAndGet(a, false, "a");
+  loadAndGet(b, false, "b");
+  ASSERT_NE(loader_->cached("a", a), nullptr);
+  loadAndGet(c, false, "c");
+  EXPECT_NE(loader_->cached("a", a), nullptr);
+  EXPECT_EQ(loader_->cached("b", b), nullptr);
+}
+
+}  // namespace
+}  // namespace zorb::markdown
