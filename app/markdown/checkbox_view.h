@@ -1,5 +1,5 @@
-// CheckboxView: the task-list box of a list item in the legacy renderer,
-// shown in place of the item's number or bullet. A tap writes the markdown
+// CheckboxView: the task-list box of a list item in the oldest renderer
+// (OldRenderer), shown in place of the item's number or bullet. A tap writes the markdown
 // source back with the item's box flipped and hands the whole new source to
 // the renderer's edit handler.
 //

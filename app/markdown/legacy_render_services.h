@@ -10,8 +10,9 @@
 // cards and previews), and an unset extension declines every block.
 //
 // Plain values; the functions are called on the thread that renders (the
-// legacy loader's queues or the main loop) and must be safe there; the
-// nodes they return are evaluated on the main loop.
+// content loader's render queues for LessOldRenderer, the main loop for
+// OldRenderer) and must be safe there; the nodes they return are evaluated
+// on the main loop.
 //
 //   LegacyRenderServices services;
 //   services.views = LegacyBlockViews::standard(codeServices, loop, pool, typesetter);

@@ -14,7 +14,7 @@ MarkdownViewServices makeMarkdownViewServices(FeatureGate gate, OldContentLoader
   MarkdownViewServices wired;
   wired.featureGate = gate;
   wired.makeContentLoader = [queues, clock, services, log] {
-    return makeLegacyContentLoader(queues, *clock, services, log);
+    return makeMarkdownContentLoader(queues, *clock, services, log);
   };
   wired.legacyView = [gate, services](std::shared_ptr<MarkdownViewModel> model, std::string text, MarkdownOptions options) {
     return LegacyDeclarativeMarkdownView<OldRenderer>{std::move(model), std::move(text), std::move(options), gate, services}

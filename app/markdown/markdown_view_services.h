@@ -1,15 +1,16 @@
 // makeMarkdownViewServices: the markdown views wired to the app's
-// renderers. The declarative markdown view gets a new legacy content loader
-// on every evaluation (the middle-generation renderer on the legacy queues)
-// and the legacy view renders with the oldest renderer; both draw blocks
-// (code, formulas, task-list boxes, cards) with `services` and ask `gate`
-// for the feature gates.
+// renderers. The declarative markdown view gets a new content loader on
+// every evaluation (makeMarkdownContentLoader: the middle-generation
+// renderer on the loader queues given) and the legacy declarative markdown
+// view renders with the oldest renderer; both draw blocks (code, formulas,
+// task-list boxes, cards) with `services` and ask `gate` for the feature
+// gates.
 //
 // Built once by the app; the queues, the clock and whatever `services`
 // refers to must outlive every view made from the result.
 //
-//   LegacyMarkdownQueues queues(loop);
-//   MarkdownViewServices views = makeMarkdownViewServices(gate, queues.queues(), hostClock, services);
+//   OldContentLoaderThreads threads(loop);
+//   MarkdownViewServices views = makeMarkdownViewServices(gate, threads.queues(), hostClock, services);
 //   Node artifact = MarkdownViewWrapper(views, markdown);
 #pragma once
 

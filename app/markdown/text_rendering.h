@@ -1,7 +1,7 @@
 // TextRendering: what the current renderer and the middle generation share
 // about text. Both turn inline nodes, paragraphs, headings, thematic breaks
 // and list items into the same attributed text; they differ only in the
-// hierarchy that carries it (ViewHierarchy or LegacyViewHierarchy) and in
+// hierarchy that carries it (ViewHierarchy or SelectableViewHierarchy) and in
 // what blocks become. The operations over a hierarchy are templates; a
 // `Hierarchy` offers text(AttributedString), merged(list), isTextLeaf(),
 // leadingText(), mutableLeadingText(), mutableTrailingText() and

@@ -7,7 +7,7 @@ namespace zorb::markdown {
 
 using markup::Markup;
 using ui::AttributedString;
-using H = LegacyViewHierarchy;
+using H = SelectableViewHierarchy;
 
 LessOldRenderer::LessOldRenderer(std::string text, RendererConfiguration configuration,
                                  std::shared_ptr<const BlockDirectiveRenderer> blockDirectiveRenderer,

@@ -19,7 +19,7 @@ using markup::Markup;
 using ui::AttributedString;
 using ui::Node;
 using ui::TextAttributes;
-using H = LegacyViewHierarchy;
+using H = SelectableViewHierarchy;
 
 namespace {
 

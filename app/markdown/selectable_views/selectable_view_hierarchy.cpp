@@ -32,7 +32,7 @@ ui::Node HierarchyTextViews::makeTextView(const ui::AttributedString& text) {
 
 ui::Node HierarchyTextViews::padded(ui::Node view, double leading) { return view.padding(ui::Edge::leading, leading); }
 
-ui::Node makeViews(const LegacyViewHierarchy& hierarchy, double spacing) {
+ui::Node makeViews(const SelectableViewHierarchy& hierarchy, double spacing) {
   if (const auto* text = hierarchy.textLeaf()) return HierarchyTextViews::makeTextView(*text);
   std::vector<ui::Node> views = hierarchy.finishedViews();
   for (std::size_t i = 0; i < views.size(); ++i) views[i] = views[i].id(std::to_string(i));

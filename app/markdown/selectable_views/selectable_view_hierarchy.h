@@ -1,13 +1,13 @@
-// LegacyViewHierarchy: the middle-generation renderer's hierarchy made of
-// declarative nodes: open texts joined by the rules of OldViewHierarchy and
-// finished views. A text closed in by views, or left open when the views
-// are made, becomes one ViewContentConsolidatedText; `makeViews` stacks a
-// whole hierarchy into one view.
+// SelectableViewHierarchy: the middle-generation renderer's OldViewHierarchy
+// made of declarative nodes: open texts joined by the rules of
+// OldViewHierarchy and finished views. A text closed in by views, or left
+// open when the views are made, becomes one ViewContentConsolidatedText (a
+// selectable text view); `makeViews` stacks a whole hierarchy into one view.
 //
 // Values; built on the loader's render queues (nodes may be made on any
 // thread) and shown on the main loop.
 //
-//   LegacyViewHierarchy h = LegacyViewHierarchy::merged(renderer.visitChildren(document));
+//   SelectableViewHierarchy h = SelectableViewHierarchy::merged(renderer.visitChildren(document));
 //   ui::Node reply = makeViews(h, configuration.componentSpacing);
 #pragma once
 
@@ -26,11 +26,11 @@ struct HierarchyTextViews {
   static ui::Node padded(ui::Node view, double leading);
 };
 
-using LegacyViewHierarchy = OldViewHierarchy<ui::Node, HierarchyTextViews>;
+using SelectableViewHierarchy = OldViewHierarchy<ui::Node, HierarchyTextViews>;
 
 // A text leaf: its text view alone; anything else: its views (open texts
 // made into text views) in a leading-aligned stack with `spacing` between
 // them, each identified by its position.
-ui::Node makeViews(const LegacyViewHierarchy& hierarchy, double spacing);
+ui::Node makeViews(const SelectableViewHierarchy& hierarchy, double spacing);
 
 }  // namespace zorb::markdown

@@ -32,7 +32,7 @@ ui::Node oldestPath(const std::string& text) {
 }
 
 ui::Node middlePath(const std::string& text) {
-  return renderLegacyView(MarkdownContentLoader::prepareText(text), RendererConfiguration::shared(), nullptr, services());
+  return renderSelectableView(MarkdownContentLoader::prepareText(text), RendererConfiguration::shared(), nullptr, services());
 }
 
 // The words of the text the window shows, joined.

@@ -1,7 +1,7 @@
 // A reply shown end to end through the markdown view wrapper wired to the
 // app's renderers: with the selection gate on, the declarative view and its
-// legacy content loader (the middle generation); with it off, the legacy
-// view and the oldest renderer. Formulas are typeset for real.
+// content loader (the middle generation); with it off, the legacy
+// declarative view and the oldest renderer. Formulas are typeset for real.
 #include "app/markdown/markdown_view_services.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/markdown/latex_renderer.h"
-#include "app/markdown/selectable_views/markdown_content_loader.h"
+#include "app/markdown/selectable_views/old_content_loader_threads.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/image_view.h"
 
@@ -48,7 +48,7 @@ class MarkdownViewServicesTest : public ::testing::TestWithParam<bool> {
 
   runtime::VirtualClock clock;
   runtime::MainLoop loop{clock};
-  LegacyMarkdownQueues queues{loop};
+  OldContentLoaderThreads threads{loop};
   runtime::ThreadPool formulas{1, loop};
 };
 
@@ -62,7 +62,7 @@ TEST_P(MarkdownViewServicesTest, AReplyRendersItsHeadingListCodeFormulaAndTable)
   services.views = LegacyBlockViews::standard({loop, &app.window().system().pasteboard, nullptr}, loop, formulas,
                                               typesetter);
   FeatureGate gate = [selectable](std::string_view name) { return name == "markdown_selection_enabled" && selectable; };
-  MarkdownViewServices views = makeMarkdownViewServices(gate, queues.queues(), clock, services);
+  MarkdownViewServices views = makeMarkdownViewServices(gate, threads.queues(), clock, services);
 
   app.setRoot(ui::nodes::ScrollView(MarkdownViewWrapper(views, kReply).padding(16)));
   auto done = [&] { return formulaImage(app) && shownText(app).find("Mars") != std::string::npos; };

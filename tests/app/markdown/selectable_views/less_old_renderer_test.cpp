@@ -15,7 +15,7 @@ using testing::findModifier;
 using testing::modifierKinds;
 using testing::unwrapped;
 using ui::AttributedString;
-using H = LegacyViewHierarchy;
+using H = SelectableViewHierarchy;
 
 class LessOldRendererTest : public ::testing::Test {
  protected:
@@ -201,25 +201,6 @@ TEST_F(LessOldRendererTest, BlockDirectivesAtTheStartOfTheText) {
   EXPECT_TRUE(results[0].branchValue());
   ASSERT_TRUE(results[1].textLeaf()) << "an unmatched directive renders its children";
   EXPECT_EQ(results[1].textLeaf()->string(), "words\n");
-}
-
-TEST(LegacyViewHierarchyTest, FinishedTextsFillDefaultsAndDropFinalLineFeeds) {
-  AttributedString linked("link", {.foregroundColor = ui::Color::system(ui::SystemColor::link), .link = "https://e.com"});
-  linked.append(AttributedString("\n\n"));
-  AttributedString s = HierarchyTextViews::finishedText(linked);
-  EXPECT_EQ(s.string(), "link");
-  EXPECT_EQ(s.attributes(0).foregroundColor, ui::Color::system(ui::SystemColor::link));
-  EXPECT_EQ(s.attributes(0).font, ui::Font::preferred(ui::TextStyle::body));
-  EXPECT_EQ(s.attributes(0).paragraphStyle->paragraphSpacing, 12);
-  EXPECT_EQ(s.attributes(0).paragraphStyle->lineSpacing, 2);
-  EXPECT_EQ(HierarchyTextViews::finishedText(AttributedString("a\r\n")).string(), "a\r\n");
-
-  EXPECT_EQ(unwrapped(makeViews(H::text(AttributedString("t")), 10)).kind, ui::NodeKind::component)
-      << "a text leaf is its text view, not a stack";
-  const ui::NodeImpl& stack = unwrapped(makeViews(H::branch(AttributedString("a"), {ui::nodes::Rectangle()}, std::nullopt), 10));
-  EXPECT_EQ(stack.kind, ui::NodeKind::stack);
-  EXPECT_EQ(stack.spacing, 10);
-  EXPECT_EQ(stack.children.size(), 2u);
 }
 
 }  // namespace

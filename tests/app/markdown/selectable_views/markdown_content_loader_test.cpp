@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/markdown/latex_renderer.h"
+#include "app/markdown/selectable_views/old_content_loader_threads.h"
 #include "app/markdown/view_contents/old_renderer.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
@@ -25,11 +26,11 @@ void serve(runtime::MainLoop& loop, Done done) {
   }
 }
 
-TEST(LegacyContentLoaderTest, AStreamedRenderArrivesOnTheMainLoopAsOneViewOfTheReply) {
+TEST(MarkdownContentLoaderTest, AStreamedRenderArrivesOnTheMainLoopAsOneViewOfTheReply) {
   runtime::VirtualClock clock;
   runtime::MainLoop loop(clock);
-  LegacyMarkdownQueues queues(loop);
-  auto loader = makeLegacyContentLoader(queues.queues(), clock, {});
+  OldContentLoaderThreads threads(loop);
+  auto loader = makeMarkdownContentLoader(threads.queues(), clock, {});
   std::optional<MarkdownContentLoader::ViewResult> result;
   std::vector<std::string> loaded;
   auto s1 = loader->asyncLoadedView.sink([&](const MarkdownContentLoader::ViewResult& r) { result = r; });
@@ -51,7 +52,7 @@ TEST(LegacyContentLoaderTest, AStreamedRenderArrivesOnTheMainLoopAsOneViewOfTheR
 
 // A reply drawn by both older renderers into PNG files for people to look at
 // ($TMPDIR/zorb-markdown-legacy-*.png), its formula typeset for real.
-TEST(LegacyContentLoaderTest, DrawsAReplyThroughBothOlderRenderers) {
+TEST(MarkdownContentLoaderTest, DrawsAReplyThroughBothOlderRenderers) {
   auto fonts = ui::FreeTypeTextMeasurer::create();
   ASSERT_TRUE(fonts.ok());
   const std::string text =
@@ -74,7 +75,7 @@ TEST(LegacyContentLoaderTest, DrawsAReplyThroughBothOlderRenderers) {
     OldRenderer oldest(prepared, OldRendererConfiguration::makeDefault(), {}, nullptr, services);
     ui::Node view = std::string_view(name) == "oldest"
                         ? consolidateViewContents(oldest.visitChildren(markup::parseDocument(prepared)), true).view
-                        : renderLegacyView(prepared, RendererConfiguration::shared(), nullptr, services);
+                        : renderSelectableView(prepared, RendererConfiguration::shared(), nullptr, services);
     app.setRoot(ui::nodes::ScrollView(view.padding(16)));
     // The formula: the one image that is no symbol.
     auto formula = [&] {
