@@ -1,4 +1,4 @@
-#include "app/markdown/view_contents/old_latex_svg_view.h"
+#include "app/markdown/block_formula_view.h"
 
 #include <memory>
 
@@ -18,8 +18,6 @@ const ui::EnvironmentKey<FormulaRendering>& formulaRenderingKey() {
   static const ui::EnvironmentKey<FormulaRendering> key{"formulaRendering", FormulaRendering{}};
   return key;
 }
-
-Node OldLaTeXSVGView::body() const { return blockFormulaView(displayedLaTeX, minimumHeight, true); }
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/markdown/checkbox_view.h"
+#include "app/markdown/text_rendering.h"
 #include "app/markdown/view_contents/old_latex_svg_view.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -91,6 +92,13 @@ std::vector<BlockDirectiveArgument> blockDirectiveArguments(const markup::Markup
   std::vector<BlockDirectiveArgument> arguments;
   for (const auto& argument : directive.directiveArguments()) arguments.push_back({argument.name, argument.value});
   return arguments;
+}
+
+std::u16string artifactBody(std::u16string_view text, std::size_t openingTagLength, bool isGenerating) {
+  static constexpr std::u16string_view kClosingTag = u"</ordaArtifact>";
+  std::u16string_view body = text.substr(std::min(openingTagLength, text.size()));
+  if (!isGenerating) body.remove_suffix(std::min(kClosingTag.size(), body.size()));
+  return std::u16string(TextRendering::trimmedWhitespace(body));
 }
 
 Node blockQuoteFrame(Node content, const ui::Font& font, const ui::Color& tint) {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/markdown/block_directive_renderer.h"
@@ -95,6 +96,11 @@ std::string blockDirectiveBody(const std::string& text, const markup::SourceRang
 
 // The arguments of a directive node in the registry's form.
 std::vector<BlockDirectiveArgument> blockDirectiveArguments(const markup::Markup& directive);
+
+// An artifact block's content after its opening tag (as both older renderers
+// read it): the closing tag dropped when the artifact is complete, white
+// space trimmed at both ends. `openingTagLength` counts UTF-16 units.
+std::u16string artifactBody(std::u16string_view text, std::size_t openingTagLength, bool isGenerating);
 
 // A block quote's frame around `content` (its rows already stacked): the
 // padding, quote font, faint tinted background, 4-point bar on the leading

@@ -1,5 +1,6 @@
 #include "app/markdown/markdown_environment.h"
 
+#include "platform/ui/core/font_metrics.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::markdown {
@@ -152,6 +153,16 @@ ui::Node markdownTint(ui::Node content, ui::Color color, TintableComponent compo
     return withValue(std::move(content), inlineCodeTintColorKey(), std::move(color));
   }
   return withValue(std::move(content), blockQuoteTintColorKey(), std::move(color));
+}
+
+ui::Color markdownLinkTint() {
+  static const ui::Color tint = ui::Color::dynamic(ui::Color::fromRGB24(0x0069FF, 1, ui::ColorSpace::displayP3),
+                                                   ui::Color::fromRGB24(0x00B0FF, 1, ui::ColorSpace::displayP3));
+  return tint;
+}
+
+double svgImageScale(const ui::BuildContext& ctx) {
+  return ui::FontMetrics(ui::TextStyle::body).scaledValue(1.0, ctx.traits().preferredContentSizeCategory);
 }
 
 }  // namespace zorb::markdown

@@ -2,7 +2,8 @@
 // environment: the font group, the foreground style group, the code theme,
 // the view role, list, spacing, formula-scale and table settings and the two
 // tints, each under its own key with its default, plus the modifiers that
-// write them for a subtree.
+// write them for a subtree, and the link tint and formula scale that every
+// declarative markdown view applies.
 //
 // Keys and defaults are built once on first use (safe from any thread); the
 // modifiers run while the tree is evaluated on the main loop. A modifier that
@@ -24,6 +25,10 @@
 #include "platform/ui/core/color.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/declarative/node.h"
+
+namespace zorb::ui {
+class BuildContext;
+}
 
 namespace zorb::markdown {
 
@@ -63,6 +68,14 @@ const ui::EnvironmentKey<MarkdownOptions>& markdownOptionsKey();
 // How and where the content updater renders (immediate, background).
 const ui::EnvironmentKey<MarkdownRenderingMode>& markdownRenderingModeKey();
 const ui::EnvironmentKey<MarkdownRenderingThread>& markdownRenderingThreadKey();
+
+// The tint of links in markdown views: 0x0069FF in the light appearance,
+// 0x00B0FF in the dark one (Display P3).
+ui::Color markdownLinkTint();
+
+// The formula scale a markdown view uses at the traits' text size: 1.0
+// scaled along the body text style.
+double svgImageScale(const ui::BuildContext& ctx);
 
 // Modifiers: each returns `content` with the value set for its subtree.
 ui::Node markdownFont(ui::Node content, ui::Font font, MarkdownTextType type);

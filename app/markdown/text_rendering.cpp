@@ -1,6 +1,6 @@
 #include "app/markdown/text_rendering.h"
 
-#include "app/markdown/components/renderer.h"
+#include "app/markdown/latex_text.h"
 #include "app/markdown/markdown_log.h"
 
 namespace zorb::markdown {

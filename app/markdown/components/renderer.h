@@ -36,16 +36,6 @@ struct RendererServices {
   std::shared_ptr<const ui::TextMeasurer> measurer;
 };
 
-// The formula of inline code written as "$$..$$", "$..$", "\(..\)" or "\[..\]".
-std::optional<std::string> inlineLaTeXText(std::string_view code);
-struct BlockLaTeX {
-  std::string formula;
-  bool isComplete = false;
-};
-// The formula of a display block "\[..\]ZORB_BLOCK_LATEX" (complete) or
-// "\[..\]ZORB_BLOCK_LATEX_TEMP" (still streaming).
-std::optional<BlockLaTeX> blockLaTeXText(std::string_view code);
-
 class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
  public:
   Renderer(std::string text, RendererConfiguration configuration, RendererServices services = {},

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/markdown/components/renderer.h"
+#include "app/markdown/latex_text.h"
 #include "app/markdown/markdown_log.h"
 #include "app/markdown/markdown_options.h"
 #include "app/markdown/text_rendering.h"

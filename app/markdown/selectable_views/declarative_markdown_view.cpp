@@ -2,7 +2,6 @@
 
 #include "app/markdown/markdown_environment.h"
 #include "platform/runtime/cancellable.h"
-#include "platform/ui/core/font_metrics.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/declarative/text_environment.h"
 
@@ -10,16 +9,6 @@ namespace zorb::markdown {
 
 using namespace ui::nodes;
 using ui::Node;
-
-ui::Color markdownLinkTint() {
-  static const ui::Color tint = ui::Color::dynamic(ui::Color::fromRGB24(0x0069FF, 1, ui::ColorSpace::displayP3),
-                                                   ui::Color::fromRGB24(0x00B0FF, 1, ui::ColorSpace::displayP3));
-  return tint;
-}
-
-double svgImageScale(const ui::BuildContext& ctx) {
-  return ui::FontMetrics(ui::TextStyle::body).scaledValue(1.0, ctx.traits().preferredContentSizeCategory);
-}
 
 RendererConfiguration rendererConfiguration(const ui::BuildContext& ctx, const MarkdownOptions& options) {
   RendererConfiguration c;

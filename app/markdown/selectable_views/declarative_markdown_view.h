@@ -49,14 +49,6 @@ struct DeclarativeMarkdownView {
   ui::Node body() const;
 };
 
-// The tint of links in markdown views: 0x0069FF in the light appearance,
-// 0x00B0FF in the dark one (Display P3).
-ui::Color markdownLinkTint();
-
-// The formula scale a markdown view uses at the traits' text size: 1.0
-// scaled along the body text style.
-double svgImageScale(const ui::BuildContext& ctx);
-
 // The renderer configuration a markdown view builds from its environment,
 // with `options`; the formula scale follows the text size of the traits.
 RendererConfiguration rendererConfiguration(const ui::BuildContext& ctx, const MarkdownOptions& options);

@@ -1,13 +1,12 @@
 // The middle-generation renderer's blocks: quotes, code blocks with the
 // rules that claim them (charts, tool-use cards, artifacts, link previews,
 // display formulas), HTML blocks, lists, directives and tables.
-#include "app/markdown/components/renderer.h"
+#include "app/markdown/latex_text.h"
 #include "app/markdown/markdown_log.h"
 #include "app/markdown/markdown_options.h"
 #include "app/markdown/markdown_table_view.h"
 #include "app/markdown/selectable_views/less_old_renderer.h"
 #include "app/markdown/text_rendering.h"
-#include "app/markdown/view_contents/old_renderer.h"
 #include "platform/foundation/regular_expression.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/ui/core/system_color.h"

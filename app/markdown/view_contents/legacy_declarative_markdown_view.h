@@ -30,7 +30,6 @@
 #include "app/markdown/markdown_environment.h"
 #include "app/markdown/markdown_options.h"
 #include "app/markdown/markdown_view_model.h"
-#include "app/markdown/selectable_views/declarative_markdown_view.h"
 #include "app/markdown/view_contents/old_markdown_font_group.h"
 #include "app/markdown/view_contents/view_content.h"
 #include "platform/markdown/markup.h"

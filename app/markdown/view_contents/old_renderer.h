@@ -29,11 +29,6 @@
 
 namespace zorb::markdown {
 
-// A legacy artifact block's content after its opening tag: the closing tag
-// dropped when the artifact is complete, white space trimmed at both ends.
-// `openingTagLength` counts UTF-16 units.
-std::u16string artifactBody(std::u16string_view text, std::size_t openingTagLength, bool isGenerating);
-
 // Header cells of a table publish under this key the column whose leading
 // edge carries a border: their own index, except the first column, which
 // publishes an empty list. Values of all cells are concatenated.

@@ -1,6 +1,6 @@
 // The oldest renderer's recognition of code: artifact tags and display
 // formulas in fenced code, formulas in inline code.
-#include "app/markdown/components/renderer.h"
+#include "app/markdown/latex_text.h"
 #include "app/markdown/markdown_log.h"
 #include "app/markdown/markdown_options.h"
 #include "app/markdown/text_rendering.h"
@@ -20,12 +20,6 @@ std::u16string_view trimmed(std::u16string_view s) { return TextRendering::trimm
 constexpr std::u16string_view kClosingTag = u"</ordaArtifact>";
 
 }  // namespace
-
-std::u16string artifactBody(std::u16string_view text, std::size_t openingTagLength, bool isGenerating) {
-  std::u16string_view body = text.substr(std::min(openingTagLength, text.size()));
-  if (!isGenerating) body.remove_suffix(std::min(kClosingTag.size(), body.size()));
-  return std::u16string(trimmed(body));
-}
 
 std::optional<ViewContent> OldRenderer::artifactContent(const std::string& code) const {
   const std::u16string whole = foundation::utf8ToUtf16(code);

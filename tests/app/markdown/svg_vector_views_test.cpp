@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "app/markdown/block_formula_view.h"
 #include "app/markdown/view_contents/old_latex_svg_view.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_view.h"

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/markdown/components/renderer.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/testing/test_app.h"
 #include "tests/app/markdown/node_inspection.h"
@@ -74,17 +73,6 @@ TEST_F(OldRendererTest, DisplayFormulaPlaceholdersBecomeLegacyFormulaViews) {
   EXPECT_EQ(recorded_->formulas[0].first, (DisplayedLaTeX{"\nx^2\n", true}));
   EXPECT_EQ(recorded_->formulas[1].first, (DisplayedLaTeX{"\nx^2\n", false}));
   EXPECT_TRUE(recorded_->formulas[0].second) << "the oldest renderer's variant";
-}
-
-TEST_F(OldRendererTest, InlineFormulaSources) {
-  const struct {
-    const char* code;
-    std::optional<std::string> source;
-  } cases[] = {
-      {"$$x$$", "x"}, {"$x$", "x"},   {"\\(x\\)", "x"}, {"\\[x\\]", "x"},
-      {"$", ""},      {"$$$", ""},    {"$x", std::nullopt}, {"x$", std::nullopt}, {"\\(x", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(inlineLaTeXText(c.code), c.source) << c.code;
 }
 
 TEST_F(OldRendererTest, InlineFormulasTypesetOrFallBackToTintedCode) {
