@@ -28,19 +28,18 @@ std::optional<ui::Font> sharedFont(const AttributedString& s) {
   return font;
 }
 
-// "x12" -> 12; none for anything else.
-std::optional<long long> citationNumber(const std::string& text) {
+}  // namespace
+
+std::optional<long long> LinkAttributer::citationNumber(std::string_view text) {
   if (text.size() < 2 || text[0] != 'x') return std::nullopt;
   const char* begin = text.data() + 1;
   const char* end = text.data() + text.size();
   if (*begin == '+') ++begin;
   long long value = 0;
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc{} || ptr != end || begin == end) return std::nullopt;
+  auto [stop, error] = std::from_chars(begin, end, value);
+  if (error != std::errc{} || stop != end || begin == end) return std::nullopt;
   return value;
 }
-
-}  // namespace
 
 void LinkAttributer::addLinkAttribute(AttributedString& text, const std::string& destination) {
   TextAttributes attributes;

@@ -9,6 +9,10 @@
 //   ui::AttributedString text = attributer.visit(linkNode);
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "platform/markdown/markup_visitor.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/core/font.h"
@@ -23,6 +27,11 @@ class LinkAttributer final : public markup::MarkupVisitor<ui::AttributedString> 
   // A link attribute over the whole text for a destination that is a URL;
   // the system link colour instead when there is no destination.
   static void addLinkAttribute(ui::AttributedString& text, const std::string& destination);
+
+  // The number of a legacy citation link's text, shared with the oldest
+  // renderer's OldLinkAttributer: "x12", "x007", "x+5", "x-3" give the
+  // number; anything else (and numbers out of range) none.
+  static std::optional<long long> citationNumber(std::string_view text);
 
   ui::AttributedString defaultVisit(const markup::Markup& m) override;
   ui::AttributedString visitText(const markup::Markup& m) override;

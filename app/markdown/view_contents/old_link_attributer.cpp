@@ -1,8 +1,5 @@
 #include "app/markdown/view_contents/old_link_attributer.h"
 
-#include <charconv>
-#include <optional>
-
 #include "app/markdown/link_attributer.h"
 #include "platform/ui/core/system_color.h"
 
@@ -13,19 +10,6 @@ using ui::AttributedString;
 using ui::TextAttributes;
 
 void setOverAll(AttributedString& s, const TextAttributes& attributes) { s.addAttributes(attributes, {0, s.length()}); }
-
-// "x12", "x007", "x+5", "x-3": the number; anything else (and numbers out
-// of range): none.
-std::optional<long long> citationNumber(const std::string& text) {
-  if (text.size() < 2 || text[0] != 'x') return std::nullopt;
-  const char* begin = text.data() + 1;
-  const char* end = text.data() + text.size();
-  if (*begin == '+') ++begin;
-  long long value = 0;
-  auto [stop, error] = std::from_chars(begin, end, value);
-  if (error != std::errc{} || stop != end || begin == end) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -45,7 +29,7 @@ AttributedString OldLinkAttributer::visitChildren(const markup::Markup& m, const
 AttributedString OldLinkAttributer::visitLink(const markup::Markup& m) {
   AttributedString base = visitChildren(m, "");
   addLinkAttribute(base, m);
-  auto number = citationNumber(m.plainText());
+  auto number = LinkAttributer::citationNumber(m.plainText());
   if (!number) return base;
   AttributedString pill(" " + std::to_string(*number) + " ");
   addLinkAttribute(pill, m);
