@@ -11,6 +11,24 @@
 // The loader and the legacy view come from the services: how loaders render
 // and which renderer draws the legacy path are the app's wiring.
 //
+// Which renderer generation draws a reply (the same table is in README.md):
+//
+//   Picked by                         | Shown by (loader)               | Renderer (result)        | Folder
+//   ----------------------------------|---------------------------------|--------------------------|------------------
+//   nothing: the UIKit transcript's   | the transcript's content view   | Renderer                 | components/
+//   reply cells always use it         | (ContentLoader)                 | (ViewHierarchy           |
+//                                     |                                 | components)              |
+//   ----------------------------------|---------------------------------|--------------------------|------------------
+//   gate "markdown_selection_enabled" | DeclarativeMarkdownView         | LessOldRenderer          | selectable_views/
+//   on; always for RawMarkdownView    | (OldContentLoader)              | (OldViewHierarchy: one   |
+//   and other direct uses of          |                                 | view, selectable text)   |
+//   DeclarativeMarkdownView           |                                 |                          |
+//   ----------------------------------|---------------------------------|--------------------------|------------------
+//   gate "markdown_selection_enabled" | LegacyDeclarativeMarkdownView   | OldRenderer              | view_contents/
+//   off                               | (no loader: renders in its body | (ViewContent list,       |
+//                                     | on the main loop)               | consolidated into one    |
+//                                     |                                 | view)                    |
+//
 // Built anywhere; evaluated on the main loop.
 //
 //   MarkdownViewServices services{gate, [&] { return makeLoader(); }, legacyView};
