@@ -1,6 +1,6 @@
-// The styling of the oldest markdown path that differs from the shared
-// styling keys: a font group of thirteen fonts (no inline-code font) and a
-// declarative inline-code tint, each under its own environment key with its
+// OldMarkdownFontGroup and the rest of the oldest markdown path's styling
+// that differs from the shared styling keys: a font group of thirteen fonts
+// (no inline-code font) and a declarative inline-code tint, each under its own environment key with its
 // default, and the modifiers that write them for a subtree. Every other
 // styling value is the shared one (markdown_environment.h).
 //

@@ -31,7 +31,7 @@ SeenLegacy readBelow(const std::function<ui::Node(ui::Node)>& wrap) {
   return seen;
 }
 
-TEST(OldMarkdownStylingTest, DefaultsAndModifiersChangeOnlyWhatTheyName) {
+TEST(OldMarkdownFontGroupTest, DefaultsAndModifiersChangeOnlyWhatTheyName) {
   SeenLegacy plain = readBelow([](ui::Node n) { return n; });
   const ui::Font caption = ui::Font::preferred(ui::TextStyle::caption1);
   EXPECT_EQ(plain.fonts.codeBlock, caption.withDesign(ui::FontDesign::monospaced));
