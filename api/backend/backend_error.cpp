@@ -110,6 +110,8 @@ std::string readableDescription(const BackendError& error) {
 
 std::string diagnosticDescription(const BackendError& error) { return readableDescription(error); }
 
+Error toError(const BackendError& error) { return Error("backend", readableDescription(error)); }
+
 std::string displayMessage(const BackendError& error) {
   if (auto* rpcError = std::get_if<rpc::RpcError>(&error)) {
     if (rpcError->code == rpc::Code::unknown) return "Connection Failed.";

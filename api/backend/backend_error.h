@@ -6,7 +6,7 @@
 // address belongs to another account, or a bare message text that a few
 // operations report ("Could not fetch user profile"). The functions here are
 // the one place that turns a failure into user-facing words, a diagnostic
-// text and the analytics properties of an error event.
+// text, an `Error` value and the analytics properties of an error event.
 //
 // Plain values and pure functions; usable from any thread.
 //
@@ -25,6 +25,7 @@
 #include "app/models/zorb_auth_error.h"
 #include "platform/foundation/json_document.h"
 #include "platform/rpc/rpc_error.h"
+#include "platform/runtime/result.h"
 
 namespace zorb::backend {
 
@@ -73,6 +74,10 @@ std::string displayMessage(const BackendError& error);
 // Every field of the failure in one line (secrets redacted), for the "error"
 // event property.
 std::string defaultDescription(const BackendError& error);
+
+// The failure as an error value, for callers that report a `Result<T>`:
+// domain "backend", with the readable description as its message.
+Error toError(const BackendError& error);
 
 // An RPC error whose code is unavailable.
 bool isUnavailableConnectError(const BackendError& error);

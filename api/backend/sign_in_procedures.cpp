@@ -13,8 +13,8 @@ const std::vector<EventDestination> kAllDestinations{
 template <class From, class To, class Fn>
 runtime::Task<CallOutcome<To>> mapped(rpc::UnaryTask<From> task, Fn fn) {
   rpc::UnaryResult<From> r = co_await std::move(task);
-  if (!r.ok()) co_return CallOutcome<To>(std::in_place_index<1>, BackendError(r.error()));
-  co_return CallOutcome<To>(std::in_place_index<0>, fn(r.message()));
+  if (!r.ok()) co_return CallOutcome<To>(BackendError(r.error()));
+  co_return CallOutcome<To>(std::in_place, fn(r.message()));
 }
 
 // The status a failed check leads to; see the table in getAuthStatus.
@@ -77,8 +77,8 @@ runtime::Task<AuthStatus> ZorbBackend::getAuthStatus() {
     return rpcCall(client->getAuthStatus(google::protobuf::Empty(), h));
   });
   CallOutcome<google::protobuf::Empty> outcome = co_await std::move(task);
-  if (outcome.index() == 0) co_return AuthStatus::accepted();
-  co_return statusForFailure(*context_, std::get<1>(outcome));
+  if (outcome.ok()) co_return AuthStatus::accepted();
+  co_return statusForFailure(*context_, outcome.error());
 }
 
 runtime::Task<CallOutcome<std::string>> ZorbBackend::createAnonUser(std::string userPublicKey) {

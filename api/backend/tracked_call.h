@@ -16,30 +16,27 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "api/backend/backend_error.h"
 #include "api/backend/call_events.h"
 #include "platform/rpc/typed_calls.h"
+#include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 
 namespace zorb::backend {
 
-// What a backend operation yields: its value or the failure.
+// What a backend operation yields: its value or the failure, as a Result whose
+// error is a `BackendError`. A caller that reports a plain `Result<T>` turns
+// the failure into an Error with `toError` (backend_error.h).
 template <class T>
-using CallOutcome = std::variant<T, BackendError>;
-
-template <class T>
-bool succeeded(const CallOutcome<T>& o) {
-  return o.index() == 0;
-}
+using CallOutcome = Result<T, BackendError>;
 
 // The outcome of an awaited unary RPC: the response message or its RPC error.
 template <class Resp>
 runtime::Task<CallOutcome<Resp>> rpcCall(rpc::UnaryTask<Resp> task) {
   rpc::UnaryResult<Resp> result = co_await std::move(task);
-  if (result.ok()) co_return CallOutcome<Resp>(std::in_place_index<0>, std::move(result).message());
-  co_return CallOutcome<Resp>(std::in_place_index<1>, BackendError(result.error()));
+  if (result.ok()) co_return CallOutcome<Resp>(std::in_place, std::move(result).message());
+  co_return CallOutcome<Resp>(BackendError(result.error()));
 }
 
 template <class T>
@@ -49,9 +46,9 @@ runtime::Task<CallOutcome<T>> performTrackedCall(std::shared_ptr<BackendContext>
                                                  std::function<runtime::Task<CallOutcome<T>>()> call) {
   recordCallStart(*context, eventName, headers, extra);
   CallOutcome<T> outcome = co_await call();
-  if (outcome.index() == 1) {
+  if (!outcome.ok()) {
     const bool cancelled = co_await runtime::isCancelled();
-    reportCallFailure(*context, eventName, headers, extra, std::get<1>(outcome), cancelled);
+    reportCallFailure(*context, eventName, headers, extra, outcome.error(), cancelled);
   }
   co_return outcome;
 }

@@ -317,7 +317,7 @@ runtime::Task<void> AssetsManager::uploadTask(std::weak_ptr<AssetsManager> weak,
   auto outcome = co_await std::move(upload);
   auto self = weak.lock();
   if (!self) co_return;
-  if (const auto* metadata = std::get_if<0>(&outcome)) {
+  if (const auto* metadata = outcome.ok() ? &outcome.value() : nullptr) {
     if (!metadata->file_metadata_id().empty() && !metadata->file_uri().empty()) {
       self->log("Uploaded file: " + localID + " -> " + self->services_.assetsServer + "/" + metadata->file_uri(),
                 LogLevel::success);
@@ -331,7 +331,7 @@ runtime::Task<void> AssetsManager::uploadTask(std::weak_ptr<AssetsManager> weak,
       self->log("Invalid file response for " + localID, LogLevel::error);
     }
   } else {
-    const auto& failure = std::get<1>(outcome);
+    const auto& failure = outcome.error();
     self->setError(localID, assetError(failure));
     const auto* rpcError = std::get_if<rpc::RpcError>(&failure);
     const auto kind = rpcError ? backend::rpcErrorKind(*rpcError) : std::nullopt;

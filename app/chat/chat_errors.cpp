@@ -9,7 +9,7 @@ Error chatError(const backend::BackendError& error) {
     }
     return Error(kRpcErrorDomain, rpcError->message.value_or(std::string()), static_cast<int>(rpcError->code));
   }
-  return Error("backend", backend::readableDescription(error));
+  return backend::toError(error);
 }
 
 Error chatError(const session::SessionError& error) {
@@ -28,8 +28,8 @@ class ChatChunkStream final : public ResponseChunkStream {
     if (!stream_) co_return std::nullopt;
     auto pulled = co_await stream_->next();
     if (!pulled) co_return std::nullopt;
-    if (pulled->index() == 1) co_return Result<ResponseChunk>(chatError(std::get<1>(*pulled)));
-    co_return Result<ResponseChunk>(std::move(std::get<0>(*pulled)));
+    if (!pulled->ok()) co_return Result<ResponseChunk>(chatError(pulled->error()));
+    co_return Result<ResponseChunk>(std::move(*pulled).value());
   }
 
  private:

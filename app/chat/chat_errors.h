@@ -6,7 +6,7 @@
 //
 // Pure functions; any thread.
 //
-//   Error e = chatError(std::get<1>(outcome));
+//   Error e = chatError(outcome.error());
 //   if (isResponseNotFound(e)) retry();
 #pragma once
 

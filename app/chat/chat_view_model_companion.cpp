@@ -68,11 +68,11 @@ runtime::Task<Result<void>> ChatViewModel::sendCompanionCombined(ChatRequestInpu
     streams.answers.cancel();
     co_return Result<void>();
   }
-  if (created->index() != 0) {
+  if (!created->ok()) {
     streams.answers.cancel();
-    co_return chatError(std::get<1>(*created));
+    co_return chatError(created->error());
   }
-  const std::string conversationID = std::get<0>(*created).conversation_id();
+  const std::string conversationID = created->value().conversation_id();
   in.conversationID = conversationID;
 
   auto& store = *conversationsManager;

@@ -51,8 +51,8 @@ runtime::Task<Result<void>> ChatViewModel::reconnectToInflightResponse(std::stri
   auto model = session();
   if (!model) co_return Error("chat", "There is no session to reconnect with.");
   auto found = co_await model->backend()->reconnectResponse(conversationID);
-  if (found.index() != 0) co_return chatError(std::get<1>(found));
-  auto result = std::get<0>(std::move(found));
+  if (!found.ok()) co_return chatError(found.error());
+  auto result = std::move(found).value();
   if (!result.inflight) {
     log("Failed to get inflight message", LogLevel::error);
     if (result.stream) result.stream->cancel();
@@ -74,8 +74,8 @@ runtime::Task<Result<void>> ChatViewModel::reconnect(std::string conversationLoc
   auto model = session();
   if (!model) co_return Error("chat", "There is no session to reconnect with.");
   auto found = co_await model->backend()->reconnectResponse(conversationID);
-  if (found.index() != 0) co_return chatError(std::get<1>(found));
-  auto result = std::get<0>(std::move(found));
+  if (!found.ok()) co_return chatError(found.error());
+  auto result = std::move(found).value();
   if (!result.inflight) {
     log("Failed to get inflight message for reconnect: " + conversationLocalID + ", " + conversationID,
         LogLevel::important);

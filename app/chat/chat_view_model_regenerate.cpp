@@ -157,7 +157,7 @@ runtime::Task<Result<void>> ChatViewModel::regenerate(std::string replyLocalID,
     const bool temporary = chatConversationManager.isTemporaryChat.value();
     auto created = co_await model->createConversation("normal", temporary);
     if (const auto* failure = session::failureOf(created)) co_return chatError(*failure);
-    conversationID = std::get<0>(created);
+    conversationID = created.value();
     store.setEmptyConversationID(conversationLocalID, *conversationID, temporary);
   }
 

@@ -326,7 +326,7 @@ runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
     const bool temporary = chatConversationManager.isTemporaryChat.value();
     auto created = co_await model->createConversation("normal", temporary);
     if (const auto* failure = session::failureOf(created)) co_return chatError(*failure);
-    conversationID = std::get<0>(created);
+    conversationID = created.value();
     store.setEmptyConversationID(turn.conversationLocalID, *conversationID, temporary);
     userManager->lastConversationId = *conversationID;
   }
@@ -396,7 +396,7 @@ runtime::Task<void> ChatViewModel::renameConversationAfterCreation(Composition c
   auto model = session();
   if (!model) co_return;
   auto renamed = co_await model->backend()->updateConversation(conversationID, title);
-  if (renamed.index() != 0) {
+  if (!renamed.ok()) {
     // The title is the user's own text: the line names the conversation only.
     log("Failed to rename conversation after creation: '" + conversationID + "'", LogLevel::info);
   }

@@ -205,9 +205,7 @@ runtime::Task<Result<void>> fetchCompanions(std::weak_ptr<ConversationsManager> 
   if (auto store = weak.lock()) backend = store->backend();
   if (!backend) co_return Error("backend", "no session to send the request with");
   auto fetched = co_await backend->getCompanionConversations();
-  if (!backend::succeeded(fetched)) {
-    co_return Error("backend", backend::readableDescription(std::get<1>(fetched)));
-  }
+  if (!fetched.ok()) co_return backend::toError(fetched.error());
   auto store = weak.lock();
   if (!store) co_return Result<void>();
   const auto& services = store->services();
@@ -215,7 +213,7 @@ runtime::Task<Result<void>> fetchCompanions(std::weak_ptr<ConversationsManager> 
   if (services.friendsConversations) stored = services.friendsConversations();
   // The server's link wins for each companion it reports; stored links of
   // other companions follow, the first one per companion.
-  std::vector<models::FriendConversation> merged = std::move(std::get<0>(fetched));
+  std::vector<models::FriendConversation> merged = std::move(fetched).value();
   for (const auto& link : stored.value_or(std::vector<models::FriendConversation>{})) {
     const bool known = std::any_of(merged.begin(), merged.end(), [&](const models::FriendConversation& f) {
       return f.avatarID == link.avatarID;

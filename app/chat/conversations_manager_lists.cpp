@@ -20,10 +20,6 @@ using models::Conversation;
 
 namespace {
 
-Error requestError(const backend::BackendError& error) {
-  return Error("backend", backend::readableDescription(error));
-}
-
 Error noBackendError() { return Error("backend", "no session to send the request with"); }
 
 bool hasLocalID(const std::vector<Conversation>& list, const std::string& localID) {
@@ -66,7 +62,7 @@ runtime::Task<void> fetchPage(std::weak_ptr<ConversationsManager> weak, std::opt
   std::optional<Page> page;
   if (!pageToken && pinnedFirst) {
     Page starred = co_await backend->listConversations(pageSize, std::nullopt, true);
-    if (backend::succeeded(starred)) pinned = std::move(std::get<0>(starred).conversations);
+    if (starred.ok()) pinned = std::move(starred.value().conversations);
     page.emplace(co_await backend->listConversations(pageSize, std::nullopt, false));
   } else {
     page.emplace(co_await backend->listConversations(pageSize, pageToken,
@@ -75,13 +71,13 @@ runtime::Task<void> fetchPage(std::weak_ptr<ConversationsManager> weak, std::opt
 
   auto store = weak.lock();
   if (!store) co_return;
-  if (!backend::succeeded(*page)) {
-    const auto& error = std::get<1>(*page);
-    store->conversationsFetchState.send(ConversationsFetchState::errorFetching(requestError(error)));
+  if (!page->ok()) {
+    const auto& error = page->error();
+    store->conversationsFetchState.send(ConversationsFetchState::errorFetching(backend::toError(error)));
     store->log("Could not load conversations: " + backend::readableDescription(error), telemetry::LogLevel::info);
     co_return;
   }
-  auto& fetched = std::get<0>(*page);
+  auto& fetched = page->value();
   const std::size_t fetchedCount = fetched.conversations.size();
 
   const std::vector<Conversation> current = store->conversations.value();
@@ -126,14 +122,14 @@ runtime::Task<void> reloadFirstPage(std::weak_ptr<ConversationsManager> weak, in
   Page page = co_await backend->listConversations(pageSize, std::nullopt, std::nullopt);
   auto store = weak.lock();
   if (!store) co_return;
-  if (!backend::succeeded(page)) {
-    const auto& error = std::get<1>(page);
-    store->conversationsFetchState.send(ConversationsFetchState::errorFetching(requestError(error)));
+  if (!page.ok()) {
+    const auto& error = page.error();
+    store->conversationsFetchState.send(ConversationsFetchState::errorFetching(backend::toError(error)));
     store->log("Could not reload conversations: " + backend::readableDescription(error), telemetry::LogLevel::info);
     co_return;
   }
 
-  std::vector<Conversation> fresh = std::move(std::get<0>(page).conversations);
+  std::vector<Conversation> fresh = std::move(page.value().conversations);
   const std::vector<Conversation> known = store->conversations.value();
   const std::string selected = store->selectedConversationLocalID.value();
   for (auto& entry : fresh) {
@@ -169,9 +165,9 @@ runtime::Task<void> fetchNewest(std::weak_ptr<ConversationsManager> weak) {
   if (!backend) co_return;
   Page page = co_await backend->listConversations(1, std::nullopt, std::nullopt);
   auto store = weak.lock();
-  if (!store || !backend::succeeded(page) || std::get<0>(page).conversations.empty()) co_return;
+  if (!store || !page.ok() || page.value().conversations.empty()) co_return;
 
-  Conversation newest = std::move(std::get<0>(page).conversations.front());
+  Conversation newest = std::move(page.value().conversations.front());
   std::vector<Conversation> list = store->conversations.value();
   auto known = std::find_if(list.begin(), list.end(),
                             [&](const Conversation& c) { return c.conversationID == newest.conversationID; });
@@ -194,7 +190,7 @@ runtime::Task<Result<void>> deleteHistory(std::weak_ptr<ConversationsManager> we
   }
   if (!backend) co_return noBackendError();
   auto done = co_await backend->softDeleteAllConversations();
-  if (!backend::succeeded(done)) co_return requestError(std::get<1>(done));
+  if (!done.ok()) co_return backend::toError(done.error());
   co_return Result<void>();
 }
 

@@ -66,8 +66,8 @@ runtime::Task<Result<void>> ConversationsManager::loadConversation(std::string c
   if (!api) co_return Error("chat", "No backend to load conversation " + conversationID);
   auto self = shared_from_this();  // the store stays for the merge below
   auto outcome = co_await api->getConversation(conversationID);
-  if (outcome.index() == 1) co_return backendFailure(std::get<1>(outcome));
-  const Conversation& remote = std::get<0>(outcome);
+  if (!outcome.ok()) co_return backendFailure(outcome.error());
+  const Conversation& remote = outcome.value();
 
   std::vector<Message> server = remote.messageTree.allMessages();
   for (Message& m : server) m.message = models::trimmedWhitespaceAndNewlines(m.message);

@@ -55,9 +55,9 @@ runtime::Task<void> ConversationsManager::setPinned(std::string conversationID, 
   auto api = backend();
   if (!api) co_return;
   auto outcome = co_await api->updateConversationFromStore(conversationID, pinned);
-  if (outcome.index() == 1) {
+  if (!outcome.ok()) {
     log(std::string("Failed to set pin: ") + (pinned ? "true" : "false") + " conversation by ID " + conversationID +
-            ": " + backend::defaultDescription(std::get<1>(outcome)),
+            ": " + backend::defaultDescription(outcome.error()),
         LogLevel::error);
     co_return;
   }

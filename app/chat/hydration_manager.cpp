@@ -56,8 +56,8 @@ runtime::Task<void> HydrationManager::load(std::string conversationID, std::vect
     co_return;
   }
   auto loaded = co_await backend->loadResponses(conversationID, ids);
-  if (loaded.index() == 0) {
-    auto& found = std::get<0>(loaded);
+  if (loaded.ok()) {
+    auto& found = loaded.value();
     std::vector<std::string> localIDs;
     for (const auto& m : found) localIDs.push_back(m.localID);
     host_.log("Hydrated " + std::to_string(found.size()) + " messages in " + conversationID +
@@ -67,7 +67,7 @@ runtime::Task<void> HydrationManager::load(std::string conversationID, std::vect
     for (const auto& m : found) messages[m.localID] = m;
     co_return;
   }
-  const auto& failure = std::get<1>(loaded);
+  const auto& failure = loaded.error();
   const std::string description = backend::readableDescription(failure);
   Error error("chat", description);
   host_.log("Could not load messages. ConversationID: " + conversationID + ", idsToHydrate: " + listNotation(ids) +

@@ -13,8 +13,8 @@ namespace {
 
 std::optional<Result<ResponseChunk>> fromOutcome(std::optional<backend::CallOutcome<ResponseChunk>> pulled) {
   if (!pulled) return std::nullopt;
-  if (pulled->index() == 1) return Result<ResponseChunk>(backendFailure(std::get<1>(*pulled)));
-  return Result<ResponseChunk>(std::move(std::get<0>(*pulled)));
+  if (!pulled->ok()) return Result<ResponseChunk>(backendFailure(pulled->error()));
+  return Result<ResponseChunk>(std::move(*pulled).value());
 }
 
 template <class Stream>
@@ -43,7 +43,7 @@ class AsyncChunkStream final : public ResponseChunkStream {
       if (auto error = stream_.error()) co_return Result<ResponseChunk>(*error);
       co_return std::nullopt;
     }
-    if (pulled->index() == 1) done_ = true;
+    if (!pulled->ok()) done_ = true;
     co_return fromOutcome(std::move(pulled));
   }
 

@@ -131,8 +131,8 @@ runtime::Task<Result<void>> ConversationsManager::applyGeneratedTitle(
     if (auto error = titles.error()) co_return *error;
     co_return Result<void>();
   }
-  if (title->index() == 1) co_return backendFailure(std::get<1>(*title));
-  const std::string newTitle = std::get<0>(*title).new_title();
+  if (!title->ok()) co_return backendFailure(title->error());
+  const std::string newTitle = title->value().new_title();
   applyConversationChange(conversationLocalID, [&](Conversation& c) { c.title = newTitle; });
   auto list = conversations.value();
   std::stable_sort(list.begin(), list.end(), models::conversationPrecedes);
@@ -144,8 +144,8 @@ runtime::Task<void> ConversationsManager::stopInflightResponses(std::string conv
   auto api = backend();
   if (!api) co_return;
   auto outcome = co_await api->stopConversationInflightResponses(conversationID);
-  if (outcome.index() == 1) {
-    log("Failed to stop inflight response: " + backend::defaultDescription(std::get<1>(outcome)), LogLevel::error);
+  if (!outcome.ok()) {
+    log("Failed to stop inflight response: " + backend::defaultDescription(outcome.error()), LogLevel::error);
   }
 }
 
@@ -249,8 +249,8 @@ void ConversationsManager::generateTitleIfFirstExchange(const std::string& conve
   auto body = [](std::weak_ptr<ConversationsManager> weak, std::shared_ptr<backend::ZorbBackendProtocol> api,
                  std::string conversationID, std::optional<std::string> leaf) -> runtime::Task<void> {
     auto title = co_await api->generateTitle(conversationID, leaf);
-    if (title.index() == 1) co_return;
-    if (auto store = weak.lock()) store->applyStreamedTitle(conversationID, std::get<0>(title));
+    if (!title.ok()) co_return;
+    if (auto store = weak.lock()) store->applyStreamedTitle(conversationID, title.value());
   };
   runtime::spawnDetached(loop_, body(weak_from_this(), std::move(api), conversationID, found->messages[1].responseID));
 }

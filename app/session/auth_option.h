@@ -28,7 +28,7 @@ struct AuthOption {
   AuthProvider provider = AuthProvider::email();
   AuthOptionState state;
 
-  bool succeeded() const { return state.index() == 0; }
+  bool succeeded() const { return std::holds_alternative<AuthRequest>(state); }
   const AuthRequest* request() const { return std::get_if<AuthRequest>(&state); }
 
   friend bool operator==(const AuthOption& a, const AuthOption& b) { return a.provider == b.provider; }

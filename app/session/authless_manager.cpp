@@ -32,7 +32,7 @@ namespace {
 // Stored keys that libsecp256k1 refuses carry this code.
 constexpr int kUnusableStoredKey = 1;
 
-Outcome failed(SessionError error) { return Outcome(std::in_place_index<1>, std::move(error)); }
+Outcome failed(SessionError error) { return Outcome(std::move(error)); }
 
 }  // namespace
 
@@ -97,17 +97,17 @@ Task<Outcome> AuthlessManager::answerChallenge(std::string secret, std::string a
   log_("Create challenge request START", LogLevel::info);
   auto call = backend_->createAnonUserChallenge(anonUserID);
   backend::CallOutcome<std::string> challenge = co_await std::move(call);
-  if (!backend::succeeded(challenge)) co_return failed(std::get<1>(challenge));
+  if (!challenge.ok()) co_return failed(challenge.error());
   log_("Create challenge request FINISH: " + formatElapsed(clock_.now() - start), LogLevel::info);
 
   Result<AnonymousKey> key = AnonymousKey::fromSecret(secret);
   if (!key) {
     co_return failed(Error(std::string(kAnonymousKeyErrorDomain), key.error().message(), kUnusableStoredKey));
   }
-  const std::string& bytes = std::get<0>(challenge);
+  const std::string& bytes = challenge.value();
   Result<std::string> signature = key->sign(bytes);
   if (!signature) co_return failed(signature.error());
-  co_return Outcome(std::in_place_index<0>,
+  co_return Outcome(std::in_place,
                     AuthlessCredentials{std::move(anonUserID), foundation::base64Encode(bytes),
                                         foundation::base64Encode(*signature)});
 }
@@ -117,12 +117,12 @@ Task<Outcome> AuthlessManager::createLocked() {
   if (!key) co_return failed(key.error());
   auto create = backend_->createAnonUser(key->compressedPublicKey());
   backend::CallOutcome<std::string> id = co_await std::move(create);
-  if (!backend::succeeded(id)) co_return failed(std::get<1>(id));
+  if (!id.ok()) co_return failed(id.error());
 
-  Outcome answered = co_await answerChallenge(key->secret(), std::get<0>(id));
+  Outcome answered = co_await answerChallenge(key->secret(), id.value());
   if (failureOf(answered)) co_return answered;
 
-  Result<std::string> json = foundation::JsonEncoder().encode(AuthlessAccount{key->secret(), std::get<0>(id)});
+  Result<std::string> json = foundation::JsonEncoder().encode(AuthlessAccount{key->secret(), id.value()});
   if (!json) co_return failed(json.error());
   if (auto written = keychain_->setData(kAuthlessAccountKey, *json); !written) co_return failed(written.error());
   co_return answered;

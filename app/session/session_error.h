@@ -34,11 +34,12 @@ struct AuthError {
 using SessionError = std::variant<backend::BackendError, AuthError, Error>;
 
 template <class T>
-using SessionOutcome = std::variant<T, SessionError>;
+using SessionOutcome = Result<T, SessionError>;
 
+// The outcome's error; null when it succeeded.
 template <class T>
 const SessionError* failureOf(const SessionOutcome<T>& outcome) {
-  return std::get_if<1>(&outcome);
+  return outcome.ok() ? nullptr : &outcome.error();
 }
 
 // The existing-account failure of a sign-in, with its data token and the

@@ -125,9 +125,9 @@ Task<SessionOutcome<Done>> ZorbModel::setUpAuthlessCredentials() {
   const auto started = config_.loop->clock().now();
   log("[Authless] begin", LogLevel::info);
   SessionOutcome<AuthlessCredentials> fetched = co_await authlessManager().fetchCredentials();
-  if (const SessionError* error = failureOf(fetched)) co_return SessionOutcome<Done>(std::in_place_index<1>, *error);
+  if (const SessionError* error = failureOf(fetched)) co_return SessionOutcome<Done>(*error);
   log("[Authless] received credentials in " + formatElapsed(config_.loop->clock().now() - started), LogLevel::info);
-  installCredentials(Credentials::authless(std::move(std::get<0>(fetched))));
+  installCredentials(Credentials::authless(std::move(fetched).value()));
   log("[Authless] completed no auth setup in " + formatElapsed(config_.loop->clock().now() - started),
       LogLevel::info);
   co_return Done{};

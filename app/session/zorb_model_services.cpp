@@ -59,17 +59,17 @@ Task<SessionOutcome<models::UserProfile>> ZorbModel::getUser() {
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
   auto call = backend->getUser();
   backend::CallOutcome<models::UserProfile> outcome = co_await std::move(call);
-  if (!backend::succeeded(outcome)) {
-    co_return SessionOutcome<models::UserProfile>(std::in_place_index<1>, std::get<1>(outcome));
+  if (!outcome.ok()) {
+    co_return SessionOutcome<models::UserProfile>(outcome.error());
   }
-  co_return std::get<0>(std::move(outcome));
+  co_return std::move(outcome).value();
 }
 
 Task<SessionOutcome<Done>> ZorbModel::setBirthDate(int year) {
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
   auto call = backend->setBirthDate(year);
   backend::CallOutcome<Done> outcome = co_await std::move(call);
-  if (!backend::succeeded(outcome)) co_return SessionOutcome<Done>(std::in_place_index<1>, std::get<1>(outcome));
+  if (!outcome.ok()) co_return SessionOutcome<Done>(outcome.error());
   co_return Done{};
 }
 
@@ -78,8 +78,8 @@ Task<SessionOutcome<std::string>> ZorbModel::createConversation(std::string syst
   std::shared_ptr<backend::ZorbBackend> backend = model ? model->backend() : backend_;
   auto call = backend->createConversation(std::move(systemPromptName), temporary);
   backend::CallOutcome<std::string> outcome = co_await std::move(call);
-  if (!backend::succeeded(outcome)) co_return SessionOutcome<std::string>(std::in_place_index<1>, std::get<1>(outcome));
-  co_return std::get<0>(std::move(outcome));
+  if (!outcome.ok()) co_return SessionOutcome<std::string>(outcome.error());
+  co_return std::move(outcome).value();
 }
 
 Task<SessionOutcome<std::string>> ZorbModel::generateTitle(std::string conversationID, std::string leafResponseID) {
@@ -87,8 +87,8 @@ Task<SessionOutcome<std::string>> ZorbModel::generateTitle(std::string conversat
   std::shared_ptr<backend::ZorbBackend> backend = model ? model->backend() : backend_;
   auto call = backend->generateTitle(std::move(conversationID), std::move(leafResponseID));
   backend::CallOutcome<std::string> outcome = co_await std::move(call);
-  if (!backend::succeeded(outcome)) co_return SessionOutcome<std::string>(std::in_place_index<1>, std::get<1>(outcome));
-  co_return std::get<0>(std::move(outcome));
+  if (!outcome.ok()) co_return SessionOutcome<std::string>(outcome.error());
+  co_return std::move(outcome).value();
 }
 
 void ZorbModel::openPendingAccountLink() {

@@ -24,7 +24,7 @@ Json providerProperty(const std::string& name) { return Json{{"provider", name}}
 
 template <class T>
 SessionOutcome<T> failure(SessionError error) {
-  return SessionOutcome<T>(std::in_place_index<1>, std::move(error));
+  return SessionOutcome<T>(std::move(error));
 }
 
 // The OAuth parameters of the native start page, in the page's order.
@@ -45,10 +45,10 @@ Task<AuthOption> ZorbModel::fetchAuthOption(OAuth2Provider provider) {
   auto call = backend->getAuthUrl(static_cast<backend::OAuthProvider>(static_cast<int>(provider)));
   backend::CallOutcome<backend::AuthRequest> outcome = co_await std::move(call);
   AuthOption option{AuthProvider::provider(provider), AuthRequest{}};
-  if (backend::succeeded(outcome)) {
-    option.state = std::get<0>(std::move(outcome));
+  if (outcome.ok()) {
+    option.state = std::move(outcome).value();
   } else {
-    option.state = SessionError(std::get<1>(std::move(outcome)));
+    option.state = SessionError(outcome.error());
   }
   co_return option;
 }
@@ -159,12 +159,12 @@ Task<SessionOutcome<Done>> ZorbModel::finishNativeVaneSignIn(std::string code, s
   auto call = backend->createSessionV2(std::move(state), std::move(code), std::move(cookie),
                                        /*promptOnDuplicateEmail=*/true, std::move(oauthDataToken));
   backend::CallOutcome<backend::SignedInSession> session = co_await std::move(call);
-  if (!backend::succeeded(session)) {
+  if (!session.ok()) {
     currentLoadingAuthProvider.send(std::nullopt);
-    co_return failure<Done>(std::get<1>(session));
+    co_return failure<Done>(session.error());
   }
   event("auth_sheet_createdsession", providerProperty("nativeVane"));
-  backend::SignedInSession created = std::get<0>(std::move(session));
+  backend::SignedInSession created = std::move(session).value();
   co_await completeSignIn(created.sessionCookie, created, "nativeVane");
   config_.host->setVaneLoginHasWritePermissions();
   currentLoadingAuthProvider.send(std::nullopt);
@@ -191,9 +191,9 @@ Task<SessionOutcome<Done>> ZorbModel::signInWithApple(authservices::AppleIdCrede
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
   auto call = backend->createSessionWithIdentityToken(std::move(apple));
   backend::CallOutcome<backend::SignedInSession> session = co_await std::move(call);
-  if (!backend::succeeded(session)) co_return failure<Done>(std::get<1>(session));
+  if (!session.ok()) co_return failure<Done>(session.error());
   event("auth_sheet_createdsession", providerProperty("apple"));
-  backend::SignedInSession signedIn = std::get<0>(std::move(session));
+  backend::SignedInSession signedIn = std::move(session).value();
   co_await completeSignIn(signedIn.sessionCookie, signedIn, "apple");
   co_return Done{};
 }
@@ -214,7 +214,7 @@ Task<SessionOutcome<Done>> ZorbModel::signInWithGoogle() {
                        return done(failure<googlesignin::GoogleUser>(
                            Error("GoogleSignInWrapper", "Unknown error occurred", -1)));
                      }
-                     done(SignedIn(std::in_place_index<0>, std::move(*user)));
+                     done(SignedIn(std::in_place, std::move(*user)));
                    });
   });
   std::optional<SignedIn> signedIn = co_await wait;
@@ -229,13 +229,13 @@ Task<SessionOutcome<Done>> ZorbModel::signInWithGoogle() {
   if (const SessionError* error = failureOf(*signedIn)) co_return failed(*error);
   event("auth_sheet_success", providerProperty("google"));
 
-  const googlesignin::GoogleUser& user = std::get<0>(*signedIn);
+  const googlesignin::GoogleUser& user = signedIn->value();
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
   auto call = backend->createSessionWithIdToken(user.idToken, user.description);
   backend::CallOutcome<backend::SignedInSession> session = co_await std::move(call);
-  if (!backend::succeeded(session)) co_return failed(std::get<1>(session));
+  if (!session.ok()) co_return failed(session.error());
   event("auth_sheet_createdsession", providerProperty("google"));
-  backend::SignedInSession created = std::get<0>(std::move(session));
+  backend::SignedInSession created = std::move(session).value();
   co_await completeSignIn(created.sessionCookie, created, "google");
   currentLoadingAuthProvider.send(std::nullopt);
   co_return Done{};

@@ -26,8 +26,10 @@ bool operator==(const Error& a, const Error& b) noexcept {
 
 namespace detail {
 
-void badResultAccess(const Error& error) {
-  std::fprintf(stderr, "value() of a failed Result: %s\n", error.describe().c_str());
+void badResultAccess(const Error& error) { badResultAccess(error.describe()); }
+
+void badResultAccess(std::string_view description) {
+  std::fprintf(stderr, "value() of a failed Result: %.*s\n", static_cast<int>(description.size()), description.data());
   std::abort();
 }
 

@@ -1,13 +1,15 @@
-// Error values and Result<T>, the way every layer reports failure.
+// Error values and Result<T, E>, the way every layer reports failure.
 //
 // `Error` names what went wrong with a domain string ("rpc", "io", "json",
 // "cancelled", ...), an optional numeric code within that domain and a
 // human-readable message. Its text lives in one shared immutable block, so
 // copying an Error is a reference-count bump.
 //
-// `Result<T>` holds either a T or an Error, like C++23 std::expected.
-// `Result<void>` holds nothing or an Error. Errors are values: no layer throws
-// them across to another.
+// `Result<T, E>` holds either a T or an error of type E, like C++23
+// std::expected; E is `Error` unless a layer has richer failures of its own
+// (the backend's calls fail with a `BackendError`). `Result<void, E>` holds
+// nothing or an error. Errors are values: no layer throws them across to
+// another.
 //
 // Threading: both types are plain values; a const Result may be read from
 // several threads at once.
@@ -22,6 +24,7 @@
 //   auto port = parsePort("8080").value_or(443);
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,31 +66,54 @@ class Error {
 };
 
 namespace detail {
-// Reports access to the value of a failed Result (a programming error) and aborts.
+// Report access to the value of a failed Result (a programming error) and
+// abort. The second form takes the description of an error of another type.
 [[noreturn]] void badResultAccess(const Error& error);
+[[noreturn]] void badResultAccess(std::string_view description);
 [[noreturn]] void badErrorAccess();
+
+template <class E>
+[[noreturn]] void badValueAccess(const E& error) {
+  if constexpr (std::is_same_v<E, Error>) {
+    badResultAccess(error);
+  } else if constexpr (requires { { error.describe() } -> std::convertible_to<std::string_view>; }) {
+    badResultAccess(std::string_view(error.describe()));
+  } else {
+    badResultAccess("an error without a description");
+  }
+}
 }  // namespace detail
 
-template <class T>
+template <class T, class E = Error>
 class Result;
 
-template <class T>
+template <class R>
 inline constexpr bool kIsResult = false;
-template <class T>
-inline constexpr bool kIsResult<Result<T>> = true;
+template <class T, class E>
+inline constexpr bool kIsResult<Result<T, E>> = true;
 
-template <class T>
+template <class R, class E>
+inline constexpr bool kIsResultWithError = false;
+template <class T, class E>
+inline constexpr bool kIsResultWithError<Result<T, E>, E> = true;
+
+template <class T, class E>
 class [[nodiscard]] Result {
   static_assert(!std::is_reference_v<T>, "Result<T&> is not supported");
-  static_assert(!std::is_same_v<std::remove_cv_t<T>, Error>, "Result<Error> is ambiguous");
+  static_assert(!std::is_reference_v<E> && !std::is_void_v<E>, "the error type must be a value type");
+  static_assert(!std::is_same_v<std::remove_cv_t<T>, E>, "Result<E, E> is ambiguous");
 
  public:
   using value_type = T;
+  using error_type = E;
 
+  // A value: anything T can be built from other than an E itself, even when
+  // an E could be built from it too (a text is the value of a
+  // Result<std::string, BackendError>, though a BackendError may be a text).
   template <class U = T>
     requires(std::is_constructible_v<T, U &&> &&
              !std::is_same_v<std::remove_cvref_t<U>, Result> &&
-             !std::is_same_v<std::remove_cvref_t<U>, Error> &&
+             !std::is_same_v<std::remove_cvref_t<U>, E> &&
              !std::is_same_v<std::remove_cvref_t<U>, std::in_place_t>)
   Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
 
@@ -95,7 +121,7 @@ class [[nodiscard]] Result {
   explicit Result(std::in_place_t, Args&&... args)
       : state_(std::in_place_index<0>, std::forward<Args>(args)...) {}
 
-  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+  Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const noexcept { return state_.index() == 0; }
   explicit operator bool() const noexcept { return ok(); }
@@ -120,7 +146,7 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value(); }
 
   // The error; calling this on a successful Result aborts.
-  const Error& error() const {
+  const E& error() const {
     if (ok()) detail::badErrorAccess();
     return *std::get_if<1>(&state_);
   }
@@ -134,7 +160,7 @@ class [[nodiscard]] Result {
     return ok() ? std::move(*std::get_if<0>(&state_)) : static_cast<T>(std::forward<U>(fallback));
   }
 
-  // Result<U> holding fn(value), or this error. fn may return void.
+  // Result<U, E> holding fn(value), or this error. fn may return void.
   template <class F>
   auto map(F&& fn) const& {
     return mapImpl<const T&>(*this, std::forward<F>(fn));
@@ -144,57 +170,60 @@ class [[nodiscard]] Result {
     return mapImpl<T&&>(std::move(*this), std::forward<F>(fn));
   }
 
-  // fn(value), itself a Result, or this error.
+  // fn(value), itself a Result with the same error type, or this error.
   template <class F>
   auto and_then(F&& fn) const& {
     using R = std::remove_cvref_t<std::invoke_result_t<F, const T&>>;
-    static_assert(kIsResult<R>, "and_then needs a function returning a Result");
+    static_assert(kIsResultWithError<R, E>, "and_then needs a function returning a Result with the same error type");
     return ok() ? std::forward<F>(fn)(*std::get_if<0>(&state_)) : R(error());
   }
   template <class F>
   auto and_then(F&& fn) && {
     using R = std::remove_cvref_t<std::invoke_result_t<F, T&&>>;
-    static_assert(kIsResult<R>, "and_then needs a function returning a Result");
+    static_assert(kIsResultWithError<R, E>, "and_then needs a function returning a Result with the same error type");
     return ok() ? std::forward<F>(fn)(std::move(*std::get_if<0>(&state_))) : R(error());
   }
 
  private:
   void check() const {
-    if (!ok()) detail::badResultAccess(*std::get_if<1>(&state_));
+    if (!ok()) detail::badValueAccess(*std::get_if<1>(&state_));
   }
 
   template <class Arg, class Self, class F>
   static auto mapImpl(Self&& self, F&& fn) {
     using U = std::remove_cvref_t<std::invoke_result_t<F, Arg>>;
-    if (!self.ok()) return Result<U>(self.error());
+    if (!self.ok()) return Result<U, E>(self.error());
     if constexpr (std::is_void_v<U>) {
       std::forward<F>(fn)(static_cast<Arg>(*std::get_if<0>(&self.state_)));
-      return Result<U>();
+      return Result<U, E>();
     } else {
-      return Result<U>(std::forward<F>(fn)(static_cast<Arg>(*std::get_if<0>(&self.state_))));
+      return Result<U, E>(std::forward<F>(fn)(static_cast<Arg>(*std::get_if<0>(&self.state_))));
     }
   }
 
-  std::variant<T, Error> state_;
+  std::variant<T, E> state_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
+  static_assert(!std::is_reference_v<E> && !std::is_void_v<E>, "the error type must be a value type");
+
  public:
   using value_type = void;
+  using error_type = E;
 
   // Success.
   Result() = default;
-  Result(Error error) : error_(std::move(error)) {}
+  Result(E error) : error_(std::move(error)) {}
 
   bool ok() const noexcept { return !error_.has_value(); }
   explicit operator bool() const noexcept { return ok(); }
 
   // Aborts on a failed Result; does nothing otherwise.
   void value() const {
-    if (!ok()) detail::badResultAccess(*error_);
+    if (!ok()) detail::badValueAccess(*error_);
   }
-  const Error& error() const {
+  const E& error() const {
     if (ok()) detail::badErrorAccess();
     return *error_;
   }
@@ -202,29 +231,29 @@ class [[nodiscard]] Result<void> {
   template <class F>
   auto map(F&& fn) const {
     using U = std::remove_cvref_t<std::invoke_result_t<F>>;
-    if (!ok()) return Result<U>(*error_);
+    if (!ok()) return Result<U, E>(*error_);
     if constexpr (std::is_void_v<U>) {
       std::forward<F>(fn)();
-      return Result<U>();
+      return Result<U, E>();
     } else {
-      return Result<U>(std::forward<F>(fn)());
+      return Result<U, E>(std::forward<F>(fn)());
     }
   }
 
   template <class F>
   auto and_then(F&& fn) const {
     using R = std::remove_cvref_t<std::invoke_result_t<F>>;
-    static_assert(kIsResult<R>, "and_then needs a function returning a Result");
+    static_assert(kIsResultWithError<R, E>, "and_then needs a function returning a Result with the same error type");
     return ok() ? std::forward<F>(fn)() : R(*error_);
   }
 
  private:
-  std::optional<Error> error_;
+  std::optional<E> error_;
 };
 
 // Two Results are equal when both hold equal values or equal errors.
-template <class T>
-bool operator==(const Result<T>& a, const Result<T>& b) {
+template <class T, class E>
+bool operator==(const Result<T, E>& a, const Result<T, E>& b) {
   if (a.ok() != b.ok()) return false;
   if (!a.ok()) return a.error() == b.error();
   if constexpr (std::is_void_v<T>) {

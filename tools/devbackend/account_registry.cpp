@@ -174,7 +174,7 @@ std::variant<AccountRegistry::Started, std::string> AccountRegistry::startVerifi
   using R = std::variant<Started, std::string>;
   std::lock_guard lock(mutex_);
   auto s = sessions_.find(cookie);
-  if (s == sessions_.end()) return R(std::in_place_index<1>, "no session");
+  if (s == sessions_.end()) return R(std::in_place_type<std::string>, "no session");
   for (const auto& device : accounts_.at(s->second.userId).devices) {
     if (device.device_id() != deviceId) continue;
     s->second.startedDevice = deviceId;
@@ -183,7 +183,7 @@ std::variant<AccountRegistry::Started, std::string> AccountRegistry::startVerifi
     s->second.challenge = randomToken();
     return Started{"{\"challenge\":\"" + *s->second.challenge + "\",\"rpId\":\"" + domain + "\"}"};
   }
-  return R(std::in_place_index<1>, "unknown second-factor device");
+  return R(std::in_place_type<std::string>, "unknown second-factor device");
 }
 
 bool AccountRegistry::finishVerification(const std::string& cookie, const std::string& otp,

@@ -29,12 +29,12 @@ std::variant<Caller, CallPlan> findCaller(const AccountRegistry& accounts, const
                                           const CallInfo& info, Tolerates tolerates = {}) {
   using R = std::variant<Caller, CallPlan>;
   auto refuse = [](const char* message) {
-    return R(std::in_place_index<1>, CallPlan::failure(StatusCode::PERMISSION_DENIED, message));
+    return R(CallPlan::failure(StatusCode::PERMISSION_DENIED, message));
   };
   if (auto cookie = sessionCookieOf(info.headers)) {
     auto state = accounts.session(*cookie);
     if (!state) {
-      return R(std::in_place_index<1>, CallPlan::failure(StatusCode::UNAUTHENTICATED, "unauthenticated: unknown session"));
+      return R(CallPlan::failure(StatusCode::UNAUTHENTICATED, "unauthenticated: unknown session"));
     }
     if (state->secondFactorPending && !tolerates.pendingSecondFactor) return refuse("account:second-factor-needed");
     if (state->deleted && !tolerates.deleted) return refuse("account:deleted-user");
@@ -42,9 +42,8 @@ std::variant<Caller, CallPlan> findCaller(const AccountRegistry& accounts, const
     return Caller{state->userId, *cookie};
   }
   auto verified = anonUsers.verify(info.headers);
-  if (AnonUserRegistry::isVerified(verified)) return Caller{std::get<0>(verified), ""};
-  return R(std::in_place_index<1>,
-           CallPlan::failure(StatusCode::UNAUTHENTICATED, "unauthenticated: " + std::get<1>(verified)));
+  if (verified.ok()) return Caller{verified.value(), ""};
+  return R(CallPlan::failure(StatusCode::UNAUTHENTICATED, "unauthenticated: " + verified.error().message()));
 }
 
 // The e-mail address a development identity text stands for: the text itself

@@ -60,9 +60,8 @@ std::optional<AnonUserRegistry::Challenge> AnonUserRegistry::issueChallenge(
   return Challenge{bytes, expires};
 }
 
-std::variant<std::string, std::string> AnonUserRegistry::verify(const rpc::Headers& headers) const {
-  using R = std::variant<std::string, std::string>;
-  auto fail = [](std::string why) { return R(std::in_place_index<1>, std::move(why)); };
+Result<std::string> AnonUserRegistry::verify(const rpc::Headers& headers) const {
+  auto fail = [](std::string why) { return Result<std::string>(Error("anonymous-user", std::move(why))); };
   const std::string* id = rpc::firstHeaderValue(headers, "x-anonuserid");
   const std::string* challengeText = rpc::firstHeaderValue(headers, "x-challenge");
   const std::string* signatureText = rpc::firstHeaderValue(headers, "x-signature");
@@ -89,7 +88,7 @@ std::variant<std::string, std::string> AnonUserRegistry::verify(const rpc::Heade
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(challenge->data()), challenge->size(), digest);
   if (!secp256k1_ecdsa_verify(context_, &sig, digest, &key)) return fail("signature does not verify");
-  return R(std::in_place_index<0>, *id);
+  return *id;
 }
 
 }  // namespace zorb::devbackend

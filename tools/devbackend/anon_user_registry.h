@@ -11,7 +11,7 @@
 //
 //   auto id = registry.createUser(publicKey);        // "anon-1"
 //   auto challenge = registry.issueChallenge(*id);
-//   registry.verify(headers);                          // ok or the reason
+//   registry.verify(headers);                          // the user id, or the reason as an error
 #pragma once
 
 #include <secp256k1.h>
@@ -22,9 +22,9 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <variant>
 
 #include "platform/rpc/headers.h"
+#include "platform/runtime/result.h"
 
 namespace zorb::devbackend {
 
@@ -45,9 +45,9 @@ class AnonUserRegistry {
   // Nothing for an unknown user.
   std::optional<Challenge> issueChallenge(const std::string& userId);
 
-  // The user id the credential headers prove, or the reason they do not.
-  std::variant<std::string, std::string> verify(const rpc::Headers& headers) const;
-  static bool isVerified(const std::variant<std::string, std::string>& v) { return v.index() == 0; }
+  // The user id the credential headers prove, or the reason they do not as
+  // the message of an error in the anonymous-user domain.
+  Result<std::string> verify(const rpc::Headers& headers) const;
 
  private:
   secp256k1_context* context_;

@@ -53,11 +53,11 @@ runtime::Task<int> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::
   auto store = chat::ConversationsManager::create(*loop, services);
 
   auto created = co_await api->createConversation("", false);
-  if (created.index() == 1) {
-    std::fprintf(stderr, "zorb: chat: %s\n", backend::readableDescription(std::get<1>(created)).c_str());
+  if (!created.ok()) {
+    std::fprintf(stderr, "zorb: chat: %s\n", backend::readableDescription(created.error()).c_str());
     co_return 1;
   }
-  const std::string conversationID = std::get<0>(created);
+  const std::string conversationID = created.value();
   store->startNewConversation();
   const std::string localID = store->selectedConversationLocalID.value();
   store->setEmptyConversationID(localID, conversationID, false);

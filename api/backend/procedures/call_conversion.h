@@ -12,12 +12,12 @@ namespace zorb::backend {
 
 template <class T>
 CallOutcome<T> ok(T value) {
-  return CallOutcome<T>(std::in_place_index<0>, std::move(value));
+  return CallOutcome<T>(std::in_place, std::move(value));
 }
 
 template <class T>
 CallOutcome<T> failure(BackendError error) {
-  return CallOutcome<T>(std::in_place_index<1>, std::move(error));
+  return CallOutcome<T>(std::move(error));
 }
 
 template <class To, class Resp, class Fn>

@@ -88,7 +88,7 @@ runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getConversation(st
     return rpcCall(chat->getConversation(request, h));
   });
   auto record = co_await std::move(recordTask);
-  if (record.index() == 1) co_return failure<models::Conversation>(std::get<1>(std::move(record)));
+  if (!record.ok()) co_return failure<models::Conversation>(record.error());
   auto listedTask = tracked<zorb_api::ListResponsesResponse>("list_responses", [chat, conversationID](const rpc::Headers& h) {
     zorb_api::ListResponsesRequest request;
     request.set_conversation_id(conversationID);
@@ -96,10 +96,10 @@ runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getConversation(st
     return rpcCall(chat->listResponses(request, h));
   });
   auto listed = co_await std::move(listedTask);
-  if (listed.index() == 1) co_return failure<models::Conversation>(std::get<1>(std::move(listed)));
-  const zorb_api::Conversation& c = std::get<0>(record);
+  if (!listed.ok()) co_return failure<models::Conversation>(listed.error());
+  const zorb_api::Conversation& c = record.value();
   if (c.conversation_id().empty()) co_return failure<models::Conversation>(std::string("Invalid conversation"));
-  co_return ok(loadedConversation(c, c.starred(), messagesOf(std::get<0>(listed).responses(), *context_, hooks_)));
+  co_return ok(loadedConversation(c, c.starred(), messagesOf(listed.value().responses(), *context_, hooks_)));
 }
 
 runtime::Task<CallOutcome<ZorbBackend::ConversationPage>> ZorbBackend::listConversations(

@@ -114,8 +114,8 @@ runtime::Task<models::PersonalityPreset> ZorbBackend::listSystemPrompts() {
   auto task = tracked<models::PersonalityPreset>(
       "list_system_prompts", [client](const rpc::Headers& h) { return newestPrompt(client, h); });
   CallOutcome<models::PersonalityPreset> outcome = co_await std::move(task);
-  if (outcome.index() == 1) co_return models::PersonalityPreset::custom();
-  co_return std::get<0>(std::move(outcome));
+  if (!outcome.ok()) co_return models::PersonalityPreset::custom();
+  co_return std::move(outcome).value();
 }
 
 runtime::Task<void> ZorbBackend::createSystemPrompt(std::string text) {

@@ -47,11 +47,11 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
                       Json{{"error", description}, {"readableDescription", readableDescription(error)}},
                       {EventDestination::statsig, EventDestination::chronosphere});
     // Each stream ends with the failure as its last element.
-    answers.yield(CallOutcome<zorb_api::AddResponseResponse>(std::in_place_index<1>, error));
+    answers.yield(CallOutcome<zorb_api::AddResponseResponse>(error));
     answers.finish();
-    conversations.yield(CallOutcome<zorb_api::Conversation>(std::in_place_index<1>, error));
+    conversations.yield(CallOutcome<zorb_api::Conversation>(error));
     conversations.finish();
-    titles.yield(CallOutcome<zorb_api::GenerateTitleResponse>(std::in_place_index<1>, error));
+    titles.yield(CallOutcome<zorb_api::GenerateTitleResponse>(error));
     titles.finish();
   }
   if (co_await runtime::isCancelled()) {

@@ -15,8 +15,8 @@
 //   for (;;) {
 //     auto pulled = co_await stream->next();
 //     if (!pulled) break;                         // the end
-//     if (pulled->index() == 1) co_return fail(std::get<1>(*pulled));
-//     use(std::get<0>(*pulled));
+//     if (!pulled->ok()) co_return fail(pulled->error());
+//     use(pulled->value());
 //   }
 #pragma once
 
@@ -60,13 +60,13 @@ class ResponseStream {
       }
       if (Resp* message = result->message()) {
         context_->setIsReachable();
-        co_return CallOutcome<Resp>(std::in_place_index<0>, std::move(*message));
+        co_return CallOutcome<Resp>(std::in_place, std::move(*message));
       }
       if (const rpc::StreamCompletion* completion = result->completion()) {
         if (completion->error) {
           finished_ = true;
           if (report_) report_(*completion->error);
-          co_return CallOutcome<Resp>(std::in_place_index<1>, BackendError(*completion->error));
+          co_return CallOutcome<Resp>(BackendError(*completion->error));
         }
       }
     }

@@ -28,7 +28,7 @@ runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::
   list.set_include_threads(false);
   rpc::UnaryResult<zorb_api::ListResponsesResponse> listed =
       co_await chat_->listResponses(list, headersWithRequestID());
-  if (!listed.ok()) co_return CallOutcome<ReconnectResult>(std::in_place_index<1>, BackendError(listed.error()));
+  if (!listed.ok()) co_return CallOutcome<ReconnectResult>(BackendError(listed.error()));
 
   std::vector<models::InflightMessage::ListedReply> replies;
   for (const auto& r : listed.message().inflight_responses()) {
@@ -54,13 +54,13 @@ runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::
 
   auto sequence = chat_->reconnectResponse(headersWithRequestID());
   if (auto error = sequence->send(request)) {
-    co_return CallOutcome<ReconnectResult>(std::in_place_index<1>, BackendError(*error));
+    co_return CallOutcome<ReconnectResult>(BackendError(*error));
   }
   std::weak_ptr<BackendContext> weak = context_;
   result.stream = ReconnectStream::make(std::move(sequence), context_, [weak](const rpc::RpcError& e) {
     if (auto c = weak.lock()) reportProcedureStreamFailure(*c, "grpc_reconnect_error: ", "reconnect_response", e);
   });
-  co_return CallOutcome<ReconnectResult>(std::in_place_index<0>, std::move(result));
+  co_return CallOutcome<ReconnectResult>(std::in_place, std::move(result));
 }
 
 namespace {
@@ -74,11 +74,11 @@ CallOutcome<std::shared_ptr<ReadResponseStream>> openReadResponse(const std::sha
   zorb_api::ReadResponseRequest request;
   request.set_response_id(responseID);
   if (auto error = sequence->send(request)) {
-    return CallOutcome<std::shared_ptr<ReadResponseStream>>(std::in_place_index<1>, BackendError(*error));
+    return CallOutcome<std::shared_ptr<ReadResponseStream>>(BackendError(*error));
   }
   std::weak_ptr<BackendContext> weak = context;
   return CallOutcome<std::shared_ptr<ReadResponseStream>>(
-      std::in_place_index<0>,
+      std::in_place,
       ReadResponseStream::make(std::move(sequence), context, [weak](const rpc::RpcError& e) {
         if (auto c = weak.lock()) reportProcedureStreamFailure(*c, "grpc_read_response: ", "read_response", e);
       }));

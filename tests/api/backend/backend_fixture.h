@@ -47,22 +47,22 @@ class BackendFixture : public ::testing::Test {
   void signIn(ZorbBackend& backend) {
     AnonKey key;
     auto id = run(backend.createAnonUser(key.publicKey()));
-    ASSERT_TRUE(succeeded(id));
-    auto challenge = run(backend.createAnonUserChallenge(std::get<0>(id)));
-    ASSERT_TRUE(succeeded(challenge));
-    backend.setHeaders({{"x-anonuserid", std::get<0>(id)},
-                        {"x-challenge", devbackend::base64Encode(std::get<0>(challenge))},
-                        {"x-signature", devbackend::base64Encode(key.sign(std::get<0>(challenge)))}});
+    ASSERT_TRUE(id.ok());
+    auto challenge = run(backend.createAnonUserChallenge(id.value()));
+    ASSERT_TRUE(challenge.ok());
+    backend.setHeaders({{"x-anonuserid", id.value()},
+                        {"x-challenge", devbackend::base64Encode(challenge.value())},
+                        {"x-signature", devbackend::base64Encode(key.sign(challenge.value()))}});
   }
 
   // Signs the backend in with a Google ID token (the development server
   // trusts any); the session, whose cookie the backend now sends.
   SignedInSession signInWithGoogle(ZorbBackend& backend, const std::string& idToken) {
     auto session = run(backend.createSessionWithIdToken(idToken, "user"));
-    EXPECT_EQ(session.index(), 0u);
-    if (session.index() != 0) return {};
-    useSession(backend, std::get<0>(session));
-    return std::get<0>(session);
+    EXPECT_TRUE(session.ok());
+    if (!session.ok()) return {};
+    useSession(backend, session.value());
+    return session.value();
   }
 
   static void useSession(ZorbBackend& backend, const SignedInSession& session) {
@@ -73,9 +73,9 @@ class BackendFixture : public ::testing::Test {
   // response id.
   std::pair<std::string, std::string> conversationWithTurn(ZorbBackend& backend, const std::string& prompt) {
     auto created = run(backend.createConversation("", false));
-    EXPECT_EQ(created.index(), 0u);
-    if (created.index() != 0) return {};
-    const std::string id = std::get<0>(created);
+    EXPECT_TRUE(created.ok());
+    if (!created.ok()) return {};
+    const std::string id = created.value();
     auto sequence = backend.appChatClient().addResponse(backend.headersWithRequestID());
     zorb_api::AddResponseRequest request;
     request.set_conversation_id(id);
@@ -85,8 +85,8 @@ class BackendFixture : public ::testing::Test {
       std::string responseID;
       for (;;) {
         auto pulled = co_await s->next();
-        if (!pulled || pulled->index() == 1) co_return responseID;
-        const auto& chunk = std::get<0>(*pulled);
+        if (!pulled || !pulled->ok()) co_return responseID;
+        const auto& chunk = pulled->value();
         if (chunk.has_model_response()) responseID = chunk.model_response().response_id();
       }
     };

@@ -71,15 +71,15 @@ TEST_F(ZorbBackendTest, EveryCallSendsTheSessionHeadersWithTheRequestIdOfItsStar
   auto outcome = run(backend->tracked<std::string>("echo", [&](const rpc::Headers& h) {
     return [](rpc::UnaryTask<echo::EchoResponse> t, rpc::Headers* out) -> runtime::Task<CallOutcome<std::string>> {
       auto r = co_await std::move(t);
-      if (!r.ok()) co_return CallOutcome<std::string>(std::in_place_index<1>, BackendError(r.error()));
+      if (!r.ok()) co_return CallOutcome<std::string>(BackendError(r.error()));
       *out = r.headers;
-      co_return CallOutcome<std::string>(std::in_place_index<0>, r.message().message());
+      co_return CallOutcome<std::string>(std::in_place, r.message().message());
     }(rpc::unaryAsync<echo::EchoResponse>(*backend->protocolClient(), "/echo.Echo/Echo",
                                           rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, h),
       &echoed);
   }));
-  ASSERT_TRUE(succeeded(outcome));
-  EXPECT_EQ(std::get<0>(outcome), "hi");
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.value(), "hi");
   auto start = context_->event("echo_start");
   ASSERT_TRUE(start);
   ASSERT_TRUE(echoed.contains("echo-x-orda-request-id"));
@@ -138,8 +138,8 @@ TEST_F(ZorbBackendTest, ServerFaultsAreReportedWithTheirMappedProperties) {
   backend->setHeaders({{"x-devbackend-fault", "status:7:nope [WKE=abc]@0"}});
   AnonKey key;
   auto outcome = run(backend->createAnonUser(key.publicKey()));
-  ASSERT_FALSE(succeeded(outcome));
-  const auto& error = std::get<rpc::RpcError>(std::get<1>(outcome));
+  ASSERT_FALSE(outcome.ok());
+  const auto& error = std::get<rpc::RpcError>(outcome.error());
   EXPECT_EQ(error.code, rpc::Code::permissionDenied);
   auto e = context_->event("create_anon_user_error");
   ASSERT_TRUE(e);
@@ -176,8 +176,8 @@ TEST_F(ZorbBackendTest, ServerStatusesMapToClientOrServerFailures) {
     backend->setHeaders({{"x-devbackend-fault", c.fault}});
     AnonKey key;
     auto outcome = run(backend->createAnonUser(key.publicKey()));
-    ASSERT_FALSE(succeeded(outcome));
-    EXPECT_EQ(std::get<rpc::RpcError>(std::get<1>(outcome)).code, c.code);  // the caller gets the error itself
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(std::get<rpc::RpcError>(outcome.error()).code, c.code);  // the caller gets the error itself
     auto e = context->event(c.event);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->properties["isClientError"], c.clientError);

@@ -26,8 +26,8 @@ class ChatBackendFixture : public session::testing::ModelFixture {
   // A new conversation on the server.
   std::string createServerConversation() {
     auto created = complete(model_->backend()->createConversation("normal", false));
-    EXPECT_EQ(created.index(), 0u);
-    return created.index() == 0 ? std::get<0>(created) : std::string();
+    EXPECT_TRUE(created.ok());
+    return created.ok() ? created.value() : std::string();
   }
 
   // Runs one turn through the backend alone; returns the user's and the
@@ -53,8 +53,8 @@ class ChatBackendFixture : public session::testing::ModelFixture {
     auto stream = backend->consumeAddResponseStream(sequence, "test", "turn");
     for (;;) {
       auto pulled = co_await stream->next();
-      if (!pulled || pulled->index() != 0) break;
-      const auto& chunk = std::get<0>(*pulled);
+      if (!pulled || !pulled->ok()) break;
+      const auto& chunk = pulled->value();
       if (chunk.has_user_response()) ids.first = chunk.response_id();
       if (chunk.has_model_response()) ids.second = chunk.response_id();
     }

@@ -25,7 +25,7 @@ class OpeningTest : public HistoryFixture {
       for (;;) {
         auto pulled = co_await s->next();
         if (!pulled) co_return true;
-        if (pulled->index() == 1) co_return false;
+        if (!pulled->ok()) co_return false;
       }
     };
     EXPECT_TRUE(run(drain(backend_->consumeAddResponseStream(sequence, "test", ""))));
@@ -79,7 +79,7 @@ TEST_F(OpeningTest, OpeningFromTheListSelectsAtOnceLoadsAndSelectsTheLoadedEntry
 TEST_F(OpeningTest, AFailedLoadOrAMoveElsewhereKeepsTheSelectionAndLogsNullCountAndIndex) {
   const auto ids = createOnServer(2);
   await(store_->fetchConversations(std::nullopt, 20, false));
-  ASSERT_EQ(run(backend_->softDeleteConversation(ids[1])).index(), 0u);  // gone on the server only
+  ASSERT_TRUE(run(backend_->softDeleteConversation(ids[1])).ok());  // gone on the server only
 
   await(store_->openConversationFromList(ids[1]));
   EXPECT_EQ(store_->selectedConversationLocalID.value(), listed(ids[1])->localID);
@@ -194,7 +194,7 @@ TEST_F(CompanionLinksTest, ServerLinksWinAndStoredLinksOfOtherCompanionsFollow) 
     auto user = makeBackend();
     signIn(*user);
     for (const auto& link : c.server) {
-      ASSERT_EQ(run(user->endAvatarsSession(link.avatarID, "", {}, link.conversationID)).index(), 0u);
+      ASSERT_TRUE(run(user->endAvatarsSession(link.avatarID, "", {}, link.conversationID)).ok());
     }
     store_ = makeStore(user);
     record_.friends = c.stored;
@@ -204,7 +204,7 @@ TEST_F(CompanionLinksTest, ServerLinksWinAndStoredLinksOfOtherCompanionsFollow) 
 }
 
 TEST_F(CompanionLinksTest, FailuresAndAMissingUserManagerLeaveTheStoredLinks) {
-  ASSERT_EQ(run(backend_->endAvatarsSession("A", "", {}, "2")).index(), 0u);
+  ASSERT_TRUE(run(backend_->endAvatarsSession("A", "", {}, "2")).ok());
   record_.friends.reset();  // no user manager
   EXPECT_TRUE(await(store_->fetchCompanionConversations()).ok());
   EXPECT_FALSE(record_.friends);

@@ -55,7 +55,7 @@ TEST_F(ConversationListTest, AFullLastPageEndsTheListWithoutAskingForTheFirstPag
 
 TEST_F(ConversationListTest, PinnedFirstReplacesTheListByPinnedThenUnpinnedKeepingForceKeptOnes) {
   const auto ids = createOnServer(4);
-  ASSERT_EQ(run(backend_->updateConversationFromStore(ids[0], true)).index(), 0u);
+  ASSERT_TRUE(run(backend_->updateConversationFromStore(ids[0], true)).ok());
   // The update made the pinned one the most recent on the server.
   Conversation kept = store_->makeEmptyConversation();
   kept.forceKeepConversation = true;
@@ -135,8 +135,8 @@ TEST_F(ConversationListTest, ReloadMergesTheFirstPageIntoWhatIsLoaded) {
   hello.message = "hello";
   store_->replaceMessage(loadedEntry.localID, std::nullopt, hello);
   // Meanwhile on the server: both renamed, one new conversation.
-  ASSERT_EQ(run(backend_->updateConversation(ids[2], "Server title 2")).index(), 0u);
-  ASSERT_EQ(run(backend_->updateConversation(ids[1], "Server title 1")).index(), 0u);
+  ASSERT_TRUE(run(backend_->updateConversation(ids[2], "Server title 2")).ok());
+  ASSERT_TRUE(run(backend_->updateConversation(ids[1], "Server title 1")).ok());
   const auto added = createOnServer(1)[0];
 
   await(store_->reloadConversations(2));
@@ -166,7 +166,7 @@ TEST_F(ConversationListTest, NewestConversationGoesFirstAndTakesOverItsListedEnt
   hello.localID = "m1";
   store_->replaceMessage(older.localID, std::nullopt, hello);
   // The voice session went on in the older conversation.
-  ASSERT_EQ(run(backend_->updateConversation(ids[0], "Talked")).index(), 0u);
+  ASSERT_TRUE(run(backend_->updateConversation(ids[0], "Talked")).ok());
 
   await(store_->fetchNewestConversation());
   EXPECT_EQ(listedServerIDs(), (Ids{std::nullopt, ids[0], ids[1]}));
@@ -188,9 +188,9 @@ TEST_F(ConversationListTest, RenameAndDeleteReachTheServerAndThePublishedList) {
   published.clear();
 
   store_->updateConversationTitle(ids[1], "Renamed");
-  ASSERT_EQ(run(backend_->updateConversation(ids[1], "Renamed")).index(), 0u);
+  ASSERT_TRUE(run(backend_->updateConversation(ids[1], "Renamed")).ok());
   store_->removeConversation(ids[2]);
-  ASSERT_EQ(run(backend_->softDeleteConversation(ids[2])).index(), 0u);
+  ASSERT_TRUE(run(backend_->softDeleteConversation(ids[2])).ok());
   ASSERT_EQ(published.size(), 2u);
   EXPECT_EQ(published[0].size(), 4u);
   EXPECT_EQ(listed(ids[1])->title, "Renamed");
@@ -244,8 +244,8 @@ TEST_F(ConversationListTest, DeletingAllClearsTheListFirstEvenWhenTheServerFails
   EXPECT_TRUE(list[0].title.empty());
   EXPECT_EQ(store_->selectedConversationLocalID.value(), selectedBefore);
   auto remaining = run(backend_->listConversations(20, std::nullopt, std::nullopt));
-  ASSERT_EQ(remaining.index(), 0u);
-  EXPECT_TRUE(std::get<0>(remaining).conversations.empty());
+  ASSERT_TRUE(remaining.ok());
+  EXPECT_TRUE(remaining.value().conversations.empty());
 
   store_ = makeStore(offlineBackend());
   Conversation saved = store_->makeEmptyConversation();

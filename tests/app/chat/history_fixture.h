@@ -135,8 +135,8 @@ class HistoryFixture : public backend::testing::BackendFixture {
     std::vector<std::string> ids;
     for (int i = 0; i < count; ++i) {
       auto created = run(backend_->createConversation("", false));
-      EXPECT_EQ(created.index(), 0u);
-      if (created.index() == 0) ids.push_back(std::get<0>(created));
+      EXPECT_TRUE(created.ok());
+      if (created.ok()) ids.push_back(created.value());
     }
     return ids;
   }

@@ -58,12 +58,12 @@ class StoreEndToEndTest : public ::testing::Test {
         context_);
     devbackend::testing::AnonKey key;
     auto id = run(api_->createAnonUser(key.publicKey()));
-    ASSERT_EQ(id.index(), 0u);
-    auto challenge = run(api_->createAnonUserChallenge(std::get<0>(id)));
-    ASSERT_EQ(challenge.index(), 0u);
-    api_->setHeaders({{"x-anonuserid", std::get<0>(id)},
-                      {"x-challenge", devbackend::base64Encode(std::get<0>(challenge))},
-                      {"x-signature", devbackend::base64Encode(key.sign(std::get<0>(challenge)))}});
+    ASSERT_TRUE(id.ok());
+    auto challenge = run(api_->createAnonUserChallenge(id.value()));
+    ASSERT_TRUE(challenge.ok());
+    api_->setHeaders({{"x-anonuserid", id.value()},
+                      {"x-challenge", devbackend::base64Encode(challenge.value())},
+                      {"x-signature", devbackend::base64Encode(key.sign(challenge.value()))}});
   }
 
   std::shared_ptr<ConversationsManager> makeStore() {
@@ -89,8 +89,8 @@ class StoreEndToEndTest : public ::testing::Test {
   runtime::Task<Turn> startTurn(std::shared_ptr<ConversationsManager> store, std::string prompt) {
     Turn turn;
     auto created = co_await api_->createConversation("", false);
-    if (created.index() != 0) co_return turn;
-    turn.conversationID = std::get<0>(created);
+    if (!created.ok()) co_return turn;
+    turn.conversationID = created.value();
     store->startNewConversation();
     turn.localID = store->selectedConversationLocalID.value();
     store->setEmptyConversationID(turn.localID, turn.conversationID, false);

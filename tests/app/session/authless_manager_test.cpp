@@ -58,7 +58,7 @@ TEST_F(AuthlessManagerTest, FirstRunCreatesAndStoresAnAccountWhoseCredentialsThe
   auto m = manager();
   Outcome outcome = run(m.fetchCredentials());
   ASSERT_FALSE(failureOf(outcome)) << describe(*failureOf(outcome));
-  const auto& credentials = std::get<0>(outcome);
+  const auto& credentials = outcome.value();
   EXPECT_EQ(calls("create_anon_user"), 1);
   EXPECT_EQ(calls("create_anon_user_challenge"), 1);
   EXPECT_TRUE(log_.has("Creating new credentials"));
@@ -78,18 +78,18 @@ TEST_F(AuthlessManagerTest, FirstRunCreatesAndStoresAnAccountWhoseCredentialsThe
 }
 
 TEST_F(AuthlessManagerTest, AStoredAccountAnswersOneChallengeWithoutWriting) {
-  auto first = std::get<0>(run(manager().fetchCredentials()));
+  auto first = run(manager().fetchCredentials()).value();
   recordKeychainOperations();
   auto m = manager();
   Outcome again = run(m.fetchCredentials());
   ASSERT_FALSE(failureOf(again));
-  EXPECT_EQ(std::get<0>(again).anonUserID, first.anonUserID);
-  EXPECT_NE(std::get<0>(again).challenge, first.challenge);
+  EXPECT_EQ(again.value().anonUserID, first.anonUserID);
+  EXPECT_NE(again.value().challenge, first.challenge);
   EXPECT_EQ(calls("create_anon_user"), 1);
   EXPECT_EQ(calls("create_anon_user_challenge"), 2);
   EXPECT_EQ(operations_, std::vector<keychain::Operation>{keychain::Operation::Read});
   EXPECT_TRUE(log_.has("Got credentials from cache, trying challenge"));
-  EXPECT_TRUE(serverAccepts(std::get<0>(again)));
+  EXPECT_TRUE(serverAccepts(again.value()));
 }
 
 TEST_F(AuthlessManagerTest, AnAccountTheServerRejectsIsReplaced) {
@@ -99,8 +99,8 @@ TEST_F(AuthlessManagerTest, AnAccountTheServerRejectsIsReplaced) {
   ASSERT_FALSE(failureOf(outcome));
   EXPECT_TRUE(log_.has("Existing authless credentials were bad, trying to create new one: ",
                        telemetry::LogLevel::warning));
-  EXPECT_NE(std::get<0>(outcome).anonUserID, "anon-999");
-  EXPECT_EQ(stored()->anonUserID, std::get<0>(outcome).anonUserID);
+  EXPECT_NE(outcome.value().anonUserID, "anon-999");
+  EXPECT_EQ(stored()->anonUserID, outcome.value().anonUserID);
 }
 
 TEST_F(AuthlessManagerTest, AStoredAccountSurvivesFailuresThatAreNotARejection) {
@@ -170,7 +170,7 @@ TEST_F(AuthlessManagerTest, ConcurrentCallsShareOneNewAccount) {
   ASSERT_FALSE(failureOf(outcomes[0]));
   ASSERT_FALSE(failureOf(outcomes[1]));
   EXPECT_EQ(calls("create_anon_user"), 1);
-  EXPECT_EQ(std::get<0>(outcomes[0]).anonUserID, std::get<0>(outcomes[1]).anonUserID);
+  EXPECT_EQ(outcomes[0].value().anonUserID, outcomes[1].value().anonUserID);
 }
 
 }  // namespace

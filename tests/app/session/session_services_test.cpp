@@ -117,14 +117,14 @@ TEST_F(SessionServicesTest, TheProfileAndBirthYearOfTheSignedInUser) {
   showRoot();
   auto backend = model_->backend();
   auto session = complete(backend->createSessionWithIdToken("frank@example.com", "frank"));
-  ASSERT_TRUE(backend::succeeded(session));
-  complete(model_->completeSignIn(std::get<0>(session).sessionCookie, std::get<0>(session), "google"));
+  ASSERT_TRUE(session.ok());
+  complete(model_->completeSignIn(session.value().sessionCookie, session.value(), "google"));
 
   ASSERT_FALSE(failureOf(complete(model_->setBirthDate(1990))));
   auto profile = complete(model_->getUser());
   ASSERT_FALSE(failureOf(profile)) << describe(*failureOf(profile));
-  EXPECT_EQ(std::get<0>(profile).email, "frank@example.com");
-  EXPECT_EQ(std::get<0>(profile).birthYear, 1990);
+  EXPECT_EQ(profile.value().email, "frank@example.com");
+  EXPECT_EQ(profile.value().birthYear, 1990);
 
   model_->removeCredentials();
   EXPECT_TRUE(failureOf(complete(model_->getUser())));
@@ -134,10 +134,10 @@ TEST_F(SessionServicesTest, ConversationsAreCreatedAndTitledThroughTheSharedMode
   ASSERT_FALSE(failureOf(complete(model_->setUpAuthlessCredentials())));
   auto created = complete(model_->createConversation("normal", true));
   ASSERT_FALSE(failureOf(created)) << describe(*failureOf(created));
-  EXPECT_FALSE(std::get<0>(created).empty());
-  auto titled = complete(model_->generateTitle(std::get<0>(created), ""));
+  EXPECT_FALSE(created.value().empty());
+  auto titled = complete(model_->generateTitle(created.value(), ""));
   ASSERT_FALSE(failureOf(titled)) << describe(*failureOf(titled));
-  EXPECT_EQ(std::get<0>(titled), "New conversation");
+  EXPECT_EQ(titled.value(), "New conversation");
 
   auto unknown = complete(model_->generateTitle("no-such-conversation", ""));
   ASSERT_TRUE(failureOf(unknown));

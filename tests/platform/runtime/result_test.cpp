@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 
 namespace zorb {
 namespace {
@@ -72,6 +74,82 @@ TEST(ResultTest, VoidResultAndEquality) {
 TEST(ResultDeathTest, AccessingTheWrongSideAborts) {
   EXPECT_DEATH((void)parseDigit('x').value(), "not a digit");
   EXPECT_DEATH((void)parseDigit('1').error(), "successful");
+}
+
+// A failure of a layer of its own: a code, or a text the layer was given
+// (like a backend failure, which may be a bare message).
+using Failure = std::variant<int, std::string>;
+
+Result<std::string, Failure> lookUp(int key) {
+  if (key < 0) return Failure(key);
+  if (key == 0) return Failure(std::string("no key"));
+  return std::to_string(key);
+}
+
+TEST(ResultWithOwnErrorTest, KeepsTheErrorTypeThroughMapAndThenAndEquality) {
+  EXPECT_EQ(lookUp(-3).error(), Failure(-3));
+  EXPECT_EQ(lookUp(0).error(), Failure(std::string("no key")));
+
+  auto length = lookUp(0).map([](const std::string& s) { return s.size(); });
+  static_assert(std::is_same_v<decltype(length), Result<std::size_t, Failure>>);
+  EXPECT_EQ(length.error(), Failure(std::string("no key")));
+  EXPECT_EQ(lookUp(42).map([](const std::string& s) { return s.size(); }).value(), 2u);
+
+  auto chained = lookUp(5).and_then([](const std::string&) { return lookUp(-1); });
+  EXPECT_EQ(chained.error(), Failure(-1));
+  EXPECT_EQ(lookUp(-1).value_or("none"), "none");
+
+  EXPECT_EQ(lookUp(7), (Result<std::string, Failure>("7")));
+  EXPECT_NE(lookUp(-1), lookUp(-2));  // both failed, with different errors
+  EXPECT_NE(lookUp(-1), lookUp(1));
+
+  Result<void, Failure> done;
+  EXPECT_TRUE(done.ok());
+  Result<void, Failure> refused = Failure(9);
+  EXPECT_EQ(refused.map([] { return 1; }).error(), Failure(9));
+  EXPECT_NE(done, refused);
+}
+
+TEST(ResultWithOwnErrorTest, ATextBuildingBothSidesIsTheValue) {
+  // A string could become the value or the error's text alternative; it is
+  // the value, and the error has to be built as the error type.
+  Result<std::string, Failure> text = std::string("hello");
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(*text, "hello");
+  Result<std::string, Failure> failed = Failure(std::string("hello"));
+  EXPECT_FALSE(failed.ok());
+}
+
+TEST(ResultWithOwnErrorTest, AnErrorStaysAnErrorWhenTheNextValueCouldHoldIt) {
+  // The error is a text and the next step's value could be built from one.
+  auto parse = [](const std::string& text) -> Result<int, std::string> {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::string("not a number");
+    return std::stoi(text);
+  };
+  using Named = Result<std::optional<std::string>, std::string>;
+  Named mapped = parse("x1").map([](int v) { return std::optional<std::string>(std::to_string(v)); });
+  ASSERT_FALSE(mapped.ok());
+  EXPECT_EQ(mapped.error(), "not a number");
+  auto name = [](int v) { return Named(std::optional<std::string>(std::to_string(v))); };
+  Named chained = parse("x1").and_then(name);
+  ASSERT_FALSE(chained.ok());
+  EXPECT_EQ(chained.error(), "not a number");
+  EXPECT_EQ(parse("12").and_then(name).value(), "12");
+}
+
+struct Described {
+  std::string describe() const { return "described failure"; }
+  bool operator==(const Described&) const = default;
+};
+
+TEST(ResultWithOwnErrorDeathTest, AccessingTheValueOfAFailureAborts) {
+  using WithDescription = Result<int, Described>;
+  using WithFailure = Result<int, Failure>;
+  using Done = Result<void, Failure>;
+  EXPECT_DEATH((void)WithDescription(Described{}).value(), "described failure");
+  EXPECT_DEATH((void)WithFailure(Failure(1)).value(), "without a description");
+  EXPECT_DEATH(Done(Failure(1)).value(), "failed Result");
+  EXPECT_DEATH((void)WithFailure(3).error(), "successful");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/outcome_helpers.h"
 #include "api/backend/birth_date.h"
 #include "tools/devbackend/account_registry.h"
 
@@ -11,12 +12,7 @@ namespace zorb::backend {
 namespace {
 
 using testing::run;
-
-template <class T>
-const T& value(const CallOutcome<T>& o) {
-  EXPECT_EQ(o.index(), 0u) << (o.index() == 1 ? defaultDescription(std::get<1>(o)) : "");
-  return std::get<0>(o);
-}
+using testing::value;
 
 // Sets the process's time zone for its lifetime.
 class ScopedTimeZone {
@@ -132,13 +128,13 @@ TEST_F(AccountProcedures, ADeletedAccountIsRecoverableUntilRestored) {
   EXPECT_FALSE(value(run(backend_->getUser())).deleteTime);
 
   auto again = run(backend_->restoreDeletedUser());  // nothing to restore
-  ASSERT_EQ(again.index(), 1u);
+  ASSERT_FALSE(again.ok());
   EXPECT_TRUE(context_->event("restore_deleted_user_error"));
 
   auto anonymous = makeBackend();
   signIn(*anonymous);
   auto refused = run(anonymous->softDeleteUser());
-  ASSERT_EQ(refused.index(), 1u);
+  ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(context_->event("delete_user_account_error"));  // not the method's name
 }
 
@@ -151,7 +147,7 @@ TEST_F(AccountProcedures, ASecondFactorIsVerifiedWithAnAuthenticatorOrASecurityK
 
   EXPECT_EQ(value(run(backend_->startMfaVerification(devices[0].device_id(), "accounts.example"))), "");
   auto wrong = run(backend_->finishMfaVerification("000000", "", "accounts.example"));
-  ASSERT_EQ(wrong.index(), 1u);
+  ASSERT_FALSE(wrong.ok());
   EXPECT_TRUE(context_->event("finish_mfa_verification_error"));
   EXPECT_EQ(run(backend_->getAuthStatus()).recoverable, RecoverableAuthState::needMFA);
   value(run(backend_->finishMfaVerification(devbackend::kDevOneTimePassword, "", "accounts.example")));

@@ -15,7 +15,7 @@ using testing::run;
 template <class T>
 runtime::Task<bool> succeeds(runtime::Task<CallOutcome<T>> task) {
   auto outcome = co_await std::move(task);
-  co_return outcome.index() == 0;
+  co_return outcome.ok();
 }
 
 runtime::Task<bool> statusTask(runtime::Task<AuthStatus> task) {
@@ -54,8 +54,8 @@ TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
   models::TaskWithSchedule task;
   task.task.name = "Morning news";
   const auto created = run(backend->createConversation("", false));
-  ASSERT_EQ(created.index(), 0u);
-  const std::string conversation = std::get<0>(created);
+  ASSERT_TRUE(created.ok());
+  const std::string conversation = created.value();
   const std::vector<Row> rows = {
       {"auth_frontend.AuthFrontend", "create_anon_user_challenge", "CreateAnonUserChallenge",
        [](ZorbBackend& b) { return succeeds(b.createAnonUserChallenge("nobody")); }},

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/outcome_helpers.h"
 
 namespace zorb::backend {
 namespace {
 
 using testing::run;
-
-template <class T>
-const T& value(const CallOutcome<T>& o) {
-  EXPECT_EQ(o.index(), 0u) << (o.index() == 1 ? defaultDescription(std::get<1>(o)) : "");
-  return std::get<0>(o);
-}
+using testing::value;
 
 class ConversationProcedures : public testing::BackendFixture {
  protected:
@@ -34,7 +30,7 @@ class ConversationProcedures : public testing::BackendFixture {
       for (;;) {
         auto pulled = co_await s->next();
         if (!pulled) co_return true;
-        if (pulled->index() == 1) co_return false;
+        if (!pulled->ok()) co_return false;
       }
     };
     EXPECT_TRUE(run(drain(stream)));
@@ -64,16 +60,16 @@ TEST_F(ConversationProcedures, ALoadedConversationShowsItsTrailAndBothCallsAreTr
   auto loadedResponses = run(backend_->loadResponses(id, {c.messages[1].localID}));
   ASSERT_EQ(value(loadedResponses).size(), 1u);
   auto none = run(backend_->loadResponses(id, {"a", "b"}));
-  ASSERT_EQ(none.index(), 1u);
-  EXPECT_EQ(std::get<std::string>(std::get<1>(none)), "Could not get responses from [\"a\", \"b\"]");
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(std::get<std::string>(none.error()), "Could not get responses from [\"a\", \"b\"]");
   EXPECT_TRUE(context_->event("load_responses_error"));
 }
 
 TEST_F(ConversationProcedures, RenameStarTitleAndList) {
   const std::string id = conversationWithTurn("first question");
   EXPECT_EQ(value(run(backend_->generateTitle(id, std::nullopt))), "first question");
-  ASSERT_EQ(run(backend_->updateConversation(id, "A *bold* name")).index(), 0u);
-  ASSERT_EQ(run(backend_->updateConversationFromStore(id, true)).index(), 0u);
+  ASSERT_TRUE(run(backend_->updateConversation(id, "A *bold* name")).ok());
+  ASSERT_TRUE(run(backend_->updateConversationFromStore(id, true)).ok());
   value(run(backend_->createConversation("", false)));
 
   auto page = value(run(backend_->listConversations(1, std::nullopt, std::nullopt)));
@@ -103,10 +99,10 @@ TEST_F(ConversationProcedures, RenameStarTitleAndList) {
 
 TEST_F(ConversationProcedures, FailuresStopEarlyAndKeepTheirErrors) {
   const std::string id = conversationWithTurn("bye");
-  ASSERT_EQ(run(backend_->deleteConversation(id)).index(), 0u);
+  ASSERT_TRUE(run(backend_->deleteConversation(id)).ok());
   auto gone = run(backend_->getConversation(id));
-  ASSERT_EQ(gone.index(), 1u);
-  EXPECT_EQ(std::get<rpc::RpcError>(std::get<1>(gone)).code, rpc::Code::notFound);
+  ASSERT_FALSE(gone.ok());
+  EXPECT_EQ(std::get<rpc::RpcError>(gone.error()).code, rpc::Code::notFound);
   EXPECT_TRUE(context_->event("get_conversation_error"));
   EXPECT_FALSE(context_->event("list_responses_start"));  // the second call is not made
 
@@ -128,11 +124,11 @@ TEST_F(ConversationProcedures, UploadsNameTheirSourceAndKeepTheFileName) {
   EXPECT_EQ(feed.file_mime_type(), "");  // no type: the empty text
 
   auto unnamed = run(backend_->uploadFile(std::nullopt, "image/png", "png", false, false));
-  ASSERT_EQ(unnamed.index(), 0u);  // images are uploaded without a name
-  EXPECT_EQ(std::get<0>(unnamed).file_name(), "");
+  ASSERT_TRUE(unnamed.ok());  // images are uploaded without a name
+  EXPECT_EQ(unnamed.value().file_name(), "");
 
   auto refused = run(backend_->uploadFile("[fault:status:13:disk full]", "text/plain", "x", false, false));
-  ASSERT_EQ(refused.index(), 1u);
+  ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(context_->event("upload_file_error"));
 }
 

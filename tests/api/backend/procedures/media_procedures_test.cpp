@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/outcome_helpers.h"
 
 namespace zorb::backend {
 namespace {
 
 using foundation::Json;
 using testing::run;
-
-template <class T>
-const T& value(const CallOutcome<T>& o) {
-  EXPECT_EQ(o.index(), 0u) << (o.index() == 1 ? defaultDescription(std::get<1>(o)) : "");
-  return std::get<0>(o);
-}
+using testing::value;
 
 TEST(MediaSettingsTest, AdultContentNeedsTheSettingAndAnAdultOrUnknownBirthYear) {
   static const struct {
@@ -87,7 +83,7 @@ TEST_F(MediaProcedures, CompanionConversationsKeepTheirOrderAndDropTheTimes) {
   EXPECT_EQ(friends, (std::vector<models::FriendConversation>{{"ani", "conv-1"}, {"rex", "conv-2"}}));
 
   auto refused = run(backend_->startAvatarsSession("", std::nullopt));
-  ASSERT_EQ(refused.index(), 1u);
+  ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(context_->event("start_avatars_session_error"));
 }
 

@@ -75,10 +75,10 @@ TEST_F(ReportProcedures, ReportsAndSuggestionsReachTheServer) {
   auto backend = makeBackend();
   signIn(*backend);
   auto sent = run(backend->userIssueReport("Wrong answer", {.countryCode = "US", .feedbackType = "issue_report"}));
-  EXPECT_EQ(sent.index(), 0u);
+  EXPECT_TRUE(sent.ok());
   auto suggestions = run(backend->getSuggestions("weather", 3, true));
-  ASSERT_EQ(suggestions.index(), 0u);
-  const auto& t = std::get<0>(suggestions);
+  ASSERT_TRUE(suggestions.ok());
+  const auto& t = suggestions.value();
   ASSERT_EQ(t.typeaheads.size(), 3u);
   EXPECT_EQ(t.typeaheads[0].type, Type::answer);
 }

@@ -23,14 +23,14 @@ TEST(OAuthRedirectTest, FirstSchemeOfTheDeclaredOAuthType) {
 TEST_F(SessionProcedures, MissingTokensFailThroughTheWrapperBeforeAnythingIsSent) {
   auto backend = makeBackend();
   auto google = run(backend->createSessionWithIdToken(std::nullopt, "GIDGoogleUser"));
-  ASSERT_EQ(google.index(), 1u);
-  EXPECT_EQ(std::get<models::ZorbAuthError>(std::get<1>(google)), models::ZorbAuthError::couldNotGetGoogleIdentityToken);
+  ASSERT_FALSE(google.ok());
+  EXPECT_EQ(std::get<models::ZorbAuthError>(google.error()), models::ZorbAuthError::couldNotGetGoogleIdentityToken);
   EXPECT_TRUE(context_->hasLine("Couldn't get id token from GIDGoogleUser"));
 
   AppleCredential apple{.identityToken = std::string("\xff\xfe"), .user = "u", .description = "ASAuthorization"};
   auto applied = run(backend->createSessionWithIdentityToken(apple));
-  ASSERT_EQ(applied.index(), 1u);
-  EXPECT_EQ(std::get<models::ZorbAuthError>(std::get<1>(applied)), models::ZorbAuthError::couldNotGetAppleIdentityToken);
+  ASSERT_FALSE(applied.ok());
+  EXPECT_EQ(std::get<models::ZorbAuthError>(applied.error()), models::ZorbAuthError::couldNotGetAppleIdentityToken);
 
   auto e = context_->event("create_session_error");
   ASSERT_TRUE(e);
@@ -78,16 +78,16 @@ TEST(SignInMethodTest, V2RepliesGiveTheSessionTheConflictOrAnInvalidResponse) {
   };
   for (const auto& c : cases) {
     auto outcome = sessionFromV2Response(c.reply);
-    ASSERT_EQ(outcome.index(), 1u) << c.name;
-    EXPECT_EQ(std::get<1>(outcome), c.error) << c.name;
+    ASSERT_FALSE(outcome.ok()) << c.name;
+    EXPECT_EQ(outcome.error(), c.error) << c.name;
   }
 
   auth_mgmt::CreateSessionV2Response ok;
   ok.mutable_session()->set_session_cookie("");
   ok.mutable_session()->mutable_session()->set_session_id("s1");
   auto session = sessionFromV2Response(ok);
-  ASSERT_EQ(session.index(), 0u);
-  EXPECT_EQ(std::get<0>(session), (SignedInSession{"", "s1", ""}));  // an empty cookie is returned empty
+  ASSERT_TRUE(session.ok());
+  EXPECT_EQ(session.value(), (SignedInSession{"", "s1", ""}));  // an empty cookie is returned empty
 }
 
 // The value of query item `name` in `url`.
@@ -103,43 +103,43 @@ TEST_F(SessionProcedures, SignedInSessionsFromEachProviderAuthenticateLaterCalls
   signInWithGoogle(*backend, "ann@example.com");
   EXPECT_EQ(run(backend->getAuthStatus()).kind, AuthStatus::Kind::accepted);
   auto google = run(backend->getUser());
-  ASSERT_EQ(google.index(), 0u);
-  EXPECT_EQ(std::get<0>(google).email, "ann@example.com");
+  ASSERT_TRUE(google.ok());
+  EXPECT_EQ(google.value().email, "ann@example.com");
 
   // Apple: the names and e-mail travel only together.
   AppleCredential apple{.identityToken = std::string("apple-token"), .user = "001.ann", .hasFullName = true,
                         .givenName = std::nullopt, .familyName = "Lee", .email = "ann@icloud.example"};
   auto appleSession = run(backend->createSessionWithIdentityToken(apple));
-  ASSERT_EQ(appleSession.index(), 0u);
-  EXPECT_FALSE(std::get<0>(appleSession).sessionCookie.empty());
-  useSession(*backend, std::get<0>(appleSession));
-  auto profile = std::get<0>(run(backend->getUser()));
+  ASSERT_TRUE(appleSession.ok());
+  EXPECT_FALSE(appleSession.value().sessionCookie.empty());
+  useSession(*backend, appleSession.value());
+  auto profile = run(backend->getUser()).value();
   EXPECT_EQ(profile.email, "ann@icloud.example");
   EXPECT_EQ(profile.givenName, "");
   EXPECT_EQ(profile.familyName, "Lee");
 
   // The social network: the OAuth cookie and state that GetAuthUrl issued.
-  auto request = std::get<0>(run(backend->getAuthUrl(OAuthProvider::vaneIOS)));
+  auto request = run(backend->getAuthUrl(OAuthProvider::vaneIOS)).value();
   const std::string state = queryItem(request.authURL, "state");
   EXPECT_EQ(queryItem(request.authURL, "redirect_uri"), "orda-zorb%3A%2F%2Foauth");
   auto forged = run(backend->createSessionV2("forged", "carl", request.oauth2Cookie, true, std::nullopt));
-  ASSERT_EQ(forged.index(), 1u);
-  EXPECT_EQ(std::get<rpc::RpcError>(std::get<1>(forged)).code, rpc::Code::permissionDenied);
-  request = std::get<0>(run(backend->getAuthUrl(OAuthProvider::vaneIOS)));
+  ASSERT_FALSE(forged.ok());
+  EXPECT_EQ(std::get<rpc::RpcError>(forged.error()).code, rpc::Code::permissionDenied);
+  request = run(backend->getAuthUrl(OAuthProvider::vaneIOS)).value();
   auto vane = run(backend->createSessionV2(queryItem(request.authURL, "state"), "carl", request.oauth2Cookie, true,
                                            std::string()));  // an empty data token sends the OAuth answer
-  ASSERT_EQ(vane.index(), 0u);
-  EXPECT_FALSE(std::get<0>(vane).userID.empty());
+  ASSERT_TRUE(vane.ok());
+  EXPECT_FALSE(vane.value().userID.empty());
 }
 
 TEST_F(SessionProcedures, AnAddressTakenByAnotherMethodFailsWithThatMethodAndItsTokenSignsInAnyway) {
   auto backend = makeBackend();
   const std::string googleUser = signInWithGoogle(*backend, "dora@example.com").userID;
-  auto request = std::get<0>(run(backend->getAuthUrl(OAuthProvider::vaneIOS)));
+  auto request = run(backend->getAuthUrl(OAuthProvider::vaneIOS)).value();
   auto taken = run(backend->createSessionV2(queryItem(request.authURL, "state"), "dora@example.com",
                                             request.oauth2Cookie, true, std::nullopt));
-  ASSERT_EQ(taken.index(), 1u);
-  const auto* exists = std::get_if<AccountWithSameEmailExists>(&std::get<1>(taken));
+  ASSERT_FALSE(taken.ok());
+  const auto* exists = std::get_if<AccountWithSameEmailExists>(&taken.error());
   ASSERT_TRUE(exists);
   EXPECT_EQ(exists->signInMethod, SignInMethod::google);
   auto event = context_->event("create_session_error");
@@ -149,9 +149,9 @@ TEST_F(SessionProcedures, AnAddressTakenByAnotherMethodFailsWithThatMethodAndIts
   for (const auto& line : context_->lines()) EXPECT_EQ(line.text.find(exists->oauthDataToken), std::string::npos);
 
   auto anyway = run(backend->createSessionV2("", "", "", true, exists->oauthDataToken));
-  ASSERT_EQ(anyway.index(), 0u);
-  useSession(*backend, std::get<0>(anyway));
-  auto profile = std::get<0>(run(backend->getUser()));
+  ASSERT_TRUE(anyway.ok());
+  useSession(*backend, anyway.value());
+  auto profile = run(backend->getUser()).value();
   EXPECT_EQ(profile.email, "dora@example.com");
   EXPECT_NE(profile.userID, googleUser);  // a second account with the same address
 }

@@ -27,19 +27,19 @@ TEST_F(SettingsProcedures, SwitchesWrittenFalseComeBackPresentAndTheRestStaysAbs
   auto backend = makeBackend();
   signIn(*backend);
   auto fresh = testing::run(backend->getUserSettings());
-  ASSERT_EQ(fresh.index(), 0u);
-  EXPECT_EQ(std::get<0>(fresh), UserSettings{});  // nothing set yet: all absent
+  ASSERT_TRUE(fresh.ok());
+  EXPECT_EQ(fresh.value(), UserSettings{});  // nothing set yet: all absent
 
-  ASSERT_EQ(testing::run(backend->setUserSettings(false, false, false)).index(), 0u);
+  ASSERT_TRUE(testing::run(backend->setUserSettings(false, false, false)).ok());
   auto read = testing::run(backend->getUserSettings());
-  ASSERT_EQ(read.index(), 0u);
-  EXPECT_EQ(std::get<0>(read), (UserSettings{.excludeFromTraining = false,
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value(), (UserSettings{.excludeFromTraining = false,
                                              .allowVanePersonalization = false,
                                              .enableMemory = false}));
 
-  EXPECT_EQ(testing::run(backend->addMobileDeviceNotificationToken("apns-token")).index(), 0u);
+  EXPECT_TRUE(testing::run(backend->addMobileDeviceNotificationToken("apns-token")).ok());
   auto empty = testing::run(backend->addMobileDeviceNotificationToken(""));
-  ASSERT_EQ(empty.index(), 1u);
+  ASSERT_FALSE(empty.ok());
   EXPECT_TRUE(context_->event("add_mobile_device_notification_token_error"));
 }
 

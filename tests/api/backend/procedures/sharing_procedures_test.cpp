@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/outcome_helpers.h"
 
 namespace zorb::backend {
 namespace {
 
 using testing::run;
-
-template <class T>
-const T& value(const CallOutcome<T>& o) {
-  EXPECT_EQ(o.index(), 0u) << (o.index() == 1 ? defaultDescription(std::get<1>(o)) : "");
-  return std::get<0>(o);
-}
+using testing::value;
 
 class SharingProcedures : public testing::BackendFixture {
  protected:
@@ -55,12 +51,12 @@ TEST_F(SharingProcedures, ASharedConversationOpensListsPagesAndIsDeleted) {
 
   value(run(owner->deleteShareLink(linkID)));
   auto gone = run(reader->getSharedConversation(linkID));
-  ASSERT_EQ(gone.index(), 1u);
-  EXPECT_EQ(std::get<rpc::RpcError>(std::get<1>(gone)).code, rpc::Code::notFound);
+  ASSERT_FALSE(gone.ok());
+  EXPECT_EQ(std::get<rpc::RpcError>(gone.error()).code, rpc::Code::notFound);
   EXPECT_TRUE(context_->event("get_share_link_error"));
 
   auto unknownResponse = run(owner->shareConversation(conversation, "no-such-response"));
-  EXPECT_EQ(unknownResponse.index(), 1u);
+  EXPECT_FALSE(unknownResponse.ok());
   value(run(owner->askToShareConversation(conversation)));
 }
 

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/outcome_helpers.h"
 
 namespace zorb::backend {
 namespace {
 
 using testing::run;
-
-template <class T>
-const T& value(const CallOutcome<T>& o) {
-  EXPECT_EQ(o.index(), 0u) << (o.index() == 1 ? defaultDescription(std::get<1>(o)) : "");
-  return std::get<0>(o);
-}
+using testing::value;
 
 class TaskProcedures : public testing::BackendFixture {
  protected:
@@ -66,7 +62,7 @@ TEST_F(TaskProcedures, TasksAreCreatedListedUpdatedArchivedAndCounted) {
   EXPECT_EQ(value(run(backend_->getUserTasks())).size(), 1u);
 
   auto missing = run(backend_->archiveTask("task-none", true));
-  ASSERT_EQ(missing.index(), 1u);
+  ASSERT_FALSE(missing.ok());
   EXPECT_TRUE(context_->event("archive_task_error"));
 }
 

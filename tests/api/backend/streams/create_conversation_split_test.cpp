@@ -21,10 +21,10 @@ template <class T, class Text>
 runtime::Task<void> readAll(runtime::AsyncStream<CallOutcome<T>>& stream, std::vector<std::string>& values,
                             std::optional<BackendError>& error, Text text) {
   while (auto next = co_await stream.next()) {
-    if (next->index() == 1) {
-      error = std::get<1>(*next);
+    if (!next->ok()) {
+      error = next->error();
     } else {
-      values.push_back(text(std::get<0>(*next)));
+      values.push_back(text(next->value()));
     }
   }
 }
@@ -54,10 +54,10 @@ class CreateConversationSplit : public testing::BackendFixture {
     auto reader = [&]() -> runtime::Task<void> {
       std::vector<std::string> answers;
       auto firstConversation = co_await streams.conversations.next();
-      if (firstConversation && firstConversation->index() == 0) {
-        out.conversations.push_back(std::get<0>(*firstConversation).conversation_id());
+      if (firstConversation && firstConversation->ok()) {
+        out.conversations.push_back(firstConversation->value().conversation_id());
       } else if (firstConversation) {
-        out.conversationError = std::get<1>(*firstConversation);
+        out.conversationError = firstConversation->error();
       }
       if (afterFirstConversation) afterFirstConversation();
       co_await readAll(streams.answers, answers, out.answerError,

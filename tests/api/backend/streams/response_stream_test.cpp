@@ -22,8 +22,8 @@ runtime::Task<Drained> drain(std::shared_ptr<S> stream) {
   for (;;) {
     auto pulled = co_await stream->next();
     if (!pulled) break;
-    if (pulled->index() == 1) {
-      out.error = std::get<1>(*pulled);
+    if (!pulled->ok()) {
+      out.error = pulled->error();
       break;
     }
     ++out.messages;
@@ -82,8 +82,8 @@ TEST_F(ChatStreams, AFailedAnswerReportsOnceToTheReducedDestinationsAndYieldsThe
 
 TEST_F(ChatStreams, ReconnectWithoutAnInflightReplySendsAnEmptyIdAndReportsTheStreamFailure) {
   auto outcome = run(backend_->reconnectResponse(conversationId_));
-  ASSERT_TRUE(succeeded(outcome));
-  auto& result = std::get<0>(outcome);
+  ASSERT_TRUE(outcome.ok());
+  auto& result = outcome.value();
   EXPECT_FALSE(result.inflight);
   ASSERT_TRUE(result.stream);
   Drained d = run(drain(result.stream));
@@ -100,16 +100,16 @@ TEST_F(ChatStreams, ReconnectWithoutAnInflightReplySendsAnEmptyIdAndReportsTheSt
 
 TEST_F(ChatStreams, ReconnectFailsWithTheListingErrorAndRecordsNothing) {
   auto outcome = run(backend_->reconnectResponse("no-such-conversation"));
-  ASSERT_FALSE(succeeded(outcome));
-  EXPECT_EQ(std::get<rpc::RpcError>(std::get<1>(outcome)).code, rpc::Code::notFound);
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(std::get<rpc::RpcError>(outcome.error()).code, rpc::Code::notFound);
   EXPECT_FALSE(context_->event("reconnect_response_start"));
 }
 
 TEST_F(ChatStreams, ReadAloudIsATrackedProcedureWhoseStreamFailureIsReportedByName) {
   auto outcome = run(backend_->readResponseTracked("r1"));
-  ASSERT_TRUE(succeeded(outcome));
+  ASSERT_TRUE(outcome.ok());
   EXPECT_TRUE(context_->event("read_response_start"));
-  Drained d = run(drain(std::get<0>(outcome)));
+  Drained d = run(drain(outcome.value()));
   ASSERT_TRUE(d.error);  // the development backend does not read aloud
   EXPECT_TRUE(context_->event("read_response_error"));
   EXPECT_TRUE(context_->hasLine("grpc_read_response: "));
