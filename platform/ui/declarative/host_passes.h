@@ -53,13 +53,14 @@ class HostPasses {
   void configureView(Element& e);
   void syncSubviews(Element& e);
   void applyModifierEvents(Element& e, bool created);
+  void startTask(Element& e, const modifiers::Task& task);
+  void attachContextMenu(Element& e, const modifiers::ContextMenu& menu);
+  void attachGesture(Element& e, const Gesture& gesture);
   EnvironmentRef modified(const EnvironmentRef& env, const Modifier& m);
 
   Size measureUncached(Element& e, const ProposedSize& p);
   Size measureStack(Element& e, const ProposedSize& p, std::vector<Size>* sizes);
   Size measureModifier(Element& e, const ProposedSize& p);
-  ProposedSize frameChildProposal(const Modifier& m, const ProposedSize& p) const;
-  Size frameResult(const Modifier& m, const ProposedSize& p, Size child) const;
   void placeModifier(Element& e, Size size);
   void placeChild(Element& child, const Rect& r) { place(child, r); }
   Rect align(Size child, const Rect& in, Alignment a) const;
