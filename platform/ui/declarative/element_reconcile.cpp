@@ -113,6 +113,18 @@ EnvironmentRef HostPasses::modified(const EnvironmentRef& env, const Modifier& m
   return out;
 }
 
+bool HostPasses::sameKind(const NodeImpl& was, const NodeImpl& next) {
+  if (was.kind != next.kind) return false;
+  if (was.kind != NodeKind::modifier) return true;
+  if (was.mod->index() != next.mod->index()) return false;
+  const auto* a = was.modifierAs<modifiers::Gesture>();
+  const auto* b = next.modifierAs<modifiers::Gesture>();
+  return !a || (a->gesture.kind == b->gesture.kind && a->gesture.count == b->gesture.count &&
+                a->gesture.minimumDuration == b->gesture.minimumDuration &&
+                a->gesture.minimumDistance == b->gesture.minimumDistance &&
+                a->gesture.simultaneous == b->gesture.simultaneous);
+}
+
 void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node,
                            const EnvironmentRef& env) {
   bool changed = e.node != node;
@@ -193,7 +205,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
 
 void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
                               const std::shared_ptr<const NodeImpl>& node, const EnvironmentRef& env) {
-  if (slot && slot->key != key) {
+  if (slot && (slot->key != key || !sameKind(*slot->node, *node))) {
     destroy(*slot);
     slot.reset();
   }
@@ -212,7 +224,7 @@ void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr
     std::string key = id ? "id:" + *id : "#" + std::to_string(i) + kindName(*nodes[i]);
     std::unique_ptr<Element> child;
     auto it = old.find(key);
-    if (it != old.end()) {
+    if (it != old.end() && sameKind(*it->second->node, *nodes[i])) {
       child = std::move(it->second);
       old.erase(it);
     } else {

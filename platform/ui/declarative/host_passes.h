@@ -29,6 +29,11 @@ class HostPasses {
   explicit HostPasses(HostingView& host) : host_(host) {}
 
   void reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node, const EnvironmentRef& env);
+  // Whether the element made for `was` may take `next` in its place: a node
+  // of the same kind and, for a modifier, the same modifier (for a gesture,
+  // one its recognizer was made for). Anything else gets a new element, as
+  // views, recognizers and events are set up for what an element was made for.
+  static bool sameKind(const NodeImpl& was, const NodeImpl& next);
   void destroy(Element& e);
   Size measure(Element& e, const ProposedSize& p);
   void place(Element& e, const Rect& frameInParent);

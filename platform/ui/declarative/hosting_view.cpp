@@ -170,8 +170,8 @@ void HostingView::evaluate() {
   HostPasses& passes = this->passes();
   passes.traitsChanged = rootElement_ && traits_ != traitCollection();
   traits_ = traitCollection();
-  // A root of another kind needs a view of another class: start afresh.
-  if (rootElement_ && rootElement_->node && rootElement_->node->kind != root_.impl().kind) {
+  // A root of another kind (or another modifier) needs its own element: start afresh.
+  if (rootElement_ && rootElement_->node && !HostPasses::sameKind(*rootElement_->node, root_.impl())) {
     passes.destroy(*rootElement_);
     rootElement_.reset();
   }
