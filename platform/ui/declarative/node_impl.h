@@ -110,9 +110,11 @@ enum class StackKind { horizontal, vertical, depth };
 // The environment value that carries a ButtonStyle.
 inline constexpr const char* kButtonStyleEnvironmentKey = "buttonStyle";
 
-// The modifiers, one value type each, holding what its Node method was
-// given. In their own namespace so that Font, Gesture or Animation name the
-// modifier there and the value type outside it.
+// The modifiers: one value type each, holding what its Node method was
+// given (scale, rotation and transform effects share Transform; sheets,
+// covers and popovers share Presentation). In their own namespace so that
+// Font, Gesture or Animation name the modifier there and the value type
+// outside it.
 namespace modifiers {
 
 // --- Layout
