@@ -9,6 +9,7 @@
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/metrics.h"
 #include "platform/ui/declarative/node_view.h"
+#include "platform/ui/declarative/overloaded.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/image_view.h"
@@ -33,6 +34,44 @@ bool isSpacer(const Element& e) {
     k = k->children[0].get();
   }
   return k->node->kind == NodeKind::spacer;
+}
+
+// What a frame offers its child, and the frame's own size around the
+// child's answer.
+ProposedSize frameChildProposal(const modifiers::Frame& f, const ProposedSize& p) {
+  return {f.width ? f.width : p.width, f.height ? f.height : p.height};
+}
+
+Size frameResult(const modifiers::Frame& f, const ProposedSize&, Size child) {
+  return {f.width.value_or(child.width), f.height.value_or(child.height)};
+}
+
+ProposedSize frameChildProposal(const modifiers::FlexFrame& f, const ProposedSize& p) {
+  auto axis = [](std::optional<double> prop, std::optional<double> lo, std::optional<double> ideal,
+                 std::optional<double> hi) -> std::optional<double> {
+    if (!prop) return ideal;
+    double v = *prop;
+    if (hi) v = std::min(v, *hi);
+    if (lo) v = std::max(v, *lo);
+    return v;
+  };
+  return {axis(p.width, f.minWidth, f.idealWidth, f.maxWidth), axis(p.height, f.minHeight, f.idealHeight, f.maxHeight)};
+}
+
+// A flexible frame takes the proposal clamped between its bounds; a missing
+// bound is the child's own size.
+Size frameResult(const modifiers::FlexFrame& f, const ProposedSize& p, Size child) {
+  auto axis = [](std::optional<double> prop, double childLen, std::optional<double> lo, std::optional<double> ideal,
+                 std::optional<double> hi) {
+    double want = prop ? *prop : ideal.value_or(childLen);
+    double low = lo.value_or(childLen);
+    double high = hi.value_or(childLen);
+    if (lo && !hi) high = std::max(low, childLen);
+    if (hi && !lo) low = std::min(high, childLen);
+    return std::max(low, std::min(want, high));
+  };
+  return {axis(p.width, child.width, f.minWidth, f.idealWidth, f.maxWidth),
+          axis(p.height, child.height, f.minHeight, f.idealHeight, f.maxHeight)};
 }
 }  // namespace
 
@@ -195,8 +234,8 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
       spacer[i] = isSpacer(*e.children[i]);
       priority[i] = 0;
       for (const NodeImpl* k = e.children[i]->node.get(); k && k->kind == NodeKind::modifier; k = k->child.get()) {
-        if (k->modifier().kind == ModifierKind::layoutPriority) {
-          priority[i] = k->modifier().v1;
+        if (const auto* lp = k->modifierAs<modifiers::LayoutPriority>()) {
+          priority[i] = lp->priority;
           break;
         }
       }
@@ -244,88 +283,52 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
   return result;
 }
 
-ProposedSize HostPasses::frameChildProposal(const Modifier& m, const ProposedSize& p) const {
-  if (m.kind == ModifierKind::frame) {
-    return {m.width ? m.width : p.width, m.height ? m.height : p.height};
-  }
-  auto axis = [](std::optional<double> prop, std::optional<double> lo, std::optional<double> ideal,
-                 std::optional<double> hi) -> std::optional<double> {
-    if (!prop) return ideal;
-    double v = *prop;
-    if (hi) v = std::min(v, *hi);
-    if (lo) v = std::max(v, *lo);
-    return v;
-  };
-  return {axis(p.width, m.minWidth, m.idealWidth, m.maxWidth),
-          axis(p.height, m.minHeight, m.idealHeight, m.maxHeight)};
-}
-
-Size HostPasses::frameResult(const Modifier& m, const ProposedSize& p, Size child) const {
-  if (m.kind == ModifierKind::frame) {
-    return {m.width.value_or(child.width), m.height.value_or(child.height)};
-  }
-  // A flexible frame takes the proposal clamped between its bounds; a
-  // missing bound is the child's own size.
-  auto axis = [](std::optional<double> prop, double childLen, std::optional<double> lo,
-                 std::optional<double> ideal, std::optional<double> hi) {
-    double want = prop ? *prop : ideal.value_or(childLen);
-    double low = lo.value_or(childLen);
-    double high = hi.value_or(childLen);
-    if (lo && !hi) high = std::max(low, childLen);
-    if (hi && !lo) low = std::min(high, childLen);
-    return std::max(low, std::min(want, high));
-  };
-  return {axis(p.width, child.width, m.minWidth, m.idealWidth, m.maxWidth),
-          axis(p.height, child.height, m.minHeight, m.idealHeight, m.maxHeight)};
-}
-
 Size HostPasses::measureModifier(Element& e, const ProposedSize& p) {
-  const Modifier& m = e.node->modifier();
   if (e.children.empty()) return {};
   Element& child = *e.children[0];
   child.enclosingStack = e.enclosingStack;
-  switch (m.kind) {
-    case ModifierKind::padding: {
-      auto shrink = [](std::optional<double> v, double by) -> std::optional<double> {
-        if (!v) return std::nullopt;
-        return std::max(0.0, *v - by);
-      };
-      Size s = measure(child, {shrink(p.width, m.insets.horizontal()), shrink(p.height, m.insets.vertical())});
-      return {s.width + m.insets.horizontal(), s.height + m.insets.vertical()};
-    }
-    case ModifierKind::frame:
-    case ModifierKind::flexFrame: {
-      Size s = measure(child, frameChildProposal(m, p));
-      return frameResult(m, p, s);
-    }
-    case ModifierKind::fixedSize:
-      return measure(child, {m.flag1 ? std::nullopt : p.width, m.flag2 ? std::nullopt : p.height});
-    case ModifierKind::aspectRatio: {
-      Size ideal = measure(child, {});
-      double r = m.width.value_or(ideal.height > 0 ? ideal.width / ideal.height : 1);
-      if (r <= 0) r = 1;
-      ProposedSize q;
-      if (p.width && p.height) {
-        double w = m.flag1 ? std::max(*p.width, *p.height * r) : std::min(*p.width, *p.height * r);
-        q = {w, w / r};
-      } else if (p.width) {
-        q = {*p.width, *p.width / r};
-      } else if (p.height) {
-        q = {*p.height * r, *p.height};
-      } else {
-        q = {ideal.width, ideal.width / r};
-      }
-      return measure(child, q);
-    }
-    case ModifierKind::safeAreaInset: {
-      Size inset = e.secondary ? measure(*e.secondary, {p.width, std::nullopt}) : Size{};
-      double used = inset.height + m.v1;
-      Size main = measure(child, {p.width, p.height ? std::optional<double>(std::max(0.0, *p.height - used)) : std::nullopt});
-      return {std::max(main.width, inset.width), main.height + used};
-    }
-    default:
-      return measure(child, p);
-  }
+  auto frame = [&](const auto& f) { return frameResult(f, p, measure(child, frameChildProposal(f, p))); };
+  return std::visit(
+      Overloaded{
+          [&](const modifiers::Padding& x) {
+            auto shrink = [](std::optional<double> v, double by) -> std::optional<double> {
+              if (!v) return std::nullopt;
+              return std::max(0.0, *v - by);
+            };
+            Size s = measure(child, {shrink(p.width, x.insets.horizontal()), shrink(p.height, x.insets.vertical())});
+            return Size{s.width + x.insets.horizontal(), s.height + x.insets.vertical()};
+          },
+          [&](const modifiers::Frame& x) { return frame(x); },
+          [&](const modifiers::FlexFrame& x) { return frame(x); },
+          [&](const modifiers::FixedSize& x) {
+            return measure(child, {x.horizontal ? std::nullopt : p.width, x.vertical ? std::nullopt : p.height});
+          },
+          [&](const modifiers::AspectRatio& x) {
+            Size ideal = measure(child, {});
+            double r = x.ratio.value_or(ideal.height > 0 ? ideal.width / ideal.height : 1);
+            if (r <= 0) r = 1;
+            ProposedSize q;
+            if (p.width && p.height) {
+              double w = x.fill ? std::max(*p.width, *p.height * r) : std::min(*p.width, *p.height * r);
+              q = {w, w / r};
+            } else if (p.width) {
+              q = {*p.width, *p.width / r};
+            } else if (p.height) {
+              q = {*p.height * r, *p.height};
+            } else {
+              q = {ideal.width, ideal.width / r};
+            }
+            return measure(child, q);
+          },
+          [&](const modifiers::SafeAreaInset& x) {
+            Size inset = e.secondary ? measure(*e.secondary, {p.width, std::nullopt}) : Size{};
+            double used = inset.height + x.spacing;
+            Size main = measure(
+                child, {p.width, p.height ? std::optional<double>(std::max(0.0, *p.height - used)) : std::nullopt});
+            return Size{std::max(main.width, inset.width), main.height + used};
+          },
+          [&](const auto&) { return measure(child, p); }},
+      *e.node->mod);
 }
 
 // --- Placing -----------------------------------------------------------------
@@ -344,21 +347,19 @@ Rect HostPasses::align(Size c, const Rect& in, Alignment a) const {
 void HostPasses::place(Element& e, const Rect& f) {
   View& v = *e.view;
   Rect old = v.frame();
-  if (e.node->kind == NodeKind::modifier) {
-    const Modifier& m = e.node->modifier();
-    if (m.kind == ModifierKind::scale || m.kind == ModifierKind::rotation || m.kind == ModifierKind::transformEffect) {
-      v.setTransform(AffineTransform::identity());
-      v.setAnchorPoint(m.anchor);
-    }
+  const auto* transform = e.node->modifierAs<modifiers::Transform>();
+  if (transform) {
+    v.setTransform(AffineTransform::identity());
+    v.setAnchorPoint(transform->anchor);
   }
   Rect frame = f;
-  if (e.node->kind == NodeKind::modifier && e.node->modifier().kind == ModifierKind::ignoresSafeArea &&
-      v.superview()) {
+  const auto* ignoresSafeArea = e.node->modifierAs<modifiers::IgnoresSafeArea>();
+  if (ignoresSafeArea && v.superview()) {
     // Grow into the unsafe edges the frame touches, in the host's space.
     EdgeInsets safe = host_.safeAreaInsets();
     Rect hostBounds = host_.bounds();
     Rect inHost = v.superview()->convert(f, &host_);
-    EdgeSet edges = e.node->modifier().edges;
+    EdgeSet edges = ignoresSafeArea->edges;
     const double eps = 0.5;
     if ((edges & Edge::top) && inHost.minY() <= hostBounds.minY() + safe.top + eps) {
       frame.origin.y -= inHost.minY() - hostBounds.minY();
@@ -470,71 +471,62 @@ void HostPasses::place(Element& e, const Rect& f) {
     case NodeKind::modifier: placeModifier(e, size); break;
     default: break;
   }
-  if (n.kind == NodeKind::modifier) {
-    const Modifier& m = n.modifier();
-    if (m.kind == ModifierKind::scale) v.setTransform(AffineTransform::scale(m.v1, m.v2));
-    if (m.kind == ModifierKind::rotation) v.setTransform(AffineTransform::rotation(m.v1));
-    if (m.kind == ModifierKind::transformEffect) v.setTransform(m.transform);
-    if (m.kind == ModifierKind::clipShape) {
-      double r = 0;
-      switch (m.shape.kind) {
-        case ShapeKind::roundedRectangle: r = m.shape.cornerRadius; break;
-        case ShapeKind::capsule:
-        case ShapeKind::circle: r = std::min(size.width, size.height) / 2; break;
-        default: break;
-      }
-      v.layer().cornerRadius = r;
-      v.layer().cornerCurve = m.shape.continuous ? CornerCurve::continuous : CornerCurve::circular;
+  if (transform) v.setTransform(transform->transform);
+  if (const auto* clip = n.modifierAs<modifiers::ClipShape>()) {
+    double r = 0;
+    switch (clip->shape.kind) {
+      case ShapeKind::roundedRectangle: r = clip->shape.cornerRadius; break;
+      case ShapeKind::capsule:
+      case ShapeKind::circle: r = std::min(size.width, size.height) / 2; break;
+      default: break;
     }
+    v.layer().cornerRadius = r;
+    v.layer().cornerCurve = clip->shape.continuous ? CornerCurve::continuous : CornerCurve::circular;
   }
 }
 
 void HostPasses::placeModifier(Element& e, Size size) {
-  const Modifier& m = e.node->modifier();
   Rect local{0, 0, size.width, size.height};
   if (e.children.empty()) return;
   Element& child = *e.children[0];
-  switch (m.kind) {
-    case ModifierKind::padding:
-      place(child, local.inset(m.insets));
-      break;
-    case ModifierKind::frame:
-    case ModifierKind::flexFrame: {
-      Size c = measure(child, frameChildProposal(m, {size.width, size.height}));
-      place(child, align(c, local, m.alignment));
-      break;
-    }
-    case ModifierKind::fixedSize: {
-      Size c = measure(child, {m.flag1 ? std::nullopt : std::optional<double>(size.width),
-                               m.flag2 ? std::nullopt : std::optional<double>(size.height)});
-      place(child, align(c, local, Alignment::center()));
-      break;
-    }
-    case ModifierKind::offset:
-      place(child, local.offsetBy(m.v1, m.v2));
-      break;
-    case ModifierKind::aspectRatio: {
-      Size c = measureModifier(e, {size.width, size.height});
-      place(child, align(c, local, Alignment::center()));
-      break;
-    }
-    case ModifierKind::safeAreaInset: {
-      Size inset = e.secondary ? measure(*e.secondary, {size.width, std::nullopt}) : Size{};
-      double mainHeight = std::max(0.0, size.height - inset.height - m.v1);
-      bool top = m.edges & Edge::top;
-      place(child, {0, top ? inset.height + m.v1 : 0, size.width, mainHeight});
-      if (e.secondary) place(*e.secondary, {0, top ? 0 : size.height - inset.height, size.width, inset.height});
-      return;
-    }
-    default:
-      place(child, local);
-      break;
-  }
-  if (e.secondary && (m.kind == ModifierKind::background || m.kind == ModifierKind::overlay ||
-                      m.kind == ModifierKind::mask)) {
-    Size s = measure(*e.secondary, {size.width, size.height});
-    place(*e.secondary, m.kind == ModifierKind::mask ? local : align(s, local, m.alignment));
-  }
+  const ProposedSize proposal{size.width, size.height};
+  auto frame = [&](const auto& f) {
+    place(child, align(measure(child, frameChildProposal(f, proposal)), local, f.alignment));
+  };
+  // Background, overlay and mask content take the child's bounds.
+  auto placeSecondary = [&](std::optional<Alignment> alignment) {
+    place(child, local);
+    if (!e.secondary) return;
+    Size s = measure(*e.secondary, proposal);
+    place(*e.secondary, alignment ? align(s, local, *alignment) : local);
+  };
+  std::visit(Overloaded{[&](const modifiers::Padding& x) { place(child, local.inset(x.insets)); },
+                        [&](const modifiers::Frame& x) { frame(x); },
+                        [&](const modifiers::FlexFrame& x) { frame(x); },
+                        [&](const modifiers::FixedSize& x) {
+                          Size c = measure(child, {x.horizontal ? std::nullopt : std::optional<double>(size.width),
+                                                   x.vertical ? std::nullopt : std::optional<double>(size.height)});
+                          place(child, align(c, local, Alignment::center()));
+                        },
+                        [&](const modifiers::Offset& x) { place(child, local.offsetBy(x.x, x.y)); },
+                        [&](const modifiers::AspectRatio&) {
+                          Size c = measureModifier(e, proposal);
+                          place(child, align(c, local, Alignment::center()));
+                        },
+                        [&](const modifiers::SafeAreaInset& x) {
+                          Size inset = e.secondary ? measure(*e.secondary, {size.width, std::nullopt}) : Size{};
+                          double mainHeight = std::max(0.0, size.height - inset.height - x.spacing);
+                          bool top = x.edge & Edge::top;
+                          place(child, {0, top ? inset.height + x.spacing : 0, size.width, mainHeight});
+                          if (e.secondary) {
+                            place(*e.secondary, {0, top ? 0 : size.height - inset.height, size.width, inset.height});
+                          }
+                        },
+                        [&](const modifiers::Background& x) { placeSecondary(x.alignment); },
+                        [&](const modifiers::Overlay& x) { placeSecondary(x.alignment); },
+                        [&](const modifiers::Mask&) { placeSecondary(std::nullopt); },
+                        [&](const auto&) { place(child, local); }},
+             *e.node->mod);
 }
 
 void HostPasses::collectPreferences(
@@ -542,25 +534,20 @@ void HostPasses::collectPreferences(
   std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>> mine;
   for (auto& c : e.children) collectPreferences(*c, mine);
   if (e.secondary) collectPreferences(*e.secondary, mine);
-  if (e.node->kind == NodeKind::modifier) {
-    const Modifier& m = e.node->modifier();
-    if (m.kind == ModifierKind::preference) {
-      auto it = mine.find(m.text1);
-      if (it == mine.end()) {
-        mine[m.text1] = {m.value, m.reduce};
-      } else {
-        m.reduce(it->second.first, m.value);
-      }
+  if (const auto* preference = e.node->modifierAs<modifiers::Preference>()) {
+    auto it = mine.find(preference->key);
+    if (it == mine.end()) {
+      mine[preference->key] = {preference->value, preference->reduce};
+    } else {
+      preference->reduce(it->second.first, preference->value);
     }
-    if (m.kind == ModifierKind::onPreferenceChange) {
-      auto it = mine.find(m.text1);
-      if (it != mine.end()) {
-        if (!e.lastPreference || !m.equal(*e.lastPreference, it->second.first)) {
-          e.lastPreference = it->second.first;
-          auto action = m.preferenceAction;
-          auto value = it->second.first;
-          host_.afterPass().push_back([action, value] { action(value); });
-        }
+  }
+  if (const auto* watch = e.node->modifierAs<modifiers::OnPreferenceChange>()) {
+    auto it = mine.find(watch->key);
+    if (it != mine.end()) {
+      if (!e.lastPreference || !watch->equal(*e.lastPreference, it->second.first)) {
+        e.lastPreference = it->second.first;
+        host_.afterPass().push_back([action = watch->action, value = it->second.first] { action(value); });
       }
     }
   }
@@ -592,7 +579,7 @@ void LayoutSubview::place(Point position, UnitPoint anchor, const ProposedSize& 
 
 double LayoutSubview::priority() const {
   for (const NodeImpl* k = element->node.get(); k && k->kind == NodeKind::modifier; k = k->child.get()) {
-    if (k->modifier().kind == ModifierKind::layoutPriority) return k->modifier().v1;
+    if (const auto* lp = k->modifierAs<modifiers::LayoutPriority>()) return lp->priority;
   }
   return 0;
 }

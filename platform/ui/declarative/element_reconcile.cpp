@@ -9,6 +9,7 @@
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/metrics.h"
 #include "platform/ui/declarative/node_view.h"
+#include "platform/ui/declarative/overloaded.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/gesture_recognizer.h"
@@ -52,7 +53,7 @@ const char* kindName(const NodeImpl& n) {
 // The explicit identity of a node: the first .id() in its modifier chain.
 std::optional<std::string> explicitId(const NodeImpl* n) {
   for (; n && n->kind == NodeKind::modifier; n = n->child.get()) {
-    if (n->modifier().kind == ModifierKind::id) return n->modifier().text1;
+    if (auto* id = n->modifierAs<modifiers::Id>()) return id->id;
   }
   return std::nullopt;
 }
@@ -81,50 +82,47 @@ std::unique_ptr<Element> makeElement(Element* parent, const std::string& key) {
 }  // namespace
 
 EnvironmentRef HostPasses::modified(const EnvironmentRef& env, const Modifier& m) {
-  bool resizable = m.kind == ModifierKind::resizable;
-  bool changes = resizable != env->resizable;
-  switch (m.kind) {
-    case ModifierKind::foregroundColor:
-    case ModifierKind::shapeFill:
-    case ModifierKind::shapeStroke:
-    case ModifierKind::font:
-    case ModifierKind::fontWeight:
-    case ModifierKind::lineLimit:
-    case ModifierKind::textAlignment:
-    case ModifierKind::truncation:
-    case ModifierKind::tint:
-    case ModifierKind::disabled:
-    case ModifierKind::environment:
-    case ModifierKind::animation:
-      changes = true;
-      break;
-    default:
-      break;
-  }
-  if (!changes) return env;
-  auto out = std::make_shared<Environment>(*env);
-  switch (m.kind) {
-    case ModifierKind::foregroundColor: out->foreground = m.color; break;
-    case ModifierKind::shapeFill: out->shapeFill = m.color; break;
-    case ModifierKind::shapeStroke:
-      out->shapeStroke = m.color;
-      out->strokeWidth = m.v1;
-      out->strokeStyle = m.strokeStyle;
-      break;
-    case ModifierKind::font: out->font = m.font; break;
-    case ModifierKind::fontWeight: out->weight = m.weight; break;
-    case ModifierKind::lineLimit: out->lineLimit = m.lines; break;
-    case ModifierKind::textAlignment: out->textAlignment = m.textAlignment; break;
-    case ModifierKind::truncation: out->truncation = m.lineBreakMode; break;
-    case ModifierKind::tint: out->tint = m.color; break;
-    case ModifierKind::disabled: out->enabled = env->enabled && !m.flag1; break;
-    case ModifierKind::environment: out->values[m.text1] = m.value; break;
-    case ModifierKind::animation: out->animation = m.animation; break;
-    default: break;
-  }
+  std::shared_ptr<Environment> out;  // a copy, made by the first change
+  auto edit = [&]() -> Environment& {
+    if (!out) out = std::make_shared<Environment>(*env);
+    return *out;
+  };
+  std::visit(Overloaded{[&](const modifiers::ForegroundColor& x) { edit().foreground = x.color; },
+                        [&](const modifiers::ShapeFill& x) { edit().shapeFill = x.color; },
+                        [&](const modifiers::ShapeStroke& x) {
+                          Environment& o = edit();
+                          o.shapeStroke = x.color;
+                          o.strokeWidth = x.lineWidth;
+                          o.strokeStyle = x.style;
+                        },
+                        [&](const modifiers::Font& x) { edit().font = x.font; },
+                        [&](const modifiers::FontWeight& x) { edit().weight = x.weight; },
+                        [&](const modifiers::LineLimit& x) { edit().lineLimit = x.lines; },
+                        [&](const modifiers::MultilineTextAlignment& x) { edit().textAlignment = x.alignment; },
+                        [&](const modifiers::TruncationMode& x) { edit().truncation = x.mode; },
+                        [&](const modifiers::Tint& x) { edit().tint = x.color; },
+                        [&](const modifiers::Disabled& x) { edit().enabled = env->enabled && !x.disabled; },
+                        [&](const modifiers::Environment& x) { edit().values[x.key] = x.value; },
+                        [&](const modifiers::Animation& x) { edit().animation = x.animation; },
+                        [](const auto&) {}},
+             m);
   // .resizable() reaches only the image it wraps.
-  out->resizable = resizable;
+  bool resizable = std::holds_alternative<modifiers::Resizable>(m);
+  if (!out && resizable == env->resizable) return env;
+  edit().resizable = resizable;
   return out;
+}
+
+bool HostPasses::sameKind(const NodeImpl& was, const NodeImpl& next) {
+  if (was.kind != next.kind) return false;
+  if (was.kind != NodeKind::modifier) return true;
+  if (was.mod->index() != next.mod->index()) return false;
+  const auto* a = was.modifierAs<modifiers::Gesture>();
+  const auto* b = next.modifierAs<modifiers::Gesture>();
+  return !a || (a->gesture.kind == b->gesture.kind && a->gesture.count == b->gesture.count &&
+                a->gesture.minimumDuration == b->gesture.minimumDuration &&
+                a->gesture.minimumDistance == b->gesture.minimumDistance &&
+                a->gesture.simultaneous == b->gesture.simultaneous);
 }
 
 void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node,
@@ -146,12 +144,11 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
       break;
     }
     case NodeKind::modifier: {
-      const Modifier& m = n.modifier();
-      EnvironmentRef inner = modified(env, m);
+      EnvironmentRef inner = modified(env, *n.mod);
       e.env = inner;
       reconcileChildren(e, {n.child}, inner);
-      if (m.content) {
-        reconcileOne(e.secondary, e, "secondary", m.content, inner);
+      if (const auto* content = secondaryContent(*n.mod)) {
+        reconcileOne(e.secondary, e, "secondary", *content, inner);
       } else if (e.secondary) {
         destroy(*e.secondary);
         e.secondary.reset();
@@ -197,23 +194,18 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   syncSubviews(e);
   if (n.kind == NodeKind::modifier) {
     applyModifierEvents(e, created);
-    switch (n.modifier().kind) {
-      case ModifierKind::preference:
-      case ModifierKind::onPreferenceChange: usesPreferences = true; break;
-      case ModifierKind::sheet:
-      case ModifierKind::fullScreenCover:
-      case ModifierKind::popover:
-      case ModifierKind::alert:
-        if (std::find(presenters.begin(), presenters.end(), &e) == presenters.end()) presenters.push_back(&e);
-        break;
-      default: break;
+    if (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()) {
+      usesPreferences = true;
+    }
+    if (n.modifierAs<modifiers::Presentation>() || n.modifierAs<modifiers::Alert>()) {
+      if (std::find(presenters.begin(), presenters.end(), &e) == presenters.end()) presenters.push_back(&e);
     }
   }
 }
 
 void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
                               const std::shared_ptr<const NodeImpl>& node, const EnvironmentRef& env) {
-  if (slot && slot->key != key) {
+  if (slot && (slot->key != key || !sameKind(*slot->node, *node))) {
     destroy(*slot);
     slot.reset();
   }
@@ -232,7 +224,7 @@ void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr
     std::string key = id ? "id:" + *id : "#" + std::to_string(i) + kindName(*nodes[i]);
     std::unique_ptr<Element> child;
     auto it = old.find(key);
-    if (it != old.end()) {
+    if (it != old.end() && sameKind(*it->second->node, *nodes[i])) {
       child = std::move(it->second);
       old.erase(it);
     } else {
@@ -404,35 +396,32 @@ void HostPasses::configureView(Element& e) {
       if (n.update) n.update(v);
       break;
     case NodeKind::modifier: {
-      const Modifier& m = n.modifier();
       auto& nv = static_cast<NodeView&>(v);
-      switch (m.kind) {
-        case ModifierKind::opacity: v.setAlpha(m.v1); break;
-        case ModifierKind::hidden: v.setHidden(true); break;
-        case ModifierKind::hitTesting: v.isUserInteractionEnabled = m.flag1; break;
-        case ModifierKind::blur: nv.blurRadius = m.v1; break;
-        case ModifierKind::blendMode: nv.blendMode = m.blendMode; break;
-        case ModifierKind::coordinateSpace: nv.coordinateSpaceName = m.text1; break;
-        case ModifierKind::clipShape: v.setClipsToBounds(true); break;
-        // The views below (hosted ones too) inherit it as their tint colour.
-        case ModifierKind::tint: v.setTintColor(m.color); break;
-        case ModifierKind::shadow:
-          v.layer().shadowColor = m.color;
-          v.layer().shadowOpacity = 1;
-          v.layer().shadowRadius = m.v1;
-          v.layer().shadowOffset = {m.v2, m.v3};
-          break;
-        case ModifierKind::accessibility:
-          if (!m.text1.empty()) {
-            v.accessibilityLabel = m.text1;
-            v.isAccessibilityElement = true;
-          }
-          if (!m.text2.empty()) v.accessibilityIdentifier = m.text2;
-          if (m.flag1) v.isAccessibilityElement = false;
-          break;
-        default: break;
-      }
-      // The view is named after what the modifier does, for dumps and finding.
+      std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
+                            [&](const modifiers::Hidden&) { v.setHidden(true); },
+                            [&](const modifiers::AllowsHitTesting& x) { v.isUserInteractionEnabled = x.enabled; },
+                            [&](const modifiers::Blur& x) { nv.blurRadius = x.radius; },
+                            [&](const modifiers::BlendMode& x) { nv.blendMode = x.mode; },
+                            [&](const modifiers::CoordinateSpace& x) { nv.coordinateSpaceName = x.name; },
+                            [&](const modifiers::ClipShape&) { v.setClipsToBounds(true); },
+                            // The views below (hosted ones too) inherit it as their tint colour.
+                            [&](const modifiers::Tint& x) { v.setTintColor(x.color); },
+                            [&](const modifiers::Shadow& x) {
+                              v.layer().shadowColor = x.color;
+                              v.layer().shadowOpacity = 1;
+                              v.layer().shadowRadius = x.radius;
+                              v.layer().shadowOffset = {x.x, x.y};
+                            },
+                            [&](const modifiers::Accessibility& x) {
+                              if (!x.label.empty()) {
+                                v.accessibilityLabel = x.label;
+                                v.isAccessibilityElement = true;
+                              }
+                              if (!x.identifier.empty()) v.accessibilityIdentifier = x.identifier;
+                              if (x.hidden) v.isAccessibilityElement = false;
+                            },
+                            [](const auto&) {}},
+                 *n.mod);
       break;
     }
     default: break;
@@ -442,14 +431,12 @@ void HostPasses::configureView(Element& e) {
 void HostPasses::syncSubviews(Element& e) {
   std::vector<View*> wanted;
   bool secondaryBehind = false;
-  if (e.node->kind == NodeKind::modifier && e.secondary) {
-    auto k = e.node->modifier().kind;
-    secondaryBehind = k == ModifierKind::background;
-    if (k == ModifierKind::mask) {
-      e.view->layer().mask = e.secondary->view;
-    }
+  bool secondaryIsMask = e.node->modifierAs<modifiers::Mask>() != nullptr;
+  if (e.secondary) {
+    secondaryBehind = e.node->modifierAs<modifiers::Background>() != nullptr;
+    if (secondaryIsMask) e.view->layer().mask = e.secondary->view;
   }
-  bool secondaryIsSubview = e.secondary && e.node->modifier().kind != ModifierKind::mask;
+  bool secondaryIsSubview = e.secondary && !secondaryIsMask;
   if (secondaryIsSubview && secondaryBehind) wanted.push_back(e.secondary->view.get());
   for (auto& c : e.children) wanted.push_back(c->view.get());
   if (secondaryIsSubview && !secondaryBehind) wanted.push_back(e.secondary->view.get());
@@ -464,133 +451,134 @@ void HostPasses::syncSubviews(Element& e) {
 }
 
 void HostPasses::applyModifierEvents(Element& e, bool created) {
-  const Modifier& m = e.node->modifier();
   HostingView& host = host_;
-  switch (m.kind) {
-    case ModifierKind::onAppear:
-      if (created) host.afterPass().push_back(m.action);
-      break;
-    case ModifierKind::onDisappear: e.disappear = m.action; break;
-    case ModifierKind::onChange:
-      if (e.changeValue && !m.equal(*e.changeValue, m.value)) {
-        auto change = m.change;
-        auto before = *e.changeValue;
-        auto after = m.value;
-        host.afterPass().push_back([change, before, after] { change(before, after); });
-      }
-      e.changeValue = m.value;
-      break;
-    case ModifierKind::onReceive:
-      if (created && m.subscribe) e.unsubscribe = m.subscribe();
-      break;
-    case ModifierKind::task:
-      if (created) {
-        auto work = m.action;
-        if (Window* w = host.window()) {
-          auto timer = std::make_shared<TimerHandle>(w->timeline().schedule(0, work));
-          auto cancel = m.cancel;
-          e.taskCancel = [timer, cancel] {
-            timer->cancel();
-            if (cancel) cancel();
-          };
-        } else {
-          host.afterPass().push_back(work);
-          e.taskCancel = m.cancel;
-        }
-      }
-      break;
-    case ModifierKind::contextMenu: {
-      // The interaction asks the element's current builder through a holder
-      // it sees weakly, so a view that outlives the element shows nothing.
-      using Builder = std::function<std::shared_ptr<Menu>()>;
-      auto* held = std::any_cast<std::shared_ptr<Builder>>(&e.layoutCache);
-      if (!held) {
-        auto holder = std::make_shared<Builder>();
-        e.layoutCache = holder;
-        held = std::any_cast<std::shared_ptr<Builder>>(&e.layoutCache);
-        ContextMenuInteraction::attach(*e.view, [weak = std::weak_ptr<Builder>(holder)]() -> std::shared_ptr<Menu> {
-          auto builder = weak.lock();
-          return builder && *builder ? (*builder)() : nullptr;
-        });
-      }
-      **held = m.menu;
-      break;
-    }
-    case ModifierKind::gesture: {
-      if (!created) break;
-      Element* self = &e;
-      std::shared_ptr<GestureRecognizer> g;
-      switch (m.gesture.kind) {
-        case Gesture::Kind::tap: {
-          auto t = std::make_shared<TapGestureRecognizer>();
-          t->numberOfTapsRequired = m.gesture.count;
-          g = t;
-          break;
-        }
-        case Gesture::Kind::longPress: {
-          auto l = std::make_shared<LongPressGestureRecognizer>();
-          l->minimumPressDuration = m.gesture.minimumDuration;
-          g = l;
-          break;
-        }
-        case Gesture::Kind::drag: {
-          auto p = std::make_shared<PanGestureRecognizer>();
-          p->hysteresis = m.gesture.minimumDistance;
-          g = p;
-          break;
-        }
-        case Gesture::Kind::magnification: g = std::make_shared<PinchGestureRecognizer>(); break;
-        case Gesture::Kind::hover: g = std::make_shared<HoverGestureRecognizer>(); break;
-      }
-      if (m.gesture.simultaneous) {
-        g->shouldRecognizeSimultaneously = [](GestureRecognizer&) { return true; };
-        g->cancelsTouchesInView = false;
-      }
-      g->addAction([self](GestureRecognizer& r) {
-        const Gesture& cur = self->node->modifier().gesture;
-        View* v = r.view();
-        switch (cur.kind) {
-          case Gesture::Kind::tap:
-            if (r.state() == GestureState::ended && cur.onEnded) cur.onEnded();
-            break;
-          case Gesture::Kind::longPress:
-            if (r.state() == GestureState::began && cur.onEnded) cur.onEnded();
-            break;
-          case Gesture::Kind::drag: {
-            auto& pan = static_cast<PanGestureRecognizer&>(r);
-            DragValue d;
-            d.translation = pan.translation(v);
-            d.location = pan.location(v);
-            d.startLocation = d.location - d.translation;
-            d.velocity = pan.velocity(v);
-            d.predictedEndTranslation = {d.translation.x + d.velocity.x * 0.25,
-                                         d.translation.y + d.velocity.y * 0.25};
-            if ((r.state() == GestureState::began || r.state() == GestureState::changed) && cur.onDragChanged) {
-              cur.onDragChanged(d);
-            }
-            if (r.state() == GestureState::ended && cur.onDragEnded) cur.onDragEnded(d);
-            break;
-          }
-          case Gesture::Kind::hover:
-            if (r.state() == GestureState::began && cur.onHoverChanged) cur.onHoverChanged(true);
-            if (r.state() == GestureState::ended && cur.onHoverChanged) cur.onHoverChanged(false);
-            break;
-          case Gesture::Kind::magnification: {
-            double s = static_cast<PinchGestureRecognizer&>(r).scale();
-            if ((r.state() == GestureState::began || r.state() == GestureState::changed) && cur.onMagnifyChanged) {
-              cur.onMagnifyChanged(s);
-            }
-            if (r.state() == GestureState::ended && cur.onMagnifyEnded) cur.onMagnifyEnded(s);
-            break;
-          }
-        }
-      });
-      e.gesture = g;
-      e.view->addGestureRecognizer(g);
-      break;
-    }
-    default: break;
+  std::visit(Overloaded{[&](const modifiers::OnAppear& x) {
+                          if (created) host.afterPass().push_back(x.action);
+                        },
+                        [&](const modifiers::OnDisappear& x) { e.disappear = x.action; },
+                        [&](const modifiers::OnChange& x) {
+                          if (e.changeValue && !x.equal(*e.changeValue, x.value)) {
+                            host.afterPass().push_back([action = x.action, before = *e.changeValue,
+                                                        after = x.value] { action(before, after); });
+                          }
+                          e.changeValue = x.value;
+                        },
+                        [&](const modifiers::OnReceive& x) {
+                          if (created && x.subscribe) e.unsubscribe = x.subscribe();
+                        },
+                        [&](const modifiers::Task& x) {
+                          if (created) startTask(e, x);
+                        },
+                        [&](const modifiers::ContextMenu& x) { attachContextMenu(e, x); },
+                        [&](const modifiers::Gesture& x) {
+                          if (created) attachGesture(e, x.gesture);
+                        },
+                        [](const auto&) {}},
+             *e.node->mod);
+}
+
+void HostPasses::startTask(Element& e, const modifiers::Task& task) {
+  if (Window* w = host_.window()) {
+    auto timer = std::make_shared<TimerHandle>(w->timeline().schedule(0, task.work));
+    e.taskCancel = [timer, cancel = task.cancel] {
+      timer->cancel();
+      if (cancel) cancel();
+    };
+  } else {
+    host_.afterPass().push_back(task.work);
+    e.taskCancel = task.cancel;
   }
+}
+
+void HostPasses::attachContextMenu(Element& e, const modifiers::ContextMenu& menu) {
+  // The interaction asks the element's current builder through a holder it
+  // sees weakly, so a view that outlives the element shows nothing.
+  using Builder = std::function<std::shared_ptr<Menu>()>;
+  auto* held = std::any_cast<std::shared_ptr<Builder>>(&e.layoutCache);
+  if (!held) {
+    auto holder = std::make_shared<Builder>();
+    e.layoutCache = holder;
+    held = std::any_cast<std::shared_ptr<Builder>>(&e.layoutCache);
+    ContextMenuInteraction::attach(*e.view, [weak = std::weak_ptr<Builder>(holder)]() -> std::shared_ptr<Menu> {
+      auto builder = weak.lock();
+      return builder && *builder ? (*builder)() : nullptr;
+    });
+  }
+  **held = menu.menu;
+}
+
+void HostPasses::attachGesture(Element& e, const Gesture& gesture) {
+  Element* self = &e;
+  std::shared_ptr<GestureRecognizer> g;
+  switch (gesture.kind) {
+    case Gesture::Kind::tap: {
+      auto t = std::make_shared<TapGestureRecognizer>();
+      t->numberOfTapsRequired = gesture.count;
+      g = t;
+      break;
+    }
+    case Gesture::Kind::longPress: {
+      auto l = std::make_shared<LongPressGestureRecognizer>();
+      l->minimumPressDuration = gesture.minimumDuration;
+      g = l;
+      break;
+    }
+    case Gesture::Kind::drag: {
+      auto p = std::make_shared<PanGestureRecognizer>();
+      p->hysteresis = gesture.minimumDistance;
+      g = p;
+      break;
+    }
+    case Gesture::Kind::magnification: g = std::make_shared<PinchGestureRecognizer>(); break;
+    case Gesture::Kind::hover: g = std::make_shared<HoverGestureRecognizer>(); break;
+  }
+  if (gesture.simultaneous) {
+    g->shouldRecognizeSimultaneously = [](GestureRecognizer&) { return true; };
+    g->cancelsTouchesInView = false;
+  }
+  g->addAction([self](GestureRecognizer& r) {
+    // The callbacks of the element's latest evaluation answer.
+    const auto* current = self->node->modifierAs<modifiers::Gesture>();
+    if (!current) return;
+    const Gesture& cur = current->gesture;
+    View* v = r.view();
+    switch (cur.kind) {
+      case Gesture::Kind::tap:
+        if (r.state() == GestureState::ended && cur.onEnded) cur.onEnded();
+        break;
+      case Gesture::Kind::longPress:
+        if (r.state() == GestureState::began && cur.onEnded) cur.onEnded();
+        break;
+      case Gesture::Kind::drag: {
+        auto& pan = static_cast<PanGestureRecognizer&>(r);
+        DragValue d;
+        d.translation = pan.translation(v);
+        d.location = pan.location(v);
+        d.startLocation = d.location - d.translation;
+        d.velocity = pan.velocity(v);
+        d.predictedEndTranslation = {d.translation.x + d.velocity.x * 0.25, d.translation.y + d.velocity.y * 0.25};
+        if ((r.state() == GestureState::began || r.state() == GestureState::changed) && cur.onDragChanged) {
+          cur.onDragChanged(d);
+        }
+        if (r.state() == GestureState::ended && cur.onDragEnded) cur.onDragEnded(d);
+        break;
+      }
+      case Gesture::Kind::hover:
+        if (r.state() == GestureState::began && cur.onHoverChanged) cur.onHoverChanged(true);
+        if (r.state() == GestureState::ended && cur.onHoverChanged) cur.onHoverChanged(false);
+        break;
+      case Gesture::Kind::magnification: {
+        double s = static_cast<PinchGestureRecognizer&>(r).scale();
+        if ((r.state() == GestureState::began || r.state() == GestureState::changed) && cur.onMagnifyChanged) {
+          cur.onMagnifyChanged(s);
+        }
+        if (r.state() == GestureState::ended && cur.onMagnifyEnded) cur.onMagnifyEnded(s);
+        break;
+      }
+    }
+  });
+  e.gesture = g;
+  e.view->addGestureRecognizer(g);
 }
 
 }  // namespace zorb::ui

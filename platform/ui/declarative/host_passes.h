@@ -29,6 +29,11 @@ class HostPasses {
   explicit HostPasses(HostingView& host) : host_(host) {}
 
   void reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node, const EnvironmentRef& env);
+  // Whether the element made for `was` may take `next` in its place: a node
+  // of the same kind and, for a modifier, the same modifier (for a gesture,
+  // one its recognizer was made for). Anything else gets a new element, as
+  // views, recognizers and events are set up for what an element was made for.
+  static bool sameKind(const NodeImpl& was, const NodeImpl& next);
   void destroy(Element& e);
   Size measure(Element& e, const ProposedSize& p);
   void place(Element& e, const Rect& frameInParent);
@@ -53,13 +58,14 @@ class HostPasses {
   void configureView(Element& e);
   void syncSubviews(Element& e);
   void applyModifierEvents(Element& e, bool created);
+  void startTask(Element& e, const modifiers::Task& task);
+  void attachContextMenu(Element& e, const modifiers::ContextMenu& menu);
+  void attachGesture(Element& e, const Gesture& gesture);
   EnvironmentRef modified(const EnvironmentRef& env, const Modifier& m);
 
   Size measureUncached(Element& e, const ProposedSize& p);
   Size measureStack(Element& e, const ProposedSize& p, std::vector<Size>* sizes);
   Size measureModifier(Element& e, const ProposedSize& p);
-  ProposedSize frameChildProposal(const Modifier& m, const ProposedSize& p) const;
-  Size frameResult(const Modifier& m, const ProposedSize& p, Size child) const;
   void placeModifier(Element& e, Size size);
   void placeChild(Element& child, const Rect& r) { place(child, r); }
   Rect align(Size child, const Rect& in, Alignment a) const;

@@ -170,8 +170,8 @@ void HostingView::evaluate() {
   HostPasses& passes = this->passes();
   passes.traitsChanged = rootElement_ && traits_ != traitCollection();
   traits_ = traitCollection();
-  // A root of another kind needs a view of another class: start afresh.
-  if (rootElement_ && rootElement_->node && rootElement_->node->kind != root_.impl().kind) {
+  // A root of another kind (or another modifier) needs its own element: start afresh.
+  if (rootElement_ && rootElement_->node && !HostPasses::sameKind(*rootElement_->node, root_.impl())) {
     passes.destroy(*rootElement_);
     rootElement_.reset();
   }
@@ -236,48 +236,48 @@ void HostingView::layoutSubviews() {
   passes.animation.reset();
   // Sheets, alerts and popovers follow their bindings once frames are known.
   for (Element* e : std::vector<Element*>(passes.presenters)) {
-    const Modifier& m = e->node->modifier();
-    bool isPresentation = m.kind == ModifierKind::sheet || m.kind == ModifierKind::fullScreenCover ||
-                          m.kind == ModifierKind::popover;
-    if (isPresentation) {
-      bool want = m.presented.get();
+    if (const auto* presentation = e->node->modifierAs<modifiers::Presentation>()) {
+      bool want = presentation->isPresented.get();
       if (e->presented && !e->presented->presentingViewController()) {
         // Dismissed from inside (a picker closing itself): the binding follows.
         e->presented.reset();
         if (want) {
           want = false;
-          m.presented.set(false);
+          presentation->isPresented.set(false);
         }
       }
       if (want && !e->presented) {
         afterPass_.push_back([this, e] {
-          const Modifier& mm = e->node->modifier();
+          // The element's latest evaluation: a new node may have replaced it.
+          const auto* latest = e->node->modifierAs<modifiers::Presentation>();
+          if (!latest) return;
           ViewController* presenter = nullptr;
           for (View* v = this; v && !presenter; v = v->superview()) presenter = v->viewController();
           if (!presenter) {
             if (Window* w = window()) presenter = w->rootViewController();
           }
           if (!presenter || e->presented) return;
-          auto vc = std::make_shared<PresentedHostingController>(mm.builder());
+          auto vc = std::make_shared<PresentedHostingController>(latest->content());
           std::weak_ptr<bool> alive = alive_;
           // However it goes away, the next pass brings the binding in line.
           vc->didDisappear = [this, alive] {
             if (auto a = alive.lock(); a && *a) scheduleUpdate();
           };
-          if (mm.kind == ModifierKind::fullScreenCover) vc->modalPresentationStyle = ModalPresentationStyle::fullScreen;
-          if (mm.kind == ModifierKind::popover) {
+          using Style = modifiers::Presentation::Style;
+          if (latest->style == Style::fullScreenCover) vc->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+          if (latest->style == Style::popover) {
             vc->modalPresentationStyle = ModalPresentationStyle::popover;
             vc->popoverPresentationController().sourceView = e->view.get();
             vc->popoverPresentationController().sourceRect = e->view->bounds();
           }
-          if (!mm.detents.empty()) {
+          if (!latest->detents.empty()) {
             auto& sheet = vc->sheetPresentationController();
             sheet.detents.clear();
-            for (double f : mm.detents) {
+            for (double f : latest->detents) {
               sheet.detents.push_back(SheetDetent::custom(std::to_string(f), [f](double max) { return max * f; }));
             }
           }
-          auto binding = mm.presented;
+          auto binding = latest->isPresented;
           vc->sheetPresentationController().onDismiss = [binding] { binding.set(false); };
           e->presented = vc;
           presenter->present(vc, false);
@@ -287,15 +287,15 @@ void HostingView::layoutSubviews() {
         afterPass_.push_back([vc] { vc->dismiss(false); });
       }
     }
-    if (m.kind == ModifierKind::alert) {
+    if (const auto* alert = e->node->modifierAs<modifiers::Alert>()) {
       Window* w = window();
-      bool want = m.presented.get();
+      bool want = alert->isPresented.get();
       if (w && want && !e->alertIndex) {
         AlertRecord record;
-        record.title = m.text1;
-        record.message = m.text2;
-        auto binding = m.presented;
-        for (const auto& b : m.buttons) {
+        record.title = alert->title;
+        record.message = alert->message;
+        auto binding = alert->isPresented;
+        for (const auto& b : alert->buttons) {
           AlertAction a;
           a.title = b.title;
           a.style = b.role == AlertButton::Role::cancel ? AlertActionStyle::cancel

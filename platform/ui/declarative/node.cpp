@@ -22,21 +22,26 @@ NodeImpl kind(NodeKind k) {
 
 std::optional<Animation> gTransaction;
 
+// Every modifier wraps its node in a new one that holds it as its child.
+Node modify(const std::shared_ptr<const NodeImpl>& child, Modifier modifier) {
+  auto impl = std::make_shared<NodeImpl>();
+  impl->kind = NodeKind::modifier;
+  impl->child = child;
+  impl->mod = std::make_unique<const Modifier>(std::move(modifier));
+  return Node(std::move(impl));
+}
+
 }  // namespace
 
 Node::Node() : impl_(emptyImpl()) {}
 
-// Every modifier wraps this node in a new one that holds it as its child.
-#define ZORB_MODIFY(KIND, BODY)            \
-  NodeImpl impl;                           \
-  impl.kind = NodeKind::modifier;          \
-  impl.child = impl_;                      \
-  impl.mod = std::make_unique<Modifier>(); \
-  impl.mod->kind = ModifierKind::KIND;     \
-  Modifier& m = *impl.mod;                 \
-  BODY;                                    \
-  (void)m;                                 \
-  return makeNode(std::move(impl))
+const std::shared_ptr<const NodeImpl>* secondaryContent(const Modifier& m) {
+  if (auto* b = std::get_if<modifiers::Background>(&m)) return &b->content;
+  if (auto* o = std::get_if<modifiers::Overlay>(&m)) return &o->content;
+  if (auto* k = std::get_if<modifiers::Mask>(&m)) return &k->content;
+  if (auto* i = std::get_if<modifiers::SafeAreaInset>(&m)) return &i->content;
+  return nullptr;
+}
 
 Node Node::padding(double length) const { return padding(Edge::all, length); }
 
@@ -47,65 +52,72 @@ Node Node::padding(EdgeSet edges, double length) const {
   return padding(e);
 }
 
-Node Node::padding(const EdgeInsets& insets) const { ZORB_MODIFY(padding, m.insets = insets); }
+Node Node::padding(const EdgeInsets& insets) const { return modify(impl_, modifiers::Padding{insets}); }
 
 Node Node::frame(std::optional<double> width, std::optional<double> height, Alignment a) const {
-  ZORB_MODIFY(frame, m.width = width; m.height = height; m.alignment = a);
+  return modify(impl_, modifiers::Frame{.width = width, .height = height, .alignment = a});
 }
 
 Node Node::frame(std::optional<double> minW, std::optional<double> idealW, std::optional<double> maxW,
                  std::optional<double> minH, std::optional<double> idealH, std::optional<double> maxH,
                  Alignment a) const {
-  ZORB_MODIFY(flexFrame, m.minWidth = minW; m.idealWidth = idealW; m.maxWidth = maxW;
-              m.minHeight = minH; m.idealHeight = idealH; m.maxHeight = maxH; m.alignment = a);
+  return modify(impl_, modifiers::FlexFrame{.minWidth = minW, .idealWidth = idealW, .maxWidth = maxW,
+                                            .minHeight = minH, .idealHeight = idealH, .maxHeight = maxH,
+                                            .alignment = a});
 }
 
 Node Node::maxWidth(double w, Alignment a) const {
   return frame(std::nullopt, std::nullopt, w, std::nullopt, std::nullopt, std::nullopt, a);
 }
 
-Node Node::fixedSize(bool h, bool v) const { ZORB_MODIFY(fixedSize, m.flag1 = h; m.flag2 = v); }
-Node Node::layoutPriority(double p) const { ZORB_MODIFY(layoutPriority, m.v1 = p); }
-Node Node::offset(double x, double y) const { ZORB_MODIFY(offset, m.v1 = x; m.v2 = y); }
+Node Node::fixedSize(bool h, bool v) const {
+  return modify(impl_, modifiers::FixedSize{.horizontal = h, .vertical = v});
+}
+Node Node::layoutPriority(double p) const { return modify(impl_, modifiers::LayoutPriority{p}); }
+Node Node::offset(double x, double y) const { return modify(impl_, modifiers::Offset{.x = x, .y = y}); }
 Node Node::aspectRatio(std::optional<double> ratio, bool fill) const {
-  ZORB_MODIFY(aspectRatio, m.width = ratio; m.flag1 = fill);
+  return modify(impl_, modifiers::AspectRatio{.ratio = ratio, .fill = fill});
 }
-Node Node::ignoresSafeArea(EdgeSet edges) const { ZORB_MODIFY(ignoresSafeArea, m.edges = edges); }
+Node Node::ignoresSafeArea(EdgeSet edges) const { return modify(impl_, modifiers::IgnoresSafeArea{edges}); }
 Node Node::safeAreaInset(EdgeSet edge, Node content, double spacing) const {
-  ZORB_MODIFY(safeAreaInset, m.edges = edge; m.content = content.shared(); m.v1 = spacing);
+  return modify(impl_, modifiers::SafeAreaInset{.edge = edge, .content = content.shared(), .spacing = spacing});
 }
-Node Node::resizable() const { ZORB_MODIFY(resizable, ); }
+Node Node::resizable() const { return modify(impl_, modifiers::Resizable{}); }
 
 Node Node::background(Node content, Alignment a) const {
-  ZORB_MODIFY(background, m.content = content.shared(); m.alignment = a);
+  return modify(impl_, modifiers::Background{.content = content.shared(), .alignment = a});
 }
 Node Node::background(Color color) const { return background(nodes::ColorNode(std::move(color))); }
 Node Node::overlay(Node content, Alignment a) const {
-  ZORB_MODIFY(overlay, m.content = content.shared(); m.alignment = a);
+  return modify(impl_, modifiers::Overlay{.content = content.shared(), .alignment = a});
 }
-Node Node::foregroundColor(Color c) const { ZORB_MODIFY(foregroundColor, m.color = std::move(c)); }
-Node Node::fill(Color c) const { ZORB_MODIFY(shapeFill, m.color = std::move(c)); }
-Node Node::stroke(Color c, double w) const { ZORB_MODIFY(shapeStroke, m.color = std::move(c); m.v1 = w); }
-Node Node::font(Font f) const { ZORB_MODIFY(font, m.font = std::move(f)); }
-Node Node::fontWeight(FontWeight w) const { ZORB_MODIFY(fontWeight, m.weight = w); }
-Node Node::lineLimit(int lines) const { ZORB_MODIFY(lineLimit, m.lines = lines); }
-Node Node::multilineTextAlignment(TextAlignment a) const { ZORB_MODIFY(textAlignment, m.textAlignment = a); }
-Node Node::truncationMode(LineBreakMode mode) const { ZORB_MODIFY(truncation, m.lineBreakMode = mode); }
-Node Node::opacity(double o) const { ZORB_MODIFY(opacity, m.v1 = o); }
-Node Node::scaleEffect(double s, UnitPoint anchor) const { return scaleEffect(s, s, anchor); }
-Node Node::scaleEffect(double sx, double sy, UnitPoint anchor) const {
-  ZORB_MODIFY(scale, m.v1 = sx; m.v2 = sy; m.anchor = anchor);
-}
-Node Node::rotationEffect(double radians, UnitPoint anchor) const {
-  ZORB_MODIFY(rotation, m.v1 = radians; m.anchor = anchor);
-}
-Node Node::transformEffect(const AffineTransform& transform) const {
-  ZORB_MODIFY(transformEffect, m.transform = transform; m.anchor = UnitPoint::topLeading());
+Node Node::foregroundColor(Color c) const { return modify(impl_, modifiers::ForegroundColor{std::move(c)}); }
+Node Node::fill(Color c) const { return modify(impl_, modifiers::ShapeFill{std::move(c)}); }
+Node Node::stroke(Color c, double w) const {
+  return modify(impl_, modifiers::ShapeStroke{.color = std::move(c), .lineWidth = w, .style = std::nullopt});
 }
 Node Node::stroke(Color color, const StrokeStyle& style) const {
-  ZORB_MODIFY(shapeStroke, m.color = std::move(color); m.v1 = style.lineWidth; m.strokeStyle = style);
+  return modify(impl_, modifiers::ShapeStroke{.color = std::move(color), .lineWidth = style.lineWidth, .style = style});
 }
-Node Node::clipShape(ShapeSpec shape) const { ZORB_MODIFY(clipShape, m.shape = std::move(shape)); }
+Node Node::font(Font f) const { return modify(impl_, modifiers::Font{std::move(f)}); }
+Node Node::fontWeight(FontWeight w) const { return modify(impl_, modifiers::FontWeight{w}); }
+Node Node::lineLimit(int lines) const { return modify(impl_, modifiers::LineLimit{lines}); }
+Node Node::multilineTextAlignment(TextAlignment a) const {
+  return modify(impl_, modifiers::MultilineTextAlignment{a});
+}
+Node Node::truncationMode(LineBreakMode mode) const { return modify(impl_, modifiers::TruncationMode{mode}); }
+Node Node::opacity(double o) const { return modify(impl_, modifiers::Opacity{o}); }
+Node Node::scaleEffect(double s, UnitPoint anchor) const { return scaleEffect(s, s, anchor); }
+Node Node::scaleEffect(double sx, double sy, UnitPoint anchor) const {
+  return modify(impl_, modifiers::Transform{.transform = AffineTransform::scale(sx, sy), .anchor = anchor});
+}
+Node Node::rotationEffect(double radians, UnitPoint anchor) const {
+  return modify(impl_, modifiers::Transform{.transform = AffineTransform::rotation(radians), .anchor = anchor});
+}
+Node Node::transformEffect(const AffineTransform& transform) const {
+  return modify(impl_, modifiers::Transform{.transform = transform, .anchor = UnitPoint::topLeading()});
+}
+Node Node::clipShape(ShapeSpec shape) const { return modify(impl_, modifiers::ClipShape{std::move(shape)}); }
 Node Node::clipped() const { return clipShape(ShapeSpec{}); }
 Node Node::cornerRadius(double r) const {
   ShapeSpec s;
@@ -113,88 +125,101 @@ Node Node::cornerRadius(double r) const {
   s.cornerRadius = r;
   return clipShape(s);
 }
-Node Node::mask(Node content) const { ZORB_MODIFY(mask, m.content = content.shared()); }
+Node Node::mask(Node content) const { return modify(impl_, modifiers::Mask{content.shared()}); }
 Node Node::shadow(Color c, double radius, double x, double y) const {
-  ZORB_MODIFY(shadow, m.color = std::move(c); m.v1 = radius; m.v2 = x; m.v3 = y);
+  return modify(impl_, modifiers::Shadow{.color = std::move(c), .radius = radius, .x = x, .y = y});
 }
-Node Node::blur(double radius) const { ZORB_MODIFY(blur, m.v1 = radius); }
-Node Node::hidden() const { ZORB_MODIFY(hidden, ); }
-Node Node::tint(Color c) const { ZORB_MODIFY(tint, m.color = std::move(c)); }
+Node Node::blur(double radius) const { return modify(impl_, modifiers::Blur{radius}); }
+Node Node::hidden() const { return modify(impl_, modifiers::Hidden{}); }
+Node Node::tint(Color c) const { return modify(impl_, modifiers::Tint{std::move(c)}); }
 
-Node Node::allowsHitTesting(bool enabled) const { ZORB_MODIFY(hitTesting, m.flag1 = enabled); }
-Node Node::disabled(bool d) const { ZORB_MODIFY(disabled, m.flag1 = d); }
+Node Node::allowsHitTesting(bool enabled) const { return modify(impl_, modifiers::AllowsHitTesting{enabled}); }
+Node Node::disabled(bool d) const { return modify(impl_, modifiers::Disabled{d}); }
 Node Node::onTapGesture(std::function<void()> action, int count) const {
   return gesture(Gesture::tap(count, std::move(action)));
 }
 Node Node::onLongPressGesture(std::function<void()> action, double d) const {
   return gesture(Gesture::longPress(d, std::move(action)));
 }
-Node Node::gesture(Gesture g) const { ZORB_MODIFY(gesture, m.gesture = std::move(g)); }
+Node Node::gesture(Gesture g) const { return modify(impl_, modifiers::Gesture{std::move(g)}); }
 Node Node::simultaneousGesture(Gesture g) const {
   g.simultaneous = true;
   return gesture(std::move(g));
 }
 Node Node::onHover(std::function<void(bool)> changed) const { return gesture(Gesture::hover(std::move(changed))); }
-Node Node::blendMode(BlendMode mode) const { ZORB_MODIFY(blendMode, m.blendMode = mode); }
-Node Node::onAppear(std::function<void()> a) const { ZORB_MODIFY(onAppear, m.action = std::move(a)); }
-Node Node::onDisappear(std::function<void()> a) const { ZORB_MODIFY(onDisappear, m.action = std::move(a)); }
+Node Node::blendMode(BlendMode mode) const { return modify(impl_, modifiers::BlendMode{mode}); }
+Node Node::onAppear(std::function<void()> a) const { return modify(impl_, modifiers::OnAppear{std::move(a)}); }
+Node Node::onDisappear(std::function<void()> a) const { return modify(impl_, modifiers::OnDisappear{std::move(a)}); }
 Node Node::onReceive(std::function<std::function<void()>()> subscribe) const {
-  ZORB_MODIFY(onReceive, m.subscribe = std::move(subscribe));
+  return modify(impl_, modifiers::OnReceive{std::move(subscribe)});
 }
 Node Node::task(std::function<void()> work, std::function<void()> cancel) const {
-  ZORB_MODIFY(task, m.action = std::move(work); m.cancel = std::move(cancel));
+  return modify(impl_, modifiers::Task{.work = std::move(work), .cancel = std::move(cancel)});
 }
 Node Node::onChangeErased(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
                           std::function<void(const std::any&, const std::any&)> action) const {
-  ZORB_MODIFY(onChange, m.value = std::move(value); m.equal = std::move(equal); m.change = std::move(action));
+  return modify(impl_, modifiers::OnChange{.value = std::move(value), .equal = std::move(equal),
+                                           .action = std::move(action)});
 }
 
 Node Node::sheet(Binding<bool> p, std::function<Node()> content, std::vector<double> detents) const {
-  ZORB_MODIFY(sheet, m.presented = std::move(p); m.builder = std::move(content); m.detents = std::move(detents));
+  return modify(impl_, modifiers::Presentation{.style = modifiers::Presentation::Style::sheet,
+                                               .isPresented = std::move(p),
+                                               .content = std::move(content),
+                                               .detents = std::move(detents)});
 }
 Node Node::fullScreenCover(Binding<bool> p, std::function<Node()> content) const {
-  ZORB_MODIFY(fullScreenCover, m.presented = std::move(p); m.builder = std::move(content));
+  return modify(impl_, modifiers::Presentation{.style = modifiers::Presentation::Style::fullScreenCover,
+                                               .isPresented = std::move(p),
+                                               .content = std::move(content),
+                                               .detents = {}});
 }
 Node Node::popover(Binding<bool> p, std::function<Node()> content) const {
-  ZORB_MODIFY(popover, m.presented = std::move(p); m.builder = std::move(content));
+  return modify(impl_, modifiers::Presentation{.style = modifiers::Presentation::Style::popover,
+                                               .isPresented = std::move(p),
+                                               .content = std::move(content),
+                                               .detents = {}});
 }
 Node Node::alert(std::string title, Binding<bool> p, std::vector<AlertButton> buttons,
                  std::string message) const {
-  ZORB_MODIFY(alert, m.text1 = std::move(title); m.presented = std::move(p);
-              m.buttons = std::move(buttons); m.text2 = std::move(message));
+  return modify(impl_, modifiers::Alert{.title = std::move(title), .isPresented = std::move(p),
+                                        .buttons = std::move(buttons), .message = std::move(message)});
 }
 
 Node Node::environmentErased(std::string key, std::any value) const {
-  ZORB_MODIFY(environment, m.text1 = std::move(key); m.value = std::move(value));
+  return modify(impl_, modifiers::Environment{.key = std::move(key), .value = std::move(value)});
 }
 Node Node::preferenceErased(std::string key, std::any value,
                             std::function<void(std::any&, const std::any&)> reduce) const {
-  ZORB_MODIFY(preference, m.text1 = std::move(key); m.value = std::move(value); m.reduce = std::move(reduce));
+  return modify(impl_, modifiers::Preference{.key = std::move(key), .value = std::move(value),
+                                             .reduce = std::move(reduce)});
 }
 Node Node::onPreferenceChangeErased(std::string key, std::function<void(const std::any&)> action,
                                     std::function<bool(const std::any&, const std::any&)> equal) const {
-  ZORB_MODIFY(onPreferenceChange, m.text1 = std::move(key); m.preferenceAction = std::move(action);
-              m.equal = std::move(equal));
+  return modify(impl_, modifiers::OnPreferenceChange{.key = std::move(key), .action = std::move(action),
+                                                     .equal = std::move(equal)});
 }
 Node Node::buttonStyle(ButtonStyle style) const {
   return environmentErased(kButtonStyleEnvironmentKey, std::any(std::move(style)));
 }
-Node Node::coordinateSpace(std::string name) const { ZORB_MODIFY(coordinateSpace, m.text1 = std::move(name)); }
-Node Node::transition(TransitionKind k) const { ZORB_MODIFY(transition, m.transition = k); }
-Node Node::contextMenu(std::function<std::shared_ptr<Menu>()> menu) const {
-  ZORB_MODIFY(contextMenu, m.menu = std::move(menu));
+Node Node::coordinateSpace(std::string name) const {
+  return modify(impl_, modifiers::CoordinateSpace{std::move(name)});
 }
-Node Node::animation(std::optional<Animation> a) const { ZORB_MODIFY(animation, m.animation = a); }
-Node Node::id(std::string id) const { ZORB_MODIFY(id, m.text1 = std::move(id)); }
+Node Node::transition(TransitionKind k) const { return modify(impl_, modifiers::Transition{k}); }
+Node Node::contextMenu(std::function<std::shared_ptr<Menu>()> menu) const {
+  return modify(impl_, modifiers::ContextMenu{std::move(menu)});
+}
+Node Node::animation(std::optional<Animation> a) const { return modify(impl_, modifiers::Animation{a}); }
+Node Node::id(std::string id) const { return modify(impl_, modifiers::Id{std::move(id)}); }
 Node Node::accessibilityLabel(std::string label) const {
-  ZORB_MODIFY(accessibility, m.text1 = std::move(label));
+  return modify(impl_, modifiers::Accessibility{.label = std::move(label), .identifier = {}, .hidden = false});
 }
 Node Node::accessibilityIdentifier(std::string id) const {
-  ZORB_MODIFY(accessibility, m.text2 = std::move(id));
+  return modify(impl_, modifiers::Accessibility{.label = {}, .identifier = std::move(id), .hidden = false});
 }
-Node Node::accessibilityHidden(bool h) const { ZORB_MODIFY(accessibility, m.flag1 = h); }
-
-#undef ZORB_MODIFY
+Node Node::accessibilityHidden(bool h) const {
+  return modify(impl_, modifiers::Accessibility{.label = {}, .identifier = {}, .hidden = h});
+}
 
 Gesture Gesture::tap(int count, std::function<void()> action) {
   Gesture g;

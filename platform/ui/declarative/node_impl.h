@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <variant>
 #include <vector>
 
 #include "platform/ui/core/rect.h"
@@ -109,62 +110,236 @@ enum class StackKind { horizontal, vertical, depth };
 // The environment value that carries a ButtonStyle.
 inline constexpr const char* kButtonStyleEnvironmentKey = "buttonStyle";
 
-enum class ModifierKind {
-  padding, frame, flexFrame, fixedSize, layoutPriority, offset, aspectRatio, ignoresSafeArea,
-  safeAreaInset, resizable, background, overlay, foregroundColor, shapeFill, shapeStroke, font,
-  fontWeight, lineLimit, textAlignment, truncation, opacity, scale, rotation, clipShape, mask,
-  shadow, blur, hidden, tint, hitTesting, disabled, gesture, onAppear, onDisappear, onChange,
-  onReceive, task, sheet, fullScreenCover, popover, alert, environment, preference,
-  onPreferenceChange, coordinateSpace, transition, animation, id, accessibility,
-  blendMode, transformEffect, contextMenu,
+// The modifiers: one value type each, holding what its Node method was
+// given (scale, rotation and transform effects share Transform; sheets,
+// covers and popovers share Presentation). In their own namespace so that
+// Font, Gesture or Animation name the modifier there and the value type
+// outside it.
+namespace modifiers {
+
+// --- Layout
+struct Padding {
+  EdgeInsets insets;
+};
+// A fixed frame: an absent axis is the child's own length.
+struct Frame {
+  std::optional<double> width, height;
+  Alignment alignment;
+};
+// A flexible frame: the proposal clamped between the bounds.
+struct FlexFrame {
+  std::optional<double> minWidth, idealWidth, maxWidth, minHeight, idealHeight, maxHeight;
+  Alignment alignment;
+};
+// Each true axis is offered the child's ideal length whatever the proposal.
+struct FixedSize {
+  bool horizontal = true, vertical = true;
+};
+struct LayoutPriority {
+  double priority = 0;
+};
+struct Offset {
+  double x = 0, y = 0;
+};
+// Width over height; none is the child's ideal ratio. Fill grows to cover
+// the proposal instead of fitting inside it.
+struct AspectRatio {
+  std::optional<double> ratio;
+  bool fill = false;
+};
+struct IgnoresSafeArea {
+  EdgeSet edges = Edge::all;
+};
+// `content` sits along `edge` (top or bottom), `spacing` away from the child.
+struct SafeAreaInset {
+  EdgeSet edge;
+  std::shared_ptr<const NodeImpl> content;
+  double spacing = 0;
+};
+// Images stretch to their proposal.
+struct Resizable {};
+
+// --- Drawing
+struct Background {
+  std::shared_ptr<const NodeImpl> content;
+  Alignment alignment;
+};
+struct Overlay {
+  std::shared_ptr<const NodeImpl> content;
+  Alignment alignment;
+};
+// The content's alpha masks the child; it fills the child's bounds.
+struct Mask {
+  std::shared_ptr<const NodeImpl> content;
+};
+struct ForegroundColor {
+  Color color;
+};
+struct ShapeFill {
+  Color color;
+};
+// A width alone (`style` empty) or a full stroke style of that width.
+struct ShapeStroke {
+  Color color;
+  double lineWidth = 1;
+  std::optional<StrokeStyle> style;
+};
+struct Font {
+  ui::Font font;
+};
+struct FontWeight {
+  ui::FontWeight weight = ui::FontWeight::regular;
+};
+struct LineLimit {
+  int lines = 0;
+};
+struct MultilineTextAlignment {
+  TextAlignment alignment = TextAlignment::natural;
+};
+struct TruncationMode {
+  LineBreakMode mode = LineBreakMode::byTruncatingTail;
+};
+struct Opacity {
+  double opacity = 1;
+};
+// Scale, rotation and free transform effects: the view is projected by
+// `transform` about `anchor`; layout is unchanged.
+struct Transform {
+  AffineTransform transform;
+  UnitPoint anchor = UnitPoint::center();
+};
+struct ClipShape {
+  ShapeSpec shape;
+};
+struct Shadow {
+  Color color;
+  double radius = 0, x = 0, y = 0;
+};
+struct Blur {
+  double radius = 0;
+};
+struct Hidden {};
+struct Tint {
+  Color color;
+};
+struct BlendMode {
+  ui::BlendMode mode = ui::BlendMode::normal;
 };
 
-struct Modifier {
-  ModifierKind kind = ModifierKind::padding;
-  EdgeInsets insets;
-  std::optional<double> width, height, minWidth, idealWidth, maxWidth, minHeight, idealHeight, maxHeight;
-  Alignment alignment;
-  bool flag1 = false, flag2 = false;
-  double v1 = 0, v2 = 0, v3 = 0;
-  UnitPoint anchor = UnitPoint::center();
-  Color color;
-  Font font;
-  FontWeight weight = FontWeight::regular;
-  int lines = 0;
-  TextAlignment textAlignment = TextAlignment::natural;
-  LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
-  ShapeSpec shape;
-  std::shared_ptr<const NodeImpl> content;  // background, overlay, mask, inset
-  Gesture gesture;
-  std::function<void()> action, cancel;
-  std::function<Node()> builder;
-  Binding<bool> presented;
-  std::vector<double> detents;
-  std::string text1, text2;
-  std::vector<AlertButton> buttons;
-  std::any value;
-  std::function<bool(const std::any&, const std::any&)> equal;
-  std::function<void(const std::any&, const std::any&)> change;
-  std::function<void(std::any&, const std::any&)> reduce;
-  std::function<void(const std::any&)> preferenceAction;
-  std::optional<Animation> animation;
-  TransitionKind transition = TransitionKind::identity;
-  BlendMode blendMode = BlendMode::normal;
-  EdgeSet edges = Edge::all;
-  std::function<std::function<void()>()> subscribe;
-  std::optional<StrokeStyle> strokeStyle;
-  AffineTransform transform;
+// --- Events
+struct AllowsHitTesting {
+  bool enabled = true;
+};
+struct Disabled {
+  bool disabled = true;
+};
+struct Gesture {
+  ui::Gesture gesture;
+};
+struct ContextMenu {
   std::function<std::shared_ptr<Menu>()> menu;
 };
+struct OnAppear {
+  std::function<void()> action;
+};
+struct OnDisappear {
+  std::function<void()> action;
+};
+// `action(old, new)` when `value` is not `equal` to the last evaluation's.
+struct OnChange {
+  std::any value;
+  std::function<bool(const std::any&, const std::any&)> equal;
+  std::function<void(const std::any&, const std::any&)> action;
+};
+// `subscribe` returns what cancels the subscription.
+struct OnReceive {
+  std::function<std::function<void()>()> subscribe;
+};
+struct Task {
+  std::function<void()> work, cancel;
+};
+
+// --- Presentation
+// A sheet (with its detents as fractions of the height; none for the
+// default), a full-screen cover or a popover of what `content` builds.
+struct Presentation {
+  enum class Style { sheet, fullScreenCover, popover };
+  Style style = Style::sheet;
+  Binding<bool> isPresented;
+  std::function<Node()> content;
+  std::vector<double> detents;
+};
+struct Alert {
+  std::string title;
+  Binding<bool> isPresented;
+  std::vector<AlertButton> buttons;
+  std::string message;
+};
+
+// --- Environment, preferences and identity
+struct Environment {
+  std::string key;
+  std::any value;
+};
+struct Preference {
+  std::string key;
+  std::any value;
+  std::function<void(std::any&, const std::any&)> reduce;
+};
+struct OnPreferenceChange {
+  std::string key;
+  std::function<void(const std::any&)> action;
+  std::function<bool(const std::any&, const std::any&)> equal;
+};
+struct CoordinateSpace {
+  std::string name;
+};
+struct Transition {
+  TransitionKind kind = TransitionKind::identity;
+};
+// Sets the environment's animation (none turns animation off below).
+struct Animation {
+  std::optional<ui::Animation> animation;
+};
+struct Id {
+  std::string id;
+};
+// Each accessibility method sets one of these; the others stay empty.
+struct Accessibility {
+  std::string label;
+  std::string identifier;
+  bool hidden = false;
+};
+
+}  // namespace modifiers
+
+using Modifier = std::variant<
+    modifiers::Padding, modifiers::Frame, modifiers::FlexFrame, modifiers::FixedSize, modifiers::LayoutPriority,
+    modifiers::Offset, modifiers::AspectRatio, modifiers::IgnoresSafeArea, modifiers::SafeAreaInset,
+    modifiers::Resizable, modifiers::Background, modifiers::Overlay, modifiers::Mask, modifiers::ForegroundColor,
+    modifiers::ShapeFill, modifiers::ShapeStroke, modifiers::Font, modifiers::FontWeight, modifiers::LineLimit,
+    modifiers::MultilineTextAlignment, modifiers::TruncationMode, modifiers::Opacity, modifiers::Transform,
+    modifiers::ClipShape, modifiers::Shadow, modifiers::Blur, modifiers::Hidden, modifiers::Tint,
+    modifiers::BlendMode, modifiers::AllowsHitTesting, modifiers::Disabled, modifiers::Gesture,
+    modifiers::ContextMenu, modifiers::OnAppear, modifiers::OnDisappear, modifiers::OnChange, modifiers::OnReceive,
+    modifiers::Task, modifiers::Presentation, modifiers::Alert, modifiers::Environment, modifiers::Preference,
+    modifiers::OnPreferenceChange, modifiers::CoordinateSpace, modifiers::Transition, modifiers::Animation,
+    modifiers::Id, modifiers::Accessibility>;
+
+// The node drawn beside a modifier's child (background, overlay, mask or
+// inset content); null for other modifiers.
+const std::shared_ptr<const NodeImpl>* secondaryContent(const Modifier& m);
 
 struct NodeImpl {
   NodeKind kind = NodeKind::empty;
   std::shared_ptr<const NodeImpl> child;  // modifiers
   // Only modifier nodes carry one; kept apart so other nodes stay small.
-  std::unique_ptr<Modifier> mod;
-  const Modifier& modifier() const {
-    static const Modifier none;
-    return mod ? *mod : none;
+  std::unique_ptr<const Modifier> mod;
+  // The modifier of a modifier node as `M`; null for other nodes and other
+  // modifiers.
+  template <typename M>
+  const M* modifierAs() const {
+    return mod ? std::get_if<M>(mod.get()) : nullptr;
   }
   std::vector<Node> children;
   AttributedString text;

@@ -2,6 +2,7 @@
 // outside in, and the node they wrap.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/ui/declarative/node_impl.h"
@@ -14,18 +15,26 @@ inline const ui::NodeImpl& unwrapped(const ui::Node& node) {
   return *n;
 }
 
-inline std::vector<ui::ModifierKind> modifierKinds(const ui::Node& node) {
-  std::vector<ui::ModifierKind> kinds;
+// The modifiers around a node, from the outside in, as their positions in
+// ui::Modifier; compare with modifierIndices<...>().
+inline std::vector<std::size_t> modifierIndices(const ui::Node& node) {
+  std::vector<std::size_t> indices;
   for (const ui::NodeImpl* n = &node.impl(); n->kind == ui::NodeKind::modifier && n->child; n = n->child.get()) {
-    kinds.push_back(n->modifier().kind);
+    indices.push_back(n->mod->index());
   }
-  return kinds;
+  return indices;
 }
 
-// The outermost modifier of `kind`, or null.
-inline const ui::Modifier* findModifier(const ui::Node& node, ui::ModifierKind kind) {
+template <typename... Ms>
+std::vector<std::size_t> modifierIndices() {
+  return {ui::Modifier(Ms{}).index()...};
+}
+
+// The outermost modifier of type M, or null.
+template <typename M>
+const M* findModifier(const ui::Node& node) {
   for (const ui::NodeImpl* n = &node.impl(); n->kind == ui::NodeKind::modifier && n->child; n = n->child.get()) {
-    if (n->modifier().kind == kind) return &n->modifier();
+    if (const M* m = n->modifierAs<M>()) return m;
   }
   return nullptr;
 }

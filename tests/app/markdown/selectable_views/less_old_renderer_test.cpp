@@ -12,7 +12,7 @@ namespace zorb::markdown {
 namespace {
 
 using testing::findModifier;
-using testing::modifierKinds;
+using testing::modifierIndices;
 using testing::unwrapped;
 using ui::AttributedString;
 using H = SelectableViewHierarchy;
@@ -97,12 +97,14 @@ TEST_F(LessOldRendererTest, BlockQuotesStackTheirChildrenInATintedFrame) {
   ASSERT_TRUE(h.branchValue());
   ASSERT_EQ(h.branchValue()->views.size(), 1u);
   const ui::Node& quote = h.branchValue()->views[0];
-  using K = ui::ModifierKind;
-  EXPECT_EQ(modifierKinds(quote), (std::vector<K>{K::clipShape, K::overlay, K::background, K::padding, K::font,
-                                                  K::flexFrame, K::padding}));
+  namespace M = ui::modifiers;
+  EXPECT_EQ(modifierIndices(quote), (modifierIndices<M::ClipShape, M::Overlay, M::Background, M::Padding, M::Font,
+                                                     M::FlexFrame, M::Padding>()));
   const RendererConfiguration& c = RendererConfiguration::shared();
-  EXPECT_EQ(findModifier(quote, K::background)->content->color, c.blockQuoteTintColor.opacity(0.1));
-  EXPECT_EQ(findModifier(quote, K::overlay)->content->modifier().width, 4);
+  EXPECT_EQ(findModifier<M::Background>(quote)->content->color, c.blockQuoteTintColor.opacity(0.1));
+  const auto* bar = findModifier<M::Overlay>(quote)->content->modifierAs<M::Frame>();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->width, 4);
   const ui::NodeImpl& stack = unwrapped(quote);
   EXPECT_EQ(stack.spacing, c.componentSpacing);
   EXPECT_EQ(stack.children.size(), 2u);
@@ -169,7 +171,7 @@ TEST_F(LessOldRendererTest, ListViewsAreIndentedByTheHeadIndentOrTheListIndent) 
   const double indent = RendererConfiguration::shared().listIndent;
   auto leadingPadding = [](const H& h) {
     EXPECT_TRUE(h.branchValue());
-    const ui::Modifier* pad = findModifier(h.branchValue()->views.at(0), ui::ModifierKind::padding);
+    const auto* pad = findModifier<ui::modifiers::Padding>(h.branchValue()->views.at(0));
     return pad ? pad->insets.left : -1;
   };
   EXPECT_DOUBLE_EQ(leadingPadding(render("1. item\n\n   ```\n   code\n   ```\n")), width("1.  ") + 8);
@@ -180,7 +182,7 @@ TEST_F(LessOldRendererTest, ListViewsAreIndentedByTheHeadIndentOrTheListIndent) 
   const ui::Node& view = nested.branchValue()->views.at(0);
   std::vector<double> pads;
   for (const ui::NodeImpl* n = &view.impl(); n->kind == ui::NodeKind::modifier; n = n->child.get()) {
-    if (n->modifier().kind == ui::ModifierKind::padding) pads.push_back(n->modifier().insets.left);
+    if (const auto* pad = n->modifierAs<ui::modifiers::Padding>()) pads.push_back(pad->insets.left);
   }
   EXPECT_EQ(pads, (std::vector<double>{width("\u2022  ") + 8, indent, indent}));
 }

@@ -119,15 +119,15 @@ TEST_F(OldRendererTest, InlineNodesJoinIntoOneStyledText) {
 TEST_F(OldRendererTest, HeadingsArePaddedUnlessTheyFollowAHeading) {
   std::vector<ViewContent> contents = render("# A\n## B\n\npara\n\n### C\n");
   ASSERT_EQ(contents.size(), 4u);
-  auto padded = [](const ViewContent& c) { return findModifier(c.view, ui::ModifierKind::padding) != nullptr; };
+  auto padded = [](const ViewContent& c) { return findModifier<ui::modifiers::Padding>(c.view) != nullptr; };
   EXPECT_TRUE(padded(contents[0]));
   EXPECT_FALSE(padded(contents[1]));
   EXPECT_TRUE(padded(contents[3]));
-  const ui::Modifier* first = findModifier(contents[0].view, ui::ModifierKind::id);
-  const ui::Modifier* second = findModifier(contents[1].view, ui::ModifierKind::id);
+  const auto* first = findModifier<ui::modifiers::Id>(contents[0].view);
+  const auto* second = findModifier<ui::modifiers::Id>(contents[1].view);
   ASSERT_TRUE(first && second);
-  EXPECT_EQ(first->text1, "1:1..<1:4");
-  EXPECT_NE(first->text1, second->text1);
+  EXPECT_EQ(first->id, "1:1..<1:4");
+  EXPECT_NE(first->id, second->id);
   EXPECT_EQ(unwrapped(contents[0].view).text.attributes(0).font, OldMarkdownFontGroup::defaults().h1);
 }
 
@@ -195,7 +195,7 @@ TEST_F(OldRendererTest, TablesPreviewThreeRowsAndShadeEveryOtherRow) {
   ASSERT_EQ(all.size(), 5u);
   for (std::size_t i = 0; i < all.size(); ++i) {
     const ui::Node& line = unwrapped(all[i]).children.at(1);
-    EXPECT_EQ(findModifier(line, ui::ModifierKind::background) != nullptr, i % 2 == 0) << "row " << i;
+    EXPECT_EQ(findModifier<ui::modifiers::Background>(line) != nullptr, i % 2 == 0) << "row " << i;
   }
   MarkdownTableView empty = table(0);
   EXPECT_EQ(empty.rowsCount, 0);

@@ -44,6 +44,38 @@ TEST_F(GesturesAndHostsTest, HoverReportsEnteringAndLeavingTheNode) {
   EXPECT_EQ(hovers, (std::vector<bool>{true, false}));
 }
 
+// A gesture that comes in the place of another modifier, or of a gesture
+// of another kind, is recognised as what it is now.
+TEST_F(GesturesAndHostsTest, AGestureInTheSamePlaceIsRecognisedAsTheLatestOne) {
+  std::optional<State<int>> phase;
+  int taps = 0;
+  int drags = 0;
+  auto h = host(Component([&](BuildContext& ctx) {
+    phase = ctx.state<int>(0);
+    Node square = ColorNode(Color::white()).frame(100, 100);
+    switch (phase->get()) {
+      case 0: square = square.padding(0); break;
+      case 1: square = square.onTapGesture([&] { ++taps; }); break;
+      default: square = square.gesture(Gesture::drag(0, [&](const DragValue&) { ++drags; })); break;
+    }
+    return square.accessibilityIdentifier("target");
+  }));
+  auto tap = [&] {
+    const Point p = centre(find(h.get(), "target"));
+    window->touchDown(1, p);
+    window->touchUp(1, p);
+  };
+  phase->set(1);
+  clock.advance(0);
+  tap();
+  EXPECT_EQ(taps, 1) << "a tap gesture where a padding was";
+  phase->set(2);
+  clock.advance(0);
+  tap();
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(drags, 1) << "a drag gesture where a tap gesture was";
+}
+
 TEST_F(GesturesAndHostsTest, AContextMenuShowsWhatTheLatestBuilderMakesOnALongPress) {
   std::vector<std::string> chosen;
   auto view = [&](std::string title) {

@@ -168,6 +168,30 @@ TEST_F(HostingTest, ChangesInsideWithAnimationMoveFrameByFrame) {
   EXPECT_EQ(bar->frame().width(), 100);
 }
 
+// What takes another node's place under the same identity (the same
+// position, the same overlay) gets an element of its own kind: a text where
+// a colour was is drawn as a text, and a modifier swapped for another leaves
+// nothing of itself behind.
+TEST_F(HostingTest, ANodeOfAnotherKindInTheSamePlaceStartsAfresh) {
+  std::optional<State<bool>> swapped;
+  auto h = host(Component([&](BuildContext& ctx) {
+    swapped = ctx.state<bool>(false);
+    Node square = Rectangle().frame(100, 100);
+    if (!swapped->get()) return square.overlay(ColorNode(Color::white())).opacity(0.5).accessibilityIdentifier("node");
+    return square.overlay(Text("label")).padding(0).accessibilityIdentifier("node");
+  }));
+  swapped->set(true);
+  clock.advance(0);
+  View* node = find(h.get(), "node");
+  ASSERT_TRUE(node);
+  EXPECT_EQ(labelText(node), "label");
+  double alpha = 1;
+  for (View* v = node; v && v != h.get(); v = v->subviews().empty() ? nullptr : v->subviews().front().get()) {
+    alpha *= v->alpha();
+  }
+  EXPECT_EQ(alpha, 1) << "no opacity is left where the padding took its place";
+}
+
 struct Heights {
   static PreferenceKey<double> key() { return {"heights", 0, [](double& v, const double& n) { v += n; }}; }
 };
