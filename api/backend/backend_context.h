@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/telemetry/log_level.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/log_level.h"
 
 namespace zorb::backend {
 
@@ -49,7 +49,7 @@ class BackendContext {
                         const std::vector<EventDestination>& destinations) = 0;
 
   // Writes one app log line.
-  virtual void logLine(std::string_view line, telemetry::LogLevel level) = 0;
+  virtual void logLine(std::string_view line, foundation::LogLevel level) = 0;
 
   virtual bool checkGate(const std::string& name) = 0;
 

@@ -13,11 +13,11 @@ std::vector<EventDestination> eventDestinations(BackendContext& context, const s
   std::optional<models::AnalyticsConfig> config;
   if (auto value = context.dynamicConfig(kAnalyticsConfigName)) {
     config = models::AnalyticsConfig::fromDynamicConfig(*value, [&context](int level, std::string_view line) {
-      context.logLine(line, static_cast<telemetry::LogLevel>(level));
+      context.logLine(line, static_cast<foundation::LogLevel>(level));
     });
   }
   if (!config) {
-    context.logLine("FALLING BACK to empty analytics config", telemetry::LogLevel::warning);
+    context.logLine("FALLING BACK to empty analytics config", foundation::LogLevel::warning);
     return fixed;
   }
   if (!config->trackNetworkWithMixpanel) return fixed;
@@ -62,7 +62,7 @@ void recordCallStart(BackendContext& context, const std::string& eventName,
   properties["isNetworkConnected"] = networkProperty(context);
   mergeInto(properties, own);
   context.logEvent(startName, properties, destinations);
-  context.logLine(startName, telemetry::LogLevel::network);
+  context.logLine(startName, foundation::LogLevel::network);
 }
 
 void reportCallFailure(BackendContext& context, const std::string& eventName,
@@ -91,7 +91,7 @@ void reportCallFailure(BackendContext& context, const std::string& eventName,
 
   context.logLine(eventName + suffix + ", task_is_cancelled: " + (taskIsCancelled ? "true" : "false") +
                       " " + readableDescription(error),
-                  telemetry::LogLevel::error);
+                  foundation::LogLevel::error);
   const std::string fullName = eventName + suffix;
   auto destinations = eventDestinations(context, fullName);
   Json properties = Json::object();

@@ -20,7 +20,7 @@ runtime::Task<CallOutcome<To>> mapped(rpc::UnaryTask<From> task, Fn fn) {
 // The status a failed check leads to; see the table in getAuthStatus.
 AuthStatus statusForFailure(BackendContext& context, const BackendError& error) {
   const std::string description = defaultDescription(error);
-  context.logLine("Check auth status: " + description, telemetry::LogLevel::error);
+  context.logLine("Check auth status: " + description, foundation::LogLevel::error);
   context.logEvent("auth_error", Json{{"error", description}, {"fullError", description}}, kAllDestinations);
 
   auto kickOut = [&] {
@@ -34,7 +34,7 @@ AuthStatus statusForFailure(BackendContext& context, const BackendError& error) 
   if (!rpcError) {
     // Unreachable with the gRPC transport, which reports every failure as an
     // RPC error; kept so a future failure of another kind still signs out.
-    context.logLine("Not a connect error: " + description, telemetry::LogLevel::error);
+    context.logLine("Not a connect error: " + description, foundation::LogLevel::error);
     return kickOut();
   }
   switch (rpcError->code) {
@@ -47,7 +47,7 @@ AuthStatus statusForFailure(BackendContext& context, const BackendError& error) 
     case rpc::Code::unauthenticated: {
       const std::string readable = readableRpcErrorMessage(*rpcError);
       context.logLine("checkAuthStatus other (" + readable + "): failed. Returning `.rejected` for now.",
-                      telemetry::LogLevel::info);
+                      foundation::LogLevel::info);
       context.logEvent("check_auth_status_message", Json{{"message", "Other error. " + readable}},
                        kAllDestinations);
       return AuthStatus::rejected(error);

@@ -21,7 +21,7 @@ ZorbBackend::ZorbBackend(ZorbBackendConfig config, std::shared_ptr<BackendContex
       port_(rpc::portFromText(config.portText)), context_(std::move(context)) {
   headers_["User-Agent"] = {kUserAgent};
   if (config.appVersion) {
-    context_->logLine("version: " + *config.appVersion, telemetry::LogLevel::info);
+    context_->logLine("version: " + *config.appVersion, foundation::LogLevel::info);
     headers_["ios-app-version"] = {*config.appVersion};
   }
 
@@ -35,7 +35,7 @@ ZorbBackend::ZorbBackend(ZorbBackendConfig config, std::shared_ptr<BackendContex
   grpc.userAgent = kUserAgent;
   std::weak_ptr<BackendContext> weakContext = context_;
   grpc.interceptors.push_back(ZorbStreamInterceptor::factory(
-      [weakContext](std::string_view line, telemetry::LogLevel level) {
+      [weakContext](std::string_view line, foundation::LogLevel level) {
         if (auto c = weakContext.lock()) c->logLine(line, level);
       },
       [] { return std::chrono::system_clock::now(); }));

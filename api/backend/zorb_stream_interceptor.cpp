@@ -13,7 +13,7 @@ rpc::InterceptorFactory ZorbStreamInterceptor::factory(LogLine log, WallClock no
 void ZorbStreamInterceptor::streamIncomingResult(rpc::RawStreamResult r,
                                                  rpc::Next<rpc::RawStreamResult> next) {
   if (r.completion()) {
-    log_("--- stream result: Complete! " + formatUtcDateTime(now_()), telemetry::LogLevel::success);
+    log_("--- stream result: Complete! " + formatUtcDateTime(now_()), foundation::LogLevel::success);
   }
   next(std::move(r));
 }

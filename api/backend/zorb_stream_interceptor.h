@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/telemetry/log_level.h"
+#include "platform/foundation/log_level.h"
 #include "platform/rpc/interceptor.h"
 
 namespace zorb::backend {
 
-using LogLine = std::function<void(std::string_view, telemetry::LogLevel)>;
+using LogLine = std::function<void(std::string_view, foundation::LogLevel)>;
 using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
 class ZorbStreamInterceptor : public rpc::Interceptor {

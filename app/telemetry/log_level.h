@@ -1,31 +1,17 @@
-// The nine levels of the app log and the symbol each one prints.
-//
-// A level is one byte; raw values above 7 (including ones outside the named
-// cases) print the `important` symbol.
+// The app log's levels under the telemetry names app code uses. The levels
+// themselves live in platform/foundation/log_level.h, so that layers below
+// this library (the backend client) write log lines without linking it.
 //
 // Threading: plain values and a pure function; safe everywhere.
 // Example:
-//   logLevelSymbol(LogLevel::warning);  // "⚠️"
+//   telemetry::logLevelSymbol(telemetry::LogLevel::warning);  // "⚠️"
 #pragma once
 
-#include <cstdint>
-#include <string_view>
+#include "platform/foundation/log_level.h"
 
 namespace zorb::telemetry {
 
-enum class LogLevel : std::uint8_t {
-  info = 0,
-  warning = 1,
-  error = 2,
-  success = 3,
-  network = 4,
-  upload = 5,
-  download = 6,
-  saxophone = 7,
-  important = 8,
-};
-
-// The UTF-8 symbol printed for `level`.
-std::string_view logLevelSymbol(LogLevel level);
+using foundation::LogLevel;
+using foundation::logLevelSymbol;
 
 }  // namespace zorb::telemetry

@@ -3,7 +3,6 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
-#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "platform/markdown/block_directive_scanner.h"
+#include "platform/runtime/check.h"
 
 namespace zorb::markup {
 
@@ -466,7 +466,7 @@ std::string Markup::format() const {
 }
 
 Markup Markup::withCheckbox(Checkbox value) const {
-  assert(kind() == NodeKind::ListItem);
+  ZORB_DCHECK(kind() == NodeKind::ListItem);
   // Parsing is deterministic, so the same source gives the same node indices.
   auto tree = std::make_shared<MarkupTree>(tree_->source(), tree_->options());
   tree->build();

@@ -9,7 +9,6 @@
 //   }
 #pragma once
 
-#include <cassert>
 #include <string>
 #include <utility>
 #include <variant>
@@ -17,6 +16,7 @@
 #include "platform/rpc/code.h"
 #include "platform/rpc/headers.h"
 #include "platform/rpc/rpc_error.h"
+#include "platform/runtime/check.h"
 
 namespace zorb::rpc {
 
@@ -29,10 +29,10 @@ struct UnaryResult {
   std::variant<T, RpcError> result = RpcError{};
 
   bool ok() const { return std::holds_alternative<T>(result); }
-  const T& message() const& { assert(ok()); return std::get<T>(result); }
-  T& message() & { assert(ok()); return std::get<T>(result); }
-  T&& message() && { assert(ok()); return std::get<T>(std::move(result)); }
-  const RpcError& error() const { assert(!ok()); return std::get<RpcError>(result); }
+  const T& message() const& { ZORB_DCHECK(ok()); return std::get<T>(result); }
+  T& message() & { ZORB_DCHECK(ok()); return std::get<T>(result); }
+  T&& message() && { ZORB_DCHECK(ok()); return std::get<T>(std::move(result)); }
+  const RpcError& error() const { ZORB_DCHECK(!ok()); return std::get<RpcError>(result); }
 
   static UnaryResult success(T message, Headers headers = {}, Headers trailers = {}) {
     return UnaryResult{Code::ok, std::move(headers), std::move(trailers), std::move(message)};

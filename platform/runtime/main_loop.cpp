@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/runtime/check.h"
+
 namespace zorb::runtime {
 
 namespace {
@@ -144,12 +146,7 @@ bool MainLoop::isCurrent() const { return impl_->owner.load() == std::this_threa
 Clock& MainLoop::clock() const { return impl_->clock; }
 
 void MainLoop::assertCurrent() const {
-#ifndef NDEBUG
-  if (!isCurrent()) {
-    std::fprintf(stderr, "called off the main loop's thread\n");
-    std::abort();
-  }
-#endif
+  ZORB_DCHECK_MSG(isCurrent(), "called off the main loop's thread");
 }
 
 namespace {

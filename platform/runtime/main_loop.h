@@ -73,7 +73,8 @@ class MainLoop final : public Executor {
   bool isCurrent() const override;
   Clock& clock() const override;
 
-  // Debug builds abort when called off the loop's thread.
+  // Aborts when called off the loop's thread, in builds with checks on
+  // (ZORB_DCHECK, platform/runtime/check.h); does nothing otherwise.
   void assertCurrent() const;
 
   // Real time: serves jobs and I/O until stop(). Rebinds the loop to the

@@ -130,7 +130,7 @@ runtime::Task<CallOutcome<std::vector<models::Conversation>>> ZorbBackend::searc
     return convertCall<std::vector<models::Conversation>>(
         chat->listConversations(request, h), [ctx, query](const zorb_api::ListConversationsResponse& r) {
           if (r.conversations().empty()) {
-            ctx->logLine("Failed to search conversations for " + query, telemetry::LogLevel::error);
+            ctx->logLine("Failed to search conversations for " + query, foundation::LogLevel::error);
           }
           return ok(listOf(r.conversations(), false));
         });

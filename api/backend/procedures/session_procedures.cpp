@@ -75,7 +75,7 @@ runtime::Task<CallOutcome<SignedInSession>> ZorbBackend::createSessionWithIdToke
   auto ctx = context_;
   return tracked<SignedInSession>("create_session", [=](const rpc::Headers& h) {
     if (!idToken) {
-      ctx->logLine("Couldn't get id token from " + userDescription, telemetry::LogLevel::error);
+      ctx->logLine("Couldn't get id token from " + userDescription, foundation::LogLevel::error);
       return failed<SignedInSession>(models::ZorbAuthError::couldNotGetGoogleIdentityToken);
     }
     auth_frontend::CreateSessionRequest request;
@@ -92,7 +92,7 @@ runtime::Task<CallOutcome<SignedInSession>> ZorbBackend::createSessionWithIdenti
   auto ctx = context_;
   return tracked<SignedInSession>("create_session", [=](const rpc::Headers& h) {
     if (!credential.identityToken || !foundation::isValidUtf8(*credential.identityToken)) {
-      ctx->logLine("Couldn't get identity token from " + credential.description, telemetry::LogLevel::error);
+      ctx->logLine("Couldn't get identity token from " + credential.description, foundation::LogLevel::error);
       return failed<SignedInSession>(models::ZorbAuthError::couldNotGetAppleIdentityToken);
     }
     auth_frontend::CreateSessionRequest request;

@@ -33,7 +33,7 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
           break;
         default:
           context->logLine("Unknown output from createConversationAndSendMessage: " + api::debugDescription(*chunk),
-                           telemetry::LogLevel::error);
+                           foundation::LogLevel::error);
       }
       continue;
     }
@@ -41,8 +41,8 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
     if (!completion || !completion->error) continue;
     const BackendError error(*completion->error);
     const std::string description = defaultDescription(error);
-    context->logLine("Stream error!", telemetry::LogLevel::important);
-    context->logLine("grpc_create_conversation_and_respond_error: " + description, telemetry::LogLevel::error);
+    context->logLine("Stream error!", foundation::LogLevel::important);
+    context->logLine("grpc_create_conversation_and_respond_error: " + description, foundation::LogLevel::error);
     context->logEvent("grpc_create_conversation_and_respond_error",
                       Json{{"error", description}, {"readableDescription", readableDescription(error)}},
                       {EventDestination::statsig, EventDestination::chronosphere});
@@ -55,7 +55,7 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
     titles.finish();
   }
   if (co_await runtime::isCancelled()) {
-    context->logLine("Stream canceled!", telemetry::LogLevel::important);
+    context->logLine("Stream canceled!", foundation::LogLevel::important);
     sequence->cancel();
   }
   answers.finish();

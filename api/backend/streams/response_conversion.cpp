@@ -38,7 +38,7 @@ std::vector<models::MessageAttachment> attachments(const zorb_api::Response& r, 
   for (const std::string& text : r.image_attachments()) {
     auto bytes = foundation::base64Decode(text);
     if (!bytes) {
-      context.logLine("No image data", telemetry::LogLevel::error);
+      context.logLine("No image data", foundation::LogLevel::error);
       continue;
     }
     models::MessageAttachment a;
@@ -73,7 +73,7 @@ std::vector<models::ZorbCard> cardsOfResponse(const zorb_api::Response& r, Backe
     if (!hooks.parseCard) continue;
     Result<ParsedCard> parsed = hooks.parseCard(json);
     if (!parsed.ok()) {
-      context.logLine("Could not create card in history: " + parsed.error().describe(), telemetry::LogLevel::error);
+      context.logLine("Could not create card in history: " + parsed.error().describe(), foundation::LogLevel::error);
       continue;
     }
     if (parsed->card.cardType == "images_card" && !context.checkGate("ios_enable_image_cards") &&
@@ -137,7 +137,7 @@ std::optional<models::Message> messageFromResponse(const zorb_api::Response& r, 
   }
 
   if (r.response_id().empty()) {
-    context.logLine("Invalid message: " + api::debugDescription(r), telemetry::LogLevel::error);
+    context.logLine("Invalid message: " + api::debugDescription(r), foundation::LogLevel::error);
     return std::nullopt;
   }
 

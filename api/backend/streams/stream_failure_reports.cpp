@@ -9,8 +9,8 @@ using foundation::Json;
 void reportAddResponseFailure(BackendContext& context, const std::string& firstLabel,
                               const std::string& secondLabel, const BackendError& error) {
   const std::string description = defaultDescription(error);
-  context.logLine("Stream error! " + firstLabel + ", " + secondLabel, telemetry::LogLevel::important);
-  context.logLine("grpc_add_response_error: " + description, telemetry::LogLevel::error);
+  context.logLine("Stream error! " + firstLabel + ", " + secondLabel, foundation::LogLevel::important);
+  context.logLine("grpc_add_response_error: " + description, foundation::LogLevel::error);
   context.logEvent("grpc_add_response_error",
                    Json{{"error", description}, {"readableDescription", readableDescription(error)}},
                    {EventDestination::statsig, EventDestination::chronosphere});
@@ -19,7 +19,7 @@ void reportAddResponseFailure(BackendContext& context, const std::string& firstL
 void reportProcedureStreamFailure(BackendContext& context, const std::string& logPrefix,
                                   const std::string& eventName, const BackendError& error) {
   const std::string description = defaultDescription(error);
-  context.logLine(logPrefix + description, telemetry::LogLevel::error);
+  context.logLine(logPrefix + description, foundation::LogLevel::error);
   const auto* rpcError = std::get_if<rpc::RpcError>(&error);
   const std::string name = eventName + (rpcError && isClientRpcError(*rpcError) ? "_client_error" : "_error");
   auto connected = context.isNetworkConnected();
@@ -31,7 +31,7 @@ void reportProcedureStreamFailure(BackendContext& context, const std::string& lo
 
 void noteAddResponseCancelled(BackendContext& context, const std::string& firstLabel,
                               const std::string& secondLabel) {
-  context.logLine("Stream canceled! " + firstLabel + ", " + secondLabel, telemetry::LogLevel::important);
+  context.logLine("Stream canceled! " + firstLabel + ", " + secondLabel, foundation::LogLevel::important);
 }
 
 }  // namespace zorb::backend

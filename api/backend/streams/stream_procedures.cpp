@@ -46,11 +46,11 @@ runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::
   context_->logEvent("reconnect_response_start",
                      Json{{"isNetworkConnected", connected ? Json(*connected) : Json(nullptr)}},
                      eventDestinations(*context_, "reconnect_response_start"));
-  context_->logLine("grpc_reconnect_response_start", telemetry::LogLevel::info);
+  context_->logLine("grpc_reconnect_response_start", foundation::LogLevel::info);
 
   zorb_api::ReconnectResponseRequest request;
   request.set_response_id(result.inflight ? result.inflight->responseId : std::string());
-  context_->logLine("ReconnectResponseRequest: " + api::debugDescription(request), telemetry::LogLevel::info);
+  context_->logLine("ReconnectResponseRequest: " + api::debugDescription(request), foundation::LogLevel::info);
 
   auto sequence = chat_->reconnectResponse(headersWithRequestID());
   if (auto error = sequence->send(request)) {

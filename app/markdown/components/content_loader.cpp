@@ -1,9 +1,8 @@
 #include "app/markdown/components/content_loader.h"
 
-#include <cassert>
-
 #include "app/markdown/markdown_preprocessor.h"
 #include "platform/markdown/markup.h"
+#include "platform/runtime/check.h"
 
 namespace zorb::markdown {
 namespace {
@@ -82,7 +81,7 @@ void ContentLoader::load(std::string text, bool stripBracketedSpans, RendererCon
 }
 
 void ContentLoader::storeResult(ViewCacheKey key, ComponentList components) {
-  assert(mainQueue_.isCurrent());
+  ZORB_DCHECK(mainQueue_.isCurrent());
   if (auto it = index_.find(key); it != index_.end()) {
     cost_ -= it->second->cost;
     entries_.erase(it->second);
@@ -102,7 +101,7 @@ void ContentLoader::storeResult(ViewCacheKey key, ComponentList components) {
 }
 
 const ComponentList* ContentLoader::cached(const std::string& id, const std::string& text) {
-  assert(mainQueue_.isCurrent());
+  ZORB_DCHECK(mainQueue_.isCurrent());
   auto it = index_.find(ViewCacheKey{id, text});
   if (it == index_.end()) return nullptr;
   entries_.splice(entries_.begin(), entries_, it->second);

@@ -1,12 +1,15 @@
 // UiThread: the check that UI objects are used on the main loop's thread.
 //
 // The first thread that binds (the app's main loop, a test's thread) owns
-// the UI; in debug builds every public mutation of the view tree asserts
-// that it runs there. Release builds compile the check away.
+// the UI; in builds with checks on (ZORB_DCHECK, platform/runtime/check.h)
+// every public mutation of the view tree checks that it runs there. Other
+// builds compile the check away.
 //
 //   UiThread::bindToCurrentThread();
 //   ZORB_ASSERT_UI_THREAD();
 #pragma once
+
+#include "platform/runtime/check.h"
 
 namespace zorb::ui {
 
@@ -20,9 +23,4 @@ struct UiThread {
 
 }  // namespace zorb::ui
 
-#ifdef NDEBUG
-#define ZORB_ASSERT_UI_THREAD() ((void)0)
-#else
-#include <cassert>
-#define ZORB_ASSERT_UI_THREAD() assert(::zorb::ui::UiThread::isCurrent() && "UI used off the main loop")
-#endif
+#define ZORB_ASSERT_UI_THREAD() ZORB_DCHECK_MSG(::zorb::ui::UiThread::isCurrent(), "UI used off the main loop")

@@ -4,7 +4,7 @@
 // autoresizing, constraints, margins and safe area), hit testing,
 // coordinate conversion, traits and touches.
 //
-// Lives on the main loop (checked in debug builds). A view owns its
+// Lives on the main loop (checked in builds with checks on). A view owns its
 // subviews through shared pointers and knows its superview by a plain
 // pointer that the superview clears; views are made with View::make or
 // std::make_shared and are never copied.

@@ -30,9 +30,9 @@ TEST(CallEventsTest, StartEventCarriesRequestIdAndNetworkStateAndLogsAtNetworkLe
   auto lines = ctx.lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].text, "FALLING BACK to empty analytics config");
-  EXPECT_EQ(lines[0].level, telemetry::LogLevel::warning);
+  EXPECT_EQ(lines[0].level, foundation::LogLevel::warning);
   EXPECT_EQ(lines[1].text, "get_media_post_start");
-  EXPECT_EQ(lines[1].level, telemetry::LogLevel::network);
+  EXPECT_EQ(lines[1].level, foundation::LogLevel::network);
 }
 
 TEST(CallEventsTest, DestinationsFollowTheAnalyticsConfig) {

@@ -9,9 +9,9 @@ namespace zorb::backend {
 namespace {
 
 struct Log {
-  std::vector<std::pair<std::string, telemetry::LogLevel>> lines;
+  std::vector<std::pair<std::string, foundation::LogLevel>> lines;
   LogLine sink() {
-    return [this](std::string_view l, telemetry::LogLevel level) { lines.emplace_back(std::string(l), level); };
+    return [this](std::string_view l, foundation::LogLevel level) { lines.emplace_back(std::string(l), level); };
   }
 };
 
@@ -41,7 +41,7 @@ TEST(ZorbStreamInterceptorTest, LogsOnlyTheCompletionAndPassesEverythingOn) {
   EXPECT_EQ(out->completion()->code, rpc::Code::internal);
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0].first, "--- stream result: Complete! 2025-01-31 14:05:09 +0000");
-  EXPECT_EQ(log.lines[0].second, telemetry::LogLevel::success);
+  EXPECT_EQ(log.lines[0].second, foundation::LogLevel::success);
 }
 
 TEST(HeaderLoggingInterceptorTest, WritesHeaderLinesWithCookiesRedacted) {

@@ -20,7 +20,7 @@ struct RecordedEvent {
 
 struct RecordedLine {
   std::string text;
-  telemetry::LogLevel level;
+  foundation::LogLevel level;
 };
 
 class RecordingContext : public BackendContext {
@@ -30,7 +30,7 @@ class RecordingContext : public BackendContext {
     std::lock_guard lock(mutex_);
     events_.push_back({name, properties, destinations});
   }
-  void logLine(std::string_view line, telemetry::LogLevel level) override {
+  void logLine(std::string_view line, foundation::LogLevel level) override {
     std::lock_guard lock(mutex_);
     lines_.push_back({std::string(line), level});
   }

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/check.h"
+
 namespace zorb::runtime {
 namespace {
 
@@ -141,12 +143,13 @@ TEST_F(MainLoopTest, KnowsItsThread) {
   EXPECT_FALSE(elsewhere);
 }
 
-#ifndef NDEBUG
-TEST_F(MainLoopTest, DebugAssertionCatchesOffLoopCalls) {
+TEST_F(MainLoopTest, CheckCatchesOffLoopCalls) {
   loop.assertCurrent();
-  EXPECT_DEATH(std::thread([&] { loop.assertCurrent(); }).join(), "off the main loop");
+  if constexpr (!kDCheckIsOn) GTEST_SKIP() << "checks are off in this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(std::thread([&] { loop.assertCurrent(); }).join(),
+               "main_loop\\.cpp:[0-9]+: check failed: isCurrent\\(\\): called off the main loop's thread");
 }
-#endif
 
 TEST_F(MainLoopTest, PostsFromOneThreadKeepTheirOrder) {
   std::vector<int> order;

@@ -325,12 +325,7 @@ TEST(AccountManagementSchema, EncodesOnlyWhatPresenceRulesWrite) {
 }
 
 TEST(AccountManagementSchema, DecodingKeepsUnknownFieldsOneofsAndOpenEnums) {
-  const struct {
-    const char* what;
-    const google::protobuf::Message& prototype;
-    const char* input;
-    const char* reencoded;
-  } cases[] = {
+  const wire::ReencodeCase cases[] = {
       {"unused field 2 of the user list kept after field 1", auth_mgmt::ListUsersRequest::default_instance(),
        "10 05 0A 02 74 31", "0A 02 74 31 10 05"},
       {"role 7 held", auth_mgmt::GetTeamAndRoleResponse::default_instance(), "10 07", "10 07"},
@@ -373,7 +368,7 @@ TEST(AccountManagementSchema, DecodingKeepsUnknownFieldsOneofsAndOpenEnums) {
       {"truncated oneof payload fails", auth_mgmt::LinkedAccount::default_instance(), "12 05 0A 01",
        "decode failed"},
   };
-  for (const auto& c : cases) EXPECT_EQ(wire::Reencode(c.prototype, c.input), c.reencoded) << c.what;
+  wire::ExpectReencodes(cases);
 }
 
 TEST(AccountManagementSchema, PresenceReadsBackAndDefaultsStayAbsent) {

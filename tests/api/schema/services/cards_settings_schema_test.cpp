@@ -141,12 +141,7 @@ TEST(CardsSettingsSchema, EncodesOnlyWhatPresenceRulesWrite) {
 }
 
 TEST(CardsSettingsSchema, DecodingKeepsUnknownFieldsAndUnrecognisedEnumValues) {
-  const struct {
-    const char* what;
-    const google::protobuf::Message& prototype;
-    const char* input;
-    const char* reencoded;
-  } cases[] = {
+  const wire::ReencodeCase cases[] = {
       {"device type 7 held", zorb_api::AddMobileDeviceNotificationTokenRequest::default_instance(), "10 07", "10 07"},
       {"feedback type 7 held", zorb_api::UserIssueReportRequest::default_instance(), "20 07", "20 07"},
       {"scope 5 held", zorb_api::ToolWithScope::default_instance(), "08 05", "08 05"},
@@ -164,7 +159,7 @@ TEST(CardsSettingsSchema, DecodingKeepsUnknownFieldsAndUnrecognisedEnumValues) {
       {"overview field 11 after the known fields", zorb_api::StockOverview::default_instance(), "58 01 0A 01 54",
        "0A 01 54 58 01"},
   };
-  for (const auto& c : cases) EXPECT_EQ(wire::Reencode(c.prototype, c.input), c.reencoded) << c.what;
+  wire::ExpectReencodes(cases);
 }
 
 TEST(CardsSettingsSchema, PresenceReadsBack) {

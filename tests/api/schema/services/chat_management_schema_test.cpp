@@ -211,12 +211,7 @@ TEST(ChatManagementSchema, EncodesOnlyWhatPresenceRulesWrite) {
 }
 
 TEST(ChatManagementSchema, DecodingKeepsUnknownFieldsOneofsAndOrder) {
-  const struct {
-    const char* what;
-    const google::protobuf::Message& prototype;
-    const char* input;
-    const char* reencoded;
-  } cases[] = {
+  const wire::ReencodeCase cases[] = {
       {"title response keeps field 7 after field 1", zorb_api::GenerateTitleResponse::default_instance(),
        "38 01 0A 01 74", "0A 01 74 38 01"},
       {"order_by 7 held", zorb_api::ListShareLinksRequest::default_instance(), "30 07", "30 07"},
@@ -246,7 +241,7 @@ TEST(ChatManagementSchema, DecodingKeepsUnknownFieldsOneofsAndOrder) {
       {"truncated nested response fails", zorb_api::CloneConversationResponse::default_instance(), "12 05 0A 01",
        "decode failed"},
   };
-  for (const auto& c : cases) EXPECT_EQ(wire::Reencode(c.prototype, c.input), c.reencoded) << c.what;
+  wire::ExpectReencodes(cases);
 }
 
 TEST(ChatManagementSchema, PresenceAndOneofsReadBack) {

@@ -148,12 +148,7 @@ TEST(MediaCompanionsSchema, EncodesOnlyWhatPresenceRulesWrite) {
 }
 
 TEST(MediaCompanionsSchema, DecodingKeepsUnknownFieldsAndUnrecognisedEnumValues) {
-  const struct {
-    const char* what;
-    const google::protobuf::Message& prototype;
-    const char* input;
-    const char* reencoded;
-  } cases[] = {
+  const wire::ReencodeCase cases[] = {
       {"role 7 held", zorb_api::CompanionMessage::default_instance(), "08 07", "08 07"},
       {"unknown 9 after field 1", zorb_api::EndCompanionSessionResponse::default_instance(), "48 02 08 05",
        "08 05 48 02"},
@@ -174,7 +169,7 @@ TEST(MediaCompanionsSchema, DecodingKeepsUnknownFieldsAndUnrecognisedEnumValues)
   };
   // The runtime logs the invalid UTF-8 it refuses; the failed decode is what counts.
   google::protobuf::LogSilencer quiet;
-  for (const auto& c : cases) EXPECT_EQ(wire::Reencode(c.prototype, c.input), c.reencoded) << c.what;
+  wire::ExpectReencodes(cases);
 }
 
 TEST(MediaCompanionsSchema, PresenceReadsBack) {

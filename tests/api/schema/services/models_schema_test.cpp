@@ -164,12 +164,7 @@ TEST(ModelsSchema, EncodesOnlyWhatPresenceRulesWrite) {
 }
 
 TEST(ModelsSchema, DecodingKeepsUnknownFieldsAndUnrecognisedEnumValues) {
-  const struct {
-    const char* what;
-    const google::protobuf::Message& prototype;
-    const char* input;
-    const char* reencoded;
-  } cases[] = {
+  const wire::ReencodeCase cases[] = {
       {"mode 9 held and written back", zorb_api::ModelDescription::default_instance(), "30 09", "30 09"},
       {"unknown field written after the known ones", zorb_api::GetModelsResponse::default_instance(),
        "48 05 2A 01 6D", "2A 01 6D 48 05"},
@@ -193,7 +188,7 @@ TEST(ModelsSchema, DecodingKeepsUnknownFieldsAndUnrecognisedEnumValues) {
       {"length past the end of a nested message fails", zorb_api::GetModelsResponse::default_instance(),
        "0A 03 0A 05 61", "decode failed"},
   };
-  for (const auto& c : cases) EXPECT_EQ(wire::Reencode(c.prototype, c.input), c.reencoded) << c.what;
+  wire::ExpectReencodes(cases);
 }
 
 TEST(ModelsSchema, PresenceSurvivesDecoding) {

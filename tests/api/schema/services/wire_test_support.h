@@ -1,5 +1,6 @@
 // Helpers shared by the wire schema tests of this folder: hex forms of
-// encodings, decode-and-encode-again, and JSON in both directions.
+// encodings, decode-and-encode-again (one case or a table), and JSON in both
+// directions.
 //
 // Example:
 //   zorb_api::GetRateLimitsRequest r;
@@ -9,10 +10,12 @@
 
 #include <google/protobuf/message.h>
 #include <google/protobuf/util/json_util.h>
+#include <gtest/gtest.h>
 
 #include <cctype>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -68,6 +71,20 @@ inline std::string Reencode(const google::protobuf::Message& prototype, std::str
   std::unique_ptr<google::protobuf::Message> m(prototype.New());
   if (!m->ParseFromString(BytesOfHex(hex))) return "decode failed";
   return Hex(*m);
+}
+
+// One decode-and-encode-again case: `input` read as a message of the
+// prototype's type encodes to `reencoded` ("decode failed" when malformed).
+struct ReencodeCase {
+  const char* what;
+  const google::protobuf::Message& prototype;
+  const char* input;
+  const char* reencoded;
+};
+
+// Checks every case of a table, naming each one that fails.
+inline void ExpectReencodes(std::span<const ReencodeCase> cases) {
+  for (const auto& c : cases) EXPECT_EQ(Reencode(c.prototype, c.input), c.reencoded) << c.what;
 }
 
 // The JSON form with the JSON names (no whitespace).

@@ -243,12 +243,7 @@ TEST(WorkspacesAssetsTasksSchema, EncodesOnlyWhatPresenceRulesWrite) {
 }
 
 TEST(WorkspacesAssetsTasksSchema, DecodingKeepsUnknownFieldsAndUnrecognisedEnumValues) {
-  const struct {
-    const char* what;
-    const google::protobuf::Message& prototype;
-    const char* input;
-    const char* reencoded;
-  } cases[] = {
+  const wire::ReencodeCase cases[] = {
       {"file source 7 held", v2::AssetMetadata::default_instance(), "78 07", "78 07"},
       {"reserved 13 kept after the last field", v2::AssetMetadata::default_instance(), "68 01 0A 01 61",
        "0A 01 61 68 01"},
@@ -275,7 +270,7 @@ TEST(WorkspacesAssetsTasksSchema, DecodingKeepsUnknownFieldsAndUnrecognisedEnumV
        "0A 01 77 20 01"},
       {"truncated string fails", v2::Workspace::default_instance(), "12 04 61", "decode failed"},
   };
-  for (const auto& c : cases) EXPECT_EQ(wire::Reencode(c.prototype, c.input), c.reencoded) << c.what;
+  wire::ExpectReencodes(cases);
 }
 
 TEST(WorkspacesAssetsTasksSchema, PresenceAndDefaultsReadBackFromTheWire) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/runtime/check.h"
+#include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::ui {
@@ -176,6 +179,15 @@ TEST(ViewTest, HierarchyRejectsCyclesAndMovesBetweenParents) {
   EXPECT_EQ(a->subviews().front(), c);
   c->removeFromSuperview();
   EXPECT_EQ(a->subviews().size(), 1u);
+}
+
+TEST(ViewTest, UiThreadCheckCatchesHierarchyChangesOffTheUiThread) {
+  if constexpr (!runtime::kDCheckIsOn) GTEST_SKIP() << "checks are off in this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  UiThread::bindToCurrentThread();
+  auto parent = View::make();
+  auto child = View::make();
+  EXPECT_DEATH(std::thread([&] { parent->addSubview(child); }).join(), "UI used off the main loop");
 }
 
 }  // namespace
