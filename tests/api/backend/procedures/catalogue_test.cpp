@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "api/backend/backend_fixture.h"
+#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::backend {
 namespace {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/backend_fixture.h"
+#include "zorb_api/avatars.pb.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::backend {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/backend_fixture.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::backend {
 namespace {

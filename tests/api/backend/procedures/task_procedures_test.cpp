@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/backend_fixture.h"
+#include "zorb_api/chat_management.pb.h"
+#include "zorb_api/models.pb.h"
+#include "zorb_api_v2/system_prompts.pb.h"
 
 namespace zorb::backend {
 namespace {
