@@ -89,7 +89,7 @@ TEST(WireValueTest, EqualityAndHashFollowTheSchemaRules) {
       {"set alike is equal", overrides([](auto& m) { m.set_web_search(false); }),
        overrides([](auto& m) { m.set_web_search(false); }), true},
       {"unknown fields count", overrides([](auto&) {}),
-       overrides([](auto& m) { m.mutable_unknown_fields()->AddVarint(99, 1); }), false},
+       overrides([](auto& m) { ASSERT_TRUE(m.ParseFromString(std::string("\x98\x06\x01", 3))); }), false},
   });
   expectEquality<FollowUpSuggestion>({
       {"canonically equivalent text is equal", suggestion("caf\u00e9"), suggestion("cafe\u0301"), true},
