@@ -12,7 +12,10 @@
 #include <string>
 
 #include "app/models/issue_report_metadata.h"
-#include "zorb_api/settings.pb.h"
+
+namespace zorb_api {
+class UserIssueReportRequest;
+}  // namespace zorb_api
 
 namespace zorb::backend {
 

@@ -1,6 +1,9 @@
 // Sign-in and session procedures of ZorbBackend.
 #include "api/backend/zorb_backend.h"
 
+#include "auth_frontend/auth_frontend.pb.h"
+#include "auth_frontend/auth_frontend_service.zorb.h"
+
 namespace zorb::backend {
 
 using foundation::Json;

@@ -3,8 +3,16 @@
 #include <chrono>
 
 #include "api/backend/zorb_stream_interceptor.h"
+#include "auth_frontend/auth_frontend_service.zorb.h"
 #include "platform/foundation/uuid.h"
 #include "platform/rpc/grpc_protocol_client.h"
+#include "zorb_api/avatars_service.zorb.h"
+#include "zorb_api/chat_service.zorb.h"
+#include "zorb_api/media_service.zorb.h"
+#include "zorb_api/models_service.zorb.h"
+#include "zorb_api/settings_service.zorb.h"
+#include "zorb_api_v2/system_prompt_repository_service.zorb.h"
+#include "zorb_api_v2/zorb_tasks_service.zorb.h"
 
 namespace zorb::backend {
 

@@ -33,6 +33,17 @@
 #include "platform/rpc/protocol_client.h"
 #include "platform/runtime/clock.h"
 
+namespace auth_mgmt {
+class CreateSessionV2Response;
+}  // namespace auth_mgmt
+namespace zorb_api {
+class GetSuggestionsResponse;
+class UserSettings;
+}  // namespace zorb_api
+namespace zorb_api_v2 {
+class ListSystemPromptsResponse;
+}  // namespace zorb_api_v2
+
 namespace zorb::backend {
 
 inline constexpr const char* kUserAgent = "ZorbApp/55 CFNetwork/1568.200.51 Darwin/24.1.0";

@@ -41,17 +41,49 @@
 #include "app/models/task_with_schedule.h"
 #include "app/models/typeaheads.h"
 #include "app/models/user_profile.h"
-#include "auth_frontend/auth_frontend_service.zorb.h"
-#include "auth_mgmt/account_user.pb.h"
-#include "auth_mgmt/sign_in_requests.pb.h"
 #include "platform/runtime/async_stream.h"
-#include "zorb_api/avatars_service.zorb.h"
-#include "zorb_api/chat_service.zorb.h"
-#include "zorb_api/media_service.zorb.h"
-#include "zorb_api/models_service.zorb.h"
-#include "zorb_api/settings_service.zorb.h"
-#include "zorb_api_v2/system_prompt_repository_service.zorb.h"
-#include "zorb_api_v2/zorb_tasks_service.zorb.h"
+
+// The wire messages and service clients named below are only declared here;
+// code that builds, reads or calls them includes their generated headers.
+namespace auth_frontend {
+class AuthFrontendClient;
+}  // namespace auth_frontend
+namespace auth_mgmt {
+class MfaDevice;
+}  // namespace auth_mgmt
+namespace zorb_api {
+class AddResponseRequest;
+class AddResponseResponse;
+class AvatarsClientInterface;
+class ChatClient;
+class CompanionMessage;
+class Conversation;
+class CreateConversationAndRespondRequest;
+class CreateConversationAndRespondResponseChunk;
+class CreateMediaPostResponse;
+class FileMetadata;
+class GenerateTitleResponse;
+class GetModelsResponse;
+class LikeMediaPostResponse;
+class ListMediaPostsFilter;
+class ListMediaPostsResponse;
+class MediaClientInterface;
+class MediaPost;
+enum MediaPostType : int;
+class ModelsClientInterface;
+class ReadResponseRequest;
+class ReadResponseResponse;
+class ReconnectResponseRequest;
+class RunCodeRequest;
+class RunCodeResponse;
+class SettingsClient;
+class ShareLink;
+class UnlikeMediaPostResponse;
+}  // namespace zorb_api
+namespace zorb_api_v2 {
+class SystemPromptRepositoryClient;
+class ZorbTasksClientInterface;
+}  // namespace zorb_api_v2
 
 namespace zorb::backend {
 

@@ -11,6 +11,7 @@
 #include "app/telemetry/app_log.h"
 #include "platform/foundation/file_utils.h"
 #include "platform/foundation/url.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 namespace {

@@ -1,5 +1,7 @@
 #include "app/chat/chat_errors.h"
 
+#include "zorb_api/chat.pb.h"
+
 namespace zorb::chat {
 
 Error chatError(const backend::BackendError& error) {

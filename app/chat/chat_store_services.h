@@ -23,16 +23,22 @@
 #include <string_view>
 #include <vector>
 
-#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/image_generation_hooks.h"
 #include "app/models/friend_conversation.h"
 #include "app/models/message.h"
 #include "app/models/zorb_card.h"
 #include "platform/runtime/result.h"
-#include "zorb_api/chat.pb.h"
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"
 #include "app/telemetry/zorb_analytics.h"
+
+namespace zorb_api {
+class Response;
+}  // namespace zorb_api
+
+namespace zorb::backend {
+class ZorbBackendProtocol;
+}  // namespace zorb::backend
 
 namespace zorb::chat {
 

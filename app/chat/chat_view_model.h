@@ -44,7 +44,10 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/runtime/task.h"
-#include "zorb_api/chat.pb.h"
+
+namespace zorb_api {
+class AddResponseRequest;
+}  // namespace zorb_api
 
 namespace zorb::chat {
 

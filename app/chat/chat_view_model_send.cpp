@@ -11,6 +11,8 @@
 #include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
 #include "platform/runtime/task_handle.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::chat {
 

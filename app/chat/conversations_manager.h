@@ -56,6 +56,13 @@
 #include "platform/runtime/task.h"
 #include "platform/runtime/task_handle.h"
 
+namespace zorb_api {
+class AddResponseRequest;
+class AddResponseResponse;
+class CreateConversationAndRespondRequest;
+class GenerateTitleResponse;
+}  // namespace zorb_api
+
 namespace zorb::chat {
 
 // The running response of one conversation. Dropping the last reference

@@ -12,6 +12,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/chat/response_chunk_stream.h"
 #include "app/models/message_changes.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 

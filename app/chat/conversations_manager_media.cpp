@@ -7,6 +7,7 @@
 #include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
 #include "platform/foundation/unicode_text.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "zorb_api/chat.pb.h"
+
 namespace zorb::chat {
 
 Error backendFailure(const backend::BackendError& error) {

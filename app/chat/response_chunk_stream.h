@@ -23,7 +23,10 @@
 #include "platform/runtime/async_stream.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
-#include "zorb_api/chat.pb.h"
+
+namespace zorb_api {
+class AddResponseResponse;
+}  // namespace zorb_api
 
 namespace zorb::chat {
 

@@ -18,6 +18,7 @@
 #include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
 #include "app/session/research_steps.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 

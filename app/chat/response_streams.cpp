@@ -12,6 +12,8 @@
 #include "app/models/message_changes.h"
 #include "platform/foundation/regular_expression.h"
 #include "platform/foundation/uuid.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::chat {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/models/text_utils.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::models {
 

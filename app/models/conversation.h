@@ -24,7 +24,10 @@
 #include "app/models/message.h"
 #include "app/models/message_tree.h"
 #include "app/models/model_logger.h"
-#include "zorb_api/chat.pb.h"
+
+namespace zorb_api {
+class Conversation;
+}  // namespace zorb_api
 
 namespace zorb::models {
 

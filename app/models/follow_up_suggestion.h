@@ -7,7 +7,10 @@
 #pragma once
 
 #include "app/models/wire_value.h"
-#include "zorb_api/chat.pb.h"
+
+namespace zorb_api {
+class FollowUpSuggestion;
+}  // namespace zorb_api
 
 namespace zorb::models {
 

@@ -16,8 +16,13 @@
 #include <vector>
 
 #include "app/models/conversation.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_management.pb.h"
+
+namespace zorb_api {
+class AddResponseRequest;
+class AddResponseResponse;
+class CreateConversationAndRespondRequest;
+class Response;
+}  // namespace zorb_api
 
 namespace zorb::models {
 

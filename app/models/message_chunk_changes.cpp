@@ -3,6 +3,9 @@
 // chunk holds another case) and hands it to the plain change.
 #include "app/models/message_changes.h"
 
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_management.pb.h"
+
 namespace zorb::models::MessageChanges {
 
 namespace {

@@ -7,7 +7,10 @@
 #pragma once
 
 #include "app/models/wire_value.h"
-#include "zorb_api/chat_extras.pb.h"
+
+namespace zorb_api {
+class Survey;
+}  // namespace zorb_api
 
 namespace zorb::models {
 

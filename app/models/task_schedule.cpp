@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "zorb_api_v2/tasks.pb.h"
+
 namespace zorb::models {
 
 namespace {

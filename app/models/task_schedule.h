@@ -11,7 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "zorb_api_v2/tasks.pb.h"
+namespace zorb_api_v2 {
+class CreateTaskScheduleRequest;
+class TaskSchedule;
+}  // namespace zorb_api_v2
 
 namespace zorb::models {
 

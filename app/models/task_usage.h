@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-#include "zorb_api_v2/tasks.pb.h"
+namespace zorb_api_v2 {
+class TaskUsage;
+}  // namespace zorb_api_v2
 
 namespace zorb::models {
 
@@ -21,10 +23,7 @@ struct TaskUsage {
   std::int64_t occasionalUsage = 0;
   std::int64_t occasionalLimit = 0;
 
-  static TaskUsage fromProto(const zorb_api_v2::TaskUsage& wire) {
-    return {wire.usage(),           wire.limit(),           wire.frequent_usage(),
-            wire.frequent_limit(),  wire.occasional_usage(), wire.occasional_limit()};
-  }
+  static TaskUsage fromProto(const zorb_api_v2::TaskUsage& wire);
 
   friend bool operator==(const TaskUsage&, const TaskUsage&) = default;
 };

@@ -1,5 +1,7 @@
 #include "app/models/task_with_schedule.h"
 
+#include "zorb_api_v2/tasks.pb.h"
+
 namespace zorb::models {
 
 TaskWithSchedule TaskWithSchedule::fromProto(const zorb_api_v2::TaskWithSchedule& wire) {

@@ -12,6 +12,12 @@
 #include "app/models/task_schedule.h"
 #include "app/models/zorb_task.h"
 
+namespace zorb_api_v2 {
+class CreateTaskRequest;
+class TaskWithSchedule;
+class UpdateTaskRequest;
+}  // namespace zorb_api_v2
+
 namespace zorb::models {
 
 struct TaskWithSchedule {

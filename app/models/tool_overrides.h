@@ -8,7 +8,10 @@
 #pragma once
 
 #include "app/models/wire_value.h"
-#include "zorb_api/chat.pb.h"
+
+namespace zorb_api {
+class ToolOverrides;
+}  // namespace zorb_api
 
 namespace zorb::models {
 

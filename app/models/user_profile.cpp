@@ -4,6 +4,7 @@
 
 #include "app/models/json_records.h"
 #include "app/models/text_utils.h"
+#include "prod_auth/user.pb.h"
 
 namespace zorb::models {
 
@@ -43,7 +44,7 @@ Result<UserProfile> UserProfile::fromAuthUser(const prod_auth::User& record,
     p.deleteTime = dateFromTimestamp(record.delete_time().seconds(), record.delete_time().nanos());
   }
   p.signInMethod = std::move(signInMethod);
-  p.user = record;
+  p.user = std::make_shared<const prod_auth::User>(record);
   return p;
 }
 

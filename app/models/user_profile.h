@@ -12,13 +12,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/models/date.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/runtime/result.h"
-#include "prod_auth/user.pb.h"
+
+namespace prod_auth {
+class User;
+}  // namespace prod_auth
 
 namespace zorb::models {
 
@@ -45,7 +49,9 @@ struct UserProfile {
   std::optional<std::int64_t> birthYear;
   std::optional<Date> deleteTime;
   std::optional<std::string> signInMethod;
-  std::optional<prod_auth::User> user;
+  // The identity service's record the profile was built from; shared and
+  // never changed.
+  std::shared_ptr<const prod_auth::User> user;
 
   // Builds the profile from the user record the get-user call returns;
   // fails with "Could not fetch user profile" when the record has no id.

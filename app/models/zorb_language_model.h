@@ -20,7 +20,10 @@
 #include "app/models/hasher.h"
 #include "app/models/model_logger.h"
 #include "platform/foundation/json_coding.h"
-#include "zorb_api/models.pb.h"
+
+namespace zorb_api {
+class ModelDescription;
+}  // namespace zorb_api
 
 namespace zorb::models {
 

@@ -1,5 +1,7 @@
 #include "app/models/zorb_task.h"
 
+#include "zorb_api_v2/tasks.pb.h"
+
 namespace zorb::models {
 
 namespace {

@@ -10,7 +10,9 @@
 
 #include <string>
 
-#include "zorb_api_v2/tasks.pb.h"
+namespace zorb_api_v2 {
+class Task;
+}  // namespace zorb_api_v2
 
 namespace zorb::models {
 

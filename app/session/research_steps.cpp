@@ -4,6 +4,7 @@
 #include "app/models/decision_json.h"
 #include "app/models/text_utils.h"
 #include "platform/foundation/json_decoder.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::session {
 

@@ -24,7 +24,15 @@
 
 #include "app/models/plumbex_item.h"
 #include "app/session/session_log.h"
-#include "zorb_api/chat.pb.h"
+
+namespace google::protobuf {
+template <typename Element>
+class RepeatedPtrField;
+}  // namespace google::protobuf
+namespace zorb_api {
+class ResponseStep;
+class VanePost;
+}  // namespace zorb_api
 
 namespace zorb::session {
 

@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "app/telemetry/span_context.h"
+#include "opentelemetry.proto.collector.metrics.v1/metrics_export.pb.h"
+#include "opentelemetry.proto.collector.trace.v1/trace_export.pb.h"
+#include "opentelemetry.proto.common.v1/common.pb.h"
 
 namespace zorb::telemetry {
 namespace {

@@ -15,8 +15,16 @@
 
 #include "app/telemetry/metric_data.h"
 #include "app/telemetry/span_data.h"
-#include "opentelemetry.proto.collector.metrics.v1/metrics_export.pb.h"
-#include "opentelemetry.proto.collector.trace.v1/trace_export.pb.h"
+
+namespace opentelemetry::proto::common::v1 {
+class AnyValue;
+}  // namespace opentelemetry::proto::common::v1
+namespace opentelemetry::proto::collector::trace::v1 {
+class ExportTraceServiceRequest;
+}  // namespace opentelemetry::proto::collector::trace::v1
+namespace opentelemetry::proto::collector::metrics::v1 {
+class ExportMetricsServiceRequest;
+}  // namespace opentelemetry::proto::collector::metrics::v1
 
 namespace zorb::telemetry {
 

@@ -10,6 +10,8 @@
 #include "app/telemetry/app_log.h"
 #include "platform/foundation/uuid.h"
 #include "tools/zorb/session_job.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::tools {
 

@@ -6,6 +6,7 @@
 #include "api/backend/birth_date.h"
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
+#include "auth_frontend/auth_frontend_service.zorb.h"
 #include "auth_mgmt/account_user.pb.h"
 #include "auth_mgmt/sign_in_requests.pb.h"
 #include "google/protobuf/empty.pb.h"

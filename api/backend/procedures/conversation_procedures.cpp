@@ -4,6 +4,7 @@
 #include "api/schema/message_coding.h"
 #include "google/protobuf/empty.pb.h"
 #include "zorb_api/chat_management.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend {
 

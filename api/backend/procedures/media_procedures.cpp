@@ -3,6 +3,10 @@
 
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
+#include "zorb_api/avatars.pb.h"
+#include "zorb_api/avatars_service.zorb.h"
+#include "zorb_api/media.pb.h"
+#include "zorb_api/media_service.zorb.h"
 
 namespace zorb::backend {
 

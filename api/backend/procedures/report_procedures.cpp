@@ -6,6 +6,10 @@
 #include "platform/foundation/json_decoder.h"
 #include "platform/foundation/url_components.h"
 #include "platform/http/url_error.h"
+#include "zorb_api/chat_management.pb.h"
+#include "zorb_api/chat_service.zorb.h"
+#include "zorb_api/settings.pb.h"
+#include "zorb_api/settings_service.zorb.h"
 
 namespace zorb::backend {
 

@@ -5,6 +5,8 @@
 
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
+#include "auth_frontend/auth_frontend.pb.h"
+#include "auth_frontend/auth_frontend_service.zorb.h"
 #include "auth_mgmt/account_session.pb.h"
 #include "auth_mgmt/account_user.pb.h"
 #include "platform/foundation/percent_encoding.h"

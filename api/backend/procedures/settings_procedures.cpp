@@ -3,6 +3,8 @@
 #include "api/backend/zorb_backend.h"
 #include "api/schema/message_json.h"
 #include "google/protobuf/empty.pb.h"
+#include "zorb_api/settings.pb.h"
+#include "zorb_api/settings_service.zorb.h"
 
 namespace zorb::backend {
 

@@ -4,6 +4,7 @@
 #include "google/protobuf/empty.pb.h"
 #include "platform/foundation/url.h"
 #include "zorb_api/chat_management.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend {
 

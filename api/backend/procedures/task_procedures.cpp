@@ -2,6 +2,13 @@
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "google/protobuf/empty.pb.h"
+#include "zorb_api/chat_service.zorb.h"
+#include "zorb_api/models.pb.h"
+#include "zorb_api/models_service.zorb.h"
+#include "zorb_api_v2/system_prompt_repository_service.zorb.h"
+#include "zorb_api_v2/system_prompts.pb.h"
+#include "zorb_api_v2/tasks.pb.h"
+#include "zorb_api_v2/zorb_tasks_service.zorb.h"
 
 namespace zorb::backend {
 

@@ -1,6 +1,8 @@
 // File uploads of ZorbBackend.
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
+#include "zorb_api/chat_management.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend {
 

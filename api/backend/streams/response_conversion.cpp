@@ -6,6 +6,7 @@
 #include "app/models/file_mime_type.h"
 #include "app/models/message_attachment.h"
 #include "platform/foundation/uuid.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::backend {
 namespace {

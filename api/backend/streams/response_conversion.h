@@ -23,7 +23,15 @@
 #include "app/models/message.h"
 #include "platform/foundation/base64.h"
 #include "platform/runtime/result.h"
-#include "zorb_api/chat.pb.h"
+
+namespace google::protobuf {
+template <typename Element>
+class RepeatedPtrField;
+}  // namespace google::protobuf
+namespace zorb_api {
+class Response;
+class ResponseStep;
+}  // namespace zorb_api
 
 namespace zorb::backend {
 

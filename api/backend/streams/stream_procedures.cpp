@@ -3,6 +3,8 @@
 #include "api/backend/streams/stream_failure_reports.h"
 #include "api/backend/zorb_backend.h"
 #include "api/schema/message_coding.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend {
 

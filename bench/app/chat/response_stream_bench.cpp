@@ -16,6 +16,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 namespace {

@@ -8,9 +8,11 @@
 #include "api/backend/zorb_backend.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
+#include "tools/devbackend/anon_key.h"
 #include "tools/devbackend/anon_user_registry.h"
 #include "tools/devbackend/dev_backend.h"
-#include "tools/devbackend/anon_key.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend::testing {
 

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/clock.h"
 #include "app/chat/history_fixture.h"
+#include "platform/runtime/clock.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat::testing {
 namespace {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/history_fixture.h"
+#include "zorb_api/avatars.pb.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat::testing {
 namespace {

@@ -4,6 +4,7 @@
 #include "app/chat/request_text.h"
 #include "app/chat/store_fixture.h"
 #include "app/models/message_changes.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "app/chat/conversations_manager.h"
 #include "app/chat/store_fixture.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 namespace {

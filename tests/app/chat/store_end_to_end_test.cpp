@@ -15,6 +15,8 @@
 #include "tools/devbackend/anon_user_registry.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/scripted_assistant.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::chat {
 namespace {

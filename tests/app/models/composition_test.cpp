@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "zorb_api/chat.pb.h"
+
 namespace zorb::models {
 namespace {
 

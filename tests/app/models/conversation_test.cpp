@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/models/message_changes.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::models {
 namespace {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_management.pb.h"
+
 namespace zorb::models {
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/models/issue_report_metadata.h"
+#include "zorb_api_v2/tasks.pb.h"
 
 namespace zorb::models {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "prod_auth/user.pb.h"
+
 namespace zorb::models {
 namespace {
 
@@ -46,8 +48,9 @@ TEST(UserProfileTest, RoundTripKeepsCodedFieldsAndIgnoresMemoryOnlyOnes) {
   p.birthYear = 1990;
   p.deleteTime = Date::fromReferenceSeconds(1234.5);
   p.signInMethod = "apple";
-  p.user = prod_auth::User();
-  p.user->set_user_id("u1");
+  auto user = std::make_shared<prod_auth::User>();
+  user->set_user_id("u1");
+  p.user = user;
   auto back = UserProfile::fromRawValue(p.rawValue());
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, p);

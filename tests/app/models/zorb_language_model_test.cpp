@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/models/json_records.h"
+#include "zorb_api/models.pb.h"
 
 namespace zorb::models {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session/session_fixture.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::session {
 namespace {

@@ -6,6 +6,8 @@
 #include "app/telemetry/simple_span_processor.h"
 #include "app/telemetry/system_information_processor.h"
 #include "app/telemetry/tracer_provider.h"
+#include "opentelemetry.proto.collector.metrics.v1/metrics_export.pb.h"
+#include "opentelemetry.proto.collector.trace.v1/trace_export.pb.h"
 #include "platform/runtime/main_loop.h"
 #include "recording_span_exporter.h"
 

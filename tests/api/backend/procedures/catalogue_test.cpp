@@ -5,6 +5,11 @@
 #include <string_view>
 
 #include "api/backend/backend_fixture.h"
+#include "auth_mgmt/sign_in_requests.pb.h"
+#include "zorb_api/avatars.pb.h"
+#include "zorb_api/chat_management.pb.h"
+#include "zorb_api/media.pb.h"
+#include "zorb_api/models.pb.h"
 
 namespace zorb::backend {
 namespace {

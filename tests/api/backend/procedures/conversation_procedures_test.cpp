@@ -2,6 +2,8 @@
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend {
 namespace {

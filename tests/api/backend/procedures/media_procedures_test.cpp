@@ -2,6 +2,8 @@
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
+#include "zorb_api/avatars.pb.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::backend {
 namespace {

@@ -4,6 +4,8 @@
 #include "api/backend/issue_report.h"
 #include "platform/http/url_error.h"
 #include "tools/devbackend/dev_web_server.h"
+#include "zorb_api/chat_management.pb.h"
+#include "zorb_api/settings.pb.h"
 
 namespace zorb::backend {
 namespace {

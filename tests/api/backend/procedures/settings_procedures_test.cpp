@@ -2,6 +2,7 @@
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/zorb_backend.h"
+#include "zorb_api/settings.pb.h"
 
 namespace zorb::backend {
 namespace {

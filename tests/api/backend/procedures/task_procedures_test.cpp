@@ -2,6 +2,9 @@
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
+#include "zorb_api/chat_management.pb.h"
+#include "zorb_api/models.pb.h"
+#include "zorb_api_v2/system_prompts.pb.h"
 
 namespace zorb::backend {
 namespace {

@@ -3,6 +3,9 @@
 #include <functional>
 
 #include "api/backend/backend_fixture.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_management.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "api/backend/recording_context.h"
 #include "platform/foundation/json_document.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::backend {
 namespace {

@@ -1,0 +1,120 @@
+#include "app/models/wire_value.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/models/follow_up_suggestion.h"
+#include "app/models/survey.h"
+#include "app/models/tool_overrides.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_extras.pb.h"
+
+namespace zorb::models {
+namespace {
+
+TEST(WireValueTest, CopiesNeverSeeEachOthersChanges) {
+  ToolOverrides original;
+  original->set_web_search(true);
+
+  ToolOverrides copy = original;
+  copy->set_web_search(false);
+  EXPECT_TRUE(original->web_search());
+  EXPECT_FALSE(copy->web_search());
+
+  ToolOverrides second = original;
+  original->set_video_gen(true);
+  EXPECT_FALSE(second->has_video_gen());
+  EXPECT_TRUE(original->video_gen());
+
+  // A change through `*` and `message()` is private too.
+  FollowUpSuggestion a;
+  a->set_label("first");
+  FollowUpSuggestion b = a;
+  (*b).set_label("second");
+  b.message().mutable_tool_overrides()->set_image_gen(true);
+  EXPECT_EQ(a->label(), "first");
+  EXPECT_FALSE(a->has_tool_overrides());
+  EXPECT_EQ(b->label(), "second");
+  EXPECT_TRUE(b->tool_overrides().image_gen());
+}
+
+TEST(WireValueTest, DefaultValueReadsDefaultsAndEqualsAnEmptyMessage) {
+  const Survey empty;
+  EXPECT_EQ(empty->survey_title(), "");
+  EXPECT_EQ(empty->elements_size(), 0);
+  EXPECT_EQ(empty, Survey(zorb_api::Survey()));
+  EXPECT_EQ(hashOf(empty), hashOf(Survey(zorb_api::Survey())));
+
+  Survey moved;
+  moved->set_survey_title("How did we do?");
+  Survey target = std::move(moved);
+  EXPECT_EQ(target->survey_title(), "How did we do?");
+}
+
+template <class V>
+struct EqualityCase {
+  const char* name;
+  V a;
+  V b;
+  bool equal;
+};
+
+template <class V>
+void expectEquality(const std::vector<EqualityCase<V>>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.a == c.b, c.equal);
+    if (c.equal) EXPECT_EQ(hashOf(c.a), hashOf(c.b));
+  }
+}
+
+TEST(WireValueTest, EqualityAndHashFollowTheSchemaRules) {
+  const auto overrides = [](const std::function<void(zorb_api::ToolOverrides&)>& edit) {
+    zorb_api::ToolOverrides m;
+    edit(m);
+    return ToolOverrides(m);
+  };
+  const auto suggestion = [](std::string label) {
+    zorb_api::FollowUpSuggestion m;
+    m.set_label(std::move(label));
+    return FollowUpSuggestion(m);
+  };
+  expectEquality<ToolOverrides>({
+      {"unset differs from false", overrides([](auto&) {}), overrides([](auto& m) { m.set_web_search(false); }),
+       false},
+      {"set alike is equal", overrides([](auto& m) { m.set_web_search(false); }),
+       overrides([](auto& m) { m.set_web_search(false); }), true},
+      {"unknown fields count", overrides([](auto&) {}),
+       overrides([](auto& m) { ASSERT_TRUE(m.ParseFromString(std::string("\x98\x06\x01", 3))); }), false},
+  });
+  expectEquality<FollowUpSuggestion>({
+      {"canonically equivalent text is equal", suggestion("caf\u00e9"), suggestion("cafe\u0301"), true},
+      {"different text differs", suggestion("tea"), suggestion("coffee"), false},
+  });
+}
+
+TEST(WireValueTest, CopiesChangedOnOtherThreadsStayApart) {
+  FollowUpSuggestion shared;
+  shared->set_label("base");
+  std::vector<FollowUpSuggestion> copies(4, shared);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < copies.size(); ++t) {
+    threads.emplace_back([&copies, t] {
+      for (int n = 0; n < 200; ++n) {
+        FollowUpSuggestion local = copies[t];
+        local->set_label("thread " + std::to_string(t));
+        copies[t] = local;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(shared->label(), "base");
+  for (std::size_t t = 0; t < copies.size(); ++t) EXPECT_EQ(copies[t]->label(), "thread " + std::to_string(t));
+}
+
+}  // namespace
+}  // namespace zorb::models
