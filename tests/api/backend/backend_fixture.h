@@ -71,32 +71,54 @@ class BackendFixture : public ::testing::Test {
     backend.setHeaders({{"cookie", "sso=" + session.sessionCookie + "; sso-rw=" + session.sessionCookie}});
   }
 
+  // Opens an add-response call that asks `prompt` in the conversation, as the
+  // chat does: the stream of its answer.
+  static std::shared_ptr<AddResponseStream> ask(ZorbBackend& backend, const std::string& conversationID,
+                                                const std::string& prompt, const std::string& feature = "test",
+                                                const std::string& action = "") {
+    auto sequence = backend.appChatClient().addResponse(backend.headersWithRequestID());
+    zorb_api::AddResponseRequest request;
+    request.set_conversation_id(conversationID);
+    request.set_message(prompt);
+    EXPECT_FALSE(sequence->send(request));
+    return backend.consumeAddResponseStream(sequence, feature, action);
+  }
+
   // A new conversation with one finished turn: its id and the answer's
-  // response id.
+  // response id. The answer must end without a failure.
   std::pair<std::string, std::string> conversationWithTurn(ZorbBackend& backend, const std::string& prompt) {
     auto created = run(backend.createConversation("", false));
     EXPECT_TRUE(created.ok());
     if (!created.ok()) return {};
     const std::string id = created.value();
-    auto sequence = backend.appChatClient().addResponse(backend.headersWithRequestID());
-    zorb_api::AddResponseRequest request;
-    request.set_conversation_id(id);
-    request.set_message(prompt);
-    EXPECT_FALSE(sequence->send(request));
     auto drain = [](std::shared_ptr<AddResponseStream> s) -> runtime::Task<std::string> {
       std::string responseID;
       for (;;) {
         auto pulled = co_await s->next();
-        if (!pulled || !pulled->ok()) co_return responseID;
+        if (!pulled) co_return responseID;
+        EXPECT_TRUE(pulled->ok()) << "the answer failed";
+        if (!pulled->ok()) co_return responseID;
         const auto& chunk = pulled->value();
         if (chunk.has_model_response()) responseID = chunk.model_response().response_id();
       }
     };
-    return {id, run(drain(backend.consumeAddResponseStream(sequence, "test", "")))};
+    return {id, run(drain(ask(backend, id, prompt)))};
   }
 
   devbackend::DevBackend server_{{}};
   std::shared_ptr<RecordingContext> context_ = std::make_shared<RecordingContext>();
+};
+
+// A backend signed in as a new anonymous account, for tests of its calls.
+class SignedInBackendFixture : public BackendFixture {
+ protected:
+  void SetUp() override {
+    BackendFixture::SetUp();
+    backend_ = makeBackend();
+    signIn(*backend_);
+  }
+
+  std::shared_ptr<ZorbBackend> backend_;
 };
 
 }  // namespace zorb::backend::testing

@@ -11,35 +11,12 @@ namespace {
 using testing::run;
 using testing::value;
 
-class ConversationProcedures : public testing::BackendFixture {
+class ConversationProcedures : public testing::SignedInBackendFixture {
  protected:
-  void SetUp() override {
-    BackendFixture::SetUp();
-    backend_ = makeBackend();
-    signIn(*backend_);
-  }
-
-  // One finished chat turn in a new conversation.
+  // One finished chat turn in a new conversation: its id.
   std::string conversationWithTurn(const std::string& prompt) {
-    std::string id = value(run(backend_->createConversation("", false)));
-    auto sequence = backend_->appChatClient().addResponse(backend_->headersWithRequestID());
-    zorb_api::AddResponseRequest request;
-    request.set_conversation_id(id);
-    request.set_message(prompt);
-    EXPECT_FALSE(sequence->send(request));
-    auto stream = backend_->consumeAddResponseStream(sequence, "test", "");
-    auto drain = [](std::shared_ptr<AddResponseStream> s) -> runtime::Task<bool> {
-      for (;;) {
-        auto pulled = co_await s->next();
-        if (!pulled) co_return true;
-        if (!pulled->ok()) co_return false;
-      }
-    };
-    EXPECT_TRUE(run(drain(stream)));
-    return id;
+    return SignedInBackendFixture::conversationWithTurn(*backend_, prompt).first;
   }
-
-  std::shared_ptr<ZorbBackend> backend_;
 };
 
 TEST_F(ConversationProcedures, ALoadedConversationShowsItsTrailAndBothCallsAreTracked) {

@@ -27,15 +27,7 @@ TEST(MediaSettingsTest, AdultContentNeedsTheSettingAndAnAdultOrUnknownBirthYear)
   for (const auto& c : cases) EXPECT_EQ(mediaAdultContentEnabled(c.settings, 2025), c.enabled) << c.name;
 }
 
-class MediaProcedures : public testing::BackendFixture {
- protected:
-  void SetUp() override {
-    BackendFixture::SetUp();
-    backend_ = makeBackend();
-    signIn(*backend_);
-  }
-  std::shared_ptr<ZorbBackend> backend_;
-};
+using MediaProcedures = testing::SignedInBackendFixture;
 
 TEST_F(MediaProcedures, PostsAreCreatedLikedListedAndLinked) {
   auto created = value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/1.png")));

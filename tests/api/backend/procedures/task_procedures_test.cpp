@@ -12,15 +12,7 @@ namespace {
 using testing::run;
 using testing::value;
 
-class TaskProcedures : public testing::BackendFixture {
- protected:
-  void SetUp() override {
-    BackendFixture::SetUp();
-    backend_ = makeBackend();
-    signIn(*backend_);
-  }
-  std::shared_ptr<ZorbBackend> backend_;
-};
+using TaskProcedures = testing::SignedInBackendFixture;
 
 TEST_F(TaskProcedures, TasksAreCreatedListedUpdatedArchivedAndCounted) {
   models::TaskWithSchedule task;

@@ -32,14 +32,8 @@ runtime::Task<void> readAll(runtime::AsyncStream<CallOutcome<T>>& stream, std::v
   }
 }
 
-class CreateConversationSplit : public testing::BackendFixture {
+class CreateConversationSplit : public testing::SignedInBackendFixture {
  protected:
-  void SetUp() override {
-    BackendFixture::SetUp();
-    backend_ = makeBackend();
-    signIn(*backend_);
-  }
-
   CreateConversationStreams open(const std::string& prompt) {
     auto sequence = backend_->appChatClient().createConversationAndRespond(backend_->headersWithRequestID());
     zorb_api::CreateConversationAndRespondRequest request;
@@ -79,7 +73,6 @@ class CreateConversationSplit : public testing::BackendFixture {
     return out;
   }
 
-  std::shared_ptr<ZorbBackend> backend_;
   std::function<void()> cancelSplit_;
 };
 

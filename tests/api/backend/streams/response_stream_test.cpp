@@ -7,7 +7,6 @@
 namespace zorb::backend {
 namespace {
 
-using ResponseStreamTest = testing::BackendFixture;
 using testing::run;
 
 struct Drained {
@@ -33,12 +32,10 @@ runtime::Task<Drained> drain(std::shared_ptr<S> stream) {
   co_return out;
 }
 
-class ChatStreams : public ResponseStreamTest {
+class ChatStreams : public testing::SignedInBackendFixture {
  protected:
   void SetUp() override {
-    ResponseStreamTest::SetUp();
-    backend_ = makeBackend();
-    signIn(*backend_);
+    SignedInBackendFixture::SetUp();
     zorb_api::CreateConversationRequest create;
     auto created = run(backend_->appChatClient().createConversation(create, backend_->headersWithRequestID()));
     ASSERT_TRUE(created.ok());
@@ -46,15 +43,9 @@ class ChatStreams : public ResponseStreamTest {
   }
 
   std::shared_ptr<AddResponseStream> send(const std::string& prompt) {
-    auto sequence = backend_->appChatClient().addResponse(backend_->headersWithRequestID());
-    zorb_api::AddResponseRequest request;
-    request.set_conversation_id(conversationId_);
-    request.set_message(prompt);
-    EXPECT_FALSE(sequence->send(request));
-    return backend_->consumeAddResponseStream(sequence, "chat", "send");
+    return ask(*backend_, conversationId_, prompt, "chat", "send");
   }
 
-  std::shared_ptr<ZorbBackend> backend_;
   std::string conversationId_;
 };
 
