@@ -36,8 +36,9 @@ using UnaryTask = runtime::Task<UnaryResult<Resp>>;
 
 namespace detail {
 template <class Resp>
-UnaryTask<Resp> awaitCall(UnaryCall<Resp> call) {
-  co_return co_await call;
+UnaryTask<Resp> awaitCall(UnaryCall call) {
+  RawUnaryResult raw = co_await call;
+  co_return decodeUnaryResult<Resp>(std::move(raw));
 }
 }  // namespace detail
 
@@ -57,13 +58,17 @@ Cancelable unary(ProtocolClient& client, std::string_view path, Idempotency idem
                              });
 }
 
+// The answer waits in the call, undecoded, until the task takes it: the
+// waiting is the same code for every response type.
 template <class Resp, class Req>
 UnaryTask<Resp> unaryAsync(ProtocolClient& client, std::string_view path, Idempotency idempotency,
                            const Req& request, Headers headers) {
-  auto state = std::make_shared<typename UnaryCall<Resp>::State>();
-  Cancelable c = unary<Resp>(client, path, idempotency, request, std::move(headers),
-                             [state](UnaryResult<Resp> r) { state->complete(std::move(r)); });
-  return detail::awaitCall<Resp>(UnaryCall<Resp>(std::move(state), std::move(c)));
+  std::string bytes;
+  if (!encodeMessage(request, bytes)) {
+    return detail::awaitCall<Resp>(UnaryCall::failed(encodeError<Req>()));
+  }
+  return detail::awaitCall<Resp>(UnaryCall::start(client, path, idempotency, std::move(bytes),
+                                                  std::move(headers), &checkDecodes<Resp>));
 }
 
 template <class Req, class Resp>

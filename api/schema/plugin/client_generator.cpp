@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <memory>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/io/zero_copy_stream.h>
@@ -119,7 +121,50 @@ Signatures signaturesOf(const pb::MethodDescriptor* m) {
   return s;
 }
 
-std::string headerFor(const pb::FileDescriptor* file) {
+// The .pb.h of the file that defines `message`.
+std::string messageHeader(const pb::Descriptor* message) {
+  return stripProto(message->file()->name()) + ".pb.h";
+}
+
+std::vector<const pb::MethodDescriptor*> methodsOf(const pb::FileDescriptor* file) {
+  std::vector<const pb::MethodDescriptor*> methods;
+  for (int i = 0; i < file->service_count(); ++i) {
+    const pb::ServiceDescriptor* service = file->service(i);
+    for (int j = 0; j < service->method_count(); ++j) methods.push_back(service->method(j));
+  }
+  return methods;
+}
+
+// The headers of the messages that `methods` take and return, sorted.
+std::set<std::string> messageHeaders(const std::vector<const pb::MethodDescriptor*>& methods) {
+  std::set<std::string> includes;
+  for (const pb::MethodDescriptor* m : methods) {
+    includes.insert(messageHeader(m->input_type()));
+    includes.insert(messageHeader(m->output_type()));
+  }
+  return includes;
+}
+
+// "class X;" for every message the services take or return, by namespace.
+void forwardDeclarations(Writer& w, const std::vector<const pb::MethodDescriptor*>& methods) {
+  std::map<std::string, std::set<std::string>> byPackage;
+  for (const pb::MethodDescriptor* m : methods) {
+    for (const pb::Descriptor* message : {m->input_type(), m->output_type()}) {
+      const std::string qualified = qualifiedClassName(message);
+      const std::string& package = message->file()->package();
+      const size_t skip = package.empty() ? 2 : cppNamespace(package).size() + 4;
+      byPackage[package].insert(qualified.substr(skip));
+    }
+  }
+  for (const auto& [package, classes] : byPackage) {
+    if (!package.empty()) w << "namespace " << cppNamespace(package) << " {\n";
+    for (const std::string& cls : classes) w << "class " << cls << ";\n";
+    if (!package.empty()) w << "}  // namespace " << cppNamespace(package) << "\n";
+  }
+  w << "\n";
+}
+
+std::string declarationHeaderFor(const pb::FileDescriptor* file) {
   Writer w;
   w << "// Service clients of " << file->name() << ", written by protoc-gen-zorb. Do not edit.\n";
   if (file->service_count() == 0) {
@@ -127,23 +172,16 @@ std::string headerFor(const pb::FileDescriptor* file) {
     return w.text;
   }
   w << "//\n"
+       "// The client classes with the message types only declared: callers include\n"
+       "// " << stripProto(file->name()) << ".zorb.h, which adds the messages.\n"
        "// Each client hands every call unchanged to the protocol client it was\n"
        "// built with; it keeps no other state, so any thread may call it at any time.\n"
        "#pragma once\n\n"
        "#include <functional>\n"
        "#include <memory>\n\n"
        "#include \"api/schema/method_descriptor.h\"\n"
-       "#include \"platform/rpc/typed_calls.h\"\n";
-  std::set<std::string> includes;
-  for (int i = 0; i < file->service_count(); ++i) {
-    const pb::ServiceDescriptor* service = file->service(i);
-    for (int j = 0; j < service->method_count(); ++j) {
-      includes.insert(stripProto(service->method(j)->input_type()->file()->name()) + ".pb.h");
-      includes.insert(stripProto(service->method(j)->output_type()->file()->name()) + ".pb.h");
-    }
-  }
-  for (const std::string& inc : includes) w << "#include \"" << inc << "\"\n";
-  w << "\n";
+       "#include \"platform/rpc/typed_calls.h\"\n\n";
+  forwardDeclarations(w, methodsOf(file));
   openNamespaces(w, file->package());
 
   for (int i = 0; i < file->service_count(); ++i) {
@@ -192,45 +230,95 @@ std::string headerFor(const pb::FileDescriptor* file) {
   return w.text;
 }
 
-std::string sourceFor(const pb::FileDescriptor* file) {
+std::string headerFor(const pb::FileDescriptor* file) {
+  Writer w;
+  w << "// Service clients of " << file->name() << ", written by protoc-gen-zorb. Do not edit.\n";
+  if (file->service_count() == 0) {
+    w << "// This file declares no service.\n#pragma once\n";
+    return w.text;
+  }
+  w << "//\n"
+       "// The clients are declared in " << stripProto(file->name()) << ".zorb.decl.h; this\n"
+       "// header adds the messages they take and return.\n"
+       "#pragma once\n\n";
+  for (const std::string& inc : messageHeaders(methodsOf(file))) w << "#include \"" << inc << "\"\n";
+  w << "#include \"" << stripProto(file->name()) << ".zorb.decl.h\"\n";
+  return w.text;
+}
+
+void writeMethod(Writer& w, const pb::MethodDescriptor* m) {
+  const pb::ServiceDescriptor* service = m->service();
+  const std::string cls = service->name() + "Client";
+  const Signatures s = signaturesOf(m);
+  const std::string op = operationName(m->name());
+  const std::string req = qualifiedClassName(m->input_type());
+  const std::string resp = qualifiedClassName(m->output_type());
+  const std::string path = stringLiteral("/" + service->full_name() + "/" + m->name());
+  w << "\n" << s.callbackReturn << " " << cls << "::" << op << "(" << s.callbackParams << ") const {\n";
+  if (isServerStream(m)) {
+    w << "  return ::zorb::rpc::serverStream<" << req << ", " << resp << ">(*client_, " << path
+      << ", std::move(headers), std::move(onResult));\n}\n";
+    w << "\n" << s.awaitableReturn << " " << cls << "::" << op << "(" << s.awaitableParams << ") const {\n";
+    w << "  return ::zorb::rpc::serverStreamSequence<" << req << ", " << resp << ">(*client_, "
+      << path << ", std::move(headers));\n}\n";
+  } else {
+    w << "  return ::zorb::rpc::unary<" << resp << ">(*client_, " << path
+      << ", ::zorb::rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, std::move(headers),"
+         " std::move(completion));\n}\n";
+    w << "\n" << s.awaitableReturn << " " << cls << "::" << op << "(" << s.awaitableParams << ") const {\n";
+    w << "  return ::zorb::rpc::unaryAsync<" << resp << ">(*client_, " << path
+      << ", ::zorb::rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, std::move(headers));\n}\n";
+  }
+}
+
+// Source `part` of `parts`: the procedures from a contiguous share of the
+// file's procedures, with the constructor of each service whose first
+// procedure is among them. It includes only the messages of its procedures.
+std::string sourceFor(const pb::FileDescriptor* file, int part, int parts) {
   const std::string base = stripProto(file->name());
   Writer w;
   w << "// Service clients of " << file->name() << ", written by protoc-gen-zorb. Do not edit.\n";
-  if (file->service_count() == 0) return w.text;
-  w << "#include \"" << base << ".zorb.h\"\n\n#include <utility>\n\n";
-  openNamespaces(w, file->package());
-  for (int i = 0; i < file->service_count(); ++i) {
-    const pb::ServiceDescriptor* service = file->service(i);
-    const std::string cls = service->name() + "Client";
-    w << cls << "::" << cls << "(std::shared_ptr<::zorb::rpc::ProtocolClient> client)\n"
-      << "    : client_(std::move(client)) {}\n";
-    for (int j = 0; j < service->method_count(); ++j) {
-      const pb::MethodDescriptor* m = service->method(j);
-      const Signatures s = signaturesOf(m);
-      const std::string op = operationName(m->name());
-      const std::string req = qualifiedClassName(m->input_type());
-      const std::string resp = qualifiedClassName(m->output_type());
-      const std::string path = stringLiteral("/" + service->full_name() + "/" + m->name());
-      w << "\n" << s.callbackReturn << " " << cls << "::" << op << "(" << s.callbackParams << ") const {\n";
-      if (isServerStream(m)) {
-        w << "  return ::zorb::rpc::serverStream<" << req << ", " << resp << ">(*client_, " << path
-          << ", std::move(headers), std::move(onResult));\n}\n";
-        w << "\n" << s.awaitableReturn << " " << cls << "::" << op << "(" << s.awaitableParams << ") const {\n";
-        w << "  return ::zorb::rpc::serverStreamSequence<" << req << ", " << resp << ">(*client_, "
-          << path << ", std::move(headers));\n}\n";
-      } else {
-        w << "  return ::zorb::rpc::unary<" << resp << ">(*client_, " << path
-          << ", ::zorb::rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, std::move(headers),"
-             " std::move(completion));\n}\n";
-        w << "\n" << s.awaitableReturn << " " << cls << "::" << op << "(" << s.awaitableParams << ") const {\n";
-        w << "  return ::zorb::rpc::unaryAsync<" << resp << ">(*client_, " << path
-          << ", ::zorb::rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, std::move(headers));\n}\n";
+  const std::vector<const pb::MethodDescriptor*> all = methodsOf(file);
+  const size_t first = all.size() * part / parts;
+  const size_t last = all.size() * (part + 1) / parts;
+  if (first == last) return w.text;
+  const std::vector<const pb::MethodDescriptor*> methods(all.begin() + first, all.begin() + last);
+  w << "// Procedures " << std::to_string(first + 1) << " to " << std::to_string(last) << " of "
+    << std::to_string(all.size()) << ".\n";
+  w << "#include \"" << base << ".zorb.decl.h\"\n\n#include <utility>\n\n";
+  for (const std::string& inc : messageHeaders(methods)) w << "#include \"" << inc << "\"\n";
+  w << "\n";
+  if (!file->package().empty()) w << "namespace " << cppNamespace(file->package()) << " {\n";
+  const pb::ServiceDescriptor* current = nullptr;
+  for (const pb::MethodDescriptor* m : methods) {
+    if (m->service() != current) {
+      current = m->service();
+      if (m->index() == 0) {
+        const std::string cls = current->name() + "Client";
+        w << "\n" << cls << "::" << cls << "(std::shared_ptr<::zorb::rpc::ProtocolClient> client)\n"
+          << "    : client_(std::move(client)) {}\n";
       }
     }
-    w << "\n";
+    writeMethod(w, m);
   }
+  w << "\n";
   closeNamespaces(w, file->package());
   return w.text;
+}
+
+// The number of source files asked for with the parameter "parts=N" (one
+// without it); -1 when the parameter is malformed.
+int partsFrom(const std::string& parameter) {
+  if (parameter.empty()) return 1;
+  constexpr std::string_view key = "parts=";
+  if (parameter.compare(0, key.size(), key) != 0 || parameter.size() == key.size()) return -1;
+  int parts = 0;
+  for (size_t i = key.size(); i < parameter.size(); ++i) {
+    const char c = parameter[i];
+    if (c < '0' || c > '9' || parts > 1000) return -1;
+    parts = parts * 10 + (c - '0');
+  }
+  return parts;
 }
 
 bool write(pb::compiler::GeneratorContext* context, const std::string& name, const std::string& text) {
@@ -272,7 +360,7 @@ std::string operationName(const std::string& procedure) {
   return out;
 }
 
-bool ClientGenerator::Generate(const pb::FileDescriptor* file, const std::string& /*parameter*/,
+bool ClientGenerator::Generate(const pb::FileDescriptor* file, const std::string& parameter,
                                pb::compiler::GeneratorContext* context, std::string* error) const {
   for (int i = 0; i < file->service_count(); ++i) {
     const pb::ServiceDescriptor* service = file->service(i);
@@ -285,9 +373,22 @@ bool ClientGenerator::Generate(const pb::FileDescriptor* file, const std::string
       }
     }
   }
+  const int parts = partsFrom(parameter);
+  if (parts < 0) {
+    *error = "unknown parameter \"" + parameter + "\" (expected parts=N)";
+    return false;
+  }
+  if (parts == 0 && file->service_count() > 0) {
+    *error = file->name() + " declares services, but no source file was asked for (parts=0)";
+    return false;
+  }
   const std::string base = stripProto(file->name());
-  if (!write(context, base + ".zorb.h", headerFor(file)) ||
-      !write(context, base + ".zorb.cc", sourceFor(file))) {
+  bool ok = write(context, base + ".zorb.h", headerFor(file)) &&
+            write(context, base + ".zorb.decl.h", declarationHeaderFor(file));
+  for (int part = 0; ok && part < parts; ++part) {
+    ok = write(context, base + ".zorb." + std::to_string(part) + ".cc", sourceFor(file, part, parts));
+  }
+  if (!ok) {
     *error = "cannot write the output files of " + file->name();
     return false;
   }
