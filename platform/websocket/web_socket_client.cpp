@@ -13,6 +13,7 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <deque>
 
 #include "platform/foundation/url_components.h"
@@ -234,6 +235,10 @@ class ConnectionOf final : public Connection {
   void onUpgraded(beast::error_code ec) {
     if (finished_) return;
     const auto& gate = ws_.next_layer();
+    if (ec && gate.closedWithoutReply() && !timedOut_) {
+      return finish(WebSocketEvent{WebSocketEvent::Failed{WebSocketError::network(
+          WebSocketError::NetworkKind::posix, ECONNRESET, "The network connection was lost.")}});
+    }
     if (ec) {
       const UpgradeReplyParser& reply = gate.reply();
       if (reply.state() == UpgradeReplyParser::State::complete && reply.status() != 101) {

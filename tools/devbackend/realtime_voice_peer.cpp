@@ -150,6 +150,7 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
   DevWebServer::WebSocketAnswer answer(const DevWebServer::Request& request) {
     DevWebServer::WebSocketAnswer a;
     auto c = std::make_shared<Conn>();
+    c->record.owner = lookup ? lookup(request.headers) : std::nullopt;
     {
       std::lock_guard lock(mutex);
       if (closed) {
@@ -177,7 +178,6 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
       c->vad = std::make_unique<VoiceActivityDetector>(c->inputRate);
       conns[c->record.id] = c;
     }
-    c->record.owner = lookup ? lookup(request.headers) : std::nullopt;
     notify();
     std::weak_ptr<State> weak = weak_from_this();
     a.accept = [weak, c](std::shared_ptr<websocket::WebSocketPeer> peer) {
@@ -394,9 +394,11 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
     std::optional<std::string> card;
     Faults f;
     std::optional<Turn> previous;
+    std::string conversationId;
     {
       std::lock_guard lock(mutex);
       if (!c->record.open) return;
+      conversationId = c->record.conversationId;
       generation = ++c->replyGeneration;
       previous = std::exchange(c->turn, std::nullopt);
       search = std::exchange(nextSearch, std::nullopt);
@@ -408,8 +410,8 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
     if (previous) store->endTurn(*previous, false);
     std::optional<Turn> turn;
     if (c->record.owner) {
-      turn = store->beginTurn(*c->record.owner, c->record.conversationId, prompt, c->lastResponseId, "voice");
-      if (turn && c->responses == 1) store->update(*c->record.owner, c->record.conversationId, prompt.substr(0, 40), std::nullopt);
+      turn = store->beginTurn(*c->record.owner, conversationId, prompt, c->lastResponseId, "voice");
+      if (turn && c->responses == 1) store->update(*c->record.owner, conversationId, prompt.substr(0, 40), std::nullopt);
     }
     responseId = turn ? turn->modelResponseId : "resp-" + std::to_string(c->record.id) + "-" + std::to_string(c->responses);
     {
