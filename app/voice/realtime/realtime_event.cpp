@@ -118,10 +118,10 @@ RealtimeEvent RealtimeEvent::decode(const foundation::Decoder& decoder) {
     if (!value.is_string()) {
       d.fail("delta", foundation::CodingErrorKind::kTypeMismatch, kDeltaMismatch);
     } else {
-      std::string text = value.get<std::string>();
+      const std::string& text = value.get_ref<const std::string&>();
       std::optional<foundation::Data> bytes;
       if (e.type == EventType::response_audio_delta) bytes = foundation::base64Decode(text);
-      e.delta = bytes ? DeltaValue::fromData(std::move(*bytes)) : DeltaValue::fromString(std::move(text));
+      e.delta = bytes ? DeltaValue::fromData(std::move(*bytes)) : DeltaValue::fromString(text);
     }
   }
   e.rid = d.optional<std::string>("rid");
