@@ -103,7 +103,10 @@ void StreamingEventManager::startConnectingTimer(std::optional<std::string> conv
 
 void StreamingEventManager::send(const RealtimeEvent& event) {
   loop_.assertCurrent();
-  Result<std::string> text = encodeRealtimeEvent(event);
+  // Every event sent carries its creation time; one made without it gets it now.
+  RealtimeEvent stamped = event;
+  stamped.stamp(loop_.clock());
+  Result<std::string> text = encodeRealtimeEvent(stamped);
   if (!text) {
     log("Failed to encode VoiceChatMessage", LogLevel::error);
     return;

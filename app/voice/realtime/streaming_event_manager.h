@@ -130,8 +130,8 @@ class StreamingEventManager {
   // reconnectWithConversationId true, "conversation_id" and "companion_id"
   // are appended to the URL's query, each only when given.
   void connect(std::optional<std::string> conversationId, std::optional<std::string> companionId);
-  // One text frame, when a socket exists; an event that cannot be encoded is
-  // logged and dropped.
+  // One text frame, when a socket exists; an event without a timestamp gets
+  // the current time. An event that cannot be encoded is logged and dropped.
   void send(const RealtimeEvent& event);
   // Closes the socket with 1000; the state is disconnected at once and a
   // pending reconnect is cancelled.

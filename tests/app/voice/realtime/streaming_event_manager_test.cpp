@@ -319,11 +319,20 @@ TEST_F(StreamingEventManagerTest, SendWritesOneTextFrameOrLogsWhatCannotBeEncode
   ASSERT_EQ(sockets.latest()->written.size(), 1u);
   EXPECT_EQ(decodeRealtimeEvent(sockets.latest()->written[0]).value(), event);
 
+  // An event made without a time is stamped as it goes out.
+  RealtimeEvent unstamped;
+  unstamped.type = RealtimeEvent::EventType::response_create;
+  clock.advance(5s);
+  manager.send(unstamped);
+  loop.runUntilIdle();
+  ASSERT_EQ(sockets.latest()->written.size(), 2u);
+  EXPECT_EQ(decodeRealtimeEvent(sockets.latest()->written[1])->timestamp, *event.timestamp + 5000);
+
   RealtimeEvent bad;
   bad.start_time = std::nan("");
   manager.send(bad);
   loop.runUntilIdle();
-  EXPECT_EQ(sockets.latest()->written.size(), 1u);
+  EXPECT_EQ(sockets.latest()->written.size(), 2u);
   EXPECT_EQ(logs.back(), "Failed to encode VoiceChatMessage");
 }
 
