@@ -1,4 +1,4 @@
-// Audio helpers of the development backend's voice peer: PCM conversions
+// Audio routines of the development backend's voice peer: PCM conversions
 // between the wire forms (16-bit little-endian, 32-bit float) and float
 // samples, and sample-rate conversion with a windowed-sinc filter.
 //
