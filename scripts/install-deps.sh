@@ -19,6 +19,7 @@ packages=(
   libpoppler-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   node-llhttp
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libespeak-ng-dev
 )
 
 # Node.js and npm bundle the JavaScript typesetter and highlighter. A machine that

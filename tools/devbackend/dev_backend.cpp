@@ -354,6 +354,20 @@ std::string DevBackend::address() const {
 
 const std::string& DevBackend::certificatePem() const { return impl_->certificatePem; }
 
+std::unique_ptr<RealtimeVoicePeer> DevBackend::makeRealtimeVoicePeer(RealtimeVoicePeer::Options options) {
+  AccountRegistry* accounts = &impl_->accounts;
+  auto lookup = [accounts](const std::map<std::string, std::string>& headers) -> std::optional<std::string> {
+    rpc::Headers h;
+    for (const auto& [name, value] : headers) h[name].push_back(value);
+    const std::optional<std::string> cookie = sessionCookieOf(h);
+    if (!cookie) return std::nullopt;
+    const auto state = accounts->session(*cookie);
+    if (!state || state->deleted || state->secondFactorPending) return std::nullopt;
+    return state->userId;
+  };
+  return std::make_unique<RealtimeVoicePeer>(impl_->store, std::move(lookup), std::move(options));
+}
+
 void DevBackend::serveFiles(DevWebServer& web) {
   Impl* impl = impl_.get();
   web.route("/files/", [impl](const DevWebServer::Request& request) -> DevWebServer::Response {

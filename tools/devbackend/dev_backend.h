@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/devbackend/realtime_voice_peer.h"
+
 namespace zorb::devbackend {
 
 class DevWebServer;
@@ -54,6 +56,11 @@ class DevBackend {
   // other or missing credentials, 404 for an unknown id, 500 when the file's
   // name holds "[fault:status:...]". `web` must not outlive this backend.
   void serveFiles(DevWebServer& web);
+
+  // A realtime voice peer that stores conversations in this backend for the
+  // accounts whose session cookie a connection carries. Serve it on a web
+  // server with `serveOn`; this backend must outlive that server's serving.
+  std::unique_ptr<RealtimeVoicePeer> makeRealtimeVoicePeer(RealtimeVoicePeer::Options options);
 
   // One telemetry export as it arrived at the collector procedures
   // ("traces" or "metrics"): the serialized OTLP request and its headers.

@@ -1,8 +1,11 @@
 #include "tools/devbackend/dev_web_server.h"
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +14,7 @@
 
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"
+#include "platform/websocket/web_socket_server.h"
 
 namespace zorb::devbackend {
 
@@ -65,13 +69,21 @@ DevWebServer::Response suggestions(const DevWebServer::Request& request) {
 }  // namespace
 
 struct DevWebServer::Impl {
-  asio::io_context io;  // first: destroyed last, after the connections it holds
+  std::optional<asio::ssl::context> tls;  // outlives the connections that use it
+  asio::io_context io;  // destroyed after everything below, with the connections it holds
   std::optional<tcp::acceptor> acceptor;
   std::thread thread;
   mutable std::mutex mutex;
   std::map<std::string, Handler> routes;
+  std::map<std::string, WebSocketHandler> webSocketRoutes;
   std::vector<Request> requests;
+  std::vector<std::function<void()>> stopHooks;
   int port = 0;
+
+  void record(const Request& request) {
+    std::lock_guard lock(mutex);
+    requests.push_back(request);
+  }
 
   Response handle(Request request) {
     Handler handler;
@@ -90,8 +102,14 @@ struct DevWebServer::Impl {
         }
       }
     }
-    if (!handler) return {404, "text/plain", "not found"};
+    if (!handler) return {404, "text/plain", "not found", {}};
     return handler(request);
+  }
+
+  WebSocketHandler webSocketHandler(const std::string& path) const {
+    std::lock_guard lock(mutex);
+    auto it = webSocketRoutes.find(path);
+    return it == webSocketRoutes.end() ? WebSocketHandler() : it->second;
   }
 
   void accept();
@@ -99,51 +117,93 @@ struct DevWebServer::Impl {
 
 namespace {
 
-class Connection : public std::enable_shared_from_this<Connection> {
- public:
-  Connection(tcp::socket socket, DevWebServer::Impl* server) : socket_(std::move(socket)), server_(server) {}
+DevWebServer::Request requestOf(const bhttp::request<bhttp::string_body>& message) {
+  DevWebServer::Request r;
+  r.method = std::string(message.method_string());
+  const std::string target(message.target());
+  const std::size_t mark = target.find('?');
+  r.path = decoded(target.substr(0, mark));
+  if (mark != std::string::npos) {
+    r.rawQuery = target.substr(mark + 1);
+    r.query = queryItems(r.rawQuery);
+  }
+  for (const auto& field : message) {
+    std::string name(field.name_string());
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    r.headers[name] = std::string(field.value());
+  }
+  return r;
+}
 
+template <class Stream>
+class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+ public:
+  Connection(Stream stream, DevWebServer::Impl* server) : stream_(std::move(stream)), server_(server) {}
+
+  void start() {
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+      read();
+    } else {
+      auto self = this->shared_from_this();
+      beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(10));
+      stream_.async_handshake(asio::ssl::stream_base::server, [self](beast::error_code ec) {
+        if (ec) return;
+        beast::get_lowest_layer(self->stream_).expires_never();
+        self->read();
+      });
+    }
+  }
+
+ private:
   void read() {
     request_ = {};
-    bhttp::async_read(socket_, buffer_, request_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    auto self = this->shared_from_this();
+    bhttp::async_read(stream_, buffer_, request_, [self](beast::error_code ec, std::size_t) {
       if (!ec) self->respond();
     });
   }
 
- private:
   void respond() {
-    DevWebServer::Request r;
-    r.method = std::string(request_.method_string());
-    const std::string target(request_.target());
-    const std::size_t mark = target.find('?');
-    r.path = decoded(target.substr(0, mark));
-    if (mark != std::string::npos) {
-      r.rawQuery = target.substr(mark + 1);
-      r.query = queryItems(r.rawQuery);
+    DevWebServer::Request r = requestOf(request_);
+    if (auto handler = server_->webSocketHandler(r.path)) {
+      if (!beast::websocket::is_upgrade(request_)) {
+        server_->record(r);
+        return send({426, "text/plain", "upgrade required", {}}, false);
+      }
+      server_->record(r);
+      DevWebServer::WebSocketAnswer answer = handler(r);
+      if (answer.refusal || !answer.accept) {
+        return send(answer.refusal.value_or(DevWebServer::Response{404, "text/plain", "not found", {}}), false);
+      }
+      websocket::WebSocketPeerOptions options;
+      options.responseHeaders = std::move(answer.headers);
+      auto peer = websocket::acceptWebSocket(std::move(stream_), std::move(request_), std::move(options));
+      peer->start(answer.accept(peer));
+      return;
     }
-    for (const auto& field : request_) {
-      std::string name(field.name_string());
-      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-      r.headers[name] = std::string(field.value());
-    }
-    DevWebServer::Response out = server_->handle(std::move(r));
+    send(server_->handle(std::move(r)), request_.keep_alive());
+  }
+
+  void send(DevWebServer::Response out, bool keepAlive) {
     response_ = {static_cast<bhttp::status>(out.status), request_.version()};
     response_.set(bhttp::field::content_type, out.contentType);
-    response_.keep_alive(request_.keep_alive());
+    for (const auto& [name, value] : out.headers) response_.insert(name, value);
+    response_.keep_alive(keepAlive);
     response_.body() = std::move(out.body);
     response_.prepare_payload();
-    bhttp::async_write(socket_, response_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    auto self = this->shared_from_this();
+    bhttp::async_write(stream_, response_, [self](beast::error_code ec, std::size_t) {
       if (ec) return;
       if (self->response_.keep_alive()) {
         self->read();
       } else {
         beast::error_code ignored;
-        self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        beast::get_lowest_layer(self->stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
       }
     });
   }
 
-  tcp::socket socket_;
+  Stream stream_;
   DevWebServer::Impl* server_;
   beast::flat_buffer buffer_;
   bhttp::request<bhttp::string_body> request_;
@@ -155,7 +215,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
 void DevWebServer::Impl::accept() {
   acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (ec) return;  // closed
-    std::make_shared<Connection>(std::move(socket), this)->read();
+    if (tls) {
+      using Tls = beast::ssl_stream<beast::tcp_stream>;
+      std::make_shared<Connection<Tls>>(Tls(beast::tcp_stream(std::move(socket)), *tls), this)->start();
+    } else {
+      std::make_shared<Connection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), this)->start();
+    }
     accept();
   });
 }
@@ -169,7 +234,20 @@ void DevWebServer::route(std::string path, Handler handler) {
   impl_->routes[std::move(path)] = std::move(handler);
 }
 
-bool DevWebServer::start(int port) {
+void DevWebServer::routeWebSocket(std::string path, WebSocketHandler handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->webSocketRoutes[std::move(path)] = std::move(handler);
+}
+
+bool DevWebServer::start(int port, std::optional<TlsIdentity> tls) {
+  if (tls) {
+    asio::ssl::context context(asio::ssl::context::tls_server);
+    beast::error_code ec;
+    context.use_certificate_chain(asio::buffer(tls->certificatePem), ec);
+    if (!ec) context.use_private_key(asio::buffer(tls->privateKeyPem), asio::ssl::context::pem, ec);
+    if (ec) return false;
+    impl_->tls.emplace(std::move(context));
+  }
   beast::error_code ec;
   tcp::acceptor acceptor(impl_->io);
   const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
@@ -185,7 +263,18 @@ bool DevWebServer::start(int port) {
   return true;
 }
 
+void DevWebServer::onStop(std::function<void()> hook) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->stopHooks.push_back(std::move(hook));
+}
+
 void DevWebServer::stop() {
+  std::vector<std::function<void()>> hooks;
+  {
+    std::lock_guard lock(impl_->mutex);
+    hooks.swap(impl_->stopHooks);
+  }
+  for (auto& hook : hooks) hook();
   if (!impl_->thread.joinable()) return;
   impl_->io.stop();
   impl_->thread.join();
@@ -194,7 +283,13 @@ void DevWebServer::stop() {
 
 int DevWebServer::port() const { return impl_->port; }
 
-std::string DevWebServer::baseURL() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string DevWebServer::baseURL() const {
+  return std::string(impl_->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+std::string DevWebServer::webSocketURL(const std::string& path) const {
+  return std::string(impl_->tls ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(impl_->port) + path;
+}
 
 std::vector<DevWebServer::Request> DevWebServer::requests() const {
   std::lock_guard lock(impl_->mutex);

@@ -1,12 +1,14 @@
-// The development web server: a plain HTTP/1.1 server on 127.0.0.1 for the
-// web app's addresses the client calls outside RPC. It serves the typeahead
-// suggestions of "/suggestions" ("q" is the text typed; the reply holds three
-// completions in the web-search suggestion format), and any other path a
-// caller adds; it records every request it answered.
+// The development web server: an HTTP/1.1 server on 127.0.0.1 (plain, or TLS
+// with a given certificate) for the web app's addresses the client calls
+// outside RPC. It serves the typeahead suggestions of "/suggestions" ("q" is
+// the text typed; the reply holds three completions in the web-search
+// suggestion format), any other path a caller adds, and websocket routes,
+// whose handler answers each upgrade request with a refusal or a peer; it
+// records every request it answered.
 //
-// Threading: start and stop from one thread; handlers run on the server's
-// thread, one request at a time. Ownership: stopping (or destroying) closes
-// the listener and every connection.
+// Threading: start and stop from one thread; handlers and websocket peers run
+// on the server's thread, one at a time. Ownership: stopping (or destroying)
+// closes the listener and every connection.
 //
 //   DevWebServer web;
 //   if (!web.start()) fail();
@@ -20,6 +22,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/websocket/web_socket_peer.h"
 
 namespace zorb::devbackend {
 
@@ -37,8 +41,25 @@ class DevWebServer {
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
   };
   using Handler = std::function<Response(const Request&)>;
+
+  // The answer to a websocket upgrade request: a refusal (sent as an HTTP
+  // reply, the connection then closed), or the handlers of the accepted
+  // peer, made once the peer exists.
+  struct WebSocketAnswer {
+    std::optional<Response> refusal;
+    std::function<websocket::WebSocketPeer::Handlers(std::shared_ptr<websocket::WebSocketPeer>)> accept;
+    // Added to the 101 reply.
+    std::vector<std::pair<std::string, std::string>> headers;
+  };
+  using WebSocketHandler = std::function<WebSocketAnswer(const Request&)>;
+
+  struct TlsIdentity {
+    std::string certificatePem;
+    std::string privateKeyPem;
+  };
 
   DevWebServer();
   ~DevWebServer();
@@ -48,13 +69,23 @@ class DevWebServer {
   // (the longest such prefix wins).
   void route(std::string path, Handler handler);
 
-  // Listens on `port` (0 picks a free one); false when it cannot bind.
-  bool start(int port = 0);
+  // Upgrade requests to `path` (exactly) go to `handler`; other requests
+  // there get 426.
+  void routeWebSocket(std::string path, WebSocketHandler handler);
+
+  // Runs `hook` when the server stops, before its connections go (once).
+  void onStop(std::function<void()> hook);
+
+  // Listens on `port` (0 picks a free one), with TLS when an identity is
+  // given; false when it cannot bind or the identity does not load.
+  bool start(int port = 0, std::optional<TlsIdentity> tls = std::nullopt);
   void stop();
 
   int port() const;
-  // "http://127.0.0.1:<port>".
+  // "http://127.0.0.1:<port>" ("https://" with TLS).
   std::string baseURL() const;
+  // "ws://127.0.0.1:<port>" + path ("wss://" with TLS).
+  std::string webSocketURL(const std::string& path) const;
   std::vector<Request> requests() const;
 
   struct Impl;

@@ -1,0 +1,31 @@
+// RealtimeConversation: the conversation the realtime server created, the
+// "conversation" object of "conversation.created"; {} decodes with no id.
+//
+// Plain value with equality.
+//
+//   RealtimeConversation c{.id = "conv_1"};
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/foundation/json_coding.h"
+
+namespace zorb::voice {
+
+struct RealtimeConversation {
+  std::optional<std::string> id;
+
+  static RealtimeConversation decode(const foundation::Decoder& decoder) {
+    foundation::KeyedDecoder d(decoder);
+    return RealtimeConversation{d.optional<std::string>("id")};
+  }
+  void encode(foundation::Encoder& encoder) const {
+    foundation::KeyedEncoder e(encoder);
+    e.setIfPresent("id", id);
+  }
+
+  friend bool operator==(const RealtimeConversation&, const RealtimeConversation&) = default;
+};
+
+}  // namespace zorb::voice

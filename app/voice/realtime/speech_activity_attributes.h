@@ -1,0 +1,57 @@
+// SpeechActivityAttributes: the attribute type of the voice-mode Live
+// Activity, shared with the widget extension, which draws the activity from
+// the same files.
+//
+// The attributes themselves carry nothing: they write an empty JSON object
+// and read from anything. The dynamic `ContentState` has three Booleans,
+// written in this order under "speaking", "muted" and "deafened", all three
+// required when read (a missing key or another type fails); extra keys are
+// ignored. The app writes `speaking` false in every state it makes. Equality
+// and hashing cover the three fields in order.
+//
+// Plain values; any thread.
+//
+//   SpeechActivityAttributes::ContentState state{.speaking = false, .muted = true, .deafened = false};
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/foundation/json_coding.h"
+
+namespace zorb::voice {
+
+struct SpeechActivityAttributes {
+  static constexpr std::string_view kActivityType = "SpeechActivityAttributes";
+
+  struct ContentState {
+    bool speaking = false;
+    bool muted = false;
+    bool deafened = false;
+
+    static ContentState decode(const foundation::Decoder& decoder) {
+      foundation::KeyedDecoder d(decoder);
+      ContentState s;
+      s.speaking = d.require<bool>("speaking");
+      s.muted = d.require<bool>("muted");
+      s.deafened = d.require<bool>("deafened");
+      return s;
+    }
+    void encode(foundation::Encoder& encoder) const {
+      foundation::KeyedEncoder e(encoder);
+      e.set("speaking", speaking);
+      e.set("muted", muted);
+      e.set("deafened", deafened);
+    }
+
+    friend bool operator==(const ContentState&, const ContentState&) = default;
+    std::size_t hashValue() const;
+  };
+
+  static SpeechActivityAttributes decode(const foundation::Decoder&) { return {}; }
+  void encode(foundation::Encoder& encoder) const { encoder.json() = foundation::Json::object(); }
+
+  friend bool operator==(const SpeechActivityAttributes&, const SpeechActivityAttributes&) = default;
+};
+
+}  // namespace zorb::voice

@@ -1,0 +1,195 @@
+#include "platform/websocket/web_socket_server.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <atomic>
+#include <deque>
+#include <optional>
+
+#include "platform/websocket/web_socket_error.h"
+
+namespace zorb::websocket {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bws = boost::beast::websocket;
+
+namespace {
+
+bws::close_reason closeReason(std::uint16_t code, const std::string& reason) {
+  bws::close_reason r;
+  r.code = code;
+  r.reason = reason.substr(0, 123);
+  return r;
+}
+
+template <class Next>
+class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<PeerOf<Next>> {
+ public:
+  PeerOf(Next stream, UpgradeRequest request, WebSocketPeerOptions options)
+      : ws_(std::move(stream)), request_(std::move(request)), options_(std::move(options)) {}
+
+  void start(Handlers handlers) override {
+    handlers_ = std::move(handlers);
+    bws::stream_base::timeout timeouts = bws::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.idle_timeout = bws::stream_base::none();
+    ws_.set_option(timeouts);
+    ws_.read_message_max(options_.maxMessageSize);
+    ws_.auto_fragment(false);
+    ws_.set_option(bws::stream_base::decorator([headers = options_.responseHeaders](bws::response_type& res) {
+      for (const auto& [name, value] : headers) res.insert(name, value);
+    }));
+    ws_.control_callback([this](bws::frame_type kind, beast::string_view payload) {
+      if (kind == bws::frame_type::pong && handlers_.onPong) handlers_.onPong(std::string(payload));
+    });
+    auto self = this->shared_from_this();
+    ws_.async_accept(request_, [self](beast::error_code ec) {
+      if (ec) return self->end(kCloseAbnormal, {});
+      self->open_ = true;
+      self->read();
+      if (self->pendingClose_) {
+        auto [code, reason] = *self->pendingClose_;
+        self->pendingClose_.reset();
+        self->beginClose(code, std::move(reason));
+        return;
+      }
+      self->drain();
+    });
+  }
+
+  void sendText(std::string text) override { post([text = std::move(text)](PeerOf& p) mutable { p.enqueue(Item::text, std::move(text)); }); }
+  void sendBinary(std::string bytes) override {
+    post([bytes = std::move(bytes)](PeerOf& p) mutable { p.enqueue(Item::binary, std::move(bytes)); });
+  }
+  void ping(std::string payload) override {
+    post([payload = std::move(payload)](PeerOf& p) mutable { p.enqueue(Item::ping, std::move(payload)); });
+  }
+  void close(std::uint16_t code, std::string reason) override {
+    post([code, reason = std::move(reason)](PeerOf& p) mutable {
+      if (p.ended_.load() || p.closing_) return;
+      // Before the upgrade has completed, the close waits for it.
+      if (!p.open_) {
+        p.pendingClose_.emplace(code, std::move(reason));
+        return;
+      }
+      p.beginClose(code, std::move(reason));
+    });
+  }
+  void drop() override {
+    post([](PeerOf& p) {
+      beast::error_code ignored;
+      auto& socket = beast::get_lowest_layer(p.ws_).socket();
+      socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+      socket.close(ignored);
+      p.end(kCloseAbnormal, {});
+    });
+  }
+  bool isOpen() const override { return !ended_.load(); }
+
+ private:
+  enum class Item { text, binary, ping };
+
+  template <class F>
+  void post(F fn) {
+    asio::post(ws_.get_executor(), [self = this->shared_from_this(), fn = std::move(fn)]() mutable { fn(*self); });
+  }
+
+  void beginClose(std::uint16_t code, std::string reason) {
+    closing_ = true;
+    auto self = this->shared_from_this();
+    ws_.async_close(closeReason(code, reason), [self](beast::error_code ec) {
+      if (ec) return self->end(kCloseAbnormal, {});
+      self->endWithReason();
+    });
+  }
+
+  void enqueue(Item kind, std::string payload) {
+    if (ended_.load() || closing_) return;
+    queue_.emplace_back(kind, std::move(payload));
+    drain();
+  }
+
+  void drain() {
+    if (!open_ || writing_ || queue_.empty() || closing_ || ended_.load()) return;
+    writing_ = true;
+    current_ = std::move(queue_.front());
+    queue_.pop_front();
+    auto self = this->shared_from_this();
+    auto done = [self](beast::error_code ec) {
+      self->writing_ = false;
+      if (ec) return;  // the read side reports the end
+      self->drain();
+    };
+    if (current_.first == Item::ping) {
+      ws_.async_ping(bws::ping_data(current_.second.substr(0, 125)), done);
+      return;
+    }
+    ws_.text(current_.first == Item::text);
+    ws_.async_write(asio::buffer(current_.second), [done](beast::error_code ec, std::size_t) mutable { done(ec); });
+  }
+
+  void read() {
+    auto self = this->shared_from_this();
+    ws_.async_read(buffer_, [self](beast::error_code ec, std::size_t) {
+      if (ec) {
+        if (ec == bws::error::closed) return self->endWithReason();
+        if (self->closing_ && ec == asio::error::operation_aborted) return;
+        return self->end(ec.category() == bws::make_error_code(bws::error::closed).category() ? kCloseProtocolError
+                                                                                             : kCloseAbnormal,
+                         {});
+      }
+      std::string bytes = beast::buffers_to_string(self->buffer_.data());
+      self->buffer_.consume(self->buffer_.size());
+      if (self->ws_.got_text()) {
+        if (self->handlers_.onText) self->handlers_.onText(std::move(bytes));
+      } else if (self->handlers_.onBinary) {
+        self->handlers_.onBinary(std::move(bytes));
+      }
+      self->read();
+    });
+  }
+
+  void endWithReason() {
+    const bws::close_reason& reason = ws_.reason();
+    end(reason.code == bws::close_code::none ? static_cast<std::uint16_t>(kCloseNoStatus) : static_cast<std::uint16_t>(reason.code), std::string(reason.reason.c_str()));
+  }
+
+  void end(std::uint16_t code, std::string reason) {
+    if (ended_.exchange(true)) return;
+    queue_.clear();
+    if (handlers_.onClosed) handlers_.onClosed(code, std::move(reason));
+  }
+
+  bws::stream<Next> ws_;
+  UpgradeRequest request_;
+  WebSocketPeerOptions options_;
+  Handlers handlers_;
+  beast::flat_buffer buffer_;
+  std::deque<std::pair<Item, std::string>> queue_;
+  std::pair<Item, std::string> current_{Item::text, {}};
+  std::optional<std::pair<std::uint16_t, std::string>> pendingClose_;
+  bool open_ = false;
+  bool writing_ = false;
+  bool closing_ = false;
+  std::atomic<bool> ended_{false};
+};
+
+}  // namespace
+
+std::shared_ptr<WebSocketPeer> acceptWebSocket(beast::tcp_stream stream, UpgradeRequest request,
+                                               WebSocketPeerOptions options) {
+  beast::get_lowest_layer(stream).expires_never();
+  return std::make_shared<PeerOf<beast::tcp_stream>>(std::move(stream), std::move(request), std::move(options));
+}
+
+std::shared_ptr<WebSocketPeer> acceptWebSocket(beast::ssl_stream<beast::tcp_stream> stream, UpgradeRequest request,
+                                               WebSocketPeerOptions options) {
+  beast::get_lowest_layer(stream).expires_never();
+  return std::make_shared<PeerOf<beast::ssl_stream<beast::tcp_stream>>>(std::move(stream), std::move(request),
+                                                                         std::move(options));
+}
+
+}  // namespace zorb::websocket

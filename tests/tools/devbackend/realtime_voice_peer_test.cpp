@@ -1,0 +1,475 @@
+// The development backend's realtime voice peer: its voice detector on tones
+// and silence, the speech it sends, PocketSphinx on espeak-ng speech, every
+// hook and fault, pings, barge-in and where conversations are kept.
+#include "tools/devbackend/realtime_voice_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <future>
+#include <numbers>
+#include <set>
+#include <sstream>
+
+#include "auth_frontend/auth_frontend.pb.h"
+#include "auth_mgmt/sign_in_requests.pb.h"
+#include "platform/foundation/base64.h"
+#include "platform/rpc/grpc_protocol_client.h"
+#include "platform/rpc/typed_calls.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/scripted_assistant.h"
+#include "tools/devbackend/speech_engines.h"
+#include "tools/devbackend/voice_activity_detector.h"
+#include "tools/devbackend/voice_audio.h"
+#include "voice_peer_client.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::devbackend {
+namespace {
+
+using foundation::Json;
+using namespace std::chrono_literals;
+using testing::VoicePeerClient;
+
+std::vector<float> tone(double seconds, double dbfs, int rate = 24000, double hz = 440) {
+  const double amplitude = std::pow(10.0, dbfs / 20.0) * std::sqrt(2.0);
+  std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+  }
+  return out;
+}
+std::vector<float> silence(double seconds, int rate = 24000) { return std::vector<float>(static_cast<std::size_t>(seconds * rate), 0.0f); }
+std::vector<float> joined(std::initializer_list<std::vector<float>> parts) {
+  std::vector<float> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+std::set<std::string> wordsOf(const std::string& text) {
+  std::set<std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) {
+    std::string clean;
+    for (char c : w) {
+      if (std::isalpha(static_cast<unsigned char>(c))) clean.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    if (!clean.empty()) out.insert(clean);
+  }
+  return out;
+}
+std::size_t overlap(const std::string& a, const std::string& b) {
+  std::size_t n = 0;
+  const auto wb = wordsOf(b);
+  for (const auto& w : wordsOf(a)) n += wb.count(w);
+  return n;
+}
+
+TEST(VoiceActivityDetector, FindsToneBurstsAndIgnoresSilenceAndWhispers) {
+  static const struct {
+    const char* what;
+    std::vector<float> audio;
+    std::size_t utterances;
+  } cases[] = {
+      {"silence", silence(3), 0},
+      {"a tone below the threshold", joined({silence(0.5), tone(1, -55), silence(1)}), 0},
+      {"one burst", joined({silence(0.5), tone(1, -12), silence(1)}), 1},
+      {"a short pause inside one turn", joined({silence(0.5), tone(0.6, -12), silence(0.3), tone(0.6, -12), silence(1)}), 1},
+      {"two turns", joined({silence(0.5), tone(0.6, -12), silence(0.8), tone(0.6, -12), silence(1)}), 2},
+      {"a click too short to start", joined({silence(0.5), tone(0.03, -6), silence(1)}), 0},
+  };
+  for (const auto& c : cases) {
+    VoiceActivityDetector vad(24000);
+    std::vector<VoiceActivityDetector::Change> changes;
+    // Fed in uneven pieces, as audio arrives.
+    for (std::size_t at = 0; at < c.audio.size(); at += 1234) {
+      auto more = vad.process({c.audio.data() + at, std::min<std::size_t>(1234, c.audio.size() - at)});
+      changes.insert(changes.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    std::size_t stops = 0;
+    for (const auto& change : changes) stops += change.stopped;
+    EXPECT_EQ(stops, c.utterances) << c.what;
+    EXPECT_EQ(changes.size(), 2 * c.utterances) << c.what;
+  }
+  // Timing of one burst: it starts within 100 ms of the onset and stops half a
+  // second after the end; the utterance holds the pre-roll and the tone.
+  VoiceActivityDetector vad(24000);
+  const auto changes = vad.process(joined({silence(0.5), tone(1, -12), silence(1)}));
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_NEAR(changes[0].atSeconds, 0.55, 0.06);
+  EXPECT_NEAR(changes[1].atSeconds, 2.0, 0.06);
+  EXPECT_NEAR(static_cast<double>(changes[1].utterance.size()) / 24000, 1.9, 0.1);
+}
+
+TEST(SpeechEngines, EspeakSpeaksAt24kHzWithWordTimesAndPocketSphinxHearsIt) {
+  const std::string sentence = "tell me a story about the ocean";
+  auto speech = synthesizeSpeech(sentence, 24000, 130);
+  ASSERT_TRUE(speech) << speech.error().describe();
+  EXPECT_EQ(speech->sampleRate, 24000);
+  const double seconds = static_cast<double>(speech->samples.size()) / 24000;
+  EXPECT_GT(seconds, 1.0);
+  EXPECT_LT(seconds, 5.0);
+  ASSERT_EQ(speech->words.size(), 7u);
+  for (std::size_t i = 1; i < speech->words.size(); ++i) EXPECT_GT(speech->words[i].startSeconds, speech->words[i - 1].startSeconds);
+  EXPECT_EQ(speech->words[5].textOffset, sentence.find("the"));
+  EXPECT_GT(levelDbfs(speech->samples), -30);
+
+  auto heard = transcribeSpeech(speech->samples, speech->sampleRate);
+  ASSERT_TRUE(heard) << heard.error().describe();
+  EXPECT_GE(overlap(*heard, sentence), 2u) << "heard: " << *heard;
+}
+
+TEST(VoiceAudio, PcmRoundTripsAndResamplingKeepsDurationAndPitch) {
+  const std::vector<float> samples = {0.0f, 0.5f, -0.5f, 0.999f, -1.0f};
+  const auto back = samplesFromPcm16(pcm16Bytes(samples));
+  ASSERT_EQ(back.size(), samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_NEAR(back[i], samples[i], 1e-4);
+  EXPECT_EQ(samplesFromPcm16("\x01").size(), 0u);
+
+  const auto at24 = tone(1, -6, 24000, 300);
+  const auto at16 = resample(at24, 24000, 16000);
+  EXPECT_NEAR(static_cast<double>(at16.size()), 16000, 2);
+  EXPECT_NEAR(levelDbfs(at16), -6, 0.5);
+  // A tone above the new Nyquist frequency is filtered away.
+  EXPECT_LT(levelDbfs(resample(tone(1, -6, 24000, 10000), 24000, 16000)), -30);
+}
+
+class RealtimeVoicePeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start({}); }
+
+  void start(RealtimeVoicePeer::Options options, std::optional<DevWebServer::TlsIdentity> tls = std::nullopt) {
+    web.reset();
+    peer.reset();
+    backend = std::make_unique<DevBackend>(DevBackend::Options{});
+    ASSERT_TRUE(backend->start());
+    options.frameInterval = options.frameInterval == 20ms ? 2ms : options.frameInterval;
+    peer = backend->makeRealtimeVoicePeer(options);
+    web = std::make_unique<DevWebServer>();
+    peer->serveOn(*web);
+    ASSERT_TRUE(web->start(0, std::move(tls)));
+  }
+  void TearDown() override {
+    web.reset();
+    peer.reset();
+    backend.reset();
+  }
+
+  std::string url(const std::string& query = "?model=orda&client=oai&client_name=ios") const {
+    return web->webSocketURL("/realtime") + query;
+  }
+
+  static Json typed(const std::string& text) {
+    return {{"type", "conversation.item.create"},
+            {"item", {{"type", "message"}, {"content", Json::array({{{"type", "input_text"}, {"text", text}}})}}}};
+  }
+  static Json append(const std::vector<float>& samples) {
+    return {{"type", "input_audio_buffer.append"}, {"audio", foundation::base64Encode(pcm16Bytes(samples))}};
+  }
+  static void stream(VoicePeerClient& client, const std::vector<float>& samples) {
+    for (std::size_t at = 0; at < samples.size(); at += 2400) {
+      client.send(append({samples.begin() + static_cast<long>(at),
+                          samples.begin() + static_cast<long>(std::min(samples.size(), at + 2400))}));
+    }
+  }
+  void startSession(VoicePeerClient& client) {
+    ASSERT_TRUE(client.connect());
+    client.send({{"type", "session.update"}, {"session", {{"voice", "ara"}, {"turn_detection", {{"type", "server_vad"}}}}}});
+    ASSERT_TRUE(client.waitFor("conversation.created"));
+  }
+
+  std::unique_ptr<DevBackend> backend;
+  std::unique_ptr<RealtimeVoicePeer> peer;
+  std::unique_ptr<DevWebServer> web;
+};
+
+TEST_F(RealtimeVoicePeerTest, ATypedTurnIsAnsweredWithTranscriptAndSpeechThenDoneEventsAndFollowUps) {
+  VoicePeerClient client(url());
+  startSession(client);
+  EXPECT_EQ((*client.waitFor("session.updated"))["session"]["voice"], "ara");
+  client.send(typed("hello there"));
+  client.send({{"type", "response.create"}});
+  const Json* done = client.waitFor("response.done");
+  ASSERT_TRUE(done);
+
+  const std::string responseId = (*client.waitFor("response.created"))["response"]["id"];
+  EXPECT_EQ((*done)["response"]["id"], responseId);
+  std::string transcript;
+  double lastStart = -1;
+  for (const Json* d : client.ofType("response.audio_transcript.delta")) {
+    EXPECT_EQ((*d)["response_id"], responseId);
+    transcript += (*d)["delta"].get<std::string>();
+    EXPECT_GE((*d)["start_time"].get<double>(), lastStart);
+    lastStart = (*d)["start_time"];
+  }
+  EXPECT_EQ(transcript, replyText("hello there"));
+  std::set<std::string> rids;
+  std::size_t bytes = 0;
+  for (const Json* a : client.ofType("response.audio.delta")) {
+    rids.insert((*a)["rid"].get<std::string>());
+    const auto audio = foundation::base64Decode((*a)["delta"].get<std::string>());
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(audio->size() % 2, 0u);
+    EXPECT_LE(audio->size(), 9600u);  // 200 ms of 16-bit mono at 24 kHz
+    bytes += audio->size();
+  }
+  EXPECT_EQ(rids.size(), client.ofType("response.audio.delta").size());
+  auto speech = synthesizeSpeech(replyText("hello there"), 24000);
+  ASSERT_TRUE(speech);
+  // espeak-ng's length varies by a few milliseconds from one run to the next.
+  EXPECT_NEAR(static_cast<double>(bytes), static_cast<double>(speech->samples.size() * 2), 0.03 * static_cast<double>(bytes));
+  EXPECT_LT(lastStart, static_cast<double>(speech->samples.size()) / 24000);
+
+  const auto types = client.types();
+  const auto position = [&](const char* type) { return std::find(types.begin(), types.end(), type) - types.begin(); };
+  EXPECT_LT(position("response.created"), position("response.audio.delta"));
+  EXPECT_LT(position("response.audio.delta"), position("response.audio_transcript.done"));
+  EXPECT_LT(position("response.audio.done"), position("response.zorb.output"));
+  EXPECT_LT(position("response.zorb.output"), position("response.done"));
+  const Json* output = client.waitFor("response.zorb.output");
+  EXPECT_EQ((*output)["follow_ups"].size(), 3u);
+  EXPECT_EQ((*output)["follow_ups"][0]["properties"]["followUpType"], "voice");
+
+  const auto record = peer->connections().at(0);
+  EXPECT_EQ(record.query.at(0), (std::pair<std::string, std::optional<std::string>>{"model", "orda"}));
+  EXPECT_EQ(record.transcripts, (std::vector<std::string>{"hello there"}));
+  EXPECT_NE(std::find(record.received.begin(), record.received.end(), R"({"type":"response.create"})"), record.received.end());
+}
+
+TEST_F(RealtimeVoicePeerTest, SpeechIsDetectedTranscribedAndAnswered) {
+  VoicePeerClient client(url());
+  startSession(client);
+  const std::string sentence = "tell me a story about the ocean";
+  auto speech = synthesizeSpeech(sentence, 24000, 130);
+  ASSERT_TRUE(speech);
+  stream(client, joined({silence(0.3), speech->samples, silence(1.0)}));
+  ASSERT_TRUE(client.waitFor("input_audio_buffer.speech_started"));
+  ASSERT_TRUE(client.waitFor("input_audio_buffer.speech_stopped"));
+  ASSERT_TRUE(client.waitFor("input_audio_buffer.committed"));
+  const Json* heard = client.waitFor("conversation.item.input_audio_transcription.completed");
+  ASSERT_TRUE(heard);
+  EXPECT_EQ((*heard)["status"], "completed");
+  const std::string transcript = (*heard)["transcript"];
+  EXPECT_GE(overlap(transcript, sentence), 2u) << transcript;
+  ASSERT_TRUE(client.waitFor("response.done"));
+  EXPECT_EQ(peer->connections().at(0).replies.at(0), replyText(transcript));
+}
+
+TEST_F(RealtimeVoicePeerTest, TheTranscriptHookReplacesRecognitionForTheNextUtterance) {
+  VoicePeerClient client(url());
+  startSession(client);
+  peer->setNextTranscript("what is the weather");
+  stream(client, joined({silence(0.2), tone(0.8, -12), silence(0.8)}));
+  const Json* heard = client.waitFor("conversation.item.input_audio_transcription.completed");
+  ASSERT_TRUE(heard);
+  EXPECT_EQ((*heard)["transcript"], "what is the weather");
+}
+
+TEST_F(RealtimeVoicePeerTest, SpeechDuringAReplyCancelsTheRestOfIt) {
+  start({.frameInterval = 60ms});
+  VoicePeerClient client(url());
+  startSession(client);
+  client.send(typed("tell me something please"));
+  client.send({{"type", "response.create"}});
+  ASSERT_TRUE(client.waitFor("response.audio.delta", 2));
+  peer->setNextTranscript("stop");
+  stream(client, joined({tone(0.5, -12), silence(0.7)}));
+  ASSERT_TRUE(client.waitFor("input_audio_buffer.speech_started"));
+  const std::string first = (*client.waitFor("response.created"))["response"]["id"];
+  // The next reply is the only one that finishes.
+  const Json* done = client.waitFor("response.done");
+  ASSERT_TRUE(done);
+  EXPECT_NE((*done)["response"]["id"], first);
+  client.runUntil([] { return false; }, 300ms);
+  EXPECT_EQ(client.ofType("response.done").size(), 1u);
+}
+
+TEST_F(RealtimeVoicePeerTest, HooksSendWhatTheScriptedAssistantNeverSays) {
+  VoicePeerClient client(url());
+  startSession(client);
+  peer->attachSearchResultsToNextReply(
+      R"([{"userhandle":"zorb","name":"Zorb","text":"hi","create_time":"2024-05-01T12:30:00Z","profile_image_url":"https://p","post_id":"1","favorite_count":2}])",
+      R"([{"url":"https://a.example","title":"A"}])");
+  peer->attachCardToNextReply(R"({"id":"card-1","type":"weather"})");
+  client.send(typed("weather"));
+  client.send({{"type", "response.create"}});
+  const Json* search = client.waitFor("response.search.result");
+  ASSERT_TRUE(search);
+  EXPECT_EQ((*search)["search_decision"], true);
+  EXPECT_EQ((*search)["vane_posts"][0]["post_id"], "1");
+  EXPECT_EQ((*search)["web_results"][0]["url"], "https://a.example");
+  const Json* output = client.waitFor("response.zorb.output");
+  ASSERT_TRUE(output);
+  EXPECT_EQ((*output)["card_attachment"], R"({"id":"card-1","type":"weather"})");
+
+  peer->sendBoundingBox("BBoxFunctionCall(entity=cup, bounding_box=[10, 20, 30, 40])");
+  peer->sendFunctionCall("call-7", R"({"move":"e4"})");
+  peer->sendServerError(503, "overloaded");
+  peer->sendError("timeout", "The session timed out.");
+  peer->sendStalePing(30s);
+  const Json* bbox = client.waitFor("response.function_call_arguments.delta");
+  ASSERT_TRUE(bbox);
+  EXPECT_EQ((*bbox)["call_id"], "bbox");
+  const Json* call = client.waitFor("response.function_call_arguments.done");
+  ASSERT_TRUE(call);
+  EXPECT_EQ((*call)["call_id"], "call-7");
+  EXPECT_EQ((*call)["arguments"], R"({"move":"e4"})");
+  const Json* serverError = client.waitFor("response.server_error");
+  ASSERT_TRUE(serverError);
+  EXPECT_EQ((*serverError)["errorCode"], 503);
+  const Json* error = client.waitFor("error");
+  ASSERT_TRUE(error);
+  EXPECT_EQ((*error)["code"], "timeout");
+  EXPECT_TRUE((*error)["event_id"].is_string());
+  const Json* ping = client.waitFor("ping");
+  ASSERT_TRUE(ping);
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_NEAR(static_cast<double>(now - (*ping)["timestamp"].get<std::int64_t>()), 30000, 5000);
+}
+
+TEST_F(RealtimeVoicePeerTest, ThePeerPingsAndRecordsPongs) {
+  start({.pingInterval = 100ms});
+  VoicePeerClient client(url());
+  ASSERT_TRUE(client.connect());
+  const Json* ping = client.waitFor("ping", 2);
+  ASSERT_TRUE(ping);
+  client.send({{"type", "pong"}, {"ping_timestamp", (*ping)["timestamp"]}});
+  ASSERT_TRUE(peer->waitFor([](const auto& c) { return !c.empty() && !c[0].pongs.empty(); }, 5s));
+  EXPECT_EQ(peer->connections().at(0).pongs.at(0), (*ping)["timestamp"].get<std::int64_t>());
+}
+
+TEST_F(RealtimeVoicePeerTest, RefusedUpgradesAnswerWithTheirStatus) {
+  peer->setFaults({.refuseRateLimited = true});
+  VoicePeerClient limited(url());
+  ASSERT_TRUE(limited.connect());
+  ASSERT_TRUE(limited.failure());
+  EXPECT_EQ(limited.failure()->httpStatus, 429);
+  const auto& headers = limited.failure()->headers;
+  EXPECT_NE(std::find(headers.begin(), headers.end(), std::pair<std::string, std::string>{"Retry-After", "30"}), headers.end());
+
+  peer->setFaults({.refuseUnavailable = true});
+  VoicePeerClient unavailable(url());
+  ASSERT_TRUE(unavailable.connect());
+  ASSERT_TRUE(unavailable.failure());
+  EXPECT_EQ(unavailable.failure()->httpStatus, 503);
+  EXPECT_TRUE(peer->connections().empty());
+}
+
+TEST_F(RealtimeVoicePeerTest, PolicyCloseAndDropMidReplyEndConnections) {
+  peer->setFaults({.closePolicyAfterConnect = true});
+  VoicePeerClient closed(url());
+  ASSERT_TRUE(closed.connect());
+  ASSERT_TRUE(closed.runUntil([&] { return closed.closeCode().has_value(); }));
+  EXPECT_EQ(closed.closeCode(), 1008);
+
+  peer->setFaults({.dropMidReply = true});
+  VoicePeerClient dropped(url());
+  startSession(dropped);
+  dropped.send(typed("hello"));
+  dropped.send({{"type", "response.create"}});
+  ASSERT_TRUE(dropped.runUntil([&] { return dropped.failure().has_value(); }));
+  EXPECT_EQ(dropped.failure()->kind, websocket::WebSocketError::Kind::network);
+  EXPECT_TRUE(dropped.ofType("response.done").empty());
+  EXPECT_FALSE(dropped.ofType("response.created").empty());
+}
+
+TEST_F(RealtimeVoicePeerTest, SlowFramesArePacedApart) {
+  peer->setFaults({.slowFrames = 40ms});
+  VoicePeerClient client(url());
+  startSession(client);
+  client.send(typed("hi"));
+  client.send({{"type", "response.create"}});
+  ASSERT_TRUE(client.waitFor("response.done"));
+  const auto& times = client.arrivals();
+  const auto types = client.types();
+  const auto first = std::find(types.begin(), types.end(), "response.created") - types.begin();
+  const auto elapsed = times.back() - times[static_cast<std::size_t>(first)];
+  const auto frames = times.size() - static_cast<std::size_t>(first) - 1;
+  EXPECT_GE(elapsed, 40ms * static_cast<long>(frames) * 9 / 10);
+}
+
+TEST_F(RealtimeVoicePeerTest, BadFramesGetAnErrorAndTheConnectionGoesOn) {
+  VoicePeerClient client(url());
+  startSession(client);
+  client.sendText("not json");
+  client.sendText("[1,2]");
+  client.send({{"type", "input_audio_buffer.append"}, {"audio", "%%%"}});
+  client.send({{"type", "no.such.event"}});
+  ASSERT_TRUE(client.waitFor("error", 2));
+  client.send(typed("still there?"));
+  client.send({{"type", "response.create"}});
+  EXPECT_TRUE(client.waitFor("response.done"));
+}
+
+class RealtimeVoicePeerAccountTest : public RealtimeVoicePeerTest {
+ protected:
+  std::string signIn() {
+    rpc::GrpcClientConfig config;
+    config.host = backend->address();
+    config.port = backend->port();
+    rpcClient = std::make_unique<rpc::GrpcProtocolClient>(config);
+    auth_frontend::CreateSessionRequest request;
+    request.mutable_credentials()->mutable_id_token()->set_provider(auth_mgmt::GOOGLE);
+    request.mutable_credentials()->mutable_id_token()->set_identity_token("voice-user");
+    auto reply = call<auth_mgmt::CreateSessionResponse>("/auth_frontend.AuthFrontend/CreateSession", request, {});
+    EXPECT_TRUE(reply.ok());
+    return reply.ok() ? reply.message().session_cookie() : std::string();
+  }
+  template <class Resp, class Req>
+  rpc::UnaryResult<Resp> call(const std::string& path, const Req& request, rpc::Headers headers) {
+    std::promise<rpc::UnaryResult<Resp>> done;
+    rpc::unary<Resp>(*rpcClient, path, rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, std::move(headers),
+                     [&](rpc::UnaryResult<Resp> r) { done.set_value(std::move(r)); });
+    return done.get_future().get();
+  }
+  std::unique_ptr<rpc::GrpcProtocolClient> rpcClient;
+};
+
+TEST_F(RealtimeVoicePeerAccountTest, ASessionCookieKeepsTheConversationForTheAccount) {
+  const std::string cookie = signIn();
+  ASSERT_FALSE(cookie.empty());
+  const std::vector<std::pair<std::string, std::string>> headers = {{"cookie", "sso=" + cookie + "; sso-rw=" + cookie}};
+  std::string conversationId;
+  {
+    VoicePeerClient client(url(), headers);
+    startSession(client);
+    conversationId = (*client.waitFor("conversation.created"))["conversation"]["id"];
+    client.send(typed("first voice turn"));
+    client.send({{"type", "response.create"}});
+    ASSERT_TRUE(client.waitFor("response.done"));
+  }
+  rpc::Headers rpcHeaders = {{"cookie", {"sso=" + cookie + "; sso-rw=" + cookie}}};
+  zorb_api::ListConversationsRequest list;
+  auto listed = call<zorb_api::ListConversationsResponse>("/zorb_api.Chat/ListConversations", list, rpcHeaders);
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed.message().conversations_size(), 1);
+  EXPECT_EQ(listed.message().conversations(0).conversation_id(), conversationId);
+  zorb_api::ListResponsesRequest responses;
+  responses.set_conversation_id(conversationId);
+  auto turns = call<zorb_api::ListResponsesResponse>("/zorb_api.Chat/ListResponses", responses, rpcHeaders);
+  ASSERT_TRUE(turns.ok());
+  ASSERT_EQ(turns.message().responses_size(), 2);
+  EXPECT_EQ(turns.message().responses(0).message(), "first voice turn");
+  EXPECT_EQ(turns.message().responses(1).message(), replyText("first voice turn"));
+
+  // Connecting again with the id continues it.
+  VoicePeerClient again(url("?model=orda&conversation_id=" + conversationId), headers);
+  startSession(again);
+  EXPECT_EQ((*again.waitFor("conversation.created"))["conversation"]["id"], conversationId);
+  EXPECT_EQ(peer->connections().at(1).owner, peer->connections().at(0).owner);
+}
+
+TEST_F(RealtimeVoicePeerAccountTest, WithoutCredentialsTheConversationLivesWithTheConnection) {
+  VoicePeerClient client(url(), {{"cookie", "sso=forged; sso-rw=forged"}});
+  startSession(client);
+  const std::string id = (*client.waitFor("conversation.created"))["conversation"]["id"];
+  EXPECT_EQ(id.rfind("voice-", 0), 0u);
+  EXPECT_FALSE(peer->connections().at(0).owner);
+  VoicePeerClient again(url("?conversation_id=" + id));
+  startSession(again);
+  EXPECT_EQ((*again.waitFor("conversation.created"))["conversation"]["id"], id);
+}
+
+}  // namespace
+}  // namespace zorb::devbackend
