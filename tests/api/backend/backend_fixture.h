@@ -11,8 +11,6 @@
 #include "tools/devbackend/anon_key.h"
 #include "tools/devbackend/anon_user_registry.h"
 #include "tools/devbackend/dev_backend.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend::testing {
 
@@ -75,39 +73,22 @@ class BackendFixture : public ::testing::Test {
   // chat does: the stream of its answer.
   static std::shared_ptr<AddResponseStream> ask(ZorbBackend& backend, const std::string& conversationID,
                                                 const std::string& prompt, const std::string& feature = "test",
-                                                const std::string& action = "") {
-    auto sequence = backend.appChatClient().addResponse(backend.headersWithRequestID());
-    zorb_api::AddResponseRequest request;
-    request.set_conversation_id(conversationID);
-    request.set_message(prompt);
-    EXPECT_FALSE(sequence->send(request));
-    return backend.consumeAddResponseStream(sequence, feature, action);
-  }
+                                                const std::string& action = "");
 
   // A new conversation with one finished turn: its id and the answer's
   // response id. The answer must end without a failure.
-  std::pair<std::string, std::string> conversationWithTurn(ZorbBackend& backend, const std::string& prompt) {
-    auto created = run(backend.createConversation("", false));
-    EXPECT_TRUE(created.ok());
-    if (!created.ok()) return {};
-    const std::string id = created.value();
-    auto drain = [](std::shared_ptr<AddResponseStream> s) -> runtime::Task<std::string> {
-      std::string responseID;
-      for (;;) {
-        auto pulled = co_await s->next();
-        if (!pulled) co_return responseID;
-        EXPECT_TRUE(pulled->ok()) << "the answer failed";
-        if (!pulled->ok()) co_return responseID;
-        const auto& chunk = pulled->value();
-        if (chunk.has_model_response()) responseID = chunk.model_response().response_id();
-      }
-    };
-    return {id, run(drain(ask(backend, id, prompt)))};
-  }
+  std::pair<std::string, std::string> conversationWithTurn(ZorbBackend& backend, const std::string& prompt);
 
   devbackend::DevBackend server_{{}};
   std::shared_ptr<RecordingContext> context_ = std::make_shared<RecordingContext>();
 };
+
+// Asks `text` in the conversation, as a reply to `parentResponseID` when it is
+// not empty, and reads the answer to its end: the response ids of the user's
+// turn and of the reply (empty when the call failed).
+runtime::Task<std::pair<std::string, std::string>> turnResponseIDs(std::shared_ptr<ZorbBackend> backend,
+                                                                   std::string conversationID, std::string text,
+                                                                   std::string parentResponseID);
 
 // A backend signed in as a new anonymous account, for tests of its calls.
 class SignedInBackendFixture : public BackendFixture {

@@ -34,32 +34,11 @@ class ChatBackendFixture : public session::testing::ModelFixture {
   // reply's response ids.
   std::pair<std::string, std::string> runTurn(const std::string& conversationID, const std::string& text,
                                               const std::string& parentResponseID = {}) {
-    return complete(turnTask(model_->backend(), conversationID, text, parentResponseID));
+    return complete(backend::testing::turnResponseIDs(model_->backend(), conversationID, text, parentResponseID));
   }
 
   RecordingChatHost chatHost_;
 
- private:
-  static runtime::Task<std::pair<std::string, std::string>> turnTask(std::shared_ptr<backend::ZorbBackend> backend,
-                                                                     std::string conversationID, std::string text,
-                                                                     std::string parent) {
-    zorb_api::AddResponseRequest request;
-    request.set_conversation_id(conversationID);
-    request.set_message(text);
-    request.set_parent_response_id(parent);
-    auto sequence = backend->appChatClient().addResponse(backend->headersWithRequestID());
-    std::pair<std::string, std::string> ids;
-    if (sequence->send(request)) co_return ids;
-    auto stream = backend->consumeAddResponseStream(sequence, "test", "turn");
-    for (;;) {
-      auto pulled = co_await stream->next();
-      if (!pulled || !pulled->ok()) break;
-      const auto& chunk = pulled->value();
-      if (chunk.has_user_response()) ids.first = chunk.response_id();
-      if (chunk.has_model_response()) ids.second = chunk.response_id();
-    }
-    co_return ids;
-  }
 };
 
 }  // namespace zorb::chat::testing

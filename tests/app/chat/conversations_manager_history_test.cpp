@@ -7,6 +7,7 @@
 #include "app/chat/history_fixture.h"
 #include "zorb_api/avatars.pb.h"
 #include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::chat::testing {
 namespace {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/backend_fixture.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend {
 namespace {

@@ -1,0 +1,60 @@
+#include "api/backend/backend_fixture.h"
+
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_service.zorb.h"
+
+namespace zorb::backend::testing {
+
+std::shared_ptr<AddResponseStream> BackendFixture::ask(ZorbBackend& backend, const std::string& conversationID,
+                                                       const std::string& prompt, const std::string& feature,
+                                                       const std::string& action) {
+  auto sequence = backend.appChatClient().addResponse(backend.headersWithRequestID());
+  zorb_api::AddResponseRequest request;
+  request.set_conversation_id(conversationID);
+  request.set_message(prompt);
+  EXPECT_FALSE(sequence->send(request));
+  return backend.consumeAddResponseStream(sequence, feature, action);
+}
+
+std::pair<std::string, std::string> BackendFixture::conversationWithTurn(ZorbBackend& backend,
+                                                                         const std::string& prompt) {
+  auto created = run(backend.createConversation("", false));
+  EXPECT_TRUE(created.ok());
+  if (!created.ok()) return {};
+  const std::string id = created.value();
+  auto drain = [](std::shared_ptr<AddResponseStream> s) -> runtime::Task<std::string> {
+    std::string responseID;
+    for (;;) {
+      auto pulled = co_await s->next();
+      if (!pulled) co_return responseID;
+      EXPECT_TRUE(pulled->ok()) << "the answer failed";
+      if (!pulled->ok()) co_return responseID;
+      const auto& chunk = pulled->value();
+      if (chunk.has_model_response()) responseID = chunk.model_response().response_id();
+    }
+  };
+  return {id, run(drain(ask(backend, id, prompt)))};
+}
+
+runtime::Task<std::pair<std::string, std::string>> turnResponseIDs(std::shared_ptr<ZorbBackend> backend,
+                                                                   std::string conversationID, std::string text,
+                                                                   std::string parentResponseID) {
+  zorb_api::AddResponseRequest request;
+  request.set_conversation_id(conversationID);
+  request.set_message(text);
+  request.set_parent_response_id(parentResponseID);
+  auto sequence = backend->appChatClient().addResponse(backend->headersWithRequestID());
+  std::pair<std::string, std::string> ids;
+  if (sequence->send(request)) co_return ids;
+  auto stream = backend->consumeAddResponseStream(sequence, "test", "turn");
+  for (;;) {
+    auto pulled = co_await stream->next();
+    if (!pulled || !pulled->ok()) break;
+    const auto& chunk = pulled->value();
+    if (chunk.has_user_response()) ids.first = chunk.response_id();
+    if (chunk.has_model_response()) ids.second = chunk.response_id();
+  }
+  co_return ids;
+}
+
+}  // namespace zorb::backend::testing
