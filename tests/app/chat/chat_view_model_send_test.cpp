@@ -197,9 +197,9 @@ TEST_F(ChatViewModelSendTest, AReplyTheServerLostIsRegeneratedOnceInPlace) {
 
 TEST_F(ChatViewModelSendTest, ACompanionsFirstMessageCreatesAndAnswersInOneCall) {
   chatHost_.gates["ios_chat_companion_combined_api_enabled"] = true;
-  store_->selectedCompanionID.send(std::string("ani"));
+  store_->list().selectCompanion(std::string("ani"));
   std::vector<std::string> created;
-  auto sub = store_->companionConversationCreated.sink([&](const std::string& id) { created.push_back(id); });
+  auto sub = store_->channels().companionConversationCreated().sink([&](const std::string& id) { created.push_back(id); });
   send("Hi there");
 
   const auto conversation = selected();
