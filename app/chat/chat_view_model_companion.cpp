@@ -79,11 +79,7 @@ runtime::Task<Result<void>> ChatViewModel::sendCompanionCombined(ChatRequestInpu
   auto& store = *conversationsManager;
   store.edits().setSentCreateConversationRequest(in.conversationLocalID, in.userMessageLocalID, request);
   store.edits().setSentCreateConversationRequest(in.conversationLocalID, in.replyLocalID, request);
-  auto list = *store.list().conversations().value();
-  std::stable_sort(list.begin(), list.end(), [](const models::Conversation& a, const models::Conversation& b) {
-    return a.lastActivity() > b.lastActivity();
-  });
-  store.list().replaceConversations(std::move(list));
+  store.list().sortByRecency();
   store.setEmptyConversationID(in.conversationLocalID, conversationID, false);
   runtime::spawnDetached(loop_, ignoreResult(store.applyGeneratedTitle(std::move(streams.titles),
                                                                        in.conversationLocalID)));

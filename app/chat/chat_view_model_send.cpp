@@ -117,7 +117,7 @@ std::string requestSummary(const zorb_api::AddResponseRequest& r) {
 }
 
 // Touches the conversation, records the request on the user message and the
-// reply, and re-sorts the list.
+// reply, and puts the list back in its order.
 void recordSentRequest(ConversationsManager& store, const std::string& conversationLocalID,
                        const std::string& userMessageLocalID, const std::string& replyLocalID,
                        const zorb_api::AddResponseRequest& request) {
@@ -125,11 +125,7 @@ void recordSentRequest(ConversationsManager& store, const std::string& conversat
   edits.touchConversation(conversationLocalID);
   if (!userMessageLocalID.empty()) edits.setSentAddResponseRequest(conversationLocalID, userMessageLocalID, request);
   edits.setSentAddResponseRequest(conversationLocalID, replyLocalID, request);
-  auto list = *store.list().conversations().value();
-  std::stable_sort(list.begin(), list.end(), [](const models::Conversation& a, const models::Conversation& b) {
-    return a.lastActivity() > b.lastActivity();
-  });
-  store.list().replaceConversations(std::move(list));
+  store.list().sortByRecency();
 }
 
 }  // namespace
