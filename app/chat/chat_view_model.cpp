@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <regex>
 
-#include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/combine_latest.h"

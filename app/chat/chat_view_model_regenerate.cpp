@@ -3,7 +3,6 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/image_generation_settings.h"
 #include "app/chat/message_analytics.h"
-#include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
 #include "platform/runtime/task_handle.h"
 
@@ -31,9 +30,10 @@ runtime::Task<void> startRegeneration(std::weak_ptr<ChatViewModel> weak, std::st
   if (!self) co_return;
   co_await self->cancelSelectedConversationTask();
   auto& store = *self->conversationsManager;
-  store.tasks().startGeneratingTask(store.list().selectedConversationLocalID().value(), [weak, id, overrides, options]() {
-    return regenerateTaskBody(weak, id, overrides, options);
-  });
+  store.tasks().startGeneratingTask(store.list().selectedConversationLocalID().value(),
+                                    [weak, id, overrides, options]() {
+                                      return regenerateTaskBody(weak, id, overrides, options);
+                                    });
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/credentials_wait.h"
 #include "app/chat/image_generation_settings.h"
-#include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/chat.pb.h"
@@ -18,7 +17,6 @@ namespace zorb::chat {
 
 using models::Composition;
 using models::Message;
-using models::MessageChanges::custom;
 using telemetry::LogLevel;
 
 namespace {

@@ -8,7 +8,6 @@
 #include "app/chat/store_context.h"
 #include "app/models/message_changes.h"
 #include "platform/runtime/main_loop.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 
@@ -27,8 +26,8 @@ bool isConnectionFailure(const Error& error) { return error.domain() == kConnect
 
 }  // namespace
 
-ConversationEdits::ConversationEdits(std::shared_ptr<const StoreContext> context, std::shared_ptr<ConversationList> list,
-                                     std::shared_ptr<ResponseTasks> tasks)
+ConversationEdits::ConversationEdits(std::shared_ptr<const StoreContext> context,
+                                     std::shared_ptr<ConversationList> list, std::shared_ptr<ResponseTasks> tasks)
     : context_(std::move(context)), list_(std::move(list)), tasks_(std::move(tasks)) {}
 
 void ConversationEdits::editMessage(const std::string& conversationLocalID, const std::string& messageLocalID,
@@ -54,7 +53,8 @@ void ConversationEdits::setConversationTitle(const std::string& conversationLoca
 
 void ConversationEdits::updateConversationID(const std::string& conversationLocalID,
                                                 const std::string& conversationID) {
-  list_->applyConversationChange(conversationLocalID, [&conversationID](Conversation& c) { c.conversationID = conversationID; });
+  list_->applyConversationChange(conversationLocalID,
+                                 [&conversationID](Conversation& c) { c.conversationID = conversationID; });
 }
 
 void ConversationEdits::markConversationAsAudio(const std::string& conversationLocalID) {

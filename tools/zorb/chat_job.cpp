@@ -70,11 +70,7 @@ runtime::Task<int> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::
   user.message = prompt;
   user.createTime = now;
   Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, now);
-  store->list().applyConversationChange(localID, [&](Conversation& c) {
-    c.messageTree.add(user);
-    c.messageTree.add(reply);
-    c.messages = c.messageTree.currentTrail();
-  });
+  store->edits().addTurn(localID, user, reply);
 
   ReplyPrinter printer;
   auto printing = store->list().messageChanged().sink([&printer, id = reply.localID](const Message& m) {

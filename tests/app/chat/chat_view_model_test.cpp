@@ -144,11 +144,7 @@ TEST_F(ChatViewModelTest, LeavingTheAppTwiceWhileAReplyIsAwaitedRecordsTheLinger
   reply.sender = models::Sender::zorb;
   reply.state = Message::State::loading();
   reply.createTime = models::Date::now(loop_.clock()).addingTimeInterval(-3);
-  store_->list().applyConversationChange(selected().localID, [&](models::Conversation& c) {
-    c.messageTree.add(user);
-    c.messageTree.add(reply);
-    c.messages = c.messageTree.currentTrail();
-  });
+  store_->edits().addTurn(selected().localID, user, reply);
   store_->channels().trackLingerTime(reply);
   appViewModel_->sceneIsActive.send(false);
   appViewModel_->sceneIsActive.send(true);

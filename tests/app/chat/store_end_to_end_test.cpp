@@ -103,11 +103,7 @@ class StoreEndToEndTest : public ::testing::Test {
     Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, store->context().now());
     turn.userLocalID = user.localID;
     turn.replyLocalID = reply.localID;
-    store->list().applyConversationChange(turn.localID, [&](Conversation& c) {
-      c.messageTree.add(user);
-      c.messageTree.add(reply);
-      c.messages = c.messageTree.currentTrail();
-    });
+    store->edits().addTurn(turn.localID, user, reply);
     zorb_api::AddResponseRequest request;
     request.set_conversation_id(turn.conversationID);
     request.set_message(prompt);
