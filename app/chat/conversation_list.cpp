@@ -212,9 +212,4 @@ void ConversationList::announceMessageEdit(const Message& message) {
   messageChangedBuffer_.send(message);
 }
 
-void ConversationList::announceConversationEdit(const Conversation& conversation) {
-  context_->assertOnLoop();
-  selectedConversationChangedBuffer_.send(conversation);
-}
-
 }  // namespace zorb::chat

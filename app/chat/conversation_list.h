@@ -132,10 +132,9 @@ class ConversationList {
   // by last activity (`modifyTime`, else `createTime`), latest first; equals
   // keep their order.
   static void sortConversationsByRecency(std::vector<models::Conversation>& list);
-  // Announces a message on `messageChangedBuffer` (a reloaded message shown
-  // again) and a conversation on `selectedConversationChangedBuffer`.
+  // Announces a message on `messageChangedBuffer`, as an edit would (a
+  // reloaded message shown again).
   void announceMessageEdit(const models::Message& message);
-  void announceConversationEdit(const models::Conversation& conversation);
 
  private:
   void publish(std::vector<models::Conversation> list);

@@ -84,15 +84,23 @@ TEST_F(ConversationListTest, SearchResultsAreSearchedForTheSelection) {
 }
 
 TEST_F(ConversationListTest, ConversationEditsReachTheScreensOnlyWhileSelected) {
+  const auto first = store->list().conversations().value()->front();
+  const auto other = savedConversation("other", store->context().now());
+  store->list().replaceConversations({first, other});
   Collected<Conversation> changed(store->list().selectedConversationChanged());
-  const auto selected = (*store->list().conversations().value())[0];
-  auto other = savedConversation("other", store->context().now());
-  store->list().announceConversationEdit(other);
+  auto& edits = store->edits();
+  // Edits of the selected conversation, then the user moves on before the
+  // throttle delivers them; an unselected conversation's edit is never sent.
+  edits.setConversationTitle(first.localID, "one");
+  edits.setConversationTitle(first.localID, "two");
+  edits.setConversationTitle(other.localID, "unselected");
+  store->list().select(other.localID);
   loop.advance(200ms);
-  store->list().announceConversationEdit(selected);
+  edits.setConversationTitle(other.localID, "three");
   loop.advance(200ms);
-  ASSERT_EQ(changed.values.size(), 1u);
-  EXPECT_EQ(changed.values[0].localID, selected.localID);
+  std::vector<std::string> titles;
+  for (const auto& c : changed.values) titles.push_back(c.title);
+  EXPECT_EQ(titles, std::vector<std::string>{"three"});
 }
 
 TEST_F(ConversationListTest, ABurstOfMessageEditsIsThrottledOnBothPathsKeepingTheLast) {
