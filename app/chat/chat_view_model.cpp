@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "app/chat/conversations_manager.h"
 #include "app/models/text_utils.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/combine_latest.h"

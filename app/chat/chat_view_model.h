@@ -33,7 +33,7 @@
 #include "app/chat/chat_screen_state.h"
 #include "app/chat/chat_view_model_host.h"
 #include "app/chat/composition_manager.h"
-#include "app/chat/conversations_manager.h"
+#include "app/chat/store_events.h"
 #include "app/chat/hydration_manager.h"
 #include "app/chat/user_manager.h"
 #include "app/chat/zorb_scroll_view_model.h"
@@ -43,6 +43,7 @@
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
+#include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 
 namespace zorb_api {
@@ -50,6 +51,8 @@ class AddResponseRequest;
 }  // namespace zorb_api
 
 namespace zorb::chat {
+
+class ConversationsManager;
 
 // Model steering of a regeneration: think harder, or answer quickly.
 enum class ModelSteeringOption { thinkHarder, quickAnswer };

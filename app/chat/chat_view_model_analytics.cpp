@@ -1,5 +1,6 @@
 // ChatViewModel: the message analytics events.
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "app/chat/message_analytics.h"
 
 namespace zorb::chat {

@@ -4,6 +4,7 @@
 #include "api/schema/message_json.h"
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "app/models/text_utils.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/chat.pb.h"

@@ -1,5 +1,6 @@
 // ChatViewModel: editing a sent message.
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::chat {

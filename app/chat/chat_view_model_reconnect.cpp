@@ -2,6 +2,7 @@
 // written, and the reload when the app comes back.
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/chat.pb.h"
 

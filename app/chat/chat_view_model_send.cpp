@@ -6,6 +6,7 @@
 #include "api/schema/message_json.h"
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "app/chat/credentials_wait.h"
 #include "app/chat/image_generation_settings.h"
 #include "app/models/text_utils.h"
