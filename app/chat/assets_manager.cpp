@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "api/backend/backend_error.h"
-#include "app/session/zorb_model.h"
 #include "app/telemetry/app_log.h"
 #include "platform/foundation/file_utils.h"
 #include "platform/foundation/url.h"
+#include "platform/runtime/check.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
@@ -100,12 +100,8 @@ std::shared_ptr<AssetsManager> AssetsManager::create(AssetsManagerServices servi
 }
 
 AssetsManager::AssetsManager(AssetsManagerServices services) : services_(std::move(services)) {
-  if (!services_.backend) {
-    services_.backend = []() -> std::shared_ptr<backend::ZorbBackendProtocol> {
-      auto model = session::ZorbModel::shared();
-      return model ? model->backend() : nullptr;
-    };
-  }
+  ZORB_DCHECK_MSG(services_.loop != nullptr, "the attachment store needs the main loop");
+  ZORB_DCHECK_MSG(static_cast<bool>(services_.backend), "the attachment store needs a backend provider");
 }
 
 AssetsManager::~AssetsManager() = default;

@@ -69,14 +69,15 @@ struct DownloadedFile {
   std::optional<std::string> mimeType;
 };
 
-// What the store uses of the rest of the app. Only `loop` is required; every
+// What the store uses of the rest of the app. `loop` and `backend` are
+// required (a store made without them stops at creation, checks on); every
 // other service has the default its comment names.
 struct AssetsManagerServices {
   runtime::MainLoop* loop = nullptr;
   // Where files are read; the main loop when null.
   runtime::Executor* background = nullptr;
-  // The backend uploads go through; default: the session model's
-  // (ZorbModel::shared()). An upload without one fails its asset.
+  // The backend uploads go through; null while there is no session, and an
+  // upload without one fails its asset.
   std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;
   // The app log; default: telemetry::logMessage.
   std::function<void(std::string_view, telemetry::LogLevel)> log;

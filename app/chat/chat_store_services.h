@@ -1,18 +1,18 @@
 // ChatStoreServices: what the conversation store reaches of the app around
-// it: the log, analytics, feature gates and dynamic configs, the session's
-// backend, and the few hooks into the user manager, the scene, the chat view
+// it besides the backend: the log, analytics, feature gates and dynamic
+// configs, and the few hooks into the user manager, the scene, the chat view
 // model and the image generation engine.
 //
 // Every member may be left empty; a step that needs an empty one is skipped
 // (the log falls back to the app log, gates read false, configs give the
-// caller's default, the backend falls back to the session model's). The app
-// fills it at start-up; tests fill what they watch.
+// caller's default). The app fills it at start-up; tests fill what they
+// watch.
 //
 // Threading: members are called on the main loop unless noted.
 //
 //   ChatStoreServices services;
 //   services.log = [&](std::string_view line, telemetry::LogLevel level) { lines.push_back(...); };
-//   auto store = ConversationsManager::create(loop, services);
+//   auto store = ConversationsManager::create(loop, [api] { return api; }, services);
 #pragma once
 
 #include <cstdint>
@@ -59,10 +59,6 @@ struct ChatStoreServices {
   // A dynamic config parameter; none when the config or parameter is absent.
   std::function<std::optional<std::int64_t>(const std::string& config, const std::string& key)> configInt;
   std::function<std::optional<std::string>(const std::string& config, const std::string& key)> configText;
-
-  // The backend requests go through; the session model's when empty. May
-  // give null while there is no session.
-  std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;
 
   // The user manager: its stored companion conversations (none when there is
   // no user manager) and the reset of its last conversation id.

@@ -2,11 +2,11 @@
 #include "app/chat/chat_view_model.h"
 
 #include <algorithm>
-#include <mutex>
 #include <regex>
 
-#include "app/models/message_changes.h"
+#include "app/chat/conversations_manager.h"
 #include "app/models/text_utils.h"
+#include "platform/runtime/check.h"
 #include "platform/runtime/combine_latest.h"
 
 namespace zorb::chat {
@@ -14,14 +14,6 @@ namespace zorb::chat {
 using telemetry::LogLevel;
 
 namespace {
-
-std::mutex sharedMutex;
-// The first chat view model, held weakly: the app keeps it for the life of
-// the process, and one released by its owner (a test) frees the slot.
-std::weak_ptr<ChatViewModel>& sharedSlot() {
-  static std::weak_ptr<ChatViewModel> slot;
-  return slot;
-}
 
 ZorbScrollViewOptions transcriptScrollOptions() {
   return {.contentCoordinateSpaceIdentifier = "ZorbScrollViewContent",
@@ -86,40 +78,31 @@ std::string ChatViewModel::RegenerateOptions::description() const {
 
 std::shared_ptr<ChatViewModel> ChatViewModel::create(Dependencies dependencies) {
   std::shared_ptr<ChatViewModel> model(new ChatViewModel(std::move(dependencies)));
-  {
-    std::lock_guard lock(sharedMutex);
-    if (sharedSlot().expired()) sharedSlot() = model;
-  }
   model->setUpSubscriptions();
   return model;
 }
 
-std::shared_ptr<ChatViewModel> ChatViewModel::shared() {
-  std::lock_guard lock(sharedMutex);
-  return sharedSlot().lock();
-}
-
 ChatViewModel::ChatViewModel(Dependencies d)
-    : zorbAPI(d.session ? d.session() : session::ZorbModel::shared()),
-      sidebarsManager(d.sidebarsManager ? d.sidebarsManager : std::make_shared<SidebarsManager>()),
+    : zorbAPI(std::move(d.session)),
+      sidebarsManager(std::move(d.sidebarsManager)),
       conversationsManager(std::move(d.conversationsManager)),
-      userManager(d.userManager ? d.userManager : std::make_shared<UserManager>()),
-      hydrationManager(std::make_shared<HydrationManager>(*d.loop, *d.host,
-                                                          [provider = d.session]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
-                                                            auto model = provider ? provider() : session::ZorbModel::shared();
-                                                            if (!model) return nullptr;
-                                                            return model->backend();
-                                                          })),
+      userManager(std::move(d.userManager)),
+      hydrationManager(std::make_shared<HydrationManager>(
+          d.loop, d.host,
+          [model = zorbAPI]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+            return model ? model->backend() : nullptr;
+          })),
       zorbScrollViewModel(transcriptScrollOptions()),
-      imageGenerationManager(d.imageGenerationManager ? d.imageGenerationManager
-                                                      : std::make_shared<ImageGenerationManager>()),
-      loop_(*d.loop),
-      host_(*d.host),
-      appViewModel_(d.appViewModel ? d.appViewModel : std::make_shared<AppViewModel>()),
-      sessionProvider_(std::move(d.session)) {}
-
-std::shared_ptr<session::ZorbModel> ChatViewModel::session() const {
-  return sessionProvider_ ? sessionProvider_() : session::ZorbModel::shared();
+      imageGenerationManager(std::move(d.imageGenerationManager)),
+      loop_(d.loop),
+      host_(d.host),
+      appViewModel_(std::move(d.appViewModel)) {
+  ZORB_DCHECK_MSG(zorbAPI, "the chat view model needs the session model");
+  ZORB_DCHECK_MSG(sidebarsManager, "the chat view model needs the sidebars manager");
+  ZORB_DCHECK_MSG(conversationsManager, "the chat view model needs the conversation store");
+  ZORB_DCHECK_MSG(userManager, "the chat view model needs the user manager");
+  ZORB_DCHECK_MSG(imageGenerationManager, "the chat view model needs the image generation manager");
+  ZORB_DCHECK_MSG(appViewModel_, "the chat view model needs the app view model");
 }
 
 void ChatViewModel::log(std::string_view line, LogLevel level) const { host_.log(line, level); }
@@ -134,7 +117,7 @@ void ChatViewModel::setUpSubscriptions() {
 
   // 1. A new conversation: the composer keeps its text, trimmed, and loses
   // its capability and attachments; hydration starts over.
-  store.prepareForNewConversation
+  store.channels().prepareForNewConversation()
       .sink([weak](const std::monostate&) {
         auto self = weak.lock();
         if (!self) return;
@@ -146,7 +129,7 @@ void ChatViewModel::setUpSubscriptions() {
       .store(cancellables_);
 
   // 2. Focus requests of the store reach the input field when they change it.
-  store.inputFieldBecomeFirstResponder
+  store.channels().inputFieldBecomeFirstResponder()
       .sink([weak](const bool& focus) {
         auto self = weak.lock();
         if (!self) return;
@@ -156,7 +139,7 @@ void ChatViewModel::setUpSubscriptions() {
       .store(cancellables_);
 
   // 3. Another conversation selected.
-  store.selectedConversationLocalID.removeDuplicates()
+  store.list().selectedConversationLocalID().removeDuplicates()
       .receiveOn(loop_)
       .sink([weak](const std::string&) {
         auto self = weak.lock();
@@ -168,7 +151,7 @@ void ChatViewModel::setUpSubscriptions() {
       .store(cancellables_);
 
   // 4. A new empty conversation leaves vision mode.
-  store.switchedToNewConversation
+  store.switchedToNewConversation()
       .sink([weak](const models::Conversation&) {
         if (auto self = weak.lock()) self->chatConversationManager.useVision = false;
       })
@@ -192,38 +175,40 @@ void ChatViewModel::setUpSubscriptions() {
         auto self = weak.lock();
         if (!self) return;
         auto& store = *self->conversationsManager;
-        store.applyMessageChange(store.selectedConversation().localID, paragraph.messageID,
-                                 models::MessageChanges::acknowledgeGuidance(paragraph.index));
+        store.edits().applyGuidanceAcknowledgement(store.list().selectedConversation().localID, paragraph.messageID,
+                                                   paragraph.index);
       })
       .store(cancellables_);
 
   // 7 to 9. Saved posts of the image-generation engine.
-  store.videoStreamed
+  store.channels().videoStreamed()
       .sink([weak](const VideoStreamed& video) {
         if (auto self = weak.lock()) self->applyVideoStreamed(video);
       })
       .store(cancellables_);
-  store.videoProgressUpdated.receiveOn(loop_)
+  store.channels().videoProgressUpdated().receiveOn(loop_)
       .sink([weak](const VideoProgress& progress) {
         if (auto self = weak.lock()) self->applyVideoProgress(progress);
       })
       .store(cancellables_);
-  store.audioStreamed
+  store.channels().audioStreamed()
       .sink([weak](const AudioStreamed& audio) {
         if (auto self = weak.lock()) self->applyAudioStreamed(audio);
       })
       .store(cancellables_);
 
-  // 10. A received reply counts as seen once the scene is active.
-  std::weak_ptr<ConversationsManager> weakStore = conversationsManager;
-  runtime::combineLatest<std::optional<models::Message>, bool>(store.receivedZorbMessage,
+  // 10. A received reply counts as seen once the scene is active; the view
+  // model whose store received it records the event.
+  runtime::combineLatest<std::optional<models::Message>, bool>(store.channels().receivedZorbMessage(),
                                                                appViewModel_->sceneIsActive)
-      .sink([weakStore](const std::tuple<std::optional<models::Message>, bool>& pair) {
+      .sink([weak](const std::tuple<std::optional<models::Message>, bool>& pair) {
         const auto& [message, active] = pair;
         if (!message || !active) return;
+        auto self = weak.lock();
+        if (!self) return;
         const models::Message seen = *message;
-        if (auto store = weakStore.lock()) store->receivedZorbMessage.send(std::nullopt);
-        if (auto shared = ChatViewModel::shared()) shared->logMessageSeen(seen);
+        self->conversationsManager->channels().clearReceivedMessage();
+        self->logMessageSeen(seen);
       })
       .store(cancellables_);
 
@@ -282,7 +267,7 @@ void ChatViewModel::applyAudioStreamed(const AudioStreamed& audio) {
 void ChatViewModel::focusInputIfConversationEmpty(bool chatIsTopMost) {
   loop_.assertCurrent();
   if (userManager->openAppInVoiceMode) return;
-  if (!conversationsManager->selectedConversation().messageTree.allMessages().empty()) return;
+  if (!conversationsManager->list().selectedConversation().messageTree.allMessages().empty()) return;
   auto& field = compositionManager.resizableTextFieldModel;
   if (!field.currentText.value().empty() || field.isFirstResponder) return;
   if (!chatIsTopMost) return;
@@ -291,9 +276,9 @@ void ChatViewModel::focusInputIfConversationEmpty(bool chatIsTopMost) {
 
 void ChatViewModel::saveAnonymousConversationCopy() {
   loop_.assertCurrent();
-  if (auto model = session()) model->showLogin();
+  session()->showLogin();
   appViewModel_->savedAnonConversationURL.reset();
-  auto conversation = conversationsManager->selectedConversation();
+  auto conversation = conversationsManager->list().selectedConversation();
   if (!conversation.conversationID) return;
   if (conversation.messages.empty() || !conversation.messages.back().responseID) return;
   host_.saveAnonConversationShareURL(*conversation.conversationID, *conversation.messages.back().responseID);

@@ -15,11 +15,11 @@
 // The user's text never reaches the log.
 //
 // Lives on the main loop: create it there and call it there; its tasks run
-// there. Tasks hold it weakly until they start. The first one created is
-// reachable through `shared()` while it lives (the app keeps it for the life
-// of the process); later ones never replace it.
+// there. Tasks hold it weakly until they start. Every dependency is required:
+// a missing one stops the program at creation (checks on).
 //
-//   auto chat = ChatViewModel::create({.loop = &loop, .host = &host, .conversationsManager = store, ...});
+//   auto chat = ChatViewModel::create({.loop = loop, .host = host, .sidebarsManager = sidebars,
+//                                      .conversationsManager = store, ..., .session = model});
 //   runtime::spawnDetached(loop, chat->sendComposition(composition, std::nullopt));
 #pragma once
 
@@ -33,7 +33,7 @@
 #include "app/chat/chat_screen_state.h"
 #include "app/chat/chat_view_model_host.h"
 #include "app/chat/composition_manager.h"
-#include "app/chat/conversations_manager.h"
+#include "app/chat/store_events.h"
 #include "app/chat/hydration_manager.h"
 #include "app/chat/user_manager.h"
 #include "app/chat/zorb_scroll_view_model.h"
@@ -43,6 +43,7 @@
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
+#include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 
 namespace zorb_api {
@@ -51,22 +52,25 @@ class AddResponseRequest;
 
 namespace zorb::chat {
 
+class ConversationsManager;
+
 // Model steering of a regeneration: think harder, or answer quickly.
 enum class ModelSteeringOption { thinkHarder, quickAnswer };
 
 class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
  public:
+  // What the view model works with; every pointer must be set.
   struct Dependencies {
-    runtime::MainLoop* loop = nullptr;
-    ChatViewModelHost* host = nullptr;
+    runtime::MainLoop& loop;
+    ChatViewModelHost& host;
     std::shared_ptr<SidebarsManager> sidebarsManager;
     std::shared_ptr<ConversationsManager> conversationsManager;
     std::shared_ptr<UserManager> userManager;
     std::shared_ptr<ImageGenerationManager> imageGenerationManager;
     // The app-wide view model with the scene's state.
     std::shared_ptr<AppViewModel> appViewModel;
-    // The session model; the process-wide one when empty.
-    std::function<std::shared_ptr<session::ZorbModel>()> session;
+    // The session model: credentials, sign-in and the backend.
+    std::shared_ptr<session::ZorbModel> session;
   };
 
   // How a reply is produced again.
@@ -98,8 +102,6 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   };
 
   static std::shared_ptr<ChatViewModel> create(Dependencies dependencies);
-  // The first chat view model of the process; null before one exists.
-  static std::shared_ptr<ChatViewModel> shared();
 
   ChatViewModel(const ChatViewModel&) = delete;
   ChatViewModel& operator=(const ChatViewModel&) = delete;
@@ -197,8 +199,8 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   explicit ChatViewModel(Dependencies dependencies);
   void setUpSubscriptions();
 
-  // The session model of this moment.
-  std::shared_ptr<session::ZorbModel> session() const;
+  // The session model.
+  const std::shared_ptr<session::ZorbModel>& session() const { return zorbAPI; }
   void log(std::string_view line, telemetry::LogLevel level) const;
   void event(const std::string& name, const foundation::Json& properties = nullptr) const;
 
@@ -238,7 +240,6 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   runtime::MainLoop& loop_;
   ChatViewModelHost& host_;
   std::shared_ptr<AppViewModel> appViewModel_;
-  std::function<std::shared_ptr<session::ZorbModel>()> sessionProvider_;
   runtime::CancellableSet cancellables_;
 };
 

@@ -1,5 +1,6 @@
 // ChatViewModel: the message analytics events.
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "app/chat/message_analytics.h"
 
 namespace zorb::chat {
@@ -29,7 +30,7 @@ void ChatViewModel::logMessageSentEvent(const std::string& eventName, const mode
 }
 
 void ChatViewModel::checkLingeringReply() {
-  const auto messages = conversationsManager->selectedConversation().messages;
+  const auto messages = conversationsManager->list().selectedConversation().messages;
   const models::Message* waiting = nullptr;
   for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
     if (it->state.is(models::Message::State::Case::loading) || it->state.is(models::Message::State::Case::inProgress)) {
@@ -40,12 +41,11 @@ void ChatViewModel::checkLingeringReply() {
   if (!waiting) return;
   if (!waiting->message.empty()) return;
   if (!waiting->generatedImages.empty() && waiting->generatedImages.front().url) return;
-  if (!conversationsManager->lingerTimeTrackedZorbMessage.value()) return;
-  // Only the tracked reply's first departure counts; the shared view model
-  // records it, as the received and seen events.
-  auto recorder = ChatViewModel::shared();
-  (recorder ? recorder.get() : this)->logMessageSentLingered(*waiting);
-  conversationsManager->lingerTimeTrackedZorbMessage.send(std::nullopt);
+  auto& channels = conversationsManager->channels();
+  if (!channels.lingerTimeTrackedZorbMessage().value()) return;
+  // Only the tracked reply's first departure counts.
+  logMessageSentLingered(*waiting);
+  channels.stopTrackingLingerTime();
 }
 
 }  // namespace zorb::chat

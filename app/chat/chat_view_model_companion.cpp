@@ -4,7 +4,7 @@
 #include "api/schema/message_json.h"
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model.h"
-#include "app/models/message_changes.h"
+#include "app/chat/conversations_manager.h"
 #include "app/models/text_utils.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/chat.pb.h"
@@ -25,9 +25,7 @@ runtime::Task<void> ignoreResult(runtime::Task<Result<void>> task) { (void)co_aw
 
 runtime::Task<Result<void>> ChatViewModel::sendCompanionCombined(ChatRequestInputs in) {
   auto self = shared_from_this();
-  auto model = session();
-  if (!model) co_return Error("chat", "There is no session to send the message with.");
-  auto backend = model->backend();
+  auto backend = session()->backend();
   host_.turnSent();
   host_.logEvent("grpc_create_conversation_and_respond_start", nullptr, telemetry::trackersWithoutProductAnalytics());
   log("grpc_create_conversation_and_respond_start", LogLevel::info);
@@ -79,13 +77,9 @@ runtime::Task<Result<void>> ChatViewModel::sendCompanionCombined(ChatRequestInpu
   in.conversationID = conversationID;
 
   auto& store = *conversationsManager;
-  store.setSentCreateConversationRequest(in.conversationLocalID, in.userMessageLocalID, request);
-  store.setSentCreateConversationRequest(in.conversationLocalID, in.replyLocalID, request);
-  auto list = store.conversations.value();
-  std::stable_sort(list.begin(), list.end(), [](const models::Conversation& a, const models::Conversation& b) {
-    return a.lastActivity() > b.lastActivity();
-  });
-  store.conversations.send(std::move(list));
+  store.edits().setSentCreateConversationRequest(in.conversationLocalID, in.userMessageLocalID, request);
+  store.edits().setSentCreateConversationRequest(in.conversationLocalID, in.replyLocalID, request);
+  store.list().sortByRecency();
   store.setEmptyConversationID(in.conversationLocalID, conversationID, false);
   runtime::spawnDetached(loop_, ignoreResult(store.applyGeneratedTitle(std::move(streams.titles),
                                                                        in.conversationLocalID)));
@@ -95,7 +89,7 @@ runtime::Task<Result<void>> ChatViewModel::sendCompanionCombined(ChatRequestInpu
   foundation::Json properties = foundation::Json::object();
   properties["avatar_id"] = in.companionID.value_or("");
   event("companions_text_sent", properties);
-  store.companionConversationCreated.send(conversationID);
+  store.channels().announceCompanionConversationCreated(conversationID);
 
   ConversationsManager::StreamTurn turn;
   turn.conversationLocalID = in.conversationLocalID;

@@ -1,5 +1,6 @@
 // ChatViewModel: editing a sent message.
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::chat {
@@ -39,8 +40,8 @@ runtime::Task<void> ChatViewModel::editMessage(models::Composition composition, 
   auto self = shared_from_this();
   co_await cancelSelectedConversationTask();
   std::weak_ptr<ChatViewModel> weak = self;
-  conversationsManager->startGeneratingTask(
-      conversationsManager->selectedConversationLocalID.value(),
+  conversationsManager->tasks().startGeneratingTask(
+      conversationsManager->list().selectedConversationLocalID().value(),
       [weak, composition = std::move(composition), editingMessageLocalID]() {
         return editTaskBody(weak, composition, editingMessageLocalID);
       });
@@ -50,7 +51,7 @@ runtime::Task<Result<void>> ChatViewModel::performEdit(models::Composition compo
                                                        std::string editingMessageLocalID) {
   auto self = shared_from_this();
   auto& store = *conversationsManager;
-  auto conversation = store.selectedConversation();
+  auto conversation = store.list().selectedConversation();
   const auto& messages = conversation.messages;
   if (messages.size() < 2) {
     log("Not enough messages to edit: " + std::to_string(messages.size()), LogLevel::error);
@@ -77,23 +78,16 @@ runtime::Task<Result<void>> ChatViewModel::performEdit(models::Composition compo
     parentLocalID = messages[index - 1].localID;
     parentResponseID = messages[index - 1].responseID.value_or("");
   }
-  if (auto trail = conversation.messageTree.trail(parentLocalID)) conversation.messages = *trail;
-  auto list = store.conversations.value();
-  const auto selectedID = store.selectedConversationLocalID.value();
-  for (auto& c : list) {
-    if (c.localID == selectedID) {
-      c = conversation;
-      break;
-    }
-  }
-  store.conversations.send(std::move(list));
+  // The new version goes under the same parent: the shown trail is cut back
+  // to it first.
+  store.list().showTrailTo(store.list().selectedConversationLocalID().value(), parentLocalID);
 
   TurnContext turn;
-  turn.conversationLocalID = store.selectedConversation().localID;
+  turn.conversationLocalID = store.list().selectedConversation().localID;
   turn.composition = std::move(composition);
   turn.parentLocalID = parentLocalID;
   turn.parentResponseID = parentResponseID;
-  turn.companionID = store.selectedCompanionID.value();
+  turn.companionID = store.list().selectedCompanionID().value();
   turn.event = "chat_message_edited";
   co_return co_await sendMessage(std::move(turn));
 }

@@ -2,6 +2,7 @@
 // written, and the reload when the app comes back.
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/chat.pb.h"
 
@@ -20,7 +21,7 @@ runtime::Task<void> ChatViewModel::cancelInflightMessageForCurrentConversation(
     host_.print("No conversation id?");
     co_return;
   }
-  co_await conversationsManager->cancelGeneratingTask(*taskKey);
+  co_await conversationsManager->tasks().cancelGeneratingTask(*taskKey);
   if (!conversationID) {
     host_.print("No conversation id?");
     co_return;
@@ -36,8 +37,8 @@ runtime::Task<Result<void>> reconnectTaskBody(std::weak_ptr<ChatViewModel> weak,
   auto self = weak.lock();
   if (!self) co_return Result<void>();
   auto& store = *self->conversationsManager;
-  store.removeWaitingConversationLocalID(localID);
-  store.reconnectConversation.send(std::nullopt);
+  store.tasks().removeWaitingConversationLocalID(localID);
+  store.tasks().clearReconnect();
   co_return co_await store.reconnectToInflightResponse(localID, conversationID, inflight,
                                                        chatChunkStream(std::move(stream)));
 }
@@ -46,12 +47,10 @@ runtime::Task<Result<void>> reconnectTaskBody(std::weak_ptr<ChatViewModel> weak,
 
 runtime::Task<Result<void>> ChatViewModel::reconnectToInflightResponse(std::string conversationLocalID) {
   auto self = shared_from_this();
-  auto conversation = conversationsManager->conversation(conversationLocalID);
+  auto conversation = conversationsManager->list().conversation(conversationLocalID);
   if (!conversation || !conversation->conversationID) co_return Result<void>();
   const std::string conversationID = *conversation->conversationID;
-  auto model = session();
-  if (!model) co_return Error("chat", "There is no session to reconnect with.");
-  auto found = co_await model->backend()->reconnectResponse(conversationID);
+  auto found = co_await session()->backend()->reconnectResponse(conversationID);
   if (!found.ok()) co_return chatError(found.error());
   auto result = std::move(found).value();
   if (!result.inflight) {
@@ -62,7 +61,7 @@ runtime::Task<Result<void>> ChatViewModel::reconnectToInflightResponse(std::stri
   host_.logEvent("chat_reconnect", nullptr, telemetry::trackersWithoutProductAnalytics());
   co_await cancelSelectedConversationTask();
   std::weak_ptr<ChatViewModel> weak = self;
-  conversationsManager->startGeneratingTask(
+  conversationsManager->tasks().startGeneratingTask(
       conversationLocalID, [weak, conversationLocalID, conversationID, inflight = *result.inflight,
                             stream = result.stream]() {
         return reconnectTaskBody(weak, conversationLocalID, conversationID, inflight, stream);
@@ -72,9 +71,7 @@ runtime::Task<Result<void>> ChatViewModel::reconnectToInflightResponse(std::stri
 
 runtime::Task<Result<void>> ChatViewModel::reconnect(std::string conversationLocalID, std::string conversationID) {
   auto self = shared_from_this();
-  auto model = session();
-  if (!model) co_return Error("chat", "There is no session to reconnect with.");
-  auto found = co_await model->backend()->reconnectResponse(conversationID);
+  auto found = co_await session()->backend()->reconnectResponse(conversationID);
   if (!found.ok()) co_return chatError(found.error());
   auto result = std::move(found).value();
   if (!result.inflight) {
@@ -83,7 +80,7 @@ runtime::Task<Result<void>> ChatViewModel::reconnect(std::string conversationLoc
     if (result.stream) result.stream->cancel();
     co_return Error("chat", "No inflight message, remove the conversation");
   }
-  conversationsManager->reconnectConversation.send(std::nullopt);
+  conversationsManager->tasks().clearReconnect();
   auto consumed = co_await conversationsManager->reconnectToInflightResponse(
       conversationLocalID, conversationID, *result.inflight, chatChunkStream(result.stream));
   if (!consumed) {
@@ -100,12 +97,13 @@ runtime::Task<void> ChatViewModel::reloadForReconnect() {
     log("Failed to reload conversation for reconnecting " + reloaded.error().describe(), LogLevel::error);
     co_return;
   }
-  if (!conversationsManager->reconnectConversation.value()) {
-    co_await conversationsManager->cancelGeneratingTask(conversationsManager->selectedConversationLocalID.value());
+  auto& store = *conversationsManager;
+  if (!store.tasks().reconnectConversation().value()) {
+    co_await store.tasks().cancelGeneratingTask(store.list().selectedConversationLocalID().value());
   }
-  auto selected = conversationsManager->selectedConversation();
-  conversationsManager->selectedConversationChanged.send(selected);
-  if (!selected.messages.empty()) conversationsManager->messageChangedBuffer.send(selected.messages.back());
+  auto selected = store.list().selectedConversation();
+  store.list().announceSelectedConversation(selected);
+  if (!selected.messages.empty()) store.list().announceMessageEdit(selected.messages.back());
 }
 
 }  // namespace zorb::chat

@@ -1,9 +1,9 @@
 // ChatViewModel: producing a reply again.
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "app/chat/image_generation_settings.h"
 #include "app/chat/message_analytics.h"
-#include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
 #include "platform/runtime/task_handle.h"
 
@@ -31,9 +31,10 @@ runtime::Task<void> startRegeneration(std::weak_ptr<ChatViewModel> weak, std::st
   if (!self) co_return;
   co_await self->cancelSelectedConversationTask();
   auto& store = *self->conversationsManager;
-  store.startGeneratingTask(store.selectedConversationLocalID.value(), [weak, id, overrides, options]() {
-    return regenerateTaskBody(weak, id, overrides, options);
-  });
+  store.tasks().startGeneratingTask(store.list().selectedConversationLocalID().value(),
+                                    [weak, id, overrides, options]() {
+                                      return regenerateTaskBody(weak, id, overrides, options);
+                                    });
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ void ChatViewModel::regenerateResponse(std::string zorbMessageLocalID, std::opti
   runtime::spawnDetached(loop_, startRegeneration(weak, zorbMessageLocalID, overrides, options));
 
   foundation::Json properties = foundation::Json::object();
-  const auto all = conversationsManager->selectedConversation().messageTree.allMessages();
+  const auto all = conversationsManager->list().selectedConversation().messageTree.allMessages();
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     if (it->localID == zorbMessageLocalID) {
       properties = responseAnalyticsProperties(*it);
@@ -85,11 +86,11 @@ runtime::Task<Result<void>> ChatViewModel::regenerate(std::string replyLocalID,
                                                       RegenerateOptions options) {
   auto self = shared_from_this();
   auto& store = *conversationsManager;
-  const std::string conversationLocalID = store.selectedConversationLocalID.value();
-  store.removeWaitingConversationLocalID(conversationLocalID);
+  const std::string conversationLocalID = store.list().selectedConversationLocalID().value();
+  store.tasks().removeWaitingConversationLocalID(conversationLocalID);
   log("Regenerating " + replyLocalID + ", regenerateOptions: " + options.description(), LogLevel::info);
 
-  auto conversation = store.selectedConversation();
+  auto conversation = store.list().selectedConversation();
   const auto& messages = conversation.messages;
   std::size_t index = messages.size();
   for (std::size_t i = 0; i < messages.size(); ++i) {
@@ -132,18 +133,14 @@ runtime::Task<Result<void>> ChatViewModel::regenerate(std::string replyLocalID,
   }
   const bool removesOld = options.which == RegenerateOptions::Case::isFailedMessage ||
                           options.which == RegenerateOptions::Case::isAutoRegenerate;
-  store.applyConversationChange(conversationLocalID, [&](models::Conversation& c) {
-    if (removesOld) c.messageTree.remove(oldReply.localID);
-    c.messageTree.add(reply);
-    c.messages = c.messageTree.currentTrail();
-  });
-  auto selected = store.selectedConversation();
-  store.selectedConversationChanged.send(selected);
-  store.lingerTimeTrackedZorbMessage.send(reply);
+  store.edits().replaceMessage(conversationLocalID, removesOld ? std::optional<Message>(oldReply) : std::nullopt,
+                               reply);
+  auto selected = store.list().selectedConversation();
+  store.list().announceSelectedConversation(selected);
+  store.channels().trackLingerTime(reply);
   chatConversationManager.startedRegeneratingForUserMessage.send(user);
 
-  auto model = session();
-  if (!model) co_return Error("chat", "There is no session to send the message with.");
+  const auto& model = session();
   if (!model->credentials.value()) {
     auto waited = co_await waitForHasCredentials();
     if (!waited) co_return waited.error();
@@ -164,14 +161,13 @@ runtime::Task<Result<void>> ChatViewModel::regenerate(std::string replyLocalID,
   std::vector<std::string> fileIDs;
   if (!user.responseID && !user.messageAttachments.empty()) {
     log("Getting file attachment IDs in regenerate", LogLevel::info);
-    store.applyMessageChange(conversationLocalID, reply.localID,
-                             models::MessageChanges::setLoadingState(Message::State::LoadingState::uploadingFiles));
+    store.edits().setMessageLoadingState(conversationLocalID, reply.localID,
+                                         Message::State::LoadingState::uploadingFiles);
     auto ids = co_await host_.fileAttachmentIDs(user.messageAttachments);
     if (!ids) co_return ids.error();
     if (co_await runtime::isCancelled()) co_return Result<void>();
     fileIDs = std::move(*ids);
-    store.applyMessageChange(conversationLocalID, reply.localID,
-                             models::MessageChanges::setLoadingState(Message::State::LoadingState::normal));
+    store.edits().setMessageLoadingState(conversationLocalID, reply.localID, Message::State::LoadingState::normal);
   }
 
   const auto capability = compositionManager.composition.properties.capability;
@@ -197,7 +193,7 @@ runtime::Task<Result<void>> ChatViewModel::regenerate(std::string replyLocalID,
   in.parentResponseID = parentResponseID;
   in.toolOverrides = overrides;
   in.capability = capability;
-  in.companionID = store.selectedCompanionID.value();
+  in.companionID = store.list().selectedCompanionID().value();
   in.imageLimit = imageGenerationLimit(host_, user);
   in.metadata = lumoraModelOverrideMetadata(host_).value_or(foundation::Json::object());
   if (options.which == RegenerateOptions::Case::modelSteering) {

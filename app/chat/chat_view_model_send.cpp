@@ -6,9 +6,9 @@
 #include "api/schema/message_json.h"
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "app/chat/credentials_wait.h"
 #include "app/chat/image_generation_settings.h"
-#include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/chat.pb.h"
@@ -18,7 +18,6 @@ namespace zorb::chat {
 
 using models::Composition;
 using models::Message;
-using models::MessageChanges::custom;
 using telemetry::LogLevel;
 
 namespace {
@@ -117,27 +116,21 @@ std::string requestSummary(const zorb_api::AddResponseRequest& r) {
 }
 
 // Touches the conversation, records the request on the user message and the
-// reply, and re-sorts the list.
+// reply, and puts the list back in its order.
 void recordSentRequest(ConversationsManager& store, const std::string& conversationLocalID,
                        const std::string& userMessageLocalID, const std::string& replyLocalID,
                        const zorb_api::AddResponseRequest& request) {
-  const auto now = store.now();
-  store.applyConversationChange(conversationLocalID, [now](models::Conversation& c) { c.modifyTime = now; });
-  if (!userMessageLocalID.empty()) store.setSentAddResponseRequest(conversationLocalID, userMessageLocalID, request);
-  store.setSentAddResponseRequest(conversationLocalID, replyLocalID, request);
-  auto list = store.conversations.value();
-  std::stable_sort(list.begin(), list.end(), [](const models::Conversation& a, const models::Conversation& b) {
-    return a.lastActivity() > b.lastActivity();
-  });
-  store.conversations.send(std::move(list));
+  auto& edits = store.edits();
+  edits.touchConversation(conversationLocalID);
+  if (!userMessageLocalID.empty()) edits.setSentAddResponseRequest(conversationLocalID, userMessageLocalID, request);
+  edits.setSentAddResponseRequest(conversationLocalID, replyLocalID, request);
+  store.list().sortByRecency();
 }
 
 }  // namespace
 
 runtime::Task<Result<void>> ChatViewModel::openAndConsume(ChatRequestInputs in) {
-  auto model = session();
-  if (!model) co_return Error("chat", "There is no session to send the message with.");
-  auto backend = model->backend();
+  auto backend = session()->backend();
   host_.logEvent("grpc_add_response_start", nullptr, telemetry::trackersWithoutProductAnalytics());
   log("grpc_add_response_start", LogLevel::info);
   const auto request = buildAddResponseRequest(in);
@@ -161,7 +154,8 @@ runtime::Task<Result<void>> ChatViewModel::openAndConsume(ChatRequestInputs in) 
 
 runtime::Task<void> ChatViewModel::cancelSelectedConversationTask() {
   event("cancel_task_for_current_conversation");
-  co_await conversationsManager->cancelGeneratingTask(conversationsManager->selectedConversationLocalID.value());
+  auto& store = *conversationsManager;
+  co_await store.tasks().cancelGeneratingTask(store.list().selectedConversationLocalID().value());
 }
 
 namespace {
@@ -171,7 +165,7 @@ runtime::Task<Result<void>> sendTaskBody(std::weak_ptr<ChatViewModel> weak, Comp
   auto self = weak.lock();
   if (!self) co_return Result<void>();
   auto& store = *self->conversationsManager;
-  const auto conversation = store.selectedConversation();
+  const auto conversation = store.list().selectedConversation();
   ChatViewModel::TurnContext turn;
   for (auto it = conversation.messages.rbegin(); it != conversation.messages.rend(); ++it) {
     if (it->responseID && it->sender == models::Sender::zorb) {
@@ -183,7 +177,7 @@ runtime::Task<Result<void>> sendTaskBody(std::weak_ptr<ChatViewModel> weak, Comp
   turn.conversationLocalID = conversation.localID;
   turn.composition = std::move(composition);
   turn.showingTypeaheads = showingTypeaheads;
-  turn.companionID = store.selectedCompanionID.value();
+  turn.companionID = store.list().selectedCompanionID().value();
   turn.event = "chat_message_sent";
   auto sent = co_await self->sendMessage(turn);
   if (sent) co_return sent;
@@ -196,17 +190,15 @@ runtime::Task<void> ChatViewModel::sendComposition(Composition composition, std:
   auto self = shared_from_this();
   co_await cancelSelectedConversationTask();
   std::weak_ptr<ChatViewModel> weak = self;
-  conversationsManager->startGeneratingTask(
-      conversationsManager->selectedConversationLocalID.value(),
+  conversationsManager->tasks().startGeneratingTask(
+      conversationsManager->list().selectedConversationLocalID().value(),
       [weak, composition = std::move(composition), showingTypeaheads]() {
         return sendTaskBody(weak, composition, showingTypeaheads);
       });
 }
 
 runtime::Task<Result<void>> ChatViewModel::waitForHasCredentials() {
-  auto model = session();
-  if (!model) co_return Error("chat", "There is no session to wait for.");
-  co_return co_await waitForCredentials(model->credentials, loop_, kCredentialsWaitLimit);
+  co_return co_await waitForCredentials(session()->credentials, loop_, kCredentialsWaitLimit);
 }
 
 runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
@@ -225,7 +217,7 @@ runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
     modelName = selected.visionModelIdentifier;
   }
   auto mode = selected.modelMode;
-  if (store.selectedCompanionID.value()) {
+  if (store.list().selectedCompanionID().value()) {
     mode = models::modeFromText(parameterString(host_, "general", "companionship_model_mode", "fast"))
                .value_or(models::ZorbLanguageModelMode::unknown);
     modelName = parameterString(host_, "general", "companionship_model_identifier", modelName);
@@ -254,15 +246,10 @@ runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
   reply.shouldAnimateAppearance = true;
   reply.isHydrated = true;
 
-  store.applyConversationChange(turn.conversationLocalID, [&](models::Conversation& c) {
-    c.messageTree.add(user);
-    c.messageTree.add(reply);
-    c.messages = c.messageTree.currentTrail();
-  });
+  store.edits().addTurn(turn.conversationLocalID, user, reply);
   chatConversationManager.sentUserMessage.send(user);
 
-  auto model = session();
-  if (!model) co_return Error("chat", "There is no session to send the message with.");
+  const auto& model = session();
   if (!model->credentials.value()) {
     auto waited = co_await waitForHasCredentials();
     if (!waited) co_return waited.error();
@@ -270,7 +257,7 @@ runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
 
   std::optional<std::string> conversationID;
   std::size_t treeCount = 0;
-  store.applyConversationChange(turn.conversationLocalID, [&](models::Conversation& c) {
+  store.edits().updateConversation(turn.conversationLocalID, [&](const models::Conversation& c) {
     conversationID = c.conversationID;
     treeCount = c.messageTree.allMessages().size();
   });
@@ -278,20 +265,19 @@ runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
   std::vector<std::string> fileIDs;
   std::optional<std::string> imageEditURI;
   if (!composition.attachments.empty()) {
-    store.applyMessageChange(turn.conversationLocalID, reply.localID,
-                             models::MessageChanges::setLoadingState(Message::State::LoadingState::uploadingFiles));
+    store.edits().setMessageLoadingState(turn.conversationLocalID, reply.localID,
+                                         Message::State::LoadingState::uploadingFiles);
     auto ids = co_await host_.fileAttachmentIDs(composition.attachments);
     if (!ids) co_return ids.error();
     if (co_await runtime::isCancelled()) co_return Result<void>();
     fileIDs = std::move(*ids);
-    store.applyMessageChange(turn.conversationLocalID, reply.localID,
-                             models::MessageChanges::setLoadingState(Message::State::LoadingState::normal));
+    store.edits().setMessageLoadingState(turn.conversationLocalID, reply.localID,
+                                         Message::State::LoadingState::normal);
     if (composition.attachments.size() == 1 && composition.properties.isEditingImage && !fileIDs.empty()) {
       if (auto asset = host_.assetWithRemoteID(fileIDs.front())) {
         if (asset->dimensions) {
-          store.applyMessageChange(turn.conversationLocalID, reply.localID,
-                                   models::MessageChanges::setAspectRatio(asset->dimensions->first,
-                                                                          asset->dimensions->second));
+          store.edits().setImageGenerationTargetAspectRatio(turn.conversationLocalID, reply.localID,
+                                                            asset->dimensions->first, asset->dimensions->second);
         }
         imageEditURI = asset->remoteKey;
       }
@@ -315,11 +301,11 @@ runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
   in.metadata = lumoraModelOverrideMetadata(host_).value_or(foundation::Json::object());
   in.composition = composition;
   in.event = turn.event;
-  store.lingerTimeTrackedZorbMessage.send(reply);
+  store.channels().trackLingerTime(reply);
 
   if (!conversationID) {
     if (turn.companionID && host_.checkGate("ios_chat_companion_combined_api_enabled")) {
-      in.companionID = store.selectedCompanionID.value();
+      in.companionID = store.list().selectedCompanionID().value();
       co_return co_await sendCompanionCombined(std::move(in));
     }
     log("Creating conversation for a query of " + std::to_string(models::graphemeCount(composition.text)) +
@@ -335,7 +321,7 @@ runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
   in.conversationID = *conversationID;
 
   logMessageSentEvent(turn.event, composition, in.conversationID, std::string(models::modeKey(mode)), modelName);
-  if (store.selectedCompanionID.value()) {
+  if (store.list().selectedCompanionID().value()) {
     foundation::Json properties = foundation::Json::object();
     properties["avatar_id"] = host_.selectedCompanionCharacterID().value_or("unknown");
     event("companions_text_sent", properties);
@@ -343,7 +329,7 @@ runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
   if (treeCount == 2) {
     runtime::spawnDetached(loop_, renameConversationAfterCreation(composition, in.conversationID));
   }
-  in.companionID = store.selectedCompanionID.value();
+  in.companionID = store.list().selectedCompanionID().value();
   log("Sending using " + modelName + ": a message of " + std::to_string(models::graphemeCount(composition.text)) +
           " characters, file attachments: " + std::to_string(fileIDs.size()) +
           ", webpageURLs: " + std::to_string(extractURLs(composition.text).size()) +
@@ -368,7 +354,7 @@ runtime::Task<Result<void>> ChatViewModel::handleSendError(std::string conversat
     co_return error;
   }
   log("Received not found error!", LogLevel::error);
-  auto conversation = conversationsManager->conversation(conversationLocalID);
+  auto conversation = conversationsManager->list().conversation(conversationLocalID);
   if (!conversation || conversation->messages.empty()) co_return Result<void>();
   const Message last = conversation->messages.back();
   if (last.sender != models::Sender::zorb || !last.state.is(Message::State::Case::loading)) {
@@ -376,11 +362,11 @@ runtime::Task<Result<void>> ChatViewModel::handleSendError(std::string conversat
   }
   if (auto slept = co_await runtime::sleep(kNotFoundRetryDelay); !slept) co_return slept.error();
   bool retry = false;
-  conversationsManager->applyMessageChange(conversationLocalID, last.localID, custom([&](Message& m) {
-                                             if (m.isAutoRegenerated) return;
-                                             m.isAutoRegenerated = true;
-                                             retry = true;
-                                           }));
+  conversationsManager->edits().updateMessage(conversationLocalID, last.localID, [&](Message& m) {
+    if (m.isAutoRegenerated) return;
+    m.isAutoRegenerated = true;
+    retry = true;
+  });
   if (retry) {
     log("Retrying with delay because of not found error. Only retrying once.", LogLevel::warning);
     event("retry_when_not_found");
@@ -395,9 +381,7 @@ runtime::Task<void> ChatViewModel::renameConversationAfterCreation(Composition c
   std::string title = composition.text;
   if (models::graphemeCount(title) > 50) title = models::graphemePrefix(title, 50) + "...";
   conversationsManager->applyStreamedTitle(conversationID, title);
-  auto model = session();
-  if (!model) co_return;
-  auto renamed = co_await model->backend()->updateConversation(conversationID, title);
+  auto renamed = co_await session()->backend()->updateConversation(conversationID, title);
   if (!renamed.ok()) {
     // The title is the user's own text: the line names the conversation only.
     log("Failed to rename conversation after creation: '" + conversationID + "'", LogLevel::info);

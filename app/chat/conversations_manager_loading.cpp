@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/conversations_manager.h"
 #include "app/models/text_utils.h"
+#include "platform/runtime/main_loop.h"
 
 namespace zorb::chat {
 
@@ -61,8 +63,8 @@ bool ConversationsManager::shouldResume(const std::optional<Message>& last, mode
 }
 
 runtime::Task<Result<void>> ConversationsManager::loadConversation(std::string conversationID) {
-  log("Loading conversation " + conversationID + " all at once", LogLevel::network);
-  auto api = backend();
+  context_->log("Loading conversation " + conversationID + " all at once", LogLevel::network);
+  auto api = context_->backend();
   if (!api) co_return Error("chat", "No backend to load conversation " + conversationID);
   auto self = shared_from_this();  // the store stays for the merge below
   auto outcome = co_await api->getConversation(conversationID);
@@ -71,11 +73,9 @@ runtime::Task<Result<void>> ConversationsManager::loadConversation(std::string c
 
   std::vector<Message> server = remote.messageTree.allMessages();
   for (Message& m : server) m.message = models::trimmedWhitespaceAndNewlines(m.message);
-  const auto list = conversations.value();
-  auto listed = std::find_if(list.begin(), list.end(),
-                             [&](const Conversation& c) { return c.conversationID == conversationID; });
-  const models::Date loadTime = now();
-  if (listed != list.end()) server = mergeWithListed(std::move(server), *listed, loadTime);
+  const auto listed = list_->conversationWithServerID(conversationID);
+  const models::Date loadTime = context_->now();
+  if (listed) server = mergeWithListed(std::move(server), *listed, loadTime);
 
   const bool resume = shouldResume(server.empty() ? std::nullopt : std::optional<Message>(server.back()), loadTime);
 
@@ -89,13 +89,10 @@ runtime::Task<Result<void>> ConversationsManager::loadConversation(std::string c
   insertLoadedConversation(Conversation(fields, std::move(server), loadTime), conversationID);
 
   if (resume) {
-    const auto now = conversations.value();
-    auto found = std::find_if(now.begin(), now.end(),
-                              [&](const Conversation& c) { return c.conversationID == conversationID; });
-    if (found != now.end()) {
-      log("Reconnecting conversation " + conversationID, LogLevel::important);
-      loop_.async([weak = weak_from_this(), conversation = *found] {
-        if (auto store = weak.lock()) store->publishReconnect(conversation);
+    if (auto found = list_->conversationWithServerID(conversationID)) {
+      context_->log("Reconnecting conversation " + conversationID, LogLevel::important);
+      context_->loop().async([weak = std::weak_ptr<ResponseTasks>(tasks_), conversation = *found] {
+        if (auto tasks = weak.lock()) tasks->publishReconnect(conversation);
       });
     }
   }
@@ -103,31 +100,27 @@ runtime::Task<Result<void>> ConversationsManager::loadConversation(std::string c
 }
 
 runtime::Task<Result<void>> ConversationsManager::reloadSelectedConversation() {
-  const Conversation selected = selectedConversation();
+  const Conversation selected = list_->selectedConversation();
   if (!selected.conversationID) co_return Result<void>();
   co_return co_await loadConversation(*selected.conversationID);
 }
 
 void ConversationsManager::insertLoadedConversation(Conversation loaded, const std::string& conversationID) {
-  auto list = conversations.value();
+  std::vector<Conversation> list = *list_->conversations().value();
   auto listed = std::find_if(list.begin(), list.end(),
                              [&](const Conversation& c) { return c.conversationID == conversationID; });
   if (listed != list.end()) {
     loaded.localID = listed->localID;
     *listed = std::move(loaded);
   } else {
-    log("Conversation " + conversationID +
+    context_->log("Conversation " + conversationID +
             " was not in conversations list (probably jumped via image). Inserting where appropriate.",
         LogLevel::info);
     auto later = std::find_if(list.begin(), list.end(),
                               [&](const Conversation& c) { return c.createTime < loaded.createTime; });
     list.insert(later, std::move(loaded));
   }
-  conversations.send(std::move(list));
-}
-
-void ConversationsManager::publishReconnect(const Conversation& conversation) {
-  reconnectConversation.send(conversation);
+  list_->replaceConversations(std::move(list));
 }
 
 }  // namespace zorb::chat

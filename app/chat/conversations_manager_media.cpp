@@ -73,10 +73,6 @@ std::int64_t ConversationsManager::imageCount(const ResponseChunk& chunk, std::i
   return announcesImageGeneration(chunk) ? defaultCount : 0;
 }
 
-std::shared_ptr<ImageGenerationHooks> ConversationsManager::imageGenerationManager() const {
-  return services_.imageGenerationManager ? services_.imageGenerationManager() : nullptr;
-}
-
 std::optional<std::size_t> ConversationsManager::imageEditMessageIndex(const LumoraImageEditConversation& conversation,
                                                                        const std::string& messageLocalID) {
   for (std::size_t i = 0; i < conversation.messages.size(); ++i) {
@@ -120,12 +116,12 @@ void ConversationsManager::applyImageGenerationResponse(const std::string& conve
     skerrin = true;
   }
   bool applied = false;
-  applyMessageChange(conversationLocalID, messageLocalID, changes::custom([&](Message& m) {
+  list_->applyMessageChange(conversationLocalID, messageLocalID, changes::custom([&](Message& m) {
                        m.generatedImages = placeholders;
                        if (skerrin) m.isSkerrin = *skerrin;
                        applied = true;
                      }));
-  if (applied) mirrorImages(imageGenerationManager(), imageAssetID, messageLocalID, placeholders);
+  if (applied) mirrorImages(context_->imageGenerationManager(), imageAssetID, messageLocalID, placeholders);
 }
 
 void ConversationsManager::applyStreamingImageGenerationResponse(const std::string& conversationLocalID,
@@ -141,7 +137,7 @@ void ConversationsManager::applyStreamingImageGenerationResponse(const std::stri
   image.moderated = streamed.has_moderated() && streamed.moderated();
   if (streamed.has_image_index()) image.index = streamed.image_index();
   std::optional<std::vector<GeneratedImage>> images;
-  applyMessageChange(conversationLocalID, messageLocalID, changes::custom([&](Message& m) {
+  list_->applyMessageChange(conversationLocalID, messageLocalID, changes::custom([&](Message& m) {
                        auto& list = m.generatedImages;
                        auto at = std::find_if(list.begin(), list.end(),
                                               [&](const GeneratedImage& g) { return g.id == image.id; });
@@ -156,15 +152,15 @@ void ConversationsManager::applyStreamingImageGenerationResponse(const std::stri
                        }
                        images = list;
                      }));
-  if (images) mirrorImages(imageGenerationManager(), imageAssetID, messageLocalID, *images);
+  if (images) mirrorImages(context_->imageGenerationManager(), imageAssetID, messageLocalID, *images);
 }
 
 void ConversationsManager::applyGeneratedImage(const std::string& conversationLocalID,
                                                const std::string& messageLocalID, const ResponseChunk& chunk) {
-  auto conversation = this->conversation(conversationLocalID);
+  auto conversation = list_->conversation(conversationLocalID);
   const Message* message = conversation ? conversation->messageTree.find(messageLocalID) : nullptr;
   if (!message) {
-    log("Edit failed for " + messageLocalID, LogLevel::error);
+    context_->log("Edit failed for " + messageLocalID, LogLevel::error);
     return;
   }
   telemetry::AnalyticsProperties properties;
@@ -174,7 +170,7 @@ void ConversationsManager::applyGeneratedImage(const std::string& conversationLo
   properties["image_url"] = chunk.has_streaming_image_generation_response()
                                 ? chunk.streaming_image_generation_response().image_url()
                                 : std::string();
-  logEvent("chat_lumora_image_generated", std::nullopt, properties, telemetry::allTrackers());
+  context_->logEvent("chat_lumora_image_generated", std::nullopt, properties, telemetry::allTrackers());
 }
 
 std::vector<GeneratedImage> ConversationsManager::imagesOrdered(const Message& replaced, const Message& rebuilt) {
@@ -189,7 +185,7 @@ std::vector<GeneratedImage> ConversationsManager::imagesOrdered(const Message& r
 }
 
 std::string ConversationsManager::videoModeratedText() const {
-  std::string text = dynamicConfigString("lumora", "ios_lumora_video_moderated_text", "");
+  std::string text = context_->configText("lumora", "ios_lumora_video_moderated_text", "");
   if (models::trimmedWhitespaceAndNewlines(text).empty()) text = "Video moderated";
   return text;
 }
@@ -199,14 +195,14 @@ void ConversationsManager::applyVideoGenerationResponse(const std::string& conve
                                                         const ResponseChunk& chunk,
                                                         const std::optional<std::string>& videoID,
                                                         const std::optional<std::string>& videoImageAssetID) {
-  auto conversation = this->conversation(conversationLocalID);
+  auto conversation = list_->conversation(conversationLocalID);
   const Message* message = conversation ? conversation->messageTree.find(messageLocalID) : nullptr;
   if (!message) {
-    log("Edit failed for " + messageLocalID, LogLevel::error);
+    context_->log("Edit failed for " + messageLocalID, LogLevel::error);
     return;
   }
   const auto addPoint = [this] {
-    if (services_.addUserSatisfactionPoints) services_.addUserSatisfactionPoints(1);
+    if (context_->services().addUserSatisfactionPoints) context_->services().addUserSatisfactionPoints(1);
   };
   const auto& request = message->sentAddResponseRequest;
   if (!request) return addPoint();
@@ -221,32 +217,33 @@ void ConversationsManager::applyVideoGenerationResponse(const std::string& conve
   const std::string foldedText = folded(text);
   const bool moderated = std::any_of(std::begin(kModerationPhrases), std::end(kModerationPhrases),
                                      [&](std::string_view phrase) { return foldedText.find(phrase) != std::string::npos; });
-  const auto manager = imageGenerationManager();
+  const auto manager = context_->imageGenerationManager();
   LumoraToastMessage toast;
   if (moderated) {
-    logEvent("image_feed_video_generation_moderated", std::nullopt, telemetry::AnalyticsProperties{{"message", text}},
+    context_->logEvent("image_feed_video_generation_moderated", std::nullopt, telemetry::AnalyticsProperties{{"message", text}},
              telemetry::allTrackers());
     toast.message = videoModeratedText();
   } else {
-    logEvent("image_feed_video_gen_other_error", std::nullopt, telemetry::AnalyticsProperties{{"message", text}},
+    context_->logEvent("image_feed_video_gen_other_error", std::nullopt, telemetry::AnalyticsProperties{{"message", text}},
              telemetry::allTrackers());
     toast.message = "Video generation error";
-    if (checkGate("is_orda_internal")) toast.videoGenerationErrorDetails = text;
+    if (context_->checkGate("is_orda_internal")) toast.videoGenerationErrorDetails = text;
   }
   if (manager) manager->showErrorMessage.send(toast);
   if (videoID) {
     if (manager) manager->videoGenerationStreamingError.send(*videoID);
-    videoProgressUpdated.send(VideoProgress{*videoID, videoImageAssetID, 100});
+    channels_->announceVideoProgress(VideoProgress{*videoID, videoImageAssetID, 100});
   }
 }
 
 std::optional<std::string> ConversationsManager::customPersonalityForRequest() const {
-  const auto& companion = selectedCompanionID.value();
-  if (companion && services_.companionSystemPrompt) {
-    if (auto prompt = services_.companionSystemPrompt(*companion)) return prompt;
+  const auto companion = list_->selectedCompanionID().value();
+  const auto& services = context_->services();
+  if (companion && services.companionSystemPrompt) {
+    if (auto prompt = services.companionSystemPrompt(*companion)) return prompt;
   }
-  if (services_.isCustomizeEnabled && services_.isCustomizeEnabled() && services_.activePersonalityPrompt) {
-    return services_.activePersonalityPrompt();
+  if (services.isCustomizeEnabled && services.isCustomizeEnabled() && services.activePersonalityPrompt) {
+    return services.activePersonalityPrompt();
   }
   return std::nullopt;
 }

@@ -1,87 +1,75 @@
-// New conversations, server ids, streamed titles and pins; the reported
-// state change of a message; the small text operations of replies.
+// New conversations, server ids, streamed titles and pins; the small text
+// operations of replies.
 #include <algorithm>
 #include <utility>
 
 #include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/conversations_manager.h"
-#include "app/models/message_changes.h"
 
 namespace zorb::chat {
 
 using models::Conversation;
-using models::Message;
 using telemetry::LogLevel;
 
 void ConversationsManager::startNewConversation() {
-  loop_.assertCurrent();
-  auto list = conversations.value();
-  if (list.empty() || list.front().conversationID || !list.front().messages.empty()) {
-    list.insert(list.begin(), makeEmptyConversation());
-    conversations.send(list);
+  context_->assertOnLoop();
+  const auto current = list_->conversations().value();
+  if (current->empty() || current->front().conversationID || !current->front().messages.empty()) {
+    std::vector<Conversation> next{context_->makeEmptyConversation()};
+    next.insert(next.end(), current->begin(), current->end());
+    list_->replaceConversations(std::move(next));
   }
-  const Conversation first = list.front();
-  selectedConversationLocalID.send(first.localID);
-  selectedConversationChanged.send(first);
-  switchedToNewConversation.send(first);
-  if (services_.clearLastConversationId) services_.clearLastConversationId();
-  logEvent("new_conversation_started", std::nullopt, std::nullopt, telemetry::allTrackers());
+  const Conversation first = list_->conversations().value()->front();
+  list_->select(first.localID);
+  list_->announceSelectedConversation(first);
+  switchedToNewConversation_.send(first);
+  const auto& services = context_->services();
+  if (services.clearLastConversationId) services.clearLastConversationId();
+  context_->logEvent("new_conversation_started", std::nullopt, std::nullopt, telemetry::allTrackers());
 }
 
 void ConversationsManager::setEmptyConversationID(const std::string& localID, const std::string& conversationID,
                                                   bool isTemporary) {
-  auto list = conversations.value();
+  std::vector<Conversation> list = *list_->conversations().value();
   auto it = std::find_if(list.begin(), list.end(), [&](const Conversation& c) { return c.localID == localID; });
   if (it == list.end() || it->conversationID) {
-    log("Empty conversation " + localID + " does not exist.", LogLevel::error);
+    context_->log("Empty conversation " + localID + " does not exist.", LogLevel::error);
     return;
   }
   it->conversationID = conversationID;
   it->isTemporary = isTemporary;
-  conversations.send(std::move(list));
+  list_->replaceConversations(std::move(list));
 }
 
 void ConversationsManager::applyStreamedTitle(const std::string& conversationID, const std::string& title) {
-  loop_.assertCurrent();
-  auto list = conversations.value();
+  std::vector<Conversation> list = *list_->conversations().value();
   auto it = std::find_if(list.begin(), list.end(),
                          [&](const Conversation& c) { return c.conversationID == conversationID; });
   if (it == list.end()) return;
   it->title = title;
-  conversations.send(std::move(list));
+  list_->replaceConversations(std::move(list));
 }
 
 runtime::Task<void> ConversationsManager::setPinned(std::string conversationID, bool pinned) {
-  auto api = backend();
+  auto api = context_->backend();
   if (!api) co_return;
+  std::weak_ptr<ConversationsManager> weak = weak_from_this();
   auto outcome = co_await api->updateConversationFromStore(conversationID, pinned);
+  auto self = weak.lock();
+  if (!self) co_return;
   if (!outcome.ok()) {
-    log(std::string("Failed to set pin: ") + (pinned ? "true" : "false") + " conversation by ID " + conversationID +
-            ": " + backend::defaultDescription(outcome.error()),
-        LogLevel::error);
+    context_->log(std::string("Failed to set pin: ") + (pinned ? "true" : "false") + " conversation by ID " +
+                      conversationID + ": " + backend::defaultDescription(outcome.error()),
+                  LogLevel::error);
     co_return;
   }
-  auto list = conversations.value();
+  std::vector<Conversation> list = *list_->conversations().value();
   auto it = std::find_if(list.begin(), list.end(),
                          [&](const Conversation& c) { return c.conversationID == conversationID; });
   if (it == list.end()) co_return;
   it->starred = pinned;
-  conversations.send(std::move(list));
-}
-
-void ConversationsManager::setMessageStateWithReport(const std::string& conversationLocalID,
-                                                     const std::string& messageLocalID, Message::State state,
-                                                     const std::string& conversationID) {
-  auto onFailed = [this, conversationID](Message& message) {
-    const Error* error = message.state.error();
-    if (!error) return;
-    log("reached message error: " + error->describe(), LogLevel::error);
-    const bool connection = error->domain() == kConnectionErrorDomain;
-    logEvent(connection ? "chat_message_client_error" : "chat_message_error", std::nullopt,
-             telemetry::AnalyticsProperties{{"error", error->describe()}, {"conversationId", conversationID}},
-             telemetry::allTrackers());
-  };
-  applyMessageChange(conversationLocalID, messageLocalID, models::MessageChanges::setState(std::move(state), onFailed));
+  list_->replaceConversations(std::move(list));
 }
 
 // ---- Request and reply text ----
@@ -115,11 +103,6 @@ std::string ConversationsManager::cleanCompanionReplyText(std::string_view text)
     }
   }
   return out;
-}
-
-std::string ConversationsManager::dynamicConfigString(const std::string& config, const std::string& key,
-                                                      const std::string& defaultValue) const {
-  return configText(config, key, defaultValue);
 }
 
 }  // namespace zorb::chat

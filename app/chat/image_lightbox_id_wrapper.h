@@ -5,7 +5,7 @@
 // `downloadedImages` holds the images already on the device, in the order of
 // `images`; an entry may be null while its download is missing.
 //
-//   store.openImageLightbox.send({.id = reply.localID, .images = reply.generatedImages});
+//   store.channels().askToOpenImageLightbox({.id = reply.localID, .images = reply.generatedImages});
 #pragma once
 
 #include <cstdint>

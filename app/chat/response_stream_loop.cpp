@@ -105,7 +105,7 @@ class StreamLoop {
       state_.softStopped = true;
     }
     if (chunk.has_user_response() && !chunk.user_response().media_types().empty()) {
-      store_.applyMessageChange(turn_.conversationLocalID, turn_.userMessageLocalID,
+      store_.list().applyMessageChange(turn_.conversationLocalID, turn_.userMessageLocalID,
                                 changes::setMediaTypesFromUserResponse(chunk));
     }
     if (chunk.has_model_response() && !chunk.model_response().media_types().empty()) {
@@ -129,11 +129,11 @@ class StreamLoop {
   void commitText() {
     if (!state_.textPending) return;
     state_.textPending = false;
-    state_.lastTextCommit = store_.loop().clock().now();
+    state_.lastTextCommit = store_.context().loop().clock().now();
     std::string text = turn_.isCompanionSelected ? models::trimmedWhitespaceAndNewlines(
                                                        ConversationsManager::cleanCompanionReplyText(state_.accumulated))
                                                  : state_.display;
-    editReply(changes::setText(std::move(text), store_.now()));
+    editReply(changes::setText(std::move(text), store_.context().now()));
   }
 
   // Appends a token to the trimmed text, looking only at the token and the
@@ -154,7 +154,7 @@ class StreamLoop {
 
  private:
   void editReply(const models::MessageChange& change) {
-    store_.applyMessageChange(turn_.conversationLocalID, turn_.zorbMessageLocalID, change);
+    store_.list().applyMessageChange(turn_.conversationLocalID, turn_.zorbMessageLocalID, change);
   }
 
   void attachmentProgress(const ResponseChunk& chunk) {
@@ -168,29 +168,23 @@ class StreamLoop {
 
   void finalAnswerAfterSoftStop(const ResponseChunk& chunk) {
     if (!state_.softStopped || !chunk.has_model_response() || chunk.model_response().response_id().empty()) return;
-    const auto& convert = store_.services().messageFromResponse;
+    const auto& convert = store_.context().services().messageFromResponse;
     if (!convert) return;
     std::optional<Message> rebuilt = convert(chunk.model_response(), false);
     if (!rebuilt) return;
     store_.applyVideoGenerationResponse(turn_.conversationLocalID, turn_.userMessageLocalID, chunk, turn_.videoID,
                                         turn_.videoImageAssetID);
-    auto list = store_.conversations.value();
-    auto it = std::find_if(list.begin(), list.end(),
-                           [&](const Conversation& c) { return c.localID == turn_.conversationLocalID; });
-    if (it == list.end()) {
-      store_.log("No conversation for ID " + turn_.conversationLocalID, LogLevel::warning);
-      return;
-    }
-    const Message* current = nullptr;
-    for (const auto& leaf : it->messageTree.leaves()) {
-      const Message* m = it->messageTree.find(leaf);
-      if (!m) continue;
-      if (!current || current->createTime.value_or(models::Date::fromReferenceSeconds(-1e18)) <
-                          m->createTime.value_or(models::Date::fromReferenceSeconds(-1e18))) {
-        current = m;
+    store_.list().applyConversationChange(turn_.conversationLocalID, [&](Conversation& conversation) {
+      const Message* current = nullptr;
+      for (const auto& leaf : conversation.messageTree.leaves()) {
+        const Message* m = conversation.messageTree.find(leaf);
+        if (!m) continue;
+        if (!current || current->createTime.value_or(models::Date::fromReferenceSeconds(-1e18)) <
+                            m->createTime.value_or(models::Date::fromReferenceSeconds(-1e18))) {
+          current = m;
+        }
       }
-    }
-    if (current) {
+      if (!current) return;
       rebuilt->parentLocalID = current->parentLocalID;
       rebuilt->localID = current->localID;
       rebuilt->followUpSuggestions = current->followUpSuggestions;
@@ -204,15 +198,10 @@ class StreamLoop {
       rebuilt->toolUseCards.clear();
       rebuilt->generatedImages = ConversationsManager::imagesOrdered(*current, *rebuilt);
       const std::string oldID = current->localID;
-      it->messageTree.remove(oldID);
-      it->messageTree.add(*rebuilt);
-      it->messages = it->messageTree.currentTrail();
-    }
-    const Conversation changed = *it;
-    store_.conversations.send(std::move(list));
-    if (store_.selectedConversationLocalID.value() == turn_.conversationLocalID) {
-      store_.selectedConversationChangedBuffer.send(changed);
-    }
+      conversation.messageTree.remove(oldID);
+      conversation.messageTree.add(*rebuilt);
+      conversation.messages = conversation.messageTree.currentTrail();
+    });
   }
 
   void brontalProgress(const ResponseChunk& chunk) {
@@ -230,19 +219,19 @@ class StreamLoop {
   void responseIDs(const ResponseChunk& chunk) {
     if (chunk.has_user_response() && !chunk.user_response().response_id().empty()) {
       const std::string& id = chunk.user_response().response_id();
-      store_.removeWaitingConversationLocalID(turn_.conversationLocalID);
-      store_.log("Received user response ID: " + chunk.response_id(), LogLevel::success);
-      store_.applyMessageChange(turn_.conversationLocalID, turn_.userMessageLocalID, changes::setResponseID(id));
+      store_.tasks().removeWaitingConversationLocalID(turn_.conversationLocalID);
+      store_.context().log("Received user response ID: " + chunk.response_id(), LogLevel::success);
+      store_.list().applyMessageChange(turn_.conversationLocalID, turn_.userMessageLocalID, changes::setResponseID(id));
       editReply(changes::setParentResponseID(id));
       state_.userResponseID = id;
     }
     const std::string& id = chunk.response_id();
     if (!id.empty() && state_.userResponseID != id && state_.zorbResponseID != id) {
-      store_.log("Received zorb response ID: " + id, LogLevel::success);
+      store_.context().log("Received zorb response ID: " + id, LogLevel::success);
       const std::string conversationLocalID = turn_.conversationLocalID;
       ConversationsManager* store = &store_;
       editReply(changes::setResponseIDFromRecord(
-          id, [store, conversationLocalID] { store->removeWaitingConversationLocalID(conversationLocalID); }));
+          id, [store, conversationLocalID] { store->tasks().removeWaitingConversationLocalID(conversationLocalID); }));
       state_.zorbResponseID = id;
     }
   }
@@ -299,9 +288,9 @@ class StreamLoop {
     const double ratio = static_cast<double>(dimensions.width()) / static_cast<double>(dimensions.height());
     console("aspectRatio: " + std::to_string(ratio) + " from " + std::to_string(dimensions.width()) + "x" +
             std::to_string(dimensions.height()));
-    store_.setImageGenerationTargetAspectRatio(turn_.conversationLocalID, turn_.zorbMessageLocalID, ratio);
+    store_.edits().setImageGenerationTargetAspectRatio(turn_.conversationLocalID, turn_.zorbMessageLocalID, ratio);
     if (!turn_.imageAssetID) return;
-    const auto manager = store_.imageGenerationManager();
+    const auto manager = store_.context().imageGenerationManager();
     if (!manager) return;
     auto it = manager->imageAssetIDToImageEditConversation.find(*turn_.imageAssetID);
     if (it == manager->imageAssetIDToImageEditConversation.end()) return;
@@ -319,19 +308,19 @@ class StreamLoop {
     }
     const auto& streamed = chunk.streaming_image_generation_response();
     if (!state_.streamedImageSeen) {
-      store_.logEvent("generated_image_normal_load", std::nullopt, std::nullopt,
+      store_.context().logEvent("generated_image_normal_load", std::nullopt, std::nullopt,
                       telemetry::trackersWithoutProductAnalytics());
     }
-    if (streamed.has_progress() && streamed.progress() == 100 && store_.checkGate("ios_use_lumora_model_override")) {
+    if (streamed.has_progress() && streamed.progress() == 100 && store_.context().checkGate("ios_use_lumora_model_override")) {
       store_.applyGeneratedImage(turn_.conversationLocalID, turn_.zorbMessageLocalID, chunk);
     }
     store_.applyStreamingImageGenerationResponse(turn_.conversationLocalID, turn_.zorbMessageLocalID, chunk, imageID,
                                                  turn_.imageAssetID);
     if (firstImageDue) {
-      store_.logEvent("chat_image_generated", std::nullopt, std::nullopt,
+      store_.context().logEvent("chat_image_generated", std::nullopt, std::nullopt,
                       telemetry::trackersWithoutProductAnalytics());
-      if (store_.services().logFirstTokenTime) {
-        store_.services().logFirstTokenTime(telemetry::QueryType::image, chunk.response_id());
+      if (store_.context().services().logFirstTokenTime) {
+        store_.context().services().logFirstTokenTime(telemetry::QueryType::image, chunk.response_id());
       }
       state_.placeholdersAllowed = false;
     }
@@ -346,9 +335,9 @@ class StreamLoop {
       VideoProgress progress{video.image_reference(), turn_.videoImageAssetID, static_cast<double>(video.progress())};
       console("===== updating video progress: (" + progress.key + ", " + progress.imageAssetID.value_or("nil") + ", " +
               std::to_string(progress.progress) + ")");
-      store_.videoProgressUpdated.send(progress);
+      store_.channels().announceVideoProgress(progress);
     }
-    const auto manager = store_.imageGenerationManager();
+    const auto manager = store_.context().imageGenerationManager();
     if (video.has_moderated() && video.moderated()) {
       const std::string text = store_.videoModeratedText();
       if (manager) {
@@ -356,7 +345,7 @@ class StreamLoop {
         toast.message = text;
         manager->showErrorMessage.send(toast);
       }
-      store_.logEvent("image_feed_video_generation_moderated", std::nullopt,
+      store_.context().logEvent("image_feed_video_generation_moderated", std::nullopt,
                       telemetry::AnalyticsProperties{{"message", text}}, telemetry::allTrackers());
       if (turn_.videoID && manager) manager->videoGenerationStreamingError.send(*turn_.videoID);
       return;
@@ -367,9 +356,9 @@ class StreamLoop {
       if (manager->incrementVideosGenerated) manager->incrementVideosGenerated();
       manager->imageReferenceToRemoteVideo[reference] = video.video_url();
     }
-    const std::string& host = store_.services().userUploadedAssetHost;
+    const std::string& host = store_.context().services().userUploadedAssetHost;
     const bool userUploaded = !host.empty() && reference.find(host) != std::string::npos;
-    store_.logEvent("image_feed_video_generated", std::nullopt,
+    store_.context().logEvent("image_feed_video_generated", std::nullopt,
                     telemetry::AnalyticsProperties{{"image_url", reference},
                                                    {"video_url", video.video_url()},
                                                    {"mode", video.mode()},
@@ -377,7 +366,7 @@ class StreamLoop {
                                                    {"is_user_uploaded", userUploaded}},
                     telemetry::allTrackers());
     console("----- video streamed: " + video.video_url());
-    store_.videoStreamed.send(VideoStreamed{reference, turn_.videoImageAssetID, video.video_url(),
+    store_.channels().announceVideoStreamed(VideoStreamed{reference, turn_.videoImageAssetID, video.video_url(),
                                             {video.audio_urls().begin(), video.audio_urls().end()}, video.mode(),
                                             video.model_name()});
   }
@@ -388,10 +377,10 @@ class StreamLoop {
     const auto count = static_cast<std::int64_t>(audio.audio_urls().size());
     console("===== received audio generation response: " + audio.video_id() + " with " + std::to_string(count) +
             " audio URLs");
-    store_.logEvent("image_feed_audio_generated", std::nullopt,
+    store_.context().logEvent("image_feed_audio_generated", std::nullopt,
                     telemetry::AnalyticsProperties{{"video_id", audio.video_id()}, {"audio_count", count}},
                     telemetry::allTrackers());
-    store_.audioStreamed.send(AudioStreamed{audio.video_id(), {audio.audio_urls().begin(), audio.audio_urls().end()}});
+    store_.channels().announceAudioStreamed(AudioStreamed{audio.video_id(), {audio.audio_urls().begin(), audio.audio_urls().end()}});
   }
 
   // A line on the standard output, for following media generation by hand.
@@ -406,7 +395,7 @@ class StreamLoop {
     } else if (reasoning == kLayoutBrontal) {
       editReply(changes::markBrontal());
       state_.brontalLayout = true;
-    } else if (reasoning == kLayoutFunctionCall && store_.checkGate("ios_function_call_display_thinking_inline")) {
+    } else if (reasoning == kLayoutFunctionCall && store_.context().checkGate("ios_function_call_display_thinking_inline")) {
       editReply(changes::markFunctionCallModel());
     }
     if (chunk.ui_layout().has_effort()) editReply(changes::setEffort(chunk));
@@ -421,7 +410,7 @@ class StreamLoop {
       return;
     }
     if (chunk.is_thinking()) {
-      editReply(changes::appendThinking(chunk, store_.now()));
+      editReply(changes::appendThinking(chunk, store_.context().now()));
       return;
     }
     if (state_.accumulated.empty()) {
@@ -435,15 +424,15 @@ class StreamLoop {
     state_.accumulated += token;
     extendDisplay(token);
     state_.textPending = true;
-    if (store_.loop().clock().now() - state_.lastTextCommit >= textCommitInterval(state_.display.size())) {
+    if (store_.context().loop().clock().now() - state_.lastTextCommit >= textCommitInterval(state_.display.size())) {
       commitText();
     }
   }
 
   void applyDecision(const ResponseChunk& chunk) {
-    editReply(changes::mergeResearchStep(changes::researchChunkOf(chunk), store_.now(),
+    editReply(changes::mergeResearchStep(changes::researchChunkOf(chunk), store_.context().now(),
                                          [this](int level, std::string_view line) {
-                                           store_.log(line, static_cast<LogLevel>(level));
+                                           store_.context().log(line, static_cast<LogLevel>(level));
                                          }));
     if (!state_.unifiedLayout && !state_.brontalLayout) return;
     const auto tag = models::PlumbexItem::parseMessageTag(chunk.message_tag());
@@ -459,42 +448,42 @@ class StreamLoop {
   }
 
   void firstToken(const ResponseChunk& chunk) {
-    store_.log("First token appear!!! " + chunk.token(), LogLevel::important);
-    editReply(changes::stampFirstToken(store_.now()));
-    store_.logEvent("chat_message_text_loaded", std::nullopt, std::nullopt,
+    store_.context().log("First token appear!!! " + chunk.token(), LogLevel::important);
+    editReply(changes::stampFirstToken(store_.context().now()));
+    store_.context().logEvent("chat_message_text_loaded", std::nullopt, std::nullopt,
                     telemetry::trackersWithoutProductAnalytics());
-    const bool sceneActive = !store_.services().isSceneActive || store_.services().isSceneActive();
-    const bool selected = store_.selectedConversationLocalID.value() == turn_.conversationLocalID;
-    store_.logEvent("chat_message_token_loaded", std::nullopt,
+    const bool sceneActive = !store_.context().services().isSceneActive || store_.context().services().isSceneActive();
+    const bool selected = store_.list().selectedConversationLocalID().value() == turn_.conversationLocalID;
+    store_.context().logEvent("chat_message_token_loaded", std::nullopt,
                     telemetry::AnalyticsProperties{{"type", std::string("first_message_token_appear")},
                                                    {"is_active", sceneActive && selected},
                                                    {"sceneIsActive", sceneActive},
                                                    {"isSelectedConversation", selected}},
                     telemetry::allTrackers());
     if (sceneActive && selected) {
-      store_.logEvent("chat_message_token_first", std::nullopt, std::nullopt, telemetry::allTrackers());
+      store_.context().logEvent("chat_message_token_first", std::nullopt, std::nullopt, telemetry::allTrackers());
     }
-    if (store_.services().logFirstTokenTime) {
-      store_.services().logFirstTokenTime(telemetry::QueryType::text, chunk.response_id());
+    if (store_.context().services().logFirstTokenTime) {
+      store_.context().services().logFirstTokenTime(telemetry::QueryType::text, chunk.response_id());
     }
   }
 
   void cards(const ResponseChunk& chunk) {
     if (!chunk.has_card_attachment() || chunk.card_attachment().json_data().empty()) return;
-    if (!store_.checkGate("ios_cards_enabled") || !store_.services().parseCard) return;
+    if (!store_.context().checkGate("ios_cards_enabled") || !store_.context().services().parseCard) return;
     const std::string& json = chunk.card_attachment().json_data();
-    auto card = store_.services().parseCard(json);
+    auto card = store_.context().services().parseCard(json);
     if (!card) {
-      store_.log("Failed to create card from " + json, LogLevel::error);
+      store_.context().log("Failed to create card from " + json, LogLevel::error);
       return;
     }
     if (std::find(state_.seenCardTexts.begin(), state_.seenCardTexts.end(), json) != state_.seenCardTexts.end()) {
-      store_.log("Skip adding ZorbCard " + card->id + " because it already exists", LogLevel::error);
+      store_.context().log("Skip adding ZorbCard " + card->id + " because it already exists", LogLevel::error);
       return;
     }
     state_.seenCardTexts.push_back(json);
-    const bool hiddenImages = card->cardType == "images_card" && !store_.checkGate("ios_enable_image_cards") &&
-                              !store_.checkGate("ios_show_inline_cards");
+    const bool hiddenImages = card->cardType == "images_card" && !store_.context().checkGate("ios_enable_image_cards") &&
+                              !store_.context().checkGate("ios_show_inline_cards");
     if (!hiddenImages) state_.cards.push_back(*card);
     editReply(changes::setCards(state_.cards));
   }
@@ -520,11 +509,12 @@ runtime::Task<Result<void>> ConversationsManager::consumeResponseStream(StreamTu
     loop.handle(**pulled);
   }
   loop.commitText();
-  log("Stream end! " + turn.conversationID + ", " + turn.zorbMessageLocalID, LogLevel::important);
-  if (services_.logLastTokenTime) services_.logLastTokenTime();
+  context_->log("Stream end! " + turn.conversationID + ", " + turn.zorbMessageLocalID, LogLevel::important);
+  const auto& services = context_->services();
+  if (services.logLastTokenTime) services.logLastTokenTime();
   if (co_await runtime::isCancelled()) {
-    applyMessageChange(turn.conversationLocalID, turn.zorbMessageLocalID, changes::markPartial());
-    if (services_.addUserSatisfactionPoints) services_.addUserSatisfactionPoints(-1);
+    list_->applyMessageChange(turn.conversationLocalID, turn.zorbMessageLocalID, changes::markPartial());
+    if (services.addUserSatisfactionPoints) services.addUserSatisfactionPoints(-1);
   } else {
     finishMessage(turn.conversationLocalID, turn.zorbMessageLocalID, turn.imageAssetID);
     generateTitleIfFirstExchange(turn.conversationLocalID, turn.conversationID);

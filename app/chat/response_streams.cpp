@@ -8,6 +8,8 @@
 
 #include "api/backend/backend_error.h"
 #include "app/chat/conversations_manager.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/task_handle.h"
 #include "app/chat/request_text.h"
 #include "app/models/message_changes.h"
 #include "platform/foundation/regular_expression.h"
@@ -46,10 +48,10 @@ runtime::Task<Result<void>> ConversationsManager::reconnectToInflightResponse(
     std::string conversationLocalID, std::string conversationID, models::InflightMessage inflight,
     std::shared_ptr<ResponseChunkStream> stream) {
   auto self = shared_from_this();
-  const auto found = conversation(conversationLocalID);
+  const auto found = list_->conversation(conversationLocalID);
   if (!found) co_return Error("chat", "No conversation found for conversationLocalID " + conversationLocalID);
-  applyConversationChange(conversationLocalID, [this](Conversation& c) { c.modifyTime = now(); });
-  const std::int64_t imageLimit = configInt("general", "normal_image_generation_limit", 4);
+  list_->applyConversationChange(conversationLocalID, [this](Conversation& c) { c.modifyTime = context_->now(); });
+  const std::int64_t imageLimit = context_->configInt("general", "normal_image_generation_limit", 4);
 
   std::optional<Message> continued;
   if (!found->messages.empty()) {
@@ -62,7 +64,8 @@ runtime::Task<Result<void>> ConversationsManager::reconnectToInflightResponse(
   if (first && !*first) co_return first->error();
   if (first) {
     const zorb_api::Response response = (*first)->has_model_response() ? (*first)->model_response() : zorb_api::Response();
-    if (services_.messageFromResponse) rebuilt = services_.messageFromResponse(response, true);
+    const auto& convert = context_->services().messageFromResponse;
+    if (convert) rebuilt = convert(response, true);
     if (rebuilt) {
       rebuilt->state = Message::State::loading();
       rebuilt->thinkingFirstTokenAppearDate =
@@ -93,29 +96,25 @@ runtime::Task<Result<void>> ConversationsManager::reconnectToInflightResponse(
       if (rebuilt->generatedImages.empty() && response.query_type() == "skerrin") {
         rebuilt->generatedImages = placeholderImages(imageLimit);
       }
-      applyConversationChange(conversationLocalID, [&](Conversation& c) {
-        if (continued) c.messageTree.remove(continued->localID);
-        c.messageTree.add(*rebuilt);
-        c.messages = c.messageTree.currentTrail();
-      });
-      markLastResponse(conversationLocalID, Message::State::loading());
+      edits_->replaceMessage(conversationLocalID, continued, *rebuilt);
+      tasks_->markLastResponse(conversationLocalID, Message::State::loading());
     }
   }
-  log("Starting reconnect for " + conversationID, LogLevel::important);
+  context_->log("Starting reconnect for " + conversationID, LogLevel::important);
   StreamTurn turn;
   turn.conversationLocalID = conversationLocalID;
   turn.conversationID = conversationID;
   if (rebuilt) turn.initialText = rebuilt->message;
   turn.zorbMessageLocalID = rebuilt ? rebuilt->localID : inflight.responseId;
   turn.imageLimit = imageLimit;
-  turn.isCompanionSelected = selectedCompanionID.value().has_value();
+  turn.isCompanionSelected = list_->selectedCompanionID().value().has_value();
   turn.finishOnSoftStop = true;
   co_return co_await consumeResponseStream(std::move(turn), std::make_shared<AfterFirstChunk>(std::move(stream)));
 }
 
 runtime::Task<Result<void>> ConversationsManager::consumeCreateConversationStream(
     StreamTurn turn, std::shared_ptr<ResponseChunkStream> stream) {
-  turn.isCompanionSelected = selectedCompanionID.value().has_value();
+  turn.isCompanionSelected = list_->selectedCompanionID().value().has_value();
   turn.initialText.reset();
   turn.videoID.reset();
   turn.imageAssetID.reset();
@@ -135,73 +134,64 @@ runtime::Task<Result<void>> ConversationsManager::applyGeneratedTitle(
   }
   if (!title->ok()) co_return backendFailure(title->error());
   const std::string newTitle = title->value().new_title();
-  applyConversationChange(conversationLocalID, [&](Conversation& c) { c.title = newTitle; });
-  auto list = conversations.value();
-  std::stable_sort(list.begin(), list.end(), models::conversationPrecedes);
-  conversations.send(std::move(list));
+  edits_->setConversationTitle(conversationLocalID, newTitle);
+  list_->sortByRecency();
   co_return Result<void>();
 }
 
 runtime::Task<void> ConversationsManager::stopInflightResponses(std::string conversationID) {
-  auto api = backend();
+  auto api = context_->backend();
   if (!api) co_return;
+  std::weak_ptr<const StoreContext> weak = context_;
   auto outcome = co_await api->stopConversationInflightResponses(conversationID);
-  if (!outcome.ok()) {
-    log("Failed to stop inflight response: " + backend::defaultDescription(outcome.error()), LogLevel::error);
+  auto context = weak.lock();
+  if (!outcome.ok() && context) {
+    context->log("Failed to stop inflight response: " + backend::defaultDescription(outcome.error()), LogLevel::error);
   }
-}
-
-void ConversationsManager::setSentAddResponseRequest(const std::string& conversationLocalID,
-                                                     const std::string& messageLocalID,
-                                                     const zorb_api::AddResponseRequest& request) {
-  applyMessageChange(conversationLocalID, messageLocalID, changes::recordSentRequest(request));
-}
-
-void ConversationsManager::setSentCreateConversationRequest(
-    const std::string& conversationLocalID, const std::string& messageLocalID,
-    const zorb_api::CreateConversationAndRespondRequest& request) {
-  applyMessageChange(conversationLocalID, messageLocalID, changes::recordSentRequest(request));
 }
 
 // ---- Finishing a turn ----
 
 void ConversationsManager::finishMessage(const std::string& conversationLocalID, const std::string& messageLocalID,
                                          const std::optional<std::string>& imageAssetID) {
+  const auto& services = context_->services();
   std::optional<Message> finished;
-  applyMessageChange(conversationLocalID, messageLocalID, changes::custom([&](Message& m) {
+  list_->applyMessageChange(conversationLocalID, messageLocalID, changes::custom([&](Message& m) {
     if (m.state.is(Message::State::Case::finished)) return;
     m.state = Message::State::finished();
-    if (services_.isVoicePresented && services_.isVoicePresented()) m.finishedDueToSwitchToVoice = true;
+    if (services.isVoicePresented && services.isVoicePresented()) m.finishedDueToSwitchToVoice = true;
     finished = m;
   }));
   if (!finished) return;
-  log("Calling removeGeneratingConversationLocalID in finish for " + conversationLocalID, LogLevel::info);
-  removeGeneratingConversationLocalID(conversationLocalID);
-  if (services_.recordReceivedMessage) services_.recordReceivedMessage(*finished);
-  receivedZorbMessage.send(*finished);
-  const bool selected = selectedConversationLocalID.value() == conversationLocalID;
-  const bool sceneActive = !services_.isSceneActive || services_.isSceneActive();
-  logEvent("chat_message_token_loaded", std::nullopt,
-           telemetry::AnalyticsProperties{{"type", std::string("message_completed")},
-                                          {"is_active", sceneActive && selected},
-                                          {"sceneIsActive", sceneActive},
-                                          {"isSelectedConversation", selected}},
-           telemetry::allTrackers());
-  if (sceneActive && selected) logEvent("chat_message_token_last", std::nullopt, std::nullopt, telemetry::allTrackers());
-  if (imageAssetID && imageGenerationManager()) {
-    loop_.asyncAfter(std::chrono::seconds(1), [weak = weak_from_this(), assetID = *imageAssetID, messageLocalID] {
+  context_->log("Calling removeGeneratingConversationLocalID in finish for " + conversationLocalID, LogLevel::info);
+  tasks_->removeGeneratingConversationLocalID(conversationLocalID);
+  if (services.recordReceivedMessage) services.recordReceivedMessage(*finished);
+  channels_->announceReceivedMessage(*finished);
+  const bool selected = list_->selectedConversationLocalID().value() == conversationLocalID;
+  const bool sceneActive = !services.isSceneActive || services.isSceneActive();
+  context_->logEvent("chat_message_token_loaded", std::nullopt,
+                     telemetry::AnalyticsProperties{{"type", std::string("message_completed")},
+                                                    {"is_active", sceneActive && selected},
+                                                    {"sceneIsActive", sceneActive},
+                                                    {"isSelectedConversation", selected}},
+                     telemetry::allTrackers());
+  if (sceneActive && selected) {
+    context_->logEvent("chat_message_token_last", std::nullopt, std::nullopt, telemetry::allTrackers());
+  }
+  if (imageAssetID && context_->imageGenerationManager()) {
+    context_->loop().asyncAfter(std::chrono::seconds(1), [weak = weak_from_this(), assetID = *imageAssetID, messageLocalID] {
       if (auto store = weak.lock()) store->completeImageEditMessage(assetID, messageLocalID);
     });
   }
   if (finished->isSkerrin) return;
-  if (checkGate("ios_use_lumora_model_override") && checkGate("ios_chat_lumora_auto_kickoff")) {
+  if (context_->checkGate("ios_use_lumora_model_override") && context_->checkGate("ios_chat_lumora_auto_kickoff")) {
     kickOffLumoraRequestIfAsked(*finished);
   }
 }
 
 void ConversationsManager::completeImageEditMessage(const std::string& imageAssetID,
                                                     const std::string& messageLocalID) {
-  const auto manager = imageGenerationManager();
+  const auto manager = context_->imageGenerationManager();
   if (!manager) return;
   auto it = manager->imageAssetIDToImageEditConversation.find(imageAssetID);
   if (it == manager->imageAssetIDToImageEditConversation.end()) return;
@@ -223,30 +213,29 @@ void ConversationsManager::kickOffLumoraRequestIfAsked(const Message& reply) {
   prompt = first == std::string::npos ? std::string() : prompt.substr(first, prompt.find_last_not_of('\'') - first + 1);
   std::cout << "kicking off lumora request: " << prompt << std::endl;
   const std::string requestID = foundation::Uuid::random().uuidString();
-  zorbMessageIDToLumoraKickedOffRequestID[reply.localID] = requestID;
-  zorbMessageIDToLumoraKickedOffRequestIDChanged.send(reply.localID);
-  const auto manager = imageGenerationManager();
+  channels_->setLumoraKickedOffRequestID(reply.localID, requestID);
+  const auto manager = context_->imageGenerationManager();
   if (!manager || !manager->chatImageRequest) return;
   if (manager->startConnectionIfNotConnected) manager->startConnectionIfNotConnected();
-  auto body = [](std::weak_ptr<ConversationsManager> weak, runtime::AsyncStream<std::string> urls,
+  auto body = [](std::weak_ptr<StoreChannels> weak, runtime::AsyncStream<std::string> urls,
                  std::string messageLocalID) -> runtime::Task<void> {
     std::vector<std::string> received;
     while (auto url = co_await urls.next()) {
       received.push_back(std::move(*url));
-      auto store = weak.lock();
-      if (!store) co_return;
-      store->zorbMessageIDToLumoraURLStrings[messageLocalID] = uniqued(received);
-      store->zorbMessageIDToLumoraURLStringsChanged.send(messageLocalID);
+      auto channels = weak.lock();
+      if (!channels) co_return;
+      channels->setLumoraURLStrings(messageLocalID, uniqued(received));
     }
   };
-  runtime::spawnDetached(loop_, body(weak_from_this(), manager->chatImageRequest(prompt, requestID), reply.localID));
+  runtime::spawnDetached(context_->loop(),
+                         body(channels_, manager->chatImageRequest(prompt, requestID), reply.localID));
 }
 
 void ConversationsManager::generateTitleIfFirstExchange(const std::string& conversationLocalID,
                                                         const std::string& conversationID) {
-  const auto found = conversation(conversationLocalID);
+  const auto found = list_->conversation(conversationLocalID);
   if (!found || found->messages.size() != 2) return;
-  auto api = backend();
+  auto api = context_->backend();
   if (!api) return;
   auto body = [](std::weak_ptr<ConversationsManager> weak, std::shared_ptr<backend::ZorbBackendProtocol> api,
                  std::string conversationID, std::optional<std::string> leaf) -> runtime::Task<void> {
@@ -254,7 +243,8 @@ void ConversationsManager::generateTitleIfFirstExchange(const std::string& conve
     if (!title.ok()) co_return;
     if (auto store = weak.lock()) store->applyStreamedTitle(conversationID, title.value());
   };
-  runtime::spawnDetached(loop_, body(weak_from_this(), std::move(api), conversationID, found->messages[1].responseID));
+  runtime::spawnDetached(context_->loop(),
+                         body(weak_from_this(), std::move(api), conversationID, found->messages[1].responseID));
 }
 
 }  // namespace zorb::chat

@@ -4,7 +4,7 @@
 //
 // A plain value sent on the conversation store's `openSources` channel.
 //
-//   store.openSources.send({.id = reply.localID, .webResults = reply.webResults});
+//   store.channels().askToOpenSources({.id = reply.localID, .webResults = reply.webResults});
 #pragma once
 
 #include <cstdint>

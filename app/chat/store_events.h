@@ -3,7 +3,7 @@
 //
 // Plain values.
 //
-//   store.videoProgressUpdated.send({.key = imageReference, .progress = 40});
+//   store.channels().announceVideoProgress({.key = imageReference, .progress = 40});
 #pragma once
 
 #include <optional>

@@ -1,17 +1,22 @@
 // CurrentValueSubject<T>: a publisher that holds a current value, hands it
 // to each new receiver at once, and then every value sent after it.
+// CurrentValuePublisher<T>: its read side, for owners that publish state
+// others may read and follow but not change.
 //
 // For state ("the selected conversation", "the sign-in status"): `value()`
-// reads it, `send()` replaces and publishes it. It is a Publisher<T>, so
-// operators chain on it directly.
+// reads it, `send()` replaces and publishes it. Both are Publisher<T>s, so
+// operators chain on them directly. An owner keeps the subject and hands out
+// `const CurrentValuePublisher<T>&` (or a copy, which reads the same value).
 //
 // Threading: `value`, `send` and subscribing may be called from any thread;
 // receivers run on the sending (or subscribing) thread.
-// Ownership: as PassthroughSubject.
+// Ownership: as PassthroughSubject; a CurrentValuePublisher is a cheap
+// shared handle on the subject's value and receivers.
 //
 // Example:
 //   CurrentValueSubject<bool> isGenerating(false);
-//   auto sub = isGenerating.removeDuplicates().sink([&](bool on) { spinner.setVisible(on); });
+//   const CurrentValuePublisher<bool>& readable = isGenerating;
+//   auto sub = readable.removeDuplicates().sink([&](bool on) { spinner.setVisible(on); });
 //   isGenerating.send(true);
 #pragma once
 
@@ -24,31 +29,16 @@
 namespace zorb::runtime {
 
 template <class T>
-class CurrentValueSubject : public Publisher<T> {
+class CurrentValuePublisher : public Publisher<T> {
  public:
-  explicit CurrentValueSubject(T initial) : CurrentValueSubject(std::make_shared<Shared>(std::move(initial))) {}
-
-  CurrentValueSubject(const CurrentValueSubject&) = delete;
-  CurrentValueSubject& operator=(const CurrentValueSubject&) = delete;
-
   T value() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->value;
   }
 
-  // Stores `value`, then delivers it to every current receiver.
-  void send(T value) const {
-    T copy = value;
-    {
-      std::lock_guard lock(shared_->mutex);
-      shared_->value = std::move(value);
-    }
-    shared_->receivers->send(copy);
-  }
-
   std::size_t receiverCount() const { return shared_->receivers->count(); }
 
- private:
+ protected:
   struct Shared {
     explicit Shared(T initial) : value(std::move(initial)) {}
     mutable std::mutex mutex;
@@ -56,7 +46,7 @@ class CurrentValueSubject : public Publisher<T> {
     std::shared_ptr<SubjectReceivers<T>> receivers = std::make_shared<SubjectReceivers<T>>();
   };
 
-  explicit CurrentValueSubject(std::shared_ptr<Shared> shared)
+  explicit CurrentValuePublisher(std::shared_ptr<Shared> shared)
       : Publisher<T>([shared](typename Publisher<T>::Receiver receive) {
           Cancellable subscription = shared->receivers->add(receive);
           const T current = [&] {
@@ -69,6 +59,27 @@ class CurrentValueSubject : public Publisher<T> {
         shared_(std::move(shared)) {}
 
   std::shared_ptr<Shared> shared_;
+};
+
+template <class T>
+class CurrentValueSubject : public CurrentValuePublisher<T> {
+  using Shared = typename CurrentValuePublisher<T>::Shared;
+
+ public:
+  explicit CurrentValueSubject(T initial) : CurrentValuePublisher<T>(std::make_shared<Shared>(std::move(initial))) {}
+
+  CurrentValueSubject(const CurrentValueSubject&) = delete;
+  CurrentValueSubject& operator=(const CurrentValueSubject&) = delete;
+
+  // Stores `value`, then delivers it to every current receiver.
+  void send(T value) const {
+    T copy = value;
+    {
+      std::lock_guard lock(this->shared_->mutex);
+      this->shared_->value = std::move(value);
+    }
+    this->shared_->receivers->send(copy);
+  }
 };
 
 }  // namespace zorb::runtime

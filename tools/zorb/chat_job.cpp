@@ -48,11 +48,10 @@ runtime::Task<int> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
   chat::ChatStoreServices services;
   services.log = storeLog;
-  services.backend = [api] { return api; };
   services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
     return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
   };
-  auto store = chat::ConversationsManager::create(*loop, services);
+  auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
 
   auto created = co_await api->createConversation("", false);
   if (!created.ok()) {
@@ -61,24 +60,20 @@ runtime::Task<int> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::
   }
   const std::string conversationID = created.value();
   store->startNewConversation();
-  const std::string localID = store->selectedConversationLocalID.value();
+  const std::string localID = store->list().selectedConversationLocalID().value();
   store->setEmptyConversationID(localID, conversationID, false);
 
-  const models::Date now = store->now();
+  const models::Date now = store->context().now();
   Message user;
   user.localID = foundation::Uuid::random().uuidString();
   user.sender = models::Sender::user;
   user.message = prompt;
   user.createTime = now;
   Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, now);
-  store->applyConversationChange(localID, [&](Conversation& c) {
-    c.messageTree.add(user);
-    c.messageTree.add(reply);
-    c.messages = c.messageTree.currentTrail();
-  });
+  store->edits().addTurn(localID, user, reply);
 
   ReplyPrinter printer;
-  auto printing = store->messageChanged.sink([&printer, id = reply.localID](const Message& m) {
+  auto printing = store->list().messageChanged().sink([&printer, id = reply.localID](const Message& m) {
     if (m.localID == id) printer.show(m.message);
   });
 
@@ -90,7 +85,7 @@ runtime::Task<int> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::
     std::fprintf(stderr, "zorb: chat: %s\n", backend::rpcErrorShortDescription(*refused).c_str());
     co_return 1;
   }
-  store->setSentAddResponseRequest(localID, user.localID, request);
+  store->edits().setSentAddResponseRequest(localID, user.localID, request);
   auto chunks = chat::chunkStreamOf(api->consumeAddResponseStream(sequence, "add_response", "chat"));
 
   chat::ConversationsManager::StreamTurn turn;
@@ -98,10 +93,10 @@ runtime::Task<int> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::
   turn.conversationID = conversationID;
   turn.userMessageLocalID = user.localID;
   turn.zorbMessageLocalID = reply.localID;
-  store->startGeneratingTask(localID, [store, turn, chunks] { return store->consumeResponseStream(turn, chunks); });
-  co_await store->waitForCancelTask(localID);
+  store->tasks().startGeneratingTask(localID, [store, turn, chunks] { return store->consumeResponseStream(turn, chunks); });
+  co_await store->tasks().waitForCancelTask(localID);
 
-  const auto conversation = store->conversation(localID);
+  const auto conversation = store->list().conversation(localID);
   const Message* answer = conversation ? conversation->messageTree.find(reply.localID) : nullptr;
   if (!answer) co_return 1;
   printer.show(answer->message);

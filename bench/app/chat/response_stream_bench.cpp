@@ -72,23 +72,24 @@ void BM_ApplyStreamedReply(benchmark::State& state) {
     runtime::MainLoop loop(clock);
     ChatStoreServices services;
     services.log = [](std::string_view, telemetry::LogLevel) {};
-    auto store = ConversationsManager::create(loop, services);
+    auto store = ConversationsManager::create(loop, [] { return std::shared_ptr<backend::ZorbBackendProtocol>(); },
+                                              services);
     // A transcript and a sidebar following the store, as in the app.
     std::size_t seen = 0;
-    auto transcript = store->messageChanged.sink([&](const Message& m) { seen += m.message.size() > 0; });
-    auto sidebar = store->conversations.sink([&](const std::vector<Conversation>& list) { seen += list.size(); });
+    auto transcript = store->list().messageChanged().sink([&](const Message& m) { seen += m.message.size() > 0; });
+    auto sidebar = store->list().conversations().sink([&](const ConversationListSnapshot& list) { seen += list->size(); });
 
     Message user;
     user.localID = "u1";
     user.sender = models::Sender::user;
     user.message = "Tell me a long story about foxes";
-    user.createTime = store->now();
-    Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, store->now());
+    user.createTime = store->context().now();
+    Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, store->context().now());
     Conversation::Fields fields;
     fields.conversationID = "c1";
-    Conversation conversation(fields, {user, reply}, store->now());
-    store->conversations.send({conversation});
-    store->selectedConversationLocalID.send(conversation.localID);
+    Conversation conversation(fields, {user, reply}, store->context().now());
+    store->list().replaceConversations({conversation});
+    store->list().select(conversation.localID);
 
     auto tokens = std::make_shared<TimedTokens>(gap);
     ConversationsManager::StreamTurn turn;

@@ -380,7 +380,7 @@ TEST_F(AssetsManagerTest, DownloadFailuresAreRecordedWithTheirCause) {
   EXPECT_TRUE(logged("Couldn't download files/file-999999: "));
 
   // Without a request there is nothing to fetch.
-  auto noRequest = AssetsManagerServices{.loop = &loop_};
+  auto noRequest = AssetsManagerServices{.loop = &loop_, .backend = [b = backend_] { return b; }};
   auto bare = AssetsManager::create(noRequest);
   auto fetched = runtime::spawn(loop_, bare->download(key));
   ASSERT_TRUE(runUntil([&] { return fetched.isDone(); }));

@@ -14,26 +14,30 @@ class ChatViewModelFixture : public ChatBackendFixture {
     ChatBackendFixture::SetUp();
     ChatStoreServices services;
     services.log = [this](std::string_view line, telemetry::LogLevel level) { chatHost_.log(line, level); };
-    services.backend = [this]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model_->backend(); };
     services.messageFromResponse = [this](const zorb_api::Response& r, bool fromHistory) {
       return backend::messageFromResponse(r, fromHistory, model_->backend()->context(), backend::ConversionHooks{});
     };
     services.recordReceivedMessage = [this](const models::Message& reply) {
       if (vm_) vm_->logMessageReceived(reply);
     };
-    store_ = ConversationsManager::create(loop_, services);
+    store_ = ConversationsManager::create(
+        loop_, [this]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model_->backend(); }, services);
     userManager_->selectedModel.normalModelIdentifier = "zorb-3";
     userManager_->selectedModel.visionModelIdentifier = "zorb-3-vision";
     userManager_->selectedModel.reasoningModelIdentifier = "zorb-3-think";
     userManager_->selectedModel.modelMode = models::ZorbLanguageModelMode::auto_;
-    vm_ = ChatViewModel::create({.loop = &loop_,
-                                 .host = &chatHost_,
-                                 .sidebarsManager = nullptr,
-                                 .conversationsManager = store_,
-                                 .userManager = userManager_,
-                                 .imageGenerationManager = nullptr,
-                                 .appViewModel = appViewModel_,
-                                 .session = [this] { return model_; }});
+    vm_ = makeViewModel(store_);
+  }
+  // A view model of this fixture's session, user and scene on `store`.
+  std::shared_ptr<ChatViewModel> makeViewModel(std::shared_ptr<ConversationsManager> store) {
+    return ChatViewModel::create({.loop = loop_,
+                                  .host = chatHost_,
+                                  .sidebarsManager = std::make_shared<SidebarsManager>(),
+                                  .conversationsManager = std::move(store),
+                                  .userManager = userManager_,
+                                  .imageGenerationManager = std::make_shared<ImageGenerationManager>(),
+                                  .appViewModel = appViewModel_,
+                                  .session = model_});
   }
   void TearDown() override {
     vm_.reset();
@@ -41,7 +45,7 @@ class ChatViewModelFixture : public ChatBackendFixture {
     ChatBackendFixture::TearDown();
   }
 
-  models::Conversation selected() { return store_->selectedConversation(); }
+  models::Conversation selected() { return store_->list().selectedConversation(); }
   // The last message of the selected trail.
   models::Message last() {
     auto messages = selected().messages;
@@ -52,14 +56,14 @@ class ChatViewModelFixture : public ChatBackendFixture {
     return !messages.empty() && messages.back().sender == models::Sender::zorb && messages.back().state.is(state);
   }
   bool noTaskFor(const std::string& localID) {
-    return !store_->conversationLocalIDToGeneratingTask.value().contains(localID);
+    return !store_->tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
   }
 
   // Sends `text` from the composer and waits until the turn's task has ended.
   void send(const std::string& text) {
     models::Composition composition;
     composition.text = text;
-    const auto localID = store_->selectedConversationLocalID.value();
+    const auto localID = store_->list().selectedConversationLocalID().value();
     complete(vm_->sendComposition(composition, false));
     runUntil([&] { return noTaskFor(localID); });
   }

@@ -73,6 +73,24 @@ TEST_F(ChatViewModelSendTest, TheNextTurnAnswersTheNewestReplyInTheSameConversat
   EXPECT_EQ(calls("update_conversation"), 1);
 }
 
+TEST_F(ChatViewModelSendTest, ASendKeepsTheUnsavedConversationFirstInTheList) {
+  send("First question");
+  const auto saved = selected();
+  store_->startNewConversation();  // an unsaved conversation, made after the saved one
+  const auto unsaved = selected();
+  ASSERT_FALSE(unsaved.conversationID);
+  store_->list().select(saved.localID);
+  send("Second question");
+
+  // The turn made the saved conversation the most recent; the unsaved one
+  // still leads the list.
+  const auto list = store_->list().conversations().value();
+  ASSERT_GE(list->size(), 2u);
+  EXPECT_EQ((*list)[0].localID, unsaved.localID);
+  EXPECT_EQ((*list)[1].localID, saved.localID);
+  EXPECT_GT((*list)[1].lastActivity(), (*list)[0].lastActivity());
+}
+
 TEST_F(ChatViewModelSendTest, StopCancelsTheReplyMidStreamAndStopsItOnTheServer) {
   send("Warm-up");
   const auto conversationID = *selected().conversationID;
@@ -197,9 +215,9 @@ TEST_F(ChatViewModelSendTest, AReplyTheServerLostIsRegeneratedOnceInPlace) {
 
 TEST_F(ChatViewModelSendTest, ACompanionsFirstMessageCreatesAndAnswersInOneCall) {
   chatHost_.gates["ios_chat_companion_combined_api_enabled"] = true;
-  store_->selectedCompanionID.send(std::string("ani"));
+  store_->list().selectCompanion(std::string("ani"));
   std::vector<std::string> created;
-  auto sub = store_->companionConversationCreated.sink([&](const std::string& id) { created.push_back(id); });
+  auto sub = store_->channels().companionConversationCreated().sink([&](const std::string& id) { created.push_back(id); });
   send("Hi there");
 
   const auto conversation = selected();

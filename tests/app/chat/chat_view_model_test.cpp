@@ -17,13 +17,19 @@ class ChatViewModelTest : public testing::ChatViewModelFixture {
   void drain() { serve(std::chrono::milliseconds(20)); }
 };
 
-TEST_F(ChatViewModelTest, TheFirstViewModelStaysTheSharedOne) {
-  EXPECT_EQ(ChatViewModel::shared(), vm_);
-  auto second = ChatViewModel::create({.loop = &loop_,
-                                       .host = &chatHost_,
-                                       .conversationsManager = ConversationsManager::create(loop_),
-                                       .session = [this] { return model_; }});
-  EXPECT_EQ(ChatViewModel::shared(), vm_);
+TEST_F(ChatViewModelTest, EachViewModelRecordsTheSeenRepliesOfItsOwnStore) {
+  // A second screen with its own store, in a temporary chat; the first one's
+  // chat is not temporary.
+  auto otherStore = ConversationsManager::create(loop_, [this] { return backend(); });
+  auto second = makeViewModel(otherStore);
+  second->chatConversationManager.isTemporaryChat.send(true);
+  Message reply;
+  reply.sender = models::Sender::zorb;
+  reply.message = "Hi";
+  otherStore->channels().announceReceivedMessage(reply);
+  const auto seen = chatHost_.eventsNamed("chat_message_seen");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].properties, (foundation::Json{{"temporary", true}}));
 }
 
 TEST_F(ChatViewModelTest, TheTopBarBlursOnceTheContentScrollsUnderTheInset) {
@@ -41,8 +47,8 @@ TEST_F(ChatViewModelTest, SelectingTheSameConversationTwiceResetsOnce) {
   drain();
   const int before = chatHost_.localLoadingCancels;
   vm_->chatConversationManager.isTemporaryChat.send(true);
-  store_->selectedConversationLocalID.send("other");
-  store_->selectedConversationLocalID.send("other");
+  store_->list().select("other");
+  store_->list().select("other");
   drain();
   EXPECT_EQ(chatHost_.localLoadingCancels, before + 1);
   EXPECT_FALSE(vm_->chatConversationManager.isTemporaryChat.value());
@@ -61,8 +67,8 @@ TEST_F(ChatViewModelTest, ANewConversationTrimsTheComposerAndEmptiesHydration) {
   vm_->hydrationManager->messages["m"] = HydrationManager::Hydrating{};
   vm_->chatConversationManager.useVision = true;
 
-  store_->prepareForNewConversation.send(std::monostate{});
-  store_->switchedToNewConversation.send(selected());
+  store_->channels().askToPrepareForNewConversation();
+  store_->startNewConversation();
   EXPECT_EQ(composition.text, "keep me");
   EXPECT_EQ(shown, std::vector<std::string>{"keep me"});
   EXPECT_FALSE(composition.properties.capability);
@@ -98,17 +104,17 @@ TEST_F(ChatViewModelTest, SavedPostsFollowVideoProgressAndAudioWithoutDuplicates
   auto sub = vm_->imageGenerationManager->savedPostsUpdated.dropFirst().sink(
       [&](const std::vector<LumoraPost>& p) { published.push_back(p); });
 
-  store_->audioStreamed.send(AudioStreamed{"abc", {"a2", "a1", "a2"}});
+  store_->channels().announceAudioStreamed(AudioStreamed{"abc", {"a2", "a1", "a2"}});
   EXPECT_EQ(vm_->imageGenerationManager->savedPosts[0].image.audioRemoteURLs,
             (std::vector<std::string>{"a1", "a2"}));
   EXPECT_EQ(chatHost_.printed, std::vector<std::string>{"Finished audio: abc .. 3"});
 
-  store_->videoProgressUpdated.send(VideoProgress{"img-1", std::nullopt, 40});
+  store_->channels().announceVideoProgress(VideoProgress{"img-1", std::nullopt, 40});
   runUntil([&] { return published.size() == 2; });
   EXPECT_EQ(published.back()[0].image.videoProgress, 40);
   EXPECT_EQ(published.back()[1].image.videoProgress, 0);
 
-  store_->videoStreamed.send(VideoStreamed{"img-1", std::nullopt, "v/new.mp4", {"x.mp3"}, "normal", "m1"});
+  store_->channels().announceVideoStreamed(VideoStreamed{"img-1", std::nullopt, "v/new.mp4", {"x.mp3"}, "normal", "m1"});
   const auto& image = vm_->imageGenerationManager->savedPosts[0].image;
   EXPECT_EQ(image.videoURL, "https://assets.example/v/new.mp4");
   EXPECT_EQ(image.audioRemoteURLs, std::vector<std::string>{"https://assets.example/x.mp3"});
@@ -120,7 +126,7 @@ TEST_F(ChatViewModelTest, AReceivedReplyIsSeenOnceTheSceneIsActive) {
   Message reply;
   reply.sender = models::Sender::zorb;
   reply.message = "Hi";
-  store_->receivedZorbMessage.send(reply);
+  store_->channels().announceReceivedMessage(reply);
   EXPECT_TRUE(chatHost_.eventsNamed("chat_message_seen").empty());
   appViewModel_->sceneIsActive.send(true);
   EXPECT_EQ(chatHost_.eventsNamed("chat_message_seen").size(), 1u);
@@ -138,19 +144,15 @@ TEST_F(ChatViewModelTest, LeavingTheAppTwiceWhileAReplyIsAwaitedRecordsTheLinger
   reply.sender = models::Sender::zorb;
   reply.state = Message::State::loading();
   reply.createTime = models::Date::now(loop_.clock()).addingTimeInterval(-3);
-  store_->applyConversationChange(selected().localID, [&](models::Conversation& c) {
-    c.messageTree.add(user);
-    c.messageTree.add(reply);
-    c.messages = c.messageTree.currentTrail();
-  });
-  store_->lingerTimeTrackedZorbMessage.send(reply);
+  store_->edits().addTurn(selected().localID, user, reply);
+  store_->channels().trackLingerTime(reply);
   appViewModel_->sceneIsActive.send(false);
   appViewModel_->sceneIsActive.send(true);
   appViewModel_->sceneIsActive.send(false);
   auto lingered = chatHost_.eventsNamed("chat_message_sent_lingered");
   ASSERT_EQ(lingered.size(), 1u);
   EXPECT_GE(lingered[0].properties["lingerTime"].get<double>(), 3.0);
-  EXPECT_FALSE(store_->lingerTimeTrackedZorbMessage.value());
+  EXPECT_FALSE(store_->channels().lingerTimeTrackedZorbMessage().value());
 }
 
 TEST_F(ChatViewModelTest, FocusGoesToTheInputOnlyOnAnEmptyUncoveredConversation) {

@@ -14,6 +14,7 @@
 
 #include "api/backend/backend_fixture.h"
 #include "app/chat/conversations_manager.h"
+#include "app/chat/store_fixture.h"
 #include "app/session/session_fixture.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
@@ -98,9 +99,8 @@ class HistoryFixture : public backend::testing::BackendFixture {
   void TearDown() override { store_.reset(); }
 
   std::shared_ptr<ConversationsManager> makeStore(std::shared_ptr<backend::ZorbBackend> backend) {
-    ChatStoreServices services = record_.services();
-    services.backend = [backend]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return backend; };
-    return ConversationsManager::create(loop_, services);
+    return ConversationsManager::create(
+        loop_, [backend]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return backend; }, record_.services());
   }
 
   // A backend signed in as the same account that reaches nothing.
@@ -143,12 +143,12 @@ class HistoryFixture : public backend::testing::BackendFixture {
 
   std::vector<std::optional<std::string>> listedServerIDs() const {
     std::vector<std::optional<std::string>> ids;
-    for (const auto& c : store_->conversations.value()) ids.push_back(c.conversationID);
+    for (const auto& c : *store_->list().conversations().value()) ids.push_back(c.conversationID);
     return ids;
   }
 
   std::optional<Conversation> listed(const std::string& conversationID) const {
-    for (const auto& c : store_->conversations.value()) {
+    for (const auto& c : *store_->list().conversations().value()) {
       if (c.conversationID == conversationID) return c;
     }
     return std::nullopt;

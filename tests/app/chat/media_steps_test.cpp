@@ -75,18 +75,18 @@ class MediaStepsTest : public ::testing::Test, public StoreFixture {
     svc.addUserSatisfactionPoints = [this](int delta) { points += delta; };
     svc.userUploadedAssetHost = "assets.example";
     if (withManager) svc.imageGenerationManager = [m = manager] { return m; };
-    store = ConversationsManager::create(loop, svc);
+    store = ConversationsManager::create(loop, testing::noSession(), svc);
     Message user;
     user.localID = "u1";
     user.sender = models::Sender::user;
-    user.createTime = store->now();
-    Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, store->now());
+    user.createTime = store->context().now();
+    Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, store->context().now());
     replyID = reply.localID;
     Conversation::Fields fields;
     fields.conversationID = "c1";
-    Conversation conversation(fields, {user, reply}, store->now());
-    store->conversations.send({conversation});
-    store->selectedConversationLocalID.send(conversation.localID);
+    Conversation conversation(fields, {user, reply}, store->context().now());
+    store->list().replaceConversations({conversation});
+    store->list().select(conversation.localID);
     turn.conversationLocalID = conversation.localID;
     turn.conversationID = "c1";
     turn.userMessageLocalID = "u1";
@@ -103,7 +103,7 @@ class MediaStepsTest : public ::testing::Test, public StoreFixture {
     loop.advance(500ms);
   }
 
-  Message message(const std::string& id) { return *store->conversation(turn.conversationLocalID)->messageTree.find(id); }
+  Message message(const std::string& id) { return *store->list().conversation(turn.conversationLocalID)->messageTree.find(id); }
   std::vector<std::string> imageIDs() {
     std::vector<std::string> ids;
     for (const auto& image : message(replyID).generatedImages) ids.push_back(image.id);
@@ -194,9 +194,9 @@ TEST_F(MediaStepsTest, MediaChunksChangeTheReplyAndPublishAsTheyShould) {
     firstTokenTypes.clear();
     makeStore(c.withManager);
     turn.videoID = c.videoID;
-    Collected<VideoProgress> progresses(store->videoProgressUpdated);
-    Collected<VideoStreamed> videos(store->videoStreamed);
-    Collected<AudioStreamed> audios(store->audioStreamed);
+    Collected<VideoProgress> progresses(store->channels().videoProgressUpdated());
+    Collected<VideoStreamed> videos(store->channels().videoStreamed());
+    Collected<AudioStreamed> audios(store->channels().audioStreamed());
     Collected<std::optional<LumoraToastMessage>> toasts(manager->showErrorMessage);
     Collected<std::string> errors(manager->videoGenerationStreamingError);
 
@@ -224,9 +224,9 @@ TEST_F(MediaStepsTest, MediaChunksChangeTheReplyAndPublishAsTheyShould) {
 
 TEST_F(MediaStepsTest, PublishedMediaCarryTheirFields) {
   turn.videoImageAssetID = "asset-v";
-  Collected<VideoProgress> progresses(store->videoProgressUpdated);
-  Collected<VideoStreamed> videos(store->videoStreamed);
-  Collected<AudioStreamed> audios(store->audioStreamed);
+  Collected<VideoProgress> progresses(store->channels().videoProgressUpdated());
+  Collected<VideoStreamed> videos(store->channels().videoStreamed());
+  Collected<AudioStreamed> audios(store->channels().audioStreamed());
   consume({videoChunk(40, std::nullopt), videoChunk(std::nullopt, "https://v/1.mp4"), audioChunk({"https://a/9.mp3"}),
            imageCountChunk(2), imageChunk("a", 50, "https://i/a.png")});
   ASSERT_EQ(progresses.values.size(), 1u);
@@ -297,28 +297,28 @@ TEST_F(MediaStepsTest, AReplyThatGeneratedImagesOfAQuotedPromptKicksOffThatReque
     services.gates["ios_use_lumora_model_override"] = c.gates;
     services.gates["ios_chat_lumora_auto_kickoff"] = c.gates;
     makeStore(true);
-    store->applyMessageChange(turn.conversationLocalID, replyID, models::MessageChanges::custom([&](Message& m) {
-                                m.message = c.text;
-                                m.isSkerrin = c.isSkerrin;
-                              }));
+    store->edits().updateMessage(turn.conversationLocalID, replyID, [&](Message& m) {
+      m.message = c.text;
+      m.isSkerrin = c.isSkerrin;
+    });
     store->finishMessage(turn.conversationLocalID, replyID, std::nullopt);
     loop.advance(1s);
     if (!c.prompt) {
       EXPECT_TRUE(requests.empty());
-      EXPECT_TRUE(store->zorbMessageIDToLumoraKickedOffRequestID.empty());
+      EXPECT_FALSE(store->channels().lumoraKickedOffRequestID(replyID));
       continue;
     }
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].first, *c.prompt);
     EXPECT_TRUE(connected);
-    EXPECT_EQ(store->zorbMessageIDToLumoraKickedOffRequestID[replyID], requests[0].second);
-    EXPECT_EQ(store->zorbMessageIDToLumoraURLStrings[replyID],
+    EXPECT_EQ(store->channels().lumoraKickedOffRequestID(replyID), requests[0].second);
+    EXPECT_EQ(store->channels().lumoraURLStrings(replyID),
               (std::vector<std::string>{"https://i/1", "https://i/2"}));
   }
 }
 
 TEST_F(MediaStepsTest, SignedIdsArePlaceholdersAndAnEmptyIdIsNot) {
-  store->applyMessageChange(turn.conversationLocalID, replyID, models::MessageChanges::custom([](Message& m) {
+  store->list().applyMessageChange(turn.conversationLocalID, replyID, models::MessageChanges::custom([](Message& m) {
                               m.generatedImages = {{.id = "-1"}, {.id = "+2"}, {.id = ""}, {.id = "+"}};
                             }));
   for (const char* id : {"p", "q", "r"}) {
@@ -379,7 +379,7 @@ TEST_F(MediaStepsTest, AFinalAnswerToAVideoRequestEarnsAPointOrReportsTheFailure
     services.gates["is_orda_internal"] = c.internalGate;
     points = 0;
     makeStore(true);
-    store->applyMessageChange(turn.conversationLocalID, "u1", models::MessageChanges::custom([&](Message& m) {
+    store->list().applyMessageChange(turn.conversationLocalID, "u1", models::MessageChanges::custom([&](Message& m) {
                                 if (!c.request) return;
                                 models::AnyAddResponseRequest r;
                                 r.toolOverrides->set_video_gen(c.request->first);
@@ -388,7 +388,7 @@ TEST_F(MediaStepsTest, AFinalAnswerToAVideoRequestEarnsAPointOrReportsTheFailure
                               }));
     Collected<std::optional<LumoraToastMessage>> toasts(manager->showErrorMessage);
     Collected<std::string> errors(manager->videoGenerationStreamingError);
-    Collected<VideoProgress> progresses(store->videoProgressUpdated);
+    Collected<VideoProgress> progresses(store->channels().videoProgressUpdated());
     ResponseChunk answer;
     answer.mutable_model_response()->set_message(c.answer);
     store->applyVideoGenerationResponse(turn.conversationLocalID, "u1", answer, "v9", "asset-9");
@@ -419,9 +419,9 @@ TEST_F(MediaStepsTest, CustomPersonalityPrefersTheCompanionsPrompt) {
   };
   svc.isCustomizeEnabled = [&] { return customize; };
   svc.activePersonalityPrompt = [] { return std::optional<std::string>("custom"); };
-  store = ConversationsManager::create(loop, svc);
+  store = ConversationsManager::create(loop, testing::noSession(), svc);
   EXPECT_EQ(store->customPersonalityForRequest(), "custom");
-  store->selectedCompanionID.send("mirel");
+  store->list().selectCompanion("mirel");
   EXPECT_EQ(store->customPersonalityForRequest(), "custom");  // no character controller
   controller = true;
   EXPECT_EQ(store->customPersonalityForRequest(), "companion mirel");

@@ -32,14 +32,14 @@ class ResponseStreamLoopTest : public ::testing::Test, public StoreFixture {
     Message user;
     user.localID = "u1";
     user.sender = models::Sender::user;
-    user.createTime = store->now();
-    Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, store->now());
+    user.createTime = store->context().now();
+    Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, store->context().now());
     replyID = reply.localID;
     Conversation::Fields fields;
     fields.conversationID = "c1";
-    Conversation conversation(fields, {user, reply}, store->now());
-    store->conversations.send({conversation});
-    store->selectedConversationLocalID.send(conversation.localID);
+    Conversation conversation(fields, {user, reply}, store->context().now());
+    store->list().replaceConversations({conversation});
+    store->list().select(conversation.localID);
     turn.conversationLocalID = conversation.localID;
     turn.conversationID = "c1";
     turn.userMessageLocalID = "u1";
@@ -59,8 +59,8 @@ class ResponseStreamLoopTest : public ::testing::Test, public StoreFixture {
     return out ? *out : Result<void>(Error("test", "did not end"));
   }
 
-  Message reply() { return *store->conversation(turn.conversationLocalID)->messageTree.find(replyID); }
-  Message user() { return *store->conversation(turn.conversationLocalID)->messageTree.find("u1"); }
+  Message reply() { return *store->list().conversation(turn.conversationLocalID)->messageTree.find(replyID); }
+  Message user() { return *store->list().conversation(turn.conversationLocalID)->messageTree.find("u1"); }
 
   ConversationsManager::StreamTurn turn;
   std::string replyID;
@@ -151,7 +151,7 @@ TEST_F(ResponseStreamLoopTest, TheSameCardTwiceIsAddedOnce) {
     if (json == "bad") return Error("json", "bad");
     return models::ZorbCard{.id = "card-1", .cardType = json};
   };
-  store = ConversationsManager::create(loop, s);
+  store = ConversationsManager::create(loop, testing::noSession(), s);
   SetUp();
   ResponseChunk card;
   card.mutable_card_attachment()->set_json_data("weather");

@@ -9,6 +9,7 @@ namespace {
 using namespace std::chrono_literals;
 using models::Conversation;
 using models::Message;
+using testing::Collected;
 using testing::StoreFixture;
 
 // A conversation of one user message and a reply still loading.
@@ -38,68 +39,68 @@ runtime::Task<Result<void>> failWith(std::string text) { co_return Error("backen
 class ResponseTasksTest : public ::testing::Test, public StoreFixture {
  protected:
   void SetUp() override {
-    conversation = turnInFlight(store->now());
-    store->conversations.send({conversation});
+    conversation = turnInFlight(store->context().now());
+    store->list().replaceConversations({conversation});
   }
-  Message::State replyState() { return store->conversation(conversation.localID)->messages.back().state; }
-  std::vector<std::string> generating() { return store->generatingConversationLocalIDs.value(); }
-  std::vector<std::string> waiting() { return store->waitingForResponseLocalIDs.value(); }
+  Message::State replyState() { return store->list().conversation(conversation.localID)->messages.back().state; }
+  std::vector<std::string> generating() { return store->tasks().generatingConversationLocalIDs().value(); }
+  std::vector<std::string> waiting() { return store->tasks().waitingForResponseLocalIDs().value(); }
 
   Conversation conversation{Conversation::Fields{}, {}, models::Date::fromReferenceSeconds(0)};
 };
 
 TEST_F(ResponseTasksTest, ARefusedSecondStartLeavesNoMarksBehind) {
   const std::string id = conversation.localID;
-  store->startGeneratingTask(id, [] { return waitThenSucceed(1s); });
-  store->startGeneratingTask(id, [] { return waitThenSucceed(1s); });
+  store->tasks().startGeneratingTask(id, [] { return waitThenSucceed(1s); });
+  store->tasks().startGeneratingTask(id, [] { return waitThenSucceed(1s); });
   loop.runUntilIdle();
   EXPECT_TRUE(services.logged("Task already exists for " + id));
   EXPECT_EQ(generating(), std::vector<std::string>{id});
   EXPECT_EQ(waiting(), std::vector<std::string>{id});
-  EXPECT_EQ(store->conversationLocalIDToGeneratingTask.value().size(), 1u);
+  EXPECT_EQ(store->tasks().conversationLocalIDToGeneratingTask().value().size(), 1u);
 
   // The running response's own removals then clear the marks completely.
-  store->removeGeneratingConversationLocalID(id);
-  store->removeWaitingConversationLocalID(id);
+  store->tasks().removeGeneratingConversationLocalID(id);
+  store->tasks().removeWaitingConversationLocalID(id);
   loop.advance(2s);
   EXPECT_TRUE(generating().empty());
   EXPECT_TRUE(waiting().empty());
-  EXPECT_TRUE(store->conversationLocalIDToGeneratingTask.value().empty());
+  EXPECT_TRUE(store->tasks().conversationLocalIDToGeneratingTask().value().empty());
 }
 
 TEST_F(ResponseTasksTest, AFailedResponseLeavesTheReplyFailedAndReported) {
-  store->startGeneratingTask(conversation.localID, [] { return failWith("boom"); });
+  store->tasks().startGeneratingTask(conversation.localID, [] { return failWith("boom"); });
   loop.runUntilIdle();
   EXPECT_TRUE(replyState().is(Message::State::Case::failed));
   EXPECT_TRUE(services.loggedContaining("reached message error: "));
   EXPECT_EQ(services.eventCount("chat_message_error"), 1u);
   EXPECT_TRUE(generating().empty());
   EXPECT_TRUE(waiting().empty());
-  EXPECT_TRUE(store->conversationLocalIDToGeneratingTask.value().empty());
+  EXPECT_TRUE(store->tasks().conversationLocalIDToGeneratingTask().value().empty());
 }
 
 TEST_F(ResponseTasksTest, CancellingReturnsOnceTheTaskEndedWithTheReplyCancelled) {
   const std::string id = conversation.localID;
-  store->startGeneratingTask(id, [] { return waitThenSucceed(10s); });
+  store->tasks().startGeneratingTask(id, [] { return waitThenSucceed(10s); });
   loop.runUntilIdle();
   bool cancelled = false;
   auto cancel = [](std::shared_ptr<ConversationsManager> s, std::string id, bool* done) -> runtime::Task<void> {
-    co_await s->cancelGeneratingTask(id);
+    co_await s->tasks().cancelGeneratingTask(id);
     *done = true;
   };
   auto handle = runtime::spawn(loop, cancel(store, id, &cancelled));
   loop.runUntilIdle();
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(replyState().is(Message::State::Case::cancelled));
-  EXPECT_TRUE(store->conversationLocalIDToGeneratingTask.value().empty());
+  EXPECT_TRUE(store->tasks().conversationLocalIDToGeneratingTask().value().empty());
   EXPECT_TRUE(generating().empty());
 }
 
 TEST_F(ResponseTasksTest, CancellingWithoutATaskRemovesEveryGeneratingMark) {
   const std::string id = conversation.localID;
-  store->appendConversationLocalID(id, ConversationIDList::generating);
-  store->appendConversationLocalID(id, ConversationIDList::generating);
-  auto handle = runtime::spawn(loop, store->cancelGeneratingTask(id));
+  store->tasks().appendConversationLocalID(id, ConversationIDList::generating);
+  store->tasks().appendConversationLocalID(id, ConversationIDList::generating);
+  auto handle = runtime::spawn(loop, store->tasks().cancelGeneratingTask(id));
   loop.runUntilIdle();
   EXPECT_TRUE(generating().empty());
 }
@@ -120,12 +121,38 @@ TEST_F(ResponseTasksTest, OnlyALoadingReplyIsMarked) {
     last.localID = "m";
     last.sender = c.sender;
     last.state = c.state;
-    Conversation conv(Conversation::Fields{}, {last}, store->now());
-    store->conversations.send({conv});
-    store->markLastResponse(conv.localID, Message::State::cancelled());
-    const auto state = store->conversation(conv.localID)->messages.back().state;
+    Conversation conv(Conversation::Fields{}, {last}, store->context().now());
+    store->list().replaceConversations({conv});
+    store->tasks().markLastResponse(conv.localID, Message::State::cancelled());
+    const auto state = store->list().conversation(conv.localID)->messages.back().state;
     EXPECT_EQ(state.is(Message::State::Case::cancelled), c.changes || c.state.is(Message::State::Case::cancelled));
   }
+}
+
+TEST_F(ResponseTasksTest, MarksMadeBeforeTheLoopRunsAreAllKept) {
+  // Two appends and a removal made before the main loop gets to any of them:
+  // each applies to the list left by the one before.
+  store->tasks().appendConversationLocalID("a", ConversationIDList::generating);
+  store->tasks().appendConversationLocalID("b", ConversationIDList::generating);
+  store->tasks().appendConversationLocalID("a", ConversationIDList::generating);
+  store->tasks().removeGeneratingConversationLocalID("a");
+  store->tasks().appendConversationLocalID("w", ConversationIDList::waitingForResponse);
+  loop.runUntilIdle();
+  EXPECT_EQ(store->tasks().generatingConversationLocalIDs().value(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(store->tasks().waitingForResponseLocalIDs().value(), (std::vector<std::string>{"w"}));
+
+  store->tasks().removeAllGeneratingConversationLocalIDs("a");
+  loop.runUntilIdle();
+  EXPECT_EQ(store->tasks().generatingConversationLocalIDs().value(), (std::vector<std::string>{"b"}));
+}
+
+TEST_F(ResponseTasksTest, RemovingAMissingMarkOnlyWarns) {
+  Collected<std::vector<std::string>> published(store->tasks().waitingForResponseLocalIDs().dropFirst());
+  store->tasks().removeWaitingConversationLocalID("x");
+  loop.runUntilIdle();
+  EXPECT_TRUE(published.values.empty());
+  EXPECT_TRUE(
+      services.logged("Calling removeWaitingConversationLocalID when already removed. convo local ID: x"));
 }
 
 }  // namespace

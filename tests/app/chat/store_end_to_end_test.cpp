@@ -71,11 +71,10 @@ class StoreEndToEndTest : public ::testing::Test {
   std::shared_ptr<ConversationsManager> makeStore() {
     ChatStoreServices services;
     services.log = [this](std::string_view line, telemetry::LogLevel) { lines_.emplace_back(line); };
-    services.backend = [api = api_] { return api; };
     services.messageFromResponse = [api = api_](const zorb_api::Response& r, bool fromHistory) {
       return backend::messageFromResponse(r, fromHistory, api->context(), backend::ConversionHooks{});
     };
-    return ConversationsManager::create(loop_, services);
+    return ConversationsManager::create(loop_, [api = api_] { return api; }, services);
   }
 
   template <class T>
@@ -94,21 +93,17 @@ class StoreEndToEndTest : public ::testing::Test {
     if (!created.ok()) co_return turn;
     turn.conversationID = created.value();
     store->startNewConversation();
-    turn.localID = store->selectedConversationLocalID.value();
+    turn.localID = store->list().selectedConversationLocalID().value();
     store->setEmptyConversationID(turn.localID, turn.conversationID, false);
     Message user;
     user.localID = foundation::Uuid::random().uuidString();
     user.sender = models::Sender::user;
     user.message = prompt;
-    user.createTime = store->now();
-    Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, store->now());
+    user.createTime = store->context().now();
+    Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, store->context().now());
     turn.userLocalID = user.localID;
     turn.replyLocalID = reply.localID;
-    store->applyConversationChange(turn.localID, [&](Conversation& c) {
-      c.messageTree.add(user);
-      c.messageTree.add(reply);
-      c.messages = c.messageTree.currentTrail();
-    });
+    store->edits().addTurn(turn.localID, user, reply);
     zorb_api::AddResponseRequest request;
     request.set_conversation_id(turn.conversationID);
     request.set_message(prompt);
@@ -120,7 +115,7 @@ class StoreEndToEndTest : public ::testing::Test {
     streamTurn.conversationID = turn.conversationID;
     streamTurn.userMessageLocalID = turn.userLocalID;
     streamTurn.zorbMessageLocalID = turn.replyLocalID;
-    store->startGeneratingTask(turn.localID, [store, streamTurn, chunks] {
+    store->tasks().startGeneratingTask(turn.localID, [store, streamTurn, chunks] {
       return store->consumeResponseStream(streamTurn, chunks);
     });
     co_return turn;
@@ -130,18 +125,18 @@ class StoreEndToEndTest : public ::testing::Test {
   runtime::Task<Turn> stoppedTurn(std::shared_ptr<ConversationsManager> store, std::string prompt) {
     Turn turn = co_await startTurn(store, prompt);
     for (int i = 0; i < 200; ++i) {
-      auto c = store->conversation(turn.localID);
+      auto c = store->list().conversation(turn.localID);
       const Message* reply = c ? c->messageTree.find(turn.replyLocalID) : nullptr;
       if (reply && !reply->message.empty()) break;
       (void)co_await runtime::sleep(10ms);
     }
     co_await store->stopInflightResponses(turn.conversationID);
-    co_await store->cancelGeneratingTask(turn.localID);
+    co_await store->tasks().cancelGeneratingTask(turn.localID);
     co_return turn;
   }
 
   Message reply(ConversationsManager& store, const Turn& turn) {
-    return *store.conversation(turn.localID)->messageTree.find(turn.replyLocalID);
+    return *store.list().conversation(turn.localID)->messageTree.find(turn.replyLocalID);
   }
 
   runtime::MainLoop loop_;
@@ -155,10 +150,10 @@ TEST_F(StoreEndToEndTest, ATurnStreamsItsReplyIntoTheStore) {
   start(2ms);
   auto store = makeStore();
   std::vector<std::string> seen;
-  auto sub = store->messageChanged.sink([&](const Message& m) { seen.push_back(m.message); });
+  auto sub = store->list().messageChanged().sink([&](const Message& m) { seen.push_back(m.message); });
   auto turn = run([&]() -> runtime::Task<Turn> {
     Turn t = co_await startTurn(store, "Tell me about foxes");
-    co_await store->waitForCancelTask(t.localID);
+    co_await store->tasks().waitForCancelTask(t.localID);
     // The throttled channels deliver the last change within half a second.
     (void)co_await runtime::sleep(600ms);
     co_return t;
@@ -168,11 +163,11 @@ TEST_F(StoreEndToEndTest, ATurnStreamsItsReplyIntoTheStore) {
   EXPECT_EQ(answer.message, "Hello! You said: Tell me about foxes");
   EXPECT_TRUE(answer.responseID.has_value());
   EXPECT_TRUE(answer.firstTokenAppearDate.has_value());
-  const Message user = *store->conversation(turn.localID)->messageTree.find(turn.userLocalID);
+  const Message user = *store->list().conversation(turn.localID)->messageTree.find(turn.userLocalID);
   EXPECT_TRUE(user.responseID.has_value());
   EXPECT_EQ(answer.parentResponseID, user.responseID);
-  EXPECT_TRUE(store->generatingConversationLocalIDs.value().empty());
-  EXPECT_TRUE(store->waitingForResponseLocalIDs.value().empty());
+  EXPECT_TRUE(store->tasks().generatingConversationLocalIDs().value().empty());
+  EXPECT_TRUE(store->tasks().waitingForResponseLocalIDs().value().empty());
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), answer.message);
 }
@@ -189,8 +184,8 @@ TEST_F(StoreEndToEndTest, StoppingMidStreamKeepsThePartialReplyCancelled) {
   const std::string full = devbackend::replyText(prompt);
   EXPECT_LT(answer.message.size(), full.size());
   EXPECT_EQ(full.compare(0, answer.message.size(), answer.message), 0);
-  EXPECT_TRUE(store->conversationLocalIDToGeneratingTask.value().empty());
-  EXPECT_TRUE(store->generatingConversationLocalIDs.value().empty());
+  EXPECT_TRUE(store->tasks().conversationLocalIDToGeneratingTask().value().empty());
+  EXPECT_TRUE(store->tasks().generatingConversationLocalIDs().value().empty());
 }
 
 TEST_F(StoreEndToEndTest, ALoadedReplyIsResumedOnlyWithinTwelveHours) {
@@ -202,7 +197,7 @@ TEST_F(StoreEndToEndTest, ALoadedReplyIsResumedOnlyWithinTwelveHours) {
     stoppedID = run(stoppedTurn(store, "Please write a long answer about the habits of the red fox")).conversationID;
     finishedID = run([&]() -> runtime::Task<std::string> {
       Turn t = co_await startTurn(store, "Hi");
-      co_await store->waitForCancelTask(t.localID);
+      co_await store->tasks().waitForCancelTask(t.localID);
       co_return t.conversationID;
     }());
   }
@@ -223,20 +218,19 @@ TEST_F(StoreEndToEndTest, ALoadedReplyIsResumedOnlyWithinTwelveHours) {
     runtime::MainLoop loop(clock);
     ChatStoreServices services;
     services.log = [](std::string_view, telemetry::LogLevel) {};
-    services.backend = [api = api_] { return api; };
-    auto store = ConversationsManager::create(loop, services);
+    auto store = ConversationsManager::create(loop, [api = api_] { return api; }, services);
     std::optional<Result<void>> loaded;
     auto handle = runtime::spawn(
         loop, runAndStop<Result<void>>(store->loadConversation(c.stopped ? stoppedID : finishedID), &loaded, &loop));
     loop.run();
     ASSERT_TRUE(loaded && *loaded);
-    const auto reconnect = store->reconnectConversation.value();
+    const auto reconnect = store->tasks().reconnectConversation().value();
     EXPECT_EQ(reconnect.has_value(), c.resumed);
     if (reconnect) {
       EXPECT_EQ(reconnect->conversationID, stoppedID);
     }
     // The loaded conversation is listed either way, its reply last.
-    auto list = store->conversations.value();
+    auto list = *store->list().conversations().value();
     auto found = std::find_if(list.begin(), list.end(), [&](const Conversation& x) {
       return x.conversationID == (c.stopped ? stoppedID : finishedID);
     });
@@ -249,11 +243,11 @@ TEST_F(StoreEndToEndTest, ALoadedReplyIsResumedOnlyWithinTwelveHours) {
 TEST_F(StoreEndToEndTest, AFailedLoadLeavesTheListAndReachesTheCaller) {
   start(2ms);
   auto store = makeStore();
-  const auto before = store->conversations.value();
+  const auto before = *store->list().conversations().value();
   auto loaded = run(store->loadConversation("no-such-conversation"));
   EXPECT_FALSE(loaded);
-  EXPECT_EQ(store->conversations.value(), before);
-  EXPECT_FALSE(store->reconnectConversation.value());
+  EXPECT_EQ(*store->list().conversations().value(), before);
+  EXPECT_FALSE(store->tasks().reconnectConversation().value());
 }
 
 }  // namespace

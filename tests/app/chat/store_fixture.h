@@ -54,13 +54,18 @@ struct RecordingServices {
   }
 };
 
+// A store without a session: requests to the server fail at once.
+inline BackendProvider noSession() {
+  return [] { return std::shared_ptr<backend::ZorbBackendProtocol>(); };
+}
+
 inline runtime::Clock::WallTime testWallStart() {
   return runtime::Clock::WallTime(std::chrono::seconds(1'800'000'000));
 }
 
 class StoreFixture {
  public:
-  StoreFixture() : clock(testWallStart()), loop(clock), store(ConversationsManager::create(loop, services.make())) {}
+  StoreFixture() : clock(testWallStart()), loop(clock), store(ConversationsManager::create(loop, noSession(), services.make())) {}
 
   RecordingServices services;
   runtime::VirtualClock clock;

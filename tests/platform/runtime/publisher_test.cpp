@@ -51,6 +51,21 @@ TEST(SubjectTest, CurrentValueGivesItsValueOnSubscribeThenUpdates) {
   EXPECT_EQ(subject.value(), "done");
 }
 
+template <class P>
+concept CanSend = requires(const P& p) { p.send(1); };
+
+TEST(SubjectTest, ReadSideFollowsTheSubjectAndCannotSend) {
+  static_assert(CanSend<CurrentValueSubject<int>> && !CanSend<CurrentValuePublisher<int>>);
+  CurrentValueSubject<int> subject(1);
+  const CurrentValuePublisher<int> readable = subject;  // a copy reads the same value
+  std::vector<int> seen;
+  auto sub = readable.sink([&](const int& v) { seen.push_back(v); });
+  subject.send(2);
+  EXPECT_EQ(readable.value(), 2);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  EXPECT_EQ(readable.receiverCount(), 1u);
+}
+
 TEST(SubjectTest, ReceiversMayUnsubscribeAndSendFromADelivery) {
   PassthroughSubject<int> subject;
   std::vector<std::string> log;

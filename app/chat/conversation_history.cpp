@@ -1,18 +1,13 @@
-// The history list of the conversation store: paging it in from the server,
-// refreshing its first page, bringing the newest conversation to the head,
-// its recency order, and the edits the screens make to it by server id
-// (rename, removal, deletion of the whole history).
-//
-// The requests run in tasks on the main loop that hold the store weakly:
-// after each wait the store is looked up again and nothing happens once it is
-// gone. Every result is merged into the list current when the reply arrives,
-// so edits made while a request was in flight are kept.
+#include "app/chat/conversation_history.h"
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "api/backend/backend_error.h"
-#include "app/chat/conversations_manager.h"
+#include "api/backend/zorb_backend_protocol.h"
+#include "app/chat/conversation_list.h"
+#include "app/chat/store_context.h"
 
 namespace zorb::chat {
 
@@ -43,15 +38,24 @@ std::string describeKept(const std::vector<Conversation>& kept) {
 
 using Page = backend::CallOutcome<backend::ConversationPage>;
 
-runtime::Task<void> fetchPage(std::weak_ptr<ConversationsManager> weak, std::optional<std::string> pageToken,
-                              int pageSize, bool pinnedFirst) {
+}  // namespace
+
+ConversationHistory::ConversationHistory(std::shared_ptr<const StoreContext> context,
+                                         std::shared_ptr<ConversationList> list)
+    : context_(std::move(context)), list_(std::move(list)) {}
+
+void ConversationHistory::failFetch(const std::string& what, const Error& error, const std::string& description) {
+  fetchState_.send(ConversationsFetchState::errorFetching(error));
+  context_->log("Could not " + what + " conversations: " + description, telemetry::LogLevel::info);
+}
+
+runtime::Task<void> ConversationHistory::fetchPage(std::weak_ptr<ConversationHistory> weak,
+                                                   std::optional<std::string> pageToken, int pageSize,
+                                                   bool pinnedFirst) {
   std::shared_ptr<backend::ZorbBackendProtocol> backend;
-  if (auto store = weak.lock()) backend = store->backend();
+  if (auto history = weak.lock()) backend = history->context_->backend();
   if (!backend) {
-    if (auto store = weak.lock()) {
-      store->conversationsFetchState.send(ConversationsFetchState::errorFetching(noBackendError()));
-      store->log("Could not load conversations: " + noBackendError().message(), telemetry::LogLevel::info);
-    }
+    if (auto history = weak.lock()) history->failFetch("load", noBackendError(), noBackendError().message());
     co_return;
   }
 
@@ -69,27 +73,26 @@ runtime::Task<void> fetchPage(std::weak_ptr<ConversationsManager> weak, std::opt
                                                      pinnedFirst ? std::optional<bool>(false) : std::nullopt));
   }
 
-  auto store = weak.lock();
-  if (!store) co_return;
+  auto history = weak.lock();
+  if (!history) co_return;
   if (!page->ok()) {
     const auto& error = page->error();
-    store->conversationsFetchState.send(ConversationsFetchState::errorFetching(backend::toError(error)));
-    store->log("Could not load conversations: " + backend::readableDescription(error), telemetry::LogLevel::info);
+    history->failFetch("load", backend::toError(error), backend::readableDescription(error));
     co_return;
   }
   auto& fetched = page->value();
   const std::size_t fetchedCount = fetched.conversations.size();
 
-  const std::vector<Conversation> current = store->conversations.value();
-  std::vector<Conversation> assembled = pinned ? std::move(*pinned) : current;
+  const auto current = history->list_->conversations().value();
+  std::vector<Conversation> assembled = pinned ? std::move(*pinned) : *current;
   for (auto& c : fetched.conversations) assembled.push_back(std::move(c));
 
   std::vector<Conversation> kept;
-  for (const auto& c : current) {
+  for (const auto& c : *current) {
     if (c.forceKeepConversation) kept.push_back(c);
   }
   if (!kept.empty()) {
-    store->log("Keeping forceKeepConversations: " + describeKept(kept), telemetry::LogLevel::important);
+    history->context_->log("Keeping forceKeepConversations: " + describeKept(kept), telemetry::LogLevel::important);
   }
   // A kept conversation goes in front unless the assembled list already holds
   // that very entry (it does whenever the list was not replaced).
@@ -99,43 +102,39 @@ runtime::Task<void> fetchPage(std::weak_ptr<ConversationsManager> weak, std::opt
   }
   assembled.insert(assembled.begin(), std::make_move_iterator(front.begin()), std::make_move_iterator(front.end()));
 
-  ConversationsManager::sortConversationsByRecency(assembled);
-  store->conversations.send(std::move(assembled));
+  ConversationList::sortConversationsByRecency(assembled);
+  history->list_->replaceConversations(std::move(assembled));
   // A short page is the last one; so is a full page that names no next page
   // (asking with an empty token would start again at the first page).
   const bool last = fetchedCount < static_cast<std::size_t>(std::max(pageSize, 0)) ||
                     !fetched.nextPageToken || fetched.nextPageToken->empty();
-  store->conversationsFetchState.send(last ? ConversationsFetchState::fetchedAll()
-                                           : ConversationsFetchState::fetchedSome(fetched.nextPageToken));
+  history->fetchState_.send(last ? ConversationsFetchState::fetchedAll()
+                                 : ConversationsFetchState::fetchedSome(fetched.nextPageToken));
 }
 
-runtime::Task<void> reloadFirstPage(std::weak_ptr<ConversationsManager> weak, int pageSize) {
+runtime::Task<void> ConversationHistory::reloadFirstPage(std::weak_ptr<ConversationHistory> weak, int pageSize) {
   std::shared_ptr<backend::ZorbBackendProtocol> backend;
-  if (auto store = weak.lock()) backend = store->backend();
+  if (auto history = weak.lock()) backend = history->context_->backend();
   if (!backend) {
-    if (auto store = weak.lock()) {
-      store->conversationsFetchState.send(ConversationsFetchState::errorFetching(noBackendError()));
-      store->log("Could not reload conversations: " + noBackendError().message(), telemetry::LogLevel::info);
-    }
+    if (auto history = weak.lock()) history->failFetch("reload", noBackendError(), noBackendError().message());
     co_return;
   }
   Page page = co_await backend->listConversations(pageSize, std::nullopt, std::nullopt);
-  auto store = weak.lock();
-  if (!store) co_return;
+  auto history = weak.lock();
+  if (!history) co_return;
   if (!page.ok()) {
     const auto& error = page.error();
-    store->conversationsFetchState.send(ConversationsFetchState::errorFetching(backend::toError(error)));
-    store->log("Could not reload conversations: " + backend::readableDescription(error), telemetry::LogLevel::info);
+    history->failFetch("reload", backend::toError(error), backend::readableDescription(error));
     co_return;
   }
 
   std::vector<Conversation> fresh = std::move(page.value().conversations);
-  const std::vector<Conversation> known = store->conversations.value();
-  const std::string selected = store->selectedConversationLocalID.value();
+  const auto known = history->list_->conversations().value();
+  const std::string selected = history->list_->selectedConversationLocalID().value();
   for (auto& entry : fresh) {
-    auto twin = std::find_if(known.begin(), known.end(),
+    auto twin = std::find_if(known->begin(), known->end(),
                              [&](const Conversation& c) { return c.conversationID == entry.conversationID; });
-    if (twin == known.end()) continue;
+    if (twin == known->end()) continue;
     if (twin->localID == selected) {
       entry = *twin;  // the open conversation keeps its local state and title
     } else {
@@ -148,27 +147,27 @@ runtime::Task<void> reloadFirstPage(std::weak_ptr<ConversationsManager> weak, in
   // even when the page holds its server copy, unless that copy already took
   // over its entry.
   const std::vector<Conversation> pageOnly = fresh;
-  for (const auto& c : known) {
+  for (const auto& c : *known) {
     if (c.forceKeepConversation) {
       if (!hasLocalID(pageOnly, c.localID)) fresh.push_back(c);
     } else if (!hasServerID(pageOnly, c.conversationID)) {
       fresh.push_back(c);
     }
   }
-  ConversationsManager::sortConversationsByRecency(fresh);
-  store->conversations.send(std::move(fresh));
+  ConversationList::sortConversationsByRecency(fresh);
+  history->list_->replaceConversations(std::move(fresh));
 }
 
-runtime::Task<void> fetchNewest(std::weak_ptr<ConversationsManager> weak) {
+runtime::Task<void> ConversationHistory::fetchNewest(std::weak_ptr<ConversationHistory> weak) {
   std::shared_ptr<backend::ZorbBackendProtocol> backend;
-  if (auto store = weak.lock()) backend = store->backend();
+  if (auto history = weak.lock()) backend = history->context_->backend();
   if (!backend) co_return;
   Page page = co_await backend->listConversations(1, std::nullopt, std::nullopt);
-  auto store = weak.lock();
-  if (!store || !page.ok() || page.value().conversations.empty()) co_return;
+  auto history = weak.lock();
+  if (!history || !page.ok() || page.value().conversations.empty()) co_return;
 
   Conversation newest = std::move(page.value().conversations.front());
-  std::vector<Conversation> list = store->conversations.value();
+  std::vector<Conversation> list = *history->list_->conversations().value();
   auto known = std::find_if(list.begin(), list.end(),
                             [&](const Conversation& c) { return c.conversationID == newest.conversationID; });
   if (known != list.end()) {
@@ -176,17 +175,17 @@ runtime::Task<void> fetchNewest(std::weak_ptr<ConversationsManager> weak) {
     std::erase_if(list, [&](const Conversation& c) { return c.conversationID == newest.conversationID; });
   }
   list.insert(list.begin(), std::move(newest));
-  ConversationsManager::sortConversationsByRecency(list);
-  store->conversations.send(std::move(list));
+  ConversationList::sortConversationsByRecency(list);
+  history->list_->replaceConversations(std::move(list));
 }
 
 // The list is cleared before the server is asked, and stays cleared when the
 // request fails.
-runtime::Task<Result<void>> deleteHistory(std::weak_ptr<ConversationsManager> weak) {
+runtime::Task<Result<void>> ConversationHistory::deleteHistory(std::weak_ptr<ConversationHistory> weak) {
   std::shared_ptr<backend::ZorbBackendProtocol> backend;
-  if (auto store = weak.lock()) {
-    store->clearConversations();
-    backend = store->backend();
+  if (auto history = weak.lock()) {
+    history->clearConversations();
+    backend = history->context_->backend();
   }
   if (!backend) co_return noBackendError();
   auto done = co_await backend->softDeleteAllConversations();
@@ -194,49 +193,39 @@ runtime::Task<Result<void>> deleteHistory(std::weak_ptr<ConversationsManager> we
   co_return Result<void>();
 }
 
-}  // namespace
-
-bool ConversationsManager::conversationRecencyOrder(const Conversation& a, const Conversation& b) {
-  return models::conversationPrecedes(a, b);
-}
-
-void ConversationsManager::sortConversationsByRecency(std::vector<Conversation>& list) {
-  std::stable_sort(list.begin(), list.end(), conversationRecencyOrder);
-}
-
-runtime::Task<void> ConversationsManager::fetchConversations(std::optional<std::string> pageToken, int pageSize,
-                                                             bool pinnedFirst) {
+runtime::Task<void> ConversationHistory::fetchConversations(std::optional<std::string> pageToken, int pageSize,
+                                                            bool pinnedFirst) {
   return fetchPage(weak_from_this(), std::move(pageToken), pageSize, pinnedFirst);
 }
 
-runtime::Task<void> ConversationsManager::reloadConversations(int pageSize) {
+runtime::Task<void> ConversationHistory::reloadConversations(int pageSize) {
   return reloadFirstPage(weak_from_this(), pageSize);
 }
 
-runtime::Task<void> ConversationsManager::fetchNewestConversation() { return fetchNewest(weak_from_this()); }
+runtime::Task<void> ConversationHistory::fetchNewestConversation() { return fetchNewest(weak_from_this()); }
 
-void ConversationsManager::updateConversationTitle(const std::string& conversationID, const std::string& title) {
-  loop().assertCurrent();
-  std::vector<Conversation> list = conversations.value();
+void ConversationHistory::restartPaging() {
+  context_->assertOnLoop();
+  fetchState_.send(ConversationsFetchState::startedFetching());
+}
+
+void ConversationHistory::updateConversationTitle(const std::string& conversationID, const std::string& title) {
+  std::vector<Conversation> list = *list_->conversations().value();
   auto it = std::find_if(list.begin(), list.end(),
                          [&](const Conversation& c) { return c.conversationID == conversationID; });
   if (it != list.end()) it->title = title;
-  conversations.send(std::move(list));
+  list_->replaceConversations(std::move(list));
 }
 
-void ConversationsManager::removeConversation(const std::string& conversationID) {
-  loop().assertCurrent();
-  std::vector<Conversation> list = conversations.value();
+void ConversationHistory::removeConversation(const std::string& conversationID) {
+  std::vector<Conversation> list = *list_->conversations().value();
   std::erase_if(list, [&](const Conversation& c) { return c.conversationID == conversationID; });
-  conversations.send(std::move(list));
+  list_->replaceConversations(std::move(list));
 }
 
-void ConversationsManager::clearConversations() {
-  loop().assertCurrent();
-  conversations.send({makeEmptyConversation()});
-}
+void ConversationHistory::clearConversations() { list_->replaceConversations({context_->makeEmptyConversation()}); }
 
-runtime::Task<Result<void>> ConversationsManager::softDeleteAllConversations() {
+runtime::Task<Result<void>> ConversationHistory::softDeleteAllConversations() {
   return deleteHistory(weak_from_this());
 }
 

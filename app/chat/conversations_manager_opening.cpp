@@ -12,7 +12,10 @@
 #include <utility>
 
 #include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/conversations_manager.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/task_handle.h"
 
 namespace zorb::chat {
 
@@ -25,27 +28,19 @@ namespace {
 constexpr const char* kOpenedEvent = "load_conversation_from_history";
 
 std::optional<Conversation> listedWithServerID(const ConversationsManager& store, const std::string& conversationID) {
-  for (const auto& c : store.conversations.value()) {
-    if (c.conversationID == conversationID) return c;
-  }
-  return std::nullopt;
+  return store.list().conversationWithServerID(conversationID);
 }
 
 std::optional<std::int64_t> positionOf(const ConversationsManager& store, const std::string& localID) {
-  const auto list = store.conversations.value();
-  auto it = std::find_if(list.begin(), list.end(), [&](const Conversation& c) { return c.localID == localID; });
-  if (it == list.end()) return std::nullopt;
-  return static_cast<std::int64_t>(it - list.begin());
+  const auto list = store.list().conversations().value();
+  auto it = std::find_if(list->begin(), list->end(), [&](const Conversation& c) { return c.localID == localID; });
+  if (it == list->end()) return std::nullopt;
+  return static_cast<std::int64_t>(it - list->begin());
 }
 
 std::optional<std::string> lastResponseIDOf(const Conversation& conversation) {
   if (conversation.messages.empty()) return std::nullopt;
   return conversation.messages.back().responseID;
-}
-
-void select(ConversationsManager& store, const Conversation& conversation) {
-  store.selectedConversationLocalID.send(conversation.localID);
-  store.selectedConversationChanged.send(conversation);
 }
 
 void logOpened(const ConversationsManager& store, const std::string& source, std::optional<std::int64_t> count,
@@ -55,24 +50,27 @@ void logOpened(const ConversationsManager& store, const std::string& source, std
     properties["count"] = count ? telemetry::AnalyticsValue(*count) : telemetry::AnalyticsValue(AnalyticsNull{});
     properties["index"] = index ? telemetry::AnalyticsValue(*index) : telemetry::AnalyticsValue(AnalyticsNull{});
   }
-  store.logEvent(kOpenedEvent, std::nullopt, properties, telemetry::allTrackers());
+  store.context().logEvent(kOpenedEvent, std::nullopt, properties, telemetry::allTrackers());
 }
 
-runtime::Task<void> openFromList(std::weak_ptr<ConversationsManager> weak, std::string conversationID) {
+}  // namespace
+
+runtime::Task<void> ConversationsManager::openFromList(std::weak_ptr<ConversationsManager> weak,
+                                                       std::string conversationID) {
   {
     auto store = weak.lock();
     if (!store) co_return;
-    store->switchedToConversationFromHistory.send(conversationID);
+    store->switchedToConversationFromHistory_.send(conversationID);
     if (auto listed = listedWithServerID(*store, conversationID)) {
-      store->selectedConversationFromSidebarChanged.send(*listed);
-      select(*store, *listed);
+      store->selectedConversationFromSidebarChanged_.send(*listed);
+      store->select(*listed);
     }
-    const auto& hits = store->searchResultsConversations;
+    const auto& hits = store->list_->searchResults();
     auto hit = std::find_if(hits.begin(), hits.end(),
                             [&](const Conversation& c) { return c.conversationID == conversationID; });
     if (hit != hits.end()) {
       const Conversation chosen = *hit;
-      select(*store, chosen);
+      store->select(chosen);
     }
   }
 
@@ -85,14 +83,15 @@ runtime::Task<void> openFromList(std::weak_ptr<ConversationsManager> weak, std::
   auto store = weak.lock();
   if (!store) co_return;
   if (!loaded) {
-    store->log("[From list] failed to load conversation by ID " + conversationID + ": " + loaded.error().describe(),
-               telemetry::LogLevel::error);
+    store->context_->log(
+        "[From list] failed to load conversation by ID " + conversationID + ": " + loaded.error().describe(),
+        telemetry::LogLevel::error);
     logOpened(*store, "conversations", std::nullopt, std::nullopt);
     co_return;
   }
   auto listed = listedWithServerID(*store, conversationID);
-  if (listed && store->selectedConversation().conversationID == conversationID) {
-    select(*store, *listed);
+  if (listed && store->list_->selectedConversation().conversationID == conversationID) {
+    store->select(*listed);
     logOpened(*store, "conversations", static_cast<std::int64_t>(listed->messages.size()),
               positionOf(*store, listed->localID));
   } else {
@@ -100,14 +99,15 @@ runtime::Task<void> openFromList(std::weak_ptr<ConversationsManager> weak, std::
   }
 }
 
-runtime::Task<void> openFromImages(std::weak_ptr<ConversationsManager> weak, std::string conversationID,
-                                   std::optional<std::string> imageURL) {
+runtime::Task<void> ConversationsManager::openFromImages(std::weak_ptr<ConversationsManager> weak,
+                                                         std::string conversationID,
+                                                         std::optional<std::string> imageURL) {
   std::optional<runtime::Task<Result<void>>> load;
   {
     auto store = weak.lock();
     if (!store) co_return;
     if (auto listed = listedWithServerID(*store, conversationID)) {
-      store->selectedConversationLocalID.send(listed->localID);  // switch before any loading
+      store->list_->select(listed->localID);  // switch before any loading
     }
     auto listed = listedWithServerID(*store, conversationID);
     if (!listed || listed->messages.empty()) load.emplace(store->loadConversation(conversationID));
@@ -116,9 +116,9 @@ runtime::Task<void> openFromImages(std::weak_ptr<ConversationsManager> weak, std
     Result<void> loaded = co_await std::move(*load);
     if (!loaded) {
       if (auto store = weak.lock()) {
-        store->log("[From images] failed to load conversation by ID " + conversationID + ": " +
-                       loaded.error().describe(),
-                   telemetry::LogLevel::error);
+        store->context_->log("[From images] failed to load conversation by ID " + conversationID + ": " +
+                                 loaded.error().describe(),
+                             telemetry::LogLevel::error);
       }
     }
   }
@@ -126,14 +126,14 @@ runtime::Task<void> openFromImages(std::weak_ptr<ConversationsManager> weak, std
   auto store = weak.lock();
   if (!store) co_return;
   if (auto listed = listedWithServerID(*store, conversationID)) {
-    store->switchedToConversationFromHistory.send(conversationID);
-    select(*store, *listed);
+    store->switchedToConversationFromHistory_.send(conversationID);
+    store->select(*listed);
     if (imageURL) {
       for (const auto& message : listed->messages) {
         const bool holds = std::any_of(message.generatedImages.begin(), message.generatedImages.end(),
                                        [&](const models::GeneratedImage& image) { return image.url == *imageURL; });
         if (holds) {
-          store->selectedMessageWithImage.send(message);
+          store->selectedMessageWithImage_.send(message);
           break;
         }
       }
@@ -142,12 +142,12 @@ runtime::Task<void> openFromImages(std::weak_ptr<ConversationsManager> weak, std
   logOpened(*store, "media", std::nullopt, std::nullopt);
 }
 
-runtime::Task<void> reloadAfterVoice(std::weak_ptr<ConversationsManager> weak) {
+runtime::Task<void> ConversationsManager::reloadAfterVoice(std::weak_ptr<ConversationsManager> weak) {
   std::optional<std::string> before;
   {
     auto store = weak.lock();
     if (!store) co_return;
-    before = lastResponseIDOf(store->selectedConversation());
+    before = lastResponseIDOf(store->list_->selectedConversation());
     auto reload = store->reloadSelectedConversation();
     store.reset();
     (void)co_await std::move(reload);  // a failed reload leaves the list as it is
@@ -156,28 +156,28 @@ runtime::Task<void> reloadAfterVoice(std::weak_ptr<ConversationsManager> weak) {
   {
     auto store = weak.lock();
     if (!store) co_return;
-    const auto selectedID = store->selectedConversation().conversationID;
+    const auto selectedID = store->list_->selectedConversation().conversationID;
     if (!selectedID) co_return;
     listed = listedWithServerID(*store, *selectedID);
     if (!listed) co_return;
-    store->selectedConversationChanged.send(*listed);
-    store->selectedConversationLocalID.send(listed->localID);
+    store->list_->announceSelectedConversation(*listed);
+    store->list_->select(listed->localID);
     if (lastResponseIDOf(*listed) == before) co_return;
   }
   // Let the transcript show the reloaded conversation before it is told that
   // the voice session added replies; a cancelled wait only ends it early.
   (void)co_await runtime::sleep(std::chrono::milliseconds(500));
-  if (auto store = weak.lock()) store->reloadedAudioConversation.send(*listed);
+  if (auto store = weak.lock()) store->reloadedAudioConversation_.send(*listed);
 }
 
-runtime::Task<void> refreshAfterVoice(std::weak_ptr<ConversationsManager> weak) {
+runtime::Task<void> ConversationsManager::refreshAfterVoice(std::weak_ptr<ConversationsManager> weak) {
   auto store = weak.lock();
   if (!store) co_return;
-  auto& loop = store->loop();
-  auto newest = runtime::spawn(loop, store->fetchNewestConversation());
+  auto& loop = store->context_->loop();
+  auto newest = runtime::spawn(loop, store->history_->fetchNewestConversation());
   auto reread = runtime::spawn(loop, store->reloadAudioConversation());
-  const bool continues = store->checkGate("continue_audio_conversation_enabled");
-  const bool selectedIsSaved = store->selectedConversation().conversationID.has_value();
+  const bool continues = store->context_->checkGate("continue_audio_conversation_enabled");
+  const bool selectedIsSaved = store->list_->selectedConversation().conversationID.has_value();
   store.reset();
 
   if (continues && selectedIsSaved) {
@@ -190,7 +190,7 @@ runtime::Task<void> refreshAfterVoice(std::weak_ptr<ConversationsManager> weak) 
   if (!continues) co_return;
   std::optional<std::string> first;
   if (auto again = weak.lock()) {
-    for (const auto& c : again->conversations.value()) {
+    for (const auto& c : *again->list_->conversations().value()) {
       if (c.conversationID) {
         first = c.conversationID;
         break;
@@ -200,15 +200,17 @@ runtime::Task<void> refreshAfterVoice(std::weak_ptr<ConversationsManager> weak) 
   if (first) co_await openFromList(weak, *first);
 }
 
+namespace {
+
 runtime::Task<Result<void>> fetchCompanions(std::weak_ptr<ConversationsManager> weak) {
   std::shared_ptr<backend::ZorbBackendProtocol> backend;
-  if (auto store = weak.lock()) backend = store->backend();
+  if (auto store = weak.lock()) backend = store->context().backend();
   if (!backend) co_return Error("backend", "no session to send the request with");
   auto fetched = co_await backend->getCompanionConversations();
   if (!fetched.ok()) co_return backend::toError(fetched.error());
   auto store = weak.lock();
   if (!store) co_return Result<void>();
-  const auto& services = store->services();
+  const auto& services = store->context().services();
   std::optional<std::vector<models::FriendConversation>> stored;
   if (services.friendsConversations) stored = services.friendsConversations();
   // The server's link wins for each companion it reports; stored links of

@@ -51,16 +51,16 @@ class OpeningTest : public HistoryFixture {
 TEST_F(OpeningTest, OpeningFromTheListSelectsAtOnceLoadsAndSelectsTheLoadedEntry) {
   auto [older, olderReply] = conversationWithTurn(*backend_, "first question");
   auto [id, reply] = conversationWithTurn(*backend_, "second question");
-  await(store_->fetchConversations(std::nullopt, 20, false));
+  await(store_->history().fetchConversations(std::nullopt, 20, false));
   const auto entry = *listed(id);
   std::vector<std::string> selections;
   std::vector<std::string> fromSidebar, switched;
   std::vector<std::size_t> changedCounts;
-  auto s1 = store_->selectedConversationLocalID.sink([&](const std::string& l) { selections.push_back(l); });
-  auto s2 = store_->selectedConversationFromSidebarChanged.sink(
+  auto s1 = store_->list().selectedConversationLocalID().sink([&](const std::string& l) { selections.push_back(l); });
+  auto s2 = store_->selectedConversationFromSidebarChanged().sink(
       [&](const Conversation& c) { fromSidebar.push_back(*c.conversationID); });
-  auto s3 = store_->switchedToConversationFromHistory.sink([&](const std::string& s) { switched.push_back(s); });
-  auto s4 = store_->selectedConversationChanged.sink(
+  auto s3 = store_->switchedToConversationFromHistory().sink([&](const std::string& s) { switched.push_back(s); });
+  auto s4 = store_->list().selectedConversationChanged().sink(
       [&](const Conversation& c) { changedCounts.push_back(c.messages.size()); });
   selections.clear();
 
@@ -71,7 +71,7 @@ TEST_F(OpeningTest, OpeningFromTheListSelectsAtOnceLoadsAndSelectsTheLoadedEntry
   ASSERT_GE(changedCounts.size(), 2u);
   EXPECT_EQ(changedCounts.front(), 0u);  // at once, before the load
   EXPECT_EQ(changedCounts.back(), 2u);   // the question and the reply
-  EXPECT_EQ(store_->selectedConversation().messages.size(), 2u);
+  EXPECT_EQ(store_->list().selectedConversation().messages.size(), 2u);
   auto props = openedEvent();
   ASSERT_TRUE(props);
   EXPECT_EQ((*props)["source"], AnalyticsValue(std::string("conversations")));
@@ -81,11 +81,11 @@ TEST_F(OpeningTest, OpeningFromTheListSelectsAtOnceLoadsAndSelectsTheLoadedEntry
 
 TEST_F(OpeningTest, AFailedLoadOrAMoveElsewhereKeepsTheSelectionAndLogsNullCountAndIndex) {
   const auto ids = createOnServer(2);
-  await(store_->fetchConversations(std::nullopt, 20, false));
+  await(store_->history().fetchConversations(std::nullopt, 20, false));
   ASSERT_TRUE(run(backend_->softDeleteConversation(ids[1])).ok());  // gone on the server only
 
   await(store_->openConversationFromList(ids[1]));
-  EXPECT_EQ(store_->selectedConversationLocalID.value(), listed(ids[1])->localID);
+  EXPECT_EQ(store_->list().selectedConversationLocalID().value(), listed(ids[1])->localID);
   EXPECT_TRUE(record_.hasLine("[From list] failed to load conversation by ID " + ids[1] + ": ",
                               telemetry::LogLevel::error));
   auto props = openedEvent();
@@ -95,14 +95,14 @@ TEST_F(OpeningTest, AFailedLoadOrAMoveElsewhereKeepsTheSelectionAndLogsNullCount
 
   // The user picks another conversation while the load is on its way.
   record_.events.clear();
-  const std::string elsewhere = store_->conversations.value().front().localID;
+  const std::string elsewhere = store_->list().conversations().value()->front().localID;
   record_.onLine = [&](std::string_view line) {
     // The load has begun: the opening has made its first selection.
-    if (line.starts_with("Loading conversation ")) store_->selectedConversationLocalID.send(elsewhere);
+    if (line.starts_with("Loading conversation ")) store_->list().select(elsewhere);
   };
   await(store_->openConversationFromList(ids[0]));
   record_.onLine = nullptr;
-  EXPECT_EQ(store_->selectedConversationLocalID.value(), elsewhere);
+  EXPECT_EQ(store_->list().selectedConversationLocalID().value(), elsewhere);
   props = openedEvent();
   ASSERT_TRUE(props);
   EXPECT_EQ((*props)["count"], AnalyticsValue(AnalyticsNull{}));
@@ -110,24 +110,24 @@ TEST_F(OpeningTest, AFailedLoadOrAMoveElsewhereKeepsTheSelectionAndLogsNullCount
 
 TEST_F(OpeningTest, OpeningByIdUsesLoadedMessagesAndPointsAtTheImage) {
   auto [id, reply] = conversationWithTurn(*backend_, "draw a cat");
-  await(store_->fetchConversations(std::nullopt, 20, false));
+  await(store_->history().fetchConversations(std::nullopt, 20, false));
   await(store_->openConversationFromImages(id, std::nullopt));  // not loaded yet: loads
   const int loads = calls("get_conversation");
   EXPECT_GT(loads, 0);
   const auto entry = *listed(id);
   ASSERT_EQ(entry.messages.size(), 2u);
-  store_->updateMessage(entry.localID, entry.messages[1].localID, [](models::Message& m) {
+  store_->edits().updateMessage(entry.localID, entry.messages[1].localID, [](models::Message& m) {
     m.generatedImages.resize(2);
     m.generatedImages[1].url = "https://images.example/cat.png";
   });
   std::vector<std::string> pointed;
-  auto sub = store_->selectedMessageWithImage.sink([&](const models::Message& m) { pointed.push_back(m.localID); });
-  store_->selectedConversationLocalID.send(store_->conversations.value().front().localID);
+  auto sub = store_->selectedMessageWithImage().sink([&](const models::Message& m) { pointed.push_back(m.localID); });
+  store_->list().select(store_->list().conversations().value()->front().localID);
   record_.events.clear();
 
   await(store_->openConversationFromImages(id, "https://images.example/cat.png"));
   EXPECT_EQ(calls("get_conversation"), loads);  // listed with messages: no load
-  EXPECT_EQ(store_->selectedConversationLocalID.value(), entry.localID);
+  EXPECT_EQ(store_->list().selectedConversationLocalID().value(), entry.localID);
   EXPECT_EQ(pointed, std::vector<std::string>{entry.messages[1].localID});
   auto props = openedEvent();
   ASSERT_TRUE(props);
@@ -135,19 +135,19 @@ TEST_F(OpeningTest, OpeningByIdUsesLoadedMessagesAndPointsAtTheImage) {
 
   // Not listed and not on the server: nothing is selected, the event is logged.
   record_.events.clear();
-  const auto selected = store_->selectedConversationLocalID.value();
+  const auto selected = store_->list().selectedConversationLocalID().value();
   await(store_->openConversationFromImages("conv-404", std::nullopt));
-  EXPECT_EQ(store_->selectedConversationLocalID.value(), selected);
+  EXPECT_EQ(store_->list().selectedConversationLocalID().value(), selected);
   EXPECT_TRUE(record_.hasLine("[From images] failed to load conversation by ID conv-404: ", telemetry::LogLevel::error));
   EXPECT_TRUE(openedEvent());
 }
 
 TEST_F(OpeningTest, AfterAVoiceSessionTheTranscriptHearsOfNewRepliesOnly) {
   auto [id, reply] = conversationWithTurn(*backend_, "hello");
-  await(store_->fetchConversations(std::nullopt, 20, false));
+  await(store_->history().fetchConversations(std::nullopt, 20, false));
   await(store_->openConversationFromList(id));
   std::vector<std::size_t> reloaded;
-  auto sub = store_->reloadedAudioConversation.sink([&](const Conversation& c) { reloaded.push_back(c.messages.size()); });
+  auto sub = store_->reloadedAudioConversation().sink([&](const Conversation& c) { reloaded.push_back(c.messages.size()); });
 
   await(store_->reloadAudioConversation());
   spin(std::chrono::milliseconds(700));
@@ -156,26 +156,26 @@ TEST_F(OpeningTest, AfterAVoiceSessionTheTranscriptHearsOfNewRepliesOnly) {
   addTurn(id, "said by voice");
   await(store_->reloadAudioConversation());
   EXPECT_EQ(reloaded, std::vector<std::size_t>{4});
-  EXPECT_EQ(store_->selectedConversation().messages.size(), 4u);
+  EXPECT_EQ(store_->list().selectedConversation().messages.size(), 4u);
 }
 
 TEST_F(OpeningTest, WithTheGateOnAnUnsavedSelectionOpensTheNewestConversationAfterVoice) {
   auto [id, reply] = conversationWithTurn(*backend_, "voice chat");
   record_.gates["continue_audio_conversation_enabled"] = true;
-  ASSERT_FALSE(store_->selectedConversation().conversationID);
+  ASSERT_FALSE(store_->list().selectedConversation().conversationID);
 
   await(store_->refreshAfterVoiceConversation());
-  EXPECT_EQ(store_->selectedConversation().conversationID, id);
-  EXPECT_EQ(store_->selectedConversation().messages.size(), 2u);
+  EXPECT_EQ(store_->list().selectedConversation().conversationID, id);
+  EXPECT_EQ(store_->list().selectedConversation().messages.size(), 2u);
 
   // With the gate off only the newest conversation is fetched.
   auto other = conversationWithTurn(*backend_, "another");
   record_.gates["continue_audio_conversation_enabled"] = false;
-  store_->selectedConversationLocalID.send(store_->makeEmptyConversation().localID);
+  store_->list().select(store_->context().makeEmptyConversation().localID);
   await(store_->refreshAfterVoiceConversation());
   ASSERT_TRUE(listed(other.first));
-  EXPECT_EQ(store_->conversations.value()[0].conversationID, std::nullopt);
-  EXPECT_NE(store_->selectedConversation().conversationID, other.first);
+  EXPECT_EQ((*store_->list().conversations().value())[0].conversationID, std::nullopt);
+  EXPECT_NE(store_->list().selectedConversation().conversationID, other.first);
 }
 
 class CompanionLinksTest : public HistoryFixture {};
