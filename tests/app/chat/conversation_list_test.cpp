@@ -19,13 +19,7 @@ using models::Conversation;
 using models::Message;
 using testing::Collected;
 using testing::StoreFixture;
-
-Conversation savedConversation(const std::string& serverID, models::Date created) {
-  Conversation::Fields fields;
-  fields.conversationID = serverID;
-  fields.createTime = created;
-  return Conversation(fields, {}, created);
-}
+using testing::savedConversation;
 
 class ConversationListTest : public ::testing::Test, public StoreFixture {};
 

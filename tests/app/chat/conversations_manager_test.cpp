@@ -13,13 +13,7 @@ using namespace std::chrono_literals;
 using models::Conversation;
 using testing::Collected;
 using testing::StoreFixture;
-
-Conversation savedConversation(const std::string& serverID, models::Date created) {
-  Conversation::Fields fields;
-  fields.conversationID = serverID;
-  fields.createTime = created;
-  return Conversation(fields, {}, created);
-}
+using testing::savedConversation;
 
 class ConversationsManagerTest : public ::testing::Test, public StoreFixture {};
 

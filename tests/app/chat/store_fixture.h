@@ -63,6 +63,14 @@ inline runtime::Clock::WallTime testWallStart() {
   return runtime::Clock::WallTime(std::chrono::seconds(1'800'000'000));
 }
 
+// A conversation as the server lists it: its server id and creation time.
+inline models::Conversation savedConversation(const std::string& serverID, models::Date created) {
+  models::Conversation::Fields fields;
+  fields.conversationID = serverID;
+  fields.createTime = created;
+  return models::Conversation(fields, {}, created);
+}
+
 class StoreFixture {
  public:
   StoreFixture() : clock(testWallStart()), loop(clock), store(ConversationsManager::create(loop, noSession(), services.make())) {}
