@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/foundation/log_level.h"
 
 namespace zorb::backend {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "api/backend/header_lines.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/regular_expression.h"
 
 namespace zorb::backend {

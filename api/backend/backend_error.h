@@ -23,7 +23,7 @@
 #include "api/backend/backend_error_kind.h"
 #include "api/backend/sign_in_types.h"
 #include "app/models/zorb_auth_error.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/rpc/rpc_error.h"
 #include "platform/runtime/result.h"
 

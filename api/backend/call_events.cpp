@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/models/analytics_config.h"
+#include "platform/foundation/json_document.h"
 
 namespace zorb::backend {
 

@@ -19,7 +19,7 @@
 
 #include "api/backend/backend_context.h"
 #include "api/backend/backend_error.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/rpc/headers.h"
 
 namespace zorb::backend {

@@ -19,17 +19,13 @@
 
 #include "api/backend/backend_error.h"
 #include "api/backend/call_events.h"
+#include "api/backend/call_outcome.h"
+#include "platform/foundation/json_document.h"
 #include "platform/rpc/typed_calls.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 
 namespace zorb::backend {
-
-// What a backend operation yields: its value or the failure, as a Result whose
-// error is a `BackendError`. A caller that reports a plain `Result<T>` turns
-// the failure into an Error with `toError` (backend_error.h).
-template <class T>
-using CallOutcome = Result<T, BackendError>;
 
 // The outcome of an awaited unary RPC: the response message or its RPC error.
 template <class Resp>

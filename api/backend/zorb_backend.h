@@ -28,6 +28,7 @@
 
 #include "api/backend/backend_context.h"
 #include "api/backend/streams/response_conversion.h"
+#include "api/backend/tracked_call.h"
 #include "api/backend/zorb_backend_protocol.h"
 #include "platform/http/url_session.h"
 #include "platform/rpc/protocol_client.h"

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "api/backend/auth_status.h"
+#include "api/backend/call_outcome.h"
 #include "api/backend/sign_in_types.h"
 #include "api/backend/streams/response_stream.h"
-#include "api/backend/tracked_call.h"
 #include "api/backend/user_settings.h"
 #include "app/models/conversation.h"
 #include "app/models/conversation_metadata.h"

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/foundation/json_document.h"
+
 namespace zorb::chat {
 
 void ChatViewModelHost::print(std::string_view line) {

@@ -23,7 +23,7 @@
 #include "app/models/message_attachment.h"
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 

@@ -1,5 +1,7 @@
 #include "app/chat/image_generation_settings.h"
 
+#include "platform/foundation/json_document.h"
+
 namespace zorb::chat {
 
 std::optional<foundation::Json> lumoraModelOverrideMetadata(ChatViewModelHost& host) {

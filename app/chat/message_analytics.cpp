@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/models/text_utils.h"
+#include "platform/foundation/json_document.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {

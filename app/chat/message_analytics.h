@@ -15,7 +15,7 @@
 #include "app/models/composition.h"
 #include "app/models/date.h"
 #include "app/models/message.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::chat {
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/javascript/js_context.h"
+
 namespace zorb::markdown {
 namespace {
 

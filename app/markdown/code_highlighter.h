@@ -30,11 +30,16 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "app/markdown/highlight_theme.h"
-#include "platform/javascript/js_context.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/text/attributed_string.h"
+
+namespace zorb::javascript {
+class JsContext;
+}  // namespace zorb::javascript
 
 namespace zorb::markdown {
 

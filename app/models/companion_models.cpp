@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/foundation/json_document.h"
+
 namespace zorb::models {
 
 namespace {

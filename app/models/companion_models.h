@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::models {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/models/date.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::models {
 
@@ -28,31 +28,9 @@ struct ConversationMetadata {
   std::optional<bool> temporary;
   std::optional<std::vector<std::string>> mediaTypes;
 
-  static ConversationMetadata decode(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    ConversationMetadata m;
-    m.conversationId = d.require<std::string>("conversationId");
-    m.title = d.optional<std::string>("title");
-    m.starred = d.optional<bool>("starred");
-    m.createTime = d.require<Date>("createTime");
-    m.modifyTime = d.optional<Date>("modifyTime");
-    m.systemPromptName = d.optional<std::string>("systemPromptName");
-    m.temporary = d.optional<bool>("temporary");
-    m.mediaTypes = d.optional<std::vector<std::string>>("mediaTypes");
-    return m;
-  }
+  static ConversationMetadata decode(const foundation::Decoder& decoder);
 
-  void encode(foundation::Encoder& encoder) const {
-    foundation::KeyedEncoder e(encoder);
-    e.set("conversationId", conversationId);
-    e.setIfPresent("title", title);
-    e.setIfPresent("starred", starred);
-    e.set("createTime", createTime);
-    e.setIfPresent("modifyTime", modifyTime);
-    e.setIfPresent("systemPromptName", systemPromptName);
-    e.setIfPresent("temporary", temporary);
-    e.setIfPresent("mediaTypes", mediaTypes);
-  }
+  void encode(foundation::Encoder& encoder) const;
 
   friend bool operator==(const ConversationMetadata&, const ConversationMetadata&) = default;
 };

@@ -1,6 +1,7 @@
 #include "app/models/decision_json.h"
 
 #include <array>
+#include "platform/foundation/json_coding.h"
 
 namespace zorb::foundation {
 

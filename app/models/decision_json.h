@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/models/plumbex_item.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 template <>
 struct zorb::foundation::JsonCoding<zorb::models::PlumbexItem::Decision> {

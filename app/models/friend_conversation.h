@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::models {
 
@@ -17,18 +17,8 @@ struct FriendConversation {
   std::string avatarID;
   std::string conversationID;
 
-  static FriendConversation decode(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    FriendConversation f;
-    f.avatarID = d.require<std::string>("avatarID");
-    f.conversationID = d.require<std::string>("conversationID");
-    return f;
-  }
-  void encode(foundation::Encoder& encoder) const {
-    foundation::KeyedEncoder e(encoder);
-    e.set("avatarID", avatarID);
-    e.set("conversationID", conversationID);
-  }
+  static FriendConversation decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
   friend bool operator==(const FriendConversation&, const FriendConversation&) = default;
 };
 

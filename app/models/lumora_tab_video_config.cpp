@@ -1,6 +1,7 @@
 #include "app/models/lumora_tab_video_config.h"
 
 #include "app/models/json_records.h"
+#include "platform/foundation/json_coding.h"
 
 namespace zorb::models {
 

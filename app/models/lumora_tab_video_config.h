@@ -15,7 +15,7 @@
 
 #include "app/models/hasher.h"
 #include "app/models/model_logger.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::models {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/models/json_records.h"
+#include "platform/foundation/json_coding.h"
 
 namespace zorb::models {
 

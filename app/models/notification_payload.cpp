@@ -1,5 +1,7 @@
 #include "app/models/notification_payload.h"
 
+#include "platform/foundation/json_document.h"
+
 namespace zorb::models {
 
 namespace {

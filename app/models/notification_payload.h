@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::models {
 

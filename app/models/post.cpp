@@ -1,5 +1,7 @@
 #include "app/models/post.h"
 
+#include "platform/foundation/json_coding.h"
+
 namespace zorb::models {
 
 namespace {

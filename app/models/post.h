@@ -15,7 +15,7 @@
 
 #include "app/models/date.h"
 #include "app/models/hasher.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::models {
 

@@ -1,6 +1,7 @@
 #include "app/models/presets.h"
 
 #include "app/models/json_records.h"
+#include "platform/foundation/json_coding.h"
 
 namespace zorb::models {
 

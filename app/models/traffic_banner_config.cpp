@@ -1,6 +1,7 @@
 #include "app/models/traffic_banner_config.h"
 
 #include "app/models/json_records.h"
+#include "platform/foundation/json_coding.h"
 
 namespace zorb::models {
 

@@ -2,6 +2,7 @@
 
 #include "app/models/json_records.h"
 #include "app/models/text_utils.h"
+#include "platform/foundation/json_coding.h"
 
 namespace zorb::models {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/models/model_logger.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::models {
 

@@ -4,6 +4,7 @@
 
 #include "app/models/json_records.h"
 #include "app/models/text_utils.h"
+#include "platform/foundation/json_coding.h"
 #include "prod_auth/user.pb.h"
 
 namespace zorb::models {

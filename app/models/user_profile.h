@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/models/date.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/result.h"
 
 namespace prod_auth {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/models/hasher.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::models {
 
@@ -24,24 +24,8 @@ struct Webpage {
   std::optional<std::string> favicon_base64;
   std::optional<std::string> image;
 
-  static Webpage decode(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    Webpage w;
-    w.url = d.require<std::string>("url");
-    w.title = d.optional<std::string>("title");
-    w.snippet = d.optional<std::string>("snippet");
-    w.favicon_base64 = d.optional<std::string>("favicon_base64");
-    w.image = d.optional<std::string>("image");
-    return w;
-  }
-  void encode(foundation::Encoder& encoder) const {
-    foundation::KeyedEncoder e(encoder);
-    e.set("url", url);
-    e.setIfPresent("title", title);
-    e.setIfPresent("snippet", snippet);
-    e.setIfPresent("favicon_base64", favicon_base64);
-    e.setIfPresent("image", image);
-  }
+  static Webpage decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 
   friend bool operator==(const Webpage&, const Webpage&) = default;
   void hashInto(Hasher& h) const {

@@ -1,5 +1,7 @@
 #include "app/session/credentials.h"
 
+#include "platform/foundation/json_coding.h"
+
 namespace zorb::session {
 
 using foundation::CodingErrorKind;

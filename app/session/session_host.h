@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "app/telemetry/log_level.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/task.h"
 
 namespace zorb::ui {

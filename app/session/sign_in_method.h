@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "api/backend/sign_in_types.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::session {
 

@@ -29,9 +29,12 @@
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/chronosphere_protocol.h"
 #include "platform/analytics/product_analytics_client.h"
-#include "platform/featureflags/feature_flag_client.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
+
+namespace zorb::featureflags {
+class FeatureFlagClient;
+}  // namespace zorb::featureflags
 
 namespace zorb::telemetry {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/foundation/date.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::foundation {
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/foundation/json_document.h"
+
 namespace zorb::foundation {
 namespace {
 

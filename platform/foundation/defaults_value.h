@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/foundation/base64.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::foundation {
 

@@ -19,11 +19,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/result.h"
 
 namespace zorb::foundation {
-
-using Json = nlohmann::ordered_json;
 
 inline constexpr int kMaxJsonDepth = 512;
 

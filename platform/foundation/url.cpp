@@ -1,5 +1,7 @@
 #include "platform/foundation/url.h"
 
+#include "platform/foundation/decoder.h"
+#include "platform/foundation/encoder.h"
 #include "platform/foundation/percent_encoding.h"
 
 namespace zorb::foundation {
@@ -75,5 +77,7 @@ Url Url::decode(const Decoder& decoder) {
   }
   return *url;
 }
+
+void Url::encode(Encoder& encoder) const { encoder.json() = text_; }
 
 }  // namespace zorb::foundation

@@ -20,8 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/decoder.h"
-#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/foundation/url_components.h"
 #include "platform/runtime/result.h"
 
@@ -62,7 +61,7 @@ class Url {
   friend bool operator==(const Url& a, const Url& b) { return a.text_ == b.text_; }
 
   static Url decode(const Decoder& decoder);
-  void encode(Encoder& encoder) const { encoder.json() = text_; }
+  void encode(Encoder& encoder) const;
 
  private:
   Url(std::string text, UrlComponents components) : text_(std::move(text)), components_(std::move(components)) {}

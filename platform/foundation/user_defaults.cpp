@@ -7,6 +7,7 @@
 
 #include "platform/foundation/file_utils.h"
 #include "platform/foundation/iso8601.h"
+#include "platform/foundation/json_document.h"
 
 namespace zorb::foundation {
 namespace fs = std::filesystem;

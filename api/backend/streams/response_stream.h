@@ -25,7 +25,7 @@
 #include <optional>
 
 #include "api/backend/backend_context.h"
-#include "api/backend/tracked_call.h"
+#include "api/backend/call_outcome.h"
 #include "platform/rpc/server_stream_sequence.h"
 
 namespace zorb::backend {

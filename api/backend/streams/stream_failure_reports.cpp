@@ -1,6 +1,7 @@
 #include "api/backend/streams/stream_failure_reports.h"
 
 #include "api/backend/call_events.h"
+#include "platform/foundation/json_document.h"
 
 namespace zorb::backend {
 

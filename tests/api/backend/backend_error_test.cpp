@@ -1,4 +1,5 @@
 #include "api/backend/backend_error.h"
+#include "platform/foundation/json_document.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/recording_context.h"
+#include "platform/foundation/json_document.h"
 
 namespace zorb::backend {
 namespace {

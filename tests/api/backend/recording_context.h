@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/backend/backend_context.h"
+#include "platform/foundation/json_document.h"
 
 namespace zorb::backend::testing {
 

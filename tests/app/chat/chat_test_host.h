@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/chat/chat_view_model_host.h"
+#include "platform/foundation/json_document.h"
 
 namespace zorb::chat::testing {
 

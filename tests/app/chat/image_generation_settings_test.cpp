@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_test_host.h"
+#include "platform/foundation/json_document.h"
 
 namespace zorb::chat {
 namespace {

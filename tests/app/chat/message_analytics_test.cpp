@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/json_document.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
