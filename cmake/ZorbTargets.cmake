@@ -3,6 +3,9 @@
 function(zorb_warnings target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>
+    # GCC's flow analysis at -O1 reports optional and variant members of
+    # moved or copied records as "maybe uninitialized" where they are not.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
   if(ZORB_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

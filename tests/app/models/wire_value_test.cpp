@@ -68,7 +68,9 @@ void expectEquality(const std::vector<EqualityCase<V>>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.a == c.b, c.equal);
-    if (c.equal) EXPECT_EQ(hashOf(c.a), hashOf(c.b));
+    if (c.equal) {
+      EXPECT_EQ(hashOf(c.a), hashOf(c.b));
+    }
   }
 }
 
