@@ -9,6 +9,7 @@
 #include "api/backend/backend_error.h"
 #include "app/telemetry/app_log.h"
 #include "platform/foundation/file_utils.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/check.h"
 #include "zorb_api/chat.pb.h"
