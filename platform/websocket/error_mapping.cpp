@@ -4,6 +4,7 @@
 #include <boost/asio/ssl/error.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/websocket/error.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -73,6 +74,13 @@ WebSocketError mapError(const boost::system::error_code& ec, const SSL* ssl, boo
     return WebSocketError::network(WebSocketError::NetworkKind::posix, ec.value(), ec.message());
   }
   return WebSocketError::other(ec.message());
+}
+
+boost::beast::websocket::close_reason closeReason(std::uint16_t code, const std::string& reason) {
+  boost::beast::websocket::close_reason r;
+  r.code = code;
+  r.reason = reason.substr(0, 123);
+  return r;
 }
 
 }  // namespace zorb::websocket::detail

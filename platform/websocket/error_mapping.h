@@ -7,9 +7,19 @@
 
 #include <openssl/types.h>
 
+#include <string>
+
 #include "platform/websocket/web_socket_error.h"
 
+namespace boost::beast::websocket {
+struct close_reason;
+}
+
 namespace zorb::websocket::detail {
+
+// The close frame's code and reason, the reason cut to the 123 bytes a close
+// frame can carry.
+boost::beast::websocket::close_reason closeReason(std::uint16_t code, const std::string& reason);
 
 // `ssl` is the connection's TLS state when it has one (for the certificate
 // verification result); `timedOut` marks an error caused by the connection's

@@ -30,14 +30,9 @@ namespace bws = boost::beast::websocket;
 namespace ssl = boost::asio::ssl;
 using tcp = asio::ip::tcp;
 
-namespace {
+using detail::closeReason;
 
-bws::close_reason closeReason(std::uint16_t code, const std::string& reason) {
-  bws::close_reason r;
-  r.code = code;
-  r.reason = reason.substr(0, 123);
-  return r;
-}
+namespace {
 
 // Where a request's URL leads.
 struct Target {

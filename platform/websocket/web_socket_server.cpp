@@ -9,6 +9,7 @@
 #include <deque>
 #include <optional>
 
+#include "platform/websocket/error_mapping.h"
 #include "platform/websocket/web_socket_error.h"
 
 namespace zorb::websocket {
@@ -17,14 +18,9 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bws = boost::beast::websocket;
 
-namespace {
+using detail::closeReason;
 
-bws::close_reason closeReason(std::uint16_t code, const std::string& reason) {
-  bws::close_reason r;
-  r.code = code;
-  r.reason = reason.substr(0, 123);
-  return r;
-}
+namespace {
 
 template <class Next>
 class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<PeerOf<Next>> {

@@ -2,35 +2,39 @@
 
 namespace zorb::voice {
 
-ZorbSpeechMessage ZorbSpeechMessage::typedText(std::string text, foundation::Date now) {
+namespace {
+
+// A message with a fresh id, from `sender`, made at `now`.
+ZorbSpeechMessage fresh(models::Sender sender, foundation::Date now) {
   ZorbSpeechMessage m;
   m.id = foundation::Uuid::random();
-  m.text = std::move(text);
-  m.sender = models::Sender::user;
-  m.isTextInput = true;
+  m.sender = sender;
   m.createdAt = now;
+  return m;
+}
+
+}  // namespace
+
+ZorbSpeechMessage ZorbSpeechMessage::typedText(std::string text, foundation::Date now) {
+  ZorbSpeechMessage m = fresh(models::Sender::user, now);
+  m.text = std::move(text);
+  m.isTextInput = true;
   return m;
 }
 
 ZorbSpeechMessage ZorbSpeechMessage::spokenText(std::string transcript, std::optional<RealtimeStatus> status,
                                                 foundation::Date now) {
-  ZorbSpeechMessage m;
-  m.id = foundation::Uuid::random();
+  ZorbSpeechMessage m = fresh(models::Sender::user, now);
   m.text = std::move(transcript);
-  m.sender = models::Sender::user;
-  m.createdAt = now;
   m.status = status;
   return m;
 }
 
 ZorbSpeechMessage ZorbSpeechMessage::assistantReply(std::string responseID, bool showTranscript,
                                                     foundation::Date now) {
-  ZorbSpeechMessage m;
-  m.id = foundation::Uuid::random();
+  ZorbSpeechMessage m = fresh(models::Sender::zorb, now);
   m.responseID = std::move(responseID);
-  m.sender = models::Sender::zorb;
   m.showTranscript = showTranscript;
-  m.createdAt = now;
   return m;
 }
 

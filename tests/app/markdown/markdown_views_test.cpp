@@ -2,8 +2,7 @@
 // legacy view on the oldest renderer, and the wrapper choosing between them.
 #include <gtest/gtest.h>
 
-#include <deque>
-
+#include "app/markdown/manual_queue.h"
 #include "app/markdown/markdown_view_wrapper.h"
 #include "app/markdown/selectable_views/declarative_markdown_view.h"
 #include "app/markdown/view_contents/legacy_declarative_markdown_view.h"
@@ -17,26 +16,7 @@ namespace {
 using namespace ui::nodes;
 using ui::Node;
 
-// A queue the test drains when it wants the work done.
-class ManualQueue final : public runtime::Executor {
- public:
-  explicit ManualQueue(runtime::Clock& clock) : clock_(clock) {}
-  void post(Job job) override { jobs.push_back(std::move(job)); }
-  void postAfter(runtime::Clock::Duration, Job job) override { post(std::move(job)); }
-  bool isCurrent() const override { return true; }
-  runtime::Clock& clock() const override { return clock_; }
-  void drain() {
-    while (!jobs.empty()) {
-      Job job = std::move(jobs.front());
-      jobs.pop_front();
-      job();
-    }
-  }
-  std::deque<Job> jobs;
-
- private:
-  runtime::Clock& clock_;
-};
+using testing::ManualQueue;
 
 // Loaders whose renders show the prepared text, recording what each render
 // was given and the model the rendered view finds in its environment.

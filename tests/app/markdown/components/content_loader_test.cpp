@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
+#include "app/markdown/manual_queue.h"
 #include "platform/runtime/main_loop.h"
 
 namespace zorb::markdown {
@@ -11,27 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A render queue the test drains by hand, so it can decide what happens
-// before the work runs.
-class ManualQueue final : public runtime::Executor {
- public:
-  explicit ManualQueue(runtime::Clock& clock) : clock_(clock) {}
-  void post(Job job) override { jobs_.push_back(std::move(job)); }
-  void postAfter(runtime::Clock::Duration, Job job) override { post(std::move(job)); }
-  bool isCurrent() const override { return true; }
-  runtime::Clock& clock() const override { return clock_; }
-  void drain() {
-    while (!jobs_.empty()) {
-      Job job = std::move(jobs_.front());
-      jobs_.pop_front();
-      job();
-    }
-  }
-
- private:
-  runtime::Clock& clock_;
-  std::deque<Job> jobs_;
-};
+using testing::ManualQueue;
 
 class ContentLoaderTest : public ::testing::Test {
  protected:

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
+#include "app/markdown/manual_queue.h"
 #include "platform/runtime/main_loop.h"
 
 namespace zorb::markdown {
@@ -11,27 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A queue the test drains job by job, to force any order of completion.
-class ManualQueue final : public runtime::Executor {
- public:
-  explicit ManualQueue(runtime::Clock& clock) : clock_(clock) {}
-  void post(Job job) override { jobs.push_back(std::move(job)); }
-  void postAfter(runtime::Clock::Duration, Job job) override { post(std::move(job)); }
-  bool isCurrent() const override { return true; }
-  runtime::Clock& clock() const override { return clock_; }
-  void runAt(std::size_t index) {
-    Job job = std::move(jobs[index]);
-    jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(index));
-    job();
-  }
-  void drain() {
-    while (!jobs.empty()) runAt(0);
-  }
-  std::deque<Job> jobs;
-
- private:
-  runtime::Clock& clock_;
-};
+using testing::ManualQueue;
 
 // The "view" is the prepared text the render was given.
 using View = std::string;
