@@ -13,11 +13,19 @@ namespace {
 const std::vector<EventDestination> kAllDestinations{
     EventDestination::mixpanel, EventDestination::statsig, EventDestination::chronosphere};
 
-template <class From, class To, class Fn>
-runtime::Task<CallOutcome<To>> mapped(rpc::UnaryTask<From> task, Fn fn) {
+// The text field `fn` picks from the reply, which must not be empty: an
+// empty one (a server answering with an empty OK) fails the call.
+template <class From, class Fn>
+runtime::Task<CallOutcome<std::string>> requiredText(rpc::UnaryTask<From> task, std::string_view procedure,
+                                                     std::string_view field, Fn fn) {
   rpc::UnaryResult<From> r = co_await std::move(task);
-  if (!r.ok()) co_return CallOutcome<To>(BackendError(r.error()));
-  co_return CallOutcome<To>(std::in_place, fn(r.message()));
+  if (!r.ok()) co_return CallOutcome<std::string>(BackendError(r.error()));
+  std::string text = fn(r.message());
+  if (text.empty()) {
+    co_return CallOutcome<std::string>(BackendError(rpc::RpcError(
+        rpc::Code::internal, "the reply to " + std::string(procedure) + " left " + std::string(field) + " empty")));
+  }
+  co_return CallOutcome<std::string>(std::in_place, std::move(text));
 }
 
 // The status a failed check leads to; see the table in getAuthStatus.
@@ -89,8 +97,8 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::createAnonUser(std::string 
   return tracked<std::string>("create_anon_user", [client, key = std::move(userPublicKey)](const rpc::Headers& h) {
     auth_frontend::CreateAnonUserRequest request;
     request.set_user_public_key(key);
-    return mapped<anon_user::CreateAnonUserResponse, std::string>(
-        client->createAnonUser(request, h), [](const auto& r) { return r.anon_user_id(); });
+    return requiredText(client->createAnonUser(request, h), "create_anon_user", "anon_user_id",
+                        [](const anon_user::CreateAnonUserResponse& r) { return r.anon_user_id(); });
   });
 }
 
@@ -99,8 +107,8 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::createAnonUserChallenge(std
   return tracked<std::string>("create_anon_user_challenge", [client, id = std::move(anonUserID)](const rpc::Headers& h) {
     anon_user::CreateChallengeRequest request;
     request.set_anon_user_id(id);
-    return mapped<anon_user::CreateChallengeResponse, std::string>(
-        client->createAnonUserChallenge(request, h), [](const auto& r) { return r.challenge(); });
+    return requiredText(client->createAnonUserChallenge(request, h), "create_anon_user_challenge", "challenge",
+                        [](const anon_user::CreateChallengeResponse& r) { return r.challenge(); });
   });
 }
 

@@ -59,16 +59,52 @@ AuthlessManager::AuthlessManager(std::shared_ptr<backend::ZorbBackend> backend,
                                  const runtime::Clock& clock)
     : backend_(std::move(backend)), keychain_(std::move(keychain)), log_(std::move(log)), clock_(clock) {}
 
+Task<Result<foundation::FileLock>> AuthlessManager::lockAcrossProcesses() {
+  for (;;) {
+    Result<std::optional<foundation::FileLock>> held = keychain_->tryLock(kAuthlessAccountKey);
+    if (!held) co_return held.error();
+    if (*held) co_return std::move(**held);
+    // Another process is making or checking the account: wait for it.
+    if (Result<void> slept = co_await runtime::sleep(std::chrono::milliseconds(50)); !slept) {
+      co_return slept.error();
+    }
+  }
+}
+
 Task<Outcome> AuthlessManager::fetchCredentials() {
   auto held = co_await mutex_.lock();
   if (!held) co_return failed(held.error());
+  Result<foundation::FileLock> shared = co_await lockAcrossProcesses();
+  if (!shared) co_return failed(shared.error());
   co_return co_await fetchLocked();
 }
 
 Task<Outcome> AuthlessManager::createAccount() {
   auto held = co_await mutex_.lock();
   if (!held) co_return failed(held.error());
+  Result<foundation::FileLock> shared = co_await lockAcrossProcesses();
+  if (!shared) co_return failed(shared.error());
   co_return co_await createLocked();
+}
+
+Task<void> AuthlessManager::setAsideRejectedAccount(std::string anonUserID) {
+  auto held = co_await mutex_.lock();
+  if (!held) co_return;
+  Result<foundation::FileLock> shared = co_await lockAcrossProcesses();
+  if (!shared) co_return;
+  Result<std::string> stored = keychain_->getData(kAuthlessAccountKey);
+  if (!stored) co_return;
+  Result<AuthlessAccount> account = foundation::JsonDecoder().decode<AuthlessAccount>(*stored);
+  // Another process may have replaced the rejected account already.
+  if (!account || account->anonUserID != anonUserID) co_return;
+  Result<std::filesystem::path> aside = keychain_->setAside(kAuthlessAccountKey);
+  if (!aside) {
+    log_("Could not set aside the rejected anonymous account: " + aside.error().describe(), LogLevel::error);
+    co_return;
+  }
+  log_("The server rejected the anonymous account; its keychain item \"" + std::string(kAuthlessAccountKey) +
+           "\" is kept aside as " + aside->string(),
+       LogLevel::warning);
 }
 
 Task<Outcome> AuthlessManager::fetchLocked() {
@@ -81,7 +117,16 @@ Task<Outcome> AuthlessManager::fetchLocked() {
     co_return co_await createLocked();
   }
   Result<AuthlessAccount> account = foundation::JsonDecoder().decode<AuthlessAccount>(*stored);
-  if (!account) co_return failed(account.error());
+  if (!account) {
+    // Kept for inspection rather than overwritten; without it the account is
+    // as good as missing.
+    Result<std::filesystem::path> aside = keychain_->setAside(kAuthlessAccountKey);
+    if (!aside) co_return failed(aside.error());
+    log_("Keychain item \"" + std::string(kAuthlessAccountKey) + "\" does not decode (" +
+             account.error().describe() + "); kept aside as " + aside->string() + ", creating new credentials",
+         LogLevel::warning);
+    co_return co_await createLocked();
+  }
 
   log_("Got credentials from cache, trying challenge", LogLevel::info);
   Outcome answered = co_await answerChallenge(account->privateKeyData, account->anonUserID);
@@ -118,6 +163,9 @@ Task<Outcome> AuthlessManager::createLocked() {
   auto create = backend_->createAnonUser(key->compressedPublicKey());
   backend::CallOutcome<std::string> id = co_await std::move(create);
   if (!id.ok()) co_return failed(id.error());
+  if (id.value().empty()) {
+    co_return failed(Error("AuthlessManager", "the server created an anonymous user without an identifier"));
+  }
 
   Outcome answered = co_await answerChallenge(key->secret(), id.value());
   if (failureOf(answered)) co_return answered;

@@ -7,9 +7,16 @@
 // only when the server definitively rejects it (an RPC error of not found,
 // invalid argument, unauthenticated or permission denied, or a stored key
 // libsecp256k1 refuses); a network failure, a keychain failure or an
-// unreadable item fails the call and leaves the stored account in place.
-// Calls are serialised: a second call waits for the first, so two callers
-// never both create an account.
+// unreadable item fails the call and leaves the stored account in place. An
+// item that reads but does not decode is set aside in the keychain (kept for
+// inspection, never overwritten) with a warning naming it, and a new account
+// is made as if there were none.
+//
+// Calls are serialised, within the process and across the processes that
+// share the keychain (an advisory lock on the item, waited for without
+// blocking the executor): a second call waits for the first and then finds
+// the account it stored, so a home never gets two accounts. An account the
+// server answers without an identifier is never stored.
 //
 // Every call costs one challenge call (two more for a new account); nothing
 // is cached between calls.
@@ -50,10 +57,16 @@ class AuthlessManager {
   runtime::Task<SessionOutcome<AuthlessCredentials>> createAccount();
   // Fetches one challenge for the account and signs it with `secret`.
   runtime::Task<SessionOutcome<AuthlessCredentials>> answerChallenge(std::string secret, std::string anonUserID);
+  // Sets the stored account aside when it is still `anonUserID` (the server
+  // rejected its credentials), so the next call makes a new account. Never
+  // fails; what it did is logged.
+  runtime::Task<void> setAsideRejectedAccount(std::string anonUserID);
 
   const std::shared_ptr<backend::ZorbBackend>& backend() const { return backend_; }
 
  private:
+  // The lock across processes, waited for in short sleeps.
+  runtime::Task<Result<foundation::FileLock>> lockAcrossProcesses();
   runtime::Task<SessionOutcome<AuthlessCredentials>> fetchLocked();
   runtime::Task<SessionOutcome<AuthlessCredentials>> createLocked();
 

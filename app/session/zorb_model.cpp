@@ -3,7 +3,9 @@
 #include "app/session/zorb_model.h"
 
 #include <mutex>
+#include <utility>
 
+#include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/alert_controller.h"
 
@@ -96,13 +98,27 @@ void ZorbModel::loadStoredSession() {
   if (std::optional<Credentials> stored = readAuthedCredentials()) {
     installCredentials(std::move(*stored));
     zorbState.send(ZorbState::authed());
-    start([](std::shared_ptr<ZorbModel> model) -> Task<void> { co_await model->checkAuthedStatus(); }(self()));
+    checkingStoredSession_ = true;
+    start([](std::shared_ptr<ZorbModel> model) -> Task<void> {
+      co_await model->checkAuthedStatus();
+      model->checkingStoredSession_ = false;
+      for (auto& waiter : std::exchange(model->storedSessionWaiters_, {})) waiter(true);
+    }(self()));
   } else {
     showLogin();
   }
   start([](std::shared_ptr<ZorbModel> model) -> Task<void> {
     co_await model->requestNotificationsIfNeeded(false);
   }(self()));
+}
+
+Task<void> ZorbModel::storedSessionChecked() {
+  if (!checkingStoredSession_) co_return;
+  std::shared_ptr<ZorbModel> model = self();
+  // Named before awaiting: g++ 12 mishandles a lambda temporary inside a
+  // co_await expression.
+  auto wait = [model](runtime::Completion<bool> done) { model->storedSessionWaiters_.push_back(std::move(done)); };
+  co_await runtime::awaitCompletion<bool>(std::move(wait));
 }
 
 void ZorbModel::showLogin() {

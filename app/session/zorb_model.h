@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "api/backend/zorb_backend.h"
 #include "app/models/user_profile.h"
@@ -45,6 +46,7 @@
 #include "app/session/zorb_state.h"
 #include "platform/googlesignin/google_sign_in.h"
 #include "platform/keychain/keychain.h"
+#include "platform/runtime/completion.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
@@ -110,8 +112,14 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
 
   // --- Start-up, anonymous session, status and restarts --------------------------
   // Stored signed-in credentials: publish them and check them; none: the
-  // sign-in screen. Then asks about the push permission.
+  // sign-in screen. Then asks about the push permission. An item that does
+  // not decode is set aside in the keychain (named in a warning) and counts
+  // as none.
   void loadStoredSession();
+  // Ends once the status check that `loadStoredSession` started for stored
+  // credentials has acted on its verdict (at once when none runs), for a
+  // caller that must know before it goes on.
+  runtime::Task<void> storedSessionChecked();
   // The sign-in screen: state `login`, no options, and the native
   // social-network option being prepared.
   void showLogin();
@@ -209,6 +217,8 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
   std::shared_ptr<OrdaAuthenticationManager> orda_;
   std::shared_ptr<AppleAuthenticationManager> apple_;
   bool showingSessionExpiredAlert_ = false;
+  bool checkingStoredSession_ = false;
+  std::vector<runtime::Completion<bool>> storedSessionWaiters_;
   std::optional<std::string> nativeVaneOauth2Cookie_;
 };
 

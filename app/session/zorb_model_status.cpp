@@ -29,13 +29,30 @@ std::string describeNow() {
 
 std::optional<Credentials> ZorbModel::readAuthedCredentials() {
   Result<std::string> data = config_.keychain->getData(kAuthedCredentialsKey);
-  if (!data) return std::nullopt;
+  if (!data) {
+    // A missing item is the normal signed-out state; anything else is named.
+    if (data.error().code() != keychain::kItemNotFound) {
+      log("Stored credentials unreadable, starting signed out: " + data.error().describe(), LogLevel::warning);
+    }
+    return std::nullopt;
+  }
   Result<AuthedCredentials> stored = foundation::JsonDecoder().decode<AuthedCredentials>(*data);
-  if (!stored) return std::nullopt;
-  return Credentials::authed(std::move(*stored));
+  if (stored && !stored->sessionCookie.empty()) return Credentials::authed(std::move(*stored));
+  // Kept for inspection, and out of the way of the next sign-in's save.
+  const std::string why = stored ? std::string("its session cookie is empty") : stored.error().describe();
+  Result<std::filesystem::path> aside = config_.keychain->setAside(kAuthedCredentialsKey);
+  log("Keychain item \"" + std::string(kAuthedCredentialsKey) + "\" does not decode (" + why + "); " +
+          (aside ? "kept aside as " + aside->string() : "could not set it aside: " + aside.error().describe()) +
+          ", starting signed out",
+      LogLevel::warning);
+  return std::nullopt;
 }
 
 void ZorbModel::saveAuthedCredentials(const AuthedCredentials& c) {
+  if (c.sessionCookie.empty()) {
+    log("Error saving authed credentials", LogLevel::warning);
+    return;
+  }
   Result<std::string> json = foundation::JsonEncoder().encode(c);
   if (!json || !config_.keychain->setData(kAuthedCredentialsKey, *json)) {
     log("Error saving authed credentials", LogLevel::warning);
@@ -65,13 +82,22 @@ Task<void> ZorbModel::checkAuthlessStatusAndKickIfNecessary() {
   AuthStatus status = co_await fetchAuthStatus(2);
   log("[Check authless] received auth status: " + describe(status), LogLevel::success);
   switch (status.kind) {
-    case AuthStatus::Kind::rejected:
+    case AuthStatus::Kind::rejected: {
       log("Authless rejected: " + (status.error ? backend::defaultDescription(*status.error) : std::string()),
           LogLevel::info);
+      // The stored account is the one rejected: the new anonymous set-up
+      // must not sign with it again.
+      const std::optional<Credentials> current = credentials.value();
+      const AuthlessCredentials* rejected = current ? current->authlessCredentials() : nullptr;
+      std::string rejectedID = rejected ? rejected->anonUserID : std::string();
       removeCredentials();
       zorbState.send(ZorbState::authless());
-      start([](std::shared_ptr<ZorbModel> model) -> Task<void> { co_await model->showAuthless(); }(self()));
+      start([](std::shared_ptr<ZorbModel> model, std::string rejectedID) -> Task<void> {
+        if (!rejectedID.empty()) co_await model->authlessManager().setAsideRejectedAccount(rejectedID);
+        co_await model->showAuthless();
+      }(self(), std::move(rejectedID)));
       break;
+    }
     case AuthStatus::Kind::recoverable: {
       const RecoverableAuthStatus s = status.recoverable.value_or(RecoverableAuthStatus::disconnected);
       log("checkAuthlessStatusAndKickIfNecessary: " + std::string(describe(s)), LogLevel::info);

@@ -85,6 +85,11 @@ class Database {
   // lock past the busy time-out.
   bool isLocked() const;
 
+  // Whether the file at `path` exists and SQLite finds it is not a database
+  // or is corrupt (as opposed to locked, unreadable or missing). Opens it
+  // read-only and changes nothing.
+  static bool isCorruptFile(const std::string& path);
+
  private:
   explicit Database(sqlite3* db) : db_(db) {}
   sqlite3* db_;

@@ -96,6 +96,53 @@ Result<std::string> readFile(const fs::path& path) {
   return out;
 }
 
+Result<std::string> readRegularFile(const fs::path& path, std::size_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return Error(std::string(kIoErrorDomain), path.string() + " is a symbolic link", ELOOP);
+    return ioError(errno, "open", path);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return ioError(code, "inspect", path);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Error(std::string(kIoErrorDomain), path.string() + " is not a regular file", EINVAL);
+  }
+  auto tooLarge = [&] {
+    return Error(std::string(kIoErrorDomain),
+                 path.string() + " is larger than " + std::to_string(maxBytes) + " bytes", EFBIG);
+  };
+  if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+    ::close(fd);
+    return tooLarge();
+  }
+  std::string out;
+  out.reserve(static_cast<std::size_t>(info.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      ::close(fd);
+      return ioError(code, "read", path);
+    }
+    if (n == 0) break;
+    // The file may grow while it is read.
+    if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
+      ::close(fd);
+      return tooLarge();
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
 Result<std::vector<std::string>> listFolder(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);

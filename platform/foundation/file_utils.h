@@ -31,6 +31,13 @@ Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_
 // The whole file. A missing file is an error with code ENOENT.
 Result<std::string> readFile(const std::filesystem::path& path);
 
+// The whole file, when it is a regular file of at most `maxBytes` bytes.
+// Opened without following a symbolic link and without waiting for a
+// writer, so a link (ELOOP), a FIFO, a device or a folder (EINVAL) is
+// refused at once and never read; a larger file is refused with EFBIG. A
+// missing file is an error with code ENOENT.
+Result<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+
 // Names of the entries of a folder, dot-files left out, in byte order.
 Result<std::vector<std::string>> listFolder(const std::filesystem::path& folder);
 

@@ -29,6 +29,12 @@ std::string compactTimestamp(Date date) {
   return out;
 }
 
+// The lock file that writers of `file` hold, beside it.
+fs::path lockFileOf(const fs::path& file) {
+  fs::path lock = file.parent_path() / ("." + file.filename().string() + ".lock");
+  return lock;
+}
+
 }  // namespace
 
 UserDefaults::UserDefaults(fs::path file, UserDefaultsOptions options)
@@ -41,50 +47,73 @@ Result<std::unique_ptr<UserDefaults>> UserDefaults::open(fs::path file, UserDefa
   if (store->file_.has_parent_path()) {
     if (Result<void> made = createFolder(store->file_.parent_path()); !made) return made.error();
   }
-  store->removeStaleTemporaryFiles();
-  Result<std::string> text = readFile(store->file_);
-  if (!text) {
-    if (text.error().code() == ENOENT) return store;
-    return text.error();
-  }
-
-  std::string problem;
-  Result<JsonDocument> doc = parseJson(*text);
-  if (!doc) {
-    problem = doc.error().message();
-  } else if (!doc->value.is_object()) {
-    problem = "the top level is not an object";
-  } else {
-    for (const auto& [key, json] : doc->value.get_ref<const Json::object_t&>()) {
-      if (std::optional<DefaultsValue> value = DefaultsValue::fromJson(json)) {
-        store->values_.insert_or_assign(key, std::move(*value));
-      } else if (problem.empty()) {
-        problem = "the value of \"" + key + "\" is not a stored value";
-      }
-    }
-  }
-  if (problem.empty()) return store;
+  std::optional<FileLock> held = store->lockAcrossProcesses();
+  // Every writer holds the lock while its temporary file exists: with the
+  // lock held here, the ones left are those of writers that died.
+  if (held) store->removeStaleTemporaryFiles();
+  Result<Loaded> loaded = store->load();
+  if (!loaded) return loaded.error();
+  store->values_ = std::move(loaded->values);
+  if (loaded->problem.empty()) return store;
 
   // Keep the unreadable file for inspection and go on with what could be read.
-  const runtime::Clock& clock = store->options_.clock ? *store->options_.clock : runtime::RealClock::shared();
-  fs::path aside = store->file_;
-  aside += ".corrupt-" + compactTimestamp(Date::now(clock));
-  for (int n = 2; fileExists(aside); ++n) {
-    aside = store->file_;
-    aside += ".corrupt-" + compactTimestamp(Date::now(clock)) + "-" + std::to_string(n);
-  }
-  if (std::rename(store->file_.c_str(), aside.c_str()) != 0) {
-    return ioError(errno, "move aside corrupt store", store->file_);
-  }
-  store->movedAside_ = aside;
-  store->report(Error(std::string(kIoErrorDomain),
-                      "corrupt store " + store->file_.string() + " moved to " + aside.string() + ": " + problem,
-                      EILSEQ));
+  Result<fs::path> moved = store->moveAside(loaded->problem);
+  if (!moved) return moved.error();
+  store->movedAside_ = *moved;
   {
     std::lock_guard lock(store->mutex_);
     if (Result<void> saved = store->persistLocked(); !saved) store->report(saved.error());
   }
   return store;
+}
+
+Result<UserDefaults::Loaded> UserDefaults::load() const {
+  Loaded loaded;
+  Result<std::string> text = readRegularFile(file_, options_.maxFileSize);
+  if (!text) {
+    if (text.error().code() == ENOENT) return loaded;
+    if (text.error().code() != EFBIG) return text.error();
+    loaded.problem = text.error().message();
+    return loaded;
+  }
+  Result<JsonDocument> doc = parseJson(*text);
+  if (!doc) {
+    loaded.problem = doc.error().message();
+  } else if (!doc->value.is_object()) {
+    loaded.problem = "the top level is not an object";
+  } else {
+    for (const auto& [key, json] : doc->value.get_ref<const Json::object_t&>()) {
+      if (std::optional<DefaultsValue> value = DefaultsValue::fromJson(json)) {
+        loaded.values.insert_or_assign(key, std::move(*value));
+      } else if (loaded.problem.empty()) {
+        loaded.problem = "the value of \"" + key + "\" is not a stored value";
+      }
+    }
+  }
+  return loaded;
+}
+
+Result<fs::path> UserDefaults::moveAside(const std::string& problem) const {
+  const runtime::Clock& clock = options_.clock ? *options_.clock : runtime::RealClock::shared();
+  fs::path aside = file_;
+  aside += ".corrupt-" + compactTimestamp(Date::now(clock));
+  for (int n = 2; fileExists(aside); ++n) {
+    aside = file_;
+    aside += ".corrupt-" + compactTimestamp(Date::now(clock)) + "-" + std::to_string(n);
+  }
+  if (std::rename(file_.c_str(), aside.c_str()) != 0) return ioError(errno, "move aside corrupt store", file_);
+  report(Error(std::string(kIoErrorDomain),
+               "corrupt store " + file_.string() + " moved to " + aside.string() + ": " + problem, EILSEQ));
+  return aside;
+}
+
+std::optional<FileLock> UserDefaults::lockAcrossProcesses() const {
+  Result<FileLock> held = FileLock::acquire(lockFileOf(file_));
+  if (!held) {
+    report(held.error());
+    return std::nullopt;
+  }
+  return std::move(*held);
 }
 
 void UserDefaults::removeStaleTemporaryFiles() const {
@@ -154,12 +183,29 @@ void UserDefaults::change(std::string_view key, std::optional<DefaultsValue> val
   Result<void> saved;
   {
     std::lock_guard lock(mutex_);
-    if (value) {
-      values_.insert_or_assign(std::string(key), *value);
+    unwritten_.insert_or_assign(std::string(key), value);
+    // What other processes wrote since this one last looked is kept: the
+    // file is read again under the lock, and this process's changes go on
+    // top of it.
+    std::optional<FileLock> held = lockAcrossProcesses();
+    Result<Loaded> loaded = load();
+    if (loaded && loaded->problem.empty()) {
+      values_ = std::move(loaded->values);
+    } else if (loaded) {
+      values_.merge(loaded->values);
+      if (Result<fs::path> moved = moveAside(loaded->problem); !moved) report(moved.error());
     } else {
-      values_.erase(std::string(key));
+      report(loaded.error());
+    }
+    for (const auto& [k, v] : unwritten_) {
+      if (v) {
+        values_.insert_or_assign(k, *v);
+      } else {
+        values_.erase(k);
+      }
     }
     saved = persistLocked();
+    if (saved) unwritten_.clear();
   }
   if (!saved) report(saved.error());
 

@@ -4,12 +4,22 @@
 // Values are typed (see DefaultsValue). Every change is written at once to
 // one JSON file, atomically (temporary file, fsync, rename), so a crash or a
 // kill at any moment leaves the previous or the new file, never a torn one.
-// A file that cannot be read as a store is never dropped: it is renamed
-// beside the store with a timestamp suffix ("settings.json.corrupt-
-// 20250101T000000Z"), the entries that could be read are kept, and the
-// problem is reported through `onError` and movedAsideFile().
+// A file that cannot be read as a store (or is larger than
+// `maxFileSize`) is never dropped: it is renamed beside the store with a
+// timestamp suffix ("settings.json.corrupt-20250101T000000Z"), the entries
+// that could be read are kept, and the problem is reported through `onError`
+// and movedAsideFile(). A store file that is a symbolic link, a FIFO or
+// anything else than a regular file is refused at open, never read.
 //
-// Temporary files left by a writer killed mid-write are removed on open.
+// Several processes may use one store at once (two app processes on one
+// home): writers take an advisory lock on the store's lock file (".<name>
+// .lock" beside it) and, under it, read the file again and write it with
+// their change on top, so a change of one process never undoes another's
+// change of a different key. Reads answer from the values as of this
+// process's last open or write. Temporary files left by a writer killed
+// mid-write are removed on open, under the lock, when no writer can be
+// running; a lock that cannot be taken (a read-only folder) is reported and
+// the store goes on without it.
 //
 // Observers are per key: the callback runs after every set or remove of that
 // key (also when the value did not change), on the thread that made the
@@ -30,6 +40,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +48,7 @@
 #include <string_view>
 
 #include "platform/foundation/defaults_value.h"
+#include "platform/foundation/file_lock.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/result.h"
@@ -49,6 +61,8 @@ struct UserDefaultsOptions {
   std::function<void(const Error&)> onError;
   // Wall clock for the timestamp of a moved-aside file; the real clock when null.
   const runtime::Clock* clock = nullptr;
+  // A larger store file is moved aside as corrupt instead of being read.
+  std::size_t maxFileSize = 16 * 1024 * 1024;
 };
 
 class UserDefaults {
@@ -56,7 +70,8 @@ class UserDefaults {
   using Observer = std::function<void(const std::optional<DefaultsValue>&)>;
 
   // Opens (or starts) the store kept in `file`. Errors only when the file
-  // exists but cannot be read, or its folder cannot be created.
+  // exists but cannot be read (or is not a regular file), or its folder
+  // cannot be created.
   static Result<std::unique_ptr<UserDefaults>> open(std::filesystem::path file, UserDefaultsOptions options = {});
 
   ~UserDefaults();
@@ -88,9 +103,21 @@ class UserDefaults {
 
  private:
   struct Observers;
+  // The file's content as a store: its entries, and what was wrong with it
+  // (empty when nothing).
+  struct Loaded {
+    DefaultsDictionary values;
+    std::string problem;
+  };
   UserDefaults(std::filesystem::path file, UserDefaultsOptions options);
   void change(std::string_view key, std::optional<DefaultsValue> value);
+  // Reads the file as it is on disk; a missing file is an empty store.
+  Result<Loaded> load() const;
+  // Renames an unreadable file beside the store and reports it; where it went.
+  Result<std::filesystem::path> moveAside(const std::string& problem) const;
   Result<void> persistLocked();
+  // The lock across processes; none (reported) when it cannot be taken.
+  std::optional<FileLock> lockAcrossProcesses() const;
   void report(const Error& error) const;
   void removeStaleTemporaryFiles() const;
 
@@ -99,6 +126,9 @@ class UserDefaults {
   std::optional<std::filesystem::path> movedAside_;
   mutable std::mutex mutex_;
   DefaultsDictionary values_;
+  // Changes made here that are not in the file yet (a write failed): they
+  // go on top of the file's content with the next write.
+  std::map<std::string, std::optional<DefaultsValue>, std::less<>> unwritten_;
   std::optional<Error> lastWriteError_;
   std::shared_ptr<Observers> observers_;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/rpc/grpc_protocol_client.h"
 #include "platform/rpc/grpc_status_mapping.h"
+#include "platform/rpc/message_limit_relay.h"
 
 namespace zorb::rpc {
 
@@ -18,10 +19,15 @@ struct GrpcProtocolClient::Channel {
 
   GrpcClientConfig config;
   std::string urlBase;  // scheme, host and port, for interceptors
+  // Between the channel and the server (see message_limit_relay.h); none
+  // when it could not start, and the channel then goes to the server itself.
+  std::unique_ptr<MessageLimitRelay> relay;
   std::shared_ptr<grpc::Channel> channel;
   grpc::GenericStub stub;
 
-  bool connected() const { return channel->GetState(false) == GRPC_CHANNEL_READY; }
+  bool connected() const {
+    return channel->GetState(false) == GRPC_CHANNEL_READY && (!relay || relay->connected());
+  }
 };
 
 // Adds the headers and the deadline to a call's context; the error when a

@@ -59,7 +59,17 @@ void pinCallbackQueue() {
   });
 }
 
-std::shared_ptr<grpc::Channel> makeChannel(const GrpcClientConfig& config) {
+std::unique_ptr<MessageLimitRelay> startRelay(const GrpcClientConfig& config) {
+  const HostAddress address = parseHost(config.host);
+  auto relay = MessageLimitRelay::start({.host = address.name,
+                                         .port = config.port,
+                                         .tls = address.tls,
+                                         .extraRootCertificatePem = config.extraRootCertificatePem},
+                                        config.maxReceiveMessageSize);
+  return relay ? std::move(*relay) : nullptr;
+}
+
+std::shared_ptr<grpc::Channel> makeChannel(const GrpcClientConfig& config, const MessageLimitRelay* relay) {
   pinCallbackQueue();
   const HostAddress address = parseHost(config.host);
   grpc::ChannelArguments args;
@@ -68,8 +78,15 @@ std::shared_ptr<grpc::Channel> makeChannel(const GrpcClientConfig& config) {
   // Each client keeps its own connection rather than sharing one with other
   // clients of the same address.
   args.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
-  const std::string target = address.name + ":" + std::to_string(config.port);
-  return grpc::CreateCustomChannel(target, credentialsFor(address, config), args);
+  const std::string authority = address.name + ":" + std::to_string(config.port);
+  if (relay) {
+    // The relay speaks to the server (with TLS when the address asks for it);
+    // the requests still name the server.
+    args.SetString(GRPC_ARG_DEFAULT_AUTHORITY, authority);
+    return grpc::CreateCustomChannel("127.0.0.1:" + std::to_string(relay->port()), grpc::InsecureChannelCredentials(),
+                                     args);
+  }
+  return grpc::CreateCustomChannel(authority, credentialsFor(address, config), args);
 }
 
 bool legalKey(const std::string& key) {
@@ -303,7 +320,8 @@ GrpcProtocolClient::Channel::Channel(GrpcClientConfig c)
     : config(std::move(c)),
       urlBase((parseHost(config.host).tls ? "https://" : "http://") + parseHost(config.host).name +
               ":" + std::to_string(config.port)),
-      channel(makeChannel(config)),
+      relay(startRelay(config)),
+      channel(makeChannel(config, relay.get())),
       stub(channel) {}
 
 std::optional<RpcError> prepareContext(grpc::ClientContext& context, const Headers& headers,

@@ -5,8 +5,11 @@
 // names are sent lower-case; a header that HTTP/2 cannot carry fails the call
 // with invalid-argument before anything is sent. A unary reply is read as it
 // arrives: a second reply message, or one its call's check rejects, fails the
-// call with internal at once and cancels it. Every failure (transport,
-// status, deadline, oversized message) arrives as an `RpcError` with its code;
+// call with internal at once and cancels it. A message whose length prefix
+// announces more than `maxReceiveMessageSize` fails its call with
+// resource-exhausted as soon as the prefix arrives, and the call is
+// cancelled (message_limit_relay.h). Every failure (transport, status,
+// deadline, oversized message) arrives as an `RpcError` with its code;
 // a call that cannot reach the server fails with unavailable and a message
 // beginning "not connected".
 //

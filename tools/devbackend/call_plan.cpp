@@ -34,6 +34,10 @@ std::optional<Fault> parseFault(std::string_view text) {
     fault.kind = Fault::Kind::garbage;
     return fault;
   }
+  if (kind == "empty") {
+    fault.kind = Fault::Kind::empty;
+    return fault;
+  }
   if (kind == "drop") {
     fault.kind = Fault::Kind::drop;
     fault.code = grpc::StatusCode::UNAVAILABLE;

@@ -16,6 +16,9 @@
 //                             call with status unavailable ("stream dropped"),
 //                             as a lost connection does; a chat answer goes on
 //                             in flight on the server, for a reconnect to pick up
+//   empty                     send the first `after` messages with every field
+//                             left out (empty bytes), then end with ok: a
+//                             server that answers without saying anything
 // An optional "@<n>" suffix sets `after` ("stall@0", "status:14:busy@1").
 //
 // Plain values; any thread.
@@ -34,7 +37,7 @@
 namespace zorb::devbackend {
 
 struct Fault {
-  enum class Kind { status, trailersOnly, stall, garbage, drop };
+  enum class Kind { status, trailersOnly, stall, garbage, drop, empty };
   Kind kind = Kind::status;
   grpc::StatusCode code = grpc::StatusCode::UNKNOWN;
   std::string message;

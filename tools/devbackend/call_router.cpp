@@ -96,6 +96,10 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
         plan_.messages.insert(plan_.messages.begin() + static_cast<std::ptrdiff_t>(keep),
                               undecodableBytes());
         break;
+      case Fault::Kind::empty:
+        plan_.messages.assign(keep, std::string());
+        plan_.status = grpc::Status::OK;
+        break;
       case Fault::Kind::trailersOnly:
         break;
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -76,20 +77,26 @@ struct DevWebServer::Impl {
   mutable std::mutex mutex;
   std::map<std::string, Handler> routes;
   std::map<std::string, WebSocketHandler> webSocketRoutes;
-  std::vector<Request> requests;
+  std::deque<Request> requests;
   std::vector<std::function<void()>> stopHooks;
   int port = 0;
 
+  // Called with `mutex` held.
+  void keep(const Request& request) {
+    requests.push_back(request);
+    if (requests.size() > kKeptRequests) requests.pop_front();
+  }
+
   void record(const Request& request) {
     std::lock_guard lock(mutex);
-    requests.push_back(request);
+    keep(request);
   }
 
   Response handle(Request request) {
     Handler handler;
     {
       std::lock_guard lock(mutex);
-      requests.push_back(request);
+      keep(request);
       if (auto it = routes.find(request.path); it != routes.end()) {
         handler = it->second;
       } else {
@@ -293,7 +300,7 @@ std::string DevWebServer::webSocketURL(const std::string& path) const {
 
 std::vector<DevWebServer::Request> DevWebServer::requests() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->requests;
+  return {impl_->requests.begin(), impl_->requests.end()};
 }
 
 }  // namespace zorb::devbackend

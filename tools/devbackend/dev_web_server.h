@@ -4,7 +4,8 @@
 // the text typed; the reply holds three completions in the web-search
 // suggestion format), any other path a caller adds, and websocket routes,
 // whose handler answers each upgrade request with a refusal or a peer; it
-// records every request it answered.
+// records the requests it answered, the newest `kKeptRequests` of them (no
+// bodies), so a long run does not grow without bound.
 //
 // Threading: start and stop from one thread; handlers and websocket peers run
 // on the server's thread, one at a time. Ownership: stopping (or destroying)
@@ -15,6 +16,7 @@
 //   fetch(web.baseURL() + "/suggestions?q=wea");
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +31,8 @@ namespace zorb::devbackend {
 
 class DevWebServer {
  public:
+  static constexpr std::size_t kKeptRequests = 500;
+
   struct Request {
     std::string method;
     std::string path;
@@ -86,6 +90,7 @@ class DevWebServer {
   std::string baseURL() const;
   // "ws://127.0.0.1:<port>" + path ("wss://" with TLS).
   std::string webSocketURL(const std::string& path) const;
+  // The requests answered so far, oldest first: the newest kKeptRequests.
   std::vector<Request> requests() const;
 
   struct Impl;

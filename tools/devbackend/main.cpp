@@ -13,6 +13,10 @@
 // unavailable (503), close-1008 (each connection closed with 1008 once open),
 // drop (replies end the connection halfway), slow:<ms> (a pause before each
 // reply frame).
+//
+// Ports are 0 (any free port) to 65535, times 0 to 600000 ms, written as
+// plain decimal numbers; anything else, like an unknown flag, prints the
+// usage and exits with 2.
 
 #include <csignal>
 #include <cstdio>
@@ -32,6 +36,19 @@
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
+
+// `text` as a decimal number from `least` to `most`; none for anything else
+// (signs, spaces, other characters, out of range, empty).
+std::optional<int> number(const std::string& text, int least, int most) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < least || value > most) return std::nullopt;
+  return value;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,21 +59,35 @@ int main(int argc, char** argv) {
   const char* usage =
       "usage: devbackend [--port N] [--tls] [--token-interval-ms N] [--web-port N] [--web-tls]\n"
       "                  [--voice-frame-interval-ms N] [--voice-fault rate-limit|unavailable|close-1008|drop|slow:MS]\n";
+  auto bad = [&](const std::string& what) {
+    std::cerr << "devbackend: " << what << "\n" << usage;
+    return 2;
+  };
+  constexpr int kMaxMilliseconds = 600000;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--port" && i + 1 < argc) {
-      options.port = std::atoi(argv[++i]);
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--port" && hasValue) {
+      auto port = number(argv[++i], 0, 65535);
+      if (!port) return bad("--port takes a port from 0 to 65535, not \"" + std::string(argv[i]) + "\"");
+      options.port = *port;
     } else if (arg == "--tls") {
       options.tls = true;
-    } else if (arg == "--token-interval-ms" && i + 1 < argc) {
-      options.tokenInterval = std::chrono::milliseconds(std::atoi(argv[++i]));
-    } else if (arg == "--web-port" && i + 1 < argc) {
-      webPort = std::atoi(argv[++i]);
+    } else if (arg == "--token-interval-ms" && hasValue) {
+      auto ms = number(argv[++i], 0, kMaxMilliseconds);
+      if (!ms) return bad("--token-interval-ms takes 0 to 600000, not \"" + std::string(argv[i]) + "\"");
+      options.tokenInterval = std::chrono::milliseconds(*ms);
+    } else if (arg == "--web-port" && hasValue) {
+      auto port = number(argv[++i], 0, 65535);
+      if (!port) return bad("--web-port takes a port from 0 to 65535, not \"" + std::string(argv[i]) + "\"");
+      webPort = *port;
     } else if (arg == "--web-tls") {
       webTls = true;
-    } else if (arg == "--voice-frame-interval-ms" && i + 1 < argc) {
-      voice.frameInterval = std::chrono::milliseconds(std::atoi(argv[++i]));
-    } else if (arg == "--voice-fault" && i + 1 < argc) {
+    } else if (arg == "--voice-frame-interval-ms" && hasValue) {
+      auto ms = number(argv[++i], 0, kMaxMilliseconds);
+      if (!ms) return bad("--voice-frame-interval-ms takes 0 to 600000, not \"" + std::string(argv[i]) + "\"");
+      voice.frameInterval = std::chrono::milliseconds(*ms);
+    } else if (arg == "--voice-fault" && hasValue) {
       const std::string fault = argv[++i];
       if (fault == "rate-limit") {
         voice.faults.refuseRateLimited = true;
@@ -66,15 +97,14 @@ int main(int argc, char** argv) {
         voice.faults.closePolicyAfterConnect = true;
       } else if (fault == "drop") {
         voice.faults.dropMidReply = true;
-      } else if (fault.rfind("slow:", 0) == 0 && fault.size() > 5) {
-        voice.faults.slowFrames = std::chrono::milliseconds(std::atoi(fault.c_str() + 5));
+      } else if (auto ms = fault.rfind("slow:", 0) == 0 ? number(fault.substr(5), 0, kMaxMilliseconds)
+                                                         : std::nullopt) {
+        voice.faults.slowFrames = std::chrono::milliseconds(*ms);
       } else {
-        std::cerr << usage;
-        return 2;
+        return bad("unknown voice fault \"" + fault + "\"");
       }
     } else {
-      std::cerr << usage;
-      return 2;
+      return bad("unknown argument \"" + arg + "\"");
     }
   }
   zorb::devbackend::DevBackend backend(options);

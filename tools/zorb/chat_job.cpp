@@ -8,8 +8,10 @@
 #include "app/chat/conversations_manager.h"
 #include "app/models/message_tree.h"
 #include "app/telemetry/app_log.h"
+#include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/uuid.h"
 #include "tools/zorb/session_job.h"
+#include "tools/zorb/terminal_text.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_service.zorb.h"
 
@@ -24,27 +26,37 @@ using models::Message;
 // go to standard error, its other lines are left out.
 void storeLog(std::string_view line, telemetry::LogLevel level) {
   if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) {
-    std::fprintf(stderr, "%s\n", telemetry::formatLogLine(line, level, std::chrono::system_clock::now()).c_str());
+    TerminalText(stderr).print(telemetry::formatLogLine(line, level, std::chrono::system_clock::now()) + "\n");
   }
 }
 
-// Prints the part of the reply's text not printed yet.
+int fail(const std::string& what) {
+  TerminalText(stderr).print("zorb: chat: " + what + "\n");
+  return 1;
+}
+
+// Prints the part of the reply's text not printed yet, escaped for a
+// terminal; a character the text so far cuts short waits for its end.
 class ReplyPrinter {
  public:
-  void show(const std::string& text) {
-    if (text.size() <= printed_.size() || text.compare(0, printed_.size(), printed_) != 0) return;
-    if (printed_.empty()) std::fputs("reply: ", stdout);
-    std::fputs(text.c_str() + printed_.size(), stdout);
+  void show(const std::string& text, bool complete = false) {
+    const std::size_t upTo = complete ? text.size() : completeUtf8Prefix(text);
+    if (upTo <= printed_ || text.compare(0, printed_, shownText_, 0, printed_) != 0) return;
+    if (printed_ == 0) out_.print("reply: ");
+    out_.print(std::string_view(text).substr(printed_, upTo - printed_));
     std::fflush(stdout);
-    printed_ = text;
+    shownText_ = text.substr(0, upTo);
+    printed_ = upTo;
   }
-  bool printedAny() const { return !printed_.empty(); }
+  bool printedAny() const { return printed_ > 0; }
 
  private:
-  std::string printed_;
+  TerminalText out_{stdout};
+  std::string shownText_;
+  std::size_t printed_ = 0;
 };
 
-runtime::Task<int> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model, std::string prompt) {
+runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model, std::string prompt) {
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
   chat::ChatStoreServices services;
   services.log = storeLog;
@@ -55,8 +67,8 @@ runtime::Task<int> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::
 
   auto created = co_await api->createConversation("", false);
   if (!created.ok()) {
-    std::fprintf(stderr, "zorb: chat: %s\n", backend::readableDescription(created.error()).c_str());
-    co_return 1;
+    if (isSessionRejection(created.error())) co_return AfterSignIn{1, created.error()};
+    co_return AfterSignIn{fail(backend::readableDescription(created.error()))};
   }
   const std::string conversationID = created.value();
   store->startNewConversation();
@@ -81,10 +93,7 @@ runtime::Task<int> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::
   request.set_conversation_id(conversationID);
   request.set_message(prompt);
   auto sequence = api->appChatClient().addResponse(api->headersWithRequestID());
-  if (auto refused = sequence->send(request)) {
-    std::fprintf(stderr, "zorb: chat: %s\n", backend::rpcErrorShortDescription(*refused).c_str());
-    co_return 1;
-  }
+  if (auto refused = sequence->send(request)) co_return AfterSignIn{fail(backend::rpcErrorShortDescription(*refused))};
   store->edits().setSentAddResponseRequest(localID, user.localID, request);
   auto chunks = chat::chunkStreamOf(api->consumeAddResponseStream(sequence, "add_response", "chat"));
 
@@ -98,24 +107,24 @@ runtime::Task<int> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::
 
   const auto conversation = store->list().conversation(localID);
   const Message* answer = conversation ? conversation->messageTree.find(reply.localID) : nullptr;
-  if (!answer) co_return 1;
-  printer.show(answer->message);
+  if (!answer) co_return AfterSignIn{1};
+  printer.show(answer->message, true);
   if (printer.printedAny()) std::fputs("\n", stdout);
-  if (const Error* error = answer->state.error()) {
-    std::fprintf(stderr, "zorb: chat: %s\n", error->describe().c_str());
-    co_return 1;
-  }
-  std::printf("final: %s\n", answer->message.c_str());
-  std::printf("conversation: %s\n", conversationID.c_str());
-  co_return 0;
+  if (const Error* error = answer->state.error()) co_return AfterSignIn{fail(error->describe())};
+  const TerminalText out(stdout);
+  out.print("final: " + answer->message + "\n");
+  out.print("conversation: " + conversationID + "\n");
+  co_return AfterSignIn{0};
 }
 
 }  // namespace
 
 void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, ChatJobOptions options,
                   std::function<void(int)> done) {
+  // Nothing goes to the server with a prompt that cannot be sent.
+  if (!foundation::isValidUtf8(options.prompt)) return done(fail("the prompt is not valid UTF-8"));
   SessionJobOptions session;
-  session.backendURL = options.backendURL;
+  session.backend = options.backend;
   session.afterSignIn = [loop = &loop, prompt = options.prompt](std::shared_ptr<session::ZorbModel> model) {
     return sendPrompt(loop, std::move(model), prompt);
   };

@@ -9,8 +9,10 @@
 //   zorb --backend URL ...    that backend instead
 //
 // Prints "reply: " followed by the streamed text as it arrives, then
-// "final: <text>" and "conversation: <id>". Runs on the program's main loop;
-// `done` receives the exit status.
+// "final: <text>" and "conversation: <id>"; on a terminal, control
+// characters of what the server sent are shown escaped (terminal_text.h).
+// A session the server rejects ends as session_job.h says. Runs on the
+// program's main loop; `done` receives the exit status.
 #pragma once
 
 #include <functional>
@@ -19,13 +21,15 @@
 
 #include "platform/foundation/app_home.h"
 #include "platform/runtime/main_loop.h"
+#include "tools/zorb/command_line.h"
 
 namespace zorb::tools {
 
 inline constexpr const char* kDefaultPrompt = "Hello Zorb! What can you do?";
 
 struct ChatJobOptions {
-  std::optional<std::string> backendURL;
+  std::optional<BackendOrigin> backend;
+  // Must be UTF-8: the job fails before any remote call otherwise.
   std::string prompt = kDefaultPrompt;
 };
 

@@ -1,19 +1,23 @@
 // zorb: the app, run headless.
 //
 // Starts the runtime (the main loop on real time), opens the app's home and
-// its settings store, and runs one job:
+// its settings store, and runs one job (command_line.h):
 //   zorb [PROMPT]        the main job: signs in, sends the prompt (a default
 //                        one without) and prints the reply as it streams
 //                        (see chat_job.h); `--backend URL` picks the backend
 //   zorb --png FILE      draws the app's window (390 x 844 points, safe
 //                        area 47 / 34) to a PNG file instead
 //   zorb --session       the session job (see session_job.h)
+//   zorb --sign-out      forgets the signed-in session
 //   zorb --help          usage
 // It prints what it does on standard output and errors on standard error;
-// the exit code is 0 on success, 1 on a failure, 2 on a usage error.
+// the exit code is 0 on success, 1 on a failure, 2 on a usage error (with
+// the usage text).
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/foundation/app_home.h"
@@ -27,15 +31,27 @@
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/chat_job.h"
+#include "tools/zorb/command_line.h"
 #include "tools/zorb/session_job.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: zorb [--backend URL] [PROMPT]\n"
-    "       zorb [--png FILE] [--session [--sign-in-google TOKEN] [--backend URL]] [--help]\n"
-    "Runs the app headless. The app keeps its files under $ZORB_HOME\n"
-    "(default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
+int usage(const std::string& problem) {
+  std::fprintf(stderr, "zorb: %s\n%s", problem.c_str(), zorb::tools::kUsage);
+  return 2;
+}
+
+// The Google ID token, from the environment, else the first line of
+// standard input: never from the command line, where other users of the
+// machine can read it.
+std::optional<std::string> googleIdToken() {
+  if (const char* token = std::getenv("ZORB_GOOGLE_ID_TOKEN"); token && *token) return std::string(token);
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty()) return std::nullopt;
+  return line;
+}
 
 int fail(const zorb::Error& error) {
   std::fprintf(stderr, "zorb: %s\n", error.describe().c_str());
@@ -75,37 +91,22 @@ zorb::Result<void> writeScreen(zorb::runtime::MainLoop& loop, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<std::string> pngPath;
-  std::optional<zorb::tools::SessionJobOptions> session;
-  zorb::tools::ChatJobOptions chat;
-  std::optional<std::string> prompt;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
+  using zorb::tools::CommandLine;
+  zorb::Result<CommandLine> parsed =
+      zorb::tools::parseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (!parsed) return usage(parsed.error().message());
+  const CommandLine& line = *parsed;
+  if (line.job == CommandLine::Job::help) {
+    std::fputs(zorb::tools::kUsage, stdout);
+    return 0;
+  }
+  std::optional<std::string> token;
+  if (line.signInWithGoogle) {
+    token = googleIdToken();
+    if (!token) {
+      return usage("--sign-in-google reads the ID token from $ZORB_GOOGLE_ID_TOKEN or standard input; "
+                   "neither had one");
     }
-    if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
-      pngPath = argv[++i];
-      continue;
-    }
-    if (std::strcmp(argv[i], "--session") == 0) {
-      if (!session) session.emplace();
-      continue;
-    }
-    if (session && i + 1 < argc && std::strcmp(argv[i], "--sign-in-google") == 0) {
-      session->googleIdToken = argv[++i];
-      continue;
-    }
-    if (i + 1 < argc && std::strcmp(argv[i], "--backend") == 0) {
-      chat.backendURL = argv[++i];
-      continue;
-    }
-    if (argv[i][0] != '-' && !prompt) {
-      prompt = argv[i];
-      continue;
-    }
-    std::fprintf(stderr, "zorb: unknown argument %s\n%s", argv[i], kUsage);
-    return 2;
   }
 
   auto home = zorb::foundation::AppHome::fromEnvironment();
@@ -123,26 +124,34 @@ int main(int argc, char** argv) {
   int status = 0;
   loop.async([&] {
     std::printf("zorb: ready, home %s\n", home->root().c_str());
-    if (session) {
-      session->backendURL = chat.backendURL;
-      return zorb::tools::startSessionJob(loop, *home, *session, [&](int s) {
-        status = s;
-        loop.stop();
-      });
-    }
-    if (!pngPath) {
-      if (prompt) chat.prompt = *prompt;
-      return zorb::tools::startChatJob(loop, *home, chat, [&](int s) {
-        status = s;
-        loop.stop();
-      });
-    }
-    if (pngPath) {
-      if (auto written = writeScreen(loop, *pngPath); !written) {
-        status = fail(written.error());
-      } else {
-        std::printf("zorb: screen written to %s\n", pngPath->c_str());
+    auto finish = [&](int s) {
+      status = s;
+      loop.stop();
+    };
+    switch (line.job) {
+      case CommandLine::Job::session:
+      case CommandLine::Job::signOut: {
+        zorb::tools::SessionJobOptions session;
+        session.backend = line.backend;
+        session.googleIdToken = token;
+        session.signOut = line.job == CommandLine::Job::signOut;
+        return zorb::tools::startSessionJob(loop, *home, std::move(session), finish);
       }
+      case CommandLine::Job::chat: {
+        zorb::tools::ChatJobOptions chat;
+        chat.backend = line.backend;
+        if (line.prompt) chat.prompt = *line.prompt;
+        return zorb::tools::startChatJob(loop, *home, std::move(chat), finish);
+      }
+      case CommandLine::Job::png:
+        if (auto written = writeScreen(loop, *line.pngPath); !written) {
+          status = fail(written.error());
+        } else {
+          std::printf("zorb: screen written to %s\n", line.pngPath->c_str());
+        }
+        break;
+      case CommandLine::Job::help:
+        break;
     }
     loop.stop();
   });

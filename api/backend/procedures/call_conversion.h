@@ -20,6 +20,13 @@ CallOutcome<T> failure(BackendError error) {
   return CallOutcome<T>(std::move(error));
 }
 
+// The failure of a reply that left a field the app cannot do without empty
+// (a server answering with an empty OK): an internal error naming the field.
+inline rpc::RpcError emptyFieldError(std::string_view procedure, std::string_view field) {
+  return rpc::RpcError(rpc::Code::internal,
+                       "the reply to " + std::string(procedure) + " left " + std::string(field) + " empty");
+}
+
 template <class To, class Resp, class Fn>
 runtime::Task<CallOutcome<To>> convertCall(rpc::UnaryTask<Resp> task, Fn convert) {
   rpc::UnaryResult<Resp> result = co_await std::move(task);

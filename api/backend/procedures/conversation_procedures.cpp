@@ -72,8 +72,12 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::createConversation(std::str
     zorb_api::CreateConversationRequest request;
     request.set_system_prompt_name(systemPromptName);
     request.set_temporary(temporary);
-    return convertCall<std::string>(chat->createConversation(request, h),
-                                    [](const zorb_api::Conversation& c) { return ok(c.conversation_id()); });
+    return convertCall<std::string>(chat->createConversation(request, h), [](const zorb_api::Conversation& c) {
+      if (c.conversation_id().empty()) {
+        return failure<std::string>(emptyFieldError("create_conversation", "conversation_id"));
+      }
+      return ok(c.conversation_id());
+    });
   });
 }
 

@@ -60,7 +60,11 @@ std::string oauthRedirectURL(const std::vector<DeclaredURLType>& types) {
 namespace {
 
 CallOutcome<SignedInSession> sessionPair(const auth_mgmt::CreateSessionResponse& r) {
-  if (!r.has_session()) return failure<SignedInSession>(models::ZorbAuthError::invalidResponse);
+  // A session without its cookie would be stored as credentials that sign
+  // nothing.
+  if (!r.has_session() || r.session_cookie().empty()) {
+    return failure<SignedInSession>(models::ZorbAuthError::invalidResponse);
+  }
   return ok(SignedInSession{r.session_cookie(), r.session().session_id(), r.session().user_id()});
 }
 

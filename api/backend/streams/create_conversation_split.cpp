@@ -17,6 +17,12 @@ using Feed = typename runtime::AsyncStream<CallOutcome<T>>::Continuation;
 runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, std::shared_ptr<BackendContext> context,
                           Feed<zorb_api::AddResponseResponse> answers, Feed<zorb_api::Conversation> conversations,
                           Feed<zorb_api::GenerateTitleResponse> titles) {
+  // A stream that ends cleanly without a conversation or an answer (a server
+  // answering with an empty OK) fails those streams instead of ending them
+  // silently.
+  bool answered = false;
+  bool created = false;
+  bool failed = false;
   for (;;) {
     auto result = co_await sequence->next();
     if (!result) break;
@@ -24,9 +30,11 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
       context->setIsReachable();
       switch (chunk->opt_case()) {
         case zorb_api::CreateConversationAndRespondResponseChunk::kResponse:
+          answered = answered || !chunk->response().response_id().empty();
           answers.yield(std::move(*chunk->mutable_response()));
           break;
         case zorb_api::CreateConversationAndRespondResponseChunk::kConversation:
+          created = created || !chunk->conversation().conversation_id().empty();
           conversations.yield(std::move(*chunk->mutable_conversation()));
           break;
         case zorb_api::CreateConversationAndRespondResponseChunk::kTitle:
@@ -40,6 +48,7 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
     }
     const rpc::StreamCompletion* completion = result->completion();
     if (!completion || !completion->error) continue;
+    failed = true;
     const BackendError error(*completion->error);
     const std::string description = defaultDescription(error);
     context->logLine("Stream error!", foundation::LogLevel::important);
@@ -58,6 +67,12 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
   if (co_await runtime::isCancelled()) {
     context->logLine("Stream canceled!", foundation::LogLevel::important);
     sequence->cancel();
+  } else if (!failed && (!answered || !created)) {
+    const BackendError error(rpc::RpcError(rpc::Code::internal, "the server ended the stream without an answer"));
+    context->logLine("grpc_create_conversation_and_respond_error: " + defaultDescription(error),
+                     foundation::LogLevel::error);
+    if (!answered) answers.yield(CallOutcome<zorb_api::AddResponseResponse>(error));
+    if (!created) conversations.yield(CallOutcome<zorb_api::Conversation>(error));
   }
   answers.finish();
   conversations.finish();

@@ -21,7 +21,10 @@ std::shared_ptr<AddResponseStream> ZorbBackend::consumeAddResponseStream(
       },
       [weak, firstLabel, secondLabel] {
         if (auto c = weak.lock()) noteAddResponseCancelled(*c, firstLabel, secondLabel);
-      });
+      },
+      // Every chunk of a reply names its response; a stream without one
+      // answered nothing.
+      [](const zorb_api::AddResponseResponse& chunk) { return !chunk.response_id().empty(); });
 }
 
 runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::string conversationID) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/session/anonymous_key.h"
 #include "app/session/auth_status_text.h"
 #include "app/session/authless_account.h"
@@ -135,13 +138,40 @@ TEST_F(AuthlessManagerTest, AStoredAccountSurvivesFailuresThatAreNotARejection) 
   EXPECT_FALSE(log_.has("Existing authless credentials were bad"));
 }
 
-TEST_F(AuthlessManagerTest, UndecodableStoredDataFailsWithoutRemoteCalls) {
+TEST_F(AuthlessManagerTest, UndecodableStoredDataIsSetAsideByNameAndANewAccountMade) {
   ASSERT_TRUE(keychain_->setData(kAuthlessAccountKey, R"({"anonUserID":"a"})"));
   Outcome outcome = run(manager().fetchCredentials());
-  ASSERT_TRUE(failureOf(outcome));
-  EXPECT_TRUE(foundation::codingErrorKind(std::get<Error>(*failureOf(outcome))));
-  EXPECT_EQ(calls("create_anon_user_challenge"), 0);
-  EXPECT_EQ(*keychain_->getData(kAuthlessAccountKey), R"({"anonUserID":"a"})");
+  ASSERT_FALSE(failureOf(outcome)) << describe(*failureOf(outcome));
+  EXPECT_TRUE(log_.has("Keychain item \"authlessAccount\" does not decode", telemetry::LogLevel::warning));
+  EXPECT_EQ(calls("create_anon_user"), 1);
+  EXPECT_EQ(stored()->anonUserID, outcome.value().anonUserID);
+  // The bad item is kept beside the new one, never overwritten.
+  std::size_t kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(keychain_->folder())) {
+    std::ifstream in(entry.path());
+    kept += std::string(std::istreambuf_iterator<char>(in), {}) == R"({"anonUserID":"a"})";
+  }
+  EXPECT_EQ(kept, 1u);
+}
+
+TEST_F(AuthlessManagerTest, ManagersSharingAKeychainMakeOneAccount) {
+  // Two managers, each with a keychain of its own on one folder, as two
+  // processes of one home have: only the lock across processes keeps them
+  // from making an account each.
+  auto first = manager();
+  AuthlessManager second(makeBackend(), openKeychain(), log_.sink(), runtime::RealClock::shared());
+  auto both = [](AuthlessManager* a, AuthlessManager* b) -> runtime::Task<std::vector<Outcome>> {
+    std::vector<runtime::Task<Outcome>> calls;
+    calls.push_back(a->fetchCredentials());
+    calls.push_back(b->fetchCredentials());
+    co_return co_await runtime::whenAll(std::move(calls));
+  };
+  std::vector<Outcome> outcomes = run(both(&first, &second));
+  ASSERT_EQ(outcomes.size(), 2u);
+  ASSERT_FALSE(failureOf(outcomes[0]));
+  ASSERT_FALSE(failureOf(outcomes[1]));
+  EXPECT_EQ(calls("create_anon_user"), 1);
+  EXPECT_EQ(outcomes[0].value().anonUserID, outcomes[1].value().anonUserID);
 }
 
 TEST_F(AuthlessManagerTest, AFailedWriteOfANewAccountFailsTheCall) {

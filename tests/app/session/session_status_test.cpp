@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "app/session/anonymous_key.h"
+#include "app/session/authless_account.h"
 #include "app/session/model_fixture.h"
+#include "platform/foundation/json_encoder.h"
 
 namespace zorb::session {
 namespace {
@@ -15,17 +21,29 @@ class SessionStatusTest : public ModelFixture {
   }
 };
 
-TEST_F(SessionStatusTest, UnreadableStoredCredentialsCountAsNoneAndStayInPlace) {
-  static const char* const stored[] = {R"({"sessionID":"s"})", "not json", R"({"sessionCookie":7})"};
+TEST_F(SessionStatusTest, UndecodableStoredCredentialsCountAsNoneAndAreSetAsideByName) {
+  static const char* const stored[] = {R"({"sessionID":"s"})", "not json", R"({"sessionCookie":7})",
+                                       R"({"sessionCookie":""})"};
   for (const char* text : stored) {
+    SCOPED_TRACE(text);
     ASSERT_TRUE(keychain_->setData(kAuthedCredentialsKey, text));
     host_->log_.lines.clear();
-    EXPECT_FALSE(model_->readAuthedCredentials()) << text;
     model_->loadStoredSession();
     EXPECT_EQ(model_->zorbState.value(), ZorbState::login());
-    EXPECT_TRUE(host_->log_.lines.empty()) << host_->log_.lines.front().first;
-    EXPECT_EQ(*keychain_->getData(kAuthedCredentialsKey), text);
+    EXPECT_TRUE(host_->log_.has("Keychain item \"authedCredentialsKey\" does not decode", telemetry::LogLevel::warning));
+    // Kept for inspection beside the items, out of the way of the next save.
+    EXPECT_EQ(keychain_->getData(kAuthedCredentialsKey).error().code(), keychain::kItemNotFound);
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(keychain_->folder())) {
+      std::ifstream in(entry.path());
+      kept = kept || std::string(std::istreambuf_iterator<char>(in), {}) == text;
+    }
+    EXPECT_TRUE(kept);
   }
+  // A missing item is the plain signed-out state: nothing to say.
+  host_->log_.lines.clear();
+  EXPECT_FALSE(model_->readAuthedCredentials());
+  EXPECT_TRUE(host_->log_.lines.empty());
 }
 
 TEST_F(SessionStatusTest, AFailedSaveKeepsTheSessionForThisRunOnly) {
@@ -82,6 +100,36 @@ TEST_F(SessionStatusTest, ARejectedAnonymousSessionGetsANewAccount) {
   EXPECT_TRUE(host_->log_.has("Authless rejected: ", telemetry::LogLevel::info));
   EXPECT_EQ(model_->zorbState.value(), ZorbState::authless());
   EXPECT_EQ(complete(model_->fetchAuthStatus(2)).kind, AuthStatus::Kind::accepted);
+}
+
+TEST_F(SessionStatusTest, ARejectedAnonymousAccountIsSetAsideAndNotSignedWithAgain) {
+  ASSERT_FALSE(failureOf(complete(model_->setUpAuthlessCredentials())));
+  const std::string first = model_->credentials.value()->authlessCredentials()->anonUserID;
+  // The stored key no longer matches the account: its signatures fail.
+  auto other = AnonymousKey::generate();
+  ASSERT_TRUE(keychain_->setData(kAuthlessAccountKey,
+                                 *foundation::JsonEncoder().encode(AuthlessAccount{other->secret(), first})));
+  ASSERT_FALSE(failureOf(complete(model_->setUpAuthlessCredentials())));
+  ASSERT_EQ(complete(model_->fetchAuthStatus(0)).kind, AuthStatus::Kind::rejected);
+
+  model_->zorbState.send(ZorbState::authless());
+  model_->refreshAuthStatus();
+  runUntil([&] {
+    auto c = model_->credentials.value();
+    return c && c->authlessCredentials() && c->authlessCredentials()->anonUserID != first;
+  });
+  EXPECT_EQ(complete(model_->fetchAuthStatus(0)).kind, AuthStatus::Kind::accepted);
+  EXPECT_TRUE(host_->log_.has("The server rejected the anonymous account", telemetry::LogLevel::warning));
+}
+
+TEST_F(SessionStatusTest, AStoredSessionsCheckCanBeAwaited) {
+  showRoot();
+  complete(model_->storedSessionChecked());  // nothing running: at once
+  complete(model_->completeSignIn("expired", std::nullopt, "apple"));
+  model_->loadStoredSession();
+  complete(model_->storedSessionChecked());
+  ASSERT_EQ(alerts().size(), 1u);
+  EXPECT_EQ(alerts()[0].title, "Please log in again");
 }
 
 TEST_F(SessionStatusTest, ARejectedSignedInSessionAsksOnceToLogInAgain) {

@@ -341,13 +341,7 @@ TEST_F(SpanBufferTest, BadDatabaseFallsBackToMemory) {
        [](const std::filesystem::path& p) { std::ofstream(p) << "x"; }, nullptr},
       {"database is a folder",
        [](const std::filesystem::path& p) { std::filesystem::create_directories(p / "Chronosphere" / "Spans.sqlite"); },
-       "Database open failed: "},
-      {"database is garbage",
-       [](const std::filesystem::path& p) {
-         std::filesystem::create_directories(p / "Chronosphere");
-         std::ofstream(p / "Chronosphere" / "Spans.sqlite") << std::string(4096, 'z');
-       },
-       "Database setup failed: "},
+       "Database open failed: "},  // not corrupt: left in place
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(support);
@@ -368,6 +362,44 @@ TEST_F(SpanBufferTest, BadDatabaseFallsBackToMemory) {
   EXPECT_NE(dynamic_cast<DiskSpanBuffer*>(disk.get()), nullptr);
   EXPECT_TRUE(std::filesystem::exists(support / "Chronosphere" / "Spans.sqlite"));
   EXPECT_NE(dynamic_cast<MemorySpanBuffer*>(makeSpanBuffer(support, false, 1, 1, counters_).get()), nullptr);
+}
+
+TEST_F(SpanBufferTest, ACorruptDatabaseIsMovedAsideOnceAndAFreshOneStarted) {
+  const auto support = folder_ / "Application Support";
+  const auto folder = support / "Chronosphere";
+  std::filesystem::create_directories(folder);
+  const std::string garbage(4096, 'z');
+  std::ofstream(folder / "Spans.sqlite") << garbage;
+  std::ofstream(folder / "Spans.sqlite-wal") << "stale journal";
+  auto buffer = makeSpanBuffer(support, true, 512, 2048, counters_);
+  ASSERT_NE(dynamic_cast<DiskSpanBuffer*>(buffer.get()), nullptr);
+  buffer->push({spanEndingAt(1)});
+  EXPECT_EQ(endTimes(buffer->pop()), std::vector<double>{1});
+
+  // The file is kept beside, whole; its journal (when SQLite left one) is
+  // not the new file's.
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("Spans.sqlite.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm")) {
+      aside.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(aside.size(), 1u);
+  std::ifstream in(aside[0]);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+  std::ifstream journal(folder / "Spans.sqlite-wal");
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(journal), {}), "stale journal");
+  EXPECT_TRUE(std::find_if(logLines_.begin(), logLines_.end(), [](const std::string& line) {
+                return line.starts_with("Span database was corrupt; moved to ");
+              }) != logLines_.end());
+
+  // The fresh file is kept by the next start.
+  buffer.reset();
+  logLines_.clear();
+  auto next = makeSpanBuffer(support, true, 512, 2048, counters_);
+  EXPECT_NE(dynamic_cast<DiskSpanBuffer*>(next.get()), nullptr);
+  EXPECT_TRUE(logLines_.empty());
 }
 
 }  // namespace

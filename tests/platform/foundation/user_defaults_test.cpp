@@ -1,10 +1,12 @@
 #include "platform/foundation/user_defaults.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -227,9 +229,106 @@ TEST(UserDefaultsTest, AKillMidWriteLeavesTheOldOrTheNewFile) {
     ASSERT_EQ(value->size(), 1u << 20);
     EXPECT_EQ(value->find_first_not_of((*value)[0]), std::string::npos);
   }
-  // Opening cleared the temporary files of the killed writers.
+  // Opening cleared the temporary files of the killed writers; the lock
+  // file stays.
   EXPECT_EQ(*listFolder(dir.path()), std::vector<std::string>{"s.json"});
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / ".s.json.lock"));
+}
+
+// Runs `work` in `n` child processes released at the same moment; true when
+// every child exits with 0.
+bool inProcessesAtOnce(int n, const std::function<int(int child)>& work) {
+  int go[2];
+  if (::pipe(go) != 0) return false;
+  std::vector<pid_t> children;
+  for (int i = 0; i < n; ++i) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      ::close(go[1]);
+      char byte;
+      (void)!::read(go[0], &byte, 1);
+      ::_exit(work(i));
+    }
+    children.push_back(child);
+  }
+  ::close(go[0]);
+  ::close(go[1]);  // end of file for every child at once
+  bool allPassed = true;
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    allPassed = allPassed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  return allPassed;
+}
+
+TEST(UserDefaultsTest, ProcessesWritingAtOnceKeepEachOthersChanges) {
+  testing::TempFolder dir;
+  const auto file = dir / "s.json";
+  openStore(file)->set("before", 1);
+  ASSERT_TRUE(inProcessesAtOnce(3, [&](int child) {
+    auto store = UserDefaults::open(file);
+    if (!store) return 2;
+    for (int i = 0; i < 20; ++i) (*store)->set("p" + std::to_string(child) + "-" + std::to_string(i), i);
+    return (*store)->lastWriteError() ? 3 : 0;
+  }));
+  auto store = openStore(file);
+  EXPECT_EQ(store->integer("before"), 1);
+  for (int child = 0; child < 3; ++child) {
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_EQ(store->object("p" + std::to_string(child) + "-" + std::to_string(i)), DefaultsValue(i))
+          << child << " " << i;
+    }
+  }
+}
+
+TEST(UserDefaultsTest, OpeningLeavesAnotherProcesssWriteInFlightAlone) {
+  testing::TempFolder dir;
+  const auto file = dir / "s.json";
+  openStore(file)->set("big", std::string(1 << 18, 'a'));
+  // One process writes large values while others open the store again and
+  // again: no write may lose its temporary file.
+  ASSERT_TRUE(inProcessesAtOnce(3, [&](int child) {
+    auto store = UserDefaults::open(file);
+    if (!store) return 2;
+    for (int i = 0; i < 30; ++i) {
+      if (child == 0) {
+        (*store)->set("big", std::string(1 << 18, static_cast<char>('b' + i % 20)));
+        if ((*store)->lastWriteError()) return 3;
+      } else if (!UserDefaults::open(file)) {
+        return 4;
+      }
+    }
+    return 0;
+  }));
+  EXPECT_EQ(openStore(file)->string("big")->size(), 1u << 18);
+}
+
+TEST(UserDefaultsTest, AStoreFileThatIsNotARegularFileIsRefusedAndATooLargeOneMovedAside) {
+  testing::TempFolder dir;
+  ASSERT_TRUE(writeFileAtomically(dir / "target.json", R"({"k":{"int":1}})").ok());
+  std::filesystem::create_symlink(dir / "target.json", dir / "link.json");
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  for (const char* name : {"link.json", "fifo.json"}) {
+    SCOPED_TRACE(name);
+    auto store = UserDefaults::open(dir / name);  // a FIFO must not block the open
+    ASSERT_FALSE(store.ok());
+    EXPECT_NE(store.error().message().find(name), std::string::npos) << store.error().message();
+  }
+  EXPECT_EQ(*readFile(dir / "target.json"), R"({"k":{"int":1}})");
+
+  const std::string big = R"({"k":{"string":")" + std::string(200, 'x') + R"("}})";
+  ASSERT_TRUE(writeFileAtomically(dir / "big.json", big).ok());
+  std::vector<Error> reported;
+  auto store = openStore(dir / "big.json",
+                         {.onError = [&](const Error& e) { reported.push_back(e); }, .maxFileSize = 100});
+  ASSERT_TRUE(store);
+  ASSERT_TRUE(store->movedAsideFile().has_value());
+  EXPECT_EQ(*readFile(*store->movedAsideFile()), big);
+  EXPECT_FALSE(store->contains("k"));
+  ASSERT_EQ(reported.size(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -104,6 +106,116 @@ TEST_F(KeychainTest, OpeningAnUnusableFolderFails) {
   auto keychain = Keychain::open(root_ / "file" / "service");
   ASSERT_FALSE(keychain);
   EXPECT_EQ(keychain.error().code(), kIoFailure);
+}
+
+TEST_F(KeychainTest, ItemsThatAreNotPlainFilesOfTheUserAreRefusedWithoutBeingFollowedOrRead) {
+  auto keychain = open();
+  const auto outside = root_ / "outside";
+  std::ofstream(outside) << "secret of another file";
+  const auto item = keychain->folder() / Keychain::fileNameForKey("k");
+  static const struct {
+    const char* name;
+    void (*spoil)(const std::filesystem::path& item, const std::filesystem::path& outside);
+  } cases[] = {
+      {"link to a file", [](const auto& i, const auto& o) { std::filesystem::create_symlink(o, i); }},
+      {"link to a device", [](const auto& i, const auto&) { std::filesystem::create_symlink("/dev/zero", i); }},
+      {"FIFO", [](const auto& i, const auto&) { ::mkfifo(i.c_str(), 0600); }},
+      {"too large", [](const auto& i, const auto&) { std::ofstream(i) << std::string(kMaxItemSize + 1, 'x'); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(item);
+    c.spoil(item, outside);
+    auto read = keychain->getData("k");  // a FIFO must not block, a device must not be read
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code(), kIoFailure);
+    EXPECT_NE(read.error().message().find("\"k\""), std::string::npos) << read.error().message();
+  }
+  // Writing replaces whatever is there with a plain item, never writing
+  // through a link.
+  std::filesystem::remove(item);
+  std::filesystem::create_symlink(outside, item);
+  ASSERT_TRUE(keychain->setString("k", "mine"));
+  EXPECT_EQ(*keychain->getString("k"), "mine");
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "secret of another file");
+  EXPECT_FALSE(keychain->setData("k", std::string(kMaxItemSize + 1, 'x')));
+}
+
+TEST_F(KeychainTest, ALinkedFolderIsRefusedAndItsTargetLeftAlone) {
+  const auto elsewhere = root_ / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  ::chmod(elsewhere.c_str(), 0755);
+  std::filesystem::create_directories(root_ / "home");
+  std::filesystem::create_symlink(elsewhere, root_ / "home" / "service");
+  EXPECT_FALSE(Keychain::open(root_ / "home", "service"));
+  // A link between the root and the service folder counts the same.
+  std::filesystem::create_symlink(elsewhere, root_ / "home" / "Keychain");
+  EXPECT_FALSE(Keychain::open(root_ / "home", std::filesystem::path("Keychain") / "service"));
+  EXPECT_EQ(modeOf(elsewhere), 0755u);
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+TEST_F(KeychainTest, LoosePermissionsAreTightened) {
+  auto keychain = open();
+  ASSERT_TRUE(keychain->setString("k", "v"));
+  const auto item = keychain->folder() / Keychain::fileNameForKey("k");
+  ::chmod(item.c_str(), 0644);
+  ::chmod(keychain->folder().c_str(), 0755);
+  auto reopened = open();
+  EXPECT_EQ(modeOf(reopened->folder()), 0700u);
+  EXPECT_EQ(*reopened->getString("k"), "v");
+  EXPECT_EQ(modeOf(item), 0600u);
+}
+
+TEST_F(KeychainTest, AnItemSetAsideIsKeptAndReadsAsMissing) {
+  auto keychain = open();
+  ASSERT_TRUE(keychain->setString("k", "{broken"));
+  auto aside = keychain->setAside("k");
+  ASSERT_TRUE(aside);
+  EXPECT_EQ(aside->parent_path(), keychain->folder());
+  std::ifstream in(*aside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{broken");
+  EXPECT_EQ(keychain->getData("k").error().code(), kItemNotFound);
+  // A second bad item of the same key in the same second keeps the first.
+  ASSERT_TRUE(keychain->setString("k", "{also broken"));
+  auto again = keychain->setAside("k");
+  ASSERT_TRUE(again);
+  EXPECT_NE(*again, *aside);
+  EXPECT_TRUE(std::filesystem::exists(*aside));
+  EXPECT_EQ(keychain->setAside("k").error().code(), kItemNotFound);
+}
+
+TEST_F(KeychainTest, AKeysLockExcludesOtherProcessesUntilReleased) {
+  auto keychain = open();
+  int held[2], release[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto lock = keychain->tryLock("authlessAccount");
+    if (!lock || !*lock) ::_exit(2);
+    (void)!::write(held[1], "x", 1);
+    char byte;
+    (void)!::read(release[0], &byte, 1);
+    ::_exit(0);
+  }
+  char byte;
+  ASSERT_EQ(::read(held[0], &byte, 1), 1);
+  auto busy = keychain->tryLock("authlessAccount");
+  ASSERT_TRUE(busy);
+  EXPECT_FALSE(busy->has_value());
+  auto other = keychain->tryLock("otherKey");
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(other->has_value());
+  (void)!::write(release[1], "x", 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  auto free = keychain->tryLock("authlessAccount");
+  ASSERT_TRUE(free);
+  EXPECT_TRUE(free->has_value());
 }
 
 }  // namespace

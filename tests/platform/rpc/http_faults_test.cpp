@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/rpc/grpc_protocol_client.h"
 #include "rpc_test_util.h"
 #include "scripted_http2_server.h"
@@ -66,6 +68,32 @@ TEST_F(HttpFaultsTest, ConnectionLostMidStreamEndsItWithUnavailable) {
     ASSERT_TRUE(done->error);
     EXPECT_EQ(done->error->message->find("not connected"), std::string::npos);
   }
+}
+
+TEST_F(HttpFaultsTest, AnnouncedMessageOverTheLimitFailsAtOnce) {
+  // The server announces a message of 2 GiB and then sends nothing more: the
+  // call must not wait for the rest (or for its deadline).
+  StreamCollector s;
+  auto stream = client.serverStream("/fault.F/HugePrefix", {}, s.handler());
+  ASSERT_FALSE(stream->send("x"));
+  auto results = s.waitForCompletion();
+  ASSERT_FALSE(results.empty());
+  const StreamCompletion* done = results.back().completion();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->code, Code::resourceExhausted);
+
+  UnaryWaiter w;
+  client.unary("/fault.F/HugePrefix", Idempotency::IDEMPOTENCY_UNKNOWN, "x", {}, w.completion());
+  auto r = w.wait();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.code, Code::resourceExhausted);
+
+  // Both calls are cancelled at the server.
+  const auto until = std::chrono::steady_clock::now() + testing::kWaitLimit;
+  while (server.resets() < 2 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_GE(server.resets(), 2);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct Connection {
   std::map<int32_t, std::string> paths;
   std::map<int32_t, Body> bodies;
   bool closeAfterSend = false;
+  std::atomic<int>* resets = nullptr;
 };
 
 ssize_t sendCallback(nghttp2_session*, const uint8_t* data, size_t length, int, void* user) {
@@ -78,10 +79,17 @@ void respond(Connection& c, int32_t stream) {
     nghttp2_submit_response(c.session, stream, nv, 2, &provider);
     return;
   }
-  // One gRPC message ("hi"), framed, and the stream left open.
-  body.bytes = std::string("\0\0\0\0\x02hi", 7);
   body.endStream = false;
   nghttp2_nv nv[] = {header(":status", "200"), header("content-type", "application/grpc")};
+  if (path == "/fault.F/HugePrefix") {
+    // A message header announcing 2 GiB - 1 and a few of its bytes; the rest
+    // never comes and the connection stays open.
+    body.bytes = std::string("\0\x7f\xff\xff\xff", 5) + std::string(16, 'x');
+    nghttp2_submit_response(c.session, stream, nv, 2, &provider);
+    return;
+  }
+  // One gRPC message ("hi"), framed, and the stream left open.
+  body.bytes = std::string("\0\0\0\0\x02hi", 7);
   nghttp2_submit_response(c.session, stream, nv, 2, &provider);
   if (path == "/fault.F/GoAway") {
     nghttp2_submit_goaway(c.session, NGHTTP2_FLAG_NONE, 0, NGHTTP2_INTERNAL_ERROR, nullptr, 0);
@@ -91,6 +99,7 @@ void respond(Connection& c, int32_t stream) {
 
 int onFrameRecv(nghttp2_session*, const nghttp2_frame* frame, void* user) {
   auto* c = static_cast<Connection*>(user);
+  if (frame->hd.type == NGHTTP2_RST_STREAM) ++*c->resets;
   if ((frame->hd.type == NGHTTP2_HEADERS || frame->hd.type == NGHTTP2_DATA) &&
       (frame->hd.flags & NGHTTP2_FLAG_END_STREAM)) {
     respond(*c, frame->hd.stream_id);
@@ -132,6 +141,7 @@ void ScriptedHttp2Server::serve() {
 void ScriptedHttp2Server::serveConnection(int fd) {
   Connection c;
   c.fd = fd;
+  c.resets = &resets_;
   nghttp2_session_callbacks* callbacks;
   nghttp2_session_callbacks_new(&callbacks);
   nghttp2_session_callbacks_set_send_callback(callbacks, sendCallback);

@@ -6,6 +6,9 @@
 //                     the connection closed, the stream never finished
 //   /fault.F/Drop     gRPC response headers and one message, then the
 //                     connection closed without a word
+//   /fault.F/HugePrefix  gRPC response headers and the start of a message
+//                     announced at 2 GiB, then nothing; the connection
+//                     stays open
 // One thread serves one connection at a time.
 #pragma once
 
@@ -20,6 +23,8 @@ class ScriptedHttp2Server {
   ~ScriptedHttp2Server();
 
   int port() const { return port_; }
+  // How many streams the client has reset (RST_STREAM frames received).
+  int resets() const { return resets_.load(); }
 
  private:
   void serve();
@@ -28,6 +33,7 @@ class ScriptedHttp2Server {
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> resets_{0};
   std::thread thread_;
 };
 

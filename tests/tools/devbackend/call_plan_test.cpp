@@ -24,6 +24,7 @@ TEST(Faults, TextsParseOrAreRejected) {
       {"stall@3", true, Fault::Kind::stall, grpc::StatusCode::UNKNOWN, "", 3},
       {"garbage", true, Fault::Kind::garbage, grpc::StatusCode::UNKNOWN, "", 2},
       {"drop@3", true, Fault::Kind::drop, grpc::StatusCode::UNAVAILABLE, "stream dropped", 3},
+      {"empty@0", true, Fault::Kind::empty, grpc::StatusCode::UNKNOWN, "", 0},
       {"status:0:fine", false, {}, {}, "", 0},
       {"status:17:x", false, {}, {}, "", 0},
       {"status:x", false, {}, {}, "", 0},

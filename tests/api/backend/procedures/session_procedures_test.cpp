@@ -55,7 +55,9 @@ TEST(SignInMethodTest, WireMethodsAndRawValues) {
 
 TEST(SignInMethodTest, V2RepliesGiveTheSessionTheConflictOrAnInvalidResponse) {
   auth_mgmt::CreateSessionV2Response withSession;
-  withSession.mutable_session()->set_session_cookie("");  // no session record inside
+  withSession.mutable_session()->set_session_cookie("c");  // no session record inside
+  auth_mgmt::CreateSessionV2Response withoutCookie;
+  withoutCookie.mutable_session()->mutable_session()->set_session_id("s1");
   auth_mgmt::CreateSessionV2Response conflict;
   conflict.mutable_existing_email_sign_in_methods()->add_sign_in_methods(prod_auth::SSO);
   conflict.mutable_existing_email_sign_in_methods()->add_sign_in_methods(prod_auth::EMAIL_PASSWORD);
@@ -72,6 +74,7 @@ TEST(SignInMethodTest, V2RepliesGiveTheSessionTheConflictOrAnInvalidResponse) {
     BackendError error;
   } cases[] = {
       {"session without a record", withSession, invalid},
+      {"session without a cookie", withoutCookie, invalid},
       {"first method only", conflict, AccountWithSameEmailExists{"tok", SignInMethod::unrecognized}},
       {"conflict without a token", noToken, invalid},
       {"conflict without methods", noMethods, invalid},
@@ -84,11 +87,30 @@ TEST(SignInMethodTest, V2RepliesGiveTheSessionTheConflictOrAnInvalidResponse) {
   }
 
   auth_mgmt::CreateSessionV2Response ok;
-  ok.mutable_session()->set_session_cookie("");
+  ok.mutable_session()->set_session_cookie("c");
   ok.mutable_session()->mutable_session()->set_session_id("s1");
   auto session = sessionFromV2Response(ok);
   ASSERT_TRUE(session.ok());
-  EXPECT_EQ(session.value(), (SignedInSession{"", "s1", ""}));  // an empty cookie is returned empty
+  EXPECT_EQ(session.value(), (SignedInSession{"c", "s1", ""}));
+}
+
+TEST_F(SessionProcedures, RepliesThatLeaveWhatTheAppNeedsEmptyFail) {
+  // The server answers every call with an empty message and ok.
+  auto backend = makeBackend();
+  signIn(*backend);
+  backend->setHeaders({{"x-devbackend-fault", "empty"}});
+  auto id = run(backend->createAnonUser(testing::AnonKey().publicKey()));
+  auto challenge = run(backend->createAnonUserChallenge("anon-1"));
+  auto conversation = run(backend->createConversation("", false));
+  const CallOutcome<std::string>* texts[] = {&id, &challenge, &conversation};
+  for (const auto* outcome : texts) {
+    ASSERT_FALSE(outcome->ok());
+    EXPECT_EQ(std::get<rpc::RpcError>(outcome->error()).code, rpc::Code::internal);
+    EXPECT_NE(std::get<rpc::RpcError>(outcome->error()).message->find(" empty"), std::string::npos);
+  }
+  auto session = run(backend->createSessionWithIdToken("ann@example.com", "user"));
+  ASSERT_FALSE(session.ok());
+  EXPECT_EQ(std::get<models::ZorbAuthError>(session.error()), models::ZorbAuthError::invalidResponse);
 }
 
 // The value of query item `name` in `url`.

@@ -76,6 +76,18 @@ class CreateConversationSplit : public testing::SignedInBackendFixture {
   std::function<void()> cancelSplit_;
 };
 
+TEST_F(CreateConversationSplit, AStreamEndedWithoutAConversationOrAnAnswerFailsThem) {
+  // A server answering with empty messages, or none, and ok.
+  for (const char* prompt : {"hi [fault:empty@0]", "hi [fault:empty@3]"}) {
+    SCOPED_TRACE(prompt);
+    Split s = run(open(prompt));
+    ASSERT_TRUE(s.answerError);
+    EXPECT_EQ(std::get<rpc::RpcError>(*s.answerError).code, rpc::Code::internal);
+    ASSERT_TRUE(s.conversationError);
+    for (const std::string& id : s.conversations) EXPECT_TRUE(id.empty());
+  }
+}
+
 TEST_F(CreateConversationSplit, ChunksGoToTheirStreamsWhichEndWithTheCall) {
   Split s = run(open("plan a trip"));
   ASSERT_EQ(s.conversations.size(), 1u);

@@ -60,6 +60,18 @@ TEST_F(ChatStreams, AnAnswerYieldsItsChunksThenEndsAndEachChunkMarksTheBackendRe
   EXPECT_FALSE(context_->event("grpc_add_response_error"));
 }
 
+TEST_F(ChatStreams, AnAnswerEndedWithoutAnyResponseFails) {
+  // A server answering with empty chunks, or none, and ok: no silent empty reply.
+  for (const char* prompt : {"hi [fault:empty@0]", "hi [fault:empty@2]"}) {
+    SCOPED_TRACE(prompt);
+    Drained d = run(drain(send(prompt)));
+    ASSERT_TRUE(d.error);
+    EXPECT_EQ(std::get<rpc::RpcError>(*d.error).code, rpc::Code::internal);
+    EXPECT_TRUE(d.endsAfterwards);
+    EXPECT_TRUE(context_->event("grpc_add_response_error"));
+  }
+}
+
 TEST_F(ChatStreams, AFailedAnswerReportsOnceToTheReducedDestinationsAndYieldsTheError) {
   // Canceled by the server after one chunk: still "_error", never "_client_error".
   Drained d = run(drain(send("hi [fault:status:1:gone@1]")));

@@ -1,0 +1,495 @@
+#include "platform/rpc/message_limit_relay.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+
+namespace zorb::rpc {
+
+namespace {
+
+// HTTP/2 framing (RFC 9113).
+constexpr std::size_t kFrameHeaderSize = 9;
+constexpr std::uint8_t kDataFrame = 0x0;
+constexpr std::uint8_t kHeadersFrame = 0x1;
+constexpr std::uint8_t kResetFrame = 0x3;
+constexpr std::uint8_t kWindowUpdateFrame = 0x8;
+constexpr std::uint8_t kEndStream = 0x1;
+constexpr std::uint8_t kPadded = 0x8;
+constexpr std::uint32_t kCancel = 0x8;
+constexpr std::uint32_t kEnhanceYourCalm = 0xb;
+constexpr std::string_view kClientPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+// gRPC's framing of a message: a flag byte and a 4-byte length.
+constexpr std::size_t kMessagePrefixSize = 5;
+
+// Reads stop while this much waits to be written the other way.
+constexpr std::size_t kBufferLimit = 1 << 20;
+constexpr auto kConnectTimeout = std::chrono::seconds(20);
+
+struct FrameHeader {
+  std::uint32_t length = 0;
+  std::uint8_t type = 0;
+  std::uint8_t flags = 0;
+  std::uint32_t stream = 0;
+};
+
+FrameHeader headerOf(std::string_view bytes) {
+  const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])); };
+  return {b(0) << 16 | b(1) << 8 | b(2), static_cast<std::uint8_t>(b(3)), static_cast<std::uint8_t>(b(4)),
+          (b(5) << 24 | b(6) << 16 | b(7) << 8 | b(8)) & 0x7fffffffu};
+}
+
+// A frame with a 4-byte payload: RST_STREAM's error code or WINDOW_UPDATE's increment.
+std::string frameOf(std::uint8_t type, std::uint32_t stream, std::uint32_t value) {
+  std::string f(kFrameHeaderSize + 4, '\0');
+  f[2] = 4;
+  f[3] = static_cast<char>(type);
+  for (int i = 0; i < 4; ++i) {
+    f[5 + i] = static_cast<char>(stream >> (24 - 8 * i));
+    f[9 + i] = static_cast<char>(value >> (24 - 8 * i));
+  }
+  return f;
+}
+
+// Cuts a byte stream into whole frames (after the client's preface, when
+// one is expected).
+class FrameReader {
+ public:
+  explicit FrameReader(bool preface) : prefaceLeft_(preface ? kClientPreface.size() : 0) {}
+
+  void add(const char* data, std::size_t size) { pending_.append(data, size); }
+
+  // The next whole frame (or the preface), none while it is incomplete.
+  std::optional<std::string_view> next(FrameHeader& header) {
+    const std::string_view rest = std::string_view(pending_).substr(offset_);
+    std::size_t size = 0;
+    if (prefaceLeft_ > 0) {
+      if (rest.size() < prefaceLeft_) return std::nullopt;
+      size = prefaceLeft_;
+      prefaceLeft_ = 0;
+      header = FrameHeader{0, 0xff, 0, 0};
+    } else {
+      if (rest.size() < kFrameHeaderSize) return compact();
+      header = headerOf(rest);
+      size = kFrameHeaderSize + header.length;
+      if (rest.size() < size) return compact();
+    }
+    offset_ += size;
+    return rest.substr(0, size);
+  }
+
+ private:
+  std::nullopt_t compact() {
+    pending_.erase(0, offset_);
+    offset_ = 0;
+    return std::nullopt;
+  }
+
+  std::string pending_;
+  std::size_t offset_ = 0;
+  std::size_t prefaceLeft_;
+};
+
+// Where each stream's reply is in its gRPC framing.
+struct MessageState {
+  std::uint8_t prefix[kMessagePrefixSize] = {};
+  std::size_t prefixHave = 0;
+  std::uint64_t bodyLeft = 0;
+  bool reset = false;
+};
+
+}  // namespace
+
+struct MessageLimitRelay::State {
+  Upstream upstream;
+  std::size_t maxMessageSize = 0;
+  SSL_CTX* tls = nullptr;
+  int listener = -1;
+  int wake[2] = {-1, -1};  // readable once the relay stops
+  std::atomic<int> upstreamConnections{0};
+
+  ~State() {
+    if (tls) SSL_CTX_free(tls);
+    for (int fd : {listener, wake[0], wake[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+};
+
+namespace {
+
+void setNoDelay(int fd) {
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+bool setNonBlocking(int fd) { return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) == 0; }
+
+// Waits until `fd` is ready for `events`, the relay stops or the deadline
+// passes; true when ready.
+bool waitFor(const MessageLimitRelay::State& state, int fd, short events,
+             std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fds[2] = {{fd, events, 0}, {state.wake[0], POLLIN, 0}};
+    const int n = ::poll(fds, 2, static_cast<int>(left.count()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || fds[1].revents) return false;
+    return true;
+  }
+}
+
+// A connected, non-blocking socket to the server; -1 when none could be made.
+int connectUpstream(const MessageLimitRelay::State& state) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(state.upstream.host.c_str(), std::to_string(state.upstream.port).c_str(), &hints, &found) != 0) {
+    return -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
+  int connected = -1;
+  for (addrinfo* a = found; a && connected < 0; a = a->ai_next) {
+    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) continue;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ||
+        (errno == EINPROGRESS && waitFor(state, fd, POLLOUT, deadline) &&
+         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)) {
+      connected = fd;
+    } else {
+      ::close(fd);
+    }
+  }
+  ::freeaddrinfo(found);
+  if (connected >= 0) setNoDelay(connected);
+  return connected;
+}
+
+// The TLS session over `fd`, its handshake done and the server verified;
+// null when that failed.
+SSL* startTls(const MessageLimitRelay::State& state, int fd) {
+  SSL* ssl = SSL_new(state.tls);
+  if (!ssl) return nullptr;
+  SSL_set_fd(ssl, fd);
+  SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  const std::string& host = state.upstream.host;
+  in6_addr address{};
+  const bool literal = ::inet_pton(AF_INET, host.c_str(), &address) == 1 || ::inet_pton(AF_INET6, host.c_str(), &address) == 1;
+  X509_VERIFY_PARAM* verify = SSL_get0_param(ssl);
+  if (literal) {
+    X509_VERIFY_PARAM_set1_ip_asc(verify, host.c_str());
+  } else {
+    SSL_set_tlsext_host_name(ssl, host.c_str());
+    X509_VERIFY_PARAM_set1_host(verify, host.c_str(), 0);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
+  for (;;) {
+    const int done = SSL_connect(ssl);
+    if (done == 1) return ssl;
+    const int why = SSL_get_error(ssl, done);
+    const short events = why == SSL_ERROR_WANT_READ ? POLLIN : why == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
+    if (events == 0 || !waitFor(state, fd, events, deadline)) {
+      ERR_clear_error();
+      SSL_free(ssl);
+      return nullptr;
+    }
+  }
+}
+
+// One connection of the channel, relayed to one connection to the server.
+class Connection {
+ public:
+  Connection(std::shared_ptr<MessageLimitRelay::State> state, int client)
+      : state_(std::move(state)), client_(client) {}
+  ~Connection() {
+    if (ssl_) SSL_free(ssl_);
+    if (server_ >= 0) {
+      ::close(server_);
+      --state_->upstreamConnections;
+    }
+    ::close(client_);
+  }
+
+  void run() {
+    server_ = connectUpstream(*state_);
+    if (server_ < 0) return;
+    ++state_->upstreamConnections;
+    if (state_->upstream.tls && !(ssl_ = startTls(*state_, server_))) return;
+    if (!setNonBlocking(client_)) return;
+    pump();
+  }
+
+ private:
+  enum class Io { done, wait, closed, failed };
+
+  Io readServer(char* buffer, std::size_t size, std::size_t& got) {
+    if (ssl_) {
+      const int n = SSL_read(ssl_, buffer, static_cast<int>(size));
+      if (n > 0) {
+        got = static_cast<std::size_t>(n);
+        return Io::done;
+      }
+      const int why = SSL_get_error(ssl_, n);
+      if (why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE) return Io::wait;
+      ERR_clear_error();
+      return why == SSL_ERROR_ZERO_RETURN || (why == SSL_ERROR_SYSCALL && errno == 0) ? Io::closed : Io::failed;
+    }
+    const ssize_t n = ::recv(server_, buffer, size, 0);
+    if (n > 0) {
+      got = static_cast<std::size_t>(n);
+      return Io::done;
+    }
+    if (n == 0) return Io::closed;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Io::wait : Io::failed;
+  }
+
+  Io writeServer(std::string_view bytes, std::size_t& sent) {
+    if (ssl_) {
+      const int n = SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size()));
+      if (n > 0) {
+        sent = static_cast<std::size_t>(n);
+        return Io::done;
+      }
+      const int why = SSL_get_error(ssl_, n);
+      if (why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE) return Io::wait;
+      ERR_clear_error();
+      return Io::failed;
+    }
+    const ssize_t n = ::send(server_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n >= 0) {
+      sent = static_cast<std::size_t>(n);
+      return Io::done;
+    }
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Io::wait : Io::failed;
+  }
+
+  // Frames from the channel go on unchanged; a stream it resets is forgotten.
+  void fromClient() {
+    FrameHeader header;
+    while (auto frame = clientFrames_.next(header)) {
+      if (header.type == kResetFrame) streams_.erase(header.stream);
+      toServer_.append(*frame);
+    }
+  }
+
+  // Frames from the server go on, but for the data of a stream whose next
+  // message is announced too large: that stream ends (see the header).
+  void fromServer() {
+    FrameHeader header;
+    while (auto frame = serverFrames_.next(header)) {
+      const bool ends = (header.flags & kEndStream) != 0;
+      if (header.type == kDataFrame && header.stream != 0) {
+        MessageState& stream = streams_[header.stream];
+        if (stream.reset || tooLarge(stream, *frame, header)) {
+          if (!stream.reset) {
+            stream.reset = true;
+            toClient_.append(frameOf(kResetFrame, header.stream, kEnhanceYourCalm));
+            toServer_.append(frameOf(kResetFrame, header.stream, kCancel));
+          }
+          // The window these bytes took is given back: the channel never sees them.
+          if (header.length > 0) toServer_.append(frameOf(kWindowUpdateFrame, 0, header.length));
+          if (ends) streams_.erase(header.stream);
+          continue;
+        }
+      } else if (header.type == kResetFrame || (header.type == kHeadersFrame && ends)) {
+        streams_.erase(header.stream);
+      }
+      // Header frames always go on, also for a stream ended here: they
+      // carry the header compression's state.
+      toClient_.append(*frame);
+      if (header.type == kDataFrame && ends) streams_.erase(header.stream);
+    }
+  }
+
+  // Follows the stream's message framing through the frame's data; true at a
+  // message announced larger than the limit.
+  bool tooLarge(MessageState& stream, std::string_view frame, const FrameHeader& header) {
+    std::string_view data = frame.substr(kFrameHeaderSize);
+    if (header.flags & kPadded) {
+      if (data.empty()) return false;
+      const std::size_t padding = static_cast<std::uint8_t>(data[0]);
+      data = data.substr(1, data.size() - 1 >= padding ? data.size() - 1 - padding : 0);
+    }
+    while (!data.empty()) {
+      if (stream.bodyLeft > 0) {
+        const std::size_t skip = static_cast<std::size_t>(std::min<std::uint64_t>(stream.bodyLeft, data.size()));
+        stream.bodyLeft -= skip;
+        data.remove_prefix(skip);
+        continue;
+      }
+      stream.prefix[stream.prefixHave++] = static_cast<std::uint8_t>(data[0]);
+      data.remove_prefix(1);
+      if (stream.prefixHave < kMessagePrefixSize) continue;
+      stream.prefixHave = 0;
+      const std::uint64_t length = std::uint64_t{stream.prefix[1]} << 24 | std::uint64_t{stream.prefix[2]} << 16 |
+                                   std::uint64_t{stream.prefix[3]} << 8 | stream.prefix[4];
+      if (length > state_->maxMessageSize) return true;
+      stream.bodyLeft = length;
+    }
+    return false;
+  }
+
+  void pump() {
+    bool clientOpen = true;
+    bool serverOpen = true;
+    char buffer[16384];
+    for (;;) {
+      const bool readClient = clientOpen && toServer_.size() - toServerSent_ < kBufferLimit;
+      const bool readServerNow = serverOpen && toClient_.size() - toClientSent_ < kBufferLimit;
+      pollfd fds[3] = {
+          {client_, static_cast<short>((readClient ? POLLIN : 0) | (toClientSent_ < toClient_.size() ? POLLOUT : 0)), 0},
+          {server_, static_cast<short>((readServerNow ? POLLIN : 0) | (toServerSent_ < toServer_.size() ? POLLOUT : 0)),
+           0},
+          {state_->wake[0], POLLIN, 0}};
+      // Bytes TLS has decrypted already are not announced by the socket.
+      const bool buffered = ssl_ && readServerNow && SSL_pending(ssl_) > 0;
+      if (::poll(fds, 3, buffered ? 0 : -1) < 0 && errno != EINTR) return;
+      if (fds[2].revents) return;
+
+      if (readClient && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        const ssize_t n = ::recv(client_, buffer, sizeof buffer, 0);
+        if (n > 0) {
+          clientFrames_.add(buffer, static_cast<std::size_t>(n));
+          fromClient();
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+          clientOpen = false;
+        }
+      }
+      if (readServerNow && (buffered || fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        for (int burst = 0; burst < 16 && toClient_.size() - toClientSent_ < kBufferLimit; ++burst) {
+          std::size_t got = 0;
+          const Io io = readServer(buffer, sizeof buffer, got);
+          if (io == Io::wait) break;
+          if (io != Io::done) {
+            serverOpen = false;
+            break;
+          }
+          serverFrames_.add(buffer, got);
+          fromServer();
+        }
+      }
+      while (toServerSent_ < toServer_.size()) {
+        std::size_t sent = 0;
+        const Io io = writeServer(std::string_view(toServer_).substr(toServerSent_), sent);
+        if (io == Io::wait) break;
+        if (io != Io::done) return;
+        toServerSent_ += sent;
+      }
+      if (toServerSent_ == toServer_.size()) toServer_.clear(), toServerSent_ = 0;
+      while (toClientSent_ < toClient_.size()) {
+        const ssize_t n = ::send(client_, toClient_.data() + toClientSent_, toClient_.size() - toClientSent_,
+                                 MSG_NOSIGNAL);
+        if (n < 0) {
+          if (errno == EAGAIN || errno == EINTR) break;
+          return;
+        }
+        toClientSent_ += static_cast<std::size_t>(n);
+      }
+      if (toClientSent_ == toClient_.size()) toClient_.clear(), toClientSent_ = 0;
+      // A side that has ended ends the other once what it sent is through.
+      if (!serverOpen && toClient_.empty()) return;
+      if (!clientOpen && toServer_.empty()) return;
+    }
+  }
+
+  std::shared_ptr<MessageLimitRelay::State> state_;
+  int client_;
+  int server_ = -1;
+  SSL* ssl_ = nullptr;
+  FrameReader clientFrames_{true};
+  FrameReader serverFrames_{false};
+  std::unordered_map<std::uint32_t, MessageState> streams_;
+  std::string toServer_, toClient_;
+  std::size_t toServerSent_ = 0, toClientSent_ = 0;
+};
+
+void acceptConnections(std::shared_ptr<MessageLimitRelay::State> state) {
+  for (;;) {
+    pollfd fds[2] = {{state->listener, POLLIN, 0}, {state->wake[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    if (fds[1].revents) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    const int client = ::accept4(state->listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    setNoDelay(client);
+    std::thread([state, client] { Connection(state, client).run(); }).detach();
+  }
+}
+
+Error relayError(const std::string& what) {
+  return Error("rpc", "message limit relay: " + what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+Result<std::unique_ptr<MessageLimitRelay>> MessageLimitRelay::start(Upstream upstream, std::size_t maxMessageSize) {
+  auto state = std::make_shared<State>();
+  state->upstream = std::move(upstream);
+  state->maxMessageSize = maxMessageSize;
+  if (::pipe2(state->wake, O_CLOEXEC) != 0) return relayError("pipe");
+  if (state->upstream.tls) {
+    state->tls = SSL_CTX_new(TLS_client_method());
+    if (!state->tls) return Error("rpc", "message limit relay: no TLS context");
+    SSL_CTX_set_min_proto_version(state->tls, TLS1_2_VERSION);
+    SSL_CTX_set_verify(state->tls, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_default_verify_paths(state->tls);
+    static const unsigned char kAlpn[] = {2, 'h', '2'};
+    SSL_CTX_set_alpn_protos(state->tls, kAlpn, sizeof kAlpn);
+    if (const auto& pem = state->upstream.extraRootCertificatePem) {
+      BIO* in = BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size()));
+      X509_STORE* store = SSL_CTX_get_cert_store(state->tls);
+      while (X509* certificate = PEM_read_bio_X509(in, nullptr, nullptr, nullptr)) {
+        X509_STORE_add_cert(store, certificate);
+        X509_free(certificate);
+      }
+      ERR_clear_error();
+      BIO_free(in);
+    }
+  }
+  state->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (state->listener < 0 || ::bind(state->listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(state->listener, 16) != 0) {
+    return relayError("listen");
+  }
+  std::thread([state] { acceptConnections(state); }).detach();
+  return std::unique_ptr<MessageLimitRelay>(new MessageLimitRelay(std::move(state)));
+}
+
+MessageLimitRelay::~MessageLimitRelay() {
+  // Every thread sees the pipe readable and ends; the last one frees the state.
+  (void)!::write(state_->wake[1], "x", 1);
+}
+
+int MessageLimitRelay::port() const {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  ::getsockname(state_->listener, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+bool MessageLimitRelay::connected() const { return state_->upstreamConnections.load() > 0; }
+
+}  // namespace zorb::rpc

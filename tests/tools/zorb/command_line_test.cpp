@@ -1,0 +1,97 @@
+#include "tools/zorb/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zorb::tools {
+namespace {
+
+Result<CommandLine> parse(std::vector<const char*> arguments) { return parseCommandLine(arguments); }
+
+TEST(CommandLineTest, JobsAndTheirOptions) {
+  using Job = CommandLine::Job;
+  static const struct {
+    std::vector<const char*> arguments;
+    Job job;
+    const char* prompt;  // none when null
+  } cases[] = {
+      {{}, Job::chat, nullptr},
+      {{"What is a fox?"}, Job::chat, "What is a fox?"},
+      {{"--backend", "http://127.0.0.1:8080", "hi"}, Job::chat, "hi"},
+      {{"--", "--not-an-option"}, Job::chat, "--not-an-option"},
+      {{"--", "-"}, Job::chat, "-"},
+      {{"--session", "--sign-in-google"}, Job::session, nullptr},
+      {{"--sign-out"}, Job::signOut, nullptr},
+      {{"--png", "out.png"}, Job::png, nullptr},
+      {{"--help", "--bogus"}, Job::help, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto line = parse(c.arguments);
+    ASSERT_TRUE(line) << line.error().message();
+    EXPECT_EQ(line->job, c.job);
+    EXPECT_EQ(line->prompt, c.prompt ? std::optional<std::string>(c.prompt) : std::nullopt);
+  }
+  EXPECT_TRUE(parse({"--session", "--sign-in-google"})->signInWithGoogle);
+  EXPECT_EQ(parse({"--png", "out.png"})->pngPath, "out.png");
+  EXPECT_FALSE(parse({"--bogus", "--help"}));  // the first problem wins
+}
+
+TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* says;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"--backend"}, "--backend needs a value"},
+      {{"--png"}, "--png needs a value"},
+      {{"one", "two"}, "one prompt only"},
+      {{"--session", "hi"}, "a prompt cannot go with --session"},
+      {{"--session", "--sign-out"}, "--sign-out cannot go with --session"},
+      {{"--png", "a.png", "--session"}, "--session cannot go with --png"},
+      {{"--sign-in-google"}, "--sign-in-google goes with --session"},
+      {{"--sign-in-google", "alice@example.com"}, "--sign-in-google goes with --session"},
+      {{"--sign-out", "--backend", "http://h:1"}, "--backend cannot go with --sign-out"},
+      {{"\xff\xfe"}, "not valid UTF-8"},
+      {{"--backend", "ftp://h:1"}, "only http and https"},
+  };
+  for (const auto& c : cases) {
+    auto line = parse(c.arguments);
+    ASSERT_FALSE(line) << c.says;
+    EXPECT_NE(line.error().message().find(c.says), std::string::npos) << line.error().message();
+  }
+}
+
+TEST(CommandLineTest, TheBackendIsAnHttpOrHttpsOrigin) {
+  static const struct {
+    const char* url;
+    const char* base;  // null when refused
+    int port;
+  } cases[] = {
+      {"http://127.0.0.1:8080", "http://127.0.0.1", 8080},
+      {"https://api.example.com", "https://api.example.com", 443},
+      {"HTTP://localhost/", "http://localhost", 80},
+      {"http://[::1]:9000", "http://[::1]", 9000},
+      {"ftp://127.0.0.1:21", nullptr, 0},
+      {"file:///etc/passwd", nullptr, 0},
+      {"127.0.0.1:8080", nullptr, 0},
+      {"http://user:secret@127.0.0.1:8080", nullptr, 0},
+      {"http://127.0.0.1:8080/v1", nullptr, 0},
+      {"http://127.0.0.1:8080?next=x", nullptr, 0},
+      {"http://127.0.0.1:8080#top", nullptr, 0},
+      {"http://127.0.0.1:0", nullptr, 0},
+      {"http://127.0.0.1:70000", nullptr, 0},
+      {"http://", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    auto origin = parseBackendOrigin(c.url);
+    ASSERT_EQ(origin.ok(), c.base != nullptr) << c.url;
+    if (!origin) continue;
+    EXPECT_EQ(origin->base(), c.base) << c.url;
+    EXPECT_EQ(origin->port, c.port) << c.url;
+  }
+}
+
+}  // namespace
+}  // namespace zorb::tools

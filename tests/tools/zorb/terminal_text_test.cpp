@@ -1,0 +1,47 @@
+#include "tools/zorb/terminal_text.h"
+
+#include <gtest/gtest.h>
+
+namespace zorb::tools {
+namespace {
+
+TEST(TerminalTextTest, ControlCharactersAndBrokenBytesShowAsText) {
+  static const struct {
+    std::string_view text;
+    std::string_view shown;
+  } cases[] = {
+      {"plain words, caf\xc3\xa9 \xf0\x9f\xa6\x8a", "plain words, caf\xc3\xa9 \xf0\x9f\xa6\x8a"},
+      {"lines\nand\ttabs", "lines\nand\ttabs"},
+      {"\x1b]0;new title\x07", "\\x1b]0;new title\\x07"},
+      {"\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
+      {"\x1b]52;c;cHduZWQ=\x1b\\", "\\x1b]52;c;cHduZWQ=\\x1b\\"},
+      {"over\rwrite\b", "over\\x0dwrite\\x08"},
+      {std::string_view("nul\0", 4), "nul\\x00"},
+      {"del\x7f", "del\\x7f"},
+      {"\xc2\x9b" "31m", "\\u009b31m"},  // C1 CSI
+      {"\xc2\xa0", "\xc2\xa0"},          // no-break space is text
+      {"\x9b" "31m \xff \xc0\xaf", "\\x9b31m \\xff \\xc0\\xaf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escapeControlCharacters(c.text), c.shown) << c.shown;
+  EXPECT_EQ(TerminalText(stdout, false).shown("\x1b[2J"), "\x1b[2J");  // a pipe gets it as it came
+  EXPECT_EQ(TerminalText(stdout, true).shown("\x1b[2J"), "\\x1b[2J");
+}
+
+TEST(TerminalTextTest, ACharacterCutShortWaitsForItsEnd) {
+  static const struct {
+    std::string_view text;
+    std::size_t complete;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"caf\xc3", 3},
+      {"caf\xc3\xa9", 5},
+      {"\xf0\x9f\xa6", 0},
+      {"a\xf0\x9f\xa6\x8a", 5},
+      {"a\xe2\x82", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(completeUtf8Prefix(c.text), c.complete) << c.text;
+}
+
+}  // namespace
+}  // namespace zorb::tools

@@ -1,0 +1,351 @@
+// The app program run as a user runs it: real processes on a real home,
+// against development backends and servers that lie, on pipes and on a
+// terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <grpcpp/generic/async_generic_service.h>
+#include <grpcpp/grpcpp.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/base64.h"
+#include "platform/foundation/json_document.h"
+#include "tools/devbackend/dev_backend.h"
+
+namespace zorb::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int status = -1;  // the exit code; -1 when killed
+  std::string out;
+  std::string err;
+};
+
+// One run of the program, started at once and collected with `finish`.
+class Running {
+ public:
+  Running(const fs::path& home, std::vector<std::string> arguments, std::map<std::string, std::string> environment,
+          std::string input, bool onTerminal) {
+    std::vector<std::string> args = {ZORB_PROGRAM};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> env = {"ZORB_HOME=" + home.string(), "PATH=/usr/bin:/bin", "TZ=UTC"};
+    for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+    // Everything the child needs is made before fork: between fork and exec
+    // only async-signal-safe calls run.
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int in[2], out[2], err[2];
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    if (onTerminal) {
+      // Standard output on a terminal; standard input and error on pipes.
+      pid_ = ::forkpty(&out[0], nullptr, nullptr, nullptr);
+      out[1] = -1;
+    } else {
+      EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+      pid_ = ::fork();
+    }
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      if (!onTerminal) ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    if (out[1] >= 0) ::close(out[1]);
+    ::close(err[1]);
+    (void)!::write(in[1], input.data(), input.size());
+    ::close(in[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+
+  Ran finish() {
+    Ran ran;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool outOpen = true, errOpen = true;
+    while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
+      pollfd fds[2] = {{outOpen ? out_ : -1, POLLIN, 0}, {errOpen ? err_ : -1, POLLIN, 0}};
+      if (::poll(fds, 2, 200) <= 0) continue;
+      char buffer[4096];
+      for (int i = 0; i < 2; ++i) {
+        if (!fds[i].revents) continue;
+        const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+          (i == 0 ? ran.out : ran.err).append(buffer, static_cast<std::size_t>(n));
+        } else {
+          (i == 0 ? outOpen : errOpen) = false;  // a terminal ends with EIO
+        }
+      }
+    }
+    if (outOpen || errOpen) ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    ::close(out_);
+    ::close(err_);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ran;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+};
+
+class ZorbProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::temp_directory_path() / ("zorb-program-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home_);
+  }
+  void TearDown() override { fs::remove_all(home_); }
+
+  Running start(std::vector<std::string> arguments, std::map<std::string, std::string> environment = {},
+                std::string input = "", bool onTerminal = false) {
+    return Running(home_, std::move(arguments), std::move(environment), std::move(input), onTerminal);
+  }
+  Ran run(std::vector<std::string> arguments, std::map<std::string, std::string> environment = {},
+          std::string input = "", bool onTerminal = false) {
+    return start(std::move(arguments), std::move(environment), std::move(input), onTerminal).finish();
+  }
+
+  static std::string address(const devbackend::DevBackend& backend) {
+    return backend.address() + ":" + std::to_string(backend.port());
+  }
+  fs::path keychain() const { return home_ / "Keychain" / "com.zorbapp"; }
+  bool hasItem(const std::string& key) const { return fs::exists(keychain() / ("item-" + key)); }
+  // Files set aside in the keychain for the item of `key`.
+  int setAside(const std::string& key) const {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(keychain())) {
+      n += entry.path().filename().string().starts_with("aside-item-" + key + "-");
+    }
+    return n;
+  }
+  // The id in "session: anonymous account <id>", empty without one.
+  static std::string anonymousAccount(const std::string& out) {
+    const std::string marker = "session: anonymous account ";
+    const auto at = out.find(marker);
+    if (at == std::string::npos) return "";
+    return out.substr(at + marker.size(), out.find('\n', at) - at - marker.size());
+  }
+
+  fs::path home_;
+};
+
+TEST_F(ZorbProgramTest, UsageErrorsExitWithTwoAndTheUsageText) {
+  static const std::vector<std::string> cases[] = {
+      {"--bogus"},
+      {"--backend"},
+      {"--backend", "ftp://127.0.0.1:21"},
+      {"--backend", "http://127.0.0.1:1/api?x=1"},
+      {"first", "second"},
+      {"--session", "a prompt"},
+      {"--sign-in-google", "alice@example.com"},
+      {"\xff not UTF-8"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments[0]);
+    Ran ran = run(arguments);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_NE(ran.err.find("usage: zorb"), std::string::npos) << ran.err;
+    EXPECT_FALSE(fs::exists(home_ / "Keychain"));  // nothing started
+  }
+}
+
+TEST_F(ZorbProgramTest, TwoDashesEndTheOptions) {
+  devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(backend.start());
+  Ran ran = run({"--backend", address(backend), "--", "--not-an-option"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("final: Hello! You said: --not-an-option"), std::string::npos) << ran.out;
+}
+
+TEST_F(ZorbProgramTest, TheSignInTokenComesFromTheEnvironmentOrStandardInput) {
+  devbackend::DevBackend backend({});
+  ASSERT_TRUE(backend.start());
+  Ran fromInput = run({"--session", "--sign-in-google", "--backend", address(backend)}, {}, "ann@example.com\n");
+  EXPECT_EQ(fromInput.status, 0) << fromInput.err;
+  EXPECT_NE(fromInput.out.find("session: signed in with google\n"), std::string::npos) << fromInput.out;
+  // The session survives a restart (the backend still knows it).
+  Ran again = run({"--session", "--backend", address(backend)});
+  EXPECT_NE(again.out.find("session: signed in with google (stored)"), std::string::npos) << again.out;
+
+  fs::remove_all(home_);
+  Ran fromEnvironment = run({"--session", "--sign-in-google", "--backend", address(backend)},
+                            {{"ZORB_GOOGLE_ID_TOKEN", "bob@example.com"}});
+  EXPECT_NE(fromEnvironment.out.find("session: signed in with google\n"), std::string::npos) << fromEnvironment.out;
+
+  fs::remove_all(home_);
+  Ran neither = run({"--session", "--sign-in-google", "--backend", address(backend)});
+  EXPECT_EQ(neither.status, 2);
+  EXPECT_NE(neither.err.find("ZORB_GOOGLE_ID_TOKEN"), std::string::npos) << neither.err;
+}
+
+TEST_F(ZorbProgramTest, ASessionTheServerRejectsIsSignedOutAndTheNextRunStartsAnew) {
+  auto first = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
+  ASSERT_TRUE(first->start());
+  ASSERT_EQ(run({"--session", "--sign-in-google", "--backend", address(*first)}, {}, "ann@example.com\n").status, 0);
+  ASSERT_TRUE(hasItem("authedCredentialsKey"));
+  first.reset();
+
+  // A new backend knows nothing of the session.
+  devbackend::DevBackend second({.tokenInterval = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(second.start());
+  Ran rejected = run({"--backend", address(second), "hello"});
+  EXPECT_EQ(rejected.status, 1);
+  EXPECT_NE(rejected.err.find("the server rejected the session"), std::string::npos) << rejected.err;
+  EXPECT_EQ(rejected.out.find("final:"), std::string::npos);
+  EXPECT_FALSE(hasItem("authedCredentialsKey")) << rejected.out;
+
+  Ran next = run({"--backend", address(second), "hello"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_NE(next.out.find("session: anonymous account anon-"), std::string::npos) << next.out;
+}
+
+TEST_F(ZorbProgramTest, AnAnonymousAccountTheServerRejectsIsSetAsideAndTheNextRunIsANewUser) {
+  devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(backend.start());
+  const std::string first = anonymousAccount(run({"--session", "--backend", address(backend)}).out);
+  ASSERT_FALSE(first.empty());
+
+  // The stored key stops matching the account: every signature fails.
+  const fs::path item = keychain() / "item-authlessAccount";
+  std::ifstream in(item);
+  auto json = foundation::parseJson(std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_TRUE(json);
+  auto key = foundation::base64Decode(json->value["privateKeyData"].get<std::string>());
+  ASSERT_TRUE(key && key->size() == 32);
+  (*key)[31] ^= 1;
+  json->value["privateKeyData"] = foundation::base64Encode(*key);
+  std::ofstream(item, std::ios::trunc) << json->value.dump();
+
+  Ran rejected = run({"--backend", address(backend), "hello"});
+  EXPECT_EQ(rejected.status, 1);
+  EXPECT_NE(rejected.err.find("the server rejected the session"), std::string::npos) << rejected.err;
+  EXPECT_EQ(setAside("authlessAccount"), 1);
+
+  const std::string next = anonymousAccount(run({"--session", "--backend", address(backend)}).out);
+  EXPECT_FALSE(next.empty());
+  EXPECT_NE(next, first);
+}
+
+TEST_F(ZorbProgramTest, ParallelFirstRunsShareOneAnonymousAccount) {
+  devbackend::DevBackend backend({});
+  ASSERT_TRUE(backend.start());
+  std::vector<Running> runs;
+  for (int i = 0; i < 3; ++i) runs.push_back(start({"--session", "--backend", address(backend)}));
+  std::vector<std::string> accounts;
+  for (auto& r : runs) {
+    Ran ran = r.finish();
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    accounts.push_back(anonymousAccount(ran.out));
+  }
+  EXPECT_FALSE(accounts[0].empty());
+  EXPECT_EQ(accounts[1], accounts[0]);
+  EXPECT_EQ(accounts[2], accounts[0]);
+}
+
+TEST_F(ZorbProgramTest, SignOutForgetsTheSignedInSession) {
+  devbackend::DevBackend backend({});
+  ASSERT_TRUE(backend.start());
+  ASSERT_EQ(run({"--session", "--sign-in-google", "--backend", address(backend)}, {}, "ann@example.com\n").status, 0);
+  Ran out = run({"--sign-out"});
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_NE(out.out.find("session: signed out\n"), std::string::npos) << out.out;
+  EXPECT_FALSE(hasItem("authedCredentialsKey"));
+  EXPECT_NE(run({"--session", "--backend", address(backend)}).out.find("session: anonymous account"),
+            std::string::npos);
+}
+
+// A gRPC server that answers every call with an empty message and ok.
+class EmptyServer {
+ public:
+  EmptyServer() {
+    grpc::ServerBuilder builder;
+    builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port_);
+    builder.RegisterCallbackGenericService(&service_);
+    server_ = builder.BuildAndStart();
+  }
+  ~EmptyServer() { server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(1)); }
+  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  class Reactor : public grpc::ServerGenericBidiReactor {
+   public:
+    Reactor() { StartRead(&request_); }
+    void OnReadDone(bool) override { StartWriteAndFinish(&reply_, grpc::WriteOptions(), grpc::Status::OK); }
+    void OnWriteDone(bool) override {}
+    void OnDone() override { delete this; }
+
+   private:
+    grpc::ByteBuffer request_;
+    grpc::Slice empty_{""};
+    grpc::ByteBuffer reply_{&empty_, 1};
+  };
+  class Service : public grpc::CallbackGenericService {
+    grpc::ServerGenericBidiReactor* CreateReactor(grpc::GenericCallbackServerContext*) override {
+      return new Reactor;
+    }
+  };
+  Service service_;
+  std::unique_ptr<grpc::Server> server_;
+  int port_ = 0;
+};
+
+TEST_F(ZorbProgramTest, AServerThatAnswersNothingFailsTheRunAndNothingEmptyIsStored) {
+  EmptyServer server;
+  Ran ran = run({"--backend", server.address(), "hello"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out.find("final:"), std::string::npos) << ran.out;
+  EXPECT_EQ(ran.out.find("session: anonymous account"), std::string::npos) << ran.out;
+  EXPECT_FALSE(hasItem("authlessAccount"));
+}
+
+TEST_F(ZorbProgramTest, EscapeSequencesInAReplyReachATerminalAsText) {
+  devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(backend.start());
+  // The development assistant quotes the prompt in its reply.
+  const std::string prompt = "title\x1b]0;owned\x07 clear\x1b[2J clip\x1b]52;c;eA==\x1b\\ done";
+  Ran terminal = run({"--backend", address(backend), prompt}, {}, "", true);
+  EXPECT_EQ(terminal.status, 0) << terminal.err;
+  EXPECT_NE(terminal.out.find("final: Hello! You said: title\\x1b]0;owned\\x07 clear\\x1b[2J"), std::string::npos)
+      << terminal.out;
+  EXPECT_EQ(terminal.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(terminal.out.find('\x07'), std::string::npos);
+
+  // A pipe gets the reply as it came.
+  Ran piped = run({"--backend", address(backend), prompt});
+  EXPECT_NE(piped.out.find("final: Hello! You said: " + prompt), std::string::npos) << piped.out;
+}
+
+TEST_F(ZorbProgramTest, ASettingsFileThatIsNotAFileIsAClearErrorNotAHang) {
+  fs::create_directories(home_ / "Documents");
+  ASSERT_EQ(::mkfifo((home_ / "Documents" / "settings.json").c_str(), 0600), 0);
+  Ran ran = run({"--png", (home_ / "screen.png").string()});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.err.find("settings.json is not a regular file"), std::string::npos) << ran.err;
+}
+
+}  // namespace
+}  // namespace zorb::tools

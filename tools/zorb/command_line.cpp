@@ -1,0 +1,125 @@
+#include "tools/zorb/command_line.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/foundation/percent_encoding.h"
+#include "platform/foundation/url_components.h"
+
+namespace zorb::tools {
+
+namespace {
+
+Error usageError(std::string message) { return Error("usage", std::move(message)); }
+
+std::string lowercased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+const char* jobOption(CommandLine::Job job) {
+  switch (job) {
+    case CommandLine::Job::session: return "--session";
+    case CommandLine::Job::signOut: return "--sign-out";
+    case CommandLine::Job::png: return "--png";
+    case CommandLine::Job::help: return "--help";
+    case CommandLine::Job::chat: break;
+  }
+  return "a prompt";
+}
+
+}  // namespace
+
+std::string BackendOrigin::base() const {
+  const bool bare6 = host.find(':') != std::string::npos && !host.starts_with("[");
+  return scheme + "://" + (bare6 ? "[" + host + "]" : host);
+}
+
+Result<BackendOrigin> parseBackendOrigin(std::string_view url) {
+  auto refuse = [&](const std::string& why) {
+    return usageError("--backend " + std::string(url) + ": " + why);
+  };
+  Result<foundation::UrlComponents> parsed = foundation::UrlComponents::parse(url);
+  if (!parsed) return refuse("not a URL");
+  BackendOrigin origin;
+  origin.scheme = lowercased(parsed->scheme().value_or(""));
+  if (origin.scheme != "http" && origin.scheme != "https") return refuse("only http and https are served");
+  origin.host = parsed->host().value_or("");
+  if (origin.host.empty()) return refuse("names no host");
+  if (parsed->user() || parsed->password()) return refuse("an origin has no user or password");
+  const std::string path = parsed->percentEncodedPath();
+  if (!path.empty() && path != "/") return refuse("an origin has no path");
+  if (parsed->percentEncodedQuery()) return refuse("an origin has no query");
+  if (parsed->percentEncodedFragment()) return refuse("an origin has no fragment");
+  const std::optional<int> port = parsed->port();
+  if (port && (*port < 1 || *port > 65535)) return refuse("the port is not between 1 and 65535");
+  origin.port = port.value_or(origin.scheme == "https" ? 443 : 80);
+  return origin;
+}
+
+Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
+  CommandLine line;
+  std::optional<CommandLine::Job> job;
+  auto chooseJob = [&](CommandLine::Job chosen) -> std::optional<Error> {
+    if (job && *job != chosen) {
+      return usageError(std::string(jobOption(chosen)) + " cannot go with " + jobOption(*job));
+    }
+    job = chosen;
+    return std::nullopt;
+  };
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i] ? arguments[i] : "";
+    auto value = [&](std::string_view option) -> Result<std::string> {
+      if (i + 1 >= arguments.size() || !arguments[i + 1]) {
+        return usageError(std::string(option) + " needs a value");
+      }
+      return std::string(arguments[++i]);
+    };
+    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+      if (line.prompt) return usageError("one prompt only; quote a prompt of several words");
+      line.prompt = std::string(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
+      line.job = CommandLine::Job::help;
+      return line;
+    } else if (argument == "--session") {
+      if (auto e = chooseJob(CommandLine::Job::session)) return *e;
+    } else if (argument == "--sign-out") {
+      if (auto e = chooseJob(CommandLine::Job::signOut)) return *e;
+    } else if (argument == "--png") {
+      if (auto e = chooseJob(CommandLine::Job::png)) return *e;
+      Result<std::string> path = value(argument);
+      if (!path) return path.error();
+      line.pngPath = *path;
+    } else if (argument == "--backend") {
+      Result<std::string> url = value(argument);
+      if (!url) return url.error();
+      Result<BackendOrigin> origin = parseBackendOrigin(*url);
+      if (!origin) return origin.error();
+      line.backend = *origin;
+    } else if (argument == "--sign-in-google") {
+      line.signInWithGoogle = true;
+    } else {
+      return usageError("unknown option " + std::string(argument));
+    }
+  }
+  line.job = job.value_or(CommandLine::Job::chat);
+  // Checked before anything is sent: the prompt must be encodable.
+  if (line.prompt && !foundation::isValidUtf8(*line.prompt)) return usageError("the prompt is not valid UTF-8");
+  if (line.prompt && line.job != CommandLine::Job::chat) {
+    return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
+  }
+  if (line.signInWithGoogle && line.job != CommandLine::Job::session) {
+    return usageError("--sign-in-google goes with --session");
+  }
+  if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session) {
+    return usageError(std::string("--backend cannot go with ") + jobOption(line.job));
+  }
+  return line;
+}
+
+}  // namespace zorb::tools

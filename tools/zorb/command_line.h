@@ -1,0 +1,74 @@
+// The app program's command line: which job runs and with what.
+//
+//   zorb [--backend URL] [--] [PROMPT]     the chat job (the default)
+//   zorb --session [--sign-in-google] [--backend URL]
+//   zorb --sign-out
+//   zorb --png FILE
+//   zorb --help
+//
+// `--` ends the options: what follows is the prompt even when it starts
+// with "-". `--backend` takes an http or https origin only (scheme, host and
+// an optional port; no user, path, query or fragment). `--sign-in-google`
+// takes no value: the ID token is read from $ZORB_GOOGLE_ID_TOKEN, else from
+// the first line of standard input, so it never shows in the process list.
+// Anything else (an unknown option, a missing value, a second prompt,
+// options of two jobs) is a usage error: the program prints what is wrong
+// and the usage text and exits with 2.
+//
+// Pure functions; any thread.
+//
+//   Result<CommandLine> line = parseCommandLine({argv + 1, argv + argc});
+//   if (!line) { usage(line.error()); return 2; }
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/result.h"
+
+namespace zorb::tools {
+
+inline constexpr const char* kUsage =
+    "usage: zorb [--backend URL] [--] [PROMPT]\n"
+    "       zorb --session [--sign-in-google] [--backend URL]\n"
+    "       zorb --sign-out\n"
+    "       zorb --png FILE\n"
+    "       zorb --help\n"
+    "Runs the app headless. Without a job option it signs in (stored credentials,\n"
+    "else an anonymous account), sends PROMPT and prints the reply. --session signs\n"
+    "in and prints the account; --sign-in-google signs in with Google, reading the ID\n"
+    "token from $ZORB_GOOGLE_ID_TOKEN or the first line of standard input.\n"
+    "--sign-out forgets the signed-in session. --backend takes an http or https\n"
+    "origin (http://127.0.0.1:8080); without it a development backend runs in the\n"
+    "program. The app keeps its files under $ZORB_HOME (default:\n"
+    "$XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
+
+// A backend's origin: "http" or "https", a host and a port (80 or 443 when
+// the URL names none).
+struct BackendOrigin {
+  std::string scheme;
+  std::string host;
+  int port = 0;
+
+  // "<scheme>://<host>", the host bracketed when it is an IPv6 address.
+  std::string base() const;
+};
+
+// The origin of `url`, or a usage error saying why it is not one.
+Result<BackendOrigin> parseBackendOrigin(std::string_view url);
+
+struct CommandLine {
+  enum class Job { chat, session, signOut, png, help };
+  Job job = Job::chat;
+  std::optional<std::string> prompt;
+  std::optional<BackendOrigin> backend;
+  std::optional<std::string> pngPath;
+  bool signInWithGoogle = false;
+};
+
+// The arguments after the program's name; a usage error says what is wrong.
+Result<CommandLine> parseCommandLine(std::span<const char* const> arguments);
+
+}  // namespace zorb::tools
