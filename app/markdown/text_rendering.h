@@ -25,6 +25,7 @@
 #include "platform/markdown/markup.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/text/attributed_string.h"
+#include "platform/ui/text/text_measurer.h"
 
 namespace zorb::markdown {
 
@@ -93,6 +94,10 @@ struct TextRendering {
   // any other link: its children merged.
   template <class H>
   static H link(std::vector<H> children, const markup::Markup& m, const RendererConfiguration& configuration);
+  // The width of a list marker ("1.  ", "•  ") in the body font: the pen
+  // position after its last character, its trailing spaces included (a
+  // bounding box would leave them out, and the item text starts after them).
+  static double markerWidth(const ui::TextMeasurer& measurer, const std::string& marker);
   // A list as running text: each item's marker after one tab per level of
   // depth, then its content, with the tab stops and indents that align the
   // markers and the items' lines, and the views of items indented.

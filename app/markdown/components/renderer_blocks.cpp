@@ -135,12 +135,7 @@ ViewHierarchy Renderer::visitCodeBlock(const Markup& m) {
 
 double Renderer::markerWidth(const std::string& marker) const {
   auto [it, inserted] = markerWidths_.try_emplace(marker, 0);
-  if (inserted) {
-    it->second =
-        services_.measurer
-            ->boundingSize(AttributedString(marker, TextAttributes{.font = ui::Font::preferred(ui::TextStyle::body)}))
-            .width;
-  }
+  if (inserted) it->second = TextRendering::markerWidth(*services_.measurer, marker);
   return it->second;
 }
 
