@@ -1,5 +1,9 @@
 #include "app/markdown/components/content_loader.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "app/markdown/components/incremental_renderer.h"
 #include "app/markdown/markdown_preprocessor.h"
 #include "platform/markdown/markup.h"
 #include "platform/runtime/check.h"
@@ -63,6 +67,50 @@ ComponentList ContentLoader::render(const std::string& text, bool stripBracketed
   return ViewHierarchy::merged(renderer.visitChildren(document)).flattenedComponents();
 }
 
+struct ContentLoader::Stream {
+  std::string id;
+  std::mutex mutex;
+  std::optional<std::string> lastText;  // the last text rendered in order
+  std::unique_ptr<IncrementalRenderer> renderer;
+};
+
+ComponentList ContentLoader::renderForMessage(const std::string& id, const std::string& text, bool stripBracketedSpans,
+                                              const RendererConfiguration& configuration, bool parseBlockDirectives) {
+  if (stripBracketedSpans || parseBlockDirectives) {
+    return render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_);
+  }
+  std::shared_ptr<Stream> stream;
+  {
+    std::lock_guard lock(streamsMutex_);
+    auto it = std::find_if(streams_.begin(), streams_.end(), [&](const auto& s) { return s->id == id; });
+    if (it != streams_.end()) {
+      streams_.splice(streams_.begin(), streams_, it);
+    } else {
+      streams_.push_front(std::make_shared<Stream>());
+      streams_.front()->id = id;
+      if (streams_.size() > kStreams) streams_.pop_back();
+    }
+    stream = streams_.front();
+  }
+  std::lock_guard lock(stream->mutex);
+  if (stream->lastText && text.starts_with(*stream->lastText)) {
+    // The text grew (or came again): the reply is streaming.
+    if (!stream->renderer || !(stream->renderer->configuration() == configuration)) {
+      stream->renderer = std::make_unique<IncrementalRenderer>(configuration, services_);
+    }
+    ComponentList components = stream->renderer->render(text);
+    stream->lastText = text;
+    return components;
+  }
+  if (!stream->lastText || !stream->lastText->starts_with(text)) {
+    // A first text, or another one: rendered whole. An older text that
+    // arrives late is rendered whole too, and changes nothing.
+    stream->lastText = text;
+    stream->renderer.reset();
+  }
+  return render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_);
+}
+
 void ContentLoader::load(std::string text, bool stripBracketedSpans, RendererConfiguration configuration,
                          bool parseBlockDirectives, std::string id, std::function<void()> completion) {
   renderQueue_.post([weak = weak_from_this(), text = std::move(text), stripBracketedSpans,
@@ -70,7 +118,8 @@ void ContentLoader::load(std::string text, bool stripBracketedSpans, RendererCon
                      completion = std::move(completion)]() mutable {
     auto self = weak.lock();
     if (!self) return;
-    ComponentList components = render(text, stripBracketedSpans, configuration, parseBlockDirectives, self->services_);
+    ComponentList components =
+        self->renderForMessage(id, text, stripBracketedSpans, configuration, parseBlockDirectives);
     runtime::Executor& main = self->mainQueue_;
     main.post([self = std::move(self), key = ViewCacheKey{std::move(id), std::move(text)},
                components = std::move(components), completion = std::move(completion)]() mutable {
