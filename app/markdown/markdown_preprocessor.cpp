@@ -8,6 +8,7 @@
 #include "app/markdown/markdown_log.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/unicode_text.h"
+#include "platform/ui/text/utf16.h"
 
 namespace zorb::markdown {
 namespace {
@@ -39,6 +40,72 @@ constexpr std::array<View, kTagKinds> kTagOpenings = {u"<ordaArtifact", u"<image
 constexpr std::array<View, kTagKinds> kTagClosings = {
     u"</ordaArtifact>", u"</image_generation_card>", u"</zorb:richcontent>",
     u"</zorb:render>",  u"</images_search_card>",    u"</orda:tool_usage_card>"};
+
+// The text in UTF-16, written once. Well-formed UTF-8 is decoded here; text
+// with an ill-formed sequence goes through the platform's converter, which
+// puts U+FFFD in its place.
+Text toUtf16(std::string_view utf8) {
+  Text out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (n == 0 || b > 0xF4 || i + n > utf8.size()) return ui::toUtf16(utf8);
+    char32_t c = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      if ((next & 0xC0) != 0x80) return ui::toUtf16(utf8);
+      c = (c << 6) | (next & 0x3F);
+    }
+    const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
+    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return ui::toUtf16(utf8);
+    if (c >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+    i += n;
+  }
+  return out;
+}
+
+// The text back in UTF-8, written once; a lone surrogate becomes U+FFFD.
+std::string toUtf8(View utf16) {
+  std::string out;
+  out.reserve(utf16.size() + utf16.size() / 8);
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t c = utf16[i];
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+      } else {
+        c = 0xFFFD;
+      }
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
@@ -369,7 +436,7 @@ class Rewrite {
  public:
   Rewrite(std::string_view text, const RegexOptions& regex, const FeatureGate& gate, const Carry& before,
           bool continues)
-      : t_(utf8ToUtf16(text)), regex_(regex), gate_(gate), before_(before), carry_(before), continues_(continues) {
+      : t_(toUtf16(text)), regex_(regex), gate_(gate), before_(before), carry_(before), continues_(continues) {
     if (continues_) {
       if (!text.ends_with("\n\n")) settles_ = false;
       t_.push_back(kNextLine);
@@ -377,9 +444,11 @@ class Rewrite {
   }
 
   Piece run() && {
+    tagsPresent_ = tagsPresent();
     completeTags();
     artifactFences();
     streamingTag();
+    triggers_ = findTriggers();
     const FixedExpressions& fx = FixedExpressions::get();
     if (fx.failure) {
       markdownLog("Error creating regex: " + fx.failure->describe(), MarkdownLogLevel::error);
@@ -400,7 +469,7 @@ class Rewrite {
         t_.pop_back();
       }
     }
-    piece.text = utf16ToUtf8(t_);
+    piece.text = toUtf8(t_);
     piece.settles = continues_ && settles_;
     piece.consistent = consistent_;
     piece.carry = carry_;
@@ -410,11 +479,50 @@ class Rewrite {
  private:
   bool contains(View what) const { return t_.find(what) != Text::npos; }
 
+  // What the steps after the tags look for, found in one pass over the text
+  // the tag steps leave (no later step writes any of it but "\\end{" and
+  // "\\[", whose backslash the text then holds already).
+  struct Triggers {
+    bool citationMark = false, environment = false, dollar = false, backslash = false, lineBreakDash = false;
+  };
+  Triggers findTriggers() const {
+    Triggers found;
+    const View t(t_);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      switch (t[i]) {
+        case u'$': found.dollar = true; break;
+        case u'\\':
+          found.backslash = true;
+          if (!found.environment && t.substr(i, 7) == u"\\begin{") found.environment = true;
+          break;
+        case u'[':
+          if (i + 1 < t.size() && t[i + 1] == u'x') found.citationMark = true;
+          break;
+        case u'<':
+          if (!found.lineBreakDash && t.substr(i, 5) == u"<br>-") found.lineBreakDash = true;
+          break;
+        default: break;
+      }
+    }
+    return found;
+  }
+
+  // Which kinds' opening tags the text holds, in one pass.
+  std::array<bool, kTagKinds> tagsPresent() const {
+    std::array<bool, kTagKinds> present{};
+    for (std::size_t at = t_.find(u'<'); at != Text::npos; at = t_.find(u'<', at + 1)) {
+      for (std::size_t kind = 0; kind < kTagKinds; ++kind) {
+        if (!present[kind] && t_.compare(at, kTagOpenings[kind].size(), kTagOpenings[kind]) == 0) present[kind] = true;
+      }
+    }
+    return present;
+  }
+
   // Step 1: complete tags, kind by kind, fenced or (render citations)
   // rewritten as citation links.
   void completeTags() {
     for (std::size_t kind = 0; kind < kTagKinds; ++kind) {
-      if (!contains(kTagOpenings[kind])) continue;
+      if (!tagsPresent_[kind]) continue;
       const std::vector<RegexMatch> matches = regex_.wrappingList()[kind]->matches(View(t_));
       if (continues_) checkNoTagAfter(matches, kind);
       if (matches.empty()) continue;
@@ -448,7 +556,7 @@ class Rewrite {
 
   // Step 2: fences inside complete artifacts.
   void artifactFences() {
-    if (!contains(kTagOpenings[0])) return;
+    if (!tagsPresent_[0] || !contains(kTagOpenings[0])) return;
     const std::vector<RegexMatch> matches = regex_.artifactWrappingRegex.matches(View(t_));
     if (continues_) checkNoTagAfter(matches, 0);
     std::vector<TextRange> ranges;
@@ -476,7 +584,7 @@ class Rewrite {
   // (the closing fence just written included, so the block stays open).
   void streamingTag() {
     for (std::size_t kind = 0; kind < kTagKinds; ++kind) {
-      if (!contains(kTagOpenings[kind])) continue;
+      if (!tagsPresent_[kind] || !contains(kTagOpenings[kind])) continue;
       const std::optional<TextRange> match = openingMatch(kind);
       if (!match) continue;
       if (continues_) settles_ = false;
@@ -488,11 +596,12 @@ class Rewrite {
     }
   }
 
-  // Runs `edit(out, range text, isLastRange)` over every outside-code range
-  // when `run`, copying code between them as it is. For a piece that
-  // continues, the end of the text must lie outside code, and `check` must
-  // accept the last range as the step receives it, whether the step runs
-  // here or not (the text to come may make it run).
+  // Runs `edit(range text, isLastRange)` over every outside-code range when
+  // `run`; an edit gives the range's new text, or nothing to leave it as it
+  // is, and the text is written again (once) only when a range changed. For
+  // a piece that continues, the end of the text must lie outside code, and
+  // `check` must accept the last range as the step receives it, whether the
+  // step runs here or not (the text to come may make it run).
   template <class Check, class Edit>
   void forEachOutsideCodeRange(bool run, Check check, Edit edit) {
     if (!run && !continues_) return;
@@ -504,17 +613,13 @@ class Rewrite {
       }
     }
     if (!run) return;
-    Text out;
-    out.reserve(t_.size() + t_.size() / 8);
-    std::size_t done = 0;
-    for (std::size_t i = 0; i < scan.gaps.size(); ++i) {
-      const TextRange& r = scan.gaps[i];
-      out.append(View(t_).substr(done, r.location - done));
-      edit(out, part(t_, r), i + 1 == scan.gaps.size());
-      done = r.end();
+    std::vector<std::pair<TextRange, Text>> edits;
+    for (std::size_t i = scan.gaps.size(); i-- > 0;) {
+      if (std::optional<Text> changed = edit(part(t_, scan.gaps[i]), i + 1 == scan.gaps.size())) {
+        edits.emplace_back(scan.gaps[i], std::move(*changed));
+      }
     }
-    out.append(View(t_).substr(done));
-    t_ = std::move(out);
+    if (!edits.empty()) t_ = withEdits(t_, edits);
   }
 
   static bool acceptAll(View) { return true; }
@@ -561,7 +666,7 @@ class Rewrite {
   void citationMarksAndOpenEnvironments(const FixedExpressions& fx) {
     const Text destination = u"(" + utf8ToUtf16(MarkdownPreprocessor::kLegacyCitationURL) + u")";
     forEachOutsideCodeRange(
-        contains(u"[x") || contains(u"\\begin{"),
+        triggers_.citationMark || triggers_.environment,
         [&](View last) {
           // The environments are walked from the last "```...```" on: none
           // may start in the piece and end in the text to come, and the walk
@@ -570,27 +675,42 @@ class Rewrite {
           const View rest = last.substr(std::min(fences.empty() ? 0 : fences.back().range().end(), last.size()));
           return !has(rest, u"```") && environmentsBalanced(rest, fx);
         },
-        [&](Text& out, View s, bool) {
+        [&](View s, bool) -> std::optional<Text> {
           const bool marks = has(s, u"[x");
           const bool environments = has(s, u"\\begin{");
-          if (!marks && !environments) {
-            out.append(s);
-            return;
-          }
+          if (!marks && !environments) return std::nullopt;
           Text rewritten = marks ? replacedMatches(s, fx.citationMark->matches(s),
                                                    [&](View text, const RegexMatch& m) {
                                                      return group(text, m, 0) + View(destination);
                                                    })
                                  : Text(s);
           if (environments) closeOpenEnvironments(rewritten, fx);
-          out.append(rewritten);
+          return rewritten;
         });
   }
 
-  // Step 5 on one outside-code range.
-  Text rewriteMathematics(View s, bool lastRange, const FixedExpressions& fx) {
+  // The single-dollar expression's matches, found line by line and only on
+  // lines with two dollar signs: a match never crosses a line, and its
+  // lookarounds see the same at a line's ends whether the line stands alone
+  // or not.
+  std::vector<RegexMatch> singleDollarMatches(View s) const {
+    std::vector<RegexMatch> all;
+    for (std::size_t start = 0; start < s.size();) {
+      std::size_t end = s.find(u'\n', start);
+      if (end == View::npos) end = s.size();
+      const std::size_t first = s.find(u'$', start);
+      if (first < end && s.find(u'$', first + 1) < end) {
+        for (RegexMatch& m : regex_.regexSingleDollar.matches(s, TextRange{start, end - start})) all.push_back(std::move(m));
+      }
+      start = end + 1;
+    }
+    return all;
+  }
+
+  // Step 5 on one outside-code range; nothing when it holds no formula.
+  std::optional<Text> rewriteMathematics(View s, bool lastRange, const FixedExpressions& fx) {
     const bool dollar = s.find(u'$') != View::npos;
-    if (!dollar && s.find(u'\\') == View::npos) return Text(s);
+    if (!dollar && s.find(u'\\') == View::npos) return std::nullopt;
     Text a(s);
     if (dollar) {
       if (has(a, u"$$")) {
@@ -598,7 +718,7 @@ class Rewrite {
           return u"\\[" + group(text, m, 1) + u"\\]";
         });
       }
-      a = replacedMatches(a, regex_.regexSingleDollar.matches(View(a)), [](View text, const RegexMatch& m) {
+      a = replacedMatches(a, singleDollarMatches(a), [](View text, const RegexMatch& m) {
         return u"\\(" + group(text, m, 1) + u"\\)";
       });
     }
@@ -621,18 +741,14 @@ class Rewrite {
 
   // Step 5: mathematics.
   void mathematics(const FixedExpressions& fx) {
-    forEachOutsideCodeRange(contains(u"$") || contains(u"\\"), acceptAll, [&](Text& out, View s, bool last) {
-      out.append(rewriteMathematics(s, last, fx));
-    });
+    forEachOutsideCodeRange(triggers_.dollar || triggers_.backslash, acceptAll,
+                            [&](View s, bool last) { return rewriteMathematics(s, last, fx); });
   }
 
   // Step 6: LaTeX environments lifted into display blocks.
   void environments(const FixedExpressions&) {
-    forEachOutsideCodeRange(contains(u"\\begin{"), acceptAll, [&](Text& out, View s, bool last) {
-      if (!has(s, u"\\begin{")) {
-        out.append(s);
-        return;
-      }
+    forEachOutsideCodeRange(triggers_.environment, acceptAll, [&](View s, bool last) -> std::optional<Text> {
+      if (!has(s, u"\\begin{")) return std::nullopt;
       const std::vector<RegexMatch> matches = regex_.envRegex.matches(s);
       if (continues_ && last) {
         // An environment not matched yet could be closed by text to come.
@@ -643,7 +759,7 @@ class Rewrite {
         }
         if (has(s.substr(std::min(done, s.size())), u"\\begin{")) settles_ = false;
       }
-      out.append(liftedDisplayMath(s, matches, 0, kStreamingMarker));
+      return liftedDisplayMath(s, matches, 0, kStreamingMarker);
     });
   }
 
@@ -653,12 +769,12 @@ class Rewrite {
     if (isGateOn(gate_, "ios_extract_yt_reddit_cards") && !matchesNothing(regex_.listOfLinksRegex)) {
       forEachOutsideCodeRange(
           true, [&](View last) { return !regex_.listOfLinksRegex.firstMatch(last); },
-          [&](Text& out, View s, bool) { out.append(fencedMatches(s, regex_.listOfLinksRegex.matches(s))); });
+          [&](View s, bool) -> std::optional<Text> { return fencedMatches(s, regex_.listOfLinksRegex.matches(s)); });
     }
     if (isGateOn(gate_, "ios_parse_list_of_links") && !matchesNothing(regex_.extractLinkRegex)) {
       forEachOutsideCodeRange(
           true, [&](View last) { return !regex_.extractLinkRegex.firstMatch(last); },
-          [&](Text& out, View s, bool) { out.append(withLinkPreviews(s)); });
+          [&](View s, bool) -> std::optional<Text> { return withLinkPreviews(s); });
     }
     if (isGateOn(gate_, "ios_display_chartjs_charts") && fx.chartFence) {
       const std::vector<RegexMatch> matches = fx.chartFence->matches(View(t_));
@@ -694,11 +810,17 @@ class Rewrite {
 
   // Step 8: line-break dashes.
   void lineBreakDashes() {
-    forEachOutsideCodeRange(contains(u"<br>-"), acceptAll,
-                            [](Text& out, View s, bool) { appendReplacing(out, s, u"<br>-", u""); });
+    forEachOutsideCodeRange(triggers_.lineBreakDash, acceptAll, [](View s, bool) -> std::optional<Text> {
+      if (!has(s, u"<br>-")) return std::nullopt;
+      Text out;
+      appendReplacing(out, s, u"<br>-", u"");
+      return out;
+    });
   }
 
   Text t_;
+  std::array<bool, kTagKinds> tagsPresent_{};
+  Triggers triggers_;
   const RegexOptions& regex_;
   const FeatureGate& gate_;
   const Carry& before_;
