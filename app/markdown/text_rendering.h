@@ -148,7 +148,8 @@ H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration&
   const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
   for (H& child : children) {
     child = editLeading(std::move(child), [&](ui::AttributedString& s) { fillAll(s, edge); });
-    child = editTrailing(std::move(child), [&](ui::AttributedString& s) { fillAll(s, edge); });
+    // A text leaf's trailing text is its leading text, filled already.
+    if (!child.isTextLeaf()) child = editTrailing(std::move(child), [&](ui::AttributedString& s) { fillAll(s, edge); });
   }
   children.push_back(H::text(ui::AttributedString("\n", ui::TextAttributes{.font = configuration.fontGroup.body})));
   return H::merged(std::move(children));
@@ -255,7 +256,11 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
     const double w = ordered ? markerWidth(marker) : widest;
     ui::AttributedString prefix(std::string(static_cast<std::size_t>(depth), '\t'));
     prefix.append(ui::AttributedString(marker, markerAttributes));
-    H r = H::merged({H::text(std::move(prefix)), item(i)});
+    std::vector<H> parts;
+    parts.reserve(2);
+    parts.push_back(H::text(std::move(prefix)));
+    parts.push_back(item(i));
+    H r = H::merged(std::move(parts));
 
     const ui::ParagraphStyle markerStyle =
         ordered ? listStyle(widest - w + 8, head, t + widest - w + 8, t) : listStyle(8, head, t + 8, t);

@@ -19,26 +19,28 @@ std::string trimmed(std::string_view s) {
   return std::string(s);
 }
 
-// An estimate of the memory an entry holds: its key and the text of its
-// components (attributed text at two bytes a unit plus run overhead).
-std::size_t componentCost(const ComponentList& list) {
-  std::size_t cost = 0;
-  for (const ViewComponent& c : list) {
-    cost += sizeof(ViewComponent);
-    if (auto text = std::get_if<component::Text>(&c.content)) {
-      cost += text->text.length() * 2 + text->text.runs().size() * sizeof(ui::AttributedString::Run);
-    } else if (auto p = c.plainText()) {
-      cost += p->size();
-    }
-  }
-  return cost;
+// An estimate of the memory an entry holds, from its size alone (the
+// entries of a streamed reply are many and large, and share most of their
+// components): the key, and the rendered text at two bytes a unit of its
+// source, one component for each.
+std::size_t entryCost(const ContentLoader::ViewCacheKey& key, const ComponentList& components) {
+  return key.id.size() + 3 * key.markdownString.size() + components.size() * sizeof(ViewComponent);
 }
 
 }  // namespace
 
 std::size_t ContentLoader::ViewCacheKeyHash::operator()(const ViewCacheKey& key) const {
+  // The id, the length and both ends of the text: the versions of a streamed
+  // reply differ in length, and hashing them whole would cost a pass over
+  // the text for every lookup. Keys that collide are told apart by equality.
+  constexpr std::size_t kEnds = 256;
+  const std::string_view text = key.markdownString;
+  auto mix = [](std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); };
   std::size_t h = std::hash<std::string>()(key.id);
-  return h ^ (std::hash<std::string>()(key.markdownString) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+  h = mix(h, text.size());
+  h = mix(h, std::hash<std::string_view>()(text.substr(0, std::min(text.size(), kEnds))));
+  if (text.size() > kEnds) h = mix(h, std::hash<std::string_view>()(text.substr(text.size() - std::min(text.size() - kEnds, kEnds))));
+  return h;
 }
 
 std::shared_ptr<ContentLoader> ContentLoader::create(runtime::Executor& renderQueue, runtime::Executor& mainQueue,
@@ -136,7 +138,7 @@ void ContentLoader::storeResult(ViewCacheKey key, ComponentList components) {
     entries_.erase(it->second);
     index_.erase(it);
   }
-  const std::size_t cost = key.id.size() + key.markdownString.size() + componentCost(components);
+  const std::size_t cost = entryCost(key, components);
   entries_.push_front(Entry{key, std::move(components), cost});
   index_.emplace(std::move(key), entries_.begin());
   cost_ += cost;

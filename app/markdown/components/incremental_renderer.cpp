@@ -88,7 +88,7 @@ ComponentList IncrementalRenderer::render(std::string_view text) {
   if (!head_.blocks) return ViewHierarchy::merged(std::move(blocks)).flattenedComponents();
   ViewHierarchy all = *head_.blocks;
   for (ViewHierarchy& block : blocks) all = ViewHierarchy::joined(std::move(all), std::move(block));
-  return std::move(all).flattenedComponents();
+  return std::move(all).flattenedComponents(head_.components);
 }
 
 void IncrementalRenderer::advance(std::string_view text) {
@@ -144,6 +144,11 @@ bool IncrementalRenderer::settle(std::string_view text, std::size_t cut) {
   Renderer renderer(std::move(prepared), configuration_, services_, [](std::string) {});
   for (ViewHierarchy& block : renderer.visitChildren(document)) {
     head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
+  }
+  if (head_.blocks) {
+    ComponentList more = head_.blocks->takeComponents();
+    head_.components.insert(head_.components.end(), std::make_move_iterator(more.begin()),
+                            std::make_move_iterator(more.end()));
   }
   head_.text.append(chunk);
   head_.carry = piece.carry;

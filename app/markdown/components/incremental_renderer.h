@@ -17,8 +17,10 @@
 //     "$" or "<".
 // The head is preprocessed, parsed and rendered once, a piece at a time, and
 // kept as the running join of its blocks. Each version renders only its tail
-// and joins the tail's blocks onto a copy of the head with the merge algebra
-// of ViewHierarchy: the same joins, in the same order, as the whole render.
+// and joins the tail's blocks onto the head with the merge algebra of
+// ViewHierarchy: the same joins, in the same order, as the whole render. (A
+// join only appends after the components before it, so the head's
+// components are kept apart and copied once into each version's list.)
 //
 // A text that does not extend the head, or a change of a feature gate the
 // pipeline reads, starts a new head. Link reference definitions
@@ -61,7 +63,11 @@ class IncrementalRenderer {
   struct Head {
     std::string text;  // the settled text, as it came
     MarkdownPreprocessor::Carry carry;
-    std::optional<ViewHierarchy> blocks;  // its blocks joined in order; none before the first
+    // Its blocks joined in order (none before the first), with the
+    // components taken out into `components`: each version joins its tail
+    // onto a copy of what is left, texts only.
+    std::optional<ViewHierarchy> blocks;
+    ComponentList components;
     bool hasText = false;                 // its text is not empty once preprocessed and trimmed
     bool endsWithList = false;
     std::size_t triedUpTo = 0;  // cuts up to here were tried from this head and did not settle

@@ -51,7 +51,7 @@ std::u16string_view trimmed(std::u16string_view s) { return TextRendering::trimm
 
 std::string utf8(std::u16string_view s) { return foundation::utf16ToUtf8(s); }
 
-ViewHierarchy single(ViewComponentContent content) { return ViewHierarchy::view({ViewComponent{std::move(content), 0}}); }
+ViewHierarchy single(ViewComponentContent content) { return ViewHierarchy::single(std::move(content)); }
 
 }  // namespace
 

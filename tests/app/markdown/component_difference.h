@@ -34,8 +34,8 @@ inline std::string firstDifference(const ComponentList& a, const ComponentList& 
           } else if constexpr (std::is_same_v<T, TableCell> || std::is_same_v<T, BlockQuote>) {
             return firstDifference(x.content, y.content, at);
           } else if constexpr (std::is_same_v<T, Text>) {
-            if (x.text.string() != y.text.string()) return at + ": text \"" + x.text.string() + "\" against \"" + y.text.string() + "\"";
-            return x.text == y.text ? "" : at + ": attributes of \"" + x.text.string() + "\"";
+            if (x.text().string() != y.text().string()) return at + ": text \"" + x.text().string() + "\" against \"" + y.text().string() + "\"";
+            return x.text() == y.text() ? "" : at + ": attributes of \"" + x.text().string() + "\"";
           } else if constexpr (std::is_same_v<T, LaTeX>) {
             return x.latexString == y.latexString ? "" : at + ": formula " + x.latexString + " against " + y.latexString;
           } else if constexpr (std::is_same_v<T, CodeBlock>) {

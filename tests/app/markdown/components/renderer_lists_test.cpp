@@ -13,7 +13,7 @@ ComponentList render(const std::string& text) {
   return ViewHierarchy::merged(renderer.visitChildren(markup::parseDocument(text))).flattenedComponents();
 }
 
-const AttributedString& textOf(const ViewComponent& c) { return std::get<component::Text>(c.content).text; }
+const AttributedString& textOf(const ViewComponent& c) { return std::get<component::Text>(c.content).text(); }
 
 // Marker widths by hand: with the reference measurer every character of the
 // 17-point body font advances 8.5 points, the spaces after the number or

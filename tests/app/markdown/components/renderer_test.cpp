@@ -40,7 +40,7 @@ ComponentList render(const std::string& text, RendererServices s = services()) {
   return ViewHierarchy::merged(renderer.visitChildren(markup::parseDocument(text))).flattenedComponents();
 }
 
-const AttributedString& textOf(const ViewComponent& c) { return std::get<component::Text>(c.content).text; }
+const AttributedString& textOf(const ViewComponent& c) { return std::get<component::Text>(c.content).text(); }
 
 const ui::Font& body() { return RendererConfiguration::shared().fontGroup.body; }
 
