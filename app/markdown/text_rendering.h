@@ -13,6 +13,7 @@
 //   ViewHierarchy text = TextRendering::paragraph(std::move(children), configuration);
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -146,6 +147,21 @@ template <class H>
 H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration& configuration) {
   static const ui::Color label = ui::Color::system(ui::SystemColor::label);
   const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
+  if (std::all_of(children.begin(), children.end(), [](const H& child) { return child.isTextLeaf(); })) {
+    // Texts only (the common paragraph): the same filling and joining, built
+    // in one go.
+    ui::AttributedStringBuilder joined;
+    for (H& child : children) {
+      const ui::AttributedString& text = *child.mutableLeadingText();
+      for (const auto& run : text.runs()) {
+        ui::TextAttributes attributes = run.attributes;
+        attributes.merge(edge, ui::MergePolicy::keepCurrent);
+        joined.append(std::u16string_view(text.utf16()).substr(run.range.location, run.range.length), attributes);
+      }
+    }
+    joined.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
+    return H::text(std::move(joined).build());
+  }
   for (H& child : children) {
     child = editLeading(std::move(child), [&](ui::AttributedString& s) { fillAll(s, edge); });
     // A text leaf's trailing text is its leading text, filled already.

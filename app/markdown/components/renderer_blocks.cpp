@@ -150,6 +150,8 @@ ViewHierarchy Renderer::visitOrderedList(const Markup& m) { return renderList(m,
 ViewHierarchy Renderer::visitUnorderedList(const Markup& m) { return renderList(m, false); }
 
 ViewHierarchy Renderer::foldedFromEmpty(std::vector<ViewHierarchy> list) const {
+  // Joining a text onto the empty text gives that text.
+  if (!list.empty() && list.front().isTextLeaf()) return ViewHierarchy::merged(std::move(list));
   ViewHierarchy result = ViewHierarchy::empty();
   for (ViewHierarchy& h : list) result = ViewHierarchy::joined(std::move(result), std::move(h));
   return result;
