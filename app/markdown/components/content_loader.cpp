@@ -29,18 +29,22 @@ std::size_t entryCost(const ContentLoader::ViewCacheKey& key, const ComponentLis
 
 }  // namespace
 
-std::size_t ContentLoader::ViewCacheKeyHash::operator()(const ViewCacheKey& key) const {
+std::size_t ContentLoader::KeyViewHash::operator()(const KeyView& key) const {
   // The id, the length and both ends of the text: the versions of a streamed
   // reply differ in length, and hashing them whole would cost a pass over
   // the text for every lookup. Keys that collide are told apart by equality.
   constexpr std::size_t kEnds = 256;
   const std::string_view text = key.markdownString;
   auto mix = [](std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); };
-  std::size_t h = std::hash<std::string>()(key.id);
+  std::size_t h = std::hash<std::string_view>()(key.id);
   h = mix(h, text.size());
   h = mix(h, std::hash<std::string_view>()(text.substr(0, std::min(text.size(), kEnds))));
   if (text.size() > kEnds) h = mix(h, std::hash<std::string_view>()(text.substr(text.size() - std::min(text.size() - kEnds, kEnds))));
   return h;
+}
+
+std::size_t ContentLoader::ViewCacheKeyHash::operator()(const ViewCacheKey& key) const {
+  return KeyViewHash()(KeyView{key.id, key.markdownString});
 }
 
 std::shared_ptr<ContentLoader> ContentLoader::create(runtime::Executor& renderQueue, runtime::Executor& mainQueue,
@@ -133,27 +137,28 @@ void ContentLoader::load(std::string text, bool stripBracketedSpans, RendererCon
 
 void ContentLoader::storeResult(ViewCacheKey key, ComponentList components) {
   ZORB_DCHECK(mainQueue_.isCurrent());
-  if (auto it = index_.find(key); it != index_.end()) {
-    cost_ -= it->second->cost;
-    entries_.erase(it->second);
+  if (auto it = index_.find(KeyView{key.id, key.markdownString}); it != index_.end()) {
+    const auto entry = it->second;
+    cost_ -= entry->cost;
     index_.erase(it);
+    entries_.erase(entry);
   }
   const std::size_t cost = entryCost(key, components);
-  entries_.push_front(Entry{key, std::move(components), cost});
-  index_.emplace(std::move(key), entries_.begin());
+  entries_.push_front(Entry{std::move(key), std::move(components), cost});
+  index_.emplace(KeyView{entries_.front().key.id, entries_.front().key.markdownString}, entries_.begin());
   cost_ += cost;
   // The newest entry always stays, even when it alone exceeds the budget.
   while (cost_ > budget_ && entries_.size() > 1) {
     const Entry& oldest = entries_.back();
     cost_ -= oldest.cost;
-    index_.erase(oldest.key);
+    index_.erase(KeyView{oldest.key.id, oldest.key.markdownString});
     entries_.pop_back();
   }
 }
 
 const ComponentList* ContentLoader::cached(const std::string& id, const std::string& text) {
   ZORB_DCHECK(mainQueue_.isCurrent());
-  auto it = index_.find(ViewCacheKey{id, text});
+  auto it = index_.find(KeyView{id, text});
   if (it == index_.end()) return nullptr;
   entries_.splice(entries_.begin(), entries_, it->second);
   return &it->second->components;

@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/markdown/components/renderer.h"
@@ -94,13 +95,22 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
     ComponentList components;
     std::size_t cost = 0;
   };
+  // A key read in place: in the index, views into its entry's own key (a
+  // reply's text is held once); for a lookup, into the caller's strings.
+  struct KeyView {
+    std::string_view id, markdownString;
+    friend bool operator==(const KeyView&, const KeyView&) = default;
+  };
+  struct KeyViewHash {
+    std::size_t operator()(const KeyView& key) const;
+  };
 
   runtime::Executor& renderQueue_;
   runtime::Executor& mainQueue_;
   const RendererServices services_;
   const std::size_t budget_;
   std::list<Entry> entries_;  // most recently used first
-  std::unordered_map<ViewCacheKey, std::list<Entry>::iterator, ViewCacheKeyHash> index_;
+  std::unordered_map<KeyView, std::list<Entry>::iterator, KeyViewHash> index_;
   std::size_t cost_ = 0;
   std::mutex streamsMutex_;
   std::list<std::shared_ptr<Stream>> streams_;  // most recently rendered first, at most kStreams

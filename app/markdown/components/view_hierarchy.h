@@ -52,7 +52,18 @@ namespace component {
 struct Table { NestedComponents headers, rows; };
 struct TableRow { NestedComponents cells; };
 struct TableCell { NestedComponents content; };
-struct LaTeX { std::string latexString; ui::Image image; };
+// A typeset formula; its image is shared by copies of the component.
+struct LaTeX {
+  LaTeX() : image_(std::make_shared<const ui::Image>()) {}
+  LaTeX(std::string latexString, ui::Image image)
+      : latexString(std::move(latexString)), image_(std::make_shared<const ui::Image>(std::move(image))) {}
+  const ui::Image& image() const { return *image_; }
+
+  std::string latexString;
+
+ private:
+  std::shared_ptr<const ui::Image> image_;
+};
 struct CodeBlock { std::optional<std::string> language; std::string code; CodeHighlighterTheme theme; };
 struct WebView { std::string style; std::string code; bool isFinished = false; };
 struct Artifact { std::string id, title, kind, content; bool isGenerating = false; };

@@ -120,7 +120,7 @@ TEST(MarkdownCorpusTest, FormulasTypesetThroughTheRealTypesetter) {
   EXPECT_FALSE(text.attributes(4).attachment->image->isEmpty());
   const auto& formula = std::get<component::LaTeX>(list[1].content);
   EXPECT_EQ(formula.latexString, "\n\\frac{a}{b}\n");
-  EXPECT_FALSE(formula.image.isEmpty());
+  EXPECT_FALSE(formula.image().isEmpty());
 }
 
 }  // namespace

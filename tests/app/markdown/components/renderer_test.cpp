@@ -180,7 +180,7 @@ TEST(RendererTest, CodeBlocksByKind) {
   EXPECT_EQ(std::get<Task>(task[0].content).card.cadence, TaskCadence::daily);
   auto latex = render(fence("\\[\nx^2\n\\]ZORB_BLOCK_LATEX_TEMP"));
   EXPECT_EQ(std::get<LaTeX>(latex[0].content).latexString, "\nx^2\n");
-  EXPECT_TRUE(std::get<LaTeX>(latex[0].content).image.isTemplate());
+  EXPECT_TRUE(std::get<LaTeX>(latex[0].content).image().isTemplate());
 }
 
 }  // namespace
