@@ -237,19 +237,27 @@ class InlineQueue final : public runtime::Executor {
 
 // About four bytes a token: 20,000 tokens is some 80 KB. Argument: the
 // token the stream has reached. Each iteration is one update with one more
-// token, as the stream brings them, from 200 tokens before the argument.
+// token, as the stream brings them. The measured updates end at the argument
+// and cover five whole sections of the reply, so that both arguments see the
+// same mix of prose, lists, tables, code and formulas; the section before
+// them streams in unmeasured.
+constexpr std::size_t kBytesPerToken = 4;
+constexpr std::size_t kSectionTokens = kSection.size() / kBytesPerToken;
+constexpr std::size_t kMeasuredUpdates = 5 * kSectionTokens;
+
 void BM_StreamedUpdateAtToken(benchmark::State& state) {
   static const std::string reply = replyOfSize(80 * 1024);
-  constexpr std::size_t kBytesPerToken = 4, kUpdates = 200;
+  // As for the parse: the first renders in a fresh process are slowed by
+  // the allocator growing its heap; a rendering app has grown it before.
+  benchmark::DoNotOptimize(wholePipeline(reply, services()));
   const std::size_t last = static_cast<std::size_t>(state.range(0));
   InlineQueue render, main;
   auto loader = ContentLoader::create(render, main, services());
-  // The updates before the measured ones.
-  for (std::size_t token : {last - kUpdates - 8, last - kUpdates - 4}) {
+  for (std::size_t token = last - kMeasuredUpdates - kSectionTokens; token <= last - kMeasuredUpdates; ++token) {
     loader->load(reply.substr(0, token * kBytesPerToken), false, RendererConfiguration::shared(), false, "m1");
   }
   std::vector<std::string> updates;
-  for (std::size_t token = last - kUpdates + 1; token <= last; ++token) {
+  for (std::size_t token = last - kMeasuredUpdates + 1; token <= last; ++token) {
     updates.push_back(reply.substr(0, token * kBytesPerToken));
   }
   std::size_t next = 0;
@@ -260,7 +268,7 @@ void BM_StreamedUpdateAtToken(benchmark::State& state) {
 BENCHMARK(BM_StreamedUpdateAtToken)
     ->Arg(1000)
     ->Arg(19000)
-    ->Iterations(200)
+    ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
