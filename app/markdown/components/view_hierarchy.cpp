@@ -262,16 +262,31 @@ ViewHierarchy ViewHierarchy::merged(std::vector<ViewHierarchy> list) {
   if (list.empty()) return text(AttributedString());
   ViewHierarchy result = std::move(list.front());
   for (std::size_t i = 1; i < list.size();) {
-    // Text leaves that follow an open text are appended to it in place, as
-    // the fold does.
+    // Text leaves that follow an open text are appended to it one after
+    // another, as the fold does; several are built in one go, so that a long
+    // text's runs are not moved again each time its storage grows.
     AttributedString* open = result.isTextLeaf() ? std::get_if<AttributedString>(&result.value_)
                              : result.isBranch() && std::get<Branch>(result.value_).trailing
                                  ? &*std::get<Branch>(result.value_).trailing
                                  : nullptr;
     std::size_t end = i;
     while (end < list.size() && list[end].isTextLeaf()) ++end;
+    if (open && end == i + 1) {
+      open->append(*list[i].textLeaf());
+      ++i;
+      continue;
+    }
     if (open && end > i) {
-      for (std::size_t k = i; k < end; ++k) open->append(*list[k].textLeaf());
+      ui::AttributedStringBuilder builder;
+      std::size_t length = open->length(), runs = open->runs().size();
+      for (std::size_t k = i; k < end; ++k) {
+        length += list[k].textLeaf()->length();
+        runs += list[k].textLeaf()->runs().size();
+      }
+      builder.reserve(length, runs);
+      builder.append(*open);
+      for (std::size_t k = i; k < end; ++k) builder.append(*list[k].textLeaf());
+      *open = std::move(builder).build();
       i = end;
       continue;
     }
