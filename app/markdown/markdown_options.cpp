@@ -120,6 +120,21 @@ bool operator==(const RegexOptions& a, const RegexOptions& b) {
   return true;
 }
 
+const std::shared_ptr<const RegexOptions>& RegexOptions::shared() {
+  static const std::shared_ptr<const RegexOptions> set = [] {
+    std::optional<RegexOptions> compiled = make();
+    return compiled ? std::make_shared<const RegexOptions>(std::move(*compiled)) : nullptr;
+  }();
+  return set;
+}
+
+bool operator==(const MarkdownOptions& a, const MarkdownOptions& b) {
+  const bool sameExpressions = a.regexOptions == b.regexOptions ||
+                               (a.regexOptions && b.regexOptions && *a.regexOptions == *b.regexOptions);
+  return a.baseURL == b.baseURL && sameExpressions && a.animateTextStreaming == b.animateTextStreaming &&
+         a.isInTable == b.isInTable && a.shouldRenderToolUseCards == b.shouldRenderToolUseCards;
+}
+
 const MarkdownOptions& MarkdownOptions::shared() {
   static const MarkdownOptions options{};
   return options;

@@ -9,14 +9,18 @@
 // "wrapping" expression (one complete tag).
 //
 // Values, immutable once built; the compiled expressions may be used from
-// several threads at once. `MarkdownOptions::shared()` compiles its set once
-// per process.
+// several threads at once. The default set is compiled once per process
+// (`RegexOptions::shared()`) and every MarkdownOptions made with defaults
+// holds it, so making options, copying them and evaluating a view that
+// makes them compile nothing. A caller that wants other expressions sets its
+// own set; the options stay values (copies share the immutable set).
 //
 //   auto regex = RegexOptions::make();              // nullopt if a pattern fails
 //   for (const auto* re : regex->wrappingList()) { ... re->matches(text) ... }
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +53,9 @@ class RegexOptions {
 
   // Compiles the 19 expressions; nothing (after logging) when one fails.
   static std::optional<RegexOptions> make();
+  // The set `make` gives, compiled on first use under a once-only guard and
+  // shared from then on; null when a pattern failed.
+  static const std::shared_ptr<const RegexOptions>& shared();
 
   static std::string openingPattern(std::string_view tagName);
   static std::string wrappingPattern(std::string_view tagName);
@@ -88,7 +95,9 @@ class RegexOptions {
 
 struct MarkdownOptions {
   std::optional<std::string> baseURL;
-  std::optional<RegexOptions> regexOptions = RegexOptions::make();
+  // The compiled expressions (immutable, shared by copies); null when they
+  // could not be compiled.
+  std::shared_ptr<const RegexOptions> regexOptions = RegexOptions::shared();
   bool animateTextStreaming = true;
   bool isInTable = false;
   bool shouldRenderToolUseCards = true;
@@ -96,7 +105,9 @@ struct MarkdownOptions {
   // The process-wide default, built on first use under a once-only guard.
   static const MarkdownOptions& shared();
 
-  friend bool operator==(const MarkdownOptions&, const MarkdownOptions&) = default;
+  // Expression sets compare by their expressions: both absent, or both
+  // present and equal.
+  friend bool operator==(const MarkdownOptions& a, const MarkdownOptions& b);
 };
 
 }  // namespace zorb::markdown

@@ -1,13 +1,14 @@
 #include "app/markdown/markdown_preprocessor.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <pugixml.hpp>
+#include <utility>
 
 #include "app/markdown/markdown_log.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/unicode_text.h"
+#include "platform/ui/text/utf16.h"
 
 namespace zorb::markdown {
 namespace {
@@ -17,7 +18,94 @@ using foundation::RegularExpression;
 using foundation::TextRange;
 using foundation::utf16ToUtf8;
 using foundation::utf8ToUtf16;
+using Carry = MarkdownPreprocessor::Carry;
+using Piece = MarkdownPreprocessor::Piece;
+using Text = std::u16string;
+using View = std::u16string_view;
 
+constexpr View kCodeFenceMacro = u"<|CODE_FENCE_MACRO|>";
+constexpr View kCitationType = u"type=\"render_inline_citation\"";
+constexpr View kFinalMarker = u"ZORB_BLOCK_LATEX";
+constexpr View kStreamingMarker = u"ZORB_BLOCK_LATEX_TEMP";
+// Stands, after a piece that more text follows, for the first character of
+// the line after it: neither white space nor anything a step looks for, so
+// that every expression sees the end of the piece as it does in the whole
+// text.
+constexpr char16_t kNextLine = u'x';
+
+// The tag kinds in the order of the tag lists.
+constexpr std::size_t kTagKinds = 6;
+constexpr std::array<View, kTagKinds> kTagOpenings = {u"<ordaArtifact", u"<image_generation_card", u"<zorb:richcontent",
+                                                      u"<zorb:render",  u"<images_search_card",    u"<orda:tool_usage_card"};
+constexpr std::array<View, kTagKinds> kTagClosings = {
+    u"</ordaArtifact>", u"</image_generation_card>", u"</zorb:richcontent>",
+    u"</zorb:render>",  u"</images_search_card>",    u"</orda:tool_usage_card>"};
+
+// The text in UTF-16, written once. Well-formed UTF-8 is decoded here; text
+// with an ill-formed sequence goes through the platform's converter, which
+// puts U+FFFD in its place.
+Text toUtf16(std::string_view utf8) {
+  Text out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (n == 0 || b > 0xF4 || i + n > utf8.size()) return ui::toUtf16(utf8);
+    char32_t c = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      if ((next & 0xC0) != 0x80) return ui::toUtf16(utf8);
+      c = (c << 6) | (next & 0x3F);
+    }
+    const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
+    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return ui::toUtf16(utf8);
+    if (c >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+    i += n;
+  }
+  return out;
+}
+
+// The text back in UTF-8, written once; a lone surrogate becomes U+FFFD.
+std::string toUtf8(View utf16) {
+  std::string out;
+  out.reserve(utf16.size() + utf16.size() / 8);
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    char32_t c = utf16[i];
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+      } else {
+        c = 0xFFFD;
+      }
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
@@ -27,98 +115,169 @@ bool isWhitespaceOrNewline(char16_t c) {
          c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::u16string trimmed(std::u16string_view s) {
+View trimmed(View s) {
   std::size_t b = 0, e = s.size();
   while (b < e && isWhitespaceOrNewline(s[b])) ++b;
   while (e > b && isWhitespaceOrNewline(s[e - 1])) --e;
-  return std::u16string(s.substr(b, e - b));
+  return s.substr(b, e - b);
 }
 
-bool has(std::u16string_view s, std::u16string_view what) { return s.find(what) != std::u16string_view::npos; }
+bool has(View s, View what) { return s.find(what) != View::npos; }
 
 bool fits(const TextRange& r, std::size_t size) { return r.found() && r.end() <= size; }
 
+View part(View s, const TextRange& r) { return s.substr(r.location, r.length); }
+
+View group(View s, const RegexMatch& m, std::size_t g) {
+  const TextRange r = m.range(g);
+  return fits(r, s.size()) ? part(s, r) : View();
+}
+
 // The run of spaces and tabs that begins the line holding `location`.
-std::u16string lineIndent(std::u16string_view text, std::size_t location) {
+View lineIndent(View text, std::size_t location) {
   std::size_t start = location;
   while (start > 0 && text[start - 1] != u'\n') --start;
   std::size_t end = start;
   while (end < text.size() && isBlank(text[end])) ++end;
-  return std::u16string(text.substr(start, end - start));
+  return text.substr(start, end - start);
 }
 
-void replaceAll(std::u16string& s, std::u16string_view from, std::u16string_view to, std::size_t begin = 0,
-                std::size_t end = std::u16string::npos) {
-  end = std::min(end, s.size());
-  std::size_t pos = begin;
-  while ((pos = s.find(from, pos)) != std::u16string::npos && pos + from.size() <= end) {
-    s.replace(pos, from.size(), to);
-    pos += to.size();
-    end = end + to.size() - from.size();
+// Appends `in` to `out` with every `from` replaced by `to`.
+void appendReplacing(Text& out, View in, View from, View to) {
+  std::size_t done = 0;
+  for (std::size_t at = in.find(from); at != View::npos; at = in.find(from, done)) {
+    out.append(in.substr(done, at - done));
+    out.append(to);
+    done = at + from.size();
   }
+  out.append(in.substr(done));
 }
 
-std::size_t countOf(std::u16string_view s, std::u16string_view what) {
+std::size_t countOf(View s, View what) {
   std::size_t n = 0;
-  for (std::size_t pos = s.find(what); pos != std::u16string_view::npos; pos = s.find(what, pos + what.size())) ++n;
+  for (std::size_t at = s.find(what); at != View::npos; at = s.find(what, at + what.size())) ++n;
   return n;
 }
 
-// Expressions of fixed text, compiled once.
-struct FixedExpressions {
-  std::optional<RegularExpression> citationMark, codeFence, environmentCommand, displayBlock, doubleDollar,
-      chartFence;
-  std::optional<Error> failure;
-
-  static const FixedExpressions& get() {
-    static const FixedExpressions expressions;
-    return expressions;
-  }
-
- private:
-  FixedExpressions() {
-    const foundation::RegexOptions dotAll{.dotMatchesLineSeparators = true};
-    const foundation::RegexOptions block{.dotMatchesLineSeparators = true, .anchorsMatchLines = true};
-    auto compile = [&](std::optional<RegularExpression>& into, std::string_view pattern,
-                       foundation::RegexOptions options) {
-      auto compiled = RegularExpression::compile(pattern, options);
-      if (compiled.ok()) {
-        into = std::move(compiled).value();
-      } else if (!failure) {
-        failure = compiled.error();
-      }
-    };
-    compile(citationMark, R"(\[x(\d{1,2})\])", {});
-    compile(codeFence, "```.+?```", dotAll);
-    compile(environmentCommand, R"(\\(begin|end)\{(.+?)\})", {});
-    compile(displayBlock, R"(`\\\[(.*?)\\\]`)", block);
-    compile(doubleDollar, R"(\$\$(.*?)\$\$)", block);
-    compile(chartFence, R"(```(\w+)\n([\s\S]*?)```)", dotAll);
-  }
-};
-
-// Replaces each match of a tag with a fenced block of its own, keeping the
-// indent of the tag's line so a tag inside a list item stays inside it.
-void fenceMatches(std::u16string& t, const std::vector<RegexMatch>& matches) {
-  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-    TextRange r = it->range();
-    if (!fits(r, t.size()) || r.location == t.size()) continue;
-    std::u16string indent = lineIndent(t, r.location);
-    bool atLineStart = r.location == 0 || t[r.location - 1] == u'\n';
-    bool atLineEnd = r.end() == t.size() || t[r.end()] == u'\n';
-    std::u16string replacement;
-    if (!atLineStart) replacement += u'\n';
-    replacement += indent + u"```\n\n";
-    replacement += t.substr(r.location, r.length);
-    replacement += u"\n\n" + indent + u"```";
-    if (!atLineEnd) replacement += u'\n';
-    t.replace(r.location, r.length, replacement);
-  }
+Text operator+(View a, View b) {
+  Text out;
+  out.reserve(a.size() + b.size());
+  out.append(a);
+  out.append(b);
+  return out;
 }
 
-void maskFences(std::u16string& t, const TextRange& r) {
-  if (!fits(r, t.size())) return;
-  replaceAll(t, u"```", utf8ToUtf16(ReplyTags::kCodeFenceMacro), r.location, r.end());
+// `text` with each edit's range replaced by its text; the edits are listed
+// from the last range to the first and do not overlap.
+Text withEdits(View text, const std::vector<std::pair<TextRange, Text>>& lastToFirst) {
+  std::size_t added = 0;
+  for (const auto& [range, replacement] : lastToFirst) added += replacement.size();
+  Text out;
+  out.reserve(text.size() + added);
+  std::size_t done = 0;
+  for (auto it = lastToFirst.rbegin(); it != lastToFirst.rend(); ++it) {
+    out.append(text.substr(done, it->first.location - done));
+    out.append(it->second);
+    done = it->first.end();
+  }
+  out.append(text.substr(done));
+  return out;
+}
+
+// Every match replaced by what `make` builds from the text and the match,
+// in one pass; matches that do not map onto the text stay as they are.
+template <class Make>
+Text replacedMatches(View text, const std::vector<RegexMatch>& matches, Make make) {
+  std::vector<std::pair<TextRange, Text>> edits;
+  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+    if (fits(it->range(), text.size())) edits.emplace_back(it->range(), make(text, *it));
+  }
+  return withEdits(text, edits);
+}
+
+// Each match replaced by a fenced block of its own, keeping the indent of
+// the match's line so that a tag inside a list item stays inside it. The
+// blocks are worked out from the last match to the first, each seeing the
+// text after it as the blocks after it left it.
+Text fencedMatches(View t, const std::vector<RegexMatch>& matches) {
+  std::vector<std::pair<TextRange, Text>> edits;
+  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+    const TextRange r = it->range();
+    if (!fits(r, t.size()) || r.location == t.size()) continue;
+    const View indent = lineIndent(t, r.location);
+    const bool atLineStart = r.location == 0 || t[r.location - 1] == u'\n';
+    const bool atLineEnd = !edits.empty() && edits.back().first.location == r.end()
+                               ? edits.back().second.front() == u'\n'
+                               : r.end() == t.size() || t[r.end()] == u'\n';
+    Text block;
+    block.reserve(r.length + 2 * indent.size() + 12);
+    if (!atLineStart) block += u'\n';
+    block.append(indent).append(u"```\n\n").append(part(t, r)).append(u"\n\n").append(indent).append(u"```");
+    if (!atLineEnd) block += u'\n';
+    edits.emplace_back(r, std::move(block));
+  }
+  return withEdits(t, edits);
+}
+
+// Each match's "```" masked as "<|CODE_FENCE_MACRO|>".
+Text maskedFences(View t, const std::vector<TextRange>& ranges) {
+  Text out;
+  out.reserve(t.size() + 32 * ranges.size());
+  std::size_t done = 0;
+  for (const TextRange& r : ranges) {
+    if (!fits(r, t.size()) || r.location < done) continue;
+    out.append(t.substr(done, r.location - done));
+    appendReplacing(out, part(t, r), u"```", kCodeFenceMacro);
+    done = r.end();
+  }
+  out.append(t.substr(done));
+  return out;
+}
+
+// Each match (group `g` as the formula) lifted into a fenced display block
+// marked `marker`.
+Text liftedDisplayMath(View s, const std::vector<RegexMatch>& matches, std::size_t g, View marker) {
+  std::vector<std::pair<TextRange, Text>> edits;
+  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+    const TextRange r = it->range();
+    const TextRange formula = it->range(g);
+    if (!fits(r, s.size()) || !fits(formula, s.size()) || r.location == s.size()) continue;
+    const View indent = lineIndent(s, r.location);
+    const View content = trimmed(part(s, formula));
+    Text block;
+    block.reserve(content.size() + 6 * indent.size() + marker.size() + 16);
+    block.append(u"\n").append(indent).append(u"```\n").append(indent).append(u"\\[\n").append(indent);
+    block.append(content).append(u"\n").append(indent).append(u"\\]").append(marker);
+    block.append(u"\n").append(indent).append(u"```\n");
+    edits.emplace_back(r, std::move(block));
+  }
+  return withEdits(s, edits);
+}
+
+// A backtick before every "\(" and "\[" and after every "\)" and "\]", so
+// that every delimited formula becomes a code span.
+Text delimitersAsCode(View s) {
+  Text out;
+  out.reserve(s.size() + s.size() / 16);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'\\' && i + 1 < s.size()) {
+      const char16_t c = s[i + 1];
+      if (c == u'(' || c == u'[') {
+        out.append(u"`\\").push_back(c);
+        ++i;
+        continue;
+      }
+      if (c == u')' || c == u']') {
+        out.push_back(u'\\');
+        out.push_back(c);
+        out.push_back(u'`');
+        ++i;
+        continue;
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
 }
 
 // Link text as character references, so that it can neither close the link
@@ -164,119 +323,60 @@ std::string citationLink(std::string_view tagText) {
   return " [[" + escapeLinkText(id) + "]](" + link + ")";
 }
 
-void rewriteCitations(std::u16string& t, const std::vector<RegexMatch>& matches) {
-  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-    TextRange r = it->range();
-    if (!fits(r, t.size())) continue;
-    std::string link = citationLink(utf16ToUtf8(std::u16string_view(t).substr(r.location, r.length)));
-    t.replace(r.location, r.length, utf8ToUtf16(link));
+// Expressions of fixed text, compiled once.
+struct FixedExpressions {
+  std::optional<RegularExpression> citationMark, codeFence, environmentCommand, displayBlock, doubleDollar,
+      chartFence, chartFenceOpening;
+  std::optional<Error> failure;
+  // The opening expressions of RegexOptions as the tag lists build them.
+  std::array<std::string, kTagKinds> standardOpenings;
+
+  static const FixedExpressions& get() {
+    static const FixedExpressions expressions;
+    return expressions;
   }
-}
 
-// Lifts each match (group `group` as the formula) into a fenced display
-// block marked `marker`.
-void liftDisplayMath(std::u16string& s, const std::vector<RegexMatch>& matches, std::size_t group,
-                     std::u16string_view marker) {
-  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-    TextRange r = it->range();
-    TextRange g = it->range(group);
-    if (!fits(r, s.size()) || !fits(g, s.size()) || r.location == s.size()) continue;
-    std::u16string indent = lineIndent(s, r.location);
-    std::u16string content = trimmed(std::u16string_view(s).substr(g.location, g.length));
-    std::u16string replacement = u"\n" + indent + u"```\n" + indent + u"\\[\n" + indent + content + u"\n" + indent +
-                                 u"\\]" + std::u16string(marker) + u"\n" + indent + u"```\n";
-    s.replace(r.location, r.length, replacement);
-  }
-}
-
-// Replaces every match by what `make` builds from the text and match.
-template <class Make>
-void replaceMatches(std::u16string& s, const RegularExpression& re, Make make) {
-  auto matches = re.matches(std::u16string_view(s));
-  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-    TextRange r = it->range();
-    if (!fits(r, s.size())) continue;
-    s.replace(r.location, r.length, make(std::u16string_view(s), *it));
-  }
-}
-
-std::u16string group(std::u16string_view s, const RegexMatch& m, std::size_t g) {
-  TextRange r = m.range(g);
-  return fits(r, s.size()) ? std::u16string(s.substr(r.location, r.length)) : std::u16string();
-}
-
-// Appends the end commands of environments the stream left open.
-void closeOpenEnvironments(std::u16string& s, const FixedExpressions& fx) {
-  auto fences = fx.codeFence->matches(std::u16string_view(s));
-  std::size_t start = fences.empty() ? 0 : fences.back().range().end();
-  if (start >= s.size()) return;
-  std::vector<std::u16string> open;
-  for (const RegexMatch& m : fx.environmentCommand->matches(std::u16string_view(s), TextRange{start, s.size() - start})) {
-    std::u16string command = group(s, m, 1);
-    std::u16string name = group(s, m, 2);
-    if (command == u"begin") {
-      open.push_back(name);
-    } else if (!open.empty() && open.back() == name) {
-      open.pop_back();
-    } else {
-      return;
+ private:
+  FixedExpressions() {
+    const foundation::RegexOptions dotAll{.dotMatchesLineSeparators = true};
+    const foundation::RegexOptions block{.dotMatchesLineSeparators = true, .anchorsMatchLines = true};
+    auto compile = [&](std::optional<RegularExpression>& into, std::string_view pattern,
+                       foundation::RegexOptions options) {
+      auto compiled = RegularExpression::compile(pattern, options);
+      if (compiled.ok()) {
+        into = std::move(compiled).value();
+      } else if (!failure) {
+        failure = compiled.error();
+      }
+    };
+    compile(citationMark, R"(\[x(\d{1,2})\])", {});
+    compile(codeFence, "```.+?```", dotAll);
+    compile(environmentCommand, R"(\\(begin|end)\{(.+?)\})", {});
+    compile(displayBlock, R"(`\\\[(.*?)\\\]`)", block);
+    compile(doubleDollar, R"(\$\$(.*?)\$\$)", block);
+    compile(chartFence, R"(```(\w+)\n([\s\S]*?)```)", dotAll);
+    compile(chartFenceOpening, R"(```\w+\n)", {});
+    for (std::size_t i = 0; i < kTagKinds; ++i) {
+      standardOpenings[i] = RegexOptions::openingPattern(utf16ToUtf8(kTagOpenings[i].substr(1)));
     }
   }
-  for (auto it = open.rbegin(); it != open.rend(); ++it) s += u"\\end{" + *it + u"}";
-}
+};
 
-template <class Edit>
-void forEachOutsideCodeRange(std::u16string& t, const RegexOptions& regex, Edit edit) {
-  auto ranges = MarkdownPreprocessor::outsideCodeRanges(t, regex);
-  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
-    std::u16string s = t.substr(it->location, it->length);
-    edit(s);
-    t.replace(it->location, it->length, s);
-  }
-}
+// "a^": the start anchor never follows a character, so it matches nothing.
+bool matchesNothing(const RegularExpression& re) { return re.pattern() == "a^"; }
 
-// Expressions are only run where their text can occur: the result is the
-// same, without the cost of a match per outside-code range.
-void rewriteMathematics(std::u16string& s, const RegexOptions& regex, const FixedExpressions& fx) {
-  const bool dollar = has(s, u"$");
-  if (!dollar && !has(s, u"\\")) return;
-  if (dollar) {
-    if (has(s, u"$$")) replaceMatches(s, regex.regexDoubleDollar,
-                   [](std::u16string_view text, const RegexMatch& m) { return u"\\[" + group(text, m, 1) + u"\\]"; });
-    replaceMatches(s, regex.regexSingleDollar,
-                   [](std::u16string_view text, const RegexMatch& m) { return u"\\(" + group(text, m, 1) + u"\\)"; });
-  }
-  replaceAll(s, u"\\(", u"`\\(");
-  replaceAll(s, u"\\)", u"\\)`");
-  replaceAll(s, u"\\[", u"`\\[");
-  replaceAll(s, u"\\]", u"\\]`");
-  if (has(s, u"`\\[")) liftDisplayMath(s, fx.displayBlock->matches(std::u16string_view(s)), 1, u"ZORB_BLOCK_LATEX");
-  if (has(s, u"$$") && regex.soloDoubleDollarRegex.firstMatch(std::u16string_view(s))) {
-    s += u"$$";
-    liftDisplayMath(s, fx.doubleDollar->matches(std::u16string_view(s)), 1, u"ZORB_BLOCK_LATEX_TEMP");
-  }
-  if (countOf(s, u"`\\[") == countOf(s, u"\\]`") + 1) {
-    s += u"\\]`";
-    liftDisplayMath(s, fx.displayBlock->matches(std::u16string_view(s)), 1, u"ZORB_BLOCK_LATEX_TEMP");
-  }
-}
+// Outside-code ranges, and whether the text ends inside code (in a fence
+// still open, or after a lone backtick that a later one could close).
+struct CodeScan {
+  std::vector<TextRange> gaps;
+  bool endsInCode = false;
+};
 
-void insertLinkPreviews(std::u16string& s, const RegexOptions& regex) {
-  auto matches = regex.extractLinkRegex.matches(std::u16string_view(s));
-  for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-    TextRange r = it->range();
-    if (!fits(r, s.size())) continue;
-    std::size_t end = s.find(u"\n\n", r.end());
-    if (end == std::u16string::npos) end = s.size();
-    s.insert(end, u"\n```\norda_link_preview\n" + s.substr(r.location, r.length) + u"\n```\n");
-  }
-}
-
-}  // namespace
-
-std::vector<TextRange> MarkdownPreprocessor::outsideCodeRanges(std::u16string_view text, const RegexOptions& regex) {
+CodeScan scanCode(View text, const RegexOptions& regex) {
+  CodeScan scan;
   std::vector<TextRange> code;
-  for (const RegexMatch& m : regex.inlineCodeRegex.matches(text)) code.push_back(m.range());
+  const std::vector<RegexMatch> spans = regex.inlineCodeRegex.matches(text);
+  for (const RegexMatch& m : spans) code.push_back(m.range());
 
   // Fenced blocks, line by line; a line indented less than its opening fence
   // ends the block at the previous line.
@@ -285,12 +385,11 @@ std::vector<TextRange> MarkdownPreprocessor::outsideCodeRanges(std::u16string_vi
   std::size_t lineStart = 0;
   while (lineStart <= text.size()) {
     std::size_t lineEnd = text.find(u'\n', lineStart);
-    if (lineEnd == std::u16string_view::npos) lineEnd = text.size();
-    std::u16string_view line = text.substr(lineStart, lineEnd - lineStart);
+    if (lineEnd == View::npos) lineEnd = text.size();
+    const View line = text.substr(lineStart, lineEnd - lineStart);
     std::size_t indent = 0;
     while (indent < line.size() && isBlank(line[indent])) ++indent;
-    bool fence = line.substr(indent).starts_with(u"```");
-    if (fence) {
+    if (line.substr(indent).starts_with(u"```")) {
       if (!open) {
         open = true;
         openStart = lineStart;
@@ -307,115 +406,445 @@ std::vector<TextRange> MarkdownPreprocessor::outsideCodeRanges(std::u16string_vi
     if (lineEnd == text.size()) break;
     lineStart = lineEnd + 1;
   }
-  if (open) code.push_back({openStart, text.size() - openStart});
+  if (open) {
+    code.push_back({openStart, text.size() - openStart});
+    scan.endsInCode = true;
+  }
+  // A span opens at a lone backtick and closes at the next one when that is
+  // lone too; a lone backtick last after the spans waits for text to come.
+  std::size_t lastRun = 0;
+  for (std::size_t i = text.find(u'`', spans.empty() ? 0 : spans.back().range().end()); i != View::npos;
+       i = text.find(u'`', i)) {
+    const std::size_t start = i;
+    while (i < text.size() && text[i] == u'`') ++i;
+    lastRun = i - start;
+  }
+  if (lastRun == 1) scan.endsInCode = true;
 
   std::sort(code.begin(), code.end(), [](const TextRange& a, const TextRange& b) { return a.location < b.location; });
-  std::vector<TextRange> gaps;
   std::size_t cursor = 0;
   for (const TextRange& r : code) {
-    if (r.location > cursor) gaps.push_back({cursor, r.location - cursor});
+    if (r.location > cursor) scan.gaps.push_back({cursor, r.location - cursor});
     cursor = std::max(cursor, r.end());
   }
-  if (cursor < text.size()) gaps.push_back({cursor, text.size() - cursor});
-  return gaps;
+  if (cursor < text.size()) scan.gaps.push_back({cursor, text.size() - cursor});
+  return scan;
+}
+
+// One run of the steps over a text (a whole text, or a piece of one).
+class Rewrite {
+ public:
+  Rewrite(std::string_view text, const RegexOptions& regex, const FeatureGate& gate, const Carry& before,
+          bool continues)
+      : t_(toUtf16(text)), regex_(regex), gate_(gate), before_(before), carry_(before), continues_(continues) {
+    if (continues_) {
+      if (!text.ends_with("\n\n")) settles_ = false;
+      t_.push_back(kNextLine);
+    }
+  }
+
+  Piece run() && {
+    tagsPresent_ = tagsPresent();
+    completeTags();
+    artifactFences();
+    streamingTag();
+    triggers_ = findTriggers();
+    const FixedExpressions& fx = FixedExpressions::get();
+    if (fx.failure) {
+      markdownLog("Error creating regex: " + fx.failure->describe(), MarkdownLogLevel::error);
+      if (continues_) settles_ = false;
+    } else {
+      citationMarksAndOpenEnvironments(fx);
+      mathematics(fx);
+      environments(fx);
+    }
+    gatedSteps(fx);
+    lineBreakDashes();
+
+    Piece piece;
+    if (continues_) {
+      if (t_.empty() || t_.back() != kNextLine) {
+        settles_ = false;
+      } else {
+        t_.pop_back();
+      }
+    }
+    piece.text = toUtf8(t_);
+    piece.settles = continues_ && settles_;
+    piece.consistent = consistent_;
+    piece.carry = carry_;
+    return piece;
+  }
+
+ private:
+  bool contains(View what) const { return t_.find(what) != Text::npos; }
+
+  // What the steps after the tags look for, found in one pass over the text
+  // the tag steps leave (no later step writes any of it but "\\end{" and
+  // "\\[", whose backslash the text then holds already).
+  struct Triggers {
+    bool citationMark = false, environment = false, dollar = false, backslash = false, lineBreakDash = false;
+  };
+  Triggers findTriggers() const {
+    Triggers found;
+    const View t(t_);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      switch (t[i]) {
+        case u'$': found.dollar = true; break;
+        case u'\\':
+          found.backslash = true;
+          if (!found.environment && t.substr(i, 7) == u"\\begin{") found.environment = true;
+          break;
+        case u'[':
+          if (i + 1 < t.size() && t[i + 1] == u'x') found.citationMark = true;
+          break;
+        case u'<':
+          if (!found.lineBreakDash && t.substr(i, 5) == u"<br>-") found.lineBreakDash = true;
+          break;
+        default: break;
+      }
+    }
+    return found;
+  }
+
+  // Which kinds' opening tags the text holds, in one pass.
+  std::array<bool, kTagKinds> tagsPresent() const {
+    std::array<bool, kTagKinds> present{};
+    for (std::size_t at = t_.find(u'<'); at != Text::npos; at = t_.find(u'<', at + 1)) {
+      for (std::size_t kind = 0; kind < kTagKinds; ++kind) {
+        if (!present[kind] && t_.compare(at, kTagOpenings[kind].size(), kTagOpenings[kind]) == 0) present[kind] = true;
+      }
+    }
+    return present;
+  }
+
+  // Step 1: complete tags, kind by kind, fenced or (render citations)
+  // rewritten as citation links.
+  void completeTags() {
+    for (std::size_t kind = 0; kind < kTagKinds; ++kind) {
+      if (!tagsPresent_[kind]) continue;
+      const std::vector<RegexMatch> matches = regex_.wrappingList()[kind]->matches(View(t_));
+      if (continues_) checkNoTagAfter(matches, kind);
+      if (matches.empty()) continue;
+      bool citations = before_.citationKinds[kind];
+      bool anyCitation = false;
+      for (const RegexMatch& m : matches) {
+        if (fits(m.range(), t_.size()) && has(part(t_, m.range()), kCitationType)) anyCitation = true;
+      }
+      // The kind's tags before this piece were fenced: in the whole text they
+      // would now be citations too.
+      if (anyCitation && !citations && before_.fencedKinds[kind]) consistent_ = false;
+      citations = citations || anyCitation;
+      if (citations) {
+        carry_.citationKinds[kind] = true;
+        t_ = replacedMatches(t_, matches, [](View text, const RegexMatch& m) {
+          return utf8ToUtf16(citationLink(utf16ToUtf8(part(text, m.range()))));
+        });
+      } else {
+        carry_.fencedKinds[kind] = true;
+        t_ = fencedMatches(t_, matches);
+      }
+    }
+  }
+
+  // A complete tag's expression stops at the first closing tag; an opening
+  // tag after the last match could still be closed by text to come.
+  void checkNoTagAfter(const std::vector<RegexMatch>& matches, std::size_t kind) {
+    const std::size_t from = matches.empty() ? 0 : matches.back().range().end();
+    if (t_.find(kTagOpenings[kind], std::min(from, t_.size())) != Text::npos) settles_ = false;
+  }
+
+  // Step 2: fences inside complete artifacts.
+  void artifactFences() {
+    if (!tagsPresent_[0] || !contains(kTagOpenings[0])) return;
+    const std::vector<RegexMatch> matches = regex_.artifactWrappingRegex.matches(View(t_));
+    if (continues_) checkNoTagAfter(matches, 0);
+    std::vector<TextRange> ranges;
+    for (const RegexMatch& m : matches) ranges.push_back(m.range());
+    if (!ranges.empty()) t_ = maskedFences(t_, ranges);
+  }
+
+  // A kind's opening expression: from the first opening tag after the
+  // kind's last closing tag to the end of the text. Found by search when it
+  // is the expression the tag lists build (the search finds what the
+  // expression matches without looking ahead from every opening tag).
+  std::optional<TextRange> openingMatch(std::size_t kind) const {
+    const RegularExpression& re = *regex_.openingList()[kind];
+    if (re.pattern() != FixedExpressions::get().standardOpenings[kind]) {
+      auto m = re.firstMatch(View(t_));
+      return m ? std::optional(m->range()) : std::nullopt;
+    }
+    const std::size_t lastClosing = t_.rfind(kTagClosings[kind]);
+    const std::size_t at = t_.find(kTagOpenings[kind], lastClosing == Text::npos ? 0 : lastClosing + 1);
+    if (at == Text::npos) return std::nullopt;
+    return TextRange{at, t_.size() - at};
+  }
+
+  // Step 3: the first streaming tag, fenced, with its body's fences masked
+  // (the closing fence just written included, so the block stays open).
+  void streamingTag() {
+    for (std::size_t kind = 0; kind < kTagKinds; ++kind) {
+      if (!tagsPresent_[kind] || !contains(kTagOpenings[kind])) continue;
+      const std::optional<TextRange> match = openingMatch(kind);
+      if (!match) continue;
+      if (continues_) settles_ = false;
+      RegexMatch m;
+      m.ranges = {*match};
+      t_ = fencedMatches(t_, {m});
+      if (auto again = openingMatch(kind)) t_ = maskedFences(t_, {*again});
+      return;
+    }
+  }
+
+  // Runs `edit(range text, isLastRange)` over every outside-code range when
+  // `run`; an edit gives the range's new text, or nothing to leave it as it
+  // is, and the text is written again (once) only when a range changed. For
+  // a piece that continues, the end of the text must lie outside code, and
+  // `check` must accept the last range as the step receives it, whether the
+  // step runs here or not (the text to come may make it run).
+  template <class Check, class Edit>
+  void forEachOutsideCodeRange(bool run, Check check, Edit edit) {
+    if (!run && !continues_) return;
+    const CodeScan scan = scanCode(t_, regex_);
+    if (continues_) {
+      if (scan.endsInCode || scan.gaps.empty() || scan.gaps.back().end() != t_.size() ||
+          !check(part(t_, scan.gaps.back()))) {
+        settles_ = false;
+      }
+    }
+    if (!run) return;
+    std::vector<std::pair<TextRange, Text>> edits;
+    for (std::size_t i = scan.gaps.size(); i-- > 0;) {
+      if (std::optional<Text> changed = edit(part(t_, scan.gaps[i]), i + 1 == scan.gaps.size())) {
+        edits.emplace_back(scan.gaps[i], std::move(*changed));
+      }
+    }
+    if (!edits.empty()) t_ = withEdits(t_, edits);
+  }
+
+  static bool acceptAll(View) { return true; }
+
+  // Every "\begin{...}" in `s` closed by its own "\end{...}" in order.
+  static bool environmentsBalanced(View s, const FixedExpressions& fx) {
+    if (!has(s, u"\\begin{") && !has(s, u"\\end{")) return true;
+    std::vector<View> open;
+    for (const RegexMatch& m : fx.environmentCommand->matches(s)) {
+      const View name = group(s, m, 2);
+      if (group(s, m, 1) == u"begin") {
+        open.push_back(name);
+      } else if (!open.empty() && open.back() == name) {
+        open.pop_back();
+      } else {
+        return false;
+      }
+    }
+    return open.empty();
+  }
+
+  // Appends the end commands of environments the stream left open.
+  static void closeOpenEnvironments(Text& s, const FixedExpressions& fx) {
+    const std::vector<RegexMatch> fences = fx.codeFence->matches(View(s));
+    const std::size_t start = fences.empty() ? 0 : fences.back().range().end();
+    if (start >= s.size()) return;
+    std::vector<Text> open;
+    for (const RegexMatch& m : fx.environmentCommand->matches(View(s), TextRange{start, s.size() - start})) {
+      const View command = group(s, m, 1);
+      const View name = group(s, m, 2);
+      if (command == u"begin") {
+        open.emplace_back(name);
+      } else if (!open.empty() && open.back() == name) {
+        open.pop_back();
+      } else {
+        return;
+      }
+    }
+    for (auto it = open.rbegin(); it != open.rend(); ++it) s.append(u"\\end{").append(*it).append(u"}");
+  }
+
+  // Step 4: legacy citation marks become links; LaTeX environments left
+  // open are closed.
+  void citationMarksAndOpenEnvironments(const FixedExpressions& fx) {
+    const Text destination = u"(" + utf8ToUtf16(MarkdownPreprocessor::kLegacyCitationURL) + u")";
+    forEachOutsideCodeRange(
+        triggers_.citationMark || triggers_.environment,
+        [&](View last) {
+          // The environments are walked from the last "```...```" on: none
+          // may start in the piece and end in the text to come, and the walk
+          // over the piece must end with nothing open.
+          const std::vector<RegexMatch> fences = fx.codeFence->matches(last);
+          const View rest = last.substr(std::min(fences.empty() ? 0 : fences.back().range().end(), last.size()));
+          return !has(rest, u"```") && environmentsBalanced(rest, fx);
+        },
+        [&](View s, bool) -> std::optional<Text> {
+          const bool marks = has(s, u"[x");
+          const bool environments = has(s, u"\\begin{");
+          if (!marks && !environments) return std::nullopt;
+          Text rewritten = marks ? replacedMatches(s, fx.citationMark->matches(s),
+                                                   [&](View text, const RegexMatch& m) {
+                                                     return group(text, m, 0) + View(destination);
+                                                   })
+                                 : Text(s);
+          if (environments) closeOpenEnvironments(rewritten, fx);
+          return rewritten;
+        });
+  }
+
+  // The single-dollar expression's matches, found line by line and only on
+  // lines with two dollar signs: a match never crosses a line, and its
+  // lookarounds see the same at a line's ends whether the line stands alone
+  // or not.
+  std::vector<RegexMatch> singleDollarMatches(View s) const {
+    std::vector<RegexMatch> all;
+    for (std::size_t start = 0; start < s.size();) {
+      std::size_t end = s.find(u'\n', start);
+      if (end == View::npos) end = s.size();
+      const std::size_t first = s.find(u'$', start);
+      if (first < end && s.find(u'$', first + 1) < end) {
+        for (RegexMatch& m : regex_.regexSingleDollar.matches(s, TextRange{start, end - start})) all.push_back(std::move(m));
+      }
+      start = end + 1;
+    }
+    return all;
+  }
+
+  // Step 5 on one outside-code range; nothing when it holds no formula.
+  std::optional<Text> rewriteMathematics(View s, bool lastRange, const FixedExpressions& fx) {
+    const bool dollar = s.find(u'$') != View::npos;
+    if (!dollar && s.find(u'\\') == View::npos) return std::nullopt;
+    Text a(s);
+    if (dollar) {
+      if (has(a, u"$$")) {
+        a = replacedMatches(a, regex_.regexDoubleDollar.matches(View(a)), [](View text, const RegexMatch& m) {
+          return u"\\[" + group(text, m, 1) + u"\\]";
+        });
+      }
+      a = replacedMatches(a, singleDollarMatches(a), [](View text, const RegexMatch& m) {
+        return u"\\(" + group(text, m, 1) + u"\\)";
+      });
+    }
+    a = delimitersAsCode(a);
+    if (has(a, u"`\\[")) a = liftedDisplayMath(a, fx.displayBlock->matches(View(a)), 1, kFinalMarker);
+    // Anything left of a formula's delimiters could pair with text to come.
+    if (continues_ && lastRange && (has(a, u"$$") || has(a, u"`\\[") || has(a, u"\\]`"))) settles_ = false;
+    if (has(a, u"$$") && regex_.soloDoubleDollarRegex.firstMatch(View(a))) {
+      a += u"$$";
+      a = liftedDisplayMath(a, fx.doubleDollar->matches(View(a)), 1, kStreamingMarker);
+    }
+    // A display formula opened and not closed yet is still streaming, which
+    // only the end of the text can be.
+    if (lastRange && !continues_ && countOf(a, u"`\\[") == countOf(a, u"\\]`") + 1) {
+      a += u"\\]`";
+      a = liftedDisplayMath(a, fx.displayBlock->matches(View(a)), 1, kStreamingMarker);
+    }
+    return a;
+  }
+
+  // Step 5: mathematics.
+  void mathematics(const FixedExpressions& fx) {
+    forEachOutsideCodeRange(triggers_.dollar || triggers_.backslash, acceptAll,
+                            [&](View s, bool last) { return rewriteMathematics(s, last, fx); });
+  }
+
+  // Step 6: LaTeX environments lifted into display blocks.
+  void environments(const FixedExpressions&) {
+    forEachOutsideCodeRange(triggers_.environment, acceptAll, [&](View s, bool last) -> std::optional<Text> {
+      if (!has(s, u"\\begin{")) return std::nullopt;
+      const std::vector<RegexMatch> matches = regex_.envRegex.matches(s);
+      if (continues_ && last) {
+        // An environment not matched yet could be closed by text to come.
+        std::size_t done = 0;
+        for (const RegexMatch& m : matches) {
+          if (has(s.substr(done, m.range().location - done), u"\\begin{")) settles_ = false;
+          done = m.range().end();
+        }
+        if (has(s.substr(std::min(done, s.size())), u"\\begin{")) settles_ = false;
+      }
+      return liftedDisplayMath(s, matches, 0, kStreamingMarker);
+    });
+  }
+
+  // Step 7: link lists, link previews and complete chart fences, each when
+  // its gate is on.
+  void gatedSteps(const FixedExpressions& fx) {
+    if (isGateOn(gate_, "ios_extract_yt_reddit_cards") && !matchesNothing(regex_.listOfLinksRegex)) {
+      forEachOutsideCodeRange(
+          true, [&](View last) { return !regex_.listOfLinksRegex.firstMatch(last); },
+          [&](View s, bool) -> std::optional<Text> { return fencedMatches(s, regex_.listOfLinksRegex.matches(s)); });
+    }
+    if (isGateOn(gate_, "ios_parse_list_of_links") && !matchesNothing(regex_.extractLinkRegex)) {
+      forEachOutsideCodeRange(
+          true, [&](View last) { return !regex_.extractLinkRegex.firstMatch(last); },
+          [&](View s, bool) -> std::optional<Text> { return withLinkPreviews(s); });
+    }
+    if (isGateOn(gate_, "ios_display_chartjs_charts") && fx.chartFence) {
+      const std::vector<RegexMatch> matches = fx.chartFence->matches(View(t_));
+      if (continues_) {
+        // A chart fence's expression runs to the next "```", which may come.
+        const std::size_t from = matches.empty() ? 0 : matches.back().range().end();
+        if (from < t_.size() && fx.chartFenceOpening->firstMatch(View(t_), TextRange{from, t_.size() - from})) {
+          settles_ = false;
+        }
+      }
+      std::vector<std::pair<TextRange, Text>> edits;
+      for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+        const TextRange language = it->range(1);
+        if (fits(language, t_.size()) && part(t_, language) == u"chartjs") edits.emplace_back(language, u"chartjs-complete");
+      }
+      if (!edits.empty()) t_ = withEdits(t_, edits);
+    }
+  }
+
+  // After the paragraph of each link match, a link-preview fence.
+  Text withLinkPreviews(View range) const {
+    Text s(range);
+    const std::vector<RegexMatch> matches = regex_.extractLinkRegex.matches(View(s));
+    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
+      const TextRange r = it->range();
+      if (!fits(r, s.size())) continue;
+      std::size_t end = s.find(u"\n\n", r.end());
+      if (end == Text::npos) end = s.size();
+      s.insert(end, u"\n```\norda_link_preview\n" + part(s, r) + u"\n```\n");
+    }
+    return s;
+  }
+
+  // Step 8: line-break dashes.
+  void lineBreakDashes() {
+    forEachOutsideCodeRange(triggers_.lineBreakDash, acceptAll, [](View s, bool) -> std::optional<Text> {
+      if (!has(s, u"<br>-")) return std::nullopt;
+      Text out;
+      appendReplacing(out, s, u"<br>-", u"");
+      return out;
+    });
+  }
+
+  Text t_;
+  std::array<bool, kTagKinds> tagsPresent_{};
+  Triggers triggers_;
+  const RegexOptions& regex_;
+  const FeatureGate& gate_;
+  const Carry& before_;
+  Carry carry_;
+  const bool continues_;
+  bool settles_ = true;
+  bool consistent_ = true;
+};
+
+}  // namespace
+
+std::vector<TextRange> MarkdownPreprocessor::outsideCodeRanges(std::u16string_view text, const RegexOptions& regex) {
+  return scanCode(text, regex).gaps;
 }
 
 std::string MarkdownPreprocessor::preprocess(std::string_view text, const RegexOptions& regex,
                                              const FeatureGate& gate) {
-  std::u16string t = utf8ToUtf16(text);
-  const std::u16string renderCitationType = u"type=\"render_inline_citation\"";
+  return Rewrite(text, regex, gate, {}, false).run().text;
+}
 
-  // Every tag expression begins with "<" and its tag name, so a tag whose
-  // name is not in the text cannot match and its expression is not run.
-  // The names in the order of the expression lists.
-  static constexpr std::array<std::u16string_view, 6> kTagOpenings = {
-      u"<ordaArtifact", u"<image_generation_card", u"<zorb:richcontent",
-      u"<zorb:render",  u"<images_search_card",    u"<orda:tool_usage_card"};
-  std::array<bool, 6> present{};
-  for (std::size_t i = 0; i < kTagOpenings.size(); ++i) present[i] = has(t, kTagOpenings[i]);
-
-  // 1. Complete tags.
-  for (std::size_t i = 0; i < kTagOpenings.size(); ++i) {
-    if (!present[i]) continue;
-    const RegularExpression* re = regex.wrappingList()[i];
-    auto matches = re->matches(std::u16string_view(t));
-    bool citations = std::any_of(matches.begin(), matches.end(), [&](const RegexMatch& m) {
-      return std::u16string_view(t).substr(m.range().location, m.range().length).find(renderCitationType) !=
-             std::u16string_view::npos;
-    });
-    if (citations) {
-      rewriteCitations(t, matches);
-    } else {
-      fenceMatches(t, matches);
-    }
-  }
-
-  // 2. Fences inside complete artifacts.
-  if (present[0]) {
-    auto matches = regex.artifactWrappingRegex.matches(std::u16string_view(t));
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it) maskFences(t, it->range());
-  }
-
-  // 3. The first streaming tag: fenced, and its body's fences masked (the
-  //    closing fence just written included, so the block stays open).
-  for (std::size_t i = 0; i < kTagOpenings.size(); ++i) {
-    if (!present[i]) continue;
-    const RegularExpression* re = regex.openingList()[i];
-    auto matches = re->matches(std::u16string_view(t));
-    if (matches.empty()) continue;
-    fenceMatches(t, {matches.front()});
-    if (auto again = re->firstMatch(std::u16string_view(t))) maskFences(t, again->range());
-    break;
-  }
-
-  const FixedExpressions& fx = FixedExpressions::get();
-  if (fx.failure) {
-    markdownLog("Error creating regex: " + fx.failure->describe(), MarkdownLogLevel::error);
-  } else {
-    // Steps whose patterns cannot occur in the text are skipped: they
-    // would change nothing.
-    auto contains = [&](std::u16string_view what) { return t.find(what) != std::u16string::npos; };
-    // 4. Legacy citation marks and open LaTeX environments.
-    if (contains(u"[x") || contains(u"\\begin{")) forEachOutsideCodeRange(t, regex, [&](std::u16string& s) {
-      const std::u16string destination = u"(" + utf8ToUtf16(kLegacyCitationURL) + u")";
-      if (has(s, u"[x")) {
-        replaceMatches(s, *fx.citationMark,
-                       [&](std::u16string_view text, const RegexMatch& m) { return group(text, m, 0) + destination; });
-      }
-      if (has(s, u"\\begin{")) closeOpenEnvironments(s, fx);
-    });
-    // 5. Mathematics.
-    if (contains(u"$") || contains(u"\\")) forEachOutsideCodeRange(t, regex, [&](std::u16string& s) { rewriteMathematics(s, regex, fx); });
-    // 6. LaTeX environments.
-    if (contains(u"\\begin{")) forEachOutsideCodeRange(t, regex, [&](std::u16string& s) {
-      if (has(s, u"\\begin{")) liftDisplayMath(s, regex.envRegex.matches(std::u16string_view(s)), 0, u"ZORB_BLOCK_LATEX_TEMP");
-    });
-  }
-
-  // 7. Gated steps.
-  if (isGateOn(gate, "ios_extract_yt_reddit_cards")) {
-    forEachOutsideCodeRange(t, regex, [&](std::u16string& s) {
-      fenceMatches(s, regex.listOfLinksRegex.matches(std::u16string_view(s)));
-    });
-  }
-  if (isGateOn(gate, "ios_parse_list_of_links")) {
-    forEachOutsideCodeRange(t, regex, [&](std::u16string& s) { insertLinkPreviews(s, regex); });
-  }
-  if (isGateOn(gate, "ios_display_chartjs_charts") && fx.chartFence) {
-    auto matches = fx.chartFence->matches(std::u16string_view(t));
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-      TextRange language = it->range(1);
-      if (fits(language, t.size()) && t.compare(language.location, language.length, u"chartjs") == 0) {
-        t.replace(language.location, language.length, u"chartjs-complete");
-      }
-    }
-  }
-
-  // 8. Line-break dashes.
-  if (t.find(u"<br>-") != std::u16string::npos) {
-    forEachOutsideCodeRange(t, regex, [](std::u16string& s) { replaceAll(s, u"<br>-", u""); });
-  }
-  return utf16ToUtf8(t);
+MarkdownPreprocessor::Piece MarkdownPreprocessor::preprocessPiece(std::string_view text, const RegexOptions& regex,
+                                                                  const FeatureGate& gate, const Carry& before,
+                                                                  bool continues) {
+  return Rewrite(text, regex, gate, before, continues).run();
 }
 
 }  // namespace zorb::markdown

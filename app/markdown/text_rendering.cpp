@@ -1,7 +1,10 @@
 #include "app/markdown/text_rendering.h"
 
+#include <numeric>
+
 #include "app/markdown/latex_text.h"
 #include "app/markdown/markdown_log.h"
+#include "platform/foundation/unicode_text.h"
 
 namespace zorb::markdown {
 
@@ -20,6 +23,13 @@ bool isWhitespace(char16_t c) {
 }
 
 }  // namespace
+
+double TextRendering::markerWidth(const ui::TextMeasurer& measurer, const std::string& marker) {
+  const std::u16string units = foundation::utf8ToUtf16(marker);
+  std::vector<double> advances(units.size());
+  measurer.advances(ui::Font::preferred(ui::TextStyle::body), units, advances);
+  return std::accumulate(advances.begin(), advances.end(), 0.0);
+}
 
 std::string_view TextRendering::trimmedSpaces(std::string_view s) {
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);

@@ -13,6 +13,7 @@
 //   ViewHierarchy text = TextRendering::paragraph(std::move(children), configuration);
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/markdown/markup.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/text/attributed_string.h"
+#include "platform/ui/text/text_measurer.h"
 
 namespace zorb::markdown {
 
@@ -93,6 +95,10 @@ struct TextRendering {
   // any other link: its children merged.
   template <class H>
   static H link(std::vector<H> children, const markup::Markup& m, const RendererConfiguration& configuration);
+  // The width of a list marker ("1.  ", "•  ") in the body font: the pen
+  // position after its last character, its trailing spaces included (a
+  // bounding box would leave them out, and the item text starts after them).
+  static double markerWidth(const ui::TextMeasurer& measurer, const std::string& marker);
   // A list as running text: each item's marker after one tab per level of
   // depth, then its content, with the tab stops and indents that align the
   // markers and the items' lines, and the views of items indented.
@@ -141,9 +147,25 @@ template <class H>
 H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration& configuration) {
   static const ui::Color label = ui::Color::system(ui::SystemColor::label);
   const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
+  if (std::all_of(children.begin(), children.end(), [](const H& child) { return child.isTextLeaf(); })) {
+    // Texts only (the common paragraph): the same filling and joining, built
+    // in one go.
+    ui::AttributedStringBuilder joined;
+    for (H& child : children) {
+      const ui::AttributedString& text = *child.mutableLeadingText();
+      for (const auto& run : text.runs()) {
+        ui::TextAttributes attributes = run.attributes;
+        attributes.merge(edge, ui::MergePolicy::keepCurrent);
+        joined.append(std::u16string_view(text.utf16()).substr(run.range.location, run.range.length), attributes);
+      }
+    }
+    joined.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
+    return H::text(std::move(joined).build());
+  }
   for (H& child : children) {
     child = editLeading(std::move(child), [&](ui::AttributedString& s) { fillAll(s, edge); });
-    child = editTrailing(std::move(child), [&](ui::AttributedString& s) { fillAll(s, edge); });
+    // A text leaf's trailing text is its leading text, filled already.
+    if (!child.isTextLeaf()) child = editTrailing(std::move(child), [&](ui::AttributedString& s) { fillAll(s, edge); });
   }
   children.push_back(H::text(ui::AttributedString("\n", ui::TextAttributes{.font = configuration.fontGroup.body})));
   return H::merged(std::move(children));
@@ -250,7 +272,11 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
     const double w = ordered ? markerWidth(marker) : widest;
     ui::AttributedString prefix(std::string(static_cast<std::size_t>(depth), '\t'));
     prefix.append(ui::AttributedString(marker, markerAttributes));
-    H r = H::merged({H::text(std::move(prefix)), item(i)});
+    std::vector<H> parts;
+    parts.reserve(2);
+    parts.push_back(H::text(std::move(prefix)));
+    parts.push_back(item(i));
+    H r = H::merged(std::move(parts));
 
     const ui::ParagraphStyle markerStyle =
         ordered ? listStyle(widest - w + 8, head, t + widest - w + 8, t) : listStyle(8, head, t + 8, t);

@@ -1,5 +1,9 @@
 #include "app/markdown/components/content_loader.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "app/markdown/components/incremental_renderer.h"
 #include "app/markdown/markdown_preprocessor.h"
 #include "platform/markdown/markup.h"
 #include "platform/runtime/check.h"
@@ -15,26 +19,32 @@ std::string trimmed(std::string_view s) {
   return std::string(s);
 }
 
-// An estimate of the memory an entry holds: its key and the text of its
-// components (attributed text at two bytes a unit plus run overhead).
-std::size_t componentCost(const ComponentList& list) {
-  std::size_t cost = 0;
-  for (const ViewComponent& c : list) {
-    cost += sizeof(ViewComponent);
-    if (auto text = std::get_if<component::Text>(&c.content)) {
-      cost += text->text.length() * 2 + text->text.runs().size() * sizeof(ui::AttributedString::Run);
-    } else if (auto p = c.plainText()) {
-      cost += p->size();
-    }
-  }
-  return cost;
+// An estimate of the memory an entry holds, from its size alone (the
+// entries of a streamed reply are many and large, and share most of their
+// components): the key, and the rendered text at two bytes a unit of its
+// source, one component for each.
+std::size_t entryCost(const ContentLoader::ViewCacheKey& key, const ComponentList& components) {
+  return key.id.size() + 3 * key.markdownString.size() + components.size() * sizeof(ViewComponent);
 }
 
 }  // namespace
 
+std::size_t ContentLoader::KeyViewHash::operator()(const KeyView& key) const {
+  // The id, the length and both ends of the text: the versions of a streamed
+  // reply differ in length, and hashing them whole would cost a pass over
+  // the text for every lookup. Keys that collide are told apart by equality.
+  constexpr std::size_t kEnds = 256;
+  const std::string_view text = key.markdownString;
+  auto mix = [](std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); };
+  std::size_t h = std::hash<std::string_view>()(key.id);
+  h = mix(h, text.size());
+  h = mix(h, std::hash<std::string_view>()(text.substr(0, std::min(text.size(), kEnds))));
+  if (text.size() > kEnds) h = mix(h, std::hash<std::string_view>()(text.substr(text.size() - std::min(text.size() - kEnds, kEnds))));
+  return h;
+}
+
 std::size_t ContentLoader::ViewCacheKeyHash::operator()(const ViewCacheKey& key) const {
-  std::size_t h = std::hash<std::string>()(key.id);
-  return h ^ (std::hash<std::string>()(key.markdownString) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+  return KeyViewHash()(KeyView{key.id, key.markdownString});
 }
 
 std::shared_ptr<ContentLoader> ContentLoader::create(runtime::Executor& renderQueue, runtime::Executor& mainQueue,
@@ -63,6 +73,50 @@ ComponentList ContentLoader::render(const std::string& text, bool stripBracketed
   return ViewHierarchy::merged(renderer.visitChildren(document)).flattenedComponents();
 }
 
+struct ContentLoader::Stream {
+  std::string id;
+  std::mutex mutex;
+  std::optional<std::string> lastText;  // the last text rendered in order
+  std::unique_ptr<IncrementalRenderer> renderer;
+};
+
+ComponentList ContentLoader::renderForMessage(const std::string& id, const std::string& text, bool stripBracketedSpans,
+                                              const RendererConfiguration& configuration, bool parseBlockDirectives) {
+  if (stripBracketedSpans || parseBlockDirectives) {
+    return render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_);
+  }
+  std::shared_ptr<Stream> stream;
+  {
+    std::lock_guard lock(streamsMutex_);
+    auto it = std::find_if(streams_.begin(), streams_.end(), [&](const auto& s) { return s->id == id; });
+    if (it != streams_.end()) {
+      streams_.splice(streams_.begin(), streams_, it);
+    } else {
+      streams_.push_front(std::make_shared<Stream>());
+      streams_.front()->id = id;
+      if (streams_.size() > kStreams) streams_.pop_back();
+    }
+    stream = streams_.front();
+  }
+  std::lock_guard lock(stream->mutex);
+  if (stream->lastText && text.starts_with(*stream->lastText)) {
+    // The text grew (or came again): the reply is streaming.
+    if (!stream->renderer || !(stream->renderer->configuration() == configuration)) {
+      stream->renderer = std::make_unique<IncrementalRenderer>(configuration, services_);
+    }
+    ComponentList components = stream->renderer->render(text);
+    stream->lastText = text;
+    return components;
+  }
+  if (!stream->lastText || !stream->lastText->starts_with(text)) {
+    // A first text, or another one: rendered whole. An older text that
+    // arrives late is rendered whole too, and changes nothing.
+    stream->lastText = text;
+    stream->renderer.reset();
+  }
+  return render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_);
+}
+
 void ContentLoader::load(std::string text, bool stripBracketedSpans, RendererConfiguration configuration,
                          bool parseBlockDirectives, std::string id, std::function<void()> completion) {
   renderQueue_.post([weak = weak_from_this(), text = std::move(text), stripBracketedSpans,
@@ -70,7 +124,8 @@ void ContentLoader::load(std::string text, bool stripBracketedSpans, RendererCon
                      completion = std::move(completion)]() mutable {
     auto self = weak.lock();
     if (!self) return;
-    ComponentList components = render(text, stripBracketedSpans, configuration, parseBlockDirectives, self->services_);
+    ComponentList components =
+        self->renderForMessage(id, text, stripBracketedSpans, configuration, parseBlockDirectives);
     runtime::Executor& main = self->mainQueue_;
     main.post([self = std::move(self), key = ViewCacheKey{std::move(id), std::move(text)},
                components = std::move(components), completion = std::move(completion)]() mutable {
@@ -82,27 +137,28 @@ void ContentLoader::load(std::string text, bool stripBracketedSpans, RendererCon
 
 void ContentLoader::storeResult(ViewCacheKey key, ComponentList components) {
   ZORB_DCHECK(mainQueue_.isCurrent());
-  if (auto it = index_.find(key); it != index_.end()) {
-    cost_ -= it->second->cost;
-    entries_.erase(it->second);
+  if (auto it = index_.find(KeyView{key.id, key.markdownString}); it != index_.end()) {
+    const auto entry = it->second;
+    cost_ -= entry->cost;
     index_.erase(it);
+    entries_.erase(entry);
   }
-  const std::size_t cost = key.id.size() + key.markdownString.size() + componentCost(components);
-  entries_.push_front(Entry{key, std::move(components), cost});
-  index_.emplace(std::move(key), entries_.begin());
+  const std::size_t cost = entryCost(key, components);
+  entries_.push_front(Entry{std::move(key), std::move(components), cost});
+  index_.emplace(KeyView{entries_.front().key.id, entries_.front().key.markdownString}, entries_.begin());
   cost_ += cost;
   // The newest entry always stays, even when it alone exceeds the budget.
   while (cost_ > budget_ && entries_.size() > 1) {
     const Entry& oldest = entries_.back();
     cost_ -= oldest.cost;
-    index_.erase(oldest.key);
+    index_.erase(KeyView{oldest.key.id, oldest.key.markdownString});
     entries_.pop_back();
   }
 }
 
 const ComponentList* ContentLoader::cached(const std::string& id, const std::string& text) {
   ZORB_DCHECK(mainQueue_.isCurrent());
-  auto it = index_.find(ViewCacheKey{id, text});
+  auto it = index_.find(KeyView{id, text});
   if (it == index_.end()) return nullptr;
   entries_.splice(entries_.begin(), entries_, it->second);
   return &it->second->components;

@@ -9,10 +9,16 @@
 // all entries passes the budget, so the streamed prefixes of long replies do
 // not pile up for the life of the conversation.
 //
+// A message's first text is rendered whole. A later text of the same
+// message that extends the one before (a reply streaming in) goes to the
+// message's IncrementalRenderer, which reuses the settled head of the reply
+// and renders only its tail; the components are the same as a whole render
+// gives. The last few messages streamed keep their renderer.
+//
 // Threading: `load`, `cached` and the cache live on the main loop; rendering
-// runs on the render executor. Work holds the loader weakly until it starts:
-// a loader gone by then renders nothing, stores nothing and drops the
-// completion.
+// runs on the render executor, the renders of one message one at a time.
+// Work holds the loader weakly until it starts: a loader gone by then
+// renders nothing, stores nothing and drops the completion.
 //
 //   auto loader = ContentLoader::create(pool, mainLoop, services);
 //   loader->load(message.text, false, RendererConfiguration::shared(), false, message.localID, [&] { reload(); });
@@ -23,7 +29,9 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/markdown/components/renderer.h"
@@ -75,10 +83,26 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
 
   void storeResult(ViewCacheKey key, ComponentList components);
 
+  // The renders of one message's text as it grows.
+  struct Stream;
+  static constexpr std::size_t kStreams = 4;
+  // What `load` stores for (id, text); render queue.
+  ComponentList renderForMessage(const std::string& id, const std::string& text, bool stripBracketedSpans,
+                                 const RendererConfiguration& configuration, bool parseBlockDirectives);
+
   struct Entry {
     ViewCacheKey key;
     ComponentList components;
     std::size_t cost = 0;
+  };
+  // A key read in place: in the index, views into its entry's own key (a
+  // reply's text is held once); for a lookup, into the caller's strings.
+  struct KeyView {
+    std::string_view id, markdownString;
+    friend bool operator==(const KeyView&, const KeyView&) = default;
+  };
+  struct KeyViewHash {
+    std::size_t operator()(const KeyView& key) const;
   };
 
   runtime::Executor& renderQueue_;
@@ -86,8 +110,10 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
   const RendererServices services_;
   const std::size_t budget_;
   std::list<Entry> entries_;  // most recently used first
-  std::unordered_map<ViewCacheKey, std::list<Entry>::iterator, ViewCacheKeyHash> index_;
+  std::unordered_map<KeyView, std::list<Entry>::iterator, KeyViewHash> index_;
   std::size_t cost_ = 0;
+  std::mutex streamsMutex_;
+  std::list<std::shared_ptr<Stream>> streams_;  // most recently rendered first, at most kStreams
 };
 
 }  // namespace zorb::markdown

@@ -54,11 +54,11 @@ ViewHierarchy Renderer::visitLink(const Markup& m) { return TextRendering::link(
 ViewHierarchy Renderer::visitThematicBreak(const Markup&) { return ViewHierarchy::text(TextRendering::thematicBreak()); }
 
 ViewHierarchy Renderer::visitHTMLBlock(const Markup& m) {
-  return ViewHierarchy::view({ViewComponent{component::Text{AttributedString(m.literal())}, 0}});
+  return ViewHierarchy::single(component::Text{AttributedString(m.literal())});
 }
 
 ViewHierarchy Renderer::visitBlockDirective(const Markup&) {
-  return ViewHierarchy::view({ViewComponent{component::Unsupported{}, 0}});
+  return ViewHierarchy::single(component::Unsupported{});
 }
 
 }  // namespace zorb::markdown

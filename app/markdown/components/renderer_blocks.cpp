@@ -51,7 +51,7 @@ std::u16string_view trimmed(std::u16string_view s) { return TextRendering::trimm
 
 std::string utf8(std::u16string_view s) { return foundation::utf16ToUtf8(s); }
 
-ViewHierarchy single(ViewComponentContent content) { return ViewHierarchy::view({ViewComponent{std::move(content), 0}}); }
+ViewHierarchy single(ViewComponentContent content) { return ViewHierarchy::single(std::move(content)); }
 
 }  // namespace
 
@@ -135,12 +135,7 @@ ViewHierarchy Renderer::visitCodeBlock(const Markup& m) {
 
 double Renderer::markerWidth(const std::string& marker) const {
   auto [it, inserted] = markerWidths_.try_emplace(marker, 0);
-  if (inserted) {
-    it->second =
-        services_.measurer
-            ->boundingSize(AttributedString(marker, TextAttributes{.font = ui::Font::preferred(ui::TextStyle::body)}))
-            .width;
-  }
+  if (inserted) it->second = TextRendering::markerWidth(*services_.measurer, marker);
   return it->second;
 }
 
@@ -155,6 +150,8 @@ ViewHierarchy Renderer::visitOrderedList(const Markup& m) { return renderList(m,
 ViewHierarchy Renderer::visitUnorderedList(const Markup& m) { return renderList(m, false); }
 
 ViewHierarchy Renderer::foldedFromEmpty(std::vector<ViewHierarchy> list) const {
+  // Joining a text onto the empty text gives that text.
+  if (!list.empty() && list.front().isTextLeaf()) return ViewHierarchy::merged(std::move(list));
   ViewHierarchy result = ViewHierarchy::empty();
   for (ViewHierarchy& h : list) result = ViewHierarchy::joined(std::move(result), std::move(h));
   return result;

@@ -61,7 +61,7 @@ bool contentEquals(const ViewComponentContent& a, const ViewComponentContent& b)
         } else if constexpr (std::is_same_v<T, LinkPreview>) {
           return x.url == y.url;
         } else if constexpr (std::is_same_v<T, Text>) {
-          return x.text == y.text;
+          return &x.text() == &y.text() || x.text() == y.text();
         } else if constexpr (std::is_same_v<T, Unsupported>) {
           return true;
         } else {
@@ -101,7 +101,7 @@ std::optional<std::string> ViewComponent::plainText() const {
       [](const auto& x) -> std::optional<std::string> {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, Text>) {
-          return x.text.string();
+          return x.text().string();
         } else if constexpr (std::is_same_v<T, LaTeX>) {
           return x.latexString;
         } else if constexpr (std::is_same_v<T, CodeBlock> || std::is_same_v<T, WebView>) {
@@ -138,6 +138,12 @@ ViewHierarchy ViewHierarchy::view(ComponentList components) {
   ViewHierarchy h;
   h.value_ = std::move(components);
   return h;
+}
+
+ViewHierarchy ViewHierarchy::single(ViewComponentContent content) {
+  ComponentList components;
+  components.push_back(ViewComponent{std::move(content), 0});
+  return view(std::move(components));
 }
 
 ViewHierarchy ViewHierarchy::branch(std::optional<AttributedString> leading, ComponentList components,
@@ -255,7 +261,38 @@ ViewHierarchy ViewHierarchy::joined(ViewHierarchy earlier, ViewHierarchy later) 
 ViewHierarchy ViewHierarchy::merged(std::vector<ViewHierarchy> list) {
   if (list.empty()) return text(AttributedString());
   ViewHierarchy result = std::move(list.front());
-  for (std::size_t i = 1; i < list.size(); ++i) result = joined(std::move(result), std::move(list[i]));
+  for (std::size_t i = 1; i < list.size();) {
+    // Text leaves that follow an open text are appended to it one after
+    // another, as the fold does; several are built in one go, so that a long
+    // text's runs are not moved again each time its storage grows.
+    AttributedString* open = result.isTextLeaf() ? std::get_if<AttributedString>(&result.value_)
+                             : result.isBranch() && std::get<Branch>(result.value_).trailing
+                                 ? &*std::get<Branch>(result.value_).trailing
+                                 : nullptr;
+    std::size_t end = i;
+    while (end < list.size() && list[end].isTextLeaf()) ++end;
+    if (open && end == i + 1) {
+      open->append(*list[i].textLeaf());
+      ++i;
+      continue;
+    }
+    if (open && end > i) {
+      ui::AttributedStringBuilder builder;
+      std::size_t length = open->length(), runs = open->runs().size();
+      for (std::size_t k = i; k < end; ++k) {
+        length += list[k].textLeaf()->length();
+        runs += list[k].textLeaf()->runs().size();
+      }
+      builder.reserve(length, runs);
+      builder.append(*open);
+      for (std::size_t k = i; k < end; ++k) builder.append(*list[k].textLeaf());
+      *open = std::move(builder).build();
+      i = end;
+      continue;
+    }
+    result = joined(std::move(result), std::move(list[i]));
+    ++i;
+  }
   return result;
 }
 
@@ -268,13 +305,39 @@ void ViewHierarchy::setIndent(double indent) {
 }
 
 ComponentList ViewHierarchy::flattenedComponents() && {
-  if (!isBranch()) return static_cast<const ViewHierarchy&>(*this).flattenedComponents();
+  if (auto* t = std::get_if<AttributedString>(&value_)) {
+    ComponentList out;
+    out.push_back(ViewComponent::textComponent(std::move(*t)));
+    return out;
+  }
+  if (auto* v = std::get_if<ComponentList>(&value_)) return std::move(*v);
   Branch& b = std::get<Branch>(value_);
   ComponentList out;
   out.reserve(b.components.size() + 2);
   if (b.leading) out.push_back(ViewComponent::textComponent(std::move(*b.leading)));
   out.insert(out.end(), std::make_move_iterator(b.components.begin()), std::make_move_iterator(b.components.end()));
   if (b.trailing) out.push_back(ViewComponent::textComponent(std::move(*b.trailing)));
+  return out;
+}
+
+ComponentList ViewHierarchy::takeComponents() {
+  ComponentList taken;
+  if (auto* v = std::get_if<ComponentList>(&value_)) taken.swap(*v);
+  if (auto* b = std::get_if<Branch>(&value_)) taken.swap(b->components);
+  return taken;
+}
+
+ComponentList ViewHierarchy::flattenedComponents(const ComponentList& before) && {
+  if (before.empty()) return std::move(*this).flattenedComponents();
+  ComponentList* own = std::get_if<ComponentList>(&value_);
+  Branch* b = std::get_if<Branch>(&value_);
+  if (b) own = &b->components;
+  ComponentList out;
+  out.reserve(before.size() + own->size() + 2);
+  if (b && b->leading) out.push_back(ViewComponent::textComponent(std::move(*b->leading)));
+  out.insert(out.end(), before.begin(), before.end());
+  out.insert(out.end(), std::make_move_iterator(own->begin()), std::make_move_iterator(own->end()));
+  if (b && b->trailing) out.push_back(ViewComponent::textComponent(std::move(*b->trailing)));
   return out;
 }
 

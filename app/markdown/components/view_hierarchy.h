@@ -11,6 +11,8 @@
 //   std::vector<ViewComponent> components = h.flattenedComponents();   // [text a, c, text b]
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -26,18 +28,59 @@ namespace zorb::markdown {
 struct ViewComponent;
 using ComponentList = std::vector<ViewComponent>;
 
+// The components inside a component (a table's rows, a quote's blocks):
+// built once and never changed after, so copies of the component holding
+// them share them. Reads as the list it holds.
+class NestedComponents {
+ public:
+  NestedComponents();
+  NestedComponents(ComponentList list);
+  NestedComponents(std::initializer_list<ViewComponent> list);
+  const ComponentList& list() const { return *list_; }
+  operator const ComponentList&() const { return *list_; }
+  std::size_t size() const;
+  bool empty() const;
+  const ViewComponent& operator[](std::size_t i) const;
+  ComponentList::const_iterator begin() const;
+  ComponentList::const_iterator end() const;
+
+ private:
+  std::shared_ptr<const ComponentList> list_;
+};
+
 namespace component {
-struct Table { ComponentList headers, rows; };
-struct TableRow { ComponentList cells; };
-struct TableCell { ComponentList content; };
-struct LaTeX { std::string latexString; ui::Image image; };
+struct Table { NestedComponents headers, rows; };
+struct TableRow { NestedComponents cells; };
+struct TableCell { NestedComponents content; };
+// A typeset formula; its image is shared by copies of the component.
+struct LaTeX {
+  LaTeX() : image_(std::make_shared<const ui::Image>()) {}
+  LaTeX(std::string latexString, ui::Image image)
+      : latexString(std::move(latexString)), image_(std::make_shared<const ui::Image>(std::move(image))) {}
+  const ui::Image& image() const { return *image_; }
+
+  std::string latexString;
+
+ private:
+  std::shared_ptr<const ui::Image> image_;
+};
 struct CodeBlock { std::optional<std::string> language; std::string code; CodeHighlighterTheme theme; };
 struct WebView { std::string style; std::string code; bool isFinished = false; };
 struct Artifact { std::string id, title, kind, content; bool isGenerating = false; };
 struct ImageGeneration { std::string id; };
-struct BlockQuote { ComponentList content; };
+struct BlockQuote { NestedComponents content; };
 struct LinkPreview { std::string url; };
-struct Text { ui::AttributedString text; };
+// One run of styled text. The string is built once and never changed after:
+// copies of the component share it (a streamed reply's components are copied
+// into every update's list).
+struct Text {
+  Text() : text_(std::make_shared<const ui::AttributedString>()) {}
+  Text(ui::AttributedString text) : text_(std::make_shared<const ui::AttributedString>(std::move(text))) {}
+  const ui::AttributedString& text() const { return *text_; }
+
+ private:
+  std::shared_ptr<const ui::AttributedString> text_;
+};
 struct Card { std::string id; };
 struct Citation { std::string id; };
 struct Task { ZorbTaskMessageCard card; };
@@ -73,6 +116,17 @@ struct ViewComponent {
   }
 };
 
+inline NestedComponents::NestedComponents() : list_(std::make_shared<const ComponentList>()) {}
+inline NestedComponents::NestedComponents(ComponentList list)
+    : list_(std::make_shared<const ComponentList>(std::move(list))) {}
+inline NestedComponents::NestedComponents(std::initializer_list<ViewComponent> list)
+    : NestedComponents(ComponentList(list)) {}
+inline std::size_t NestedComponents::size() const { return list_->size(); }
+inline bool NestedComponents::empty() const { return list_->empty(); }
+inline const ViewComponent& NestedComponents::operator[](std::size_t i) const { return (*list_)[i]; }
+inline ComponentList::const_iterator NestedComponents::begin() const { return list_->begin(); }
+inline ComponentList::const_iterator NestedComponents::end() const { return list_->end(); }
+
 // none for none or an empty text.
 std::optional<ui::AttributedString> nilIfEmpty(const std::optional<ui::AttributedString>& text);
 
@@ -86,6 +140,8 @@ class ViewHierarchy {
 
   static ViewHierarchy text(ui::AttributedString text);
   static ViewHierarchy view(ComponentList components);
+  // A view leaf of one component with indent 0.
+  static ViewHierarchy single(ViewComponentContent content);
   static ViewHierarchy branch(std::optional<ui::AttributedString> leading, ComponentList components,
                               std::optional<ui::AttributedString> trailing);
   // The empty text leaf.
@@ -123,6 +179,16 @@ class ViewHierarchy {
   // text leaf always gives exactly one text component.
   ComponentList flattenedComponents() const&;
   ComponentList flattenedComponents() &&;
+
+  // The components of a branch or a view leaf, taken out; the hierarchy
+  // keeps its kind and its texts. Joining onto what is left gives what
+  // joining onto the whole gives less those components (a join only appends
+  // after them), so they can be kept apart and put back by the next call.
+  ComponentList takeComponents();
+  // As flattenedComponents, with `before` ahead of the hierarchy's own
+  // components (after its leading text); `before` must be empty for a text
+  // leaf.
+  ComponentList flattenedComponents(const ComponentList& before) &&;
 
   friend bool operator==(const ViewHierarchy& a, const ViewHierarchy& b);
 

@@ -97,9 +97,7 @@ H LessOldRenderer::visitCodeBlock(const Markup& m) {
 H LessOldRenderer::visitHTMLBlock(const Markup& m) { return single(Text(m.literal())); }
 
 double LessOldRenderer::labelWidth(const std::string& label) const {
-  return services_.measurer
-      ->boundingSize(AttributedString(label, TextAttributes{.font = ui::Font::preferred(ui::TextStyle::body)}))
-      .width;
+  return TextRendering::markerWidth(*services_.measurer, label);
 }
 
 H LessOldRenderer::renderList(const Markup& list, bool ordered) {

@@ -71,10 +71,21 @@ TEST(MarkdownOptionsTest, DefaultsAndEquality) {
   MarkdownOptions b = a;
   b.isInTable = true;
   EXPECT_NE(a, b);
-  MarkdownOptions c{.regexOptions = std::nullopt}, d{.regexOptions = std::nullopt};
+  MarkdownOptions c{.regexOptions = nullptr}, d{.regexOptions = nullptr};
   EXPECT_EQ(c, d);
   EXPECT_NE(a, c);
   EXPECT_EQ(&MarkdownOptions::shared(), &MarkdownOptions::shared());
+}
+
+TEST(MarkdownOptionsTest, OptionsMadeWithDefaultsShareOneCompiledSet) {
+  MarkdownOptions a, b;
+  ASSERT_TRUE(a.regexOptions);
+  EXPECT_EQ(a.regexOptions.get(), b.regexOptions.get()) << "making options compiles nothing";
+  EXPECT_EQ(a.regexOptions, RegexOptions::shared());
+  // A set compiled apart holds the same expressions: the options are equal.
+  MarkdownOptions c{.regexOptions = std::make_shared<const RegexOptions>(*RegexOptions::make())};
+  EXPECT_NE(a.regexOptions.get(), c.regexOptions.get());
+  EXPECT_EQ(a, c);
 }
 
 TEST(MarkdownLogTest, LineCarriesTheLevelSymbol) {

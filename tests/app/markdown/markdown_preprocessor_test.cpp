@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/markdown/corpus_fixture.h"
+
 namespace zorb::markdown {
 namespace {
+
+using Piece = MarkdownPreprocessor::Piece;
 
 const RegexOptions& regex() {
   static const RegexOptions r = *RegexOptions::make();
@@ -83,6 +87,96 @@ TEST(MarkdownPreprocessorTest, ChartFencesCompleteOnlyBehindTheGate) {
   FeatureGate on = [](std::string_view name) { return name == "ios_display_chartjs_charts"; };
   EXPECT_EQ(pre(text, on), "```chartjs-complete\n{}\n```\n\n```chartjs\n{\"a\":");
   EXPECT_EQ(pre(text), text);
+}
+
+TEST(MarkdownPreprocessorTest, ADisplayFormulaIsClosedAsStreamingOnlyAtTheEndOfTheText) {
+  // An escaped bracket in prose opens no formula that swallows what follows
+  // it: only the last outside-code range can still be streaming.
+  const std::string prose = "Use \\[ to open a display.\n\n- one\n- two\n\n# Heading\n\n`code` and more";
+  EXPECT_EQ(pre(prose), "Use `\\[ to open a display.\n\n- one\n- two\n\n# Heading\n\n`code` and more");
+  // (The block takes the indent of its line as the range sees it: the range
+  // starts with the space after the code span.)
+  EXPECT_EQ(pre("Before `code` then \\[ x^2"),
+            "Before `code` then \n ```\n \\[\n x^2\n \\]ZORB_BLOCK_LATEX_TEMP\n ```\n");
+}
+
+Piece piece(std::string_view text, const MarkdownPreprocessor::Carry& before = {}, bool continues = true,
+            const FeatureGate& gate = {}) {
+  return MarkdownPreprocessor::preprocessPiece(text, regex(), gate, before, continues);
+}
+
+TEST(MarkdownPreprocessorTest, APieceSettlesOnlyWhenItLeavesNothingOpen) {
+  const FeatureGate charts = [](std::string_view name) { return name == "ios_display_chartjs_charts"; };
+  static const struct {
+    const char* text;
+    bool settles;
+  } cases[] = {
+      {"Plain *text* and `code`.\n\n", true},
+      {"No blank line yet.\n", false},
+      {"A lone ` backtick.\n\n", false},
+      {"```\ncode\n\n", false},
+      {"```\ncode\n```\n\n", true},
+      {"$$\nx^2\n$$\n\n", true},
+      {"Inline $$x$$ in prose.\n\n", false},
+      {"An escaped \\[ bracket.\n\n", false},
+      {"\\[ a^2 \\]\n\n", true},
+      {"\\begin{align}x\n\n", false},
+      {"\\begin{align}x\\end{align}\n\n", true},
+      {"A stray \\end{align} in prose.\n\n", false},
+      {"Run ```sh\nls``` inline.\n\n", true},
+      {"Run ```sh inline.\n\n", false},
+      {"<ordaArtifact title=\"t\">still streaming\n\n", false},
+      {"<zorb:richcontent id=\"1\" type=\"t\"></zorb:richcontent>\n\n", true},
+      {"<zorb:richcontent id=\"1\" type=\"t\"></zorb:richcontent> <zorb:richcontent id=\"2\"\n\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(piece(c.text).settles, c.settles) << c.text;
+  EXPECT_FALSE(piece("Plain text.\n\n", {}, false).settles) << "only a piece with more to come settles";
+  // Behind its gate, a chart fence's expression runs to the next three
+  // backticks anywhere.
+  EXPECT_TRUE(piece("Run ```a```chartjs\n{} inline.\n\n").settles);
+  EXPECT_FALSE(piece("Run ```a```chartjs\n{} inline.\n\n", {}, true, charts).settles);
+}
+
+TEST(MarkdownPreprocessorTest, SettledPiecesRewriteAsTheWholeText) {
+  const FeatureGate allOn = [](std::string_view) { return true; };
+  std::size_t settled = 0;
+  for (const char* file : {"guide_reply.md", "math_reply.md", "sources_reply.md", "scripts_reply.md", "citations.md",
+                           "code.md", "mathematics.md", "nested_lists.md", "tables.md"}) {
+    const std::string text = testing::readCorpus(file);
+    for (std::size_t cut = 2; cut < text.size(); ++cut) {
+      const char next = text[cut];
+      if (text[cut - 1] != '\n' || text[cut - 2] != '\n' || next == ' ' || next == '\n' || next == '$' || next == '<') {
+        continue;
+      }
+      const Piece head = piece(std::string_view(text).substr(0, cut), {}, true, allOn);
+      if (!head.settles) continue;
+      ++settled;
+      // Whatever follows: every later end of the text.
+      for (std::size_t end = cut + 1; end <= text.size(); end = end + 97 > text.size() && end < text.size() ? text.size() : end + 97) {
+        const std::string_view tail = std::string_view(text).substr(cut, end - cut);
+        EXPECT_EQ(head.text + piece(tail, head.carry, false, allOn).text,
+                  pre(std::string_view(text).substr(0, end), allOn))
+            << file << " cut at " << cut << ", ending at " << end;
+      }
+    }
+  }
+  EXPECT_GT(settled, 40u);
+}
+
+TEST(MarkdownPreprocessorTest, PiecesCarryHowTheTagsOfAKindWereRead) {
+  const std::string citation =
+      "<zorb:render card_id=\"c\" card_type=\"k\" type=\"render_inline_citation\">"
+      "<argument name=\"citation_id\">7</argument></zorb:render>";
+  const std::string card = "<zorb:render card_id=\"d\" card_type=\"k\">x</zorb:render>";
+  const Piece cited = piece("Fact" + citation + ".\n\n");
+  ASSERT_TRUE(cited.settles);
+  // After a citation every render tag is read as one: a card goes.
+  EXPECT_EQ(piece("More" + card + ".", cited.carry, false).text, "More.");
+  const Piece fenced = piece("A card:\n\n" + card + "\n\n");
+  ASSERT_TRUE(fenced.settles);
+  EXPECT_TRUE(piece("Plain.", fenced.carry, false).consistent);
+  EXPECT_FALSE(piece("Now" + citation + ".", fenced.carry, false).consistent)
+      << "the whole text would read the earlier card as a citation too";
 }
 
 TEST(MarkdownPreprocessorTest, OutsideCodeRangesSkipSpansAndFences) {

@@ -42,7 +42,7 @@ TEST(RendererConfigurationTest, SharedDefaultIsOneValueForEveryThread) {
   EXPECT_EQ(shared.svgImageScale * shared.svgImageScaleMultiplier, 0.12);
   EXPECT_EQ(shared.listIndent, 16);
   EXPECT_EQ(shared.foregroundStyleGroup, MarkdownForegroundStyleGroup::automatic());
-  EXPECT_TRUE(shared.markdownOptions.regexOptions.has_value());
+  EXPECT_TRUE(shared.markdownOptions.regexOptions != nullptr);
 }
 
 }  // namespace

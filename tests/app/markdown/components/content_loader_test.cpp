@@ -4,6 +4,7 @@
 
 #include "app/markdown/manual_queue.h"
 #include "platform/runtime/main_loop.h"
+#include "tests/app/markdown/component_difference.h"
 
 namespace zorb::markdown {
 namespace {
@@ -50,6 +51,23 @@ TEST_F(ContentLoaderTest, StoresComponentsUnderTheUnprocessedText) {
   EXPECT_EQ(loader_->cacheEntryCount(), 2u) << "surrounding blank lines change the key";
   loadAndGet("Other", false, "m1");
   EXPECT_EQ(loader_->cacheEntryCount(), 3u);
+}
+
+TEST_F(ContentLoaderTest, EveryUpdateOfAStreamedMessageRendersAsItsWholeText) {
+  const std::string reply =
+      "Intro paragraph.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nMore text with `code`.\n\n```py\nx = 1\n```\n\n"
+      "- one\n- two\n\nEnd of the reply.";
+  auto expectWhole = [&](const std::string& text) {
+    const ComponentList whole = ContentLoader::render(text, false, RendererConfiguration::shared(), false, {});
+    EXPECT_EQ(testing::firstDifference(loadAndGet(text), whole), "") << text;
+  };
+  for (std::size_t end = 1; end < reply.size(); end += 5) expectWhole(reply.substr(0, end));
+  // An update that arrives late, another message in between, and the end.
+  expectWhole(reply.substr(0, 30));
+  loadAndGet("Another message.", false, "m2");
+  expectWhole(reply);
+  // A regenerated reply starts over.
+  expectWhole("A new answer.\n\nIn two paragraphs.");
 }
 
 TEST_F(ContentLoaderTest, StripsBracketedSpansOnRequest) {

@@ -58,11 +58,11 @@ TEST(MarkdownCorpusTest, CitationsAndArtifactsSurviveTheWholePipeline) {
   bool citation = false, pill = false;
   for (const auto& c : list) {
     if (auto text = std::get_if<component::Text>(&c.content)) {
-      for (const auto& run : text->text.runs()) {
+      for (const auto& run : text->text().runs()) {
         if (run.attributes.link && run.attributes.link->starts_with("zorb://citation?card_id=card-1")) citation = true;
-        if (run.attributes.link && text->text.substring(run.range).string() == " 10 ") pill = true;
+        if (run.attributes.link && text->text().substring(run.range).string() == " 10 ") pill = true;
       }
-      EXPECT_EQ(text->text.string().find("<br>-"), std::string::npos);
+      EXPECT_EQ(text->text().string().find("<br>-"), std::string::npos);
     }
     if (auto artifact = std::get_if<component::Artifact>(&c.content)) {
       EXPECT_FALSE(artifact->isGenerating);
@@ -114,13 +114,13 @@ TEST(MarkdownCorpusTest, FormulasTypesetThroughTheRealTypesetter) {
   ComponentList list = ContentLoader::render("Let $x^2$ be\n\n$$\n\\frac{a}{b}\n$$\n", false,
                                              RendererConfiguration::shared(), false, services);
   ASSERT_EQ(list.size(), 2u);
-  const auto& text = std::get<component::Text>(list[0].content).text;
+  const auto& text = std::get<component::Text>(list[0].content).text();
   EXPECT_EQ(text.attributes(4).alternateDescription, "x^2");
   ASSERT_TRUE(text.attributes(4).attachment);
   EXPECT_FALSE(text.attributes(4).attachment->image->isEmpty());
   const auto& formula = std::get<component::LaTeX>(list[1].content);
   EXPECT_EQ(formula.latexString, "\n\\frac{a}{b}\n");
-  EXPECT_FALSE(formula.image.isEmpty());
+  EXPECT_FALSE(formula.image().isEmpty());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "app/markdown/components/renderer.h"
 #include "platform/markdown/markup.h"
-#include "platform/ui/text/reference_text_measurer.h"
 
 namespace zorb::markdown {
 namespace {
@@ -14,12 +13,12 @@ ComponentList render(const std::string& text) {
   return ViewHierarchy::merged(renderer.visitChildren(markup::parseDocument(text))).flattenedComponents();
 }
 
-const AttributedString& textOf(const ViewComponent& c) { return std::get<component::Text>(c.content).text; }
+const AttributedString& textOf(const ViewComponent& c) { return std::get<component::Text>(c.content).text(); }
 
-double width(const std::string& marker) {
-  ui::ReferenceTextMeasurer m;
-  return m.boundingSize(AttributedString(marker, {.font = ui::Font::preferred(ui::TextStyle::body)})).width;
-}
+// Marker widths by hand: with the reference measurer every character of the
+// 17-point body font advances 8.5 points, the spaces after the number or
+// bullet included (the item text starts after them).
+constexpr double kAdvance = 8.5;
 
 TEST(RendererListsTest, OrderedMarkersAlignAndNumberFromOne) {
   std::string md;
@@ -27,12 +26,12 @@ TEST(RendererListsTest, OrderedMarkersAlignAndNumberFromOne) {
   const AttributedString s = textOf(render(md)[0]);
   const std::string plain = s.string();
   EXPECT_TRUE(plain.starts_with("1.  item")) << plain;
-  const double W = width("10.  ");
+  const double W = 5 * kAdvance;  // "10.  "
   auto styleOf = [&](const std::string& marker) { return *s.attributes(plain.find(marker)).paragraphStyle; };
   ui::ParagraphStyle nine = styleOf("9.  "), ten = styleOf("10.  ");
-  EXPECT_DOUBLE_EQ(nine.firstLineHeadIndent - ten.firstLineHeadIndent, W - width("9.  "));
+  EXPECT_DOUBLE_EQ(nine.firstLineHeadIndent - ten.firstLineHeadIndent, kAdvance);
   EXPECT_DOUBLE_EQ(ten.firstLineHeadIndent, 8);
-  EXPECT_DOUBLE_EQ(nine.headIndent, W + 8);
+  EXPECT_DOUBLE_EQ(nine.headIndent, W + 8) << "continuation lines start where the item text does";
   EXPECT_DOUBLE_EQ(nine.paragraphSpacing, 12);
   EXPECT_DOUBLE_EQ(nine.defaultTabInterval, 16);
 }
@@ -44,17 +43,17 @@ TEST(RendererListsTest, ItemsStayRunningTextWithSeparators) {
   EXPECT_NE(plain.find("one\u2028two"), std::string::npos) << plain;
   EXPECT_NE(plain.find("outer\n\t\u2022  inner"), std::string::npos) << plain;
   auto inner = *s.attributes(plain.find("inner")).paragraphStyle;
-  EXPECT_DOUBLE_EQ(inner.headIndent, width("\u2022  ") + 16 + 8);
+  EXPECT_DOUBLE_EQ(inner.headIndent, 3 * kAdvance + 16 + 8);
 }
 
 TEST(RendererListsTest, IndentsOfBlocksInListsAndQuotes) {
   auto list = render("1. item\n\n   ```\n   code\n   ```\n");
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_DOUBLE_EQ(list[1].indent, width("1.  ") + 8);
+  EXPECT_DOUBLE_EQ(list[1].indent, 4 * kAdvance + 8) << "a block in an item sits under the item text";
 
   auto nested = render("- a\n  - b\n\n    ```\n    code\n    ```\n");
   ASSERT_EQ(nested.size(), 2u);
-  EXPECT_DOUBLE_EQ(nested[1].indent, width("\u2022  ") + 8) << "the outer list sets the indent last";
+  EXPECT_DOUBLE_EQ(nested[1].indent, 3 * kAdvance + 8) << "the outer list sets the indent last";
 
   auto quote = render("> text\n>\n> ```\n> code\n> ```\n");
   ASSERT_EQ(quote.size(), 1u);

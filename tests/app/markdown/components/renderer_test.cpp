@@ -40,7 +40,7 @@ ComponentList render(const std::string& text, RendererServices s = services()) {
   return ViewHierarchy::merged(renderer.visitChildren(markup::parseDocument(text))).flattenedComponents();
 }
 
-const AttributedString& textOf(const ViewComponent& c) { return std::get<component::Text>(c.content).text; }
+const AttributedString& textOf(const ViewComponent& c) { return std::get<component::Text>(c.content).text(); }
 
 const ui::Font& body() { return RendererConfiguration::shared().fontGroup.body; }
 
@@ -180,7 +180,7 @@ TEST(RendererTest, CodeBlocksByKind) {
   EXPECT_EQ(std::get<Task>(task[0].content).card.cadence, TaskCadence::daily);
   auto latex = render(fence("\\[\nx^2\n\\]ZORB_BLOCK_LATEX_TEMP"));
   EXPECT_EQ(std::get<LaTeX>(latex[0].content).latexString, "\nx^2\n");
-  EXPECT_TRUE(std::get<LaTeX>(latex[0].content).image.isTemplate());
+  EXPECT_TRUE(std::get<LaTeX>(latex[0].content).image().isTemplate());
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(ViewHierarchyTest, TextComponentFillsDefaultsAndDropsTrailingNewlines) {
   ui::Font mono = ui::Font::monospacedSystemFont(11);
   s.addAttributes(ui::TextAttributes{.font = mono}, {0, 1});
   ViewComponent c = ViewComponent::textComponent(s);
-  const auto& text = std::get<component::Text>(c.content).text;
+  const auto& text = std::get<component::Text>(c.content).text();
   EXPECT_EQ(text.string(), "ab");
   EXPECT_EQ(text.attributes(0).font, mono);
   EXPECT_EQ(text.attributes(1).font, ui::Font::preferred(ui::TextStyle::body));
@@ -74,7 +74,7 @@ TEST(ViewHierarchyTest, TextComponentFillsDefaultsAndDropsTrailingNewlines) {
   EXPECT_EQ(text.attributes(0).paragraphStyle->paragraphSpacing, 12);
   EXPECT_EQ(text.attributes(0).paragraphStyle->lineSpacing, 2);
   // A carriage return and line feed at the end are one line break that stays.
-  EXPECT_EQ(std::get<component::Text>(comp("a\r\n").content).text.string(), "a\r\n");
+  EXPECT_EQ(std::get<component::Text>(comp("a\r\n").content).text().string(), "a\r\n");
 }
 
 TEST(ViewHierarchyTest, ComponentEqualityAndPlainText) {

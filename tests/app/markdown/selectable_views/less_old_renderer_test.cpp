@@ -38,10 +38,10 @@ class LessOldRendererTest : public ::testing::Test {
   std::shared_ptr<testing::RecordedBlocks> recorded_ = std::make_shared<testing::RecordedBlocks>();
 };
 
-double width(const std::string& label) {
-  ui::ReferenceTextMeasurer m;
-  return m.boundingSize(AttributedString(label, {.font = ui::Font::preferred(ui::TextStyle::body)})).width;
-}
+// Label widths by hand: with the reference measurer every character of the
+// 17-point body font advances 8.5 points, the spaces after the number or
+// bullet included (the item text starts after them).
+double width(const std::string& label) { return 8.5 * static_cast<double>(label.size()); }
 
 TEST_F(LessOldRendererTest, ParagraphsFillInTheBodyStyleAndEndWithANewline) {
   const auto& fonts = RendererConfiguration::shared().fontGroup;
@@ -174,7 +174,7 @@ TEST_F(LessOldRendererTest, ListViewsAreIndentedByTheHeadIndentOrTheListIndent) 
     const auto* pad = findModifier<ui::modifiers::Padding>(h.branchValue()->views.at(0));
     return pad ? pad->insets.left : -1;
   };
-  EXPECT_DOUBLE_EQ(leadingPadding(render("1. item\n\n   ```\n   code\n   ```\n")), width("1.  ") + 8);
+  EXPECT_DOUBLE_EQ(leadingPadding(render("1. item\n\n   ```\n   code\n   ```\n")), 4 * 8.5 + 8);
 
   H nested = render("- a\n  - b\n    - c\n\n      ```\n      code\n      ```\n");
   EXPECT_NE(nested.leadingText()->string().find("\t\t\u2022  c"), std::string::npos) << "two tabs before a label two deep";
@@ -184,7 +184,7 @@ TEST_F(LessOldRendererTest, ListViewsAreIndentedByTheHeadIndentOrTheListIndent) 
   for (const ui::NodeImpl* n = &view.impl(); n->kind == ui::NodeKind::modifier; n = n->child.get()) {
     if (const auto* pad = n->modifierAs<ui::modifiers::Padding>()) pads.push_back(pad->insets.left);
   }
-  EXPECT_EQ(pads, (std::vector<double>{width("\u2022  ") + 8, indent, indent}));
+  EXPECT_EQ(pads, (std::vector<double>{3 * 8.5 + 8, indent, indent}));
 }
 
 TEST_F(LessOldRendererTest, BlockDirectivesAtTheStartOfTheText) {

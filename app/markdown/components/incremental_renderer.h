@@ -1,0 +1,87 @@
+// IncrementalRenderer: renders the versions of one growing reply (a streamed
+// answer), each exactly as the whole pipeline renders it
+// (ContentLoader::render), at a cost that follows the part of the text still
+// changing rather than the whole text.
+//
+// The text is cut after blank lines into a settled head and an open tail. A
+// cut settles when nothing that can follow it changes what comes before it:
+//   - the preprocessor leaves nothing open across it (no tag, code span or
+//     fence, display formula, "$$", LaTeX environment or chart fence; see
+//     MarkdownPreprocessor::preprocessPiece), and what it decided about tags
+//     is carried on;
+//   - the markdown block before it is closed by the line after it: no fence
+//     or raw HTML block still open, no list that the next line (a marker)
+//     could continue, no heading (the spacing of a heading depends on the
+//     block before it);
+//   - the line after it starts with a character that is not white space,
+//     "$" or "<".
+// The head is preprocessed, parsed and rendered once, a piece at a time, and
+// kept as the running join of its blocks. Each version renders only its tail
+// and joins the tail's blocks onto the head with the merge algebra of
+// ViewHierarchy: the same joins, in the same order, as the whole render. (A
+// join only appends after the components before it, so the head's
+// components are kept apart and copied once into each version's list.)
+//
+// A text that does not extend the head, or a change of a feature gate the
+// pipeline reads, starts a new head. Link reference definitions
+// ("[label]: ...") resolve links anywhere in a text, so a tail holding "]:"
+// is rendered whole.
+//
+// Not thread-safe: one thread at a time (ContentLoader serialises the
+// renders of one message).
+//
+//   IncrementalRenderer renderer(RendererConfiguration::shared(), services);
+//   for (const std::string& version : streamedVersions) show(renderer.render(version));
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/markdown/components/renderer.h"
+#include "app/markdown/markdown_preprocessor.h"
+
+namespace zorb::markdown {
+
+class IncrementalRenderer {
+ public:
+  IncrementalRenderer(RendererConfiguration configuration, RendererServices services);
+
+  // What ContentLoader::render(text, false, configuration, false, services)
+  // gives.
+  ComponentList render(std::string_view text);
+
+  // Bytes at the start of the last text rendered that belong to the settled
+  // head.
+  std::size_t settledLength() const { return head_.text.size(); }
+  const RendererConfiguration& configuration() const { return configuration_; }
+
+ private:
+  static constexpr std::size_t kGates = 5;
+
+  struct Head {
+    std::string text;  // the settled text, as it came
+    MarkdownPreprocessor::Carry carry;
+    // Its blocks joined in order (none before the first), with the
+    // components taken out into `components`: each version joins its tail
+    // onto a copy of what is left, texts only.
+    std::optional<ViewHierarchy> blocks;
+    ComponentList components;
+    bool hasText = false;                 // its text is not empty once preprocessed and trimmed
+    bool endsWithList = false;
+    std::size_t triedUpTo = 0;  // cuts up to here were tried from this head and did not settle
+  };
+
+  std::array<bool, kGates> readGates() const;
+  void advance(std::string_view text);
+  bool settle(std::string_view text, std::size_t cut);
+  ComponentList renderWhole(std::string_view text) const;
+
+  RendererConfiguration configuration_;
+  RendererServices services_;
+  std::optional<std::array<bool, kGates>> gates_;
+  Head head_;
+};
+
+}  // namespace zorb::markdown

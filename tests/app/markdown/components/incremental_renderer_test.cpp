@@ -1,0 +1,146 @@
+// A reply rendered version by version as it streams in: every version gives
+// exactly the components the whole pipeline gives for that text, while the
+// settled head of the reply is rendered once.
+#include "app/markdown/components/incremental_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "app/markdown/components/content_loader.h"
+#include "tests/app/markdown/component_difference.h"
+#include "tests/app/markdown/corpus_fixture.h"
+
+namespace zorb::markdown {
+namespace {
+
+using testing::firstDifference;
+using testing::readCorpus;
+
+RendererServices services(bool gatesOn) {
+  RendererServices s;
+  if (gatesOn) s.gate = [](std::string_view) { return true; };
+  s.typesetter.inlineSVG = testing::standInInlineFormula;
+  s.typesetter.displayImage = [](const std::string&) -> Result<ui::Image> { return ui::Image::named("f", {4, 4}); };
+  return s;
+}
+
+ComponentList whole(const std::string& text, const RendererServices& s) {
+  return ContentLoader::render(text, false, RendererConfiguration::shared(), false, s);
+}
+
+bool startsCharacter(const std::string& text, std::size_t i) {
+  return i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+}
+
+// Where the versions of a streamed text end: steps of one to nine bytes, as
+// tokens come, never inside a character; the last version is the text.
+std::vector<std::size_t> versionEnds(const std::string& text, unsigned seed) {
+  std::vector<std::size_t> ends;
+  for (std::size_t end = 0; end < text.size();) {
+    seed = seed * 1103515245u + 12345u;
+    end = std::min(text.size(), end + 1 + (seed >> 16) % 9);
+    while (!startsCharacter(text, end)) ++end;
+    ends.push_back(end);
+  }
+  return ends;
+}
+
+// Streams the versions of `text` ending at `ends` through one renderer and
+// expects each to render as its whole text does.
+void expectEveryVersionAsWhole(IncrementalRenderer& renderer, const std::string& text,
+                               const std::vector<std::size_t>& ends, const RendererServices& s,
+                               const std::string& label) {
+  for (std::size_t end : ends) {
+    const std::string version = text.substr(0, end);
+    const std::string difference = firstDifference(renderer.render(version), whole(version, s));
+    ASSERT_EQ(difference, "") << label << ", version of " << end << " bytes:\n" << version;
+  }
+}
+
+TEST(IncrementalRendererTest, EveryVersionOfAStreamedReplyRendersAsItsWholeText) {
+  const char* const files[] = {"guide_reply.md", "math_reply.md",  "sources_reply.md", "scripts_reply.md",
+                               "citations.md",   "code.md",        "mathematics.md",   "mixed_streaming.md",
+                               "nested_lists.md", "tables.md"};
+  for (bool gatesOn : {true, false}) {
+    const RendererServices s = services(gatesOn);
+    unsigned seed = 7;
+    for (const char* file : files) {
+      const std::string text = readCorpus(file);
+      ASSERT_FALSE(text.empty()) << file;
+      IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+      expectEveryVersionAsWhole(renderer, text, versionEnds(text, ++seed), s,
+                                std::string(file) + (gatesOn ? " (gates on)" : " (gates off)"));
+      // The mathematics reply writes a lone "\[" in its prose, which leaves a
+      // code span open (to the preprocessor) for the rest of the text:
+      // nothing after it can settle.
+      if (text.size() > 1000 && std::string_view(file) != "math_reply.md") {
+        EXPECT_GT(renderer.settledLength(), text.size() * 2 / 3) << file << ": the head settles as the reply grows";
+      }
+    }
+  }
+}
+
+TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
+  const std::string citation =
+      "<zorb:render card_id=\"c1\" card_type=\"citation_card\" type=\"render_inline_citation\">"
+      "<argument name=\"citation_id\">7</argument></zorb:render>";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"a fence opened late",
+       "Intro paragraph.\n\nMore prose before the code.\n\n```python\ndef f():\n\n    return 1\n\n\nprint(f())\n```\n\n"
+       "After the code.\n\nAnd one more paragraph.\n"},
+      {"a table growing row by row",
+       "Plans:\n\n| Plan | Price |\n|------|------:|\n| Basic | 5 |\n| Plus | 10 |\n| Pro | 25 |\n\nPrices exclude tax.\n"},
+      {"a display formula split across updates",
+       "The integral is\n\n$$\n\\int_0^1 x^2 \\, dx = \\frac{1}{3}\n$$\n\nand the display\n\n\\[\na^2 + b^2 = c^2\n\\]\n\n"
+       "closes the proof.\n"},
+      {"a citation tag split across updates",
+       "The river is long" + citation + " and old" + citation + ".\n\nA second paragraph" + citation + ".\n\nThe end.\n"},
+      {"a list continued after a blank line", "Steps:\n\n1. one\n\n2. two\n\n- dash\n\n10. ten\n\nDone.\n"},
+      {"headings in a row", "# Title\n\n## Part\n\nText.\n\n## Next\n\n### Sub\n\nMore.\n"},
+      {"a link defined at the end", "See [the docs] and [x1].\n\nMore text here.\n\n[the docs]: https://example.com\n"},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    std::vector<std::size_t> ends;
+    for (std::size_t end = 1; end <= c.text.size(); ++end) {
+      if (startsCharacter(c.text, end)) ends.push_back(end);
+    }
+    expectEveryVersionAsWhole(renderer, c.text, ends, s, c.name);
+  }
+}
+
+TEST(IncrementalRendererTest, AFenceStillOpenKeepsTheHeadBeforeIt) {
+  const std::string before = "Intro paragraph.\n\nMore prose.\n\n";
+  const std::string text = before + "```python\ndef f():\n\n    return 1\n\n\nprint(f())\n```\n\nAfter the code.\n\nEnd.";
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= text.size(); ++end) {
+    renderer.render(text.substr(0, end));
+    if (end < text.find("After")) {
+      EXPECT_LE(renderer.settledLength(), before.size()) << "at " << end;
+    }
+  }
+  EXPECT_EQ(renderer.settledLength(), text.find("End")) << "the code and the paragraph after it settle";
+}
+
+TEST(IncrementalRendererTest, StartsOverForAnotherTextOrAnotherGate) {
+  bool chartsOn = true;
+  RendererServices s = services(false);
+  s.gate = [&](std::string_view name) { return name != "ios_display_chartjs_charts" || chartsOn; };
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  const std::string chart = "Intro.\n\n```chartjs\n{}\n```\n\nMore text.\n\nLast";
+  renderer.render(chart);
+  ASSERT_GT(renderer.settledLength(), 0u);
+  chartsOn = false;
+  EXPECT_EQ(firstDifference(renderer.render(chart + " words"), whole(chart + " words", s)), "");
+
+  const std::string other = "A different reply.\n\nWith its own text.\n\nEnd";
+  EXPECT_EQ(firstDifference(renderer.render(other), whole(other, s)), "");
+  EXPECT_LE(renderer.settledLength(), other.size());
+}
+
+}  // namespace
+}  // namespace zorb::markdown
