@@ -162,7 +162,11 @@ void ResponseTasks::markLastResponse(const std::string& conversationLocalID, Mes
   const auto found = list_->conversation(conversationLocalID);
   if (!found || found->messages.empty()) return;
   const Message& last = found->messages.back();
-  if (last.sender == models::Sender::user || !last.state.is(Message::State::Case::loading)) return;
+  // A reply still open (waiting for its first text, or streaming) ends in
+  // `state`, keeping whatever text arrived; a reply that already ended keeps
+  // its own end.
+  const bool open = last.state.is(Message::State::Case::loading) || last.state.is(Message::State::Case::inProgress);
+  if (last.sender == models::Sender::user || !open) return;
   const std::string conversationID = found->conversationID.value_or("");
   auto onFailed = [context = context_, conversationID](Message& message) {
     const Error* error = message.state.error();

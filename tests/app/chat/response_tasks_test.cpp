@@ -105,13 +105,31 @@ TEST_F(ResponseTasksTest, CancellingWithoutATaskRemovesEveryGeneratingMark) {
   EXPECT_TRUE(generating().empty());
 }
 
-TEST_F(ResponseTasksTest, OnlyALoadingReplyIsMarked) {
+TEST_F(ResponseTasksTest, AStreamFailingAfterSomeTextEndsTheReplyFailedWithItsText) {
+  std::vector<Message> messages = conversation.messages;
+  messages.back().message = "The first half of";
+  messages.back().state = Message::State::inProgress();
+  Conversation::Fields fields;
+  fields.conversationID = "server-1";
+  conversation = Conversation(fields, messages, store->context().now());
+  store->list().replaceConversations({conversation});
+  store->tasks().startGeneratingTask(conversation.localID, [] { return failWith("stream reset"); });
+  loop.runUntilIdle();
+  const Message reply = store->list().conversation(conversation.localID)->messages.back();
+  EXPECT_TRUE(reply.state.is(Message::State::Case::failed));
+  EXPECT_EQ(reply.message, "The first half of");
+  EXPECT_TRUE(generating().empty());
+  EXPECT_TRUE(waiting().empty());
+}
+
+TEST_F(ResponseTasksTest, OnlyAnOpenReplyIsMarked) {
   static const struct {
     models::Sender sender;
     Message::State state;
     bool changes;
   } cases[] = {
       {models::Sender::zorb, Message::State::loading(), true},
+      {models::Sender::zorb, Message::State::inProgress(), true},
       {models::Sender::zorb, Message::State::finished(), false},
       {models::Sender::zorb, Message::State::cancelled(), false},
       {models::Sender::user, Message::State::loading(), false},
