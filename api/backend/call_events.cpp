@@ -101,4 +101,15 @@ void reportCallFailure(BackendContext& context, const std::string& eventName,
   context.logEvent(fullName, properties, destinations);
 }
 
+void recordTrackedCallStart(BackendContext& context, const std::string& eventName, const rpc::Headers& headers,
+                            const Json* extra) {
+  recordCallStart(context, eventName, headers, extra ? std::optional<Json>(*extra) : std::nullopt);
+}
+
+void reportTrackedCallFailure(BackendContext& context, const std::string& eventName, const rpc::Headers& headers,
+                              const Json* extra, const BackendError& error, bool taskIsCancelled) {
+  reportCallFailure(context, eventName, headers, extra ? std::optional<Json>(*extra) : std::nullopt, error,
+                    taskIsCancelled);
+}
+
 }  // namespace zorb::backend

@@ -46,4 +46,13 @@ void reportCallFailure(BackendContext& context, const std::string& eventName,
                        const rpc::Headers& headers, const std::optional<foundation::Json>& extra,
                        const BackendError& error, bool taskIsCancelled);
 
+// The same two with the extra properties by pointer (null for none), for
+// the tracked-call template, which holds them without the JSON library's
+// definitions.
+void recordTrackedCallStart(BackendContext& context, const std::string& eventName,
+                            const rpc::Headers& headers, const foundation::Json* extra);
+void reportTrackedCallFailure(BackendContext& context, const std::string& eventName,
+                              const rpc::Headers& headers, const foundation::Json* extra,
+                              const BackendError& error, bool taskIsCancelled);
+
 }  // namespace zorb::backend

@@ -3,6 +3,7 @@
 
 #include "auth_frontend/auth_frontend.pb.h"
 #include "auth_frontend/auth_frontend_service.zorb.h"
+#include "platform/foundation/json_document.h"
 
 namespace zorb::backend {
 

@@ -8,7 +8,7 @@
 // Threading: runs on the task of its caller; no state of its own.
 //
 //   auto outcome = co_await performTrackedCall<prod_auth::User>(
-//       context, "get_user", headers, std::nullopt,
+//       context, "get_user", headers, nullptr,
 //       [&] { return rpcCall(client.getUser(google::protobuf::Empty(), headers)); });
 #pragma once
 
@@ -20,7 +20,7 @@
 #include "api/backend/backend_error.h"
 #include "api/backend/call_events.h"
 #include "api/backend/call_outcome.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/rpc/typed_calls.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
@@ -38,13 +38,13 @@ runtime::Task<CallOutcome<Resp>> rpcCall(rpc::UnaryTask<Resp> task) {
 template <class T>
 runtime::Task<CallOutcome<T>> performTrackedCall(std::shared_ptr<BackendContext> context,
                                                  std::string eventName, rpc::Headers headers,
-                                                 std::optional<foundation::Json> extra,
+                                                 std::shared_ptr<const foundation::Json> extra,
                                                  std::function<runtime::Task<CallOutcome<T>>()> call) {
-  recordCallStart(*context, eventName, headers, extra);
+  recordTrackedCallStart(*context, eventName, headers, extra.get());
   CallOutcome<T> outcome = co_await call();
   if (!outcome.ok()) {
     const bool cancelled = co_await runtime::isCancelled();
-    reportCallFailure(*context, eventName, headers, extra, outcome.error(), cancelled);
+    reportTrackedCallFailure(*context, eventName, headers, extra.get(), outcome.error(), cancelled);
   }
   co_return outcome;
 }

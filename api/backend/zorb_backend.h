@@ -113,7 +113,7 @@ class ZorbBackend final : public ZorbBackendProtocol {
   // request headers. `call` returns the task of the remote call.
   template <class T, class Call>
   runtime::Task<CallOutcome<T>> tracked(std::string eventName, Call call,
-                                        std::optional<foundation::Json> extra = std::nullopt) {
+                                        std::shared_ptr<const foundation::Json> extra = nullptr) {
     rpc::Headers headers = headersWithRequestID();
     return performTrackedCall<T>(context_, std::move(eventName), headers, std::move(extra),
                                  [call = std::move(call), headers]() mutable { return call(headers); });

@@ -6,6 +6,7 @@
 
 #include "app/chat/conversations_manager.h"
 #include "app/models/text_utils.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/combine_latest.h"
 
@@ -106,6 +107,8 @@ ChatViewModel::ChatViewModel(Dependencies d)
 }
 
 void ChatViewModel::log(std::string_view line, LogLevel level) const { host_.log(line, level); }
+
+void ChatViewModel::event(const std::string& name) const { event(name, nullptr); }
 
 void ChatViewModel::event(const std::string& name, const foundation::Json& properties) const {
   host_.logEvent(name, properties, telemetry::allTrackers());

@@ -202,38 +202,17 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   // The session model.
   const std::shared_ptr<session::ZorbModel>& session() const { return zorbAPI; }
   void log(std::string_view line, telemetry::LogLevel level) const;
-  void event(const std::string& name, const foundation::Json& properties = nullptr) const;
+  void event(const std::string& name) const;
+  void event(const std::string& name, const foundation::Json& properties) const;
 
   // Saved-post updates of the image-generation engine.
   void applyVideoStreamed(const VideoStreamed& video);
   void applyVideoProgress(const VideoProgress& progress);
   void applyAudioStreamed(const AudioStreamed& audio);
 
-  // What a send or a regeneration has worked out when it builds its request.
-  struct ChatRequestInputs {
-    std::string conversationLocalID;
-    std::string conversationID;
-    std::string userMessageLocalID;
-    std::string replyLocalID;
-    // The text the request is about; with steering no text is sent.
-    std::string text;
-    bool sendsText = true;
-    std::vector<std::string> fileIDs;
-    std::optional<std::string> imageEditURI;
-    std::string modelName;
-    models::ZorbLanguageModelMode modelMode = models::ZorbLanguageModelMode::unknown;
-    std::string parentResponseID;
-    models::ToolOverrides toolOverrides;
-    std::optional<models::Composition::Properties::Capability> capability;
-    // The companion selected in the conversation store when the request is built.
-    std::optional<std::string> companionID;
-    std::int64_t imageLimit = 0;
-    // The metadata dictionary (the Lumora override and the steering keys).
-    foundation::Json metadata = foundation::Json::object();
-    // For the analytics and the combined path of a send.
-    models::Composition composition;
-    std::string event;
-  };
+  // What a send or a regeneration has worked out when it builds its request
+  // (chat_request_inputs.h).
+  struct ChatRequestInputs;
   zorb_api::AddResponseRequest buildAddResponseRequest(const ChatRequestInputs& inputs) const;
   runtime::Task<Result<void>> openAndConsume(ChatRequestInputs inputs);
   runtime::Task<Result<void>> sendCompanionCombined(ChatRequestInputs inputs);

@@ -2,6 +2,7 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/chat/message_analytics.h"
+#include "platform/foundation/json_document.h"
 
 namespace zorb::chat {
 

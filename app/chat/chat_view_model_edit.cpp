@@ -1,6 +1,7 @@
 // ChatViewModel: editing a sent message.
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::chat {

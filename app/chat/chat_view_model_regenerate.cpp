@@ -1,10 +1,12 @@
 // ChatViewModel: producing a reply again.
 #include "app/chat/chat_errors.h"
+#include "app/chat/chat_request_inputs.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/chat/image_generation_settings.h"
 #include "app/chat/message_analytics.h"
 #include "app/models/text_utils.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::chat {

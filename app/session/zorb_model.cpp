@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/alert_controller.h"
@@ -51,6 +52,12 @@ Result<std::shared_ptr<ZorbModel>> ZorbModel::create(ZorbModelConfig config) {
 std::shared_ptr<ZorbModel> ZorbModel::shared() {
   std::lock_guard lock(sharedMutex);
   return sharedModel.lock();
+}
+
+void ZorbModel::event(const std::string& name) { config_.host->logEvent(name, foundation::Json::object()); }
+
+void ZorbModel::event(const std::string& name, const foundation::Json& properties) {
+  config_.host->logEvent(name, properties);
 }
 
 ZorbModel::ZorbModel(ZorbModelConfig config, std::shared_ptr<backend::ZorbBackend> backend)

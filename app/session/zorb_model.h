@@ -198,9 +198,8 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
   ZorbModel(ZorbModelConfig config, std::shared_ptr<backend::ZorbBackend> backend);
 
   void log(std::string_view line, telemetry::LogLevel level) { config_.host->log(line, level); }
-  void event(const std::string& name, foundation::Json properties = foundation::Json::object()) {
-    config_.host->logEvent(name, properties);
-  }
+  void event(const std::string& name);
+  void event(const std::string& name, const foundation::Json& properties);
   // Publishes credentials and hands their headers to the backend.
   void installCredentials(Credentials credentials);
   // Starts `task` on the main loop, unowned.

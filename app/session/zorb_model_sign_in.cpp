@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/session/zorb_model.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url_components.h"
 #include "platform/runtime/completion.h"

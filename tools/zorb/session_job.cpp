@@ -1,4 +1,5 @@
 #include "tools/zorb/session_job.h"
+#include "platform/foundation/json_document.h"
 
 #include <cstdio>
 #include <memory>

@@ -3,6 +3,7 @@
 
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
+#include "platform/foundation/json_document.h"
 #include "zorb_api/avatars.pb.h"
 #include "zorb_api/avatars_service.zorb.h"
 #include "zorb_api/media.pb.h"
@@ -42,7 +43,7 @@ runtime::Task<CallOutcome<zorb_api::MediaPost>> ZorbBackend::getMediaPost(std::s
         return convertCall<zorb_api::MediaPost>(client->getMediaPost(request, h),
                                                 [](const zorb_api::GetMediaPostResponse& r) { return ok(r.post()); });
       },
-      Json{{"post_id", postID}});
+      std::make_shared<const Json>(Json{{"post_id", postID}}));
 }
 
 runtime::Task<CallOutcome<zorb_api::CreateMediaPostResponse>> ZorbBackend::createMediaPost(
@@ -94,7 +95,7 @@ runtime::Task<CallOutcome<zorb_api::ListMediaPostsResponse>> ZorbBackend::listMe
         request.set_is_nsfw_enabled(mediaAdultContentEnabled(settings, localYear(clock->wallNow())));
         return rpcCall(client->listMediaPosts(request, h));
       },
-      std::move(extra));
+      std::make_shared<const Json>(std::move(extra)));
 }
 
 runtime::Task<CallOutcome<std::string>> ZorbBackend::createPostLink(std::string postID) {

@@ -1,6 +1,7 @@
 // File uploads of ZorbBackend.
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
+#include "platform/foundation/json_document.h"
 #include "zorb_api/chat_management.pb.h"
 #include "zorb_api/chat_service.zorb.h"
 
@@ -23,7 +24,7 @@ runtime::Task<CallOutcome<zorb_api::FileMetadata>> ZorbBackend::uploadFile(std::
                                          : zorb_api_v2::SELF_UPLOAD_FILE_SOURCE);
         return rpcCall(chat->uploadFile(request, h));
       },
-      foundation::Json{{"is_lumora", isLumora}});
+      std::make_shared<const foundation::Json>(foundation::Json{{"is_lumora", isLumora}}));
 }
 
 }  // namespace zorb::backend

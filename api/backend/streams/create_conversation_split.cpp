@@ -3,6 +3,7 @@
 #include "api/backend/backend_error.h"
 #include "api/backend/zorb_backend.h"
 #include "api/schema/message_coding.h"
+#include "platform/foundation/json_document.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::backend {

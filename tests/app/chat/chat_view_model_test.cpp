@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "platform/foundation/json_document.h"
 
 namespace zorb::chat {
 namespace {
