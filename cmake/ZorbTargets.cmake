@@ -11,8 +11,26 @@ function(zorb_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(ZORB_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # AddressSanitizer and the undefined-behaviour checks that cost little to
+    # compile (overflow, shifts, bounds, enum and bool values, unreachable
+    # code). Null and alignment checks, the vtable check, object sizes and
+    # use-after-scope triple the compile time of template-heavy units; a null
+    # access still faults, and overruns are AddressSanitizer's.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined
+      -fno-sanitize=null,alignment,vptr,object-size -fno-sanitize-address-use-after-scope
+      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# zorb_unsanitized_sources(<source>...): compiles these sources of the current
+# folder without sanitizers in a sanitized build: code generated from the wire
+# schema and the units that only instantiate Boost.Beast's templates, whose
+# parsing lives in libraries that are not instrumented either, and which
+# would otherwise take minutes each to compile.
+function(zorb_unsanitized_sources)
+  if(ZORB_SANITIZE)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=all)
   endif()
 endfunction()
 
@@ -44,6 +62,11 @@ function(zorb_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   zorb_warnings(${name})
+  # A sanitized build may run a chosen set of test programs only.
+  if(ZORB_SANITIZE AND ZORB_SANITIZED_TESTS AND NOT name IN_LIST ZORB_SANITIZED_TESTS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${ARG_LABELS}"

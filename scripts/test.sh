@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test; then runs
-# the network transport tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, in a build folder of their own.
+# the tests of everything that reads outside input once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of their
+# own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORB_BUILD_DIR:-$root/build}
@@ -11,8 +12,14 @@ bash "$root/scripts/build.sh"
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300)
 
 sanitized=${ZORB_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+# The test programs of everything that reads outside input: files, the
+# keychain, the network transports, the wire schema, the backend, the
+# session, the conversation store and markdown.
+sanitized_tests=(platform_foundation_tests platform_keychain_tests platform_rpc_tests platform_http_tests
+  api_schema_tests api_schema_services_tests api_backend_tests app_session_tests app_chat_tests
+  platform_markdown_tests app_markdown_tests app_markdown_pipeline_tests)
 cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Check -DZORB_SANITIZE=ON \
-  -DZORB_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$sanitized" --parallel "$jobs" --target platform_rpc_tests
-(cd "$sanitized" && ctest --output-on-failure --parallel "$jobs" --timeout 300 \
-  -R '^(GrpcProtocolClientTest|HttpFaultsTest|InterceptorTest|TypedCalls|TypedTaskTest)\.')
+  -DZORB_BUILD_BENCHMARKS=OFF "-DZORB_SANITIZED_TESTS=$(IFS=';'; echo "${sanitized_tests[*]}")" >/dev/null
+cmake --build "$sanitized" --parallel "$jobs" --target "${sanitized_tests[@]}"
+# The programs' own tests (zorb.*, devbackend.*) run in the main build only.
+(cd "$sanitized" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -E '^(zorb|devbackend)[.]')
