@@ -76,6 +76,7 @@ class CairoContext final : public GraphicsContext {
 
  private:
   void setPath(const Path& path);
+  void drawSymbol(const Image& image, const Rect& rect, const Color& tint);
   void setSource(const Color& color);
   void fillWithPattern(const Path& path, cairo_pattern_t* pattern, const Gradient& gradient);
   cairo_font_face_t* fontFace(const Font& font);
