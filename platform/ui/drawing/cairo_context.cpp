@@ -412,11 +412,10 @@ void CairoContext::drawImage(const Image& image, const Rect& rect, const Color& 
   cairo_surface_destroy(s);
 }
 
-cairo_font_face_t* CairoContext::fontFace(const Font& font) {
-  FT_Face face = fonts_->face(font);
+cairo_font_face_t* CairoContext::fontFace(FT_Face face, bool color) {
   auto it = faces_.find(face);
   if (it != faces_.end()) return it->second;
-  cairo_font_face_t* cface = cairo_ft_font_face_create_for_ft_face(face, 0);
+  cairo_font_face_t* cface = cairo_ft_font_face_create_for_ft_face(face, color ? FT_LOAD_COLOR : 0);
   faces_[face] = cface;
   return cface;
 }
@@ -424,19 +423,34 @@ cairo_font_face_t* CairoContext::fontFace(const Font& font) {
 void CairoContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color& color) {
   if (!fonts_ || run.text.empty()) return;
   auto shaped = fonts_->shape(run.font, run.text);
-  std::vector<cairo_glyph_t> glyphs(shaped.size());
+  std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(shaped.size());
   double x = run.origin.x + offset.x, y = run.origin.y + offset.y;
   double kern = run.attributes.kern.value_or(0);
-  for (size_t i = 0; i < shaped.size(); ++i) {
-    glyphs[i].index = shaped[i].glyph;
-    glyphs[i].x = x + shaped[i].offset.x;
-    glyphs[i].y = y - shaped[i].offset.y;
-    x += shaped[i].advance + kern;
-  }
-  cairo_set_font_face(cr_, fontFace(run.font));
-  cairo_set_font_size(cr_, run.font.pointSize());
   setSource(color);
-  cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+  // One call per stretch of glyphs from the same face (fallback faces and
+  // colour emoji interleave with the run's own face).
+  for (size_t i = 0; i < shaped.size();) {
+    FT_Face face = shaped[i].face ? shaped[i].face : fonts_->face(run.font);
+    const bool colour = shaped[i].color;
+    glyphs.clear();
+    for (; i < shaped.size() && (shaped[i].face ? shaped[i].face : fonts_->face(run.font)) == face; ++i) {
+      glyphs.push_back({shaped[i].glyph, x + shaped[i].offset.x, y - shaped[i].offset.y});
+      x += shaped[i].advance + kern;
+    }
+    cairo_set_font_face(cr_, fontFace(face, colour));
+    cairo_set_font_size(cr_, run.font.pointSize());
+    if (colour && alpha_ < 1) {
+      // Colour glyphs ignore the source colour: fade them through a group.
+      cairo_push_group(cr_);
+      cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+      cairo_pop_group_to_source(cr_);
+      cairo_paint_with_alpha(cr_, alpha_);
+      setSource(color);
+    } else {
+      cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+    }
+  }
 }
 
 PixelBuffer CairoContext::pixels() const {

@@ -79,7 +79,7 @@ class CairoContext final : public GraphicsContext {
   void drawSymbol(const Image& image, const Rect& rect, const Color& tint);
   void setSource(const Color& color);
   void fillWithPattern(const Path& path, cairo_pattern_t* pattern, const Gradient& gradient);
-  cairo_font_face_t* fontFace(const Font& font);
+  cairo_font_face_t* fontFace(FT_Face face, bool color);
 
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
