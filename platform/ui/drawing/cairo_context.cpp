@@ -422,7 +422,9 @@ cairo_font_face_t* CairoContext::fontFace(FT_Face face, bool color) {
 
 void CairoContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color& color) {
   if (!fonts_ || run.text.empty()) return;
-  auto shaped = fonts_->shape(run.font, run.text);
+  auto shaped = fonts_->shape(run.font, run.text,
+                              run.rightToLeft ? FreeTypeTextMeasurer::Direction::rightToLeft
+                                              : FreeTypeTextMeasurer::Direction::leftToRight);
   std::vector<cairo_glyph_t> glyphs;
   glyphs.reserve(shaped.size());
   double x = run.origin.x + offset.x, y = run.origin.y + offset.y;

@@ -173,7 +173,7 @@ const FreeTypeTextMeasurer::Face& FreeTypeTextMeasurer::faceFor(const Face& prim
 }
 
 std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
-    const Font& font, std::u16string_view text) const {
+    const Font& font, std::u16string_view text, Direction direction) const {
   std::vector<ShapedGlyph> out;
   if (text.empty()) return out;
   const Face& primary = faces_[slot(font)];
@@ -210,7 +210,8 @@ std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
       pieces.push_back({static_cast<size_t>(start), static_cast<size_t>(i), face});
     }
   }
-  const bool rtl = ubidi_getBaseDirection(units, length) == UBIDI_RTL;
+  const bool rtl = direction == Direction::automatic ? ubidi_getBaseDirection(units, length) == UBIDI_RTL
+                                                    : direction == Direction::rightToLeft;
   if (rtl) std::reverse(pieces.begin(), pieces.end());
 
   std::lock_guard lock(mutex_);

@@ -69,10 +69,12 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
     FT_Face face = nullptr;  // the face the glyph comes from (fallback included)
     bool color = false;      // a colour (emoji) glyph
   };
-  // Glyphs of `text` set in `font`, in visual order. Text whose first strong
-  // character is right-to-left is set right to left: pieces in different
-  // fallback faces are placed from right to left too.
-  std::vector<ShapedGlyph> shape(const Font& font, std::u16string_view text) const;
+  enum class Direction { automatic, leftToRight, rightToLeft };
+  // Glyphs of `text` set in `font`, in visual order. Right-to-left text
+  // (automatic: text whose first strong character is right to left) places
+  // its pieces in different fallback faces from right to left too.
+  std::vector<ShapedGlyph> shape(const Font& font, std::u16string_view text,
+                                 Direction direction = Direction::automatic) const;
 
   // The face `font` is drawn with (before fallback).
   FT_Face face(const Font& font) const;
