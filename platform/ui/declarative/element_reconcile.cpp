@@ -206,7 +206,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
 void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
                               const std::shared_ptr<const NodeImpl>& node, const EnvironmentRef& env) {
   if (slot && (slot->key != key || !sameKind(*slot->node, *node))) {
-    destroy(*slot);
+    retire(*slot);
     slot.reset();
   }
   if (!slot) slot = makeElement(&parent, key);
@@ -233,7 +233,19 @@ void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr
     reconcile(*child, nodes[i], env);
     e.children.push_back(std::move(child));
   }
-  for (auto& [key, gone] : old) destroy(*gone);
+  for (auto& [key, gone] : old) retire(*gone);
+}
+
+void HostPasses::retire(Element& e) {
+  const auto* t = e.node ? e.node->modifierAs<modifiers::Transition>() : nullptr;
+  if (t && !t->transition.removal.empty() && e.view && e.view->superview() && host_.window()) {
+    departing.push_back({e.view, t->transition});
+    keepViews_ = true;
+    destroy(e);
+    keepViews_ = false;
+    return;
+  }
+  destroy(e);
 }
 
 void HostPasses::destroy(Element& e) {
@@ -253,7 +265,7 @@ void HostPasses::destroy(Element& e) {
   // A view kept alive elsewhere must not call back into this element.
   if (e.gesture && e.view) e.view->removeGestureRecognizer(e.gesture.get());
   if (auto* control = dynamic_cast<NodeControl*>(e.view.get())) control->onPressingChanged = nullptr;
-  if (e.view) e.view->removeFromSuperview();
+  if (e.view && !keepViews_) e.view->removeFromSuperview();
   presenters.erase(std::remove(presenters.begin(), presenters.end(), &e), presenters.end());
 }
 
@@ -320,7 +332,8 @@ void HostPasses::configureView(Element& e) {
     }
     case NodeKind::image: {
       auto& iv = static_cast<ImageView&>(v);
-      iv.setImage(n.image);
+      // Symbols take the weight of the font around them.
+      iv.setImage(n.image.isSymbol() && env.weight ? n.image.withSymbolWeight(*env.weight) : n.image);
       iv.contentMode = ContentMode::scaleToFill;
       iv.setTintColor(env.foreground);
       break;
@@ -456,6 +469,18 @@ void HostPasses::applyModifierEvents(Element& e, bool created) {
                           if (created) host.afterPass().push_back(x.action);
                         },
                         [&](const modifiers::OnDisappear& x) { e.disappear = x.action; },
+                        [&](const modifiers::Transition& x) {
+                          if (created && !x.transition.insertion.empty()) inserted.push_back({e.view, x.transition});
+                        },
+                        [&](const modifiers::Animation& x) {
+                          if (!x.equal) return;
+                          watchesAnimationValues = true;
+                          if (e.animationValue && !x.equal(*e.animationValue, x.value) && x.animation &&
+                              !implicitAnimation) {
+                            implicitAnimation = x.animation;
+                          }
+                          e.animationValue = x.value;
+                        },
                         [&](const modifiers::OnChange& x) {
                           if (e.changeValue && !x.equal(*e.changeValue, x.value)) {
                             host.afterPass().push_back([action = x.action, before = *e.changeValue,

@@ -35,10 +35,26 @@ class HostPasses {
   // views, recognizers and events are set up for what an element was made for.
   static bool sameKind(const NodeImpl& was, const NodeImpl& next);
   void destroy(Element& e);
+  // Destroys an element that left the tree; one with a removal transition
+  // keeps its view (and everything in it) on screen in `departing`.
+  void retire(Element& e);
   Size measure(Element& e, const ProposedSize& p);
   void place(Element& e, const Rect& frameInParent);
   void collectPreferences(Element& e, std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>>& out);
   std::optional<Animation> animation;
+  // The animation of an implicit animation whose value changed in the last
+  // evaluation (the first one found).
+  std::optional<Animation> implicitAnimation;
+  // Whether the last evaluation met an implicit animation with a value.
+  bool watchesAnimationValues = false;
+  // Views with a transition that the last evaluation inserted, and views
+  // of removed elements that stay on screen to play their transition out.
+  struct TransitionChange {
+    std::shared_ptr<View> view;
+    AnyTransition transition;
+  };
+  std::vector<TransitionChange> inserted;
+  std::vector<TransitionChange> departing;
   // Numbers layout passes; measurements are cached for one pass.
   int pass = 0;
   // Filled by the last evaluation: whether any node sets or reads
@@ -71,6 +87,7 @@ class HostPasses {
   Rect align(Size child, const Rect& in, Alignment a) const;
 
   HostingView& host_;
+  bool keepViews_ = false;
 };
 
 }  // namespace zorb::ui

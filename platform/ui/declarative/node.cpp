@@ -205,11 +205,16 @@ Node Node::buttonStyle(ButtonStyle style) const {
 Node Node::coordinateSpace(std::string name) const {
   return modify(impl_, modifiers::CoordinateSpace{std::move(name)});
 }
-Node Node::transition(TransitionKind k) const { return modify(impl_, modifiers::Transition{k}); }
+Node Node::transition(TransitionKind k) const { return transition(AnyTransition::of(k)); }
+Node Node::transition(const AnyTransition& t) const { return modify(impl_, modifiers::Transition{t}); }
 Node Node::contextMenu(std::function<std::shared_ptr<Menu>()> menu) const {
   return modify(impl_, modifiers::ContextMenu{std::move(menu)});
 }
-Node Node::animation(std::optional<Animation> a) const { return modify(impl_, modifiers::Animation{a}); }
+Node Node::animation(std::optional<Animation> a) const { return modify(impl_, modifiers::Animation{a, {}, {}}); }
+Node Node::animationErased(std::optional<Animation> a, std::any value,
+                           std::function<bool(const std::any&, const std::any&)> equal) const {
+  return modify(impl_, modifiers::Animation{a, std::move(value), std::move(equal)});
+}
 Node Node::id(std::string id) const { return modify(impl_, modifiers::Id{std::move(id)}); }
 Node Node::accessibilityLabel(std::string label) const {
   return modify(impl_, modifiers::Accessibility{.label = std::move(label), .identifier = {}, .hidden = false});

@@ -120,6 +120,26 @@ struct Animation {
 
 enum class TransitionKind { identity, opacity, scale, slide, moveTop, moveBottom, moveLeading, moveTrailing, asymmetric };
 
+// How a view comes in and goes out when it is inserted or removed under an
+// animation: the effects of each side are combined (faded and scaled, say).
+// A slide comes in from the leading edge and leaves by the trailing one.
+struct AnyTransition {
+  std::vector<TransitionKind> insertion;
+  std::vector<TransitionKind> removal;
+
+  static AnyTransition of(TransitionKind kind) { return {{kind}, {kind}}; }
+  static AnyTransition asymmetric(const AnyTransition& insertion, const AnyTransition& removal) {
+    return {insertion.insertion, removal.removal};
+  }
+  AnyTransition combined(const AnyTransition& other) const {
+    AnyTransition t = *this;
+    t.insertion.insert(t.insertion.end(), other.insertion.begin(), other.insertion.end());
+    t.removal.insert(t.removal.end(), other.removal.begin(), other.removal.end());
+    return t;
+  }
+  bool operator==(const AnyTransition&) const = default;
+};
+
 // Values of a drag as a gesture reports them, in the node's own coordinates.
 struct DragValue {
   Point startLocation;
@@ -310,7 +330,19 @@ class Node {
   Node buttonStyle(std::function<Node(const ButtonStyleConfiguration&)> style) const;
   Node coordinateSpace(std::string name) const;
   Node transition(TransitionKind kind) const;
+  // Inserted or removed under an animation (withAnimation, or an implicit
+  // animation whose value changed in the same update), the view plays
+  // `transition` in or out; removed, it stays on screen until it is out.
+  Node transition(const AnyTransition& transition) const;
   Node animation(std::optional<Animation> animation) const;
+  // Animates the changes of an update in which `value` differs from the
+  // value of the update before, with `animation` (none: no animation).
+  template <typename T>
+  Node animation(std::optional<Animation> animation, const T& value) const {
+    return animationErased(animation, std::any(value), [](const std::any& a, const std::any& b) {
+      return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
+    });
+  }
   Node id(std::string id) const;
   Node accessibilityLabel(std::string label) const;
   Node accessibilityIdentifier(std::string id) const;
@@ -320,6 +352,8 @@ class Node {
   Node onChangeErased(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
                       std::function<void(const std::any&, const std::any&)> action) const;
   Node environmentErased(std::string key, std::any value) const;
+  Node animationErased(std::optional<Animation> animation, std::any value,
+                       std::function<bool(const std::any&, const std::any&)> equal) const;
   Node preferenceErased(std::string key, std::any value,
                         std::function<void(std::any&, const std::any&)> reduce) const;
   Node onPreferenceChangeErased(std::string key, std::function<void(const std::any&)> action,

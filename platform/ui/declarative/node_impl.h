@@ -295,11 +295,14 @@ struct CoordinateSpace {
   std::string name;
 };
 struct Transition {
-  TransitionKind kind = TransitionKind::identity;
+  AnyTransition transition;
 };
-// Sets the environment's animation (none turns animation off below).
+// Sets the environment's animation (none turns animation off below); with
+// a value, animates the updates in which the value changes.
 struct Animation {
   std::optional<ui::Animation> animation;
+  std::any value;  // empty: no value to watch
+  std::function<bool(const std::any&, const std::any&)> equal;
 };
 struct Id {
   std::string id;

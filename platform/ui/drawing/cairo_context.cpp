@@ -136,6 +136,11 @@ class SymbolMasks {
     return cairo_surface_reference(it->second);
   }
 
+  void discard() {
+    std::lock_guard lock(mutex_);
+    clear();
+  }
+
  private:
   static constexpr size_t kCapacity = 2048;
 
@@ -342,6 +347,8 @@ void CairoContext::fillRadialGradient(const Path& path, const Gradient& gradient
       path, cairo_pattern_create_radial(center.x, center.y, startRadius, center.x, center.y, endRadius),
       gradient);
 }
+
+void CairoContext::discardSymbolMasks() { SymbolMasks::shared().discard(); }
 
 void CairoContext::drawSymbol(const Image& image, const Rect& rect, const Color& tint) {
   // Rasterise at the device pixels the rectangle covers.

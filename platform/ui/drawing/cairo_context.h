@@ -74,6 +74,11 @@ class CairoContext final : public GraphicsContext {
   // this class.
   cairo_t* native() const { return cr_; }
 
+  // Symbol icons are rasterised once per name, pixel size and weight, and
+  // the masks shared by every context of the process; this drops them all
+  // (to give memory back, or to measure drawing from a cold start).
+  static void discardSymbolMasks();
+
  private:
   void setPath(const Path& path);
   void drawSymbol(const Image& image, const Rect& rect, const Color& tint);

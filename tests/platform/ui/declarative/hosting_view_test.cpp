@@ -168,6 +168,103 @@ TEST_F(HostingTest, ChangesInsideWithAnimationMoveFrameByFrame) {
   EXPECT_EQ(bar->frame().width(), 100);
 }
 
+TEST_F(HostingTest, AnImplicitAnimationPlaysTheUpdatesThatChangeItsValue) {
+  std::optional<State<bool>> wide, tall;
+  auto h = std::make_shared<HostingView>(Component([&](BuildContext& ctx) {
+    wide = ctx.state<bool>(false);
+    tall = ctx.state<bool>(false);
+    return Rectangle()
+        .frame(wide->get() ? 300.0 : 100.0, tall->get() ? 80.0 : 50.0)
+        .accessibilityIdentifier("bar")
+        .animation(Animation::easeIn(1), wide->get());
+  }));
+  h->animationMode = AnimationMode::stepped;
+  h->setFrame(window->bounds());
+  root->view()->addSubview(h);
+  window->layoutIfNeeded();
+  View* bar = find(h.get(), "bar");
+  ASSERT_EQ(bar->frame().width(), 100);
+
+  wide->set(true);  // no withAnimation: the watched value changed
+  clock.advance(0);
+  EXPECT_EQ(bar->frame().width(), 100) << "t = 0";
+  clock.advance(0.5);
+  // Ease-in: a quarter of the way or less at half time, never the linear half.
+  EXPECT_GT(bar->frame().width(), 105);
+  EXPECT_LT(bar->frame().width(), 180);
+  clock.advance(0.6);
+  EXPECT_EQ(bar->frame().width(), 300) << "the end";
+
+  tall->set(true);  // the watched value is the same: at once
+  clock.advance(0);
+  EXPECT_EQ(bar->frame().height(), 80);
+}
+
+// The view with the transition sits right around the identified one.
+double alphaAround(View* v) { return v->superview()->alpha(); }
+AffineTransform transformAround(View* v) { return v->superview()->transform(); }
+
+TEST_F(HostingTest, TransitionsPlayOnInsertionAndRemoval) {
+  static const struct {
+    const char* name;
+    AnyTransition transition;
+    double midAlphaIn, midScaleIn, midXIn;  // half-way in
+    double midAlphaOut;                     // half-way out
+  } cases[] = {
+      {"opacity", AnyTransition::of(TransitionKind::opacity), 0.5, 1, 0, 0.5},
+      {"scale and opacity", AnyTransition::of(TransitionKind::scale).combined(AnyTransition::of(TransitionKind::opacity)),
+       0.5, 0.5, 0, 0.5},
+      {"in from the leading edge, out fading",
+       AnyTransition::asymmetric(AnyTransition::of(TransitionKind::moveLeading), AnyTransition::of(TransitionKind::opacity)),
+       1, 1, -50, 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<State<bool>> shown;
+    AnyTransition transition = c.transition;
+    auto h = std::make_shared<HostingView>(Component([&shown, transition](BuildContext& ctx) {
+      shown = ctx.state<bool>(false);
+      Node card = shown->get() ? Rectangle().frame(100, 40).accessibilityIdentifier("card").transition(transition)
+                               : EmptyNode();
+      return VStack({card, Rectangle().frame(10, 10)});
+    }));
+    h->animationMode = AnimationMode::stepped;
+    h->setFrame(window->bounds());
+    root->view()->addSubview(h);
+    window->layoutIfNeeded();
+    ASSERT_EQ(find(h.get(), "card"), nullptr);
+
+    withAnimation(Animation::linear(1), [&] { shown->set(true); });
+    clock.advance(0);
+    View* card = find(h.get(), "card");
+    ASSERT_NE(card, nullptr);
+    clock.advance(0.5);
+    EXPECT_NEAR(alphaAround(card), c.midAlphaIn, 0.02);
+    EXPECT_NEAR(transformAround(card).a, c.midScaleIn, 0.02);
+    EXPECT_NEAR(transformAround(card).tx, c.midXIn, 1);
+    clock.advance(0.6);
+    EXPECT_EQ(alphaAround(card), 1);
+    EXPECT_EQ(transformAround(card), AffineTransform::identity());
+
+    withAnimation(Animation::linear(1), [&] { shown->set(false); });
+    clock.advance(0.5);
+    ASSERT_EQ(find(h.get(), "card"), card) << "still on screen while it leaves";
+    EXPECT_NEAR(alphaAround(card), c.midAlphaOut, 0.02);
+    clock.advance(0.6);
+    EXPECT_EQ(find(h.get(), "card"), nullptr) << "gone at the end";
+
+    // Without an animation it comes and goes at once.
+    shown->set(true);
+    clock.advance(0);
+    ASSERT_NE(find(h.get(), "card"), nullptr);
+    EXPECT_EQ(alphaAround(find(h.get(), "card")), 1);
+    shown->set(false);
+    clock.advance(0);
+    EXPECT_EQ(find(h.get(), "card"), nullptr);
+    h->removeFromSuperview();
+  }
+}
+
 // What takes another node's place under the same identity (the same
 // position, the same overlay) gets an element of its own kind: a text where
 // a colour was is drawn as a text, and a modifier swapped for another leaves
