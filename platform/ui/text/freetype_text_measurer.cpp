@@ -179,7 +179,22 @@ std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
   const Face& primary = faces_[slot(font)];
   const auto* units = reinterpret_cast<const UChar*>(text.data());
   const int32_t length = static_cast<int32_t>(text.size());
-
+  const bool rtl = direction == Direction::automatic ? ubidi_getBaseDirection(units, length) == UBIDI_RTL
+                                                    : direction == Direction::rightToLeft;
+  // The cache key: what decides the glyphs, then the text.
+  std::u16string key(5, u'\0');
+  key[0] = static_cast<char16_t>(slot(font));
+  key[1] = rtl ? 1 : 0;
+  key[2] = font.hasMonospacedDigits() ? 1 : 0;
+  const auto scaleKey = static_cast<uint32_t>(std::lround(font.pointSize() * 1024));
+  key[3] = static_cast<char16_t>(scaleKey & 0xFFFF);
+  key[4] = static_cast<char16_t>(scaleKey >> 16);
+  key.append(text);
+  {
+    std::lock_guard lock(mutex_);
+    auto it = shaped_.find(key);
+    if (it != shaped_.end()) return it->second;
+  }
   // Split the text into pieces set in one face each.
   struct Piece {
     size_t start, end;
@@ -210,8 +225,6 @@ std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
       pieces.push_back({static_cast<size_t>(start), static_cast<size_t>(i), face});
     }
   }
-  const bool rtl = direction == Direction::automatic ? ubidi_getBaseDirection(units, length) == UBIDI_RTL
-                                                    : direction == Direction::rightToLeft;
   if (rtl) std::reverse(pieces.begin(), pieces.end());
 
   std::lock_guard lock(mutex_);
@@ -242,6 +255,8 @@ std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
     }
     hb_buffer_destroy(buffer);
   }
+  if (shaped_.size() >= kShapeCacheSize) shaped_.clear();
+  shaped_.emplace(std::move(key), out);
   return out;
 }
 

@@ -36,6 +36,8 @@
 #include <memory>
 #include <vector>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/runtime/result.h"
 #include "platform/ui/text/text_measurer.h"
@@ -101,6 +103,11 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
   std::vector<Face> fallbacks_;
   const Face* emoji_ = nullptr;
   mutable std::mutex mutex_;
+  // Shaped text by face slot, size, digits, direction and text: a screen
+  // drawn again (and the layout before a draw) shapes nothing twice. Holds
+  // at most kShapeCacheSize entries; when full it starts over.
+  static constexpr size_t kShapeCacheSize = 4096;
+  mutable std::unordered_map<std::u16string, std::vector<ShapedGlyph>> shaped_;
 };
 
 }  // namespace zorb::ui

@@ -3,10 +3,12 @@
 // drawn with real fonts into a phone-sized bitmap (rows past the bottom
 // wrap to the top, so the bitmap stays one screen while the work grows with
 // N). Goals: 10x the rows, at most 11x the time; drawing the same screen
-// again (layouts kept, symbol masks cached) at most 0.5x the first draw
-// (layouts made, symbol masks rasterised from a cold cache).
+// again (layouts kept, symbol masks and shaped text cached) at most 0.5x
+// the first draw (layouts made, from cold caches: a new text measurer and
+// no symbol mask).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,7 @@ namespace {
 
 constexpr double kWidth = 390, kHeight = 844, kRowHeight = 44;
 
-const FreeTypeTextMeasurer& fonts() {
-  static auto created = FreeTypeTextMeasurer::create();
-  return **created;
-}
+std::unique_ptr<FreeTypeTextMeasurer> newFonts() { return std::move(*FreeTypeTextMeasurer::create()); }
 
 struct Row {
   Image icon;
@@ -48,12 +47,12 @@ std::vector<Row> makeRows(int n) {
   return rows;
 }
 
-void layOut(std::vector<Row>& rows) {
+void layOut(const FreeTypeTextMeasurer& fonts, std::vector<Row>& rows) {
   TextContainer c;
   c.size = {kWidth - 60, kRowHeight};
   c.maximumNumberOfLines = 1;
   c.lineBreakMode = LineBreakMode::byTruncatingTail;
-  for (Row& r : rows) r.layout = fonts().layout(r.title, c);
+  for (Row& r : rows) r.layout = fonts.layout(r.title, c);
 }
 
 void draw(CairoContext& ctx, const std::vector<Row>& rows) {
@@ -69,23 +68,29 @@ void draw(CairoContext& ctx, const std::vector<Row>& rows) {
 
 // First draw: lay out every row and draw with no symbol mask cached.
 void firstDraw(benchmark::State& state) {
-  CairoContext ctx(static_cast<int>(kWidth), static_cast<int>(kHeight), 3, &fonts());
   for (auto _ : state) {
     state.PauseTiming();
     CairoContext::discardSymbolMasks();
+    auto fonts = newFonts();
+    auto ctx = std::make_unique<CairoContext>(static_cast<int>(kWidth), static_cast<int>(kHeight), 3, fonts.get());
     std::vector<Row> rows = makeRows(static_cast<int>(state.range(0)));
     state.ResumeTiming();
-    layOut(rows);
-    draw(ctx, rows);
+    layOut(*fonts, rows);
+    draw(*ctx, rows);
+    state.PauseTiming();
+    ctx.reset();
+    fonts.reset();
+    state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
 }
 
 // The same screen drawn again: layouts kept, symbol masks cached.
 void secondDraw(benchmark::State& state) {
-  CairoContext ctx(static_cast<int>(kWidth), static_cast<int>(kHeight), 3, &fonts());
+  auto fonts = newFonts();
+  CairoContext ctx(static_cast<int>(kWidth), static_cast<int>(kHeight), 3, fonts.get());
   std::vector<Row> rows = makeRows(static_cast<int>(state.range(0)));
-  layOut(rows);
+  layOut(*fonts, rows);
   draw(ctx, rows);
   for (auto _ : state) draw(ctx, rows);
   state.SetComplexityN(state.range(0));
