@@ -410,9 +410,17 @@ void HostPasses::configureView(Element& e) {
       break;
     case NodeKind::modifier: {
       auto& nv = static_cast<NodeView&>(v);
+      // Modifiers around a content shape (a gesture outside it, say) take
+      // touches only where the shape does.
+      nv.hitsThroughContent = false;
+      if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1) {
+        const auto* inner = dynamic_cast<const NodeView*>(e.children.front()->view.get());
+        nv.hitsThroughContent = inner && (inner->contentShape || inner->hitsThroughContent);
+      }
       std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
                             [&](const modifiers::AllowsHitTesting& x) { v.isUserInteractionEnabled = x.enabled; },
+                            [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },
                             [&](const modifiers::Blur& x) { nv.blurRadius = x.radius; },
                             [&](const modifiers::BlendMode& x) { nv.blendMode = x.mode; },
                             [&](const modifiers::CoordinateSpace& x) { nv.coordinateSpaceName = x.name; },

@@ -411,7 +411,19 @@ void HostingController::setRoot(Node root) {
   if (isViewLoaded()) hostingView().setRoot(std::move(root));
 }
 
-bool ShapeView::pointInside(Point p) const { return bounds().contains(p); }
+bool NodeView::pointInside(Point p) const {
+  if (!contentShape) return View::pointInside(p);
+  return bounds().contains(p) && contentShape->pathIn(bounds()).contains(p);
+}
+
+View* NodeView::hitTest(Point p) {
+  View* hit = View::hitTest(p);
+  return hit == this && hitsThroughContent ? nullptr : hit;
+}
+
+bool ShapeView::pointInside(Point p) const {
+  return contentShape ? NodeView::pointInside(p) : bounds().contains(p);
+}
 
 }  // namespace zorb::ui
 

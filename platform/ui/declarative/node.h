@@ -93,6 +93,9 @@ struct ShapeSpec {
   std::shared_ptr<const Path> path;
   double trimFrom = 0;
   double trimTo = 1;
+
+  // The outline of the shape filling `r`, inset by `inset` on every side.
+  Path pathIn(const Rect& r, double inset = 0) const;
 };
 
 // An animation attached to a change: a timing curve or a spring.
@@ -266,6 +269,10 @@ class Node {
 
   // --- Events -----------------------------------------------------------------
   Node allowsHitTesting(bool enabled) const;
+  // Hit tests the view (its content included) by `shape` filling its frame:
+  // touches inside the shape land on it, drawn or not, and touches outside
+  // pass through to what lies below.
+  Node contentShape(ShapeSpec shape) const;
   Node disabled(bool disabled) const;
   Node onTapGesture(std::function<void()> action, int count = 1) const;
   Node onLongPressGesture(std::function<void()> action, double minimumDuration = 0.5) const;

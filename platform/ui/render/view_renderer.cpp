@@ -51,39 +51,7 @@ Path roundedPath(const Rect& r, const Layer& layer) {
                                                                         : CornerStyle::circular);
 }
 
-Path shapePath(const ShapeSpec& s, const Rect& r, double inset) {
-  Rect b = r.insetBy(inset, inset);
-  if (b.isNull()) return {};
-  switch (s.kind) {
-    case ShapeKind::rectangle: return Path::rect(b);
-    case ShapeKind::roundedRectangle:
-      return Path::roundedRect(b, std::max(0.0, s.cornerRadius - inset),
-                               s.continuous ? CornerStyle::continuous : CornerStyle::circular);
-    case ShapeKind::capsule: return Path::capsule(b);
-    case ShapeKind::circle: {
-      double d = std::min(b.width(), b.height());
-      return Path::ellipse({b.midX() - d / 2, b.midY() - d / 2, d, d});
-    }
-    case ShapeKind::ellipse: return Path::ellipse(b);
-    case ShapeKind::custom: {
-      if (s.path) return s.path->trimmed(s.trimFrom, s.trimTo);
-      Path p;
-      if (!s.outline) return Path::rect(b);
-      auto points = s.outline(b.width(), b.height());
-      for (std::size_t i = 0; i < points.size(); ++i) {
-        Point q{b.minX() + points[i].first, b.minY() + points[i].second};
-        if (i == 0) {
-          p.moveTo(q);
-        } else {
-          p.addLineTo(q);
-        }
-      }
-      p.closeSubpath();
-      return p;
-    }
-  }
-  return Path::rect(b);
-}
+Path shapePath(const ShapeSpec& s, const Rect& r, double inset) { return s.pathIn(r, inset); }
 
 Color materialColor(const VisualEffect& e) {
   switch (e.style) {

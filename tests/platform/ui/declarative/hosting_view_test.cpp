@@ -265,6 +265,41 @@ TEST_F(HostingTest, TransitionsPlayOnInsertionAndRemoval) {
   }
 }
 
+TEST_F(HostingTest, AContentShapeDecidesWhereTouchesLand) {
+  int round = 0, below = 0;
+  auto h = host(ZStack({
+      ColorNode(Color::white()).frame(100, 100).onTapGesture([&] { ++below; }).accessibilityIdentifier("below"),
+      ColorNode(Color::black())
+          .frame(100, 100)
+          .contentShape(ShapeSpec{ShapeKind::circle})
+          .onTapGesture([&] { ++round; })
+          .accessibilityIdentifier("round"),
+  }));
+  View* shape = find(h.get(), "round");
+  ASSERT_NE(shape, nullptr);
+  auto touch = [&](Point local) {
+    Point p = shape->convert(local, nullptr);
+    window->touchDown(1, p);
+    window->touchUp(1, p);
+  };
+  static const struct {
+    Point at;
+    int round, below;
+  } cases[] = {
+      {{50, 50}, 1, 0},  // the centre
+      {{50, 3}, 1, 0},   // just inside the circle's top
+      {{5, 5}, 0, 1},    // a corner of the frame, outside the circle: passes through
+      {{97, 95}, 0, 1},
+  };
+  for (const auto& c : cases) {
+    round = below = 0;
+    touch(c.at);
+    clock.advance(0);
+    EXPECT_EQ(round, c.round) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(below, c.below) << c.at.x << "," << c.at.y;
+  }
+}
+
 // What takes another node's place under the same identity (the same
 // position, the same overlay) gets an element of its own kind: a text where
 // a colour was is drawn as a text, and a modifier swapped for another leaves
