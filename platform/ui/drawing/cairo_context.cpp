@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "platform/ui/core/image_codec.h"
+#include "platform/ui/drawing/asset_placeholders.h"
 #include "platform/ui/drawing/symbol_catalog.h"
 
 namespace zorb::ui {
@@ -178,13 +179,13 @@ class SymbolMasks {
   std::map<std::tuple<std::string, int, int, FontWeight>, cairo_surface_t*> cache_;
 };
 
-// Reports each symbol name without an icon once per run.
-void reportMissingSymbol(const std::string& name) {
+// Reports each symbol or asset name without artwork once per run.
+void reportMissing(const char* what, const std::string& name) {
   static std::mutex mutex;
   static auto* reported = new std::set<std::string>();
   std::lock_guard lock(mutex);
-  if (reported->insert(name).second) {
-    std::fprintf(stderr, "symbol image without an icon: %s\n", name.c_str());
+  if (reported->insert(std::string(what) + name).second) {
+    std::fprintf(stderr, "%s without artwork: %s\n", what, name.c_str());
   }
 }
 
@@ -358,20 +359,8 @@ void CairoContext::drawSymbol(const Image& image, const Rect& rect, const Color&
   const int ph = std::clamp(static_cast<int>(std::lround(rect.height() * sy)), 1, 2048);
   cairo_surface_t* mask = SymbolMasks::shared().mask(image.name(), pw, ph, image.symbolWeight());
   if (!mask) {
-    reportMissingSymbol(image.name());
-    // A dashed outline with a slash: plainly a stand-in, never mistaken for an icon.
-    StrokeStyle dashed;
-    dashed.lineWidth = std::max(1.0, rect.width() / 16);
-    dashed.dashes = {rect.width() / 8, rect.width() / 12};
-    Rect box = rect.insetBy(rect.width() * 0.1, rect.height() * 0.1);
-    Color c = image.tintColor().value_or(tint);
-    stroke(Path::roundedRect(box, std::min(box.width(), box.height()) * 0.2), c, dashed);
-    Path slash;
-    slash.moveTo({box.minX() + box.width() * 0.25, box.maxY() - box.height() * 0.25});
-    slash.addLineTo({box.maxX() - box.width() * 0.25, box.minY() + box.height() * 0.25});
-    StrokeStyle solid;
-    solid.lineWidth = dashed.lineWidth;
-    stroke(slash, c, solid);
+    reportMissing("symbol image", image.name());
+    drawMissing(rect, image.tintColor().value_or(tint));
     return;
   }
   cairo_save(cr_);
@@ -383,22 +372,68 @@ void CairoContext::drawSymbol(const Image& image, const Rect& rect, const Color&
   cairo_surface_destroy(mask);
 }
 
+void CairoContext::drawMissing(const Rect& rect, const Color& color) {
+  // A dashed outline with a slash: plainly a stand-in, never mistaken for artwork.
+  const double side = std::min(rect.width(), rect.height());
+  StrokeStyle dashed;
+  dashed.lineWidth = std::max(1.0, side / 16);
+  dashed.dashes = {side / 8, side / 12};
+  Rect box = rect.insetBy(rect.width() * 0.1, rect.height() * 0.1);
+  stroke(Path::roundedRect(box, std::min(box.width(), box.height()) * 0.2), color, dashed);
+  Path slash;
+  slash.moveTo({box.minX() + box.width() * 0.25, box.maxY() - box.height() * 0.25});
+  slash.addLineTo({box.maxX() - box.width() * 0.25, box.minY() + box.height() * 0.25});
+  StrokeStyle solid;
+  solid.lineWidth = dashed.lineWidth;
+  stroke(slash, color, solid);
+}
+
+void CairoContext::drawAssetPlaceholder(const Image& image, const Rect& rect, const Color& tint) {
+  const Color ink = image.isTemplate() ? image.tintColor().value_or(tint)
+                                       : image.tintColor().value_or(Color::system(SystemColor::label));
+  const AssetPlaceholder* p = AssetPlaceholders::find(image.name());
+  if (!p) {
+    reportMissing("asset image", image.name());
+    drawMissing(rect, image.isTemplate() ? ink : Color::gray(0.5, 0.8));
+    return;
+  }
+  const double side = std::min(rect.width(), rect.height());
+  const Rect square{rect.midX() - side / 2, rect.midY() - side / 2, side, side};
+  switch (p->kind) {
+    case AssetPlaceholder::Kind::icon:
+      drawSymbol(Image::systemNamed(p->symbol, side).withSymbolWeight(image.symbolWeight()), square, ink);
+      break;
+    case AssetPlaceholder::Kind::monogram: {
+      const Color accent = image.tintColor().value_or(Color::system(SystemColor::systemIndigo));
+      fill(Path::ellipse(square), accent.opacity(0.18));
+      StrokeStyle ring;
+      ring.lineWidth = std::max(1.0, side / 24);
+      stroke(Path::ellipse(square.insetBy(ring.lineWidth / 2, ring.lineWidth / 2)), accent, ring);
+      if (fonts_) {
+        TextAttributes a;
+        a.font = Font::systemFont(side * 0.5, FontWeight::bold);
+        TextLayout letter = fonts_->layout(AttributedString(p->symbol, a), {});
+        drawText(letter, {square.midX() - letter.size.width / 2, square.midY() - letter.size.height / 2}, accent);
+      }
+      break;
+    }
+    case AssetPlaceholder::Kind::gradient:
+      fillLinearGradient(Path::rect(rect),
+                         Gradient{{{0, Color::system(SystemColor::systemBackground)},
+                                   {1, Color::system(SystemColor::systemBackground).opacity(0)}}},
+                         {rect.midX(), rect.minY()}, {rect.midX(), rect.maxY()});
+      break;
+  }
+}
+
 void CairoContext::drawImage(const Image& image, const Rect& rect, const Color& tint) {
   if (rect.isEmpty()) return;
   const PixelBuffer* px = image.pixels();
   if (!px || px->isEmpty()) {
     if (image.isSymbol()) {
       drawSymbol(image, rect, tint);
-      return;
-    }
-    StrokeStyle thin;
-    thin.lineWidth = 1;
-    if (image.isTemplate()) {
-      fill(Path::roundedRect(rect.insetBy(rect.width() * 0.1, rect.height() * 0.1),
-                             std::min(rect.width(), rect.height()) * 0.2),
-           image.tintColor().value_or(tint));
     } else {
-      stroke(Path::rect(rect.insetBy(0.5, 0.5)), Color::gray(0.5, 0.5), thin);
+      drawAssetPlaceholder(image, rect, tint);
     }
     return;
   }

@@ -82,6 +82,8 @@ class CairoContext final : public GraphicsContext {
  private:
   void setPath(const Path& path);
   void drawSymbol(const Image& image, const Rect& rect, const Color& tint);
+  void drawAssetPlaceholder(const Image& image, const Rect& rect, const Color& tint);
+  void drawMissing(const Rect& rect, const Color& color);
   void setSource(const Color& color);
   void fillWithPattern(const Path& path, cairo_pattern_t* pattern, const Gradient& gradient);
   cairo_font_face_t* fontFace(FT_Face face, bool color);
