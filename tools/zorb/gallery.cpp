@@ -2,13 +2,18 @@
 
 #include <fstream>
 
+#include "app/ui/attachment_composer.h"
 #include "app/ui/button_view.h"
 #include "app/ui/card_view.h"
 #include "app/ui/color_palette.h"
 #include "app/ui/control_menu_button.h"
+#include "app/ui/main_animated_gradient_background.h"
+#include "app/ui/resizable_text_field_model.h"
 #include "app/ui/show_after_delay.h"
 #include "app/ui/small_shared_views.h"
 #include "app/ui/stroke_border.h"
+#include "app/ui/template_attachment_views.h"
+#include "platform/runtime/clock.h"
 #include "platform/ui/drawing/asset_placeholders.h"
 #include "platform/ui/drawing/symbol_catalog.h"
 #include "platform/ui/render/view_renderer.h"
@@ -76,6 +81,41 @@ ui::Node menuScreen() {
                           ControlMenuButton(ui::Image::systemNamed("trash"), "Delete", "Removes it everywhere",
                                             ButtonRole::destructive, [] {})}))});
 }
+
+// The composer the attachment tiles read: an empty composition.
+class GalleryComposer : public appui::AttachmentComposer {
+ public:
+  const models::Composition& composition() const override { return composition_; }
+  void setComposition(models::Composition c) override { composition_ = std::move(c); }
+  appui::ResizableTextFieldModel& resizableTextFieldModel() override { return textField_; }
+
+ private:
+  models::Composition composition_;
+  runtime::VirtualClock clock_;
+  appui::TypingTime typing_;
+  appui::ResizableTextFieldModel textField_{clock_, typing_};
+};
+
+ui::Node attachmentsScreen() {
+  using models::MessageAttachmentSource;
+  auto tile = [](const char* id, MessageAttachmentSource::TemplateKind kind, bool expanded) {
+    models::MessageAttachment a;
+    a.localID = id;
+    a.source = MessageAttachmentSource::templateTile(kind);
+    a.isExpandedHorizontally = expanded;
+    return appui::TemplateAttachmentView(a)
+        .frame(expanded ? 160.0 : 80.0, 80)
+        .clipShape({ui::ShapeKind::roundedRectangle, 20, true});
+  };
+  static auto composer = std::make_shared<GalleryComposer>();
+  return page({titled("Template tiles",
+                      HStack({.spacing = 8}, {tile("camera", MessageAttachmentSource::TemplateKind::camera, false),
+                                              tile("photos", MessageAttachmentSource::TemplateKind::photos, false),
+                                              tile("files", MessageAttachmentSource::TemplateKind::files, true)}))})
+      .environmentObject<appui::AttachmentComposer>(composer);
+}
+
+ui::Node backgroundScreen() { return appui::MainAnimatedGradientBackground({}); }
 
 ui::Node bannersScreen() {
   return page({titled("No connection", appui::NoInternetConnectionView([] {}))});
@@ -171,6 +211,7 @@ Result<void> render(const GalleryScreen& screen, const ScreenLook& look, const u
 const std::vector<GalleryScreen>& galleryScreens() {
   static const std::vector<GalleryScreen> kScreens = {
       {"start", startScreen},   {"controls", controlsScreen}, {"control-menu", menuScreen},
+      {"attachments", attachmentsScreen}, {"background", backgroundScreen},
       {"banners", bannersScreen}, {"symbols", symbolsScreen}, {"assets", assetsScreen},
       {"text", textScreen},
   };

@@ -5,8 +5,9 @@
 // can look at every screen and control in one place.
 //
 // Screens: the start screen, the shared controls, the control-menu rows,
-// the banners, every symbol, every named-asset placeholder, and text in
-// several scripts, directions and alignments.
+// the attachment tiles, the animated background, the banners, every
+// symbol, every named-asset placeholder, and text in several scripts,
+// directions and alignments.
 //
 // Runs on the thread it is called on, which it binds as the UI thread.
 //
