@@ -48,10 +48,10 @@ inline constexpr const char* kUsage =
     "--png draws one screen (the start screen unless --screen names another) to a\n"
     "PNG file, light or --dark, at the phone's size unless --size gives one;\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
-    "with an index.html listing them. --sign-out forgets the signed-in session. --backend takes an http or https\n"
-    "origin (http://127.0.0.1:8080); without it a development backend runs in the\n"
-    "program. The app keeps its files under $ZORB_HOME (default:\n"
-    "$XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
+    "with an index.html listing them. --sign-out forgets the signed-in session.\n"
+    "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
+    "development backend runs in the program. The app keeps its files under\n"
+    "$ZORB_HOME (default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
 
 // A backend's origin: "http" or "https", a host and a port (80 or 443 when
 // the URL names none).

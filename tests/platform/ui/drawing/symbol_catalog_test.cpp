@@ -15,13 +15,13 @@ namespace {
 
 // Every symbol name the sources hand to a symbol image: literals passed to
 // the symbol constructor, stored in the fields that later reach it, or given
-// to the helpers that forward them.
+// to the functions that forward them.
 std::map<std::string, std::string> symbolNamesInSources() {
   static const std::regex kDirect(R"re(systemNamed\("([^"]+)")re");
   static const std::regex kField(R"re((?:imageName|symbolName|systemImage|systemIcon)\s*=\s*"([^"]+)")re");
   static const std::regex kFallback(R"re(systemIcon\.value_or\("([^"]+)"\))re");
   static const std::regex kAppearance(R"re(Appearance\{"([^"]+)")re");
-  // Calls of forwarding helpers: every lower-case literal on the line.
+  // Calls of forwarding functions: every lower-case literal on the line.
   static const std::regex kForwarder(R"re(\b(?:buttonContent|symbol)\()re");
   static const std::regex kLowerLiteral(R"re("([a-z0-9]+(?:\.[a-z0-9]+)*)")re");
   std::map<std::string, std::string> found;  // name -> where
