@@ -193,7 +193,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   configureView(e);
   syncSubviews(e);
   if (n.kind == NodeKind::modifier) {
-    applyModifierEvents(e, created);
+    applyModifierEvents(e, created, changed);
     if (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()) {
       usesPreferences = true;
     }
@@ -237,9 +237,19 @@ void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr
 }
 
 void HostPasses::retire(Element& e) {
-  const auto* t = e.node ? e.node->modifierAs<modifiers::Transition>() : nullptr;
+  // The transition and the animation of the modifiers at the top of what leaves.
+  const modifiers::Transition* t = nullptr;
+  std::shared_ptr<View> effectView;
+  for (Element* m = &e; m && m->node && m->node->kind == NodeKind::modifier;
+       m = m->children.empty() ? nullptr : m->children.front().get()) {
+    const NodeImpl& n = *m->node;
+    if (!t && (t = n.modifierAs<modifiers::Transition>())) effectView = m->view;
+    if (const auto* a = n.modifierAs<modifiers::Animation>(); a && !a->equal && a->animation && !implicitAnimation) {
+      implicitAnimation = a->animation;
+    }
+  }
   if (t && !t->transition.removal.empty() && e.view && e.view->superview() && host_.window()) {
-    departing.push_back({e.view, t->transition});
+    departing.push_back({e.view, t->transition, effectView});
     keepViews_ = true;
     destroy(e);
     keepViews_ = false;
@@ -471,18 +481,23 @@ void HostPasses::syncSubviews(Element& e) {
   }
 }
 
-void HostPasses::applyModifierEvents(Element& e, bool created) {
+void HostPasses::applyModifierEvents(Element& e, bool created, bool changed) {
   HostingView& host = host_;
   std::visit(Overloaded{[&](const modifiers::OnAppear& x) {
                           if (created) host.afterPass().push_back(x.action);
                         },
                         [&](const modifiers::OnDisappear& x) { e.disappear = x.action; },
                         [&](const modifiers::Transition& x) {
-                          if (created && !x.transition.insertion.empty()) inserted.push_back({e.view, x.transition});
+                          if (created && !x.transition.insertion.empty()) inserted.push_back({e.view, x.transition, e.view});
                         },
                         [&](const modifiers::Animation& x) {
-                          if (!x.equal) return;
-                          watchesAnimationValues = true;
+                          if (!x.equal) {
+                            // No value: the node made or changed animates.
+                            if ((created || changed) && x.animation && !implicitAnimation) {
+                              implicitAnimation = x.animation;
+                            }
+                            return;
+                          }
                           if (e.animationValue && !x.equal(*e.animationValue, x.value) && x.animation &&
                               !implicitAnimation) {
                             implicitAnimation = x.animation;

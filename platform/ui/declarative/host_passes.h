@@ -45,13 +45,12 @@ class HostPasses {
   // The animation of an implicit animation whose value changed in the last
   // evaluation (the first one found).
   std::optional<Animation> implicitAnimation;
-  // Whether the last evaluation met an implicit animation with a value.
-  bool watchesAnimationValues = false;
   // Views with a transition that the last evaluation inserted, and views
   // of removed elements that stay on screen to play their transition out.
   struct TransitionChange {
-    std::shared_ptr<View> view;
+    std::shared_ptr<View> view;  // what is inserted, or kept on screen while it leaves
     AnyTransition transition;
+    std::shared_ptr<View> effectView;  // the transition's own view, which plays it
   };
   std::vector<TransitionChange> inserted;
   std::vector<TransitionChange> departing;
@@ -73,7 +72,7 @@ class HostPasses {
   void ensureView(Element& e);
   void configureView(Element& e);
   void syncSubviews(Element& e);
-  void applyModifierEvents(Element& e, bool created);
+  void applyModifierEvents(Element& e, bool created, bool changed);
   void startTask(Element& e, const modifiers::Task& task);
   void attachContextMenu(Element& e, const modifiers::ContextMenu& menu);
   void attachGesture(Element& e, const Gesture& gesture);

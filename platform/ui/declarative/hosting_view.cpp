@@ -47,24 +47,31 @@ AnimationParameters parametersFor(const Animation& a) {
   return params;
 }
 
-// What `v` looks like at the far end of a transition's effects: faded out,
-// shrunk to nothing, or moved off by its own size toward an edge (a slide
-// comes in from the leading edge and leaves by the trailing one).
-ViewAnimator::Appearance transitionEnd(const View& v, const std::vector<TransitionKind>& kinds, bool insertion,
+// What `v` looks like at the far end of a transition's effects.
+ViewAnimator::Appearance transitionEnd(const View& v, const std::vector<TransitionEffect>& effects, bool insertion,
                                        bool rightToLeft) {
   ViewAnimator::Appearance a{v.alpha(), v.transform()};
   const double w = v.bounds().width(), h = v.bounds().height();
   const double leading = rightToLeft ? w : -w;
-  for (TransitionKind k : kinds) {
-    double dx = 0, dy = 0;
-    switch (k) {
+  const UnitPoint pivot = v.layer().anchorPoint;
+  for (const TransitionEffect& e : effects) {
+    double dx = e.offset.width, dy = e.offset.height;
+    switch (e.kind) {
       case TransitionKind::opacity: a.alpha = 0; break;
-      case TransitionKind::scale: a.transform = a.transform.concatenating(AffineTransform::scale(1e-3, 1e-3)); break;
-      case TransitionKind::slide: dx = insertion ? leading : -leading; break;
-      case TransitionKind::moveLeading: dx = leading; break;
-      case TransitionKind::moveTrailing: dx = -leading; break;
-      case TransitionKind::moveTop: dy = -h; break;
-      case TransitionKind::moveBottom: dy = h; break;
+      case TransitionKind::scale: {
+        // About the effect's anchor: transforms apply about the layer's.
+        const double s = std::max(e.scale, 1e-3);
+        const double ax = (e.anchor.x - pivot.x) * w, ay = (e.anchor.y - pivot.y) * h;
+        a.transform = a.transform.concatenating(AffineTransform::translation(-ax, -ay))
+                          .concatenating(AffineTransform::scale(s, s))
+                          .concatenating(AffineTransform::translation(ax, ay));
+        break;
+      }
+      case TransitionKind::slide: dx += insertion ? leading : -leading; break;
+      case TransitionKind::moveLeading: dx += leading; break;
+      case TransitionKind::moveTrailing: dx -= leading; break;
+      case TransitionKind::moveTop: dy -= h; break;
+      case TransitionKind::moveBottom: dy += h; break;
       case TransitionKind::identity:
       case TransitionKind::asymmetric: break;
     }
@@ -254,26 +261,28 @@ void HostingView::layoutSubviews() {
   passes.implicitAnimation.reset();
   passes.inserted.clear();
   passes.departing.clear();
-  if (window() && rootElement_ && (transaction || passes.watchesAnimationValues)) {
+  if (window() && rootElement_) {
     // Changes made inside withAnimation, or in an update that changed the
-    // value of an implicit animation, move through the animator; views
-    // inserted and removed with a transition play it in and out.
+    // value of an implicit animation (known once the tree is evaluated),
+    // move through the animator; views inserted and removed with a
+    // transition play it in and out. Other changes stand as made.
     auto chosen = [&]() { return transaction ? transaction : passes.implicitAnimation; };
     const bool rtl = traitCollection().layoutDirection == LayoutDirection::rightToLeft;
     auto changes = [&] {
       layOut();
       if (!chosen()) return;
       for (const auto& d : passes.departing) {
-        ViewAnimator::Appearance end = transitionEnd(*d.view, d.transition.removal, false, rtl);
-        d.view->setAlpha(end.alpha);
-        d.view->setTransform(end.transform);
+        View& v = d.effectView ? *d.effectView : *d.view;
+        ViewAnimator::Appearance end = transitionEnd(v, d.transition.removal, false, rtl);
+        v.setAlpha(end.alpha);
+        v.setTransform(end.transform);
       }
     };
     auto parameters = [&]() -> std::optional<AnimationParameters> {
       if (auto a = chosen()) return parametersFor(*a);
       return std::nullopt;
     };
-    std::map<const View*, const std::vector<TransitionKind>*> inserting;
+    std::map<const View*, const std::vector<TransitionEffect>*> inserting;
     auto insertedFrom = [&](View& v) -> std::optional<ViewAnimator::Appearance> {
       if (inserting.empty()) {
         for (const auto& i : passes.inserted) inserting[i.view.get()] = &i.transition.insertion;

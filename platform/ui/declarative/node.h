@@ -123,14 +123,42 @@ struct Animation {
 
 enum class TransitionKind { identity, opacity, scale, slide, moveTop, moveBottom, moveLeading, moveTrailing, asymmetric };
 
-// How a view comes in and goes out when it is inserted or removed under an
-// animation: the effects of each side are combined (faded and scaled, say).
-// A slide comes in from the leading edge and leaves by the trailing one.
-struct AnyTransition {
-  std::vector<TransitionKind> insertion;
-  std::vector<TransitionKind> removal;
+// One effect of a transition, as the view looks at the far end of it (the
+// start of an insertion, the end of a removal): faded out, scaled by
+// `scale` about `anchor`, moved by `offset` points, or moved off by its own
+// size toward an edge (the move kinds; a slide comes in from the leading
+// edge and leaves by the trailing one).
+struct TransitionEffect {
+  TransitionKind kind = TransitionKind::identity;
+  double scale = 0;
+  UnitPoint anchor = UnitPoint::center();
+  Size offset;
+  bool operator==(const TransitionEffect&) const = default;
+};
 
-  static AnyTransition of(TransitionKind kind) { return {{kind}, {kind}}; }
+// How a view comes in and goes out when it is inserted or removed under an
+// animation: the effects of each side are combined (faded and scaled, say);
+// a side without effects (identity) shows and goes at once.
+struct AnyTransition {
+  std::vector<TransitionEffect> insertion;
+  std::vector<TransitionEffect> removal;
+
+  static AnyTransition of(TransitionKind kind) {
+    if (kind == TransitionKind::identity || kind == TransitionKind::asymmetric) return {};
+    return {{{kind}}, {{kind}}};
+  }
+  static AnyTransition identity() { return {}; }
+  static AnyTransition opacity() { return of(TransitionKind::opacity); }
+  // Grows from (or shrinks to) `scale` of its size about `anchor`.
+  static AnyTransition scale(double scale = 0, UnitPoint anchor = UnitPoint::center()) {
+    TransitionEffect e{TransitionKind::scale, scale, anchor, {}};
+    return {{e}, {e}};
+  }
+  // Comes from (and goes to) `x`, `y` points away.
+  static AnyTransition offset(double x, double y) {
+    TransitionEffect e{TransitionKind::identity, 1, UnitPoint::center(), {x, y}};
+    return {{e}, {e}};
+  }
   static AnyTransition asymmetric(const AnyTransition& insertion, const AnyTransition& removal) {
     return {insertion.insertion, removal.removal};
   }
@@ -344,6 +372,8 @@ class Node {
   Node animation(std::optional<Animation> animation) const;
   // Animates the changes of an update in which `value` differs from the
   // value of the update before, with `animation` (none: no animation).
+  // Without a value (the form above), an update that makes or changes the
+  // node animates with `animation`, and so does the removal of the node.
   template <typename T>
   Node animation(std::optional<Animation> animation, const T& value) const {
     return animationErased(animation, std::any(value), [](const std::any& a, const std::any& b) {

@@ -205,18 +205,27 @@ double alphaAround(View* v) { return v->superview()->alpha(); }
 AffineTransform transformAround(View* v) { return v->superview()->transform(); }
 
 TEST_F(HostingTest, TransitionsPlayOnInsertionAndRemoval) {
+  // Half-way through a linear second, in and out. The card is 100 x 40.
   static const struct {
     const char* name;
     AnyTransition transition;
-    double midAlphaIn, midScaleIn, midXIn;  // half-way in
-    double midAlphaOut;                     // half-way out
+    double alphaIn, scaleIn, xIn, yIn;  // half-way in
+    double alphaOut, scaleOut;          // half-way out
   } cases[] = {
-      {"opacity", AnyTransition::of(TransitionKind::opacity), 0.5, 1, 0, 0.5},
-      {"scale and opacity", AnyTransition::of(TransitionKind::scale).combined(AnyTransition::of(TransitionKind::opacity)),
-       0.5, 0.5, 0, 0.5},
+      {"opacity", AnyTransition::opacity(), 0.5, 1, 0, 0, 0.5, 1},
+      {"scale and opacity", AnyTransition::of(TransitionKind::scale).combined(AnyTransition::opacity()), 0.5, 0.5, 0, 0,
+       0.5, 0.5},
+      // From half its size about its top-left corner: that corner stays put.
+      {"scale from 0.5 about the top leading corner", AnyTransition::scale(0.5, UnitPoint::topLeading()), 1, 0.75,
+       -12.5, -5, 1, 0.75},
+      {"offset 64 down, fading", AnyTransition::offset(0, 64).combined(AnyTransition::opacity()), 0.5, 1, 0, 32, 0.5, 1},
       {"in from the leading edge, out fading",
-       AnyTransition::asymmetric(AnyTransition::of(TransitionKind::moveLeading), AnyTransition::of(TransitionKind::opacity)),
-       1, 1, -50, 0.5},
+       AnyTransition::asymmetric(AnyTransition::of(TransitionKind::moveLeading), AnyTransition::opacity()), 1, 1, -50, 0,
+       0.5, 1},
+      // None on the way in; out fading and growing to 1.2.
+      {"none in, out fading and growing",
+       AnyTransition::asymmetric(AnyTransition::identity(), AnyTransition::opacity().combined(AnyTransition::scale(1.2))),
+       1, 1, 0, 0, 0.5, 1.1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,9 +248,11 @@ TEST_F(HostingTest, TransitionsPlayOnInsertionAndRemoval) {
     View* card = find(h.get(), "card");
     ASSERT_NE(card, nullptr);
     clock.advance(0.5);
-    EXPECT_NEAR(alphaAround(card), c.midAlphaIn, 0.02);
-    EXPECT_NEAR(transformAround(card).a, c.midScaleIn, 0.02);
-    EXPECT_NEAR(transformAround(card).tx, c.midXIn, 1);
+    EXPECT_NEAR(alphaAround(card), c.alphaIn, 0.02);
+    EXPECT_NEAR(transformAround(card).a, c.scaleIn, 0.02);
+    // Frames fall every 1/60 s: a point of the way may sit a frame off.
+    EXPECT_NEAR(transformAround(card).tx, c.xIn, 2);
+    EXPECT_NEAR(transformAround(card).ty, c.yIn, 2);
     clock.advance(0.6);
     EXPECT_EQ(alphaAround(card), 1);
     EXPECT_EQ(transformAround(card), AffineTransform::identity());
@@ -249,7 +260,8 @@ TEST_F(HostingTest, TransitionsPlayOnInsertionAndRemoval) {
     withAnimation(Animation::linear(1), [&] { shown->set(false); });
     clock.advance(0.5);
     ASSERT_EQ(find(h.get(), "card"), card) << "still on screen while it leaves";
-    EXPECT_NEAR(alphaAround(card), c.midAlphaOut, 0.02);
+    EXPECT_NEAR(alphaAround(card), c.alphaOut, 0.02);
+    EXPECT_NEAR(transformAround(card).a, c.scaleOut, 0.02);
     clock.advance(0.6);
     EXPECT_EQ(find(h.get(), "card"), nullptr) << "gone at the end";
 
@@ -298,6 +310,39 @@ TEST_F(HostingTest, AContentShapeDecidesWhereTouchesLand) {
     EXPECT_EQ(round, c.round) << c.at.x << "," << c.at.y;
     EXPECT_EQ(below, c.below) << c.at.x << "," << c.at.y;
   }
+}
+
+// The form without a value animates the node's own insertion and removal,
+// as views written `.transition(...).animation(...)` expect.
+TEST_F(HostingTest, AnAnimationWithoutAValueAnimatesTheNodeComingAndGoing) {
+  std::optional<State<bool>> shown;
+  auto h = std::make_shared<HostingView>(Component([&](BuildContext& ctx) {
+    shown = ctx.state<bool>(false);
+    return VStack({shown->get() ? Rectangle()
+                                      .frame(100, 40)
+                                      .accessibilityIdentifier("card")
+                                      .transition(TransitionKind::opacity)
+                                      .animation(Animation::linear(1))
+                                : EmptyNode(),
+                   Rectangle().frame(10, 10)});
+  }));
+  h->animationMode = AnimationMode::stepped;
+  h->setFrame(window->bounds());
+  root->view()->addSubview(h);
+  window->layoutIfNeeded();
+  shown->set(true);
+  clock.advance(0.5);
+  View* card = find(h.get(), "card");
+  ASSERT_NE(card, nullptr);
+  EXPECT_NEAR(alphaAround(card), 0.5, 0.02);
+  clock.advance(0.6);
+  EXPECT_EQ(alphaAround(card), 1);
+  shown->set(false);
+  clock.advance(0.5);
+  ASSERT_EQ(find(h.get(), "card"), card);
+  EXPECT_NEAR(alphaAround(card), 0.5, 0.02);
+  clock.advance(0.6);
+  EXPECT_EQ(find(h.get(), "card"), nullptr);
 }
 
 // What takes another node's place under the same identity (the same
