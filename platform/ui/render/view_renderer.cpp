@@ -1,16 +1,15 @@
 #include "platform/ui/render/view_renderer.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/drawing/path.h"
 #include "platform/ui/render/box_blur.h"
-
-#include <cairo.h>
-
-#include <cstring>
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/gradient_view.h"

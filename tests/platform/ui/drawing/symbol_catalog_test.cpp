@@ -5,8 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
-#include <sstream>
+#include <map>
 
 #include "platform/ui/drawing/cairo_context.h"
 
