@@ -15,7 +15,7 @@ packages=(
   nlohmann-json3-dev libicu-dev libpugixml-dev libsimdjson-dev
   libjavascriptcoregtk-4.1-dev
   libcairo2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
-  libpng-dev libjpeg-dev fonts-dejavu-extra
+  libpng-dev libjpeg-dev fonts-dejavu-extra fonts-noto-core fonts-noto-color-emoji
   libpoppler-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   node-llhttp

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <string>
 
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url_components.h"
@@ -22,6 +24,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::session: return "--session";
     case CommandLine::Job::signOut: return "--sign-out";
     case CommandLine::Job::png: return "--png";
+    case CommandLine::Job::pngGallery: return "--png-gallery";
     case CommandLine::Job::help: return "--help";
     case CommandLine::Job::chat: break;
   }
@@ -95,6 +98,35 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> path = value(argument);
       if (!path) return path.error();
       line.pngPath = *path;
+    } else if (argument == "--png-gallery") {
+      if (auto e = chooseJob(CommandLine::Job::pngGallery)) return *e;
+      Result<std::string> dir = value(argument);
+      if (!dir) return dir.error();
+      line.galleryDirectory = *dir;
+    } else if (argument == "--screen") {
+      Result<std::string> name = value(argument);
+      if (!name) return name.error();
+      line.screen = *name;
+    } else if (argument == "--dark") {
+      line.dark = true;
+    } else if (argument == "--size") {
+      Result<std::string> size = value(argument);
+      if (!size) return size.error();
+      // Both numbers whole, nothing after them.
+      auto number = [](std::string_view text, double& out) {
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
+      };
+      const std::string_view text = *size;
+      const auto x = text.find('x');
+      double w = 0, h = 0;
+      if (x == std::string_view::npos || !number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) {
+        w = h = 0;
+      }
+      if (!(w >= 1 && h >= 1 && w <= 10000 && h <= 10000)) {
+        return usageError("--size takes WIDTHxHEIGHT in points, each from 1 to 10000, not " + *size);
+      }
+      line.size = std::pair{w, h};
     } else if (argument == "--backend") {
       Result<std::string> url = value(argument);
       if (!url) return url.error();
@@ -115,6 +147,9 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   if (line.signInWithGoogle && line.job != CommandLine::Job::session) {
     return usageError("--sign-in-google goes with --session");
+  }
+  if ((line.screen || line.dark || line.size) && line.job != CommandLine::Job::png) {
+    return usageError(std::string(line.screen ? "--screen" : line.dark ? "--dark" : "--size") + " goes with --png");
   }
   if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));

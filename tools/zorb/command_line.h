@@ -3,9 +3,12 @@
 //   zorb [--backend URL] [--] [PROMPT]     the chat job (the default)
 //   zorb --session [--sign-in-google] [--backend URL]
 //   zorb --sign-out
-//   zorb --png FILE
+//   zorb --png FILE [--screen NAME] [--dark] [--size WxH]
+//   zorb --png-gallery DIR
 //   zorb --help
 //
+// `--screen`, `--dark` and `--size` (points, both at least 1) go with
+// `--png` only; the gallery draws every screen in both looks and both sizes.
 // `--` ends the options: what follows is the prompt even when it starts
 // with "-". `--backend` takes an http or https origin only (scheme, host and
 // an optional port; no user, path, query or fragment). `--sign-in-google`
@@ -22,6 +25,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,16 +38,20 @@ inline constexpr const char* kUsage =
     "usage: zorb [--backend URL] [--] [PROMPT]\n"
     "       zorb --session [--sign-in-google] [--backend URL]\n"
     "       zorb --sign-out\n"
-    "       zorb --png FILE\n"
+    "       zorb --png FILE [--screen NAME] [--dark] [--size WxH]\n"
+    "       zorb --png-gallery DIR\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
     "else an anonymous account), sends PROMPT and prints the reply. --session signs\n"
     "in and prints the account; --sign-in-google signs in with Google, reading the ID\n"
     "token from $ZORB_GOOGLE_ID_TOKEN or the first line of standard input.\n"
-    "--sign-out forgets the signed-in session. --backend takes an http or https\n"
-    "origin (http://127.0.0.1:8080); without it a development backend runs in the\n"
-    "program. The app keeps its files under $ZORB_HOME (default:\n"
-    "$XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
+    "--png draws one screen (the start screen unless --screen names another) to a\n"
+    "PNG file, light or --dark, at the phone's size unless --size gives one;\n"
+    "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
+    "with an index.html listing them. --sign-out forgets the signed-in session.\n"
+    "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
+    "development backend runs in the program. The app keeps its files under\n"
+    "$ZORB_HOME (default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
 
 // A backend's origin: "http" or "https", a host and a port (80 or 443 when
 // the URL names none).
@@ -60,11 +68,16 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, png, help };
+  enum class Job { chat, session, signOut, png, pngGallery, help };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
   std::optional<std::string> pngPath;
+  // --png: which screen, in which look, at which size (points).
+  std::optional<std::string> screen;
+  bool dark = false;
+  std::optional<std::pair<double, double>> size;
+  std::optional<std::string> galleryDirectory;
   bool signInWithGoogle = false;
 };
 

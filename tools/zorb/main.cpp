@@ -5,8 +5,11 @@
 //   zorb [PROMPT]        the main job: signs in, sends the prompt (a default
 //                        one without) and prints the reply as it streams
 //                        (see chat_job.h); `--backend URL` picks the backend
-//   zorb --png FILE      draws the app's window (390 x 844 points, safe
-//                        area 47 / 34) to a PNG file instead
+//   zorb --png FILE      draws the app's start screen (390 x 844 points,
+//                        safe area 47 / 34) to a PNG file instead, or with
+//                        --screen NAME [--dark] [--size WxH] another screen
+//   zorb --png-gallery DIR  draws every screen, light and dark, phone and
+//                        tablet, into DIR with an index.html (gallery.h)
 //   zorb --session       the session job (see session_job.h)
 //   zorb --sign-out      forgets the signed-in session
 //   zorb --help          usage
@@ -23,15 +26,11 @@
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
-#include "platform/ui/render/view_renderer.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "platform/ui/views/label.h"
-#include "platform/ui/views/main_loop_timeline.h"
 #include "platform/ui/views/ui_thread.h"
-#include "platform/ui/views/view_controller.h"
-#include "platform/ui/views/window.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/command_line.h"
+#include "tools/zorb/gallery.h"
 #include "tools/zorb/session_job.h"
 
 namespace {
@@ -56,36 +55,6 @@ std::optional<std::string> googleIdToken() {
 int fail(const zorb::Error& error) {
   std::fprintf(stderr, "zorb: %s\n", error.describe().c_str());
   return 1;
-}
-
-// The screen the app shows while nothing else has been built on it.
-class ReadyViewController : public zorb::ui::ViewController {
- public:
-  void viewDidLoad() override {
-    label_ = std::make_shared<zorb::ui::Label>();
-    label_->setText("Zorb");
-    label_->setFont(zorb::ui::Font::preferred(zorb::ui::TextStyle::largeTitle));
-    view()->addSubview(label_);
-  }
-  void viewWillLayoutSubviews() override {
-    label_->sizeToFit();
-    zorb::ui::Rect bounds = view()->bounds();
-    label_->setCenter({bounds.size.width / 2, bounds.size.height / 2});
-  }
-
- private:
-  std::shared_ptr<zorb::ui::Label> label_;
-};
-
-zorb::Result<void> writeScreen(zorb::runtime::MainLoop& loop, const std::string& path) {
-  auto fonts = zorb::ui::FreeTypeTextMeasurer::create();
-  if (!fonts) return fonts.error();
-  zorb::ui::MainLoopTimeline timeline(loop);
-  auto window = zorb::ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline);
-  window->setTextMeasurer(fonts->get());
-  window->setRootViewController(std::make_shared<ReadyViewController>());
-  window->layoutIfNeeded();
-  return zorb::ui::ViewRenderer::writePng(*window, path, {.scale = 2, .fonts = fonts->get()});
 }
 
 }  // namespace
@@ -143,13 +112,38 @@ int main(int argc, char** argv) {
         if (line.prompt) chat.prompt = *line.prompt;
         return zorb::tools::startChatJob(loop, *home, std::move(chat), finish);
       }
-      case CommandLine::Job::png:
-        if (auto written = writeScreen(loop, *line.pngPath); !written) {
+      case CommandLine::Job::png: {
+        auto fonts = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!fonts) {
+          status = fail(fonts.error());
+          break;
+        }
+        zorb::tools::ScreenLook look;
+        look.dark = line.dark;
+        if (line.size) look.size = {line.size->first, line.size->second};
+        if (auto written = zorb::tools::writeScreen(line.screen.value_or("start"), look, **fonts, *line.pngPath);
+            !written) {
           status = fail(written.error());
         } else {
           std::printf("zorb: screen written to %s\n", line.pngPath->c_str());
         }
         break;
+      }
+      case CommandLine::Job::pngGallery: {
+        auto fonts = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!fonts) {
+          status = fail(fonts.error());
+          break;
+        }
+        auto written = zorb::tools::writeGallery(*line.galleryDirectory, **fonts);
+        if (!written) {
+          status = fail(written.error());
+        } else {
+          std::printf("zorb: %zu screens written to %s, listed in index.html\n", written->size(),
+                      line.galleryDirectory->c_str());
+        }
+        break;
+      }
       case CommandLine::Job::help:
         break;
     }

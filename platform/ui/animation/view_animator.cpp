@@ -65,21 +65,42 @@ void ViewAnimator::apply(const Snapshot& a, const Snapshot& b, double k) const {
 
 std::size_t ViewAnimator::animate(const AnimationParameters& p, const std::function<void()>& changes,
                                   std::function<void(bool)> completion) {
-  std::size_t index = records_.size();
-  AnimationRecord record;
-  record.parameters = p;
-  record.startTime = timeline_.now() + p.delay;
   auto root = root_.lock();
   std::vector<Snapshot> before, after;
   if (root) capture(*root, before);
   changes();
   if (root) capture(*root, after);
+  return begin(p, before, after, {}, std::move(completion));
+}
+
+std::optional<std::size_t> ViewAnimator::animateAfter(
+    const std::function<void()>& changes, const std::function<std::optional<AnimationParameters>()>& parameters,
+    const std::function<std::optional<Appearance>(View&)>& insertedFrom, std::function<void(bool)> completion) {
+  auto root = root_.lock();
+  std::vector<Snapshot> before, after;
+  if (root) capture(*root, before);
+  changes();
+  std::optional<AnimationParameters> p = parameters();
+  if (!p) return std::nullopt;
+  if (root) capture(*root, after);
+  return begin(*p, before, after, insertedFrom, std::move(completion));
+}
+
+std::size_t ViewAnimator::begin(const AnimationParameters& p, const std::vector<Snapshot>& before,
+                                const std::vector<Snapshot>& after,
+                                const std::function<std::optional<Appearance>(View&)>& insertedFrom,
+                                std::function<void(bool)> completion) {
+  std::size_t index = records_.size();
+  AnimationRecord record;
+  record.parameters = p;
+  record.startTime = timeline_.now() + p.delay;
   auto run = std::make_unique<Running>();
   run->index = index;
   run->start = timeline_.now() + p.delay;
   run->duration = p.effectiveDuration();
   run->completion = std::move(completion);
-  // Views made inside the block have no "before": they appear at their end state.
+  // Views made inside the block have no "before": they appear at their end
+  // state, unless they come in from an appearance of their own.
   std::map<const View*, const Snapshot*> earlier;
   for (const auto& snap : before) {
     if (auto v = snap.view.lock()) earlier[v.get()] = &snap;
@@ -87,7 +108,17 @@ std::size_t ViewAnimator::animate(const AnimationParameters& p, const std::funct
   for (const auto& a : after) {
     auto v = a.view.lock();
     auto it = v ? earlier.find(v.get()) : earlier.end();
-    if (it == earlier.end()) continue;
+    if (it == earlier.end()) {
+      if (v && insertedFrom) {
+        if (std::optional<Appearance> from = insertedFrom(*v)) {
+          Snapshot start = a;
+          start.alpha = from->alpha;
+          start.transform = from->transform;
+          run->tracks.emplace_back(start, a);
+        }
+      }
+      continue;
+    }
     const Snapshot& b = *it->second;
     if (b.bounds != a.bounds || b.center != a.center || b.alpha != a.alpha || b.transform != a.transform ||
         !(b.background == a.background)) {

@@ -66,6 +66,19 @@ class ViewAnimator : public std::enable_shared_from_this<ViewAnimator> {
   // to its end, false when it was stopped. Answers the record's index.
   std::size_t animate(const AnimationParameters& parameters, const std::function<void()>& changes,
                       std::function<void(bool finished)> completion = {});
+  // The alpha and transform a view shows at one end of a transition.
+  struct Appearance {
+    double alpha = 1;
+    AffineTransform transform;
+  };
+  // Runs `changes`, then asks `parameters` how to animate what they
+  // changed: with nothing, the changes stand as made and no record is
+  // added (answers nothing). Views made by `changes` animate only when
+  // `insertedFrom` gives the appearance they start from.
+  std::optional<std::size_t> animateAfter(const std::function<void()>& changes,
+                                          const std::function<std::optional<AnimationParameters>()>& parameters,
+                                          const std::function<std::optional<Appearance>(View&)>& insertedFrom = {},
+                                          std::function<void(bool finished)> completion = {});
   // Runs `changes` without animation (inside an animation block too).
   static void performWithoutAnimation(const std::function<void()>& changes) { changes(); }
 
@@ -101,6 +114,10 @@ class ViewAnimator : public std::enable_shared_from_this<ViewAnimator> {
   ViewAnimator(Timeline& timeline, View& root, AnimationMode mode)
       : timeline_(timeline), root_(root.sharedSelf()), mode_(mode) {}
   void capture(View& v, std::vector<Snapshot>& out) const;
+  std::size_t begin(const AnimationParameters& p, const std::vector<Snapshot>& before,
+                    const std::vector<Snapshot>& after,
+                    const std::function<std::optional<Appearance>(View&)>& insertedFrom,
+                    std::function<void(bool)> completion);
   void apply(const Snapshot& from, const Snapshot& to, double k) const;
   void step(double now);
   void finish(Running& r, bool finished);

@@ -43,9 +43,15 @@ Image Image::withSize(Size size) const {
   return i;
 }
 
+Image Image::withSymbolWeight(FontWeight weight) const {
+  Image i = *this;
+  i.weight_ = weight;
+  return i;
+}
+
 bool Image::operator==(const Image& o) const {
   if (name_ != o.name_ || size_ != o.size_ || scale_ != o.scale_ || symbol_ != o.symbol_ ||
-      mode_ != o.mode_ || tint_ != o.tint_) {
+      mode_ != o.mode_ || weight_ != o.weight_ || tint_ != o.tint_) {
     return false;
   }
   if (pixels_ == o.pixels_) return true;

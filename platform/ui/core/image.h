@@ -4,7 +4,8 @@
 // A value; any thread; the pixels are shared and immutable, so copies are
 // cheap. Size in points is the pixel size divided by the scale. An image
 // made by name only (an asset or a symbol) has no pixels: views lay it out
-// from its size and drawing shows a placeholder. Template images are drawn
+// from its size; drawing draws a symbol's icon (see SymbolCatalog) and an
+// asset's placeholder (see AssetPlaceholders). Template images are drawn
 // as a mask in the tint colour.
 //
 //   Image icon = Image::named("zorb-checkmark", {24, 24}).withRenderingMode(
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "platform/ui/core/color.h"
+#include "platform/ui/core/font_weight.h"
 #include "platform/ui/core/pixel_buffer.h"
 #include "platform/ui/core/size.h"
 
@@ -41,12 +43,16 @@ class Image {
   Image withTintColor(Color tint) const;
   // The same image laid out at another size (pixels untouched, drawing scales).
   Image withSize(Size size) const;
+  // The stroke weight a symbol draws with (regular by default); heavier
+  // weights thicken the icon's outline.
+  Image withSymbolWeight(FontWeight weight) const;
 
   const std::string& name() const { return name_; }
   Size size() const { return size_; }
   double scale() const { return scale_; }
   bool isSymbol() const { return symbol_; }
   ImageRenderingMode renderingMode() const { return mode_; }
+  FontWeight symbolWeight() const { return weight_; }
   // Template when asked, or by default for symbols.
   bool isTemplate() const {
     return mode_ == ImageRenderingMode::alwaysTemplate ||
@@ -67,6 +73,7 @@ class Image {
   double scale_ = 1;
   bool symbol_ = false;
   ImageRenderingMode mode_ = ImageRenderingMode::automatic;
+  FontWeight weight_ = FontWeight::regular;
   std::optional<Color> tint_;
   std::shared_ptr<const PixelBuffer> pixels_;
 };

@@ -54,8 +54,62 @@ void jpegErrorExit(j_common_ptr info) {
 
 void jpegSilence(j_common_ptr, int) {}
 
+// The orientation (1 to 8, TIFF numbering) an EXIF block records, or 1
+// when the block has none or cannot be read. `exif` starts at "Exif\0\0".
+int exifOrientation(const JOCTET* exif, size_t size) {
+  if (size < 14 || std::memcmp(exif, "Exif\0\0", 6) != 0) return 1;
+  const JOCTET* tiff = exif + 6;
+  const size_t n = size - 6;
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
+  auto u16 = [&](size_t at) -> unsigned {
+    return little ? tiff[at] | (tiff[at + 1] << 8) : (tiff[at] << 8) | tiff[at + 1];
+  };
+  auto u32 = [&](size_t at) -> size_t {
+    return little ? u16(at) | (static_cast<size_t>(u16(at + 2)) << 16)
+                  : (static_cast<size_t>(u16(at)) << 16) | u16(at + 2);
+  };
+  const size_t ifd = u32(4);
+  if (ifd + 2 > n) return 1;
+  const unsigned entries = u16(ifd);
+  for (unsigned i = 0; i < entries; ++i) {
+    const size_t at = ifd + 2 + i * 12;
+    if (at + 12 > n) return 1;
+    if (u16(at) == 0x0112) {
+      const unsigned v = u16(at + 8);
+      return v >= 1 && v <= 8 ? static_cast<int>(v) : 1;
+    }
+  }
+  return 1;
+}
+
+// Turns pixels stored in EXIF orientation `o` upright.
+PixelBuffer orient(const PixelBuffer& in, int o) {
+  if (o <= 1) return in;
+  const bool swap = o >= 5;
+  PixelBuffer out(swap ? in.height : in.width, swap ? in.width : in.height);
+  const int w = in.width, h = in.height;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int dx = x, dy = y;
+      switch (o) {
+        case 2: dx = w - 1 - x; break;
+        case 3: dx = w - 1 - x; dy = h - 1 - y; break;
+        case 4: dy = h - 1 - y; break;
+        case 5: dx = y; dy = x; break;
+        case 6: dx = h - 1 - y; dy = x; break;
+        case 7: dx = h - 1 - y; dy = w - 1 - x; break;
+        case 8: dx = y; dy = w - 1 - x; break;
+        default: break;
+      }
+      out.set(dx, dy, in.at(x, y));
+    }
+  }
+  return out;
+}
+
 // Decodes into `out` (already constructed, so no destructor is skipped by the
-// error jump). Returns an empty string on success, the library's message otherwise.
+// error jump), turned upright by the EXIF orientation when there is one. Returns an empty string on success, the library's message otherwise.
 std::string decodeJpegInto(std::span<const std::uint8_t> bytes, PixelBuffer& out) {
   jpeg_decompress_struct info;
   JpegErrorManager err;
@@ -68,7 +122,12 @@ std::string decodeJpegInto(std::span<const std::uint8_t> bytes, PixelBuffer& out
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
+  int orientation = 1;
+  for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1) orientation = exifOrientation(m->data, m->data_length);
+  }
   info.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&info);
   if (info.output_width == 0 || info.output_height == 0 || info.output_width > 16384 ||
@@ -85,6 +144,7 @@ std::string decodeJpegInto(std::span<const std::uint8_t> bytes, PixelBuffer& out
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
+  if (orientation != 1) out = orient(out, orientation);
   return {};
 }
 

@@ -2,7 +2,8 @@
 // libjpeg and libwebp.
 //
 // Free functions; any thread (no shared state). Decoded pixels are 8-bit
-// straight-alpha RGBA. Failures are values in the "image" error domain with
+// straight-alpha RGBA; JPEG photos come out upright, turned by their EXIF
+// orientation. Failures are values in the "image" error domain with
 // a code from ImageErrorCode; corrupt or truncated data never crashes.
 //
 //   Result<Image> image = decodeImage(bytes, /*scale=*/2);

@@ -76,6 +76,7 @@ struct Element {
   // Events.
   bool appeared = false;
   std::optional<std::any> changeValue;
+  std::optional<std::any> animationValue;  // the value an implicit animation watches
   std::function<void()> unsubscribe;
   std::function<void()> taskCancel;
   std::function<void()> disappear;

@@ -193,7 +193,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   configureView(e);
   syncSubviews(e);
   if (n.kind == NodeKind::modifier) {
-    applyModifierEvents(e, created);
+    applyModifierEvents(e, created, changed);
     if (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()) {
       usesPreferences = true;
     }
@@ -206,7 +206,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
 void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
                               const std::shared_ptr<const NodeImpl>& node, const EnvironmentRef& env) {
   if (slot && (slot->key != key || !sameKind(*slot->node, *node))) {
-    destroy(*slot);
+    retire(*slot);
     slot.reset();
   }
   if (!slot) slot = makeElement(&parent, key);
@@ -233,7 +233,29 @@ void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr
     reconcile(*child, nodes[i], env);
     e.children.push_back(std::move(child));
   }
-  for (auto& [key, gone] : old) destroy(*gone);
+  for (auto& [key, gone] : old) retire(*gone);
+}
+
+void HostPasses::retire(Element& e) {
+  // The transition and the animation of the modifiers at the top of what leaves.
+  const modifiers::Transition* t = nullptr;
+  std::shared_ptr<View> effectView;
+  for (Element* m = &e; m && m->node && m->node->kind == NodeKind::modifier;
+       m = m->children.empty() ? nullptr : m->children.front().get()) {
+    const NodeImpl& n = *m->node;
+    if (!t && (t = n.modifierAs<modifiers::Transition>())) effectView = m->view;
+    if (const auto* a = n.modifierAs<modifiers::Animation>(); a && !a->equal && a->animation && !implicitAnimation) {
+      implicitAnimation = a->animation;
+    }
+  }
+  if (t && !t->transition.removal.empty() && e.view && e.view->superview() && host_.window()) {
+    departing.push_back({e.view, t->transition, effectView});
+    keepViews_ = true;
+    destroy(e);
+    keepViews_ = false;
+    return;
+  }
+  destroy(e);
 }
 
 void HostPasses::destroy(Element& e) {
@@ -253,7 +275,7 @@ void HostPasses::destroy(Element& e) {
   // A view kept alive elsewhere must not call back into this element.
   if (e.gesture && e.view) e.view->removeGestureRecognizer(e.gesture.get());
   if (auto* control = dynamic_cast<NodeControl*>(e.view.get())) control->onPressingChanged = nullptr;
-  if (e.view) e.view->removeFromSuperview();
+  if (e.view && !keepViews_) e.view->removeFromSuperview();
   presenters.erase(std::remove(presenters.begin(), presenters.end(), &e), presenters.end());
 }
 
@@ -320,7 +342,8 @@ void HostPasses::configureView(Element& e) {
     }
     case NodeKind::image: {
       auto& iv = static_cast<ImageView&>(v);
-      iv.setImage(n.image);
+      // Symbols take the weight of the font around them.
+      iv.setImage(n.image.isSymbol() && env.weight ? n.image.withSymbolWeight(*env.weight) : n.image);
       iv.contentMode = ContentMode::scaleToFill;
       iv.setTintColor(env.foreground);
       break;
@@ -397,9 +420,17 @@ void HostPasses::configureView(Element& e) {
       break;
     case NodeKind::modifier: {
       auto& nv = static_cast<NodeView&>(v);
+      // Modifiers around a content shape (a gesture outside it, say) take
+      // touches only where the shape does.
+      nv.hitsThroughContent = false;
+      if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1) {
+        const auto* inner = dynamic_cast<const NodeView*>(e.children.front()->view.get());
+        nv.hitsThroughContent = inner && (inner->contentShape || inner->hitsThroughContent);
+      }
       std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
                             [&](const modifiers::AllowsHitTesting& x) { v.isUserInteractionEnabled = x.enabled; },
+                            [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },
                             [&](const modifiers::Blur& x) { nv.blurRadius = x.radius; },
                             [&](const modifiers::BlendMode& x) { nv.blendMode = x.mode; },
                             [&](const modifiers::CoordinateSpace& x) { nv.coordinateSpaceName = x.name; },
@@ -450,12 +481,29 @@ void HostPasses::syncSubviews(Element& e) {
   }
 }
 
-void HostPasses::applyModifierEvents(Element& e, bool created) {
+void HostPasses::applyModifierEvents(Element& e, bool created, bool changed) {
   HostingView& host = host_;
   std::visit(Overloaded{[&](const modifiers::OnAppear& x) {
                           if (created) host.afterPass().push_back(x.action);
                         },
                         [&](const modifiers::OnDisappear& x) { e.disappear = x.action; },
+                        [&](const modifiers::Transition& x) {
+                          if (created && !x.transition.insertion.empty()) inserted.push_back({e.view, x.transition, e.view});
+                        },
+                        [&](const modifiers::Animation& x) {
+                          if (!x.equal) {
+                            // No value: the node made or changed animates.
+                            if ((created || changed) && x.animation && !implicitAnimation) {
+                              implicitAnimation = x.animation;
+                            }
+                            return;
+                          }
+                          if (e.animationValue && !x.equal(*e.animationValue, x.value) && x.animation &&
+                              !implicitAnimation) {
+                            implicitAnimation = x.animation;
+                          }
+                          e.animationValue = x.value;
+                        },
                         [&](const modifiers::OnChange& x) {
                           if (e.changeValue && !x.equal(*e.changeValue, x.value)) {
                             host.afterPass().push_back([action = x.action, before = *e.changeValue,

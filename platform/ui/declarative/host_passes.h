@@ -35,10 +35,25 @@ class HostPasses {
   // views, recognizers and events are set up for what an element was made for.
   static bool sameKind(const NodeImpl& was, const NodeImpl& next);
   void destroy(Element& e);
+  // Destroys an element that left the tree; one with a removal transition
+  // keeps its view (and everything in it) on screen in `departing`.
+  void retire(Element& e);
   Size measure(Element& e, const ProposedSize& p);
   void place(Element& e, const Rect& frameInParent);
   void collectPreferences(Element& e, std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>>& out);
   std::optional<Animation> animation;
+  // The animation of an implicit animation whose value changed in the last
+  // evaluation (the first one found).
+  std::optional<Animation> implicitAnimation;
+  // Views with a transition that the last evaluation inserted, and views
+  // of removed elements that stay on screen to play their transition out.
+  struct TransitionChange {
+    std::shared_ptr<View> view;  // what is inserted, or kept on screen while it leaves
+    AnyTransition transition;
+    std::shared_ptr<View> effectView;  // the transition's own view, which plays it
+  };
+  std::vector<TransitionChange> inserted;
+  std::vector<TransitionChange> departing;
   // Numbers layout passes; measurements are cached for one pass.
   int pass = 0;
   // Filled by the last evaluation: whether any node sets or reads
@@ -57,7 +72,7 @@ class HostPasses {
   void ensureView(Element& e);
   void configureView(Element& e);
   void syncSubviews(Element& e);
-  void applyModifierEvents(Element& e, bool created);
+  void applyModifierEvents(Element& e, bool created, bool changed);
   void startTask(Element& e, const modifiers::Task& task);
   void attachContextMenu(Element& e, const modifiers::ContextMenu& menu);
   void attachGesture(Element& e, const Gesture& gesture);
@@ -71,6 +86,7 @@ class HostPasses {
   Rect align(Size child, const Rect& in, Alignment a) const;
 
   HostingView& host_;
+  bool keepViews_ = false;
 };
 
 }  // namespace zorb::ui

@@ -32,6 +32,54 @@ class PresentedHostingController : public HostingController {
   }
 };
 
+// The animator's parameters for a declarative animation.
+AnimationParameters parametersFor(const Animation& a) {
+  AnimationParameters params;
+  params.delay = a.delay;
+  params.duration = a.duration / (a.speed > 0 ? a.speed : 1);
+  switch (a.curve) {
+    case Animation::Curve::linear: params.timing = Timing::linear(); break;
+    case Animation::Curve::easeIn: params.timing = Timing::easeIn(); break;
+    case Animation::Curve::easeOut: params.timing = Timing::easeOut(); break;
+    case Animation::Curve::easeInOut: params.timing = Timing::easeInOut(); break;
+    case Animation::Curve::spring: params = AnimationParameters::spring(a.response, a.dampingFraction, a.delay); break;
+  }
+  return params;
+}
+
+// What `v` looks like at the far end of a transition's effects.
+ViewAnimator::Appearance transitionEnd(const View& v, const std::vector<TransitionEffect>& effects, bool insertion,
+                                       bool rightToLeft) {
+  ViewAnimator::Appearance a{v.alpha(), v.transform()};
+  const double w = v.bounds().width(), h = v.bounds().height();
+  const double leading = rightToLeft ? w : -w;
+  const UnitPoint pivot = v.layer().anchorPoint;
+  for (const TransitionEffect& e : effects) {
+    double dx = e.offset.width, dy = e.offset.height;
+    switch (e.kind) {
+      case TransitionKind::opacity: a.alpha = 0; break;
+      case TransitionKind::scale: {
+        // About the effect's anchor: transforms apply about the layer's.
+        const double s = std::max(e.scale, 1e-3);
+        const double ax = (e.anchor.x - pivot.x) * w, ay = (e.anchor.y - pivot.y) * h;
+        a.transform = a.transform.concatenating(AffineTransform::translation(-ax, -ay))
+                          .concatenating(AffineTransform::scale(s, s))
+                          .concatenating(AffineTransform::translation(ax, ay));
+        break;
+      }
+      case TransitionKind::slide: dx += insertion ? leading : -leading; break;
+      case TransitionKind::moveLeading: dx += leading; break;
+      case TransitionKind::moveTrailing: dx -= leading; break;
+      case TransitionKind::moveTop: dy -= h; break;
+      case TransitionKind::moveBottom: dy += h; break;
+      case TransitionKind::identity:
+      case TransitionKind::asymmetric: break;
+    }
+    if (dx != 0 || dy != 0) a.transform = a.transform.concatenating(AffineTransform::translation(dx, dy));
+  }
+  return a;
+}
+
 std::unique_ptr<Element> makeElement(Element* parent, const std::string& key) {
   auto e = std::make_unique<Element>();
   e->parent = parent;
@@ -210,25 +258,55 @@ void HostingView::layoutSubviews() {
     passes.place(*rootElement_, {area.midX() - s.width / 2, area.midY() - s.height / 2, s.width, s.height});
   };
   std::optional<Animation> transaction = passes.animation;
-  if (transaction && window() && rootElement_) {
-    // Changes made inside withAnimation move through the animator.
-    AnimationParameters params;
-    params.delay = transaction->delay;
-    params.duration = transaction->duration / (transaction->speed > 0 ? transaction->speed : 1);
-    switch (transaction->curve) {
-      case Animation::Curve::linear: params.timing = Timing::linear(); break;
-      case Animation::Curve::easeIn: params.timing = Timing::easeIn(); break;
-      case Animation::Curve::easeOut: params.timing = Timing::easeOut(); break;
-      case Animation::Curve::easeInOut: params.timing = Timing::easeInOut(); break;
-      case Animation::Curve::spring:
-        params = AnimationParameters::spring(transaction->response, transaction->dampingFraction,
-                                             transaction->delay);
-        break;
+  passes.implicitAnimation.reset();
+  passes.inserted.clear();
+  passes.departing.clear();
+  if (window() && rootElement_) {
+    // Changes made inside withAnimation, or in an update that changed the
+    // value of an implicit animation (known once the tree is evaluated),
+    // move through the animator; views inserted and removed with a
+    // transition play it in and out. Other changes stand as made.
+    auto chosen = [&]() { return transaction ? transaction : passes.implicitAnimation; };
+    const bool rtl = traitCollection().layoutDirection == LayoutDirection::rightToLeft;
+    auto changes = [&] {
+      layOut();
+      if (!chosen()) return;
+      for (const auto& d : passes.departing) {
+        View& v = d.effectView ? *d.effectView : *d.view;
+        ViewAnimator::Appearance end = transitionEnd(v, d.transition.removal, false, rtl);
+        v.setAlpha(end.alpha);
+        v.setTransform(end.transform);
+      }
+    };
+    auto parameters = [&]() -> std::optional<AnimationParameters> {
+      if (auto a = chosen()) return parametersFor(*a);
+      return std::nullopt;
+    };
+    std::map<const View*, const std::vector<TransitionEffect>*> inserting;
+    auto insertedFrom = [&](View& v) -> std::optional<ViewAnimator::Appearance> {
+      if (inserting.empty()) {
+        for (const auto& i : passes.inserted) inserting[i.view.get()] = &i.transition.insertion;
+      }
+      auto it = inserting.find(&v);
+      if (it == inserting.end()) return std::nullopt;
+      return transitionEnd(v, *it->second, true, rtl);
+    };
+    // The departing views are known only once the changes ran: the
+    // completion reads them through this holder.
+    auto holder = std::make_shared<std::vector<std::shared_ptr<View>>>();
+    auto ran = animator()->animateAfter(changes, parameters, insertedFrom, [holder](bool) {
+      for (const auto& v : *holder) v->removeFromSuperview();
+    });
+    for (const auto& d : passes.departing) {
+      if (ran) holder->push_back(d.view);
+      else d.view->removeFromSuperview();
     }
-    animator()->animate(params, layOut);
   } else {
     layOut();
+    for (const auto& d : passes.departing) d.view->removeFromSuperview();
   }
+  passes.inserted.clear();
+  passes.departing.clear();
   if (passes.usesPreferences) {
     std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>> prefs;
     passes.collectPreferences(*rootElement_, prefs);
@@ -342,7 +420,19 @@ void HostingController::setRoot(Node root) {
   if (isViewLoaded()) hostingView().setRoot(std::move(root));
 }
 
-bool ShapeView::pointInside(Point p) const { return bounds().contains(p); }
+bool NodeView::pointInside(Point p) const {
+  if (!contentShape) return View::pointInside(p);
+  return bounds().contains(p) && contentShape->pathIn(bounds()).contains(p);
+}
+
+View* NodeView::hitTest(Point p) {
+  View* hit = View::hitTest(p);
+  return hit == this && hitsThroughContent ? nullptr : hit;
+}
+
+bool ShapeView::pointInside(Point p) const {
+  return contentShape ? NodeView::pointInside(p) : bounds().contains(p);
+}
 
 }  // namespace zorb::ui
 

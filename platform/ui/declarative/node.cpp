@@ -133,6 +133,42 @@ Node Node::blur(double radius) const { return modify(impl_, modifiers::Blur{radi
 Node Node::hidden() const { return modify(impl_, modifiers::Hidden{}); }
 Node Node::tint(Color c) const { return modify(impl_, modifiers::Tint{std::move(c)}); }
 
+Path ShapeSpec::pathIn(const Rect& r, double inset) const {
+  const ShapeSpec& s = *this;
+  Rect b = r.insetBy(inset, inset);
+  if (b.isNull()) return {};
+  switch (s.kind) {
+    case ShapeKind::rectangle: return Path::rect(b);
+    case ShapeKind::roundedRectangle:
+      return Path::roundedRect(b, std::max(0.0, s.cornerRadius - inset),
+                               s.continuous ? CornerStyle::continuous : CornerStyle::circular);
+    case ShapeKind::capsule: return Path::capsule(b);
+    case ShapeKind::circle: {
+      double d = std::min(b.width(), b.height());
+      return Path::ellipse({b.midX() - d / 2, b.midY() - d / 2, d, d});
+    }
+    case ShapeKind::ellipse: return Path::ellipse(b);
+    case ShapeKind::custom: {
+      if (s.path) return s.path->trimmed(s.trimFrom, s.trimTo);
+      Path p;
+      if (!s.outline) return Path::rect(b);
+      auto points = s.outline(b.width(), b.height());
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        Point q{b.minX() + points[i].first, b.minY() + points[i].second};
+        if (i == 0) {
+          p.moveTo(q);
+        } else {
+          p.addLineTo(q);
+        }
+      }
+      p.closeSubpath();
+      return p;
+    }
+  }
+  return Path::rect(b);
+}
+
+Node Node::contentShape(ShapeSpec shape) const { return modify(impl_, modifiers::ContentShape{std::move(shape)}); }
 Node Node::allowsHitTesting(bool enabled) const { return modify(impl_, modifiers::AllowsHitTesting{enabled}); }
 Node Node::disabled(bool d) const { return modify(impl_, modifiers::Disabled{d}); }
 Node Node::onTapGesture(std::function<void()> action, int count) const {
@@ -205,11 +241,16 @@ Node Node::buttonStyle(ButtonStyle style) const {
 Node Node::coordinateSpace(std::string name) const {
   return modify(impl_, modifiers::CoordinateSpace{std::move(name)});
 }
-Node Node::transition(TransitionKind k) const { return modify(impl_, modifiers::Transition{k}); }
+Node Node::transition(TransitionKind k) const { return transition(AnyTransition::of(k)); }
+Node Node::transition(const AnyTransition& t) const { return modify(impl_, modifiers::Transition{t}); }
 Node Node::contextMenu(std::function<std::shared_ptr<Menu>()> menu) const {
   return modify(impl_, modifiers::ContextMenu{std::move(menu)});
 }
-Node Node::animation(std::optional<Animation> a) const { return modify(impl_, modifiers::Animation{a}); }
+Node Node::animation(std::optional<Animation> a) const { return modify(impl_, modifiers::Animation{a, {}, {}}); }
+Node Node::animationErased(std::optional<Animation> a, std::any value,
+                           std::function<bool(const std::any&, const std::any&)> equal) const {
+  return modify(impl_, modifiers::Animation{a, std::move(value), std::move(equal)});
+}
 Node Node::id(std::string id) const { return modify(impl_, modifiers::Id{std::move(id)}); }
 Node Node::accessibilityLabel(std::string label) const {
   return modify(impl_, modifiers::Accessibility{.label = std::move(label), .identifier = {}, .hidden = false});

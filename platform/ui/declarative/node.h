@@ -93,6 +93,9 @@ struct ShapeSpec {
   std::shared_ptr<const Path> path;
   double trimFrom = 0;
   double trimTo = 1;
+
+  // The outline of the shape filling `r`, inset by `inset` on every side.
+  Path pathIn(const Rect& r, double inset = 0) const;
 };
 
 // An animation attached to a change: a timing curve or a spring.
@@ -119,6 +122,54 @@ struct Animation {
 };
 
 enum class TransitionKind { identity, opacity, scale, slide, moveTop, moveBottom, moveLeading, moveTrailing, asymmetric };
+
+// One effect of a transition, as the view looks at the far end of it (the
+// start of an insertion, the end of a removal): faded out, scaled by
+// `scale` about `anchor`, moved by `offset` points, or moved off by its own
+// size toward an edge (the move kinds; a slide comes in from the leading
+// edge and leaves by the trailing one).
+struct TransitionEffect {
+  TransitionKind kind = TransitionKind::identity;
+  double scale = 0;
+  UnitPoint anchor = UnitPoint::center();
+  Size offset;
+  bool operator==(const TransitionEffect&) const = default;
+};
+
+// How a view comes in and goes out when it is inserted or removed under an
+// animation: the effects of each side are combined (faded and scaled, say);
+// a side without effects (identity) shows and goes at once.
+struct AnyTransition {
+  std::vector<TransitionEffect> insertion;
+  std::vector<TransitionEffect> removal;
+
+  static AnyTransition of(TransitionKind kind) {
+    if (kind == TransitionKind::identity || kind == TransitionKind::asymmetric) return {};
+    return {{{kind}}, {{kind}}};
+  }
+  static AnyTransition identity() { return {}; }
+  static AnyTransition opacity() { return of(TransitionKind::opacity); }
+  // Grows from (or shrinks to) `scale` of its size about `anchor`.
+  static AnyTransition scale(double scale = 0, UnitPoint anchor = UnitPoint::center()) {
+    TransitionEffect e{TransitionKind::scale, scale, anchor, {}};
+    return {{e}, {e}};
+  }
+  // Comes from (and goes to) `x`, `y` points away.
+  static AnyTransition offset(double x, double y) {
+    TransitionEffect e{TransitionKind::identity, 1, UnitPoint::center(), {x, y}};
+    return {{e}, {e}};
+  }
+  static AnyTransition asymmetric(const AnyTransition& insertion, const AnyTransition& removal) {
+    return {insertion.insertion, removal.removal};
+  }
+  AnyTransition combined(const AnyTransition& other) const {
+    AnyTransition t = *this;
+    t.insertion.insert(t.insertion.end(), other.insertion.begin(), other.insertion.end());
+    t.removal.insert(t.removal.end(), other.removal.begin(), other.removal.end());
+    return t;
+  }
+  bool operator==(const AnyTransition&) const = default;
+};
 
 // Values of a drag as a gesture reports them, in the node's own coordinates.
 struct DragValue {
@@ -246,6 +297,10 @@ class Node {
 
   // --- Events -----------------------------------------------------------------
   Node allowsHitTesting(bool enabled) const;
+  // Hit tests the view (its content included) by `shape` filling its frame:
+  // touches inside the shape land on it, drawn or not, and touches outside
+  // pass through to what lies below.
+  Node contentShape(ShapeSpec shape) const;
   Node disabled(bool disabled) const;
   Node onTapGesture(std::function<void()> action, int count = 1) const;
   Node onLongPressGesture(std::function<void()> action, double minimumDuration = 0.5) const;
@@ -310,7 +365,21 @@ class Node {
   Node buttonStyle(std::function<Node(const ButtonStyleConfiguration&)> style) const;
   Node coordinateSpace(std::string name) const;
   Node transition(TransitionKind kind) const;
+  // Inserted or removed under an animation (withAnimation, or an implicit
+  // animation whose value changed in the same update), the view plays
+  // `transition` in or out; removed, it stays on screen until it is out.
+  Node transition(const AnyTransition& transition) const;
   Node animation(std::optional<Animation> animation) const;
+  // Animates the changes of an update in which `value` differs from the
+  // value of the update before, with `animation` (none: no animation).
+  // Without a value (the form above), an update that makes or changes the
+  // node animates with `animation`, and so does the removal of the node.
+  template <typename T>
+  Node animation(std::optional<Animation> animation, const T& value) const {
+    return animationErased(animation, std::any(value), [](const std::any& a, const std::any& b) {
+      return *std::any_cast<T>(&a) == *std::any_cast<T>(&b);
+    });
+  }
   Node id(std::string id) const;
   Node accessibilityLabel(std::string label) const;
   Node accessibilityIdentifier(std::string id) const;
@@ -320,6 +389,8 @@ class Node {
   Node onChangeErased(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
                       std::function<void(const std::any&, const std::any&)> action) const;
   Node environmentErased(std::string key, std::any value) const;
+  Node animationErased(std::optional<Animation> animation, std::any value,
+                       std::function<bool(const std::any&, const std::any&)> equal) const;
   Node preferenceErased(std::string key, std::any value,
                         std::function<void(std::any&, const std::any&)> reduce) const;
   Node onPreferenceChangeErased(std::string key, std::function<void(const std::any&)> action,

@@ -227,6 +227,9 @@ struct BlendMode {
 };
 
 // --- Events
+struct ContentShape {
+  ShapeSpec shape;
+};
 struct AllowsHitTesting {
   bool enabled = true;
 };
@@ -295,11 +298,14 @@ struct CoordinateSpace {
   std::string name;
 };
 struct Transition {
-  TransitionKind kind = TransitionKind::identity;
+  AnyTransition transition;
 };
-// Sets the environment's animation (none turns animation off below).
+// Sets the environment's animation (none turns animation off below); with
+// a value, animates the updates in which the value changes.
 struct Animation {
   std::optional<ui::Animation> animation;
+  std::any value;  // empty: no value to watch
+  std::function<bool(const std::any&, const std::any&)> equal;
 };
 struct Id {
   std::string id;
@@ -320,7 +326,7 @@ using Modifier = std::variant<
     modifiers::ShapeFill, modifiers::ShapeStroke, modifiers::Font, modifiers::FontWeight, modifiers::LineLimit,
     modifiers::MultilineTextAlignment, modifiers::TruncationMode, modifiers::Opacity, modifiers::Transform,
     modifiers::ClipShape, modifiers::Shadow, modifiers::Blur, modifiers::Hidden, modifiers::Tint,
-    modifiers::BlendMode, modifiers::AllowsHitTesting, modifiers::Disabled, modifiers::Gesture,
+    modifiers::BlendMode, modifiers::ContentShape, modifiers::AllowsHitTesting, modifiers::Disabled, modifiers::Gesture,
     modifiers::ContextMenu, modifiers::OnAppear, modifiers::OnDisappear, modifiers::OnChange, modifiers::OnReceive,
     modifiers::Task, modifiers::Presentation, modifiers::Alert, modifiers::Environment, modifiers::Preference,
     modifiers::OnPreferenceChange, modifiers::CoordinateSpace, modifiers::Transition, modifiers::Animation,

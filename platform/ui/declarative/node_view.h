@@ -32,6 +32,13 @@ class NodeView : public View {
   Color progressColor = Color::system(SystemColor::systemBlue);
   // Divider and spacer orientation.
   bool vertical = false;
+  // When set, hit tests answer by this shape filling the bounds.
+  std::optional<ShapeSpec> contentShape;
+  // Set on modifiers wrapping a content shape: a touch that none of the
+  // subviews takes passes through instead of landing here.
+  bool hitsThroughContent = false;
+  bool pointInside(Point p) const override;
+  View* hitTest(Point p) override;
 
  private:
   std::string kind_;

@@ -5,8 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <tuple>
 
 #include "platform/ui/core/image_codec.h"
+#include "platform/ui/drawing/asset_placeholders.h"
+#include "platform/ui/drawing/symbol_catalog.h"
 
 namespace zorb::ui {
 
@@ -74,6 +80,113 @@ cairo_surface_t* surfaceFor(const PixelBuffer& px) {
   }
   cairo_surface_mark_dirty(s);
   return s;
+}
+
+void appendPath(cairo_t* cr, const Path& path) {
+  cairo_new_path(cr);
+  for (const PathElement& e : path.elements()) {
+    switch (e.type) {
+      case PathElementType::moveTo:
+        cairo_move_to(cr, e.points[0].x, e.points[0].y);
+        break;
+      case PathElementType::lineTo:
+        cairo_line_to(cr, e.points[0].x, e.points[0].y);
+        break;
+      case PathElementType::quadCurveTo: {
+        double x0, y0;
+        cairo_get_current_point(cr, &x0, &y0);
+        Point c = e.points[0], p = e.points[1];
+        cairo_curve_to(cr, x0 + 2.0 / 3 * (c.x - x0), y0 + 2.0 / 3 * (c.y - y0),
+                       p.x + 2.0 / 3 * (c.x - p.x), p.y + 2.0 / 3 * (c.y - p.y), p.x, p.y);
+        break;
+      }
+      case PathElementType::curveTo:
+        cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y,
+                       e.points[2].x, e.points[2].y);
+        break;
+      case PathElementType::closeSubpath:
+        cairo_close_path(cr);
+        break;
+    }
+  }
+}
+
+// Alpha masks of symbol icons at the pixel sizes they were drawn at, shared
+// by every context and thread (behind a lock), so a screen drawn again
+// rasterises none of its icons. Holds at most kCapacity masks; when full it
+// starts over.
+class SymbolMasks {
+ public:
+  static SymbolMasks& shared() {
+    static auto* masks = new SymbolMasks();
+    return *masks;
+  }
+
+  // A new reference to the mask of `name` filling `width` × `height`
+  // pixels, or null when the catalogue has no such symbol.
+  cairo_surface_t* mask(const std::string& name, int width, int height, FontWeight weight) {
+    const Path* outline = SymbolCatalog::outline(name);
+    if (!outline) return nullptr;
+    std::lock_guard lock(mutex_);
+    auto key = std::make_tuple(name, width, height, weight);
+    auto it = cache_.find(key);
+    if (it == cache_.end()) {
+      if (cache_.size() >= kCapacity) clear();
+      it = cache_.emplace(key, rasterise(*outline, width, height, weight)).first;
+    }
+    return cairo_surface_reference(it->second);
+  }
+
+  void discard() {
+    std::lock_guard lock(mutex_);
+    clear();
+  }
+
+ private:
+  static constexpr size_t kCapacity = 2048;
+
+  static cairo_surface_t* rasterise(const Path& outline, int width, int height, FontWeight weight) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* cr = cairo_create(s);
+    // The icon is square: fit it and centre it in the mask.
+    const double side = std::min(width, height);
+    cairo_translate(cr, (width - side) / 2, (height - side) / 2);
+    cairo_scale(cr, side, side);
+    appendPath(cr, outline);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    const double extra = numericWeight(weight);
+    if (extra > 0) {
+      // Heavier weights: the outline stroked on top widens every line.
+      cairo_fill_preserve(cr);
+      cairo_set_line_width(cr, extra * 0.08);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_stroke(cr);
+    } else {
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+  }
+
+  void clear() {
+    for (auto& [key, surface] : cache_) cairo_surface_destroy(surface);
+    cache_.clear();
+  }
+
+  std::mutex mutex_;
+  std::map<std::tuple<std::string, int, int, FontWeight>, cairo_surface_t*> cache_;
+};
+
+// Reports each symbol or asset name without artwork once per run.
+void reportMissing(const char* what, const std::string& name) {
+  static std::mutex mutex;
+  static auto* reported = new std::set<std::string>();
+  std::lock_guard lock(mutex);
+  if (reported->insert(std::string(what) + name).second) {
+    std::fprintf(stderr, "%s without artwork: %s\n", what, name.c_str());
+  }
 }
 
 }  // namespace
@@ -145,34 +258,7 @@ AffineTransform CairoContext::currentTransform() const {
 
 void CairoContext::setAlpha(double alpha) { alpha_ *= alpha; }
 
-void CairoContext::setPath(const Path& path) {
-  cairo_new_path(cr_);
-  for (const PathElement& e : path.elements()) {
-    switch (e.type) {
-      case PathElementType::moveTo:
-        cairo_move_to(cr_, e.points[0].x, e.points[0].y);
-        break;
-      case PathElementType::lineTo:
-        cairo_line_to(cr_, e.points[0].x, e.points[0].y);
-        break;
-      case PathElementType::quadCurveTo: {
-        double x0, y0;
-        cairo_get_current_point(cr_, &x0, &y0);
-        Point c = e.points[0], p = e.points[1];
-        cairo_curve_to(cr_, x0 + 2.0 / 3 * (c.x - x0), y0 + 2.0 / 3 * (c.y - y0),
-                       p.x + 2.0 / 3 * (c.x - p.x), p.y + 2.0 / 3 * (c.y - p.y), p.x, p.y);
-        break;
-      }
-      case PathElementType::curveTo:
-        cairo_curve_to(cr_, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y,
-                       e.points[2].x, e.points[2].y);
-        break;
-      case PathElementType::closeSubpath:
-        cairo_close_path(cr_);
-        break;
-    }
-  }
-}
+void CairoContext::setPath(const Path& path) { appendPath(cr_, path); }
 
 void CairoContext::setSource(const Color& color) {
   Color c = resolve(color);
@@ -263,18 +349,91 @@ void CairoContext::fillRadialGradient(const Path& path, const Gradient& gradient
       gradient);
 }
 
+void CairoContext::discardSymbolMasks() { SymbolMasks::shared().discard(); }
+
+void CairoContext::drawSymbol(const Image& image, const Rect& rect, const Color& tint) {
+  // Rasterise at the device pixels the rectangle covers.
+  AffineTransform t = currentTransform();
+  const double sx = std::hypot(t.a, t.b) * scale_, sy = std::hypot(t.c, t.d) * scale_;
+  const int pw = std::clamp(static_cast<int>(std::lround(rect.width() * sx)), 1, 2048);
+  const int ph = std::clamp(static_cast<int>(std::lround(rect.height() * sy)), 1, 2048);
+  cairo_surface_t* mask = SymbolMasks::shared().mask(image.name(), pw, ph, image.symbolWeight());
+  if (!mask) {
+    reportMissing("symbol image", image.name());
+    drawMissing(rect, image.tintColor().value_or(tint));
+    return;
+  }
+  cairo_save(cr_);
+  cairo_translate(cr_, rect.minX(), rect.minY());
+  cairo_scale(cr_, rect.width() / pw, rect.height() / ph);
+  setSource(image.tintColor().value_or(tint));
+  cairo_mask_surface(cr_, mask, 0, 0);
+  cairo_restore(cr_);
+  cairo_surface_destroy(mask);
+}
+
+void CairoContext::drawMissing(const Rect& rect, const Color& color) {
+  // A dashed outline with a slash: plainly a stand-in, never mistaken for artwork.
+  const double side = std::min(rect.width(), rect.height());
+  StrokeStyle dashed;
+  dashed.lineWidth = std::max(1.0, side / 16);
+  dashed.dashes = {side / 8, side / 12};
+  Rect box = rect.insetBy(rect.width() * 0.1, rect.height() * 0.1);
+  stroke(Path::roundedRect(box, std::min(box.width(), box.height()) * 0.2), color, dashed);
+  Path slash;
+  slash.moveTo({box.minX() + box.width() * 0.25, box.maxY() - box.height() * 0.25});
+  slash.addLineTo({box.maxX() - box.width() * 0.25, box.minY() + box.height() * 0.25});
+  StrokeStyle solid;
+  solid.lineWidth = dashed.lineWidth;
+  stroke(slash, color, solid);
+}
+
+void CairoContext::drawAssetPlaceholder(const Image& image, const Rect& rect, const Color& tint) {
+  const Color ink = image.isTemplate() ? image.tintColor().value_or(tint)
+                                       : image.tintColor().value_or(Color::system(SystemColor::label));
+  const AssetPlaceholder* p = AssetPlaceholders::find(image.name());
+  if (!p) {
+    reportMissing("asset image", image.name());
+    drawMissing(rect, image.isTemplate() ? ink : Color::gray(0.5, 0.8));
+    return;
+  }
+  const double side = std::min(rect.width(), rect.height());
+  const Rect square{rect.midX() - side / 2, rect.midY() - side / 2, side, side};
+  switch (p->kind) {
+    case AssetPlaceholder::Kind::icon:
+      drawSymbol(Image::systemNamed(p->symbol, side).withSymbolWeight(image.symbolWeight()), square, ink);
+      break;
+    case AssetPlaceholder::Kind::monogram: {
+      const Color accent = image.tintColor().value_or(Color::system(SystemColor::systemIndigo));
+      fill(Path::ellipse(square), accent.opacity(0.18));
+      StrokeStyle ring;
+      ring.lineWidth = std::max(1.0, side / 24);
+      stroke(Path::ellipse(square.insetBy(ring.lineWidth / 2, ring.lineWidth / 2)), accent, ring);
+      if (fonts_) {
+        TextAttributes a;
+        a.font = Font::systemFont(side * 0.5, FontWeight::bold);
+        TextLayout letter = fonts_->layout(AttributedString(p->symbol, a), {});
+        drawText(letter, {square.midX() - letter.size.width / 2, square.midY() - letter.size.height / 2}, accent);
+      }
+      break;
+    }
+    case AssetPlaceholder::Kind::gradient:
+      fillLinearGradient(Path::rect(rect),
+                         Gradient{{{0, Color::system(SystemColor::systemBackground)},
+                                   {1, Color::system(SystemColor::systemBackground).opacity(0)}}},
+                         {rect.midX(), rect.minY()}, {rect.midX(), rect.maxY()});
+      break;
+  }
+}
+
 void CairoContext::drawImage(const Image& image, const Rect& rect, const Color& tint) {
   if (rect.isEmpty()) return;
   const PixelBuffer* px = image.pixels();
   if (!px || px->isEmpty()) {
-    StrokeStyle thin;
-    thin.lineWidth = 1;
-    if (image.isTemplate()) {
-      fill(Path::roundedRect(rect.insetBy(rect.width() * 0.1, rect.height() * 0.1),
-                             std::min(rect.width(), rect.height()) * 0.2),
-           image.tintColor().value_or(tint));
+    if (image.isSymbol()) {
+      drawSymbol(image, rect, tint);
     } else {
-      stroke(Path::rect(rect.insetBy(0.5, 0.5)), Color::gray(0.5, 0.5), thin);
+      drawAssetPlaceholder(image, rect, tint);
     }
     return;
   }
@@ -295,31 +454,47 @@ void CairoContext::drawImage(const Image& image, const Rect& rect, const Color& 
   cairo_surface_destroy(s);
 }
 
-cairo_font_face_t* CairoContext::fontFace(const Font& font) {
-  FT_Face face = fonts_->face(font);
+cairo_font_face_t* CairoContext::fontFace(FT_Face face, bool color) {
   auto it = faces_.find(face);
   if (it != faces_.end()) return it->second;
-  cairo_font_face_t* cface = cairo_ft_font_face_create_for_ft_face(face, 0);
+  cairo_font_face_t* cface = cairo_ft_font_face_create_for_ft_face(face, color ? FT_LOAD_COLOR : 0);
   faces_[face] = cface;
   return cface;
 }
 
 void CairoContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color& color) {
   if (!fonts_ || run.text.empty()) return;
-  auto shaped = fonts_->shape(run.font, run.text);
-  std::vector<cairo_glyph_t> glyphs(shaped.size());
+  auto shaped = fonts_->shape(run.font, run.text,
+                              run.rightToLeft ? FreeTypeTextMeasurer::Direction::rightToLeft
+                                              : FreeTypeTextMeasurer::Direction::leftToRight);
+  std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(shaped.size());
   double x = run.origin.x + offset.x, y = run.origin.y + offset.y;
   double kern = run.attributes.kern.value_or(0);
-  for (size_t i = 0; i < shaped.size(); ++i) {
-    glyphs[i].index = shaped[i].glyph;
-    glyphs[i].x = x + shaped[i].offset.x;
-    glyphs[i].y = y - shaped[i].offset.y;
-    x += shaped[i].advance + kern;
-  }
-  cairo_set_font_face(cr_, fontFace(run.font));
-  cairo_set_font_size(cr_, run.font.pointSize());
   setSource(color);
-  cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+  // One call per stretch of glyphs from the same face (fallback faces and
+  // colour emoji interleave with the run's own face).
+  for (size_t i = 0; i < shaped.size();) {
+    FT_Face face = shaped[i].face ? shaped[i].face : fonts_->face(run.font);
+    const bool colour = shaped[i].color;
+    glyphs.clear();
+    for (; i < shaped.size() && (shaped[i].face ? shaped[i].face : fonts_->face(run.font)) == face; ++i) {
+      glyphs.push_back({shaped[i].glyph, x + shaped[i].offset.x, y - shaped[i].offset.y});
+      x += shaped[i].advance + kern;
+    }
+    cairo_set_font_face(cr_, fontFace(face, colour));
+    cairo_set_font_size(cr_, run.font.pointSize());
+    if (colour && alpha_ < 1) {
+      // Colour glyphs ignore the source colour: fade them through a group.
+      cairo_push_group(cr_);
+      cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+      cairo_pop_group_to_source(cr_);
+      cairo_paint_with_alpha(cr_, alpha_);
+      setSource(color);
+    } else {
+      cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+    }
+  }
 }
 
 PixelBuffer CairoContext::pixels() const {

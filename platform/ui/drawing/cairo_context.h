@@ -74,11 +74,19 @@ class CairoContext final : public GraphicsContext {
   // this class.
   cairo_t* native() const { return cr_; }
 
+  // Symbol icons are rasterised once per name, pixel size and weight, and
+  // the masks shared by every context of the process; this drops them all
+  // (to give memory back, or to measure drawing from a cold start).
+  static void discardSymbolMasks();
+
  private:
   void setPath(const Path& path);
+  void drawSymbol(const Image& image, const Rect& rect, const Color& tint);
+  void drawAssetPlaceholder(const Image& image, const Rect& rect, const Color& tint);
+  void drawMissing(const Rect& rect, const Color& color);
   void setSource(const Color& color);
   void fillWithPattern(const Path& path, cairo_pattern_t* pattern, const Gradient& gradient);
-  cairo_font_face_t* fontFace(const Font& font);
+  cairo_font_face_t* fontFace(FT_Face face, bool color);
 
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;

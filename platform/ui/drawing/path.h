@@ -21,6 +21,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/core/affine_transform.h"
@@ -52,6 +53,12 @@ class Path {
   static Path ellipse(const Rect& r);
   // A rounded rectangle whose radius is half its shorter side.
   static Path capsule(const Rect& r);
+  // Reads SVG path data (the text of a `d` attribute): moves, lines with
+  // their horizontal and vertical forms, quadratic and cubic curves with
+  // their smooth forms, and close, absolute or relative; an elliptical arc
+  // becomes a line to its end point. Reading never fails; it stops at the
+  // first character that is neither a command nor a number.
+  static Path fromSvgData(std::string_view data);
 
   void moveTo(Point p);
   // Lines and curves from a path without a current point start at their

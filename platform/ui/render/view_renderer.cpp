@@ -1,7 +1,10 @@
 #include "platform/ui/render/view_renderer.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/drawing/cairo_context.h"
@@ -26,6 +29,8 @@ constexpr double kPi = 3.14159265358979323846;
 // of their own. The view being drawn that way is drawn plainly inside.
 thread_local const RenderOptions* gBitmapOptions = nullptr;
 thread_local const View* gDrawingOffscreen = nullptr;
+// Set while drawing a view's content for the shadow it casts.
+thread_local const View* gShadowing = nullptr;
 
 double blurRadiusOf(const View& v) {
   auto* node = dynamic_cast<const NodeView*>(&v);
@@ -45,39 +50,7 @@ Path roundedPath(const Rect& r, const Layer& layer) {
                                                                         : CornerStyle::circular);
 }
 
-Path shapePath(const ShapeSpec& s, const Rect& r, double inset) {
-  Rect b = r.insetBy(inset, inset);
-  if (b.isNull()) return {};
-  switch (s.kind) {
-    case ShapeKind::rectangle: return Path::rect(b);
-    case ShapeKind::roundedRectangle:
-      return Path::roundedRect(b, std::max(0.0, s.cornerRadius - inset),
-                               s.continuous ? CornerStyle::continuous : CornerStyle::circular);
-    case ShapeKind::capsule: return Path::capsule(b);
-    case ShapeKind::circle: {
-      double d = std::min(b.width(), b.height());
-      return Path::ellipse({b.midX() - d / 2, b.midY() - d / 2, d, d});
-    }
-    case ShapeKind::ellipse: return Path::ellipse(b);
-    case ShapeKind::custom: {
-      if (s.path) return s.path->trimmed(s.trimFrom, s.trimTo);
-      Path p;
-      if (!s.outline) return Path::rect(b);
-      auto points = s.outline(b.width(), b.height());
-      for (std::size_t i = 0; i < points.size(); ++i) {
-        Point q{b.minX() + points[i].first, b.minY() + points[i].second};
-        if (i == 0) {
-          p.moveTo(q);
-        } else {
-          p.addLineTo(q);
-        }
-      }
-      p.closeSubpath();
-      return p;
-    }
-  }
-  return Path::rect(b);
-}
+Path shapePath(const ShapeSpec& s, const Rect& r, double inset) { return s.pathIn(r, inset); }
 
 Color materialColor(const VisualEffect& e) {
   switch (e.style) {
@@ -88,6 +61,83 @@ Color materialColor(const VisualEffect& e) {
     case BlurStyle::systemThickMaterial: return Color::dynamic(Color::gray(0.98, 0.9), Color::gray(0.12, 0.9));
     default: return Color::dynamic(Color::gray(0.98, 0.75), Color::gray(0.12, 0.75));
   }
+}
+
+// The blur radius (points) a material spreads what lies behind it over.
+double materialBlurRadius(const VisualEffect& e) {
+  if (e.blurRadius) return *e.blurRadius;
+  switch (e.style) {
+    case BlurStyle::systemUltraThinMaterial: return 12;
+    case BlurStyle::systemThinMaterial: return 16;
+    case BlurStyle::systemThickMaterial:
+    case BlurStyle::systemChromeMaterial: return 30;
+    default: return 22;
+  }
+}
+
+// Blurs what is already drawn under `outline` (in the context's current
+// coordinates) in place: the pixels of its box are read back, blurred with
+// three box passes (a gaussian of about radius / 2) and painted back
+// through the outline. Premultiplied pixels blur channel by channel.
+void blurBehind(CairoContext& ctx, const Path& outline, double radius) {
+  cairo_t* cr = ctx.native();
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 &&
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_RGB24) {
+    return;
+  }
+  const Rect box = outline.boundingBox();
+  double xs[4] = {box.minX(), box.maxX(), box.minX(), box.maxX()};
+  double ys[4] = {box.minY(), box.minY(), box.maxY(), box.maxY()};
+  double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr, &xs[i], &ys[i]);
+    x0 = std::min(x0, xs[i]);
+    y0 = std::min(y0, ys[i]);
+    x1 = std::max(x1, xs[i]);
+    y1 = std::max(y1, ys[i]);
+  }
+  const int sw = cairo_image_surface_get_width(target), sh = cairo_image_surface_get_height(target);
+  const int left = std::clamp(static_cast<int>(std::floor(x0)), 0, sw);
+  const int top = std::clamp(static_cast<int>(std::floor(y0)), 0, sh);
+  const int right = std::clamp(static_cast<int>(std::ceil(x1)), 0, sw);
+  const int bottom = std::clamp(static_cast<int>(std::ceil(y1)), 0, sh);
+  if (right - left < 2 || bottom - top < 2) return;
+  // Device pixels per point, from the current transform.
+  double ux = 1, uy = 0;
+  cairo_user_to_device_distance(cr, &ux, &uy);
+  const double pixelsPerPoint = std::hypot(ux, uy);
+  cairo_surface_flush(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  PixelBuffer region(right - left, bottom - top);
+  for (int y = 0; y < region.height; ++y) {
+    std::memcpy(&region.rgba[static_cast<size_t>(y) * region.width * 4],
+                data + static_cast<size_t>(top + y) * stride + static_cast<size_t>(left) * 4,
+                static_cast<size_t>(region.width) * 4);
+  }
+  gaussianBlur(region, radius / 2 * pixelsPerPoint);
+  cairo_surface_t* blurred = cairo_image_surface_create(cairo_image_surface_get_format(target), region.width,
+                                                        region.height);
+  cairo_surface_flush(blurred);
+  const int bstride = cairo_image_surface_get_stride(blurred);
+  unsigned char* bdata = cairo_image_surface_get_data(blurred);
+  for (int y = 0; y < region.height; ++y) {
+    std::memcpy(bdata + static_cast<size_t>(y) * bstride, &region.rgba[static_cast<size_t>(y) * region.width * 4],
+                static_cast<size_t>(region.width) * 4);
+  }
+  cairo_surface_mark_dirty(blurred);
+  // Painted back in device space, through the outline.
+  cairo_save(cr);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  ctx.clip(outline);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, blurred, left, top);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(blurred);
 }
 
 void drawString(GraphicsContext& ctx, const View& v, const std::string& s, const Font& font,
@@ -164,6 +214,47 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   }
 }
 
+bool ViewRenderer::hasFill(const View& v) {
+  if (v.backgroundColor) return true;
+  auto* effect = dynamic_cast<const VisualEffectView*>(&v);
+  return effect && effect->effect;
+}
+
+void ViewRenderer::drawShadowFromAlpha(const View& v, GraphicsContext& ctx) {
+  // A view without a fill casts the shadow of what it draws: its content is
+  // drawn into a bitmap whose alpha, in the shadow's colour, is blurred and
+  // put down at the shadow's offset.
+  const RenderOptions& options = *gBitmapOptions;
+  const Layer& layer = v.layer();
+  const double radius = std::max(0.0, layer.shadowRadius);
+  const double margin = std::ceil(radius * 1.5) + 1;
+  const Size s = v.bounds().size;
+  Rect area = Rect{-margin, -margin, s.width + 2 * margin, s.height + 2 * margin}.integral();
+  const int w = static_cast<int>(area.width()), h = static_cast<int>(area.height());
+  const double scale = radius > 0 ? std::clamp(16 / radius, 0.25, options.scale) : options.scale;
+  if (w <= 0 || h <= 0 || static_cast<double>(w) * h * scale * scale > 64e6) return;
+  CairoContext content(w, h, scale, options.fonts, ctx.traits());
+  content.translate(-area.minX(), -area.minY());
+  const View* saved = gShadowing;
+  gShadowing = &v;
+  drawTree(v, content, /*root=*/true);
+  gShadowing = saved;
+  PixelBuffer pixels = content.pixels();
+  const Color c = ctx.resolve(layer.shadowColor.opacity(layer.shadowOpacity));
+  const auto r = static_cast<std::uint8_t>(std::lround(c.red() * 255));
+  const auto g = static_cast<std::uint8_t>(std::lround(c.green() * 255));
+  const auto b = static_cast<std::uint8_t>(std::lround(c.blue() * 255));
+  for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
+    pixels.rgba[i] = r;
+    pixels.rgba[i + 1] = g;
+    pixels.rgba[i + 2] = b;
+    pixels.rgba[i + 3] = static_cast<std::uint8_t>(std::lround(pixels.rgba[i + 3] * c.alpha()));
+  }
+  if (radius > 0) gaussianBlur(pixels, radius / 2 * scale);
+  ctx.drawImage(Image::fromPixels(std::move(pixels), scale),
+                area.offsetBy(layer.shadowOffset.x, layer.shadowOffset.y), Color::black());
+}
+
 bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   const RenderOptions& options = *gBitmapOptions;
   const double blur = blurRadiusOf(v);
@@ -223,6 +314,7 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   // the view is drawn plainly; that bitmap is what meets the backdrop.
   const BlendMode blend = gDrawingOffscreen == &v ? BlendMode::normal : blendModeOf(v);
   if (blend != BlendMode::normal) ctx.beginTransparencyLayer();
+  if (gBitmapOptions && gShadowing != &v && layer.shadowOpacity > 0 && !hasFill(v)) drawShadowFromAlpha(v, ctx);
   if (!(gBitmapOptions && gDrawingOffscreen != &v && (blurRadiusOf(v) > 0 || layer.mask) && drawOffscreen(v, ctx))) {
     drawLayer(v, ctx);
   }
@@ -238,7 +330,12 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   Path outline = roundedPath(b, layer);
   std::optional<Color> fill = v.backgroundColor;
   if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect) {
-    fill = materialColor(*effect->effect).opacity(std::clamp(effect->effectFraction, 0.0, 1.0));
+    const double fraction = std::clamp(effect->effectFraction, 0.0, 1.0);
+    fill = materialColor(*effect->effect).opacity(fraction);
+    // Bitmaps blur what lies behind the material before its tint goes on.
+    if (auto* cairo = dynamic_cast<CairoContext*>(&ctx); cairo && gBitmapOptions && fraction > 0) {
+      blurBehind(*cairo, outline, materialBlurRadius(*effect->effect) * fraction);
+    }
   }
   if (layer.shadowOpacity > 0 && fill) {
     ctx.save();

@@ -6,8 +6,11 @@
 // backgrounds, corner radii and curves, borders, shadows, clipping, alpha,
 // transforms, labels, images, shapes, gradients, controls; hidden views and
 // views with alpha below 0.01 are skipped. In PNG files blurred views are
-// blurred and masks limit what shows by their alpha (elsewhere a mask clips
-// to its frame). Pixels approximate the platform; frames are exact.
+// blurred, masks limit what shows by their alpha (elsewhere a mask clips
+// to its frame), materials (visual-effect and glass views) blur what lies
+// behind them under their tint, and a view with a shadow but no fill casts
+// the shadow of what it draws. Pixels approximate the platform; frames are
+// exact.
 //
 //   auto fonts = FreeTypeTextMeasurer::create();
 //   ViewRenderer::writePng(*window, "/tmp/screen.png", {.scale = 2, .fonts = fonts->get()});
@@ -46,6 +49,8 @@ class ViewRenderer {
   static void drawTree(const View& view, GraphicsContext& ctx, bool root);
   // Draws a blurred or masked view through a bitmap; false when too large.
   static bool drawOffscreen(const View& view, GraphicsContext& ctx);
+  static bool hasFill(const View& view);
+  static void drawShadowFromAlpha(const View& view, GraphicsContext& ctx);
   // The view's own layer: background, shadow, clip, content, subviews, border.
   static void drawLayer(const View& view, GraphicsContext& ctx);
   static void drawContent(const View& view, GraphicsContext& ctx);

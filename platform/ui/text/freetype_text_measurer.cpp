@@ -1,6 +1,9 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 
 #include <hb.h>
+#include <unicode/uchar.h>
+#include <unicode/ubidi.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +25,43 @@ constexpr const char* kFiles[3][4] = {
 
 bool contains(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
 
+// The fallback chain after the DejaVu faces, in the order faces are tried.
+constexpr const char* kFallbackFiles[] = {
+    "NotoSansArabic-Regular.ttf",     "NotoSansHebrew-Regular.ttf",    "NotoSansDevanagari-Regular.ttf",
+    "NotoSansBengali-Regular.ttf",    "NotoSansGurmukhi-Regular.ttf",  "NotoSansGujarati-Regular.ttf",
+    "NotoSansOriya-Regular.ttf",      "NotoSansTamil-Regular.ttf",     "NotoSansTelugu-Regular.ttf",
+    "NotoSansKannada-Regular.ttf",    "NotoSansMalayalam-Regular.ttf", "NotoSansSinhala-Regular.ttf",
+    "NotoSansThai-Regular.ttf",       "NotoSansLao-Regular.ttf",       "NotoSansKhmer-Regular.ttf",
+    "NotoSansMyanmar-Regular.ttf",    "NotoSansArmenian-Regular.ttf",  "NotoSansGeorgian-Regular.ttf",
+    "NotoSansEthiopic-Regular.ttf",   "NotoSansSyriac-Regular.ttf",    "NotoSansThaana-Regular.ttf",
+    "NotoSansCherokee-Regular.ttf",   "NotoSans-Regular.ttf",          "NotoSansSymbols-Regular.ttf",
+    "NotoSansSymbols2-Regular.ttf",   "NotoSansMath-Regular.ttf",
+};
+constexpr const char* kEmojiFile = "NotoColorEmoji.ttf";
+
+// Characters that never start a piece of their own: they attach to the
+// character before them and are set in its face.
+bool attaches(char32_t cp) {
+  if (cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
+      (cp >= 0xE0020 && cp <= 0xE007F) || cp == 0x20E3) {
+    return true;
+  }
+  int8_t type = u_charType(static_cast<UChar32>(cp));
+  return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
+
+bool prefersEmoji(char32_t cp, char32_t next) {
+  if (next == 0xFE0F) return true;
+  if (next == 0xFE0E) return false;
+  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_EMOJI_PRESENTATION);
+}
+
+bool hasGlyph(FT_Face face, char32_t cp) { return face && FT_Get_Char_Index(face, cp) != 0; }
+
 }  // namespace
 
 Result<std::unique_ptr<FreeTypeTextMeasurer>> FreeTypeTextMeasurer::create(
-    const std::filesystem::path& dir) {
+    const std::filesystem::path& dir, const std::filesystem::path& fallbackDir) {
   std::unique_ptr<FreeTypeTextMeasurer> m(new FreeTypeTextMeasurer());
   if (FT_Init_FreeType(&m->library_) != 0) return Error("text", "cannot start FreeType");
   for (int family = 0; family < 3; ++family) {
@@ -49,6 +85,22 @@ Result<std::unique_ptr<FreeTypeTextMeasurer>> FreeTypeTextMeasurer::create(
   if (m->faces_[0].ft == nullptr) {
     return Error("text", "no usable font at " + m->faces_[0].file.string());
   }
+  auto load = [&](const std::filesystem::path& file) -> bool {
+    Face f;
+    f.file = file;
+    if (FT_New_Face(m->library_, f.file.c_str(), 0, &f.ft) != 0) return false;
+    hb_blob_t* blob = hb_blob_create_from_file(f.file.c_str());
+    hb_face_t* hbFace = hb_face_create(blob, 0);
+    f.hb = hb_font_create(hbFace);
+    hb_face_destroy(hbFace);
+    hb_blob_destroy(blob);
+    m->fallbacks_.push_back(f);
+    return true;
+  };
+  for (const char* file : kFallbackFiles) load(fallbackDir / file);
+  // Reserve first: the emoji face is pointed to.
+  m->fallbacks_.reserve(m->fallbacks_.size() + 1);
+  if (load(fallbackDir / kEmojiFile)) m->emoji_ = &m->fallbacks_.back();
   // Missing styles fall back to the upright face of their family, then to
   // sans; a family without an italic face takes the system (sans) italic,
   // as the platform gives the italic system font for such a family.
@@ -71,6 +123,10 @@ Result<std::unique_ptr<FreeTypeTextMeasurer>> FreeTypeTextMeasurer::create(
 }
 
 FreeTypeTextMeasurer::~FreeTypeTextMeasurer() {
+  for (Face& f : fallbacks_) {
+    if (f.hb) hb_font_destroy(f.hb);
+    if (f.ft) FT_Done_Face(f.ft);
+  }
   for (Face& f : faces_) {
     if (f.hb) hb_font_destroy(f.hb);
     if (f.ft) FT_Done_Face(f.ft);
@@ -107,33 +163,100 @@ FontLineMetrics FreeTypeTextMeasurer::lineMetrics(const Font& font) const {
   return {ascent, descent, leading};
 }
 
+const FreeTypeTextMeasurer::Face& FreeTypeTextMeasurer::faceFor(const Face& primary,
+                                                                 char32_t cp) const {
+  if (hasGlyph(primary.ft, cp)) return primary;
+  for (const Face& f : fallbacks_) {
+    if (hasGlyph(f.ft, cp)) return f;
+  }
+  return primary;
+}
+
 std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
-    const Font& font, std::u16string_view text) const {
+    const Font& font, std::u16string_view text, Direction direction) const {
   std::vector<ShapedGlyph> out;
   if (text.empty()) return out;
+  const Face& primary = faces_[slot(font)];
+  const auto* units = reinterpret_cast<const UChar*>(text.data());
+  const int32_t length = static_cast<int32_t>(text.size());
+  const bool rtl = direction == Direction::automatic ? ubidi_getBaseDirection(units, length) == UBIDI_RTL
+                                                    : direction == Direction::rightToLeft;
+  // The cache key: what decides the glyphs, then the text.
+  std::u16string key(5, u'\0');
+  key[0] = static_cast<char16_t>(slot(font));
+  key[1] = rtl ? 1 : 0;
+  key[2] = font.hasMonospacedDigits() ? 1 : 0;
+  const auto scaleKey = static_cast<uint32_t>(std::lround(font.pointSize() * 1024));
+  key[3] = static_cast<char16_t>(scaleKey & 0xFFFF);
+  key[4] = static_cast<char16_t>(scaleKey >> 16);
+  key.append(text);
+  {
+    std::lock_guard lock(mutex_);
+    auto it = shaped_.find(key);
+    if (it != shaped_.end()) return it->second;
+  }
+  // Split the text into pieces set in one face each.
+  struct Piece {
+    size_t start, end;
+    const Face* face;
+  };
+  std::vector<Piece> pieces;
+  for (int32_t i = 0; i < length;) {
+    const int32_t start = i;
+    UChar32 cp;
+    U16_NEXT(units, i, length, cp);
+    UChar32 next = 0;
+    if (i < length) {
+      int32_t j = i;
+      U16_NEXT(units, j, length, next);
+    }
+    const Face* face;
+    if (!pieces.empty() && attaches(static_cast<char32_t>(cp))) {
+      face = pieces.back().face;
+    } else if (emoji_ && prefersEmoji(static_cast<char32_t>(cp), static_cast<char32_t>(next)) &&
+               hasGlyph(emoji_->ft, static_cast<char32_t>(cp))) {
+      face = emoji_;
+    } else {
+      face = &faceFor(primary, static_cast<char32_t>(cp));
+    }
+    if (!pieces.empty() && pieces.back().face == face) {
+      pieces.back().end = static_cast<size_t>(i);
+    } else {
+      pieces.push_back({static_cast<size_t>(start), static_cast<size_t>(i), face});
+    }
+  }
+  if (rtl) std::reverse(pieces.begin(), pieces.end());
+
   std::lock_guard lock(mutex_);
-  hb_font_t* hb = faces_[slot(font)].hb;
   // 1024 units per point keeps rounding far below what layout can see.
   constexpr double kUnitsPerPoint = 1024;
   int scale = static_cast<int>(std::lround(font.pointSize() * kUnitsPerPoint));
-  hb_font_set_scale(hb, scale, scale);
-  hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()),
-                      static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
-  hb_buffer_guess_segment_properties(buffer);
   hb_feature_t tnum;
   hb_feature_from_string("tnum", -1, &tnum);
-  hb_shape(hb, buffer, font.hasMonospacedDigits() ? &tnum : nullptr,
-           font.hasMonospacedDigits() ? 1 : 0);
-  unsigned count = 0;
-  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-  out.reserve(count);
-  for (unsigned i = 0; i < count; ++i) {
-    out.push_back({info[i].codepoint, info[i].cluster, pos[i].x_advance / kUnitsPerPoint,
-                   {pos[i].x_offset / kUnitsPerPoint, pos[i].y_offset / kUnitsPerPoint}});
+  for (const Piece& piece : pieces) {
+    hb_font_t* hb = piece.face->hb;
+    hb_font_set_scale(hb, scale, scale);
+    hb_buffer_t* buffer = hb_buffer_create();
+    // The whole text is the context, so joining scripts join across pieces.
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), length,
+                        static_cast<unsigned>(piece.start), static_cast<int>(piece.end - piece.start));
+    hb_buffer_guess_segment_properties(buffer);
+    hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_shape(hb, buffer, font.hasMonospacedDigits() ? &tnum : nullptr,
+             font.hasMonospacedDigits() ? 1 : 0);
+    unsigned count = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    const bool color = piece.face == emoji_;
+    for (unsigned i = 0; i < count; ++i) {
+      out.push_back({info[i].codepoint, info[i].cluster, pos[i].x_advance / kUnitsPerPoint,
+                     {pos[i].x_offset / kUnitsPerPoint, pos[i].y_offset / kUnitsPerPoint},
+                     piece.face->ft, color});
+    }
+    hb_buffer_destroy(buffer);
   }
-  hb_buffer_destroy(buffer);
+  if (shaped_.size() >= kShapeCacheSize) shaped_.clear();
+  shaped_.emplace(std::move(key), out);
   return out;
 }
 

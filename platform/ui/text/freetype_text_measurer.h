@@ -1,5 +1,15 @@
 // FreeTypeTextMeasurer: a text measurer on real fonts: FreeType faces of the
-// DejaVu family shaped with HarfBuzz.
+// DejaVu family shaped with HarfBuzz, falling back to Noto faces for other
+// scripts and to Noto Color Emoji for emoji.
+//
+// Fallback: each character is set in the first face of the chain that has a
+// glyph for it — the DejaVu face the font maps to, then the Noto faces of
+// other scripts (Arabic, Hebrew, Indic, South-East Asian and others, then
+// Noto Sans, symbols and mathematics), then colour emoji. Characters with
+// emoji presentation (or followed by the emoji variation selector) go to
+// the emoji face first. Joiners, variation selectors, skin-tone modifiers
+// and combining marks stay in the face of the character they attach to.
+// Fallback faces missing from the machine are left out of the chain.
 //
 // Fonts map to faces by design and style: the system font and unknown
 // families to DejaVu Sans, serif to DejaVu Serif, monospaced (and families
@@ -24,7 +34,10 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <vector>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/runtime/result.h"
 #include "platform/ui/text/text_measurer.h"
@@ -36,10 +49,12 @@ namespace zorb::ui {
 class FreeTypeTextMeasurer final : public TextMeasurer {
  public:
   static constexpr const char* kDefaultFontDirectory = "/usr/share/fonts/truetype/dejavu";
+  static constexpr const char* kDefaultFallbackDirectory = "/usr/share/fonts/truetype/noto";
 
   // Fails when the directory has no DejaVuSans.ttf or FreeType cannot start.
   static Result<std::unique_ptr<FreeTypeTextMeasurer>> create(
-      const std::filesystem::path& fontDirectory = kDefaultFontDirectory);
+      const std::filesystem::path& fontDirectory = kDefaultFontDirectory,
+      const std::filesystem::path& fallbackDirectory = kDefaultFallbackDirectory);
   ~FreeTypeTextMeasurer() override;
 
   FreeTypeTextMeasurer(const FreeTypeTextMeasurer&) = delete;
@@ -53,11 +68,17 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
     size_t cluster = 0;     // UTF-16 offset of the character it draws
     double advance = 0;     // in points
     Point offset;           // from the pen position, y up
+    FT_Face face = nullptr;  // the face the glyph comes from (fallback included)
+    bool color = false;      // a colour (emoji) glyph
   };
-  // Glyphs of `text` set in `font`, in visual order.
-  std::vector<ShapedGlyph> shape(const Font& font, std::u16string_view text) const;
+  enum class Direction { automatic, leftToRight, rightToLeft };
+  // Glyphs of `text` set in `font`, in visual order. Right-to-left text
+  // (automatic: text whose first strong character is right to left) places
+  // its pieces in different fallback faces from right to left too.
+  std::vector<ShapedGlyph> shape(const Font& font, std::u16string_view text,
+                                 Direction direction = Direction::automatic) const;
 
-  // The face `font` is drawn with.
+  // The face `font` is drawn with (before fallback).
   FT_Face face(const Font& font) const;
   // The file of that face, for diagnostics.
   const std::filesystem::path& faceFile(const Font& font) const;
@@ -73,10 +94,20 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
 
   FreeTypeTextMeasurer() = default;
   int slot(const Font& font) const;
+  // The face that sets `cp`: the primary face, a fallback, or the primary
+  // face again when no face has it (it then draws the missing glyph).
+  const Face& faceFor(const Face& primary, char32_t cp) const;
 
   FT_Library library_ = nullptr;
   std::array<Face, kFaces> faces_;
+  std::vector<Face> fallbacks_;
+  const Face* emoji_ = nullptr;
   mutable std::mutex mutex_;
+  // Shaped text by face slot, size, digits, direction and text: a screen
+  // drawn again (and the layout before a draw) shapes nothing twice. Holds
+  // at most kShapeCacheSize entries; when full it starts over.
+  static constexpr size_t kShapeCacheSize = 4096;
+  mutable std::unordered_map<std::u16string, std::vector<ShapedGlyph>> shaped_;
 };
 
 }  // namespace zorb::ui

@@ -27,8 +27,8 @@ std::vector<Rect> TextLayout::rects(TextRange range) const {
     bool any = false;
     for (const TextCluster& c : l.clusters) {
       if (c.range.intersection(range).empty()) continue;
-      if (!any) x1 = c.x;
-      x2 = c.x + c.advance;
+      x1 = any ? std::min(x1, c.x) : c.x;
+      x2 = any ? std::max(x2, c.x + c.advance) : c.x + c.advance;
       any = true;
     }
     if (any) out.push_back({x1, l.rect.origin.y, x2 - x1, l.rect.size.height});

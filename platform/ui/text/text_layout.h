@@ -72,6 +72,9 @@ struct GlyphRun {
   Point origin;
   double width = 0;
   bool isTruncationMark = false;
+  // Set right to left: `text` is in logical order and its glyphs go from
+  // the run's right end leftward.
+  bool rightToLeft = false;
 };
 
 struct TextLine {
@@ -86,7 +89,10 @@ struct TextLine {
   double baseline = 0;
   FontLineMetrics metrics;
   bool truncated = false;
+  // In visual order, left to right (for right-to-left text that is not
+  // the order of the characters).
   std::vector<TextCluster> clusters;
+  // In visual order, left to right.
   std::vector<GlyphRun> runs;
 };
 

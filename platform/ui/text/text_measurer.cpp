@@ -1,6 +1,7 @@
 #include "platform/ui/text/text_measurer.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
 
@@ -26,6 +27,8 @@ struct Cluster {
   Kind kind = Kind::normal;
   bool breakBefore = false;
   size_t run = 0;
+  uint8_t level = 0;        // bidirectional embedding level (odd: right to left)
+  bool rtlParagraph = false;  // the paragraph it belongs to runs right to left
 };
 
 struct Placed {
@@ -137,6 +140,92 @@ class Engine {
       if (a.kern && !isBreak(cl.kind)) cl.advance += *a.kern;
       cl.breakBefore = breaks[cl.start];
       clusters_.push_back(cl);
+    }
+    resolveBidi();
+  }
+
+  // Embedding levels (ICU's bidirectional algorithm) and paragraph
+  // directions; a paragraph without strong characters takes the
+  // container's direction. Left-to-right text skips the work.
+  void resolveBidi() {
+    bool anyRtl = false;
+    for (char16_t ch : text_) {
+      UCharDirection d = u_charDirection(ch);
+      if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_RIGHT_TO_LEFT_EMBEDDING ||
+          d == U_RIGHT_TO_LEFT_OVERRIDE || d == U_RIGHT_TO_LEFT_ISOLATE) {
+        anyRtl = true;
+        break;
+      }
+    }
+    const bool rtlContainer = c_.layoutDirection == LayoutDirection::rightToLeft;
+    if (!anyRtl && !rtlContainer) return;
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(text_.size()), 0, &status);
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text_.data()), static_cast<int32_t>(text_.size()),
+                  rtlContainer ? UBIDI_DEFAULT_RTL : UBIDI_DEFAULT_LTR, nullptr, &status);
+    if (U_FAILURE(status)) {
+      ubidi_close(bidi);
+      return;
+    }
+    for (Cluster& cl : clusters_) {
+      cl.level = ubidi_getLevelAt(bidi, static_cast<int32_t>(cl.start));
+      int32_t start = 0, limit = 0;
+      UBiDiLevel paraLevel = 0;
+      ubidi_getParagraph(bidi, static_cast<int32_t>(cl.start), &start, &limit, &paraLevel, &status);
+      cl.rtlParagraph = (paraLevel & 1) != 0;
+    }
+    ubidi_close(bidi);
+  }
+
+  // Moves the placed clusters of one line into visual order, left to
+  // right from the first one's x: runs of higher levels are reversed as the
+  // bidirectional algorithm says (rule L2), after white space at the line's
+  // end has taken the paragraph's level (rule L1).
+  void reorder(std::vector<Placed>& placed) const {
+    if (placed.empty()) return;
+    bool mixed = false;
+    for (const Placed& p : placed) mixed = mixed || clusters_[p.cluster].level != 0;
+    if (!mixed) return;
+    std::vector<UBiDiLevel> levels(placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) levels[i] = clusters_[placed[i].cluster].level;
+    const UBiDiLevel paraLevel = clusters_[placed.front().cluster].rtlParagraph ? 1 : 0;
+    for (size_t i = placed.size(); i-- > 0;) {
+      Kind k = clusters_[placed[i].cluster].kind;
+      if (k != Kind::space && k != Kind::tab) break;
+      levels[i] = paraLevel;
+    }
+    std::vector<int32_t> visual(placed.size());
+    ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), visual.data());
+    double x = placed.front().x;
+    std::vector<Placed> out;
+    out.reserve(placed.size());
+    for (int32_t logical : visual) {
+      Placed p = placed[static_cast<size_t>(logical)];
+      p.x = x;
+      x += p.advance;
+      out.push_back(p);
+    }
+    placed = std::move(out);
+  }
+
+  // Widens the spaces of a justified line so that its content reaches `right`.
+  void justify(std::vector<Placed>& placed, double x0, double right) const {
+    if (!std::isfinite(right)) return;
+    size_t last = placed.size();
+    while (last > 0 && clusters_[placed[last - 1].cluster].kind == Kind::space) --last;
+    size_t spaces = 0;
+    for (size_t i = 0; i < last; ++i) spaces += clusters_[placed[i].cluster].kind == Kind::space;
+    if (spaces == 0 || last == 0) return;
+    double extra = right - x0 - (placed[last - 1].x + placed[last - 1].advance - x0);
+    if (extra <= kEpsilon) return;
+    const double each = extra / static_cast<double>(spaces);
+    double shift = 0;
+    for (size_t i = 0; i < placed.size(); ++i) {
+      placed[i].x += shift;
+      if (i < last && clusters_[placed[i].cluster].kind == Kind::space) {
+        placed[i].advance += each;
+        shift += each;
+      }
     }
   }
 
@@ -295,6 +384,7 @@ class Engine {
   void emitLine(TextLayout& out, size_t a, size_t b, std::vector<Placed> placed, double y,
                 double height, const FontLineMetrics& fm, double x0, double right,
                 const ParagraphStyle& st, bool truncated, std::optional<std::pair<double, size_t>> mark) {
+    reorder(placed);
     TextLine line;
     size_t endUnit = b > a ? clusters_[b - 1].end : (a < clusters_.size() ? clusters_[a].start
                                                                           : text_.size());
@@ -317,21 +407,32 @@ class Engine {
       const Cluster& cl = clusters_[p.cluster];
       line.clusters.push_back({{cl.start, cl.end - cl.start}, p.x, p.advance});
     }
-    // Glyph runs: neighbouring clusters of one attribute run, split at tabs,
-    // attachments and truncation gaps.
+    // Glyph runs, in visual order: neighbouring clusters of one attribute
+    // run and one direction, split at tabs, attachments and truncation gaps.
+    // A right-to-left run's clusters are visually in reverse logical order;
+    // its text stays in logical order for shaping.
     for (size_t i = 0; i < placed.size(); ++i) {
       const Cluster& cl = clusters_[placed[i].cluster];
       if (cl.kind == Kind::tab) continue;
-      bool extend = !line.runs.empty() && i > 0 && placed[i - 1].cluster + 1 == placed[i].cluster &&
-                    clusters_[placed[i - 1].cluster].run == cl.run &&
-                    clusters_[placed[i - 1].cluster].kind != Kind::tab &&
-                    clusters_[placed[i - 1].cluster].kind != Kind::attachment &&
-                    cl.kind != Kind::attachment && !line.runs.back().isTruncationMark &&
-                    line.runs.back().range.end() == cl.start;
+      const bool rtl = (cl.level & 1) != 0;
+      bool extend = false;
+      if (!line.runs.empty() && i > 0 && !line.runs.back().isTruncationMark) {
+        const Cluster& prev = clusters_[placed[i - 1].cluster];
+        const GlyphRun& g = line.runs.back();
+        extend = prev.run == cl.run && prev.level == cl.level && prev.kind != Kind::tab &&
+                 prev.kind != Kind::attachment && cl.kind != Kind::attachment &&
+                 (rtl ? placed[i - 1].cluster == placed[i].cluster + 1 && g.range.location == cl.end
+                      : placed[i - 1].cluster + 1 == placed[i].cluster && g.range.end() == cl.start);
+      }
       if (extend) {
         GlyphRun& g = line.runs.back();
-        g.range.length = cl.end - g.range.location;
-        g.text.append(text_.substr(cl.start, cl.end - cl.start));
+        if (rtl) {
+          g.range = {cl.start, g.range.end() - cl.start};
+          g.text.insert(0, text_.substr(cl.start, cl.end - cl.start));
+        } else {
+          g.range.length = cl.end - g.range.location;
+          g.text.append(text_.substr(cl.start, cl.end - cl.start));
+        }
         g.width += placed[i].advance;
       } else {
         GlyphRun g;
@@ -341,6 +442,7 @@ class Engine {
         g.font = fonts_[cl.run];
         g.origin = {placed[i].x, line.baseline - g.attributes.baselineOffset.value_or(0)};
         g.width = placed[i].advance;
+        g.rightToLeft = rtl;
         line.runs.push_back(std::move(g));
       }
     }
@@ -371,8 +473,10 @@ class Engine {
     double factor = 0;
     TextAlignment al = st.alignment;
     if (al == TextAlignment::natural || al == TextAlignment::justified) {
-      al = c_.layoutDirection == LayoutDirection::leftToRight ? TextAlignment::left
-                                                              : TextAlignment::right;
+      // Natural alignment follows the paragraph's direction.
+      const bool rtl = a < clusters_.size() ? clusters_[a].rtlParagraph
+                                            : c_.layoutDirection == LayoutDirection::rightToLeft;
+      al = rtl ? TextAlignment::right : TextAlignment::left;
     }
     if (al == TextAlignment::center) factor = 0.5;
     if (al == TextAlignment::right) factor = 1;
@@ -425,6 +529,12 @@ class Engine {
           truncated = true;
         } else {
           placed = place(a, b, x0, st);
+          // Justified lines reach both edges, except a paragraph's last line
+          // and lines ended by a line separator.
+          if (st.alignment == TextAlignment::justified && !singleLine && b < pEnd &&
+              clusters_[b - 1].kind != Kind::lineBreak) {
+            justify(placed, x0, right);
+          }
           bool overflow = !placed.empty() &&
                           placed.back().x + placed.back().advance > right + kEpsilon;
           if (singleLine && overflow) {

@@ -29,9 +29,13 @@
 //   others at the head indent; a tab moves to the next tab stop, or to the
 //   next multiple of the default tab interval past the last one (all tab
 //   stops act as left tabs). Alignment shifts each line in the space between
-//   the indents; natural is left in left-to-right and right in right-to-left
-//   layout; justified lines are laid out as natural. Text is not reordered
-//   for right-to-left scripts.
+//   the indents; natural follows the paragraph's direction (its first strong
+//   character, else the container's direction). Justified lines widen their
+//   spaces to reach both indents, except a paragraph's last line, which is
+//   laid out as natural.
+// - Bidirectional text (ICU's algorithm): each line's clusters and runs are
+//   reordered into visual order; hit testing and character rectangles follow
+//   the visual positions.
 // - Kerning adds to the advance of each cluster of its run.
 // - When the line limit or the container height ends the text early, the
 //   last line ends by the container's line-break mode: tail truncation keeps

@@ -24,6 +24,8 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--session", "--sign-in-google"}, Job::session, nullptr},
       {{"--sign-out"}, Job::signOut, nullptr},
       {{"--png", "out.png"}, Job::png, nullptr},
+      {{"--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
+      {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
       {{"--help", "--bogus"}, Job::help, nullptr},
   };
   for (const auto& c : cases) {
@@ -34,6 +36,12 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   }
   EXPECT_TRUE(parse({"--session", "--sign-in-google"})->signInWithGoogle);
   EXPECT_EQ(parse({"--png", "out.png"})->pngPath, "out.png");
+  auto screen = parse({"--png", "out.png", "--screen", "symbols", "--dark", "--size", "820x1180.5"});
+  EXPECT_EQ(screen->screen, "symbols");
+  EXPECT_TRUE(screen->dark);
+  EXPECT_EQ(screen->size, (std::pair<double, double>{820, 1180.5}));
+  EXPECT_FALSE(parse({"--png", "out.png"})->dark);
+  EXPECT_EQ(parse({"--png-gallery", "renders"})->galleryDirectory, "renders");
   EXPECT_FALSE(parse({"--bogus", "--help"}));  // the first problem wins
 }
 
@@ -55,6 +63,13 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"--sign-out", "--backend", "http://h:1"}, "--backend cannot go with --sign-out"},
       {{"\xff\xfe"}, "not valid UTF-8"},
       {{"--backend", "ftp://h:1"}, "only http and https"},
+      {{"--png-gallery"}, "--png-gallery needs a value"},
+      {{"--png", "a.png", "--png-gallery", "d"}, "--png-gallery cannot go with --png"},
+      {{"--screen", "symbols"}, "--screen goes with --png"},
+      {{"--png-gallery", "d", "--dark"}, "--dark goes with --png"},
+      {{"--png", "a.png", "--size", "820"}, "--size takes WIDTHxHEIGHT"},
+      {{"--png", "a.png", "--size", "0x100"}, "--size takes WIDTHxHEIGHT"},
+      {{"--png", "a.png", "--size", "10x10px"}, "--size takes WIDTHxHEIGHT"},
   };
   for (const auto& c : cases) {
     auto line = parse(c.arguments);

@@ -73,6 +73,60 @@ TEST(ImageCodecTest, DecodesWebpWrittenByLibwebp) {
   EXPECT_EQ(*px, src);
 }
 
+// A JPEG with an EXIF block recording `orientation` (big-endian TIFF, one entry).
+std::vector<std::uint8_t> withExifOrientation(std::vector<std::uint8_t> jpeg, std::uint8_t orientation) {
+  const std::vector<std::uint8_t> app1 = {
+      0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0,                 // marker, length, "Exif"
+      'M', 'M', 0, 42, 0, 0, 0, 8,                                 // TIFF header, IFD at 8
+      0, 1,                                                        // one entry
+      0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0,          // orientation, SHORT
+      0, 0, 0, 0};                                                 // no next IFD
+  jpeg.insert(jpeg.begin() + 2, app1.begin(), app1.end());
+  return jpeg;
+}
+
+TEST(ImageCodecTest, JpegPhotosComeOutUprightByTheirExifOrientation) {
+  // 32 × 16 in quadrants: red, green above blue, white.
+  PixelBuffer src(32, 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      PixelBuffer::Pixel p = y < 8 ? (x < 16 ? PixelBuffer::Pixel{255, 0, 0, 255} : PixelBuffer::Pixel{0, 255, 0, 255})
+                                   : (x < 16 ? PixelBuffer::Pixel{0, 0, 255, 255} : PixelBuffer::Pixel{255, 255, 255, 255});
+      src.set(x, y, p);
+    }
+  }
+  auto jpeg = encodeJpeg(src, 0.95);
+  ASSERT_TRUE(jpeg.ok());
+  static const struct {
+    std::uint8_t orientation;
+    int width, height;
+    int r, g, b;  // the colour now at the top-left
+  } cases[] = {
+      {1, 32, 16, 255, 0, 0},    // as stored
+      {3, 32, 16, 255, 255, 255},  // upside down
+      {6, 16, 32, 0, 0, 255},    // stored turned left: turned right to stand up
+      {8, 16, 32, 0, 255, 0},    // stored turned right
+      {9, 32, 16, 255, 0, 0},    // out of range: as stored
+  };
+  for (const auto& c : cases) {
+    auto px = decodePixels(withExifOrientation(*jpeg, c.orientation));
+    ASSERT_TRUE(px.ok()) << px.error().describe();
+    EXPECT_EQ(px->width, c.width) << int(c.orientation);
+    EXPECT_EQ(px->height, c.height);
+    auto p = px->at(3, 3);
+    EXPECT_NEAR(p[0], c.r, 40) << int(c.orientation);
+    EXPECT_NEAR(p[1], c.g, 40);
+    EXPECT_NEAR(p[2], c.b, 40);
+  }
+  // A truncated EXIF block is ignored, not an error.
+  auto cut = withExifOrientation(*jpeg, 6);
+  cut[5] = 12;  // the segment now ends inside the TIFF header
+  cut.erase(cut.begin() + 2 + 14, cut.begin() + 2 + 36);
+  auto px = decodePixels(cut);
+  ASSERT_TRUE(px.ok()) << px.error().describe();
+  EXPECT_EQ(px->width, 32);
+}
+
 TEST(ImageCodecTest, BadInputGivesClearErrors) {
   auto png = *encodePng(sample());
   auto jpeg = *encodeJpeg(flat(16, 16, {1, 2, 3, 255}), 0.5);

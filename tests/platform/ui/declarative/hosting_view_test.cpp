@@ -168,6 +168,183 @@ TEST_F(HostingTest, ChangesInsideWithAnimationMoveFrameByFrame) {
   EXPECT_EQ(bar->frame().width(), 100);
 }
 
+TEST_F(HostingTest, AnImplicitAnimationPlaysTheUpdatesThatChangeItsValue) {
+  std::optional<State<bool>> wide, tall;
+  auto h = std::make_shared<HostingView>(Component([&](BuildContext& ctx) {
+    wide = ctx.state<bool>(false);
+    tall = ctx.state<bool>(false);
+    return Rectangle()
+        .frame(wide->get() ? 300.0 : 100.0, tall->get() ? 80.0 : 50.0)
+        .accessibilityIdentifier("bar")
+        .animation(Animation::easeIn(1), wide->get());
+  }));
+  h->animationMode = AnimationMode::stepped;
+  h->setFrame(window->bounds());
+  root->view()->addSubview(h);
+  window->layoutIfNeeded();
+  View* bar = find(h.get(), "bar");
+  ASSERT_EQ(bar->frame().width(), 100);
+
+  wide->set(true);  // no withAnimation: the watched value changed
+  clock.advance(0);
+  EXPECT_EQ(bar->frame().width(), 100) << "t = 0";
+  clock.advance(0.5);
+  // Ease-in: a quarter of the way or less at half time, never the linear half.
+  EXPECT_GT(bar->frame().width(), 105);
+  EXPECT_LT(bar->frame().width(), 180);
+  clock.advance(0.6);
+  EXPECT_EQ(bar->frame().width(), 300) << "the end";
+
+  tall->set(true);  // the watched value is the same: at once
+  clock.advance(0);
+  EXPECT_EQ(bar->frame().height(), 80);
+}
+
+// The view with the transition sits right around the identified one.
+double alphaAround(View* v) { return v->superview()->alpha(); }
+AffineTransform transformAround(View* v) { return v->superview()->transform(); }
+
+TEST_F(HostingTest, TransitionsPlayOnInsertionAndRemoval) {
+  // Half-way through a linear second, in and out. The card is 100 x 40.
+  static const struct {
+    const char* name;
+    AnyTransition transition;
+    double alphaIn, scaleIn, xIn, yIn;  // half-way in
+    double alphaOut, scaleOut;          // half-way out
+  } cases[] = {
+      {"opacity", AnyTransition::opacity(), 0.5, 1, 0, 0, 0.5, 1},
+      {"scale and opacity", AnyTransition::of(TransitionKind::scale).combined(AnyTransition::opacity()), 0.5, 0.5, 0, 0,
+       0.5, 0.5},
+      // From half its size about its top-left corner: that corner stays put.
+      {"scale from 0.5 about the top leading corner", AnyTransition::scale(0.5, UnitPoint::topLeading()), 1, 0.75,
+       -12.5, -5, 1, 0.75},
+      {"offset 64 down, fading", AnyTransition::offset(0, 64).combined(AnyTransition::opacity()), 0.5, 1, 0, 32, 0.5, 1},
+      {"in from the leading edge, out fading",
+       AnyTransition::asymmetric(AnyTransition::of(TransitionKind::moveLeading), AnyTransition::opacity()), 1, 1, -50, 0,
+       0.5, 1},
+      // None on the way in; out fading and growing to 1.2.
+      {"none in, out fading and growing",
+       AnyTransition::asymmetric(AnyTransition::identity(), AnyTransition::opacity().combined(AnyTransition::scale(1.2))),
+       1, 1, 0, 0, 0.5, 1.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<State<bool>> shown;
+    AnyTransition transition = c.transition;
+    auto h = std::make_shared<HostingView>(Component([&shown, transition](BuildContext& ctx) {
+      shown = ctx.state<bool>(false);
+      Node card = shown->get() ? Rectangle().frame(100, 40).accessibilityIdentifier("card").transition(transition)
+                               : EmptyNode();
+      return VStack({card, Rectangle().frame(10, 10)});
+    }));
+    h->animationMode = AnimationMode::stepped;
+    h->setFrame(window->bounds());
+    root->view()->addSubview(h);
+    window->layoutIfNeeded();
+    ASSERT_EQ(find(h.get(), "card"), nullptr);
+
+    withAnimation(Animation::linear(1), [&] { shown->set(true); });
+    clock.advance(0);
+    View* card = find(h.get(), "card");
+    ASSERT_NE(card, nullptr);
+    clock.advance(0.5);
+    EXPECT_NEAR(alphaAround(card), c.alphaIn, 0.02);
+    EXPECT_NEAR(transformAround(card).a, c.scaleIn, 0.02);
+    // Frames fall every 1/60 s: a point of the way may sit a frame off.
+    EXPECT_NEAR(transformAround(card).tx, c.xIn, 2);
+    EXPECT_NEAR(transformAround(card).ty, c.yIn, 2);
+    clock.advance(0.6);
+    EXPECT_EQ(alphaAround(card), 1);
+    EXPECT_EQ(transformAround(card), AffineTransform::identity());
+
+    withAnimation(Animation::linear(1), [&] { shown->set(false); });
+    clock.advance(0.5);
+    ASSERT_EQ(find(h.get(), "card"), card) << "still on screen while it leaves";
+    EXPECT_NEAR(alphaAround(card), c.alphaOut, 0.02);
+    EXPECT_NEAR(transformAround(card).a, c.scaleOut, 0.02);
+    clock.advance(0.6);
+    EXPECT_EQ(find(h.get(), "card"), nullptr) << "gone at the end";
+
+    // Without an animation it comes and goes at once.
+    shown->set(true);
+    clock.advance(0);
+    ASSERT_NE(find(h.get(), "card"), nullptr);
+    EXPECT_EQ(alphaAround(find(h.get(), "card")), 1);
+    shown->set(false);
+    clock.advance(0);
+    EXPECT_EQ(find(h.get(), "card"), nullptr);
+    h->removeFromSuperview();
+  }
+}
+
+TEST_F(HostingTest, AContentShapeDecidesWhereTouchesLand) {
+  int round = 0, below = 0;
+  auto h = host(ZStack({
+      ColorNode(Color::white()).frame(100, 100).onTapGesture([&] { ++below; }).accessibilityIdentifier("below"),
+      ColorNode(Color::black())
+          .frame(100, 100)
+          .contentShape(ShapeSpec{ShapeKind::circle})
+          .onTapGesture([&] { ++round; })
+          .accessibilityIdentifier("round"),
+  }));
+  View* shape = find(h.get(), "round");
+  ASSERT_NE(shape, nullptr);
+  auto touch = [&](Point local) {
+    Point p = shape->convert(local, nullptr);
+    window->touchDown(1, p);
+    window->touchUp(1, p);
+  };
+  static const struct {
+    Point at;
+    int round, below;
+  } cases[] = {
+      {{50, 50}, 1, 0},  // the centre
+      {{50, 3}, 1, 0},   // just inside the circle's top
+      {{5, 5}, 0, 1},    // a corner of the frame, outside the circle: passes through
+      {{97, 95}, 0, 1},
+  };
+  for (const auto& c : cases) {
+    round = below = 0;
+    touch(c.at);
+    clock.advance(0);
+    EXPECT_EQ(round, c.round) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(below, c.below) << c.at.x << "," << c.at.y;
+  }
+}
+
+// The form without a value animates the node's own insertion and removal,
+// as views written `.transition(...).animation(...)` expect.
+TEST_F(HostingTest, AnAnimationWithoutAValueAnimatesTheNodeComingAndGoing) {
+  std::optional<State<bool>> shown;
+  auto h = std::make_shared<HostingView>(Component([&](BuildContext& ctx) {
+    shown = ctx.state<bool>(false);
+    return VStack({shown->get() ? Rectangle()
+                                      .frame(100, 40)
+                                      .accessibilityIdentifier("card")
+                                      .transition(TransitionKind::opacity)
+                                      .animation(Animation::linear(1))
+                                : EmptyNode(),
+                   Rectangle().frame(10, 10)});
+  }));
+  h->animationMode = AnimationMode::stepped;
+  h->setFrame(window->bounds());
+  root->view()->addSubview(h);
+  window->layoutIfNeeded();
+  shown->set(true);
+  clock.advance(0.5);
+  View* card = find(h.get(), "card");
+  ASSERT_NE(card, nullptr);
+  EXPECT_NEAR(alphaAround(card), 0.5, 0.02);
+  clock.advance(0.6);
+  EXPECT_EQ(alphaAround(card), 1);
+  shown->set(false);
+  clock.advance(0.5);
+  ASSERT_EQ(find(h.get(), "card"), card);
+  EXPECT_NEAR(alphaAround(card), 0.5, 0.02);
+  clock.advance(0.6);
+  EXPECT_EQ(find(h.get(), "card"), nullptr);
+}
+
 // What takes another node's place under the same identity (the same
 // position, the same overlay) gets an element of its own kind: a text where
 // a colour was is drawn as a text, and a modifier swapped for another leaves

@@ -101,5 +101,31 @@ TEST(CairoContextTest, TransparencyLayersMeetTheBackdropInTheirBlendMode) {
   }
 }
 
+TEST(CairoContextTest, EmojiDrawInTheirOwnColoursBesideTintedText) {
+  auto fonts = FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok()) << fonts.error().describe();
+  CairoContext ctx(120, 50, 1, fonts->get());
+  ctx.fillRect({0, 0, 120, 50}, Color::white());
+  TextAttributes a;
+  a.font = Font::systemFont(32);
+  ctx.drawText((*fonts)->layout(AttributedString("W\xF0\x9F\x98\x80", a), {}), {4, 4},
+               *Color::fromHex("#0000FF"));
+  PixelBuffer px = ctx.pixels();
+  int blue = 0, yellow = 0;
+  for (int y = 0; y < px.height; ++y) {
+    for (int x = 0; x < px.width; ++x) {
+      auto p = px.at(x, y);
+      blue += p[2] > 200 && p[0] < 60 && p[1] < 60;
+      yellow += p[0] > 200 && p[1] > 150 && p[2] < 100;
+      if (x < 28) {
+        EXPECT_FALSE(p[0] > 200 && p[1] > 150 && p[2] < 100) << "the W is not yellow";
+      }
+    }
+  }
+  EXPECT_GT(blue, 30) << "the letter in the text colour";
+  EXPECT_GT(yellow, 200) << "the face in its own yellow, at the text's size";
+  if (HasFailure()) (void)ctx.writePng("/tmp/emoji_test.png");
+}
+
 }  // namespace
 }  // namespace zorb::ui

@@ -103,5 +103,43 @@ TEST(FreeTypeTextMeasurerCreateTest, AFamilyWithoutAnItalicFaceTakesTheSystemIta
   std::filesystem::remove_all(dir);
 }
 
+// Which face sets each piece of a string: the pieces (runs of glyphs from
+// one face) by family name, in visual order, colour pieces marked with "*".
+std::string pieces(const FreeTypeTextMeasurer& m, std::u16string_view text) {
+  std::string out;
+  FT_Face last = nullptr;
+  for (const auto& g : m.shape(Font::systemFont(17), text)) {
+    if (g.face == last) continue;
+    last = g.face;
+    if (!out.empty()) out += " | ";
+    out += std::string(g.face->family_name) + (g.color ? "*" : "");
+  }
+  return out;
+}
+
+TEST_F(FreeTypeTextMeasurerTest, CharactersFallBackToFacesThatHaveThem) {
+  static const struct {
+    std::u16string text;
+    const char* pieces;
+  } cases[] = {
+      {u"a😀b", "DejaVu Sans | Noto Color Emoji* | DejaVu Sans"},
+      {u"नमस्ते", "Noto Sans Devanagari"},
+      {u"ok ไทย", "DejaVu Sans | Noto Sans Thai"},
+      // Text presentation by default, emoji with the variation selector.
+      {u"\u263A", "DejaVu Sans"},
+      {u"\u263A\uFE0F", "Noto Color Emoji*"},
+      // Modifiers, joiners and flags stay with their emoji; marks with their letter.
+      {u"👍🏽👩‍💻🇫🇷", "Noto Color Emoji*"},
+      {u"e\u0301", "DejaVu Sans"},
+      // A character no face has stays in the font's own face.
+      {u"\uE000", "DejaVu Sans"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pieces(*m, c.text), c.pieces);
+  // Sequences become single glyphs, with the emoji's width.
+  auto thumb = m->shape(Font::systemFont(17), u"👍🏽");
+  ASSERT_EQ(thumb.size(), 1u);
+  EXPECT_NEAR(thumb[0].advance, 17 * 1.2, 17 * 0.2);
+}
+
 }  // namespace
 }  // namespace zorb::ui

@@ -192,16 +192,21 @@ TEST_F(TextLayoutTest, IndentsAlignmentAndTabs) {
   EXPECT_EQ(p.lines[1].usedRect.origin.x, 5);
   EXPECT_EQ(p.size.width, 50);
 
+  // Natural alignment follows the paragraph's first strong character; a
+  // paragraph without one takes the container's direction.
   static const struct {
     TextAlignment alignment;
     LayoutDirection direction;
+    const char* text;
     double x;
   } aligned[] = {
-      {TextAlignment::natural, LayoutDirection::leftToRight, 0},
-      {TextAlignment::natural, LayoutDirection::rightToLeft, 80},
-      {TextAlignment::center, LayoutDirection::leftToRight, 40},
-      {TextAlignment::right, LayoutDirection::leftToRight, 80},
-      {TextAlignment::justified, LayoutDirection::leftToRight, 0},
+      {TextAlignment::natural, LayoutDirection::leftToRight, "abcd", 0},
+      {TextAlignment::natural, LayoutDirection::rightToLeft, "abcd", 0},
+      {TextAlignment::natural, LayoutDirection::rightToLeft, "1234", 80},
+      {TextAlignment::natural, LayoutDirection::leftToRight, "\u05D0\u05D1cd", 80},
+      {TextAlignment::center, LayoutDirection::leftToRight, "abcd", 40},
+      {TextAlignment::right, LayoutDirection::leftToRight, "abcd", 80},
+      {TextAlignment::justified, LayoutDirection::leftToRight, "abcd", 0},
   };
   for (const auto& c : aligned) {
     ParagraphStyle p;
@@ -209,7 +214,7 @@ TEST_F(TextLayoutTest, IndentsAlignmentAndTabs) {
     TextContainer container;
     container.size = {100, 0};
     container.layoutDirection = c.direction;
-    TextLayout al = m.layout(AttributedString("abcd", attrs(p)), container);
+    TextLayout al = m.layout(AttributedString(c.text, attrs(p)), container);
     EXPECT_EQ(al.lines[0].usedRect.origin.x, c.x) << static_cast<int>(c.alignment);
     EXPECT_EQ(al.lines[0].runs[0].origin.x, c.x);
   }
@@ -332,6 +337,70 @@ TEST_F(TextLayoutTest, RandomLayoutsKeepTheirInvariants) {
     }
     EXPECT_EQ(l.size.height, l.lines.empty() ? 0 : l.lines.back().rect.maxY());
   }
+}
+
+// Lines of mixed-direction text, read off left to right as they are drawn.
+TEST_F(TextLayoutTest, BidirectionalTextIsReorderedPerLine) {
+  static const struct {
+    const char* text;
+    double width;
+    std::vector<std::string> visual;  // each line's clusters from left to right
+    std::vector<std::string> runs;    // the first line's glyph runs (logical text each)
+  } cases[] = {
+      // Hebrew אבג inside left-to-right text.
+      {"abc \u05D0\u05D1\u05D2 de", 0, {"abc \u05D2\u05D1\u05D0 de"}, {"abc ", "\u05D0\u05D1\u05D2", " de"}},
+      // Right-to-left paragraphs: Latin and digits keep their own order; digits after
+      // Latin letters join them.
+      {"\u05D0\u05D1 abc 12", 0, {"abc 12 \u05D1\u05D0"}, {"abc 12", "\u05D0\u05D1 "}},
+      {"\u05D0\u05D1 12", 0, {"12 \u05D1\u05D0"}, {"12", "\u05D0\u05D1 "}},
+      // Arabic مرحبا reversed as a whole.
+      {"\u0645\u0631\u062D\u0628\u0627", 0, {"\u0627\u0628\u062D\u0631\u0645"}, {"\u0645\u0631\u062D\u0628\u0627"}},
+      // Wrapped: each line is reordered on its own, its trailing space stays at its end (the left).
+      {"\u05D0\u05D1 \u05D2\u05D3", 15, {" \u05D1\u05D0", "\u05D3\u05D2"}, {"\u05D0\u05D1 "}},
+  };
+  for (const auto& c : cases) {
+    TextLayout l = layout(c.text, c.width);
+    std::vector<std::string> visual;
+    for (const TextLine& line : l.lines) {
+      std::u16string s;
+      double x = -1;
+      for (const TextCluster& cl : line.clusters) {
+        EXPECT_GT(cl.x, x) << c.text << ": clusters from left to right";
+        x = cl.x;
+        s += AttributedString(c.text).utf16().substr(cl.range.location, cl.range.length);
+      }
+      visual.push_back(toUtf8(s));
+    }
+    EXPECT_EQ(visual, c.visual) << c.text;
+    std::vector<std::string> runs;
+    for (const GlyphRun& r : l.lines[0].runs) runs.push_back(toUtf8(r.text));
+    EXPECT_EQ(runs, c.runs) << c.text;
+  }
+}
+
+TEST_F(TextLayoutTest, RightToLeftRunsHitTestAndHighlightWhereTheyAreDrawn) {
+  // "ab אבג": the Hebrew letters stand at x 15 (ג), 20 (ב) and 25 (א).
+  TextLayout l = layout("ab \u05D0\u05D1\u05D2");
+  EXPECT_EQ(l.characterIndex({16, 5}), 5u);
+  EXPECT_EQ(l.characterIndex({26, 5}), 3u);
+  EXPECT_EQ(l.characterIndex({99, 5}), 3u) << "past the right end: the last character drawn there";
+  ASSERT_EQ(l.lines[0].runs.size(), 2u);
+  EXPECT_TRUE(l.lines[0].runs[1].rightToLeft);
+  EXPECT_EQ(l.lines[0].runs[1].origin.x, 15);
+  // A range across the direction change is one box over both pieces.
+  EXPECT_EQ(l.rects({1, 3}), (std::vector<Rect>{{5, 0, 25, 12}}));
+  EXPECT_EQ(l.rects({4, 2}), (std::vector<Rect>{{15, 0, 10, 12}}));
+}
+
+TEST_F(TextLayoutTest, JustifiedLinesReachBothEdgesExceptTheLast) {
+  ParagraphStyle p;
+  p.alignment = TextAlignment::justified;
+  // At width 35 "aa bb" (25 wide) gets 10 more in its one space.
+  TextLayout l = layout("aa bb cc d e", 35, 0, LineBreakMode::byWordWrapping, p);
+  ASSERT_EQ(texts(l), (std::vector<std::string>{"aa bb ", "cc d e"}));
+  EXPECT_EQ(l.lines[0].clusters[3].x, 25) << "the second word moves right";
+  EXPECT_EQ(l.lines[0].usedRect.maxX(), 35);
+  EXPECT_EQ(l.lines[1].clusters[3].x, 15) << "the last line stays natural";
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// AssetPlaceholders: what the app's named assets (icons, logos, character
+// images, gradients) draw as until real artwork replaces them. Each named
+// asset has one line in the table in asset_placeholders.cpp saying what
+// stands in for it, at the asset's size:
+// - icon: a symbol of the same meaning, drawn like a symbol (tinted when
+//   the image is a template, in the label colour otherwise);
+// - monogram: the asset's letter on a tinted disc (logos, characters);
+// - gradient: a vertical gradient from the tint to clear (easing overlays).
+// A name missing from the table draws a dashed outline with a slash and is
+// reported once, as a symbol without an icon is.
+//
+// Static and immutable; any thread.
+//
+//   const AssetPlaceholder* p = AssetPlaceholders::find("zorb-mic");  // icon "mic"
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace zorb::ui {
+
+struct AssetPlaceholder {
+  enum class Kind { icon, monogram, gradient };
+  const char* name;    // the asset's name
+  Kind kind;
+  const char* symbol;  // icon: the symbol drawn; monogram: the letter shown
+};
+
+class AssetPlaceholders {
+ public:
+  static const std::vector<AssetPlaceholder>& entries();
+  // The placeholder of `name`, or null when the table has none.
+  static const AssetPlaceholder* find(std::string_view name);
+};
+
+}  // namespace zorb::ui

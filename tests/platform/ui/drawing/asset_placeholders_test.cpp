@@ -1,0 +1,76 @@
+#include "platform/ui/drawing/asset_placeholders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "platform/ui/drawing/cairo_context.h"
+#include "platform/ui/drawing/symbol_catalog.h"
+
+namespace zorb::ui {
+namespace {
+
+TEST(AssetPlaceholdersTest, EveryIconStandInIsASymbolWithAnIcon) {
+  for (const AssetPlaceholder& p : AssetPlaceholders::entries()) {
+    if (p.kind == AssetPlaceholder::Kind::icon) {
+      EXPECT_NE(SymbolCatalog::find(p.symbol), nullptr) << p.name << " stands in with " << p.symbol;
+    }
+  }
+}
+
+TEST(AssetPlaceholdersTest, EveryAssetNamedInTheSourcesHasAPlaceholder) {
+  static const std::regex kNamed(R"re(Image::named\("([^"]+)")re");
+  const std::filesystem::path root = ZORB_SOURCE_DIR;
+  int found = 0;
+  for (const char* dir : {"app", "tools", "extensions"}) {
+    if (!std::filesystem::exists(root / dir)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / dir)) {
+      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        for (std::sregex_iterator it(line.begin(), line.end(), kNamed), end; it != end; ++it, ++found) {
+          EXPECT_NE(AssetPlaceholders::find((*it)[1].str()), nullptr)
+              << entry.path().lexically_relative(root).string() << ":" << n << " names \"" << (*it)[1]
+              << "\", which has no placeholder in platform/ui/drawing/asset_placeholders.cpp";
+        }
+      }
+    }
+  }
+  EXPECT_GT(found, 0) << "the walk found the app's named assets";
+}
+
+PixelBuffer draw(const Image& image, const FreeTypeTextMeasurer* fonts = nullptr) {
+  CairoContext ctx(48, 48, 1, fonts);
+  ctx.drawImage(image, {0, 0, 48, 48}, *Color::fromHex("#FF0000"));
+  return ctx.pixels();
+}
+
+TEST(AssetPlaceholdersTest, PlaceholdersDrawTheirKindNotABox) {
+  // An icon asset draws its stand-in symbol exactly as the symbol draws.
+  Image mic = Image::named("zorb-mic", {48, 48}).withRenderingMode(ImageRenderingMode::alwaysTemplate);
+  EXPECT_EQ(draw(mic), draw(Image::systemNamed("mic", 48)));
+
+  // A logo: a disc with its letter; the corners stay empty.
+  auto fonts = FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok());
+  PixelBuffer logo = draw(Image::named("zorb-logo", {48, 48}), fonts->get());
+  EXPECT_EQ(logo.at(2, 2)[3], 0);
+  EXPECT_GT(logo.at(24, 4)[3], 0) << "the disc reaches the top edge's middle";
+  int strong = 0;
+  for (int y = 14; y < 34; ++y)
+    for (int x = 14; x < 34; ++x) strong += logo.at(x, y)[3] > 200;
+  EXPECT_GT(strong, 30) << "the letter in the middle";
+
+  // An unknown asset: an outline, open inside.
+  PixelBuffer unknown = draw(Image::named("no-such-asset", {48, 48}));
+  EXPECT_EQ(unknown.at(14, 14)[3], 0);
+  int inked = 0;
+  for (std::size_t i = 3; i < unknown.rgba.size(); i += 4) inked += unknown.rgba[i] > 127;
+  EXPECT_GT(inked, 40);
+}
+
+}  // namespace
+}  // namespace zorb::ui

@@ -1,0 +1,67 @@
+#include "platform/ui/render/view_renderer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/ui/core/image_codec.h"
+#include "platform/ui/views/visual_effect_view.h"
+
+namespace zorb::ui {
+namespace {
+
+// Renders `view` at scale 1 on white and reads the PNG back.
+PixelBuffer render(const View& view) {
+  auto path = std::filesystem::temp_directory_path() / ("view_renderer_test_" + std::to_string(::getpid()) + ".png");
+  RenderOptions options;
+  options.scale = 1;
+  options.background = Color::white();
+  EXPECT_TRUE(ViewRenderer::writePng(view, path, options).ok());
+  auto image = readImageFile(path);
+  std::filesystem::remove(path);
+  return image.ok() ? *image->pixels() : PixelBuffer();
+}
+
+std::shared_ptr<View> box(Rect frame, Color color) {
+  auto v = std::make_shared<View>(frame);
+  v->backgroundColor = color;
+  return v;
+}
+
+TEST(ViewRendererTest, AViewWithoutAFillCastsTheShadowOfWhatItDraws) {
+  auto root = std::make_shared<View>(Rect{0, 0, 80, 80});
+  auto holder = std::make_shared<View>(Rect{0, 0, 80, 80});  // no background of its own
+  holder->addSubview(box({20, 20, 20, 20}, *Color::fromHex("#FF0000")));
+  holder->layer().shadowOpacity = 1;
+  holder->layer().shadowRadius = 0;
+  holder->layer().shadowOffset = {10, 10};
+  holder->layer().shadowColor = Color::black();
+  root->addSubview(holder);
+  PixelBuffer px = render(*root);
+  ASSERT_EQ(px.width, 80);
+  EXPECT_EQ(px.at(35, 35), (PixelBuffer::Pixel{255, 0, 0, 255})) << "the square over its shadow";
+  EXPECT_EQ(px.at(45, 45), (PixelBuffer::Pixel{0, 0, 0, 255})) << "the shadow, offset";
+  EXPECT_EQ(px.at(25, 45), (PixelBuffer::Pixel{255, 255, 255, 255})) << "beside the shadow";
+  EXPECT_EQ(px.at(5, 5), (PixelBuffer::Pixel{255, 255, 255, 255})) << "no box-shaped shadow of the holder";
+}
+
+TEST(ViewRendererTest, MaterialsBlurWhatLiesBehindThem) {
+  // Black on the left half, white on the right; a material over the middle of the lower half.
+  auto root = std::make_shared<View>(Rect{0, 0, 100, 100});
+  root->addSubview(box({0, 0, 50, 100}, Color::black()));
+  root->addSubview(box({50, 0, 50, 100}, Color::white()));
+  auto material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial, false, 20.0});
+  material->setFrame({10, 50, 80, 50});
+  root->addSubview(material);
+  PixelBuffer px = render(*root);
+  ASSERT_EQ(px.width, 100);
+  EXPECT_EQ(px.at(47, 20)[0], 0) << "above the material the edge stays sharp";
+  // Under the tint alone the black side would read 89 (white at 35 %); the blur brings white over the edge.
+  EXPECT_GT(px.at(47, 75)[0], 130);
+  EXPECT_LT(px.at(53, 75)[0], 235);
+  EXPECT_LT(px.at(47, 75)[0], px.at(53, 75)[0]) << "still darker on the dark side";
+}
+
+}  // namespace
+}  // namespace zorb::ui

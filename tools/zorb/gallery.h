@@ -1,0 +1,59 @@
+// The app program's render review: the screens it can draw by name
+// (`zorb --png FILE --screen NAME`) and the sheet of all of them
+// (`zorb --png-gallery DIR`: every screen light and dark, at phone and
+// tablet size, with an index.html listing the pictures by name), so a person
+// can look at every screen and control in one place.
+//
+// Screens: the start screen, the shared controls, the control-menu rows,
+// the attachment tiles, the animated background, the banners, every
+// symbol, every named-asset placeholder, and text in several scripts,
+// directions and alignments.
+//
+// Runs on the thread it is called on, which it binds as the UI thread.
+//
+//   auto fonts = ui::FreeTypeTextMeasurer::create();
+//   Result<std::vector<std::string>> files = writeGallery("/tmp/gallery", **fonts);
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/result.h"
+#include "platform/ui/core/size.h"
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::ui {
+class FreeTypeTextMeasurer;
+}
+
+namespace zorb::tools {
+
+struct GalleryScreen {
+  std::string name;  // as --screen takes it
+  std::function<ui::Node()> content;
+};
+
+// Every screen, the start screen first.
+const std::vector<GalleryScreen>& galleryScreens();
+
+struct ScreenLook {
+  bool dark = false;
+  ui::Size size{390, 844};  // phone; a width from 600 up is drawn as a tablet
+};
+
+inline constexpr ui::Size kPhoneSize{390, 844};
+inline constexpr ui::Size kTabletSize{820, 1180};
+
+// Draws the screen called `name` to a PNG at `file` (scale 2); an unknown
+// name is an error listing the names there are.
+Result<void> writeScreen(const std::string& name, const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts,
+                         const std::filesystem::path& file);
+
+// Draws every screen in both looks at both sizes into `directory` (made
+// when missing) with index.html; answers the PNG file names written.
+Result<std::vector<std::string>> writeGallery(const std::filesystem::path& directory,
+                                              const ui::FreeTypeTextMeasurer& fonts);
+
+}  // namespace zorb::tools
