@@ -293,7 +293,13 @@ ui::AttributedString MarkdownTextView::processLiteCitations(const ui::Attributed
   return out;
 }
 
-ui::Size MarkdownTextView::sizeThatFits(ui::Size size) const { return textView_->sizeThatFits(size); }
+ui::Size MarkdownTextView::sizeThatFits(ui::Size size) const {
+  // As wide as the text needs, never wider than offered: a short text in a
+  // table cell leaves its column narrow.
+  ui::Size fitted = textView_->sizeThatFits(size);
+  if (size.width > 0) fitted.width = std::min(size.width, textView_->sizeThatFits({0, 0}).width);
+  return fitted;
+}
 
 void MarkdownTextView::layoutSubviews() {
   View::layoutSubviews();
