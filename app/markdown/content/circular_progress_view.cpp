@@ -30,6 +30,8 @@ CircularProgressView::CircularProgressView(const ui::Rect& frame)
   arc_->strokeColor = content_colors::label();
   arc_->strokeStyle = ui::StrokeStyle{.lineWidth = kLineWidth, .lineCap = ui::LineCap::round};
   track_->isUserInteractionEnabled = false;
+  track_->shape.kind = ui::ShapeKind::custom;
+  arc_->shape.kind = ui::ShapeKind::custom;
   arc_->isUserInteractionEnabled = false;
   addSubview(track_);
   rotationContainer_->addSubview(inner_);
@@ -47,8 +49,7 @@ void CircularProgressView::layoutSubviews() {
   arc_->setFrame(b);
   const ui::Point centre{b.width() / 2, b.height() / 2};
   const double radius = std::min(b.width(), b.height()) / 2 - kLineWidth / 2;
-  ui::Path track;
-  track.addArc(centre, radius, -kPi / 2, 3 * kPi / 2, true);
+  ui::Path track = ui::Path::ellipse({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
   ui::Path arc;
   arc.addArc(centre, radius, -kPi / 2, 0, true);
   track_->shape.path = std::make_shared<const ui::Path>(track);

@@ -45,8 +45,9 @@ std::optional<ui::Image> CitationPillView::snapshot(const ui::TraitCollection& t
   const ui::Size size = intrinsicContentSize();
   setFrame({0, 0, size.width, size.height});
   layoutIfNeeded();
-  const int width = static_cast<int>(std::ceil(size.width * scale));
-  const int height = static_cast<int>(std::ceil(size.height * scale));
+  // The context is sized in points; `scale` pixels to a point.
+  const int width = static_cast<int>(std::ceil(size.width));
+  const int height = static_cast<int>(std::ceil(size.height));
   if (width <= 0 || height <= 0) return std::nullopt;
   ui::CairoContext context(width, height, scale, fonts, traits);
   ui::ViewRenderer::draw(*this, context);

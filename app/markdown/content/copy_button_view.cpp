@@ -50,8 +50,8 @@ void CopyButtonView::place() {
 }
 
 void CopyButtonView::sizeToFitLabel() {
-  label_->sizeToFit();
-  const ui::Size l = label_->bounds().size;
+  const ui::Size l = label_->sizeThatFits({0, 0});
+  label_->setBounds({0, 0, l.width, l.height});
   setBounds({0, 0, checkmarkImageView_->bounds().width() + kSpacing + l.width, l.height});
   place();
 }
@@ -61,7 +61,7 @@ void CopyButtonView::resize() {
   const double oldWidth = bounds().width();
   sizeToFitLabel();
   const ui::Point c = center();
-  setCenter({c.x - (oldWidth - bounds().width()) / 2, c.y});
+  setCenter({c.x + (oldWidth - bounds().width()) / 2, c.y});
 }
 
 void CopyButtonView::handleTap() {

@@ -30,7 +30,9 @@ LatexBlockView::LatexBlockView(std::shared_ptr<MarkdownContentViewModel> viewMod
 
 void LatexBlockView::show(const component::LaTeX& latex) {
   const bool hasImage = latex.image().size().width > 0 || latex.image().size().height > 0;
-  imageView_->setImage(hasImage ? std::optional<ui::Image>(latex.image()) : std::nullopt);
+  // Formulas are drawn in the text colour of the appearance.
+  imageView_->setImage(hasImage ? std::optional<ui::Image>(latex.image().withRenderingMode(ui::ImageRenderingMode::alwaysTemplate))
+                                : std::nullopt);
   const ui::Size s = hasImage ? latex.image().size() : ui::Size{};
   imageView_->setBounds({0, 0, s.width, s.height});
 }

@@ -219,7 +219,8 @@ std::shared_ptr<ui::Menu> MarkdownCodeBlockView::editMenu(ui::TextRange selectio
 
 ui::Size MarkdownCodeBlockView::sizeThatFits(ui::Size size) const {
   const double label = languageLabel_->sizeThatFits({size.width, 0}).height;
-  const double header = std::max(label, copyButton_->bounds().height()) + headingPadding.top + headingPadding.bottom;
+  const double copy = copyButton_->label().sizeThatFits({0, 0}).height;
+  const double header = std::max(label, copy) + headingPadding.top + headingPadding.bottom;
   const double code = codeTextView_->sizeThatFits({size.width - codePadding.left - codePadding.right, 0}).height;
   return {size.width, header + code + codePadding.top + codePadding.bottom};
 }
@@ -228,6 +229,8 @@ void MarkdownCodeBlockView::layoutSubviews() {
   View::layoutSubviews();
   const double w = bounds().width();
   backgroundView_->setFrame({0, 0, w, bounds().height()});
+  // Fonts may have changed since the control last measured its label.
+  copyButton_->sizeToFitLabel();
   const ui::Size label = languageLabel_->sizeThatFits({w, 0});
   languageLabel_->setBounds({0, 0, label.width, label.height});
   const double h = std::max(label.height, copyButton_->bounds().height()) + headingPadding.top + headingPadding.bottom;

@@ -14,13 +14,13 @@ MarkdownInlineImageView::MarkdownInlineImageView(const ViewComponent& component,
 
 void MarkdownInlineImageView::setImageLoader(conversation::ZorbImageStreamingView::ImageLoader loader,
                                              const std::shared_ptr<MarkdownContentViewModel>& viewModel) {
-  streamingImageView_->imageLoader = std::move(loader);
   std::weak_ptr<MarkdownContentViewModel> weak = viewModel;
   streamingImageView_->onLoadFailure = [weak](const std::string& url) {
     if (auto vm = weak.lock()) {
       vm->services().logLine("Inline image: could not load or decode " + url, telemetry::LogLevel::error);
     }
   };
+  streamingImageView_->setImageLoader(std::move(loader));
 }
 
 void MarkdownInlineImageView::update(const ViewComponent& component, bool animated) {

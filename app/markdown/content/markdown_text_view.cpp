@@ -10,6 +10,7 @@
 #include "platform/foundation/url_components.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/label.h"
 #include "platform/ui/views/text_measuring.h"
 #include "platform/ui/views/window.h"
 
@@ -197,18 +198,7 @@ void MarkdownTextView::update(const ViewComponent& component, bool animated) {
 void MarkdownTextView::traitCollectionDidChange(const ui::TraitCollection& previous) {
   View::traitCollectionDidChange(previous);
   // Pills are pictures of one appearance: draw them again for the new one.
-  if (!enableCitations || enableLiteCitations || !source_) return;
-  if (previous.userInterfaceStyle == traitCollection().userInterfaceStyle) return;
-  if (citationLinks(*source_).empty()) return;
-  textView_->editText([&](ui::AttributedString& storage) {
-    ui::AttributedString redrawn = processCitations(*source_);
-    // Keep the fading opacity of what is still fading: only attachments change.
-    redrawn.enumerateRuns([&](const ui::TextAttributes& a, ui::TextRange range) {
-      if (a.attachment && range.end() <= storage.length()) {
-        storage.modifyAttributes(range, [&](ui::TextAttributes& s) { s.attachment = a.attachment; });
-      }
-    });
-  }, false);
+  if (previous.userInterfaceStyle != traitCollection().userInterfaceStyle) redrawPills();
 }
 
 std::optional<models::CitationCard> MarkdownTextView::citationCard(const std::string& link) const {
@@ -252,20 +242,35 @@ ui::AttributedString MarkdownTextView::processCitations(const ui::AttributedStri
   const double scale = traits.displayScale > 0 ? traits.displayScale : 2;
   CitationManager& manager = CitationManager::shared();
   const std::string& messageId = markdownContentViewModel->messageId;
+  // Pills are measured and drawn with the fonts of the window they show in;
+  // outside a window they are placeholders, made again on entering one.
+  std::shared_ptr<ui::Window> scratch;
+  if (window()) {
+    scratch = ui::Window::make({1, 1}, {}, window()->timeline(), traits);
+    scratch->setTextMeasurer(window()->textMeasurer());
+  }
   for (const CitationLink& link : citationLinks(text)) {
     std::optional<models::CitationCard> card = citationCard(link.url);
     if (!card) continue;
     std::optional<std::string> title = shortTitle(*card);
     if (!title) continue;
-    CitationPillView pill(*title);
-    pill.configure(font);
-    const ui::Size size = pill.intrinsicContentSize();
-    const std::string key = CitationManager::snapshotKey(card->url, font, link.range.location, messageId, traits);
+    auto pill = std::make_shared<CitationPillView>(*title);
+    pill->configure(font);
     std::optional<ui::Image> picture;
-    if (auto hit = manager.snapshotCache.find(key); hit != manager.snapshotCache.end()) {
-      picture = hit->second;
-    } else if ((picture = pill.snapshot(traits, fonts, scale))) {
-      manager.snapshotCache.emplace(key, *picture);
+    ui::Size size;
+    if (scratch) {
+      scratch->addSubview(pill);
+      size = pill->intrinsicContentSize();
+      const std::string key = CitationManager::snapshotKey(card->url, font, link.range.location, messageId, traits);
+      if (auto hit = manager.snapshotCache.find(key); hit != manager.snapshotCache.end()) {
+        picture = hit->second;
+      } else if ((picture = pill->snapshot(traits, fonts, scale))) {
+        manager.snapshotCache.emplace(key, *picture);
+      }
+      pill->removeFromSuperview();
+    } else {
+      const ui::Size label = pill->label().sizeThatFits({0, 0});
+      size = {label.width + 14, label.height + 6};
     }
     ui::TextAttributes attributes = out.attributes(link.range.location);
     attributes.attachment = ui::TextAttachment{picture, {0, measurer.lineMetrics(font).descender(), size.width, size.height}};
@@ -275,6 +280,23 @@ ui::AttributedString MarkdownTextView::processCitations(const ui::AttributedStri
     out.replaceCharacters(link.range, ui::AttributedString("\xEF\xBF\xBC", attributes));
   }
   return out;
+}
+
+void MarkdownTextView::didMoveToWindow() {
+  View::didMoveToWindow();
+  if (window()) redrawPills();
+}
+
+void MarkdownTextView::redrawPills() {
+  if (!enableCitations || enableLiteCitations || !source_ || citationLinks(*source_).empty()) return;
+  const ui::AttributedString redrawn = processCitations(*source_);
+  if (redrawn.length() != textView_->attributedText().length()) return;
+  textView_->editText([&](ui::AttributedString& storage) {
+    // Keep the opacity of what is still fading: only the pills change.
+    redrawn.enumerateRuns([&](const ui::TextAttributes& a, ui::TextRange range) {
+      if (a.attachment) storage.modifyAttributes(range, [&](ui::TextAttributes& s) { s.attachment = a.attachment; });
+    });
+  });
 }
 
 ui::AttributedString MarkdownTextView::processLiteCitations(const ui::AttributedString& text) const {

@@ -71,8 +71,10 @@ class MarkdownTextView : public ui::View, public MarkdownContent {
   ui::Size sizeThatFits(ui::Size size) const override;
   void layoutSubviews() override;
   void traitCollectionDidChange(const ui::TraitCollection& previous) override;
+  void didMoveToWindow() override;
 
  private:
+  void redrawPills();
   class Delegate;
   void wire();
   ui::AttributedString prepared(const ui::AttributedString& text) const;

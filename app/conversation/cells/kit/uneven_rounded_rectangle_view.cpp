@@ -11,6 +11,7 @@ namespace zorb::conversation {
 UnevenRoundedRectangleView::UnevenRoundedRectangleView()
     : baseStrokeBorderColor(ui::Color::system(ui::SystemColor::label)), shape_(std::make_shared<ui::ShapeView>()) {
   shape_->isUserInteractionEnabled = false;
+  shape_->shape.kind = ui::ShapeKind::custom;
   insertSubview(shape_, 0);
 }
 

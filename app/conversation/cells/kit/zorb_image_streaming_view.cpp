@@ -45,6 +45,11 @@ bool ZorbImageStreamingView::isShimmering() const { return !image_.moderated && 
 bool ZorbImageStreamingView::showsPicture() const { return !picture_->isHidden() && picture_->image().has_value(); }
 bool ZorbImageStreamingView::showsModerationNotice() const { return !moderation_->isHidden(); }
 
+void ZorbImageStreamingView::setImageLoader(ImageLoader loader) {
+  imageLoader = std::move(loader);
+  show();
+}
+
 void ZorbImageStreamingView::update(const models::GeneratedImage& image, double aspectRatio) {
   if (aspectRatio > 0) aspectRatio_ = aspectRatio;
   if (image == image_) return;
@@ -60,10 +65,9 @@ void ZorbImageStreamingView::show() {
     return;
   }
   picture_->setHidden(false);
-  if (loadedURL_ == image_.url) return;
+  if (loadedURL_ == image_.url || !imageLoader) return;
   loadedURL_ = image_.url;
   picture_->setImage(std::nullopt);
-  if (!imageLoader) return;
   std::weak_ptr<ZorbImageStreamingView> weak = std::static_pointer_cast<ZorbImageStreamingView>(sharedSelf());
   const std::string url = *image_.url;
   imageLoader(url, [weak, url](std::optional<ui::Image> picture) {

@@ -46,6 +46,8 @@ class ZorbImageStreamingView : public ui::View {
   std::string className() const override { return "ZorbImageStreamingView"; }
 
   ImageLoader imageLoader;
+  // Sets the loader and loads the picture of the image shown, if it has one.
+  void setImageLoader(ImageLoader loader);
   std::function<void(const std::string& url)> onLoadFailure;
 
   // Stores the aspect ratio; shows `image` when it differs from the one
