@@ -96,6 +96,8 @@ void MarkdownContentView::update(const ComponentList& now, bool animated) {
     if (componentViews_[i]) componentViews_[i]->removeFromSuperview();
   }
   componentViews_.resize(now.size());
+  fits_.resize(std::min(fits_.size(), *first));
+  fits_.resize(now.size());
 }
 
 std::shared_ptr<ui::View> MarkdownContentView::makeComponentView(const ViewComponent& component) {
@@ -158,16 +160,39 @@ std::shared_ptr<ui::View> MarkdownContentView::makeComponentView(const ViewCompo
       component.content);
 }
 
+ui::Size MarkdownContentView::fitted(std::size_t i, double width) const {
+  Fit& fit = fits_[i];
+  if (fit.width != width) {
+    fit.size = componentViews_[i]->sizeThatFits({width, 0});
+    fit.width = width;
+  }
+  return fit.size;
+}
+
+void MarkdownContentView::invalidateFittedSizes() {
+  for (Fit& fit : fits_) fit.width = -1;
+}
+
+void MarkdownContentView::traitCollectionDidChange(const ui::TraitCollection& previous) {
+  View::traitCollectionDidChange(previous);
+  invalidateFittedSizes();
+}
+
+void MarkdownContentView::didMoveToWindow() {
+  View::didMoveToWindow();
+  invalidateFittedSizes();  // another window may measure text with other fonts
+}
+
 ui::Size MarkdownContentView::sizeThatFits(ui::Size size) const {
   double width = 0;
   double height = 0;
   bool any = false;
-  for (const auto& view : componentViews_) {
-    if (!view) continue;
-    const double indent = contentOf(*view).component().indent;
-    const ui::Size fitted = view->sizeThatFits({size.width - indent, 0});
-    width = std::max(width, fitted.width);
-    height += fitted.height + (any ? kVerticalSpacing : 0);
+  for (std::size_t i = 0; i < componentViews_.size(); ++i) {
+    if (!componentViews_[i]) continue;
+    const double indent = contentOf(*componentViews_[i]).component().indent;
+    const ui::Size f = fitted(i, size.width - indent);
+    width = std::max(width, f.width);
+    height += f.height + (any ? kVerticalSpacing : 0);
     any = true;
   }
   return {width, height};
@@ -177,16 +202,18 @@ void MarkdownContentView::layoutSubviews() {
   View::layoutSubviews();
   double y = 0;
   bool any = false;
-  for (const auto& view : componentViews_) {
+  for (std::size_t i = 0; i < componentViews_.size(); ++i) {
+    ui::View* view = componentViews_[i].get();
     if (!view) continue;
     if (any) y += kVerticalSpacing;
     any = true;
     const double indent = contentOf(*view).component().indent;
-    const ui::Size fitted = view->sizeThatFits({bounds().width() - indent, 0});
-    view->setBounds({0, 0, fitted.width, fitted.height});
+    const ui::Size f = fitted(i, bounds().width() - indent);
+    if (view->bounds().size != f) view->setBounds({0, 0, f.width, f.height});
     const ui::UnitPoint anchor = view->layer().anchorPoint;
-    view->setCenter({indent + fitted.width * anchor.x, y + fitted.height * anchor.y});
-    y += fitted.height;
+    const ui::Point centre{indent + f.width * anchor.x, y + f.height * anchor.y};
+    if (view->center() != centre) view->setCenter(centre);
+    y += f.height;
   }
 }
 
@@ -198,6 +225,7 @@ std::shared_ptr<chat::ChatViewModel> MarkdownContentView::chatViewModel() {
 std::optional<models::ZorbCard> MarkdownContentView::card(const std::string& id) { return markdownContentViewModel->card(id); }
 
 void MarkdownContentView::cardViewDidResize() {
+  invalidateFittedSizes();
   if (auto chat = chatViewModel()) chat->zorbScrollViewModel.messageCellResized.send(markdownContentViewModel->messageId);
 }
 

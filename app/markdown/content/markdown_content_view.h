@@ -69,8 +69,15 @@ class MarkdownContentView : public ui::View,
   virtual void update(const ComponentList& components, bool animated);
   virtual std::shared_ptr<ui::View> makeComponentView(const ViewComponent& component);
 
+  // Fitted sizes are remembered per view and width until the view is
+  // updated, replaced, or the appearance or text size changes; a streamed
+  // update measures only the views it touched.
   ui::Size sizeThatFits(ui::Size size) const override;
   void layoutSubviews() override;
+  void traitCollectionDidChange(const ui::TraitCollection& previous) override;
+  void didMoveToWindow() override;
+  // Forgets every remembered size (a view changed size on its own).
+  void invalidateFittedSizes();
 
   std::shared_ptr<chat::ChatViewModel> chatViewModel() override;
   std::optional<models::ZorbCard> card(const std::string& id) override;
@@ -78,7 +85,14 @@ class MarkdownContentView : public ui::View,
   std::optional<models::GeneratedImage> generatedImage(const std::string& id) override;
 
  private:
+  struct Fit {
+    double width = -1;
+    ui::Size size;
+  };
+  ui::Size fitted(std::size_t i, double width) const;
+
   ComponentList components_;
+  mutable std::vector<Fit> fits_;
   std::vector<std::shared_ptr<ui::View>> componentViews_;
 };
 

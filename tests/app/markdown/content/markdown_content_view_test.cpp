@@ -166,6 +166,15 @@ TEST(MarkdownContentViewTest, StacksViewsEighteenPointsApartAtTheirIndents) {
   EXPECT_EQ(second.asked.back(), (ui::Size{276, 0})) << "fitted to the width less its indent";
   EXPECT_EQ(view->componentViews()[3]->frame(), (ui::Rect{0, 86, 140, 40}));
 
+  // A streamed update measures only what it touched.
+  const std::size_t askedBefore = second.asked.size();
+  view->heights.push_back(40);
+  view->update({text("a"), text("b", 24), unsupported(), text("c and more")}, true);
+  view->sizeThatFits({300, 0});
+  view->layoutSubviews();
+  EXPECT_EQ(second.asked.size(), askedBefore) << "an unchanged block is not measured again";
+  EXPECT_EQ(dynamic_cast<FixedView&>(*view->componentViews()[3]).asked.size(), 1u) << "the changed block is";
+
   view->update({}, false);
   EXPECT_EQ(view->sizeThatFits({300, 0}), (ui::Size{0, 0}));
 }
