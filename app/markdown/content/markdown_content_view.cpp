@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/chat/chat_view_model.h"
 #include "app/markdown/content/artifact_view.h"
@@ -70,34 +71,75 @@ const std::type_info* MarkdownContentView::viewClass(const ViewComponentContent&
                     content);
 }
 
+bool MarkdownContentView::showsTheSame(const ViewComponent& a, const ViewComponent& b) {
+  if (a.indent != b.indent || a.content.index() != b.content.index()) return false;
+  auto lists = [](const NestedComponents& x, const NestedComponents& y) {
+    if (&x.list() == &y.list()) return true;
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      if (!showsTheSame(x[i], y[i])) return false;
+    }
+    return true;
+  };
+  return std::visit(Overloaded{
+                        [&](const component::Table& x) {
+                          const auto& y = std::get<component::Table>(b.content);
+                          return lists(x.headers, y.headers) && lists(x.rows, y.rows);
+                        },
+                        [&](const component::TableRow& x) { return lists(x.cells, std::get<component::TableRow>(b.content).cells); },
+                        [&](const component::TableCell& x) {
+                          return lists(x.content, std::get<component::TableCell>(b.content).content);
+                        },
+                        [&](const component::BlockQuote& x) {
+                          return lists(x.content, std::get<component::BlockQuote>(b.content).content);
+                        },
+                        [](const component::ImageGeneration&) { return false; },
+                        [](const component::Card&) { return false; },
+                        [](const component::Citation&) { return false; },
+                        [](const component::Task&) { return false; },
+                        [&](const auto&) { return contentEquals(a.content, b.content); },
+                    },
+                    a.content);
+}
+
 void MarkdownContentView::update(const ComponentList& now, bool animated) {
   const std::optional<std::size_t> first = firstChangedIndex(components_, now);
   if (!first) return;
-  components_ = now;
+  const ComponentList old = std::exchange(components_, now);
+  fits_.resize(now.size());
+  contents_.resize(now.size(), nullptr);
   for (std::size_t i = *first; i < now.size(); ++i) {
     const ViewComponent& component = now[i];
     if (i >= componentViews_.size()) {
       std::shared_ptr<ui::View> made = makeComponentView(component);
       if (made) addSubview(made);
+      contents_[i] = made ? &contentOf(*made) : nullptr;
       componentViews_.push_back(std::move(made));
+      fits_[i] = {};
       continue;
     }
     std::shared_ptr<ui::View>& slot = componentViews_[i];
     const std::type_info* expected = viewClass(component.content);
     if (slot && expected && typeid(*slot) == *expected) {
+      // Tables and quotes whose cells and blocks are all the same show the
+      // same: updating them would change nothing (their cells never compare
+      // equal, so the list diff alone cannot tell).
+      if (i < old.size() && showsTheSame(old[i], component)) continue;
       contentOf(*slot).update(component, animated);
+      fits_[i] = {};
       continue;
     }
     if (slot) slot->removeFromSuperview();
     slot = makeComponentView(component);
     if (slot) addSubview(slot);
+    contents_[i] = slot ? &contentOf(*slot) : nullptr;
+    fits_[i] = {};
   }
   for (std::size_t i = now.size(); i < componentViews_.size(); ++i) {
     if (componentViews_[i]) componentViews_[i]->removeFromSuperview();
   }
   componentViews_.resize(now.size());
-  fits_.resize(std::min(fits_.size(), *first));
-  fits_.resize(now.size());
+  contents_.resize(now.size());
 }
 
 std::shared_ptr<ui::View> MarkdownContentView::makeComponentView(const ViewComponent& component) {
@@ -189,7 +231,7 @@ ui::Size MarkdownContentView::sizeThatFits(ui::Size size) const {
   bool any = false;
   for (std::size_t i = 0; i < componentViews_.size(); ++i) {
     if (!componentViews_[i]) continue;
-    const double indent = contentOf(*componentViews_[i]).component().indent;
+    const double indent = contents_[i]->component().indent;
     const ui::Size f = fitted(i, size.width - indent);
     width = std::max(width, f.width);
     height += f.height + (any ? kVerticalSpacing : 0);
@@ -207,7 +249,7 @@ void MarkdownContentView::layoutSubviews() {
     if (!view) continue;
     if (any) y += kVerticalSpacing;
     any = true;
-    const double indent = contentOf(*view).component().indent;
+    const double indent = contents_[i]->component().indent;
     const ui::Size f = fitted(i, bounds().width() - indent);
     if (view->bounds().size != f) view->setBounds({0, 0, f.width, f.height});
     const ui::UnitPoint anchor = view->layer().anchorPoint;

@@ -65,6 +65,11 @@ class MarkdownContentView : public ui::View,
   // The class of view a component's kind is shown by; null for the kinds
   // that show nothing.
   static const std::type_info* viewClass(const ViewComponentContent& content);
+  // Whether two components show exactly the same: as the diff's equality,
+  // but tables and quotes compare their cells and blocks in depth, and
+  // images, cards, citations and tasks never show the same (they follow the
+  // message's cards).
+  static bool showsTheSame(const ViewComponent& a, const ViewComponent& b);
 
   virtual void update(const ComponentList& components, bool animated);
   virtual std::shared_ptr<ui::View> makeComponentView(const ViewComponent& component);
@@ -94,6 +99,8 @@ class MarkdownContentView : public ui::View,
   ComponentList components_;
   mutable std::vector<Fit> fits_;
   std::vector<std::shared_ptr<ui::View>> componentViews_;
+  // The same views as component views, null where there is none.
+  std::vector<MarkdownContent*> contents_;
 };
 
 // The component view's own interface.
