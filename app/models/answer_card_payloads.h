@@ -12,11 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "app/models/date.h"
 #include "app/models/post.h"
+#include "platform/runtime/result.h"
 
 namespace zorb::models {
 
@@ -28,6 +30,7 @@ struct ImageGenerationChunk {
   std::optional<double> progress;
   std::optional<bool> moderated;
   friend bool operator==(const ImageGenerationChunk&, const ImageGenerationChunk&) = default;
+  static ImageGenerationChunk decode(const foundation::Decoder& decoder);
 };
 
 struct ImageGenerationCard {
@@ -38,6 +41,7 @@ struct ImageGenerationCard {
   std::optional<Date> createdAt;
   std::optional<ImageGenerationChunk> imageChunk;
   friend bool operator==(const ImageGenerationCard&, const ImageGenerationCard&) = default;
+  static ImageGenerationCard decode(const foundation::Decoder& decoder);
 };
 
 struct CitationCard {
@@ -46,6 +50,7 @@ struct CitationCard {
   // The source's address as the card holds it; not checked.
   std::string url;
   friend bool operator==(const CitationCard&, const CitationCard&) = default;
+  static CitationCard decode(const foundation::Decoder& decoder);
 };
 
 struct VanePostsCard {
@@ -53,8 +58,10 @@ struct VanePostsCard {
   std::string cardType;
   std::optional<std::string> query;
   std::optional<std::string> data;
-  std::optional<Date> createdAt;
+  // Kept as the text the card holds.
+  std::optional<std::string> createdAt;
   std::optional<std::vector<Post>> posts;
+  static VanePostsCard decode(const foundation::Decoder& decoder);
 };
 
 struct VaneUser {
@@ -79,6 +86,8 @@ struct VaneUser {
   // The social network's app link for the user, the user name
   // percent-encoded as a query value; none for an empty user name.
   std::optional<std::string> appProfileURL() const;
+
+  static VaneUser decode(const foundation::Decoder& decoder);
 };
 
 struct VaneUsersCard {
@@ -86,11 +95,24 @@ struct VaneUsersCard {
   std::string cardType;
   std::optional<std::string> query;
   std::optional<std::string> data;
-  std::optional<Date> createdAt;
+  std::optional<std::string> createdAt;
   std::optional<std::vector<VaneUser>> users;
+  static VaneUsersCard decode(const foundation::Decoder& decoder);
 };
 
 using ZorbCardPayload = std::variant<ImageGenerationCard, CitationCard, VanePostsCard, VaneUsersCard>;
+
+struct ZorbCard;
+
+// One answer card from its JSON text, as the server sends it: the envelope
+// ("id", "cardType", "created_at" as yyyy-MM-ddTHH:mm:ss.SSSSSS in UTC, a
+// trailing "Z" allowed; absent gives `now`) and, for the four kinds above,
+// their payloads read from the same object ("image_chunk" with "imageUuid",
+// "imageUrl", "progress", "moderated"; "url"; "vaneposts"; "vaneusers"). Other
+// known card types decode without a payload; an unknown type, text that is
+// not an object, or a payload of the wrong shape is an error, and nothing
+// of the card is kept.
+Result<ZorbCard> parseZorbCard(std::string_view json, Date now);
 
 inline std::shared_ptr<const ZorbCardPayload> makeCardPayload(ZorbCardPayload payload) {
   return std::make_shared<const ZorbCardPayload>(std::move(payload));

@@ -80,6 +80,37 @@ std::string replyText(const std::string& prompt) {
   if (mentions(prompt, {"cite", "sources"})) {
     text += "Two sources agree on this [1][2]. The guide adds more detail [1].\n\n";
   }
+  if (mentions(prompt, {"quote"})) {
+    text += "As the guide puts it:\n\n> Measure twice, cut once.\n> A plan saves more time than it costs.\n\n";
+  }
+  if (mentions(prompt, {"chart"})) {
+    text += "Sales by quarter:\n\n```chartjs\n{\"type\": \"bar\", \"data\": {\"labels\": [\"Q1\", \"Q2\", \"Q3\"], "
+            "\"datasets\": [{\"label\": \"Sales\", \"data\": [12, 19, 7]}]}}\n```\n\n";
+  }
+  if (mentions(prompt, {"task", "remind"})) {
+    text += "I can set that up as a task:\n\n```ordatask\n{\"name\": \"Morning walk\", \"prompt\": \"Remind me to walk "
+            "before work\", \"cadence\": \"weekday\", \"time_of_day\": \"07:30\"}\n```\n\n";
+  }
+  if (mentions(prompt, {"artifact", "document"})) {
+    text += "Here are your notes:\n\n<ordaArtifact artifact_id=\"notes-1\" artifact_version_id=\"v1\" title=\"Trip notes\" "
+            "contentType=\"text/markdown\">\n# Trip notes\n\n";
+    for (int day = 1; day <= 12; ++day) {
+      text += "## Day " + std::to_string(day) + "\n\n- Morning: a walk through the old town\n"
+              "- Afternoon: the museum and a long lunch\n    - book the tickets ahead\n\n";
+    }
+    text += "</ordaArtifact>\n\nTell me what to change.\n\n";
+  }
+  if (mentions(prompt, {"mixed"})) {
+    // About 30 KB of everything a reply may hold, for the content view.
+    for (int i = 1; text.size() < 30 * 1024; ++i) {
+      const std::string n = std::to_string(i);
+      text += "## Part " + n + "\n\nSome **bold** words, some *italic* ones and `code`, then a [link](https://example.com/" +
+              n + ") in a sentence long enough to wrap over a few lines of the transcript.\n\n"
+              "1. First point\n2. Second point\n   - a detail\n\n> A quoted remark number " + n + ".\n\n"
+              "| Item | Count |\n|---|---|\n| apples | " + n + " |\n| pears | " + std::to_string(i * 3) + " |\n\n"
+              "```python\ndef part_" + n + "(x):\n    return x * " + n + "\n```\n\n";
+    }
+  }
   if (mentions(prompt, {"long"})) {
     for (int i = 1; i <= 200; ++i) {
       text += "Paragraph " + std::to_string(i) +

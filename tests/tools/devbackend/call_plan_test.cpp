@@ -55,11 +55,16 @@ TEST(ScriptedAssistant, KeywordsChooseRichReplies) {
                {"some latex", "$$\\int"},
                {"do the math", "$E = mc^2$"},
                {"cite sources", "[1][2]"},
+               {"a quote please", "\n> Measure twice"},
+               {"draw a chart", "```chartjs\n{"},
+               {"remind me daily", "```ordatask\n{\"name\""},
+               {"write an artifact", "<ordaArtifact artifact_id=\"notes-1\""},
                {"hi there", "Hello! You said: hi there"}};
   for (const auto& c : cases) {
     EXPECT_NE(replyText(c.prompt).find(c.expected), std::string::npos) << c.prompt;
   }
   EXPECT_GT(replyText("a long one").size(), 10000u);
+  EXPECT_GE(replyText("a mixed reply").size(), 30u * 1024);
 }
 
 TEST(ScriptedAssistant, StreamStartsWithUserTurnAndEndsWithTheWholeAnswer) {

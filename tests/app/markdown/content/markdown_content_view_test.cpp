@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/zorb_scroll_view_model.h"
+#include "app/markdown/components/content_loader.h"
+#include "app/markdown/components/incremental_renderer.h"
+#include "app/markdown/renderer_configuration.h"
+#include "platform/ui/testing/test_app.h"
 #include "app/markdown/content/markdown_block_quote_view.h"
 #include "app/markdown/content/markdown_code_block_view.h"
 #include "app/markdown/content/markdown_inline_image_view.h"
@@ -227,6 +231,41 @@ TEST(MarkdownContentViewTest, NestedQuotesAreBoundedInDepth) {
   EXPECT_EQ(depth, MarkdownContentView::kMaxNestingDepth);
   EXPECT_FALSE(recorded.logs.empty()) << "the cut is logged";
   EXPECT_GT(view->sizeThatFits({390, 0}).height, 0);
+}
+
+// A reply streamed in small chunks through the incremental renderer ends
+// showing what a fresh view of the whole reply shows, and blocks that have
+// settled keep their views.
+TEST(MarkdownContentViewTest, AStreamedReplyEndsAsAFreshViewOfTheWholeReply) {
+  const std::string reply =
+      "# Plan\n\nFirst a paragraph with *emphasis* and a [link](https://example.com).\n\n"
+      "```python\ndef f(x):\n    return x * 2\n```\n\n"
+      "> A quote\n> over two lines.\n\n"
+      "| Name | Value |\n|---|---|\n| alpha | 1 |\n| beta | 2 |\n\n"
+      "1. one\n2. two\n\nA closing paragraph that keeps going for a while.\n";
+  ui::TestApp app;
+  Recorded recorded;
+  auto view = std::make_shared<MarkdownContentView>(recorded.viewModel());
+  app.window().addSubview(view);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), RendererServices{});
+  ui::View* firstView = nullptr;
+  for (std::size_t end = 7; end < reply.size() + 7; end += 7) {
+    view->update(renderer.render(std::string_view(reply).substr(0, std::min(end, reply.size()))), true);
+    view->setFrame({0, 0, 358, view->sizeThatFits({358, 0}).height});
+    app.advance(0.05);
+    if (!firstView && view->componentViews().size() > 1) firstView = view->componentViews()[0].get();
+  }
+  EXPECT_EQ(view->componentViews()[0].get(), firstView) << "the settled heading kept its view";
+  app.advance(1);
+
+  auto fresh = std::make_shared<MarkdownContentView>(recorded.viewModel());
+  fresh->update(ContentLoader::render(reply, false, RendererConfiguration::shared(), false, RendererServices{}), false);
+  ASSERT_EQ(view->componentViews().size(), fresh->componentViews().size());
+  for (std::size_t i = 0; i < fresh->componentViews().size(); ++i) {
+    ASSERT_EQ(typeid(*view->componentViews()[i]), typeid(*fresh->componentViews()[i])) << i;
+    EXPECT_EQ(shownText(view->componentViews()[i].get()), shownText(fresh->componentViews()[i].get())) << i;
+  }
+  EXPECT_EQ(view->sizeThatFits({358, 0}), fresh->sizeThatFits({358, 0}));
 }
 
 }  // namespace
