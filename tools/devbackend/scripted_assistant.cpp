@@ -60,6 +60,28 @@ std::vector<std::string> tokens(const std::string& text) {
   return out;
 }
 
+// The answer cards a prompt's reply carries, as JSON text.
+std::vector<std::string> cardsFor(const std::string& prompt) {
+  std::vector<std::string> cards;
+  if (mentions(prompt, {"citations"})) {
+    cards.push_back(R"({"id":"cite-1","cardType":"citation_card","url":"https://www.example.com/guide"})");
+    cards.push_back(R"({"id":"cite-2","cardType":"citation_card","url":"https://vane.example/ada/status/7"})");
+  }
+  if (mentions(prompt, {"posts"})) {
+    cards.push_back(R"({"id":"posts-1","cardType":"vane_posts_card","query":"engines","vaneposts":[)"
+                    R"({"username":"ada","name":"Ada","text":"Notes on the analytical engine.","createTime":"2025-03-04T05:06:07Z",)"
+                    R"("profileImageUrl":"","postId":"7"},)"
+                    R"({"username":"charles","name":"Charles","text":"The difference engine, revisited.",)"
+                    R"("createTime":"2025-03-05T08:00:00Z","profileImageUrl":"","postId":"8"}]})");
+  }
+  if (mentions(prompt, {"users"})) {
+    cards.push_back(R"({"id":"users-1","cardType":"vane_users_card","vaneusers":[)"
+                    R"({"id":"1","name":"Ada Lovelace","username":"ada","verified":true,"verified_type":"blue"},)"
+                    R"({"id":"2","name":"Charles Babbage","username":"charles","verified":false}]})");
+  }
+  return cards;
+}
+
 }  // namespace
 
 std::string replyText(const std::string& prompt) {
@@ -79,6 +101,18 @@ std::string replyText(const std::string& prompt) {
   }
   if (mentions(prompt, {"cite", "sources"})) {
     text += "Two sources agree on this [1][2]. The guide adds more detail [1].\n\n";
+  }
+  if (mentions(prompt, {"citations"})) {
+    text += "The guide explains the steps<zorb:render card_id=\"cite-1\" card_type=\"citation_card\" "
+            "type=\"render_inline_citation\"><argument name=\"citation_id\">1</argument></zorb:render> and a post "
+            "agrees<zorb:render card_id=\"cite-2\" card_type=\"citation_card\" type=\"render_inline_citation\">"
+            "<argument name=\"citation_id\">2</argument></zorb:render>.\n\n";
+  }
+  if (mentions(prompt, {"posts"})) {
+    text += "What people are saying:\n\n<zorb:richcontent id=\"posts-1\" type=\"vane_posts_card\"></zorb:richcontent>\n\n";
+  }
+  if (mentions(prompt, {"users"})) {
+    text += "Accounts to follow:\n\n<zorb:richcontent id=\"users-1\" type=\"vane_users_card\"></zorb:richcontent>\n\n";
   }
   if (mentions(prompt, {"quote"})) {
     text += "As the guide puts it:\n\n> Measure twice, cut once.\n> A plan saves more time than it costs.\n\n";
@@ -146,6 +180,7 @@ zorb_api::Response modelResponseOf(const Turn& turn, bool partial) {
   r.set_model(turn.model);
   *r.mutable_create_time() = currentTime();
   if (mentions(turn.prompt, {"think"})) r.set_thinking_trace(kThinking);
+  for (const std::string& card : cardsFor(turn.prompt)) r.add_card_attachments_json(card);
   if (mentions(turn.prompt, {"cite", "sources"})) {
     for (auto& s : sources()) *r.add_web_search_results() = s;
     for (auto& s : sources()) *r.add_cited_web_search_results() = s;
@@ -171,6 +206,9 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
   if (mentions(turn.prompt, {"cite", "sources"})) {
     auto& c = chunk(turn.modelResponseId);
     for (auto& s : sources()) *c.mutable_web_search_results()->add_results() = s;
+  }
+  for (const std::string& card : cardsFor(turn.prompt)) {
+    chunk(turn.modelResponseId).mutable_card_attachment()->set_json_data(card);
   }
   for (auto& t : tokens(replyText(turn.prompt))) chunk(turn.modelResponseId).set_token(t);
   if (mentions(turn.prompt, {"suggest"})) {

@@ -13,6 +13,8 @@
 #include "app/markdown/content/markdown_task_card_view.h"
 #include "app/markdown/content/markdown_text_view.h"
 #include "app/markdown/content/markdown_web_view.h"
+#include "app/markdown/content/markdown_zorb_card_view.h"
+#include "app/models/zorb_card.h"
 #include "app/markdown/content/new_markdown_table_view.h"
 #include "platform/ui/testing/test_app.h"
 #include "tests/app/markdown/content/content_fixture.h"
@@ -79,6 +81,44 @@ TEST(BackendRepliesTest, EveryKeywordsReplyShowsTheBlocksItAsksFor) {
       EXPECT_NE(vm->rawArtifacts.value()[0].content.find("## Day 12"), std::string::npos);
     }
   }
+}
+
+TEST(BackendRepliesTest, CitationsPostsAndUsersShowWithTheirStreamedCards) {
+  ui::TestApp app;
+  Recorded recorded;
+  recorded.gates = {"ios_process_with_citations"};
+  auto vm = recorded.viewModel();
+  devbackend::Turn turn{"conv-1", "citations, posts and users", "u1", "m1", "", "model"};
+  for (const auto& chunk : devbackend::scriptReply(turn)) {
+    if (!chunk.has_card_attachment()) continue;
+    auto card = models::parseZorbCard(chunk.card_attachment().json_data(), models::Date::fromUnixSeconds(0));
+    ASSERT_TRUE(card.ok()) << card.error().describe();
+    vm->cards.push_back(*card);
+  }
+  RendererServices rendering;
+  rendering.gate = [](std::string_view) { return true; };
+  auto view = std::make_shared<MarkdownContentView>(vm);
+  app.window().addSubview(view);
+  view->update(ContentLoader::render(devbackend::replyText(turn.prompt), false, RendererConfiguration::shared(), false,
+                                     rendering),
+               false);
+  view->setFrame({0, 0, 358, view->sizeThatFits({358, 0}).height});
+  app.advance(1);
+
+  std::vector<std::string> pills;
+  int hosting = 0;
+  for (const auto& v : view->componentViews()) {
+    if (auto* text = dynamic_cast<MarkdownTextView*>(v.get())) {
+      text->textView().attributedText().enumerateRuns([&](const ui::TextAttributes& a, ui::TextRange) {
+        if (a.attachment && a.alternateDescription) pills.push_back(*a.alternateDescription);
+      });
+    }
+    if (auto* card = dynamic_cast<MarkdownZorbCardView*>(v.get())) hosting += card->isHosting();
+  }
+  EXPECT_EQ(pills, (std::vector<std::string>{"example.com", "@ada"}));
+  EXPECT_EQ(hosting, 2);
+  EXPECT_TRUE(app.find(ui::byText("Charles Babbage")));
+  EXPECT_TRUE(app.find(ui::byText("The difference engine, revisited.")));
 }
 
 }  // namespace
