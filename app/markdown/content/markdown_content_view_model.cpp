@@ -1,26 +1,8 @@
 #include "app/markdown/content/markdown_content_view_model.h"
 
-#include <iostream>
-
-#include "app/telemetry/app_log.h"
+#include <algorithm>
 
 namespace zorb::markdown {
-
-void MarkdownContentServices::logLine(std::string_view message, telemetry::LogLevel level) const {
-  if (log) {
-    log(message, level);
-  } else {
-    telemetry::logMessage(message, level);
-  }
-}
-
-void MarkdownContentServices::printLine(const std::string& line) const {
-  if (print) {
-    print(line);
-  } else {
-    std::cout << line << std::endl;
-  }
-}
 
 MarkdownContentViewModel::MarkdownContentViewModel(std::shared_ptr<const MarkdownContentServices> services)
     : services_(services ? std::move(services) : std::make_shared<const MarkdownContentServices>()) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/markdown/content/content_colors.h"
+#include "app/markdown/content/main_view_model.h"
 #include "app/markdown/content/tasks_manager.h"
 #include "platform/ui/text/text_measurer.h"
 #include "platform/ui/views/image_view.h"

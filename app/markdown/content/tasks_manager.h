@@ -55,13 +55,4 @@ class TasksManager : public std::enable_shared_from_this<TasksManager> {
   std::vector<ZorbTaskMessageCard> opened_;
 };
 
-// MainViewModel: the main screen's model as far as the reply views reach
-// it: the process-wide current instance (none before the main screen
-// exists) and its tasks manager. The main screen shell replaces it.
-struct MainViewModel {
-  std::shared_ptr<TasksManager> tasksManager;
-  // Set when the main view model is created; null before.
-  static std::shared_ptr<MainViewModel>& current();
-};
-
 }  // namespace zorb::markdown

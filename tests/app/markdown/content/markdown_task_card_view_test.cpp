@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/markdown/content/main_view_model.h"
 #include "app/markdown/content/tasks_manager.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/label.h"
