@@ -33,6 +33,8 @@ class ZorbScrollViewModel {
   runtime::PassthroughSubject<std::monostate> resetSizes;
   runtime::CurrentValueSubject<bool> allowContentSizeChanges{true};
   runtime::CurrentValueSubject<bool> allowContentUpdates{true};
+  // Id of a message whose cell changed height (an answer card that resized).
+  runtime::PassthroughSubject<std::string> messageCellResized;
 };
 
 }  // namespace zorb::chat

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/markdown/rtf_writer.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/views/window.h"
 
@@ -51,26 +52,70 @@ void CustomUITextView::updateAttributedText(const AttributedString& text) {
     return;
   }
   const std::size_t common = commonPrefixLength(attributedText().utf16(), text.utf16());
+  const std::size_t length = text.length();
   const double now = clock->now();
 
-  // Ranges that started beyond the kept beginning are gone with their text.
-  std::erase_if(animatedRanges, [common](const AnimatedRange& a) { return a.range.location >= common; });
-  for (AnimatedRange& a : animatedRanges) a.range.length = std::min(a.range.length, common - a.range.location);
+  // Fades that reach into the new text go on where they are; a fade that
+  // already covers the end takes the replaced characters along at its own
+  // opacity.
+  std::erase_if(animatedRanges, [length](const AnimatedRange& a) { return a.range.location >= length; });
+  for (AnimatedRange& a : animatedRanges) a.range.length = std::min(a.range.length, length - a.range.location);
   original_ = text;
-  const TextRange appended{common, text.length() - common};
-  if (!appended.empty()) animatedRanges.push_back({appended, now});
+  if (animatedRanges.empty()) {
+    animatedRanges.push_back({{common, length - common}, now});
+  } else if (const std::size_t end = animatedRanges.back().range.end(); end < length) {
+    animatedRanges.push_back({{end, length - end}, now});
+  }
+  const TextRange appended{common, length - common};
+  // Replaced characters before the first fade show at full opacity.
+  const std::size_t firstFade = std::max(common, animatedRanges.front().range.location);
 
   editText([&](AttributedString& storage) {
     storage.deleteCharacters({common, storage.length() - std::min(common, storage.length())});
     storage.append(faded(text.substring(appended), 0));
+    if (firstFade > common) storage.replaceCharacters({common, firstFade - common}, text.substring({common, firstFade - common}));
   });
   alphaPass(now);
-  if (!animatedRanges.empty() && !displayLink_) {
+  if (!displayLink_) {
     std::weak_ptr<CustomUITextView> weak = std::static_pointer_cast<CustomUITextView>(sharedSelf());
     displayLink_ = ui::DisplayLink::make<CustomUITextView>(*clock, weak,
                                                            [](CustomUITextView& view, double t) { view.updateAnimation(t); });
     displayLink_->start();
   }
+}
+
+AttributedString CustomUITextView::copiedText() const {
+  AttributedString copied = attributedText().substring(selectedRange());
+  std::vector<std::pair<TextRange, std::string>> descriptions;
+  copied.enumerateRuns([&](const ui::TextAttributes& a, TextRange range) {
+    if (a.alternateDescription) descriptions.emplace_back(range, *a.alternateDescription);
+  });
+  // From the end, so earlier ranges stay where they are.
+  for (auto it = descriptions.rbegin(); it != descriptions.rend(); ++it) {
+    ui::TextAttributes attributes = copied.attributes(it->first.location);
+    attributes.attachment.reset();
+    attributes.alternateDescription.reset();
+    copied.replaceCharacters(it->first, AttributedString(it->second, attributes));
+  }
+  return copied;
+}
+
+void CustomUITextView::copySelection() {
+  if (selectedRange().empty() || !window()) return;
+  const AttributedString copied = copiedText();
+  const std::string plain = copied.string();
+  if (didCopy) {
+    const auto first = plain.find_first_not_of(" \t\n\r\f\v");
+    const auto last = plain.find_last_not_of(" \t\n\r\f\v");
+    didCopy(first == std::string::npos ? std::string() : plain.substr(first, last - first + 1));
+  }
+  window()->system().pasteboard.setItems({{{"public.rtf", RtfWriter::write(copied, traitCollection())},
+                                           {"public.utf8-plain-text", plain}}});
+}
+
+void CustomUITextView::resignedFirstResponder() {
+  AttributedTextView::resignedFirstResponder();
+  setSelectedRange({0, 0});
 }
 
 void CustomUITextView::alphaPass(double now) {

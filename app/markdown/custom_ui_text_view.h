@@ -6,6 +6,11 @@
 // opacity), driven by a display link; each appended range is remembered
 // with its start time while it fades.
 //
+// `copySelection` puts the selected text on the pasteboard as RTF and as
+// plain UTF-8 text, each attachment replaced by its alternate description
+// (a thematic break's is empty, so it vanishes), and tells `didCopy`.
+// Resigning first responder clears the selection.
+//
 // `placeHorizontalRules` lays one thin rule view over every run tagged "hr"
 // (a thematic break), across the text's width, reusing the rule views
 // already present by their number. HorizontalRuleView is that rule.
@@ -20,7 +25,9 @@
 //   placeHorizontalRules(*view, 320);
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/animation/display_link.h"
@@ -53,6 +60,15 @@ class CustomUITextView : public ui::AttributedTextView {
   // those that are complete; the link stops when none is left.
   void updateAnimation(double now);
   bool isFading() const { return displayLink_ != nullptr; }
+
+  // Copies the selection (nothing without one) as RTF and plain text;
+  // `didCopy` hears the plain text, trimmed of white space.
+  void copySelection();
+  std::function<void(const std::string& copiedText)> didCopy;
+  // The selection as it is copied: attachments replaced by their alternate
+  // descriptions.
+  ui::AttributedString copiedText() const;
+  void resignedFirstResponder() override;
 
   // Rescales the fonts of the text still to fade in as those shown.
   void traitCollectionDidChange(const ui::TraitCollection& previous) override;

@@ -34,8 +34,15 @@ Result<ZorbTaskMessageCard> ZorbTaskMessageCard::decode(std::string_view json) {
     return decodingError("task card has a value of the wrong type");
   }
   static const std::pair<std::string_view, TaskCadence> kCadences[] = {
-      {"once", TaskCadence::once},       {"daily", TaskCadence::daily},   {"weekly", TaskCadence::weekly},
-      {"monthly", TaskCadence::monthly}, {"yearly", TaskCadence::yearly}};
+      {"once", TaskCadence::once},
+      {"daily", TaskCadence::onceDaily},
+      {"weekly", TaskCadence::onceWeekly},
+      {"weekday", TaskCadence::onceWeekday},
+      {"weekdays", TaskCadence::onceWeekday},
+      {"monthly", TaskCadence::onceMonthly},
+      {"yearly", TaskCadence::onceAnnually},
+      {"annually", TaskCadence::onceAnnually},
+      {"instant", TaskCadence::onceInstant}};
   for (const auto& [name, c] : kCadences) {
     if (cadence == name) card.cadence = c;
   }

@@ -1,6 +1,8 @@
 // ZorbTaskMessageCard: a scheduled-task proposal that a reply carries as an
 // "ordatask" code block of JSON. Every key may be absent: strings default to
-// empty, the cadence to `once` (also for an unknown cadence name), day
+// empty, the cadence to `once` (also for an unknown cadence name; the
+// names are once, daily, weekly, weekday(s), monthly, yearly or annually,
+// and instant), day
 // numbers to 0. Decoding fails when the text is not a JSON object or a
 // present value has the wrong type.
 //
@@ -12,11 +14,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/models/task_schedule.h"
 #include "platform/runtime/result.h"
 
 namespace zorb::markdown {
 
-enum class TaskCadence { once, daily, weekly, monthly, yearly };
+using models::TaskCadence;
 
 struct ZorbTaskMessageCard {
   std::string name;

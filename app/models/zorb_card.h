@@ -10,8 +10,11 @@
 //   ZorbCard card{.id = "c1", .cardType = "weather", .variant = "weather_card"};
 #pragma once
 
+#include <memory>
 #include <string>
+#include <variant>
 
+#include "app/models/answer_card_payloads.h"
 #include "app/models/date.h"
 #include "app/models/hasher.h"
 
@@ -23,6 +26,14 @@ struct ZorbCard {
   Date createdAt;
   // The variant's case name, e.g. "sports_card", "image_generation_card".
   std::string variant;
+  // The decoded payload of the kinds that reply views read; null for the
+  // others. Not part of equality.
+  std::shared_ptr<const ZorbCardPayload> payload;
+
+  template <class T>
+  const T* payloadAs() const {
+    return payload ? std::get_if<T>(payload.get()) : nullptr;
+  }
 
   friend bool operator==(const ZorbCard& a, const ZorbCard& b) { return a.cardType == b.cardType; }
   void hashInto(Hasher& h) const { h.combine(cardType); }

@@ -60,6 +60,28 @@ std::vector<std::string> tokens(const std::string& text) {
   return out;
 }
 
+// The answer cards a prompt's reply carries, as JSON text.
+std::vector<std::string> cardsFor(const std::string& prompt) {
+  std::vector<std::string> cards;
+  if (mentions(prompt, {"citations"})) {
+    cards.push_back(R"({"id":"cite-1","cardType":"citation_card","url":"https://www.example.com/guide"})");
+    cards.push_back(R"({"id":"cite-2","cardType":"citation_card","url":"https://vane.example/ada/status/7"})");
+  }
+  if (mentions(prompt, {"posts"})) {
+    cards.push_back(R"({"id":"posts-1","cardType":"vane_posts_card","query":"engines","vaneposts":[)"
+                    R"({"username":"ada","name":"Ada","text":"Notes on the analytical engine.","createTime":"2025-03-04T05:06:07Z",)"
+                    R"("profileImageUrl":"","postId":"7"},)"
+                    R"({"username":"charles","name":"Charles","text":"The difference engine, revisited.",)"
+                    R"("createTime":"2025-03-05T08:00:00Z","profileImageUrl":"","postId":"8"}]})");
+  }
+  if (mentions(prompt, {"users"})) {
+    cards.push_back(R"({"id":"users-1","cardType":"vane_users_card","vaneusers":[)"
+                    R"({"id":"1","name":"Ada Lovelace","username":"ada","verified":true,"verified_type":"blue"},)"
+                    R"({"id":"2","name":"Charles Babbage","username":"charles","verified":false}]})");
+  }
+  return cards;
+}
+
 }  // namespace
 
 std::string replyText(const std::string& prompt) {
@@ -79,6 +101,49 @@ std::string replyText(const std::string& prompt) {
   }
   if (mentions(prompt, {"cite", "sources"})) {
     text += "Two sources agree on this [1][2]. The guide adds more detail [1].\n\n";
+  }
+  if (mentions(prompt, {"citations"})) {
+    text += "The guide explains the steps<zorb:render card_id=\"cite-1\" card_type=\"citation_card\" "
+            "type=\"render_inline_citation\"><argument name=\"citation_id\">1</argument></zorb:render> and a post "
+            "agrees<zorb:render card_id=\"cite-2\" card_type=\"citation_card\" type=\"render_inline_citation\">"
+            "<argument name=\"citation_id\">2</argument></zorb:render>.\n\n";
+  }
+  if (mentions(prompt, {"posts"})) {
+    text += "What people are saying:\n\n<zorb:richcontent id=\"posts-1\" type=\"vane_posts_card\"></zorb:richcontent>\n\n";
+  }
+  if (mentions(prompt, {"users"})) {
+    text += "Accounts to follow:\n\n<zorb:richcontent id=\"users-1\" type=\"vane_users_card\"></zorb:richcontent>\n\n";
+  }
+  if (mentions(prompt, {"quote"})) {
+    text += "As the guide puts it:\n\n> Measure twice, cut once.\n> A plan saves more time than it costs.\n\n";
+  }
+  if (mentions(prompt, {"chart"})) {
+    text += "Sales by quarter:\n\n```chartjs\n{\"type\": \"bar\", \"data\": {\"labels\": [\"Q1\", \"Q2\", \"Q3\"], "
+            "\"datasets\": [{\"label\": \"Sales\", \"data\": [12, 19, 7]}]}}\n```\n\n";
+  }
+  if (mentions(prompt, {"task", "remind"})) {
+    text += "I can set that up as a task:\n\n```ordatask\n{\"name\": \"Morning walk\", \"prompt\": \"Remind me to walk "
+            "before work\", \"cadence\": \"weekday\", \"time_of_day\": \"07:30\"}\n```\n\n";
+  }
+  if (mentions(prompt, {"artifact", "document"})) {
+    text += "Here are your notes:\n\n<ordaArtifact artifact_id=\"notes-1\" artifact_version_id=\"v1\" title=\"Trip notes\" "
+            "contentType=\"text/markdown\">\n# Trip notes\n\n";
+    for (int day = 1; day <= 12; ++day) {
+      text += "## Day " + std::to_string(day) + "\n\n- Morning: a walk through the old town\n"
+              "- Afternoon: the museum and a long lunch\n    - book the tickets ahead\n\n";
+    }
+    text += "</ordaArtifact>\n\nTell me what to change.\n\n";
+  }
+  if (mentions(prompt, {"mixed"})) {
+    // About 30 KB of everything a reply may hold, for the content view.
+    for (int i = 1; text.size() < 30 * 1024; ++i) {
+      const std::string n = std::to_string(i);
+      text += "## Part " + n + "\n\nSome **bold** words, some *italic* ones and `code`, then a [link](https://example.com/" +
+              n + ") in a sentence long enough to wrap over a few lines of the transcript.\n\n"
+              "1. First point\n2. Second point\n   - a detail\n\n> A quoted remark number " + n + ".\n\n"
+              "| Item | Count |\n|---|---|\n| apples | " + n + " |\n| pears | " + std::to_string(i * 3) + " |\n\n"
+              "```python\ndef part_" + n + "(x):\n    return x * " + n + "\n```\n\n";
+    }
   }
   if (mentions(prompt, {"long"})) {
     for (int i = 1; i <= 200; ++i) {
@@ -115,6 +180,7 @@ zorb_api::Response modelResponseOf(const Turn& turn, bool partial) {
   r.set_model(turn.model);
   *r.mutable_create_time() = currentTime();
   if (mentions(turn.prompt, {"think"})) r.set_thinking_trace(kThinking);
+  for (const std::string& card : cardsFor(turn.prompt)) r.add_card_attachments_json(card);
   if (mentions(turn.prompt, {"cite", "sources"})) {
     for (auto& s : sources()) *r.add_web_search_results() = s;
     for (auto& s : sources()) *r.add_cited_web_search_results() = s;
@@ -140,6 +206,9 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
   if (mentions(turn.prompt, {"cite", "sources"})) {
     auto& c = chunk(turn.modelResponseId);
     for (auto& s : sources()) *c.mutable_web_search_results()->add_results() = s;
+  }
+  for (const std::string& card : cardsFor(turn.prompt)) {
+    chunk(turn.modelResponseId).mutable_card_attachment()->set_json_data(card);
   }
   for (auto& t : tokens(replyText(turn.prompt))) chunk(turn.modelResponseId).set_token(t);
   if (mentions(turn.prompt, {"suggest"})) {

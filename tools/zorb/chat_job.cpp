@@ -6,7 +6,9 @@
 
 #include "api/backend/streams/response_conversion.h"
 #include "app/chat/conversations_manager.h"
+#include "app/models/answer_card_payloads.h"
 #include "app/models/message_tree.h"
+#include "app/models/zorb_card.h"
 #include "app/telemetry/app_log.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/uuid.h"
@@ -60,6 +62,9 @@ runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<s
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
   chat::ChatStoreServices services;
   services.log = storeLog;
+  services.parseCard = [loop](const std::string& json) {
+    return models::parseZorbCard(json, models::Date::now(loop->clock()));
+  };
   services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
     return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
   };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/devbackend/anon_user_registry.h"
 #include "tools/devbackend/scripted_assistant.h"
 
@@ -55,11 +57,16 @@ TEST(ScriptedAssistant, KeywordsChooseRichReplies) {
                {"some latex", "$$\\int"},
                {"do the math", "$E = mc^2$"},
                {"cite sources", "[1][2]"},
+               {"a quote please", "\n> Measure twice"},
+               {"draw a chart", "```chartjs\n{"},
+               {"remind me daily", "```ordatask\n{\"name\""},
+               {"write an artifact", "<ordaArtifact artifact_id=\"notes-1\""},
                {"hi there", "Hello! You said: hi there"}};
   for (const auto& c : cases) {
     EXPECT_NE(replyText(c.prompt).find(c.expected), std::string::npos) << c.prompt;
   }
   EXPECT_GT(replyText("a long one").size(), 10000u);
+  EXPECT_GE(replyText("a mixed reply").size(), 30u * 1024);
 }
 
 TEST(ScriptedAssistant, StreamStartsWithUserTurnAndEndsWithTheWholeAnswer) {
@@ -80,6 +87,25 @@ TEST(ScriptedAssistant, StreamStartsWithUserTurnAndEndsWithTheWholeAnswer) {
   EXPECT_TRUE(sawSources);
   EXPECT_TRUE(sawSuggestions);
   EXPECT_EQ(last.parent_response_id(), "u1");
+}
+
+TEST(ScriptedAssistant, CitationsPostsAndUsersComeWithTheirCards) {
+  Turn turn{"conv-1", "citations, posts and users", "u1", "m1", "", "model"};
+  const std::string text = replyText(turn.prompt);
+  EXPECT_NE(text.find("<zorb:render card_id=\"cite-2\""), std::string::npos);
+  EXPECT_NE(text.find("<zorb:richcontent id=\"posts-1\""), std::string::npos);
+  std::vector<std::string> streamed;
+  for (const auto& c : scriptReply(turn)) {
+    if (c.has_card_attachment()) streamed.push_back(c.card_attachment().json_data());
+  }
+  ASSERT_EQ(streamed.size(), 4u);
+  const auto chunks = scriptReply(turn);
+  const auto& stored = chunks.back().model_response().card_attachments_json();
+  EXPECT_EQ(std::vector<std::string>(stored.begin(), stored.end()), streamed) << "history holds the same cards";
+  for (const std::string& json : streamed) {
+    auto parsed = nlohmann::json::parse(json, nullptr, false);
+    EXPECT_TRUE(parsed.is_object() && parsed.contains("cardType")) << json;
+  }
 }
 
 TEST(Base64, RoundTripsAndRejectsBadText) {

@@ -177,7 +177,7 @@ TEST(RendererTest, CodeBlocksByKind) {
   EXPECT_EQ(std::get<ImageGeneration>(image[0].content).id, "i");
   auto task = render(fence("{\"name\":\"Walk\",\"cadence\":\"daily\"}", "ordatask"), services({tasks}));
   EXPECT_EQ(std::get<Task>(task[0].content).card.name, "Walk");
-  EXPECT_EQ(std::get<Task>(task[0].content).card.cadence, TaskCadence::daily);
+  EXPECT_EQ(std::get<Task>(task[0].content).card.cadence, TaskCadence::onceDaily);
   auto latex = render(fence("\\[\nx^2\n\\]ZORB_BLOCK_LATEX_TEMP"));
   EXPECT_EQ(std::get<LaTeX>(latex[0].content).latexString, "\nx^2\n");
   EXPECT_TRUE(std::get<LaTeX>(latex[0].content).image().isTemplate());

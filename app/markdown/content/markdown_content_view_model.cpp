@@ -1,0 +1,45 @@
+#include "app/markdown/content/markdown_content_view_model.h"
+
+#include <algorithm>
+
+namespace zorb::markdown {
+
+MarkdownContentViewModel::MarkdownContentViewModel(std::shared_ptr<const MarkdownContentServices> services)
+    : services_(services ? std::move(services) : std::make_shared<const MarkdownContentServices>()) {}
+
+std::optional<models::ZorbCard> MarkdownContentViewModel::card(const std::string& id) const {
+  for (const models::ZorbCard& c : cards) {
+    if (c.id == id) return c;
+  }
+  return std::nullopt;
+}
+
+std::optional<models::GeneratedImage> MarkdownContentViewModel::generatedImage(const std::string& id) const {
+  for (const models::ZorbCard& c : cards) {
+    const auto* card = c.payloadAs<models::ImageGenerationCard>();
+    if (!card || card->id != id) continue;
+    models::GeneratedImage image{.id = card->id};
+    if (card->imageChunk) {
+      image.url = card->imageChunk->imageURL;
+      image.progress = card->imageChunk->progress.value_or(0) / 100;
+      image.moderated = card->imageChunk->moderated.value_or(false);
+    } else {
+      image.progress = 0;
+    }
+    return image;
+  }
+  return std::nullopt;
+}
+
+void MarkdownContentViewModel::publish(const RawArtifact& artifact) {
+  std::vector<RawArtifact> list = rawArtifacts.value();
+  auto it = std::find_if(list.begin(), list.end(), [&](const RawArtifact& a) { return a.id == artifact.id; });
+  if (it != list.end()) {
+    *it = artifact;
+  } else {
+    list.push_back(artifact);
+  }
+  rawArtifacts.send(std::move(list));
+}
+
+}  // namespace zorb::markdown

@@ -1,0 +1,50 @@
+// The declarative answer cards a reply hosts: the card dispatcher
+// (`ZorbCardView`), the social-network posts and users cards, and the plain
+// post and user tiles they are made of.
+//
+// The dispatcher shows the posts and users cards, nothing for image
+// generation and citation cards (the reply draws those inline), and a plain
+// titled box for every other kind; the finance, places and other card
+// views replace that box, and the reasoning and sources views replace the
+// two tiles, when they exist.
+//
+// Each card is a horizontally scrolling row of 280-point tiles in list
+// order. Tapping a user opens the social network's app for the user when it
+// is installed, else the web profile; user names are percent-encoded into
+// both links, and a link that cannot be formed opens nothing.
+//
+// Nodes are built on the main loop.
+//
+//   CardActions actions{.openURL = open, .canOpenURL = canOpen, .webOrigin = "https://vane.example"};
+//   ui::Node node = ZorbCardView(card, actions);
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/models/answer_card_payloads.h"
+#include "app/models/zorb_card.h"
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::markdown {
+
+struct CardActions {
+  std::function<void(const std::string& url)> openURL;
+  std::function<bool(const std::string& url)> canOpenURL;
+  std::string webOrigin;
+};
+
+ui::Node ZorbCardView(const models::ZorbCard& card, const CardActions& actions);
+ui::Node VanePostsCardView(const models::VanePostsCard& card);
+ui::Node VaneUsersCardView(const models::VaneUsersCard& card, const CardActions& actions);
+// The tiles: author, name and text up to `lineLimit` lines; banner, avatar
+// and names.
+ui::Node PostView(const models::Post& post, int contentLineLimit, double verticalPadding, double horizontalPadding);
+ui::Node VaneUserView(const models::VaneUser& user, double bannerHeight, double avatarSize);
+
+// What a tap on a user opens: the app link when the app can open it, else
+// the web profile; none when neither can be formed.
+std::optional<std::string> userProfileLink(const models::VaneUser& user, const CardActions& actions);
+
+}  // namespace zorb::markdown

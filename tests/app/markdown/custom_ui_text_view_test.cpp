@@ -1,0 +1,98 @@
+#include "app/markdown/custom_ui_text_view.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/testing/test_app.h"
+
+namespace zorb::markdown {
+namespace {
+
+using ui::AttributedString;
+
+struct Fixture {
+  ui::TestApp app;
+  std::shared_ptr<CustomUITextView> view = std::make_shared<CustomUITextView>();
+  Fixture() {
+    app.window().addSubview(view);
+    view->setFrame({0, 0, 300, 200});
+  }
+  double alpha(std::size_t i) const { return view->attributedText().attributes(i).foregroundColor->alpha(); }
+};
+
+// A partly transparent colour ends at its own opacity, streamed or not.
+TEST(CustomUITextViewTest, FadedTextEndsAtItsOwnOpacityAsWhenShownAtOnce) {
+  const ui::Color faint = ui::Color::system(ui::SystemColor::systemBlue).withAlphaComponent(0.4);
+  AttributedString full("Hi ");
+  full.append(AttributedString("there", {.foregroundColor = faint}));
+
+  Fixture streamed;
+  streamed.view->setAttributedText(AttributedString("Hi "));
+  streamed.view->updateAttributedText(full);
+  EXPECT_EQ(streamed.alpha(4), 0);
+  streamed.app.advance(0.25);
+  EXPECT_NEAR(streamed.alpha(4), 0.4 * 0.875, 0.02) << "the fade scales the colour's own opacity";
+  streamed.app.advance(0.5);
+
+  Fixture atOnce;
+  atOnce.view->setAttributedText(full);
+  EXPECT_EQ(streamed.view->attributedText(), atOnce.view->attributedText());
+  EXPECT_EQ(streamed.alpha(4), 0.4);
+}
+
+TEST(CustomUITextViewTest, ARunningFadeTakesReplacedCharactersAlong) {
+  Fixture f;
+  f.view->setAttributedText(AttributedString("abc"));
+  f.view->updateAttributedText(AttributedString("abcdef"));
+  ASSERT_EQ(f.view->animatedRanges.size(), 1u);
+  const double started = f.view->animatedRanges[0].startTime;
+  f.app.advance(0.1);
+  f.view->updateAttributedText(AttributedString("abcxyz"));
+  EXPECT_EQ(f.view->text(), "abcxyz");
+  ASSERT_EQ(f.view->animatedRanges.size(), 1u) << "the running range already reaches the end";
+  EXPECT_EQ(f.view->animatedRanges[0].range, (ui::TextRange{3, 3}));
+  EXPECT_EQ(f.view->animatedRanges[0].startTime, started);
+  EXPECT_GT(f.alpha(4), 0) << "xyz takes the running opacity, not zero";
+
+  f.view->updateAttributedText(AttributedString("ab"));
+  EXPECT_EQ(f.view->text(), "ab");
+  ASSERT_EQ(f.view->animatedRanges.size(), 1u) << "ranges past the end are dropped";
+  EXPECT_EQ(f.view->animatedRanges[0].range, (ui::TextRange{2, 0})) << "nothing new fades";
+  f.app.advance(1);
+  EXPECT_FALSE(f.view->isFading());
+}
+
+TEST(CustomUITextViewTest, TextReplacedBeforeAFadeShowsAtFullOpacity) {
+  Fixture f;
+  f.view->setAttributedText(AttributedString("abc"));
+  f.view->updateAttributedText(AttributedString("abcdef"));
+  f.view->updateAttributedText(AttributedString("aXcdefgh"));
+  EXPECT_EQ(f.view->text(), "aXcdefgh");
+  EXPECT_EQ(f.view->attributedText().attributes(1).foregroundColor.value_or(ui::Color::black()).alpha(), 1);
+  EXPECT_EQ(f.view->animatedRanges.back().range, (ui::TextRange{6, 2}));
+}
+
+TEST(CustomUITextViewTest, CopyingLeavesBreaksOutOfBothRepresentationsAndResigningUnselects) {
+  Fixture f;
+  AttributedString s("One");
+  s.append(AttributedString("\xEF\xBF\xBC", {.attachment = ui::TextAttachment{}, .alternateDescription = "", .textItemTag = "hr"}));
+  s.append(AttributedString("Two \xF0\x9F\x98\x80"));
+  f.view->setAttributedText(s);
+  std::string copied;
+  f.view->didCopy = [&](const std::string& text) { copied = text; };
+  f.view->copySelection();
+  EXPECT_TRUE(f.app.window().system().pasteboard.items().empty()) << "nothing selected, nothing copied";
+
+  f.view->setSelectedRange({0, s.length()});
+  f.view->copySelection();
+  const auto& item = f.app.window().system().pasteboard.items().at(0);
+  EXPECT_EQ(item.at("public.utf8-plain-text"), "OneTwo \xF0\x9F\x98\x80");
+  EXPECT_NE(item.at("public.rtf").find("OneTwo \\u-10179?\\u-8704?"), std::string::npos) << item.at("public.rtf");
+  EXPECT_EQ(copied, "OneTwo \xF0\x9F\x98\x80");
+
+  f.view->resignedFirstResponder();
+  EXPECT_EQ(f.view->selectedRange(), (ui::TextRange{0, 0}));
+}
+
+}  // namespace
+}  // namespace zorb::markdown
