@@ -32,6 +32,7 @@
 
 #include "platform/ui/animation/display_link.h"
 #include "platform/ui/views/attributed_text_view.h"
+#include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/timeline.h"
 
 namespace zorb::markdown {
@@ -65,6 +66,10 @@ class CustomUITextView : public ui::AttributedTextView {
   // `didCopy` hears the plain text, trimmed of white space.
   void copySelection();
   std::function<void(const std::string& copiedText)> didCopy;
+  // The edit menu of `actions` with "Unselect" (when `selection` is not
+  // empty) and "Select All" (unless all the text is selected or `actions`
+  // has it) put second, each acting on this view.
+  std::shared_ptr<ui::Menu> menuWithSelectionActions(std::vector<ui::MenuElement> actions, ui::TextRange selection);
   // The selection as it is copied: attachments replaced by their alternate
   // descriptions.
   ui::AttributedString copiedText() const;

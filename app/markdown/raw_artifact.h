@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zorb::markdown {
 
@@ -31,5 +32,8 @@ struct RawArtifact {
 
   friend bool operator==(const RawArtifact&, const RawArtifact&) = default;
 };
+
+// Replaces the artifact of `artifact`'s id in `list`, or appends it.
+void upsertArtifact(std::vector<RawArtifact>& list, const RawArtifact& artifact);
 
 }  // namespace zorb::markdown

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <system_error>
 
@@ -76,10 +77,18 @@ Result<void> writeFileAtomically(const fs::path& path, std::string_view bytes) {
   return {};
 }
 
-Result<std::string> readFile(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ioError(errno, "open", path);
+namespace {
+
+Error tooLargeError(const fs::path& path, std::size_t maxBytes) {
+  return Error(std::string(kIoErrorDomain), path.string() + " is larger than " + std::to_string(maxBytes) + " bytes",
+               EFBIG);
+}
+
+// Reads `fd` to its end and closes it; fails once more than `maxBytes` have
+// come (a file may grow while it is read).
+Result<std::string> readToEnd(int fd, const fs::path& path, std::size_t maxBytes, std::size_t expected) {
   std::string out;
+  out.reserve(expected);
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -90,10 +99,22 @@ Result<std::string> readFile(const fs::path& path) {
       return ioError(code, "read", path);
     }
     if (n == 0) break;
+    if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
+      ::close(fd);
+      return tooLargeError(path, maxBytes);
+    }
     out.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
   return out;
+}
+
+}  // namespace
+
+Result<std::string> readFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ioError(errno, "open", path);
+  return readToEnd(fd, path, std::numeric_limits<std::size_t>::max(), 0);
 }
 
 Result<std::string> readRegularFile(const fs::path& path, std::size_t maxBytes) {
@@ -112,35 +133,11 @@ Result<std::string> readRegularFile(const fs::path& path, std::size_t maxBytes) 
     ::close(fd);
     return Error(std::string(kIoErrorDomain), path.string() + " is not a regular file", EINVAL);
   }
-  auto tooLarge = [&] {
-    return Error(std::string(kIoErrorDomain),
-                 path.string() + " is larger than " + std::to_string(maxBytes) + " bytes", EFBIG);
-  };
   if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
     ::close(fd);
-    return tooLarge();
+    return tooLargeError(path, maxBytes);
   }
-  std::string out;
-  out.reserve(static_cast<std::size_t>(info.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = errno;
-      ::close(fd);
-      return ioError(code, "read", path);
-    }
-    if (n == 0) break;
-    // The file may grow while it is read.
-    if (out.size() + static_cast<std::size_t>(n) > maxBytes) {
-      ::close(fd);
-      return tooLarge();
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
+  return readToEnd(fd, path, maxBytes, static_cast<std::size_t>(info.st_size));
 }
 
 Result<std::vector<std::string>> listFolder(const fs::path& folder) {

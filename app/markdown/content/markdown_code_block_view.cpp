@@ -193,28 +193,7 @@ void MarkdownCodeBlockView::copyCode() {
 
 std::shared_ptr<ui::Menu> MarkdownCodeBlockView::editMenu(ui::TextRange selection,
                                                           const std::vector<ui::MenuElement>& suggested) {
-  std::vector<ui::MenuElement> actions = suggested;
-  std::weak_ptr<CustomUITextView> weakText = codeTextView_;
-  auto insertSecond = [&](ui::MenuAction action) {
-    actions.insert(actions.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(actions.size())),
-                   std::move(action));
-  };
-  if (!selection.empty()) {
-    insertSecond(ui::MenuAction::make("Unselect", [weakText] {
-      if (auto text = weakText.lock()) text->setSelectedRange({0, 0});
-    }));
-  }
-  const bool wholeText = selection.location == 0 && selection.end() == codeTextView_->attributedText().length();
-  const bool hasSelectAll = std::any_of(actions.begin(), actions.end(), [](const ui::MenuElement& e) {
-    const auto* a = std::get_if<ui::MenuAction>(&e);
-    return a && a->title == "Select All";
-  });
-  if (!wholeText && !hasSelectAll) {
-    insertSecond(ui::MenuAction::make("Select All", [weakText] {
-      if (auto text = weakText.lock()) text->selectAll();
-    }));
-  }
-  return ui::Menu::make("", std::move(actions));
+  return codeTextView_->menuWithSelectionActions(suggested, selection);
 }
 
 ui::Size MarkdownCodeBlockView::sizeThatFits(ui::Size size) const {

@@ -33,12 +33,7 @@ std::optional<models::GeneratedImage> MarkdownContentViewModel::generatedImage(c
 
 void MarkdownContentViewModel::publish(const RawArtifact& artifact) {
   std::vector<RawArtifact> list = rawArtifacts.value();
-  auto it = std::find_if(list.begin(), list.end(), [&](const RawArtifact& a) { return a.id == artifact.id; });
-  if (it != list.end()) {
-    *it = artifact;
-  } else {
-    list.push_back(artifact);
-  }
+  upsertArtifact(list, artifact);
   rawArtifacts.send(std::move(list));
 }
 
