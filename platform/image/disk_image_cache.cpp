@@ -154,12 +154,10 @@ bool DiskImageCache::insert(const std::string& key, std::span<const std::uint8_t
     remove(key);
     return false;
   }
-  fs::path temporary;
-  {
-    std::lock_guard lock(mutex_);
-    temporary = folder_ / (name + "." + std::to_string(::getpid()) + "-" + std::to_string(nextTemporary_++) +
-                           std::string(kTemporarySuffix));
-  }
+  // Unique across the caches of this process and the processes sharing the folder.
+  static std::atomic<std::uint64_t> nextTemporary{0};
+  const fs::path temporary = folder_ / (name + "." + std::to_string(::getpid()) + "-" +
+                                        std::to_string(nextTemporary++) + std::string(kTemporarySuffix));
   std::error_code error;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -66,7 +66,6 @@ class DiskImageCache {
   std::list<Entry> entries_;  // most recently used first
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
   std::size_t totalBytes_ = 0;
-  std::uint64_t nextTemporary_ = 0;
 };
 
 }  // namespace zorb::image

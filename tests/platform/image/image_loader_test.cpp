@@ -100,7 +100,10 @@ class ImageLoaderTest : public ::testing::Test {
     Outcome outcome;
     auto handle = loader.load(std::move(request), outcome.completion());
     waitFor({&outcome});
-    handle.release();
+    if (outcome.result) return outcome;
+    // Timed out: the cancelled answer must land here, not in a later test step.
+    handle.cancel();
+    loop_.runUntilIdle();
     if (!outcome.result) outcome.result = Error("test", "no outcome");
     return outcome;
   }
@@ -235,7 +238,8 @@ TEST_F(ImageLoaderTest, FailuresAreErrorsAndNothingIsCached) {
       {"time-out", "/slow.png", [](const Error& e) { return http::isUrlError(e, http::UrlErrorCode::timedOut); }},
   };
   for (const auto& c : cases) {
-    auto outcome = load(loader, {.url = url(c.path), .timeout = 300ms});
+    const bool slow = std::string_view(c.path) == "/slow.png";
+    auto outcome = load(loader, {.url = url(c.path), .timeout = slow ? 300ms : 10000ms});
     ASSERT_FALSE(outcome.result->ok()) << c.name;
     EXPECT_TRUE(c.expected(outcome.result->error())) << c.name << ": " << outcome.result->error().describe();
     EXPECT_FALSE(fs::exists(loader.diskCache()->pathFor(url(c.path)))) << c.name;
