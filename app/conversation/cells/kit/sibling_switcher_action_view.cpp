@@ -52,6 +52,11 @@ void SiblingSwitcherActionView::didMoveToSuperview() {
                             ui::ControlEvent::touchUpInside);
 }
 
+void SiblingSwitcherActionView::didMoveToWindow() {
+  View::didMoveToWindow();
+  if (window()) showState();
+}
+
 void SiblingSwitcherActionView::update(int siblings, int currentIndex) {
   siblings_ = siblings;
   currentIndex_ = currentIndex;

@@ -59,6 +59,9 @@ class SiblingSwitcherActionView : public ui::View {
   std::shared_ptr<ZBButton> backwardButton_;
   bool targetsAdded_ = false;
   void didMoveToSuperview() override;
+  // Text is measured by the window's fonts: the counter is sized again in
+  // a new window.
+  void didMoveToWindow() override;
 };
 
 }  // namespace zorb::conversation
