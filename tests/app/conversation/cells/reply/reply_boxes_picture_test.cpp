@@ -1,6 +1,6 @@
 // The boxes a reply shows while it loads or after it failed (loading dots
-// with the still-loading line, every error row, the rate-limit box) and the
-// version switcher, stacked as a transcript would, in light and dark
+// with the still-loading line, every error row, the rate-limit box), the
+// version switcher and user turns' bubbles, stacked as a transcript would, in light and dark
 // appearance at phone and tablet widths, drawn to PNG files for people to
 // look at (<build>/review/reply-boxes-*.png), with the frames checked.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/conversation/cells/kit/sibling_switcher_action_view.h"
+#include "app/conversation/cells/user_message_bubble_view.h"
 #include "app/conversation/cells/reply/error_view.h"
 #include "app/conversation/cells/reply/retry_button.h"
 #include "app/conversation/cells/reply/zorb_message_error_view.h"
@@ -60,6 +61,14 @@ TEST(ReplyBoxesPictureTest, DrawsLoadingErrorAndLimitBoxesInBothAppearancesAtPho
     }
     auto switcher = std::make_shared<SiblingSwitcherActionView>(3, 1);
     rows.push_back(switcher);
+    // User turns: a short one, a long one that wraps, one still being sent.
+    std::vector<std::shared_ptr<UserMessageBubbleView>> bubbles{
+        std::make_shared<UserMessageBubbleView>("Hi!", false),
+        std::make_shared<UserMessageBubbleView>(
+            "Could you compare the three routes over the pass, with the climbing on each and where to stop for water?",
+            false),
+        std::make_shared<UserMessageBubbleView>("Sending this one now", true),
+    };
 
     const double width = c.width - 32;
     double y = 16;
@@ -67,6 +76,13 @@ TEST(ReplyBoxesPictureTest, DrawsLoadingErrorAndLimitBoxesInBothAppearancesAtPho
       background->addSubview(row);
       const ui::Size fit = row->sizeThatFits({width, 0});
       row->setFrame({16, y, row == switcher ? fit.width : width, fit.height});
+      y += fit.height + 12;
+    }
+    // Bubbles stand flush right, at most the width less 28.
+    for (auto& bubble : bubbles) {
+      background->addSubview(bubble);
+      const ui::Size fit = bubble->sizeThatFits({width - 28, 0});
+      bubble->setFrame({16 + width - fit.width, y, fit.width, fit.height});
       y += fit.height + 12;
     }
     app.advance(4.5);  // the still-loading line shows
@@ -87,6 +103,13 @@ TEST(ReplyBoxesPictureTest, DrawsLoadingErrorAndLimitBoxesInBothAppearancesAtPho
     auto& cancelled = dynamic_cast<ErrorView&>(*rows[2]);
     EXPECT_EQ(cancelled.retryButton()->frame().minX(), 0);
     EXPECT_EQ(switcher->forwardButton().frame().maxX(), switcher->bounds().width());
+    for (auto& bubble : bubbles) {
+      EXPECT_EQ(bubble->frame().maxX(), c.width - 16);
+      EXPECT_LE(bubble->frame().width(), width - 28);
+      EXPECT_EQ(bubble->label->frame().maxY() + 12, bubble->bounds().height());
+    }
+    EXPECT_LT(bubbles[0]->frame().width(), 100) << "a short text hugs";
+    EXPECT_EQ(bubbles[1]->frame().width(), width - 28) << "a long text wraps at the limit";
 
     auto path = std::filesystem::path(ZORB_REVIEW_DIR) / (std::string("reply-boxes-") + c.name + ".png");
     std::filesystem::create_directories(path.parent_path());
