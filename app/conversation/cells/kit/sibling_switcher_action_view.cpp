@@ -52,10 +52,7 @@ void SiblingSwitcherActionView::didMoveToSuperview() {
                             ui::ControlEvent::touchUpInside);
 }
 
-void SiblingSwitcherActionView::didMoveToWindow() {
-  View::didMoveToWindow();
-  if (window()) showState();
-}
+ui::Size SiblingSwitcherActionView::counterSize() const { return label_->sizeThatFits({1e6, 1e6}); }
 
 void SiblingSwitcherActionView::update(int siblings, int currentIndex) {
   siblings_ = siblings;
@@ -67,7 +64,7 @@ void SiblingSwitcherActionView::showState() {
   label_->setText(std::to_string(currentIndex_ + 1) + "/" + std::to_string(siblings_));
   // Measured against an open proposal: the current bounds would cut the
   // wider counter of a grown number.
-  const ui::Size text = label_->sizeThatFits({1e6, 1e6});
+  const ui::Size text = counterSize();
   label_->setBounds({0, 0, text.width, text.height});
   const bool backwardEnabled = currentIndex_ + 1 > 1;
   const bool forwardEnabled = currentIndex_ + 1 < siblings_;
@@ -81,7 +78,7 @@ void SiblingSwitcherActionView::layoutSubviews() {
   View::layoutSubviews();
   const double midY = bounds().height() / 2;
   const ui::Size back = backwardButton_->bounds().size;
-  const ui::Size text = label_->bounds().size;
+  const ui::Size text = counterSize();
   const ui::Size fwd = forwardButton_->bounds().size;
   backwardButton_->setFrame({0, midY - back.height / 2, back.width, back.height});
   label_->setFrame({back.width, midY - text.height / 2, text.width, text.height});
@@ -89,8 +86,8 @@ void SiblingSwitcherActionView::layoutSubviews() {
 }
 
 ui::Size SiblingSwitcherActionView::sizeThatFits(ui::Size) const {
-  return {forwardButton_->bounds().width() + label_->bounds().width() + backwardButton_->bounds().width(),
-          label_->bounds().height()};
+  const ui::Size text = counterSize();
+  return {forwardButton_->bounds().width() + text.width + backwardButton_->bounds().width(), text.height};
 }
 
 void SiblingSwitcherActionView::pressedForwardButton() {

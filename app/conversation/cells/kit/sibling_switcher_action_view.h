@@ -41,7 +41,8 @@ class SiblingSwitcherActionView : public ui::View {
   virtual void update(int siblings, int currentIndex);
 
   // Backward chevron, counter and forward chevron in one row from the left
-  // edge, each centred vertically.
+  // edge, each centred vertically; the counter is measured again, since the
+  // window's fonts may differ from those it was first measured with.
   void layoutSubviews() override;
   // The three widths side by side, the counter's height; the proposal is
   // ignored.
@@ -59,9 +60,8 @@ class SiblingSwitcherActionView : public ui::View {
   std::shared_ptr<ZBButton> backwardButton_;
   bool targetsAdded_ = false;
   void didMoveToSuperview() override;
-  // Text is measured by the window's fonts: the counter is sized again in
-  // a new window.
-  void didMoveToWindow() override;
+  // The counter's size as the fonts of the view's window measure it.
+  ui::Size counterSize() const;
 };
 
 }  // namespace zorb::conversation
