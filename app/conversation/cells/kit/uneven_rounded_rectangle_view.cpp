@@ -43,7 +43,7 @@ void UnevenRoundedRectangleView::layoutSubviews() {
   shape_->setFrame(b);
   shape_->shape.path = std::make_shared<const ui::Path>(outline(b, topLeading, topTrailing, bottomTrailing, bottomLeading));
   shape_->fillColor = baseFillColor.withAlphaComponent(dark ? 0.1 : 0.5);
-  shape_->strokeColor = baseStrokeBorderColor;
+  shape_->strokeColor = baseStrokeBorderColor.withAlphaComponent(dark ? 0.05 : 0.1);
   shape_->lineWidth = dark ? 2 : 0.75;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/ui/core/color.h"
+#include "platform/ui/core/system_color.h"
 #include "platform/ui/drawing/path.h"
 #include "platform/ui/views/view.h"
 
@@ -34,7 +35,7 @@ class UnevenRoundedRectangleView : public ui::View {
   double bottomTrailing = 12;
   double bottomLeading = 24;
   ui::Color baseFillColor = ui::Color::white();
-  ui::Color baseStrokeBorderColor;
+  ui::Color baseStrokeBorderColor = ui::Color::system(ui::SystemColor::label);
 
   // The outline for `rect`; each radius is limited to half the shorter side.
   static ui::Path outline(const ui::Rect& rect, double topLeading, double topTrailing, double bottomTrailing,

@@ -16,6 +16,7 @@ TEST(UnevenRoundedRectangleViewTest, FillsAndStrokesByAppearance) {
   app.layout();
   EXPECT_EQ(bubble->shape().fillColor->alpha(), 0.5);
   EXPECT_EQ(bubble->shape().lineWidth, 0.75);
+  EXPECT_EQ(bubble->shape().strokeColor->alpha(), 0.1);
   EXPECT_EQ(bubble->shape().shape.path->pathBoundingBox(), (ui::Rect{0, 0, 200, 100}));
 
   ui::TraitCollection dark = app.window().windowTraits();
@@ -24,6 +25,7 @@ TEST(UnevenRoundedRectangleViewTest, FillsAndStrokesByAppearance) {
   app.layout();
   EXPECT_EQ(bubble->shape().fillColor->alpha(), 0.1);
   EXPECT_EQ(bubble->shape().lineWidth, 2);
+  EXPECT_EQ(bubble->shape().strokeColor->alpha(), 0.05);
 }
 
 TEST(UnevenRoundedRectangleViewTest, EachCornerHasItsOwnRadiusLimitedToHalfTheShorterSide) {
