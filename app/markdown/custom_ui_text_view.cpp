@@ -4,6 +4,7 @@
 
 #include "app/markdown/rtf_writer.h"
 #include "platform/ui/core/system_color.h"
+#include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::markdown {
@@ -33,6 +34,12 @@ std::size_t commonPrefixLength(const std::u16string& a, const std::u16string& b)
 }
 
 }  // namespace
+
+CustomUITextView::CustomUITextView() {
+  for (const auto& recognizer : gestureRecognizers()) {
+    recognizer->shouldRecognizeSimultaneously = [](ui::GestureRecognizer&) { return true; };
+  }
+}
 
 ui::Timeline* CustomUITextView::fadeTimeline() const {
   if (timeline) return timeline;

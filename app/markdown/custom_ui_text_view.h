@@ -45,6 +45,11 @@ class CustomUITextView : public ui::AttributedTextView {
     friend bool operator==(const AnimatedRange&, const AnimatedRange&) = default;
   };
 
+  // Its own gesture recognisers (selection, edit menu) recognise together
+  // with any other, so they never block, nor are blocked by, the gestures of
+  // the cell and the transcript around the text.
+  CustomUITextView();
+
   std::string className() const override { return "CustomUITextView"; }
 
   // The parts of the text still fading in, in text order.

@@ -4,6 +4,7 @@
 
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/gesture_recognizer.h"
 
 namespace zorb::markdown {
 namespace {
@@ -92,6 +93,28 @@ TEST(CustomUITextViewTest, CopyingLeavesBreaksOutOfBothRepresentationsAndResigni
 
   f.view->resignedFirstResponder();
   EXPECT_EQ(f.view->selectedRange(), (ui::TextRange{0, 0}));
+}
+
+// The text view's own long press (selection and edit menu) and a long press
+// of the cell around it both recognise: neither blocks the other.
+TEST(CustomUITextViewTest, ItsGesturesRecogniseTogetherWithOthers) {
+  ui::TestApp app;
+  auto cell = ui::View::make({0, 0, 300, 200});
+  app.window().addSubview(cell);
+  auto view = std::make_shared<CustomUITextView>();
+  view->setFrame({0, 0, 300, 200});
+  view->setAttributedText(AttributedString("Pressed words"));
+  cell->addSubview(view);
+  int cellPresses = 0;
+  auto press = std::make_shared<ui::LongPressGestureRecognizer>();
+  press->addAction([&](ui::GestureRecognizer& g) {
+    if (g.state() == ui::GestureState::began) ++cellPresses;
+  });
+  cell->addGestureRecognizer(press);
+
+  app.longPress(*view);
+  EXPECT_EQ(cellPresses, 1);
+  EXPECT_FALSE(view->selectedRange().empty());
 }
 
 }  // namespace
