@@ -448,6 +448,21 @@ Result<std::shared_ptr<WebKitEngineHost>> WebKitEngineHost::shared() {
   return result;
 }
 
+Result<void> WebKitEngineHost::trustCertificate(const std::string& certificatePem, const std::string& host) {
+  GError* error = nullptr;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_pem(certificatePem.c_str(), -1, &error);
+  if (!certificate) {
+    Error failure = webError(std::string("not a certificate: ") + (error ? error->message : "unreadable"));
+    if (error) g_error_free(error);
+    return failure;
+  }
+  impl_->onGtkThread([impl = impl_, certificate, host] {
+    webkit_web_context_allow_tls_certificate_for_host(impl->webContext, certificate, host.c_str());
+    g_object_unref(certificate);
+  });
+  return {};
+}
+
 ui::WebViewEngineFactory WebKitEngineHost::engineFactory(runtime::Executor& mainLoop) {
   return [impl = impl_, loop = &mainLoop](std::weak_ptr<ui::WebViewEngineClient> client) -> std::unique_ptr<ui::WebViewEngine> {
     return std::make_unique<WebKitViewEngine>(impl, *loop, std::move(client));

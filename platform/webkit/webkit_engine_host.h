@@ -35,6 +35,13 @@ class WebKitEngineHost {
 
   ui::WebViewEngineFactory engineFactory(runtime::Executor& mainLoop);
 
+  // Accepts `certificatePem` for pages of `host` (a name or address,
+  // without port), as a development server's self-signed certificate;
+  // pages of every other host still need a certificate the system trusts.
+  // Takes effect for loads asked after this call. An error when the text is
+  // not a certificate.
+  Result<void> trustCertificate(const std::string& certificatePem, const std::string& host);
+
   // The X display pages are drawn on.
   const std::string& displayName() const { return displayName_; }
   bool sandboxed() const { return sandboxed_; }
