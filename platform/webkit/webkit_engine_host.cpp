@@ -469,4 +469,26 @@ ui::WebViewEngineFactory WebKitEngineHost::engineFactory(runtime::Executor& main
   };
 }
 
+ui::WebViewEngineFactory WebKitEngineHost::lazyEngineFactory(runtime::Executor& mainLoop,
+                                                            std::function<void(const Error&)> onUnavailable) {
+  struct State {
+    bool tried = false;
+    ui::WebViewEngineFactory factory;
+  };
+  auto state = std::make_shared<State>();
+  return [state, loop = &mainLoop, onUnavailable = std::move(onUnavailable)](
+             std::weak_ptr<ui::WebViewEngineClient> client) -> std::unique_ptr<ui::WebViewEngine> {
+    if (!state->tried) {
+      state->tried = true;
+      auto host = shared();
+      if (host) {
+        state->factory = (*host)->engineFactory(*loop);
+      } else if (onUnavailable) {
+        onUnavailable(host.error());
+      }
+    }
+    return state->factory ? state->factory(std::move(client)) : nullptr;
+  };
+}
+
 }  // namespace zorb::webkit

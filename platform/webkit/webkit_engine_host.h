@@ -18,6 +18,7 @@
 //   if (host) ui::WebView::setEngineFactory((*host)->engineFactory(mainLoop));
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,11 @@ class WebKitEngineHost {
   static Result<std::shared_ptr<WebKitEngineHost>> shared();
 
   ui::WebViewEngineFactory engineFactory(runtime::Executor& mainLoop);
+  // A factory that starts the shared host when the first web view is made,
+  // so programs that show no page never start one. When the host cannot
+  // start, `onUnavailable` hears why (once) and web views record instead.
+  static ui::WebViewEngineFactory lazyEngineFactory(runtime::Executor& mainLoop,
+                                                    std::function<void(const Error&)> onUnavailable);
 
   // Accepts `certificatePem` for pages of `host` (a name or address,
   // without port), as a development server's self-signed certificate;

@@ -46,6 +46,7 @@ WebView::WebView() {
   if (engineFactory()) {
     client_ = std::make_shared<EngineClient>(this);
     engine_ = engineFactory()(client_);
+    if (!engine_) client_.reset();  // no engine after all: the view records
   }
 }
 

@@ -52,6 +52,7 @@ class WebViewEngine {
   virtual void takeSnapshot(std::function<void(Result<Image>)> completion) = 0;
 };
 
+// May give no engine (the engine cannot run here): the web view records.
 using WebViewEngineFactory = std::function<std::unique_ptr<WebViewEngine>(std::weak_ptr<WebViewEngineClient>)>;
 
 }  // namespace zorb::ui
