@@ -10,6 +10,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/views/web_view.h"
 #include "tools/devbackend/dev_web_server.h"
+#include "tests/platform/runtime/run_until.h"
 
 namespace zorb::webkit {
 namespace {
@@ -46,13 +47,7 @@ class WebKitEngineHostTest : public ::testing::Test {
   void TearDown() override { ui::WebView::setEngineFactory(nullptr); }
 
   bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-    if (done()) return true;
-    auto poll = loop.scheduleTimer(5ms, true, [&] {
-      if (done()) loop.stop();
-    });
-    auto deadline = loop.scheduleTimer(timeout, false, [&] { loop.stop(); });
-    loop.run();
-    return done();
+    return runtime::testing::runUntil(loop, done, timeout);
   }
 
   runtime::MainLoop loop;

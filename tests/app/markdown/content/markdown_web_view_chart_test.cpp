@@ -18,6 +18,7 @@
 #include "tools/devbackend/chart_page.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/self_signed_certificate.h"
+#include "tests/platform/runtime/run_until.h"
 
 namespace zorb::markdown {
 namespace {
@@ -53,13 +54,7 @@ class ChartPageTest : public ::testing::Test {
   }
 
   bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
-    if (done()) return true;
-    auto poll = loop.scheduleTimer(5ms, true, [&] {
-      if (done()) loop.stop();
-    });
-    auto deadline = loop.scheduleTimer(timeout, false, [&] { loop.stop(); });
-    loop.run();
-    return done();
+    return runtime::testing::runUntil(loop, done, timeout);
   }
 
   bool printed(const std::string& line) const {
