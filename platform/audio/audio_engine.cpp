@@ -202,7 +202,10 @@ void AudioEngine::step() {
     if (s.tap && s.tap->size > 0) {
       auto& tap = *s.tap;
       tap.gathered.insert(tap.gathered.end(), in.begin(), in.end());
-      const AudioFormat format = s.captureFormat();
+      // Buffers come in the tap's format when it only differs in channels
+      // (every channel carries the processed microphone).
+      AudioFormat format = s.captureFormat();
+      if (tap.format.isValid() && tap.format.sampleRate == format.sampleRate) format = tap.format;
       while (tap.gathered.size() >= tap.size) {
         auto buffer = std::make_shared<PcmBuffer>(format, tap.size);
         for (std::uint32_t c = 0; c < format.channelCount; ++c) {

@@ -35,6 +35,15 @@ VoiceProcessor::VoiceProcessor(double sampleRate)
   speex_echo_ctl(speex_->echo, SPEEX_ECHO_SET_SAMPLING_RATE, const_cast<int*>(&rate));
   speex_->preprocess = speex_preprocess_state_init(static_cast<int>(frame_), rate);
   speex_preprocess_ctl(speex_->preprocess, SPEEX_PREPROCESS_SET_ECHO_STATE, speex_->echo);
+  // Residual echo is suppressed harder than speex's defaults, and the gain
+  // control may lift quiet speech by at most 12 dB, so that it cannot raise
+  // what is left of the echo back up during a reply.
+  int echoSuppress = -60;
+  int echoSuppressActive = -45;
+  int agcMaxGain = 12;
+  speex_preprocess_ctl(speex_->preprocess, SPEEX_PREPROCESS_SET_ECHO_SUPPRESS, &echoSuppress);
+  speex_preprocess_ctl(speex_->preprocess, SPEEX_PREPROCESS_SET_ECHO_SUPPRESS_ACTIVE, &echoSuppressActive);
+  speex_preprocess_ctl(speex_->preprocess, SPEEX_PREPROCESS_SET_AGC_MAX_GAIN, &agcMaxGain);
   setNoiseSuppression(true);
   setAutomaticGainControl(false);
   speex_->captured.resize(frame_);
@@ -47,6 +56,7 @@ VoiceProcessor::~VoiceProcessor() = default;
 
 void VoiceProcessor::setAutomaticGainControl(bool on) {
   agc_ = on;
+  agcApplied_ = on;
   int value = on ? 1 : 0;
   speex_preprocess_ctl(speex_->preprocess, SPEEX_PREPROCESS_SET_AGC, &value);
 }
@@ -75,6 +85,18 @@ void VoiceProcessor::processFrame() {
         speex_->played[i] = toInt16(reference_.front());
         reference_.pop_front();
       }
+    }
+  }
+  // The gain control holds while the far end plays: lifting the capture
+  // then would lift what is left of the echo.
+  if (agc_) {
+    double sum = 0;
+    for (spx_int16_t v : speex_->played) sum += static_cast<double>(v) * v;
+    const bool farEndActive = std::sqrt(sum / static_cast<double>(frame_)) > 100.0;  // about -50 dBFS
+    if (farEndActive == agcApplied_) {
+      agcApplied_ = !farEndActive;
+      int value = agcApplied_ ? 1 : 0;
+      speex_preprocess_ctl(speex_->preprocess, SPEEX_PREPROCESS_SET_AGC, &value);
     }
   }
   for (std::size_t i = 0; i < frame_; ++i) speex_->captured[i] = toInt16(pendingIn_[i]);

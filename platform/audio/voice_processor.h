@@ -1,6 +1,7 @@
 // VoiceProcessor: the voice processing of the input path, with libspeexdsp:
 // an echo canceller that takes the rendered output as its reference, then
-// noise suppression and automatic gain control.
+// noise suppression and automatic gain control (held while the far end
+// plays, so it never lifts the echo's residue).
 //
 // It works in 10-millisecond frames and hands back as many samples as it is
 // given, one frame late (the first frame out is silence). The reference is
@@ -46,6 +47,7 @@ class VoiceProcessor {
 
   std::size_t frame_;
   bool agc_ = false;
+  bool agcApplied_ = false;  // off while the far end plays
   struct Speex;
   std::unique_ptr<Speex> speex_;
   std::mutex referenceMutex_;
