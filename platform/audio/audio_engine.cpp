@@ -52,6 +52,7 @@ struct AudioEngine::State {
     AudioOutputNode::Completion played;
   };
   std::deque<Scheduled> queue;
+  std::vector<std::unique_ptr<AudioPlayerNode>> players;
   std::deque<float> echoLine;
   std::unique_ptr<AudioFile::Writer> playback;
   float level = 0;
@@ -155,6 +156,7 @@ void AudioEngine::step() {
         s.queue.pop_front();
       }
     }
+    for (auto& player : s.players) player->render(out, played);
     double sum = 0;
     for (float v : out) {
       sum += static_cast<double>(v) * v;
@@ -222,6 +224,17 @@ void AudioEngine::step() {
   if (handler) {
     for (const auto& buffer : captured) handler(buffer);
   }
+}
+
+AudioPlayerNode& AudioEngine::attachPlayer(AudioFormat format) {
+  std::lock_guard lock(state_->mutex);
+  state_->players.push_back(std::make_unique<AudioPlayerNode>(format, state_->devices.outputSampleRate));
+  return *state_->players.back();
+}
+
+void AudioEngine::detachPlayer(AudioPlayerNode& node) {
+  std::lock_guard lock(state_->mutex);
+  std::erase_if(state_->players, [&](const auto& p) { return p.get() == &node; });
 }
 
 // Input node.

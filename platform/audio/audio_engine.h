@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/audio/audio_player_node.h"
 #include "platform/audio/pcm_buffer.h"
 #include "platform/audio/virtual_audio_devices.h"
 #include "platform/runtime/main_loop.h"
@@ -103,6 +104,10 @@ class AudioEngine {
 
   AudioInputNode& inputNode() { return input_; }
   AudioOutputNode& outputNode() { return output_; }
+  // A new player node mixed into the output; it lives until detached or
+  // until the engine goes.
+  AudioPlayerNode& attachPlayer(AudioFormat format);
+  void detachPlayer(AudioPlayerNode& node);
 
   void prepare() {}
   // Starts the device steps. Fails when a test asked it to, or when the

@@ -152,3 +152,78 @@ TEST_F(EngineFixture, HooksMakeStartFailOrLeaveTheEngineStopped) {
 
 }  // namespace
 }  // namespace zorb::audio
+
+namespace zorb::audio {
+namespace {
+
+struct PlayerFixture : ::testing::Test {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
+  VirtualAudioDevices devices = [] {
+    VirtualAudioDevices d;
+    d.outputSampleRate = 24000;
+    return d;
+  }();
+  AudioEngine engine{loop, devices};
+};
+
+TEST_F(PlayerFixture, PlayerPlaysScheduledBuffersPausesAndStops) {
+  auto& node = engine.attachPlayer({24000, 1});
+  int played = 0;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(node.scheduleBuffer(PcmBuffer::mono(24000, std::vector<float>(2400, 0.5f)), [&] { ++played; }));
+  }
+  EXPECT_FALSE(node.scheduleBuffer(PcmBuffer::mono(48000, std::vector<float>(10))));  // wrong format
+  ASSERT_TRUE(engine.start().ok());
+  EXPECT_FALSE(node.playerTimeSeconds().has_value());
+  loop.advance(100ms);
+  EXPECT_EQ(played, 0);  // not playing yet
+  node.play();
+  loop.advance(150ms);
+  EXPECT_EQ(played, 1);
+  EXPECT_NEAR(*node.playerTimeSeconds(), 0.15, 0.011);
+  EXPECT_NEAR(engine.outputNode().level(), 0.5f, 0.01f);
+  node.setVolume(0.5f);
+  loop.advance(10ms);
+  EXPECT_NEAR(engine.outputNode().level(), 0.25f, 0.01f);
+  node.pause();
+  loop.advance(100ms);
+  EXPECT_NEAR(*node.playerTimeSeconds(), 0.16, 0.011);
+  EXPECT_EQ(engine.outputNode().level(), 0.0f);
+  node.stop();
+  EXPECT_EQ(node.queuedFrames(), 0u);
+  EXPECT_FALSE(node.playerTimeSeconds().has_value());
+  node.play();
+  loop.advance(1s);
+  EXPECT_EQ(played, 1);  // dropped buffers never report
+}
+
+TEST_F(PlayerFixture, RateChangesSpeedButKeepsPitch) {
+  const auto path = std::filesystem::temp_directory_path() / ("zorb-rate-" + std::to_string(::getpid()) + ".wav");
+  devices.playbackWavPath = path.string();
+  AudioEngine recorded(loop, devices);
+  auto& node = recorded.attachPlayer({24000, 1});
+  std::vector<float> tone(24000 * 4);
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = 0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * i / 24000.0));
+  }
+  node.scheduleBuffer(PcmBuffer::mono(24000, tone));
+  node.setRate(2.0);
+  node.play();
+  ASSERT_TRUE(recorded.start().ok());
+  loop.advance(1s);
+  recorded.stop();
+  // About two seconds of the source in one second (the stretcher's start-up
+  // latency pulls a little more).
+  EXPECT_NEAR(*node.playerTimeSeconds(), 2.0, 0.15);
+  auto played = AudioFile::read(path.string());
+  ASSERT_TRUE(played.ok());
+  const auto samples = (*played)->samples(0);
+  int crossings = 0;
+  for (std::size_t i = 12000 + 1; i < 24000; ++i) crossings += (samples[i - 1] < 0) != (samples[i] < 0) ? 1 : 0;
+  EXPECT_NEAR(crossings, 440, 15);  // still 440 Hz over the half second
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace zorb::audio
