@@ -16,6 +16,7 @@
 #include "tools/devbackend/history_routes.h"
 #include "tools/devbackend/media_routes.h"
 #include "tools/devbackend/settings_routes.h"
+#include "tools/devbackend/read_response_routes.h"
 #include "tools/devbackend/sharing_routes.h"
 #include "tools/devbackend/task_routes.h"
 #include "tools/devbackend/anon_user_registry.h"
@@ -112,6 +113,7 @@ void DevBackend::Impl::addRoutes() {
   const CallerResolver who = [this](const CallInfo& info) { return caller(info); };
   addSettingsRoutes(router, who);
   addSharingRoutes(router, store, who);
+  addReadResponseRoutes(router, store, who);
   addHistoryRoutes(router, store, who);
   addTaskRoutes(router, who);
   addMediaRoutes(router, who);

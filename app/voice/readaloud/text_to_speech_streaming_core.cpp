@@ -161,10 +161,11 @@ void TextToSpeechStreamingCore::pause(std::function<void()> done) {
   }
   lastIsPlaying_ = false;
   send(Event::playback(false));
+  if (done) fadeDone_.push_back(std::move(done));
+  if (isPausing_) return;  // joins the fade in progress
   isPausing_ = true;
   auto step = std::make_shared<int>(0);
-  fadeStep_ = loop_.scheduleTimer(std::chrono::milliseconds(10), true,
-                                  guarded([this, step, done = std::move(done)]() mutable {
+  fadeStep_ = loop_.scheduleTimer(std::chrono::milliseconds(10), true, guarded([this, step] {
                                     ++*step;
                                     player_->setVolume(1.0f - 0.1f * static_cast<float>(*step));
                                     if (*step < 10) return;
@@ -173,9 +174,10 @@ void TextToSpeechStreamingCore::pause(std::function<void()> done) {
                                     shouldStartAfterPrebuffer_ = false;
                                     ticker_.cancel();
                                     isPausing_ = false;
-                                    auto finished = std::move(done);
+                                    auto waiting = std::move(fadeDone_);
+                                    fadeDone_.clear();
                                     fadeStep_.cancel();
-                                    if (finished) finished();
+                                    for (auto& finished : waiting) finished();
                                   }));
 }
 

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/voice/readaloud/text_to_speech_core.h"
 #include "platform/audio/audio_engine.h"
@@ -121,6 +122,8 @@ class TextToSpeechStreamingCore final : public TextToSpeechCore {
   runtime::Cancellable resetObserver_;
   runtime::Cancellable ticker_;
   runtime::Cancellable fadeStep_;
+  // Callers waiting for the fade in progress; a second pause joins it.
+  std::vector<std::function<void()>> fadeDone_;
   runtime::PassthroughSubject<TextToSpeechCoreEvent> eventSubject_;
   FullDataCallback onFullData_;
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
