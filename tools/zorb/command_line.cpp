@@ -25,6 +25,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::signOut: return "--sign-out";
     case CommandLine::Job::png: return "--png";
     case CommandLine::Job::pngGallery: return "--png-gallery";
+    case CommandLine::Job::dictate: return "--dictate";
     case CommandLine::Job::help: return "--help";
     case CommandLine::Job::chat: break;
   }
@@ -103,6 +104,11 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> dir = value(argument);
       if (!dir) return dir.error();
       line.galleryDirectory = *dir;
+    } else if (argument == "--dictate") {
+      if (auto e = chooseJob(CommandLine::Job::dictate)) return *e;
+      Result<std::string> wav = value(argument);
+      if (!wav) return wav.error();
+      line.dictationWav = *wav;
     } else if (argument == "--screen") {
       Result<std::string> name = value(argument);
       if (!name) return name.error();

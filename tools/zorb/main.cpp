@@ -29,6 +29,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/ui_thread.h"
 #include "tools/zorb/chat_job.h"
+#include "tools/zorb/dictate_job.h"
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/session_job.h"
@@ -67,6 +68,12 @@ int main(int argc, char** argv) {
   const CommandLine& line = *parsed;
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);
+    return 0;
+  }
+  if (line.job == CommandLine::Job::dictate) {
+    auto text = zorb::tools::runDictation(*line.dictationWav);
+    if (!text) return fail(text.error());
+    std::printf("%s\n", text->c_str());
     return 0;
   }
   std::optional<std::string> token;
@@ -144,6 +151,7 @@ int main(int argc, char** argv) {
         }
         break;
       }
+      case CommandLine::Job::dictate:
       case CommandLine::Job::help:
         break;
     }
