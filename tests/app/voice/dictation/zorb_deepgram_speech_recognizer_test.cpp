@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/websocket/web_socket_client.h"
 #include "platform/websocket/web_socket_peer.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -42,11 +44,19 @@ TEST(DeepgramRecognizerTest, FinalTranscriptsAccumulateAgainstALoopbackPeer) {
       response(true, {""}).encode(),       response(true, {}).encode(),        response(true, {"world"}).encode(),
   };
   devbackend::DevWebServer web;
+  std::thread speaker;
   web.routeWebSocket("/listen", [&](const devbackend::DevWebServer::Request&) {
     devbackend::DevWebServer::WebSocketAnswer answer;
     answer.accept = [&](std::shared_ptr<websocket::WebSocketPeer> peer) {
-      for (const auto& message : script) peer->sendText(message);
-      peer->close(1000, "done");
+      // Speaks once the upgrade has completed, paced like a real service.
+      speaker = std::thread([peer, &script] {
+        for (int i = 0; i < 500 && !peer->isOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (const auto& message : script) {
+          peer->sendText(message);
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));  // one frame at a time
+        }
+        peer->close(1000, "done");
+      });
       return websocket::WebSocketPeer::Handlers{};
     };
     return answer;
@@ -65,6 +75,7 @@ TEST(DeepgramRecognizerTest, FinalTranscriptsAccumulateAgainstALoopbackPeer) {
   recognizer.connect();
   auto deadline = loop.scheduleTimer(10s, false, [&] { loop.stop(); });
   loop.run();
+  if (speaker.joinable()) speaker.join();
 
   std::vector<std::string> transcripts;
   for (const auto& o : outputs) {
