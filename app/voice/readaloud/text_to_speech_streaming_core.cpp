@@ -23,7 +23,7 @@ TextToSpeechStreamingCore::TextToSpeechStreamingCore(runtime::MainLoop& loop, Se
 TextToSpeechStreamingCore::~TextToSpeechStreamingCore() {
   alive_->store(false);
   ticker_.cancel();
-  fadeStep_.cancel();
+  fade_.cancel();
   if (engine_) engine_->stop();
 }
 
@@ -161,24 +161,14 @@ void TextToSpeechStreamingCore::pause(std::function<void()> done) {
   }
   lastIsPlaying_ = false;
   send(Event::playback(false));
-  if (done) fadeDone_.push_back(std::move(done));
-  if (isPausing_) return;  // joins the fade in progress
-  isPausing_ = true;
-  auto step = std::make_shared<int>(0);
-  fadeStep_ = loop_.scheduleTimer(std::chrono::milliseconds(10), true, guarded([this, step] {
-                                    ++*step;
-                                    player_->setVolume(1.0f - 0.1f * static_cast<float>(*step));
-                                    if (*step < 10) return;
-                                    player_->pause();
-                                    player_->setVolume(1.0f);
-                                    shouldStartAfterPrebuffer_ = false;
-                                    ticker_.cancel();
-                                    isPausing_ = false;
-                                    auto waiting = std::move(fadeDone_);
-                                    fadeDone_.clear();
-                                    fadeStep_.cancel();
-                                    for (auto& finished : waiting) finished();
-                                  }));
+  fade_.start([this](float volume) { player_->setVolume(volume); },
+              [this] {
+                player_->pause();
+                player_->setVolume(1.0f);
+                shouldStartAfterPrebuffer_ = false;
+                ticker_.cancel();
+              },
+              std::move(done));
 }
 
 void TextToSpeechStreamingCore::seek(double seconds) {
@@ -218,7 +208,7 @@ void TextToSpeechStreamingCore::startTicker() {
 
 void TextToSpeechStreamingCore::tick() {
   const double total = duration();
-  const bool playing = !isPausing_ && player_->isPlaying() && engine_->isRunning();
+  const bool playing = !fade_.isFading() && player_->isPlaying() && engine_->isRunning();
   lastIsPlaying_ = playing;
   send(Event::playback(playing));
   if (auto played = player_->playerTimeSeconds()) {
@@ -243,7 +233,7 @@ void TextToSpeechStreamingCore::teardown(std::optional<Error> error) {
   interruptionObserver_.cancel();
   resetObserver_.cancel();
   ticker_.cancel();
-  fadeStep_.cancel();
+  fade_.cancel();
   player_->stop();
   engine_->stop();
   if (sessionActivated_ && services_.audioSession) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/voice/readaloud/text_to_speech_core.h"
+#include "app/voice/readaloud/volume_fade.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"
 #include "platform/runtime/cancellable.h"
@@ -111,7 +112,6 @@ class TextToSpeechStreamingCore final : public TextToSpeechCore {
   bool shouldStartAfterPrebuffer_ = false;
   bool hasTeardown_ = false;
   bool hasCalledOnFullData_ = false;
-  bool isPausing_ = false;
   float speed_ = 1.0f;
   bool lastIsPlaying_ = false;
   double lastTime_ = 0;
@@ -121,9 +121,7 @@ class TextToSpeechStreamingCore final : public TextToSpeechCore {
   runtime::Cancellable interruptionObserver_;
   runtime::Cancellable resetObserver_;
   runtime::Cancellable ticker_;
-  runtime::Cancellable fadeStep_;
-  // Callers waiting for the fade in progress; a second pause joins it.
-  std::vector<std::function<void()>> fadeDone_;
+  VolumeFade fade_{loop_};
   runtime::PassthroughSubject<TextToSpeechCoreEvent> eventSubject_;
   FullDataCallback onFullData_;
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);

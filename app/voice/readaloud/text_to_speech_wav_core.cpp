@@ -40,7 +40,7 @@ std::shared_ptr<TextToSpeechWAVCore> TextToSpeechWAVCore::make(runtime::MainLoop
 TextToSpeechWAVCore::~TextToSpeechWAVCore() {
   alive_->store(false);
   ticker_.cancel();
-  fadeStep_.cancel();
+  fade_.cancel();
   player_.reset();
   if (engine_) engine_->stop();
 }
@@ -78,26 +78,13 @@ void TextToSpeechWAVCore::play() {
 
 void TextToSpeechWAVCore::pause(std::function<void()> done) {
   send(Event::playback(false));
-  if (done) fadeDone_.push_back(std::move(done));
-  if (isPausing_) return;  // joins the fade in progress
-  isPausing_ = true;
-  auto step = std::make_shared<int>(0);
-  std::weak_ptr<std::atomic<bool>> alive = alive_;
-  fadeStep_ = loop_.scheduleTimer(std::chrono::milliseconds(10), true, [this, alive, step] {
-    auto token = alive.lock();
-    if (!token || !token->load()) return;
-    ++*step;
-    player_->setVolume(1.0f - 0.1f * static_cast<float>(*step));
-    if (*step < 10) return;
-    player_->pause();
-    player_->setVolume(1.0f);
-    ticker_.cancel();
-    isPausing_ = false;
-    auto waiting = std::move(fadeDone_);
-    fadeDone_.clear();
-    fadeStep_.cancel();
-    for (auto& finished : waiting) finished();
-  });
+  fade_.start([this](float volume) { player_->setVolume(volume); },
+              [this] {
+                player_->pause();
+                player_->setVolume(1.0f);
+                ticker_.cancel();
+              },
+              std::move(done));
 }
 
 void TextToSpeechWAVCore::seek(double requested) {
@@ -134,7 +121,7 @@ void TextToSpeechWAVCore::startTicker() {
 }
 
 void TextToSpeechWAVCore::tick() {
-  send(Event::playback(isPausing_ ? false : player_->isPlaying()));
+  send(Event::playback(fade_.isFading() ? false : player_->isPlaying()));
   send(Event::time(player_->currentTime()));
   if (!player_->isPlaying() && std::fabs(player_->currentTime() - player_->duration()) <= 0.001) {
     ticker_.cancel();

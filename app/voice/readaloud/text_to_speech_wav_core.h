@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/voice/readaloud/text_to_speech_core.h"
+#include "app/voice/readaloud/volume_fade.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_file_player.h"
 #include "platform/audio/audio_session.h"
@@ -68,12 +69,9 @@ class TextToSpeechWAVCore final : public TextToSpeechCore {
   std::unique_ptr<audio::AudioEngine> engine_;
   std::unique_ptr<audio::AudioFilePlayer> player_;
   bool sessionActivated_ = false;
-  bool isPausing_ = false;
   bool isConnected_ = false;
   runtime::Cancellable ticker_;
-  runtime::Cancellable fadeStep_;
-  // Callers waiting for the fade in progress; a second pause joins it.
-  std::vector<std::function<void()>> fadeDone_;
+  VolumeFade fade_{loop_};
   runtime::Cancellable interruptionObserver_;
   runtime::Cancellable resetObserver_;
   runtime::PassthroughSubject<TextToSpeechCoreEvent> eventSubject_;
