@@ -44,7 +44,10 @@ VoiceProcessor::VoiceProcessor(double sampleRate)
   speex_preprocess_ctl(speex_->preprocess, SPEEX_PREPROCESS_SET_ECHO_SUPPRESS, &echoSuppress);
   speex_preprocess_ctl(speex_->preprocess, SPEEX_PREPROCESS_SET_ECHO_SUPPRESS_ACTIVE, &echoSuppressActive);
   speex_preprocess_ctl(speex_->preprocess, SPEEX_PREPROCESS_SET_AGC_MAX_GAIN, &agcMaxGain);
-  setNoiseSuppression(true);
+  // Noise suppression starts off: speex's spectral subtraction also eats
+  // the harmonics of voiced speech that the recognizers need (PocketSphinx
+  // hears synthetic speech far worse through it). Owners may turn it on.
+  setNoiseSuppression(false);
   setAutomaticGainControl(false);
   speex_->captured.resize(frame_);
   speex_->played.resize(frame_);

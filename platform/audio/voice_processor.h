@@ -1,6 +1,7 @@
 // VoiceProcessor: the voice processing of the input path, with libspeexdsp:
 // an echo canceller that takes the rendered output as its reference, then
-// noise suppression and automatic gain control (held while the far end
+// residual echo suppression, optional noise suppression (off unless asked
+// for) and automatic gain control (held while the far end
 // plays, so it never lifts the echo's residue).
 //
 // It works in 10-millisecond frames and hands back as many samples as it is

@@ -1,6 +1,6 @@
 // The app program's command line: which job runs and with what.
 //
-//   zorb [--backend URL] [--] [PROMPT]     the chat job (the default)
+//   zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]     the chat job (the default)
 //   zorb --session [--sign-in-google] [--backend URL]
 //   zorb --sign-out
 //   zorb --png FILE [--screen NAME] [--dark] [--size WxH]
@@ -36,7 +36,7 @@
 namespace zorb::tools {
 
 inline constexpr const char* kUsage =
-    "usage: zorb [--backend URL] [--] [PROMPT]\n"
+    "usage: zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]\n"
     "       zorb --session [--sign-in-google] [--backend URL]\n"
     "       zorb --sign-out\n"
     "       zorb --png FILE [--screen NAME] [--dark] [--size WxH]\n"
@@ -51,6 +51,7 @@ inline constexpr const char* kUsage =
     "PNG file, light or --dark, at the phone's size unless --size gives one;\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
     "with an index.html listing them. --sign-out forgets the signed-in session.\n"
+    "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
     "--dictate plays WAV into the (virtual) microphone of a dictation, recognised on\n"
     "the device (English), and prints the dictated text.\n"
     "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
@@ -82,6 +83,8 @@ struct CommandLine {
   bool dark = false;
   std::optional<std::pair<double, double>> size;
   std::optional<std::string> galleryDirectory;
+  // The chat job: where the reply read aloud is written.
+  std::optional<std::string> readAloudWav;
   // --dictate: the sound file the microphone hears.
   std::optional<std::string> dictationWav;
   bool signInWithGoogle = false;

@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
         zorb::tools::ChatJobOptions chat;
         chat.backend = line.backend;
         if (line.prompt) chat.prompt = *line.prompt;
+        chat.readAloudWav = line.readAloudWav;
         return zorb::tools::startChatJob(loop, *home, std::move(chat), finish);
       }
       case CommandLine::Job::png: {

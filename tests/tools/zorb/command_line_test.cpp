@@ -39,6 +39,9 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_EQ(parse({"--png", "out.png"})->pngPath, "out.png");
   EXPECT_EQ(parse({"--dictate", "speech.wav"})->dictationWav, "speech.wav");
   EXPECT_FALSE(parse({"--dictate"}));
+  EXPECT_EQ(parse({"--read-aloud", "reply.wav", "hi"})->readAloudWav, "reply.wav");
+  EXPECT_FALSE(parse({"--read-aloud", "reply.wav", "--png", "b.png"}));
+  EXPECT_FALSE(parse({"--read-aloud"}));
   EXPECT_FALSE(parse({"--dictate", "a.wav", "--png", "b.png"}));
   auto screen = parse({"--png", "out.png", "--screen", "symbols", "--dark", "--size", "820x1180.5"});
   EXPECT_EQ(screen->screen, "symbols");
