@@ -1,6 +1,6 @@
 #include "app/voice/audio/zorb_speech_streamer.h"
 
-#include "app/telemetry/app_log.h"
+#include "app/voice/dictation/recognizer_support.h"
 #include "app/voice/audio/pcm_encoding.h"
 #include "app/voice/realtime/zorb_speech_error.h"
 
@@ -12,11 +12,7 @@ ZorbSpeechStreamer::ZorbSpeechStreamer(runtime::MainLoop& mainLoop, audio::Audio
 ZorbSpeechStreamer::~ZorbSpeechStreamer() { alive_->store(false); }
 
 void ZorbSpeechStreamer::log(std::string_view line, telemetry::LogLevel level) const {
-  if (services_.log) {
-    services_.log(line, level);
-  } else {
-    telemetry::logMessage(line, level);
-  }
+  logVoiceLine(services_.log, line, level);
 }
 
 Result<void> ZorbSpeechStreamer::installInputTap(AudioSink sink, MutedFramesObserver mutedFramesObserver) {

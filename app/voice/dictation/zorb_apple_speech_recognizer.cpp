@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/telemetry/app_log.h"
+#include "app/voice/dictation/recognizer_support.h"
 #include "platform/audio/audio_converter.h"
 
 namespace zorb::voice {
@@ -57,18 +57,8 @@ ps_decoder_t* makeDecoder(const std::string& hmm, const std::string& lm, const s
 
 ZorbAppleSpeechRecognizer::ZorbAppleSpeechRecognizer(runtime::MainLoop& mainLoop, Settings settings)
     : loop_(mainLoop), settings_(std::move(settings)) {
-  std::weak_ptr<std::atomic<bool>> alive = alive_;
-  inputSubscription_ = input_.sink([this, alive](const Input& event) {
-    auto hop = [this, alive, event] {
-      auto token = alive.lock();
-      if (token && token->load()) handleInputEvent(event);
-    };
-    if (loop_.isCurrent()) {
-      hop();
-    } else {
-      loop_.async(std::move(hop));
-    }
-  });
+  inputSubscription_ =
+      handleInputOnLoop(input_, loop_, alive_, [this](const Input& event) { handleInputEvent(event); });
 }
 
 ZorbAppleSpeechRecognizer::~ZorbAppleSpeechRecognizer() {
@@ -77,11 +67,7 @@ ZorbAppleSpeechRecognizer::~ZorbAppleSpeechRecognizer() {
 }
 
 void ZorbAppleSpeechRecognizer::log(std::string_view line, telemetry::LogLevel level) const {
-  if (settings_.log) {
-    settings_.log(line, level);
-  } else {
-    telemetry::logMessage(line, level);
-  }
+  logVoiceLine(settings_.log, line, level);
 }
 
 bool ZorbAppleSpeechRecognizer::isAvailable() const {

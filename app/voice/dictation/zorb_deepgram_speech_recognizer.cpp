@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/telemetry/app_log.h"
+#include "app/voice/dictation/recognizer_support.h"
 
 namespace zorb::voice {
 
@@ -42,11 +42,7 @@ ZorbDeepgramSpeechRecognizer::ZorbDeepgramSpeechRecognizer(runtime::MainLoop& ma
 ZorbDeepgramSpeechRecognizer::~ZorbDeepgramSpeechRecognizer() { alive_->store(false); }
 
 void ZorbDeepgramSpeechRecognizer::log(std::string_view line, telemetry::LogLevel level) const {
-  if (services_.log) {
-    services_.log(line, level);
-  } else {
-    telemetry::logMessage(line, level);
-  }
+  logVoiceLine(services_.log, line, level);
 }
 
 void ZorbDeepgramSpeechRecognizer::connect() {

@@ -1,6 +1,6 @@
 #include "app/voice/dictation/zorb_orda_speech_recognizer.h"
 
-#include "app/telemetry/app_log.h"
+#include "app/voice/dictation/recognizer_support.h"
 #include "app/voice/dictation/zorb_speech_recognizer_error.h"
 #include "app/voice/realtime/realtime_event.h"
 #include "platform/foundation/url.h"
@@ -25,18 +25,8 @@ std::string describe(const websocket::WebSocketEvent& event) {
 
 ZorbOrdaSpeechRecognizer::ZorbOrdaSpeechRecognizer(runtime::MainLoop& mainLoop, Services services)
     : loop_(mainLoop), services_(std::move(services)) {
-  std::weak_ptr<std::atomic<bool>> alive = alive_;
-  inputSubscription_ = input_.sink([this, alive](const Input& event) {
-    auto hop = [this, alive, event] {
-      auto token = alive.lock();
-      if (token && token->load()) handleInputEvent(event);
-    };
-    if (loop_.isCurrent()) {
-      hop();
-    } else {
-      loop_.async(std::move(hop));
-    }
-  });
+  inputSubscription_ =
+      handleInputOnLoop(input_, loop_, alive_, [this](const Input& event) { handleInputEvent(event); });
 }
 
 ZorbOrdaSpeechRecognizer::~ZorbOrdaSpeechRecognizer() {
@@ -46,11 +36,7 @@ ZorbOrdaSpeechRecognizer::~ZorbOrdaSpeechRecognizer() {
 }
 
 void ZorbOrdaSpeechRecognizer::log(std::string_view line, telemetry::LogLevel level) const {
-  if (services_.log) {
-    services_.log(line, level);
-  } else {
-    telemetry::logMessage(line, level);
-  }
+  logVoiceLine(services_.log, line, level);
 }
 
 void ZorbOrdaSpeechRecognizer::handleInputEvent(const Input& event) {

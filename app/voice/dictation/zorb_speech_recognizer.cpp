@@ -1,6 +1,6 @@
 #include "app/voice/dictation/zorb_speech_recognizer.h"
 
-#include "app/telemetry/app_log.h"
+#include "app/voice/dictation/recognizer_support.h"
 #include "platform/runtime/check.h"
 #include "app/voice/audio/pcm_encoding.h"
 #include "app/voice/dictation/zorb_speech_recognizer_error.h"
@@ -38,11 +38,7 @@ ZorbSpeechRecognizer::~ZorbSpeechRecognizer() {
 }
 
 void ZorbSpeechRecognizer::log(std::string_view line, telemetry::LogLevel level) const {
-  if (services_.log) {
-    services_.log(line, level);
-  } else {
-    telemetry::logMessage(line, level);
-  }
+  logVoiceLine(services_.log, line, level);
 }
 
 void ZorbSpeechRecognizer::report(const std::string& name, telemetry::AnalyticsProperties properties) const {
