@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tools/devbackend/realtime_voice_peer.h"
+#include "tools/devbackend/speech_to_text_peer.h"
 
 namespace zorb::devbackend {
 
@@ -61,6 +62,9 @@ class DevBackend {
   // accounts whose session cookie a connection carries. Serve it on a web
   // server with `serveOn`; this backend must outlive that server's serving.
   std::unique_ptr<RealtimeVoicePeer> makeRealtimeVoicePeer(RealtimeVoicePeer::Options options);
+  // The own speech-to-text socket, for the accounts whose session cookie a
+  // connection carries. Serve it with `serveOn`, as the voice peer.
+  std::unique_ptr<SpeechToTextPeer> makeSpeechToTextPeer();
 
   // One telemetry export as it arrived at the collector procedures
   // ("traces" or "metrics"): the serialized OTLP request and its headers.

@@ -25,6 +25,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::signOut: return "--sign-out";
     case CommandLine::Job::png: return "--png";
     case CommandLine::Job::pngGallery: return "--png-gallery";
+    case CommandLine::Job::dictate: return "--dictate";
     case CommandLine::Job::help: return "--help";
     case CommandLine::Job::chat: break;
   }
@@ -103,6 +104,15 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> dir = value(argument);
       if (!dir) return dir.error();
       line.galleryDirectory = *dir;
+    } else if (argument == "--read-aloud") {
+      Result<std::string> wav = value(argument);
+      if (!wav) return wav.error();
+      line.readAloudWav = *wav;
+    } else if (argument == "--dictate") {
+      if (auto e = chooseJob(CommandLine::Job::dictate)) return *e;
+      Result<std::string> wav = value(argument);
+      if (!wav) return wav.error();
+      line.dictationWav = *wav;
     } else if (argument == "--screen") {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
@@ -150,6 +160,9 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   if ((line.screen || line.dark || line.size) && line.job != CommandLine::Job::png) {
     return usageError(std::string(line.screen ? "--screen" : line.dark ? "--dark" : "--size") + " goes with --png");
+  }
+  if (line.readAloudWav && line.job != CommandLine::Job::chat) {
+    return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }
   if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));

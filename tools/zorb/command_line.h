@@ -1,10 +1,11 @@
 // The app program's command line: which job runs and with what.
 //
-//   zorb [--backend URL] [--] [PROMPT]     the chat job (the default)
+//   zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]     the chat job (the default)
 //   zorb --session [--sign-in-google] [--backend URL]
 //   zorb --sign-out
 //   zorb --png FILE [--screen NAME] [--dark] [--size WxH]
 //   zorb --png-gallery DIR
+//   zorb --dictate WAV
 //   zorb --help
 //
 // `--screen`, `--dark` and `--size` (points, both at least 1) go with
@@ -35,11 +36,12 @@
 namespace zorb::tools {
 
 inline constexpr const char* kUsage =
-    "usage: zorb [--backend URL] [--] [PROMPT]\n"
+    "usage: zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]\n"
     "       zorb --session [--sign-in-google] [--backend URL]\n"
     "       zorb --sign-out\n"
     "       zorb --png FILE [--screen NAME] [--dark] [--size WxH]\n"
     "       zorb --png-gallery DIR\n"
+    "       zorb --dictate WAV\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
     "else an anonymous account), sends PROMPT and prints the reply. --session signs\n"
@@ -49,6 +51,9 @@ inline constexpr const char* kUsage =
     "PNG file, light or --dark, at the phone's size unless --size gives one;\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
     "with an index.html listing them. --sign-out forgets the signed-in session.\n"
+    "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
+    "--dictate plays WAV into the (virtual) microphone of a dictation, recognised on\n"
+    "the device (English), and prints the dictated text.\n"
     "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
     "development backend runs in the program. The app keeps its files under\n"
     "$ZORB_HOME (default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
@@ -68,7 +73,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, png, pngGallery, help };
+  enum class Job { chat, session, signOut, png, pngGallery, dictate, help };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
@@ -78,6 +83,10 @@ struct CommandLine {
   bool dark = false;
   std::optional<std::pair<double, double>> size;
   std::optional<std::string> galleryDirectory;
+  // The chat job: where the reply read aloud is written.
+  std::optional<std::string> readAloudWav;
+  // --dictate: the sound file the microphone hears.
+  std::optional<std::string> dictationWav;
   bool signInWithGoogle = false;
 };
 

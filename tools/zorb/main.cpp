@@ -31,6 +31,7 @@
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
 #include "tools/zorb/chat_job.h"
+#include "tools/zorb/dictate_job.h"
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/session_job.h"
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
   const CommandLine& line = *parsed;
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);
+    return 0;
+  }
+  if (line.job == CommandLine::Job::dictate) {
+    auto text = zorb::tools::runDictation(*line.dictationWav);
+    if (!text) return fail(text.error());
+    std::printf("%s\n", text->c_str());
     return 0;
   }
   std::optional<std::string> token;
@@ -118,6 +125,7 @@ int main(int argc, char** argv) {
         zorb::tools::ChatJobOptions chat;
         chat.backend = line.backend;
         if (line.prompt) chat.prompt = *line.prompt;
+        chat.readAloudWav = line.readAloudWav;
         return zorb::tools::startChatJob(loop, *home, std::move(chat), finish);
       }
       case CommandLine::Job::png: {
@@ -152,6 +160,7 @@ int main(int argc, char** argv) {
         }
         break;
       }
+      case CommandLine::Job::dictate:
       case CommandLine::Job::help:
         break;
     }

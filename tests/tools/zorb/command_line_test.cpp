@@ -26,6 +26,7 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--png", "out.png"}, Job::png, nullptr},
       {{"--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
       {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
+      {{"--dictate", "speech.wav"}, Job::dictate, nullptr},
       {{"--help", "--bogus"}, Job::help, nullptr},
   };
   for (const auto& c : cases) {
@@ -36,6 +37,12 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   }
   EXPECT_TRUE(parse({"--session", "--sign-in-google"})->signInWithGoogle);
   EXPECT_EQ(parse({"--png", "out.png"})->pngPath, "out.png");
+  EXPECT_EQ(parse({"--dictate", "speech.wav"})->dictationWav, "speech.wav");
+  EXPECT_FALSE(parse({"--dictate"}));
+  EXPECT_EQ(parse({"--read-aloud", "reply.wav", "hi"})->readAloudWav, "reply.wav");
+  EXPECT_FALSE(parse({"--read-aloud", "reply.wav", "--png", "b.png"}));
+  EXPECT_FALSE(parse({"--read-aloud"}));
+  EXPECT_FALSE(parse({"--dictate", "a.wav", "--png", "b.png"}));
   auto screen = parse({"--png", "out.png", "--screen", "symbols", "--dark", "--size", "820x1180.5"});
   EXPECT_EQ(screen->screen, "symbols");
   EXPECT_TRUE(screen->dark);
