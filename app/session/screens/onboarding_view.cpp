@@ -69,11 +69,11 @@ ui::AttributedString termsText(const std::string& websiteHost) {
   ui::TextAttributes terms;
   terms.link = websiteHost + "/legal/terms-of-service";
   s.append(ui::AttributedString("Terms of Service", terms));
-  s.append(" and ");
+  s.append(ui::AttributedString(" and "));
   ui::TextAttributes privacy;
   privacy.link = websiteHost + "/legal/privacy-policy";
   s.append(ui::AttributedString("Privacy Policy", privacy));
-  s.append(".");
+  s.append(ui::AttributedString("."));
   return s;
 }
 
@@ -194,8 +194,8 @@ ui::Node skipButton(std::function<void()> action) {
                    .background(Capsule().fill(color.opacity(0.1)));
              },
              appui::ButtonViewOptions{.downDuration = 0.1, .upDuration = 0.5})
-      .padding(ui::EdgeInsets{20, 20, 0, 20})
-      .accessibilityIdentifier("onboarding.skip");
+      .accessibilityIdentifier("onboarding.skip")
+      .padding(ui::EdgeInsets{20, 20, 0, 20});
 }
 
 void skipTapped(const std::shared_ptr<ZorbModel>& model) {
