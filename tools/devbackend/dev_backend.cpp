@@ -368,6 +368,8 @@ std::unique_ptr<RealtimeVoicePeer> DevBackend::makeRealtimeVoicePeer(RealtimeVoi
   return std::make_unique<RealtimeVoicePeer>(impl_->store, std::move(lookup), std::move(options));
 }
 
+AccountRegistry& DevBackend::accounts() { return impl_->accounts; }
+
 void DevBackend::serveFiles(DevWebServer& web) {
   Impl* impl = impl_.get();
   web.route("/files/", [impl](const DevWebServer::Request& request) -> DevWebServer::Response {

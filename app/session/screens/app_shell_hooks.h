@@ -9,11 +9,14 @@
 // screens read while the permission alert is up, and the device token of
 // the registration for remote notifications.
 //
-// OnboardingContext: the session model, the notifications manager, the
-// feature-flag service's dynamic configs and update signal, the user
-// manager's stored anonymous birth year and the website the legal links
-// point to. It is observable: the app calls `changed()` when the app-wide
-// view model's car-account link changes, which redraws the screens.
+// OnboardingContext: what the sign-in and recovery screens read: the
+// session model, the notifications manager, the feature-flag service's
+// dynamic configs and update signal, the user manager's stored anonymous
+// birth year and current profile, the scene's activation signal, the main
+// screen's fresh-conversation hook, and the sites the screens link to. It
+// is observable: the app calls `changed()` when the app-wide view model's
+// car-account link or the user's profile changes, which redraws the
+// screens.
 //
 // Both live on the main loop.
 //
@@ -28,6 +31,7 @@
 #include <string>
 #include <variant>
 
+#include "app/models/user_profile.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"
@@ -84,6 +88,22 @@ struct OnboardingContext : ui::ObservableObject {
   std::function<int()> currentYear;
   // The origin of the maker's website ("https://zorb.example").
   std::string websiteHost = "https://zorb.example";
+
+  // The user manager's current profile; absent while there is no user
+  // manager.
+  std::function<std::optional<models::UserProfile>()> currentProfile;
+  // Sends each time the app becomes active again.
+  runtime::PassthroughSubject<std::monostate> sceneDidBecomeActive;
+  // The main screen's reset after a recovery: closes the sidebars, starts a
+  // new conversation and reloads the conversation list. Absent while the
+  // main screen does not exist.
+  std::function<void()> startNewConversation;
+  // The accounts site ("Verify" of an unconfirmed address opens it) and the
+  // account-management site the security-key message points to.
+  std::string accountsHost = "https://accounts.zorb.example";
+  std::string accountManagementSite = "https://accounts.zorb.example/account";
+  // The service's web domain sent with second-factor verification.
+  std::string mfaDomain = "zorb.example";
 
   void changed() { objectWillChange(); }
 };
