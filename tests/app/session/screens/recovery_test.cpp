@@ -12,10 +12,16 @@
 #include "app/session/screens/screens_fixture.h"
 #include "app/session/screens/unconfirmed_email_view.h"
 #include "platform/http/url_session.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/text_input.h"
 #include "tools/devbackend/account_registry.h"
 #include "tools/devbackend/accounts_site.h"
 #include "tools/devbackend/dev_web_server.h"
+
+#ifndef ZORB_RENDER_DIR
+#define ZORB_RENDER_DIR "renders"
+#endif
 
 namespace zorb::session::screens {
 namespace {
@@ -57,8 +63,9 @@ class RecoveryTest : public ScreensFixture {
   void signInWithEmail(const std::string& address) {
     address_ = address;
     makeModel(false);
+    const auto before = web_->latest();
     runtime::spawnDetached(loop_, model_->authenticate(AuthProvider::email()));
-    waitFor([&] { return web_->latest() != nullptr; });
+    waitFor([&] { return web_->latest() != before; });
     auto page = get(site_.baseURL() + "/sign-in/email?address=" + address);
     ASSERT_TRUE(page.ok());
     ASSERT_EQ(page->statusCode, 302);
@@ -67,8 +74,8 @@ class RecoveryTest : public ScreensFixture {
     web_->latest()->redirect(location);
     waitFor([&] { return model_->recoverableAuthStatus.value().has_value() || model_->zorbState.value() == ZorbState::authed(); });
   }
-  void showRecovery() {
-    auto& app = makeApp();
+  void showRecovery(ui::TestAppOptions options = {}) {
+    auto& app = makeApp(options);
     controller_ = std::make_shared<ui::HostingController>(RecoverableAuthStatusView(context_));
     app.setRoot(controller_);
     host_->root = controller_;
@@ -252,6 +259,72 @@ TEST_F(RecoveryTest, LogoutClearsTheRecoveryFirstThenSignsOut) {
   EXPECT_FALSE(model_->recoverableAuthStatus.value().has_value());
   waitFor([&] { return model_->zorbState.value() == ZorbState::login(); });
   EXPECT_EQ(model_->zorbState.value(), ZorbState::login());
+}
+
+// Every recovery step and second-factor state as pictures under the build
+// folder (renders/recovery), phone and tablet, light and dark, with the
+// bottom bar pinned to the bottom edge.
+TEST_F(RecoveryTest, PicturesOfEveryStep) {
+  auto made = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(made.ok());
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts = std::move(made.value());
+  ui::RenderOptions options;
+  options.fonts = fonts.get();
+  const std::filesystem::path dir = std::filesystem::path(ZORB_RENDER_DIR) / "recovery";
+  std::filesystem::create_directories(dir);
+  static const struct {
+    const char* name;
+    ui::Size screen;
+    ui::EdgeInsets safeArea;
+    bool pad;
+  } devices[] = {{"phone", {390, 844}, {47, 0, 34, 0}, false}, {"tablet", {1024, 1366}, {24, 0, 20, 0}, true}};
+  const char* conventions[] = {"+mfa", "+unconfirmed", "+deleted"};
+  int n = 0;
+  for (const char* convention : conventions) {
+    for (const auto& device : devices) {
+      for (bool dark : {false, true}) {
+        signInWithEmail("user" + std::to_string(++n) + convention + "@example.com");
+        ui::TraitCollection traits = device.pad ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+        traits.userInterfaceStyle = dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+        showRecovery({.screen = device.screen, .safeArea = device.safeArea, .traits = traits, .measurer = fonts.get()});
+        const std::string stem = std::string(device.name) + (dark ? "_dark_" : "_light_");
+        auto write = [&](const std::string& state) {
+          auto written = ui::ViewRenderer::writePng(app_->window(), dir / (stem + state + ".png"), options);
+          ASSERT_TRUE(written.ok()) << written.error().describe();
+        };
+        // The bottom row's button sits above the bottom safe area, 20 in.
+        auto bar = [&](const std::string& button) {
+          ui::View* v = find(button);
+          ASSERT_NE(v, nullptr) << button;
+          EXPECT_NEAR(app_->frameInWindow(*v).maxY(), device.screen.height - device.safeArea.bottom - 20, 1);
+        };
+        if (model_->recoverableAuthStatus.value() == RecoverableAuthStatus::needMFA) {
+          waitFor([&] { return !app_->findAll(ui::byId("mfa.icon.key")).empty(); });
+          write("mfa_devices");
+          bar("action.Try another way");
+          app_->tap(*app_->findAll(ui::byId("mfa.icon.app.badge"))[0]);
+          app_->advance(0.3);
+          typeCode("2468");
+          write("mfa_code");
+          bar("action.Back");
+          app_->tap(*find("action.Back"));
+          app_->advance(0.3);
+          app_->tap(*app_->findAll(ui::byId("mfa.icon.key"))[0]);
+          app_->advance(0.3);
+          write("mfa_security_key");
+        } else if (model_->recoverableAuthStatus.value() == RecoverableAuthStatus::unconfirmedEmail) {
+          write("unconfirmed_email");
+          bar("action.Logout");
+        } else {
+          write("deleted_account");
+          bar("action.Logout");
+        }
+        app_.reset();
+        model_.reset();
+        context_->model.reset();
+      }
+    }
+  }
 }
 
 TEST(DeletedUserDescription, EmptyAddressAndDate) {
