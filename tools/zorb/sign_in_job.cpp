@@ -271,7 +271,11 @@ int runSignInJob(const foundation::AppHome& home, const SignInJobOptions& option
 
   run.context->model = run.model;
   run.context->notifications = std::make_shared<NotificationsManager>(run.center, nullptr);
-  run.context->dynamicConfig = [](const std::string&) { return foundation::Json(); };
+  // The development flags: no traffic banners.
+  run.context->dynamicConfig = [](const std::string& name) {
+    return name == "traffic_banner_ios_config" ? foundation::Json{{"banners", foundation::Json::array()}}
+                                               : foundation::Json();
+  };
   run.context->accountsHost = run.site.baseURL() + "/confirm";
   run.context->currentProfile = [&options] {
     models::UserProfile profile;

@@ -63,6 +63,7 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"Vane", K::monogram, "V"},
       {"Google", K::monogram, "G"},
       {"LockupVertical", K::monogram, "Z"},
+      {"Zorb", K::monogram, "Z"},
       {"ImageTabPreview", K::monogram, "L"},
       {"VoicePreview", K::monogram, "V"},
       // Overlays.
