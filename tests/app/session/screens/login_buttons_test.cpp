@@ -208,6 +208,20 @@ TEST_F(LoginButtonsTest, SpinnerShowsOnlyAfterItsDelayAndTheGlowFollowsTheBusyFl
   EXPECT_EQ(app.find(ui::byId("loginSpinner")), nullptr);
 }
 
+TEST_F(LoginButtonsTest, GoogleSignInThroughTheButtonSignsIn) {
+  show(/*vaneInstalled=*/false, /*offline=*/false);
+  app_->tap(*find("login.google"));
+  app_->advance(0.1);
+  ASSERT_EQ(google_->attempts().size(), 1u);
+  google_->finish(0, {.userID = "gus", .idToken = "gus@example.com", .email = "gus@example.com", .description = "gus"});
+  waitFor([&] { return model_->zorbState.value() == ZorbState::authed(); });
+  ASSERT_TRUE(model_->credentials.value().has_value());
+  EXPECT_TRUE(model_->credentials.value()->isAuthed());
+  app_->advance(0.5);
+  EXPECT_FALSE(spinnerIn("login.google"));
+  EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(LoginButtonsTest, TappingABusyButtonStillRunsItsAction) {
   makeModel(true);
   auto& app = makeApp();

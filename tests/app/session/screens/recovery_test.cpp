@@ -9,6 +9,7 @@
 #include <future>
 
 #include "app/session/screens/mfa_view.h"
+#include "app/session/screens/onboarding_view_controller.h"
 #include "app/session/screens/screens_fixture.h"
 #include "app/session/screens/unconfirmed_email_view.h"
 #include "platform/http/url_session.h"
@@ -125,6 +126,29 @@ TEST_F(RecoveryTest, AccountsSiteAnswersBadRequestsClearly) {
     ASSERT_TRUE(page.ok()) << c.path;
     EXPECT_EQ(page->statusCode, c.status) << c.path;
   }
+}
+
+TEST_F(RecoveryTest, EmailSignInThroughTheOnboardingScreenAndTheAccountsSite) {
+  makeModel(false);
+  auto& app = makeApp();
+  auto onboarding = std::make_shared<OnboardingViewController>(context_);
+  app.setRoot(onboarding);
+  host_->root = onboarding;
+  model_->showLogin();
+  app.advance(2);
+  app.tap(*find("login.otherOptions"));
+  app.advance(0.6);
+  app.tap(*find("login.email"));
+  waitFor([&] { return web_->latest() != nullptr; });
+  app.advance(0.3);
+  EXPECT_NE(app.find(ui::byId("loginSpinner"), find("login.email")), nullptr) << "the e-mail button is busy";
+  auto page = get(site_.baseURL() + "/sign-in/email?address=gia@example.com");
+  ASSERT_TRUE(page.ok());
+  web_->latest()->redirect(header(*page, "location"));
+  waitFor([&] { return model_->zorbState.value() == ZorbState::authed(); });
+  EXPECT_FALSE(model_->recoverableAuthStatus.value().has_value());
+  ASSERT_TRUE(model_->readAuthedCredentials().has_value()) << "stored for the next start";
+  EXPECT_EQ(model_->readAuthedCredentials()->authedCredentials()->signInMethod, "email");
 }
 
 TEST_F(RecoveryTest, SecondFactorWrongCodeThenTheRightOneSignsInAndRemovesTheScreen) {
