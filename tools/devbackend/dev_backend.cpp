@@ -384,6 +384,8 @@ std::unique_ptr<SpeechToTextPeer> DevBackend::makeSpeechToTextPeer() {
   return std::make_unique<SpeechToTextPeer>(std::move(lookup));
 }
 
+AccountRegistry& DevBackend::accounts() { return impl_->accounts; }
+
 void DevBackend::serveFiles(DevWebServer& web) {
   Impl* impl = impl_.get();
   web.route("/files/", [impl](const DevWebServer::Request& request) -> DevWebServer::Response {

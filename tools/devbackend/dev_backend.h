@@ -28,6 +28,7 @@
 
 namespace zorb::devbackend {
 
+class AccountRegistry;
 class DevWebServer;
 
 class DevBackend {
@@ -57,6 +58,8 @@ class DevBackend {
   // other or missing credentials, 404 for an unknown id, 500 when the file's
   // name holds "[fault:status:...]". `web` must not outlive this backend.
   void serveFiles(DevWebServer& web);
+  // The accounts of the signed-in users (the accounts site signs in here).
+  AccountRegistry& accounts();
 
   // A realtime voice peer that stores conversations in this backend for the
   // accounts whose session cookie a connection carries. Serve it on a web

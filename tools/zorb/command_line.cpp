@@ -26,6 +26,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::png: return "--png";
     case CommandLine::Job::pngGallery: return "--png-gallery";
     case CommandLine::Job::dictate: return "--dictate";
+    case CommandLine::Job::signIn: return "--sign-in";
     case CommandLine::Job::help: return "--help";
     case CommandLine::Job::chat: break;
   }
@@ -143,6 +144,19 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<BackendOrigin> origin = parseBackendOrigin(*url);
       if (!origin) return origin.error();
       line.backend = *origin;
+    } else if (argument == "--sign-in") {
+      if (auto e = chooseJob(CommandLine::Job::signIn)) return *e;
+    } else if (argument == "--skip") {
+      line.skip = true;
+    } else if (argument == "--sign-in-email") {
+      Result<std::string> address = value(argument);
+      if (!address) return address.error();
+      if (address->find('@') == std::string::npos) return usageError("--sign-in-email takes an e-mail address, not " + *address);
+      line.signInEmail = *address;
+    } else if (argument == "--png-sign-in") {
+      Result<std::string> dir = value(argument);
+      if (!dir) return dir.error();
+      line.signInPngDirectory = *dir;
     } else if (argument == "--sign-in-google") {
       line.signInWithGoogle = true;
     } else {
@@ -155,6 +169,11 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.prompt && line.job != CommandLine::Job::chat) {
     return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
   }
+  if ((line.skip || line.signInEmail || line.signInPngDirectory) && line.job != CommandLine::Job::signIn) {
+    return usageError(std::string(line.skip ? "--skip" : line.signInEmail ? "--sign-in-email" : "--png-sign-in") +
+                      " goes with --sign-in");
+  }
+  if (line.skip && line.signInEmail) return usageError("--skip cannot go with --sign-in-email");
   if (line.signInWithGoogle && line.job != CommandLine::Job::session) {
     return usageError("--sign-in-google goes with --session");
   }

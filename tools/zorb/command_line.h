@@ -3,6 +3,7 @@
 //   zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]     the chat job (the default)
 //   zorb --session [--sign-in-google] [--backend URL]
 //   zorb --sign-out
+//   zorb --sign-in [--skip | --sign-in-email ADDRESS] [--png-sign-in DIR]
 //   zorb --png FILE [--screen NAME] [--dark] [--size WxH]
 //   zorb --png-gallery DIR
 //   zorb --dictate WAV
@@ -39,6 +40,7 @@ inline constexpr const char* kUsage =
     "usage: zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]\n"
     "       zorb --session [--sign-in-google] [--backend URL]\n"
     "       zorb --sign-out\n"
+    "       zorb --sign-in [--skip | --sign-in-email ADDRESS] [--png-sign-in DIR]\n"
     "       zorb --png FILE [--screen NAME] [--dark] [--size WxH]\n"
     "       zorb --png-gallery DIR\n"
     "       zorb --dictate WAV\n"
@@ -54,6 +56,10 @@ inline constexpr const char* kUsage =
     "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
     "--dictate plays WAV into the (virtual) microphone of a dictation, recognised on\n"
     "the device (English), and prints the dictated text.\n"
+    "--sign-in drives the onboarding screen against the development backend: --skip\n"
+    "continues anonymously, --sign-in-email signs in through the accounts site (and\n"
+    "through the recovery its address asks for); --png-sign-in draws each screen on\n"
+    "the way into DIR.\n"
     "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
     "development backend runs in the program. The app keeps its files under\n"
     "$ZORB_HOME (default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
@@ -73,7 +79,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, png, pngGallery, dictate, help };
+  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, help };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
@@ -88,6 +94,11 @@ struct CommandLine {
   // --dictate: the sound file the microphone hears.
   std::optional<std::string> dictationWav;
   bool signInWithGoogle = false;
+  // --sign-in: anonymous start, or the e-mail address to sign in with, and
+  // where the pictures of the screens go.
+  bool skip = false;
+  std::optional<std::string> signInEmail;
+  std::optional<std::string> signInPngDirectory;
 };
 
 // The arguments after the program's name; a usage error says what is wrong.

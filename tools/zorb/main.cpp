@@ -35,6 +35,7 @@
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/session_job.h"
+#include "tools/zorb/sign_in_job.h"
 
 namespace {
 
@@ -120,6 +121,14 @@ int main(int argc, char** argv) {
         session.googleIdToken = token;
         session.signOut = line.job == CommandLine::Job::signOut;
         return zorb::tools::startSessionJob(loop, *home, std::move(session), finish);
+      }
+      case CommandLine::Job::signIn: {
+        zorb::tools::SignInJobOptions signIn;
+        signIn.skip = line.skip;
+        signIn.email = line.signInEmail;
+        if (line.signInPngDirectory) signIn.pngDirectory = *line.signInPngDirectory;
+        status = zorb::tools::runSignInJob(*home, signIn);
+        break;
       }
       case CommandLine::Job::chat: {
         zorb::tools::ChatJobOptions chat;

@@ -28,6 +28,8 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
       {{"--dictate", "speech.wav"}, Job::dictate, nullptr},
       {{"--help", "--bogus"}, Job::help, nullptr},
+      {{"--sign-in", "--skip"}, Job::signIn, nullptr},
+      {{"--sign-in-email", "ann@example.com", "--sign-in", "--png-sign-in", "shots"}, Job::signIn, nullptr},
   };
   for (const auto& c : cases) {
     auto line = parse(c.arguments);
@@ -50,6 +52,11 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_FALSE(parse({"--png", "out.png"})->dark);
   EXPECT_EQ(parse({"--png-gallery", "renders"})->galleryDirectory, "renders");
   EXPECT_FALSE(parse({"--bogus", "--help"}));  // the first problem wins
+  auto signIn = parse({"--sign-in", "--sign-in-email", "ann+mfa@example.com", "--png-sign-in", "shots"});
+  EXPECT_EQ(signIn->signInEmail, "ann+mfa@example.com");
+  EXPECT_EQ(signIn->signInPngDirectory, "shots");
+  EXPECT_FALSE(signIn->skip);
+  EXPECT_TRUE(parse({"--sign-in", "--skip"})->skip);
 }
 
 TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
@@ -77,6 +84,13 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"--png", "a.png", "--size", "820"}, "--size takes WIDTHxHEIGHT"},
       {{"--png", "a.png", "--size", "0x100"}, "--size takes WIDTHxHEIGHT"},
       {{"--png", "a.png", "--size", "10x10px"}, "--size takes WIDTHxHEIGHT"},
+      {{"--skip"}, "--skip goes with --sign-in"},
+      {{"--session", "--sign-in-email", "a@b.c"}, "--sign-in-email goes with --sign-in"},
+      {{"--sign-in", "--sign-in-email", "nobody"}, "takes an e-mail address"},
+      {{"--sign-in", "--sign-in-email"}, "--sign-in-email needs a value"},
+      {{"--sign-in", "--skip", "--sign-in-email", "a@b.c"}, "--skip cannot go with --sign-in-email"},
+      {{"--sign-in", "--backend", "http://h:1"}, "--backend cannot go with --sign-in"},
+      {{"--sign-in", "--session"}, "--session cannot go with --sign-in"},
   };
   for (const auto& c : cases) {
     auto line = parse(c.arguments);
