@@ -19,16 +19,21 @@ UserAttachmentFileView::UserAttachmentFileView(std::filesystem::path file, const
   imageView->layer().shadowOffset = {0, 5};
   label->setFont(ui::Font::preferred(ui::TextStyle::caption2));
   label->setText(fileTypeDisplayName(type));
-  label->sizeToFit();
   labelPlatter->contentView().addSubview(label);
-  const ui::Size text = label->bounds().size;
+  labelPlatter->setClipsToBounds(true);
+  sizeBadge();
+  addSubview(imageView);
+  addSubview(labelPlatter);
+}
+
+void UserAttachmentFileView::sizeBadge() {
+  // Against an open proposal: the current bounds would cut a wider text.
+  const ui::Size text = label->sizeThatFits({1e6, 1e6});
+  label->setBounds({0, 0, text.width, text.height});
   labelPlatter->setBounds({0, 0, text.width + labelPadding.left + labelPadding.right,
                            text.height + labelPadding.top + labelPadding.bottom});
   labelPlatter->layer().cornerRadius = labelPlatter->bounds().height() / 2;
-  labelPlatter->setClipsToBounds(true);
   label->setCenter({labelPlatter->bounds().width() / 2, labelPlatter->bounds().height() / 2});
-  addSubview(imageView);
-  addSubview(labelPlatter);
 }
 
 void UserAttachmentFileView::didMoveToWindow() {
@@ -64,6 +69,7 @@ void UserAttachmentFileView::layoutSubviews() {
   const double h = bounds().height();
   imageView->setBounds({0, 0, w - padding.left - padding.right, h - padding.top - padding.bottom});
   imageView->setCenter({w / 2, h / 2});
+  sizeBadge();  // with the window's fonts, which may differ from the first measure
   const ui::Size platter = labelPlatter->bounds().size;
   labelPlatter->setCenter({w / 2, h - kBottomPadding - platter.height / 2});
 }

@@ -46,6 +46,8 @@ class UserAttachmentFileView : public ui::View {
   void didMoveToWindow() override;
 
  private:
+  // The capsule: the badge's size plus its padding, fully rounded.
+  void sizeBadge();
   bool requested_ = false;
 };
 
