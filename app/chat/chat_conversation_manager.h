@@ -8,7 +8,9 @@
 // Lives on the main loop; a plain holder without logic.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "app/models/message.h"
@@ -34,6 +36,10 @@ struct ChatConversationManager {
   runtime::PassthroughSubject<std::monostate> resetChat;
   // The local id of the message version now shown.
   runtime::PassthroughSubject<std::string> switchedBranchToMessage;
+  // The screen shows the chats a reply drew on.
+  runtime::PassthroughSubject<models::Message> showMemories;
+  // The screen opens the issue report for a reply (and its survey).
+  runtime::PassthroughSubject<std::pair<std::optional<models::Message>, std::optional<models::Survey>>> showReportIssue;
   bool isSharedConversationView = false;
   bool shouldShowKeyboardOnAppear = true;
 };

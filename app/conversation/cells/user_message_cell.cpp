@@ -6,8 +6,8 @@
 
 #include "app/chat/assets_manager.h"
 #include "app/chat/chat_view_model.h"
-#include "app/chat/conversations_manager.h"
 #include "app/conversation/cells/kit/sibling_switcher_action_view.h"
+#include "app/conversation/cells/switch_sibling.h"
 #include "app/conversation/cells/user_message_bubble_view.h"
 #include "app/models/text_utils.h"
 
@@ -115,31 +115,7 @@ void UserMessageCell::switchSibling(bool forward) {
   if (!screen || !message_) return;
   auto chat = screen->getChatViewModel();
   if (!chat) return;
-  std::shared_ptr<chat::ConversationsManager> store = chat->conversationsManager;
-  chat::ConversationList& list = store->list();
-  store->channels().announceTrailSwitch(message_->localID);
-
-  models::Conversation updated = list.selectedConversation();
-  const std::string shown = updated.trailForSibling(message_->localID, forward);
-
-  std::vector<models::Conversation> conversations = *list.conversations().value();
-  const std::string selectedID = list.selectedConversationLocalID().value();
-  for (auto& c : conversations) {
-    if (c.localID == selectedID) {
-      c = updated;
-      break;
-    }
-  }
-  list.replaceConversations(std::move(conversations));
-  chat->chatConversationManager.resetChat.send(std::monostate{});
-
-  // The announcements outlive the cell on purpose: they hold the chat view
-  // model (the screen's conversation manager and the store), not the cell.
-  std::weak_ptr<chat::ChatViewModel> weakChat = chat;
-  chat->loop().asyncAfter(std::chrono::milliseconds(100), [weakChat, store, shown] {
-    if (auto c = weakChat.lock()) c->chatConversationManager.switchedBranchToMessage.send(shown);
-    store->list().announceSelectedConversation(store->list().selectedConversation());
-  });
+  conversation::switchSibling(*chat, message_->localID, forward);
 }
 
 ui::Size UserMessageCell::sizeThatFits(ui::Size size) const {
