@@ -66,6 +66,7 @@ std::shared_ptr<ZorbMessageActionsView> ZorbMessageActionsView::make(Configurati
   target(bar->thumbsDownButton, "thumbsDownTapped:", &ZorbMessageActionsView::thumbsDownTapped);
   target(bar->speechButton, "speechTapped:", &ZorbMessageActionsView::speechTapped);
   target(bar->retryButton, "retryTapped:", &ZorbMessageActionsView::retryTapped);
+  target(bar->shareLinkButton, "shareTapped:", &ZorbMessageActionsView::shareTapped);
   bar->siblingsSwitcher->forward = [weak] {
     if (auto b = weak.lock()) b->siblingTapped(true);
   };
@@ -136,8 +137,7 @@ bool ZorbMessageActionsView::canPostToVane() const {
   if (!chat) return false;
   const auto profile = chat->userManager->userProfile.value();
   if (!profile || !profile->vaneUsername) return false;
-  ui::Window* w = window();
-  return w && w->system().canOpenURL("quillet://");
+  return services_.canOpenURL && services_.canOpenURL("quillet://");
 }
 
 bool ZorbMessageActionsView::rowHasContent() const {
@@ -261,6 +261,7 @@ std::shared_ptr<ui::Menu> ZorbMessageActionsView::buildMenu() {
   if (gate("ios_show_report_issue_in_chat")) {
     items.push_back(entry("Report Issue", "exclamationmark.bubble", &ZorbMessageActionsView::reportIssueTapped));
   }
+  if (canPostToVane()) items.push_back(entry("Post to Vane", "zorb-share", &ZorbMessageActionsView::postToVane));
   if (!message_.memoryReferences.empty() && gate("show_memories_in_chat") && !isShare_) {
     items.push_back(entry("Referenced Chats", "zorb-memories", &ZorbMessageActionsView::referencedChatsTapped));
   }

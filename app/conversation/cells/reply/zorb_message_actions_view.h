@@ -61,6 +61,8 @@ class ZorbMessageActionsView : public ui::View {
     std::function<bool(const std::string&)> checkGate;
     std::shared_ptr<TTFTStore> ttftStore;
     std::shared_ptr<TextToSpeechManager> textToSpeech;
+    // Whether an app answers a URL scheme ("quillet://"); none when unset.
+    std::function<bool(const std::string&)> canOpenURL;
     ui::SystemVersion system;
   };
 
@@ -122,6 +124,20 @@ class ZorbMessageActionsView : public ui::View {
   void copyConversationID();
   void siblingTapped(bool forward);
 
+  // ---- Sharing (zorb_message_actions_sharing.cpp) ----
+  // Fetches the conversation's share link up to this reply and offers it in
+  // the share sheet; the button shows a spinner meanwhile, then a checkmark
+  // for 2 s on success or its own image again after 0.3 s on failure. A tap
+  // while one runs is ignored.
+  void shareTapped();
+  // Fetches the share link and opens the Quillet post composer with it.
+  void postToVane();
+  // The composer URL for a share link: the link percent-encoded with the
+  // unreserved characters only, so "&", "=", "?", "+" and "#" stay inside
+  // the message.
+  static std::string vaneComposerURL(const std::string& shareURL);
+  bool isSharingLink() const { return isSharingLink_; }
+
   // The largest height among the subviews; the proposed width.
   ui::Size sizeThatFits(ui::Size size) const override;
   void layoutSubviews() override;
@@ -146,6 +162,11 @@ class ZorbMessageActionsView : public ui::View {
   // Shows `image` on `button` (the 0.15 s cross-fade is the platform's).
   void showImage(ZBButton& button, const std::string& image);
   void relayout(const std::shared_ptr<ZorbMessageActionsButton>& hidden, double alpha);
+  // Spinner over `button`, which dims to half.
+  void startBusy(ZBButton& button, ui::ActivityIndicatorView& spinner);
+  // The button back at full opacity, the spinner faded and stopped.
+  void endBusy(ZBButton& button, ui::ActivityIndicatorView& spinner);
+  void finishShare(bool success);
 
   models::Message message_;
   int siblings_;
@@ -155,6 +176,7 @@ class ZorbMessageActionsView : public ui::View {
   Services services_;
   std::string copyUUID_;
   std::optional<Feedback> sentFeedback_;
+  bool isSharingLink_ = false;
   std::shared_ptr<ZBButton> ttftButton_;
 };
 
