@@ -7,12 +7,15 @@
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/cells/reply/zorb_message_actions_view.h"
 #include "app/conversation/standins/chat_response_views.h"
+#include "app/conversation/standins/image_generation_feed.h"
 #include "app/ui/alert_presenter.h"
 #include "api/backend/backend_error.h"
 #include "api/backend/call_outcome.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
+#include "platform/image/image_loader.h"
+#include "platform/photos/photo_library.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window.h"
@@ -121,6 +124,83 @@ void ZorbMessageActionsView::postToVane() {
     chat->host().logEvent("chat_share_pressed", properties, telemetry::allTrackers());
   };
   runtime::spawnDetached(chat->loop(), run(chat, window, message_, *conversationID));
+}
+
+void ZorbMessageActionsView::downloadTapped() {
+  logEvent("chat_download_images");
+  if (services_.photoLibrary) {
+    using photos::PhotoAuthorizationStatus;
+    const auto status = services_.photoLibrary->authorizationStatus(photos::PhotoAccessLevel::addOnly);
+    if (status == PhotoAuthorizationStatus::restricted || status == PhotoAuthorizationStatus::denied) return;
+  }
+  downloadImages();
+}
+
+void ZorbMessageActionsView::downloadImages() {
+  if (isDownloadingImages_) return;
+  isDownloadingImages_ = true;
+  startBusy(*downloadButton, *downloadProgressView);
+  std::vector<std::string> urls;
+  for (const auto& image : message_.generatedImages) {
+    if (image.url) urls.push_back(*image.url);
+  }
+  auto chat = chatViewModel();
+  waitsForImageURLs_ = urls.size() < message_.generatedImages.size();
+  if (waitsForImageURLs_ || urls.empty() || !chat || !services_.imageLoader || !services_.background) {
+    // Nothing complete to save yet (or nowhere to save it): the button comes
+    // back at once rather than staying busy.
+    finishDownload(0);
+    return;
+  }
+  struct Progress {
+    std::size_t pending;
+    int saved = 0;
+  };
+  auto progress = std::make_shared<Progress>(Progress{urls.size()});
+  std::weak_ptr<ZorbMessageActionsView> weak = std::static_pointer_cast<ZorbMessageActionsView>(sharedSelf());
+  auto saver = std::make_shared<ImageSaver>(services_.photoLibrary, *services_.background, chat->loop());
+  std::weak_ptr<chat::ChatViewModel> weakChat = chat;
+  auto ended = [weak, progress](bool saved) {
+    if (saved) ++progress->saved;
+    if (--progress->pending > 0) return;
+    if (auto b = weak.lock()) b->finishDownload(progress->saved);
+  };
+  auto fail = [weakChat](const std::string& url, const Error& error) {
+    if (auto c = weakChat.lock()) {
+      c->host().log("Couldn't download image for " + url + ": " + error.describe(), telemetry::LogLevel::error);
+    }
+  };
+  for (const auto& url : urls) {
+    std::optional<image::ImageRequest> request =
+        services_.imageRequest ? services_.imageRequest(url) : std::optional<image::ImageRequest>({.url = url});
+    if (!request) {
+      ended(false);
+      continue;
+    }
+    imageLoads_.push_back(services_.imageLoader->load(*request, [saver, url, ended, fail](Result<ui::Image> image) {
+      if (!image.ok()) {
+        fail(url, image.error());
+        ended(false);
+        return;
+      }
+      saver->save(*image, [saver, url, ended, fail](Result<void> saved) {
+        if (!saved.ok()) fail(url, saved.error());
+        ended(saved.ok());
+      });
+    }));
+  }
+}
+
+void ZorbMessageActionsView::finishDownload(int saved) {
+  isDownloadingImages_ = false;
+  if (saved > 0) showImage(*downloadButton, "zorb-checkmark");
+  endBusy(*downloadButton, *downloadProgressView);
+  ui::Window* w = window();
+  if (!w || saved == 0) return;
+  std::weak_ptr<ZorbMessageActionsView> weak = std::static_pointer_cast<ZorbMessageActionsView>(sharedSelf());
+  w->timeline().post(2.0, [weak] {
+    if (auto b = weak.lock()) b->showImage(*b->downloadButton, "zorb-save");
+  });
 }
 
 }  // namespace zorb::conversation

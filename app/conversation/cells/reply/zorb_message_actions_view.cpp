@@ -67,6 +67,7 @@ std::shared_ptr<ZorbMessageActionsView> ZorbMessageActionsView::make(Configurati
   target(bar->speechButton, "speechTapped:", &ZorbMessageActionsView::speechTapped);
   target(bar->retryButton, "retryTapped:", &ZorbMessageActionsView::retryTapped);
   target(bar->shareLinkButton, "shareTapped:", &ZorbMessageActionsView::shareTapped);
+  target(bar->downloadButton, "downloadTapped:", &ZorbMessageActionsView::downloadTapped);
   bar->siblingsSwitcher->forward = [weak] {
     if (auto b = weak.lock()) b->siblingTapped(true);
   };

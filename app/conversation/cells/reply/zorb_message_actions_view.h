@@ -29,12 +29,23 @@
 #include "app/conversation/standins/app_shell.h"
 #include "app/conversation/standins/speech.h"
 #include "app/models/message.h"
+#include "platform/image/image_request.h"
+#include "platform/runtime/cancellable.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/view.h"
 
 namespace zorb::chat {
 class ChatViewModel;
+}
+namespace zorb::image {
+class ImageLoader;
+}
+namespace zorb::photos {
+class PhotoLibrary;
+}
+namespace zorb::runtime {
+class Executor;
 }
 
 namespace zorb::conversation {
@@ -63,6 +74,13 @@ class ZorbMessageActionsView : public ui::View {
     std::shared_ptr<TextToSpeechManager> textToSpeech;
     // Whether an app answers a URL scheme ("quillet://"); none when unset.
     std::function<bool(const std::string&)> canOpenURL;
+    // Saving generated images: the app's image loader, the request for an
+    // image URL (with the user's credentials; none skips the image), the
+    // photo library and the pool its file work runs on.
+    std::shared_ptr<image::ImageLoader> imageLoader;
+    std::function<std::optional<image::ImageRequest>(const std::string& url)> imageRequest;
+    std::shared_ptr<photos::PhotoLibrary> photoLibrary;
+    runtime::Executor* background = nullptr;
     ui::SystemVersion system;
   };
 
@@ -137,6 +155,15 @@ class ZorbMessageActionsView : public ui::View {
   // the message.
   static std::string vaneComposerURL(const std::string& shareURL);
   bool isSharingLink() const { return isSharingLink_; }
+  // Saves the reply's generated images to the photo library (after asking
+  // for add-only access when the user has not answered; nothing when it was
+  // refused). The checkmark shows only when at least one image was saved;
+  // otherwise, and when some images have no URL yet, the button comes back
+  // as it was.
+  void downloadTapped();
+  bool isDownloadingImages() const { return isDownloadingImages_; }
+  // Some images had no URL at the last download.
+  bool waitsForImageURLs() const { return waitsForImageURLs_; }
 
   // The largest height among the subviews; the proposed width.
   ui::Size sizeThatFits(ui::Size size) const override;
@@ -167,6 +194,8 @@ class ZorbMessageActionsView : public ui::View {
   // The button back at full opacity, the spinner faded and stopped.
   void endBusy(ZBButton& button, ui::ActivityIndicatorView& spinner);
   void finishShare(bool success);
+  void downloadImages();
+  void finishDownload(int saved);
 
   models::Message message_;
   int siblings_;
@@ -177,6 +206,9 @@ class ZorbMessageActionsView : public ui::View {
   std::string copyUUID_;
   std::optional<Feedback> sentFeedback_;
   bool isSharingLink_ = false;
+  bool isDownloadingImages_ = false;
+  bool waitsForImageURLs_ = false;
+  runtime::CancellableSet imageLoads_;
   std::shared_ptr<ZBButton> ttftButton_;
 };
 
