@@ -29,7 +29,8 @@ double actionPointSize() { return ui::Font::preferred(ui::TextStyle::body).point
 
 ui::Image actionImage(const std::string& name) {
   const double side = actionPointSize();
-  return ui::Image::named(name, {side, side});
+  // Drawn in the button's tint, as symbols are.
+  return ui::Image::named(name, {side, side}).withRenderingMode(ui::ImageRenderingMode::alwaysTemplate);
 }
 
 // The secondary tint: the label colour at half opacity.
