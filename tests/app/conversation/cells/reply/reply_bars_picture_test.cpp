@@ -1,7 +1,7 @@
 // The rows under a reply: the action bar in every state the reply and the
 // conversation give it (finished with its time, streaming, images, a chosen
 // thumb, moderated, shared, several versions) and the sources row (web
-// sources, posts, both) and follow-up chips, in light and dark appearance at phone and tablet
+// sources, posts, both), follow-up chips and a column of answer cards, in light and dark appearance at phone and tablet
 // widths, drawn to PNG files for people to look at
 // (<build>/review/reply-bars-*.png), with the frames checked.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "app/conversation/cells/reply/card_attachment_view.h"
 #include "app/conversation/cells/reply/follow_up_chip_view.h"
 #include "app/conversation/cells/reply/zorb_message_actions_view.h"
 #include "app/conversation/cells/reply/zorb_sources_view.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/view_controller.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/devbackend/dev_web_server.h"
 
@@ -149,6 +151,21 @@ TEST(ReplyBarsPictureTest, DrawsActionBarsAndSourcesRowsInBothAppearancesAtPhone
       chips.push_back(chip);
     }
     chips.back()->dividerView->setAlpha(0);
+    // An answer-card column (the card kinds' own views stand in as titled boxes).
+    auto parent = std::make_shared<ui::ViewController>();
+    auto cards = CardAttachmentView::make(*parent);
+    models::ZorbCard weather, finance;
+    weather.cardType = "Weather in Chamonix";
+    finance.cardType = "Ski resort shares";
+    cards->setCards({weather, finance});
+    background->addSubview(cards);
+    cards->setFrame({16, y + 16, width, 10});
+    app.layout();
+    app.advance(0.1);
+    app.layout();
+    ASSERT_TRUE(cards->childSize());
+    EXPECT_DOUBLE_EQ(cards->frame().height(), cards->childSize()->height);
+    EXPECT_DOUBLE_EQ(cards->childViewController()->view()->frame().minX(), -16);
     // Let the icons arrive.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     auto iconsIn = [&] {
