@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "app/chat/conversations_manager.h"
+#include "app/markdown/components/content_loader.h"
 #include "app/models/text_utils.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/check.h"
@@ -95,6 +96,7 @@ ChatViewModel::ChatViewModel(Dependencies d)
           })),
       zorbScrollViewModel(transcriptScrollOptions()),
       imageGenerationManager(std::move(d.imageGenerationManager)),
+      newContentLoader(markdown::ContentLoader::create(d.renderQueue ? *d.renderQueue : d.loop, d.loop)),
       loop_(d.loop),
       host_(d.host),
       appViewModel_(std::move(d.appViewModel)) {

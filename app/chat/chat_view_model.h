@@ -50,6 +50,10 @@ namespace zorb_api {
 class AddResponseRequest;
 }  // namespace zorb_api
 
+namespace zorb::markdown {
+class ContentLoader;
+}
+
 namespace zorb::chat {
 
 class ConversationsManager;
@@ -71,6 +75,9 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
     std::shared_ptr<AppViewModel> appViewModel;
     // The session model: credentials, sign-in and the backend.
     std::shared_ptr<session::ZorbModel> session;
+    // Where replies' markdown is rendered (a background pool in the app);
+    // the main loop when none is given.
+    runtime::Executor* renderQueue = nullptr;
   };
 
   // How a reply is produced again.
@@ -118,6 +125,9 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   ChatConversationManager chatConversationManager;
   ZorbScrollViewModel zorbScrollViewModel;
   const std::shared_ptr<ImageGenerationManager> imageGenerationManager;
+  // Renders replies' markdown off the main loop and keeps the components
+  // by (message id, text) for the transcript's cells.
+  const std::shared_ptr<markdown::ContentLoader> newContentLoader;
   runtime::PassthroughSubject<bool> showCharactersChanged;
   runtime::PassthroughSubject<std::monostate> willSendComposition;
   runtime::PassthroughSubject<std::string> openWebView;

@@ -10,7 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "app/models/analytics_config.h"
+#include "app/models/user_profile.h"
 #include "app/models/zorb_language_model.h"
+#include "platform/runtime/current_value_subject.h"
 
 namespace zorb::chat {
 
@@ -22,6 +25,19 @@ struct UserManager {
   std::optional<int> birthYear;
   std::optional<std::string> lastConversationId;
   std::int64_t userSatisfactionPoints = 0;
+  // The signed-in user's profile; none before sign-in.
+  runtime::CurrentValueSubject<std::optional<models::UserProfile>> userProfile{std::nullopt};
+  // The profile kept from the last session.
+  std::optional<models::UserProfile> cachedProfile;
+  // The models the user can pick from.
+  runtime::CurrentValueSubject<models::AvailableModels> availableModels{models::AvailableModels{}};
+
+  // The current profile: the signed-in one, else the cached one, else an
+  // empty profile.
+  models::UserProfile currentProfile() const {
+    if (auto p = userProfile.value()) return *p;
+    return cachedProfile.value_or(models::UserProfile{});
+  }
 
   void addUserSatisfactionPoints(std::int64_t points) { userSatisfactionPoints += points; }
 };

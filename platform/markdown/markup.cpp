@@ -465,6 +465,21 @@ std::string Markup::format() const {
   return text;
 }
 
+std::string renderHTML(std::string_view text) {
+  cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+  for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
+    if (cmark_syntax_extension* ext = extension(name)) cmark_parser_attach_syntax_extension(parser, ext);
+  }
+  cmark_parser_feed(parser, text.data(), text.size());
+  cmark_node* root = cmark_parser_finish(parser);
+  char* rendered = cmark_render_html(root, CMARK_OPT_DEFAULT, cmark_parser_get_syntax_extensions(parser));
+  std::string html = rendered ? rendered : "";
+  std::free(rendered);
+  cmark_node_free(root);
+  cmark_parser_free(parser);
+  return html;
+}
+
 Markup Markup::withCheckbox(Checkbox value) const {
   ZORB_DCHECK(kind() == NodeKind::ListItem);
   // Parsing is deterministic, so the same source gives the same node indices.

@@ -159,4 +159,8 @@ struct ParseOptions {
 // autolinks, task lists). Never fails: any text is some document.
 Markup parseDocument(std::string_view text, const ParseOptions& options = {});
 
+// `text` parsed as above and rendered to an HTML fragment by cmark-gfm's
+// HTML renderer with the same extensions. Never fails.
+std::string renderHTML(std::string_view text);
+
 }  // namespace zorb::markup

@@ -11,6 +11,7 @@ using K = AssetPlaceholder::Kind;
 const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
   static const std::vector<AssetPlaceholder> kEntries = {
       // Icons of the app's own set.
+      {"zorb-3-dots", K::icon, "ellipsis"},
       {"zorb-alarm-clock", K::icon, "alarm"},
       {"zorb-bolt", K::icon, "bolt.fill"},
       {"zorb-camera", K::icon, "camera"},
@@ -35,6 +36,7 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"zorb-play", K::icon, "play.fill"},
       {"zorb-play-stroke", K::icon, "play"},
       {"zorb-regenerate", K::icon, "arrow.clockwise"},
+      {"zorb-reply", K::icon, "arrow.turn.down.right"},
       {"zorb-rocket", K::icon, "paperplane"},
       {"zorb-save", K::icon, "arrow.down.to.line"},
       {"zorb-share", K::icon, "square.and.arrow.up"},

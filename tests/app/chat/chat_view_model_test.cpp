@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/markdown/components/content_loader.h"
 #include "platform/foundation/json_document.h"
 
 namespace zorb::chat {
@@ -170,6 +171,27 @@ TEST_F(ChatViewModelTest, FocusGoesToTheInputOnlyOnAnEmptyUncoveredConversation)
   vm_->compositionManager.resizableTextFieldModel.currentText.send("");
   vm_->focusInputIfConversationEmpty(true);
   EXPECT_EQ(focus, std::vector<bool>{true});
+}
+
+}  // namespace
+}  // namespace zorb::chat
+
+namespace zorb::chat {
+namespace {
+
+TEST_F(ChatViewModelTest, RendersAStreamedReplyForTheTranscriptOffTheMainLoop) {
+  send("Tell me about mountain passes");
+  const Message reply = last();
+  ASSERT_FALSE(reply.message.empty());
+  auto& loader = *vm_->newContentLoader;
+  EXPECT_EQ(loader.cached(reply.localID, reply.message), nullptr);
+  bool rendered = false;
+  loader.load(reply.message, false, markdown::RendererConfiguration::shared(), false, reply.localID,
+              [&] { rendered = true; });
+  runUntil([&] { return rendered; });
+  const markdown::ComponentList* components = loader.cached(reply.localID, reply.message);
+  ASSERT_NE(components, nullptr);
+  EXPECT_FALSE(components->empty());
 }
 
 }  // namespace

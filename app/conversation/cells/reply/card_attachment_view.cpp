@@ -1,0 +1,79 @@
+#include "app/conversation/cells/reply/card_attachment_view.h"
+
+#include "app/ui/view_utilities.h"
+#include "platform/foundation/uuid.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::conversation {
+
+namespace {
+
+// The column: one card view per entry, at its ideal height, over a clear
+// fill of the whole area; its size goes to `sizeChanged`.
+ui::Node ZorbCardsView(const std::vector<ZorbCardWrapper>& cards, const markdown::CardActions& actions,
+                       std::function<void(ui::Size)> sizeChanged) {
+  // Cards drawn inside the reply's text (image generation, citations) take
+  // no room here, not even the spacing around them.
+  std::vector<ZorbCardWrapper> shown;
+  for (const auto& w : cards) {
+    if (!w.card.payloadAs<models::ImageGenerationCard>() && !w.card.payloadAs<models::CitationCard>()) shown.push_back(w);
+  }
+  std::vector<ui::Node> column = ui::nodes::ForEach<ZorbCardWrapper>(
+      shown, [](const ZorbCardWrapper& w) { return w.id; },
+      [&](const ZorbCardWrapper& w) { return markdown::ZorbCardView(w.card, actions); });
+  ui::Node stack = ui::nodes::VStack({.alignment = ui::HorizontalAlignment::center}, std::move(column)).fixedSize(false, true);
+  return ui::nodes::ZStack(ui::Alignment::top(),
+                    {ui::nodes::ColorNode(ui::Color::clear()), appui::instantSizeReader(std::move(stack), std::move(sizeChanged))});
+}
+
+}  // namespace
+
+std::shared_ptr<CardAttachmentView> CardAttachmentView::make(ui::ViewController& parentViewController,
+                                                             markdown::CardActions actions) {
+  auto view = std::make_shared<CardAttachmentView>(std::move(actions));
+  view->child_ = std::make_shared<ui::HostingController>();
+  view->redraw();
+  ui::View& hosted = *view->child_->view();
+  hosted.backgroundColor = ui::Color::clear();
+  parentViewController.addChild(view->child_);
+  view->addSubview(view->child_->view()->sharedSelf());
+  hosted.setFrame({-kOverhang, 0, view->bounds().width() + 2 * kOverhang, view->bounds().height()});
+  hosted.autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  view->child_->didMoveToParent(&parentViewController);
+  return view;
+}
+
+CardAttachmentView::CardAttachmentView(markdown::CardActions actions) : actions_(std::move(actions)) {}
+
+CardAttachmentView::~CardAttachmentView() {
+  if (child_ && child_->parent()) {
+    child_->willMoveToParent(nullptr);
+    child_->view()->removeFromSuperview();
+    child_->removeFromParent();
+  }
+}
+
+void CardAttachmentView::setCards(const std::vector<models::ZorbCard>& cards) {
+  std::vector<ZorbCardWrapper> wrapped;
+  for (const auto& card : cards) wrapped.push_back({foundation::Uuid::random().uuidString(), card});
+  model_.cards = std::move(wrapped);
+  redraw();
+}
+
+void CardAttachmentView::redraw() {
+  if (!child_) return;
+  std::weak_ptr<CardAttachmentView> weak = std::static_pointer_cast<CardAttachmentView>(weak_from_this().lock());
+  child_->setRoot(ZorbCardsView(model_.cards, actions_, [weak](ui::Size size) {
+    auto view = weak.lock();
+    if (!view) return;
+    view->childSize_ = size;
+    view->sizeToFit();
+  }));
+}
+
+ui::Size CardAttachmentView::sizeThatFits(ui::Size size) const {
+  return {size.width, childSize_ ? childSize_->height : kDefaultHeight};
+}
+
+}  // namespace zorb::conversation
