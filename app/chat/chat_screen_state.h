@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/imagegen/model/lumora_post.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"
 
@@ -38,26 +39,11 @@ struct AppViewModel {
   std::optional<std::string> savedAnonConversationURL;
 };
 
-// An image of the Lumora feed and the video and audio made from it.
-struct LumoraImage {
-  std::optional<std::string> imageURL;
-  std::optional<std::string> videoURL;
-  std::optional<std::string> videoJobId;
-  std::optional<std::string> mode;
-  std::optional<std::string> modelName;
-  // The id of the media post the image belongs to, if any.
-  std::optional<std::string> associatedPostID;
-  std::vector<std::string> audioRemoteURLs;
-  double videoProgress = 0;
-  friend bool operator==(const LumoraImage&, const LumoraImage&) = default;
-};
+using imagegen::LumoraImage;
+using imagegen::LumoraPost;
 
-struct LumoraPost {
-  LumoraImage image;
-  std::string post;
-  friend bool operator==(const LumoraPost&, const LumoraPost&) = default;
-};
-
+// The saved posts of the image generation manager, as the chat view model
+// updates them; the manager itself replaces this holder.
 struct ImageGenerationManager {
   std::vector<LumoraPost> savedPosts;
   runtime::CurrentValueSubject<std::vector<LumoraPost>> savedPostsUpdated{std::vector<LumoraPost>{}};

@@ -10,6 +10,7 @@
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/combine_latest.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::chat {
 
@@ -231,7 +232,7 @@ void ChatViewModel::applyVideoStreamed(const VideoStreamed& video) {
   for (auto& post : imageGenerationManager->savedPosts) {
     auto& image = post.image;
     if (image.imageURL != video.imageReference) continue;
-    if (video.imageAssetID && image.associatedPostID && *image.associatedPostID != *video.imageAssetID) continue;
+    if (video.imageAssetID && image.associatedPost && (*image.associatedPost)->id() != *video.imageAssetID) continue;
     image.videoURL = server + "/" + video.videoURL;
     image.videoJobId = server + "/" + video.videoURL;
     image.mode = video.mode;
@@ -245,7 +246,7 @@ void ChatViewModel::applyVideoProgress(const VideoProgress& progress) {
   for (auto& post : imageGenerationManager->savedPosts) {
     auto& image = post.image;
     if (image.imageURL != progress.key) continue;
-    if (progress.imageAssetID && image.associatedPostID && *image.associatedPostID != *progress.imageAssetID) {
+    if (progress.imageAssetID && image.associatedPost && (*image.associatedPost)->id() != *progress.imageAssetID) {
       continue;
     }
     image.videoProgress = progress.progress;

@@ -20,35 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "app/models/generated_image.h"
+#include "app/imagegen/model/lumora_image_edit_conversation.h"
+#include "app/imagegen/model/lumora_toast_message.h"
 #include "platform/runtime/async_stream.h"
 #include "platform/runtime/passthrough_subject.h"
 
 namespace zorb::chat {
 
-// A toast of the image screens.
-struct LumoraToastMessage {
-  enum class Kind { rateLimitImage, rateLimitVideo, success, loadingMediaPost, quickFailure };
-  std::optional<Kind> kind;
-  std::string message;
-  std::optional<std::string> moderatedPrompt;
-  std::optional<std::string> videoGenerationErrorDetails;
-  std::optional<std::chrono::milliseconds> overrideShowDuration;
-  std::function<void()> retryHandler;
-};
-
-// The conversation of edits of one image asset.
-struct LumoraImageEditConversation {
-  struct ImageEditMessage {
-    std::string messageLocalID;
-    bool isUser = false;
-    std::string text;
-    std::optional<double> aspectRatio;
-    std::vector<models::GeneratedImage> generatedImages;
-    bool isFinished = false;
-  };
-  std::vector<ImageEditMessage> messages;
-};
+using imagegen::LumoraImageEditConversation;
+using imagegen::LumoraToastMessage;
 
 struct ImageGenerationHooks {
   std::map<std::string, LumoraImageEditConversation> imageAssetIDToImageEditConversation;

@@ -1,0 +1,225 @@
+#include "tools/devbackend/feed_routes.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/base64.h"
+
+namespace zorb::devbackend {
+
+namespace {
+
+using nlohmann::json;
+
+std::uint64_t fnv1a(std::string_view text) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+// A colour channel in 0...1 from bits of a hash.
+double channel(std::uint64_t hash, int shift) { return static_cast<double>((hash >> shift) & 0xff) / 255.0; }
+
+cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The text after "[fault:" up to "]", if the prompt carries one.
+std::optional<std::string> faultOf(const std::string& prompt) {
+  const auto start = prompt.find("[fault:");
+  if (start == std::string::npos) return std::nullopt;
+  const auto end = prompt.find(']', start);
+  if (end == std::string::npos) return std::nullopt;
+  return prompt.substr(start + 7, end - start - 7);
+}
+
+struct Connection {
+  std::weak_ptr<websocket::WebSocketPeer> peer;
+  LumoraFeedPeer::Options options;
+  std::atomic<int>* prompts = nullptr;
+  std::int64_t nextSection = 0;
+  int nextJob = 0;
+
+  void send(const json& chunk) {
+    if (auto p = peer.lock()) p->sendText(chunk.dump());
+  }
+
+  void onText(const std::string& text) {
+    auto p = peer.lock();
+    if (!p) return;
+    json frame = json::parse(text, nullptr, false);
+    const json* content = nullptr;
+    if (frame.is_object() && frame.contains("item") && frame["item"].is_object() &&
+        frame["item"].contains("content") && frame["item"]["content"].is_array() &&
+        !frame["item"]["content"].empty() && frame["item"]["content"][0].is_object()) {
+      content = &frame["item"]["content"][0];
+    }
+    const std::string type = content && content->contains("type") && (*content)["type"].is_string()
+                                 ? (*content)["type"].get<std::string>()
+                                 : std::string();
+    if (type == "update_session" || type == "reset") return;
+    if ((type != "input_text" && type != "input_scroll") || !content->contains("text") ||
+        !(*content)["text"].is_string()) {
+      send({{"type", "error"}, {"err_code", "bad_request"}, {"err_msg", "not a feed request"}});
+      return;
+    }
+    prompts->fetch_add(1);
+    answer(*p, type, (*content)["text"].get<std::string>(), content->value("requestId", std::string()),
+           content->contains("properties") ? (*content)["properties"] : json::object());
+  }
+
+  void answer(websocket::WebSocketPeer& p, const std::string& type, const std::string& prompt,
+              const std::string& requestId, const json& properties) {
+    const auto fault = faultOf(prompt);
+    if (fault == "close1000" || fault == "close1008") {
+      p.close(fault == "close1000" ? 1000 : 1008, "closed by the feed");
+      return;
+    }
+    if (fault && fault->rfind("error:", 0) == 0) {
+      send({{"type", "error"}, {"err_code", fault->substr(6)}, {"err_msg", "The feed refused this prompt."},
+            {"request_id", requestId}});
+      return;
+    }
+    if (fault == "badjson") p.sendText("{\"type\":\"json\",");
+    double aspect = 1;
+    if (properties.is_object() && properties.contains("flags") && properties["flags"].is_object()) {
+      const auto& flags = properties["flags"];
+      if (flags.contains("aspect_ratio") && flags["aspect_ratio"].is_string()) {
+        try {
+          aspect = std::clamp(std::stod(flags["aspect_ratio"].get<std::string>()), 0.25, 4.0);
+        } catch (...) {
+          aspect = 1;
+        }
+      }
+    }
+    const std::int64_t section = nextSection++;
+    if (type == "input_text") {
+      send({{"type", "json"}, {"section_id", section}, {"prompt", prompt}, {"is_alteration", false},
+            {"input_type", "text"}, {"request_id", requestId}});
+    }
+    for (int j = 0; j < options.jobsPerPrompt; ++j) {
+      const std::string job = "job-" + std::to_string(nextJob++);
+      send({{"type", "json"}, {"section_id", section}, {"job_id", job}, {"prompt", prompt},
+            {"current_status", "start_stage"}, {"request_id", requestId}});
+      if (fault == "drop") {
+        p.drop();
+        return;
+      }
+      send({{"type", "json"}, {"section_id", section}, {"job_id", job}, {"percentage_complete", 50},
+            {"request_id", requestId}});
+      for (int i = 0; i < options.imagesPerJob; ++i) {
+        const int order = j * options.imagesPerJob + i;
+        if (fault == "moderated") {
+          send({{"type", "json"}, {"section_id", section}, {"job_id", job}, {"order", order}, {"moderated", true},
+                {"request_id", requestId}});
+          continue;
+        }
+        std::string blob = fault == "badbase64"
+                               ? std::string("***not base64***")
+                               : foundation::base64Encode(LumoraFeedPeer::drawPicture(prompt, order, aspect,
+                                                                                      options.pictureSize));
+        send({{"type", "image"}, {"section_id", section}, {"job_id", job}, {"grid_index", i}, {"order", order},
+              {"blob", std::move(blob)}, {"percentage_complete", 100}, {"request_id", requestId}});
+      }
+      send({{"type", "json"}, {"section_id", section}, {"job_id", job}, {"percentage_complete", 100},
+            {"request_id", requestId}});
+    }
+  }
+};
+
+}  // namespace
+
+LumoraFeedPeer::LumoraFeedPeer(SessionLookup lookup, Options options)
+    : lookup_(std::move(lookup)), options_(std::move(options)) {}
+
+std::string LumoraFeedPeer::drawPicture(const std::string& prompt, int index, double aspectRatio, int size) {
+  const int width = aspectRatio >= 1 ? size : std::max(1, static_cast<int>(std::lround(size * aspectRatio)));
+  const int height = aspectRatio >= 1 ? std::max(1, static_cast<int>(std::lround(size / aspectRatio))) : size;
+  const std::uint64_t hash = fnv1a(prompt + "#" + std::to_string(index));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+
+  cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
+  cairo_pattern_add_color_stop_rgb(gradient, 0, channel(hash, 0), channel(hash, 8), channel(hash, 16));
+  cairo_pattern_add_color_stop_rgb(gradient, 1, channel(hash, 24), channel(hash, 32), channel(hash, 40));
+  cairo_set_source(cr, gradient);
+  cairo_paint(cr);
+  cairo_pattern_destroy(gradient);
+
+  // A few shapes placed by the hash.
+  for (int s = 0; s < 3; ++s) {
+    const std::uint64_t h = fnv1a(std::to_string(hash) + std::to_string(s));
+    cairo_set_source_rgba(cr, channel(h, 0), channel(h, 8), channel(h, 16), 0.7);
+    const double x = channel(h, 24) * width;
+    const double y = channel(h, 32) * height;
+    const double r = (0.1 + channel(h, 40) * 0.25) * std::min(width, height);
+    if (s % 2 == 0) {
+      cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+    } else {
+      cairo_rectangle(cr, x - r, y - r, 2 * r, 2 * r);
+    }
+    cairo_fill(cr);
+  }
+
+  // The prompt's words, without fault markers.
+  std::string words = prompt.substr(0, prompt.find("[fault:"));
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, std::max(8.0, std::min(width, height) / 8.0));
+  std::istringstream in(words);
+  std::string word;
+  double y = std::min(width, height) / 6.0;
+  while (in >> word && y < height) {
+    cairo_move_to(cr, 4, y);
+    cairo_show_text(cr, word.c_str());
+    y += std::min(width, height) / 7.0;
+  }
+
+  cairo_destroy(cr);
+  std::string png;
+  cairo_surface_write_to_png_stream(surface, appendPng, &png);
+  cairo_surface_destroy(surface);
+  return png;
+}
+
+void LumoraFeedPeer::serveOn(DevWebServer& web) {
+  web.routeWebSocket(options_.path, [this](const DevWebServer::Request& request) {
+    DevWebServer::WebSocketAnswer answer;
+    if (const int refuse = refuseNext_.exchange(0); refuse != 0) {
+      answer.refusal = DevWebServer::Response{refuse, "text/plain", "refused by the feed", {{"Retry-After", "1"}}};
+      return answer;
+    }
+    if (!lookup_ || !lookup_(request.headers)) {
+      answer.refusal = DevWebServer::Response{401, "text/plain", "credentials required", {}};
+      return answer;
+    }
+    accepted_.fetch_add(1);
+    Options options = options_;
+    std::atomic<int>* prompts = &prompts_;
+    answer.accept = [options, prompts](std::shared_ptr<websocket::WebSocketPeer> peer) {
+      auto connection = std::make_shared<Connection>();
+      connection->peer = peer;
+      connection->options = options;
+      connection->prompts = prompts;
+      websocket::WebSocketPeer::Handlers handlers;
+      handlers.onText = [connection](std::string text) { connection->onText(text); };
+      return handlers;
+    };
+    return answer;
+  });
+}
+
+}  // namespace zorb::devbackend
