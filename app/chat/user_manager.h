@@ -29,6 +29,11 @@ struct UserManager {
   // Stored settings "hapticFeedbackGeneral" and "enableDictation".
   bool hapticFeedbackGeneral = true;
   bool enableDictation = false;
+  // Whether the voice entry is on (forced by the remote configuration, else
+  // the stored setting with the voice configuration); absent: off. The
+  // composer adds its own rules (no temporary chat, a signed-in account,
+  // nothing typed).
+  std::function<bool()> voiceModeEntryEnabled;
 
   // ---- The age check's birth-year rules ----
   // Applies the stored anonymous birth year to a profile without one.

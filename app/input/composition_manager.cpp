@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/models/text_utils.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 
@@ -117,6 +118,25 @@ void CompositionManager::setPhotosPickerSelection(const std::vector<models::Phot
   });
   changeComposition([&](models::Composition& c) { c.attachments = attachments; });
   if (assets_) assets_->addAttachments(attachments);
+}
+
+bool CompositionManager::imageGenRequested() const {
+  const auto& overrides = composition_.properties.toolOverrides;
+  return overrides->has_image_gen() && overrides->image_gen();
+}
+
+void CompositionManager::dismissModeBanner() {
+  if (composition_.properties.isEditingImage) {
+    changeComposition([](models::Composition& c) { c.properties.isEditingImage = false; });
+  }
+  if (composition_.properties.isEditing) {
+    editingMessageLocalID_.send(std::nullopt);
+    changeComposition([](models::Composition& c) { c.text.clear(); });
+    textField_.updateText.send(std::string());
+    changeComposition([](models::Composition& c) { c.properties.isEditing = false; });
+  } else {
+    changeComposition([](models::Composition& c) { c.properties.toolOverrides = models::ToolOverrides(); });
+  }
 }
 
 }  // namespace zorb::input

@@ -96,6 +96,12 @@ class CompositionManager final : public chat::CompositionManager,
   // no longer selected, keeps every other attachment, and hands the whole list
   // to the store (which starts only what it does not know).
   void setPhotosPickerSelection(const std::vector<models::PhotosPickerItem>& items);
+  // Whether the tool overrides ask for an image ("Create image").
+  bool imageGenRequested() const;
+  // Closes the mode banner: ends image editing; then ends a message edit
+  // (no editing id, empty text) or, when none runs, clears the tool
+  // overrides (which ends "Create image"). An attached image stays.
+  void dismissModeBanner();
 
   // ---- The text field ----
   appui::ResizableTextFieldModel& resizableTextFieldModel() override { return textField_; }

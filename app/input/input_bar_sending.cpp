@@ -25,7 +25,8 @@ InputBarSending::InputBarSending(Dependencies d)
       log_(std::move(d.log)),
       logEvent_(std::move(d.logEvent)),
       playHaptic_(std::move(d.playHaptic)),
-      sidebarCoversChat_(std::move(d.sidebarCoversChat)),
+      sidebarLayout_(std::move(d.sidebarLayout)),
+      variant_(d.variant),
       ageCheckOptions_(std::move(d.ageCheckOptions)),
       ageVerification_(user_, session_, d.clock) {}
 
@@ -81,8 +82,15 @@ void InputBarSending::buttonPressed() {
   sendPressed(sendButtonMode());
 }
 
+bool InputBarSending::isCompanionConversation() const {
+  return chat_ && chat_->conversationsManager->list().selectedCompanionID().value().has_value();
+}
+
 void InputBarSending::returnPressed() {
-  if (sidebarCoversChat_ && sidebarCoversChat_()) return;
+  const auto page = sidebarLayout_ ? sidebarLayout_() : chat::SidebarLayout::none;
+  const auto allowed = variant_ == InputBarVariant::companion ? chat::SidebarLayout::companions
+                                                               : chat::SidebarLayout::none;
+  if (page != allowed) return;
   if (!canSend()) return;
   sendPressed(sendButtonMode());
 }
@@ -116,7 +124,8 @@ void InputBarSending::editSend(const std::string& editingID) {
 }
 
 void InputBarSending::normalSend() {
-  log("Send pressed - normal", LogLevel::info);
+  const bool companion = variant_ == InputBarVariant::companion;
+  log(companion ? "Send pressed - companion" : "Send pressed - normal", LogLevel::info);
   if (showTypeaheads_ && logEvent_) logEvent_("send_button_pressed_when_typeaheads_shown");
   if (user_ && user_->hapticFeedbackGeneral && playHaptic_) playHaptic_(Haptic::lightImpact);
 
@@ -138,7 +147,7 @@ void InputBarSending::normalSend() {
       std::erase_if(c.attachments, [](const models::MessageAttachment& a) { return a.source && a.source->isTemplate(); });
     });
   }
-  dismissKeyboard();
+  if (!companion || !isCompanionConversation()) dismissKeyboard();
   std::weak_ptr<InputBarSending> weak = weak_from_this();
   const auto options = ageCheckOptions_ ? ageCheckOptions_() : session::ShowAgeVerificationOptions{};
   ageVerification_.run(options, [weak] {

@@ -27,6 +27,7 @@
 #include "app/chat/chat_view_model.h"
 #include "app/input/age_verification.h"
 #include "app/input/composition_manager.h"
+#include "app/input/input_bar_layout.h"
 #include "app/input/send_button_mode.h"
 #include "app/session/zorb_model.h"
 #include "app/telemetry/log_level.h"
@@ -50,10 +51,14 @@ class InputBarSending : public std::enable_shared_from_this<InputBarSending> {
     // One analytics event, without value or properties, for every tracker.
     std::function<void(const std::string&)> logEvent;
     std::function<void(Haptic)> playHaptic;
-    // Whether a sidebar page covers the chat; Return then does nothing.
-    std::function<bool()> sidebarCoversChat;
+    // The page covering the main chat. The main bar's Return sends only
+    // while none does; the companion bar's only while the companion page does.
+    std::function<chat::SidebarLayout()> sidebarLayout;
     // The age check's options; default: minimum age 13.
     std::function<session::ShowAgeVerificationOptions()> ageCheckOptions;
+    // The companion bar keeps the keyboard up after a send in a companion
+    // chat and logs its own send line.
+    InputBarVariant variant = InputBarVariant::main;
   };
 
   static std::shared_ptr<InputBarSending> create(Dependencies dependencies);
@@ -62,6 +67,8 @@ class InputBarSending : public std::enable_shared_from_this<InputBarSending> {
   bool isWaitingForCredentials() const { return isWaitingForCredentials_; }
   // The selected conversation's reply is being generated.
   bool isGenerating() const;
+  // A companion's chat is open.
+  bool isCompanionConversation() const;
   bool isTranscribing() const { return isTranscribing_; }
   void setTranscribing(bool transcribing) { isTranscribing_ = transcribing; }
   bool showTypeaheads() const { return showTypeaheads_; }
@@ -74,7 +81,7 @@ class InputBarSending : public std::enable_shared_from_this<InputBarSending> {
   // ---- Send paths ----
   // The trailing button: sends in the current mode when `canSend`.
   void buttonPressed();
-  // The text field's Return: as the button, unless a sidebar covers the chat.
+  // The text field's Return: as the button, when the sidebar rule allows.
   void returnPressed();
   // The send action in `mode` (the edit send ignores the mode).
   void sendPressed(SendButtonMode mode);
@@ -99,7 +106,8 @@ class InputBarSending : public std::enable_shared_from_this<InputBarSending> {
   std::function<void(std::string_view, telemetry::LogLevel)> log_;
   std::function<void(const std::string&)> logEvent_;
   std::function<void(Haptic)> playHaptic_;
-  std::function<bool()> sidebarCoversChat_;
+  std::function<chat::SidebarLayout()> sidebarLayout_;
+  InputBarVariant variant_;
   std::function<session::ShowAgeVerificationOptions()> ageCheckOptions_;
   AgeVerification ageVerification_;
 

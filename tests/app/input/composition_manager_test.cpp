@@ -5,6 +5,7 @@
 #include "app/chat/assets_manager.h"
 #include "app/input/assets_manager_attachment_store.h"
 #include "platform/runtime/main_loop.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 namespace {
@@ -157,6 +158,32 @@ TEST_F(CompositionManagerTest, AFailedAssetMarksItsAttachmentOnceAndUnknownIdsCh
   assets_->assets.send(assets_->assets.value());
   EXPECT_EQ(changes, 0);
   EXPECT_TRUE(manager_->composition().attachments.empty());
+}
+
+TEST_F(CompositionManagerTest, ClosingTheBannerEndsTheModeItNames) {
+  auto image = std::make_shared<const models::PlatformImage>();
+  // Editing an image: the image stays, the tool overrides go.
+  manager_->addAttachment("img", std::nullopt, image);
+  manager_->changeComposition([](models::Composition& c) { c.properties.toolOverrides->set_web_search(true); });
+  manager_->dismissModeBanner();
+  EXPECT_FALSE(manager_->composition().properties.isEditingImage);
+  EXPECT_EQ(attachmentIDs(), std::vector<std::string>{"img"});
+  EXPECT_EQ(manager_->composition().properties.toolOverrides, models::ToolOverrides());
+
+  // "Create image" while editing a message: the edit ends, the image request stays.
+  manager_->editingMessageLocalID().send("m1");
+  manager_->resizableTextFieldModel().currentText.send("old prompt");
+  manager_->changeComposition([](models::Composition& c) {
+    c.properties.isEditing = true;
+    c.properties.toolOverrides->set_image_gen(true);
+  });
+  EXPECT_TRUE(manager_->imageGenRequested());
+  manager_->dismissModeBanner();
+  EXPECT_FALSE(manager_->editingMessageLocalID().value());
+  EXPECT_TRUE(manager_->composition().text.empty());
+  EXPECT_TRUE(manager_->imageGenRequested());
+  manager_->dismissModeBanner();
+  EXPECT_FALSE(manager_->imageGenRequested());
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class InputBarSendingTest : public chat::testing::ChatViewModelFixture {
     sending_.reset();
     ChatViewModelFixture::TearDown();
   }
-  std::shared_ptr<InputBarSending> makeSending() {
+  std::shared_ptr<InputBarSending> makeSending(InputBarVariant variant = InputBarVariant::main) {
     return InputBarSending::create({.loop = loop_,
                                     .clock = runtime::RealClock::shared(),
                                     .chatViewModel = vm_,
@@ -50,8 +50,9 @@ class InputBarSendingTest : public chat::testing::ChatViewModelFixture {
                                     .log = [this](std::string_view l, telemetry::LogLevel) { logs_.emplace_back(l); },
                                     .logEvent = [this](const std::string& e) { events_.push_back(e); },
                                     .playHaptic = [this](Haptic h) { haptics_.push_back(h); },
-                                    .sidebarCoversChat = [this] { return sidebarShown_; },
-                                    .ageCheckOptions = {}});
+                                    .sidebarLayout = [this] { return sidebar_; },
+                                    .ageCheckOptions = {},
+                                    .variant = variant});
   }
 
   void type(const std::string& text) { composer_->resizableTextFieldModel().currentText.send(text); }
@@ -78,7 +79,7 @@ class InputBarSendingTest : public chat::testing::ChatViewModelFixture {
   std::vector<std::string> logs_;
   std::vector<std::string> events_;
   std::vector<Haptic> haptics_;
-  bool sidebarShown_ = false;
+  chat::SidebarLayout sidebar_ = chat::SidebarLayout::none;
 };
 
 TEST_F(InputBarSendingTest, TypeAndSendHandsACopyOverAndEmptiesTheComposer) {
@@ -170,10 +171,10 @@ TEST_F(InputBarSendingTest, EditingASentMessageSendsTheEditAndClearsTheEditingId
 
 TEST_F(InputBarSendingTest, ReturnSendsUnlessASidebarCoversTheChat) {
   type("Sent by Return");
-  sidebarShown_ = true;
+  sidebar_ = chat::SidebarLayout::left;
   sending_->returnPressed();
   EXPECT_EQ(composer_->composition().text, "Sent by Return");
-  sidebarShown_ = false;
+  sidebar_ = chat::SidebarLayout::none;
   sending_->returnPressed();
   waitForTurns(1);
 }
@@ -263,6 +264,43 @@ TEST_F(InputBarSendingTest, WithNobodyToPresentTheCheckTheWaitEndsAtOnce) {
   sending_->buttonPressed();
   EXPECT_FALSE(sending_->ageVerification().isWaiting());
   EXPECT_EQ(composer_->composition().text, "Anyone there?");
+}
+
+// The companion bar's sending differences, one row per bar and page.
+TEST_F(InputBarSendingTest, TheCompanionBarDiffersInItsReturnRuleKeyboardAndLogLine) {
+  store_->list().selectCompanion(std::string("luna"));
+  static const struct {
+    InputBarVariant variant;
+    chat::SidebarLayout page;
+    bool returnSends;
+    bool keyboardCloses;
+    const char* logLine;
+  } cases[] = {
+      {InputBarVariant::main, chat::SidebarLayout::none, true, true, "Send pressed - normal"},
+      {InputBarVariant::main, chat::SidebarLayout::companions, false, true, "Send pressed - normal"},
+      {InputBarVariant::companion, chat::SidebarLayout::none, false, false, "Send pressed - companion"},
+      {InputBarVariant::companion, chat::SidebarLayout::companions, true, false, "Send pressed - companion"},
+  };
+  std::size_t turns = 0;
+  for (const auto& c : cases) {
+    auto sending = makeSending(c.variant);
+    sidebar_ = c.page;
+    logs_.clear();
+    std::vector<bool> focus;
+    auto sub = composer_->resizableTextFieldModel().becomeFirstResponder.sink([&](bool f) { focus.push_back(f); });
+    type("Hi there " + std::to_string(turns));
+    sending->returnPressed();
+    if (!c.returnSends) sending->buttonPressed();
+    waitForTurns(++turns);
+    EXPECT_EQ(logs_.front(), c.logLine);
+    EXPECT_EQ(focus == std::vector<bool>{false}, c.keyboardCloses) << c.logLine;
+  }
+  // Return alone sent only where the rule allows it.
+  sidebar_ = chat::SidebarLayout::none;
+  auto companion = makeSending(InputBarVariant::companion);
+  type("not by Return");
+  companion->returnPressed();
+  EXPECT_EQ(composer_->composition().text, "not by Return");
 }
 
 class InputBarSendingBeforeCredentialsTest : public InputBarSendingTest {
