@@ -47,6 +47,13 @@ void InputBarSending::subscribe() {
   }).store(cancellables_);
 }
 
+void InputBarSending::followTranscribing(const runtime::Publisher<bool>& transcribing) {
+  std::weak_ptr<InputBarSending> weak = weak_from_this();
+  transcribing.sink([weak](const bool& on) {
+    if (auto self = weak.lock()) self->setTranscribing(on);
+  }).store(cancellables_);
+}
+
 void InputBarSending::log(std::string_view line, LogLevel level) const {
   if (log_) log_(line, level);
 }

@@ -71,6 +71,8 @@ class InputBarSending : public std::enable_shared_from_this<InputBarSending> {
   bool isCompanionConversation() const;
   bool isTranscribing() const { return isTranscribing_; }
   void setTranscribing(bool transcribing) { isTranscribing_ = transcribing; }
+  // Follows a dictation's transcribing state (the microphone button's).
+  void followTranscribing(const runtime::Publisher<bool>& transcribing);
   bool showTypeaheads() const { return showTypeaheads_; }
   void setShowTypeaheads(bool show) { showTypeaheads_ = show; }
 
