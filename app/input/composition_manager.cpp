@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/models/text_utils.h"
+#include "platform/foundation/unicode_text.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
@@ -15,9 +16,7 @@ std::shared_ptr<CompositionManager> CompositionManager::create(Dependencies depe
 }
 
 CompositionManager::CompositionManager(Dependencies dependencies)
-    : textField_(dependencies.clock, typingTime_), assets_(std::move(dependencies.assets)) {
-  published_.send(composition_);
-}
+    : textField_(dependencies.clock, typingTime_), assets_(std::move(dependencies.assets)) {}
 
 void CompositionManager::subscribe(std::optional<runtime::Publisher<bool>> keyboardPresented) {
   std::weak_ptr<CompositionManager> weak = weak_from_this();
@@ -45,10 +44,40 @@ void CompositionManager::subscribe(std::optional<runtime::Publisher<bool>> keybo
   }
 }
 
+namespace {
+
+std::size_t codePointCount(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char byte : text) n += (byte & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+bool CompositionManager::exceedsMaxInputLength(std::string_view text) {
+  if (text.size() <= kMaxInputLength) return false;
+  if (codePointCount(text) <= kMaxInputLength) return false;
+  return foundation::graphemeCount(text) > kMaxInputLength;
+}
+
+bool CompositionManager::textExceedsMaxInputLength() const {
+  const std::string& text = composition_.text;
+  if (text.size() <= kMaxInputLength) return false;
+  if (text.starts_with(countedText_)) {
+    const std::string_view tail = std::string_view(text).substr(countedText_.size());
+    countedCodePoints_ += codePointCount(tail);
+    countedText_.append(tail);
+  } else {
+    countedText_ = text;
+    countedCodePoints_ = codePointCount(text);
+  }
+  if (countedCodePoints_ <= kMaxInputLength) return false;
+  return foundation::graphemeCount(text) > kMaxInputLength;
+}
+
 void CompositionManager::setComposition(models::Composition composition) {
   composition_ = std::move(composition);
   objectWillChange();
-  published_.send(composition_);
 }
 
 void CompositionManager::setFocused(bool focused) {

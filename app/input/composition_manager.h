@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/chat/composition_manager.h"
@@ -43,6 +44,14 @@ class CompositionManager final : public chat::CompositionManager,
  public:
   // Longest text, in user-perceived characters, that may be sent.
   static constexpr std::size_t kMaxInputLength = 390000;
+  // Whether `text` has more than kMaxInputLength user-perceived characters.
+  // Cheap bounds first (bytes, then code points, each at least the number of
+  // characters); only a text with more code points than the limit is
+  // segmented into characters.
+  static bool exceedsMaxInputLength(std::string_view text);
+  // The same for the composition's text, counting only what typing added
+  // since the last call (the code points of a text that grew at its end).
+  bool textExceedsMaxInputLength() const;
 
   struct Dependencies {
     const runtime::Clock& clock;
@@ -62,12 +71,9 @@ class CompositionManager final : public chat::CompositionManager,
   // Changes the composition in place as one update.
   template <class F>
   void changeComposition(F&& change) {
-    models::Composition next = composition_;
-    change(next);
-    setComposition(std::move(next));
+    change(composition_);
+    objectWillChange();
   }
-  // Observers see every change of the composition (after it happened).
-  const runtime::CurrentValueSubject<models::Composition>& compositionPublisher() const { return published_; }
 
   bool isFocused() const { return isFocused_.value(); }
   const runtime::CurrentValueSubject<bool>& isFocusedPublisher() const { return isFocused_; }
@@ -120,7 +126,6 @@ class CompositionManager final : public chat::CompositionManager,
   void markFailedAssets(const std::vector<models::Asset>& assets);
 
   models::Composition composition_;
-  runtime::CurrentValueSubject<models::Composition> published_{models::Composition()};
   runtime::CurrentValueSubject<bool> isFocused_{true};
   runtime::CurrentValueSubject<std::optional<std::string>> editingMessageLocalID_{std::nullopt};
   runtime::CurrentValueSubject<std::optional<models::Typeaheads>> typeaheads_{std::nullopt};
@@ -128,6 +133,9 @@ class CompositionManager final : public chat::CompositionManager,
   appui::ResizableTextFieldModel textField_;
   std::shared_ptr<appui::AttachmentAssetStore> assets_;
   runtime::CancellableSet cancellables_;
+  // The text whose code points were counted last, and their number.
+  mutable std::string countedText_;
+  mutable std::size_t countedCodePoints_ = 0;
 };
 
 }  // namespace zorb::input

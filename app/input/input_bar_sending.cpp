@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/chat/conversations_manager.h"
-#include "platform/foundation/unicode_text.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::input {
@@ -79,9 +78,7 @@ bool InputBarSending::canSend() const {
                   [](const models::MessageAttachment& a) { return a.hasError; })) {
     return false;
   }
-  // Only a text long enough in bytes can be too long in characters.
-  if (composition.text.size() <= CompositionManager::kMaxInputLength) return true;
-  return foundation::graphemeCount(composition.text) <= CompositionManager::kMaxInputLength;
+  return !composer_->textExceedsMaxInputLength();
 }
 
 void InputBarSending::buttonPressed() {

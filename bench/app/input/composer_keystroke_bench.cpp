@@ -2,7 +2,8 @@
 // the composition, then the bar derives its button mode, whether the text may
 // be sent (its character count) and its layout with the placeholder. Run for
 // a long composition (40,000 characters) and for ten times that length
-// (400,000, past the sending limit, so the characters are counted), and
+// (400,000 bytes, past the sending limit in bytes, so the characters are
+// counted), and
 // reports the ratio of the two per-keystroke times ("long_over_short"),
 // which must stay at most 12: the update may grow with the text, never
 // faster than it.
@@ -14,7 +15,6 @@
 #include "app/input/composition_manager.h"
 #include "app/input/input_bar_layout.h"
 #include "app/input/send_button_mode.h"
-#include "platform/foundation/unicode_text.h"
 #include "platform/runtime/clock.h"
 
 namespace zorb::input {
@@ -42,8 +42,7 @@ double perKeystroke(const std::string& base, int keystrokes) {
     composer->resizableTextFieldModel().currentText.send(text);
     const auto& c = composer->composition();
     const auto mode = sendButtonMode({.hasContent = !c.isEmpty()});
-    const bool canSend = c.text.size() <= CompositionManager::kMaxInputLength ||
-                         foundation::graphemeCount(c.text) <= CompositionManager::kMaxInputLength;
+    const bool canSend = !composer->textExceedsMaxInputLength();
     const auto layout =
         InputBarLayout::make({.credentials = CredentialsKind::authed, .mode = mode, .canSend = canSend}, {});
     sink += layout.sendButtonOpacity + static_cast<double>(layout.placeholder.size());

@@ -160,6 +160,27 @@ TEST_F(CompositionManagerTest, AFailedAssetMarksItsAttachmentOnceAndUnknownIdsCh
   EXPECT_TRUE(manager_->composition().attachments.empty());
 }
 
+TEST(CompositionLengthTest, TheLimitCountsUserPerceivedCharacters) {
+  const std::size_t limit = CompositionManager::kMaxInputLength;
+  // "e" with a combining accent: two code points, three bytes, one character.
+  std::string accented;
+  for (std::size_t i = 0; i < limit; ++i) accented += "e\u0301";
+  static const struct {
+    const char* name;
+    std::string text;
+    bool exceeds;
+  } cases[] = {{"limit in ASCII", std::string(limit, 'a'), false},
+               {"one past in ASCII", std::string(limit + 1, 'a'), true},
+               {"limit in three-byte characters", [] {
+                  std::string t;
+                  for (std::size_t i = 0; i < CompositionManager::kMaxInputLength; ++i) t += "\u72d0";
+                  return t;
+                }(), false},
+               {"limit with combining marks", accented, false},
+               {"one past with combining marks", accented + "e\u0301", true}};
+  for (const auto& c : cases) EXPECT_EQ(CompositionManager::exceedsMaxInputLength(c.text), c.exceeds) << c.name;
+}
+
 TEST_F(CompositionManagerTest, ClosingTheBannerEndsTheModeItNames) {
   auto image = std::make_shared<const models::PlatformImage>();
   // Editing an image: the image stays, the tool overrides go.
