@@ -13,7 +13,7 @@ packages=(
   libnghttp2-dev libcurl4-openssl-dev
   libboost1.81-dev
   nlohmann-json3-dev libicu-dev libpugixml-dev libsimdjson-dev
-  libjavascriptcoregtk-4.1-dev
+  libjavascriptcoregtk-4.1-dev libwebkit2gtk-4.1-dev xvfb xauth
   libcairo2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libpng-dev libjpeg-dev fonts-dejavu-extra fonts-noto-core fonts-noto-color-emoji
   libpoppler-glib-dev
@@ -39,7 +39,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Waits for another package run (an unattended upgrade) instead of failing.
+  apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
 fi
 
 # The JavaScript packages bundled into the app (pinned by js/package-lock.json),

@@ -29,6 +29,7 @@
 
 #include <unistd.h>
 
+#include "tools/devbackend/chart_page.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/self_signed_certificate.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
   auto voicePeer = backend.makeRealtimeVoicePeer(voice);
   zorb::devbackend::DevWebServer web;
   backend.serveFiles(web);
+  zorb::devbackend::serveChartPage(web);
   voicePeer->serveOn(web);
   if (!web.start(webPort, webIdentity)) {
     std::cerr << "devbackend: cannot listen on 127.0.0.1:" << webPort << "\n";

@@ -28,6 +28,8 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/ui_thread.h"
+#include "platform/ui/views/web_view.h"
+#include "platform/webkit/webkit_engine_host.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/gallery.h"
@@ -90,6 +92,12 @@ int main(int argc, char** argv) {
 
   zorb::runtime::MainLoop loop;
   zorb::ui::UiThread::bindToCurrentThread();
+  // Web pages run on WebKit, started (with a virtual display when none is
+  // set) only once a web view is made.
+  zorb::ui::WebView::setEngineFactory(zorb::webkit::WebKitEngineHost::lazyEngineFactory(
+      loop, [](const zorb::Error& error) {
+        std::fprintf(stderr, "zorb: web pages are not drawn: %s\n", error.describe().c_str());
+      }));
   int status = 0;
   loop.async([&] {
     std::printf("zorb: ready, home %s\n", home->root().c_str());

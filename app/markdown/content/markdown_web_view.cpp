@@ -4,6 +4,7 @@
 
 #include "app/markdown/content/markdown_content_view_model.h"
 #include "platform/ui/views/activity_indicator_view.h"
+#include "platform/ui/views/image_view.h"
 
 namespace zorb::markdown {
 
@@ -14,6 +15,7 @@ std::shared_ptr<MarkdownWebView> MarkdownWebView::make(std::shared_ptr<MarkdownC
     view->component_ = component;
     view->loadChart(block->style, block->code, block->isFinished);
   }
+  view->webView_->addScriptMessageHandler(std::static_pointer_cast<ui::WebScriptMessageHandler>(view), kHandlerName);
   return view;
 }
 
@@ -21,6 +23,7 @@ MarkdownWebView::MarkdownWebView(std::shared_ptr<MarkdownContentViewModel> viewM
     : markdownContentViewModel(std::move(viewModel)),
       backgroundView_(ui::View::make()),
       spinner_(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::medium)),
+      chartImageView_(std::make_shared<ui::ImageView>()),
       webView_(std::make_unique<ui::WebView>()) {
   backgroundView_->backgroundColor =
       ui::Color::dynamic(ui::Color::black().withAlphaComponent(0.5), ui::Color::white()).withAlphaComponent(0.05);
@@ -28,6 +31,9 @@ MarkdownWebView::MarkdownWebView(std::shared_ptr<MarkdownContentViewModel> viewM
   backgroundView_->setClipsToBounds(true);
   addSubview(backgroundView_);
   webView_->navigationDelegate = this;
+  chartImageView_->layer().cornerRadius = 8;
+  chartImageView_->setClipsToBounds(true);
+  addSubview(chartImageView_);
   addSubview(spinner_);
 }
 
@@ -45,6 +51,7 @@ void MarkdownWebView::update(const ViewComponent& component, bool animated) {
 
 void MarkdownWebView::loadChart(const std::string& style, const std::string& code, bool isFinished) {
   if (!isFinished) {
+    chartImageView_->setImage(std::nullopt);
     spinner_->startAnimating();
     return;
   }
@@ -77,6 +84,17 @@ void MarkdownWebView::didFinishNavigation(ui::WebView& webView) {
   webView.evaluateJavaScript(script);
 }
 
+void MarkdownWebView::didFailNavigation(ui::WebView& webView, const Error& error) {
+  (void)webView;
+  markdownContentViewModel->services().printLine("Chart page failed to load: " + error.describe());
+}
+
+void MarkdownWebView::didReceiveScriptMessage(ui::WebView& webView, const std::string& handlerName,
+                                              const std::string& bodyJSON) {
+  (void)webView;
+  didReceiveScriptMessage(handlerName, bodyJSON);
+}
+
 void MarkdownWebView::didReceiveScriptMessage(const std::string& handlerName, const std::string& bodyJSON) {
   if (handlerName != kHandlerName) return;
   const MarkdownContentServices& services = markdownContentViewModel->services();
@@ -89,7 +107,16 @@ void MarkdownWebView::didReceiveScriptMessage(const std::string& handlerName, co
   if (type == "on_load") {
     services.printLine("Chart iframe loaded");
   } else if (type == "chart_image") {
-    if (body.contains("data") && body["data"].is_string()) services.printLine("Received chart image");
+    if (body.contains("data") && body["data"].is_string()) {
+      services.printLine("Received chart image");
+      // The page has drawn: show it as it looks now.
+      std::weak_ptr<View> weak = sharedSelf();
+      webView_->takeSnapshot([weak](Result<ui::Image> image) {
+        auto self = std::static_pointer_cast<MarkdownWebView>(weak.lock());
+        if (!self || !image) return;
+        self->chartImageView_->setImage(std::move(*image));
+      });
+    }
   } else if (type == "on_fail") {
     services.printLine("Chart load failed");
   } else if (type == "on_unload") {
@@ -107,6 +134,8 @@ ui::Size MarkdownWebView::sizeThatFits(ui::Size size) const {
 void MarkdownWebView::layoutSubviews() {
   View::layoutSubviews();
   backgroundView_->setFrame({0, 0, bounds().width(), bounds().height()});
+  chartImageView_->setFrame({0, 0, bounds().width(), bounds().height()});
+  webView_->setSize({bounds().width(), bounds().height()});
   spinner_->setCenter({bounds().width() / 2, bounds().height() / 2});
 }
 

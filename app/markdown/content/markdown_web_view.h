@@ -8,9 +8,12 @@
 // exactly the text and none of it runs as script. The page answers on the
 // handler "chartHandler"; its messages are printed, never shown.
 //
-// The page is shown by `webView()`, the platform's web view; the engine
+// The page is run by `webView()`, the platform's web view; the engine
 // behind it delivers navigations to this view (it is the navigation
-// delegate) and script messages through `didReceiveScriptMessage`.
+// delegate) and script messages through `didReceiveScriptMessage` (it is
+// the handler of "chartHandler", held weakly). When the page reports its
+// drawing ("chart_image"), the view shows a snapshot of the page in place
+// of the spinner; without a web engine nothing is drawn.
 //
 // Lives on the main loop.
 //
@@ -28,13 +31,17 @@
 
 namespace zorb::ui {
 class ActivityIndicatorView;
+class ImageView;
 }
 
 namespace zorb::markdown {
 
 class MarkdownContentViewModel;
 
-class MarkdownWebView : public ui::View, public MarkdownContent, public ui::WebNavigationDelegate {
+class MarkdownWebView : public ui::View,
+                        public MarkdownContent,
+                        public ui::WebNavigationDelegate,
+                        public ui::WebScriptMessageHandler {
  public:
   static constexpr const char* kHandlerName = "chartHandler";
 
@@ -47,6 +54,8 @@ class MarkdownWebView : public ui::View, public MarkdownContent, public ui::WebN
   const std::shared_ptr<MarkdownContentViewModel> markdownContentViewModel;
   ui::WebView& webView() { return *webView_; }
   const ui::ActivityIndicatorView& spinner() const { return *spinner_; }
+  // The page as last drawn; empty until the chart is.
+  const ui::ImageView& chartImageView() const { return *chartImageView_; }
   const std::optional<std::string>& pendingChartCode() const { return pendingChartCode_; }
 
   // The text of `code` made safe inside a JavaScript template literal.
@@ -59,8 +68,11 @@ class MarkdownWebView : public ui::View, public MarkdownContent, public ui::WebN
   virtual void loadChart(const std::string& style, const std::string& code, bool isFinished);
 
   void didFinishNavigation(ui::WebView& webView) override;
+  void didFailNavigation(ui::WebView& webView, const Error& error) override;
   // A message from the page: the handler's name and the body as JSON text.
   void didReceiveScriptMessage(const std::string& handlerName, const std::string& bodyJSON);
+  void didReceiveScriptMessage(ui::WebView& webView, const std::string& handlerName,
+                               const std::string& bodyJSON) override;
 
   ui::Size sizeThatFits(ui::Size size) const override;
   void layoutSubviews() override;
@@ -70,6 +82,7 @@ class MarkdownWebView : public ui::View, public MarkdownContent, public ui::WebN
   std::optional<std::string> pendingChartCode_;
   std::shared_ptr<ui::View> backgroundView_;
   std::shared_ptr<ui::ActivityIndicatorView> spinner_;
+  std::shared_ptr<ui::ImageView> chartImageView_;
   std::unique_ptr<ui::WebView> webView_;
 };
 

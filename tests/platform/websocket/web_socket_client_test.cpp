@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <functional>
 
 #include "platform/runtime/main_loop.h"
 #include "raw_web_socket_server.h"
+#include "tests/platform/runtime/run_until.h"
 
 namespace zorb::websocket {
 namespace {
@@ -30,13 +32,7 @@ class WebSocketClientTest : public ::testing::Test {
 
   // Runs the loop until `done` holds (or five seconds pass).
   bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-    if (done()) return true;
-    auto poll = loop.scheduleTimer(2ms, true, [&] {
-      if (done()) loop.stop();
-    });
-    auto deadline = loop.scheduleTimer(timeout, false, [&] { loop.stop(); });
-    loop.run();
-    return done();
+    return runtime::testing::runUntil(loop, done, timeout);
   }
 
   template <class T>
@@ -279,12 +275,22 @@ TEST_F(WebSocketClientTest, ASocketConnectsAgainAfterAFailureAndClosingWhileConn
   ASSERT_TRUE(runUntil([&] { return has<WebSocketEvent::Disconnected>(); }));
   ASSERT_TRUE(server.waitForFinished(2));
 
+  // A server that takes the upgrade request and never answers keeps the
+  // socket connecting for as long as the test needs.
   events.clear();
-  auto silent = makeClient("ws://127.0.0.1:9/ws");
+  std::atomic<bool> asked{false};
+  RawWebSocketServer silentServer([&](RawConnection& c) {
+    c.readRequestHead();
+    asked = true;
+    (void)c.readFrame();  // returns once the client has gone
+  });
+  auto silent = makeClient(silentServer.url());
   silent->connect();
+  ASSERT_TRUE(runUntil([&] { return asked.load(); }));
   silent->close();
   ASSERT_TRUE(runUntil([&] { return has<WebSocketEvent::Cancelled>() || has<WebSocketEvent::Failed>(); }));
   EXPECT_TRUE(has<WebSocketEvent::Cancelled>());
+  EXPECT_FALSE(has<WebSocketEvent::Connected>());
 }
 
 TEST_F(WebSocketClientTest, ADestroyedClientClosesWithNormalClosureAndReportsNothing) {
