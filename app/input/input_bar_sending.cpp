@@ -30,8 +30,13 @@ InputBarSending::InputBarSending(Dependencies d)
       ageVerification_(user_, session_, d.clock) {}
 
 void InputBarSending::subscribe() {
-  if (!session_) return;
   std::weak_ptr<InputBarSending> weak = weak_from_this();
+  // A hardware Return sends only in the send mode, through the Return path.
+  composer_->resizableTextFieldModel().hardwareKeyboardReturned.sink([weak](const int&) {
+    auto self = weak.lock();
+    if (self && self->sendButtonMode() == SendButtonMode::send) self->returnPressed();
+  }).store(cancellables_);
+  if (!session_) return;
   // A send pressed without credentials resumes when they arrive, through the
   // same checks as a press.
   session_->credentials.sink([weak](const std::optional<session::Credentials>& credentials) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/input/attachment_chips.h"
 #include "app/ui/blur_and_overlay.h"
 #include "app/ui/button_view.h"
 #include "app/ui/dynamic_colors.h"
@@ -64,26 +65,61 @@ ui::Node modeBanner(const std::string& title, const std::shared_ptr<CompositionM
       .accessibilityIdentifier("modeBanner");
 }
 
-ui::Node attachmentChip(const models::MessageAttachment& a, double scale) {
-  const double side = 56 * scale;
-  const double width = a.isExpandedHorizontally ? side * 2 : side;
-  std::string label = a.filename.value_or(a.localID);
-  ui::Node chip = RoundedRectangle(20, true)
-                      .fill(ui::Color::system(ui::SystemColor::systemFill))
-                      .overlay(Text(label).font(ui::Font::preferred(ui::TextStyle::caption2)).lineLimit(1).padding(6))
-                      .frame(width, side);
-  if (a.hasError) {
-    // The error badge: a red disc with an exclamation mark.
-    chip = chip.overlay(Circle()
-                            .fill(ui::Color::system(ui::SystemColor::systemRed))
-                            .overlay(Text("!").font(ui::Font::systemFont(12, ui::FontWeight::bold)).foregroundColor(
-                                ui::Color::white()))
-                            .frame(18, 18)
-                            .padding(4)
-                            .accessibilityIdentifier("errorBadge:" + a.localID),
-                        ui::Alignment::topTrailing());
+ui::Node attachmentChip(const models::MessageAttachment& a, double scale, std::shared_ptr<CompositionManager> composer) {
+  using Tile = AttachmentChips::Tile;
+  const double side = AttachmentChips::length(scale);
+  std::string label;
+  switch (AttachmentChips::tile(a)) {
+    case Tile::image:
+      label = a.filename.value_or("Photo");
+      break;
+    case Tile::file:
+    case Tile::fileName:
+      label = a.filename.value_or(a.localID);
+      break;
+    case Tile::cameraTemplate:
+      label = a.isExpandedHorizontally ? "Tap to take photo" : "Take photo";
+      break;
+    case Tile::photosTemplate:
+      label = a.isExpandedHorizontally ? "Tap to attach photo" : "Attach photo";
+      break;
+    case Tile::filesTemplate:
+      label = a.isExpandedHorizontally ? "Tap to attach file" : "Attach file";
+      break;
+    case Tile::missingType:
+      label = "Missing attachment type, please file a bug report";
+      break;
   }
-  return chip.accessibilityIdentifier("chip:" + a.localID);
+  const ui::ShapeSpec shape{ui::ShapeKind::roundedRectangle, AttachmentChips::cornerRadius(scale), true};
+  ui::Node chip = ShapeNode(shape)
+                      .fill(ui::Color::system(ui::SystemColor::systemFill))
+                      .overlay(Text(label).font(ui::Font::preferred(ui::TextStyle::caption1)).lineLimit(3).padding(10))
+                      .frame(AttachmentChips::width(a, scale), side);
+  if (a.hasError) {
+    // The error card: darkened and blurred content, a red border, a badge.
+    chip = chip.overlay(ShapeNode(shape).fill(ui::Color::black().withAlphaComponent(0.5)))
+               .blur(10)
+               .overlay(VStack({.spacing = 10 * scale},
+                               {Circle()
+                                    .fill(ui::Color::system(ui::SystemColor::systemRed))
+                                    .overlay(Text("!").font(ui::Font::systemFont(14, ui::FontWeight::bold)).foregroundColor(
+                                        ui::Color::white()))
+                                    .frame(24, 24),
+                                Text("Upload failed").font(ui::Font::preferred(ui::TextStyle::caption2)).foregroundColor(
+                                    ui::Color::white())})
+                            .accessibilityIdentifier("errorBadge:" + a.localID))
+               .overlay(ShapeNode(shape).stroke(ui::Color::system(ui::SystemColor::systemRed), 1));
+  }
+  const std::string id = a.localID;
+  ui::Node close = Button(Circle()
+                              .fill(ui::Color::system(ui::SystemColor::secondarySystemBackground))
+                              .overlay(symbol("xmark", 11))
+                              .frame(28 * scale, 28 * scale)
+                              .padding(6 * scale),
+                          [composer, id] { AttachmentChips::remove(*composer, id); })
+                       .buttonStyle(appui::PlainButtonStyle())
+                       .accessibilityIdentifier("chipClose:" + id);
+  return chip.clipShape(shape).overlay(close, ui::Alignment::topTrailing()).accessibilityIdentifier("chip:" + id);
 }
 
 ui::Node addButton(double length, const std::function<void()>& pressed) {
@@ -280,9 +316,9 @@ ui::Node ToolbarInputView(ToolbarInputViewConfig config) {
     const auto& attachments = config.composer->composition().attachments;
     if (!attachments.empty()) {
       std::vector<ui::Node> chips;
-      for (const auto& a : attachments) chips.push_back(attachmentChip(a, scale.text));
+      for (const auto& a : attachments) chips.push_back(attachmentChip(a, scale.text, config.composer));
       top.push_back(ScrollView(ui::ScrollAxis::horizontal, HStack({.spacing = 8 * scale.text}, std::move(chips)), false)
-                        .frame(std::nullopt, 56 * scale.text)
+                        .frame(std::nullopt, AttachmentChips::length(scale.text))
                         .padding(ui::Edge::horizontal, 10 * scale.text)
                         .padding(ui::Edge::bottom, 8)
                         .accessibilityIdentifier("chips"));

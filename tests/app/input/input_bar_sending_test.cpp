@@ -65,7 +65,7 @@ class InputBarSendingTest : public chat::testing::ChatViewModelFixture {
   void waitForTurns(std::size_t n) {
     runUntil([&] {
       const auto id = store_->list().selectedConversationLocalID().value();
-      return userTurns() == n && noTaskFor(id);
+      return userTurns() == n && noTaskFor(id) && !sending_->isGenerating();
     });
   }
   static MessageAttachment templateTile(const char* id) {
@@ -175,7 +175,7 @@ TEST_F(InputBarSendingTest, ReturnSendsUnlessASidebarCoversTheChat) {
   sending_->returnPressed();
   EXPECT_EQ(composer_->composition().text, "Sent by Return");
   sidebar_ = chat::SidebarLayout::none;
-  sending_->returnPressed();
+  composer_->resizableTextFieldModel().hardwareKeyboardReturned.send(0);  // the hardware Return
   waitForTurns(1);
 }
 
@@ -204,6 +204,7 @@ TEST_F(InputBarSendingTest, AFailedUploadOrAnOverlongTextBlocksEverySendPath) {
     const auto id = composer_->composition().id;
     sending_->buttonPressed();
     sending_->returnPressed();
+    composer_->resizableTextFieldModel().hardwareKeyboardReturned.send(0);
     EXPECT_EQ(composer_->composition().id, id) << c.name;  // nothing was sent or reset
   }
   EXPECT_EQ(userTurns(), 0u);

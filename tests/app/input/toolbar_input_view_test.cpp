@@ -178,8 +178,10 @@ TEST_F(ToolbarInputViewTest, BannerAndChipsWithAFailedUpload) {
   const ui::View* chip = app->find(ui::byId("chip:photo-1"));
   const ui::View* wideChip = app->find(ui::byId("chip:camera"));
   ASSERT_TRUE(chip && wideChip);
-  EXPECT_NEAR(app->frameInWindow(*chip).width(), 56, 0.5);
-  EXPECT_NEAR(app->frameInWindow(*wideChip).width(), 112, 0.5);
+  EXPECT_NEAR(app->frameInWindow(*chip).width(), 110, 0.5);
+  EXPECT_NEAR(app->frameInWindow(*wideChip).width(), 220, 0.5);
+  EXPECT_NE(app->find(ui::byId("errorBadge:notes")), nullptr);
+  EXPECT_EQ(app->find(ui::byId("errorBadge:photo-1")), nullptr);
   // The failed upload disables sending: the button is faded.
   EXPECT_FALSE(sending_->canSend());
   EXPECT_EQ(InputBarLayout::make(inputBarState(config()), {}).sendButtonOpacity, 0.3);
