@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "api/backend/backend_error_kind.h"
+#include "app/chat/assets_manager_error.h"
+#include "platform/foundation/unicode_text.h"
+
 namespace zorb::input {
 
 namespace {
@@ -54,6 +58,29 @@ std::optional<Error> AttachmentChips::error(const std::vector<models::Asset>& as
   auto it = std::find_if(assets.begin(), assets.end(), [&](const models::Asset& a) { return a.localID == localID; });
   if (it != assets.end() && it->error) return it->error;
   return shown;
+}
+
+AttachmentChips::Badge AttachmentChips::badge(const Error& error) {
+  if (auto kind = chat::AssetsManagerError::caseOf(error)) {
+    const bool privateAttachment = *kind == chat::AssetsManagerError::Case::notAuthenticated;
+    return {privateAttachment ? "exclamationmark.shield" : "cloud", error.message()};
+  }
+  if (error.domain() == "backend") {
+    // The store keeps a backend failure as its readable text: the kind is
+    // told from that text as the backend tells it from the server's.
+    const std::string lowered = foundation::lowercased(error.message());
+    using Kind = backend::BackendErrorKind;
+    auto is = [&](Kind kind) {
+      return backend::errorKindMatches(kind, lowered) || error.message() == backend::errorKindUserMessage(kind);
+    };
+    if (is(Kind::contentModerated)) {
+      return {"exclamationmark.triangle", std::string(backend::errorKindUserMessage(Kind::contentModerated))};
+    }
+    if (is(Kind::userExceedsTheirStorageAllowance)) {
+      return {"cloud", std::string(backend::errorKindUserMessage(Kind::userExceedsTheirStorageAllowance))};
+    }
+  }
+  return {"exclamationmark.triangle", error.message().empty() ? error.describe() : error.message()};
 }
 
 }  // namespace zorb::input

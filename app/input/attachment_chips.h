@@ -37,6 +37,18 @@ struct AttachmentChips {
   // attachment with an error, else the error it already showed.
   static std::optional<Error> error(const std::vector<models::Asset>& assets, const std::string& localID,
                                     std::optional<Error> shown);
+
+  // The error card's symbol and message: the attachment store's own errors
+  // ("exclamationmark.shield" for a private attachment, "cloud" otherwise,
+  // with their description); moderated content (triangle) and full storage
+  // (cloud) with their sentences; anything else with a triangle and the
+  // error's readable text.
+  struct Badge {
+    std::string symbol;
+    std::string message;
+    friend bool operator==(const Badge&, const Badge&) = default;
+  };
+  static Badge badge(const Error& error);
 };
 
 }  // namespace zorb::input
