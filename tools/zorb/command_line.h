@@ -5,6 +5,7 @@
 //   zorb --sign-out
 //   zorb --png FILE [--screen NAME] [--dark] [--size WxH]
 //   zorb --png-gallery DIR
+//   zorb --png-composer DIR [PROMPT]
 //   zorb --help
 //
 // `--screen`, `--dark` and `--size` (points, both at least 1) go with
@@ -40,6 +41,7 @@ inline constexpr const char* kUsage =
     "       zorb --sign-out\n"
     "       zorb --png FILE [--screen NAME] [--dark] [--size WxH]\n"
     "       zorb --png-gallery DIR\n"
+    "       zorb --png-composer DIR [PROMPT]\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
     "else an anonymous account), sends PROMPT and prints the reply. --session signs\n"
@@ -47,6 +49,9 @@ inline constexpr const char* kUsage =
     "token from $ZORB_GOOGLE_ID_TOKEN or the first line of standard input.\n"
     "--png draws one screen (the start screen unless --screen names another) to a\n"
     "PNG file, light or --dark, at the phone's size unless --size gives one;\n"
+    "--png-composer signs in, types PROMPT into the input bar, sends it and draws\n"
+    "the bar before, while and after the reply streams, light and dark, phone and\n"
+    "tablet, into DIR.\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
     "with an index.html listing them. --sign-out forgets the signed-in session.\n"
     "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
@@ -68,7 +73,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, png, pngGallery, help };
+  enum class Job { chat, session, signOut, png, pngGallery, pngComposer, help };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
@@ -78,6 +83,8 @@ struct CommandLine {
   bool dark = false;
   std::optional<std::pair<double, double>> size;
   std::optional<std::string> galleryDirectory;
+  // --png-composer: where the input bar's pictures go.
+  std::optional<std::string> composerDirectory;
   bool signInWithGoogle = false;
 };
 

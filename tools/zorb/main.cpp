@@ -32,6 +32,7 @@
 #include "platform/webkit/webkit_engine_host.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/command_line.h"
+#include "tools/zorb/composer_job.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/session_job.h"
 
@@ -151,6 +152,13 @@ int main(int argc, char** argv) {
                       line.galleryDirectory->c_str());
         }
         break;
+      }
+      case CommandLine::Job::pngComposer: {
+        zorb::tools::ComposerJobOptions composer;
+        composer.backend = line.backend;
+        composer.directory = *line.composerDirectory;
+        composer.prompt = line.prompt.value_or(zorb::tools::kDefaultPrompt);
+        return zorb::tools::startComposerJob(loop, *home, std::move(composer), finish);
       }
       case CommandLine::Job::help:
         break;

@@ -26,6 +26,7 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--png", "out.png"}, Job::png, nullptr},
       {{"--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
       {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
+      {{"--png-composer", "renders", "What is a fox?"}, Job::pngComposer, "What is a fox?"},
       {{"--help", "--bogus"}, Job::help, nullptr},
   };
   for (const auto& c : cases) {
@@ -42,6 +43,7 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_EQ(screen->size, (std::pair<double, double>{820, 1180.5}));
   EXPECT_FALSE(parse({"--png", "out.png"})->dark);
   EXPECT_EQ(parse({"--png-gallery", "renders"})->galleryDirectory, "renders");
+  EXPECT_EQ(parse({"--png-composer", "out"})->composerDirectory, "out");
   EXPECT_FALSE(parse({"--bogus", "--help"}));  // the first problem wins
 }
 
