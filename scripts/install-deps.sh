@@ -19,7 +19,8 @@ packages=(
   libpoppler-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   node-llhttp
-  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libespeak-ng-dev
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libespeak-ng-dev espeak-ng-data
+  libsndfile1-dev libspeexdsp-dev librubberband-dev libsamplerate0-dev
 )
 
 # Node.js and npm bundle the JavaScript typesetter and highlighter. A machine that

@@ -35,6 +35,9 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::chrono::milliseconds timeout{60000};
+  // False: a redirect is the response (a browser stand-in reads its
+  // location, which may name an app's own scheme).
+  bool followRedirects = true;
 };
 
 struct HttpResponse {

@@ -181,7 +181,8 @@ std::variant<AccountRegistry::Started, std::string> AccountRegistry::startVerifi
     s->second.challenge.reset();
     if (device.device_type() != auth_mgmt::WEB_AUTHN) return Started{};
     s->second.challenge = randomToken();
-    return Started{"{\"challenge\":\"" + *s->second.challenge + "\",\"rpId\":\"" + domain + "\"}"};
+    // The shape of a WebAuthn request: the options under "publicKey".
+    return Started{"{\"publicKey\":{\"challenge\":\"" + *s->second.challenge + "\",\"rpId\":\"" + domain + "\"}}"};
   }
   return R(std::in_place_type<std::string>, "unknown second-factor device");
 }

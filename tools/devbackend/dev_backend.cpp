@@ -16,6 +16,7 @@
 #include "tools/devbackend/history_routes.h"
 #include "tools/devbackend/media_routes.h"
 #include "tools/devbackend/settings_routes.h"
+#include "tools/devbackend/read_response_routes.h"
 #include "tools/devbackend/sharing_routes.h"
 #include "tools/devbackend/task_routes.h"
 #include "tools/devbackend/anon_user_registry.h"
@@ -112,6 +113,7 @@ void DevBackend::Impl::addRoutes() {
   const CallerResolver who = [this](const CallInfo& info) { return caller(info); };
   addSettingsRoutes(router, who);
   addSharingRoutes(router, store, who);
+  addReadResponseRoutes(router, store, who);
   addHistoryRoutes(router, store, who);
   addTaskRoutes(router, who);
   addMediaRoutes(router, who);
@@ -362,9 +364,12 @@ std::string DevBackend::address() const {
 
 const std::string& DevBackend::certificatePem() const { return impl_->certificatePem; }
 
-std::unique_ptr<RealtimeVoicePeer> DevBackend::makeRealtimeVoicePeer(RealtimeVoicePeer::Options options) {
-  AccountRegistry* accounts = &impl_->accounts;
-  auto lookup = [accounts](const std::map<std::string, std::string>& headers) -> std::optional<std::string> {
+namespace {
+
+// The user whose valid session cookie the headers (lower-case names) carry.
+std::function<std::optional<std::string>(const std::map<std::string, std::string>&)> sessionUserLookup(
+    AccountRegistry* accounts) {
+  return [accounts](const std::map<std::string, std::string>& headers) -> std::optional<std::string> {
     rpc::Headers h;
     for (const auto& [name, value] : headers) h[name].push_back(value);
     const std::optional<std::string> cookie = sessionCookieOf(h);
@@ -373,8 +378,21 @@ std::unique_ptr<RealtimeVoicePeer> DevBackend::makeRealtimeVoicePeer(RealtimeVoi
     if (!state || state->deleted || state->secondFactorPending) return std::nullopt;
     return state->userId;
   };
+}
+
+}  // namespace
+
+std::unique_ptr<RealtimeVoicePeer> DevBackend::makeRealtimeVoicePeer(RealtimeVoicePeer::Options options) {
+  auto lookup = sessionUserLookup(&impl_->accounts);
   return std::make_unique<RealtimeVoicePeer>(impl_->store, std::move(lookup), std::move(options));
 }
+
+std::unique_ptr<SpeechToTextPeer> DevBackend::makeSpeechToTextPeer() {
+  auto lookup = sessionUserLookup(&impl_->accounts);
+  return std::make_unique<SpeechToTextPeer>(std::move(lookup));
+}
+
+AccountRegistry& DevBackend::accounts() { return impl_->accounts; }
 
 void DevBackend::serveFiles(DevWebServer& web) {
   Impl* impl = impl_.get();

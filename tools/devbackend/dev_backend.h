@@ -24,9 +24,11 @@
 #include <vector>
 
 #include "tools/devbackend/realtime_voice_peer.h"
+#include "tools/devbackend/speech_to_text_peer.h"
 
 namespace zorb::devbackend {
 
+class AccountRegistry;
 class DevWebServer;
 
 class DevBackend {
@@ -56,11 +58,16 @@ class DevBackend {
   // other or missing credentials, 404 for an unknown id, 500 when the file's
   // name holds "[fault:status:...]". `web` must not outlive this backend.
   void serveFiles(DevWebServer& web);
+  // The accounts of the signed-in users (the accounts site signs in here).
+  AccountRegistry& accounts();
 
   // A realtime voice peer that stores conversations in this backend for the
   // accounts whose session cookie a connection carries. Serve it on a web
   // server with `serveOn`; this backend must outlive that server's serving.
   std::unique_ptr<RealtimeVoicePeer> makeRealtimeVoicePeer(RealtimeVoicePeer::Options options);
+  // The own speech-to-text socket, for the accounts whose session cookie a
+  // connection carries. Serve it with `serveOn`, as the voice peer.
+  std::unique_ptr<SpeechToTextPeer> makeSpeechToTextPeer();
 
   // One telemetry export as it arrived at the collector procedures
   // ("traces" or "metrics"): the serialized OTLP request and its headers.

@@ -130,6 +130,8 @@ int main(int argc, char** argv) {
   backend.serveFiles(web);
   zorb::devbackend::serveChartPage(web);
   voicePeer->serveOn(web);
+  auto speechToText = backend.makeSpeechToTextPeer();
+  speechToText->serveOn(web);
   if (!web.start(webPort, webIdentity)) {
     std::cerr << "devbackend: cannot listen on 127.0.0.1:" << webPort << "\n";
     return 1;
@@ -137,6 +139,7 @@ int main(int argc, char** argv) {
   std::cout << "web on " << web.baseURL() << std::endl;
   if (webIdentity) std::cout << webIdentity->certificatePem << std::flush;
   std::cout << "voice on " << web.webSocketURL(voice.path) << std::endl;
+  std::cout << "speech-to-text on " << web.webSocketURL(speechToText->path()) << std::endl;
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   while (!stopRequested) pause();

@@ -10,8 +10,10 @@
 #include "app/models/message_tree.h"
 #include "app/models/zorb_card.h"
 #include "app/telemetry/app_log.h"
+#include "app/voice/readaloud/text_to_speech_manager.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/uuid.h"
+#include "platform/runtime/task.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
 #include "zorb_api/chat.pb.h"
@@ -58,7 +60,49 @@ class ReplyPrinter {
   std::size_t printed_ = 0;
 };
 
-runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model, std::string prompt) {
+// Reads the reply aloud on the virtual loudspeaker, which writes what played
+// to `wavPath`; an error text, or none.
+runtime::Task<std::optional<std::string>> readAloud(runtime::MainLoop* loop, std::shared_ptr<backend::ZorbBackend> api,
+                                                    std::string responseID, std::string wavPath) {
+  audio::AudioSession session;
+  bool first = true;
+  voice::TextToSpeechManager::Services services;
+  services.backend = api;
+  services.audioSession = &session;
+  services.makeAudioEngine = [loop, wavPath, &first] {
+    audio::VirtualAudioDevices devices;
+    devices.outputSampleRate = 24000;
+    if (std::exchange(first, false)) devices.playbackWavPath = wavPath;
+    return std::make_unique<audio::AudioEngine>(*loop, devices);
+  };
+  auto manager = std::make_unique<voice::TextToSpeechManager>(*loop, services);
+  std::shared_ptr<voice::TextToSpeechPlayer> player;
+  manager->player(responseID, [&player](std::shared_ptr<voice::TextToSpeechPlayer> p) { player = std::move(p); });
+  player->play();
+  player->isOpen.send(true);
+  std::optional<std::string> failure;
+  // Until the whole reply has streamed in and played (a minute at most).
+  for (int waited = 0;; waited += 50) {
+    if (player->hasError.value()) {
+      failure = "the reply could not be read aloud";
+      break;
+    }
+    if (manager->hasWAVCore(responseID) && !player->isLoading.value() && !player->isPlaying.value()) break;
+    if (waited > 60000) {
+      failure = "reading aloud took too long";
+      break;
+    }
+    auto slept = co_await runtime::sleep(std::chrono::milliseconds(50));
+    if (!slept) break;  // cancelled
+  }
+  // Letting the player and the cores go stops the engines and closes the file.
+  player.reset();
+  manager.reset();
+  co_return failure;
+}
+
+runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model, std::string prompt,
+                                      std::optional<std::string> readAloudWav) {
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
   chat::ChatStoreServices services;
   services.log = storeLog;
@@ -119,6 +163,12 @@ runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<s
   const TerminalText out(stdout);
   out.print("final: " + answer->message + "\n");
   out.print("conversation: " + conversationID + "\n");
+  if (readAloudWav) {
+    if (!answer->responseID) co_return AfterSignIn{fail("the reply has no response id to read aloud")};
+    auto failure = co_await readAloud(loop, api, *answer->responseID, *readAloudWav);
+    if (failure) co_return AfterSignIn{fail(*failure)};
+    out.print("read aloud: " + *readAloudWav + "\n");
+  }
   co_return AfterSignIn{0};
 }
 
@@ -130,8 +180,9 @@ void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, Chat
   if (!foundation::isValidUtf8(options.prompt)) return done(fail("the prompt is not valid UTF-8"));
   SessionJobOptions session;
   session.backend = options.backend;
-  session.afterSignIn = [loop = &loop, prompt = options.prompt](std::shared_ptr<session::ZorbModel> model) {
-    return sendPrompt(loop, std::move(model), prompt);
+  session.afterSignIn = [loop = &loop, prompt = options.prompt,
+                         wav = options.readAloudWav](std::shared_ptr<session::ZorbModel> model) {
+    return sendPrompt(loop, std::move(model), prompt, wav);
   };
   startSessionJob(loop, home, std::move(session), std::move(done));
 }

@@ -9,7 +9,9 @@
 //   zorb --backend URL ...    that backend instead
 //
 // Prints "reply: " followed by the streamed text as it arrives, then
-// "final: <text>" and "conversation: <id>"; on a terminal, control
+// "final: <text>" and "conversation: <id>"; with `readAloudWav`, the reply is
+// then read aloud through the virtual loudspeaker, which writes what played
+// to that file, and "read aloud: <file>" is printed; on a terminal, control
 // characters of what the server sent are shown escaped (terminal_text.h).
 // A session the server rejects ends as session_job.h says. Runs on the
 // program's main loop; `done` receives the exit status.
@@ -31,6 +33,7 @@ struct ChatJobOptions {
   std::optional<BackendOrigin> backend;
   // Must be UTF-8: the job fails before any remote call otherwise.
   std::string prompt = kDefaultPrompt;
+  std::optional<std::string> readAloudWav;
 };
 
 void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, ChatJobOptions options,

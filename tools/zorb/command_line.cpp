@@ -26,6 +26,8 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::png: return "--png";
     case CommandLine::Job::pngGallery: return "--png-gallery";
     case CommandLine::Job::pngComposer: return "--png-composer";
+    case CommandLine::Job::dictate: return "--dictate";
+    case CommandLine::Job::signIn: return "--sign-in";
     case CommandLine::Job::help: return "--help";
     case CommandLine::Job::chat: break;
   }
@@ -109,6 +111,15 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> dir = value(argument);
       if (!dir) return dir.error();
       line.composerDirectory = *dir;
+    } else if (argument == "--read-aloud") {
+      Result<std::string> wav = value(argument);
+      if (!wav) return wav.error();
+      line.readAloudWav = *wav;
+    } else if (argument == "--dictate") {
+      if (auto e = chooseJob(CommandLine::Job::dictate)) return *e;
+      Result<std::string> wav = value(argument);
+      if (!wav) return wav.error();
+      line.dictationWav = *wav;
     } else if (argument == "--screen") {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
@@ -139,6 +150,19 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<BackendOrigin> origin = parseBackendOrigin(*url);
       if (!origin) return origin.error();
       line.backend = *origin;
+    } else if (argument == "--sign-in") {
+      if (auto e = chooseJob(CommandLine::Job::signIn)) return *e;
+    } else if (argument == "--skip") {
+      line.skip = true;
+    } else if (argument == "--sign-in-email") {
+      Result<std::string> address = value(argument);
+      if (!address) return address.error();
+      if (address->find('@') == std::string::npos) return usageError("--sign-in-email takes an e-mail address, not " + *address);
+      line.signInEmail = *address;
+    } else if (argument == "--png-sign-in") {
+      Result<std::string> dir = value(argument);
+      if (!dir) return dir.error();
+      line.signInPngDirectory = *dir;
     } else if (argument == "--sign-in-google") {
       line.signInWithGoogle = true;
     } else {
@@ -151,11 +175,19 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::pngComposer) {
     return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
   }
+  if ((line.skip || line.signInEmail || line.signInPngDirectory) && line.job != CommandLine::Job::signIn) {
+    return usageError(std::string(line.skip ? "--skip" : line.signInEmail ? "--sign-in-email" : "--png-sign-in") +
+                      " goes with --sign-in");
+  }
+  if (line.skip && line.signInEmail) return usageError("--skip cannot go with --sign-in-email");
   if (line.signInWithGoogle && line.job != CommandLine::Job::session) {
     return usageError("--sign-in-google goes with --session");
   }
   if ((line.screen || line.dark || line.size) && line.job != CommandLine::Job::png) {
     return usageError(std::string(line.screen ? "--screen" : line.dark ? "--dark" : "--size") + " goes with --png");
+  }
+  if (line.readAloudWav && line.job != CommandLine::Job::chat) {
+    return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }
   if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));

@@ -1,11 +1,13 @@
 // The app program's command line: which job runs and with what.
 //
-//   zorb [--backend URL] [--] [PROMPT]     the chat job (the default)
+//   zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]     the chat job (the default)
 //   zorb --session [--sign-in-google] [--backend URL]
 //   zorb --sign-out
+//   zorb --sign-in [--skip | --sign-in-email ADDRESS] [--png-sign-in DIR]
 //   zorb --png FILE [--screen NAME] [--dark] [--size WxH]
 //   zorb --png-gallery DIR
 //   zorb --png-composer DIR [PROMPT]
+//   zorb --dictate WAV
 //   zorb --help
 //
 // `--screen`, `--dark` and `--size` (points, both at least 1) go with
@@ -36,12 +38,14 @@
 namespace zorb::tools {
 
 inline constexpr const char* kUsage =
-    "usage: zorb [--backend URL] [--] [PROMPT]\n"
+    "usage: zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]\n"
     "       zorb --session [--sign-in-google] [--backend URL]\n"
     "       zorb --sign-out\n"
+    "       zorb --sign-in [--skip | --sign-in-email ADDRESS] [--png-sign-in DIR]\n"
     "       zorb --png FILE [--screen NAME] [--dark] [--size WxH]\n"
     "       zorb --png-gallery DIR\n"
     "       zorb --png-composer DIR [PROMPT]\n"
+    "       zorb --dictate WAV\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
     "else an anonymous account), sends PROMPT and prints the reply. --session signs\n"
@@ -54,6 +58,13 @@ inline constexpr const char* kUsage =
     "tablet, into DIR.\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
     "with an index.html listing them. --sign-out forgets the signed-in session.\n"
+    "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
+    "--dictate plays WAV into the (virtual) microphone of a dictation, recognised on\n"
+    "the device (English), and prints the dictated text.\n"
+    "--sign-in drives the onboarding screen against the development backend: --skip\n"
+    "continues anonymously, --sign-in-email signs in through the accounts site (and\n"
+    "through the recovery its address asks for); --png-sign-in draws each screen on\n"
+    "the way into DIR.\n"
     "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
     "development backend runs in the program. The app keeps its files under\n"
     "$ZORB_HOME (default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
@@ -73,7 +84,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, png, pngGallery, pngComposer, help };
+  enum class Job { chat, session, signOut, signIn, png, pngGallery, pngComposer, dictate, help };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
@@ -85,7 +96,16 @@ struct CommandLine {
   std::optional<std::string> galleryDirectory;
   // --png-composer: where the input bar's pictures go.
   std::optional<std::string> composerDirectory;
+  // The chat job: where the reply read aloud is written.
+  std::optional<std::string> readAloudWav;
+  // --dictate: the sound file the microphone hears.
+  std::optional<std::string> dictationWav;
   bool signInWithGoogle = false;
+  // --sign-in: anonymous start, or the e-mail address to sign in with, and
+  // where the pictures of the screens go.
+  bool skip = false;
+  std::optional<std::string> signInEmail;
+  std::optional<std::string> signInPngDirectory;
 };
 
 // The arguments after the program's name; a usage error says what is wrong.

@@ -31,10 +31,12 @@
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
 #include "tools/zorb/chat_job.h"
+#include "tools/zorb/dictate_job.h"
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/composer_job.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/session_job.h"
+#include "tools/zorb/sign_in_job.h"
 
 namespace {
 
@@ -70,6 +72,12 @@ int main(int argc, char** argv) {
   const CommandLine& line = *parsed;
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);
+    return 0;
+  }
+  if (line.job == CommandLine::Job::dictate) {
+    auto text = zorb::tools::runDictation(*line.dictationWav);
+    if (!text) return fail(text.error());
+    std::printf("%s\n", text->c_str());
     return 0;
   }
   std::optional<std::string> token;
@@ -115,10 +123,19 @@ int main(int argc, char** argv) {
         session.signOut = line.job == CommandLine::Job::signOut;
         return zorb::tools::startSessionJob(loop, *home, std::move(session), finish);
       }
+      case CommandLine::Job::signIn: {
+        zorb::tools::SignInJobOptions signIn;
+        signIn.skip = line.skip;
+        signIn.email = line.signInEmail;
+        if (line.signInPngDirectory) signIn.pngDirectory = *line.signInPngDirectory;
+        status = zorb::tools::runSignInJob(*home, signIn);
+        break;
+      }
       case CommandLine::Job::chat: {
         zorb::tools::ChatJobOptions chat;
         chat.backend = line.backend;
         if (line.prompt) chat.prompt = *line.prompt;
+        chat.readAloudWav = line.readAloudWav;
         return zorb::tools::startChatJob(loop, *home, std::move(chat), finish);
       }
       case CommandLine::Job::png: {
@@ -160,6 +177,7 @@ int main(int argc, char** argv) {
         composer.prompt = line.prompt.value_or(zorb::tools::kDefaultPrompt);
         return zorb::tools::startComposerJob(loop, *home, std::move(composer), finish);
       }
+      case CommandLine::Job::dictate:
       case CommandLine::Job::help:
         break;
     }

@@ -61,6 +61,9 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"orda_logo_tall", K::monogram, "O"},
       {"Brontal", K::monogram, "B"},
       {"Vane", K::monogram, "V"},
+      {"Google", K::monogram, "G"},
+      {"LockupVertical", K::monogram, "Z"},
+      {"Zorb", K::monogram, "Z"},
       {"ImageTabPreview", K::monogram, "L"},
       {"VoicePreview", K::monogram, "V"},
       // Overlays.

@@ -27,7 +27,10 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
       {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
       {{"--png-composer", "renders", "What is a fox?"}, Job::pngComposer, "What is a fox?"},
+      {{"--dictate", "speech.wav"}, Job::dictate, nullptr},
       {{"--help", "--bogus"}, Job::help, nullptr},
+      {{"--sign-in", "--skip"}, Job::signIn, nullptr},
+      {{"--sign-in-email", "ann@example.com", "--sign-in", "--png-sign-in", "shots"}, Job::signIn, nullptr},
   };
   for (const auto& c : cases) {
     auto line = parse(c.arguments);
@@ -37,6 +40,12 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   }
   EXPECT_TRUE(parse({"--session", "--sign-in-google"})->signInWithGoogle);
   EXPECT_EQ(parse({"--png", "out.png"})->pngPath, "out.png");
+  EXPECT_EQ(parse({"--dictate", "speech.wav"})->dictationWav, "speech.wav");
+  EXPECT_FALSE(parse({"--dictate"}));
+  EXPECT_EQ(parse({"--read-aloud", "reply.wav", "hi"})->readAloudWav, "reply.wav");
+  EXPECT_FALSE(parse({"--read-aloud", "reply.wav", "--png", "b.png"}));
+  EXPECT_FALSE(parse({"--read-aloud"}));
+  EXPECT_FALSE(parse({"--dictate", "a.wav", "--png", "b.png"}));
   auto screen = parse({"--png", "out.png", "--screen", "symbols", "--dark", "--size", "820x1180.5"});
   EXPECT_EQ(screen->screen, "symbols");
   EXPECT_TRUE(screen->dark);
@@ -45,6 +54,11 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_EQ(parse({"--png-gallery", "renders"})->galleryDirectory, "renders");
   EXPECT_EQ(parse({"--png-composer", "out"})->composerDirectory, "out");
   EXPECT_FALSE(parse({"--bogus", "--help"}));  // the first problem wins
+  auto signIn = parse({"--sign-in", "--sign-in-email", "ann+mfa@example.com", "--png-sign-in", "shots"});
+  EXPECT_EQ(signIn->signInEmail, "ann+mfa@example.com");
+  EXPECT_EQ(signIn->signInPngDirectory, "shots");
+  EXPECT_FALSE(signIn->skip);
+  EXPECT_TRUE(parse({"--sign-in", "--skip"})->skip);
 }
 
 TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
@@ -72,6 +86,13 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"--png", "a.png", "--size", "820"}, "--size takes WIDTHxHEIGHT"},
       {{"--png", "a.png", "--size", "0x100"}, "--size takes WIDTHxHEIGHT"},
       {{"--png", "a.png", "--size", "10x10px"}, "--size takes WIDTHxHEIGHT"},
+      {{"--skip"}, "--skip goes with --sign-in"},
+      {{"--session", "--sign-in-email", "a@b.c"}, "--sign-in-email goes with --sign-in"},
+      {{"--sign-in", "--sign-in-email", "nobody"}, "takes an e-mail address"},
+      {{"--sign-in", "--sign-in-email"}, "--sign-in-email needs a value"},
+      {{"--sign-in", "--skip", "--sign-in-email", "a@b.c"}, "--skip cannot go with --sign-in-email"},
+      {{"--sign-in", "--backend", "http://h:1"}, "--backend cannot go with --sign-in"},
+      {{"--sign-in", "--session"}, "--session cannot go with --sign-in"},
   };
   for (const auto& c : cases) {
     auto line = parse(c.arguments);

@@ -13,16 +13,20 @@
 #include <grpcpp/grpcpp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_file.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/speech_engines.h"
 
 namespace zorb::tools {
 namespace {
@@ -171,6 +175,41 @@ TEST_F(ZorbProgramTest, UsageErrorsExitWithTwoAndTheUsageText) {
     EXPECT_NE(ran.err.find("usage: zorb"), std::string::npos) << ran.err;
     EXPECT_FALSE(fs::exists(home_ / "Keychain"));  // nothing started
   }
+}
+
+TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {
+  auto speech = devbackend::synthesizeSpeech("tell me a story about the ocean", 24000, 130);
+  ASSERT_TRUE(speech.ok());
+  std::vector<float> padded(12000, 0.0f);
+  padded.insert(padded.end(), speech->samples.begin(), speech->samples.end());
+  const fs::path wav = home_ / "speech.wav";
+  fs::create_directories(home_);
+  ASSERT_TRUE(audio::AudioFile::write(wav.string(), *audio::PcmBuffer::mono(24000, padded)).ok());
+  Ran ran = run({"--dictate", wav.string()});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  // PocketSphinx hears synthetic speech roughly: some of the words.
+  int heard = 0;
+  for (const char* word : {"tell", "me", "story", "about", "the", "ocean"}) heard += ran.out.find(word) != std::string::npos;
+  EXPECT_GE(heard, 2) << ran.out;
+
+  std::ofstream(home_ / "junk.wav") << "not sound";
+  Ran bad = run({"--dictate", (home_ / "junk.wav").string()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("not a readable sound file"), std::string::npos) << bad.err;
+}
+
+TEST_F(ZorbProgramTest, ReadAloudWritesWhatThePlayedReplySounded) {
+  const fs::path wav = home_ / "reply.wav";
+  Ran ran = run({"--read-aloud", wav.string(), "Tell me something short"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("final: "), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("read aloud: " + wav.string()), std::string::npos) << ran.out;
+  auto played = audio::AudioFile::read(wav.string());
+  ASSERT_TRUE(played.ok()) << played.error().message();
+  EXPECT_GT((*played)->durationSeconds(), 0.5);
+  float peak = 0;
+  for (float s : (*played)->samples(0)) peak = std::max(peak, std::fabs(s));
+  EXPECT_GT(peak, 0.05f);
 }
 
 TEST_F(ZorbProgramTest, TwoDashesEndTheOptions) {

@@ -1,0 +1,376 @@
+#include "platform/audio/audio_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <numbers>
+#include <vector>
+
+#include "platform/audio/audio_converter.h"
+#include "platform/audio/audio_file.h"
+#include "platform/audio/voice_processor.h"
+
+namespace zorb::audio {
+namespace {
+
+constexpr const char* kDomain = "audio.engine";
+
+std::uint32_t framesPerStep(double rate, std::chrono::milliseconds step) {
+  return static_cast<std::uint32_t>(std::lround(rate * static_cast<double>(step.count()) / 1000.0));
+}
+
+}  // namespace
+
+struct AudioEngine::State {
+  std::mutex mutex;
+  VirtualAudioDevices devices;
+  bool running = false;
+  bool stayStopped = false;
+  std::optional<Error> startFailure;
+  std::optional<Error> voiceProcessingFailure;
+  bool inputVoiceProcessing = false;
+  bool agc = false;
+  bool bypass = false;
+  bool inputMuted = false;
+  bool outputVoiceProcessing = false;
+  std::unique_ptr<VoiceProcessor> processor;
+
+  struct Tap {
+    std::uint32_t size = 0;
+    AudioFormat format;
+    AudioInputNode::TapHandler handler;
+    std::vector<float> gathered;
+  };
+  std::optional<Tap> tap;
+  std::uint64_t sourcePosition = 0;
+  double tonePhase = 0;
+
+  struct Scheduled {
+    SharedPcmBuffer buffer;
+    std::size_t offset = 0;
+    AudioOutputNode::Completion played;
+  };
+  std::deque<Scheduled> queue;
+  std::vector<std::unique_ptr<AudioPlayerNode>> players;
+  std::deque<float> echoLine;
+  std::unique_ptr<AudioFile::Writer> playback;
+  float level = 0;
+  float peak = 0;
+  std::uint64_t rendered = 0;
+  runtime::Cancellable timer;
+
+  AudioFormat captureFormat() const {
+    AudioFormat format = devices.capture.format;
+    if (format.isValid() && inputVoiceProcessing) format.channelCount = 1;
+    return format;
+  }
+};
+
+AudioEngine::AudioEngine(runtime::MainLoop& deviceLoop, VirtualAudioDevices devices)
+    : loop_(deviceLoop), input_(*this), output_(*this), state_(std::make_shared<State>()) {
+  state_->devices = std::move(devices);
+}
+
+AudioEngine::~AudioEngine() { stop(); }
+
+Result<void> AudioEngine::start() {
+  std::lock_guard lock(state_->mutex);
+  if (state_->running) return {};
+  if (auto failure = std::exchange(state_->startFailure, std::nullopt)) return *failure;
+  if (!state_->devices.capture.format.isValid()) {
+    return Error(kDomain, "the input device is not ready: " + state_->devices.capture.format.description());
+  }
+  if (state_->devices.playbackWavPath && !state_->playback) {
+    state_->playback = std::make_unique<AudioFile::Writer>(*state_->devices.playbackWavPath,
+                                                           AudioFormat{state_->devices.outputSampleRate, 1});
+    if (state_->playback->openError()) {
+      Error error = *state_->playback->openError();
+      state_->playback.reset();
+      return error;
+    }
+  }
+  if (state_->stayStopped) return {};
+  state_->running = true;
+  state_->echoLine.clear();
+  if (state_->devices.echo) {
+    const auto delayFrames = static_cast<std::size_t>(state_->devices.capture.format.sampleRate *
+                                                      static_cast<double>(state_->devices.echo->delay.count()) / 1000.0);
+    state_->echoLine.assign(delayFrames, 0.0f);
+  }
+  std::weak_ptr<State> weak = state_;
+  state_->timer = loop_.scheduleTimer(state_->devices.step, true, [this, weak] {
+    if (weak.lock()) step();
+  });
+  return {};
+}
+
+void AudioEngine::stop() {
+  runtime::Cancellable timer;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->running = false;
+    timer = std::move(state_->timer);
+    if (state_->playback) state_->playback->close();
+    state_->playback.reset();
+  }
+  timer.cancel();
+}
+
+bool AudioEngine::isRunning() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->running;
+}
+
+void AudioEngine::failStart(std::optional<Error> error) {
+  std::lock_guard lock(state_->mutex);
+  state_->startFailure = std::move(error);
+}
+
+void AudioEngine::stayStoppedAfterStart(bool on) {
+  std::lock_guard lock(state_->mutex);
+  state_->stayStopped = on;
+}
+
+void AudioEngine::step() {
+  std::vector<AudioOutputNode::Completion> played;
+  std::vector<SharedPcmBuffer> captured;
+  AudioInputNode::TapHandler handler;
+  {
+    std::lock_guard lock(state_->mutex);
+    State& s = *state_;
+    if (!s.running) return;
+    // Output: the next block of what is scheduled, silence after it.
+    const std::uint32_t outFrames = framesPerStep(s.devices.outputSampleRate, s.devices.step);
+    std::vector<float> out(outFrames, 0.0f);
+    std::uint32_t filled = 0;
+    while (filled < outFrames && !s.queue.empty()) {
+      auto& head = s.queue.front();
+      const auto source = head.buffer->samples(0);
+      const std::size_t n = std::min<std::size_t>(outFrames - filled, source.size() - head.offset);
+      std::copy_n(source.data() + head.offset, n, out.data() + filled);
+      filled += static_cast<std::uint32_t>(n);
+      head.offset += n;
+      if (head.offset >= source.size()) {
+        if (head.played) played.push_back(std::move(head.played));
+        s.queue.pop_front();
+      }
+    }
+    for (auto& player : s.players) player->render(out, played);
+    double sum = 0;
+    for (float v : out) {
+      sum += static_cast<double>(v) * v;
+      s.peak = std::max(s.peak, std::fabs(v));
+    }
+    s.level = outFrames > 0 ? static_cast<float>(std::sqrt(sum / outFrames)) : 0.0f;
+    s.rendered += outFrames;
+    if (s.playback) s.playback->append(*PcmBuffer::mono(s.devices.outputSampleRate, out));
+
+    // Input: the source, plus the loudspeaker through the echo path.
+    const AudioFormat device = s.devices.capture.format;
+    const std::uint32_t inFrames = framesPerStep(device.sampleRate, s.devices.step);
+    std::vector<float> in(inFrames, 0.0f);
+    const CaptureSource& source = s.devices.capture;
+    for (std::uint32_t i = 0; i < inFrames; ++i) {
+      if (source.kind == CaptureSource::Kind::samples && source.samples) {
+        const auto all = source.samples->samples(0);
+        std::uint64_t at = s.sourcePosition + i;
+        if (source.loop && !all.empty()) at %= all.size();
+        if (at < all.size()) in[i] = all[at];
+      } else if (source.kind == CaptureSource::Kind::tone) {
+        in[i] = source.toneAmplitude * static_cast<float>(std::sin(s.tonePhase));
+        s.tonePhase += 2 * std::numbers::pi * source.toneHz / device.sampleRate;
+      }
+    }
+    s.sourcePosition += inFrames;
+    const bool echoes = s.devices.echo && s.devices.outputSampleRate == device.sampleRate;
+    if (echoes) {
+      for (float v : out) s.echoLine.push_back(v * s.devices.echo->gain);
+      for (std::uint32_t i = 0; i < inFrames && !s.echoLine.empty(); ++i) {
+        in[i] += s.echoLine.front();
+        s.echoLine.pop_front();
+      }
+    }
+    if (s.inputVoiceProcessing && !s.bypass) {
+      if (!s.processor) {
+        s.processor = std::make_unique<VoiceProcessor>(device.sampleRate);
+        s.processor->setAutomaticGainControl(s.agc);
+      }
+      if (s.devices.outputSampleRate == device.sampleRate) s.processor->pushReference(out);
+      s.processor->process(in);
+      if (s.inputMuted) std::fill(in.begin(), in.end(), 0.0f);
+    }
+
+    if (s.tap && s.tap->size > 0) {
+      auto& tap = *s.tap;
+      tap.gathered.insert(tap.gathered.end(), in.begin(), in.end());
+      // Buffers come in the tap's format when it only differs in channels
+      // (every channel carries the processed microphone).
+      AudioFormat format = s.captureFormat();
+      if (tap.format.isValid() && tap.format.sampleRate == format.sampleRate) format = tap.format;
+      while (tap.gathered.size() >= tap.size) {
+        auto buffer = std::make_shared<PcmBuffer>(format, tap.size);
+        for (std::uint32_t c = 0; c < format.channelCount; ++c) {
+          std::copy_n(tap.gathered.data(), tap.size, buffer->channel(c));
+        }
+        buffer->setFrameLength(tap.size);
+        captured.push_back(std::move(buffer));
+        tap.gathered.erase(tap.gathered.begin(), tap.gathered.begin() + tap.size);
+      }
+      handler = tap.handler;
+    }
+  }
+  for (auto& completion : played) completion();
+  if (handler) {
+    for (const auto& buffer : captured) handler(buffer);
+  }
+}
+
+AudioPlayerNode& AudioEngine::attachPlayer(AudioFormat format) {
+  std::lock_guard lock(state_->mutex);
+  state_->players.push_back(std::make_unique<AudioPlayerNode>(format, state_->devices.outputSampleRate));
+  return *state_->players.back();
+}
+
+void AudioEngine::detachPlayer(AudioPlayerNode& node) {
+  std::lock_guard lock(state_->mutex);
+  std::erase_if(state_->players, [&](const auto& p) { return p.get() == &node; });
+}
+
+// Input node.
+
+AudioFormat AudioInputNode::outputFormat(int) const {
+  std::lock_guard lock(engine_.state_->mutex);
+  return engine_.state_->captureFormat();
+}
+
+Result<void> AudioInputNode::setVoiceProcessingEnabled(bool on) {
+  std::lock_guard lock(engine_.state_->mutex);
+  auto& s = *engine_.state_;
+  if (on && s.voiceProcessingFailure) return *s.voiceProcessingFailure;
+  if (on && !s.devices.capture.format.isValid()) {
+    return Error(kDomain, "voice processing needs a ready input device");
+  }
+  s.inputVoiceProcessing = on;
+  if (!on) s.processor.reset();
+  return {};
+}
+
+bool AudioInputNode::isVoiceProcessingEnabled() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  return engine_.state_->inputVoiceProcessing;
+}
+
+void AudioInputNode::setVoiceProcessingAGCEnabled(bool on) {
+  std::lock_guard lock(engine_.state_->mutex);
+  engine_.state_->agc = on;
+  if (engine_.state_->processor) engine_.state_->processor->setAutomaticGainControl(on);
+}
+
+bool AudioInputNode::isVoiceProcessingAGCEnabled() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  return engine_.state_->agc;
+}
+
+void AudioInputNode::setVoiceProcessingBypassed(bool on) {
+  std::lock_guard lock(engine_.state_->mutex);
+  engine_.state_->bypass = on;
+}
+
+bool AudioInputNode::isVoiceProcessingBypassed() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  return engine_.state_->bypass;
+}
+
+void AudioInputNode::setVoiceProcessingInputMuted(bool on) {
+  std::lock_guard lock(engine_.state_->mutex);
+  engine_.state_->inputMuted = on;
+}
+
+bool AudioInputNode::isVoiceProcessingInputMuted() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  return engine_.state_->inputMuted;
+}
+
+void AudioInputNode::installTap(int, std::uint32_t bufferSize, AudioFormat format, TapHandler handler) {
+  std::lock_guard lock(engine_.state_->mutex);
+  engine_.state_->tap = AudioEngine::State::Tap{bufferSize, format, std::move(handler), {}};
+}
+
+void AudioInputNode::removeTap(int) {
+  std::lock_guard lock(engine_.state_->mutex);
+  engine_.state_->tap.reset();
+}
+
+bool AudioInputNode::hasTap() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  return engine_.state_->tap.has_value();
+}
+
+void AudioInputNode::failVoiceProcessing(std::optional<Error> error) {
+  std::lock_guard lock(engine_.state_->mutex);
+  engine_.state_->voiceProcessingFailure = std::move(error);
+}
+
+// Output node.
+
+Result<void> AudioOutputNode::setVoiceProcessingEnabled(bool on) {
+  std::lock_guard lock(engine_.state_->mutex);
+  if (on && engine_.state_->voiceProcessingFailure) return *engine_.state_->voiceProcessingFailure;
+  engine_.state_->outputVoiceProcessing = on;
+  return {};
+}
+
+bool AudioOutputNode::isVoiceProcessingEnabled() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  return engine_.state_->outputVoiceProcessing;
+}
+
+double AudioOutputNode::sampleRate() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  return engine_.state_->devices.outputSampleRate;
+}
+
+void AudioOutputNode::schedule(const SharedPcmBuffer& buffer, Completion played) {
+  if (!buffer || !buffer->hasFloatData()) return;
+  SharedPcmBuffer mono = buffer;
+  const double rate = sampleRate();
+  if (buffer->format().sampleRate != rate || buffer->format().channelCount != 1) {
+    auto converter = AudioConverter::make(buffer->format(), {rate, 1});
+    if (!converter) return;
+    auto converted = (*converter)->process(*buffer);
+    if (!converted) return;
+    mono = std::move(*converted);
+  }
+  std::lock_guard lock(engine_.state_->mutex);
+  engine_.state_->queue.push_back({std::move(mono), 0, std::move(played)});
+}
+
+void AudioOutputNode::clear() {
+  std::lock_guard lock(engine_.state_->mutex);
+  engine_.state_->queue.clear();
+}
+
+std::size_t AudioOutputNode::pendingFrames() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  std::size_t frames = 0;
+  for (const auto& item : engine_.state_->queue) frames += item.buffer->frameLength() - item.offset;
+  return frames;
+}
+
+float AudioOutputNode::level() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  return engine_.state_->level;
+}
+
+float AudioOutputNode::peakLevel() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  return engine_.state_->peak;
+}
+
+std::uint64_t AudioOutputNode::framesRendered() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  return engine_.state_->rendered;
+}
+
+}  // namespace zorb::audio

@@ -1,0 +1,142 @@
+// AudioEngine: the live audio graph of the app on virtual devices: an input
+// node (the microphone, with voice processing), an output node (the
+// loudspeaker) fed by what is scheduled on it, and a device clock.
+//
+// The devices run on a MainLoop's clock: once started, every device step
+// (10 ms by default) the output renders its next block (written to the
+// playback WAV, metered, and sent down the echo path), then the input
+// captures a block from its source plus the echo, runs voice processing when
+// it is on, and feeds the installed tap, which is called with a buffer every
+// time it has gathered its buffer size. On a VirtualClock, tests drive it with
+// `loop.advance`. The tap handler runs on that loop: it stands for the
+// engine's capture thread.
+//
+// Threading: every method may be called from any thread (one lock guards the
+// graph); taps and played-back completions run on the device loop, never
+// under the lock.
+// Ownership: the loop must outlive the engine; stopping or destroying the
+// engine stops the device steps.
+//
+//   AudioEngine engine(loop, devices);
+//   engine.inputNode().installTap(0, 4800, engine.inputNode().outputFormat(0), onBuffer);
+//   engine.start();
+//   loop.advance(1s);   // onBuffer ran ten times
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/audio/audio_player_node.h"
+#include "platform/audio/pcm_buffer.h"
+#include "platform/audio/virtual_audio_devices.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
+
+namespace zorb::audio {
+
+class AudioEngine;
+
+class AudioInputNode {
+ public:
+  using TapHandler = std::function<void(const SharedPcmBuffer& buffer)>;
+
+  // The capture format of the bus: the device's, mono once voice processing
+  // is on.
+  AudioFormat outputFormat(int bus) const;
+  // Fails when the device is not ready or a test asked it to fail.
+  Result<void> setVoiceProcessingEnabled(bool on);
+  bool isVoiceProcessingEnabled() const;
+  void setVoiceProcessingAGCEnabled(bool on);
+  bool isVoiceProcessingAGCEnabled() const;
+  void setVoiceProcessingBypassed(bool on);
+  bool isVoiceProcessingBypassed() const;
+  // While muted, voice processing hands on silence.
+  void setVoiceProcessingInputMuted(bool on);
+  bool isVoiceProcessingInputMuted() const;
+
+  // One tap per bus; installing over an existing tap replaces it.
+  void installTap(int bus, std::uint32_t bufferSize, AudioFormat format, TapHandler handler);
+  void removeTap(int bus);
+  bool hasTap() const;
+
+  // Test hook: the next `setVoiceProcessingEnabled(true)` calls fail with it.
+  void failVoiceProcessing(std::optional<Error> error);
+
+ private:
+  friend class AudioEngine;
+  explicit AudioInputNode(AudioEngine& engine) : engine_(engine) {}
+  AudioEngine& engine_;
+};
+
+class AudioOutputNode {
+ public:
+  using Completion = std::function<void()>;
+
+  Result<void> setVoiceProcessingEnabled(bool on);
+  bool isVoiceProcessingEnabled() const;
+  double sampleRate() const;
+  // Plays `buffer` after what is already scheduled; converted to the
+  // output's rate when it differs. `played` runs on the device loop once its
+  // last frame has been rendered.
+  void schedule(const SharedPcmBuffer& buffer, Completion played = nullptr);
+  // Drops what is scheduled and not yet rendered; their completions do not run.
+  void clear();
+  // Frames scheduled and not yet rendered.
+  std::size_t pendingFrames() const;
+  // The root mean square of the last rendered step and the highest peak so far.
+  float level() const;
+  float peakLevel() const;
+  std::uint64_t framesRendered() const;
+
+ private:
+  friend class AudioEngine;
+  explicit AudioOutputNode(AudioEngine& engine) : engine_(engine) {}
+  AudioEngine& engine_;
+};
+
+class AudioEngine {
+ public:
+  AudioEngine(runtime::MainLoop& deviceLoop, VirtualAudioDevices devices);
+  ~AudioEngine();
+  AudioEngine(const AudioEngine&) = delete;
+  AudioEngine& operator=(const AudioEngine&) = delete;
+
+  AudioInputNode& inputNode() { return input_; }
+  AudioOutputNode& outputNode() { return output_; }
+  // A new player node mixed into the output; it lives until detached or
+  // until the engine goes.
+  AudioPlayerNode& attachPlayer(AudioFormat format);
+  void detachPlayer(AudioPlayerNode& node);
+
+  void prepare() {}
+  // Starts the device steps. Fails when a test asked it to, or when the
+  // playback file cannot be written.
+  Result<void> start();
+  void stop();
+  bool isRunning() const;
+
+  // Test hooks: the next start fails with `error`; or it succeeds but the
+  // engine then reports itself not running.
+  void failStart(std::optional<Error> error);
+  void stayStoppedAfterStart(bool on);
+
+  runtime::MainLoop& deviceLoop() const { return loop_; }
+
+ private:
+  friend class AudioInputNode;
+  friend class AudioOutputNode;
+  void step();
+
+ public:
+  struct State;  // the graph and the devices, shared with the device steps
+
+ private:
+
+  runtime::MainLoop& loop_;
+  AudioInputNode input_;
+  AudioOutputNode output_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace zorb::audio

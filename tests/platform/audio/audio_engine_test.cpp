@@ -1,0 +1,229 @@
+#include "platform/audio/audio_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "platform/audio/audio_file.h"
+
+namespace zorb::audio {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Speech-like far-end signal: voiced harmonics on a gliding pitch with a
+// syllable-rate envelope and a little breath noise. Tonal, so noise
+// suppression alone cannot remove it.
+SharedPcmBuffer farEndSpeech(double rate, double seconds, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<float> breath(0.0f, 0.01f);
+  std::vector<float> samples(static_cast<std::size_t>(rate * seconds));
+  double phase = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double pitch = 140 + 40 * std::sin(2 * std::numbers::pi * 0.7 * t);
+    phase += 2 * std::numbers::pi * pitch / rate;
+    double voiced = 0;
+    for (int h = 1; h <= 6; ++h) voiced += std::sin(h * phase) / h;
+    const double envelope = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * 4.0 * t);
+    samples[i] = static_cast<float>(0.15 * voiced * envelope) + breath(random);
+  }
+  return PcmBuffer::mono(rate, samples);
+}
+
+double energy(const std::vector<float>& samples, std::size_t from) {
+  double sum = 0;
+  for (std::size_t i = from; i < samples.size(); ++i) sum += static_cast<double>(samples[i]) * samples[i];
+  return sum;
+}
+
+struct EngineFixture : ::testing::Test {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
+};
+
+TEST_F(EngineFixture, TapReceivesBuffersOfItsSizeOnTheDeviceClock) {
+  VirtualAudioDevices devices;
+  devices.capture.kind = CaptureSource::Kind::tone;
+  AudioEngine engine(loop, devices);
+  std::vector<SharedPcmBuffer> buffers;
+  engine.inputNode().installTap(0, 4800, engine.inputNode().outputFormat(0), [&](const SharedPcmBuffer& b) {
+    buffers.push_back(b);
+  });
+  ASSERT_TRUE(engine.start().ok());
+  loop.advance(1s);
+  ASSERT_EQ(buffers.size(), 10u);
+  EXPECT_EQ(buffers[0]->frameLength(), 4800u);
+  EXPECT_EQ(buffers[0]->format(), (AudioFormat{48000, 1}));
+  float peak = 0;
+  for (float s : buffers[3]->samples(0)) peak = std::max(peak, std::fabs(s));
+  EXPECT_NEAR(peak, 0.3f, 0.01f);
+
+  engine.inputNode().removeTap(0);
+  loop.advance(1s);
+  EXPECT_EQ(buffers.size(), 10u);
+  engine.stop();
+  EXPECT_FALSE(engine.isRunning());
+}
+
+TEST_F(EngineFixture, ScheduledBuffersPlayInOrderIntoTheWavFileWithCompletions) {
+  const auto path = std::filesystem::temp_directory_path() / ("zorb-engine-" + std::to_string(::getpid()) + ".wav");
+  VirtualAudioDevices devices;
+  devices.outputSampleRate = 24000;
+  devices.playbackWavPath = path.string();
+  AudioEngine engine(loop, devices);
+  std::vector<int> played;
+  engine.outputNode().schedule(PcmBuffer::mono(24000, std::vector<float>(2400, 0.25f)), [&] { played.push_back(1); });
+  // A buffer at another rate is converted: 0.1 s at 48 kHz plays for 0.1 s.
+  engine.outputNode().schedule(PcmBuffer::mono(48000, std::vector<float>(4800, 0.5f)), [&] { played.push_back(2); });
+  ASSERT_TRUE(engine.start().ok());
+  loop.advance(100ms);
+  EXPECT_EQ(played, std::vector<int>{1});
+  EXPECT_NEAR(engine.outputNode().level(), 0.25f, 1e-3);
+  loop.advance(200ms);
+  EXPECT_EQ(played, (std::vector<int>{1, 2}));
+  EXPECT_EQ(engine.outputNode().pendingFrames(), 0u);
+  engine.stop();
+
+  auto recorded = AudioFile::read(path.string());
+  ASSERT_TRUE(recorded.ok());
+  EXPECT_EQ((*recorded)->frameLength(), 7200u);  // 300 ms at 24 kHz
+  EXPECT_NEAR((*recorded)->samples(0)[100], 0.25f, 1e-3);
+  std::filesystem::remove(path);
+}
+
+TEST_F(EngineFixture, VoiceProcessingCancelsTheLoudspeakerEcho) {
+  // The same far-end speech plays while the microphone hears only the echo
+  // path; once with voice processing, once without.
+  auto run = [&](bool processing) {
+    VirtualAudioDevices devices;
+    devices.echo = EchoPath{30ms, 0.6f};
+    AudioEngine engine(loop, devices);
+    if (processing) {
+      EXPECT_TRUE(engine.inputNode().setVoiceProcessingEnabled(true).ok());
+    }
+    std::vector<float> captured;
+    engine.inputNode().installTap(0, 4800, engine.inputNode().outputFormat(0), [&](const SharedPcmBuffer& b) {
+      captured.insert(captured.end(), b->samples(0).begin(), b->samples(0).end());
+    });
+    engine.outputNode().schedule(farEndSpeech(48000, 6, 7));
+    EXPECT_TRUE(engine.start().ok());
+    loop.advance(6s);
+    engine.stop();
+    return energy(captured, 48000 * 3);  // after the canceller has adapted
+  };
+  const double raw = run(false);
+  const double processed = run(true);
+  ASSERT_GT(raw, 0);
+  std::printf("echo energy, processed over raw: %.4f\n", processed / raw);
+  EXPECT_LT(processed / raw, 0.05) << "echo return loss enhancement too small: " << processed / raw;
+}
+
+TEST_F(EngineFixture, DeviceWithoutRateOrChannelsDoesNotStart) {
+  for (AudioFormat format : {AudioFormat{0, 1}, AudioFormat{48000, 0}}) {
+    VirtualAudioDevices devices;
+    devices.capture.format = format;
+    AudioEngine engine(loop, devices);
+    EXPECT_FALSE(engine.inputNode().outputFormat(0).isValid());
+    EXPECT_FALSE(engine.inputNode().setVoiceProcessingEnabled(true).ok());
+    auto started = engine.start();
+    ASSERT_FALSE(started.ok());
+    EXPECT_NE(started.error().message().find("not ready"), std::string::npos);
+    EXPECT_FALSE(engine.isRunning());
+  }
+}
+
+TEST_F(EngineFixture, HooksMakeStartFailOrLeaveTheEngineStopped) {
+  AudioEngine engine(loop, VirtualAudioDevices{});
+  engine.failStart(Error("test", "no device"));
+  EXPECT_FALSE(engine.start().ok());
+  engine.stayStoppedAfterStart(true);
+  EXPECT_TRUE(engine.start().ok());
+  EXPECT_FALSE(engine.isRunning());
+  engine.stayStoppedAfterStart(false);
+  EXPECT_TRUE(engine.start().ok());
+  EXPECT_TRUE(engine.isRunning());
+}
+
+}  // namespace
+}  // namespace zorb::audio
+
+namespace zorb::audio {
+namespace {
+
+struct PlayerFixture : ::testing::Test {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
+  VirtualAudioDevices devices = [] {
+    VirtualAudioDevices d;
+    d.outputSampleRate = 24000;
+    return d;
+  }();
+  AudioEngine engine{loop, devices};
+};
+
+TEST_F(PlayerFixture, PlayerPlaysScheduledBuffersPausesAndStops) {
+  auto& node = engine.attachPlayer({24000, 1});
+  int played = 0;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(node.scheduleBuffer(PcmBuffer::mono(24000, std::vector<float>(2400, 0.5f)), [&] { ++played; }));
+  }
+  EXPECT_FALSE(node.scheduleBuffer(PcmBuffer::mono(48000, std::vector<float>(10))));  // wrong format
+  ASSERT_TRUE(engine.start().ok());
+  EXPECT_FALSE(node.playerTimeSeconds().has_value());
+  loop.advance(100ms);
+  EXPECT_EQ(played, 0);  // not playing yet
+  node.play();
+  loop.advance(150ms);
+  EXPECT_EQ(played, 1);
+  EXPECT_NEAR(*node.playerTimeSeconds(), 0.15, 0.011);
+  EXPECT_NEAR(engine.outputNode().level(), 0.5f, 0.01f);
+  node.setVolume(0.5f);
+  loop.advance(10ms);
+  EXPECT_NEAR(engine.outputNode().level(), 0.25f, 0.01f);
+  node.pause();
+  loop.advance(100ms);
+  EXPECT_NEAR(*node.playerTimeSeconds(), 0.16, 0.011);
+  EXPECT_EQ(engine.outputNode().level(), 0.0f);
+  node.stop();
+  EXPECT_EQ(node.queuedFrames(), 0u);
+  EXPECT_FALSE(node.playerTimeSeconds().has_value());
+  node.play();
+  loop.advance(1s);
+  EXPECT_EQ(played, 1);  // dropped buffers never report
+}
+
+TEST_F(PlayerFixture, RateChangesSpeedButKeepsPitch) {
+  const auto path = std::filesystem::temp_directory_path() / ("zorb-rate-" + std::to_string(::getpid()) + ".wav");
+  devices.playbackWavPath = path.string();
+  AudioEngine recorded(loop, devices);
+  auto& node = recorded.attachPlayer({24000, 1});
+  std::vector<float> tone(24000 * 4);
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    tone[i] = 0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * i / 24000.0));
+  }
+  node.scheduleBuffer(PcmBuffer::mono(24000, tone));
+  node.setRate(2.0);
+  node.play();
+  ASSERT_TRUE(recorded.start().ok());
+  loop.advance(1s);
+  recorded.stop();
+  // About two seconds of the source in one second (the stretcher's start-up
+  // latency pulls a little more).
+  EXPECT_NEAR(*node.playerTimeSeconds(), 2.0, 0.15);
+  auto played = AudioFile::read(path.string());
+  ASSERT_TRUE(played.ok());
+  const auto samples = (*played)->samples(0);
+  int crossings = 0;
+  for (std::size_t i = 12000 + 1; i < 24000; ++i) crossings += (samples[i - 1] < 0) != (samples[i] < 0) ? 1 : 0;
+  EXPECT_NEAR(crossings, 440, 15);  // still 440 Hz over the half second
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace zorb::audio

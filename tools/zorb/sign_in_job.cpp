@@ -1,0 +1,333 @@
+#include "tools/zorb/sign_in_job.h"
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include "app/session/screens/app_shell_hooks.h"
+#include "app/session/screens/onboarding_view_controller.h"
+#include "app/session/screens/recoverable_auth_status_view.h"
+#include "app/session/zorb_model.h"
+#include "platform/authservices/fake_authorization_service.h"
+#include "platform/authservices/fake_web_authentication_session.h"
+#include "platform/foundation/json_document.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
+#include "platform/http/url_session.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/completion.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/runtime/thread_pool.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/text_input.h"
+#include "tools/devbackend/account_registry.h"
+#include "tools/devbackend/accounts_site.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/zorb/terminal_text.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using telemetry::LogLevel;
+using namespace session::screens;
+
+class QuietContext : public backend::BackendContext {
+ public:
+  void logEvent(const std::string&, const foundation::Json&, const std::vector<backend::EventDestination>&) override {}
+  void logLine(std::string_view, LogLevel) override {}
+  bool checkGate(const std::string&) override { return false; }
+  std::optional<foundation::Json> dynamicConfig(const std::string&) override { return std::nullopt; }
+  std::optional<bool> isNetworkConnected() override { return std::nullopt; }
+  void sendRecoverableAuthStatus(backend::RecoverableAuthStatus) override {}
+  void setIsReachable() override {}
+  std::optional<std::string> currentSignInMethod() override { return std::nullopt; }
+};
+
+// The session's view of the program: errors on standard error, the
+// anonymous-use gate on, no push prompt.
+class SignInHost : public session::SessionHost {
+ public:
+  void log(std::string_view line, LogLevel level) override {
+    if (level == LogLevel::error) std::fprintf(stderr, "zorb: sign-in: %s\n", TerminalText(stderr).shown(line).c_str());
+  }
+  void logEvent(const std::string&, const foundation::Json&) override {}
+  bool checkGate(const std::string& name) override { return name == "allow_authless"; }
+  std::int64_t parameterInt(const std::string&, const std::string&, std::int64_t fallback) override { return fallback; }
+  runtime::Task<void> nextFeatureFlagUpdate() override {
+    auto wait = runtime::awaitCompletion<bool>([this](runtime::Completion<bool> c) { waiters_.push_back(c); });
+    (void)co_await wait;
+  }
+  std::shared_ptr<ui::ViewController> rootViewController() override { return root; }
+  runtime::Task<bool> shouldRequestNotificationPermission(bool) override { co_return false; }
+
+  std::shared_ptr<ui::ViewController> root;
+
+ private:
+  std::vector<runtime::Completion<bool>> waiters_;
+};
+
+Result<http::HttpResponse> browse(const std::string& url) {
+  std::promise<Result<http::HttpResponse>> answer;
+  auto transfer = http::UrlSession::shared().start({.url = url, .followRedirects = false},
+                                                   [&](Result<http::HttpResponse> r) { answer.set_value(std::move(r)); });
+  return answer.get_future().get();
+}
+
+std::string percentEncoded(const std::string& text) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out += {'%', kHex[c >> 4], kHex[c & 15]};
+    }
+  }
+  return out;
+}
+
+struct Run {
+  explicit Run(const SignInJobOptions& o) : options(o) {}
+  const SignInJobOptions& options;
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
+  runtime::ThreadPool pool{1, loop};
+  usernotifications::UserNotificationCenter center{pool};
+  devbackend::DevBackend backend{devbackend::DevBackend::Options{}};
+  devbackend::DevWebServer site;
+  std::shared_ptr<SignInHost> host = std::make_shared<SignInHost>();
+  std::shared_ptr<authservices::FakeWebAuthenticationSessionFactory> web =
+      std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
+  std::shared_ptr<OnboardingContext> context = std::make_shared<OnboardingContext>();
+  std::unique_ptr<ui::TestApp> app;
+  std::shared_ptr<session::ZorbModel> model;
+  int pictures = 0;
+
+  int fail(const std::string& what) {
+    TerminalText(stderr).print("zorb: sign-in: " + what + "\n");
+    return 1;
+  }
+  // Serves the loop (and the backend's replies) until `done`; false after
+  // ten seconds of real time.
+  bool pump(const std::function<bool()>& done) {
+    const auto started = std::chrono::steady_clock::now();
+    while (!done()) {
+      if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) return false;
+      app->runUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    app->layout();
+    return true;
+  }
+  void picture(const std::string& name) {
+    if (!options.pngDirectory) return;
+    ui::RenderOptions render;
+    render.fonts = fonts.get();
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d_", ++pictures);
+    const auto path = *options.pngDirectory / (std::string(number) + name + ".png");
+    if (auto written = ui::ViewRenderer::writePng(app->window(), path, render); !written) {
+      fail(written.error().describe());
+    } else {
+      std::printf("picture: %s\n", path.c_str());
+    }
+  }
+  ui::View* find(const std::string& id) { return app->find(ui::byId(id)); }
+  bool tap(const std::string& id) {
+    ui::View* v = find(id);
+    if (!v) return false;
+    app->tap(*v);
+    app->advance(0.6);
+    return true;
+  }
+  void showRecovery() {
+    auto recovery = std::make_shared<ui::HostingController>(RecoverableAuthStatusView(context));
+    app->setRoot(recovery);
+    host->root = recovery;
+    app->advance(0.1);
+  }
+
+  int recover(const std::string& cookie) {
+    showRecovery();
+    const auto status = *model->recoverableAuthStatus.value();
+    if (status == session::RecoverableAuthStatus::needMFA) {
+      if (!pump([&] { return !app->findAll(ui::byId("mfa.icon.app.badge")).empty(); })) {
+        return fail("the second-factor devices did not arrive");
+      }
+      picture("recovery_mfa_devices");
+      app->tap(*app->findAll(ui::byId("mfa.icon.app.badge"))[0]);
+      app->advance(0.6);
+      auto* input = dynamic_cast<ui::TextInput*>(app->find(ui::byType("TextField"), find("mfa.code")));
+      if (!input) return fail("no code field");
+      input->replace({0, input->utf16().size()}, devbackend::kDevOneTimePassword);
+      app->advance(0.1);
+      picture("recovery_mfa_code");
+      tap("action.Verify");
+      if (!pump([&] { return find("mfa.success") != nullptr; })) return fail("the one-time password was not accepted");
+      picture("recovery_mfa_success");
+    } else if (status == session::RecoverableAuthStatus::unconfirmedEmail) {
+      picture("recovery_unconfirmed_email");
+      tap("action.Verify");
+      const auto& opened = app->window().system().openedURLs;
+      if (opened.empty()) return fail("Verify opened nothing");
+      auto page = browse(opened.back() + "?sessionCookie=" + percentEncoded(cookie));
+      if (!page || page->statusCode != 200) return fail("the accounts site did not confirm the address");
+      context->sceneDidBecomeActive.send({});
+      if (!pump([&] { return model->zorbState.value() == session::ZorbState::authed(); })) {
+        return fail("the confirmed address was not accepted");
+      }
+    } else if (status == session::RecoverableAuthStatus::deletedUser) {
+      picture("recovery_deleted_account");
+      tap("action.Re-enable account");
+      if (!pump([&] { return model->zorbState.value() == session::ZorbState::authed(); })) {
+        return fail("the account was not re-enabled");
+      }
+    }
+    app->advance(0.6);
+    if (model->recoverableAuthStatus.value()) return fail("the recovery did not finish");
+    return 0;
+  }
+
+  int signInWithEmail(const std::string& address) {
+    tap("login.otherOptions");
+    picture("onboarding_other_options");
+    tap("login.email");
+    if (!pump([&] { return web->latest() != nullptr; })) return fail("the web sheet did not open");
+    picture("onboarding_busy_provider");
+    auto page = browse(site.baseURL() + "/sign-in/email?address=" + percentEncoded(address));
+    if (!page) return fail(page.error().describe());
+    std::string location;
+    for (const auto& [name, value] : page->headers) {
+      if (name == "location") location = value;
+    }
+    if (page->statusCode != 302 || location.empty()) return fail("the accounts site refused: " + page->body);
+    const std::string cookie = location.substr(location.find("sessionCookie=") + 14);
+    web->latest()->redirect(location);
+    if (!pump([&] {
+          return model->recoverableAuthStatus.value().has_value() ||
+                 model->zorbState.value() == session::ZorbState::authed();
+        })) {
+      return fail("the sign-in did not finish");
+    }
+    if (model->recoverableAuthStatus.value()) {
+      if (int status = recover(cookie)) return status;
+    }
+    picture("signed_in");
+    std::printf("sign-in: signed in with email\n");
+    return 0;
+  }
+
+  int run() {
+    if (!backend.start()) return fail("the development backend did not start");
+    devbackend::serveAccountsSite(site, backend.accounts());
+    if (!site.start()) return fail("the accounts site did not start");
+    if (auto made = ui::FreeTypeTextMeasurer::create()) fonts = std::move(made.value());
+    return 0;
+  }
+};
+
+const char* stateName(const std::optional<session::ZorbState>& state) {
+  if (!state) return "none";
+  switch (state->kind) {
+    case session::ZorbState::Kind::authed: return "authed";
+    case session::ZorbState::Kind::authless: return "authless";
+    case session::ZorbState::Kind::login: return "login";
+  }
+  return "none";
+}
+
+}  // namespace
+
+int runSignInJob(const foundation::AppHome& home, const SignInJobOptions& options) {
+  Run run(options);
+  if (int failed = run.run()) return failed;
+  if (options.pngDirectory) std::filesystem::create_directories(*options.pngDirectory);
+
+  auto keychain = keychain::Keychain::open(home.root(), std::filesystem::path("Keychain") / "com.zorbapp");
+  if (!keychain) return run.fail(keychain.error().describe());
+  const int port = run.backend.port();
+  auto context = std::make_shared<QuietContext>();
+  session::ZorbModelConfig config;
+  config.loop = &run.loop;
+  config.makeBackend = [context, port]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
+    return std::make_shared<backend::ZorbBackend>(
+        backend::ZorbBackendConfig{.host = "http://127.0.0.1", .portText = std::to_string(port)}, context);
+  };
+  config.keychain = *keychain;
+  config.host = run.host;
+  config.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
+  config.webAuthentication = run.web;
+  config.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
+  config.accountsHost = run.site.baseURL();
+  auto made = session::ZorbModel::create(std::move(config));
+  if (!made) return run.fail(made.error().describe());
+  run.model = *made;
+
+  run.context->model = run.model;
+  run.context->notifications = std::make_shared<NotificationsManager>(run.center, nullptr);
+  // The development flags: no traffic banners.
+  run.context->dynamicConfig = [](const std::string& name) {
+    return name == "traffic_banner_ios_config" ? foundation::Json{{"banners", foundation::Json::array()}}
+                                               : foundation::Json();
+  };
+  run.context->accountsHost = run.site.baseURL() + "/confirm";
+  run.context->currentProfile = [&options] {
+    models::UserProfile profile;
+    profile.email = options.email;
+    return std::optional<models::UserProfile>(profile);
+  };
+
+  run.app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.measurer = run.fonts.get(), .loop = &run.loop});
+  auto onboarding = std::make_shared<OnboardingViewController>(run.context);
+  run.app->setRoot(onboarding);
+  run.host->root = onboarding;
+
+  int status = 0;
+  if (run.model->readAuthedCredentials()) {
+    bool checked = false;
+    run.model->loadStoredSession();
+    auto waiting = run.model->storedSessionChecked();
+    runtime::spawnDetached(run.loop, [](runtime::Task<void> t, bool* done) -> runtime::Task<void> {
+      co_await std::move(t);
+      *done = true;
+    }(std::move(waiting), &checked));
+    if (!run.pump([&] { return checked; })) return run.fail("the stored session was not checked");
+    const auto credentials = run.model->credentials.value();
+    if (credentials && credentials->authedCredentials()) {
+      std::printf("sign-in: signed in with %s (stored)\n",
+                  credentials->authedCredentials()->signInMethod.value_or("unknown").c_str());
+    } else {
+      status = run.fail("the stored session was not accepted");
+    }
+  } else {
+    run.model->showLogin();
+    run.app->advance(0.2);
+    run.picture("onboarding_start");
+    run.app->advance(2);
+    run.picture("onboarding_tagline");
+    if (options.skip) {
+      if (!run.tap("onboarding.skip")) return run.fail("no Skip button");
+      if (!run.pump([&] { return run.model->credentials.value().has_value(); })) {
+        return run.fail("no anonymous account");
+      }
+      std::printf("sign-in: anonymous account %s\n",
+                  run.model->credentials.value()->authlessCredentials()->anonUserID.c_str());
+    } else if (options.email) {
+      status = run.signInWithEmail(*options.email);
+    } else {
+      std::printf("sign-in: shown; choose --skip or --sign-in-email\n");
+    }
+  }
+  std::printf("state: %s\n", stateName(run.model->zorbState.value()));
+  std::fflush(stdout);
+  run.app.reset();
+  return status;
+}
+
+}  // namespace zorb::tools
