@@ -126,7 +126,7 @@ TEST_F(InputBarSendingTest, TheButtonIsTheStopSquareWhileAReplyStreamsAndStopCan
   EXPECT_EQ(sending_->sendButtonMode(), SendButtonMode::stop);
   sending_->buttonPressed();
   const auto localID = selected().localID;
-  runUntil([&] { return noTaskFor(localID); });
+  runUntil([&] { return noTaskFor(localID) && !sending_->isGenerating(); });
   EXPECT_TRUE(last().state.is(State::cancelled));
   EXPECT_EQ(haptics_, std::vector<Haptic>{Haptic::successNotification});  // whatever the setting
   EXPECT_EQ(composer_->composition().text, "next question");
