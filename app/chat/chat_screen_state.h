@@ -1,5 +1,5 @@
 // The small per-screen and app-wide state holders the chat view model works
-// with: the top bar, the toolbar, the sidebars, the scene state of the
+// with: the top bar, the sidebars, the scene state of the
 // app-wide view model, and the Lumora posts of the image-generation engine.
 // The screens above this subsystem own the views; these hold only the
 // members the chat view model reads and writes.
@@ -20,10 +20,6 @@ namespace zorb::chat {
 
 struct NavigationBarViewModel {
   runtime::CurrentValueSubject<bool> showBackgroundBlur{false};
-};
-
-struct ToolbarViewModel {
-  std::optional<std::string> modelSelectorNamespaceID;
 };
 
 enum class SidebarLayout { none, left, lumora, companions };

@@ -90,6 +90,8 @@ ChatViewModel::ChatViewModel(Dependencies d)
       sidebarsManager(std::move(d.sidebarsManager)),
       conversationsManager(std::move(d.conversationsManager)),
       userManager(std::move(d.userManager)),
+      compositionManager(std::move(d.compositionManager)),
+      toolbarViewModel(std::move(d.toolbarViewModel)),
       hydrationManager(std::make_shared<HydrationManager>(
           d.loop, d.host,
           [model = zorbAPI]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
@@ -107,6 +109,8 @@ ChatViewModel::ChatViewModel(Dependencies d)
   ZORB_DCHECK_MSG(userManager, "the chat view model needs the user manager");
   ZORB_DCHECK_MSG(imageGenerationManager, "the chat view model needs the image generation manager");
   ZORB_DCHECK_MSG(appViewModel_, "the chat view model needs the app view model");
+  ZORB_DCHECK_MSG(compositionManager, "the chat view model needs the composer's state");
+  ZORB_DCHECK_MSG(toolbarViewModel, "the chat view model needs the toolbar's state");
 }
 
 void ChatViewModel::log(std::string_view line, LogLevel level) const { host_.log(line, level); }
@@ -127,9 +131,14 @@ void ChatViewModel::setUpSubscriptions() {
       .sink([weak](const std::monostate&) {
         auto self = weak.lock();
         if (!self) return;
-        self->compositionManager.composition.properties.capability.reset();
-        self->compositionManager.trimCompositionText();
-        self->compositionManager.composition.attachments.clear();
+        auto& composer = *self->compositionManager;
+        auto composition = composer.composition();
+        composition.properties.capability.reset();
+        composer.setComposition(std::move(composition));
+        composer.trimCompositionText();
+        composition = composer.composition();
+        composition.attachments.clear();
+        composer.setComposition(std::move(composition));
         self->hydrationManager->reset();
       })
       .store(cancellables_);
@@ -139,8 +148,8 @@ void ChatViewModel::setUpSubscriptions() {
       .sink([weak](const bool& focus) {
         auto self = weak.lock();
         if (!self) return;
-        auto& field = self->compositionManager.resizableTextFieldModel;
-        if (focus != field.isFirstResponder) field.becomeFirstResponder.send(focus);
+        auto& composer = *self->compositionManager;
+        if (focus != composer.isFirstResponder()) composer.becomeFirstResponder(focus);
       })
       .store(cancellables_);
 
@@ -274,10 +283,9 @@ void ChatViewModel::focusInputIfConversationEmpty(bool chatIsTopMost) {
   loop_.assertCurrent();
   if (userManager->openAppInVoiceMode) return;
   if (!conversationsManager->list().selectedConversation().messageTree.allMessages().empty()) return;
-  auto& field = compositionManager.resizableTextFieldModel;
-  if (!field.currentText.value().empty() || field.isFirstResponder) return;
+  if (!compositionManager->currentText().empty() || compositionManager->isFirstResponder()) return;
   if (!chatIsTopMost) return;
-  field.becomeFirstResponder.send(true);
+  compositionManager->becomeFirstResponder(true);
 }
 
 void ChatViewModel::saveAnonymousConversationCopy() {

@@ -1,8 +1,8 @@
 // ChatViewModel: the object behind a chat screen. It holds the app-wide
 // managers the screen works with (the conversation store, the user's
 // settings, the sidebars, the image-generation engine), makes the screen's
-// own state objects (composer, top bar, toolbar, hydration, conversation hub,
-// scroll model) and wires the store's and the scene's subjects into them.
+// own state objects (top bar, hydration, conversation hub, scroll model;
+// the composer's and the toolbar's state are handed in) and wires the store's and the scene's subjects into them.
 // Its operations turn a composition into a chat turn on the backend
 // (chat_view_model_send.cpp), reconnect to and stop replies
 // (chat_view_model_reconnect.cpp), edit and regenerate turns
@@ -34,6 +34,7 @@
 #include "app/chat/chat_view_model_host.h"
 #include "app/chat/composition_manager.h"
 #include "app/chat/store_events.h"
+#include "app/chat/toolbar_view_model.h"
 #include "app/chat/hydration_manager.h"
 #include "app/chat/user_manager.h"
 #include "app/chat/zorb_scroll_view_model.h"
@@ -78,6 +79,9 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
     // Where replies' markdown is rendered (a background pool in the app);
     // the main loop when none is given.
     runtime::Executor* renderQueue = nullptr;
+    // The composer's state and the toolbar's, made by the screens above.
+    std::shared_ptr<CompositionManager> compositionManager;
+    std::shared_ptr<ToolbarViewModel> toolbarViewModel;
   };
 
   // How a reply is produced again.
@@ -118,9 +122,9 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   const std::shared_ptr<SidebarsManager> sidebarsManager;
   const std::shared_ptr<ConversationsManager> conversationsManager;
   const std::shared_ptr<UserManager> userManager;
-  CompositionManager compositionManager;
+  const std::shared_ptr<CompositionManager> compositionManager;
   NavigationBarViewModel navigationBarViewModel;
-  ToolbarViewModel toolbarViewModel;
+  const std::shared_ptr<ToolbarViewModel> toolbarViewModel;
   const std::shared_ptr<HydrationManager> hydrationManager;
   ChatConversationManager chatConversationManager;
   ZorbScrollViewModel zorbScrollViewModel;

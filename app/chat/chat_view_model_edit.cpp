@@ -10,17 +10,20 @@ using telemetry::LogLevel;
 
 void ChatViewModel::beginEditingMessage(const models::Message& message) {
   loop_.assertCurrent();
-  compositionManager.editingMessageLocalID.send(message.localID);
-  compositionManager.composition.text = message.message;
-  compositionManager.resizableTextFieldModel.updateText.send(message.message);
-  compositionManager.composition.attachments = message.messageAttachments;
-  compositionManager.composition.properties.toolOverrides =
+  compositionManager->editingMessageLocalID().send(message.localID);
+  auto composition = compositionManager->composition();
+  composition.text = message.message;
+  compositionManager->setComposition(composition);
+  compositionManager->updateText(message.message);
+  composition.attachments = message.messageAttachments;
+  composition.properties.toolOverrides =
       message.properties ? message.properties->toolOverrides : models::ToolOverrides();
+  compositionManager->setComposition(std::move(composition));
   host_.addAttachments(message.messageAttachments);
   runtime::spawnDetached(loop_, cancelSelectedConversationTask());
   std::weak_ptr<ChatViewModel> weak = weak_from_this();
   loop_.asyncAfter(std::chrono::milliseconds(150), [weak] {
-    if (auto self = weak.lock()) self->compositionManager.resizableTextFieldModel.becomeFirstResponder.send(true);
+    if (auto self = weak.lock()) self->compositionManager->becomeFirstResponder(true);
   });
 }
 

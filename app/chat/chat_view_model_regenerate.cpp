@@ -172,7 +172,7 @@ runtime::Task<Result<void>> ChatViewModel::regenerate(std::string replyLocalID,
     store.edits().setMessageLoadingState(conversationLocalID, reply.localID, Message::State::LoadingState::normal);
   }
 
-  const auto capability = compositionManager.composition.properties.capability;
+  const auto capability = compositionManager->composition().properties.capability;
   const auto& selectedModel = userManager->selectedModel;
   ChatRequestInputs in;
   if (options.which == RegenerateOptions::Case::modelSteering) {

@@ -285,7 +285,7 @@ runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
       }
     }
   }
-  compositionManager.resetComposition();
+  compositionManager->resetComposition();
 
   ChatRequestInputs in;
   in.conversationLocalID = turn.conversationLocalID;
@@ -347,7 +347,7 @@ runtime::Task<Result<void>> ChatViewModel::handleSendError(std::string conversat
   auto self = shared_from_this();
   std::weak_ptr<ChatViewModel> weak = self;
   loop_.async([weak] {
-    if (auto model = weak.lock()) model->compositionManager.resetComposition();
+    if (auto model = weak.lock()) model->compositionManager->resetComposition();
   });
   if (!isResponseNotFound(error)) {
     const bool cancelled = co_await runtime::isCancelled();

@@ -1,12 +1,15 @@
-// UserManager: the user's stored chat settings as the chat view model reads
-// them (voice-mode start, adult voice content, kids mode, the selected
-// model, the birth year, the last conversation) and the satisfaction points
-// it adjusts. The app shell keeps it in step with the stored settings.
+// UserManager: the user's stored chat settings as the chat view model and
+// the composer read them (voice-mode start, adult voice content, kids mode,
+// the selected model, the birth year, the last conversation, haptics and
+// dictation) and the satisfaction points it adjusts, plus the age check's
+// birth-year rules. The app shell keeps it in step with the stored settings
+// and fills the rules; until then the age check counts as passed.
 //
 // Lives on the main loop; a plain holder.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "app/models/user_profile.h"
 #include "app/models/zorb_language_model.h"
 #include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/passthrough_subject.h"
 
 namespace zorb::chat {
 
@@ -38,6 +42,23 @@ struct UserManager {
     if (auto p = userProfile.value()) return *p;
     return cachedProfile.value_or(models::UserProfile{});
   }
+  // Stored settings "hapticFeedbackGeneral" and "enableDictation".
+  bool hapticFeedbackGeneral = true;
+  bool enableDictation = false;
+  // Whether the voice entry is on (forced by the remote configuration, else
+  // the stored setting with the voice configuration); absent: off. The
+  // composer adds its own rules (no temporary chat, a signed-in account,
+  // nothing typed).
+  std::function<bool()> voiceModeEntryEnabled;
+
+  // ---- The age check's birth-year rules ----
+  // Applies the stored anonymous birth year to a profile without one.
+  std::function<void()> adoptAnonymousBirthYear;
+  // Whether the user's birth year meets `minimumAge`; absent: met.
+  std::function<bool(std::int64_t minimumAge)> meetsMinimumAge;
+  // Each birth year entered in the age check, or none when the check ends
+  // without an entry (closed, switched off, its own check failed).
+  runtime::PassthroughSubject<std::optional<int>> birthYearEntries;
 
   void addUserSatisfactionPoints(std::int64_t points) { userSatisfactionPoints += points; }
 };

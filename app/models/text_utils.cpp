@@ -65,7 +65,16 @@ std::string trimmedWhitespaceAndNewlines(std::string_view text) {
   return std::string(text.substr(start, end - start));
 }
 
-bool isBlank(std::string_view text) { return trimmedWhitespaceAndNewlines(text).empty(); }
+bool isBlank(std::string_view text) {
+  // Stops at the first visible character: typing into a long text asks this
+  // on every keystroke.
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t next = 0;
+    if (!isWhitespace(codePointAt(text, i, &next))) return false;
+    i = next;
+  }
+  return true;
+}
 
 std::string graphemePrefix(std::string_view text, std::size_t count) {
   std::size_t counted = 0;

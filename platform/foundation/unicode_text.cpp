@@ -61,6 +61,25 @@ std::size_t graphemeCount(std::string_view utf8) {
   return count;
 }
 
+std::vector<std::string> graphemeClusters(std::string_view utf8) {
+  std::vector<std::string> clusters;
+  const icu::UnicodeString s = fromUtf8(utf8);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status) || !it) {
+    for (int32_t i = 0; i < s.length(); i = s.moveIndex32(i, 1)) {
+      clusters.push_back(toUtf8(s.tempSubStringBetween(i, s.moveIndex32(i, 1))));
+    }
+    return clusters;
+  }
+  it->setText(s);
+  int32_t start = it->first();
+  for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+    clusters.push_back(toUtf8(s.tempSubStringBetween(start, end)));
+  }
+  return clusters;
+}
+
 std::string toNfc(std::string_view utf8) { return toUtf8(normalize(utf8, true)); }
 std::string toNfd(std::string_view utf8) { return toUtf8(normalize(utf8, false)); }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorb::foundation {
 
@@ -26,6 +27,8 @@ std::string utf16ToUtf8(std::u16string_view utf16);
 
 // Number of grapheme clusters: what a reader counts as characters.
 std::size_t graphemeCount(std::string_view utf8);
+// The grapheme clusters of the text, in order, each as UTF-8.
+std::vector<std::string> graphemeClusters(std::string_view utf8);
 // Number of UTF-16 code units (the unit of text ranges).
 std::size_t utf16Length(std::string_view utf8);
 

@@ -16,8 +16,20 @@ void addAssistantToolRoutes(CallRouter& router, CallerResolver who) {
       path + "GetSuggestions",
       forCaller<zorb_api::GetSuggestionsRequest>(who, [](const zorb_api::GetSuggestionsRequest& req, const std::string&) {
         static const char* const kEndings[] = {" today", " explained", " near me", " history", " tips"};
+        // Markers in the typed text choose a failure: no suggestions, an
+        // internal error, or a reply that does not decode.
+        const std::string& q = req.query();
+        if (q.find("[suggest:fail]") != std::string::npos) {
+          return CallPlan::failure(grpc::StatusCode::INTERNAL, "suggestions are down");
+        }
+        if (q.find("[suggest:garbled]") != std::string::npos) {
+          CallPlan plan;
+          plan.messages.push_back(undecodableBytes());
+          return plan;
+        }
         zorb_api::GetSuggestionsResponse r;
         r.set_query(req.query());
+        if (q.find("[suggest:empty]") != std::string::npos) return CallPlan::reply(r);
         const int count = std::clamp(req.count(), 0, 5);
         for (int i = 0; i < count; ++i) {
           auto* s = r.add_suggestions();

@@ -242,6 +242,14 @@ void DevBackend::Impl::addRoutes() {
   router.route<zorb_api::UploadFileRequest>(
       chat + "UploadFile",
       withCaller([this](const zorb_api::UploadFileRequest& req, const std::string& who) {
+        // Markers in the file name refuse the upload the way the service
+        // refuses moderated content and full storage.
+        if (req.file_name().find("[upload:moderated]") != std::string::npos) {
+          return CallPlan::failure(grpc::StatusCode::INVALID_ARGUMENT, "The content was moderated");
+        }
+        if (req.file_name().find("[upload:storage]") != std::string::npos) {
+          return CallPlan::failure(grpc::StatusCode::RESOURCE_EXHAUSTED, "User exceeds their storage allowance");
+        }
         if (auto text = faultTextInPrompt(req.file_name())) {
           if (auto fault = parseFault(*text); fault && fault->kind == Fault::Kind::status) {
             return CallPlan::failure(fault->code, fault->message);

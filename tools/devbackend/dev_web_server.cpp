@@ -45,7 +45,8 @@ std::vector<std::pair<std::string, std::optional<std::string>>> queryItems(std::
   return items;
 }
 
-// Three completions of the typed text, in the web-search suggestion format.
+// Three completions of the typed text, in the web-search suggestion format;
+// markers in the text make it answer empty, fail or garble the body.
 DevWebServer::Response suggestions(const DevWebServer::Request& request) {
   std::string typed;
   for (const auto& [name, value] : request.query) {
@@ -54,8 +55,14 @@ DevWebServer::Response suggestions(const DevWebServer::Request& request) {
       break;
     }
   }
+  // Markers in the typed text choose a failure: no suggestions, a server
+  // error, or a body that is not JSON.
+  if (typed.find("[suggest:fail]") != std::string::npos) return {500, "text/plain", "suggestions are down"};
+  if (typed.find("[suggest:garbled]") != std::string::npos) return {200, "application/json", "{\"suggestionGroups\": [tru"};
+  const bool empty = typed.find("[suggest:empty]") != std::string::npos;
   foundation::Json items = foundation::Json::array();
   for (const char* ending : {" weather", " news", " recipes"}) {
+    if (empty) break;
     const std::string query = typed + ending;
     items.push_back({{"url", "https://search.dev.invalid/?q=" + query},
                      {"displayText", query},

@@ -25,6 +25,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::signOut: return "--sign-out";
     case CommandLine::Job::png: return "--png";
     case CommandLine::Job::pngGallery: return "--png-gallery";
+    case CommandLine::Job::pngComposer: return "--png-composer";
     case CommandLine::Job::dictate: return "--dictate";
     case CommandLine::Job::signIn: return "--sign-in";
     case CommandLine::Job::help: return "--help";
@@ -105,6 +106,11 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> dir = value(argument);
       if (!dir) return dir.error();
       line.galleryDirectory = *dir;
+    } else if (argument == "--png-composer") {
+      if (auto e = chooseJob(CommandLine::Job::pngComposer)) return *e;
+      Result<std::string> dir = value(argument);
+      if (!dir) return dir.error();
+      line.composerDirectory = *dir;
     } else if (argument == "--read-aloud") {
       Result<std::string> wav = value(argument);
       if (!wav) return wav.error();
@@ -166,7 +172,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   line.job = job.value_or(CommandLine::Job::chat);
   // Checked before anything is sent: the prompt must be encodable.
   if (line.prompt && !foundation::isValidUtf8(*line.prompt)) return usageError("the prompt is not valid UTF-8");
-  if (line.prompt && line.job != CommandLine::Job::chat) {
+  if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::pngComposer) {
     return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
   }
   if ((line.skip || line.signInEmail || line.signInPngDirectory) && line.job != CommandLine::Job::signIn) {

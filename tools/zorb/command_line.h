@@ -6,6 +6,7 @@
 //   zorb --sign-in [--skip | --sign-in-email ADDRESS] [--png-sign-in DIR]
 //   zorb --png FILE [--screen NAME] [--dark] [--size WxH]
 //   zorb --png-gallery DIR
+//   zorb --png-composer DIR [PROMPT]
 //   zorb --dictate WAV
 //   zorb --help
 //
@@ -43,6 +44,7 @@ inline constexpr const char* kUsage =
     "       zorb --sign-in [--skip | --sign-in-email ADDRESS] [--png-sign-in DIR]\n"
     "       zorb --png FILE [--screen NAME] [--dark] [--size WxH]\n"
     "       zorb --png-gallery DIR\n"
+    "       zorb --png-composer DIR [PROMPT]\n"
     "       zorb --dictate WAV\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
@@ -51,6 +53,9 @@ inline constexpr const char* kUsage =
     "token from $ZORB_GOOGLE_ID_TOKEN or the first line of standard input.\n"
     "--png draws one screen (the start screen unless --screen names another) to a\n"
     "PNG file, light or --dark, at the phone's size unless --size gives one;\n"
+    "--png-composer signs in, types PROMPT into the input bar, sends it and draws\n"
+    "the bar before, while and after the reply streams, light and dark, phone and\n"
+    "tablet, into DIR.\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
     "with an index.html listing them. --sign-out forgets the signed-in session.\n"
     "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
@@ -79,7 +84,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, help };
+  enum class Job { chat, session, signOut, signIn, png, pngGallery, pngComposer, dictate, help };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
@@ -89,6 +94,8 @@ struct CommandLine {
   bool dark = false;
   std::optional<std::pair<double, double>> size;
   std::optional<std::string> galleryDirectory;
+  // --png-composer: where the input bar's pictures go.
+  std::optional<std::string> composerDirectory;
   // The chat job: where the reply read aloud is written.
   std::optional<std::string> readAloudWav;
   // --dictate: the sound file the microphone hears.

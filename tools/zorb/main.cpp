@@ -33,6 +33,7 @@
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/command_line.h"
+#include "tools/zorb/composer_job.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/sign_in_job.h"
@@ -168,6 +169,13 @@ int main(int argc, char** argv) {
                       line.galleryDirectory->c_str());
         }
         break;
+      }
+      case CommandLine::Job::pngComposer: {
+        zorb::tools::ComposerJobOptions composer;
+        composer.backend = line.backend;
+        composer.directory = *line.composerDirectory;
+        composer.prompt = line.prompt.value_or(zorb::tools::kDefaultPrompt);
+        return zorb::tools::startComposerJob(loop, *home, std::move(composer), finish);
       }
       case CommandLine::Job::dictate:
       case CommandLine::Job::help:

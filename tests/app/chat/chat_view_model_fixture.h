@@ -1,10 +1,12 @@
-// The chat view model on a real conversation store, against the development
+// The chat view model on a real conversation store and the real composer state, against the development
 // backend on loopback with an anonymous session.
 #pragma once
 
 #include "app/chat/chat_backend_fixture.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
+#include "app/input/composition_manager.h"
+#include "app/input/toolbar/toolbar_view_model.h"
 
 namespace zorb::chat::testing {
 
@@ -37,7 +39,9 @@ class ChatViewModelFixture : public ChatBackendFixture {
                                   .userManager = userManager_,
                                   .imageGenerationManager = std::make_shared<ImageGenerationManager>(),
                                   .appViewModel = appViewModel_,
-                                  .session = model_});
+                                  .session = model_,
+                                  .compositionManager = composer_,
+                                  .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
   }
   void TearDown() override {
     vm_.reset();
@@ -71,6 +75,9 @@ class ChatViewModelFixture : public ChatBackendFixture {
   std::shared_ptr<ConversationsManager> store_;
   std::shared_ptr<UserManager> userManager_ = std::make_shared<UserManager>();
   std::shared_ptr<AppViewModel> appViewModel_ = std::make_shared<AppViewModel>();
+  // The composer's real state, as the screens above hand it in.
+  std::shared_ptr<input::CompositionManager> composer_ =
+      input::CompositionManager::create({.clock = runtime::RealClock::shared(), .assets = nullptr});
   std::shared_ptr<ChatViewModel> vm_;
 };
 

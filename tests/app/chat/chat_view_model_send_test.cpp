@@ -146,9 +146,9 @@ TEST_F(ChatViewModelSendTest, EditingTheSecondMessageSendsItAgainFromItsParent) 
   const auto editedID = before.messages[2].localID;
 
   vm_->beginEditingMessage(before.messages[2]);
-  EXPECT_EQ(vm_->compositionManager.editingMessageLocalID.value(), editedID);
-  EXPECT_EQ(vm_->compositionManager.composition.text, "Second question");
-  models::Composition composition = vm_->compositionManager.composition;
+  EXPECT_EQ(composer_->editingMessageLocalID().value(), editedID);
+  EXPECT_EQ(composer_->composition().text, "Second question");
+  models::Composition composition = composer_->composition();
   composition.text = "Second question, edited";
   complete(vm_->editMessage(composition, editedID));
   runUntil([&] { return noTaskFor(before.localID) && lastIs(State::finished) && last().localID != before.messages[3].localID; });

@@ -57,12 +57,14 @@ TEST_F(ChatViewModelTest, SelectingTheSameConversationTwiceResetsOnce) {
 }
 
 TEST_F(ChatViewModelTest, ANewConversationTrimsTheComposerAndEmptiesHydration) {
-  auto& composition = vm_->compositionManager.composition;
-  composition.text = "  keep me \n";
-  composition.properties.capability = models::Composition::Properties::Capability::think;
-  composition.attachments.push_back(models::MessageAttachment{.localID = "a"});
+  composer_->changeComposition([](models::Composition& composition) {
+    composition.text = "  keep me \n";
+    composition.properties.capability = models::Composition::Properties::Capability::think;
+    composition.attachments.push_back(models::MessageAttachment{.localID = "a"});
+  });
+  const auto& composition = composer_->composition();
   std::vector<std::string> shown;
-  auto sub = vm_->compositionManager.resizableTextFieldModel.updateText.sink([&](const std::string& t) {
+  auto sub = composer_->resizableTextFieldModel().updateText.sink([&](const std::string& t) {
     shown.push_back(t);
   });
   vm_->hydrationManager->conversationID = "c";
@@ -159,16 +161,16 @@ TEST_F(ChatViewModelTest, LeavingTheAppTwiceWhileAReplyIsAwaitedRecordsTheLinger
 
 TEST_F(ChatViewModelTest, FocusGoesToTheInputOnlyOnAnEmptyUncoveredConversation) {
   std::vector<bool> focus;
-  auto sub = vm_->compositionManager.resizableTextFieldModel.becomeFirstResponder.sink(
+  auto sub = composer_->resizableTextFieldModel().becomeFirstResponder.sink(
       [&](const bool& f) { focus.push_back(f); });
   vm_->focusInputIfConversationEmpty(/*chatIsTopMost=*/false);
   userManager_->openAppInVoiceMode = true;
   vm_->focusInputIfConversationEmpty(true);
   userManager_->openAppInVoiceMode = false;
-  vm_->compositionManager.resizableTextFieldModel.currentText.send("draft");
+  composer_->resizableTextFieldModel().currentText.send("draft");
   vm_->focusInputIfConversationEmpty(true);
   EXPECT_TRUE(focus.empty());
-  vm_->compositionManager.resizableTextFieldModel.currentText.send("");
+  composer_->resizableTextFieldModel().currentText.send("");
   vm_->focusInputIfConversationEmpty(true);
   EXPECT_EQ(focus, std::vector<bool>{true});
 }

@@ -26,6 +26,7 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--png", "out.png"}, Job::png, nullptr},
       {{"--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
       {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
+      {{"--png-composer", "renders", "What is a fox?"}, Job::pngComposer, "What is a fox?"},
       {{"--dictate", "speech.wav"}, Job::dictate, nullptr},
       {{"--help", "--bogus"}, Job::help, nullptr},
       {{"--sign-in", "--skip"}, Job::signIn, nullptr},
@@ -51,6 +52,7 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_EQ(screen->size, (std::pair<double, double>{820, 1180.5}));
   EXPECT_FALSE(parse({"--png", "out.png"})->dark);
   EXPECT_EQ(parse({"--png-gallery", "renders"})->galleryDirectory, "renders");
+  EXPECT_EQ(parse({"--png-composer", "out"})->composerDirectory, "out");
   EXPECT_FALSE(parse({"--bogus", "--help"}));  // the first problem wins
   auto signIn = parse({"--sign-in", "--sign-in-email", "ann+mfa@example.com", "--png-sign-in", "shots"});
   EXPECT_EQ(signIn->signInEmail, "ann+mfa@example.com");

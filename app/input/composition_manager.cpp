@@ -1,0 +1,171 @@
+#include "app/input/composition_manager.h"
+
+#include <algorithm>
+
+#include "app/models/text_utils.h"
+#include "platform/foundation/unicode_text.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::input {
+
+std::shared_ptr<CompositionManager> CompositionManager::create(Dependencies dependencies) {
+  auto keyboard = std::move(dependencies.keyboardPresented);
+  std::shared_ptr<CompositionManager> manager(new CompositionManager(std::move(dependencies)));
+  manager->subscribe(std::move(keyboard));
+  return manager;
+}
+
+CompositionManager::CompositionManager(Dependencies dependencies)
+    : textField_(dependencies.clock, typingTime_), assets_(std::move(dependencies.assets)) {}
+
+void CompositionManager::subscribe(std::optional<runtime::Publisher<bool>> keyboardPresented) {
+  std::weak_ptr<CompositionManager> weak = weak_from_this();
+  // 1. The text view's text is the composition's text.
+  textField_.currentText.dropFirst()
+      .sink([weak](const std::string& text) {
+        auto self = weak.lock();
+        if (!self || self->composition_.text == text) return;
+        self->changeComposition([&](models::Composition& c) { c.text = text; });
+      })
+      .store(cancellables_);
+  // 2. The composer is focused while its own keyboard is presented.
+  if (keyboardPresented) {
+    keyboardPresented->sink([weak](const bool& presented) {
+      if (auto self = weak.lock()) self->setFocused(presented);
+    }).store(cancellables_);
+  }
+  // 3. A failed asset marks its attachment.
+  if (assets_) {
+    assets_->assets()
+        .sink([weak](const std::vector<models::Asset>& assets) {
+          if (auto self = weak.lock()) self->markFailedAssets(assets);
+        })
+        .store(cancellables_);
+  }
+}
+
+namespace {
+
+std::size_t codePointCount(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char byte : text) n += (byte & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+bool CompositionManager::exceedsMaxInputLength(std::string_view text) {
+  if (text.size() <= kMaxInputLength) return false;
+  if (codePointCount(text) <= kMaxInputLength) return false;
+  return foundation::graphemeCount(text) > kMaxInputLength;
+}
+
+bool CompositionManager::textExceedsMaxInputLength() const {
+  const std::string& text = composition_.text;
+  if (text.size() <= kMaxInputLength) return false;
+  if (text.starts_with(countedText_)) {
+    const std::string_view tail = std::string_view(text).substr(countedText_.size());
+    countedCodePoints_ += codePointCount(tail);
+    countedText_.append(tail);
+  } else {
+    countedText_ = text;
+    countedCodePoints_ = codePointCount(text);
+  }
+  if (countedCodePoints_ <= kMaxInputLength) return false;
+  return foundation::graphemeCount(text) > kMaxInputLength;
+}
+
+void CompositionManager::setComposition(models::Composition composition) {
+  composition_ = std::move(composition);
+  objectWillChange();
+}
+
+void CompositionManager::setFocused(bool focused) {
+  if (isFocused_.value() == focused) return;
+  isFocused_.send(focused);
+  objectWillChange();
+}
+
+void CompositionManager::markFailedAssets(const std::vector<models::Asset>& assets) {
+  models::Composition next = composition_;
+  bool changed = false;
+  for (const auto& asset : assets) {
+    auto it = std::find_if(next.attachments.begin(), next.attachments.end(),
+                           [&](const models::MessageAttachment& a) { return a.localID == asset.localID; });
+    if (it == next.attachments.end()) continue;
+    if (asset.error && !it->hasError) {
+      it->hasError = true;
+      changed = true;
+    }
+  }
+  // An unchanged error list writes nothing, so observers see no change.
+  if (changed) setComposition(std::move(next));
+}
+
+void CompositionManager::trimCompositionText() {
+  changeComposition([](models::Composition& c) { c.text = models::trimmedWhitespaceAndNewlines(c.text); });
+  textField_.updateText.send(composition_.text);
+}
+
+void CompositionManager::resetComposition() {
+  changeComposition([](models::Composition& c) { c.reset(); });
+  textField_.updateText.send(std::string());
+  typeaheads_.send(std::nullopt);
+}
+
+void CompositionManager::addAttachment(const std::string& localID, std::optional<std::string> remoteKey,
+                                       std::shared_ptr<const models::PlatformImage> image) {
+  auto attachment = models::MessageAttachment::pickedImage(localID, std::move(remoteKey), std::move(image));
+  changeComposition([&](models::Composition& c) {
+    c.attachments = {attachment};
+    c.properties.isEditingImage = true;
+  });
+  if (assets_) assets_->addAttachments({attachment});
+  textField_.becomeFirstResponder.send(true);
+}
+
+void CompositionManager::setPhotosPickerSelection(const std::vector<models::PhotosPickerItem>& items) {
+  std::vector<models::MessageAttachment> attachments = composition_.attachments;
+  for (const auto& item : items) {
+    if (item.itemIdentifier.empty()) continue;
+    const bool attached = std::any_of(attachments.begin(), attachments.end(), [&](const models::MessageAttachment& a) {
+      return a.localID == item.itemIdentifier;
+    });
+    if (attached) continue;
+    models::MessageAttachment a;
+    a.localID = item.itemIdentifier;
+    a.mimeType = models::FileMimeType(models::FileMimeType::Kind::image_jpg);
+    a.source = models::MessageAttachmentSource::photosPickerItem(item);
+    attachments.push_back(std::move(a));
+  }
+  std::erase_if(attachments, [&](const models::MessageAttachment& a) {
+    const auto* picked = a.source ? a.source->pickerItem() : nullptr;
+    if (!picked) return false;
+    return std::none_of(items.begin(), items.end(), [&](const models::PhotosPickerItem& item) {
+      return !item.itemIdentifier.empty() && item.itemIdentifier == picked->itemIdentifier;
+    });
+  });
+  changeComposition([&](models::Composition& c) { c.attachments = attachments; });
+  if (assets_) assets_->addAttachments(attachments);
+}
+
+bool CompositionManager::imageGenRequested() const {
+  const auto& overrides = composition_.properties.toolOverrides;
+  return overrides->has_image_gen() && overrides->image_gen();
+}
+
+void CompositionManager::dismissModeBanner() {
+  if (composition_.properties.isEditingImage) {
+    changeComposition([](models::Composition& c) { c.properties.isEditingImage = false; });
+  }
+  if (composition_.properties.isEditing) {
+    editingMessageLocalID_.send(std::nullopt);
+    changeComposition([](models::Composition& c) { c.text.clear(); });
+    textField_.updateText.send(std::string());
+    changeComposition([](models::Composition& c) { c.properties.isEditing = false; });
+  } else {
+    changeComposition([](models::Composition& c) { c.properties.toolOverrides = models::ToolOverrides(); });
+  }
+}
+
+}  // namespace zorb::input

@@ -1,0 +1,211 @@
+#include "app/input/composition_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "app/chat/assets_manager.h"
+#include "app/input/assets_manager_attachment_store.h"
+#include "platform/runtime/main_loop.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::input {
+namespace {
+
+using models::MessageAttachment;
+using models::MessageAttachmentSource;
+using models::PhotosPickerItem;
+
+// The real attachment store, without a backend: photo items fail to load
+// (no photo library), so their assets end with an error.
+class CompositionManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    assets_ = chat::AssetsManager::create({.loop = &loop_,
+                                           .backend = [] { return std::shared_ptr<backend::ZorbBackendProtocol>(); },
+                                           .log = [](std::string_view, telemetry::LogLevel) {}});
+    store_ = std::make_shared<AssetsManagerAttachmentStore>(assets_);
+    manager_ = CompositionManager::create({.clock = clock_, .assets = store_, .keyboardPresented = keyboard_});
+  }
+  void TearDown() override {
+    manager_.reset();
+    chat::AssetsManager::clearShared();
+  }
+
+  std::vector<std::string> attachmentIDs() const {
+    std::vector<std::string> ids;
+    for (const auto& a : manager_->composition().attachments) ids.push_back(a.localID);
+    return ids;
+  }
+  bool storeKnows(const std::string& id) const {
+    for (const auto& a : assets_->assets.value()) {
+      if (a.localID == id) return true;
+    }
+    return false;
+  }
+
+  runtime::VirtualClock clock_;
+  runtime::MainLoop loop_{clock_};
+  runtime::PassthroughSubject<bool> keyboard_;
+  std::shared_ptr<chat::AssetsManager> assets_;
+  std::shared_ptr<AssetsManagerAttachmentStore> store_;
+  std::shared_ptr<CompositionManager> manager_;
+};
+
+TEST_F(CompositionManagerTest, AFreshManagerIsEmptyFocusedAndNotEditing) {
+  EXPECT_TRUE(manager_->composition().text.empty());
+  EXPECT_TRUE(manager_->composition().attachments.empty());
+  EXPECT_FALSE(manager_->composition().id.empty());
+  EXPECT_TRUE(manager_->isFocused());
+  EXPECT_FALSE(manager_->editingMessageLocalID().value());
+  EXPECT_FALSE(manager_->typeaheads().value());
+  EXPECT_EQ(CompositionManager::kMaxInputLength, 390000u);
+}
+
+TEST_F(CompositionManagerTest, TypingAndTheKeyboardAreFollowed) {
+  manager_->resizableTextFieldModel().currentText.send("H");
+  manager_->resizableTextFieldModel().currentText.send("Hello");
+  EXPECT_EQ(manager_->composition().text, "Hello");
+  keyboard_.send(false);
+  EXPECT_FALSE(manager_->isFocused());
+  keyboard_.send(true);
+  EXPECT_TRUE(manager_->isFocused());
+}
+
+TEST_F(CompositionManagerTest, WithoutAKeyboardTrackerFocusStaysOn) {
+  auto manager = CompositionManager::create({.clock = clock_, .assets = nullptr});
+  EXPECT_TRUE(manager->isFocused());
+}
+
+TEST_F(CompositionManagerTest, ResetGivesANewIdKeepsTheCapabilityAndEmptiesFieldAndSuggestions) {
+  std::vector<std::string> shown;
+  auto sub = manager_->resizableTextFieldModel().updateText.sink([&](const std::string& t) { shown.push_back(t); });
+  manager_->changeComposition([](models::Composition& c) {
+    c.text = "draft";
+    c.properties.capability = models::Composition::Properties::Capability::think;
+    c.properties.isEditingImage = true;
+  });
+  manager_->setTypeaheads(models::Typeaheads{"dra", {}});
+  manager_->editingMessageLocalID().send("m1");
+  const auto firstID = manager_->composition().id;
+  manager_->resetComposition();
+  const auto secondID = manager_->composition().id;
+  manager_->resetComposition();
+  EXPECT_NE(firstID, secondID);
+  EXPECT_NE(secondID, manager_->composition().id);
+  EXPECT_EQ(manager_->composition().properties.capability, models::Composition::Properties::Capability::think);
+  EXPECT_FALSE(manager_->composition().properties.isEditingImage);
+  EXPECT_TRUE(manager_->composition().text.empty());
+  EXPECT_EQ(shown, (std::vector<std::string>{"", ""}));
+  EXPECT_FALSE(manager_->typeaheads().value());
+  EXPECT_EQ(manager_->editingMessageLocalID().value(), "m1");
+}
+
+TEST_F(CompositionManagerTest, TrimShowsTheTrimmedText) {
+  std::vector<std::string> shown;
+  auto sub = manager_->resizableTextFieldModel().updateText.sink([&](const std::string& t) { shown.push_back(t); });
+  manager_->resizableTextFieldModel().currentText.send(" \n keep  \n");
+  manager_->trimCompositionText();
+  EXPECT_EQ(manager_->composition().text, "keep");
+  EXPECT_EQ(shown, std::vector<std::string>{"keep"});
+}
+
+TEST_F(CompositionManagerTest, PhotoSelectionAddsAndRemovesOnlyPickerAttachments) {
+  MessageAttachment camera;
+  camera.localID = "camera-shot";
+  camera.source = MessageAttachmentSource::templateTile(MessageAttachmentSource::TemplateKind::camera);
+
+  manager_->setPhotosPickerSelection({PhotosPickerItem{"A"}, PhotosPickerItem{"B"}});
+  manager_->changeComposition([&](models::Composition& c) { c.attachments.push_back(camera); });
+  EXPECT_TRUE(storeKnows("A"));
+  EXPECT_TRUE(storeKnows("B"));
+
+  // B again, an item without identifier, and a new C; A is deselected.
+  manager_->setPhotosPickerSelection({PhotosPickerItem{"B"}, PhotosPickerItem{""}, PhotosPickerItem{"C"}});
+  EXPECT_EQ(attachmentIDs(), (std::vector<std::string>{"B", "camera-shot", "C"}));
+  EXPECT_EQ(manager_->photosPickerSelection(), (std::vector<PhotosPickerItem>{{"B"}, {"C"}}));
+  const auto& b = manager_->composition().attachments[0];
+  EXPECT_EQ(b.mimeType, models::FileMimeType(models::FileMimeType::Kind::image_jpg));
+  // The template tile is not handed to the store.
+  EXPECT_FALSE(storeKnows("camera-shot"));
+}
+
+TEST_F(CompositionManagerTest, EditingAnImageReplacesEveryAttachmentAndTakesTheKeyboard) {
+  std::vector<bool> focus;
+  auto sub = manager_->resizableTextFieldModel().becomeFirstResponder.sink([&](bool f) { focus.push_back(f); });
+  manager_->setPhotosPickerSelection({PhotosPickerItem{"A"}, PhotosPickerItem{"B"}, PhotosPickerItem{"C"}});
+  auto image = std::make_shared<const models::PlatformImage>();
+  manager_->addAttachment("img-1", std::string("key-1"), image);
+  ASSERT_EQ(attachmentIDs(), std::vector<std::string>{"img-1"});
+  const auto& a = manager_->composition().attachments[0];
+  EXPECT_EQ(a.mimeType, models::FileMimeType(models::FileMimeType::Kind::image_png));
+  EXPECT_EQ(a.remoteKey, "key-1");
+  EXPECT_TRUE(manager_->composition().properties.isEditingImage);
+  EXPECT_EQ(focus, std::vector<bool>{true});
+}
+
+TEST_F(CompositionManagerTest, AFailedAssetMarksItsAttachmentOnceAndUnknownIdsChangeNothing) {
+  int changes = 0;
+  manager_->setPhotosPickerSelection({PhotosPickerItem{"A"}});
+  manager_->changeSignal().subscribe([&] { ++changes; });
+  loop_.runUntilIdle();  // the photo fails to load: no photo library
+  ASSERT_EQ(manager_->composition().attachments.size(), 1u);
+  EXPECT_TRUE(manager_->composition().attachments[0].hasError);
+  EXPECT_EQ(changes, 1);
+
+  // The same list again, and an error for an attachment that has gone.
+  assets_->assets.send(assets_->assets.value());
+  manager_->setPhotosPickerSelection({});
+  changes = 0;
+  assets_->assets.send(assets_->assets.value());
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(manager_->composition().attachments.empty());
+}
+
+TEST(CompositionLengthTest, TheLimitCountsUserPerceivedCharacters) {
+  const std::size_t limit = CompositionManager::kMaxInputLength;
+  // "e" with a combining accent: two code points, three bytes, one character.
+  std::string accented;
+  for (std::size_t i = 0; i < limit; ++i) accented += "e\u0301";
+  static const struct {
+    const char* name;
+    std::string text;
+    bool exceeds;
+  } cases[] = {{"limit in ASCII", std::string(limit, 'a'), false},
+               {"one past in ASCII", std::string(limit + 1, 'a'), true},
+               {"limit in three-byte characters", [] {
+                  std::string t;
+                  for (std::size_t i = 0; i < CompositionManager::kMaxInputLength; ++i) t += "\u72d0";
+                  return t;
+                }(), false},
+               {"limit with combining marks", accented, false},
+               {"one past with combining marks", accented + "e\u0301", true}};
+  for (const auto& c : cases) EXPECT_EQ(CompositionManager::exceedsMaxInputLength(c.text), c.exceeds) << c.name;
+}
+
+TEST_F(CompositionManagerTest, ClosingTheBannerEndsTheModeItNames) {
+  auto image = std::make_shared<const models::PlatformImage>();
+  // Editing an image: the image stays, the tool overrides go.
+  manager_->addAttachment("img", std::nullopt, image);
+  manager_->changeComposition([](models::Composition& c) { c.properties.toolOverrides->set_web_search(true); });
+  manager_->dismissModeBanner();
+  EXPECT_FALSE(manager_->composition().properties.isEditingImage);
+  EXPECT_EQ(attachmentIDs(), std::vector<std::string>{"img"});
+  EXPECT_EQ(manager_->composition().properties.toolOverrides, models::ToolOverrides());
+
+  // "Create image" while editing a message: the edit ends, the image request stays.
+  manager_->editingMessageLocalID().send("m1");
+  manager_->resizableTextFieldModel().currentText.send("old prompt");
+  manager_->changeComposition([](models::Composition& c) {
+    c.properties.isEditing = true;
+    c.properties.toolOverrides->set_image_gen(true);
+  });
+  EXPECT_TRUE(manager_->imageGenRequested());
+  manager_->dismissModeBanner();
+  EXPECT_FALSE(manager_->editingMessageLocalID().value());
+  EXPECT_TRUE(manager_->composition().text.empty());
+  EXPECT_TRUE(manager_->imageGenRequested());
+  manager_->dismissModeBanner();
+  EXPECT_FALSE(manager_->imageGenRequested());
+}
+
+}  // namespace
+}  // namespace zorb::input

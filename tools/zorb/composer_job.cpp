@@ -1,0 +1,178 @@
+#include "tools/zorb/composer_job.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "api/backend/streams/response_conversion.h"
+#include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
+#include "app/input/input_bar_sending.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+#include "app/input/toolbar_input_view.h"
+#include "app/models/zorb_card.h"
+#include "platform/foundation/json_document.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/session_job.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using namespace ui::nodes;
+
+// The chat view model's host in the program: warnings and errors go to
+// standard error; no analytics, every gate off, no remote parameters.
+class ProgramChatHost final : public chat::ChatViewModelHost {
+ public:
+  void log(std::string_view line, telemetry::LogLevel level) override {
+    if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) {
+      std::fprintf(stderr, "zorb: %.*s\n", static_cast<int>(line.size()), line.data());
+    }
+  }
+  void logEvent(const std::string&, const foundation::Json&, const telemetry::Trackers&) override {}
+  bool checkGate(const std::string&) override { return false; }
+  std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
+};
+
+struct Screen {
+  const char* name;
+  ui::Size size;
+  ui::TraitCollection traits;
+};
+
+// The bar on a phone and a tablet, light and dark, each kept on screen for
+// the whole run so that its text view follows the composer as in the app.
+class BarScreens {
+ public:
+  BarScreens(const input::ToolbarInputViewConfig& config, const ui::FreeTypeTextMeasurer& fonts) {
+    options_.fonts = &fonts;
+    auto dark = [](ui::TraitCollection t) {
+      t.userInterfaceStyle = ui::UserInterfaceStyle::dark;
+      return t;
+    };
+    const Screen screens[] = {{"phone_light", {390, 844}, ui::TraitCollection::phone()},
+                              {"phone_dark", {390, 844}, dark(ui::TraitCollection::phone())},
+                              {"tablet_light", {1024, 1366}, ui::TraitCollection::pad()},
+                              {"tablet_dark", {1024, 1366}, dark(ui::TraitCollection::pad())}};
+    for (const auto& s : screens) {
+      auto app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.screen = s.size, .traits = s.traits, .measurer = &fonts});
+      app->setRoot(VStack({Spacer(), input::ToolbarInputView(config).padding(ui::Edge::horizontal, 12)})
+                       .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground))));
+      app->advance(1);
+      apps_.emplace_back(s.name, std::move(app));
+    }
+  }
+
+  Result<void> draw(const std::string& directory, const std::string& state) {
+    for (auto& [name, app] : apps_) {
+      app->advance(1);
+      const auto path = std::filesystem::path(directory) / ("composer_" + state + "_" + name + ".png");
+      if (!ui::ViewRenderer::writePng(app->window(), path, options_)) {
+        return Error("zorb", "could not write " + path.string());
+      }
+    }
+    std::printf("zorb: composer %s drawn\n", state.c_str());
+    return {};
+  }
+
+ private:
+  ui::RenderOptions options_;
+  std::vector<std::pair<std::string, std::unique_ptr<ui::TestApp>>> apps_;
+};
+
+// Waits on the loop until `done` holds, for at most `limit`.
+runtime::Task<bool> waitFor(std::function<bool()> done, std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() - start > limit) co_return false;
+    (void)co_await runtime::sleep(std::chrono::milliseconds(20));
+  }
+  co_return true;
+}
+
+runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
+                                        ComposerJobOptions options) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  if (!fonts) {
+    std::fprintf(stderr, "zorb: %s\n", fonts.error().describe().c_str());
+    co_return AfterSignIn{1};
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(options.directory, ignored);
+
+  std::shared_ptr<backend::ZorbBackend> api = model->backend();
+  chat::ChatStoreServices services;
+  services.parseCard = [loop](const std::string& json) {
+    return models::parseZorbCard(json, models::Date::now(loop->clock()));
+  };
+  services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
+    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
+  };
+  auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
+  ProgramChatHost host;
+  auto composer = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr});
+  auto user = std::make_shared<chat::UserManager>();
+  auto chat = chat::ChatViewModel::create({.loop = *loop,
+                                           .host = host,
+                                           .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
+                                           .conversationsManager = store,
+                                           .userManager = user,
+                                           .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
+                                           .appViewModel = std::make_shared<chat::AppViewModel>(),
+                                           .session = model,
+                                           .compositionManager = composer,
+                                           .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
+  auto sending = input::InputBarSending::create(
+      {.loop = *loop, .clock = loop->clock(), .chatViewModel = chat, .compositionManager = composer,
+       .userManager = user, .session = model});
+  const auto credentials = model->credentials.value();
+  input::ToolbarInputViewConfig config{
+      .composer = composer,
+      .sending = sending,
+      .credentials = !credentials                         ? input::CredentialsKind::none
+                     : credentials->authedCredentials() ? input::CredentialsKind::authed
+                                                        : input::CredentialsKind::authless,
+      .gate = [](const std::string& g) { return g == "ios_show_anon_model_selector_enabled"; }};
+
+  BarScreens bars(config, **fonts);
+  auto draw = [&](const std::string& state) { return bars.draw(options.directory, state); };
+  if (auto r = draw("empty"); !r) co_return AfterSignIn{1};
+  // Typed through the text view's model: the views show it and report it.
+  composer->resizableTextFieldModel().updateText.send(options.prompt);
+  if (auto r = draw("typed"); !r) co_return AfterSignIn{1};
+
+  sending->buttonPressed();
+  auto replying = [&] {
+    const auto messages = store->list().selectedConversation().messages;
+    return sending->isGenerating() && !messages.empty() && !messages.back().message.empty();
+  };
+  if (co_await waitFor(replying, std::chrono::seconds(20))) {
+    if (auto r = draw("stop"); !r) co_return AfterSignIn{1};
+  }
+  auto finished = [&] { return !sending->isGenerating(); };
+  if (!co_await waitFor(finished, std::chrono::seconds(60))) {
+    std::fprintf(stderr, "zorb: the reply did not finish\n");
+    co_return AfterSignIn{1};
+  }
+  if (auto r = draw("after_reply"); !r) co_return AfterSignIn{1};
+  std::printf("zorb: composer pictures written to %s\n", options.directory.c_str());
+  co_return AfterSignIn{0};
+}
+
+}  // namespace
+
+void startComposerJob(runtime::MainLoop& loop, const foundation::AppHome& home, ComposerJobOptions options,
+                      std::function<void(int)> done) {
+  SessionJobOptions session;
+  session.backend = options.backend;
+  session.afterSignIn = [loop = &loop, options](std::shared_ptr<session::ZorbModel> model) {
+    return drawComposer(loop, std::move(model), options);
+  };
+  startSessionJob(loop, home, std::move(session), std::move(done));
+}
+
+}  // namespace zorb::tools
