@@ -34,7 +34,8 @@ models::Composition followUpComposition(chat::ChatViewModel& chat, const models:
 }
 
 void sendFollowUp(chat::ChatViewModel& chat, const models::FollowUpSuggestion& suggestion) {
-  models::Composition composition = chat.compositionManager.composition;
+  models::Composition composition =
+      chat.compositionManager ? chat.compositionManager->composition() : models::Composition{};
   foundation::Json properties = foundation::Json::object();
   properties["follow_up_type"] = followUpType(suggestion);
   properties["text"] = suggestion->label();

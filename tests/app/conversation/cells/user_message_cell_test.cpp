@@ -263,14 +263,14 @@ TEST_F(UserMessageCellStoreTest, EditPutsTheTurnBackIntoTheComposerWhileTheScree
   cell->configure(UserMessageCellViewModel(sent, 1, 0, true));
 
   std::vector<std::optional<std::string>> editing;
-  auto sub = vm_->compositionManager.editingMessageLocalID.sink([&](const std::optional<std::string>& id) { editing.push_back(id); });
+  auto sub = vm_->compositionManager->editingMessageLocalID().sink([&](const std::optional<std::string>& id) { editing.push_back(id); });
   editing.clear();
   auto menu = cell->contentView()->contextMenu();
   ASSERT_EQ(menu->children.size(), 2u);
   std::get<ui::MenuAction>(menu->children[1]).handler();
   ASSERT_FALSE(editing.empty());
   EXPECT_EQ(editing.back(), "u9");
-  EXPECT_EQ(vm_->compositionManager.composition.text, "text of u9");
+  EXPECT_EQ(vm_->compositionManager->composition().text, "text of u9");
 
   // With the screen gone the same entry does nothing.
   screen.reset();

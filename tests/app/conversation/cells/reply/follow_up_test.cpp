@@ -49,7 +49,9 @@ class SendFollowUpTest : public chat::testing::ChatViewModelFixture {};
 
 TEST_F(SendFollowUpTest, ResearchAndThinkSuggestionsAskThePreviousQuestionAgain) {
   send("Which pass is shortest?");
-  vm_->compositionManager.composition.text = "draft in the composer";
+  models::Composition draft = vm_->compositionManager->composition();
+  draft.text = "draft in the composer";
+  vm_->compositionManager->setComposition(draft);
   static const struct {
     const char* type;
     const char* text;
@@ -60,7 +62,7 @@ TEST_F(SendFollowUpTest, ResearchAndThinkSuggestionsAskThePreviousQuestionAgain)
       {"OTHER", "Show me a map", std::nullopt},
   };
   for (const auto& c : cases) {
-    auto sent = followUpComposition(*vm_, suggestion("Show me a map", c.type), vm_->compositionManager.composition);
+    auto sent = followUpComposition(*vm_, suggestion("Show me a map", c.type), vm_->compositionManager->composition());
     EXPECT_EQ(sent.text, c.text) << c.type;
     EXPECT_EQ(sent.properties.capability, c.capability) << c.type;
   }
