@@ -127,10 +127,12 @@ bool TestApp::tap(const View& v) {
   layout();
   Rect f = frameInWindow(v);
   Point p{f.midX(), f.midY()};
+  // Asked before the tap: what the tap does may free the views it hit.
   View* hit = window_->hitTest(p);
+  const bool onView = hit && hit->isDescendant(&v);
   tap(p);
   layout();
-  return hit && hit->isDescendant(&v);
+  return onView;
 }
 
 void TestApp::tap(Point p) {

@@ -212,10 +212,18 @@ TEST_F(RecoveryTest, ChoosingADeviceWithoutSignedInCredentialsReturnsToTheListAn
   app_->tap(*app_->findAll(ui::byId("mfa.icon.app.badge"))[0]);
   app_->advance(0.3);
   typeCode("864200");
+  waitFor([&] { return find("action.Back") != nullptr; });
+  ASSERT_NE(find("action.Back"), nullptr);
   app_->tap(*find("action.Back"));
   app_->advance(0.3);
   model_->credentials.send(Credentials::authless({.anonUserID = "anon", .challenge = "c", .signature = "s"}));
-  app_->tap(*app_->findAll(ui::byId("mfa.icon.app.badge"))[0]);
+  // The screen redraws for the new credentials; the device list comes back
+  // on the loop's time.
+  app_->advance(0.3);
+  waitFor([&] { return !app_->findAll(ui::byId("mfa.icon.app.badge")).empty(); });
+  auto badges = app_->findAll(ui::byId("mfa.icon.app.badge"));
+  ASSERT_FALSE(badges.empty());
+  app_->tap(*badges[0]);
   app_->advance(0.3);
   ASSERT_FALSE(alerts().empty());
   EXPECT_EQ(alerts().back().message, "Please try a different login method. (no session ID)");
@@ -333,7 +341,10 @@ TEST_F(RecoveryTest, PicturesOfEveryStep) {
           bar("action.Back");
           app_->tap(*find("action.Back"));
           app_->advance(0.3);
-          app_->tap(*app_->findAll(ui::byId("mfa.icon.key"))[0]);
+          waitFor([&] { return !app_->findAll(ui::byId("mfa.icon.key")).empty(); });
+          auto keys = app_->findAll(ui::byId("mfa.icon.key"));
+          ASSERT_FALSE(keys.empty());
+          app_->tap(*keys[0]);
           app_->advance(0.3);
           write("mfa_security_key");
         } else if (model_->recoverableAuthStatus.value() == RecoverableAuthStatus::unconfirmedEmail) {
