@@ -392,6 +392,10 @@ std::unique_ptr<SpeechToTextPeer> DevBackend::makeSpeechToTextPeer() {
   return std::make_unique<SpeechToTextPeer>(std::move(lookup));
 }
 
+std::unique_ptr<LumoraFeedPeer> DevBackend::makeLumoraFeedPeer(LumoraFeedPeer::Options options) {
+  return std::make_unique<LumoraFeedPeer>(sessionUserLookup(&impl_->accounts), std::move(options));
+}
+
 AccountRegistry& DevBackend::accounts() { return impl_->accounts; }
 
 void DevBackend::serveFiles(DevWebServer& web) {

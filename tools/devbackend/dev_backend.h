@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/devbackend/speech_to_text_peer.h"
 
@@ -68,6 +69,9 @@ class DevBackend {
   // The own speech-to-text socket, for the accounts whose session cookie a
   // connection carries. Serve it with `serveOn`, as the voice peer.
   std::unique_ptr<SpeechToTextPeer> makeSpeechToTextPeer();
+  // The image feed's websocket peer, taking this backend's session cookies.
+  // Serve it with `serveOn`, as the voice peer.
+  std::unique_ptr<LumoraFeedPeer> makeLumoraFeedPeer(LumoraFeedPeer::Options options = {});
 
   // One telemetry export as it arrived at the collector procedures
   // ("traces" or "metrics"): the serialized OTLP request and its headers.

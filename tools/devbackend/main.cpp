@@ -31,6 +31,7 @@
 
 #include "tools/devbackend/chart_page.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/favicon_route.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/self_signed_certificate.h"
 
@@ -132,6 +133,10 @@ int main(int argc, char** argv) {
   voicePeer->serveOn(web);
   auto speechToText = backend.makeSpeechToTextPeer();
   speechToText->serveOn(web);
+  const zorb::devbackend::LumoraFeedPeer::Options feed;
+  auto feedPeer = backend.makeLumoraFeedPeer(feed);
+  feedPeer->serveOn(web);
+  zorb::devbackend::serveFavicons(web);
   if (!web.start(webPort, webIdentity)) {
     std::cerr << "devbackend: cannot listen on 127.0.0.1:" << webPort << "\n";
     return 1;
@@ -140,6 +145,7 @@ int main(int argc, char** argv) {
   if (webIdentity) std::cout << webIdentity->certificatePem << std::flush;
   std::cout << "voice on " << web.webSocketURL(voice.path) << std::endl;
   std::cout << "speech-to-text on " << web.webSocketURL(speechToText->path()) << std::endl;
+  std::cout << "image feed on " << web.webSocketURL(feed.path) << std::endl;
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   while (!stopRequested) pause();

@@ -1,4 +1,5 @@
 #include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/favicon_route.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -42,6 +43,51 @@ TEST(DevWebServerTest, KeepsTheNewestRequestsOnly) {
   ASSERT_EQ(requests.size(), DevWebServer::kKeptRequests);
   EXPECT_EQ(requests.front().rawQuery, "q=20");
   EXPECT_EQ(requests.back().rawQuery, "q=" + std::to_string(sent - 1));
+}
+
+}  // namespace
+}  // namespace zorb::devbackend
+
+namespace zorb::devbackend {
+namespace {
+
+// The body of an answer (after its head).
+std::string bodyOf(const std::string& answer) {
+  const auto end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+// Width and height from a PNG's header chunk.
+std::pair<int, int> pngSize(const std::string& png) {
+  auto at = [&](std::size_t i) {
+    return (static_cast<unsigned char>(png[i]) << 24) | (static_cast<unsigned char>(png[i + 1]) << 16) |
+           (static_cast<unsigned char>(png[i + 2]) << 8) | static_cast<unsigned char>(png[i + 3]);
+  };
+  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
+  return {static_cast<int>(at(16)), static_cast<int>(at(20))};
+}
+
+TEST(FaviconRouteTest, EachSiteGetsItsOwnIconAndBadAddressesAreRefused) {
+  DevWebServer web;
+  serveFavicons(web);
+  ASSERT_TRUE(web.start());
+  const std::string prefix = "/faviconV2?client=SOCIAL&type=FAVICON&fallback_opts=TYPE,SIZE,URL&url=";
+  const std::string a = fetch(web.port(), prefix + "https%3A%2F%2Fexample.com%2Fguide%3Fa%3D1%26b%3D2&size=64");
+  ASSERT_NE(a.find("200 OK"), std::string::npos) << a.substr(0, 200);
+  EXPECT_NE(a.find("image/png"), std::string::npos);
+  EXPECT_EQ(pngSize(bodyOf(a)), std::make_pair(64, 64));
+  const std::string again = fetch(web.port(), prefix + "http%3A%2F%2FEXAMPLE.com%2Fother&size=64");
+  EXPECT_EQ(bodyOf(again), bodyOf(a)) << "one site, one icon";
+  const std::string other = fetch(web.port(), prefix + "https%3A%2F%2Fexample.org%2F&size=64");
+  EXPECT_NE(bodyOf(other), bodyOf(a));
+  EXPECT_EQ(pngSize(bodyOf(fetch(web.port(), prefix + "https%3A%2F%2Fexample.org"))), std::make_pair(32, 32));
+
+  for (const std::string& bad : {std::string("/faviconV2?client=SOCIAL"), prefix + "javascript%3Aalert(1)",
+                                prefix + "https%3A%2F%2F", prefix + "file%3A%2F%2F%2Fetc%2Fpasswd",
+                                prefix + "https%3A%2F%2Fuser%40host.example%2F"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE(fetch(web.port(), bad).find("400 "), std::string::npos);
+  }
 }
 
 }  // namespace
