@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/foundation/url.h"
+
 namespace zorb::devbackend {
 namespace {
 
@@ -20,21 +22,19 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
-// The host of an http(s) address, lower-case; none for anything else.
+// The host of an http(s) address without user information, lower-case;
+// none for anything else.
 std::optional<std::string> hostOf(const std::string& url) {
-  std::string lower = url;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  std::size_t start = 0;
-  if (lower.rfind("https://", 0) == 0) {
-    start = 8;
-  } else if (lower.rfind("http://", 0) == 0) {
-    start = 7;
-  } else {
-    return std::nullopt;
-  }
-  const std::size_t end = lower.find_first_of("/?#:", start);
-  std::string host = lower.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  if (host.empty() || host.find('@') != std::string::npos) return std::nullopt;
+  auto parsed = foundation::Url::parse(url);
+  if (!parsed || !parsed->scheme() || parsed->components().user()) return std::nullopt;
+  std::string scheme = *parsed->scheme();
+  std::string host = parsed->host().value_or("");
+  auto lower = [](std::string& text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  };
+  lower(scheme);
+  lower(host);
+  if ((scheme != "http" && scheme != "https") || host.empty()) return std::nullopt;
   return host;
 }
 
