@@ -184,7 +184,9 @@ ui::Node textScreen() {
   });
 }
 
-ui::TestAppOptions optionsFor(const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts) {
+}  // namespace
+
+ui::TestAppOptions testAppOptions(const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts) {
   ui::TestAppOptions o;
   o.screen = look.size;
   const bool tablet = look.size.width >= 600;
@@ -195,9 +197,11 @@ ui::TestAppOptions optionsFor(const ScreenLook& look, const ui::FreeTypeTextMeas
   return o;
 }
 
+namespace {
+
 Result<void> render(const GalleryScreen& screen, const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts,
                     const fs::path& file) {
-  ui::TestApp app(optionsFor(look, fonts));
+  ui::TestApp app(testAppOptions(look, fonts));
   app.setRoot(screen.content());
   app.advance(1);
   ui::RenderOptions options;

@@ -23,6 +23,7 @@
 #include "platform/runtime/result.h"
 #include "platform/ui/core/size.h"
 #include "platform/ui/declarative/node.h"
+#include "tools/zorb/scene.h"
 
 namespace zorb::ui {
 class FreeTypeTextMeasurer;
@@ -37,14 +38,6 @@ struct GalleryScreen {
 
 // Every screen, the start screen first.
 const std::vector<GalleryScreen>& galleryScreens();
-
-struct ScreenLook {
-  bool dark = false;
-  ui::Size size{390, 844};  // phone; a width from 600 up is drawn as a tablet
-};
-
-inline constexpr ui::Size kPhoneSize{390, 844};
-inline constexpr ui::Size kTabletSize{820, 1180};
 
 // Draws the screen called `name` to a PNG at `file` (scale 2); an unknown
 // name is an error listing the names there are.

@@ -1,0 +1,86 @@
+// Screens the app program draws by running part of the app: a scene signs
+// in, drives real view models against a backend and, at each state it
+// reaches, hands the window to `draw`. One scene draws several named
+// screens ("composer-typed", "composer-streaming", ...), each in every look
+// it was asked for.
+//
+// `zorb --png FILE --screen NAME [--dark] [--size WxH] [PROMPT]` runs the
+// scene owning NAME in one look and writes that state alone; `zorb
+// --png-gallery DIR` runs every scene once with the four looks (phone and
+// tablet, light and dark) and writes each state it draws. A scene keeps one
+// window per look alive for its whole run, so views follow their models as
+// in the app.
+//
+// Scenes run on the program's main loop (the UI thread); `done` is called
+// once, on that loop.
+//
+//   ScreenScene composerScene() {
+//     return {"composer", {"composer-empty", "composer-typed"}, [](runtime::MainLoop& loop, SceneRun run,
+//                                                                 SceneDone done) { ... run.draw(...) ... }};
+//   }
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/result.h"
+#include "platform/ui/core/size.h"
+#include "tools/zorb/command_line.h"
+
+namespace zorb::foundation {
+class AppHome;
+}
+namespace zorb::runtime {
+class MainLoop;
+}
+namespace zorb::ui {
+class FreeTypeTextMeasurer;
+class View;
+struct TestAppOptions;
+}  // namespace zorb::ui
+
+namespace zorb::tools {
+
+struct ScreenLook {
+  bool dark = false;
+  ui::Size size{390, 844};  // phone; a width from 600 up is drawn as a tablet
+};
+
+inline constexpr ui::Size kPhoneSize{390, 844};
+inline constexpr ui::Size kTabletSize{1024, 1366};
+
+// A window of `look`'s size, traits (phone or pad, light or dark) and safe
+// area, measuring text with `fonts`.
+ui::TestAppOptions testAppOptions(const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts);
+
+struct SceneRun {
+  // The looks to draw, each state once per look (one for --png, four for the
+  // gallery).
+  std::vector<ScreenLook> looks;
+  // PROMPT from the command line; empty: the scene's own.
+  std::string prompt;
+  // --backend; without it the scene starts a development backend in the
+  // program on loopback.
+  std::optional<BackendOrigin> backend;
+  const foundation::AppHome* home = nullptr;
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
+  // Whether screen `state` is to be drawn at all: a scene may skip the work
+  // of reaching states nobody asked for.
+  std::function<bool(const std::string& state)> wants;
+  // Writes `view` (a window in looks[lookIndex]) as screen `state`; does
+  // nothing for states not wanted. An error ends the scene.
+  std::function<Result<void>(const std::string& state, std::size_t lookIndex, const ui::View& view)> draw;
+};
+
+using SceneDone = std::function<void(Result<void>)>;
+
+struct ScreenScene {
+  std::string name;
+  std::vector<std::string> states;  // the screen names it draws, as --screen takes them
+  std::function<void(runtime::MainLoop& loop, SceneRun run, SceneDone done)> run;
+};
+
+}  // namespace zorb::tools
