@@ -25,7 +25,6 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::signOut: return "--sign-out";
     case CommandLine::Job::png: return "--png";
     case CommandLine::Job::pngGallery: return "--png-gallery";
-    case CommandLine::Job::pngComposer: return "--png-composer";
     case CommandLine::Job::dictate: return "--dictate";
     case CommandLine::Job::signIn: return "--sign-in";
     case CommandLine::Job::help: return "--help";
@@ -106,11 +105,6 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> dir = value(argument);
       if (!dir) return dir.error();
       line.galleryDirectory = *dir;
-    } else if (argument == "--png-composer") {
-      if (auto e = chooseJob(CommandLine::Job::pngComposer)) return *e;
-      Result<std::string> dir = value(argument);
-      if (!dir) return dir.error();
-      line.composerDirectory = *dir;
     } else if (argument == "--read-aloud") {
       Result<std::string> wav = value(argument);
       if (!wav) return wav.error();
@@ -159,10 +153,6 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       if (!address) return address.error();
       if (address->find('@') == std::string::npos) return usageError("--sign-in-email takes an e-mail address, not " + *address);
       line.signInEmail = *address;
-    } else if (argument == "--png-sign-in") {
-      Result<std::string> dir = value(argument);
-      if (!dir) return dir.error();
-      line.signInPngDirectory = *dir;
     } else if (argument == "--sign-in-google") {
       line.signInWithGoogle = true;
     } else {
@@ -172,12 +162,11 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   line.job = job.value_or(CommandLine::Job::chat);
   // Checked before anything is sent: the prompt must be encodable.
   if (line.prompt && !foundation::isValidUtf8(*line.prompt)) return usageError("the prompt is not valid UTF-8");
-  if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::pngComposer) {
+  if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::png) {
     return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
   }
-  if ((line.skip || line.signInEmail || line.signInPngDirectory) && line.job != CommandLine::Job::signIn) {
-    return usageError(std::string(line.skip ? "--skip" : line.signInEmail ? "--sign-in-email" : "--png-sign-in") +
-                      " goes with --sign-in");
+  if ((line.skip || line.signInEmail) && line.job != CommandLine::Job::signIn) {
+    return usageError(std::string(line.skip ? "--skip" : "--sign-in-email") + " goes with --sign-in");
   }
   if (line.skip && line.signInEmail) return usageError("--skip cannot go with --sign-in-email");
   if (line.signInWithGoogle && line.job != CommandLine::Job::session) {
@@ -189,7 +178,8 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.readAloudWav && line.job != CommandLine::Job::chat) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }
-  if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session) {
+  if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session &&
+      line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));
   }
   return line;

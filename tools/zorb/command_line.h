@@ -3,10 +3,9 @@
 //   zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]     the chat job (the default)
 //   zorb --session [--sign-in-google] [--backend URL]
 //   zorb --sign-out
-//   zorb --sign-in [--skip | --sign-in-email ADDRESS] [--png-sign-in DIR]
-//   zorb --png FILE [--screen NAME] [--dark] [--size WxH]
-//   zorb --png-gallery DIR
-//   zorb --png-composer DIR [PROMPT]
+//   zorb --sign-in [--skip | --sign-in-email ADDRESS]
+//   zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [PROMPT]
+//   zorb --png-gallery DIR [--backend URL]
 //   zorb --dictate WAV
 //   zorb --help
 //
@@ -41,10 +40,9 @@ inline constexpr const char* kUsage =
     "usage: zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]\n"
     "       zorb --session [--sign-in-google] [--backend URL]\n"
     "       zorb --sign-out\n"
-    "       zorb --sign-in [--skip | --sign-in-email ADDRESS] [--png-sign-in DIR]\n"
-    "       zorb --png FILE [--screen NAME] [--dark] [--size WxH]\n"
-    "       zorb --png-gallery DIR\n"
-    "       zorb --png-composer DIR [PROMPT]\n"
+    "       zorb --sign-in [--skip | --sign-in-email ADDRESS]\n"
+    "       zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [PROMPT]\n"
+    "       zorb --png-gallery DIR [--backend URL]\n"
     "       zorb --dictate WAV\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
@@ -52,10 +50,9 @@ inline constexpr const char* kUsage =
     "in and prints the account; --sign-in-google signs in with Google, reading the ID\n"
     "token from $ZORB_GOOGLE_ID_TOKEN or the first line of standard input.\n"
     "--png draws one screen (the start screen unless --screen names another) to a\n"
-    "PNG file, light or --dark, at the phone's size unless --size gives one;\n"
-    "--png-composer signs in, types PROMPT into the input bar, sends it and draws\n"
-    "the bar before, while and after the reply streams, light and dark, phone and\n"
-    "tablet, into DIR.\n"
+    "PNG file, light or --dark, at the phone's size unless --size gives one. Some\n"
+    "screens run part of the app against a development backend started in the\n"
+    "program (or --backend): the composer-* screens type PROMPT and send it.\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
     "with an index.html listing them. --sign-out forgets the signed-in session.\n"
     "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
@@ -63,8 +60,7 @@ inline constexpr const char* kUsage =
     "the device (English), and prints the dictated text.\n"
     "--sign-in drives the onboarding screen against the development backend: --skip\n"
     "continues anonymously, --sign-in-email signs in through the accounts site (and\n"
-    "through the recovery its address asks for); --png-sign-in draws each screen on\n"
-    "the way into DIR.\n"
+    "through the recovery its address asks for); the sign-in-* screens show it.\n"
     "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
     "development backend runs in the program. The app keeps its files under\n"
     "$ZORB_HOME (default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
@@ -84,7 +80,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, signIn, png, pngGallery, pngComposer, dictate, help };
+  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, help };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
@@ -94,18 +90,14 @@ struct CommandLine {
   bool dark = false;
   std::optional<std::pair<double, double>> size;
   std::optional<std::string> galleryDirectory;
-  // --png-composer: where the input bar's pictures go.
-  std::optional<std::string> composerDirectory;
   // The chat job: where the reply read aloud is written.
   std::optional<std::string> readAloudWav;
   // --dictate: the sound file the microphone hears.
   std::optional<std::string> dictationWav;
   bool signInWithGoogle = false;
-  // --sign-in: anonymous start, or the e-mail address to sign in with, and
-  // where the pictures of the screens go.
+  // --sign-in: anonymous start, or the e-mail address to sign in with.
   bool skip = false;
   std::optional<std::string> signInEmail;
-  std::optional<std::string> signInPngDirectory;
 };
 
 // The arguments after the program's name; a usage error says what is wrong.

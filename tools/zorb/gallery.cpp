@@ -210,6 +210,11 @@ Result<void> render(const GalleryScreen& screen, const ScreenLook& look, const u
   return ui::ViewRenderer::writePng(app.window(), file, options);
 }
 
+std::string figure(const std::string& file) {
+  return "<figure><a href=\"" + file + "\"><img src=\"" + file + "\" alt=\"" + file + "\"></a><figcaption>" + file +
+         "</figcaption></figure>\n";
+}
+
 }  // namespace
 
 const std::vector<GalleryScreen>& galleryScreens() {
@@ -232,18 +237,19 @@ Result<void> writeScreen(const std::string& name, const ScreenLook& look, const 
   return Error("usage", "no screen called " + name + "; the screens are " + names);
 }
 
-Result<std::vector<std::string>> writeGallery(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts) {
+const std::vector<GalleryLook>& galleryLooks() {
+  static const std::vector<GalleryLook> kLooks = {{"phone-light", {false, kPhoneSize}},
+                                                  {"phone-dark", {true, kPhoneSize}},
+                                                  {"tablet-light", {false, kTabletSize}},
+                                                  {"tablet-dark", {true, kTabletSize}}};
+  return kLooks;
+}
+
+Result<std::vector<std::string>> writeGallery(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts,
+                                              const std::vector<GalleryEntry>& drawn) {
   std::error_code ec;
   fs::create_directories(directory, ec);
   if (ec) return Error("gallery", "cannot make " + directory.string() + ": " + ec.message());
-  struct Variant {
-    const char* suffix;
-    ScreenLook look;
-  };
-  const Variant variants[] = {{"phone-light", {false, kPhoneSize}},
-                              {"phone-dark", {true, kPhoneSize}},
-                              {"tablet-light", {false, kTabletSize}},
-                              {"tablet-dark", {true, kTabletSize}}};
   std::vector<std::string> files;
   std::string html =
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Zorb screens</title>\n"
@@ -252,13 +258,16 @@ Result<std::vector<std::string>> writeGallery(const fs::path& directory, const u
       "<h1>Zorb screens</h1>\n";
   for (const GalleryScreen& s : galleryScreens()) {
     html += "<h2>" + s.name + "</h2>\n";
-    for (const Variant& v : variants) {
+    for (const GalleryLook& v : galleryLooks()) {
       std::string file = s.name + "-" + v.suffix + ".png";
       if (auto written = render(s, v.look, fonts, directory / file); !written) return written.error();
       files.push_back(file);
-      html += "<figure><a href=\"" + file + "\"><img src=\"" + file + "\" alt=\"" + file + "\"></a><figcaption>" +
-              file + "</figcaption></figure>\n";
+      html += figure(file);
     }
+  }
+  for (const GalleryEntry& entry : drawn) {
+    html += "<h2>" + entry.name + "</h2>\n";
+    for (const std::string& file : entry.files) html += figure(file);
   }
   html += "</body></html>\n";
   std::ofstream out(directory / "index.html");

@@ -44,9 +44,25 @@ const std::vector<GalleryScreen>& galleryScreens();
 Result<void> writeScreen(const std::string& name, const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts,
                          const std::filesystem::path& file);
 
+// Pictures already in the gallery's folder, drawn by a scene (scene.h).
+struct GalleryEntry {
+  std::string name;
+  std::vector<std::string> files;  // names inside the folder
+};
+
+// The four looks of the gallery and the suffix of their file names
+// ("phone-light", ...).
+struct GalleryLook {
+  const char* suffix;
+  ScreenLook look;
+};
+const std::vector<GalleryLook>& galleryLooks();
+
 // Draws every screen in both looks at both sizes into `directory` (made
-// when missing) with index.html; answers the PNG file names written.
+// when missing) with index.html, which also lists `drawn` after them;
+// answers the PNG file names written.
 Result<std::vector<std::string>> writeGallery(const std::filesystem::path& directory,
-                                              const ui::FreeTypeTextMeasurer& fonts);
+                                              const ui::FreeTypeTextMeasurer& fonts,
+                                              const std::vector<GalleryEntry>& drawn = {});
 
 }  // namespace zorb::tools

@@ -7,7 +7,9 @@
 //                        (see chat_job.h); `--backend URL` picks the backend
 //   zorb --png FILE      draws the app's start screen (390 x 844 points,
 //                        safe area 47 / 34) to a PNG file instead, or with
-//                        --screen NAME [--dark] [--size WxH] another screen
+//                        --screen NAME [--dark] [--size WxH] [PROMPT] another
+//                        screen, some of them reached by running part of the
+//                        app (scene.h)
 //   zorb --png-gallery DIR  draws every screen, light and dark, phone and
 //                        tablet, into DIR with an index.html (gallery.h)
 //   zorb --session       the session job (see session_job.h)
@@ -33,8 +35,9 @@
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/command_line.h"
-#include "tools/zorb/composer_job.h"
 #include "tools/zorb/gallery.h"
+#include "tools/zorb/scene_runner.h"
+#include "tools/zorb/scenes.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/sign_in_job.h"
 
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorb: web pages are not drawn: %s\n", error.describe().c_str());
       }));
   int status = 0;
+  std::unique_ptr<zorb::ui::FreeTypeTextMeasurer> fonts;
   loop.async([&] {
     std::printf("zorb: ready, home %s\n", home->root().c_str());
     auto finish = [&](int s) {
@@ -127,7 +131,6 @@ int main(int argc, char** argv) {
         zorb::tools::SignInJobOptions signIn;
         signIn.skip = line.skip;
         signIn.email = line.signInEmail;
-        if (line.signInPngDirectory) signIn.pngDirectory = *line.signInPngDirectory;
         status = zorb::tools::runSignInJob(*home, signIn);
         break;
       }
@@ -138,44 +141,38 @@ int main(int argc, char** argv) {
         chat.readAloudWav = line.readAloudWav;
         return zorb::tools::startChatJob(loop, *home, std::move(chat), finish);
       }
-      case CommandLine::Job::png: {
-        auto fonts = zorb::ui::FreeTypeTextMeasurer::create();
-        if (!fonts) {
-          status = fail(fonts.error());
-          break;
-        }
-        zorb::tools::ScreenLook look;
-        look.dark = line.dark;
-        if (line.size) look.size = {line.size->first, line.size->second};
-        if (auto written = zorb::tools::writeScreen(line.screen.value_or("start"), look, **fonts, *line.pngPath);
-            !written) {
-          status = fail(written.error());
-        } else {
-          std::printf("zorb: screen written to %s\n", line.pngPath->c_str());
-        }
-        break;
-      }
+      case CommandLine::Job::png:
       case CommandLine::Job::pngGallery: {
-        auto fonts = zorb::ui::FreeTypeTextMeasurer::create();
-        if (!fonts) {
-          status = fail(fonts.error());
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) {
+          status = fail(made.error());
           break;
         }
-        auto written = zorb::tools::writeGallery(*line.galleryDirectory, **fonts);
-        if (!written) {
-          status = fail(written.error());
-        } else {
-          std::printf("zorb: %zu screens written to %s, listed in index.html\n", written->size(),
-                      line.galleryDirectory->c_str());
+        fonts = std::move(made.value());
+        zorb::tools::ScreenRequest request;
+        request.name = line.screen.value_or("start");
+        request.look.dark = line.dark;
+        if (line.size) request.look.size = {line.size->first, line.size->second};
+        request.prompt = line.prompt.value_or("");
+        request.backend = line.backend;
+        request.home = &*home;
+        request.fonts = fonts.get();
+        if (line.job == CommandLine::Job::png) {
+          return zorb::tools::drawScreen(
+              loop, zorb::tools::screenScenes(), std::move(request), *line.pngPath,
+              [finish, path = *line.pngPath](zorb::Result<void> written) {
+                if (!written) return finish(fail(written.error()));
+                std::printf("zorb: screen written to %s\n", path.c_str());
+                finish(0);
+              });
         }
-        break;
-      }
-      case CommandLine::Job::pngComposer: {
-        zorb::tools::ComposerJobOptions composer;
-        composer.backend = line.backend;
-        composer.directory = *line.composerDirectory;
-        composer.prompt = line.prompt.value_or(zorb::tools::kDefaultPrompt);
-        return zorb::tools::startComposerJob(loop, *home, std::move(composer), finish);
+        return zorb::tools::drawGallery(loop, zorb::tools::screenScenes(), std::move(request),
+                                        *line.galleryDirectory, [finish, &line](zorb::Result<std::size_t> written) {
+                                          if (!written) return finish(fail(written.error()));
+                                          std::printf("zorb: %zu screens written to %s, listed in index.html\n",
+                                                      *written, line.galleryDirectory->c_str());
+                                          finish(0);
+                                        });
       }
       case CommandLine::Job::dictate:
       case CommandLine::Job::help:

@@ -1,10 +1,15 @@
 #include "tools/zorb/scenes.h"
 
+#include "tools/zorb/composer_scene.h"
+#include "tools/zorb/sign_in_job.h"
+
 namespace zorb::tools {
 
 const std::vector<ScreenScene>& screenScenes() {
   static const std::vector<ScreenScene> kScenes = [] {
     std::vector<ScreenScene> scenes;
+    scenes.push_back(signInScene());
+    scenes.push_back(composerScene());
     return scenes;
   }();
   return kScenes;

@@ -1,6 +1,8 @@
 #include "tools/zorb/sign_in_job.h"
 
+#include <algorithm>
 #include <chrono>
+#include <unistd.h>
 #include <cstdio>
 #include <future>
 #include <thread>
@@ -91,9 +93,13 @@ std::string percentEncoded(const std::string& text) {
   return out;
 }
 
+// Where the screens on the way are shown: the sign-in-* screen names.
+using PictureSink = std::function<void(const std::string& state, const ui::View& window)>;
+
 struct Run {
-  explicit Run(const SignInJobOptions& o) : options(o) {}
+  Run(const SignInJobOptions& o, PictureSink sink) : options(o), sink(std::move(sink)) {}
   const SignInJobOptions& options;
+  PictureSink sink;
   runtime::VirtualClock clock;
   runtime::MainLoop loop{clock};
   runtime::ThreadPool pool{1, loop};
@@ -107,7 +113,6 @@ struct Run {
   std::shared_ptr<OnboardingContext> context = std::make_shared<OnboardingContext>();
   std::unique_ptr<ui::TestApp> app;
   std::shared_ptr<session::ZorbModel> model;
-  int pictures = 0;
 
   int fail(const std::string& what) {
     TerminalText(stderr).print("zorb: sign-in: " + what + "\n");
@@ -126,17 +131,7 @@ struct Run {
     return true;
   }
   void picture(const std::string& name) {
-    if (!options.pngDirectory) return;
-    ui::RenderOptions render;
-    render.fonts = fonts.get();
-    char number[16];
-    std::snprintf(number, sizeof number, "%02d_", ++pictures);
-    const auto path = *options.pngDirectory / (std::string(number) + name + ".png");
-    if (auto written = ui::ViewRenderer::writePng(app->window(), path, render); !written) {
-      fail(written.error().describe());
-    } else {
-      std::printf("picture: %s\n", path.c_str());
-    }
+    if (sink) sink("sign-in-" + name, app->window());
   }
   ui::View* find(const std::string& id) { return app->find(ui::byId(id)); }
   bool tap(const std::string& id) {
@@ -160,19 +155,19 @@ struct Run {
       if (!pump([&] { return !app->findAll(ui::byId("mfa.icon.app.badge")).empty(); })) {
         return fail("the second-factor devices did not arrive");
       }
-      picture("recovery_mfa_devices");
+      picture("mfa-devices");
       app->tap(*app->findAll(ui::byId("mfa.icon.app.badge"))[0]);
       app->advance(0.6);
       auto* input = dynamic_cast<ui::TextInput*>(app->find(ui::byType("TextField"), find("mfa.code")));
       if (!input) return fail("no code field");
       input->replace({0, input->utf16().size()}, devbackend::kDevOneTimePassword);
       app->advance(0.1);
-      picture("recovery_mfa_code");
+      picture("mfa-code");
       tap("action.Verify");
       if (!pump([&] { return find("mfa.success") != nullptr; })) return fail("the one-time password was not accepted");
-      picture("recovery_mfa_success");
+      picture("mfa-success");
     } else if (status == session::RecoverableAuthStatus::unconfirmedEmail) {
-      picture("recovery_unconfirmed_email");
+      picture("unconfirmed-email");
       tap("action.Verify");
       const auto& opened = app->window().system().openedURLs;
       if (opened.empty()) return fail("Verify opened nothing");
@@ -183,7 +178,7 @@ struct Run {
         return fail("the confirmed address was not accepted");
       }
     } else if (status == session::RecoverableAuthStatus::deletedUser) {
-      picture("recovery_deleted_account");
+      picture("deleted-account");
       tap("action.Re-enable account");
       if (!pump([&] { return model->zorbState.value() == session::ZorbState::authed(); })) {
         return fail("the account was not re-enabled");
@@ -196,10 +191,10 @@ struct Run {
 
   int signInWithEmail(const std::string& address) {
     tap("login.otherOptions");
-    picture("onboarding_other_options");
+    picture("other-options");
     tap("login.email");
     if (!pump([&] { return web->latest() != nullptr; })) return fail("the web sheet did not open");
-    picture("onboarding_busy_provider");
+    picture("busy-provider");
     auto page = browse(site.baseURL() + "/sign-in/email?address=" + percentEncoded(address));
     if (!page) return fail(page.error().describe());
     std::string location;
@@ -218,7 +213,7 @@ struct Run {
     if (model->recoverableAuthStatus.value()) {
       if (int status = recover(cookie)) return status;
     }
-    picture("signed_in");
+    picture("signed-in");
     std::printf("sign-in: signed in with email\n");
     return 0;
   }
@@ -242,12 +237,13 @@ const char* stateName(const std::optional<session::ZorbState>& state) {
   return "none";
 }
 
-}  // namespace
 
-int runSignInJob(const foundation::AppHome& home, const SignInJobOptions& options) {
-  Run run(options);
+// Drives the onboarding screen in a window of `look` (the phone's when
+// absent), showing each screen on the way to `sink`.
+int runSignIn(const foundation::AppHome& home, const SignInJobOptions& options, const ScreenLook* look,
+              PictureSink sink) {
+  Run run(options, std::move(sink));
   if (int failed = run.run()) return failed;
-  if (options.pngDirectory) std::filesystem::create_directories(*options.pngDirectory);
 
   auto keychain = keychain::Keychain::open(home.root(), std::filesystem::path("Keychain") / "com.zorbapp");
   if (!keychain) return run.fail(keychain.error().describe());
@@ -283,7 +279,12 @@ int runSignInJob(const foundation::AppHome& home, const SignInJobOptions& option
     return std::optional<models::UserProfile>(profile);
   };
 
-  run.app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.measurer = run.fonts.get(), .loop = &run.loop});
+  ui::TestAppOptions window{.measurer = run.fonts.get(), .loop = &run.loop};
+  if (look && run.fonts) {
+    window = testAppOptions(*look, *run.fonts);
+    window.loop = &run.loop;
+  }
+  run.app = std::make_unique<ui::TestApp>(window);
   auto onboarding = std::make_shared<OnboardingViewController>(run.context);
   run.app->setRoot(onboarding);
   run.host->root = onboarding;
@@ -308,9 +309,9 @@ int runSignInJob(const foundation::AppHome& home, const SignInJobOptions& option
   } else {
     run.model->showLogin();
     run.app->advance(0.2);
-    run.picture("onboarding_start");
+    run.picture("start");
     run.app->advance(2);
-    run.picture("onboarding_tagline");
+    run.picture("tagline");
     if (options.skip) {
       if (!run.tap("onboarding.skip")) return run.fail("no Skip button");
       if (!run.pump([&] { return run.model->credentials.value().has_value(); })) {
@@ -328,6 +329,59 @@ int runSignInJob(const foundation::AppHome& home, const SignInJobOptions& option
   std::fflush(stdout);
   run.app.reset();
   return status;
+}
+
+}  // namespace
+
+int runSignInJob(const foundation::AppHome& home, const SignInJobOptions& options) {
+  return runSignIn(home, options, nullptr, nullptr);
+}
+
+ScreenScene signInScene() {
+  struct Flow {
+    const char* address;
+    std::vector<std::string> states;
+  };
+  static const std::vector<Flow> kFlows = {
+      {"ann@example.com",
+       {"sign-in-start", "sign-in-tagline", "sign-in-other-options", "sign-in-busy-provider", "sign-in-signed-in"}},
+      {"ann+mfa@example.com", {"sign-in-mfa-devices", "sign-in-mfa-code", "sign-in-mfa-success"}},
+      {"ann+unconfirmed@example.com", {"sign-in-unconfirmed-email"}},
+      {"ann+deleted@example.com", {"sign-in-deleted-account"}},
+  };
+  std::vector<std::string> states;
+  for (const Flow& flow : kFlows) states.insert(states.end(), flow.states.begin(), flow.states.end());
+  return {"sign-in", states, [](runtime::MainLoop&, SceneRun run, SceneDone done) {
+            if (run.backend) {
+              return done(Error("usage", "the sign-in screens run a development backend and accounts site of "
+                                         "their own; --backend cannot go with them"));
+            }
+            // Each flow starts signed out, in a home of its own.
+            std::error_code ec;
+            const auto base = std::filesystem::temp_directory_path(ec) / ("zorb-sign-in-" + std::to_string(::getpid()));
+            for (std::size_t look = 0; look < run.looks.size(); ++look) {
+              for (const Flow& flow : kFlows) {
+                if (std::none_of(flow.states.begin(), flow.states.end(), run.wants)) continue;
+                std::filesystem::remove_all(base, ec);
+                auto home = foundation::AppHome::open(base);
+                if (!home) return done(home.error());
+                SignInJobOptions options;
+                options.email = flow.address;
+                std::optional<Error> failed;
+                const int status = runSignIn(*home, options, &run.looks[look],
+                                             [&](const std::string& state, const ui::View& window) {
+                                               if (failed || !run.wants(state)) return;
+                                               if (auto drawn = run.draw(state, look, window); !drawn) {
+                                                 failed = drawn.error();
+                                               }
+                                             });
+                std::filesystem::remove_all(base, ec);
+                if (failed) return done(*failed);
+                if (status != 0) return done(Error("zorb", std::string("the sign-in of ") + flow.address + " failed"));
+              }
+            }
+            done(Result<void>());
+          }};
 }
 
 }  // namespace zorb::tools

@@ -10,7 +10,6 @@
 //                                              asks for ("+mfa", "+unconfirmed",
 //                                              "+deleted") is completed as a
 //                                              user would
-//   --png-sign-in DIR                          draws each screen on the way
 //
 // Stored signed-in credentials are found first: a second run prints
 // "sign-in: signed in with <method> (stored)". Otherwise it prints
@@ -26,16 +25,22 @@
 #include <string>
 
 #include "platform/foundation/app_home.h"
+#include "tools/zorb/scene.h"
 
 namespace zorb::tools {
 
 struct SignInJobOptions {
   bool skip = false;
   std::optional<std::string> email;
-  std::optional<std::filesystem::path> pngDirectory;
 };
 
 // The exit status: 0 when signed in (or anonymous), 1 otherwise.
 int runSignInJob(const foundation::AppHome& home, const SignInJobOptions& options);
+
+// The screens on the way, in homes of their own under the system's
+// temporary folder: "sign-in-start" to "sign-in-signed-in" signing in with
+// e-mail, the "sign-in-mfa-*" steps of a second factor, and the unconfirmed
+// address and deleted account recoveries.
+ScreenScene signInScene();
 
 }  // namespace zorb::tools

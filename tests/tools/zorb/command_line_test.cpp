@@ -26,11 +26,11 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--png", "out.png"}, Job::png, nullptr},
       {{"--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
       {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
-      {{"--png-composer", "renders", "What is a fox?"}, Job::pngComposer, "What is a fox?"},
+      {{"--png", "bar.png", "--screen", "composer-typed", "What is a fox?"}, Job::png, "What is a fox?"},
       {{"--dictate", "speech.wav"}, Job::dictate, nullptr},
       {{"--help", "--bogus"}, Job::help, nullptr},
       {{"--sign-in", "--skip"}, Job::signIn, nullptr},
-      {{"--sign-in-email", "ann@example.com", "--sign-in", "--png-sign-in", "shots"}, Job::signIn, nullptr},
+      {{"--sign-in-email", "ann@example.com", "--sign-in"}, Job::signIn, nullptr},
   };
   for (const auto& c : cases) {
     auto line = parse(c.arguments);
@@ -52,11 +52,11 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_EQ(screen->size, (std::pair<double, double>{820, 1180.5}));
   EXPECT_FALSE(parse({"--png", "out.png"})->dark);
   EXPECT_EQ(parse({"--png-gallery", "renders"})->galleryDirectory, "renders");
-  EXPECT_EQ(parse({"--png-composer", "out"})->composerDirectory, "out");
+  EXPECT_EQ(parse({"--png-gallery", "renders", "--backend", "http://127.0.0.1:8080"})->backend->port, 8080);
+  EXPECT_FALSE(parse({"--png-gallery", "renders", "a prompt"}));
   EXPECT_FALSE(parse({"--bogus", "--help"}));  // the first problem wins
-  auto signIn = parse({"--sign-in", "--sign-in-email", "ann+mfa@example.com", "--png-sign-in", "shots"});
+  auto signIn = parse({"--sign-in", "--sign-in-email", "ann+mfa@example.com"});
   EXPECT_EQ(signIn->signInEmail, "ann+mfa@example.com");
-  EXPECT_EQ(signIn->signInPngDirectory, "shots");
   EXPECT_FALSE(signIn->skip);
   EXPECT_TRUE(parse({"--sign-in", "--skip"})->skip);
 }

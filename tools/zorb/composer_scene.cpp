@@ -1,4 +1,4 @@
-#include "tools/zorb/composer_job.h"
+#include "tools/zorb/composer_scene.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/session_job.h"
+#include "tools/zorb/chat_job.h"
 
 namespace zorb::tools {
 
@@ -38,50 +39,31 @@ class ProgramChatHost final : public chat::ChatViewModelHost {
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
-struct Screen {
-  const char* name;
-  ui::Size size;
-  ui::TraitCollection traits;
-};
-
-// The bar on a phone and a tablet, light and dark, each kept on screen for
-// the whole run so that its text view follows the composer as in the app.
+// The bar in each look, each kept on screen for the whole run so that its
+// text view follows the composer as in the app.
 class BarScreens {
  public:
-  BarScreens(const input::ToolbarInputViewConfig& config, const ui::FreeTypeTextMeasurer& fonts) {
-    options_.fonts = &fonts;
-    auto dark = [](ui::TraitCollection t) {
-      t.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-      return t;
-    };
-    const Screen screens[] = {{"phone_light", {390, 844}, ui::TraitCollection::phone()},
-                              {"phone_dark", {390, 844}, dark(ui::TraitCollection::phone())},
-                              {"tablet_light", {1024, 1366}, ui::TraitCollection::pad()},
-                              {"tablet_dark", {1024, 1366}, dark(ui::TraitCollection::pad())}};
-    for (const auto& s : screens) {
-      auto app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.screen = s.size, .traits = s.traits, .measurer = &fonts});
+  BarScreens(const input::ToolbarInputViewConfig& config, const SceneRun& run) : run_(run) {
+    for (const ScreenLook& look : run.looks) {
+      auto app = std::make_unique<ui::TestApp>(testAppOptions(look, *run.fonts));
       app->setRoot(VStack({Spacer(), input::ToolbarInputView(config).padding(ui::Edge::horizontal, 12)})
                        .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground))));
       app->advance(1);
-      apps_.emplace_back(s.name, std::move(app));
+      apps_.push_back(std::move(app));
     }
   }
 
-  Result<void> draw(const std::string& directory, const std::string& state) {
-    for (auto& [name, app] : apps_) {
-      app->advance(1);
-      const auto path = std::filesystem::path(directory) / ("composer_" + state + "_" + name + ".png");
-      if (!ui::ViewRenderer::writePng(app->window(), path, options_)) {
-        return Error("zorb", "could not write " + path.string());
-      }
+  Result<void> draw(const std::string& state) {
+    for (std::size_t i = 0; i < apps_.size(); ++i) {
+      apps_[i]->advance(1);
+      if (auto written = run_.draw("composer-" + state, i, apps_[i]->window()); !written) return written;
     }
-    std::printf("zorb: composer %s drawn\n", state.c_str());
     return {};
   }
 
  private:
-  ui::RenderOptions options_;
-  std::vector<std::pair<std::string, std::unique_ptr<ui::TestApp>>> apps_;
+  const SceneRun& run_;
+  std::vector<std::unique_ptr<ui::TestApp>> apps_;
 };
 
 // Waits on the loop until `done` holds, for at most `limit`.
@@ -95,14 +77,8 @@ runtime::Task<bool> waitFor(std::function<bool()> done, std::chrono::millisecond
 }
 
 runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
-                                        ComposerJobOptions options) {
-  auto fonts = ui::FreeTypeTextMeasurer::create();
-  if (!fonts) {
-    std::fprintf(stderr, "zorb: %s\n", fonts.error().describe().c_str());
-    co_return AfterSignIn{1};
-  }
-  std::error_code ignored;
-  std::filesystem::create_directories(options.directory, ignored);
+                                        std::shared_ptr<SceneRun> run) {
+  const std::string prompt = run->prompt.empty() ? std::string(kDefaultPrompt) : run->prompt;
 
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
   chat::ChatStoreServices services;
@@ -138,11 +114,15 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
                                                         : input::CredentialsKind::authless,
       .gate = [](const std::string& g) { return g == "ios_show_anon_model_selector_enabled"; }};
 
-  BarScreens bars(config, **fonts);
-  auto draw = [&](const std::string& state) { return bars.draw(options.directory, state); };
+  BarScreens bars(config, *run);
+  auto draw = [&](const std::string& state) {
+    auto drawn = bars.draw(state);
+    if (!drawn) std::fprintf(stderr, "zorb: %s\n", drawn.error().describe().c_str());
+    return drawn;
+  };
   if (auto r = draw("empty"); !r) co_return AfterSignIn{1};
   // Typed through the text view's model: the views show it and report it.
-  composer->resizableTextFieldModel().updateText.send(options.prompt);
+  composer->resizableTextFieldModel().updateText.send(prompt);
   if (auto r = draw("typed"); !r) co_return AfterSignIn{1};
 
   sending->buttonPressed();
@@ -158,21 +138,27 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
     std::fprintf(stderr, "zorb: the reply did not finish\n");
     co_return AfterSignIn{1};
   }
-  if (auto r = draw("after_reply"); !r) co_return AfterSignIn{1};
-  std::printf("zorb: composer pictures written to %s\n", options.directory.c_str());
+  if (auto r = draw("after-reply"); !r) co_return AfterSignIn{1};
   co_return AfterSignIn{0};
 }
 
 }  // namespace
 
-void startComposerJob(runtime::MainLoop& loop, const foundation::AppHome& home, ComposerJobOptions options,
-                      std::function<void(int)> done) {
-  SessionJobOptions session;
-  session.backend = options.backend;
-  session.afterSignIn = [loop = &loop, options](std::shared_ptr<session::ZorbModel> model) {
-    return drawComposer(loop, std::move(model), options);
-  };
-  startSessionJob(loop, home, std::move(session), std::move(done));
+ScreenScene composerScene() {
+  return {"composer",
+          {"composer-empty", "composer-typed", "composer-stop", "composer-after-reply"},
+          [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+            auto shared = std::make_shared<SceneRun>(std::move(run));
+            SessionJobOptions session;
+            session.backend = shared->backend;
+            session.afterSignIn = [loop = &loop, shared](std::shared_ptr<session::ZorbModel> model) {
+              return drawComposer(loop, std::move(model), shared);
+            };
+            startSessionJob(loop, *shared->home, std::move(session), [done, shared](int status) {
+              if (status == 0) return done(Result<void>());
+              done(Error("zorb", "the composer scene failed (exit status " + std::to_string(status) + ")"));
+            });
+          }};
 }
 
 }  // namespace zorb::tools

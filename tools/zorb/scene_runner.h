@@ -1,0 +1,44 @@
+// Draws screens by name, whichever kind they are: a gallery screen drawn
+// from its content, or a state a scene reaches (scene.h). Serves
+// `zorb --png FILE --screen NAME` and `zorb --png-gallery DIR`.
+//
+// Both run on the program's main loop and call `done` once, on it.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/result.h"
+#include "tools/zorb/command_line.h"
+#include "tools/zorb/scene.h"
+
+namespace zorb::tools {
+
+struct ScreenRequest {
+  std::string name = "start";
+  ScreenLook look;
+  std::string prompt;
+  std::optional<BackendOrigin> backend;
+  const foundation::AppHome* home = nullptr;
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
+};
+
+// Writes screen `request.name` to `file`; an unknown name is a usage error
+// listing every name there is.
+void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes, ScreenRequest request,
+                std::filesystem::path file, std::function<void(Result<void>)> done);
+
+// Draws every gallery screen and every scene's states, in the four looks,
+// into `directory` with index.html. A scene that fails is reported on
+// standard error and the others still run; the answer is then that error,
+// after the index is written. Answers the number of pictures written.
+void drawGallery(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes, ScreenRequest request,
+                 std::filesystem::path directory, std::function<void(Result<std::size_t>)> done);
+
+// Every screen name: gallery screens, then each scene's states.
+std::vector<std::string> screenNames(const std::vector<ScreenScene>& scenes);
+
+}  // namespace zorb::tools
