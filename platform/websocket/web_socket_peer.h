@@ -38,6 +38,8 @@ class WebSocketPeer {
   virtual void sendText(std::string text) = 0;
   virtual void sendBinary(std::string bytes) = 0;
   virtual void ping(std::string payload) = 0;
+  // Sends the close frame once what was sent before it is written; later
+  // sends are dropped.
   virtual void close(std::uint16_t code, std::string reason) = 0;
   // Ends the transport at once, without a close frame.
   virtual void drop() = 0;

@@ -46,12 +46,6 @@ class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<P
       if (ec) return self->end(kCloseAbnormal, {});
       self->open_ = true;
       self->read();
-      if (self->pendingClose_) {
-        auto [code, reason] = *self->pendingClose_;
-        self->pendingClose_.reset();
-        self->beginClose(code, std::move(reason));
-        return;
-      }
       self->drain();
     });
   }
@@ -65,13 +59,11 @@ class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<P
   }
   void close(std::uint16_t code, std::string reason) override {
     post([code, reason = std::move(reason)](PeerOf& p) mutable {
-      if (p.ended_.load() || p.closing_) return;
-      // Before the upgrade has completed, the close waits for it.
-      if (!p.open_) {
-        p.pendingClose_.emplace(code, std::move(reason));
-        return;
-      }
-      p.beginClose(code, std::move(reason));
+      if (p.ended_.load() || p.closing_ || p.pendingClose_) return;
+      // The close follows what was sent before it: it waits for the upgrade
+      // and for the queued messages to be written.
+      p.pendingClose_.emplace(code, std::move(reason));
+      p.drain();
     });
   }
   void drop() override {
@@ -103,13 +95,21 @@ class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<P
   }
 
   void enqueue(Item kind, std::string payload) {
-    if (ended_.load() || closing_) return;
+    if (ended_.load() || closing_ || pendingClose_) return;
     queue_.emplace_back(kind, std::move(payload));
     drain();
   }
 
   void drain() {
-    if (!open_ || writing_ || queue_.empty() || closing_ || ended_.load()) return;
+    if (!open_ || writing_ || closing_ || ended_.load()) return;
+    if (queue_.empty()) {
+      if (pendingClose_) {
+        auto [code, reason] = std::move(*pendingClose_);
+        pendingClose_.reset();
+        beginClose(code, std::move(reason));
+      }
+      return;
+    }
     writing_ = true;
     current_ = std::move(queue_.front());
     queue_.pop_front();

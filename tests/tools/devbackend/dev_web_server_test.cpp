@@ -1,5 +1,8 @@
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/favicon_route.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/websocket/web_socket_client.h"
+#include "tests/platform/runtime/run_until.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -7,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace zorb::devbackend {
 namespace {
@@ -65,6 +70,44 @@ std::pair<int, int> pngSize(const std::string& png) {
   };
   if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
   return {static_cast<int>(at(16)), static_cast<int>(at(20))};
+}
+
+// A peer that writes a burst of messages and closes at once: every message
+// arrives, in order, before the close.
+TEST(DevWebServerTest, AWebSocketPeerDeliversEveryMessageSentBeforeItCloses) {
+  constexpr int kMessages = 300;
+  DevWebServer web;
+  web.routeWebSocket("/burst", [](const DevWebServer::Request&) {
+    DevWebServer::WebSocketAnswer answer;
+    answer.accept = [](std::shared_ptr<websocket::WebSocketPeer> peer) {
+      for (int i = 0; i < kMessages; ++i) peer->sendText("message " + std::to_string(i));
+      peer->sendBinary(std::string(70000, 'b'));
+      peer->close(1000, "done");
+      return websocket::WebSocketPeer::Handlers{};
+    };
+    return answer;
+  });
+  ASSERT_TRUE(web.start());
+  runtime::MainLoop loop;
+  std::vector<websocket::WebSocketEvent> events;
+  websocket::WebSocketClient client({.url = web.webSocketURL("/burst"), .timeout = std::chrono::seconds(3)}, {}, loop,
+                                    [&](websocket::WebSocketEvent e) { events.push_back(std::move(e)); });
+  client.connect();
+  ASSERT_TRUE(runtime::testing::runUntil(
+      loop, [&] { return !events.empty() && events.back().get<websocket::WebSocketEvent::Disconnected>(); },
+      std::chrono::seconds(5)));
+  std::vector<std::string> texts;
+  std::size_t binary = 0;
+  for (const auto& e : events) {
+    if (auto* t = e.get<websocket::WebSocketEvent::Text>()) texts.push_back(t->text);
+    if (auto* b = e.get<websocket::WebSocketEvent::Binary>()) binary = b->bytes.size();
+  }
+  ASSERT_EQ(texts.size(), static_cast<std::size_t>(kMessages));
+  for (int i = 0; i < kMessages; ++i) EXPECT_EQ(texts[static_cast<std::size_t>(i)], "message " + std::to_string(i));
+  EXPECT_EQ(binary, 70000u);
+  const auto* closed = events.back().get<websocket::WebSocketEvent::Disconnected>();
+  EXPECT_EQ(closed->code, 1000);
+  EXPECT_EQ(closed->reason, "done");
 }
 
 TEST(FaviconRouteTest, EachSiteGetsItsOwnIconAndBadAddressesAreRefused) {
