@@ -43,6 +43,8 @@ using imagegen::LumoraPost;
 struct ImageGenerationManager {
   std::vector<LumoraPost> savedPosts;
   runtime::CurrentValueSubject<std::vector<LumoraPost>> savedPostsUpdated{std::vector<LumoraPost>{}};
+  // A request id: the Lumora feed scrolls to that generation's prompt.
+  runtime::PassthroughSubject<std::string> scrollToRequestID;
 };
 
 }  // namespace zorb::chat

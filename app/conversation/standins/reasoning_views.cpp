@@ -1,8 +1,17 @@
 #include "app/conversation/standins/reasoning_views.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "app/models/text_utils.h"
+#include "app/models/survey.h"
+#include "zorb_api/chat_extras.pb.h"
+#include "app/ui/view_utilities.h"
+#include "platform/ui/animation/display_link.h"
+#include "platform/ui/declarative/node.h"
+#include "platform/ui/text/utf16.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::conversation {
 
@@ -39,6 +48,247 @@ std::vector<std::string> thinkingTraceLines(const std::vector<std::string>& line
     for (std::sregex_iterator it(line.begin(), line.end(), kCard), end; it != end; ++it) out.push_back(it->str());
   }
   return out;
+}
+
+namespace {
+
+std::string lastLine(const std::string& text) {
+  std::string last;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = models::trimmedWhitespaceAndNewlines(text.substr(start, end - start));
+    if (!line.empty()) last = line;
+    start = end + 1;
+  }
+  return last;
+}
+
+std::string titleOf(const ZorbThinkingViewModel& vm) {
+  if (vm.isFinished) return "Thoughts";
+  switch (vm.reasoningMode) {
+    case ReasoningMode::plumbex:
+    case ReasoningMode::plumbexer:
+      return "Researching";
+    case ReasoningMode::functionCall:
+      return "Using tools";
+    default:
+      return vm.isBrontal ? "Agents working" : "Thinking";
+  }
+}
+
+ui::Color faint() { return ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.5); }
+
+}  // namespace
+
+ZorbThinkingView::ZorbThinkingView(ZorbThinkingViewModel viewModel)
+    : titleLabel(std::make_shared<ui::Label>()),
+      lineLabel(std::make_shared<ui::Label>()),
+      chevronView(std::make_shared<ui::ImageView>(ui::Image::systemNamed("chevron.right", 12))),
+      viewModel_(std::move(viewModel)) {
+  titleLabel->setFont(ui::Font::preferred(ui::TextStyle::subheadline).withWeight(ui::FontWeight::semibold));
+  titleLabel->textColor = faint();
+  lineLabel->setFont(ui::Font::preferred(ui::TextStyle::footnote));
+  lineLabel->textColor = faint();
+  lineLabel->setNumberOfLines(1);
+  chevronView->setTintColor(faint());
+  chevronView->contentMode = ui::ContentMode::scaleAspectFit;
+  addSubview(titleLabel);
+  addSubview(lineLabel);
+  addSubview(chevronView);
+  isUserInteractionEnabled = true;
+  configure(viewModel_, false);
+  configureCount_ = 0;
+}
+
+void ZorbThinkingView::configure(const ZorbThinkingViewModel& viewModel, bool animated) {
+  viewModel_ = viewModel;
+  ++configureCount_;
+  lastAnimated_ = animated;
+  titleLabel->setText(titleOf(viewModel));
+  lineLabel->setText(viewModel.isFinished ? std::string() : lastLine(viewModel.rawThinkingTrace.empty()
+                                                                         ? viewModel.thinkingTrace
+                                                                         : viewModel.rawThinkingTrace));
+  setNeedsLayout();
+}
+
+ui::Size ZorbThinkingView::sizeThatFits(ui::Size size) const {
+  const bool line = !lineLabel->text().empty();
+  return {size.width, kTitleHeight + (line ? kLineHeight : 0)};
+}
+
+void ZorbThinkingView::layoutSubviews() {
+  View::layoutSubviews();
+  const double w = bounds().width();
+  const ui::Size title = titleLabel->sizeThatFits({w - 20, kTitleHeight});
+  titleLabel->setFrame({0, (kTitleHeight - title.height) / 2, std::min(title.width, w - 20), title.height});
+  chevronView->setFrame({titleLabel->frame().maxX() + 4, (kTitleHeight - 12) / 2, 12, 12});
+  lineLabel->setFrame({0, kTitleHeight, w, lineLabel->text().empty() ? 0 : kLineHeight});
+}
+
+namespace {
+
+class EnhancedThinkingController : public ui::HostingController {
+ public:
+  runtime::CancellableSet subscriptions;
+};
+
+ui::Node enhancedThinkingNode(const ZorbThinkingViewModel& vm, const std::function<void()>& action,
+                              std::function<void(ui::Size)> sizeChanged) {
+  using namespace ui::nodes;
+  std::vector<ui::Node> rows;
+  rows.push_back(HStack({Text(titleOf(vm))
+                             .font(ui::Font::preferred(ui::TextStyle::subheadline).withWeight(ui::FontWeight::semibold)),
+                         ImageNode(ui::Image::systemNamed("chevron.right", 12)), Spacer()})
+                     .foregroundColor(faint()));
+  if (!vm.zorbBrontalAgentsState.agents.empty() && !vm.isFinished) {
+    for (const auto& agent : vm.zorbBrontalAgentsState.agents) {
+      rows.push_back(HStack({Text("Agent " + agent.id).font(ui::Font::preferred(ui::TextStyle::footnote)),
+                             ProgressView(std::clamp(agent.progress, 0.0, 1.0))}));
+    }
+  } else if (!vm.isFinished) {
+    const std::string line = lastLine(vm.thinkingTrace);
+    if (!line.empty()) rows.push_back(Text(line).font(ui::Font::preferred(ui::TextStyle::footnote)).lineLimit(2).foregroundColor(faint()));
+  }
+  ui::Node box = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(rows))
+                     .padding(12)
+                     .background(RoundedRectangle(12).fill(ui::Color::system(ui::SystemColor::secondarySystemBackground)))
+                     .onTapGesture(action);
+  return ZStack(ui::Alignment::topLeading(),
+                {ColorNode(ui::Color::clear()), appui::instantSizeReader(std::move(box), std::move(sizeChanged))});
+}
+
+}  // namespace
+
+std::shared_ptr<ui::HostingController> makeEnhancedThinkingController(
+    const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper, std::function<void()> action) {
+  auto controller = std::make_shared<EnhancedThinkingController>();
+  std::weak_ptr<ZorbThinkingViewModelWrapper> weakWrapper = wrapper;
+  std::weak_ptr<ui::HostingController> weakController = controller;
+  auto redraw = [weakWrapper, weakController, action](const ZorbThinkingViewModel& vm) {
+    auto c = weakController.lock();
+    if (!c) return;
+    c->setRoot(enhancedThinkingNode(vm, action, [weakWrapper](ui::Size size) {
+      if (auto w = weakWrapper.lock()) w->size.send(size);
+    }));
+  };
+  redraw(wrapper->thinkingViewModel.value());
+  // The controller keeps its redraws for as long as it lives.
+  wrapper->thinkingViewModel.sink(redraw).store(controller->subscriptions);
+  return controller;
+}
+
+ui::Node SurveyInlineView(const models::Message& message, std::function<void()> submit) {
+  using namespace ui::nodes;
+  std::string question = "How was this response?";
+  if (message.survey && !(*message.survey)->survey_title().empty()) question = (*message.survey)->survey_title();
+  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10},
+                {Text(question).font(ui::Font::preferred(ui::TextStyle::subheadline)),
+                 Button("Submit", std::move(submit))})
+      .padding(14)
+      .frame(std::nullopt, std::nullopt, ui::Alignment::leading())
+      .maxWidth()
+      .background(RoundedRectangle(14).stroke(ui::Color::system(ui::SystemColor::separator)));
+}
+
+std::shared_ptr<ui::HostingController> makeReasoningSheet(const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper) {
+  using namespace ui::nodes;
+  const ZorbThinkingViewModel vm = wrapper->thinkingViewModel.value();
+  return std::make_shared<ui::HostingController>(
+      ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
+                        {Text(titleOf(vm)).font(ui::Font::preferred(ui::TextStyle::headline)), Text(vm.thinkingTrace)})
+                     .padding(20)));
+}
+
+KaraokeUITextView::KaraokeUITextView() {
+  font = ui::Font::preferred(ui::TextStyle::body);
+  isEditable = false;
+  isSelectable = true;
+  isScrollEnabled = false;
+  isUserInteractionEnabled = true;
+  backgroundColor = ui::Color::clear();
+  lineFragmentPadding = 0;
+  textContainerInset = {0, 0, 0, 0};
+  adjustsFontForContentSizeCategory = true;
+}
+
+namespace {
+
+ui::TextAttributes karaokeAttributes(double alpha) {
+  ui::TextAttributes a;
+  a.font = ui::Font::preferred(ui::TextStyle::body);
+  a.foregroundColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(alpha);
+  return a;
+}
+
+double mediaTime(ui::View& view) {
+  if (ui::Window* w = view.window()) return w->timeline().now();
+  return 0;
+}
+
+}  // namespace
+
+void KaraokeUITextView::setText(std::size_t n, const std::string& transcript) {
+  ui::AttributedString text(transcript, karaokeAttributes(kUnspokenAlpha));
+  const std::size_t spoken = std::min(n, text.length());
+  text.setAttributes(karaokeAttributes(1), {0, spoken});
+  setAttributedText(std::move(text));
+  textLength = n;
+}
+
+void KaraokeUITextView::appendText(std::size_t n, const std::string& transcript) {
+  const double now = mediaTime(*this);
+  const std::size_t transcriptLength = ui::toUtf16(transcript).size();
+  if (transcriptLength >= n && n > textLength) {
+    textAnimatedRanges.push_back({{textLength, n - textLength}, now});
+    textLength = n;
+  }
+  const std::size_t shown = attributedText().length();
+  if (transcriptLength > shown) {
+    const std::u16string all = ui::toUtf16(transcript);
+    ui::AttributedString rest = ui::AttributedString::fromUtf16(all.substr(shown), karaokeAttributes(0));
+    editText([&](ui::AttributedString& text) { text.append(rest); });
+    transcriptAnimatedRanges.push_back({{shown, transcriptLength - shown}, now});
+  }
+  step(now);
+  if (ui::Window* w = window(); w && !displayLink) {
+    std::weak_ptr<KaraokeUITextView> weak = std::static_pointer_cast<KaraokeUITextView>(sharedSelf());
+    displayLink = ui::DisplayLink::make<KaraokeUITextView>(
+        w->timeline(), weak, [](KaraokeUITextView& v, double t) { v.step(t); });
+    displayLink->start();
+  }
+}
+
+void KaraokeUITextView::step(double now) {
+  const double duration = std::max(animationDuration, 1e-6);
+  bool running = false;
+  editText(
+      [&](ui::AttributedString& text) {
+        const std::size_t length = text.length();
+        for (const auto& r : transcriptAnimatedRanges) {
+          const double f = std::clamp((now - r.startTime) / duration, 0.0, 1.0);
+          running = running || f < 1;
+          const std::size_t end = std::min(length, r.range.location + r.range.length);
+          if (r.range.location < end) text.setAttributes(karaokeAttributes(kUnspokenAlpha * f), {r.range.location, end - r.range.location});
+        }
+        for (const auto& r : textAnimatedRanges) {
+          const double f = std::clamp((now - r.startTime) / duration, 0.0, 1.0);
+          running = running || f < 1;
+          const std::size_t end = std::min(length, r.range.location + r.range.length);
+          if (r.range.location < end) {
+            text.setAttributes(karaokeAttributes(kUnspokenAlpha + (1 - kUnspokenAlpha) * f),
+                               {r.range.location, end - r.range.location});
+          }
+        }
+      },
+      false);
+  std::erase_if(transcriptAnimatedRanges, [&](const AnimatedRange& r) { return now - r.startTime >= duration; });
+  std::erase_if(textAnimatedRanges, [&](const AnimatedRange& r) { return now - r.startTime >= duration; });
+  if (!running && displayLink) {
+    displayLink->invalidate();
+    displayLink.reset();
+  }
 }
 
 }  // namespace zorb::conversation

@@ -1,17 +1,141 @@
 // What the message cells use of the reasoning and sources views. The
-// display lines of a thinking trace are built in full here; the thinking
-// header, the enhanced and card-style thinking views and the survey come
-// with the reasoning views when they are built.
+// display lines of a thinking trace and the karaoke text view of voice
+// replies are built in full here; the thinking header, the enhanced
+// thinking view, the inline survey and the reasoning sheet are plain
+// stand-ins that show the state they are given. The reasoning views
+// replace them when they are built.
 //
-// Pure; any thread.
+// thinkingTraceLines is pure; the views live on the main loop.
 //
 //   thinkingTraceLines({"Looking up routes", "<orda:tool_usage_card>a</orda:tool_usage_card>"});
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/models/message.h"
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/current_value_subject.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/views/attributed_text_view.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/view.h"
+
+namespace zorb::ui {
+class DisplayLink;
+}
+
 namespace zorb::conversation {
+
+struct ZorbBrontalAgent {
+  std::string id;
+  std::optional<std::string> name;
+  double progress = 0;
+  bool hasStartedAnimation = false;
+  friend bool operator==(const ZorbBrontalAgent&, const ZorbBrontalAgent&) = default;
+};
+
+struct ZorbBrontalAgentsState {
+  std::optional<models::Date> estimatedCompletionDate;
+  std::vector<ZorbBrontalAgent> agents;
+  friend bool operator==(const ZorbBrontalAgentsState&, const ZorbBrontalAgentsState&) = default;
+};
+
+enum class ReasoningMode { unified, plumbex, plumbexer, thinking, functionCall };
+
+// The state every thinking display shows.
+struct ZorbThinkingViewModel {
+  ZorbBrontalAgentsState zorbBrontalAgentsState;
+  bool isBrontal = false;
+  bool useCardPreviewLayout = false;
+  std::string rawThinkingTrace;
+  std::string rawXMLThinkingTrace;
+  std::string thinkingTrace;
+  ReasoningMode reasoningMode = ReasoningMode::thinking;
+  std::vector<std::string> toolUseCards;
+  std::vector<models::ToolUsageResult> toolUsageResults;
+  std::vector<models::PlumbexItem> plumbexItems;
+  bool isFinished = false;
+  models::Message::State messageState = models::Message::State::loading();
+  std::optional<models::Date> thinkingStartTime;
+  std::optional<models::Date> thinkingEndTime;
+};
+
+class ZorbThinkingViewModelWrapper;
+
+// The thinking header: a title ("Thinking" while it runs, "Thoughts" once
+// finished), the latest line of the trace and a chevron. Stand-in.
+class ZorbThinkingView : public ui::View {
+ public:
+  explicit ZorbThinkingView(ZorbThinkingViewModel viewModel);
+  std::string className() const override { return "ZorbThinkingView"; }
+  void configure(const ZorbThinkingViewModel& viewModel, bool animated);
+  const ZorbThinkingViewModel& viewModel() const { return viewModel_; }
+  int configureCount() const { return configureCount_; }
+  bool lastConfigureAnimated() const { return lastAnimated_; }
+  static constexpr double kTitleHeight = 24;
+  static constexpr double kLineHeight = 20;
+  // The proposed width; the title's height, plus a line while it runs.
+  ui::Size sizeThatFits(ui::Size size) const override;
+  void layoutSubviews() override;
+
+  const std::shared_ptr<ui::Label> titleLabel;
+  const std::shared_ptr<ui::Label> lineLabel;
+  const std::shared_ptr<ui::ImageView> chevronView;
+
+ private:
+  ZorbThinkingViewModel viewModel_;
+  int configureCount_ = 0;
+  bool lastAnimated_ = false;
+};
+
+// The enhanced thinking view in a hosting controller: a rounded box with
+// the title, the agents' progress or the trace's last lines, that sends its
+// measured size to the wrapper and redraws whenever the wrapper's view
+// model changes. `action` asks for the full reasoning. Stand-in.
+std::shared_ptr<ui::HostingController> makeEnhancedThinkingController(
+    const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper, std::function<void()> action);
+
+// The inline survey of a reply: its question and a "Submit" button that
+// runs `submit`. Stand-in.
+ui::Node SurveyInlineView(const models::Message& message, std::function<void()> submit);
+
+// The reasoning sheet over a wrapper. Stand-in.
+std::shared_ptr<ui::HostingController> makeReasoningSheet(const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper);
+
+// The text view of a voice reply: the whole transcript, the part spoken so
+// far in the label colour and the rest faint; newly spoken and newly heard
+// parts fade in over `animationDuration`.
+class KaraokeUITextView : public ui::AttributedTextView {
+ public:
+  struct AnimatedRange {
+    ui::TextRange range;
+    double startTime = 0;
+  };
+  KaraokeUITextView();
+  std::string className() const override { return "KaraokeUITextView"; }
+
+  std::shared_ptr<ui::DisplayLink> displayLink;
+  std::size_t textLength = 0;
+  std::vector<AnimatedRange> textAnimatedRanges;
+  std::vector<AnimatedRange> transcriptAnimatedRanges;
+  double animationDuration = 0.5;
+  static constexpr double kUnspokenAlpha = 0.25;
+
+  // Shows `transcript` with its first `n` UTF-16 units (at most its length)
+  // spoken.
+  void setText(std::size_t n, const std::string& transcript);
+  // Marks the units up to `n` spoken (fading in) and appends the part of
+  // `transcript` not shown yet (fading in to the unspoken alpha).
+  void appendText(std::size_t n, const std::string& transcript);
+  // One frame of the fades at `now`; the link stops once all are done.
+  void step(double now);
+};
 
 // The display lines of a trace: consecutive lines that start with "<" once
 // trimmed are joined into one (no separator); empty lines are dropped; a
@@ -19,5 +143,17 @@ namespace zorb::conversation {
 // "<orda:tool_usage_card>...</orda:tool_usage_card>" parts, in order (none:
 // it vanishes); other lines pass unchanged.
 std::vector<std::string> thinkingTraceLines(const std::vector<std::string>& lines);
+
+// The observable thinking state of one reply, shared by the cell, the
+// thinking views and the reasoning sheet; the enhanced view sends its
+// measured size to `size`.
+class ZorbThinkingViewModelWrapper {
+ public:
+  explicit ZorbThinkingViewModelWrapper(ZorbThinkingViewModel thinkingViewModel)
+      : thinkingViewModel(std::move(thinkingViewModel)) {}
+  runtime::CurrentValueSubject<ZorbThinkingViewModel> thinkingViewModel;
+  runtime::CurrentValueSubject<std::set<std::string>> hasStartedAnimationAgentIDs{{}};
+  runtime::CurrentValueSubject<ui::Size> size{ui::Size{0, 0}};
+};
 
 }  // namespace zorb::conversation

@@ -10,11 +10,14 @@
 #include <memory>
 
 #include "app/markdown/content/tasks_manager.h"
+#include "platform/runtime/current_value_subject.h"
 
 namespace zorb::markdown {
 
 struct MainViewModel {
   std::shared_ptr<TasksManager> tasksManager;
+  // The voice-mode screen is shown.
+  runtime::CurrentValueSubject<bool> isVoicePresented{false};
   // Set when the main view model is created; null before.
   static std::shared_ptr<MainViewModel>& current();
 };

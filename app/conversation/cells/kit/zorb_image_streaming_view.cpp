@@ -42,6 +42,11 @@ ZorbImageStreamingView::ZorbImageStreamingView(models::GeneratedImage image, Opt
 }
 
 bool ZorbImageStreamingView::isShimmering() const { return !image_.moderated && !finished(image_); }
+std::optional<ui::Image> ZorbImageStreamingView::shownImage() const {
+  if (!showsPicture()) return std::nullopt;
+  return picture_->image();
+}
+
 bool ZorbImageStreamingView::showsPicture() const { return !picture_->isHidden() && picture_->image().has_value(); }
 bool ZorbImageStreamingView::showsModerationNotice() const { return !moderation_->isHidden(); }
 

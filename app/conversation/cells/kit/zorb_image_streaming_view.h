@@ -60,6 +60,8 @@ class ZorbImageStreamingView : public ui::View {
   // Whether the placeholder shimmers (neither finished nor moderated).
   bool isShimmering() const;
   bool showsPicture() const;
+  // The picture shown, if any.
+  std::optional<ui::Image> shownImage() const;
   bool showsModerationNotice() const;
 
   // The proposed width and that width over the aspect ratio.

@@ -1,0 +1,937 @@
+#include "app/conversation/cells/zorb_message_cell.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "app/chat/assets_manager_error.h"
+#include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
+#include "app/conversation/cells/companion_message_content_view.h"
+#include "app/conversation/cells/reply/card_attachment_view.h"
+#include "app/conversation/cells/reply/follow_up_chip_view.h"
+#include "app/conversation/cells/reply/message_error_texts.h"
+#include "app/conversation/cells/reply/send_follow_up.h"
+#include "app/conversation/cells/reply/zorb_generated_images_view.h"
+#include "app/conversation/cells/reply/zorb_message_error_view.h"
+#include "app/conversation/cells/reply/zorb_message_loading_view.h"
+#include "app/conversation/cells/zorb_thinking_host.h"
+#include "app/conversation/standins/artifacts.h"
+#include "app/markdown/components/content_loader.h"
+#include "app/markdown/content/main_view_model.h"
+#include "app/markdown/content/markdown_content_view.h"
+#include "app/models/message_changes.h"
+#include "app/session/zorb_model.h"
+#include "platform/ui/animation/view_animator.h"
+#include "platform/ui/core/font_metrics.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/text/utf16.h"
+#include "platform/ui/views/window.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::conversation {
+
+namespace {
+
+using State = models::Message::State::Case;
+
+constexpr std::string_view kStorageQuota = "resourceExhausted: User exceeds their storage";
+
+bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+void removeView(std::shared_ptr<ui::View>& view) {
+  if (view) view->removeFromSuperview();
+  view.reset();
+}
+
+void leaveParent(const std::shared_ptr<ui::HostingController>& controller) {
+  if (!controller) return;
+  controller->willMoveToParent(nullptr);
+  controller->view()->removeFromSuperview();
+  controller->removeFromParent();
+}
+
+// The survey's fitted height for a width.
+double surveyHeight(ui::HostingController& controller, double width) {
+  return controller.sizeThatFits({width, 100000}).height;
+}
+
+}  // namespace
+
+std::shared_ptr<ZorbMessageCell> ZorbMessageCell::make(ui::Timeline& timeline, Services services) {
+  return std::make_shared<ZorbMessageCell>(timeline, std::move(services));
+}
+
+ZorbMessageCell::ZorbMessageCell(ui::Timeline& timeline, Services services, bool companion)
+    : timeline_(timeline), services_(std::move(services)), companion_(companion) {
+  setClipsToBounds(!companion_);
+}
+
+std::shared_ptr<CompanionMessageCell> CompanionMessageCell::make(ui::Timeline& timeline, Services services) {
+  return std::make_shared<CompanionMessageCell>(timeline, std::move(services));
+}
+
+ZorbMessageCell::~ZorbMessageCell() {
+  leaveParent(thinkingHostingController_);
+  leaveParent(surveyHostingController_);
+}
+
+std::weak_ptr<ZorbMessageCell> ZorbMessageCell::weakSelf() {
+  return std::static_pointer_cast<ZorbMessageCell>(sharedSelf());
+}
+
+bool ZorbMessageCell::gate(const std::string& name) const { return services_.checkGate && services_.checkGate(name); }
+
+featureflags::ParameterStore ZorbMessageCell::store(const std::string& name) const {
+  return services_.parameterStore ? services_.parameterStore(name) : featureflags::ParameterStore();
+}
+
+void ZorbMessageCell::print(const std::string& line) const {
+  if (services_.print) {
+    services_.print(line);
+  } else {
+    std::cout << line << std::endl;
+  }
+}
+
+std::shared_ptr<chat::ChatViewModel> ZorbMessageCell::chatViewModel() {
+  auto screen = delegate_.lock();
+  return screen ? screen->getChatViewModel() : nullptr;
+}
+
+void ZorbMessageCell::announceResize() {
+  if (!message_) return;
+  if (auto chat = chatViewModel()) chat->zorbScrollViewModel.messageCellResized.send(message_->localID);
+}
+
+// ---- Predicates ----
+
+bool ZorbMessageCell::usesEnhancedThinkingView() const {
+  if (message_->isBrontal) return true;
+  if (message_->isReasoningUnified || (!companion_ && message_->isFunctionCallModel)) {
+    return gate("ios_use_enhanced_thinking_view");
+  }
+  return false;
+}
+
+namespace {
+
+std::optional<std::string> failureText(const models::Message& m) {
+  const Error* e = m.state.error();
+  if (!e) return std::nullopt;
+  return errorDisplayMessage(*e);
+}
+
+}  // namespace
+
+bool ZorbMessageCell::isRateLimited() const {
+  auto text = failureText(*message_);
+  return text && contains(*text, "resourceExhausted") && !contains(*text, kStorageQuota);
+}
+
+bool ZorbMessageCell::isFileTooLarge() const {
+  const Error* e = message_->state.error();
+  return e && chat::AssetsManagerError::caseOf(*e) == chat::AssetsManagerError::Case::fileSizeTooLarge;
+}
+
+bool ZorbMessageCell::isContentModerated() const {
+  auto text = failureText(*message_);
+  return text && contains(*text, "Content Moderated");
+}
+
+bool ZorbMessageCell::isTimedOut() const {
+  auto text = failureText(*message_);
+  return text && (contains(*text, "deadlineExceeded") || contains(*text, "StreamClosed"));
+}
+
+bool ZorbMessageCell::isUploadFailure() const {
+  auto text = failureText(*message_);
+  return text && (contains(*text, "invalidArgument: Cannot be uploaded") || contains(*text, kStorageQuota));
+}
+
+bool ZorbMessageCell::showsFailureState() const {
+  return isRateLimited() || isFileTooLarge() ||
+         (message_->isFailedWithoutContent() && siblingsAndSelf_ < 2 && !isContentModerated());
+}
+
+bool ZorbMessageCell::showsActions() const {
+  if (isContentModerated()) return true;
+  if (message_->isFailedWithoutContent() && siblingsAndSelf_ <= 1) return false;
+  if (isStreaming()) return false;
+  if (isRateLimited()) return false;
+  return !isCompanionConversation_;
+}
+
+bool ZorbMessageCell::showsLoading() const {
+  return message_->message.empty() && !message_->thinkingMessage && message_->plumbexItems.empty() &&
+         message_->generatedImages.empty() && !message_->isBrontal;
+}
+
+bool ZorbMessageCell::isStreaming() const {
+  return message_->state.is(State::loading) || message_->state.is(State::inProgress);
+}
+
+bool ZorbMessageCell::isDone() const { return !isStreaming(); }
+
+bool ZorbMessageCell::isFinished() const { return isDone() || !message_->message.empty(); }
+
+// ---- Configuration ----
+
+void ZorbMessageCell::configure(const MessageViewModel& viewModel) {
+  const auto* vm = dynamic_cast<const ZorbMessageCellViewModel*>(&viewModel);
+  if (!vm) return;
+  messageViewModel_ = *vm;
+  const bool streaming = vm->message.state.is(State::loading) || vm->message.state.is(State::inProgress);
+  if (artifactModel_) artifactModel_->isFinished.send(!streaming);
+  const bool sameMessage = message_ && message_->localID == vm->message.localID;
+  message_ = vm->message;
+  siblingsAndSelf_ = vm->siblingsAndSelf;
+  isLastMessage_ = vm->isLastMessage;
+  isVoice_ = vm->isVoice;
+  isCompanionConversation_ = vm->companionName.has_value();
+  if (!sameMessage) reset();
+
+  if (showsFailureState()) {
+    failureState();
+  } else {
+    removeView(failureView_);
+    if (!gate("ios_show_inline_cards")) cardsStep();
+    if (showsLoading()) {
+      loadingStep();
+    } else if (isCompanionConversation_ && isStreaming()) {
+      loadingStep();
+      if (companion_) {
+        sourcesStep();
+        errorStep();
+        actionsStep();
+        setNeedsLayout();
+        return;
+      }
+    } else if (!message_->generatedImages.empty()) {
+      imagesStep();
+    } else {
+      thinkingStep(sameMessage);
+      contentStep(sameMessage);
+    }
+    sourcesStep();
+  }
+  if (!companion_ && gate("ios_chat_surveys_enabled")) surveyStep();
+  errorStep();
+  actionsStep();
+  if (companion_) {
+    setNeedsLayout();
+    return;
+  }
+  if (gate("ios_inline_follow_ups_enabled") && isLastMessage_ && message_->sender == models::Sender::zorb &&
+      !isAnimatingFollowUpsOut_) {
+    buildFollowUps();
+  } else if (!isAnimatingFollowUpsOut_) {
+    removeFollowUps();
+  }
+  setNeedsLayout();
+}
+
+void ZorbMessageCell::reset() {
+  wrapper_.reset();
+  removeView(thinkingViewContainer_);
+  leaveParent(thinkingHostingController_);
+  thinkingHostingController_.reset();
+  removeView(cardsView_);
+  if (sourcesView_) sourcesView_->removeFromSuperview();
+  sourcesView_.reset();
+  removeView(errorView_);
+  removeView(failureView_);
+  removeView(contentView_);
+  removeSurvey();
+  removeFollowUps();
+}
+
+void ZorbMessageCell::replaceContent(std::shared_ptr<ui::View> view) {
+  removeView(contentView_);
+  contentView_ = std::move(view);
+  addSubview(contentView_);
+}
+
+void ZorbMessageCell::failureState() {
+  if (wrapper_) {
+    ZorbThinkingViewModel vm = wrapper_->thinkingViewModel.value();
+    vm.isFinished = true;
+    wrapper_->thinkingViewModel.send(vm);
+    vm.messageState = message_->state;
+    wrapper_->thinkingViewModel.send(vm);
+  }
+  removeView(contentView_);
+  failureView_ = ui::View::make();
+}
+
+void ZorbMessageCell::cardsStep() {
+  if (message_->zorbCards.empty()) return;
+  auto screen = delegate_.lock();
+  if (!screen) return;
+  if (auto* cards = dynamic_cast<CardAttachmentView*>(cardsView_.get())) {
+    cards->setCards(message_->zorbCards);
+    return;
+  }
+  removeView(cardsView_);
+  auto cards = CardAttachmentView::make(screen->asViewController(), services_.cardActions);
+  cards->setCards(message_->zorbCards);
+  cardsView_ = cards;
+  addSubview(cardsView_);
+}
+
+void ZorbMessageCell::loadingStep() {
+  if (!message_->state.is(State::loading)) {
+    if (!message_->generatedImages.empty() || !showsActions()) return;
+    auto label = std::make_shared<ui::Label>();
+    label->setText(kNoResponse);
+    label->setFont(ui::Font::preferred(ui::TextStyle::body).italic());
+    label->textColor = ui::Color::dynamic(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.5),
+                                          ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.6));
+    label->setNumberOfLines(0);
+    replaceContent(label);
+    return;
+  }
+  if (auto* loading = dynamic_cast<ZorbMessageLoadingView*>(contentView_.get())) {
+    loading->scheduleProcessingLabel();
+    return;
+  }
+  replaceContent(std::make_shared<ZorbMessageLoadingView>(!isCompanionConversation_, store("conversation"), timeline_));
+}
+
+void ZorbMessageCell::imagesStep() {
+  const auto& images = message_->generatedImages;
+  if (message_->finishedDueToSwitchToVoice) {
+    const bool ended = message_->state.is(State::failed) || message_->state.is(State::finished);
+    const bool unfinishedImage = std::any_of(images.begin(), images.end(), [](const models::GeneratedImage& i) {
+      return i.progress && *i.progress < 1;
+    });
+    if (!(ended && unfinishedImage)) {
+      replaceContent(std::make_shared<ZorbImageGenerationVoiceModeErrorView>());
+      return;
+    }
+  }
+  std::vector<std::size_t> order(images.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (images[a].index && images[b].index) return *images[a].index < *images[b].index;
+    return a < b;
+  });
+  std::vector<models::GeneratedImage> ordered;
+  for (std::size_t i : order) ordered.push_back(images[i]);
+
+  auto* existing = dynamic_cast<ZorbGeneratedImagesGridView*>(contentView_.get());
+  if (!existing) {
+    ZorbGeneratedImagesGridView::Options options{
+        .ios_use_lumora_model_override = gate("ios_use_lumora_model_override"),
+        .ios_video_button_on_chat_generated_image = gate("ios_video_button_on_chat_generated_image"),
+        .isSkerrin = message_->isSkerrin,
+        .imageLoader = services_.imageLoader};
+    std::optional<double> ratio = message_->imageGenerationTargetAspectRatio;
+    auto chat = companion_ ? nullptr : chatViewModel();
+    if (chat) {
+      const auto messages = chat->conversationsManager->list().selectedConversation().messages;
+      auto it = std::find_if(messages.begin(), messages.end(),
+                             [&](const models::Message& m) { return m.localID == message_->localID; });
+      if (it != messages.end()) {
+        const auto i = static_cast<std::size_t>(it - messages.begin());
+        if (i >= 1 && !messages[i - 1].messageAttachments.empty()) options.ios_use_lumora_model_override = false;
+        if (!ratio && i >= 2 && messages[i - 2].sender == models::Sender::zorb) {
+          ratio = messages[i - 2].imageGenerationTargetAspectRatio;
+        }
+      }
+    }
+    auto grid = std::make_shared<ZorbGeneratedImagesGridView>(message_->responseID, ordered, ratio.value_or(2.0 / 3),
+                                                              std::move(options));
+    grid->delegate = weakSelf();
+    if (superview()) {
+      grid->setAlpha(0);
+      grid->setTransform(ui::AffineTransform::scale(0.97, 0.97));
+      std::weak_ptr<ui::View> weakGrid = grid;
+      timeline_.post(0.2, [weakGrid] {
+        auto g = weakGrid.lock();
+        if (!g) return;
+        auto apply = [g] {
+          g->setAlpha(1);
+          g->setTransform(ui::AffineTransform());
+        };
+        if (ui::Window* w = g->window()) {
+          ui::ViewAnimator::make(w->timeline(), *g)->animate(ui::AnimationParameters::springDamping(0.3, 1, 0), apply);
+        } else {
+          apply();
+        }
+      });
+    }
+    if (chat) {
+      auto& channels = chat->conversationsManager->channels();
+      const std::string id = message_->localID;
+      if (auto urls = channels.lumoraURLStrings(id); !urls.empty()) grid->updateLumoraMoreURLs(urls);
+      if (auto request = channels.lumoraKickedOffRequestID(id)) grid->kickedOffLumoraRequestID = request;
+      std::weak_ptr<ZorbMessageCell> weakCell = weakSelf();
+      std::weak_ptr<chat::ConversationsManager> weakStore = chat->conversationsManager;
+      std::weak_ptr<ZorbGeneratedImagesGridView> weakGrid = grid;
+      channels.zorbMessageIDToLumoraURLStringsChanged()
+          .sink([weakCell, weakStore, weakGrid, id](const std::string& changed) {
+            auto cell = weakCell.lock();
+            auto store = weakStore.lock();
+            if (!cell || !store || !weakGrid.lock() || changed != id) return;
+            auto urls = store->channels().lumoraURLStrings(id);
+            if (urls.empty()) return;
+            cell->timeline_.post(0, [weakCell, weakGrid, urls] {
+              auto c = weakCell.lock();
+              auto g = weakGrid.lock();
+              if (!c || !g) return;
+              g->updateLumoraMoreURLs(urls);
+              c->setNeedsLayout();
+              c->layoutIfNeeded();
+              c->announceResize();
+            });
+          })
+          .store(cancellables_);
+      channels.zorbMessageIDToLumoraKickedOffRequestIDChanged()
+          .sink([weakCell, weakStore, weakGrid, id](const std::string& changed) {
+            auto cell = weakCell.lock();
+            auto store = weakStore.lock();
+            auto g = weakGrid.lock();
+            if (!cell || !store || !g || changed != id) return;
+            if (auto request = store->channels().lumoraKickedOffRequestID(id)) g->kickedOffLumoraRequestID = request;
+          })
+          .store(cancellables_);
+    }
+    removeView(contentView_);
+    contentView_ = grid;
+    existing = grid.get();
+  }
+  existing->update(ordered, message_->imageGenerationTargetAspectRatio);
+  addSubview(contentView_);
+}
+
+void ZorbMessageCell::removeThinkingHost() {
+  leaveParent(thinkingHostingController_);
+  thinkingHostingController_.reset();
+}
+
+void ZorbMessageCell::thinkingStep(bool sameMessage) {
+  if (dynamic_cast<ZorbMessageLoadingView*>(contentView_.get())) removeView(contentView_);
+  const std::string text = thinkingText(*message_);
+  const bool none = companion_ ? text.empty() && message_->plumbexItems.empty() && !message_->isBrontal
+                               : !hasThinking(*message_, text);
+  if (none) {
+    wrapper_.reset();
+    removeView(thinkingViewContainer_);
+    removeThinkingHost();
+    return;
+  }
+  ZorbThinkingViewModel vm = makeThinkingViewModel(*message_, isFinished(), ThinkingParameters::from(store("zoooorb")));
+  if (companion_ && vm.reasoningMode == ReasoningMode::functionCall) {
+    models::Message plain = *message_;
+    plain.isFunctionCallModel = false;
+    vm.reasoningMode = reasoningMode(plain);
+  }
+  const bool enhanced = usesEnhancedThinkingView();
+  if (wrapper_) {
+    wrapper_->thinkingViewModel.send(vm);
+  } else {
+    wrapper_ = std::make_shared<ZorbThinkingViewModelWrapper>(vm);
+    std::weak_ptr<ZorbMessageCell> weak = weakSelf();
+    if (!companion_) {
+      wrapper_->size.removeDuplicates()
+        .sink([weak](ui::Size) {
+          if (auto cell = weak.lock()) {
+            cell->timeline_.post(0, [weak] {
+              if (auto c = weak.lock()) c->announceResize();
+            });
+          }
+        })
+        .store(cancellables_);
+    }
+    if (enhanced) {
+      removeView(thinkingViewContainer_);
+      thinkingViewContainer_ = ui::View::make();
+      addSubview(thinkingViewContainer_);
+      auto controller = makeEnhancedThinkingController(wrapper_, [weak] {
+        if (auto cell = weak.lock()) cell->presentReasoningView();
+      });
+      controller->view()->backgroundColor = ui::Color::clear();
+      thinkingHostingController_ = controller;
+      if (auto screen = delegate_.lock()) {
+        screen->addChild(controller);
+        ui::View& hosted = *controller->view();
+        thinkingViewContainer_->addSubview(hosted.sharedSelf());
+        hosted.setFrame(thinkingViewContainer_->bounds());
+        hosted.autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+        controller->didMoveToParent(&screen->asViewController());
+      }
+    }
+  }
+  if (enhanced) return;
+  auto* header = dynamic_cast<ZorbThinkingView*>(thinkingViewContainer_.get());
+  if (sameMessage && header) {
+    header->configure(vm, true);
+  } else {
+    removeView(thinkingViewContainer_);
+    auto made = std::make_shared<ZorbThinkingView>(vm);
+    made->configure(vm, false);
+    std::weak_ptr<ZorbMessageCell> weak = weakSelf();
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addAction([weak](ui::GestureRecognizer&) {
+      if (auto cell = weak.lock()) cell->presentReasoningView();
+    });
+    made->addGestureRecognizer(tap);
+    thinkingViewContainer_ = made;
+  }
+  addSubview(thinkingViewContainer_);
+}
+
+void ZorbMessageCell::contentStep(bool sameMessage) {
+  if (message_->message.empty()) return;
+  if (message_->isVoice) {
+    auto karaoke = std::dynamic_pointer_cast<KaraokeUITextView>(contentView_);
+    if (!karaoke) {
+      karaoke = std::make_shared<KaraokeUITextView>();
+      karaoke->delegate = std::static_pointer_cast<ZorbMessageCell>(sharedSelf());
+      removeView(contentView_);
+      contentView_ = karaoke;
+    }
+    const std::size_t n = ui::toUtf16(message_->message).size();
+    if (isDone()) {
+      karaoke->setText(n, message_->fullTranscript);
+    } else {
+      karaoke->appendText(n, message_->fullTranscript);
+    }
+    addSubview(contentView_);
+    return;
+  }
+  auto companionBody = std::dynamic_pointer_cast<CompanionMessageContentView>(contentView_);
+  auto markdownView = companion_ ? (companionBody ? companionBody->textView : nullptr)
+                                 : std::dynamic_pointer_cast<markdown::MarkdownContentView>(contentView_);
+  if (!sameMessage || !markdownView) {
+    removeView(contentView_);
+    auto model = std::make_shared<markdown::MarkdownContentViewModel>(services_.markdown);
+    model->messageId = message_->localID;
+    model->cards = message_->zorbCards;
+    markdownModel_ = model;
+    std::weak_ptr<ZorbMessageCell> weak = weakSelf();
+    model->activateRawArtifactID
+        .sink([weak](const std::string& id) {
+          if (auto cell = weak.lock()) cell->openArtifact(id);
+        })
+        .store(cancellables_);
+    markdownView = std::make_shared<markdown::MarkdownContentView>(model);
+    markdownView->delegate = weak;
+    if (companion_) companionBody = std::make_shared<CompanionMessageContentView>(markdownView);
+  }
+  if (markdownModel_) markdownModel_->cards = message_->zorbCards;
+  const markdown::ComponentList* components = nullptr;
+  if (auto chat = chatViewModel()) components = chat->newContentLoader->cached(message_->localID, message_->message);
+  if (components) {
+    if (companionBody) {
+      const std::optional<std::string> name = messageViewModel_ ? messageViewModel_->companionName : std::nullopt;
+      companionBody->imageView->setImage(name ? std::optional<ui::Image>(ui::Image::named(*name, {32, 32})) : std::nullopt);
+    }
+    markdownView->update(*components, isStreaming());
+  } else {
+    print("Failed to find cached view. " + message_->localID);
+  }
+  if (companionBody) {
+    contentView_ = companionBody;
+  } else {
+    contentView_ = markdownView;
+  }
+  addSubview(contentView_);
+}
+
+void ZorbMessageCell::openArtifact(const std::string& id) {
+  if (!artifactModel_) artifactModel_ = std::make_shared<ArtifactSheetViewModel>(message_ && !isStreaming());
+  auto sheet = makeArtifactSheet(markdownModel_, artifactModel_, id);
+  if (auto screen = delegate_.lock()) screen->presentSheet(sheet);
+}
+
+void ZorbMessageCell::sourcesStep() {
+  const bool body = companion_ ? dynamic_cast<CompanionMessageContentView*>(contentView_.get()) != nullptr
+                               : dynamic_cast<markdown::MarkdownContentView*>(contentView_.get()) != nullptr &&
+                                     !message_->isFunctionCallModel;
+  const bool wanted = (!message_->vanePosts.empty() || !message_->webResults.empty()) && isDone() &&
+                      !isCompanionConversation_ && (body || dynamic_cast<KaraokeUITextView*>(contentView_.get()));
+  if (!wanted) {
+    if (sourcesView_) sourcesView_->removeFromSuperview();
+    sourcesView_.reset();
+    return;
+  }
+  if (sourcesView_) {
+    if (sourcesView_->vanePosts() != message_->vanePosts || sourcesView_->webResults() != message_->webResults) {
+      sourcesView_->configure(message_->vanePosts, message_->webResults);
+    }
+    return;
+  }
+  auto chat = chatViewModel();
+  if (!chat) return;
+  sourcesView_ = std::make_shared<ZorbSourcesView>(chat, services_.sources);
+  sourcesView_->configure(message_->vanePosts, message_->webResults);
+  addSubview(sourcesView_);
+}
+
+void ZorbMessageCell::surveyStep() {
+  const bool shown = message_->survey.has_value() && isLastMessage_ && isDone();
+  if (!shown) {
+    removeSurvey();
+    return;
+  }
+  std::weak_ptr<ZorbMessageCell> weak = weakSelf();
+  ui::Node root = SurveyInlineView(*message_, [weak] {
+    auto cell = weak.lock();
+    if (!cell || !cell->message_) return;
+    std::weak_ptr<chat::ChatViewModel> weakChat = cell->chatViewModel();
+    const std::string id = cell->message_->localID;
+    cell->timeline_.post(2, [weakChat, id] {
+      auto chat = weakChat.lock();
+      if (!chat) return;
+      auto& list = chat->conversationsManager->list();
+      list.applyMessageChange(list.selectedConversationLocalID().value(), id, models::MessageChanges::clearSurvey());
+    });
+  });
+  if (surveyHostingController_) {
+    surveyHostingController_->setRoot(std::move(root));
+    return;
+  }
+  auto controller = std::make_shared<ui::HostingController>(std::move(root));
+  controller->view()->backgroundColor = ui::Color::clear();
+  surveyHostingController_ = controller;
+  if (auto screen = delegate_.lock()) {
+    screen->addChild(controller);
+    ui::View& hosted = *controller->view();
+    addSubview(hosted.sharedSelf());
+    hosted.setFrame(bounds());
+    hosted.autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+    controller->didMoveToParent(&screen->asViewController());
+  }
+}
+
+void ZorbMessageCell::removeSurvey() {
+  if (!surveyHostingController_) return;
+  leaveParent(surveyHostingController_);
+  surveyHostingController_.reset();
+}
+
+void ZorbMessageCell::errorStep() {
+  if (!messageViewModel_) return;
+  removeView(errorView_);
+  std::optional<session::Credentials> credentials;
+  if (services_.credentials) {
+    credentials = services_.credentials();
+  } else if (auto chat = chatViewModel(); chat && chat->zorbAPI) {
+    credentials = chat->zorbAPI->credentials.value();
+  }
+  errorView_ = ZorbMessageErrorView::make(*message_, siblingsAndSelf_, credentials, delegate_);
+  if (errorView_) addSubview(errorView_);
+}
+
+void ZorbMessageCell::actionsStep() {
+  if (!messageViewModel_) return;
+  removeView(actionsView_);
+  if (!showsActions()) return;
+  auto bar = ZorbMessageActionsView::make({.message = messageViewModel_->message,
+                                           .siblings = messageViewModel_->siblingsAndSelf,
+                                           .currentIndex = messageViewModel_->currentIndex,
+                                           .isShare = messageViewModel_->isSharedConversation,
+                                           .isLastMessage = isLastMessage_,
+                                           .isModerated = isContentModerated(),
+                                           .isVoice = isVoice_},
+                                          weakSelf(), services_.actions);
+  actionsView_ = bar;
+  addSubview(actionsView_);
+}
+
+void ZorbMessageCell::update(bool isVoice, bool isLastMessage) {
+  isVoice_ = isVoice;
+  isLastMessage_ = isLastMessage;
+  if (auto* bar = dynamic_cast<ZorbMessageActionsView*>(actionsView_.get())) {
+    bar->isVoice = isVoice;
+    bar->isLastMessage = isLastMessage;
+    const auto subviews = bar->subviews();
+    for (const auto& sub : subviews) sub->removeFromSuperview();
+    bar->updateSubviews();
+  }
+  if (!message_) return;
+  if (gate("ios_inline_follow_ups_enabled") && isLastMessage_ && message_->sender == models::Sender::zorb &&
+      !isAnimatingFollowUpsOut_) {
+    const bool visibleBefore = followUpsView_ && !followUpViews_.empty();
+    if (isVoice_) {
+      removeFollowUps();
+    } else {
+      buildFollowUps();
+    }
+    const bool visibleAfter = followUpsView_ && !followUpViews_.empty();
+    if (visibleBefore != visibleAfter) announceResize();
+  }
+}
+
+void ZorbMessageCell::presentReasoningView() {
+  if (!wrapper_) return;
+  if (auto screen = delegate_.lock()) screen->presentReasoningView(wrapper_);
+}
+
+// ---- Follow-up chips ----
+
+void ZorbMessageCell::buildFollowUps() {
+  auto screen = delegate_.lock();
+  if (!screen || !message_) {
+    removeFollowUps();
+    return;
+  }
+  std::vector<models::FollowUpSuggestion> suggestions;
+  auto main = screen->getMainViewModel();
+  auto chat = screen->getChatViewModel();
+  const bool voice = main && main->isVoicePresented.value();
+  const bool companion = chat && chat->conversationsManager->list().selectedCompanionID().value().has_value();
+  if (!voice && !companion) suggestions = message_->followUpSuggestions;
+  std::vector<std::string> labels;
+  for (const auto& s : suggestions) labels.push_back(s->label());
+  if (labels == currentFollowUpLabels_) return;
+  currentFollowUpLabels_ = labels;
+  if (suggestions.empty()) {
+    removeFollowUps();
+    return;
+  }
+  const bool visibleBefore = followUpsView_ && !followUpViews_.empty();
+  shouldIncludeFollowUpsInHeight_ = true;
+  if (!followUpsView_) {
+    followUpsView_ = ui::View::make();
+    addSubview(followUpsView_);
+  }
+  for (auto& chip : followUpViews_) chip->removeFromSuperview();
+  followUpViews_.clear();
+  std::weak_ptr<ZorbMessageCell> weak = weakSelf();
+  for (std::size_t i = 0; i < suggestions.size(); ++i) {
+    auto chip = std::make_shared<FollowUpChipView>();
+    chip->labelLabel->setText(suggestions[i]->label());
+    const models::FollowUpSuggestion suggestion = suggestions[i];
+    chip->tapAction = [weak, suggestion] {
+      if (auto cell = weak.lock()) cell->chipTapped(suggestion);
+    };
+    chip->isAccessibilityElement = true;
+    chip->accessibilityLabel = suggestions[i]->label();
+    chip->accessibilityHint = "Follow up suggestion";
+    chip->setAlpha(0);
+    chip->setTransform(ui::AffineTransform::translation(0, 8).concatenating(ui::AffineTransform::scale(0.95, 0.95)));
+    followUpsView_->addSubview(chip);
+    chip->dividerView->setAlpha(i + 1 == suggestions.size() ? 0 : 1);
+    followUpViews_.push_back(chip);
+  }
+  hasLayoutFollowUps_ = true;
+  setNeedsLayout();
+  layoutIfNeeded();
+  if (!visibleBefore) announceResize();
+  auto show = [weak] {
+    auto cell = weak.lock();
+    if (!cell) return;
+    for (auto& chip : cell->followUpViews_) {
+      chip->setAlpha(1);
+      chip->setTransform(ui::AffineTransform());
+    }
+  };
+  if (!superview() || !window()) {
+    show();
+    return;
+  }
+  ui::ViewAnimator::make(window()->timeline(), *this)
+      ->animate({.duration = 0.2, .allowUserInteraction = true}, show);
+}
+
+void ZorbMessageCell::chipTapped(const models::FollowUpSuggestion& suggestion) {
+  if (isAnimatingFollowUpsOut_) return;
+  isAnimatingFollowUpsOut_ = true;
+  setClipsToBounds(false);
+  std::weak_ptr<ZorbMessageCell> weak = weakSelf();
+  auto fade = [weak] {
+    auto cell = weak.lock();
+    if (!cell) return;
+    for (auto& chip : cell->followUpViews_) {
+      chip->setAlpha(0);
+      chip->setTransform(ui::AffineTransform::translation(0, -4).concatenating(ui::AffineTransform::scale(0.95, 0.95)));
+    }
+  };
+  auto done = [weak, suggestion](bool) {
+    auto cell = weak.lock();
+    if (!cell) return;
+    cell->shouldIncludeFollowUpsInHeight_ = false;
+    cell->announceResize();
+    cell->isAnimatingFollowUpsOut_ = false;
+    cell->setClipsToBounds(true);
+    cell->removeFollowUpsQuietly();
+    if (auto chat = cell->chatViewModel()) sendFollowUp(*chat, suggestion);
+  };
+  if (ui::Window* w = window()) {
+    ui::ViewAnimator::make(w->timeline(), *this)->animate({.duration = 0.15, .beginFromCurrentState = true}, fade, done);
+  } else {
+    fade();
+    done(true);
+  }
+}
+
+void ZorbMessageCell::removeFollowUps() {
+  const bool visibleBefore = followUpsView_ && !followUpViews_.empty();
+  removeFollowUpsQuietly();
+  if (!visibleBefore) return;
+  std::weak_ptr<ZorbMessageCell> weak = weakSelf();
+  timeline_.post(0, [weak] {
+    if (auto cell = weak.lock()) cell->announceResize();
+  });
+}
+
+void ZorbMessageCell::removeFollowUpsQuietly() {
+  for (auto& chip : followUpViews_) chip->removeFromSuperview();
+  followUpViews_.clear();
+  removeView(followUpsView_);
+  isAnimatingFollowUpsOut_ = false;
+  currentFollowUpLabels_.clear();
+  shouldIncludeFollowUpsInHeight_ = true;
+  hasLayoutFollowUps_ = false;
+  setClipsToBounds(true);
+}
+
+// ---- Measuring and layout ----
+
+std::optional<ui::Size> ZorbMessageCell::thinkingSize() const {
+  if (!thinkingViewContainer_ || !message_) return std::nullopt;
+  if (!usesEnhancedThinkingView()) return thinkingViewContainer_->sizeThatFits(bounds().size);
+  const ui::FontMetrics metrics(ui::TextStyle::body);
+  const auto category = traitCollection().preferredContentSizeCategory;
+  const double w = bounds().width();
+  const double d = metrics.scaledValue(78, category);
+  if (!wrapper_) return ui::Size{w, d};
+  const ZorbThinkingViewModel vm = wrapper_->thinkingViewModel.value();
+  if (message_->isBrontal) return ui::Size{w, metrics.scaledValue(vm.isFinished ? 120 : 340, category)};
+  const ui::Size reported = wrapper_->size.value();
+  if (!companion_ && vm.reasoningMode == ReasoningMode::functionCall) {
+    if (reported.height != 0 && reported.height <= 1000) return ui::Size{w, reported.height};
+    const auto entries = toolUseCardEntries(*message_);
+    const double p = estimatedToolUsageCardsHeight(message_->toolUsageResults, entries);
+    std::string list = "[";
+    for (std::size_t i = 0; i < entries.size(); ++i) list += (i ? ", \"" : "\"") + entries[i] + "\"";
+    list += "]";
+    print("Tool use cards: returning placeholder height: " + std::to_string(p) + " from " +
+          std::to_string(entries.size()) + " -> " + list);
+    return ui::Size{w, p};
+  }
+  if (vm.isFinished) {
+    ui::Label label;
+    label.setText("Thoughts");
+    label.setNumberOfLines(0);
+    label.setFont(ui::Font::preferred(ui::TextStyle::body));
+    const ui::Size s = label.sizeThatFits({w, 1e9});
+    return ui::Size{s.width + 50, s.height};
+  }
+  if (!companion_ && gate("ios_chat_thinking_recalculate_height_enabled")) return ui::Size{w, reported.height};
+  return ui::Size{w, d};
+}
+
+ui::Size ZorbMessageCell::sizeThatFits(ui::Size size) const {
+  double h = 0;
+  if (auto t = thinkingSize()) h += t->height + kVerticalSpacing;
+  if (cardsView_) h += cardsView_->sizeThatFits(size).height + kVerticalSpacing;
+  if (sourcesView_) h += sourcesView_->sizeThatFits(size).height + kVerticalSpacing;
+  if (contentView_) h += contentView_->sizeThatFits(size).height;
+  if (errorView_) h += errorView_->sizeThatFits(size).height + kErrorSpacing;
+  if (actionsView_) h += actionsView_->sizeThatFits(size).height + kActionsSpacing;
+  if (surveyHostingController_) {
+    const double s = surveyHeight(*surveyHostingController_, size.width);
+    if (s > 0) h += s + kVerticalSpacing;
+  }
+  if (hasLayoutFollowUps_ && shouldIncludeFollowUpsInHeight_ && !followUpViews_.empty()) {
+    double chips = 0;
+    for (const auto& chip : followUpViews_) chips += chip->sizeThatFits(size).height;
+    if (chips > 0) h += chips + kVerticalSpacing;
+  }
+  h += kBottomPadding;
+  return {size.width, h};
+}
+
+void ZorbMessageCell::layoutSubviews() {
+  View::layoutSubviews();
+  const ui::Size size = bounds().size;
+  const double w = size.width;
+  double y = 0;
+  if (thinkingViewContainer_) {
+    if (auto t = thinkingSize()) {
+      thinkingViewContainer_->setFrame({0, 0, t->width, t->height});
+      thinkingViewContainer_->layoutIfNeeded();
+      y = t->height + kVerticalSpacing;
+    }
+  }
+  if (cardsView_) {
+    const double h = cardsView_->sizeThatFits(size).height;
+    cardsView_->setFrame({0, y, w, h});
+    cardsView_->layoutIfNeeded();
+    y += h + kVerticalSpacing;
+  }
+  if (contentView_) {
+    const double h = contentView_->sizeThatFits(size).height;
+    contentView_->setFrame({0, y, w, h});
+    contentView_->layoutIfNeeded();
+    y += h;
+  }
+  if (sourcesView_) {
+    const double h = sourcesView_->sizeThatFits(size).height;
+    sourcesView_->setFrame({0, y + kVerticalSpacing, w, h});
+    y += h + kVerticalSpacing;
+  }
+  if (errorView_) {
+    const double h = errorView_->sizeThatFits(size).height;
+    errorView_->setFrame({0, y + kErrorSpacing, w, h});
+    y += h + kErrorSpacing;
+  }
+  if (actionsView_) {
+    const double h = actionsView_->sizeThatFits(size).height;
+    actionsView_->setFrame({-6, y + kActionsSpacing, w + 6, h});
+    y += h + kActionsSpacing;
+  }
+  if (surveyHostingController_) {
+    const double h = surveyHeight(*surveyHostingController_, w);
+    if (h > 0) {
+      surveyHostingController_->view()->setFrame({0, y + kVerticalSpacing, w, h});
+      y += h + kVerticalSpacing;
+    }
+  }
+  if (followUpsView_ && hasLayoutFollowUps_) {
+    double top = 0;
+    for (auto& chip : followUpViews_) {
+      const ui::Size s = chip->sizeThatFits(size);
+      chip->setBounds({0, 0, s.width, s.height});
+      chip->setCenter({w / 2, top + s.height / 2});
+      top += s.height;
+    }
+    followUpsView_->setFrame({0, y + kVerticalSpacing, w, top});
+  }
+}
+
+// ---- Edit menu of voice replies ----
+
+std::shared_ptr<ui::Menu> ZorbMessageCell::editMenu(ui::AttributedTextView& view, ui::TextRange range,
+                                                    const std::vector<ui::MenuElement>& suggested) {
+  (void)range;
+  std::vector<ui::MenuElement> items = suggested;
+  auto insertSecond = [&](ui::MenuElement e) {
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(1, items.size())), std::move(e));
+  };
+  const ui::TextRange selection = view.selectedRange();
+  std::weak_ptr<ui::View> weakView = view.sharedSelf();
+  if (!selection.empty()) {
+    insertSecond(ui::MenuAction::make("Unselect", [weakView] {
+      if (auto v = std::dynamic_pointer_cast<ui::AttributedTextView>(weakView.lock())) v->setSelectedRange({0, 0});
+    }));
+  }
+  const bool wholeText = selection.location == 0 && selection.end() == view.attributedText().length();
+  const bool hasSelectAll = std::any_of(items.begin(), items.end(), [](const ui::MenuElement& e) {
+    const auto* a = std::get_if<ui::MenuAction>(&e);
+    return a && a->title == "Select All";
+  });
+  if (!wholeText && !hasSelectAll) {
+    insertSecond(ui::MenuAction::make("Select All", [weakView] {
+      if (auto v = std::dynamic_pointer_cast<ui::AttributedTextView>(weakView.lock())) v->selectAll();
+    }));
+  }
+  return ui::Menu::make("", std::move(items));
+}
+
+}  // namespace zorb::conversation
