@@ -1,15 +1,72 @@
 #include "app/models/answer_card_payloads.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 #include "app/models/zorb_card.h"
 #include "platform/foundation/decoder.h"
-#include "platform/foundation/iso8601.h"
+#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_coding.h"
 #include "platform/foundation/json_decoder.h"
 #include "platform/foundation/percent_encoding.h"
 
 namespace zorb::models {
+
+namespace {
+
+// The number written by the ASCII digits text[at, at + count), or none.
+std::optional<int> digits(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<Date> cardTimeFromText(std::string_view t) {
+  // 2025-03-04T05:06:07.123456
+  if (t.size() != 26 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != '.') {
+    return std::nullopt;
+  }
+  auto year = digits(t, 0, 4), month = digits(t, 5, 2), day = digits(t, 8, 2);
+  auto hour = digits(t, 11, 2), minute = digits(t, 14, 2), second = digits(t, 17, 2), micros = digits(t, 20, 6);
+  if (!year || !month || !day || !hour || !minute || !second || !micros) return std::nullopt;
+  const std::chrono::year_month_day ymd{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+                                        std::chrono::day(static_cast<unsigned>(*day))};
+  if (!ymd.ok() || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+  const auto days = std::chrono::sys_days(ymd).time_since_epoch().count();
+  const double unix = static_cast<double>(days) * 86400.0 + *hour * 3600.0 + *minute * 60.0 + *second;
+  return Date::fromUnixSeconds(unix + *micros / 1e6);
+}
+
+std::optional<Date> decodeCardTime(const foundation::KeyedDecoder& d, std::string_view key) {
+  std::optional<std::string> text = d.optional<std::string>(key);
+  if (!text) return std::nullopt;
+  std::optional<Date> date = cardTimeFromText(*text);
+  if (!date) d.fail(key, foundation::CodingErrorKind::kDataCorrupted, "Invalid date format: " + *text);
+  return date;
+}
+
+std::string cardTimeText(Date date) {
+  const auto micros = static_cast<std::int64_t>(std::llround(date.timeIntervalSince1970() * 1e6));
+  const std::chrono::sys_time<std::chrono::microseconds> at{std::chrono::microseconds(micros)};
+  const auto day = std::chrono::floor<std::chrono::days>(at);
+  const std::chrono::year_month_day ymd{day};
+  const std::chrono::hh_mm_ss<std::chrono::microseconds> time{at - day};
+  char out[40];
+  std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02d.%06lld", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()), static_cast<long long>(time.subseconds().count()));
+  return out;
+}
 
 std::optional<std::string> VaneUser::profileURL(const std::string& webOrigin) const {
   if (username.empty()) return std::nullopt;
@@ -26,15 +83,94 @@ std::optional<std::string> VaneUser::appProfileURL() const {
   return "quillet://user?screen_name=" + foundation::percentEncode(username, foundation::UrlCharacterSet::unreserved());
 }
 
+ImageGenerationChunkPrompt ImageGenerationChunkPrompt::decode(const foundation::Decoder& decoder) {
+  foundation::KeyedDecoder d(decoder);
+  ImageGenerationChunkPrompt p;
+  p.modelName = d.optional<std::string>("modelName");
+  p.prompt = d.optional<std::string>("prompt");
+  p.upsampledPrompt = d.optional<std::string>("upsampledPrompt");
+  return p;
+}
+
+void ImageGenerationChunkPrompt::encode(foundation::Encoder& encoder) const {
+  foundation::KeyedEncoder e(encoder);
+  e.setIfPresent("modelName", modelName);
+  e.setIfPresent("prompt", prompt);
+  e.setIfPresent("upsampledPrompt", upsampledPrompt);
+}
+
+void ImageGenerationChunk::encode(foundation::Encoder& encoder) const {
+  foundation::KeyedEncoder e(encoder);
+  e.setIfPresent("imageUuid", imageUUID);
+  e.setIfPresent("imageUrl", imageURL);
+  e.setIfPresent("imagePrompt", imagePrompt);
+  e.setIfPresent("progress", progress);
+  e.setIfPresent("moderated", moderated);
+}
+
+void ImageGenerationCard::encode(foundation::Encoder& encoder) const {
+  foundation::KeyedEncoder e(encoder);
+  e.set("id", id);
+  e.set("cardType", cardType);
+  e.setIfPresent("query", query);
+  e.setIfPresent("data", data);
+  if (createdAt) e.set("created_at", cardTimeText(*createdAt));
+  e.setIfPresent("image_chunk", imageChunk);
+}
+
+void CitationCard::encode(foundation::Encoder& encoder) const {
+  foundation::KeyedEncoder e(encoder);
+  e.set("id", id);
+  e.set("cardType", cardType);
+  e.set("url", url);
+}
+
+void VaneUser::encode(foundation::Encoder& encoder) const {
+  foundation::KeyedEncoder e(encoder);
+  e.set("id", id);
+  e.set("name", name);
+  e.set("username", username);
+  e.setIfPresent("profile_image_url", profile_image_url);
+  e.setIfPresent("profile_banner_url", profile_banner_url);
+  e.set("verified", verified);
+  if (verified_type) {
+    e.set("verified_type", std::string(*verified_type == VerifiedType::blue   ? "blue"
+                                       : *verified_type == VerifiedType::grey ? "grey"
+                                                                              : "business"));
+  }
+  if (affiliation) {
+    foundation::KeyedEncoder a(e, "affiliation");
+    a.setIfPresent("description", affiliation->description);
+    a.setIfPresent("badge_url", affiliation->badgeUrl);
+  }
+}
+
+void VanePostsCard::encode(foundation::Encoder& encoder) const {
+  foundation::KeyedEncoder e(encoder);
+  e.set("id", id);
+  e.set("cardType", cardType);
+  e.setIfPresent("query", query);
+  e.setIfPresent("data", data);
+  e.setIfPresent("created_at", createdAt);
+  e.setIfPresent("vaneposts", posts);
+}
+
+void VaneUsersCard::encode(foundation::Encoder& encoder) const {
+  foundation::KeyedEncoder e(encoder);
+  e.set("id", id);
+  e.set("cardType", cardType);
+  e.setIfPresent("query", query);
+  e.setIfPresent("data", data);
+  e.setIfPresent("created_at", createdAt);
+  e.setIfPresent("vaneusers", users);
+}
+
 ImageGenerationChunk ImageGenerationChunk::decode(const foundation::Decoder& decoder) {
   foundation::KeyedDecoder d(decoder);
   ImageGenerationChunk c;
   c.imageUUID = d.optional<std::string>("imageUuid");
   c.imageURL = d.optional<std::string>("imageUrl");
-  if (auto prompt = d.at("imagePrompt")) {
-    foundation::KeyedDecoder p(*prompt);
-    if (!prompt->isNull()) c.imagePrompt = p.optional<std::string>("prompt");
-  }
+  c.imagePrompt = d.optional<ImageGenerationChunkPrompt>("imagePrompt");
   c.progress = d.optional<double>("progress");
   c.moderated = d.optional<bool>("moderated");
   return c;
@@ -47,7 +183,7 @@ ImageGenerationCard ImageGenerationCard::decode(const foundation::Decoder& decod
   c.cardType = d.require<std::string>("cardType");
   c.query = d.optional<std::string>("query");
   c.data = d.optional<std::string>("data");
-  c.createdAt = d.optional<Date>("created_at");
+  c.createdAt = decodeCardTime(d, "created_at");
   c.imageChunk = d.optional<ImageGenerationChunk>("image_chunk");
   return c;
 }
@@ -134,7 +270,7 @@ Result<std::shared_ptr<const ZorbCardPayload>> payload(std::string_view json, fo
   foundation::JsonDecoder decoder({.dates = dates});
   Result<T> decoded = decoder.decode<T>(json);
   if (!decoded) return decoded.error();
-  return makeCardPayload(std::move(*decoded));
+  return makeCardPayload<T>(std::move(*decoded));
 }
 
 }  // namespace
@@ -149,9 +285,7 @@ Result<ZorbCard> parseZorbCard(std::string_view json, Date now) {
   if (envelope->createdAt) {
     std::string text = *envelope->createdAt;
     if (!text.empty() && text.back() == 'Z') text.pop_back();
-    // yyyy-MM-ddTHH:mm:ss.SSSSSS, in UTC.
-    std::optional<Date> date = text.size() == 26 ? foundation::parseIso8601(text + "Z", foundation::FractionalSeconds::kRequired)
-                                                 : std::nullopt;
+    std::optional<Date> date = cardTimeFromText(text);
     if (!date) return Error("card", "Invalid date format: " + *envelope->createdAt);
     card.createdAt = *date;
   }

@@ -1,12 +1,14 @@
-// The payloads of the answer cards that reply views read: a generated image
-// in progress, a cited source, social-network posts and users. A minimal
-// set, until the answer-card models bring every card kind with its full
-// decoding; they replace this header.
+// The payloads of the answer cards that the reply views below the card
+// library read: a generated image in progress, a cited source, social-network
+// posts and users. Each decodes from the whole card object (the envelope's
+// "id", "cardType" and "created_at" sit beside its own keys) and encodes
+// into one object of the same shape, absent values left out. The card
+// envelope and the other payloads live in app/cards.
 //
 // Plain values; any thread.
 //
-//   ZorbCard card{.id = "c1", .cardType = "citation_card", .variant = "citation_card",
-//                 .payload = makeCardPayload(CitationCard{"c1", "citation_card", "https://example.com"})};
+//   Result<CitationCard> c = foundation::JsonDecoder().decode<CitationCard>(
+//       R"({"id":"c1","cardType":"citation_card","url":"https://example.com"})");
 #pragma once
 
 #include <memory>
@@ -17,22 +19,49 @@
 #include <vector>
 
 #include "app/models/date.h"
+#include "app/models/hasher.h"
 #include "app/models/post.h"
+#include "platform/foundation/decoder.h"
+#include "platform/foundation/encoder.h"
 #include "platform/runtime/result.h"
 
 namespace zorb::models {
 
+// The text form of a card's creation time: yyyy-MM-dd'T'HH:mm:ss.SSSSSS in
+// UTC, no zone designator, Gregorian calendar, ASCII digits. None for any
+// other text (a missing fraction, a zone, an impossible date).
+std::optional<Date> cardTimeFromText(std::string_view text);
+// The same form, to the microsecond.
+std::string cardTimeText(Date date);
+// Reads `key` as an optional card time: absent or null gives none; a value
+// that is not a string, or a string of another form, fails the run with a
+// data-corrupted "Invalid date format: <text>".
+std::optional<Date> decodeCardTime(const foundation::KeyedDecoder& d, std::string_view key);
+
+struct ImageGenerationChunkPrompt {
+  std::optional<std::string> modelName;
+  std::optional<std::string> prompt;
+  std::optional<std::string> upsampledPrompt;
+  friend bool operator==(const ImageGenerationChunkPrompt&, const ImageGenerationChunkPrompt&) = default;
+  static ImageGenerationChunkPrompt decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
+};
+
 struct ImageGenerationChunk {
   std::optional<std::string> imageUUID;
   std::optional<std::string> imageURL;
-  std::optional<std::string> imagePrompt;
+  std::optional<ImageGenerationChunkPrompt> imagePrompt;
   // Percent, 0 to 100.
   std::optional<double> progress;
   std::optional<bool> moderated;
   friend bool operator==(const ImageGenerationChunk&, const ImageGenerationChunk&) = default;
   static ImageGenerationChunk decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 };
 
+// The image-generation payload. Its "created_at" is read and written in the
+// card's own creation-time form (as the envelope reads it), not under the
+// decoder's date rule.
 struct ImageGenerationCard {
   std::string id;
   std::string cardType;
@@ -42,6 +71,7 @@ struct ImageGenerationCard {
   std::optional<ImageGenerationChunk> imageChunk;
   friend bool operator==(const ImageGenerationCard&, const ImageGenerationCard&) = default;
   static ImageGenerationCard decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 };
 
 struct CitationCard {
@@ -51,6 +81,7 @@ struct CitationCard {
   std::string url;
   friend bool operator==(const CitationCard&, const CitationCard&) = default;
   static CitationCard decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 };
 
 struct VanePostsCard {
@@ -61,7 +92,9 @@ struct VanePostsCard {
   // Kept as the text the card holds.
   std::optional<std::string> createdAt;
   std::optional<std::vector<Post>> posts;
+  friend bool operator==(const VanePostsCard&, const VanePostsCard&) = default;
   static VanePostsCard decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 };
 
 struct VaneUser {
@@ -69,6 +102,7 @@ struct VaneUser {
   struct Affiliation {
     std::optional<std::string> description;
     std::optional<std::string> badgeUrl;
+    friend bool operator==(const Affiliation&, const Affiliation&) = default;
   };
   std::string id;
   std::string name;
@@ -88,6 +122,10 @@ struct VaneUser {
   std::optional<std::string> appProfileURL() const;
 
   static VaneUser decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
+  // All eight fields compare; the hash feeds `id` alone.
+  friend bool operator==(const VaneUser&, const VaneUser&) = default;
+  void hashInto(Hasher& h) const { h.combine(id); }
 };
 
 struct VaneUsersCard {
@@ -97,25 +135,18 @@ struct VaneUsersCard {
   std::optional<std::string> data;
   std::optional<std::string> createdAt;
   std::optional<std::vector<VaneUser>> users;
+  friend bool operator==(const VaneUsersCard&, const VaneUsersCard&) = default;
   static VaneUsersCard decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 };
-
-using ZorbCardPayload = std::variant<ImageGenerationCard, CitationCard, VanePostsCard, VaneUsersCard>;
 
 struct ZorbCard;
 
-// One answer card from its JSON text, as the server sends it: the envelope
-// ("id", "cardType", "created_at" as yyyy-MM-ddTHH:mm:ss.SSSSSS in UTC, a
-// trailing "Z" allowed; absent gives `now`) and, for the four kinds above,
-// their payloads read from the same object ("image_chunk" with "imageUuid",
-// "imageUrl", "progress", "moderated"; "url"; "vaneposts"; "vaneusers"). Other
-// known card types decode without a payload; an unknown type, text that is
-// not an object, or a payload of the wrong shape is an error, and nothing
-// of the card is kept.
+// A reduced reader of one card's JSON text for the layers below the card
+// library: the envelope ("id", "cardType", "created_at" in the card time
+// form, a trailing "Z" allowed; absent gives `now`) and the four payloads of
+// this header; other known card types decode without a payload. The app's
+// hooks use cards::ZorbCardDecoder, which decodes every payload.
 Result<ZorbCard> parseZorbCard(std::string_view json, Date now);
-
-inline std::shared_ptr<const ZorbCardPayload> makeCardPayload(ZorbCardPayload payload) {
-  return std::make_shared<const ZorbCardPayload>(std::move(payload));
-}
 
 }  // namespace zorb::models

@@ -1,18 +1,24 @@
 // ZorbCard: one answer card of a reply (sports, weather, places, finance,
-// images, image generation, ...). The card's contents live with the card
-// views; the message model keeps its id, type, time and the name of its
-// variant.
+// images, image generation, ...): its id, type, creation time, the name of
+// its variant and its decoded payload.
+//
+// The payload is immutable and type-erased: the card decoders (app/cards and
+// the card kinds above it) put their payload types in, and views read them
+// back with `payloadAs<T>()`, so the message model needs none of those types.
 //
 // Plain value. Two cards are equal when their `cardType` texts are equal (the
 // transcript redraws a card only when its type changes); hashing feeds the
 // type alone, so that equal cards, and the messages holding them, hash alike.
 //
-//   ZorbCard card{.id = "c1", .cardType = "weather", .variant = "weather_card"};
+//   ZorbCard card{.id = "c1", .cardType = "citation_card", .variant = "citation_card",
+//                 .payload = makeCardPayload(CitationCard{"c1", "citation_card", "https://example.com"})};
+//   if (const CitationCard* c = card.payloadAs<CitationCard>()) show(c->url);
 #pragma once
 
+#include <any>
 #include <memory>
 #include <string>
-#include <variant>
+#include <utility>
 
 #include "app/models/answer_card_payloads.h"
 #include "app/models/date.h"
@@ -20,19 +26,31 @@
 
 namespace zorb::models {
 
+// A decoded payload of any card kind; shared, never changed after it is made.
+using ZorbCardPayload = std::any;
+
+inline std::shared_ptr<const ZorbCardPayload> makeCardPayload(ZorbCardPayload payload) {
+  return std::make_shared<const ZorbCardPayload>(std::move(payload));
+}
+template <class T>
+std::shared_ptr<const ZorbCardPayload> makeCardPayload(T payload) {
+  return std::make_shared<const ZorbCardPayload>(std::in_place_type<T>, std::move(payload));
+}
+
 struct ZorbCard {
   std::string id;
   std::string cardType;
   Date createdAt;
-  // The variant's case name, e.g. "sports_card", "image_generation_card".
+  // The card type string that selected the payload, e.g. "sports_card".
   std::string variant;
-  // The decoded payload of the kinds that reply views read; null for the
-  // others. Not part of equality.
+  // The decoded payload; null for a card built without one. Not part of
+  // equality.
   std::shared_ptr<const ZorbCardPayload> payload;
 
+  // The payload when it is a T, else null.
   template <class T>
   const T* payloadAs() const {
-    return payload ? std::get_if<T>(payload.get()) : nullptr;
+    return payload ? std::any_cast<T>(payload.get()) : nullptr;
   }
 
   friend bool operator==(const ZorbCard& a, const ZorbCard& b) { return a.cardType == b.cardType; }

@@ -79,6 +79,23 @@ std::vector<std::string> cardsFor(const std::string& prompt) {
                     R"({"id":"1","name":"Ada Lovelace","username":"ada","verified":true,"verified_type":"blue"},)"
                     R"({"id":"2","name":"Charles Babbage","username":"charles","verified":false}]})");
   }
+  if (mentions(prompt, {"placescard"})) {
+    cards.push_back(R"({"id":"places-1","cardType":"places_card","created_at":"2025-03-04T05:06:07.123456Z","locs":[)"
+                    R"({"id":"p1","display_name":{"text":"Cafe Zorb"},"rating":4.5,"price_level":"PRICE_LEVEL_MODERATE",)"
+                    R"("coordinates":{"latitude":48.85,"longitude":2.35},"opening_hours":{"open_now":true,)"
+                    R"("next_close_time":"2025-03-04T20:00:00Z"}},)"
+                    R"({"id":"p2","display_name":{"text":"Bakery"},"coordinates":{"latitude":48.86,"longitude":2.34}}]})");
+  }
+  if (mentions(prompt, {"imagescard"})) {
+    cards.push_back(R"({"id":"images-1","cardType":"images_card","query":"lighthouses","chunk_div":"d1",)"
+                    R"("header":"Lighthouses","num_items_to_render":1,"images":[{"thumbnail":"/pictures/lighthouse-small.png",)"
+                    R"("source":"Example","title":"A lighthouse","link":"https://www.example.com/lighthouse",)"
+                    R"("original":"/pictures/lighthouse.png","original_width":640,"original_height":480}]})");
+  }
+  if (mentions(prompt, {"badcard"})) {
+    // A citation without its address: the app drops this card alone.
+    cards.push_back(R"({"id":"bad-1","cardType":"citation_card"})");
+  }
   return cards;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "api/backend/streams/response_conversion.h"
+#include "app/cards/card_parsers.h"
 #include "app/chat/conversations_manager.h"
 #include "app/models/answer_card_payloads.h"
 #include "app/models/message_tree.h"
@@ -14,6 +15,7 @@
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task.h"
+#include "tools/zorb/card_hooks.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
 #include "zorb_api/chat.pb.h"
@@ -106,11 +108,12 @@ runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<s
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
   chat::ChatStoreServices services;
   services.log = storeLog;
-  services.parseCard = [loop](const std::string& json) {
-    return models::parseZorbCard(json, models::Date::now(loop->clock()));
-  };
-  services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
-    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
+  auto cardTime = [loop] { return models::Date::now(loop->clock()); };
+  services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), cardTime);
+  backend::ConversionHooks hooks;
+  hooks.parseCard = backendCardParser(cardTime);
+  services.messageFromResponse = [api, hooks](const zorb_api::Response& response, bool fromHistory) {
+    return backend::messageFromResponse(response, fromHistory, api->context(), hooks);
   };
   auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "api/backend/streams/response_conversion.h"
+#include "app/cards/card_parsers.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/input/input_bar_sending.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/card_hooks.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/chat_job.h"
 
@@ -82,11 +84,12 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
 
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
   chat::ChatStoreServices services;
-  services.parseCard = [loop](const std::string& json) {
-    return models::parseZorbCard(json, models::Date::now(loop->clock()));
-  };
-  services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
-    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
+  auto cardTime = [loop] { return models::Date::now(loop->clock()); };
+  services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), cardTime);
+  backend::ConversionHooks hooks;
+  hooks.parseCard = backendCardParser(cardTime);
+  services.messageFromResponse = [api, hooks](const zorb_api::Response& response, bool fromHistory) {
+    return backend::messageFromResponse(response, fromHistory, api->context(), hooks);
   };
   auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
   ProgramChatHost host;

@@ -64,6 +64,18 @@ TEST(AnswerCardPayloadsTest, BadCardsAreErrorsAndKeepNothing) {
   for (const char* json : cases) EXPECT_FALSE(parseZorbCard(json, kNow).ok()) << json;
 }
 
+TEST(AnswerCardPayloadsTest, CardTimesReadOnlyTheirOneFormAndWriteItBack) {
+  std::optional<Date> t = cardTimeFromText("2025-03-04T05:06:07.123456");
+  ASSERT_TRUE(t);
+  EXPECT_NEAR(t->timeIntervalSince1970(), 1741064767.123456, 1e-5);
+  EXPECT_EQ(cardTimeText(*t), "2025-03-04T05:06:07.123456");
+  EXPECT_EQ(cardTimeText(Date::fromUnixSeconds(0)), "1970-01-01T00:00:00.000000");
+  for (const char* bad : {"2025-03-04T05:06:07", "2025-03-04T05:06:07.123456Z", "2025-02-30T05:06:07.123456",
+                          "2025-03-04 05:06:07.123456", "2025-03-04T24:06:07.123456", "2025-03-04T05:06:07.12345a", ""}) {
+    EXPECT_FALSE(cardTimeFromText(bad)) << bad;
+  }
+}
+
 TEST(AnswerCardPayloadsTest, ProfileLinksEncodeTheUserName) {
   VaneUser user{.username = "a b/c"};
   EXPECT_EQ(user.profileURL("https://vane.example/"), "https://vane.example/a%20b%2Fc");

@@ -3,6 +3,7 @@
 // each shows the block kinds it asks for, and every block gets its view.
 #include <gtest/gtest.h>
 
+#include "app/cards/card_parsers.h"
 #include "app/markdown/components/content_loader.h"
 #include "app/markdown/components/incremental_renderer.h"
 #include "app/markdown/renderer_configuration.h"
@@ -91,7 +92,7 @@ TEST(BackendRepliesTest, CitationsPostsAndUsersShowWithTheirStreamedCards) {
   devbackend::Turn turn{"conv-1", "citations, posts and users", "u1", "m1", "", "model"};
   for (const auto& chunk : devbackend::scriptReply(turn)) {
     if (!chunk.has_card_attachment()) continue;
-    auto card = models::parseZorbCard(chunk.card_attachment().json_data(), models::Date::fromUnixSeconds(0));
+    auto card = cards::sharedZorbCardDecoder()->fromJSONString(chunk.card_attachment().json_data(), models::Date::fromUnixSeconds(0));
     ASSERT_TRUE(card.ok()) << card.error().describe();
     vm->cards.push_back(*card);
   }

@@ -1,0 +1,30 @@
+#include "app/cards/card_payload_coders.h"
+
+#include "app/cards/images_card.h"
+#include "app/cards/place_card.h"
+#include "app/models/answer_card_payloads.h"
+
+namespace zorb::cards {
+
+CardPayloadCoders CardPayloadCoders::builtIn() {
+  CardPayloadCoders coders;
+  coders.add<PlaceCard>("places_card");
+  coders.add<ImagesCard>("images_card");
+  coders.add<models::ImageGenerationCard>("image_generation_card");
+  coders.add<models::VanePostsCard>("vane_posts_card");
+  coders.add<models::VaneUsersCard>("vane_users_card");
+  coders.add<models::CitationCard>("citation_card");
+  return coders;
+}
+
+CardPayloadCoders& CardPayloadCoders::add(std::string typeString, CardPayloadCoder coder) {
+  coders_.insert_or_assign(std::move(typeString), std::move(coder));
+  return *this;
+}
+
+const CardPayloadCoder* CardPayloadCoders::find(std::string_view typeString) const {
+  auto it = coders_.find(typeString);
+  return it == coders_.end() ? nullptr : &it->second;
+}
+
+}  // namespace zorb::cards

@@ -1,0 +1,74 @@
+// CardPayloadCoders: for each card type string, how its payload is decoded
+// from the card object and encoded back into it.
+//
+// The built-in table holds the payloads of this library and of the models
+// (citation, image generation, image search, posts, users, places); the card
+// kinds built above it (sports, finance, weather) add theirs with `add`
+// before handing the table to a ZorbCardDecoder. A known card type without
+// a coder decodes to a missingPayload error naming the payload.
+//
+// Built once, then read-only: a const table may be read from any thread.
+//
+//   CardPayloadCoders coders = CardPayloadCoders::builtIn();
+//   coders.add<WeatherCard>("weather_card");
+#pragma once
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/models/zorb_card.h"
+#include "platform/foundation/decoder.h"
+#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_coding.h"
+
+namespace zorb::cards {
+
+struct CardPayloadCoder {
+  // Reads the payload from the card object; null once the run has failed.
+  std::function<std::shared_ptr<const models::ZorbCardPayload>(const foundation::Decoder&)> decode;
+  // Writes the payload's keys into the object at the encoder's position.
+  std::function<void(const models::ZorbCardPayload&, foundation::Encoder&)> encode;
+};
+
+// The coder of a payload type T with `static T decode(const Decoder&)` and
+// `void encode(Encoder&) const`.
+template <class T>
+CardPayloadCoder makeCardPayloadCoder() {
+  return {[](const foundation::Decoder& decoder) -> std::shared_ptr<const models::ZorbCardPayload> {
+            T value = decoder.decode<T>();
+            if (decoder.failed()) return nullptr;
+            return models::makeCardPayload(std::move(value));
+          },
+          [](const models::ZorbCardPayload& payload, foundation::Encoder& encoder) {
+            if (const T* value = std::any_cast<T>(&payload)) {
+              encoder.encode(*value);
+            } else {
+              encoder.fail(foundation::CodingErrorKind::kInvalidValue, "Payload of another card type");
+            }
+          }};
+}
+
+class CardPayloadCoders {
+ public:
+  static CardPayloadCoders builtIn();
+
+  // Sets the coder of a card type, replacing any earlier one.
+  CardPayloadCoders& add(std::string typeString, CardPayloadCoder coder);
+  template <class T>
+  CardPayloadCoders& add(std::string typeString) {
+    return add(std::move(typeString), makeCardPayloadCoder<T>());
+  }
+
+  // The coder of a type string, or null.
+  const CardPayloadCoder* find(std::string_view typeString) const;
+
+ private:
+  std::map<std::string, CardPayloadCoder, std::less<>> coders_;
+};
+
+}  // namespace zorb::cards

@@ -1,0 +1,158 @@
+#include "platform/ui/declarative/chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/drawing/graphics_context.h"
+#include "platform/ui/drawing/path.h"
+
+namespace zorb::ui {
+
+namespace {
+
+double span(const std::pair<double, double>& d) { return d.second - d.first; }
+
+}  // namespace
+
+double ChartProxy::positionForX(double x) const {
+  return span(xDomain) == 0 ? 0 : (x - xDomain.first) / span(xDomain) * plotFrame.width();
+}
+
+double ChartProxy::positionForY(double y) const {
+  return span(yDomain) == 0 ? plotFrame.height()
+                            : plotFrame.height() - (y - yDomain.first) / span(yDomain) * plotFrame.height();
+}
+
+double ChartProxy::xValueAt(double position) const {
+  if (plotFrame.width() <= 0) return xDomain.first;
+  return xDomain.first + position / plotFrame.width() * span(xDomain);
+}
+
+std::vector<double> niceTicks(double lower, double upper, int desiredCount) {
+  std::vector<double> ticks;
+  if (!(upper > lower) || desiredCount < 1 || !std::isfinite(lower) || !std::isfinite(upper)) {
+    if (std::isfinite(lower)) ticks.push_back(lower);
+    return ticks;
+  }
+  const double rough = (upper - lower) / desiredCount;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = magnitude * 10;
+  for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+    if (m * magnitude >= rough) {
+      step = m * magnitude;
+      break;
+    }
+  }
+  const double first = std::ceil(lower / step - 1e-9) * step;
+  for (double v = first; v <= upper + step * 1e-9; v += step) ticks.push_back(std::fabs(v) < step * 1e-9 ? 0 : v);
+  return ticks;
+}
+
+ChartProxy chartProxy(const ChartSpec& spec, Size size) {
+  ChartProxy p;
+  p.plotFrame = {spec.yAxisWidth, 0, std::max(0.0, size.width - spec.yAxisWidth),
+                 std::max(0.0, size.height - spec.xAxisHeight)};
+  p.xDomain = spec.xDomain;
+  p.yDomain = spec.yDomain;
+  return p;
+}
+
+namespace nodes {
+
+namespace {
+
+std::vector<double> axisValues(const ChartAxis& axis, const std::pair<double, double>& domain) {
+  if (axis.values) return *axis.values;
+  return niceTicks(domain.first, domain.second, axis.automaticCount);
+}
+
+// A view placed with its top-leading corner at (x, y) in a top-leading ZStack.
+Node at(Node content, double x, double y) { return content.offset(x, y); }
+
+}  // namespace
+
+Node Chart(ChartSpec spec) {
+  return GeometryReader([spec = std::move(spec)](const GeometryProxy& geometry) {
+    const ChartProxy proxy = chartProxy(spec, geometry.size);
+    const Rect plot = proxy.plotFrame;
+    std::vector<Node> layers;
+    // Grid lines and y labels.
+    for (double v : axisValues(spec.yAxis, spec.yDomain)) {
+      if (v < std::min(spec.yDomain.first, spec.yDomain.second) || v > std::max(spec.yDomain.first, spec.yDomain.second)) {
+        continue;
+      }
+      const double y = plot.minY() + proxy.positionForY(v);
+      if (spec.yAxis.gridLines) {
+        layers.push_back(at(Rectangle().fill(spec.yAxis.gridColor).frame(plot.width(), 1), plot.minX(), y - 0.5));
+      }
+      const std::string text = spec.yAxis.label ? spec.yAxis.label(v) : std::string();
+      if (!text.empty()) {
+        layers.push_back(at(Text(text)
+                                .font(spec.yAxis.font)
+                                .foregroundColor(spec.yAxis.labelColor)
+                                .lineLimit(1)
+                                .frame(spec.yAxisWidth - 6, 14, Alignment::trailing()),
+                            0, y - 7));
+      }
+    }
+    // X labels.
+    for (double v : axisValues(spec.xAxis, spec.xDomain)) {
+      const std::string text = spec.xAxis.label ? spec.xAxis.label(v) : std::string();
+      if (text.empty()) continue;
+      const double x = plot.minX() + proxy.positionForX(v);
+      layers.push_back(at(Text(text)
+                              .font(spec.xAxis.font)
+                              .foregroundColor(spec.xAxis.labelColor)
+                              .lineLimit(1)
+                              .fixedSize()
+                              .frame(80, 14),
+                          x - 40, plot.maxY() + 3));
+    }
+    // Line marks.
+    for (const ChartLineMark& line : spec.lines) {
+      if (line.points.empty()) continue;
+      auto path = std::make_shared<Path>();
+      for (std::size_t i = 0; i < line.points.size(); ++i) {
+        const Point p{plot.minX() + proxy.positionForX(line.points[i].x), plot.minY() + proxy.positionForY(line.points[i].y)};
+        if (i == 0) {
+          path->moveTo(p);
+        } else {
+          path->addLineTo(p);
+        }
+      }
+      StrokeStyle style;
+      style.lineWidth = line.lineWidth;
+      style.lineCap = LineCap::round;
+      style.lineJoin = LineJoin::round;
+      layers.push_back(PathShape(path).stroke(line.color, style).frame(geometry.size.width, geometry.size.height));
+    }
+    // Rule mark.
+    if (spec.rule) {
+      const double x = plot.minX() + proxy.positionForX(spec.rule->x);
+      layers.push_back(at(Rectangle().fill(spec.rule->color).frame(spec.rule->lineWidth, plot.height()),
+                          x - spec.rule->lineWidth / 2, plot.minY()));
+    }
+    Node chart = ZStack(Alignment::topLeading(), std::move(layers))
+                     .frame(geometry.size.width, geometry.size.height, Alignment::topLeading());
+    if (spec.overlay) chart = chart.overlay(spec.overlay(proxy).frame(geometry.size.width, geometry.size.height));
+    if (spec.onTouch) {
+      auto touch = spec.onTouch;
+      // A drag from no distance begins where the finger lands, so a tap
+      // reports too; the end repeats the last change (its location is no
+      // longer known once the finger has lifted).
+      Gesture drag = Gesture::drag(0, [touch, proxy](const DragValue& v) { touch(proxy, v.location); });
+      chart = chart.overlay(Rectangle()
+                                .fill(Color::clear())
+                                .contentShape(ShapeSpec{})
+                                .gesture(drag)
+                                .frame(geometry.size.width, geometry.size.height));
+    }
+    return chart;
+  });
+}
+
+}  // namespace nodes
+
+}  // namespace zorb::ui

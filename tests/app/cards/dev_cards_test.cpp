@@ -1,0 +1,70 @@
+// The development backend's answer cards through the app's parser: the
+// streamed chunks and the stored reply give the same cards, and a malformed
+// card is dropped alone with an error naming its type, id, key path and
+// reason.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/cards/card_parsers.h"
+#include "app/cards/images_card.h"
+#include "app/cards/place_card.h"
+#include "tools/devbackend/scripted_assistant.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::cards {
+namespace {
+
+struct Parsed {
+  std::vector<models::ZorbCard> cards;
+  std::vector<std::string> errors;
+};
+
+Parsed parseAll(const std::vector<std::string>& texts) {
+  auto parse = storeCardParser(sharedZorbCardDecoder(), [] { return models::Date::fromUnixSeconds(0); });
+  Parsed out;
+  for (const std::string& text : texts) {
+    Result<models::ZorbCard> card = parse(text);
+    if (card.ok()) {
+      out.cards.push_back(*card);
+    } else {
+      out.errors.push_back(card.error().describe());
+    }
+  }
+  return out;
+}
+
+TEST(DevCardsTest, StreamedAndStoredRepliesCarryTheSameCardsAndDropTheBadOneAlone) {
+  devbackend::Turn turn{"conv-1", "citations placescard imagescard badcard", "u1", "m1", "", "model"};
+  std::vector<std::string> streamed;
+  for (const auto& chunk : devbackend::scriptReply(turn)) {
+    if (chunk.has_card_attachment()) streamed.push_back(chunk.card_attachment().json_data());
+  }
+  const zorb_api::Response stored = devbackend::modelResponseOf(turn, false);
+  const Parsed live = parseAll(streamed);
+  const Parsed reloaded = parseAll({stored.card_attachments_json().begin(), stored.card_attachments_json().end()});
+
+  std::vector<std::string> ids;
+  for (const auto& c : live.cards) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"cite-1", "cite-2", "places-1", "images-1"}));
+  ASSERT_EQ(reloaded.cards.size(), live.cards.size());
+  for (std::size_t i = 0; i < live.cards.size(); ++i) {
+    EXPECT_EQ(reloaded.cards[i].id, live.cards[i].id);
+    EXPECT_EQ(reloaded.cards[i].variant, live.cards[i].variant);
+    EXPECT_EQ(reloaded.cards[i].createdAt, live.cards[i].createdAt);
+  }
+  const PlaceCard* places = live.cards[2].payloadAs<PlaceCard>();
+  ASSERT_NE(places, nullptr);
+  EXPECT_EQ(places->places[0].priceLevelInt(), 2);
+  EXPECT_EQ(live.cards[3].payloadAs<ImagesCard>()->images.at(0).originalWidth, 640);
+
+  ASSERT_EQ(live.errors.size(), 1u);
+  for (const char* part : {"keyNotFound", "url", "citation_card", "bad-1"}) {
+    EXPECT_NE(live.errors[0].find(part), std::string::npos) << live.errors[0];
+  }
+  EXPECT_EQ(reloaded.errors, live.errors);
+}
+
+}  // namespace
+}  // namespace zorb::cards

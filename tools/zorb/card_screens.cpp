@@ -1,0 +1,80 @@
+#include "tools/zorb/card_screens.h"
+
+#include <string>
+#include <vector>
+
+#include "app/cards/card_segmented_control.h"
+#include "app/cards/expandable_rows_view.h"
+#include "app/cards/parsed_table_view.h"
+#include "app/cards/zorb_card_chrome.h"
+
+namespace zorb::tools {
+
+using namespace ui::nodes;
+using namespace cards;
+
+namespace {
+
+ui::Node page(std::vector<ui::Node> content) {
+  return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(content))
+                        .maxWidth(1e300, ui::Alignment::topLeading()));
+}
+
+ui::Node rows(int count, std::optional<int> visible, bool startExpanded) {
+  return ExpandableRowsView(
+      count, visible, std::nullopt,
+      [count](std::optional<RowRange> range) {
+        const RowRange r = range.value_or(RowRange{0, count});
+        std::vector<ui::Node> lines;
+        for (int i = r.lower; i < r.upper; ++i) {
+          lines.push_back(ZorbCardInset(ui::Edge::horizontal,
+                                        {HStack({Text("Game " + std::to_string(i + 1)), Spacer(),
+                                                 Text(std::to_string(100 + i * 3) + " - " + std::to_string(98 + i))})}));
+        }
+        return VStack({.spacing = 12}, std::move(lines));
+      },
+      startExpanded);
+}
+
+// Round badges for the table's row images: a pipeline of the project's own
+// that draws instead of fetching.
+appui::ImagePipeline badges() {
+  return [](const appui::AuthenticatedRequest&, std::function<void(Result<ui::Image>)> done) {
+    done(ui::Image::systemNamed("circle", 17));
+  };
+}
+
+}  // namespace
+
+ui::Node cardChromeScreen() {
+  return page({ZorbCardContent({ZorbCardSections({
+                   ZorbCardSection("Standings", ZorbCardInset(ui::Edge::all, {Text("Boston Celtics lead the East"),
+                                                                              Text("Knicks and Bucks are tied behind")})),
+                   ZorbCardSection("Next game", ZorbCardInset(ui::Edge::horizontal, {Text("Lakers at Celtics, Friday 7pm")})),
+               })}),
+               ZorbCardContent({ZorbCardInset(ui::Edge::all, {Text("A card with one inset row")})})});
+}
+
+ui::Node cardControlsScreen() {
+  return page({ZorbCardContent({CardSegmentedControl(ui::Binding<int>::constant(1), {"Overview", "Stats", "Schedule"},
+                                                     ui::Alignment::leading())}),
+               ZorbCardContent({CardSegmentedControl(ui::Binding<int>::constant(0), {"Points", "Rebounds", "Assists"},
+                                                     ui::Alignment::trailing())}),
+               ZorbCardContent({ZorbCardSection("Collapsed", rows(10, 3, false))}),
+               ZorbCardContent({ZorbCardSection("Expanded", rows(5, 3, true))})});
+}
+
+ui::Node cardTableScreen() {
+  ParsedTable table = ParsedTable::fromMarkdown(
+      "| Rank | Team | W | L | PCT |\n|---|---|---|---|---|\n"
+      "| 1 | [Boston Celtics](https://x) | 64 | 18 | .780 |\n| 2 | New York Knicks | 50 | 32 | .610 |\n"
+      "| 3 | Milwaukee Bucks | 49 | 33 | .598 |\n| 4 | Cleveland Cavaliers | 48 | 34 | .585 |\n"
+      "| 5 | Orlando Magic | 47 | 35 | .573 |\n| 6 | Indiana Pacers | 47 | 35 | .573 |\n"
+      "| 7 | Philadelphia 76ers | 47 | 35 | .573 |");
+  std::vector<std::string> logos(7, "https://assets.example/teams/logo.png");
+  return page({ZorbCardContent({ParsedTableView(table, {.images = logos, .highlightedRow = 2, .pipeline = badges()})}),
+               ZorbCardContent({ParsedTableView(ParsedTable::fromMarkdown("Player|PTS|REB\n-|-|-\nTatum|27|8\nBrown|23|5\nWhite|15|4"),
+                                                {.showNumberedList = true})})});
+}
+
+}  // namespace zorb::tools

@@ -1,0 +1,16 @@
+// The answer-card screens of the render review: the shared card views
+// (chrome, segmented control, expandable rows collapsed and expanded, a
+// table with ranks, images and a highlight) on sample data.
+//
+// Declarative nodes; built on the main loop.
+#pragma once
+
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::tools {
+
+ui::Node cardChromeScreen();
+ui::Node cardControlsScreen();
+ui::Node cardTableScreen();
+
+}  // namespace zorb::tools
