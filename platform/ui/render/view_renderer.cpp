@@ -12,6 +12,7 @@
 #include "platform/ui/render/box_blur.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/attributed_text_view.h"
+#include "platform/ui/views/canvas_view.h"
 #include "platform/ui/views/gradient_view.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
@@ -203,6 +204,11 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
     } else {
       ctx.fillLinearGradient(Path::rect(b), g, gradient->startPoint.in(b), gradient->endPoint.in(b));
     }
+  } else if (auto* canvas = dynamic_cast<const CanvasView*>(&v); canvas && canvas->draw) {
+    ctx.save();
+    ctx.clip(Path::rect(b));
+    canvas->draw(ctx, b.size);
+    ctx.restore();
   } else if (auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&v)) {
     StrokeStyle style;
     style.lineWidth = 2;
