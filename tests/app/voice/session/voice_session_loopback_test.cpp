@@ -1,0 +1,191 @@
+// The voice session over real sockets against the development backend's
+// realtime voice peer, on the real clock: a spoken turn (a tone the peer
+// hears as speech, with its transcript hook), a typed turn, and the refusals
+// (rate limit on the upgrade, a policy close, an unavailable server that
+// comes back).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "app/models/answer_card_payloads.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/websocket/web_socket_client.h"
+#include "tests/platform/foundation/temp_folder.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/scripted_assistant.h"
+
+namespace zorb::voice {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Silence, a loud tone the peer takes for speech, then silence, at 24 kHz.
+audio::SharedPcmBuffer spokenTurn() {
+  std::vector<float> samples(static_cast<std::size_t>(24000 * 0.3), 0.0f);
+  for (int i = 0; i < 24000 * 0.8; ++i) samples.push_back(0.25f * static_cast<float>(std::sin(2 * M_PI * 300 * i / 24000.0)));
+  samples.resize(samples.size() + 24000, 0.0f);
+  return audio::PcmBuffer::mono(24000, samples);
+}
+
+class VoiceSessionLoopbackTest : public ::testing::Test {
+ protected:
+  void serve(devbackend::RealtimeVoicePeer::Options options = {}) {
+    backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
+    options.pingInterval = 300ms;
+    peer = backend->makeRealtimeVoicePeer(options);
+    web = std::make_unique<devbackend::DevWebServer>();
+    peer->serveOn(*web);
+    ASSERT_TRUE(web->start(0));
+  }
+
+  void make(bool speak) {
+    VoiceManager::Services s;
+    s.log = [](std::string_view, telemetry::LogLevel) {};
+    s.logEvent = [this](const std::string& name, const std::optional<telemetry::AnalyticsProperties>&,
+                        const telemetry::Trackers&) { events.push_back(name); };
+    s.checkGate = [](std::string_view) { return true; };
+    const std::string url = web->webSocketURL("/realtime");
+    s.voiceModeConfig = [url]() -> std::optional<foundation::Json> {
+      return foundation::Json{{"voices", foundation::Json::array()}, {"personalities", foundation::Json::array()}, {"voiceUrl", url}};
+    };
+    s.socketFactory = websocket::WebSocketClient::factory({}, loop);
+    s.makeAudioEngine = [this, speak] {
+      audio::VirtualAudioDevices devices;
+      devices.outputSampleRate = 24000;
+      devices.playbackWavPath = (dir / "played.wav").string();
+      if (speak) {
+        devices.capture.kind = audio::CaptureSource::Kind::samples;
+        devices.capture.format = {24000, 1};
+        devices.capture.samples = spokenTurn();
+      }
+      return std::make_unique<audio::AudioEngine>(loop, devices);
+    };
+    s.parseCard = [this](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop.clock())); };
+    s.supportsHaptics = false;
+    voice = std::make_unique<VoiceManager>(loop, s);
+    subscription = voice->receivedZorbMessagePublisher.sink([this](const ZorbSpeechMessage& m) {
+      if (m.isFinished && voice->playbackDone.value()) finished.push_back(m.text);
+    });
+    heard = voice->sentUserMessagePublisher.sink([this](const ZorbSpeechMessage& m) { users.push_back(m.text); });
+  }
+
+  void TearDown() override {
+    subscription.cancel();
+    heard.cancel();
+    voice.reset();
+    web.reset();
+    peer.reset();
+    backend.reset();
+  }
+
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+    if (done()) return true;
+    auto poll = loop.scheduleTimer(5ms, true, [&] {
+      if (done()) loop.stop();
+    });
+    auto deadline = loop.scheduleTimer(timeout, false, [&] { loop.stop(); });
+    loop.run();
+    return done();
+  }
+  std::size_t count(const std::string& name) const { return static_cast<std::size_t>(std::count(events.begin(), events.end(), name)); }
+  // Frames the peer received of one type.
+  std::vector<nlohmann::json> received(const std::string& type) const {
+    std::vector<nlohmann::json> out;
+    for (const auto& c : peer->connections()) {
+      for (const auto& frame : c.received) {
+        auto j = nlohmann::json::parse(frame, nullptr, false);
+        if (j.is_object() && j.value("type", "") == type) out.push_back(j);
+      }
+    }
+    return out;
+  }
+
+  runtime::MainLoop loop;
+  foundation::testing::TempFolder dir;
+  std::unique_ptr<devbackend::DevBackend> backend;
+  std::unique_ptr<devbackend::RealtimeVoicePeer> peer;
+  std::unique_ptr<devbackend::DevWebServer> web;
+  std::unique_ptr<VoiceManager> voice;
+  runtime::Cancellable subscription;
+  runtime::Cancellable heard;
+  std::vector<std::string> events;
+  std::vector<std::string> finished;
+  std::vector<std::string> users;
+};
+
+TEST_F(VoiceSessionLoopbackTest, SpokenTurnIsHeardAnsweredPlayedAndAcknowledged) {
+  serve();
+  peer->setNextTranscript("what is a fox");
+  make(true);
+  voice->startSession();
+  ASSERT_TRUE(runUntil([&] { return !finished.empty(); }, 30s));
+  EXPECT_EQ(finished[0], devbackend::replyText("what is a fox"));
+  ASSERT_FALSE(users.empty());
+  EXPECT_EQ(users.back(), "what is a fox");
+  EXPECT_TRUE(voice->conversationId.has_value());
+  // One acknowledgement for every audio chunk the peer sent.
+  ASSERT_TRUE(runUntil([&] { return !received("pong").empty(); }, 5s));
+  const auto connections = peer->connections();
+  ASSERT_EQ(connections.size(), 1u);
+  const auto audioChunks = std::count(connections[0].sentTypes.begin(), connections[0].sentTypes.end(), "response.audio.delta");
+  EXPECT_EQ(static_cast<long>(received("response.audio.delta.playback_completed").size()), audioChunks);
+  EXPECT_FALSE(received("input_audio_buffer.append").empty());
+  voice->endSession();
+  EXPECT_EQ(count("voice_mode_ended"), 1u);
+}
+
+TEST_F(VoiceSessionLoopbackTest, TypedTurnGetsTheScriptedReply) {
+  serve();
+  make(false);
+  voice->startSession();
+  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  voice->sendTextMessage("hello over the wire");
+  ASSERT_TRUE(runUntil([&] { return !finished.empty(); }, 30s));
+  EXPECT_EQ(finished[0], devbackend::replyText("hello over the wire"));
+  EXPECT_EQ(received("conversation.item.create").size(), 1u);
+}
+
+TEST_F(VoiceSessionLoopbackTest, RefusalsEndBusyOrRateLimited) {
+  struct Case {
+    const char* name;
+    devbackend::RealtimeVoicePeer::Faults faults;
+    bool rateLimited;
+  };
+  const std::vector<Case> cases = {
+      {"429 on the upgrade", {.refuseRateLimited = true}, true},
+      {"1008 after connecting", {.closePolicyAfterConnect = true}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    serve();
+    peer->setFaults(c.faults);
+    make(false);
+    voice->startSession();
+    ASSERT_TRUE(runUntil([&] { return voice->rateLimitedSubject.value() || voice->serversAtCapacitySubject.value(); }));
+    EXPECT_EQ(voice->rateLimitedSubject.value(), c.rateLimited);
+    EXPECT_EQ(voice->serversAtCapacitySubject.value(), !c.rateLimited);
+    if (c.rateLimited) {
+      // No retries after a rate limit.
+      runUntil([] { return false; }, 1500ms);
+      EXPECT_EQ(peer->connections().size(), 0u);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(VoiceSessionLoopbackTest, RefusedStartsAreRetriedUntilOneSucceeds) {
+  serve();
+  peer->setFaults({.refuseUnavailable = true});
+  make(false);
+  voice->startSession();
+  ASSERT_TRUE(runUntil([&] { return voice->serversAtCapacitySubject.value(); }));
+  peer->setFaults({});
+  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }, 10s));
+  EXPECT_FALSE(voice->serversAtCapacitySubject.value());
+}
+
+}  // namespace
+}  // namespace zorb::voice
