@@ -201,7 +201,8 @@ runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool
     // The save failed: the library must not show the item as saved.
     auto& list = me.savedPosts_;
     auto it = std::find_if(list.begin(), list.end(), [&](const LumoraPost& entry) {
-      return !entry.post && sameURL(entry.image.imageURL, item.imageURL);
+      // The entry this save added (an item without a URL is found too).
+      return !entry.post && entry.image.imageURL == item.imageURL && entry.image.stableID == item.stableID;
     });
     if (it != list.end()) {
       list.erase(it);
