@@ -156,6 +156,25 @@ TEST_F(ImageGenerationManagerTest, ReceivedVideosAreKeptUnderTheHomeAndPublished
   EXPECT_EQ(entry.localVideoURL, std::get<0>(videos[0]));
   EXPECT_EQ(entry.videoJobId, "vj");
   EXPECT_EQ(manager_->media().videoReferenceToLocalVideo().at("https://assets.zorb.app/a.png"), std::get<0>(videos[0]));
+  EXPECT_EQ(manager_->imageReferenceToRemoteVideo().at("https://assets.zorb.app/a.png"), "https://cdn.zorb.app/v/abc.mp4");
+
+  // Progress of a video reaches the saved entry and the toolbar's subject.
+  std::vector<double> progress;
+  auto p = manager_->updateVideoProgress.sink([&](const auto& v) { progress.push_back(std::get<0>(v)); });
+  deliver(json{{"type", "json"}, {"input_type", "video"}, {"percentage_complete", 30},
+               {"image_reference", "https://assets.zorb.app/a.png"}, {"job_id", "vj"}}
+              .dump());
+  EXPECT_EQ(progress, (std::vector<double>{30}));
+  EXPECT_EQ(manager_->posts().savedPosts()[0].image.videoProgress, 30);
+
+  // A video without a remote URL is kept and published, but not recorded.
+  recorded_.clear();
+  deliver(json{{"type", "video"}, {"job_id", "vk"}, {"image_reference", "https://assets.zorb.app/b.png"},
+               {"blob", "AAEC"}}
+              .dump());
+  EXPECT_EQ(videos.size(), 2u);
+  EXPECT_FALSE(std::get<1>(videos[1]));
+  for (const auto& e : recorded_) EXPECT_NE(e.name, "image_feed_video_generated");
 }
 
 runtime::Task<void> loadAll(ImageGenerationManager* manager, LumoraImage item, std::vector<std::string>* out) {
