@@ -209,13 +209,10 @@ void LumoraMediaDownloads::loadAudio(const LumoraImage& item, AudioCompletion co
 
 void LumoraMediaDownloads::downloadAudio(const LumoraImage& item, AudioDownloadCompletion completion) {
   services_.log.print("[Lumora AUDIO] Starting download for " + std::to_string(item.audioRemoteURLs.size()));
-  struct Batch {
-    std::map<std::string, std::string> files;  // remote -> local
-    std::size_t pending = 0;
-    AudioDownloadCompletion completion;
-  };
-  auto batch = std::make_shared<Batch>();
+  auto batch = std::make_shared<AudioBatch>();
   batch->completion = std::move(completion);
+  std::erase_if(audioBatches_, [](const std::weak_ptr<AudioBatch>& b) { return b.expired(); });
+  audioBatches_.push_back(batch);
   std::vector<std::string> urls;
   for (const auto& text : item.audioRemoteURLs) {
     auto url = foundation::Url::parse(text);
@@ -223,9 +220,10 @@ void LumoraMediaDownloads::downloadAudio(const LumoraImage& item, AudioDownloadC
   }
   std::weak_ptr<LumoraMediaDownloads*> weak = self_;
   auto finishOne = [weak, batch]() {
-    if (--batch->pending > 0) return;
+    if (--batch->pending > 0 || batch->answered) return;
     auto self = weak.lock();
     if (!self) return;
+    batch->answered = true;
     LumoraMediaDownloads& me = **self;
     std::vector<std::string> local;
     for (const auto& [remote, file] : batch->files) {
@@ -276,11 +274,22 @@ void LumoraMediaDownloads::downloadAudio(const LumoraImage& item, AudioDownloadC
 }
 
 void LumoraMediaDownloads::cancelAll() {
+  // The batches are held here before their transfers (which hold them) go.
+  std::vector<std::shared_ptr<AudioBatch>> batches;
+  for (const auto& weakBatch : audioBatches_) {
+    if (auto batch = weakBatch.lock()) batches.push_back(std::move(batch));
+  }
+  audioBatches_.clear();
   auto waiting = std::move(ongoingVideos_);
   ongoingVideos_.clear();
   transfers_.clear();
   for (auto& [url, callbacks] : waiting) {
     for (auto& callback : callbacks) callback(std::nullopt);
+  }
+  for (const auto& batch : batches) {
+    if (batch->answered) continue;
+    batch->answered = true;
+    if (batch->completion) batch->completion(std::nullopt);
   }
 }
 

@@ -12,8 +12,8 @@
 //
 // Threading: main loop; files are written on the URL session's thread and
 // every caller is answered on the main loop (an unparseable URL at once).
-// `cancelAll` (the engine's reload) answers every waiting video caller
-// with nothing. Ownership: the engine owns it; transfers in flight do
+// `cancelAll` (the engine's reload) answers every waiting caller with
+// nothing. Ownership: the engine owns it; transfers in flight do
 // nothing once it is gone.
 //
 //   downloads.loadVideo(url, postID, [](std::optional<std::string> file) { if (file) play(*file); });
@@ -84,6 +84,12 @@ class LumoraMediaDownloads {
   static void trimFolder(const std::filesystem::path& folder, std::uintmax_t limit, const std::filesystem::path& keep);
 
  private:
+  struct AudioBatch {
+    std::map<std::string, std::string> files;  // remote -> local
+    std::size_t pending = 0;
+    bool answered = false;
+    AudioDownloadCompletion completion;
+  };
   http::HttpRequest requestFor(const std::string& url) const;
   std::uint64_t track(runtime::Cancellable transfer);
 
@@ -93,6 +99,7 @@ class LumoraMediaDownloads {
   std::map<std::string, std::string> videoReferenceToLocalVideo_;
   std::map<std::string, std::string> audioFiles_;
   std::map<std::string, std::vector<VideoCompletion>> ongoingVideos_;
+  std::vector<std::weak_ptr<AudioBatch>> audioBatches_;
   std::map<std::uint64_t, runtime::Cancellable> transfers_;
   std::uint64_t nextTransfer_ = 0;
   std::shared_ptr<LumoraMediaDownloads*> self_;

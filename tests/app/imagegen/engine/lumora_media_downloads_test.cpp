@@ -183,12 +183,29 @@ TEST_F(LumoraMediaDownloadsTest, SoundTracksDownloadTogetherSkippingBadOnes) {
   EXPECT_TRUE(empty->empty());
 }
 
-TEST_F(LumoraMediaDownloadsTest, CancelAllAnswersWaitingVideoCallers) {
+TEST_F(LumoraMediaDownloadsTest, CancelAllAnswersWaitingCallers) {
   std::optional<std::optional<std::string>> answer;
   downloads_->downloadVideo(url("/media/v9.mp4"), "p9", [&](auto file) { answer = file; });
+  LumoraImage item;
+  item.videoURL = "https://cdn.zorb.dev/v/abc/generated_video.mp4";
+  item.audioRemoteURLs = {url("/media/t9.flac")};
+  int audioAnswers = 0;
+  std::optional<std::vector<std::string>> tracks = std::vector<std::string>{"sentinel"};
+  downloads_->downloadAudio(item, [&](std::optional<std::vector<std::string>> files) {
+    ++audioAnswers;
+    tracks = std::move(files);
+  });
   downloads_->cancelAll();
   ASSERT_TRUE(answer);
   EXPECT_FALSE(*answer);
+  EXPECT_EQ(audioAnswers, 1);
+  EXPECT_FALSE(tracks);
+  // Nothing answers twice afterwards.
+  for (int i = 0; i < 50; ++i) {
+    loop_.advance(1ms);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(audioAnswers, 1);
 }
 
 }  // namespace
