@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -46,10 +49,41 @@ std::optional<std::string> faultOf(const std::string& prompt) {
   return prompt.substr(start + 7, end - start - 7);
 }
 
+}  // namespace
+
+// The final pictures the feed has sent, by name, served by the web server
+// under "/lumora/pictures/"; the newest kKept of them.
+struct LumoraFeedPeer::Pictures {
+  static constexpr std::size_t kKept = 512;
+  std::mutex mutex;
+  std::map<std::string, std::string> byName;
+  std::deque<std::string> order;
+
+  void keep(const std::string& name, std::string png) {
+    std::lock_guard lock(mutex);
+    if (byName.emplace(name, std::move(png)).second) order.push_back(name);
+    while (order.size() > kKept) {
+      byName.erase(order.front());
+      order.pop_front();
+    }
+  }
+  std::optional<std::string> find(const std::string& name) {
+    std::lock_guard lock(mutex);
+    auto it = byName.find(name);
+    if (it == byName.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+namespace {
+
 struct Connection {
   std::weak_ptr<websocket::WebSocketPeer> peer;
   LumoraFeedPeer::Options options;
   std::atomic<int>* prompts = nullptr;
+  // The web server's address, for the pictures' URLs.
+  std::string baseURL;
+  std::shared_ptr<LumoraFeedPeer::Pictures> pictures;
   std::int64_t nextSection = 0;
   int nextJob = 0;
 
@@ -127,12 +161,17 @@ struct Connection {
                 {"request_id", requestId}});
           continue;
         }
-        std::string blob = fault == "badbase64"
-                               ? std::string("***not base64***")
-                               : foundation::base64Encode(LumoraFeedPeer::drawPicture(prompt, order, aspect,
-                                                                                      options.pictureSize));
-        send({{"type", "image"}, {"section_id", section}, {"job_id", job}, {"grid_index", i}, {"order", order},
-              {"blob", std::move(blob)}, {"percentage_complete", 100}, {"request_id", requestId}});
+        std::string png = LumoraFeedPeer::drawPicture(prompt, order, aspect, options.pictureSize);
+        std::string blob = fault == "badbase64" ? std::string("***not base64***") : foundation::base64Encode(png);
+        json chunk = {{"type", "image"},  {"section_id", section},   {"job_id", job},
+                      {"grid_index", i}, {"order", order},           {"blob", std::move(blob)},
+                      {"percentage_complete", 100}, {"request_id", requestId}};
+        if (pictures) {
+          const std::string name = job + "-" + std::to_string(i) + "-" + std::to_string(fnv1a(prompt)) + ".png";
+          pictures->keep(name, std::move(png));
+          chunk["url"] = baseURL + "/lumora/pictures/" + name;
+        }
+        send(chunk);
       }
       send({{"type", "json"}, {"section_id", section}, {"job_id", job}, {"percentage_complete", 100},
             {"request_id", requestId}});
@@ -143,7 +182,9 @@ struct Connection {
 }  // namespace
 
 LumoraFeedPeer::LumoraFeedPeer(SessionLookup lookup, Options options)
-    : lookup_(std::move(lookup)), options_(std::move(options)) {}
+    : lookup_(std::move(lookup)), options_(std::move(options)), pictures_(std::make_shared<Pictures>()) {}
+
+LumoraFeedPeer::~LumoraFeedPeer() = default;
 
 std::string LumoraFeedPeer::drawPicture(const std::string& prompt, int index, double aspectRatio, int size) {
   const int width = aspectRatio >= 1 ? size : std::max(1, static_cast<int>(std::lround(size * aspectRatio)));
@@ -196,7 +237,14 @@ std::string LumoraFeedPeer::drawPicture(const std::string& prompt, int index, do
 }
 
 void LumoraFeedPeer::serveOn(DevWebServer& web) {
-  web.routeWebSocket(options_.path, [this](const DevWebServer::Request& request) {
+  auto pictures = pictures_;
+  web.route("/lumora/pictures/", [pictures](const DevWebServer::Request& request) {
+    const std::string name = request.path.substr(std::string("/lumora/pictures/").size());
+    if (auto png = pictures->find(name)) return DevWebServer::Response{200, "image/png", std::move(*png), {}};
+    return DevWebServer::Response{404, "text/html", "<h1>No such picture</h1>", {}};
+  });
+  DevWebServer* server = &web;
+  web.routeWebSocket(options_.path, [this, server, pictures](const DevWebServer::Request& request) {
     DevWebServer::WebSocketAnswer answer;
     if (const int refuse = refuseNext_.exchange(0); refuse != 0) {
       answer.refusal = DevWebServer::Response{refuse, "text/plain", "refused by the feed", {{"Retry-After", "1"}}};
@@ -209,8 +257,10 @@ void LumoraFeedPeer::serveOn(DevWebServer& web) {
     accepted_.fetch_add(1);
     Options options = options_;
     std::atomic<int>* prompts = &prompts_;
-    answer.accept = [options, prompts](std::shared_ptr<websocket::WebSocketPeer> peer) {
+    answer.accept = [options, prompts, server, pictures](std::shared_ptr<websocket::WebSocketPeer> peer) {
       auto connection = std::make_shared<Connection>();
+      connection->baseURL = server->baseURL();
+      connection->pictures = options.pictureURLs ? pictures : nullptr;
       connection->peer = peer;
       connection->options = options;
       connection->prompts = prompts;

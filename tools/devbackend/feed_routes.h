@@ -8,7 +8,9 @@
 // "start_stage" chunk, progress at 50, `imagesPerJob` image chunks with a
 // PNG drawn with cairo (deterministic from the prompt: a gradient, shapes
 // and its words, at the "aspect_ratio" flag, default 1) and a 100 progress
-// chunk that ends the job. "update_session" and "reset" are accepted
+// chunk that ends the job; with `pictureURLs` each final picture also
+// carries a "url" under "/lumora/pictures/" on the same web server, which
+// serves it (an unknown name gets a 404 page). "update_session" and "reset" are accepted
 // silently; anything else gets an error chunk "bad_request".
 //
 // Faults, by a marker in the prompt text:
@@ -31,6 +33,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,9 +53,12 @@ class LumoraFeedPeer {
     int imagesPerJob = 4;
     // Edge of the drawn pictures' longer side, in pixels.
     int pictureSize = 96;
+    // Final pictures carry a URL the web server serves.
+    bool pictureURLs = true;
   };
 
   LumoraFeedPeer(SessionLookup lookup, Options options);
+  ~LumoraFeedPeer();
 
   void serveOn(DevWebServer& web);
 
@@ -66,12 +72,15 @@ class LumoraFeedPeer {
   // The PNG the feed draws for `prompt` (exposed for tests).
   static std::string drawPicture(const std::string& prompt, int index, double aspectRatio, int size);
 
+  struct Pictures;
+
  private:
   SessionLookup lookup_;
   Options options_;
   std::atomic<int> refuseNext_{0};
   std::atomic<int> accepted_{0};
   std::atomic<int> prompts_{0};
+  std::shared_ptr<Pictures> pictures_;
 };
 
 }  // namespace zorb::devbackend

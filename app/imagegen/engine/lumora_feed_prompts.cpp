@@ -71,6 +71,17 @@ void LumoraFeedPrompts::sendPrompt(const LumoraPrompt& prompt, bool isScroll, bo
                                             requestID, isInitial, settings, nowMs));
 }
 
+void LumoraFeedPrompts::removeAll() {
+  jobIdToPrompt_.clear();
+  requestIDToPrompt_.clear();
+  requestIDToStartTime_.clear();
+  promptToSections_.clear();
+  discardedPromptRequestIDs_.clear();
+  currentUtterance_.clear();
+  previousPrompt_.reset();
+  lastPrompt_.reset();
+}
+
 void LumoraFeedPrompts::requestImages(const LumoraPrompt& prompt) { sendPrompt(prompt, true, true, newID()); }
 
 void LumoraFeedPrompts::loadMoreImages(const LumoraPrompt& prompt) {

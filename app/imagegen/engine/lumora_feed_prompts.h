@@ -80,7 +80,17 @@ class LumoraFeedPrompts {
     return promptToSections_;
   }
   std::set<std::string>& discardedPromptRequestIDs() { return discardedPromptRequestIDs_; }
+  // When the request was sent, if it was sent from here.
+  std::optional<runtime::Clock::TimePoint> requestStartTime(const std::string& requestID) const {
+    auto it = requestIDToStartTime_.find(requestID);
+    if (it == requestIDToStartTime_.end()) return std::nullopt;
+    return it->second;
+  }
   void setCurrentUtterance(std::string utterance) { currentUtterance_ = std::move(utterance); }
+  // The feed reset: no current prompt; the tables stay.
+  void clearLastPrompt() { lastPrompt_.reset(); }
+  // The engine's reload: every table, the utterance and both prompts.
+  void removeAll();
 
   runtime::PassthroughSubject<LumoraPrompt> updatePrompts;
   runtime::PassthroughSubject<LumoraImageSection> updateImageSections;

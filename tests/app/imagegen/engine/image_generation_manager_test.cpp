@@ -1,0 +1,259 @@
+// The engine object on virtual time with a scripted feed socket: events
+// reach the right parts, reset and reload, received videos, and the chat's
+// picture URL stream.
+#include "app/imagegen/engine/image_generation_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/url.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/websocket/scripted_web_socket.h"
+
+namespace zorb::imagegen {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using websocket::WebSocketEvent;
+namespace fs = std::filesystem;
+
+class ImageGenerationManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::temp_directory_path() / ("imagegen-manager-" + std::to_string(::getpid()));
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    settings_ = std::move(*foundation::UserDefaults::open(home_ / "settings.json"));
+    FeedLog quiet{.log = [](std::string_view, telemetry::LogLevel) {}, .print = [](std::string_view) {}};
+    manager_ = std::make_unique<ImageGenerationManager>(
+        loop_, ImageGenerationManager::Dependencies{
+                   .sockets = sockets_.factory(),
+                   .session = &session_,
+                   .settings = settings_.get(),
+                   .feedURL = [] { return std::string("wss://feed.zorb.dev/ws/lumora/listen"); },
+                   .credentialHeaders = {},
+                   .assetOrigins = {},
+                   .isSignedIn = [] { return false; },
+                   .backend = {},
+                   .userSettings = {},
+                   .popupParameters = [] { return FeedbackPopupParameters{}; },
+                   .presentFeedbackPopup = [] {},
+                   .recordEvent = [this](const FeedAnalyticsEvent& e) { recorded_.push_back(e); },
+                   .recordTimeToFirstPicture = [](double) {},
+                   .home = home_,
+                   .log = quiet});
+  }
+  void TearDown() override {
+    manager_.reset();
+    fs::remove_all(home_);
+  }
+  void connect() {
+    manager_->connectWebsocket();
+    sockets_.latest()->deliver(WebSocketEvent::Connected{});
+  }
+  void deliver(const std::string& chunk) { sockets_.latest()->deliver(WebSocketEvent::Text{chunk}); }
+  std::vector<json> frames() {
+    loop_.runUntilIdle();
+    std::vector<json> out;
+    for (const auto& text : sockets_.latest()->written) out.push_back(json::parse(text));
+    return out;
+  }
+  static std::string finished(const std::string& request, int order, const std::string& url) {
+    return json{{"type", "image"}, {"section_id", 1},  {"job_id", "j"},   {"grid_index", order}, {"order", order},
+                {"request_id", request}, {"blob", "AAEC"}, {"url", url}, {"percentage_complete", 100}}
+        .dump();
+  }
+
+  fs::path home_;
+  runtime::VirtualClock clock_;
+  runtime::MainLoop loop_{clock_};
+  websocket::ScriptedWebSockets sockets_;
+  http::UrlSession session_;
+  std::unique_ptr<foundation::UserDefaults> settings_;
+  std::unique_ptr<ImageGenerationManager> manager_;
+  std::vector<FeedAnalyticsEvent> recorded_;
+};
+
+TEST_F(ImageGenerationManagerTest, FeedPicturesArePlacedAndCounted) {
+  connect();
+  auto prompt = manager_->sendTextPrompt("harbour", "r1");
+  deliver(finished("r1", 0, "https://assets.zorb.app/a.png"));
+  deliver(finished("r1", 0, "https://assets.zorb.app/a.png"));
+  const auto& row = manager_->feed().promptToSections().at(prompt).at(1).images;
+  ASSERT_EQ(row.size(), 1u);
+  EXPECT_EQ(row[0].imageURL, "https://assets.zorb.app/a.png");
+  EXPECT_EQ(manager_->counters().lumoraTotalImagesGenerated.value(), 1);
+}
+
+TEST_F(ImageGenerationManagerTest, ResetSendsOneResetFrameAndDropsTheCurrentPrompt) {
+  connect();
+  int cleared = 0;
+  int utterances = 0;
+  auto a = manager_->clearAll.sink([&](std::monostate) { ++cleared; });
+  auto b = manager_->removeUtterance.sink([&](std::monostate) { ++utterances; });
+  auto prompt = manager_->sendTextPrompt("harbour", "r1");
+  deliver(finished("r1", 0, "https://assets.zorb.app/a.png"));
+  manager_->reset();
+  loop_.advance(5ms);
+  manager_->reset();
+  EXPECT_EQ(cleared, 2);
+  EXPECT_EQ(utterances, 2);
+  EXPECT_FALSE(manager_->feed().lastPrompt());
+  EXPECT_EQ(manager_->feed().promptToSections().size(), 1u);  // the tables stay
+  std::vector<json> resets;
+  for (auto& f : frames()) {
+    if (f["item"]["content"][0]["type"] == "reset") resets.push_back(f);
+  }
+  ASSERT_EQ(resets.size(), 2u);
+  EXPECT_LT(resets[0]["timestamp"].get<std::int64_t>(), resets[1]["timestamp"].get<std::int64_t>());
+  // Without a prompt a stray picture is dropped.
+  deliver(finished("unknown", 0, "https://assets.zorb.app/b.png"));
+  EXPECT_EQ(manager_->counters().lumoraTotalImagesGenerated.value(), 1);
+}
+
+TEST_F(ImageGenerationManagerTest, ReloadEmptiesTheFeedAndAnswersWaitingCallers) {
+  connect();
+  manager_->sendTextPrompt("harbour", "r1");
+  deliver(finished("r1", 0, "https://assets.zorb.app/a.png"));
+  std::optional<bool> picture;
+  std::optional<bool> video;
+  manager_->images().loadImageSource("http://127.0.0.1:9/p.png", [&](auto image) { picture = image.has_value(); }, 100);
+  manager_->media().downloadVideo("http://127.0.0.1:9/v.mp4", "p", [&](auto file) { video = file.has_value(); });
+  manager_->reloadData.send(std::monostate{});
+  EXPECT_EQ(picture, false);
+  EXPECT_EQ(video, false);
+  EXPECT_TRUE(manager_->feed().promptToSections().empty());
+  EXPECT_TRUE(manager_->feed().requestIDToPrompt().empty());
+  EXPECT_FALSE(manager_->feed().lastPrompt());
+  EXPECT_TRUE(manager_->placement().uniqueImageIds().empty());
+  EXPECT_EQ(manager_->urlToImage().count(), 0u);
+}
+
+TEST_F(ImageGenerationManagerTest, ReceivedVideosAreKeptUnderTheHomeAndPublished) {
+  connect();
+  std::vector<std::tuple<std::string, std::optional<std::string>, std::string, std::string>> videos;
+  auto sub = manager_->updateVideo.sink([&](const auto& v) { videos.push_back(v); });
+  zorb_api::MediaPost post;
+  post.set_id("p1");
+  LumoraImage saved;
+  saved.imageURL = "https://assets.zorb.app/a.png";
+  manager_->posts().mutableSavedPosts().push_back(LumoraPost{.image = saved, .post = MediaPost(post)});
+  deliver(json{{"type", "video"}, {"job_id", "vj"}, {"image_reference", "https://assets.zorb.app/a.png"},
+               {"blob", "AAEC"}, {"url", "https://cdn.zorb.app/v/abc.mp4"}, {"mode", "fun"}}
+              .dump());
+  ASSERT_EQ(videos.size(), 1u);
+  const auto file = fs::path(foundation::Url::parse(std::get<0>(videos[0]))->path());
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(file.parent_path().parent_path(), home_ / "tmp");
+  EXPECT_EQ(fs::file_size(file), 3u);
+  const auto& entry = manager_->posts().savedPosts()[0].image;
+  EXPECT_EQ(entry.localVideoURL, std::get<0>(videos[0]));
+  EXPECT_EQ(entry.videoJobId, "vj");
+  EXPECT_EQ(manager_->media().videoReferenceToLocalVideo().at("https://assets.zorb.app/a.png"), std::get<0>(videos[0]));
+  EXPECT_EQ(manager_->imageReferenceToRemoteVideo().at("https://assets.zorb.app/a.png"), "https://cdn.zorb.app/v/abc.mp4");
+
+  // Progress of a video reaches the saved entry and the toolbar's subject.
+  std::vector<double> progress;
+  auto p = manager_->updateVideoProgress.sink([&](const auto& v) { progress.push_back(std::get<0>(v)); });
+  deliver(json{{"type", "json"}, {"input_type", "video"}, {"percentage_complete", 30},
+               {"image_reference", "https://assets.zorb.app/a.png"}, {"job_id", "vj"}}
+              .dump());
+  EXPECT_EQ(progress, (std::vector<double>{30}));
+  EXPECT_EQ(manager_->posts().savedPosts()[0].image.videoProgress, 30);
+
+  // A video without a remote URL is kept and published, but not recorded.
+  recorded_.clear();
+  deliver(json{{"type", "video"}, {"job_id", "vk"}, {"image_reference", "https://assets.zorb.app/b.png"},
+               {"blob", "AAEC"}}
+              .dump());
+  EXPECT_EQ(videos.size(), 2u);
+  EXPECT_FALSE(std::get<1>(videos[1]));
+  for (const auto& e : recorded_) EXPECT_NE(e.name, "image_feed_video_generated");
+}
+
+runtime::Task<void> loadAll(ImageGenerationManager* manager, LumoraImage item, std::vector<std::string>* out) {
+  auto video = co_await manager->loadVideoAsync(item);
+  out->push_back(video ? "video" : "no video");
+  auto picture = co_await manager->loadImageAsync(item);
+  out->push_back(picture ? "picture" : "no picture");
+  auto tracks = co_await manager->loadAudiosAsync(item);
+  out->push_back(std::to_string(tracks.size()) + " tracks");
+}
+
+TEST_F(ImageGenerationManagerTest, TheAwaitableLoadersAnswerWhatCannotBeHad) {
+  std::vector<std::string> answers;
+  LumoraImage placeholder;  // no video URL, grid index -1, no sound tracks
+  auto handle = runtime::spawn(loop_, loadAll(manager_.get(), placeholder, &answers));
+  loop_.runUntilIdle();
+  EXPECT_EQ(answers, (std::vector<std::string>{"no video", "no picture", "0 tracks"}));
+
+  // An unfinished picture is never downloaded: the await ends with nothing.
+  answers.clear();
+  LumoraImage unfinished;
+  unfinished.gridIndex = 0;
+  unfinished.progress = 40;
+  unfinished.imageURL = "https://assets.zorb.app/x.png";
+  auto second = runtime::spawn(loop_, loadAll(manager_.get(), unfinished, &answers));
+  loop_.runUntilIdle();
+  EXPECT_EQ(answers, (std::vector<std::string>{"no video", "no picture", "0 tracks"}));
+}
+
+// Reads the stream to its end on the loop; the URLs it gave.
+runtime::Task<void> collect(runtime::AsyncStream<std::string> stream, std::vector<std::string>* out, bool* ended) {
+  while (auto url = co_await stream.next()) out->push_back(*url);
+  *ended = true;
+}
+
+TEST_F(ImageGenerationManagerTest, TheChatsPictureStreamYieldsThreeURLsAndEnds) {
+  connect();
+  std::vector<std::string> urls;
+  bool ended = false;
+  auto handle = runtime::spawn(loop_, collect(manager_->streamImageURLs("a fox", "chat-1"), &urls, &ended));
+  loop_.runUntilIdle();
+  auto sent = frames();
+  ASSERT_EQ(sent.back()["item"]["content"][0]["requestId"], "chat-1");
+  deliver(finished("other", 0, "https://assets.zorb.app/x.png"));
+  deliver(finished("chat-1", 0, "https://assets.zorb.app/1.png"));
+  deliver(finished("chat-1", 1, "https://assets.zorb.app/1.png"));  // the same URL again
+  deliver(finished("chat-1", 1, "https://assets.zorb.app/2.png"));
+  deliver(finished("chat-1", 2, "https://assets.zorb.app/3.png"));
+  deliver(finished("chat-1", 3, "https://assets.zorb.app/4.png"));
+  loop_.runUntilIdle();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(urls, (std::vector<std::string>{"https://assets.zorb.app/1.png", "https://assets.zorb.app/2.png",
+                                            "https://assets.zorb.app/3.png"}));
+}
+
+TEST_F(ImageGenerationManagerTest, TheChatsPictureStreamEndsWhenTheFeedNeverConnects) {
+  std::vector<std::string> urls;
+  bool ended = false;
+  auto handle = runtime::spawn(loop_, collect(manager_->streamImageURLs("a fox", "chat-2"), &urls, &ended));
+  loop_.advance(ImageGenerationManager::kImageURLStreamConnectWait - 1s);
+  EXPECT_FALSE(ended);
+  loop_.advance(2s);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(urls.empty());
+}
+
+TEST_F(ImageGenerationManagerTest, TheChatsPictureStreamEndsFiveSecondsAfterSending) {
+  connect();
+  std::vector<std::string> urls;
+  bool ended = false;
+  auto handle = runtime::spawn(loop_, collect(manager_->streamImageURLs("a fox", "chat-3"), &urls, &ended));
+  loop_.runUntilIdle();
+  deliver(finished("chat-3", 0, "https://assets.zorb.app/1.png"));
+  loop_.advance(4900ms);
+  EXPECT_FALSE(ended);
+  loop_.advance(200ms);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(urls.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zorb::imagegen
