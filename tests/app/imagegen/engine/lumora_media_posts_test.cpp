@@ -241,6 +241,35 @@ TEST_F(LumoraMediaPostsTest, SharedPostsOpenInTheViewerWithToasts) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(LumoraMediaPostsTest, TheEnginesReloadLoadsTheSavedPostsOfASignedInAccountOnly) {
+  const auto folder = std::filesystem::temp_directory_path() / ("reload-posts-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  auto settings = std::move(*foundation::UserDefaults::open(folder / "settings.json"));
+  websocket::ScriptedWebSockets sockets;
+  http::UrlSession session;
+  ImageGenerationManager manager(
+      loop_, ImageGenerationManager::Dependencies{
+                 .sockets = sockets.factory(),
+                 .session = &session,
+                 .settings = settings.get(),
+                 .feedURL = [] { return std::string("wss://feed.zorb.dev/ws"); },
+                 .isSignedIn = [this] { return signedIn_; },
+                 .backend = [this] { return backend_; },
+                 .home = folder,
+                 .log = FeedLog{.log = [](std::string_view, telemetry::LogLevel) {}, .print = [](std::string_view) {}}});
+  likedPost("https://img.example/kept.png");
+  manager.reloadData.send(std::monostate{});
+  ASSERT_TRUE(runUntil([&] { return manager.posts().savedPosts().size() == 1; }));
+  EXPECT_EQ(manager.posts().savedPosts()[0].image.imageURL, "https://img.example/kept.png");
+
+  signedIn_ = false;
+  manager.reloadData.send(std::monostate{});
+  EXPECT_TRUE(manager.posts().savedPosts().empty());
+  settle(200ms);
+  EXPECT_TRUE(manager.posts().savedPosts().empty());
+  std::filesystem::remove_all(folder);
+}
+
 TEST(LumoraSharedItemTest, VideoPostsCarryTheirOriginalPicture) {
   zorb_api::MediaPost video;
   video.set_id("v");
