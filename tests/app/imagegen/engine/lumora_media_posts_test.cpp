@@ -181,6 +181,30 @@ TEST_F(LumoraMediaPostsTest, PagesArriveReversedInFrontWithoutRepeats) {
   EXPECT_NE(printed_.back().find("Skipping saved posts refresh"), std::string::npos);
 }
 
+runtime::Task<void> listTwoPages(LumoraMediaPosts* posts, std::vector<LumoraMediaPosts::Page>* pages) {
+  auto first = co_await posts->listMediaPosts(1, std::nullopt, std::nullopt);
+  if (!first) co_return;
+  pages->push_back(*first);
+  auto second = co_await posts->listMediaPosts(1, first->nextCursor, std::nullopt);
+  if (second) pages->push_back(*second);
+}
+
+TEST_F(LumoraMediaPostsTest, TheFeedsListingPagesThroughPostsAsItems) {
+  value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://assets.zorb.app/one.png")));
+  value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/two.png")));
+  std::vector<LumoraMediaPosts::Page> pages;
+  await(listTwoPages(posts_.get(), &pages));
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages[0].items.size(), 1u);
+  EXPECT_EQ(pages[0].items[0].imageURL, "https://img.example/two.png");  // newest first
+  EXPECT_FALSE(pages[0].items[0].assetId);
+  EXPECT_TRUE(pages[0].nextCursor);
+  ASSERT_EQ(pages[1].items.size(), 1u);
+  EXPECT_TRUE(pages[1].items[0].assetId);  // on the asset host
+  EXPECT_FALSE(pages[1].nextCursor);       // the last page
+  EXPECT_EQ(printed_.back(), "listMediaPosts: 1 with next cursor ");
+}
+
 TEST_F(LumoraMediaPostsTest, AnonymousAccountsLoadNothing) {
   likedPost("https://img.example/x.png");
   signedIn_ = false;
