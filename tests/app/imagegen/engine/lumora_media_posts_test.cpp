@@ -181,6 +181,30 @@ TEST_F(LumoraMediaPostsTest, PagesArriveReversedInFrontWithoutRepeats) {
   EXPECT_NE(printed_.back().find("Skipping saved posts refresh"), std::string::npos);
 }
 
+runtime::Task<void> listTwoPages(LumoraMediaPosts* posts, std::vector<LumoraMediaPosts::Page>* pages) {
+  auto first = co_await posts->listMediaPosts(1, std::nullopt, std::nullopt);
+  if (!first) co_return;
+  pages->push_back(*first);
+  auto second = co_await posts->listMediaPosts(1, first->nextCursor, std::nullopt);
+  if (second) pages->push_back(*second);
+}
+
+TEST_F(LumoraMediaPostsTest, TheFeedsListingPagesThroughPostsAsItems) {
+  value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://assets.zorb.app/one.png")));
+  value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/two.png")));
+  std::vector<LumoraMediaPosts::Page> pages;
+  await(listTwoPages(posts_.get(), &pages));
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_EQ(pages[0].items.size(), 1u);
+  EXPECT_EQ(pages[0].items[0].imageURL, "https://img.example/two.png");  // newest first
+  EXPECT_FALSE(pages[0].items[0].assetId);
+  EXPECT_TRUE(pages[0].nextCursor);
+  ASSERT_EQ(pages[1].items.size(), 1u);
+  EXPECT_TRUE(pages[1].items[0].assetId);  // on the asset host
+  EXPECT_FALSE(pages[1].nextCursor);       // the last page
+  EXPECT_EQ(printed_.back(), "listMediaPosts: 1 with next cursor ");
+}
+
 TEST_F(LumoraMediaPostsTest, AnonymousAccountsLoadNothing) {
   likedPost("https://img.example/x.png");
   signedIn_ = false;
@@ -238,6 +262,35 @@ TEST_F(LumoraMediaPostsTest, SharedPostsOpenInTheViewerWithToasts) {
   auto c = manager.uploadImageRequested.sink([&](const auto& request) { uploads.push_back(request.second); });
   manager.requestUpload("not a picture", "x");
   EXPECT_TRUE(uploads.empty());
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(LumoraMediaPostsTest, TheEnginesReloadLoadsTheSavedPostsOfASignedInAccountOnly) {
+  const auto folder = std::filesystem::temp_directory_path() / ("reload-posts-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  auto settings = std::move(*foundation::UserDefaults::open(folder / "settings.json"));
+  websocket::ScriptedWebSockets sockets;
+  http::UrlSession session;
+  ImageGenerationManager manager(
+      loop_, ImageGenerationManager::Dependencies{
+                 .sockets = sockets.factory(),
+                 .session = &session,
+                 .settings = settings.get(),
+                 .feedURL = [] { return std::string("wss://feed.zorb.dev/ws"); },
+                 .isSignedIn = [this] { return signedIn_; },
+                 .backend = [this] { return backend_; },
+                 .home = folder,
+                 .log = FeedLog{.log = [](std::string_view, telemetry::LogLevel) {}, .print = [](std::string_view) {}}});
+  likedPost("https://img.example/kept.png");
+  manager.reloadData.send(std::monostate{});
+  ASSERT_TRUE(runUntil([&] { return manager.posts().savedPosts().size() == 1; }));
+  EXPECT_EQ(manager.posts().savedPosts()[0].image.imageURL, "https://img.example/kept.png");
+
+  signedIn_ = false;
+  manager.reloadData.send(std::monostate{});
+  EXPECT_TRUE(manager.posts().savedPosts().empty());
+  settle(200ms);
+  EXPECT_TRUE(manager.posts().savedPosts().empty());
   std::filesystem::remove_all(folder);
 }
 
