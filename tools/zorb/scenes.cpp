@@ -2,6 +2,7 @@
 
 #include "tools/zorb/composer_scene.h"
 #include "tools/zorb/sign_in_job.h"
+#include "tools/zorb/whats_new_scene.h"
 
 namespace zorb::tools {
 
@@ -10,6 +11,7 @@ const std::vector<ScreenScene>& screenScenes() {
     std::vector<ScreenScene> scenes;
     scenes.push_back(signInScene());
     scenes.push_back(composerScene());
+    scenes.push_back(whatsNewScene());
     return scenes;
   }();
   return kScenes;

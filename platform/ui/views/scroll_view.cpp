@@ -67,6 +67,11 @@ void ScrollView::animateOffset(Point from, Point to, double elapsed) {
     tell([this](ScrollViewDelegate& d) { d.scrollViewDidEndScrollingAnimation(*this); });
     return;
   }
+  if (!window()) {  // out of its window: the animation ends where it was going
+    setContentOffset(to);
+    tell([this](ScrollViewDelegate& d) { d.scrollViewDidEndScrollingAnimation(*this); });
+    return;
+  }
   timer_ = window()->timeline().schedule(kFrame, [this, from, to, elapsed] {
     animateOffset(from, to, elapsed + kFrame);
   });
@@ -231,6 +236,13 @@ void ScrollView::stepDeceleration(Point target) {
     return;
   }
   setContentOffset(next);
+  // A scroll view taken out of its window while it glides (its sheet was
+  // dismissed) settles at once: it has no timeline to run on.
+  if (!window()) {
+    setContentOffset(target);
+    endDeceleration();
+    return;
+  }
   timer_ = window()->timeline().schedule(kFrame, [this, target] { stepDeceleration(target); });
 }
 

@@ -95,6 +95,30 @@ TEST_F(ScrollViewTest, DragMovesOffsetThenDeceleratesToTheDelegatesTarget) {
                                       "didEndDecelerating"}));
 }
 
+// A scroll view taken out of its window mid-glide (its sheet dismissed
+// while it decelerates) settles where it was going instead of touching a
+// window it no longer has; the same for an offset animation.
+TEST_F(ScrollViewTest, LeavingTheWindowWhileMovingSettlesAtTheTarget) {
+  scroll->setContentOffset({0, 0});
+  delegate->forcedTarget = Point{0, 800};
+  drag({200, 600}, {0, -200});
+  ASSERT_TRUE(scroll->isDecelerating());
+  clock.advance(0.05);
+  scroll->removeFromSuperview();
+  clock.advance(5);
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 800}));
+  EXPECT_EQ(delegate->calls.back(), "didEndDecelerating");
+
+  window->addSubview(scroll);
+  scroll->setContentOffset({0, 400}, true);
+  clock.advance(0.05);
+  scroll->removeFromSuperview();
+  clock.advance(1);
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 400}));
+  EXPECT_EQ(delegate->calls.back(), "didEndAnimation");
+}
+
 TEST_F(ScrollViewTest, SlowDragAtTheTopEdgeSettlesWithoutDeceleration) {
   scroll->setContentOffset(scroll->minimumContentOffset());
   window->touchDown(1, {200, 300});
