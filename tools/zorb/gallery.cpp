@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/cards/weather/weather_screens.h"
 #include "app/ui/attachment_composer.h"
 #include "app/ui/button_view.h"
 #include "app/ui/card_view.h"
@@ -225,6 +226,9 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"banners", bannersScreen}, {"symbols", symbolsScreen}, {"assets", assetsScreen},
       {"text", textScreen},
       {"cards-chrome", cardChromeScreen}, {"cards-controls", cardControlsScreen}, {"cards-table", cardTableScreen},
+      {"weather-cards", weather::weatherCardsScreen},
+      {"weather-cards-celsius", weather::weatherCardsCelsiusScreen},
+      {"weather-scenes", weather::weatherScenesScreen},
   };
   return kScreens;
 }

@@ -13,12 +13,15 @@ namespace {
 // Bitmaps beyond this many pixels are not worth blurring; the operation is
 // then drawn sharp.
 constexpr double kMaxBlurPixels = 16e6;
+// A blur narrower than this (points) moves colour by less than a pixel at
+// the scales drawn; it is drawn sharp, without a bitmap of its own.
+constexpr double kSmallestBlur = 0.5;
 
 }  // namespace
 
 void CanvasContext::draw(const Rect& bounds, const std::function<void(GraphicsContext&)>& op) {
   if (opacity_ <= 0) return;
-  if (blurRadius_ > 0) {
+  if (blurRadius_ >= kSmallestBlur) {
     // The area the blurred drawing covers, in canvas coordinates.
     const double margin = std::ceil(blurRadius_ * 1.5) + 1;
     Rect area = transform_.apply(bounds).insetBy(-margin, -margin).integral();

@@ -3,7 +3,7 @@
 // made for one particle leaves the original untouched. Operations draw
 // through the graphics context underneath; with a blur filter the operation
 // is drawn into a bitmap of its own, blurred (box blurs approximating a
-// gaussian) and put down in its place.
+// gaussian) and put down in its place; blurs under half a point draw sharp.
 //
 // Lives on the main loop, only during the canvas's drawing closure.
 //
