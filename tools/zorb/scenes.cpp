@@ -1,6 +1,7 @@
 #include "tools/zorb/scenes.h"
 
 #include "tools/zorb/composer_scene.h"
+#include "tools/zorb/conversation_scene.h"
 #include "tools/zorb/sign_in_job.h"
 
 namespace zorb::tools {
@@ -10,6 +11,7 @@ const std::vector<ScreenScene>& screenScenes() {
     std::vector<ScreenScene> scenes;
     scenes.push_back(signInScene());
     scenes.push_back(composerScene());
+    scenes.push_back(conversationScene());
     return scenes;
   }();
   return kScenes;
