@@ -270,6 +270,11 @@ bool sameTrail(const models::Conversation& before, const models::Conversation& n
 }  // namespace
 
 void ConversationViewController::selectedConversationDidChange(const models::Conversation& conversation) {
+  selectedConversationDidChange(std::make_shared<const models::Conversation>(conversation));
+}
+
+void ConversationViewController::selectedConversationDidChange(std::shared_ptr<const models::Conversation> shared) {
+  const models::Conversation& conversation = *shared;
   const bool reset = !conversationId_ || *conversationId_ != conversation.localID || !conversation_ ||
                      !sameTrail(*conversation_, conversation);
   if (reset) {
@@ -296,8 +301,8 @@ void ConversationViewController::selectedConversationDidChange(const models::Con
   displayItems_ = std::move(rows);
   hasDisplayItems_ = true;
   conversationId_ = conversation.localID;
-  std::optional<models::Conversation> old = std::move(conversation_);
-  conversation_ = conversation;
+  std::shared_ptr<const models::Conversation> old = std::move(conversation_);
+  conversation_ = std::move(shared);
   if (displayItems_.empty()) return;
 
   // The replies to render: those of the loaded range whose value changed.

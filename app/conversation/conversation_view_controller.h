@@ -111,8 +111,10 @@ class ConversationViewController : public ui::ViewController,
   void updateScrollViewPresence();
   void updateContentPadding(std::optional<double> width = std::nullopt);
   void dismissKeyboard();
-  // The throttled conversation change.
+  // The throttled conversation change. The shared form keeps the value
+  // without copying it.
   void selectedConversationDidChange(const models::Conversation& conversation);
+  void selectedConversationDidChange(std::shared_ptr<const models::Conversation> conversation);
   void resetTranscript();
   std::vector<std::size_t> displayedMessageIndexes(const models::Conversation& conversation) const;
   void relayoutMessage(const std::string& localID);
@@ -146,7 +148,7 @@ class ConversationViewController : public ui::ViewController,
   const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
   const std::shared_ptr<TranscriptScrollState>& scrollState() const { return scrollState_; }
   const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
-  const std::optional<models::Conversation>& conversation() const { return conversation_; }
+  const std::shared_ptr<const models::Conversation>& conversation() const { return conversation_; }
   const std::vector<DisplayItem>& displayItems() const { return displayItems_; }
   std::size_t loadedItemsCount() const { return loadedItemsCount_; }
   long topLoadedIndex() const { return topLoadedIndex_; }
@@ -185,7 +187,6 @@ class ConversationViewController : public ui::ViewController,
   const std::vector<models::Message>& messages() const;
   bool isReply(const models::Message& m) const { return m.sender == models::Sender::zorb; }
   std::size_t firstLoadedIndex() const;
-  void detach(std::size_t row);
   void postParse(const std::vector<std::string>& ids, const std::function<void()>& then);
   // The height of the screen the transcript is on.
   double screenHeight() const;
@@ -208,7 +209,7 @@ class ConversationViewController : public ui::ViewController,
   std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;
   std::shared_ptr<ui::ViewAnimator> animator_;
   std::optional<std::string> conversationId_;
-  std::optional<models::Conversation> conversation_;
+  std::shared_ptr<const models::Conversation> conversation_;
   std::unordered_map<std::string, std::vector<std::shared_ptr<MessageCell>>> dequeueableMessageCells_;
   std::unordered_map<std::string, ui::Rect> messageLocalIDToFrame_;
   std::unordered_map<std::string, std::shared_ptr<MessageCell>> messageLocalIDToCell_;

@@ -196,14 +196,6 @@ void ConversationViewController::updateContentSize() {
 
 // ---- Windowing pass ----
 
-void ConversationViewController::detach(std::size_t row) {
-  const std::string id = displayItems_[row].id(messages());
-  const auto cell = messageLocalIDToCell_.find(id);
-  if (cell == messageLocalIDToCell_.end()) return;
-  recycle(cell->second);
-  messageLocalIDToCell_.erase(cell);
-}
-
 void ConversationViewController::updateVisibleCells(const std::unordered_set<std::string>* changedIDs,
                                                     bool reconfigure) {
   if (!hasDisplayItems_) return;
@@ -258,12 +250,20 @@ void ConversationViewController::updateVisibleCells(const std::unordered_set<std
       }
     }
   }
-  const long first = static_cast<long>(firstLoadedIndex());
-  if (first < top) {
-    for (long i = first; i < top; ++i) detach(static_cast<std::size_t>(i));
+  // Detach every registered cell outside the window. Cells exist only for
+  // rows of the loaded range, so this is the detaching of the rows above
+  // and below the window, without walking rows that have no cell.
+  std::unordered_set<std::string> window;
+  for (long i = top; i <= bottom; ++i) window.insert(displayItems_[static_cast<std::size_t>(i)].id(all));
+  for (auto it = messageLocalIDToCell_.begin(); it != messageLocalIDToCell_.end();) {
+    if (window.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    recycle(it->second);
+    it = messageLocalIDToCell_.erase(it);
   }
   topLoadedIndex_ = top;
-  for (long i = bottom + 1; i < count; ++i) detach(static_cast<std::size_t>(i));
   bottomLoadedIndex_ = bottom;
 
   for (long i = top; i <= bottom; ++i) {

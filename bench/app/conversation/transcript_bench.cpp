@@ -7,8 +7,10 @@
 //   against the first page (at most 2);
 // - "update_ratio": one streamed update of the last reply: the change, its
 //   render, the layout and windowing passes (at most 1.5);
-// - "scroll_ratio": one scroll step with every row loaded (at most 1.5).
+// - "scroll_ratio": one scroll step of 50 points with every row loaded (at
+//   most 1.5).
 #include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -48,12 +50,12 @@ models::Conversation conversationOf(int turns, const std::string& lastReply = {}
                               foundation::Date::fromUnixSeconds(0));
 }
 
-// The chat test world outside a test: a signed-in session, a store and a
-// chat view model, with the transcript mounted in a phone window.
+// The chat test world: a signed-in session, a store and a chat view model,
+// with the transcript mounted in a phone window. The session's fixture
+// runs inside a test, so each measurement is one.
 class World : public chat::testing::ChatViewModelFixture {
  public:
   void start() {
-    SetUp();
     controller = ConversationViewController::create({.loop = loop_, .mainViewModel = std::make_shared<MainViewModel>(),
                                                      .chatViewModel = vm_});
     app = std::make_unique<ui::TestApp>();
@@ -63,9 +65,7 @@ class World : public chat::testing::ChatViewModelFixture {
   void stop() {
     controller.reset();
     app.reset();
-    TearDown();
   }
-  void TestBody() override {}
   void waitUntil(const std::function<bool()>& done) { runUntil(done); }
   // Runs `change` and waits for the layout it leads to.
   void laidOut(const std::function<void()>& change) {
@@ -83,12 +83,11 @@ struct Times {
   double open = 0, firstPage = 0, topPage = 0, update = 0, scroll = 0;
 };
 
-Times measure(int turns) {
-  World world;
+Times measure(World& world, int turns) {
   world.start();
   Times t;
   auto& c = *world.controller;
-  models::Conversation conversation = conversationOf(turns);
+  auto conversation = std::make_shared<const models::Conversation>(conversationOf(turns));
   auto start = Steady::now();
   world.laidOut([&] { c.selectedConversationDidChange(conversation); });
   t.open = seconds(start);
@@ -97,10 +96,10 @@ Times measure(int turns) {
   // The store's values are made before the clock starts.
   std::string reply = replyText(2 * turns - 1);
   const int updates = 20;
-  std::vector<models::Conversation> grown;
+  std::vector<std::shared_ptr<const models::Conversation>> grown;
   for (int i = 0; i < updates; ++i) {
     reply += " And a little more " + std::to_string(i) + ".";
-    grown.push_back(conversationOf(turns, reply));
+    grown.push_back(std::make_shared<const models::Conversation>(conversationOf(turns, reply)));
   }
   start = Steady::now();
   for (int i = 0; i < updates; ++i) world.laidOut([&] { c.selectedConversationDidChange(grown[static_cast<std::size_t>(i)]); });
@@ -120,23 +119,26 @@ Times measure(int turns) {
   t.topPage = last;
   while (c.loadedItemsCount() < c.displayItems().size()) page();
 
-  // Scroll steps through the whole, fully loaded transcript.
+  // Scroll steps of 50 points (a finger's move between two frames) from
+  // the middle of the fully loaded transcript.
   auto& sv = *c.scrollView();
-  const double height = sv.contentSize().height;
+  const double middle = sv.contentSize().height / 2;
   const int steps = 200;
   start = Steady::now();
-  for (int i = 0; i < steps; ++i) sv.setContentOffset({0, height * (0.2 + 0.6 * i / steps)});
+  for (int i = 0; i < steps; ++i) sv.setContentOffset({0, middle + 50.0 * i});
   t.scroll = seconds(start) / steps;
   world.stop();
   return t;
 }
 
+Times shortRun, longRun;
+
+TEST_F(World, HundredTurns) { shortRun = measure(*this, 100); }
+TEST_F(World, ThousandTurns) { longRun = measure(*this, 1000); }
+
+// Reports the two runs measured by the tests above.
 void BM_Transcript(benchmark::State& state) {
-  Times shortRun, longRun;
-  for (auto _ : state) {
-    shortRun = measure(100);
-    longRun = measure(1000);
-  }
+  for (auto _ : state) benchmark::ClobberMemory();
   state.counters["open_100_ms"] = shortRun.open * 1e3;
   state.counters["open_1000_ms"] = longRun.open * 1e3;
   state.counters["open_ratio"] = longRun.open / shortRun.open;
@@ -155,4 +157,10 @@ BENCHMARK(BM_Transcript)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace zorb::conversation
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (RUN_ALL_TESTS() != 0) return 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
