@@ -236,6 +236,11 @@ void ConversationViewController::setFollowUpsHeight(double height) {
   updateBottomInsets(nullptr);
 }
 
+void ConversationViewController::setNavigationBarHeight(double height) {
+  navigationBarHeight_ = height;
+  updateContentPadding();
+}
+
 void ConversationViewController::setTextToSpeechBarHeight(double height) {
   textToSpeechBarHeight_ = height;
   updateBottomInsets(nullptr);

@@ -179,6 +179,8 @@ class ConversationViewController : public ui::ViewController,
   void setToolbarHeight(double height);
   void setFollowUpsHeight(double height);
   void setTextToSpeechBarHeight(double height);
+  // The top bar's height with the top safe area: the rows start below it.
+  void setNavigationBarHeight(double height);
 
  private:
   explicit ConversationViewController(Dependencies dependencies);

@@ -55,6 +55,8 @@ class Transcripts {
       auto controller = conversation::ConversationViewController::create(
           {.loop = loop, .mainViewModel = main_, .chatViewModel = chat, .toolbar = toolbar_});
       app->setRoot(controller);
+      // No top bar here: the rows start below the status bar.
+      controller->setNavigationBarHeight(controller->view()->safeAreaInsets().top);
       controller->view()->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
       // The jump-to-bottom button where the toolbar puts it: centred above
       // the bottom safe area.

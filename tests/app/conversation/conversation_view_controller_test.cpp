@@ -139,6 +139,9 @@ TEST_F(ConversationViewControllerTest, CentresRowsOfAtMostSixHundredSixtyEightPo
     EXPECT_DOUBLE_EQ(c.contentPadding().right, w.side);
     EXPECT_DOUBLE_EQ(c.contentPadding().top, 24);
   }
+  c.setNavigationBarHeight(100);
+  EXPECT_DOUBLE_EQ(c.contentPadding().top, 124);
+  EXPECT_DOUBLE_EQ(c.scrollView()->verticalScrollIndicatorInsets.top, 100 - 47) << "below the top safe area";
 }
 
 TEST_F(ConversationViewControllerTest, StacksRowsTwentyFourApartWithinTheMargins) {
