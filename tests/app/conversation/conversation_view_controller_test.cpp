@@ -407,6 +407,21 @@ TEST_F(ConversationViewControllerTest, TheJumpButtonShowsAwayFromTheEndOfAConver
   EXPECT_TRUE(controller_->scrollState()->isAtBottom.value());
 }
 
+TEST_F(ConversationViewControllerTest, AServerConversationOfThousandsOfMessagesWithEmptyTextsLoadsOnePage) {
+  auto& c = mount(false);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back(i % 7 == 0 ? std::string() : "Turn " + std::to_string(i));
+  auto conversation = conversationOf(texts, "big", std::string("server-big"));
+  conversation.messages[5].createTime.reset();
+  conversation.messages[9].parentLocalID = "missing";
+  show(conversation);
+  EXPECT_EQ(c.displayItems().size(), 3000u) << "no message is dropped";
+  EXPECT_EQ(c.loadedItemsCount(), 21u);
+  EXPECT_LE(c.attachedCells().size(), 21u);
+  EXPECT_FALSE(c.activityIndicator()->isAnimating());
+  for (const auto& [id, frame] : c.messageFrames()) EXPECT_GE(frame.height(), 0) << id;
+}
+
 // The transcript with the real cells, light and dark at phone and tablet size, drawn to
 // <build>/review/conversation-*.png; rows sit within the margins, 24 apart.
 TEST_F(ConversationViewControllerTest, DrawsTheTranscriptWithItsCellsInEveryLook) {
