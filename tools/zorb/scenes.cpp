@@ -1,6 +1,7 @@
 #include "tools/zorb/scenes.h"
 
 #include "tools/zorb/composer_scene.h"
+#include "tools/zorb/conversation_scene.h"
 #include "tools/zorb/sign_in_job.h"
 #include "tools/zorb/whats_new_scene.h"
 
@@ -12,6 +13,7 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(signInScene());
     scenes.push_back(composerScene());
     scenes.push_back(whatsNewScene());
+    scenes.push_back(conversationScene());
     return scenes;
   }();
   return kScenes;

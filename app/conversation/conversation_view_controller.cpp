@@ -1,0 +1,405 @@
+#include "app/conversation/conversation_view_controller.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
+#include "app/conversation/cells/call_cell.h"
+#include "app/conversation/cells/user_message_cell.h"
+#include "app/conversation/standins/plain_reply_cell.h"
+#include "platform/ui/views/gesture_recognizer.h"
+
+namespace zorb::conversation {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A missing dependency is a programming error: stop with a clear message
+// instead of failing on first use.
+template <class T>
+void require(const T& dependency, const char* name) {
+  if (!dependency) {
+    std::fprintf(stderr, "ConversationViewController: missing %s\n", name);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<ConversationViewController> ConversationViewController::create(Dependencies dependencies) {
+  require(dependencies.mainViewModel, "main view model");
+  require(dependencies.chatViewModel, "chat view model");
+  auto controller = std::shared_ptr<ConversationViewController>(new ConversationViewController(std::move(dependencies)));
+  controller->scrollView_->delegate = std::static_pointer_cast<ui::ScrollViewDelegate>(controller);
+  controller->setUpSubscriptions();
+  return controller;
+}
+
+ConversationViewController::ConversationViewController(Dependencies d)
+    : loop_(d.loop),
+      mainViewModel_(std::move(d.mainViewModel)),
+      chatViewModel_(std::move(d.chatViewModel)),
+      toolbar_(std::move(d.toolbar)),
+      keyboard_(std::move(d.keyboard)),
+      makeCell_(d.makeCell ? std::move(d.makeCell) : MessageCellFactory(&makeDefaultCell)),
+      scrollState_(d.scrollState ? std::move(d.scrollState) : std::make_shared<TranscriptScrollState>()),
+      scrollView_(std::make_shared<ui::ScrollView>()),
+      activityIndicator_(std::make_shared<ui::ActivityIndicatorView>()) {
+  scrollView_->backgroundColor = ui::Color::clear();
+  scrollView_->keyboardDismissMode = ui::KeyboardDismissMode::interactive;
+  scrollView_->alwaysBounceVertical = true;
+  scrollView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::never);
+  activityIndicator_->hidesWhenStopped = true;
+}
+
+ConversationViewController::~ConversationViewController() = default;
+
+std::shared_ptr<MessageCell> ConversationViewController::makeDefaultCell(const std::string& reuseIdentifier) {
+  if (reuseIdentifier == UserMessageCell::kReuseIdentifier) return std::make_shared<UserMessageCell>();
+  if (reuseIdentifier == PlainReplyCell::kReuseIdentifier) return std::make_shared<PlainReplyCell>();
+  if (reuseIdentifier == CallCell::kReuseIdentifier) return std::make_shared<CallCell>();
+  return nullptr;
+}
+
+bool ConversationViewController::companionSelected() const {
+  return chatViewModel_->conversationsManager->list().selectedCompanionID().value().has_value();
+}
+
+const std::vector<models::Message>& ConversationViewController::messages() const {
+  static const std::vector<models::Message> kNone;
+  return conversation_ ? conversation_->messages : kNone;
+}
+
+// ---- View life cycle ----
+
+void ConversationViewController::viewDidLoad() {
+  view()->addSubview(scrollView_);
+  std::weak_ptr<ConversationViewController> weak = std::static_pointer_cast<ConversationViewController>(shared_from_this());
+  auto presence = [weak](const auto&) {
+    if (auto self = weak.lock()) self->updateScrollViewPresence();
+  };
+  cancellables_.push_back(chatViewModel_->showCharactersChanged.sink(presence));
+  cancellables_.push_back(mainViewModel_->isVoicePresented.removeDuplicates().sink(presence));
+  updateScrollViewPresence();
+  view()->addSubview(activityIndicator_);
+  auto tap = std::make_shared<ui::TapGestureRecognizer>();
+  tap->addAction([weak](ui::GestureRecognizer&) {
+    if (auto self = weak.lock()) self->dismissKeyboard();
+  });
+  view()->addGestureRecognizer(tap);
+}
+
+void ConversationViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  updateContentPadding(view()->bounds().width());
+}
+
+void ConversationViewController::viewDidLayoutSubviews() {
+  // The scroll view ends at the bottom safe area; the toolbar and the
+  // keyboard are kept clear by insets.
+  const ui::Rect bounds = view()->bounds();
+  const double bottomSafe = view()->safeAreaInsets().bottom;
+  const ui::Rect frame{0, 0, bounds.width(), std::max(0.0, bounds.height() - bottomSafe)};
+  const bool widthChanged = scrollView_->frame().width() != frame.width();
+  if (scrollView_->frame() != frame) scrollView_->setFrame(frame);
+  activityIndicator_->setCenter({bounds.width() / 2, bounds.height() / 2});
+  if (widthChanged && frame.width() > 0) viewWillTransitionToSize(bounds.size);
+}
+
+void ConversationViewController::traitCollectionDidChange(const ui::TraitCollection& previous) {
+  ui::ViewController::traitCollectionDidChange(previous);
+  if (previous.preferredContentSizeCategory == traitCollection().preferredContentSizeCategory) return;
+  if (!conversation_) return;
+  std::unordered_set<std::string> ids;
+  const auto shown = displayedMessageIndexes(*conversation_);
+  const std::size_t from = shown.size() > loadedItemsCount_ ? shown.size() - loadedItemsCount_ : 0;
+  for (std::size_t i = from; i < shown.size(); ++i) ids.insert(messages()[shown[i]].localID);
+  layoutLoadedItems(ids, view()->bounds().width(), true);
+}
+
+void ConversationViewController::viewWillTransitionToSize(ui::Size size) {
+  updateContentPadding(size.width);
+  if (!conversation_) return;
+  std::unordered_set<std::string> ids;
+  const auto shown = displayedMessageIndexes(*conversation_);
+  const std::size_t from = shown.size() > loadedItemsCount_ ? shown.size() - loadedItemsCount_ : 0;
+  for (std::size_t i = from; i < shown.size(); ++i) ids.insert(messages()[shown[i]].localID);
+  layoutLoadedItems(ids, size.width, true);
+  updateVisibleCells(&ids, true);
+}
+
+// ---- Presence, margins, keyboard ----
+
+void ConversationViewController::updateScrollViewPresence() {
+  if (!isViewLoaded()) return;
+  bool hidden = false;
+  if (companionSelected()) {
+    hidden = !chatViewModel_->host().checkGate("ios_text_companions") || mainViewModel_->isVoicePresented.value();
+  }
+  const bool present = scrollView_->superview() == view();
+  if (hidden && present) {
+    scrollView_->removeFromSuperview();
+  } else if (!hidden && !present) {
+    view()->insertSubview(scrollView_, 0);
+    view()->setNeedsLayout();
+  }
+}
+
+void ConversationViewController::updateContentPadding(std::optional<double> width) {
+  const double w = width ? *width : (isViewLoaded() ? view()->bounds().width() : 0);
+  double side = kBaseContentPadding.left;
+  if (w > 700) side = (w - 700 + kBaseContentPadding.left + kBaseContentPadding.right) / 2;
+  contentPadding_ = {kBaseContentPadding.top + navigationBarHeight_, side, kBaseContentPadding.bottom, side};
+  const double topSafe = isViewLoaded() ? view()->safeAreaInsets().top : 0;
+  scrollView_->verticalScrollIndicatorInsets.top = navigationBarHeight_ - topSafe;
+}
+
+void ConversationViewController::dismissKeyboard() {
+  for (auto& [id, cell] : messageLocalIDToCell_) (void)cell->view().resignFirstResponder();
+  if (auto* window = view()->window()) {
+    if (auto* responder = window->firstResponder()) (void)responder->resignFirstResponder();
+  }
+}
+
+void ConversationViewController::presentReasoningView(std::shared_ptr<ZorbThinkingViewModelWrapper>) {
+  // The reasoning sheet comes with the reasoning views; until then a
+  // titled placeholder sheet.
+  auto sheet = std::make_shared<ui::ViewController>();
+  sheet->title = "Reasoning";
+  presentSheet(sheet);
+}
+
+// ---- Subscriptions ----
+
+void ConversationViewController::setUpSubscriptions() {
+  std::weak_ptr<ConversationViewController> weak = std::static_pointer_cast<ConversationViewController>(shared_from_this());
+  auto& hub = chatViewModel_->chatConversationManager;
+  auto& scroll = chatViewModel_->zorbScrollViewModel;
+  auto& list = chatViewModel_->conversationsManager->list();
+
+  cancellables_.push_back(mainViewModel_->isVoicePresented.sink([weak](bool voice) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->updateVoiceStateOfCells(voice);
+    if (!voice && self->companionSelected()) self->scrollTranscriptToBottom();
+  }));
+  cancellables_.push_back(
+      list.selectedConversationChanged().throttle(100ms, loop_, true).sink([weak](const models::Conversation& c) {
+        if (auto self = weak.lock()) self->selectedConversationDidChange(c);
+      }));
+  auto sent = [weak](const models::Message& m) {
+    if (auto self = weak.lock()) self->noteSentUserMessage(m.localID);
+  };
+  cancellables_.push_back(hub.sentUserMessage.sink(sent));
+  cancellables_.push_back(hub.startedRegeneratingForUserMessage.sink(sent));
+  cancellables_.push_back(hub.switchedBranchToMessage.sink([weak](const std::string& id) {
+    if (auto self = weak.lock()) self->switchedMessage_ = id;
+  }));
+  if (keyboard_) {
+    auto onKeyboard = [weak](const appui::KeyboardObserver::Info& info) {
+      if (auto self = weak.lock()) self->handleKeyboardInfo(info);
+    };
+    cancellables_.push_back(keyboard_->infoChangedByObservedKeyboard.sink(onKeyboard));
+    cancellables_.push_back(keyboard_->infoChangedByOtherKeyboard.sink(onKeyboard));
+  }
+  cancellables_.push_back(scrollState_->scrollToBottomSubject.sink([weak](const auto&) {
+    if (auto self = weak.lock()) self->scrollTranscriptToBottom();
+  }));
+  if (toolbar_) {
+    cancellables_.push_back(toolbar_->toolbarVoiceChatInputSize.sink([weak](const std::optional<ui::Size>& size) {
+      auto self = weak.lock();
+      if (self && size) self->setToolbarHeight(size->height);
+    }));
+  }
+  cancellables_.push_back(scroll.messageCellResized.sink([weak](const std::string& id) {
+    if (auto self = weak.lock()) self->relayoutMessage(id);
+  }));
+  cancellables_.push_back(hub.resetChat.sink([weak](const auto&) {
+    if (auto self = weak.lock()) self->resetTranscript();
+  }));
+  if (companionSelected()) scrollState_->stickToBottom.send(true);
+  // The bottom inset starts with no toolbar or follow-ups over it.
+  updateBottomInsets(nullptr);
+}
+
+void ConversationViewController::setToolbarHeight(double height) {
+  toolbarHeight_ = height;
+  updateBottomInsets(nullptr);
+}
+
+void ConversationViewController::setFollowUpsHeight(double height) {
+  followUpsHeight_ = height;
+  updateBottomInsets(nullptr);
+}
+
+void ConversationViewController::setNavigationBarHeight(double height) {
+  navigationBarHeight_ = height;
+  updateContentPadding();
+}
+
+void ConversationViewController::setTextToSpeechBarHeight(double height) {
+  textToSpeechBarHeight_ = height;
+  updateBottomInsets(nullptr);
+}
+
+// ---- A changed conversation ----
+
+std::vector<std::size_t> ConversationViewController::displayedMessageIndexes(
+    const models::Conversation& conversation) const {
+  std::vector<std::size_t> out;
+  out.reserve(conversation.messages.size());
+  const bool companion = companionSelected();
+  for (std::size_t i = 0; i < conversation.messages.size(); ++i) {
+    const auto& types = conversation.messages[i].mediaTypes;
+    if (companion && std::find(types.begin(), types.end(), "audio") != types.end()) continue;
+    out.push_back(i);
+  }
+  return out;
+}
+
+namespace {
+
+// Whether `now` shows the same path through the message tree as `before`:
+// ids are unique and a message's path from the root is unique, so the two
+// agree on their common length when their messages at its end agree.
+bool sameTrail(const models::Conversation& before, const models::Conversation& now) {
+  const std::size_t common = std::min(before.messages.size(), now.messages.size());
+  if (common == 0) return true;
+  return before.messages[common - 1].localID == now.messages[common - 1].localID;
+}
+
+}  // namespace
+
+void ConversationViewController::selectedConversationDidChange(const models::Conversation& conversation) {
+  selectedConversationDidChange(std::make_shared<const models::Conversation>(conversation));
+}
+
+void ConversationViewController::selectedConversationDidChange(std::shared_ptr<const models::Conversation> shared) {
+  const models::Conversation& conversation = *shared;
+  const bool reset = !conversationId_ || *conversationId_ != conversation.localID || !conversation_ ||
+                     !sameTrail(*conversation_, conversation);
+  if (reset) {
+    ++reloadGeneration_;
+    resetTranscript();
+    if (conversation.conversationID) {
+      std::weak_ptr<ConversationViewController> weak =
+          std::static_pointer_cast<ConversationViewController>(shared_from_this());
+      loop_.postAfter(1s, [weak, generation = reloadGeneration_] {
+        auto self = weak.lock();
+        if (!self || self->reloadGeneration_ != generation) return;
+        if (self->loadedItemsCount_ == 0 && !self->companionSelected()) self->activityIndicator_->startAnimating();
+      });
+    }
+  }
+  const bool companion = companionSelected();
+  auto rows = makeDisplayItems(conversation.messages, companion);
+  const std::size_t previous = conversation_ ? displayedMessageIndexes(*conversation_).size() : 0;
+  if (loadedItemsCount_ == 0) {
+    loadedItemsCount_ = pageExtent(rows, conversation.messages, 0, true);
+  } else if (rows.size() > previous) {
+    loadedItemsCount_ += rows.size() - previous;
+  }
+  displayItems_ = std::move(rows);
+  hasDisplayItems_ = true;
+  conversationId_ = conversation.localID;
+  std::shared_ptr<const models::Conversation> old = std::move(conversation_);
+  conversation_ = std::move(shared);
+  if (displayItems_.empty()) return;
+
+  // The replies to render: those of the loaded range whose value changed.
+  // A reply is compared with the old message at the same place, which holds
+  // the same id while the trail is unchanged; when a new reply arrived, the
+  // previous last reply is rendered again too.
+  std::vector<models::Message> toRender;
+  const auto shown = displayedMessageIndexes(conversation);
+  const auto oldShown = old ? displayedMessageIndexes(*old) : std::vector<std::size_t>{};
+  std::size_t newReplies = 0, oldReplies = 0;
+  long lastOldReply = -1;
+  for (std::size_t i : shown) newReplies += isReply(conversation.messages[i]) ? 1 : 0;
+  for (std::size_t k = 0; k < oldShown.size(); ++k) {
+    if (isReply(old->messages[oldShown[k]])) ++oldReplies, lastOldReply = static_cast<long>(k);
+  }
+  const bool newReplyArrived = old && newReplies == oldReplies + 1;
+  const std::size_t from = shown.size() > loadedItemsCount_ ? shown.size() - loadedItemsCount_ : 0;
+  for (std::size_t k = from; k < shown.size(); ++k) {
+    const models::Message& m = conversation.messages[shown[k]];
+    if (!isReply(m)) continue;
+    bool unchanged = false;
+    if (old && k < oldShown.size() && !(newReplyArrived && static_cast<long>(k) == lastOldReply)) {
+      const models::Message& before = old->messages[oldShown[k]];
+      unchanged = isReply(before) && before == m;
+    }
+    if (!unchanged) toRender.push_back(m);
+  }
+  if (toRender.empty() && !conversation.messages.empty()) {
+    const models::Message& last = conversation.messages.back();
+    const auto& types = last.mediaTypes;
+    const bool audio = std::find(types.begin(), types.end(), "audio") != types.end();
+    if (!(companion && audio)) {
+      const models::Message* before = old && !old->messages.empty() ? &old->messages.back() : nullptr;
+      if ((!before || !(*before == last)) && isReply(last)) toRender.push_back(last);
+    }
+  }
+
+  const long count = static_cast<long>(displayItems_.size());
+  topLoadedIndex_ = topLoadedIndex_ == -1 ? std::max(0L, count - static_cast<long>(loadedItemsCount_))
+                                          : std::min(count - 1, topLoadedIndex_);
+  if (bottomLoadedIndex_ == -1 || bottomLoadedIndex_ > count - 1) bottomLoadedIndex_ = count - 1;
+  parseMarkdownAndLoadCells(std::move(toRender));
+  scrollView_->setClipsToBounds(!companion);
+}
+
+void ConversationViewController::resetTranscript() {
+  isInitialLoad_ = true;
+  loadedItemsCount_ = 0;
+  scrollView_->setContentSize({scrollView_->bounds().width(), 0});
+  scrollView_->setContentOffset({0, 0});
+  contentTotalHeight_ = 0;
+  toolbarHeight_ = 0;
+  if (toolbar_) {
+    if (auto size = toolbar_->toolbarVoiceChatInputSize.value()) toolbarHeight_ = size->height;
+  }
+  sentUserMessage_.reset();
+  for (auto& [id, cell] : messageLocalIDToCell_) recycle(cell);
+  messageLocalIDToCell_.clear();
+  messageLocalIDToFrame_.clear();
+  dequeueableMessageCells_.clear();
+  topLoadedIndex_ = bottomLoadedIndex_ = -1;
+  isLoadingPreviousPage_ = false;
+  displayItems_.clear();
+}
+
+void ConversationViewController::relayoutMessage(const std::string& localID) {
+  const std::unordered_set<std::string> ids{localID};
+  layoutLoadedItems(ids, std::nullopt, true);
+  updateVisibleCells(&ids, false);
+  scrollView_->layoutIfNeeded();
+}
+
+void ConversationViewController::updateVoiceStateOfCells(bool isVoice) {
+  std::optional<std::string> lastReply;
+  for (auto it = messages().rbegin(); it != messages().rend(); ++it) {
+    if (isReply(*it)) {
+      lastReply = it->localID;
+      break;
+    }
+  }
+  for (auto& [id, cell] : messageLocalIDToCell_) {
+    if (auto* reply = dynamic_cast<PlainReplyCell*>(&cell->view())) {
+      const auto& vm = reply->viewModel();
+      reply->updateVoiceState(isVoice, vm && lastReply && vm->message.localID == *lastReply);
+    }
+  }
+}
+
+std::size_t ConversationViewController::pooledCellCount() const {
+  std::size_t n = 0;
+  for (const auto& [id, cells] : dequeueableMessageCells_) n += cells.size();
+  return n;
+}
+
+}  // namespace zorb::conversation

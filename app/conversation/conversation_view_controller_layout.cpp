@@ -1,0 +1,380 @@
+// The rows' cells, the layout pass, the content height, the windowing pass
+// and the rendering of replies before their rows are measured.
+#include <algorithm>
+
+#include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
+#include "app/conversation/cells/call_cell.h"
+#include "app/conversation/cells/user_message_cell.h"
+#include "app/conversation/cells/zorb_message_cell_view_model.h"
+#include "app/conversation/conversation_view_controller.h"
+#include "app/markdown/components/content_loader.h"
+#include "app/markdown/renderer_configuration.h"
+
+namespace zorb::conversation {
+
+std::pair<int, int> ConversationViewController::siblings(const models::Message& message) const {
+  if (!conversation_) return {1, 0};
+  const auto& tree = conversation_->messageTree;
+  const auto parent = tree.idToParent().find(message.localID);
+  if (parent == tree.idToParent().end()) return {1, 0};
+  const auto children = tree.idToChildren().find(parent->second);
+  if (children == tree.idToChildren().end()) return {1, 0};
+  const auto& ids = children->second;
+  const auto at = std::find(ids.begin(), ids.end(), message.localID);
+  const int count = static_cast<int>(ids.size());
+  return {count, at == ids.end() ? count - 1 : static_cast<int>(at - ids.begin())};
+}
+
+std::shared_ptr<MessageCell> ConversationViewController::cellFor(const DisplayItem& row, bool configure) {
+  const auto& all = messages();
+  const std::string id = row.id(all);
+  const auto registered = messageLocalIDToCell_.find(id);
+  if (!row.isMessage()) {
+    if (registered != messageLocalIDToCell_.end()) {
+      if (auto* call = dynamic_cast<CallCell*>(&registered->second->view())) {
+        if (configure) call->setCallGroups(row.callGroups(all));
+        return registered->second;
+      }
+    }
+    auto cell = dequeueCell(CallCell::kReuseIdentifier);
+    auto* call = cell ? dynamic_cast<CallCell*>(&cell->view()) : nullptr;
+    if (!call) return nullptr;
+    call->setCallGroups(row.callGroups(all));
+    messageLocalIDToCell_[id] = cell;
+    return cell;
+  }
+  const models::Message& message = all[row.index];
+  const auto [count, index] = siblings(message);
+  const bool companion = companionSelected();
+  const bool shared = conversation_ && conversation_->shareLinkID.has_value();
+  if (isReply(message)) {
+    const std::optional<std::string> companionName = chatViewModel_->conversationsManager->list().selectedCompanionID().value();
+    ZorbMessageCellViewModel vm(message, count, companionName, index,
+                                !companion && !all.empty() && all.back().localID == message.localID,
+                                mainViewModel_->isVoicePresented.value(), shared);
+    if (registered != messageLocalIDToCell_.end()) {
+      if (configure) registered->second->configure(vm);
+      return registered->second;
+    }
+    // The companion cell comes with the companion screens; until then
+    // companion replies use the plain reply cell.
+    auto cell = dequeueCell("ZorbMessageCellIdentifier");
+    if (!cell) return nullptr;
+    cell->configure(vm);
+    messageLocalIDToCell_[id] = cell;
+    return cell;
+  }
+  bool lastUser = false;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (it->sender == models::Sender::user) {
+      lastUser = it->localID == message.localID;
+      break;
+    }
+  }
+  UserMessageCellViewModel vm(message, count, index, lastUser, shared, companion);
+  if (registered != messageLocalIDToCell_.end() &&
+      registered->second->reuseIdentifier() == UserMessageCell::kReuseIdentifier) {
+    if (configure) registered->second->configure(vm);
+    return registered->second;
+  }
+  auto cell = dequeueCell(UserMessageCell::kReuseIdentifier);
+  if (!cell || cell->reuseIdentifier() != UserMessageCell::kReuseIdentifier) return nullptr;
+  cell->configure(vm);
+  messageLocalIDToCell_[id] = cell;
+  return cell;
+}
+
+std::shared_ptr<MessageCell> ConversationViewController::dequeueCell(const std::string& reuseIdentifier) {
+  auto& pool = dequeueableMessageCells_[reuseIdentifier];
+  if (!pool.empty()) {
+    auto cell = std::move(pool.back());
+    pool.pop_back();
+    return cell;
+  }
+  auto cell = makeCell_(reuseIdentifier);
+  if (!cell) return nullptr;
+  ++cellsMade_;
+  if (reuseIdentifier != CallCell::kReuseIdentifier) {
+    cell->setDelegate(std::static_pointer_cast<ConversationViewController>(shared_from_this()));
+  }
+  return cell;
+}
+
+void ConversationViewController::recycle(const std::shared_ptr<MessageCell>& cell) {
+  cell->view().removeFromSuperview();
+  dequeueableMessageCells_[cell->reuseIdentifier()].push_back(cell);
+}
+
+std::size_t ConversationViewController::firstLoadedIndex() const {
+  return displayItems_.size() > loadedItemsCount_ ? displayItems_.size() - loadedItemsCount_ : 0;
+}
+
+// ---- Layout pass ----
+
+void ConversationViewController::layoutLoadedItems(const std::unordered_set<std::string>& changedIDs,
+                                                   std::optional<double> width, bool reconfigure) {
+  if (!conversationId_ || !hasDisplayItems_) return;
+  const double w = width ? *width : (isViewLoaded() ? view()->bounds().width() : 0);
+  const double contentWidth = w - contentPadding_.left - contentPadding_.right;
+  double y = contentPadding_.top;
+  const auto& all = messages();
+  for (std::size_t i = firstLoadedIndex(); i < displayItems_.size(); ++i) {
+    const DisplayItem& row = displayItems_[i];
+    bool changed = false;
+    if (!changedIDs.empty()) {
+      for (const auto& id : row.ids(all)) {
+        if (changedIDs.contains(id)) {
+          changed = true;
+          break;
+        }
+      }
+    }
+    const std::string id = row.id(all);
+    auto frame = messageLocalIDToFrame_.find(id);
+    double h = 0;
+    if (!(changed && reconfigure) && frame != messageLocalIDToFrame_.end()) {
+      frame->second.origin = {contentPadding_.left, y};
+      h = frame->second.height();
+    } else if (auto cell = cellFor(row, changed && reconfigure)) {
+      const ui::Size size = cell->view().sizeThatFits({contentWidth, 0});
+      messageLocalIDToFrame_[id] = ui::Rect{contentPadding_.left, y, size.width, size.height};
+      h = size.height;
+    }
+    y += h;
+    if (i + 1 < displayItems_.size()) y += kCellSpacing;
+  }
+  // Prune the ids of rows that no longer exist. Frames and cells exist only
+  // for rows of the loaded range (a reset empties both maps, and the range
+  // only grows until the next reset), so the loaded rows' ids are the live
+  // ones; a streamed update therefore never walks the whole conversation.
+  std::unordered_set<std::string> live;
+  live.reserve(displayItems_.size() - firstLoadedIndex());
+  for (std::size_t i = firstLoadedIndex(); i < displayItems_.size(); ++i) live.insert(displayItems_[i].id(all));
+  for (auto it = messageLocalIDToCell_.begin(); it != messageLocalIDToCell_.end();) {
+    if (!live.contains(it->first)) {
+      recycle(it->second);
+      it = messageLocalIDToCell_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::erase_if(messageLocalIDToFrame_, [&](const auto& entry) { return !live.contains(entry.first); });
+  if (!companionSelected()) y += contentPadding_.bottom;
+  contentTotalHeight_ = y;
+  updateContentSize();
+  if (scrollForSentMessage_ || isInitialLoad_) {
+    scrollToBottomAfterLayout();
+    scrollForSentMessage_ = false;
+  }
+}
+
+void ConversationViewController::scrollToBottomAfterLayout() {
+  const auto inset = scrollView_->adjustedContentInset();
+  const ui::Point target{std::max(0.0, scrollView_->contentSize().width - scrollView_->bounds().width() + inset.right),
+                         bottomOffset()};
+  scrollView_->setContentOffset(scrollView_->contentOffset());
+  if (isInitialLoad_) {
+    scrollView_->setContentOffset(target);
+  } else {
+    animate({.duration = 0.3, .timing = ui::Timing::easeOut()}, [this, target] { scrollView_->setContentOffset(target); });
+  }
+}
+
+void ConversationViewController::updateContentSize() {
+  double height = contentTotalHeight_;
+  if (sentUserMessage_ && !companionSelected()) {
+    const auto frame = messageLocalIDToFrame_.find(*sentUserMessage_);
+    if (frame != messageLocalIDToFrame_.end()) {
+      const double reserved = keyboardHeight_ > 0 ? keyboardHeight_ + std::min(toolbarHeight_, 60.0) : toolbarHeight_;
+      height = std::max(contentTotalHeight_,
+                        frame->second.minY() - contentPadding_.top + scrollView_->bounds().height() - reserved);
+    }
+  }
+  scrollView_->setContentSize({scrollView_->contentSize().width, height});
+}
+
+// ---- Windowing pass ----
+
+void ConversationViewController::updateVisibleCells(const std::unordered_set<std::string>* changedIDs,
+                                                    bool reconfigure) {
+  if (!hasDisplayItems_) return;
+  loadedItemsCount_ = std::min(loadedItemsCount_, displayItems_.size());
+  const double h = scrollView_->bounds().height();
+  const ui::Point offset = scrollView_->contentOffset();
+  const ui::Rect band{offset.x, offset.y - h / 2, scrollView_->bounds().width(), 2 * h};
+  const long count = static_cast<long>(displayItems_.size());
+  if (topLoadedIndex_ < 0 || topLoadedIndex_ >= count || bottomLoadedIndex_ < 0 || bottomLoadedIndex_ >= count) return;
+  const auto& all = messages();
+  auto frameOf = [&](long i) -> const ui::Rect* {
+    const auto it = messageLocalIDToFrame_.find(displayItems_[static_cast<std::size_t>(i)].id(all));
+    return it == messageLocalIDToFrame_.end() ? nullptr : &it->second;
+  };
+  auto meets = [&](const ui::Rect& r) { return r.maxY() >= band.minY() && r.minY() <= band.maxY(); };
+
+  long top = topLoadedIndex_;
+  if (const ui::Rect* f = frameOf(top)) {
+    // Rows above the loaded range have no frames.
+    const long firstLoaded = static_cast<long>(firstLoadedIndex());
+    if (f->minY() > band.minY()) {
+      for (long i = top - 1; i >= firstLoaded; --i) {
+        const ui::Rect* g = frameOf(i);
+        if (g && meets(*g)) top = i;
+        else if (g && g->maxY() < band.minY()) break;
+      }
+    } else if (f->maxY() < band.minY()) {
+      for (long i = top + 1; i < count; ++i) {
+        const ui::Rect* g = frameOf(i);
+        if (g && meets(*g)) {
+          top = i;
+          break;
+        }
+      }
+    }
+  }
+  long bottom = top;
+  if (const ui::Rect* f = frameOf(top)) {
+    if (f->minY() > band.maxY()) {
+      for (long i = top - 1; i >= static_cast<long>(firstLoadedIndex()); --i) {
+        const ui::Rect* g = frameOf(i);
+        if (g && meets(*g)) {
+          bottom = i;
+          break;
+        }
+      }
+    } else if (f->maxY() < band.maxY()) {
+      for (long i = top + 1; i < count; ++i) {
+        const ui::Rect* g = frameOf(i);
+        if (g && meets(*g)) bottom = i;
+        else if (g && g->minY() > band.maxY()) break;
+      }
+    }
+  }
+  // Detach every registered cell outside the window. Cells exist only for
+  // rows of the loaded range, so this is the detaching of the rows above
+  // and below the window, without walking rows that have no cell.
+  std::unordered_set<std::string> window;
+  for (long i = top; i <= bottom; ++i) window.insert(displayItems_[static_cast<std::size_t>(i)].id(all));
+  for (auto it = messageLocalIDToCell_.begin(); it != messageLocalIDToCell_.end();) {
+    if (window.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    recycle(it->second);
+    it = messageLocalIDToCell_.erase(it);
+  }
+  topLoadedIndex_ = top;
+  bottomLoadedIndex_ = bottom;
+
+  for (long i = top; i <= bottom; ++i) {
+    const DisplayItem& row = displayItems_[static_cast<std::size_t>(i)];
+    bool configure = false;
+    if (changedIDs && reconfigure) {
+      for (const auto& id : row.ids(all)) {
+        if (changedIDs->contains(id)) {
+          configure = true;
+          break;
+        }
+      }
+    }
+    auto cell = cellFor(row, configure);
+    const ui::Rect* frame = frameOf(i);
+    if (!cell || !frame) continue;
+    ui::View& v = cell->view();
+    if (!v.superview()) scrollView_->addSubview(v.sharedSelf());
+    if (v.bounds().size != frame->size) v.setBounds({v.bounds().origin, frame->size});
+    v.setCenter({frame->midX(), frame->midY()});
+  }
+}
+
+// ---- Rendering ----
+
+void ConversationViewController::parseMarkdownAndLoadCells(std::vector<models::Message> toCompute,
+                                                           std::function<void()> then) {
+  std::weak_ptr<ConversationViewController> weak = std::static_pointer_cast<ConversationViewController>(shared_from_this());
+  std::vector<std::string> ids;
+  ids.reserve(toCompute.size());
+  for (const auto& m : toCompute) ids.push_back(m.localID);
+  auto& loader = chatViewModel_->newContentLoader;
+  std::vector<const models::Message*> pending;
+  for (const auto& m : toCompute) {
+    if (!isReply(m)) continue;
+    if (loader->cacheEntryCount() > 0 && loader->cached(m.localID, m.message)) continue;
+    pending.push_back(&m);
+  }
+  ++rendersRequested_;
+  if (pending.empty()) {
+    loop_.post([weak, ids = std::move(ids), then = std::move(then)] {
+      if (auto self = weak.lock()) self->postParse(ids, then);
+    });
+    return;
+  }
+  // Every render reports back; the last one queues the post-parse step.
+  auto remaining = std::make_shared<std::size_t>(pending.size());
+  auto shared = std::make_shared<std::vector<std::string>>(std::move(ids));
+  const bool companion = companionSelected();
+  for (const models::Message* m : pending) {
+    loader->load(m->message, companion, markdown::RendererConfiguration::shared(), false, m->localID,
+                 [weak, remaining, shared, then, loop = &loop_] {
+                   if (--*remaining > 0) return;
+                   loop->post([weak, shared, then] {
+                     if (auto self = weak.lock()) self->postParse(*shared, then);
+                   });
+                 });
+  }
+}
+
+void ConversationViewController::postParse(const std::vector<std::string>& idList, const std::function<void()>& then) {
+  const std::unordered_set<std::string> ids(idList.begin(), idList.end());
+  const double previousHeight = scrollView_->contentSize().height;
+  ui::ViewAnimator::performWithoutAnimation([&] {
+    layoutLoadedItems(ids, std::nullopt, true);
+    updateVisibleCells(&ids, true);
+  });
+  if (scrollForSentMessage_ || isInitialLoad_) {
+    scrollToBottomAfterLayout();
+    scrollForSentMessage_ = false;
+  } else {
+    contentHeightDidChange(previousHeight);
+  }
+  if (isInitialLoad_) {
+    revealCellsAfterInitialLoad();
+    isInitialLoad_ = false;
+  }
+  if (switchedMessage_) {
+    const auto frame = messageLocalIDToFrame_.find(*switchedMessage_);
+    if (frame != messageLocalIDToFrame_.end()) {
+      double toolbar = 0;
+      if (toolbar_) {
+        if (auto size = toolbar_->toolbarContentSize.value()) toolbar = size->height;
+      }
+      double y = frame->second.maxY() + kCellSpacing + contentPadding_.bottom - (scrollView_->bounds().height() - toolbar);
+      y = std::clamp(y, 0.0,
+                     std::max(0.0, scrollView_->adjustedContentInset().bottom + scrollView_->contentSize().height -
+                                       scrollView_->bounds().height()));
+      setOffsetY(y);
+    }
+    switchedMessage_.reset();
+  }
+  if (then) then();
+  if (onLayoutFinished) onLayoutFinished();
+}
+
+void ConversationViewController::prefetchPageAbove(std::size_t loadedCount) {
+  const long count = static_cast<long>(displayItems_.size());
+  const long n = static_cast<long>(pageExtent(displayItems_, messages(), count - 1 - static_cast<long>(loadedCount), false));
+  const long first = count - static_cast<long>(loadedCount) - n;
+  const long last = count - static_cast<long>(loadedCount) - 1;
+  if (first < 0 || first >= last) return;
+  auto& loader = chatViewModel_->newContentLoader;
+  const bool companion = companionSelected();
+  for (long i = first; i <= last; ++i) {
+    const DisplayItem& row = displayItems_[static_cast<std::size_t>(i)];
+    if (!row.isMessage()) continue;
+    const models::Message& m = messages()[row.index];
+    if (!isReply(m) || loader->cached(m.localID, m.message)) continue;
+    loader->load(m.message, companion, markdown::RendererConfiguration::shared(), false, m.localID);
+  }
+}
+
+}  // namespace zorb::conversation

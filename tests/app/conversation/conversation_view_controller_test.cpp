@@ -1,0 +1,480 @@
+#include "app/conversation/conversation_view_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "app/chat/chat_view_model_fixture.h"
+#include "app/conversation/cells/user_message_cell_view_model.h"
+#include "app/conversation/cells/zorb_message_cell_view_model.h"
+#include "app/conversation/jump_down_button.h"
+#include "app/conversation/standins/plain_reply_cell.h"
+#include "app/markdown/content/markdown_content_view.h"
+#include "app/markdown/components/content_loader.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+
+namespace zorb::conversation {
+namespace {
+
+using models::Sender;
+
+// A row of a fixed height: the message's text when it is a number, else 40.
+class FixedCell : public ui::View, public MessageCell {
+ public:
+  explicit FixedCell(std::string reuseIdentifier) : reuse_(std::move(reuseIdentifier)) {}
+  std::string reuseIdentifier() const override { return reuse_; }
+  std::shared_ptr<MessageCellDelegate> delegate() const override { return delegate_.lock(); }
+  void setDelegate(const std::shared_ptr<MessageCellDelegate>& d) override { delegate_ = d; }
+  void configure(const MessageViewModel& vm) override {
+    ++configured;
+    shown = vm.messageLocalID();
+    if (auto* reply = dynamic_cast<const ZorbMessageCellViewModel*>(&vm)) text = reply->message.message;
+    if (auto* user = dynamic_cast<const UserMessageCellViewModel*>(&vm)) text = user->message.message;
+  }
+  ui::View& view() override { return *this; }
+  ui::Size sizeThatFits(ui::Size size) const override {
+    char* end = nullptr;
+    const double h = std::strtod(text.c_str(), &end);
+    return {size.width, end && *end == '\0' && !text.empty() ? h : 40};
+  }
+  int configured = 0;
+  std::string shown, text;
+
+ private:
+  std::string reuse_;
+  std::weak_ptr<MessageCellDelegate> delegate_;
+};
+
+models::Message message(const std::string& id, Sender sender, const std::string& text, const std::string& parent) {
+  models::Message m;
+  m.localID = id;
+  m.sender = sender;
+  m.message = text;
+  m.parentLocalID = parent;
+  return m;
+}
+
+// A conversation of `texts`, alternating user (even) and reply (odd).
+models::Conversation conversationOf(const std::vector<std::string>& texts, std::string localID = "c1",
+                                    std::optional<std::string> serverID = std::nullopt, std::string prefix = "m") {
+  std::vector<models::Message> messages;
+  std::string parent;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string id = prefix + std::to_string(i);
+    messages.push_back(message(id, i % 2 == 0 ? Sender::user : Sender::zorb, texts[i], parent));
+    parent = id;
+  }
+  models::Conversation c({.localID = localID, .conversationID = serverID}, std::move(messages),
+                         foundation::Date::fromUnixSeconds(0));
+  return c;
+}
+
+std::vector<std::string> repeated(std::size_t n, const std::string& text) { return std::vector<std::string>(n, text); }
+
+class ConversationViewControllerTest : public chat::testing::ChatViewModelFixture {
+ protected:
+  void SetUp() override {
+    ChatViewModelFixture::SetUp();
+    toolbar_ = std::make_shared<ToolbarSizes>();
+    keyboard_ = std::make_shared<KeyboardTracking>();
+  }
+  void TearDown() override {
+    controller_.reset();
+    app_.reset();
+    ChatViewModelFixture::TearDown();
+  }
+  // The transcript in a phone window; `fixed` gives it fixed-height cells.
+  ConversationViewController& mount(bool fixed = true, ui::TestAppOptions options = {}) {
+    ConversationViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_,
+                                               .toolbar = toolbar_, .keyboard = keyboard_};
+    if (fixed) {
+      d.makeCell = [this](const std::string& reuse) -> std::shared_ptr<MessageCell> {
+        if (reuse == "CallCell") return nullptr;
+        ++made_;
+        return std::make_shared<FixedCell>(reuse);
+      };
+    }
+    controller_ = ConversationViewController::create(std::move(d));
+    app_ = std::make_unique<ui::TestApp>(options);
+    app_->setRoot(controller_);
+    app_->layout();
+    return *controller_;
+  }
+  // Applies `conversation` and waits until its rows are laid out.
+  void show(const models::Conversation& conversation) {
+    bool done = false;
+    controller_->onLayoutFinished = [&] { done = true; };
+    controller_->selectedConversationDidChange(conversation);
+    runUntil([&] { return done; });
+    controller_->onLayoutFinished = nullptr;
+    app_->layout();
+  }
+  ui::Rect frameOf(const std::string& id) {
+    auto it = controller_->messageFrames().find(id);
+    return it == controller_->messageFrames().end() ? ui::Rect{} : it->second;
+  }
+  FixedCell* cellOf(const std::string& id) {
+    auto it = controller_->attachedCells().find(id);
+    return it == controller_->attachedCells().end() ? nullptr : dynamic_cast<FixedCell*>(&it->second->view());
+  }
+
+  std::shared_ptr<MainViewModel> main_ = std::make_shared<MainViewModel>();
+  std::shared_ptr<ToolbarSizes> toolbar_;
+  std::shared_ptr<KeyboardTracking> keyboard_;
+  std::shared_ptr<ConversationViewController> controller_;
+  std::unique_ptr<ui::TestApp> app_;
+  int made_ = 0;
+};
+
+TEST_F(ConversationViewControllerTest, CentresRowsOfAtMostSixHundredSixtyEightPointsBelowTheBar) {
+  auto& c = mount();
+  static const struct {
+    double width, side;
+  } widths[] = {{390, 16}, {700, 16}, {701, 16.5}, {1024, 178}};
+  for (const auto& w : widths) {
+    SCOPED_TRACE(w.width);
+    c.updateContentPadding(w.width);
+    EXPECT_DOUBLE_EQ(c.contentPadding().left, w.side);
+    EXPECT_DOUBLE_EQ(c.contentPadding().right, w.side);
+    EXPECT_DOUBLE_EQ(c.contentPadding().top, 24);
+  }
+  c.setNavigationBarHeight(100);
+  EXPECT_DOUBLE_EQ(c.contentPadding().top, 124);
+  EXPECT_DOUBLE_EQ(c.scrollView()->verticalScrollIndicatorInsets.top, 100 - 47) << "below the top safe area";
+}
+
+TEST_F(ConversationViewControllerTest, StacksRowsTwentyFourApartWithinTheMargins) {
+  auto& c = mount();
+  show(conversationOf({"100", "50"}));
+  EXPECT_EQ(frameOf("m0"), (ui::Rect{16, 24, 358, 100}));
+  EXPECT_EQ(frameOf("m1"), (ui::Rect{16, 148, 358, 50}));
+  EXPECT_DOUBLE_EQ(c.contentTotalHeight(), 230);  // 24 + 100 + 24 + 50 + 32
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentSize().height, 230);
+  // The cells sit on their frames, attached to the scroll view.
+  ASSERT_NE(cellOf("m1"), nullptr);
+  EXPECT_EQ(cellOf("m1")->frame(), frameOf("m1"));
+  EXPECT_EQ(cellOf("m1")->superview(), c.scrollView().get());
+  EXPECT_FALSE(c.isInitialLoad());
+}
+
+TEST_F(ConversationViewControllerTest, AStreamedReplyIsRenderedAndMeasuredAloneWhileTheOtherRowsKeepTheirCells) {
+  auto& c = mount();
+  controller_->scrollState()->stickToBottom.send(true);
+  std::vector<std::string> texts = repeated(9, "120");
+  texts.push_back("100");
+  show(conversationOf(texts));
+  FixedCell* firstUser = cellOf("m8");
+  ASSERT_NE(firstUser, nullptr);
+  const int userConfigured = firstUser->configured;
+  const double before = c.contentTotalHeight();
+  EXPECT_GE(c.scrollView()->contentOffset().y, before - c.scrollView()->bounds().height() - 1)
+      << "the first load ends at the bottom";
+
+  texts.back() = "400";  // the reply grew
+  show(conversationOf(texts));
+  EXPECT_EQ(frameOf("m9").height(), 400);
+  EXPECT_DOUBLE_EQ(c.contentTotalHeight(), before + 300);
+  EXPECT_EQ(cellOf("m8"), firstUser) << "an unchanged row keeps its cell";
+  EXPECT_EQ(firstUser->configured, userConfigured) << "an unchanged row is not configured again";
+  const auto reply = vm_->newContentLoader->cached("m9", "400");
+  EXPECT_NE(reply, nullptr) << "the grown reply was rendered under its new text";
+  EXPECT_NEAR(c.scrollView()->contentOffset().y,
+              c.scrollView()->contentSize().height + c.scrollView()->adjustedContentInset().bottom -
+                  c.scrollView()->bounds().height(),
+              0.5)
+      << "following the bottom";
+
+  // A drag stops following: the next growth keeps the offset.
+  c.scrollViewWillBeginDragging(*c.scrollView());
+  EXPECT_FALSE(controller_->scrollState()->stickToBottom.value());
+  c.scrollView()->setContentOffset({0, 300});
+  texts.back() = "700";
+  show(conversationOf(texts));
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentOffset().y, 300);
+}
+
+TEST_F(ConversationViewControllerTest, RendersTheRepliesThatChangedAndThePreviousLastWhenANewReplyArrives) {
+  mount(false);
+  show(conversationOf({"Hello", "First answer"}));
+  auto& loader = *vm_->newContentLoader;
+  ASSERT_NE(loader.cached("m1", "First answer"), nullptr);
+  const std::size_t entries = loader.cacheEntryCount();
+  // The same conversation again renders nothing new.
+  show(conversationOf({"Hello", "First answer"}));
+  EXPECT_EQ(loader.cacheEntryCount(), entries);
+  show(conversationOf({"Hello", "First answer", "Again", "Second answer"}));
+  EXPECT_NE(loader.cached("m3", "Second answer"), nullptr);
+  auto* reply = dynamic_cast<PlainReplyCell*>(&controller_->attachedCells().at("m3")->view());
+  ASSERT_NE(reply, nullptr);
+  EXPECT_FALSE(reply->contentView()->components().empty()) << "the reply cell shows the rendered markdown";
+  EXPECT_GT(frameOf("m3").height(), 0);
+}
+
+TEST_F(ConversationViewControllerTest, KeepsCellsOnlyNearTheVisibleAreaAndReusesThemLastInFirstOut) {
+  auto& c = mount();
+  show(conversationOf(repeated(21, "200")));  // one page, 21 rows of 200
+  ASSERT_EQ(c.loadedItemsCount(), 21u);
+  const double h = c.scrollView()->bounds().height();
+  auto check = [&] {
+    const double y = c.scrollView()->contentOffset().y;
+    const ui::Rect band{0, y - h / 2, 390, 2 * h};
+    for (std::size_t i = 0; i < 21; ++i) {
+      const std::string id = "m" + std::to_string(i);
+      const ui::Rect f = frameOf(id);
+      const bool near = f.maxY() >= band.minY() && f.minY() <= band.maxY();
+      EXPECT_EQ(cellOf(id) != nullptr, near) << id << " at offset " << y;
+    }
+  };
+  check();
+  const int madeAtBottom = made_;
+  c.scrollView()->setContentOffset({0, 2000});
+  check();
+  c.scrollView()->setContentOffset({0, 0});
+  check();
+  c.scrollView()->setContentOffset({0, c.scrollView()->contentSize().height - h});
+  check();
+  EXPECT_LE(made_, madeAtBottom + 6) << "scrolling reuses pooled cells";
+  EXPECT_EQ(c.topLoadedIndex() >= 0, true);
+}
+
+TEST_F(ConversationViewControllerTest, LoadsAnEarlierPageNearTheTopAndKeepsTheRowsOnScreenInPlace) {
+  auto& c = mount();
+  show(conversationOf(repeated(60, "100")));
+  ASSERT_EQ(c.loadedItemsCount(), 21u);  // 39 rows above the loaded range
+  const std::string top = "m45";
+  c.scrollView()->setContentOffset({0, frameOf(top).minY() - 200});  // well inside one screen of the top
+  runUntil([&] { return !c.isLoadingPreviousPage(); });
+  EXPECT_EQ(c.loadedItemsCount(), 43u);  // the page ends at the reply 21 rows up
+  EXPECT_DOUBLE_EQ(frameOf(top).minY() - c.scrollView()->contentOffset().y, 200) << "the row stays where it was";
+  // Paged to the top, nothing more loads.
+  while (c.loadedItemsCount() < 60) {
+    c.scrollView()->setContentOffset({0, 10});
+    runUntil([&] { return !c.isLoadingPreviousPage(); });
+  }
+  EXPECT_EQ(frameOf("m0").minY(), 24);
+  c.scrollView()->setContentOffset({0, 0});
+  EXPECT_FALSE(c.isLoadingPreviousPage());
+}
+
+TEST_F(ConversationViewControllerTest, StartsAPageLoadBelowOneScreenHeightFromTheTopOnly) {
+  auto& c = mount();
+  show(conversationOf(repeated(80, "100")));
+  const double screen = 844;
+  ASSERT_GT(c.scrollView()->contentSize().height, screen + 100);
+  c.scrollView()->setContentOffset({0, screen});
+  EXPECT_FALSE(c.isLoadingPreviousPage());
+  EXPECT_EQ(c.loadedItemsCount(), 21u);
+  c.scrollView()->setContentOffset({0, screen - 0.1});
+  EXPECT_TRUE(c.isLoadingPreviousPage());
+  c.scrollView()->setContentOffset({0, screen - 50});  // a second scroll only moves the window
+  EXPECT_EQ(c.loadedItemsCount(), 43u);
+  runUntil([&] { return !c.isLoadingPreviousPage(); });
+}
+
+TEST_F(ConversationViewControllerTest, KeepsTheBottomClearOfToolbarFollowUpsReadAloudAndKeyboard) {
+  auto& c = mount();
+  show(conversationOf(repeated(30, "100")));
+  toolbar_->toolbarVoiceChatInputSize.send(ui::Size{390, 120});
+  c.setFollowUpsHeight(40);
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentInset().bottom, 120 + 40 + 20);
+  EXPECT_DOUBLE_EQ(c.scrollView()->verticalScrollIndicatorInsets.bottom, 120 + 40 + 12);
+
+  c.setTextToSpeechBarHeight(50);
+  const double y = c.scrollView()->contentOffset().y;
+  appui::KeyboardObserver::Info info;
+  info.event = appui::KeyboardObserver::Event::willShow;
+  info.endFrame = {0, 500, 390, 334};
+  keyboard_->infoChangedByObservedKeyboard.send(info);
+  const double keyboard = 334 - 34;  // above the bottom safe area
+  EXPECT_DOUBLE_EQ(c.keyboardHeight(), keyboard);
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentInset().bottom, 50 + keyboard + 80) << "the toolbar counts 80 at most";
+  EXPECT_GT(c.scrollView()->contentOffset().y, y) << "content under the keyboard moves up";
+
+  info.event = appui::KeyboardObserver::Event::willHide;
+  keyboard_->infoChangedByObservedKeyboard.send(info);
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentInset().bottom, 120 + 40 + 20);
+}
+
+TEST_F(ConversationViewControllerTest, TellsWhetherTheTranscriptShowsItsEnd) {
+  auto& c = mount();
+  show(conversationOf(repeated(30, "100")));
+  auto& sv = *c.scrollView();
+  const double bottom = sv.adjustedContentInset().bottom + sv.contentSize().height - sv.bounds().height();
+  static const struct {
+    double above;
+    bool atBottom;
+  } cases[] = {{0, true}, {36, true}, {36.5, false}, {500, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.above);
+    sv.setContentOffset({0, bottom - k.above});
+    EXPECT_EQ(controller_->scrollState()->isAtBottom.value(), k.atBottom);
+  }
+}
+
+TEST_F(ConversationViewControllerTest, ASentMessageScrollsOnlyWhenTheUserWasAtTheBottomAndCanReachTheTop) {
+  auto& c = mount();
+  auto texts = repeated(20, "100");  // one page: no earlier rows to load
+  show(conversationOf(texts));
+  auto& sv = *c.scrollView();
+
+  sv.setContentOffset({0, 100});  // scrolled up
+  texts.push_back("60");
+  vm_->chatConversationManager.sentUserMessage.send(message("m20", Sender::user, "60", "m19"));
+  show(conversationOf(texts));
+  EXPECT_DOUBLE_EQ(sv.contentOffset().y, 100) << "scrolled up: the offset stays";
+
+  sv.setContentOffset({0, sv.contentSize().height + sv.adjustedContentInset().bottom - sv.bounds().height()});
+  texts.push_back("80");
+  texts.push_back("60");
+  vm_->chatConversationManager.sentUserMessage.send(message("m22", Sender::user, "60", "m21"));
+  show(conversationOf(texts));
+  // The content leaves room for the sent message to reach the top above the toolbar.
+  const ui::Rect sent = frameOf("m22");
+  EXPECT_DOUBLE_EQ(sv.contentSize().height,
+                   std::max(c.contentTotalHeight(), sent.minY() - 24 + sv.bounds().height() - c.toolbarHeight()));
+  EXPECT_NEAR(sv.contentOffset().y, sv.contentSize().height + sv.adjustedContentInset().bottom - sv.bounds().height(),
+              0.5);
+}
+
+TEST_F(ConversationViewControllerTest, AnotherTrailOrConversationResetsAndOnlyAServerConversationShowsTheSpinner) {
+  auto& c = mount();
+  show(conversationOf(repeated(4, "100")));
+  FixedCell* before = cellOf("m1");
+  ASSERT_NE(before, nullptr);
+  // Another version of the reply: a different trail resets the transcript.
+  auto other = conversationOf(repeated(4, "100"));
+  for (std::size_t i = 1; i < 4; ++i) other.messages[i].localID += "b";  // another branch from m0
+  show(other);
+  EXPECT_EQ(cellOf("m1"), nullptr);
+  EXPECT_NE(cellOf("m1b"), nullptr);
+
+  // A server conversation that stays empty shows the spinner after a second; a local one does not.
+  c.selectedConversationDidChange(conversationOf({}, "c2", std::string("server-2")));
+  serve(std::chrono::milliseconds(1200));
+  EXPECT_TRUE(c.activityIndicator()->isAnimating());
+  c.selectedConversationDidChange(conversationOf({}, "c3"));
+  EXPECT_TRUE(c.displayItems().empty());
+  EXPECT_EQ(c.topLoadedIndex(), -1);
+}
+
+TEST_F(ConversationViewControllerTest, ResetChatRecyclesEveryCellAndTheSwitchedMessageIsScrolledAboveTheToolbar) {
+  auto& c = mount();
+  show(conversationOf(repeated(40, "100")));
+  vm_->chatConversationManager.resetChat.send({});
+  EXPECT_TRUE(c.attachedCells().empty());
+  EXPECT_TRUE(c.messageFrames().empty());
+  EXPECT_EQ(c.pooledCellCount(), 0u);
+
+  toolbar_->toolbarContentSize.send(ui::Size{390, 80});
+  vm_->chatConversationManager.switchedBranchToMessage.send("m35");
+  show(conversationOf(repeated(40, "100")));
+  auto& sv = *c.scrollView();
+  const double expected = frameOf("m35").maxY() + 24 + 32 - (sv.bounds().height() - 80);
+  ASSERT_LT(expected, sv.contentSize().height + sv.adjustedContentInset().bottom - sv.bounds().height());
+  EXPECT_DOUBLE_EQ(sv.contentOffset().y, expected);
+}
+
+TEST_F(ConversationViewControllerTest, TheJumpButtonShowsAwayFromTheEndOfAConversationAndBringsTheTranscriptBack) {
+  auto& c = mount();
+  auto jump = JumpDownModel::create(loop_, vm_, c.scrollState(), /*inlineFollowUps=*/false);
+  auto button = std::make_shared<JumpDownButton>(jump);
+  static const struct {
+    bool empty, atBottom, stick, visible;
+  } cases[] = {
+      {true, false, false, false},  // a new empty conversation never shows it
+      {false, true, false, false},  {false, false, true, false},
+      {false, false, false, true},  {false, true, true, false},
+  };
+  for (const auto& k : cases) {
+    jump->isConversationEmpty.send(k.empty);
+    jump->isAtBottom.send(k.atBottom);
+    jump->stickToBottom.send(k.stick);
+    EXPECT_EQ(jump->isVisible(), k.visible) << k.empty << k.atBottom << k.stick;
+    EXPECT_EQ(button->alpha(), k.visible ? 1 : 0);
+  }
+  EXPECT_EQ(jump->bottomPadding(), 6);
+
+  show(conversationOf(repeated(20, "100")));
+  c.scrollView()->setContentOffset({0, 0});
+  EXPECT_FALSE(controller_->scrollState()->isAtBottom.value());
+  EXPECT_FALSE(jump->isAtBottom.value()) << "the button follows the transcript's scroll state";
+  jump->jump();
+  EXPECT_TRUE(controller_->scrollState()->stickToBottom.value());
+  auto& sv = *c.scrollView();
+  EXPECT_NEAR(sv.contentOffset().y, sv.contentSize().height + sv.adjustedContentInset().bottom - sv.bounds().height(),
+              0.5);
+  EXPECT_TRUE(controller_->scrollState()->isAtBottom.value());
+}
+
+TEST_F(ConversationViewControllerTest, AServerConversationOfThousandsOfMessagesWithEmptyTextsLoadsOnePage) {
+  auto& c = mount(false);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back(i % 7 == 0 ? std::string() : "Turn " + std::to_string(i));
+  auto conversation = conversationOf(texts, "big", std::string("server-big"));
+  conversation.messages[5].createTime.reset();
+  conversation.messages[9].parentLocalID = "missing";
+  show(conversation);
+  EXPECT_EQ(c.displayItems().size(), 3000u) << "no message is dropped";
+  EXPECT_EQ(c.loadedItemsCount(), 21u);
+  EXPECT_LE(c.attachedCells().size(), 21u);
+  EXPECT_FALSE(c.activityIndicator()->isAnimating());
+  for (const auto& [id, frame] : c.messageFrames()) EXPECT_GE(frame.height(), 0) << id;
+}
+
+// The transcript with the real cells, light and dark at phone and tablet size, drawn to
+// <build>/review/conversation-*.png; rows sit within the margins, 24 apart.
+TEST_F(ConversationViewControllerTest, DrawsTheTranscriptWithItsCellsInEveryLook) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok());
+  const std::vector<std::string> texts = {
+      "What is a fox?",
+      "A **fox** is a small wild member of the dog family.\n\n- Red foxes live on every continent but Antarctica\n"
+      "- They hunt mice by pouncing\n\nFoxes are mostly active at dusk and at night.",
+      "And where do they sleep?",
+      "In a den: often a burrow dug by another animal, enlarged by the fox.\n\n```\nden = burrow + fox\n```"};
+  static const struct {
+    const char* name;
+    ui::Size screen;
+    bool dark;
+  } looks[] = {{"phone-light", {390, 844}, false},
+               {"phone-dark", {390, 844}, true},
+               {"tablet-light", {1024, 1366}, false},
+               {"tablet-dark", {1024, 1366}, true}};
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.name);
+    ui::TestAppOptions options;
+    options.screen = look.screen;
+    const bool tablet = look.screen.width >= 600;
+    options.traits = tablet ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+    options.traits.userInterfaceStyle = look.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+    options.safeArea = tablet ? ui::EdgeInsets{24, 0, 20, 0} : ui::EdgeInsets{47, 0, 34, 0};
+    options.measurer = fonts->get();
+    auto& c = mount(false, options);
+    c.view()->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+    show(conversationOf(texts, std::string("c-") + look.name));
+    const double side = tablet ? (look.screen.width - 700 + 32) / 2 : 16;
+    double previousBottom = -1;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const ui::Rect f = frameOf("m" + std::to_string(i));
+      EXPECT_DOUBLE_EQ(f.minX(), side);
+      EXPECT_DOUBLE_EQ(f.width(), look.screen.width - 2 * side);
+      EXPECT_GT(f.height(), 0);
+      if (previousBottom >= 0) {
+        EXPECT_DOUBLE_EQ(f.minY(), previousBottom + 24);
+      }
+      previousBottom = f.maxY();
+      auto cell = c.attachedCells().find("m" + std::to_string(i));
+      ASSERT_NE(cell, c.attachedCells().end());
+      EXPECT_EQ(cell->second->view().frame(), f);
+    }
+    app_->advance(1);
+    auto path = std::filesystem::path(ZORB_REVIEW_DIR) / (std::string("conversation-") + look.name + ".png");
+    std::filesystem::create_directories(path.parent_path());
+    auto written = ui::ViewRenderer::writePng(app_->window(), path, {.scale = 2, .fonts = fonts->get(), .traits = options.traits});
+    ASSERT_TRUE(written.ok()) << written.error().describe();
+  }
+}
+
+}  // namespace
+}  // namespace zorb::conversation

@@ -1,0 +1,188 @@
+#include "tools/zorb/conversation_scene.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "api/backend/streams/response_conversion.h"
+#include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
+#include "app/conversation/conversation_view_controller.h"
+#include "app/conversation/jump_down_button.h"
+#include "app/input/composition_manager.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+#include "app/models/zorb_card.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/chat_job.h"
+#include "tools/zorb/session_job.h"
+
+namespace zorb::tools {
+
+namespace {
+
+// The chat view model's host in the program: warnings and errors go to
+// standard error; no analytics, every gate off, no remote parameters.
+class ConversationSceneHost final : public chat::ChatViewModelHost {
+ public:
+  void log(std::string_view line, telemetry::LogLevel level) override {
+    if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) {
+      std::fprintf(stderr, "zorb: %.*s\n", static_cast<int>(line.size()), line.data());
+    }
+  }
+  void logEvent(const std::string&, const foundation::Json&, const telemetry::Trackers&) override {}
+  bool checkGate(const std::string&) override { return false; }
+  std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
+};
+
+runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() - start > limit) co_return false;
+    (void)co_await runtime::sleep(std::chrono::milliseconds(20));
+  }
+  co_return true;
+}
+
+// One transcript per look, each kept on screen for the whole run so that
+// it follows the store as in the app.
+class Transcripts {
+ public:
+  Transcripts(runtime::MainLoop& loop, const std::shared_ptr<chat::ChatViewModel>& chat, const SceneRun& run)
+      : run_(run) {
+    for (const ScreenLook& look : run.looks) {
+      auto app = std::make_unique<ui::TestApp>(testAppOptions(look, *run.fonts));
+      auto controller = conversation::ConversationViewController::create(
+          {.loop = loop, .mainViewModel = main_, .chatViewModel = chat, .toolbar = toolbar_});
+      app->setRoot(controller);
+      // No top bar here: the rows start below the status bar.
+      controller->setNavigationBarHeight(controller->view()->safeAreaInsets().top);
+      controller->view()->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+      // The jump-to-bottom button where the toolbar puts it: centred above
+      // the bottom safe area.
+      auto jump = std::make_shared<conversation::JumpDownButton>(
+          conversation::JumpDownModel::create(loop, chat, controller->scrollState(), false));
+      const ui::Rect bounds = controller->view()->bounds();
+      const double length = conversation::JumpDownButton::kLength;
+      jump->setFrame({(bounds.width() - length) / 2,
+                      bounds.height() - controller->view()->safeAreaInsets().bottom - length - jump->model()->bottomPadding(),
+                      length, length});
+      controller->view()->addSubview(jump);
+      app->advance(1);
+      controllers_.push_back(controller);
+      apps_.push_back(std::move(app));
+    }
+  }
+  ~Transcripts() {
+    apps_.clear();
+    controllers_.clear();
+  }
+
+  Result<void> draw(const std::string& state) {
+    for (std::size_t i = 0; i < apps_.size(); ++i) {
+      apps_[i]->advance(1);
+      if (auto written = run_.draw("conversation-" + state, i, apps_[i]->window()); !written) return written;
+    }
+    return {};
+  }
+  void scrollToTop() {
+    for (auto& c : controllers_) c->scrollView()->setContentOffset({0, 0});
+  }
+
+ private:
+  const SceneRun& run_;
+  std::shared_ptr<conversation::MainViewModel> main_ = std::make_shared<conversation::MainViewModel>();
+  std::shared_ptr<conversation::ToolbarSizes> toolbar_ = std::make_shared<conversation::ToolbarSizes>();
+  std::vector<std::shared_ptr<conversation::ConversationViewController>> controllers_;
+  std::vector<std::unique_ptr<ui::TestApp>> apps_;
+};
+
+// 0 when the picture was written, else 1 after saying why.
+int drawn(const Result<void>& written) {
+  if (written) return 0;
+  std::fprintf(stderr, "zorb: %s\n", written.error().describe().c_str());
+  return 1;
+}
+
+runtime::Task<AfterSignIn> drawConversation(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
+                                            std::shared_ptr<SceneRun> run) {
+  const std::string prompt = run->prompt.empty() ? std::string(kDefaultPrompt) : run->prompt;
+  std::shared_ptr<backend::ZorbBackend> api = model->backend();
+  chat::ChatStoreServices services;
+  services.parseCard = [loop](const std::string& json) {
+    return models::parseZorbCard(json, models::Date::now(loop->clock()));
+  };
+  services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
+    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
+  };
+  auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
+  ConversationSceneHost host;
+  auto chat = chat::ChatViewModel::create(
+      {.loop = *loop,
+       .host = host,
+       .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
+       .conversationsManager = store,
+       .userManager = std::make_shared<chat::UserManager>(),
+       .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
+       .appViewModel = std::make_shared<chat::AppViewModel>(),
+       .session = model,
+       .compositionManager = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr}),
+       .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
+  auto transcripts = std::make_unique<Transcripts>(*loop, chat, *run);
+  models::Composition composition;
+  composition.text = prompt;
+  const std::string localID = store->list().selectedConversationLocalID().value();
+  runtime::spawnDetached(*loop, chat->sendComposition(composition, false));
+  auto generating = [store, localID] {
+    return store->tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
+  };
+  auto streaming = [store] {
+    const auto messages = store->list().selectedConversation().messages;
+    return !messages.empty() && messages.back().sender == models::Sender::zorb && messages.back().message.size() > 40;
+  };
+  auto finished = [store, generating] { return !generating() && !store->list().selectedConversation().messages.empty(); };
+  int status = 0;
+  bool reached = false;
+  if (run->wants("conversation-streaming")) reached = co_await waitUntil(streaming, std::chrono::seconds(20));
+  if (reached) {
+    (void)co_await runtime::sleep(std::chrono::milliseconds(250));  // the throttled change and its layout
+    if (generating()) status = drawn(transcripts->draw("streaming"));
+  }
+  bool done = false;
+  if (status == 0) done = co_await waitUntil(finished, std::chrono::seconds(60));
+  if (status == 0 && !done) {
+    std::fprintf(stderr, "zorb: the reply did not finish\n");
+    status = 1;
+  }
+  if (status == 0) {
+    (void)co_await runtime::sleep(std::chrono::milliseconds(400));  // the last change and its layout
+    status = drawn(transcripts->draw("finished"));
+  }
+  if (status == 0) {
+    transcripts->scrollToTop();
+    status = drawn(transcripts->draw("scrolled-up"));
+  }
+  transcripts.reset();
+  co_return AfterSignIn{status};
+}
+
+}  // namespace
+
+ScreenScene conversationScene() {
+  return {"conversation",
+          {"conversation-streaming", "conversation-finished", "conversation-scrolled-up"},
+          [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+            auto shared = std::make_shared<SceneRun>(std::move(run));
+            SessionJobOptions session;
+            session.backend = shared->backend;
+            session.afterSignIn = [loop = &loop, shared](std::shared_ptr<session::ZorbModel> model) {
+              return drawConversation(loop, std::move(model), shared);
+            };
+            startSessionJob(loop, *shared->home, std::move(session), [done, shared](int status) {
+              if (status == 0) return done(Result<void>());
+              done(Error("zorb", "the conversation scene failed (exit status " + std::to_string(status) + ")"));
+            });
+          }};
+}
+
+}  // namespace zorb::tools
