@@ -15,7 +15,7 @@ std::chrono::milliseconds toDuration(double seconds) {
 }
 
 // A string literal of `text`: double quotes with backslash escapes.
-std::string quoted(const std::string& text) {
+std::string quotedLine(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     switch (c) {
@@ -84,7 +84,7 @@ void ZorbCardPreviewThinkingViewModel::appendNewLines(const std::vector<std::str
   std::vector<std::string> added;
   if (fresh.size() > lines_.size()) added.assign(fresh.begin() + static_cast<std::ptrdiff_t>(lines_.size()), fresh.end());
   std::string list = "[";
-  for (std::size_t i = 0; i < added.size(); ++i) list += (i ? ", " : "") + quoted(added[i]);
+  for (std::size_t i = 0; i < added.size(); ++i) list += (i ? ", " : "") + quotedLine(added[i]);
   list += "]";
   telemetry::logMessage("Adding lines: " + std::to_string(added.size()) + " - " + list, telemetry::LogLevel::important);
   for (const auto& line : added) addNewLineThrottled.send(line);
