@@ -334,5 +334,49 @@ TEST_F(ZorbMessageCellTest, InlineCardsGateLeavesTheCardsToTheBody) {
   EXPECT_FALSE(inlined->cardsView());
 }
 
+TEST_F(ZorbMessageCellTest, CompanionRepliesShowOnlyTheDotsWhileStreamingAndActionsOnlyWhenModerated) {
+  ZorbMessageCell::Services services;
+  services.checkGate = [this](const std::string& g) { return gates_.contains(g); };
+  services.print = [this](const std::string& line) { printed_.push_back(line); };
+  auto cell = CompanionMessageCell::make(app_.clock(), services);
+  cell->setDelegate(screen_);
+  app_.window().addSubview(cell);
+  EXPECT_EQ(cell->reuseIdentifier(), "CompanionMessageCellIdentifier");
+  EXPECT_FALSE(cell->clipsToBounds());
+  const std::optional<std::string> mira = "mira";
+
+  show(*cell, ZorbMessageCellViewModel(reply("c1", "", State::loading()), 1, mira));
+  auto dots = std::dynamic_pointer_cast<ZorbMessageLoadingView>(cell->contentView());
+  ASSERT_TRUE(dots);
+  EXPECT_FALSE(dots->showProcessingLabel()) << "never the still-loading line";
+  models::Message streaming = reply("c1", "Hey! I would", State::inProgress());
+  streaming.thinkingMessage = "Thinking it over.";
+  show(*cell, ZorbMessageCellViewModel(streaming, 1, mira));
+  EXPECT_EQ(cell->contentView(), dots) << "text and thinking wait for the end";
+  EXPECT_FALSE(cell->thinkingViewContainer());
+
+  models::Message done = reply("c1", "Hey! I would take the north pass.");
+  done.webResults = {{.url = "https://passes.example"}};
+  show(*cell, ZorbMessageCellViewModel(done, 1, mira));
+  EXPECT_FALSE(cell->actionsView());
+  EXPECT_FALSE(cell->sourcesView());
+  EXPECT_NE(cell->contentView(), dots);
+
+  models::Message moderated = reply("c2", "", State::failed(Error("rpc", "Content Moderated", 3)));
+  show(*cell, ZorbMessageCellViewModel(moderated, 1, mira));
+  EXPECT_TRUE(cell->actionsView());
+  EXPECT_TRUE(cell->errorView());
+
+  // A function-call reply keeps the plain header and never the function-call mode.
+  gates_.insert("ios_use_enhanced_thinking_view");
+  models::Message tools = reply("c3", "Found it.");
+  tools.isFunctionCallModel = true;
+  tools.thinkingMessage = "Looking it up.";
+  show(*cell, ZorbMessageCellViewModel(tools, 1, mira));
+  auto header = std::dynamic_pointer_cast<ZorbThinkingView>(cell->thinkingViewContainer());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->viewModel().reasoningMode, ReasoningMode::thinking);
+}
+
 }  // namespace
 }  // namespace zorb::conversation
