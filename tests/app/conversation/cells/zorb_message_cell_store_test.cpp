@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/conversation/cells/reply/zorb_generated_images_view.h"
 #include "app/conversation/cells/reply/zorb_sources_view.h"
 #include "app/conversation/cells/zorb_message_cell.h"
 #include "app/markdown/components/content_loader.h"
@@ -142,6 +143,34 @@ TEST_F(ZorbMessageCellStoreTest, SourcesNeedATextBodyAndASubmittedSurveyLeavesWh
   runUntil([&] { return pending_ == 0 && !cell_->surveyHostingController(); });
   EXPECT_FALSE(cell_->surveyHostingController()) << "cleared in the store two seconds after the submission";
   EXPECT_LT(cell_->sizeThatFits({358, 0}).height, withSurvey);
+}
+
+TEST_F(ZorbMessageCellStoreTest, ATapOnAnImageOpensTheViewerUnlessItWasModerated) {
+  std::vector<chat::ImageLightBoxIDWrapper> opened;
+  store_->channels().openImageLightbox().sink([&](const chat::ImageLightBoxIDWrapper& w) { opened.push_back(w); }).store(
+      subscriptions_);
+  models::Message m;
+  m.localID = "images";
+  m.sender = models::Sender::zorb;
+  m.responseID = "resp-images";
+  m.state = models::Message::State::finished();
+  m.imageGenerationTargetAspectRatio = 1.0;
+  m.generatedImages = {{.id = "a", .progress = 1, .moderated = true}, {.id = "b", .progress = 0.5}};
+  show(m);
+  auto grid = std::dynamic_pointer_cast<ZorbGeneratedImagesGridView>(cell_->contentView());
+  ASSERT_TRUE(grid);
+  const ui::Rect left = grid->generatedImageViews()[0]->frame();
+  const ui::Rect right = grid->generatedImageViews()[1]->frame();
+  grid->handleTap({left.midX(), left.midY()});
+  EXPECT_TRUE(opened.empty()) << "a moderated image opens nothing";
+  grid->handleTap({right.maxX() + 50, right.maxY() + 50});
+  EXPECT_TRUE(opened.empty()) << "no tile under the finger";
+  grid->handleTap({right.midX(), right.midY()});
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].selectedIndex, 1);
+  EXPECT_EQ(opened[0].responseID, "resp-images");
+  EXPECT_EQ(opened[0].images.size(), 2u);
+  EXPECT_EQ(opened[0].downloadedImages.size(), 2u) << "one picture per tile, empty while loading";
 }
 
 }  // namespace
