@@ -173,5 +173,30 @@ TEST_F(ZorbMessageCellStoreTest, ATapOnAnImageOpensTheViewerUnlessItWasModerated
   EXPECT_EQ(opened[0].downloadedImages.size(), 2u) << "one picture per tile, empty while loading";
 }
 
+TEST_F(ZorbMessageCellStoreTest, ImagesWithoutARatioTakeThatOfTheReplyTwoMessagesEarlier) {
+  send("first question");
+  send("second question");
+  settle();
+  const auto messages = selected().messages;
+  ASSERT_EQ(messages.size(), 4u);
+  models::MessageChange ratio;
+  ratio.apply = [](models::Message& m, const models::MessageAnnouncer&) { m.imageGenerationTargetAspectRatio = 1.5; };
+  store_->list().applyMessageChange(selected().localID, messages[1].localID, ratio);
+  models::Message images = messages[3];
+  images.message.clear();
+  images.generatedImages = {{.id = "a", .progress = 0.3}};
+  show(images);
+  auto grid = std::dynamic_pointer_cast<ZorbGeneratedImagesGridView>(cell_->contentView());
+  ASSERT_TRUE(grid);
+  EXPECT_DOUBLE_EQ(grid->aspectRatio(), 1.5);
+  // Its own ratio wins.
+  images.localID = "own-ratio";
+  images.imageGenerationTargetAspectRatio = 0.75;
+  show(images);
+  grid = std::dynamic_pointer_cast<ZorbGeneratedImagesGridView>(cell_->contentView());
+  ASSERT_TRUE(grid);
+  EXPECT_DOUBLE_EQ(grid->aspectRatio(), 0.75);
+}
+
 }  // namespace
 }  // namespace zorb::conversation
