@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/cards/weather/weather_screens.h"
+#include "app/conversation/cells/zorb_message_cell.h"
 #include "app/ui/attachment_composer.h"
 #include "app/ui/button_view.h"
 #include "app/ui/card_view.h"
@@ -17,6 +18,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/ui/drawing/asset_placeholders.h"
 #include "platform/ui/drawing/symbol_catalog.h"
+#include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -186,6 +188,52 @@ ui::Node textScreen() {
   });
 }
 
+// Reply cells in the states they take without a conversation store:
+// loading, thinking, failed, rate limited, moderated, images and the
+// voice-mode notice.
+ui::Node replyCellsScreen() {
+  using State = models::Message::State;
+  static ui::ManualTimeline timeline;
+  auto cell = [](models::Message m, int siblings) {
+    return Hosted(
+        [m, siblings]() -> std::shared_ptr<ui::View> {
+          auto c = conversation::ZorbMessageCell::make(timeline, {.print = [](const std::string&) {}});
+          c->configure(conversation::ZorbMessageCellViewModel(m, siblings));
+          return c;
+        },
+        {},
+        [](const ui::ProposedSize& proposal, ui::View& v) -> std::optional<ui::Size> {
+          double w = proposal.width.value_or(358);
+          if (w > 4000) w = 358;
+          return v.sizeThatFits({w, 0});
+        });
+  };
+  auto reply = [](std::string id, State state) {
+    models::Message m;
+    m.localID = std::move(id);
+    m.sender = models::Sender::zorb;
+    m.state = std::move(state);
+    return m;
+  };
+  models::Message thinking = reply("thinking", State::inProgress());
+  thinking.thinkingMessage = "Comparing the three passes. The north one is steeper but shorter.";
+  models::Message images = reply("images", State::inProgress());
+  images.imageGenerationTargetAspectRatio = 1.0;
+  images.generatedImages = {{.id = "a", .progress = 0.4}, {.id = "b", .progress = 0.7}, {.id = "c", .progress = 0.1}};
+  models::Message voice = reply("voice", State::finished());
+  voice.finishedDueToSwitchToVoice = true;
+  voice.generatedImages = {{.id = "a", .url = "https://img.example/a.png", .progress = 1}};
+  return page({
+      titled("Loading", cell(reply("loading", State::loading()), 1)),
+      titled("Thinking", cell(thinking, 1)),
+      titled("Failed", cell(reply("failed", State::failed(Error("rpc", "Internal hiccup", 13))), 1)),
+      titled("Rate limit", cell(reply("limited", State::failed(Error("rpc", "Too many messages", 8))), 1)),
+      titled("Moderated", cell(reply("moderated", State::failed(Error("rpc", "Content Moderated", 3))), 1)),
+      titled("Images", cell(images, 1)),
+      titled("Ended by voice mode", cell(voice, 1)),
+  });
+}
+
 }  // namespace
 
 ui::TestAppOptions testAppOptions(const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts) {
@@ -229,6 +277,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"weather-cards", weather::weatherCardsScreen},
       {"weather-cards-celsius", weather::weatherCardsCelsiusScreen},
       {"weather-scenes", weather::weatherScenesScreen},
+      {"reply-cells", replyCellsScreen},
   };
   return kScreens;
 }
