@@ -19,6 +19,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/composer_gallery.h"
 
 namespace zorb::tools {
 
@@ -223,6 +224,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"attachments", attachmentsScreen}, {"background", backgroundScreen},
       {"banners", bannersScreen}, {"symbols", symbolsScreen}, {"assets", assetsScreen},
       {"text", textScreen},
+      {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
   };
   return kScreens;
 }
