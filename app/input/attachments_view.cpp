@@ -68,14 +68,17 @@ ui::Node closeButton(const std::string& id, double scale, std::function<void()> 
                        .padding(6 * scale)
                        .padding(kExtraHitPadding)
                        .contentShape({ui::ShapeKind::rectangle});
-  return Button(std::move(label),
-                [remove = std::move(remove)] {
-                  if (remove) remove();
-                })
-      .buttonStyle(appui::PlainButtonStyle())
-      .padding(-kExtraHitPadding)
-      .accessibilityLabel("Remove")
-      .accessibilityIdentifier("chipClose:" + id);
+  ui::Node button = Button(std::move(label),
+                           [remove = std::move(remove)] {
+                             if (remove) remove();
+                           })
+                        .buttonStyle(appui::PlainButtonStyle())
+                        .padding(-kExtraHitPadding)
+                        .accessibilityLabel("Remove")
+                        .accessibilityIdentifier("chipClose:" + id);
+  // The visible button keeps its place; the touch area reaches past it.
+  const double side = length + 2 * 6 * scale;
+  return ColorNode(ui::Color::clear()).frame(side, side).overlay(button);
 }
 
 }  // namespace

@@ -70,20 +70,20 @@ ui::Node modeBanner(const std::string& title, const std::shared_ptr<CompositionM
 // no room; faded while attachments are off.
 ui::Node addButton(double length, double extraPadding, bool enabled, const std::function<void()>& pressed) {
   auto action = pressed;
-  return Button(Circle()
-                    .fill(ui::Color::system(ui::SystemColor::systemFill))
-                    .overlay(symbol("plus", 17 * length / 36))
-                    .frame(length, length)
-                    .padding(extraPadding)
-                    .contentShape({ui::ShapeKind::rectangle}),
-                [action] {
-                  if (action) action();
-                })
-      .buttonStyle(appui::PlainButtonStyle())
-      .padding(-extraPadding)
-      .opacity(enabled ? 1 : 0.3)
-      .accessibilityLabel("Attach")
-      .accessibilityIdentifier("addButton");
+  ui::Node button = Button(Circle()
+                               .fill(ui::Color::system(ui::SystemColor::systemFill))
+                               .overlay(symbol("plus", 17 * length / 36))
+                               .frame(length, length)
+                               .padding(extraPadding)
+                               .contentShape({ui::ShapeKind::rectangle}),
+                           [action] {
+                             if (action) action();
+                           })
+                        .buttonStyle(appui::PlainButtonStyle())
+                        .padding(-extraPadding)
+                        .accessibilityLabel("Attach")
+                        .accessibilityIdentifier("addButton");
+  return ColorNode(ui::Color::clear()).frame(length, length).overlay(button).opacity(enabled ? 1 : 0.3);
 }
 
 ui::Node modelButton(const std::string& title, double scale, const std::function<void()>& pressed) {

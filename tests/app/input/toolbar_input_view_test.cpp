@@ -180,7 +180,7 @@ TEST_F(ToolbarInputViewTest, TypedTextShowsTheSendButtonWithItsLargerTouchArea) 
   // The add button's touch area reaches 6 points past its circle.
   const ui::View* add = app->find(ui::byId("addButton"));
   ASSERT_NE(add, nullptr);
-  EXPECT_GT(app->frameInWindow(*add).width(), 36 * 0.88 + 10);
+  EXPECT_GE(app->frameInWindow(*add).width(), 36 * 0.88 + 12 - 0.5);
 }
 
 TEST_F(ToolbarInputViewTest, TheStopSquareWhileAReplyStreams) {
@@ -255,8 +255,13 @@ TEST_F(ToolbarInputViewTest, ChipsShowTheBadgeOfEachFailureAndKeepIt) {
   EXPECT_NEAR(app->frameInWindow(*chip).width(), 110, 0.5);
   EXPECT_NEAR(app->frameInWindow(*chip).height(), 110, 0.5);
   EXPECT_NEAR(app->frameInWindow(*wideChip).width(), 220, 0.5);
-  EXPECT_GE(app->frameInWindow(*close).width(), 28 + 2 * 6);
-  EXPECT_NEAR(app->frameInWindow(*close).maxX(), app->frameInWindow(*chip).maxX(), 4);
+  // The close button sits in the chip's top-trailing corner; its touch area
+  // reaches past its circle.
+  const auto closeFrame = app->frameInWindow(*close);
+  const auto chipFrame = app->frameInWindow(*chip);
+  EXPECT_NEAR(closeFrame.midX(), chipFrame.maxX() - 20, 0.5);
+  EXPECT_NEAR(closeFrame.midY(), chipFrame.minY() + 20, 0.5);
+  EXPECT_GE(closeFrame.width(), 28 + 2 * 6 + 2 * 3.5 - 0.5);
 
   // A later list without the error keeps the card.
   store->list.send({});
