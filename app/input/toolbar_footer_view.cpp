@@ -1,9 +1,12 @@
 #include "app/input/toolbar_footer_view.h"
 
+#include <algorithm>
+
 #include "app/ui/button_view.h"
 #include "app/ui/dynamic_colors.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/core/text_style.h"
+#include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::input {
 
@@ -17,18 +20,22 @@ ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
 
 ui::Node ToolbarFooterView(CredentialsKind credentials, bool isConversationEmpty) {
   if (!footerVisible(credentials, isConversationEmpty)) return EmptyNode();
-  // "Terms" and "Privacy Policy" read as links: the tint colour.
-  const ui::Color text = primary().withAlphaComponent(0.25);
-  const ui::Color link = primary().withAlphaComponent(0.5);
-  const auto caption = ui::Font::preferred(ui::TextStyle::caption1);
-  return HStack({.spacing = 0}, {Text("By continuing you agree to the ").foregroundColor(text),
-                                 Text("Terms").foregroundColor(link).accessibilityIdentifier("termsLink"),
-                                 Text(" and ").foregroundColor(text),
-                                 Text("Privacy Policy").foregroundColor(link).accessibilityIdentifier("privacyLink")})
-      .font(caption)
-      .lineLimit(1)
-      .padding(ui::Edge::bottom, 2)
-      .accessibilityIdentifier("toolbarFooter");
+  return Component([](ui::BuildContext& ctx) {
+    // "Terms" and "Privacy Policy" read as links: the tint colour.
+    const ui::Color text = primary().withAlphaComponent(0.25);
+    const ui::Color link = primary().withAlphaComponent(0.5);
+    // The text size stops at "large".
+    const auto category = std::min(ctx.traits().preferredContentSizeCategory, ui::ContentSizeCategory::large);
+    const auto caption = ui::Font::systemFont(ui::pointSize(ui::TextStyle::caption1, category));
+    return HStack({.spacing = 0}, {Text("By continuing you agree to the ").foregroundColor(text),
+                                   Text("Terms").foregroundColor(link).accessibilityIdentifier("termsLink"),
+                                   Text(" and ").foregroundColor(text),
+                                   Text("Privacy Policy").foregroundColor(link).accessibilityIdentifier("privacyLink")})
+        .font(caption)
+        .lineLimit(1)
+        .padding(ui::Edge::bottom, 2)
+        .accessibilityIdentifier("toolbarFooter");
+  });
 }
 
 ui::Node DisclaimerView(std::function<void()> continuePressed, std::function<void()> dismiss, double outerSpacing,

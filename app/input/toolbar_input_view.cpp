@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/input/attachment_chips.h"
+#include "app/input/attachments_view.h"
 #include "app/ui/blur_and_overlay.h"
 #include "app/ui/button_view.h"
 #include "app/ui/dynamic_colors.h"
@@ -65,75 +66,24 @@ ui::Node modeBanner(const std::string& title, const std::shared_ptr<CompositionM
       .accessibilityIdentifier("modeBanner");
 }
 
-ui::Node attachmentChip(const models::MessageAttachment& a, double scale, std::shared_ptr<CompositionManager> composer) {
-  using Tile = AttachmentChips::Tile;
-  const double side = AttachmentChips::length(scale);
-  std::string label;
-  switch (AttachmentChips::tile(a)) {
-    case Tile::image:
-      label = a.filename.value_or("Photo");
-      break;
-    case Tile::file:
-    case Tile::fileName:
-      label = a.filename.value_or(a.localID);
-      break;
-    case Tile::cameraTemplate:
-      label = a.isExpandedHorizontally ? "Tap to take photo" : "Take photo";
-      break;
-    case Tile::photosTemplate:
-      label = a.isExpandedHorizontally ? "Tap to attach photo" : "Attach photo";
-      break;
-    case Tile::filesTemplate:
-      label = a.isExpandedHorizontally ? "Tap to attach file" : "Attach file";
-      break;
-    case Tile::missingType:
-      label = "Missing attachment type, please file a bug report";
-      break;
-  }
-  const ui::ShapeSpec shape{ui::ShapeKind::roundedRectangle, AttachmentChips::cornerRadius(scale), true};
-  ui::Node chip = ShapeNode(shape)
-                      .fill(ui::Color::system(ui::SystemColor::systemFill))
-                      .overlay(Text(label).font(ui::Font::preferred(ui::TextStyle::caption1)).lineLimit(3).padding(10))
-                      .frame(AttachmentChips::width(a, scale), side);
-  if (a.hasError) {
-    // The error card: darkened and blurred content, a red border, a badge.
-    chip = chip.overlay(ShapeNode(shape).fill(ui::Color::black().withAlphaComponent(0.5)))
-               .blur(10)
-               .overlay(VStack({.spacing = 10 * scale},
-                               {Circle()
-                                    .fill(ui::Color::system(ui::SystemColor::systemRed))
-                                    .overlay(Text("!").font(ui::Font::systemFont(14, ui::FontWeight::bold)).foregroundColor(
-                                        ui::Color::white()))
-                                    .frame(24, 24),
-                                Text("Upload failed").font(ui::Font::preferred(ui::TextStyle::caption2)).foregroundColor(
-                                    ui::Color::white())})
-                            .accessibilityIdentifier("errorBadge:" + a.localID))
-               .overlay(ShapeNode(shape).stroke(ui::Color::system(ui::SystemColor::systemRed), 1));
-  }
-  const std::string id = a.localID;
-  ui::Node close = Button(Circle()
-                              .fill(ui::Color::system(ui::SystemColor::secondarySystemBackground))
-                              .overlay(symbol("xmark", 11))
-                              .frame(28 * scale, 28 * scale)
-                              .padding(6 * scale),
-                          [composer, id] { AttachmentChips::remove(*composer, id); })
-                       .buttonStyle(appui::PlainButtonStyle())
-                       .accessibilityIdentifier("chipClose:" + id);
-  return chip.clipShape(shape).overlay(close, ui::Alignment::topTrailing()).accessibilityIdentifier("chip:" + id);
-}
-
-ui::Node addButton(double length, const std::function<void()>& pressed) {
+// The add button: `extraPadding` more touch area on every side that takes
+// no room; faded while attachments are off.
+ui::Node addButton(double length, double extraPadding, bool enabled, const std::function<void()>& pressed) {
   auto action = pressed;
-  return Button(Circle()
-                    .fill(ui::Color::system(ui::SystemColor::systemFill))
-                    .overlay(symbol("plus", 17 * length / 36))
-                    .frame(length, length),
-                [action] {
-                  if (action) action();
-                })
-      .buttonStyle(appui::PlainButtonStyle())
-      .accessibilityLabel("Add")
-      .accessibilityIdentifier("addButton");
+  ui::Node button = Button(Circle()
+                               .fill(ui::Color::system(ui::SystemColor::systemFill))
+                               .overlay(symbol("plus", 17 * length / 36))
+                               .frame(length, length)
+                               .padding(extraPadding)
+                               .contentShape({ui::ShapeKind::rectangle}),
+                           [action] {
+                             if (action) action();
+                           })
+                        .buttonStyle(appui::PlainButtonStyle())
+                        .padding(-extraPadding)
+                        .accessibilityLabel("Attach")
+                        .accessibilityIdentifier("addButton");
+  return ColorNode(ui::Color::clear()).frame(length, length).overlay(button).opacity(enabled ? 1 : 0.3);
 }
 
 ui::Node modelButton(const std::string& title, double scale, const std::function<void()>& pressed) {
@@ -241,6 +191,8 @@ ui::Node ToolbarInputView(ToolbarInputViewConfig config) {
     const double spacing = 6 * scale.text;
     const double pad = layout.outerPadding;
     const double button = 36 * scale.limited;
+    // The main bar's add button takes touches 6 points past its circle.
+    const double addExtra = config.variant == InputBarVariant::main ? 6 : 0;
 
     // The trailing slot.
     std::vector<ui::Node> trailing;
@@ -269,22 +221,30 @@ ui::Node ToolbarInputView(ToolbarInputViewConfig config) {
 
     auto fieldModel = std::shared_ptr<appui::ResizableTextFieldModel>(config.composer,
                                                                       &config.composer->resizableTextFieldModel());
-    const bool showPlaceholder = config.composer->composition().text.empty();
+    // The placeholder follows the text field's own text, so text set by
+    // dictation or any other sender hides it too.
+    const bool showPlaceholder = config.composer->resizableTextFieldModel().currentText.value().empty();
+    // White text in a temporary chat, else the label colour.
+    const ui::Color textColor = config.isTemporaryChat ? ui::Color::white() : primary();
     auto field = [&](bool expanded) {
       const double vertical = (expanded ? 13 : 2) * (expanded ? scale.text : scale.limited);
       ui::Node f = appui::ResizableTextField(
-          fieldModel, {.textContainerInset = {vertical, 16 * scale.text, vertical, 16 * scale.text},
+          fieldModel, {.foregroundColor = textColor,
+                       .textContainerInset = {vertical, 16 * scale.text, vertical, 16 * scale.text},
                        .minHeight = button,
                        .showsVerticalScrollIndicator = layout.textFieldShowsScrollIndicator,
                        .isObservingBecomeFirstResponder = layout.textFieldFollowsFocusRequests});
-      if (showPlaceholder) {
-        f = f.overlay(Text(layout.placeholder)
-                          .foregroundColor(primary().withAlphaComponent(0.4))
-                          .padding(ui::Edge::leading, 16 * scale.text)
-                          .allowsHitTesting(false)
-                          .accessibilityIdentifier("placeholder"),
-                      ui::Alignment::leading());
-      }
+      // The placeholder's side padding stops at 16 points while the text's
+      // inset keeps growing with the text size.
+      f = f.overlay(Text(layout.placeholder)
+                        .foregroundColor(textColor.withAlphaComponent(0.5))
+                        .padding(ui::Edge::vertical, vertical)
+                        .padding(ui::Edge::leading, std::min(16 * scale.text, 16.0))
+                        .opacity(showPlaceholder ? 1 : 0)
+                        .allowsHitTesting(false)
+                        .accessibilityHidden()
+                        .accessibilityIdentifier("placeholder"),
+                    ui::Alignment::leading());
       return f.accessibilityIdentifier("textField");
     };
     const auto rowAlignment = layout.rowCentred ? ui::VerticalAlignment::center : ui::VerticalAlignment::bottom;
@@ -292,7 +252,7 @@ ui::Node ToolbarInputView(ToolbarInputViewConfig config) {
     ui::Node input;
     if (layout.expanded) {
       std::vector<ui::Node> lower;
-      if (layout.showAddButton) lower.push_back(addButton(layout.addButtonLength * scale.limited, config.addPressed));
+      if (layout.showAddButton) lower.push_back(addButton(layout.addButtonLength * scale.limited, addExtra, config.composer->isAttachmentsEnabled, config.addPressed));
       lower.push_back(modelButton(config.modelTitle, scale.limited, config.modelPressed));
       input = VStack({.spacing = spacing},
                      {field(true).padding(ui::Edge::horizontal, -pad).offset(0, layout.rowCentred ? -3 : 0),
@@ -300,7 +260,7 @@ ui::Node ToolbarInputView(ToolbarInputViewConfig config) {
                              {HStack({.spacing = spacing}, std::move(lower)), Spacer(), slot})});
     } else {
       std::vector<ui::Node> row;
-      if (layout.showAddButton) row.push_back(addButton(layout.addButtonLength * scale.limited, config.addPressed));
+      if (layout.showAddButton) row.push_back(addButton(layout.addButtonLength * scale.limited, addExtra, config.composer->isAttachmentsEnabled, config.addPressed));
       row.push_back(field(false).padding(ui::Edge::horizontal, -pad).offset(0, layout.textFieldOffsetY));
       row.push_back(slot);
       input = HStack({.alignment = rowAlignment, .spacing = spacing}, std::move(row)).padding(ui::Edge::top, pad);
@@ -313,15 +273,9 @@ ui::Node ToolbarInputView(ToolbarInputViewConfig config) {
 
     std::vector<ui::Node> top;
     if (layout.bannerTitle) top.push_back(modeBanner(*layout.bannerTitle, config.composer).padding(ui::Edge::bottom, kOpticalPadding));
-    const auto& attachments = config.composer->composition().attachments;
-    if (!attachments.empty()) {
-      std::vector<ui::Node> chips;
-      for (const auto& a : attachments) chips.push_back(attachmentChip(a, scale.text, config.composer));
-      top.push_back(ScrollView(ui::ScrollAxis::horizontal, HStack({.spacing = 8 * scale.text}, std::move(chips)), false)
-                        .frame(std::nullopt, AttachmentChips::length(scale.text))
-                        .padding(ui::Edge::horizontal, 10 * scale.text)
-                        .padding(ui::Edge::bottom, 8)
-                        .accessibilityIdentifier("chips"));
+    if (!config.composer->composition().attachments.empty()) {
+      // Above the banner's background, which reaches down behind the chips.
+      top.push_back(AttachmentsView(config.composer, {.scale = scale.text}));
     }
     top.push_back(input);
     return VStack({.spacing = 0}, std::move(top)).accessibilityIdentifier("toolbarInputView");

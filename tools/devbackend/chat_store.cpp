@@ -137,7 +137,8 @@ std::optional<Turn> ChatStore::beginTurn(const std::string& owner,
                                          const std::string& conversationId,
                                          const std::string& prompt,
                                          const std::string& parentResponseId,
-                                         const std::string& model) {
+                                         const std::string& model,
+                                         std::vector<zorb_api::FileMetadata> files) {
   std::lock_guard lock(mutex_);
   Entry* entry = live(owner, conversationId);
   if (!entry) return std::nullopt;
@@ -145,6 +146,7 @@ std::optional<Turn> ChatStore::beginTurn(const std::string& owner,
   turn.conversationId = conversationId;
   turn.prompt = prompt;
   turn.model = model;
+  turn.files = std::move(files);
   turn.parentResponseId = parentResponseId;
   if (turn.parentResponseId.empty() && !entry->responses.empty()) {
     turn.parentResponseId = entry->responses.back().response_id();

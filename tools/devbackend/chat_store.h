@@ -45,7 +45,8 @@ class ChatStore {
   // model response are recorded. Nothing for an unknown conversation.
   std::optional<Turn> beginTurn(const std::string& owner, const std::string& conversationId,
                                 const std::string& prompt, const std::string& parentResponseId,
-                                const std::string& model);
+                                const std::string& model,
+                                std::vector<zorb_api::FileMetadata> files = {});
   // Ends a turn: the model response is stored (partial when not completed).
   void endTurn(const Turn& turn, bool completed);
   // The in-flight turn with this model response id.

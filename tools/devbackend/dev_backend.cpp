@@ -270,8 +270,21 @@ void DevBackend::Impl::addRoutes() {
   router.route<zorb_api::AddResponseRequest>(
       chat + "AddResponse",
       withCaller([this, notFound, same](const zorb_api::AddResponseRequest& req, const std::string& who) {
+        // The caller's attached files, as stored; ids of no file of theirs are
+        // not echoed.
+        std::vector<zorb_api::FileMetadata> attached;
+        for (const std::string& id : req.file_attachments()) {
+          auto f = files.file(id);
+          if (!f || f->owner != who) continue;
+          zorb_api::FileMetadata m;
+          m.set_file_metadata_id(f->id);
+          m.set_file_name(f->name);
+          m.set_file_mime_type(f->mimeType);
+          m.set_file_uri(FileStore::keyOf(f->id));
+          attached.push_back(std::move(m));
+        }
         auto turn = store.beginTurn(who, req.conversation_id(), req.message(),
-                                    req.parent_response_id(), req.model_name());
+                                    req.parent_response_id(), req.model_name(), std::move(attached));
         if (!turn) return notFound();
         return streamTurn<zorb_api::AddResponseResponse>(*turn, {}, {}, same);
       }));

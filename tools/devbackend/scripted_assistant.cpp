@@ -183,6 +183,10 @@ zorb_api::Response userResponseOf(const Turn& turn) {
   *r.mutable_create_time() = currentTime();
   if (!turn.parentResponseId.empty()) r.set_parent_response_id(turn.parentResponseId);
   r.set_model(turn.model);
+  for (const auto& f : turn.files) {
+    r.add_file_attachments(f.file_metadata_id());
+    *r.add_file_attachments_metadata() = f;
+  }
   return r;
 }
 

@@ -28,6 +28,9 @@ struct Turn {
   std::string modelResponseId;
   std::string parentResponseId;  // of the user's turn; empty for the first
   std::string model;
+  // Files the user attached to the turn (their metadata as stored), echoed
+  // in the user's response.
+  std::vector<zorb_api::FileMetadata> files;
 };
 
 // The reply's text, before it is cut into tokens.

@@ -118,6 +118,10 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
       line.screen = *name;
+    } else if (argument == "--attach") {
+      Result<std::string> path = value(argument);
+      if (!path) return path.error();
+      line.attach = *path;
     } else if (argument == "--dark") {
       line.dark = true;
     } else if (argument == "--size") {
@@ -175,6 +179,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if ((line.screen || line.dark || line.size) && line.job != CommandLine::Job::png) {
     return usageError(std::string(line.screen ? "--screen" : line.dark ? "--dark" : "--size") + " goes with --png");
   }
+  if (line.attach && line.job != CommandLine::Job::png) return usageError("--attach goes with --png");
   if (line.readAloudWav && line.job != CommandLine::Job::chat) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }

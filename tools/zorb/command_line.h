@@ -4,13 +4,13 @@
 //   zorb --session [--sign-in-google] [--backend URL]
 //   zorb --sign-out
 //   zorb --sign-in [--skip | --sign-in-email ADDRESS]
-//   zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [PROMPT]
+//   zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]
 //   zorb --png-gallery DIR [--backend URL]
 //   zorb --dictate WAV
 //   zorb --help
 //
-// `--screen`, `--dark` and `--size` (points, both at least 1) go with
-// `--png` only; the gallery draws every screen in both looks and both sizes.
+// `--screen`, `--dark`, `--size` (points, both at least 1) and `--attach`
+// go with `--png` only; the gallery draws every screen in both looks and both sizes.
 // `--` ends the options: what follows is the prompt even when it starts
 // with "-". `--backend` takes an http or https origin only (scheme, host and
 // an optional port; no user, path, query or fragment). `--sign-in-google`
@@ -41,7 +41,7 @@ inline constexpr const char* kUsage =
     "       zorb --session [--sign-in-google] [--backend URL]\n"
     "       zorb --sign-out\n"
     "       zorb --sign-in [--skip | --sign-in-email ADDRESS]\n"
-    "       zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [PROMPT]\n"
+    "       zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]\n"
     "       zorb --png-gallery DIR [--backend URL]\n"
     "       zorb --dictate WAV\n"
     "       zorb --help\n"
@@ -52,7 +52,8 @@ inline constexpr const char* kUsage =
     "--png draws one screen (the start screen unless --screen names another) to a\n"
     "PNG file, light or --dark, at the phone's size unless --size gives one. Some\n"
     "screens run part of the app against a development backend started in the\n"
-    "program (or --backend): the composer-* screens type PROMPT and send it.\n"
+    "program (or --backend): the composer-* screens type PROMPT and send it, with\n"
+    "the file --attach names (else a small text file) attached and uploaded.\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
     "with an index.html listing them. --sign-out forgets the signed-in session.\n"
     "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
@@ -89,6 +90,8 @@ struct CommandLine {
   std::optional<std::string> screen;
   bool dark = false;
   std::optional<std::pair<double, double>> size;
+  // --png: the file the composer screens attach.
+  std::optional<std::string> attach;
   std::optional<std::string> galleryDirectory;
   // The chat job: where the reply read aloud is written.
   std::optional<std::string> readAloudWav;

@@ -6,13 +6,19 @@
 
 #include "api/backend/streams/response_conversion.h"
 #include "app/cards/card_parsers.h"
+#include "app/chat/assets_manager.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
+#include "app/input/assets_manager_attachment_store.h"
+#include "app/input/attachment_source_actions.h"
 #include "app/input/input_bar_sending.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/input/toolbar_input_view.h"
 #include "app/models/zorb_card.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/file_utils.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/url.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
@@ -39,7 +45,35 @@ class ProgramChatHost final : public chat::ChatViewModelHost {
   void logEvent(const std::string&, const foundation::Json&, const telemetry::Trackers&) override {}
   bool checkGate(const std::string&) override { return false; }
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
+  // The file ids of the attachments, once the attachment store has uploaded them.
+  runtime::Task<Result<std::vector<std::string>>> fileAttachmentIDs(
+      std::vector<models::MessageAttachment> attachments) override {
+    auto store = assets.lock();
+    if (!store) co_return Error("zorb", "there is no attachment store");
+    co_return co_await store->getFileAttachmentIDs(std::move(attachments));
+  }
+
+  std::weak_ptr<chat::AssetsManager> assets;
 };
+
+void logLine(std::string_view line, telemetry::LogLevel level) {
+  if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) {
+    std::fprintf(stderr, "zorb: %.*s\n", static_cast<int>(line.size()), line.data());
+  }
+}
+
+// The file the composer attaches: --attach, else a small text file written
+// into the app's temporary folder.
+Result<std::filesystem::path> attachmentFile(const SceneRun& run) {
+  if (run.attach) return std::filesystem::absolute(*run.attach);
+  std::error_code ec;
+  std::filesystem::create_directories(run.home->temporary(), ec);
+  const auto path = run.home->temporary() / "fox-notes.txt";
+  if (auto written = foundation::writeFileAtomically(path, "Red foxes hunt at dusk.\n"); !written) {
+    return written.error();
+  }
+  return path;
+}
 
 // The bar in each look, each kept on screen for the whole run so that its
 // text view follows the composer as in the app.
@@ -93,7 +127,11 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
   };
   auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
   ProgramChatHost host;
-  auto composer = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr});
+  auto assets = chat::AssetsManager::create({.loop = loop, .backend = [api] { return api; }, .log = logLine});
+  host.assets = assets;
+  auto composer = input::CompositionManager::create(
+      {.clock = loop->clock(), .assets = std::make_shared<input::AssetsManagerAttachmentStore>(assets)});
+  auto toolbar = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
   auto user = std::make_shared<chat::UserManager>();
   auto chat = chat::ChatViewModel::create({.loop = *loop,
                                            .host = host,
@@ -104,7 +142,7 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
                                            .appViewModel = std::make_shared<chat::AppViewModel>(),
                                            .session = model,
                                            .compositionManager = composer,
-                                           .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
+                                           .toolbarViewModel = toolbar});
   auto sending = input::InputBarSending::create(
       {.loop = *loop, .clock = loop->clock(), .chatViewModel = chat, .compositionManager = composer,
        .userManager = user, .session = model});
@@ -128,6 +166,33 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
   composer->resizableTextFieldModel().updateText.send(prompt);
   if (auto r = draw("typed"); !r) co_return AfterSignIn{1};
 
+  // A file through the files picker's path: imported, shown as a chip and
+  // uploaded; a refused or unreadable file shows its badge and blocks the send.
+  auto actions = input::AttachmentSourceActions::create(
+      {.toolbar = toolbar,
+       .composer = composer,
+       .logEvent = [](const std::string&, bool) {},
+       .log = logLine,
+       .presentErrorAlert = [](const std::string& message) { std::fprintf(stderr, "zorb: %s\n", message.c_str()); }});
+  auto file = attachmentFile(*run);
+  if (!file) {
+    std::fprintf(stderr, "zorb: %s\n", file.error().describe().c_str());
+    co_return AfterSignIn{1};
+  }
+  toolbar->perform(models::CompositionAction::files);
+  actions->filesPicked({foundation::Url::fileUrl(*file).absoluteString()});
+  auto settled = [&] {
+    for (const auto& a : assets->assets.value()) {
+      if (!a.remoteID && !a.error) return false;
+    }
+    return true;
+  };
+  if (!co_await waitFor(settled, std::chrono::seconds(30))) std::fprintf(stderr, "zorb: the upload did not finish\n");
+  for (const auto& a : assets->assets.value()) {
+    if (a.error) std::fprintf(stderr, "zorb: %s: %s\n", a.filename.value_or(a.localID).c_str(), a.error->describe().c_str());
+  }
+  if (auto r = draw("attached"); !r) co_return AfterSignIn{1};
+
   sending->buttonPressed();
   auto replying = [&] {
     const auto messages = store->list().selectedConversation().messages;
@@ -149,7 +214,7 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
 
 ScreenScene composerScene() {
   return {"composer",
-          {"composer-empty", "composer-typed", "composer-stop", "composer-after-reply"},
+          {"composer-empty", "composer-typed", "composer-attached", "composer-stop", "composer-after-reply"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             auto shared = std::make_shared<SceneRun>(std::move(run));
             SessionJobOptions session;

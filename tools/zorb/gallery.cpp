@@ -23,6 +23,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/card_screens.h"
+#include "tools/zorb/composer_gallery.h"
 
 namespace zorb::tools {
 
@@ -278,6 +279,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"weather-cards-celsius", weather::weatherCardsCelsiusScreen},
       {"weather-scenes", weather::weatherScenesScreen},
       {"reply-cells", replyCellsScreen},
+      {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
   };
   return kScreens;
 }

@@ -6,8 +6,9 @@
 //
 // Screens: the start screen, the shared controls, the control-menu rows,
 // the attachment tiles, the animated background, the banners, every
-// symbol, every named-asset placeholder, and text in several scripts,
-// directions and alignments.
+// symbol, every named-asset placeholder, text in several scripts,
+// directions and alignments, and the input bar with failed uploads' chips
+// and with its add menu, terms line and microphone sheet.
 //
 // Runs on the thread it is called on, which it binds as the UI thread.
 //

@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
         request.look.dark = line.dark;
         if (line.size) request.look.size = {line.size->first, line.size->second};
         request.prompt = line.prompt.value_or("");
+        request.attach = line.attach;
         request.backend = line.backend;
         request.home = &*home;
         request.fonts = fonts.get();

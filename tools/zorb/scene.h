@@ -62,6 +62,8 @@ struct SceneRun {
   std::vector<ScreenLook> looks;
   // PROMPT from the command line; empty: the scene's own.
   std::string prompt;
+  // --attach: the file the composer screens attach; none: the scene's own.
+  std::optional<std::string> attach;
   // --backend; without it the scene starts a development backend in the
   // program on loopback.
   std::optional<BackendOrigin> backend;

@@ -44,6 +44,7 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
     SceneRun run;
     for (const GalleryLook& look : galleryLooks()) run.looks.push_back(look.look);
     run.prompt = request.prompt;
+    run.attach = request.attach;
     run.backend = request.backend;
     run.home = request.home;
     run.fonts = request.fonts;
@@ -103,6 +104,7 @@ void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes,
     SceneRun run;
     run.looks = {request.look};
     run.prompt = request.prompt;
+    run.attach = request.attach;
     run.backend = request.backend;
     run.home = request.home;
     run.fonts = request.fonts;

@@ -21,6 +21,7 @@ struct ScreenRequest {
   std::string name = "start";
   ScreenLook look;
   std::string prompt;
+  std::optional<std::string> attach;
   std::optional<BackendOrigin> backend;
   const foundation::AppHome* home = nullptr;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;

@@ -54,6 +54,7 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"zorb-waveform", K::icon, "waveform"},
       {"zorb-brontal-grid", K::icon, "square.grid.2x2"},
       {"voice-wave", K::icon, "waveform"},
+      {"loupe", K::icon, "magnifyingglass"},
       // Logos and character images.
       {"zorb-logo", K::monogram, "Z"},
       {"zorb_logo_symbol", K::monogram, "Z"},

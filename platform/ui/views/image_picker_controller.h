@@ -1,8 +1,9 @@
 // ImagePickerController: the system's camera (or photo library) picker
 // screen. Headless it shows nothing of its own: a test or tool stands in
 // for the person with `takePicture` or `cancel`, which tell the owner's
-// callbacks. Like the system picker it does not close itself; its owner
-// dismisses it.
+// callbacks. Like the system picker it does not close itself after a pick;
+// its owner dismisses it. A cancel with no cancel handler closes it, as the
+// system picker does without a delegate (else its cover would stay up).
 //
 // Lives on the main loop.
 //
@@ -32,7 +33,8 @@ class ImagePickerController : public ViewController {
     if (didFinishPicking) didFinishPicking(image);
   }
   void cancel() {
-    if (didCancel) didCancel();
+    if (didCancel) return didCancel();
+    if (presentingViewController()) dismiss(true);
   }
 };
 

@@ -51,6 +51,7 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_TRUE(screen->dark);
   EXPECT_EQ(screen->size, (std::pair<double, double>{820, 1180.5}));
   EXPECT_FALSE(parse({"--png", "out.png"})->dark);
+  EXPECT_EQ(parse({"--png", "b.png", "--screen", "composer-attached", "--attach", "notes.pdf"})->attach, "notes.pdf");
   EXPECT_EQ(parse({"--png-gallery", "renders"})->galleryDirectory, "renders");
   EXPECT_EQ(parse({"--png-gallery", "renders", "--backend", "http://127.0.0.1:8080"})->backend->port, 8080);
   EXPECT_FALSE(parse({"--png-gallery", "renders", "a prompt"}));
@@ -82,6 +83,8 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"--png-gallery"}, "--png-gallery needs a value"},
       {{"--png", "a.png", "--png-gallery", "d"}, "--png-gallery cannot go with --png"},
       {{"--screen", "symbols"}, "--screen goes with --png"},
+      {{"--png-gallery", "d", "--attach", "notes.pdf"}, "--attach goes with --png"},
+      {{"--png", "a.png", "--attach"}, "--attach needs a value"},
       {{"--png-gallery", "d", "--dark"}, "--dark goes with --png"},
       {{"--png", "a.png", "--size", "820"}, "--size takes WIDTHxHEIGHT"},
       {{"--png", "a.png", "--size", "0x100"}, "--size takes WIDTHxHEIGHT"},

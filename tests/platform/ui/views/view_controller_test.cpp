@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/views/alert_controller.h"
+#include "platform/ui/views/image_picker_controller.h"
 #include "platform/ui/views/layout_guide.h"
 #include "platform/ui/views/window.h"
 
@@ -95,6 +96,26 @@ TEST_F(ViewControllerTest, FullScreenHidesThePresenterUntilDismissed) {
   EXPECT_EQ(log, (std::vector<std::string>{"root:willAppear", "root:didAppear",
                                            "cover:willDisappear", "cover:didDisappear"}));
   EXPECT_EQ(root->view()->superview(), window.get());
+}
+
+TEST_F(ViewControllerTest, ACameraCancelledWithoutAHandlerClosesItselfAndOneWithAHandlerLeavesItToTheOwner) {
+  auto root = std::make_shared<Logged>("root", &log);
+  window->setRootViewController(root);
+  auto camera = std::make_shared<ImagePickerController>();
+  camera->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+  root->present(camera, false);
+  camera->cancel();
+  clock.advance(1);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+
+  auto owned = std::make_shared<ImagePickerController>();
+  int cancels = 0;
+  owned->didCancel = [&] { ++cancels; };
+  root->present(owned, false);
+  owned->cancel();
+  clock.advance(1);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(root->presentedViewController(), owned.get());
 }
 
 TEST_F(ViewControllerTest, InteractiveDismissRespectsModalInPresentation) {

@@ -1,0 +1,18 @@
+// Input-bar states the render review draws without running the app: the
+// chips of a composition with every kind of upload failure, the add menu
+// over the bar, an anonymous user's bar with the terms line, and the
+// microphone sheet.
+//
+// Built on the UI thread.
+//
+//   GalleryScreen{"composer-chips", composerChipsScreen};
+#pragma once
+
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::tools {
+
+ui::Node composerChipsScreen();
+ui::Node composerMenusScreen();
+
+}  // namespace zorb::tools
