@@ -26,6 +26,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::png: return "--png";
     case CommandLine::Job::pngGallery: return "--png-gallery";
     case CommandLine::Job::dictate: return "--dictate";
+    case CommandLine::Job::voice: return "--voice";
     case CommandLine::Job::signIn: return "--sign-in";
     case CommandLine::Job::help: return "--help";
     case CommandLine::Job::chat: break;
@@ -114,6 +115,12 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> wav = value(argument);
       if (!wav) return wav.error();
       line.dictationWav = *wav;
+    } else if (argument == "--voice") {
+      if (auto e = chooseJob(CommandLine::Job::voice)) return *e;
+    } else if (argument == "--input" || argument == "--output" || argument == "--text") {
+      Result<std::string> v = value(argument);
+      if (!v) return v.error();
+      (argument == "--input" ? line.voiceInputWav : argument == "--output" ? line.voiceOutputWav : line.voiceText) = *v;
     } else if (argument == "--screen") {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
@@ -164,6 +171,16 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.prompt && !foundation::isValidUtf8(*line.prompt)) return usageError("the prompt is not valid UTF-8");
   if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::png) {
     return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
+  }
+  if ((line.voiceInputWav || line.voiceText || line.voiceOutputWav) && line.job != CommandLine::Job::voice) {
+    return usageError("--input, --text and --output go with --voice");
+  }
+  if (line.job == CommandLine::Job::voice) {
+    if (static_cast<bool>(line.voiceInputWav) == static_cast<bool>(line.voiceText)) {
+      return usageError("--voice takes one of --input WAV and --text TEXT");
+    }
+    if (!line.voiceOutputWav) return usageError("--voice needs --output WAV");
+    if (line.voiceText && !foundation::isValidUtf8(*line.voiceText)) return usageError("the text is not valid UTF-8");
   }
   if ((line.skip || line.signInEmail) && line.job != CommandLine::Job::signIn) {
     return usageError(std::string(line.skip ? "--skip" : "--sign-in-email") + " goes with --sign-in");

@@ -65,6 +65,8 @@ class VoiceSessionLoopbackTest : public ::testing::Test {
     };
     s.parseCard = [this](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop.clock())); };
     s.supportsHaptics = false;
+    s.hasMainViewModel = true;
+    s.closeAudioMode = [this] { ++closedAudioMode; };
     voice = std::make_unique<VoiceManager>(loop, s);
     subscription = voice->receivedZorbMessagePublisher.sink([this](const ZorbSpeechMessage& m) {
       if (m.isFinished && voice->playbackDone.value()) finished.push_back(m.text);
@@ -114,6 +116,15 @@ class VoiceSessionLoopbackTest : public ::testing::Test {
   std::vector<std::string> events;
   std::vector<std::string> finished;
   std::vector<std::string> users;
+  int closedAudioMode = 0;
+};
+
+class StillCamera : public VoiceCamera {
+ public:
+  Authorization authorization() const override { return Authorization::authorized; }
+  void presentPermissionSheet() override {}
+  void setCameraRunning(bool) override {}
+  std::optional<foundation::Data> lastFrame() const override { return foundation::Data{0xFF, 0xD8, 0xFF, 0xD9}; }
 };
 
 TEST_F(VoiceSessionLoopbackTest, SpokenTurnIsHeardAnsweredPlayedAndAcknowledged) {
@@ -185,6 +196,45 @@ TEST_F(VoiceSessionLoopbackTest, RefusedStartsAreRetriedUntilOneSucceeds) {
   peer->setFaults({});
   ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }, 10s));
   EXPECT_FALSE(voice->serversAtCapacitySubject.value());
+}
+
+TEST_F(VoiceSessionLoopbackTest, DropMidReplyEndsBusyWithoutReconnecting) {
+  serve();
+  peer->setFaults({.dropMidReply = true});
+  make(false);
+  voice->startSession();
+  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  voice->sendTextMessage("hello");
+  ASSERT_TRUE(runUntil([&] { return voice->serversAtCapacitySubject.value(); }, 30s));
+  runUntil([] { return false; }, 1500ms);
+  EXPECT_EQ(peer->connections().size(), 1u);
+}
+
+TEST_F(VoiceSessionLoopbackTest, ServerTimeoutClosesVoiceMode) {
+  serve();
+  make(false);
+  voice->startSession();
+  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  peer->sendError("timeout", "inactive");
+  ASSERT_TRUE(runUntil([&] { return closedAudioMode == 1; }));
+  EXPECT_EQ(count("voice_mode_error"), 1u);
+}
+
+TEST_F(VoiceSessionLoopbackTest, CameraFramesReachThePeerOnlyWhileTheCameraIsOn) {
+  serve();
+  make(false);
+  StillCamera camera;
+  voice->setCameraModel(&camera);
+  voice->startSession();
+  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  voice->setCameraEnabled(true);
+  ASSERT_TRUE(runUntil([&] { return received("input_image.update").size() >= 2; }, 5s));
+  voice->setCameraEnabled(false);
+  runUntil([] { return false; }, 200ms);
+  const std::size_t frames = received("input_image.update").size();
+  runUntil([] { return false; }, 2500ms);
+  EXPECT_EQ(received("input_image.update").size(), frames);
+  voice->setCameraModel(nullptr);
 }
 
 }  // namespace
