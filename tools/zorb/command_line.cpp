@@ -117,6 +117,13 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       line.dictationWav = *wav;
     } else if (argument == "--voice") {
       if (auto e = chooseJob(CommandLine::Job::voice)) return *e;
+    } else if (argument == "--voice-url") {
+      Result<std::string> url = value(argument);
+      if (!url) return url.error();
+      if (url->rfind("ws://", 0) != 0 && url->rfind("wss://", 0) != 0) {
+        return usageError("--voice-url takes a ws:// or wss:// address, not " + *url);
+      }
+      line.voiceUrl = *url;
     } else if (argument == "--input" || argument == "--output" || argument == "--text") {
       Result<std::string> v = value(argument);
       if (!v) return v.error();
@@ -172,14 +179,15 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::png) {
     return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
   }
-  if ((line.voiceInputWav || line.voiceText || line.voiceOutputWav) && line.job != CommandLine::Job::voice) {
-    return usageError("--input, --text and --output go with --voice");
+  if ((line.voiceInputWav || line.voiceText || line.voiceOutputWav || line.voiceUrl) && line.job != CommandLine::Job::voice) {
+    return usageError("--input, --text, --output and --voice-url go with --voice");
   }
   if (line.job == CommandLine::Job::voice) {
     if (static_cast<bool>(line.voiceInputWav) == static_cast<bool>(line.voiceText)) {
       return usageError("--voice takes one of --input WAV and --text TEXT");
     }
     if (!line.voiceOutputWav) return usageError("--voice needs --output WAV");
+    if (line.voiceUrl && !line.backend) return usageError("--voice-url goes with --backend");
     if (line.voiceText && !foundation::isValidUtf8(*line.voiceText)) return usageError("the text is not valid UTF-8");
   }
   if ((line.skip || line.signInEmail) && line.job != CommandLine::Job::signIn) {
@@ -196,7 +204,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }
   if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session &&
-      line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery) {
+      line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery && line.job != CommandLine::Job::voice) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));
   }
   return line;

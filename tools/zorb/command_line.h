@@ -7,7 +7,7 @@
 //   zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [PROMPT]
 //   zorb --png-gallery DIR [--backend URL]
 //   zorb --dictate WAV
-//   zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL]
+//   zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]
 //   zorb --help
 //
 // `--screen`, `--dark` and `--size` (points, both at least 1) go with
@@ -45,7 +45,7 @@ inline constexpr const char* kUsage =
     "       zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [PROMPT]\n"
     "       zorb --png-gallery DIR [--backend URL]\n"
     "       zorb --dictate WAV\n"
-    "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL]\n"
+    "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
     "else an anonymous account), sends PROMPT and prints the reply. --session signs\n"
@@ -63,6 +63,7 @@ inline constexpr const char* kUsage =
     "--voice talks to the realtime voice server: WAV plays into the (virtual)\n"
     "microphone (or TEXT is typed), and the heard text, the reply and the conversation\n"
     "are printed once the reply has played; what played is written to --output.\n"
+    "With --backend, --voice-url names its realtime socket (ws:// or wss://).\n"
     "--sign-in drives the onboarding screen against the development backend: --skip\n"
     "continues anonymously, --sign-in-email signs in through the accounts site (and\n"
     "through the recovery its address asks for); the sign-in-* screens show it.\n"
@@ -104,6 +105,7 @@ struct CommandLine {
   std::optional<std::string> voiceInputWav;
   std::optional<std::string> voiceText;
   std::optional<std::string> voiceOutputWav;
+  std::optional<std::string> voiceUrl;
   bool signInWithGoogle = false;
   // --sign-in: anonymous start, or the e-mail address to sign in with.
   bool skip = false;

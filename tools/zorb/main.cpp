@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
       case CommandLine::Job::voice: {
         zorb::tools::VoiceJobOptions voice;
         voice.backend = line.backend;
+        voice.voiceUrl = line.voiceUrl;
         voice.inputWav = line.voiceInputWav;
         voice.text = line.voiceText;
         voice.outputWav = *line.voiceOutputWav;

@@ -156,8 +156,9 @@ void startVoiceJob(runtime::MainLoop& loop, const foundation::AppHome& home, Voi
   SessionJobOptions session;
   if (job->options.backend) {
     session.backend = job->options.backend;
-    job->voiceUrl = (job->options.backend->scheme == "https" ? "wss://" : "ws://") + job->options.backend->host + ":" +
-                    std::to_string(job->options.backend->port) + "/realtime";
+    job->voiceUrl = job->options.voiceUrl.value_or((job->options.backend->scheme == "https" ? "wss://" : "ws://") +
+                                                   job->options.backend->host + ":" +
+                                                   std::to_string(job->options.backend->port) + "/realtime");
   } else {
     job->backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
     if (!job->backend->start()) return job->done(fail("the development backend did not start"));

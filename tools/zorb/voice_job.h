@@ -3,8 +3,9 @@
 //
 //   zorb --voice --input SPEECH.wav --output REPLY.wav
 //   zorb --voice --text "What is a fox?" --output REPLY.wav
-//   ... --backend http://127.0.0.1:PORT   that backend (its realtime socket
-//                                         at ws://HOST:PORT/realtime)
+//   ... --backend http://127.0.0.1:PORT [--voice-url ws://127.0.0.1:WEB/realtime]
+//        that backend, and its realtime socket (ws://HOST:PORT/realtime
+//        unless --voice-url names it)
 //
 // Without --backend a development backend with its realtime voice peer runs
 // in the program on loopback. The job points the voice-mode configuration's
@@ -33,6 +34,7 @@ namespace zorb::tools {
 
 struct VoiceJobOptions {
   std::optional<BackendOrigin> backend;
+  std::optional<std::string> voiceUrl;
   std::optional<std::string> inputWav;
   std::optional<std::string> text;
   std::string outputWav;

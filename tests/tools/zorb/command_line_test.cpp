@@ -51,6 +51,12 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_FALSE(parse({"--voice", "--input", "q.wav", "--text", "hi", "--output", "r.wav"}));  // both
   EXPECT_FALSE(parse({"--voice", "--input", "q.wav"}));                                  // nowhere to play
   EXPECT_FALSE(parse({"--input", "q.wav", "--output", "r.wav"}));                        // without --voice
+  EXPECT_EQ(parse({"--voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url",
+                   "ws://127.0.0.1:9/realtime"})->voiceUrl,
+            "ws://127.0.0.1:9/realtime");
+  EXPECT_FALSE(parse({"--voice", "--text", "hi", "--output", "r.wav", "--voice-url", "ws://127.0.0.1:9/realtime"}));
+  EXPECT_FALSE(parse({"--voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url",
+                      "http://127.0.0.1:9/realtime"}));
   EXPECT_EQ(parse({"--read-aloud", "reply.wav", "hi"})->readAloudWav, "reply.wav");
   EXPECT_FALSE(parse({"--read-aloud", "reply.wav", "--png", "b.png"}));
   EXPECT_FALSE(parse({"--read-aloud"}));

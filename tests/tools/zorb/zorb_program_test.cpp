@@ -178,6 +178,27 @@ TEST_F(ZorbProgramTest, UsageErrorsExitWithTwoAndTheUsageText) {
   }
 }
 
+TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {
+  auto speech = devbackend::synthesizeSpeech("tell me a story about the ocean", 24000, 130);
+  ASSERT_TRUE(speech.ok());
+  std::vector<float> padded(12000, 0.0f);
+  padded.insert(padded.end(), speech->samples.begin(), speech->samples.end());
+  const fs::path wav = home_ / "speech.wav";
+  fs::create_directories(home_);
+  ASSERT_TRUE(audio::AudioFile::write(wav.string(), *audio::PcmBuffer::mono(24000, padded)).ok());
+  Ran ran = run({"--dictate", wav.string()});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  // PocketSphinx hears synthetic speech roughly: some of the words.
+  int heard = 0;
+  for (const char* word : {"tell", "me", "story", "about", "the", "ocean"}) heard += ran.out.find(word) != std::string::npos;
+  EXPECT_GE(heard, 2) << ran.out;
+
+  std::ofstream(home_ / "junk.wav") << "not sound";
+  Ran bad = run({"--dictate", (home_ / "junk.wav").string()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("not a readable sound file"), std::string::npos) << bad.err;
+}
+
 TEST_F(ZorbProgramTest, VoiceTurnPrintsTheReplyAndWritesWhatPlayed) {
   auto speech = devbackend::synthesizeSpeech("what is a fox", 24000, 130);
   ASSERT_TRUE(speech.ok());
@@ -201,27 +222,6 @@ TEST_F(ZorbProgramTest, VoiceTurnPrintsTheReplyAndWritesWhatPlayed) {
   Ran typed = run({"--voice", "--text", "hello there", "--output", (home_ / "typed.wav").string()});
   EXPECT_EQ(typed.status, 0) << typed.err;
   EXPECT_NE(typed.out.find("reply: " + devbackend::replyText("hello there")), std::string::npos) << typed.out;
-}
-
-TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {
-  auto speech = devbackend::synthesizeSpeech("tell me a story about the ocean", 24000, 130);
-  ASSERT_TRUE(speech.ok());
-  std::vector<float> padded(12000, 0.0f);
-  padded.insert(padded.end(), speech->samples.begin(), speech->samples.end());
-  const fs::path wav = home_ / "speech.wav";
-  fs::create_directories(home_);
-  ASSERT_TRUE(audio::AudioFile::write(wav.string(), *audio::PcmBuffer::mono(24000, padded)).ok());
-  Ran ran = run({"--dictate", wav.string()});
-  EXPECT_EQ(ran.status, 0) << ran.err;
-  // PocketSphinx hears synthetic speech roughly: some of the words.
-  int heard = 0;
-  for (const char* word : {"tell", "me", "story", "about", "the", "ocean"}) heard += ran.out.find(word) != std::string::npos;
-  EXPECT_GE(heard, 2) << ran.out;
-
-  std::ofstream(home_ / "junk.wav") << "not sound";
-  Ran bad = run({"--dictate", (home_ / "junk.wav").string()});
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.err.find("not a readable sound file"), std::string::npos) << bad.err;
 }
 
 TEST_F(ZorbProgramTest, ReadAloudWritesWhatThePlayedReplySounded) {
