@@ -26,6 +26,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::png: return "--png";
     case CommandLine::Job::pngGallery: return "--png-gallery";
     case CommandLine::Job::dictate: return "--dictate";
+    case CommandLine::Job::voice: return "--voice";
     case CommandLine::Job::signIn: return "--sign-in";
     case CommandLine::Job::help: return "--help";
     case CommandLine::Job::chat: break;
@@ -114,6 +115,19 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> wav = value(argument);
       if (!wav) return wav.error();
       line.dictationWav = *wav;
+    } else if (argument == "--voice") {
+      if (auto e = chooseJob(CommandLine::Job::voice)) return *e;
+    } else if (argument == "--voice-url") {
+      Result<std::string> url = value(argument);
+      if (!url) return url.error();
+      if (url->rfind("ws://", 0) != 0 && url->rfind("wss://", 0) != 0) {
+        return usageError("--voice-url takes a ws:// or wss:// address, not " + *url);
+      }
+      line.voiceUrl = *url;
+    } else if (argument == "--input" || argument == "--output" || argument == "--text") {
+      Result<std::string> v = value(argument);
+      if (!v) return v.error();
+      (argument == "--input" ? line.voiceInputWav : argument == "--output" ? line.voiceOutputWav : line.voiceText) = *v;
     } else if (argument == "--screen") {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
@@ -169,6 +183,17 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::png) {
     return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
   }
+  if ((line.voiceInputWav || line.voiceText || line.voiceOutputWav || line.voiceUrl) && line.job != CommandLine::Job::voice) {
+    return usageError("--input, --text, --output and --voice-url go with --voice");
+  }
+  if (line.job == CommandLine::Job::voice) {
+    if (static_cast<bool>(line.voiceInputWav) == static_cast<bool>(line.voiceText)) {
+      return usageError("--voice takes one of --input WAV and --text TEXT");
+    }
+    if (!line.voiceOutputWav) return usageError("--voice needs --output WAV");
+    if (line.voiceUrl && !line.backend) return usageError("--voice-url goes with --backend");
+    if (line.voiceText && !foundation::isValidUtf8(*line.voiceText)) return usageError("the text is not valid UTF-8");
+  }
   if ((line.skip || line.signInEmail) && line.job != CommandLine::Job::signIn) {
     return usageError(std::string(line.skip ? "--skip" : "--sign-in-email") + " goes with --sign-in");
   }
@@ -184,7 +209,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }
   if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session &&
-      line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery) {
+      line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery && line.job != CommandLine::Job::voice) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));
   }
   return line;

@@ -7,6 +7,7 @@
 //   zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]
 //   zorb --png-gallery DIR [--backend URL]
 //   zorb --dictate WAV
+//   zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]
 //   zorb --help
 //
 // `--screen`, `--dark`, `--size` (points, both at least 1) and `--attach`
@@ -44,6 +45,7 @@ inline constexpr const char* kUsage =
     "       zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]\n"
     "       zorb --png-gallery DIR [--backend URL]\n"
     "       zorb --dictate WAV\n"
+    "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
     "else an anonymous account), sends PROMPT and prints the reply. --session signs\n"
@@ -59,6 +61,10 @@ inline constexpr const char* kUsage =
     "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
     "--dictate plays WAV into the (virtual) microphone of a dictation, recognised on\n"
     "the device (English), and prints the dictated text.\n"
+    "--voice talks to the realtime voice server: WAV plays into the (virtual)\n"
+    "microphone (or TEXT is typed), and the heard text, the reply and the conversation\n"
+    "are printed once the reply has played; what played is written to --output.\n"
+    "With --backend, --voice-url names its realtime socket (ws:// or wss://).\n"
     "--sign-in drives the onboarding screen against the development backend: --skip\n"
     "continues anonymously, --sign-in-email signs in through the accounts site (and\n"
     "through the recovery its address asks for); the sign-in-* screens show it.\n"
@@ -81,7 +87,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, help };
+  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, voice, help };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
@@ -97,6 +103,12 @@ struct CommandLine {
   std::optional<std::string> readAloudWav;
   // --dictate: the sound file the microphone hears.
   std::optional<std::string> dictationWav;
+  // --voice: what the microphone hears or the typed text, and where the
+  // played reply goes.
+  std::optional<std::string> voiceInputWav;
+  std::optional<std::string> voiceText;
+  std::optional<std::string> voiceOutputWav;
+  std::optional<std::string> voiceUrl;
   bool signInWithGoogle = false;
   // --sign-in: anonymous start, or the e-mail address to sign in with.
   bool skip = false;

@@ -34,6 +34,7 @@
 #include "platform/webkit/webkit_engine_host.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
+#include "tools/zorb/voice_job.h"
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/scene_runner.h"
@@ -174,6 +175,15 @@ int main(int argc, char** argv) {
                                                       *written, line.galleryDirectory->c_str());
                                           finish(0);
                                         });
+      }
+      case CommandLine::Job::voice: {
+        zorb::tools::VoiceJobOptions voice;
+        voice.backend = line.backend;
+        voice.voiceUrl = line.voiceUrl;
+        voice.inputWav = line.voiceInputWav;
+        voice.text = line.voiceText;
+        voice.outputWav = *line.voiceOutputWav;
+        return zorb::tools::startVoiceJob(loop, *home, std::move(voice), finish);
       }
       case CommandLine::Job::dictate:
       case CommandLine::Job::help:

@@ -1,7 +1,6 @@
 #include "app/voice/session/haptic_manager.h"
 
-#include <cstdlib>
-#include <string>
+#include <utility>
 
 namespace zorb::voice {
 
@@ -16,11 +15,6 @@ HapticPattern tapSequence(int count) {
 HapticManager::HapticManager(bool supportsHaptics, Recorder recorder, const Log& log)
     : hasEngine_(supportsHaptics), recorder_(std::move(recorder)) {
   if (!supportsHaptics && log) log("Device does not support haptics");
-}
-
-bool HapticManager::supportedByEnvironment() {
-  const char* value = std::getenv("ZORB_HAPTICS");
-  return value == nullptr || std::string(value) != "0";
 }
 
 void HapticManager::playTapSequence(int count) {

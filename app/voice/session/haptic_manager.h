@@ -2,10 +2,9 @@
 // sequence that marks a ready session (count taps 10 ms apart, intensity
 // 0.1 + 0.05 i, sharpness 0.1).
 //
-// Headless stand-in for the device's haptic engine: support comes from a
-// setting (ZORB_HAPTICS=0 turns it off; on by default), and every pattern
-// played is written to a recorder (the window's system recorder in the app),
-// with the engine's start and players-finished stop.
+// Headless stand-in for the device's haptic engine: support is a setting the
+// owner passes in, and every pattern played is written to a recorder (the
+// window's system recorder in the app).
 //
 // Threading: main loop. Ownership: owned by the voice session.
 //
@@ -37,8 +36,6 @@ class HapticManager {
 
   // Without support there is no engine and sequences are skipped.
   HapticManager(bool supportsHaptics, Recorder recorder, const Log& log = nullptr);
-  // Support from the environment (ZORB_HAPTICS).
-  static bool supportedByEnvironment();
 
   bool hasEngine() const { return hasEngine_; }
   bool engineRunning() const { return running_; }

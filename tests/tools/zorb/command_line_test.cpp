@@ -28,6 +28,8 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
       {{"--png", "bar.png", "--screen", "composer-typed", "What is a fox?"}, Job::png, "What is a fox?"},
       {{"--dictate", "speech.wav"}, Job::dictate, nullptr},
+      {{"--voice", "--input", "q.wav", "--output", "r.wav"}, Job::voice, nullptr},
+      {{"--text", "hi", "--voice", "--output", "r.wav"}, Job::voice, nullptr},
       {{"--help", "--bogus"}, Job::help, nullptr},
       {{"--sign-in", "--skip"}, Job::signIn, nullptr},
       {{"--sign-in-email", "ann@example.com", "--sign-in"}, Job::signIn, nullptr},
@@ -42,6 +44,19 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_EQ(parse({"--png", "out.png"})->pngPath, "out.png");
   EXPECT_EQ(parse({"--dictate", "speech.wav"})->dictationWav, "speech.wav");
   EXPECT_FALSE(parse({"--dictate"}));
+  auto voice = parse({"--voice", "--input", "q.wav", "--output", "r.wav"});
+  EXPECT_EQ(voice->voiceInputWav, "q.wav");
+  EXPECT_EQ(voice->voiceOutputWav, "r.wav");
+  EXPECT_FALSE(parse({"--voice", "--output", "r.wav"}));                                 // nothing to say
+  EXPECT_FALSE(parse({"--voice", "--input", "q.wav", "--text", "hi", "--output", "r.wav"}));  // both
+  EXPECT_FALSE(parse({"--voice", "--input", "q.wav"}));                                  // nowhere to play
+  EXPECT_FALSE(parse({"--input", "q.wav", "--output", "r.wav"}));                        // without --voice
+  EXPECT_EQ(parse({"--voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url",
+                   "ws://127.0.0.1:9/realtime"})->voiceUrl,
+            "ws://127.0.0.1:9/realtime");
+  EXPECT_FALSE(parse({"--voice", "--text", "hi", "--output", "r.wav", "--voice-url", "ws://127.0.0.1:9/realtime"}));
+  EXPECT_FALSE(parse({"--voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url",
+                      "http://127.0.0.1:9/realtime"}));
   EXPECT_EQ(parse({"--read-aloud", "reply.wav", "hi"})->readAloudWav, "reply.wav");
   EXPECT_FALSE(parse({"--read-aloud", "reply.wav", "--png", "b.png"}));
   EXPECT_FALSE(parse({"--read-aloud"}));

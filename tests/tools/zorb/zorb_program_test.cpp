@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/audio/audio_file.h"
+#include "tools/devbackend/scripted_assistant.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
 #include "tools/devbackend/dev_backend.h"
@@ -196,6 +197,31 @@ TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {
   Ran bad = run({"--dictate", (home_ / "junk.wav").string()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("not a readable sound file"), std::string::npos) << bad.err;
+}
+
+TEST_F(ZorbProgramTest, VoiceTurnPrintsTheReplyAndWritesWhatPlayed) {
+  auto speech = devbackend::synthesizeSpeech("what is a fox", 24000, 130);
+  ASSERT_TRUE(speech.ok());
+  std::vector<float> padded(12000, 0.0f);
+  padded.insert(padded.end(), speech->samples.begin(), speech->samples.end());
+  padded.resize(padded.size() + 24000, 0.0f);
+  const fs::path wav = home_ / "question.wav";
+  fs::create_directories(home_);
+  ASSERT_TRUE(audio::AudioFile::write(wav.string(), *audio::PcmBuffer::mono(24000, padded)).ok());
+  const fs::path played = home_ / "reply.wav";
+  Ran ran = run({"--voice", "--input", wav.string(), "--output", played.string()});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("you: "), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("reply: "), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("conversation: "), std::string::npos) << ran.out;
+  ASSERT_TRUE(fs::exists(played));
+  auto file = audio::AudioFile::read(played.string());
+  ASSERT_TRUE(file.ok());
+  EXPECT_GT((*file)->durationSeconds(), 0.5);
+
+  Ran typed = run({"--voice", "--text", "hello there", "--output", (home_ / "typed.wav").string()});
+  EXPECT_EQ(typed.status, 0) << typed.err;
+  EXPECT_NE(typed.out.find("reply: " + devbackend::replyText("hello there")), std::string::npos) << typed.out;
 }
 
 TEST_F(ZorbProgramTest, ReadAloudWritesWhatThePlayedReplySounded) {

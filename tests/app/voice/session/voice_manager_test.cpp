@@ -94,6 +94,8 @@ class VoiceManagerTest : public ::testing::Test {
     s.hapticRecorder = [this](const HapticPattern& p) { haptics.push_back(p); };
     s.localHour = [this] { return hour; };
     s.closeAudioMode = [this] { ++closedAudioMode; };
+    s.finishVoiceConversation = [this] { ++finishedVoice; };
+    s.beginAudioConversation = [this](std::optional<VoiceModeEntryPoint>, std::string source) { begunVoice.push_back(source); };
     s.hasMainViewModel = true;
     s.selectedCompanionID = [] { return std::optional<std::string>(); };
     s.selectedConversationID = [this] { return voice->conversationId; };
@@ -169,6 +171,8 @@ class VoiceManagerTest : public ::testing::Test {
   double captureRate = 24000;
   int hour = 12;
   int closedAudioMode = 0;
+  int finishedVoice = 0;
+  std::vector<std::string> begunVoice;
   std::vector<std::string> logs;
   std::vector<std::string> errorLogs;
   std::vector<Logged> analytics;
@@ -690,6 +694,55 @@ TEST_F(VoiceManagerTest, CameraFramesGoOutOnlyWhileTheCameraIsOn) {
   camera.sheet = false;
   voice->setCameraEnabled(std::nullopt);
   EXPECT_FALSE(camera.sheet);
+}
+
+TEST_F(VoiceManagerTest, SettingChangesSendTheirPartialUpdates) {
+  gates.insert("voice_mode_objects_highlighting_enabled");
+  connectAndReady();
+  const auto lastUpdate = [&] { return sent("session.update").back()["session"]; };
+  defaults->set("voiceSpeed", 1.5);
+  loop.runUntilIdle();
+  EXPECT_EQ(lastUpdate()["playback_speed"], 1.5);
+  EXPECT_FALSE(lastUpdate().contains("instructions"));
+  EXPECT_EQ(lastUpdate()["keep_context"], false);
+  defaults->set("enableAdvancedListening", true);
+  loop.runUntilIdle();
+  EXPECT_EQ(lastUpdate()["enable_advanced_listening"], true);
+  EXPECT_FALSE(lastUpdate().contains("playback_speed"));
+  // Highlighting on with the camera off: boxes stay off, the server hears the setting.
+  defaults->set("objectsHighlightingEnabled", true);
+  loop.runUntilIdle();
+  EXPECT_FALSE(voice->objectHighlightingEnabled.value());
+  EXPECT_EQ(lastUpdate()["enable_vlm_bbox"], true);
+  // A new voice sends the whole session again.
+  defaults->set("voiceModeSelectedVoice", std::string("Rex"));
+  loop.runUntilIdle();
+  EXPECT_EQ(lastUpdate()["voice"], "v-rex");
+  EXPECT_TRUE(lastUpdate().contains("instructions"));
+  std::vector<std::string> types;
+  for (const auto& e : events("voice_mode_changed_setting")) types.push_back(std::get<std::string>(*e.properties.at("type")));
+  EXPECT_EQ(types, (std::vector<std::string>{"speed", "advanced_listening"}));
+}
+
+TEST_F(VoiceManagerTest, InterruptionsRestartTheMediaOnceThroughTheThrottle) {
+  connectAndReady();
+  const audio::AudioEngine* before = &voice->audioEngine();
+  audioSession.interrupt(audio::AudioSession::Interruption::began);
+  EXPECT_TRUE(voice->mediaInterruptedSubject.value());
+  audioSession.interrupt(audio::AudioSession::Interruption::ended);
+  loop.advance(200ms);
+  audioSession.interrupt(audio::AudioSession::Interruption::ended);
+  loop.advance(2s);
+  EXPECT_EQ(finishedVoice, 1);
+  EXPECT_EQ(begunVoice, std::vector<std::string>{"mediaServicesReset"});
+  EXPECT_FALSE(voice->mediaInterruptedSubject.value());
+  EXPECT_NE(&voice->audioEngine(), before);
+  // An interruption that ends after its session was replaced restarts nothing.
+  audioSession.interrupt(audio::AudioSession::Interruption::began);
+  voice->endSession();
+  audioSession.interrupt(audio::AudioSession::Interruption::ended);
+  loop.advance(2s);
+  EXPECT_EQ(begunVoice.size(), 1u);
 }
 
 TEST(BoundingBoxTest, ParsesTheFirstCallOrNothing) {

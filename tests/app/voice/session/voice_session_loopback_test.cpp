@@ -22,10 +22,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Silence, a loud tone the peer takes for speech, then silence, at 24 kHz.
-audio::SharedPcmBuffer spokenTurn() {
+// Silence, a loud tone the peer takes for speech, then silence, at 24 kHz;
+// with `bargeInAt`, a second tone that many seconds in.
+audio::SharedPcmBuffer spokenTurn(std::optional<double> bargeInAt = std::nullopt) {
+  const auto tone = [](std::vector<float>& samples) {
+    for (int i = 0; i < 24000 * 0.8; ++i) samples.push_back(0.25f * static_cast<float>(std::sin(2 * M_PI * 300 * i / 24000.0)));
+  };
   std::vector<float> samples(static_cast<std::size_t>(24000 * 0.3), 0.0f);
-  for (int i = 0; i < 24000 * 0.8; ++i) samples.push_back(0.25f * static_cast<float>(std::sin(2 * M_PI * 300 * i / 24000.0)));
+  tone(samples);
+  if (bargeInAt) {
+    samples.resize(static_cast<std::size_t>(24000 * *bargeInAt), 0.0f);
+    tone(samples);
+  }
   samples.resize(samples.size() + 24000, 0.0f);
   return audio::PcmBuffer::mono(24000, samples);
 }
@@ -41,7 +49,7 @@ class VoiceSessionLoopbackTest : public ::testing::Test {
     ASSERT_TRUE(web->start(0));
   }
 
-  void make(bool speak) {
+  void make(bool speak, std::optional<double> bargeInAt = std::nullopt) {
     VoiceManager::Services s;
     s.log = [](std::string_view, telemetry::LogLevel) {};
     s.logEvent = [this](const std::string& name, const std::optional<telemetry::AnalyticsProperties>&,
@@ -52,19 +60,21 @@ class VoiceSessionLoopbackTest : public ::testing::Test {
       return foundation::Json{{"voices", foundation::Json::array()}, {"personalities", foundation::Json::array()}, {"voiceUrl", url}};
     };
     s.socketFactory = websocket::WebSocketClient::factory({}, loop);
-    s.makeAudioEngine = [this, speak] {
+    s.makeAudioEngine = [this, speak, bargeInAt] {
       audio::VirtualAudioDevices devices;
       devices.outputSampleRate = 24000;
       devices.playbackWavPath = (dir / "played.wav").string();
       if (speak) {
         devices.capture.kind = audio::CaptureSource::Kind::samples;
         devices.capture.format = {24000, 1};
-        devices.capture.samples = spokenTurn();
+        devices.capture.samples = spokenTurn(bargeInAt);
       }
       return std::make_unique<audio::AudioEngine>(loop, devices);
     };
     s.parseCard = [this](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop.clock())); };
     s.supportsHaptics = false;
+    s.hasMainViewModel = true;
+    s.closeAudioMode = [this] { ++closedAudioMode; };
     voice = std::make_unique<VoiceManager>(loop, s);
     subscription = voice->receivedZorbMessagePublisher.sink([this](const ZorbSpeechMessage& m) {
       if (m.isFinished && voice->playbackDone.value()) finished.push_back(m.text);
@@ -114,6 +124,15 @@ class VoiceSessionLoopbackTest : public ::testing::Test {
   std::vector<std::string> events;
   std::vector<std::string> finished;
   std::vector<std::string> users;
+  int closedAudioMode = 0;
+};
+
+class StillCamera : public VoiceCamera {
+ public:
+  Authorization authorization() const override { return Authorization::authorized; }
+  void presentPermissionSheet() override {}
+  void setCameraRunning(bool) override {}
+  std::optional<foundation::Data> lastFrame() const override { return foundation::Data{0xFF, 0xD8, 0xFF, 0xD9}; }
 };
 
 TEST_F(VoiceSessionLoopbackTest, SpokenTurnIsHeardAnsweredPlayedAndAcknowledged) {
@@ -135,6 +154,29 @@ TEST_F(VoiceSessionLoopbackTest, SpokenTurnIsHeardAnsweredPlayedAndAcknowledged)
   EXPECT_FALSE(received("input_audio_buffer.append").empty());
   voice->endSession();
   EXPECT_EQ(count("voice_mode_ended"), 1u);
+}
+
+TEST_F(VoiceSessionLoopbackTest, SpeakingDuringTheReplyCutsItShort) {
+  serve();
+  const std::string question = "show me a table and some code";
+  peer->setNextTranscript(question);
+  make(true, 4.0);
+  std::vector<ZorbSpeechMessage> replies;
+  auto all = voice->receivedZorbMessagePublisher.sink([&](const ZorbSpeechMessage& m) { replies.push_back(m); });
+  voice->startSession();
+  ASSERT_TRUE(runUntil([&] { return count("voice_mode_user_spoke") >= 2; }, 30s));
+  runUntil([] { return false; }, 2s);
+  // The first reply ended where the user spoke; nothing of it came after.
+  ASSERT_FALSE(replies.empty());
+  ZorbSpeechMessage cut = replies.front();
+  for (const auto& m : replies) {
+    if (m.id == cut.id) cut = m;
+  }
+  const std::string full = devbackend::replyText(question);
+  EXPECT_TRUE(cut.isFinished);
+  EXPECT_FALSE(cut.fullTranscript.empty());
+  EXPECT_LT(cut.fullTranscript.size(), full.size());
+  EXPECT_EQ(full.rfind(cut.fullTranscript, 0), 0u) << cut.fullTranscript;
 }
 
 TEST_F(VoiceSessionLoopbackTest, TypedTurnGetsTheScriptedReply) {
@@ -185,6 +227,45 @@ TEST_F(VoiceSessionLoopbackTest, RefusedStartsAreRetriedUntilOneSucceeds) {
   peer->setFaults({});
   ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }, 10s));
   EXPECT_FALSE(voice->serversAtCapacitySubject.value());
+}
+
+TEST_F(VoiceSessionLoopbackTest, DropMidReplyEndsBusyWithoutReconnecting) {
+  serve();
+  peer->setFaults({.dropMidReply = true});
+  make(false);
+  voice->startSession();
+  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  voice->sendTextMessage("hello");
+  ASSERT_TRUE(runUntil([&] { return voice->serversAtCapacitySubject.value(); }, 30s));
+  runUntil([] { return false; }, 1500ms);
+  EXPECT_EQ(peer->connections().size(), 1u);
+}
+
+TEST_F(VoiceSessionLoopbackTest, ServerTimeoutClosesVoiceMode) {
+  serve();
+  make(false);
+  voice->startSession();
+  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  peer->sendError("timeout", "inactive");
+  ASSERT_TRUE(runUntil([&] { return closedAudioMode == 1; }));
+  EXPECT_EQ(count("voice_mode_error"), 1u);
+}
+
+TEST_F(VoiceSessionLoopbackTest, CameraFramesReachThePeerOnlyWhileTheCameraIsOn) {
+  serve();
+  make(false);
+  StillCamera camera;
+  voice->setCameraModel(&camera);
+  voice->startSession();
+  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  voice->setCameraEnabled(true);
+  ASSERT_TRUE(runUntil([&] { return received("input_image.update").size() >= 2; }, 5s));
+  voice->setCameraEnabled(false);
+  runUntil([] { return false; }, 200ms);
+  const std::size_t frames = received("input_image.update").size();
+  runUntil([] { return false; }, 2500ms);
+  EXPECT_EQ(received("input_image.update").size(), frames);
+  voice->setCameraModel(nullptr);
 }
 
 }  // namespace
