@@ -13,6 +13,7 @@
 #include "app/cards/chart_view.h"
 #include "app/cards/expandable_rows_view.h"
 #include "app/cards/parsed_table_view.h"
+#include "app/cards/wrapper_hosting_view.h"
 #include "app/cards/zorb_card_chrome.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
@@ -283,6 +284,23 @@ TEST(CardViewsTest, ChartSelectsUnderTheTouchAndShowsTheTooltip) {
   renderLooks("chart-selected", [english] {
     return ZorbCardContent({ZorbCardInset(ui::Edge::all, {ChartView(comparison(), english, 30).frame(std::nullopt, 220)})});
   });
+}
+
+TEST(CardViewsTest, WrappedContentIsMeasuredAtTheOfferedWidthAndAgainAfterATouch) {
+  ui::TestApp app({.measurer = &fonts()});
+  bool tall = false;
+  app.setRoot(VStack({WrapperHostingControllerView([&tall] {
+                        return VStack({Button("Grow", [&tall] { tall = true; }),
+                                       Rectangle().frame(300, tall ? 200 : 20)});
+                      }).accessibilityIdentifier("wrapper"),
+                      Spacer()}));
+  app.advance(1);
+  const double before = app.frameInWindow(*app.find(ui::byId("wrapper"))).height();
+  app.tap(app.frameInWindow(*app.find(ui::byText("Grow"))).center());
+  app.advance(1);
+  EXPECT_TRUE(tall);
+  EXPECT_NEAR(app.frameInWindow(*app.find(ui::byId("wrapper"))).height() - before, 180, 0.5)
+      << "measured again once the touch ended";
 }
 
 }  // namespace

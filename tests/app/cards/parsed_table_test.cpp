@@ -1,6 +1,12 @@
 #include "app/cards/parsed_table.h"
+#include "app/cards/stock_icon_map.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -170,6 +176,23 @@ TEST(ParsedTableTest, AMissingOrBrokenTeamFileGivesEmptyLeagues) {
   EXPECT_FALSE(StatsMuseTeamData::parse(R"({"fc": {"teams": {"X": {"name": 1}}}})").ok());
   EXPECT_FALSE(StatsMuseTeamData::parse("[" + std::string(1000, '[')).ok());
   EXPECT_FALSE(StatsMuseTeamData::shared().teams("nba").empty()) << "the shipped table loads";
+}
+
+TEST(ParsedTableTest, StockIconMapLoadsOnceAndAMissingOrBrokenFileGivesAnEmptyMap) {
+  EXPECT_EQ(stockIconMap().count("AAPL"), 1u) << "the shipped map";
+  EXPECT_EQ(stockIconMap().count("aapl"), 0u) << "exact lookups";
+  const auto folder = std::filesystem::temp_directory_path() / ("icon-map-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "other.txt") << "x";
+  Logged missing;
+  EXPECT_TRUE(loadStockIconMap(folder, missing.log).empty());
+  EXPECT_EQ(missing.lines, (std::vector<std::string>{"No stockIconMap.json", R"(Files in bundle: ["other.txt"])"}));
+  std::ofstream(folder / "stockIconMap.json") << R"({"AAPL": 5})";
+  Logged broken;
+  EXPECT_TRUE(loadStockIconMap(folder, broken.log).empty());
+  ASSERT_EQ(broken.lines.size(), 1u);
+  EXPECT_EQ(broken.lines[0].rfind("stockIconMap.json error decoding: ", 0), 0u);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
