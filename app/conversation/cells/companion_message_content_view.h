@@ -5,7 +5,7 @@
 // Main loop only.
 //
 //   auto body = std::make_shared<CompanionMessageContentView>(markdownView);
-//   body->imageView->setImage(ui::Image::named("mira", {32, 32}));
+//   body->imageView->setImage(ui::Image::named(companionImageName, {32, 32}));
 #pragma once
 
 #include <memory>
