@@ -9,14 +9,17 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -116,7 +119,16 @@ struct MessageState {
 
 }  // namespace
 
+// The relay's threads still running; the relay waits for them when it goes,
+// so none of them outlives it (and with it the TLS library at exit).
+struct RelayThreads {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+};
+
 struct MessageLimitRelay::State {
+  std::shared_ptr<RelayThreads> threads = std::make_shared<RelayThreads>();
   Upstream upstream;
   std::size_t maxMessageSize = 0;
   SSL_CTX* tls = nullptr;
@@ -133,6 +145,25 @@ struct MessageLimitRelay::State {
 };
 
 namespace {
+
+// Runs `body` with the state on a thread of the relay's own. The thread lets go
+// of the state before it counts itself out, so the relay frees it last.
+template <typename Body>
+void startRelayThread(std::shared_ptr<MessageLimitRelay::State> state, Body body) {
+  std::shared_ptr<RelayThreads> threads = state->threads;
+  {
+    std::lock_guard lock(threads->mutex);
+    ++threads->running;
+  }
+  std::thread([threads, state = std::move(state), body = std::move(body)]() mutable {
+    ::pthread_setname_np(::pthread_self(), "rpc-relay");
+    body(state);
+    state.reset();
+    std::lock_guard lock(threads->mutex);
+    --threads->running;
+    threads->ended.notify_all();
+  }).detach();
+}
 
 void setNoDelay(int fd) {
   int one = 1;
@@ -432,7 +463,7 @@ void acceptConnections(std::shared_ptr<MessageLimitRelay::State> state) {
     const int client = ::accept4(state->listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
     setNoDelay(client);
-    std::thread([state, client] { Connection(state, client).run(); }).detach();
+    startRelayThread(state, [client](std::shared_ptr<MessageLimitRelay::State>& s) { Connection(s, client).run(); });
   }
 }
 
@@ -474,13 +505,19 @@ Result<std::unique_ptr<MessageLimitRelay>> MessageLimitRelay::start(Upstream ups
       ::listen(state->listener, 16) != 0) {
     return relayError("listen");
   }
-  std::thread([state] { acceptConnections(state); }).detach();
+  startRelayThread(state, [](std::shared_ptr<State>& s) { acceptConnections(s); });
   return std::unique_ptr<MessageLimitRelay>(new MessageLimitRelay(std::move(state)));
 }
 
 MessageLimitRelay::~MessageLimitRelay() {
-  // Every thread sees the pipe readable and ends; the last one frees the state.
+  // Every thread sees the pipe readable and ends. Waiting for them keeps any
+  // from running on after the relay (say, past the end of the program, into
+  // the TLS library's own clean-up); a thread still stuck connecting to the
+  // server after a few seconds is left to end by itself.
   (void)!::write(state_->wake[1], "x", 1);
+  std::shared_ptr<RelayThreads> threads = state_->threads;
+  std::unique_lock lock(threads->mutex);
+  threads->ended.wait_for(lock, std::chrono::seconds(5), [&] { return threads->running == 0; });
 }
 
 int MessageLimitRelay::port() const {

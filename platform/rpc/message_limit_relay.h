@@ -20,9 +20,11 @@
 // connects: a server that cannot be reached closes the channel's connection
 // before any byte is answered, as a refused connection would.
 //
-// Threading: one thread accepts, one thread serves each connection; the
-// relay's methods are called from any thread. Ownership: destroying the
-// relay stops accepting and ends every connection it serves.
+// Threading: one thread accepts, one thread serves each connection (threads
+// named "rpc-relay"); the relay's methods are called from any thread.
+// Ownership: destroying the relay stops accepting, ends every connection it
+// serves and waits (a few seconds at most) for their threads to end, so none
+// runs on after it.
 //
 //   auto relay = MessageLimitRelay::start({.host = "api.example.com", .port = 443, .tls = true}, 4 << 20);
 //   grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()), insecure);
