@@ -119,11 +119,11 @@ struct Run {
     return 1;
   }
   // Serves the loop (and the backend's replies) until `done`; false after
-  // ten seconds of real time.
+  // thirty seconds of real time (a loaded machine answers slowly).
   bool pump(const std::function<bool()>& done) {
     const auto started = std::chrono::steady_clock::now();
     while (!done()) {
-      if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) return false;
+      if (std::chrono::steady_clock::now() - started > std::chrono::seconds(30)) return false;
       app->runUntilIdle();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
