@@ -16,6 +16,7 @@
 #include "app/input/scripted_dictation_recognizer.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/input/toolbar_footer_view.h"
+#include "app/input/review_looks.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -26,22 +27,7 @@ namespace {
 using namespace ui::nodes;
 using models::MessageAttachment;
 
-struct Screen {
-  const char* name;
-  ui::Size size;
-  ui::TraitCollection traits;
-};
-
-std::vector<Screen> screens() {
-  auto dark = [](ui::TraitCollection t) {
-    t.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-    return t;
-  };
-  return {{"phone_light", {390, 844}, ui::TraitCollection::phone()},
-          {"phone_dark", {390, 844}, dark(ui::TraitCollection::phone())},
-          {"tablet_light", {1024, 1366}, ui::TraitCollection::pad()},
-          {"tablet_dark", {1024, 1366}, dark(ui::TraitCollection::pad())}};
-}
+using testing::reviewLooks;
 
 class ToolbarInputViewTest : public chat::testing::ChatViewModelFixture {
  protected:
@@ -90,7 +76,7 @@ class ToolbarInputViewTest : public chat::testing::ChatViewModelFixture {
     const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
     std::filesystem::create_directories(dir);
     std::unique_ptr<ui::TestApp> first;
-    for (const auto& s : screens()) {
+    for (const auto& s : reviewLooks()) {
       auto traits = s.traits;
       traits.preferredContentSizeCategory = size;
       auto app = std::make_unique<ui::TestApp>(
@@ -112,7 +98,7 @@ class ToolbarInputViewTest : public chat::testing::ChatViewModelFixture {
     const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
     std::filesystem::create_directories(dir);
     std::unique_ptr<ui::TestApp> first;
-    for (const auto& s : screens()) {
+    for (const auto& s : reviewLooks()) {
       auto traits = s.traits;
       traits.preferredContentSizeCategory = size;
       auto app = std::make_unique<ui::TestApp>(

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "app/input/toolbar/scripted_text_to_speech_player.h"
+#include "app/input/review_looks.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -50,19 +51,7 @@ class TextToSpeechBarTest : public ::testing::Test {
   void render(const std::string& state) {
     const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
     std::filesystem::create_directories(dir);
-    auto dark = [](ui::TraitCollection t) {
-      t.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-      return t;
-    };
-    const struct {
-      const char* name;
-      ui::Size size;
-      ui::TraitCollection traits;
-    } looks[] = {{"phone_light", {390, 844}, ui::TraitCollection::phone()},
-                 {"phone_dark", {390, 844}, dark(ui::TraitCollection::phone())},
-                 {"tablet_light", {1024, 1366}, ui::TraitCollection::pad()},
-                 {"tablet_dark", {1024, 1366}, dark(ui::TraitCollection::pad())}};
-    for (const auto& look : looks) {
+    for (const auto& look : testing::reviewLooks()) {
       auto app = show(look.size, look.traits);
       app->advance(0.5);  // past the opening loading look
       EXPECT_TRUE(ui::ViewRenderer::writePng(app->window(), dir / ("read_aloud_" + state + "_" + look.name + ".png"),

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/input/toolbar_input_view.h"
+#include "app/input/review_looks.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -180,19 +181,7 @@ TEST_F(TypeaheadsViewTest, Renders) {
   composer_->resizableTextFieldModel().currentText.send("fox");
   const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
   std::filesystem::create_directories(dir);
-  auto dark = [](ui::TraitCollection t) {
-    t.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-    return t;
-  };
-  const struct {
-    const char* name;
-    ui::Size size;
-    ui::TraitCollection traits;
-  } looks[] = {{"phone_light", {390, 844}, ui::TraitCollection::phone()},
-               {"phone_dark", {390, 844}, dark(ui::TraitCollection::phone())},
-               {"tablet_light", {1024, 1366}, ui::TraitCollection::pad()},
-               {"tablet_dark", {1024, 1366}, dark(ui::TraitCollection::pad())}};
-  for (const auto& look : looks) {
+  for (const auto& look : testing::reviewLooks()) {
     auto app = show(config(true), look.size, look.traits);
     EXPECT_TRUE(
         ui::ViewRenderer::writePng(app->window(), dir / (std::string("typeaheads_") + look.name + ".png"), options_));
