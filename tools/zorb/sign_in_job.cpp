@@ -4,6 +4,7 @@
 #include <chrono>
 #include <unistd.h>
 #include <cstdio>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "app/session/zorb_model.h"
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/http/url_session.h"
@@ -29,6 +31,7 @@
 #include "tools/devbackend/accounts_site.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/flag_values.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -50,16 +53,18 @@ class QuietContext : public backend::BackendContext {
   std::optional<std::string> currentSignInMethod() override { return std::nullopt; }
 };
 
-// The session's view of the program: errors on standard error, the
-// anonymous-use gate on, no push prompt.
+// The session's view of the program: errors on standard error, gates and
+// parameters from the development flag values, no push prompt.
 class SignInHost : public session::SessionHost {
  public:
   void log(std::string_view line, LogLevel level) override {
     if (level == LogLevel::error) std::fprintf(stderr, "zorb: sign-in: %s\n", TerminalText(stderr).shown(line).c_str());
   }
   void logEvent(const std::string&, const foundation::Json&) override {}
-  bool checkGate(const std::string& name) override { return name == "allow_authless"; }
-  std::int64_t parameterInt(const std::string&, const std::string&, std::int64_t fallback) override { return fallback; }
+  bool checkGate(const std::string& name) override { return flags && flags->checkGate(name); }
+  std::int64_t parameterInt(const std::string& store, const std::string& name, std::int64_t fallback) override {
+    return flags ? flags->getParameterStore(store).getInt(name, fallback) : fallback;
+  }
   runtime::Task<void> nextFeatureFlagUpdate() override {
     auto wait = runtime::awaitCompletion<bool>([this](runtime::Completion<bool> c) { waiters_.push_back(c); });
     (void)co_await wait;
@@ -68,6 +73,7 @@ class SignInHost : public session::SessionHost {
   runtime::Task<bool> shouldRequestNotificationPermission(bool) override { co_return false; }
 
   std::shared_ptr<ui::ViewController> root;
+  std::shared_ptr<featureflags::FeatureFlagClient> flags;
 
  private:
   std::vector<runtime::Completion<bool>> waiters_;
@@ -267,10 +273,23 @@ int runSignIn(const foundation::AppHome& home, const SignInJobOptions& options, 
 
   run.context->model = run.model;
   run.context->notifications = std::make_shared<NotificationsManager>(run.center, nullptr);
-  // The development flags: no traffic banners.
-  run.context->dynamicConfig = [](const std::string& name) {
-    return name == "traffic_banner_ios_config" ? foundation::Json{{"banners", foundation::Json::array()}}
-                                               : foundation::Json();
+  // The development flag values, read by the flag client from a values file
+  // in the home (the announcement's picture comes from the web server).
+  devbackend::serveAnnouncementPictures(run.site);
+  auto values = devbackend::developmentFlagValues(run.site.baseURL());
+  if (!options.trafficBanner) values["dynamic_configs"]["traffic_banner_ios_config"]["banners"] = nlohmann::json::array();
+  const auto flagsFile = home.root() / "development-flags.json";
+  if (!(std::ofstream(flagsFile) << values.dump())) return run.fail("the flag values could not be written");
+  auto flags = std::make_shared<featureflags::FeatureFlagClient>(run.loop.clock());
+  featureflags::FeatureFlagOptions flagOptions;
+  flagOptions.bootstrapPath = flagsFile.string();
+  std::optional<std::string> flagsFailed;
+  flags->start("sign-in-job", std::nullopt, flagOptions, [&](std::optional<std::string> error) { flagsFailed = error; });
+  if (flagsFailed) return run.fail("the flag values were not read: " + *flagsFailed);
+  run.host->flags = flags;
+  run.context->dynamicConfig = [flags](const std::string& name) {
+    const auto value = flags->getDynamicConfig(name).value;
+    return value.is_null() ? foundation::Json() : foundation::Json::parse(value.dump());
   };
   run.context->accountsHost = run.site.baseURL() + "/confirm";
   run.context->currentProfile = [&options] {
@@ -311,7 +330,7 @@ int runSignIn(const foundation::AppHome& home, const SignInJobOptions& options, 
     run.app->advance(0.2);
     run.picture("start");
     run.app->advance(2);
-    run.picture("tagline");
+    run.picture(options.trafficBanner ? "banner" : "tagline");
     if (options.skip) {
       if (!run.tap("onboarding.skip")) return run.fail("no Skip button");
       if (!run.pump([&] { return run.model->credentials.value().has_value(); })) {
@@ -341,11 +360,14 @@ ScreenScene signInScene() {
   struct Flow {
     const char* address;
     std::vector<std::string> states;
+    bool trafficBanner = false;
   };
+  // The second flow shows the traffic banner where the first shows the tagline.
   static const std::vector<Flow> kFlows = {
       {"ann@example.com",
        {"sign-in-start", "sign-in-tagline", "sign-in-other-options", "sign-in-busy-provider", "sign-in-signed-in"}},
-      {"ann+mfa@example.com", {"sign-in-mfa-devices", "sign-in-mfa-code", "sign-in-mfa-success"}},
+      {"ann+mfa@example.com", {"sign-in-banner", "sign-in-mfa-devices", "sign-in-mfa-code", "sign-in-mfa-success"},
+       true},
       {"ann+unconfirmed@example.com", {"sign-in-unconfirmed-email"}},
       {"ann+deleted@example.com", {"sign-in-deleted-account"}},
   };
@@ -367,6 +389,7 @@ ScreenScene signInScene() {
                 if (!home) return done(home.error());
                 SignInJobOptions options;
                 options.email = flow.address;
+                options.trafficBanner = flow.trafficBanner;
                 std::optional<Error> failed;
                 const int status = runSignIn(*home, options, &run.looks[look],
                                              [&](const std::string& state, const ui::View& window) {

@@ -32,6 +32,9 @@ namespace zorb::tools {
 struct SignInJobOptions {
   bool skip = false;
   std::optional<std::string> email;
+  // Whether the development flags carry the sign-in screen's traffic banner
+  // (which takes the place of the tagline).
+  bool trafficBanner = true;
 };
 
 // The exit status: 0 when signed in (or anonymous), 1 otherwise.

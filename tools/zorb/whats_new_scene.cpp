@@ -5,10 +5,16 @@
 #include "app/markdown/markdown_view_services.h"
 #include "app/markdown/selectable_views/old_content_loader_threads.h"
 #include "app/session/screens/atmospheric_renderer.h"
+#include "app/session/screens/whats_new_config.h"
+#include "app/session/screens/whats_new_content.h"
 #include "app/session/screens/whats_new_sheet_view.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/runtime/task_handle.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/testing/test_app.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/flag_values.h"
 
 namespace zorb::tools {
 
@@ -17,40 +23,38 @@ namespace {
 using namespace ui::nodes;
 using session::screens::WhatsNewContent;
 
-// A banner picture: a diagonal blend from blue to orange.
-ui::Image announcementPicture() {
-  ui::PixelBuffer pixels(640, 320);
-  for (int y = 0; y < pixels.height; ++y) {
-    for (int x = 0; x < pixels.width; ++x) {
-      const double t = (static_cast<double>(x) / pixels.width + static_cast<double>(y) / pixels.height) / 2;
-      std::uint8_t* p = &pixels.rgba[(static_cast<std::size_t>(y) * pixels.width + x) * 4];
-      p[0] = static_cast<std::uint8_t>(40 + 200 * t);
-      p[1] = static_cast<std::uint8_t>(110 + 40 * t);
-      p[2] = static_cast<std::uint8_t>(230 - 150 * t);
-      p[3] = 255;
-    }
-  }
-  return ui::Image::fromPixels(std::move(pixels), 2);
-}
+// The announcement the development flag values carry, chosen as the app
+// would on its second open, its picture read from the development web
+// server, drawn in each look.
+runtime::Task<Result<void>> drawSheet(runtime::MainLoop& loop, const SceneRun& run) {
+  devbackend::DevWebServer web;
+  devbackend::serveAnnouncementPictures(web);
+  if (!web.start()) co_return Error("zorb", "the development web server did not start");
+  const auto values = devbackend::developmentFlagValues(web.baseURL());
+  const auto config = foundation::Json::parse(values["dynamic_configs"][session::screens::kWhatsNewConfigName].dump());
+  auto sheets = session::screens::WhatsNewConfig::decodeSheets(
+      config, [](int, std::string_view line) { std::fprintf(stderr, "zorb: %.*s\n", static_cast<int>(line.size()), line.data()); });
+  const std::string appVersion = "1.52";
+  auto chosen = session::screens::chooseWhatsNewSheet(sheets.value_or(std::vector<session::screens::WhatsNewSheet>{}),
+                                                      appVersion, {}, 2);
+  if (!chosen) co_return Error("zorb", "the development flags offer no announcement");
+  runtime::ThreadPool pool(1, loop);
+  WhatsNewContent content = co_await session::screens::loadWhatsNewContent(*chosen, pool);
+  if (!content.image) co_return Error("zorb", "the announcement's picture was not loaded");
 
-Result<void> drawSheet(runtime::MainLoop& loop, const SceneRun& run) {
   markdown::OldContentLoaderThreads threads(loop);
   session::screens::WhatsNewServices services;
   services.loop = &loop;
   services.markdown =
       markdown::makeMarkdownViewServices([](std::string_view) { return false; }, threads.queues(), loop.clock(), {});
-  services.appVersion = "1.52";
-  WhatsNewContent content{"voice-mode", "1.0", "9.0", "New in $(CURRENT_APP_VERSION)",
-                          "Talk to Zorb hands-free. **Voice mode** now reads your answers aloud and keeps listening "
-                          "while you walk.\n\n- Pick a voice in Settings\n- Tap the waveform to start",
-                          announcementPicture(), "Try voice", "orda-zorb://voice"};
+  services.appVersion = appVersion;
   for (std::size_t i = 0; i < run.looks.size(); ++i) {
     ui::TestApp app(testAppOptions(run.looks[i], *run.fonts));
     app.setRoot(session::screens::WhatsNewSheetView({content, std::nullopt}, services));
     app.advance(1);
-    if (auto written = run.draw("whats-new", i, app.window()); !written) return written;
+    if (auto written = run.draw("whats-new", i, app.window()); !written) co_return written;
   }
-  return {};
+  co_return Result<void>();
 }
 
 Result<void> drawSky(runtime::MainLoop& loop, const SceneRun& run) {
@@ -78,17 +82,21 @@ Result<void> drawSky(runtime::MainLoop& loop, const SceneRun& run) {
   return {};
 }
 
+runtime::Task<void> drawAll(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+  if (run.wants("whats-new")) {
+    if (auto drawn = co_await drawSheet(loop, run); !drawn) co_return done(drawn);
+  }
+  if (run.wants("atmospheric")) {
+    if (auto drawn = drawSky(loop, run); !drawn) co_return done(drawn);
+  }
+  done(Result<void>());
+}
+
 }  // namespace
 
 ScreenScene whatsNewScene() {
   return {"whats-new", {"whats-new", "atmospheric"}, [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            if (run.wants("whats-new")) {
-              if (auto drawn = drawSheet(loop, run); !drawn) return done(drawn);
-            }
-            if (run.wants("atmospheric")) {
-              if (auto drawn = drawSky(loop, run); !drawn) return done(drawn);
-            }
-            done(Result<void>());
+            runtime::spawnDetached(loop, drawAll(loop, std::move(run), std::move(done)));
           }};
 }
 

@@ -12,7 +12,9 @@
 #include "app/markdown/markdown_view_services.h"
 #include "app/markdown/selectable_views/old_content_loader_threads.h"
 #include "app/models/json_records.h"
+#include "app/models/traffic_banner_config.h"
 #include "app/session/screens/whats_new_host.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/flag_values.h"
 
 #ifndef ZORB_RENDER_DIR
 #define ZORB_RENDER_DIR "renders"
@@ -442,6 +445,38 @@ TEST_F(WhatsNewSheetTest, PresentsOnceRecordsOneDismissalAndOpensTheLinkAfterIt)
   EXPECT_EQ(host.published.size(), published);
   ASSERT_FALSE(host.logged.empty());
   EXPECT_EQ(host.logged.back(), (std::pair<int, std::string>{1, "FALLING BACK to default whats new"}));
+}
+
+// The development flag values, read by the flag client from a values file:
+// the gate, the age parameters and the auth banner reach their readers, and
+// the announcement is published with the picture the web server serves.
+TEST_F(WhatsNewSheetTest, TheDevelopmentFlagValuesDriveTheAnnouncementAndTheSignInScreen) {
+  devbackend::serveAnnouncementPictures(web_);
+  const auto path = dir_ / "development-flags.json";
+  std::ofstream(path) << devbackend::developmentFlagValues(web_.baseURL()).dump();
+  featureflags::FeatureFlagClient flags(clock_);
+  featureflags::FeatureFlagOptions options;
+  options.bootstrapPath = path.string();
+  std::optional<std::string> failed = "not started";
+  flags.start("test", std::nullopt, options, [&](std::optional<std::string> error) { failed = error; });
+  ASSERT_FALSE(failed) << *failed;
+  EXPECT_TRUE(flags.checkGate("allow_authless"));
+  EXPECT_EQ(flags.getParameterStore("settings").getInt("minimum_age", 0), 13);
+  EXPECT_TRUE(flags.getParameterStore("settings").getBool("is_age_verification_enabled", false));
+  auto banners = models::TrafficBannerConfig::fromDynamicConfig(
+      Json::parse(flags.getDynamicConfig("traffic_banner_ios_config").value.dump()), {});
+  ASSERT_TRUE(banners);
+  ASSERT_TRUE(banners->banner("auth"));
+  EXPECT_FALSE(banners->banner("chat"));
+
+  makeApp();
+  WhatsNewHost& host = makeHost();
+  host.featureFlagsUpdated(Json::parse(flags.getDynamicConfig(kWhatsNewConfigName).value.dump()));
+  waitFor([&] { return host.item.has_value(); });
+  ASSERT_TRUE(host.item);
+  EXPECT_EQ(host.item->id(), "voice-mode");
+  ASSERT_TRUE(host.item->content.image);
+  EXPECT_EQ(host.item->content.image->size().width * host.item->content.image->scale(), 640);
 }
 
 TEST_F(WhatsNewSheetTest, NothingOnTheFirstOpen) {
