@@ -9,7 +9,6 @@
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/cells/call_cell.h"
 #include "app/conversation/cells/user_message_cell.h"
-#include "app/conversation/standins/plain_reply_cell.h"
 #include "platform/ui/views/gesture_recognizer.h"
 
 namespace zorb::conversation {
@@ -45,7 +44,9 @@ ConversationViewController::ConversationViewController(Dependencies d)
       chatViewModel_(std::move(d.chatViewModel)),
       toolbar_(std::move(d.toolbar)),
       keyboard_(std::move(d.keyboard)),
-      makeCell_(d.makeCell ? std::move(d.makeCell) : MessageCellFactory(&makeDefaultCell)),
+      makeCell_(std::move(d.makeCell)),
+      replyCellServices_(std::move(d.replyCells)),
+      timeline_(std::make_unique<ui::MainLoopTimeline>(d.loop)),
       scrollState_(d.scrollState ? std::move(d.scrollState) : std::make_shared<TranscriptScrollState>()),
       scrollView_(std::make_shared<ui::ScrollView>()),
       activityIndicator_(std::make_shared<ui::ActivityIndicatorView>()) {
@@ -60,7 +61,10 @@ ConversationViewController::~ConversationViewController() = default;
 
 std::shared_ptr<MessageCell> ConversationViewController::makeDefaultCell(const std::string& reuseIdentifier) {
   if (reuseIdentifier == UserMessageCell::kReuseIdentifier) return std::make_shared<UserMessageCell>();
-  if (reuseIdentifier == PlainReplyCell::kReuseIdentifier) return std::make_shared<PlainReplyCell>();
+  if (reuseIdentifier == ZorbMessageCell::kReuseIdentifier) return ZorbMessageCell::make(*timeline_, replyCellServices_);
+  if (reuseIdentifier == CompanionMessageCell::kReuseIdentifier) {
+    return CompanionMessageCell::make(*timeline_, replyCellServices_);
+  }
   if (reuseIdentifier == CallCell::kReuseIdentifier) return std::make_shared<CallCell>();
   return nullptr;
 }
@@ -389,9 +393,9 @@ void ConversationViewController::updateVoiceStateOfCells(bool isVoice) {
     }
   }
   for (auto& [id, cell] : messageLocalIDToCell_) {
-    if (auto* reply = dynamic_cast<PlainReplyCell*>(&cell->view())) {
-      const auto& vm = reply->viewModel();
-      reply->updateVoiceState(isVoice, vm && lastReply && vm->message.localID == *lastReply);
+    if (auto* reply = dynamic_cast<ZorbMessageCell*>(&cell->view())) {
+      const auto& message = reply->message();
+      reply->update(isVoice, message && lastReply && message->localID == *lastReply);
     }
   }
 }

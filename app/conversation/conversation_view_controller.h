@@ -39,6 +39,7 @@
 
 #include "app/conversation/cells/message_cell.h"
 #include "app/conversation/cells/message_cell_delegate.h"
+#include "app/conversation/cells/zorb_message_cell.h"
 #include "app/conversation/standins/keyboard_tracking.h"
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
@@ -49,6 +50,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/views/activity_indicator_view.h"
+#include "platform/ui/views/main_loop_timeline.h"
 #include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/view_controller.h"
 
@@ -75,6 +77,8 @@ class ConversationViewController : public ui::ViewController,
     std::shared_ptr<KeyboardTracking> keyboard;
     // Empty: the message cells (user, reply, call) of this screen.
     MessageCellFactory makeCell;
+    // What this screen's reply cells use (gates, parameters, loaders).
+    ZorbMessageCell::Services replyCells;
     // Shared with the jump-to-bottom button; none: the transcript's own.
     std::shared_ptr<TranscriptScrollState> scrollState;
   };
@@ -85,7 +89,7 @@ class ConversationViewController : public ui::ViewController,
   std::string className() const override { return "ConversationViewController"; }
 
   // The cells this screen makes by default.
-  static std::shared_ptr<MessageCell> makeDefaultCell(const std::string& reuseIdentifier);
+  std::shared_ptr<MessageCell> makeDefaultCell(const std::string& reuseIdentifier);
 
   // ---- View life cycle ----
   void viewDidLoad() override;
@@ -205,6 +209,9 @@ class ConversationViewController : public ui::ViewController,
   std::shared_ptr<ToolbarSizes> toolbar_;
   std::shared_ptr<KeyboardTracking> keyboard_;
   MessageCellFactory makeCell_;
+  ZorbMessageCell::Services replyCellServices_;
+  // The clock of the reply cells' delayed steps.
+  std::unique_ptr<ui::MainLoopTimeline> timeline_;
   std::shared_ptr<TranscriptScrollState> scrollState_;
 
   std::shared_ptr<ui::ScrollView> scrollView_;

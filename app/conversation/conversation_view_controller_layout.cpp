@@ -53,13 +53,17 @@ std::shared_ptr<MessageCell> ConversationViewController::cellFor(const DisplayIt
     ZorbMessageCellViewModel vm(message, count, companionName, index,
                                 !companion && !all.empty() && all.back().localID == message.localID,
                                 mainViewModel_->isVoicePresented.value(), shared);
-    if (registered != messageLocalIDToCell_.end()) {
+    // A companion's replies have a cell of their own.
+    const std::string kind = companion ? CompanionMessageCell::kReuseIdentifier : ZorbMessageCell::kReuseIdentifier;
+    if (registered != messageLocalIDToCell_.end() && registered->second->reuseIdentifier() == kind) {
       if (configure) registered->second->configure(vm);
       return registered->second;
     }
-    // The companion cell comes with the companion screens; until then
-    // companion replies use the plain reply cell.
-    auto cell = dequeueCell("ZorbMessageCellIdentifier");
+    if (registered != messageLocalIDToCell_.end()) {
+      recycle(registered->second);
+      messageLocalIDToCell_.erase(registered);
+    }
+    auto cell = dequeueCell(kind);
     if (!cell) return nullptr;
     cell->configure(vm);
     messageLocalIDToCell_[id] = cell;
@@ -92,7 +96,7 @@ std::shared_ptr<MessageCell> ConversationViewController::dequeueCell(const std::
     pool.pop_back();
     return cell;
   }
-  auto cell = makeCell_(reuseIdentifier);
+  auto cell = makeCell_ ? makeCell_(reuseIdentifier) : makeDefaultCell(reuseIdentifier);
   if (!cell) return nullptr;
   ++cellsMade_;
   if (reuseIdentifier != CallCell::kReuseIdentifier) {

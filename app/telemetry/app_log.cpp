@@ -65,11 +65,12 @@ void logMessage(std::string_view message, LogLevel level) {
   std::string line = formatLogLine(message, level, std::chrono::system_clock::now());
   line += '\n';
   // One write per line so concurrent callers never interleave within a line.
-  std::fflush(stdout);
+  // Standard error: standard output is kept for what the user asked for.
+  std::fflush(stderr);
   const char* data = line.data();
   std::size_t left = line.size();
   while (left > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, left);
+    const ssize_t n = ::write(STDERR_FILENO, data, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       return;

@@ -1,6 +1,7 @@
 // The app log: every part of the app writes its diagnostic lines through
 // `logMessage`, which prefixes a timestamp and the level's symbol and prints
-// the line to standard output. Nothing else is written anywhere.
+// the line to standard error (standard output carries only what the user
+// asked for). Nothing else is written anywhere.
 //
 // When the process environment holds "printImportantOnly" = "YES" (read once,
 // on the first call), only lines at the `important` level are printed.

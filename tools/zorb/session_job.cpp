@@ -23,7 +23,7 @@ namespace {
 using telemetry::LogLevel;
 
 // The app log, on standard output: log lines quote what servers sent.
-void appLog(std::string_view line, LogLevel level) { telemetry::logMessage(TerminalText(stdout).shown(line), level); }
+void appLog(std::string_view line, LogLevel level) { telemetry::logMessage(TerminalText(stderr).shown(line), level); }
 
 // The backend's view of the app: the app log, no analytics destinations or
 // remote flags in the headless program.

@@ -6,7 +6,8 @@
 #include "app/conversation/cells/user_message_cell_view_model.h"
 #include "app/conversation/cells/zorb_message_cell_view_model.h"
 #include "app/conversation/jump_down_button.h"
-#include "app/conversation/standins/plain_reply_cell.h"
+#include "app/conversation/cells/zorb_message_cell.h"
+#include "app/markdown/content/markdown_content_view.h"
 #include "app/markdown/content/markdown_content_view.h"
 #include "app/markdown/components/content_loader.h"
 #include "platform/ui/core/system_color.h"
@@ -205,9 +206,11 @@ TEST_F(ConversationViewControllerTest, RendersTheRepliesThatChangedAndThePreviou
   EXPECT_EQ(loader.cacheEntryCount(), entries);
   show(conversationOf({"Hello", "First answer", "Again", "Second answer"}));
   EXPECT_NE(loader.cached("m3", "Second answer"), nullptr);
-  auto* reply = dynamic_cast<PlainReplyCell*>(&controller_->attachedCells().at("m3")->view());
+  auto* reply = dynamic_cast<ZorbMessageCell*>(&controller_->attachedCells().at("m3")->view());
   ASSERT_NE(reply, nullptr);
-  EXPECT_FALSE(reply->contentView()->components().empty()) << "the reply cell shows the rendered markdown";
+  auto* body = dynamic_cast<markdown::MarkdownContentView*>(reply->contentView().get());
+  ASSERT_NE(body, nullptr);
+  EXPECT_FALSE(body->components().empty()) << "the reply cell shows the rendered markdown";
   EXPECT_GT(frameOf("m3").height(), 0);
 }
 

@@ -96,9 +96,9 @@ class IdentityClientsTest : public ::testing::Test {
 
 TEST_F(IdentityClientsTest, IdentifyThenResetSwitchesEveryClient) {
   bool done = false;
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   identifyUser(clients_, "u1", ann(), "en_US", std::nullopt, [&] { done = true; });
-  ::testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(done);
   EXPECT_EQ(flags_.user()->userID, "u1");
   EXPECT_EQ(flags_.user()->custom.at("name"), "Ann Lee");

@@ -63,9 +63,9 @@ class AnalyticsStartTest : public ::testing::Test {
 };
 
 TEST_F(AnalyticsStartTest, WithoutACachedProfileNoServiceGetsAUser) {
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   auto product = startAnalytics(context(), settings());
-  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(out.find("] - Starting ZorbAnalytics. locale identifier: en_US"), std::string::npos);
   ASSERT_TRUE(product.ok());
   EXPECT_TRUE(flags_.started());
@@ -87,9 +87,9 @@ TEST_F(AnalyticsStartTest, ACachedProfileIdentifiesTheUserToFeatureFlagsAndTelem
   profile.email = "ada@example.com";
   profile.vaneUsername = "ada";
   defaults_->set("cachedUserProfile", profile.rawValue());
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   ASSERT_TRUE(startAnalytics(context(), settings()).ok());
-  ::testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(flags_.user().has_value());
   EXPECT_EQ(flags_.user()->userID, "u1");
   EXPECT_EQ(flags_.user()->locale, "en_US");

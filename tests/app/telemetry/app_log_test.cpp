@@ -78,12 +78,14 @@ TEST(AppLogFilter, OnlyExactYesSwitchesToImportantLines) {
   EXPECT_TRUE(logLineIsPrinted(LogLevel::warning, false));
 }
 
-TEST(AppLogOutput, LogMessageWritesOneLineToStandardOutput) {
+TEST(AppLogOutput, LogMessageWritesOneLineToStandardError) {
   unsetenv("printImportantOnly");
   ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   logMessage("hello", LogLevel::network);
   logMessage("", LogLevel::info);
-  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   const auto firstEnd = out.find('\n');
   ASSERT_NE(firstEnd, std::string::npos);
   EXPECT_EQ(out.front(), '[');

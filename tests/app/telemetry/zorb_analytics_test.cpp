@@ -140,9 +140,9 @@ TEST_F(ZorbAnalyticsTest, ProcedureStartTrackersFollowTheConfig) {
   EXPECT_EQ(analytics_->procedureStartTrackers("send_start"), allTrackers());
   EXPECT_EQ(analytics_->procedureStartTrackers("chat_start"), trackersWithoutProductAnalytics());
   startFlags(R"({"dynamic_configs": {}})");
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(analytics_->procedureStartTrackers("send_start"), trackersWithoutProductAnalytics());
-  EXPECT_NE(::testing::internal::GetCapturedStdout().find("FALLING BACK to empty analytics config"),
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("FALLING BACK to empty analytics config"),
             std::string::npos);
 }
 
@@ -229,9 +229,9 @@ TEST_F(ZorbAnalyticsTest, FeatureFlagStartReportsNullsWhenThingsAreUnknown) {
   fresh.start("", std::nullopt, {}, nullptr);  // no values, no receive time
   int updated = 0;
   FeatureFlagAnnouncements announce{[&] { ++updated; }, nullptr, nullptr, nullptr};
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   handleFeatureFlagStart(*analytics_, fresh, clock_, announce, "boom", std::nullopt);
-  EXPECT_NE(::testing::internal::GetCapturedStdout().find("Statsig finished with error [boom]"),
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Statsig finished with error [boom]"),
             std::string::npos);
   EXPECT_EQ(updated, 0);
   const auto e = sent().at(0);
@@ -244,9 +244,9 @@ TEST_F(ZorbAnalyticsTest, FeatureFlagStartReportsNullsWhenThingsAreUnknown) {
   clock_.advance(125s);  // the bootstrap values arrived at the start of the fixture
   models::UserProfile profile;
   profile.userID = "u-1";
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   handleFeatureFlagStart(*analytics_, flags_, clock_, announce, std::nullopt, profile);
-  ::testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(updated, 1);
   const auto ok = sent().at(1);
   EXPECT_EQ(ok.name, "statsig_init_success");
@@ -260,9 +260,9 @@ TEST_F(ZorbAnalyticsTest, UserUpdateWithErrorStillAnnouncesAndCompletes) {
   FeatureFlagAnnouncements announce{[&] { calls.push_back("updated"); },
                                     [&](bool loaded) { calls.push_back(loaded ? "loaded" : "?"); },
                                     [&] { calls.push_back("personalities"); }, nullptr};
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   handleFeatureFlagUserUpdate(*analytics_, announce, "bad", "u-2", [&] { calls.push_back("done"); });
-  ::testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(calls, (std::vector<std::string>{"updated", "loaded", "personalities", "done"}));
   EXPECT_EQ(sent().at(0).metadata.at("userID"), "u-2");
 }

@@ -163,10 +163,10 @@ TEST_F(AttachmentChipsTest, FileChipShowsAPdfsFirstPageAndOnlyTheBadgeForADamage
 
   const std::string damaged = "%PDF-1.7\nnot a document\n";
   show(FileAttachmentView(attachment("d2", "broken.pdf")));
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   store->list.send({asset("d2", pdf, Bytes(damaged.begin(), damaged.end()))});
   app.advance(0.1);
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("Thumbnail error: pdf: broken.pdf.pdf: PDF document is damaged"), std::string::npos) << log;
   EXPECT_EQ(thumbnail(), nullptr);
   EXPECT_NE(app.find(ui::byText("PDF")), nullptr);  // the badge over an empty area
@@ -180,10 +180,10 @@ TEST_F(AttachmentChipsTest, FileChipKeepsCopyingWhenTheCopyCannotBeWritten) {
   FileAttachmentViewModel model;
   fs::path blocked = folder / "blocked";
   { std::ofstream(blocked) << "a file where the folder would go"; }
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   FileAttachmentView::applyAssets({asset("a2", FileMimeType(FileMimeType::Kind::toml), Bytes{'x'})}, attachment("a2"),
                                   model, blocked);
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("Couldn't create temporary file: "), std::string::npos);
   EXPECT_TRUE(model.data.get());
   EXPECT_EQ(model.mimeType.get(), FileMimeType(FileMimeType::Kind::toml));
@@ -217,11 +217,11 @@ TEST_F(AttachmentChipsTest, ImageChipFillsTheTileOpensTheLightboxAndCopiesOnePic
 
 TEST_F(AttachmentChipsTest, ImageChipLogsDataThatDoesNotDecodeOnEveryEmission) {
   show(ImageAttachmentView(attachment("p2")));
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   store->list.send({asset("p2", FileMimeType(FileMimeType::Kind::image_jpg), Bytes{1, 2, 3}, "broken.jpg")});
   store->list.send({asset("p2", FileMimeType(FileMimeType::Kind::image_jpg), Bytes{1, 2, 3}, "broken.jpg")});
   app.advance(0.1);
-  const std::string log = testing::internal::GetCapturedStdout();
+  const std::string log = testing::internal::GetCapturedStderr();
   const std::string line =
       "Could not load data from image for Asset(localID: \"p2\", mimeType: image_jpg, remoteID: nil, "
       "remoteKey: nil, filename: Optional(\"broken.jpg\"), data: Optional(3 bytes), error: nil, dimensions: nil)";

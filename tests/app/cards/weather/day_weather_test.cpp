@@ -121,9 +121,9 @@ TEST(ConditionSymbolTest, CodesAreComparedAfterLoweringTheirFirstCharacter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(conditionSymbolName(c.code), c.symbol);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     if (c.logged) {
       EXPECT_NE(out.find(std::string("⚠️] - Unknown condition: ") + c.code + "\n"), std::string::npos) << out;
     } else {
@@ -154,9 +154,9 @@ TEST(WeatherOptionsTest, PresetsByNormalisedCodeAndClearForUnknownCodes) {
   EXPECT_EQ(WeatherOptions::preset("Sleet").stormType, StormContents::snow);
 
   for (const char* code : {"MOSTLYCLOUDY", ""}) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(WeatherOptions::preset(code), WeatherOptions::preset("clear"));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find(std::string("❌] - [Weather] unknown case: ") + code + "\n"), std::string::npos) << out;
   }
 }
