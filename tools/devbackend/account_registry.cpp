@@ -128,7 +128,7 @@ std::optional<AccountRegistry::SessionState> AccountRegistry::session(const std:
   if (it == sessions_.end()) return std::nullopt;
   const Account& account = accounts_.at(it->second.userId);
   return SessionState{it->second.userId, !it->second.verified, account.record.has_delete_time(),
-                      account.record.email_confirmed()};
+                      account.record.email_confirmed(), it->second.startedDevice.has_value()};
 }
 
 prod_auth::User AccountRegistry::user(const std::string& userId) {

@@ -79,6 +79,8 @@ class AccountRegistry {
     bool secondFactorPending = false;
     bool deleted = false;
     bool emailConfirmed = true;
+    // A second-factor verification was started and not yet finished.
+    bool verificationStarted = false;
   };
   std::optional<SessionState> session(const std::string& cookie) const;
 

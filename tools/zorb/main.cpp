@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<zorb::ui::FreeTypeTextMeasurer> fonts;
   loop.async([&] {
     std::printf("zorb: ready, home %s\n", home->root().c_str());
+    std::fflush(stdout);  // before the log lines of the job, which go to standard error
     auto finish = [&](int s) {
       status = s;
       loop.stop();

@@ -164,6 +164,14 @@ struct Run {
       picture("mfa-devices");
       app->tap(*app->findAll(ui::byId("mfa.icon.app.badge"))[0]);
       app->advance(0.6);
+      // The code is typed once the verification has started, as a person
+      // reading it off their phone would (a loaded machine answers slowly).
+      if (!pump([&] {
+            const auto session = backend.accounts().session(cookie);
+            return session && session->verificationStarted;
+          })) {
+        return fail("the second-factor verification did not start");
+      }
       auto* input = dynamic_cast<ui::TextInput*>(app->find(ui::byType("TextField"), find("mfa.code")));
       if (!input) return fail("no code field");
       input->replace({0, input->utf16().size()}, devbackend::kDevOneTimePassword);

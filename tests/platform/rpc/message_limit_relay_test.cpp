@@ -52,6 +52,12 @@ TEST(MessageLimitRelayTest, NoThreadOfTheRelayOutlivesIt) {
   }
   EXPECT_EQ(relayThreads(), 2);  // the acceptor and the connection's thread
   (*relay).reset();
+  // A thread that has counted itself out is only returning: allow it the
+  // moment the system takes to remove it, not the seconds of a stuck thread.
+  const auto gone = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (relayThreads() > 0 && std::chrono::steady_clock::now() < gone) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(relayThreads(), 0);
   ::close(client);
 }
