@@ -41,23 +41,37 @@ AnimationConversationController::~AnimationConversationController() {
   events_.finish();
 }
 
-runtime::Task<void> AnimationConversationController::loadModels(std::filesystem::path directory,
-                                                                std::filesystem::path bundleModels) {
-  AnimationModelURLs urls;
-  auto slots = urls.all();
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    auto* slot = const_cast<std::optional<std::filesystem::path>*>(slots[i]);
-    const auto inFolder = directory / modelFileNames()[i];
-    const auto inBundle = bundleModels / modelFileNames()[i];
+namespace {
+
+AnimationModelURLs modelURLs(const std::filesystem::path& directory, const std::filesystem::path& bundleModels) {
+  std::array<std::optional<std::filesystem::path>, 8> found;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const auto inFolder = directory / AnimationConversationController::modelFileNames()[i];
+    const auto inBundle = bundleModels / AnimationConversationController::modelFileNames()[i];
     std::error_code ec;
     if (std::filesystem::exists(inFolder, ec)) {
-      *slot = inFolder;
+      found[i] = inFolder;
     } else if (std::filesystem::exists(inBundle, ec)) {
-      *slot = inBundle;
+      found[i] = inBundle;
     }
   }
-  auto loaded = co_await runtime::runOn(executor_, [urls] { return AnimationModelsManager::shared().loadModels(urls); });
-  if (!loaded) std::cerr << "Failed to preload resources: " << loaded.error().message() << "\n";
+  return AnimationModelURLs{found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7]};
+}
+
+std::string loadModelsNow(const std::filesystem::path& directory, const std::filesystem::path& bundleModels) {
+  auto loaded = AnimationModelsManager::shared().loadModels(modelURLs(directory, bundleModels));
+  return loaded ? std::string() : loaded.error().message();
+}
+
+}  // namespace
+
+runtime::Task<void> AnimationConversationController::loadModels(std::filesystem::path directory,
+                                                                std::filesystem::path bundleModels) {
+  // The awaiter is named: g++ 12 mishandles temporaries with non-trivial
+  // members inside a co_await expression.
+  auto load = runtime::runOn(executor_, [directory, bundleModels] { return loadModelsNow(directory, bundleModels); });
+  auto failure = co_await load;
+  if (!failure.empty()) std::cerr << "Failed to preload resources: " << failure << "\n";
 }
 
 void AnimationConversationController::unloadModels() { AnimationModelsManager::shared().unloadModels(); }
@@ -178,8 +192,9 @@ runtime::Task<void> AnimationConversationController::processorListener(
         animationEndedSpeechID_.reset();
         kind = HandOff::firstCommit;
       }
-      co_await handOff(kind, batch->speechID, std::move(batch->originalAudio), batch->originalSampleRate,
-                       std::move(batch->audioData), style->second, modifier->second);
+      auto step = handOff(kind, batch->speechID, std::move(batch->originalAudio), batch->originalSampleRate,
+                          std::move(batch->audioData), style->second, modifier->second);
+      co_await std::move(step);
     } else if (auto* silence = std::get_if<InterruptAudioGeneration>(&*event)) {
       if (activeGeneratingInterruptID_ != silence->speechID) continue;
       if (silence->isFirstGeneration) {
@@ -187,11 +202,13 @@ runtime::Task<void> AnimationConversationController::processorListener(
           return manager.isSceneUsable() ? manager.renderingImplementation().getLastAudioPlayedTimeMs() : 0;
         });
         send(animation_conversation_event::OnAudioSpeechInterrupted{silence->speechID, ms});
-        co_await handOff(HandOff::firstInterrupt, silence->speechID, {}, 0, std::move(silence->audioData),
-                         AnimationStyle::idle, AnimationModifier::none());
+        auto step = handOff(HandOff::firstInterrupt, silence->speechID, {}, 0, std::move(silence->audioData),
+                            AnimationStyle::idle, AnimationModifier::none());
+        co_await std::move(step);
       } else {
-        co_await handOff(HandOff::appendInterrupt, silence->speechID, {}, 0, std::move(silence->audioData),
-                         AnimationStyle::idle, AnimationModifier::none());
+        auto step = handOff(HandOff::appendInterrupt, silence->speechID, {}, 0, std::move(silence->audioData),
+                            AnimationStyle::idle, AnimationModifier::none());
+        co_await std::move(step);
       }
     }
   }
@@ -208,7 +225,7 @@ runtime::Task<std::optional<AnimationConversationController::StartState>> Animat
     if (ready || !loading || executor_.clock().now() >= deadline) break;
     if (!co_await runtime::sleep(std::chrono::milliseconds(100))) co_return std::nullopt;
   }
-  co_return co_await runtime::runOn(main_, [&manager = manager_, modifier]() -> std::optional<StartState> {
+  auto sample = runtime::runOn(main_, [&manager = manager_, modifier]() -> std::optional<StartState> {
     if (!manager.isSceneUsable()) return std::nullopt;
     auto& engine = manager.renderingImplementation();
     auto frames = engine.getThreeFrames(0.08f, modifier);
@@ -223,6 +240,8 @@ runtime::Task<std::optional<AnimationConversationController::StartState>> Animat
     if (manager.isSceneUsable()) state.gaze = engine.getCameraPosition();
     return state;
   });
+  auto state = co_await sample;  // named: see loadModels
+  co_return state;
 }
 
 runtime::Task<void> AnimationConversationController::handOff(HandOff kind, std::string speechID,
@@ -237,14 +256,25 @@ runtime::Task<void> AnimationConversationController::handOff(HandOff kind, std::
   const bool first = kind == HandOff::firstCommit || kind == HandOff::firstInterrupt;
   std::optional<StartState> start;
   if (first) {
-    start = co_await startState(interrupting ? AnimationModifier::none() : modifier);
+    auto sampling = startState(interrupting ? AnimationModifier::none() : modifier);
+    start = co_await std::move(sampling);
     if (co_await runtime::isCancelled()) co_return;
   }
   std::optional<GeneratedData> data;
   if (!first || start) {
-    data = co_await inferenceController_.audioChunkGeneration(
-        std::move(audioData), start ? start->poses : std::nullopt, start ? start->faces : std::nullopt,
-        start ? start->gaze : std::nullopt, settings);
+    // Arguments are built first: g++ 12 mishandles temporaries with
+    // non-trivial members inside a co_await expression.
+    std::optional<std::vector<PoseFeatures>> poses;
+    std::optional<std::vector<std::vector<float>>> faces;
+    std::optional<std::array<float, 3>> gaze;
+    if (start) {
+      poses = std::move(start->poses);
+      faces = std::move(start->faces);
+      gaze = start->gaze;
+    }
+    auto generation = inferenceController_.audioChunkGeneration(std::move(audioData), std::move(poses),
+                                                                std::move(faces), gaze, settings);
+    data = co_await std::move(generation);
   }
   if (co_await runtime::isCancelled()) co_return;
 

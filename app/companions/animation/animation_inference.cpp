@@ -64,10 +64,12 @@ runtime::Task<std::optional<GeneratedData>> AnimationInferenceController::audioC
     GenerationSettings generationSettings) {
   (void)startBlendshapes;
   (void)gazePose;
-  co_return co_await runtime::runOn(executor_, [this, audio = std::move(audioData), poses = std::move(startPoses),
-                                                settings = generationSettings] {
-    return generate(audio, poses, settings);
-  });
+  // Named first: g++ 12 mishandles temporaries with non-trivial members
+  // inside a co_await expression.
+  auto generation = runtime::runOn(executor_, [this, audio = std::move(audioData), poses = std::move(startPoses),
+                                               settings = generationSettings] { return generate(audio, poses, settings); });
+  auto result = co_await generation;
+  co_return result;
 }
 
 void AnimationInferenceController::resetFirstAnimFeatureState() {

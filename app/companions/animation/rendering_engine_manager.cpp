@@ -238,7 +238,8 @@ runtime::Task<std::optional<std::filesystem::path>> RenderingEngineManager::reco
   }
   bridge_->playReview();
   const float duration = audioSampleRate > 0 ? static_cast<float>(audioSamples.size()) / audioSampleRate : 0;
-  auto result = co_await bridge_->startVideoRecording(recorder, duration);
+  auto recording = bridge_->startVideoRecording(recorder, duration);
+  auto result = co_await std::move(recording);
   if (!result) co_return std::nullopt;
   co_return *result;
 }

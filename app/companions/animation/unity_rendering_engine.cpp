@@ -355,7 +355,9 @@ runtime::Task<Result<std::filesystem::path>> UnityRenderingEngine::startVideoRec
     if (!alive.expired()) emit(engine_event::VideoRecordProgressUpdated{p});
   });
   videoProcessor_ = processor;
-  co_return co_await processor->startVideoRecording(std::move(recorder), duration);
+  auto recording = processor->startVideoRecording(std::move(recorder), duration);
+  auto result = co_await std::move(recording);
+  co_return result;
 }
 
 void UnityRenderingEngine::cancelVideoRecording() {

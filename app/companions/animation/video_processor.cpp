@@ -95,7 +95,8 @@ runtime::Task<Result<std::filesystem::path>> VideoProcessor::startVideoRecording
   if (calls_.setDisplayLinkRate) calls_.setDisplayLinkRate(rate);
   calls_.startVideoRecording(duration, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), rate);
 
-  auto result = co_await captureLoop();
+  auto loop = captureLoop();
+  auto result = co_await std::move(loop);
 
   videoRecorder_.reset();
   converter_.reset();
@@ -136,7 +137,8 @@ runtime::Task<Result<std::filesystem::path>> VideoProcessor::captureLoop() {
     if (progressHandler_) progressHandler_(currentVideoDuration_ / videoDuration_);
     if (videoTextures_.empty() && pendingPixelBuffers_.empty() && currentVideoDuration_ >= videoDuration_) {
       auto recorder = videoRecorder_;
-      const bool finished = co_await recorder->finish();
+      auto finishing = recorder->finish();
+      const bool finished = co_await std::move(finishing);
       if (finished && !cancelled_) co_return recorder->outputURL();
       co_return makeError(cancelled_ ? VideoRecordingError::cancelled : VideoRecordingError::unknown);
     }
