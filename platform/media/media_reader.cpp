@@ -96,6 +96,7 @@ Result<std::unique_ptr<MediaReader>> MediaReader::open(const std::filesystem::pa
     info.hasAudio = true;
     info.audioSampleRate = a->codecpar->sample_rate;
     info.audioCodec = avcodec_get_name(a->codecpar->codec_id);
+    if (a->duration != AV_NOPTS_VALUE) info.audioDurationSeconds = a->duration * av_q2d(a->time_base);
   }
   return reader;
 }

@@ -27,6 +27,7 @@ struct MediaInfo {
   bool hasAudio = false;
   int audioSampleRate = 0;
   std::string audioCodec;
+  double audioDurationSeconds = 0;  // of the audio stream
   double durationSeconds = 0;  // of the file
 };
 

@@ -140,7 +140,9 @@ Result<void> Mp4Writer::writeAudio(std::span<const float> samples) {
   for (std::size_t offset = 0; offset < samples.size() && result; offset += frameSize) {
     const int n = static_cast<int>(std::min<std::size_t>(frameSize, samples.size() - offset));
     av_frame_unref(f);
-    f->nb_samples = frameSize;
+    // The last frame may be short (the encoder takes it), so the track
+    // lasts exactly as long as the samples.
+    f->nb_samples = (s.audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) ? n : frameSize;
     f->format = AV_SAMPLE_FMT_FLTP;
     f->sample_rate = s.audio->sample_rate;
     av_channel_layout_copy(&f->ch_layout, &s.audio->ch_layout);
@@ -150,7 +152,7 @@ Result<void> Mp4Writer::writeAudio(std::span<const float> samples) {
     }
     auto* out = reinterpret_cast<float*>(f->data[0]);
     std::copy_n(samples.data() + offset, n, out);
-    std::fill(out + n, out + frameSize, 0.0f);
+    std::fill(out + n, out + f->nb_samples, 0.0f);
     f->pts = static_cast<std::int64_t>(offset);
     result = s.encode(s.audio, s.audioStream, f);
   }
