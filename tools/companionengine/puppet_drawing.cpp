@@ -127,8 +127,8 @@ void drawPuppet(cairo_t* cr, int w, int h, const PuppetLook& look, const PuppetP
     cairo_fill(cr);
   }
   // Mouth: its opening follows the jaw; pressed lips draw a line.
-  const double mouthW = headR * (0.42 - 0.15 * pose.funnel);
-  const double mouthH = std::max(headR * 0.03, headR * 0.5 * std::clamp<double>(pose.jaw, 0, 1));
+  const double mouthW = headR * (0.42 + 0.25 * std::clamp<double>(pose.jaw, 0, 1) - 0.15 * pose.funnel);
+  const double mouthH = std::max(headR * 0.03, headR * 0.55 * std::clamp<double>(pose.jaw, 0, 1));
   const double mouthY = headR * 0.52;
   if (pose.jaw < 0.02 && pose.mouthClose > 0.5) {
     setColor(cr, 0x8a3b3b);
