@@ -194,3 +194,21 @@ TEST(UnityRenderingEngineTest, TheEngineRestsHalfASecondAfterAnUnload) {
 
 }  // namespace
 }  // namespace zorb::companions
+
+namespace zorb::companions {
+namespace {
+
+TEST(UnityRenderingEngineTest, EngineResultsWithoutDataGiveTheDefaults) {
+  testing::EngineHarness h;
+  h.start();  // running, no scene: the engine answers null pointers and zero counts
+  EXPECT_FALSE(h.bridge().getThreeFrames(0.08f, AnimationModifier::none()));
+  EXPECT_FALSE(h.bridge().getTwoBlendShapesFrames(0.08f));
+  EXPECT_TRUE(h.bridge().getReviewAudioSamples().empty());
+  EXPECT_EQ(h.bridge().getLastAudioPlayedTimeMs(), 0);
+  // Counts that do not fit the engine's 32 bits skip the call.
+  h.bridge().switchLogLevel(std::int64_t{1} << 40);
+  EXPECT_EQ(h.bridge().engineCallLog().find("switchLogLevel"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zorb::companions

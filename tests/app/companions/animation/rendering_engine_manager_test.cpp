@@ -174,3 +174,30 @@ TEST(RenderingEngineManagerTest, ClipSizeFitsTheScreen) {
 
 }  // namespace
 }  // namespace zorb::companions
+
+namespace zorb::companions {
+namespace {
+
+runtime::Task<void> recordInto(RenderingEngineManager& m, std::optional<std::optional<std::filesystem::path>>& out) {
+  out = co_await m.recordVideo(std::vector<float>(24000, 0.0f));
+}
+
+TEST(RenderingEngineManagerTest, AnUnwritableClipFolderGivesNoClipAndSaysWhy) {
+  auto settings = testing::EngineHarness::defaultSettings();
+  settings.temporaryDirectory = "/proc/no-such-folder";
+  testing::EngineHarness h(settings);
+  h.show();
+  std::optional<std::optional<std::filesystem::path>> clip;
+  ::testing::internal::CaptureStderr();
+  auto task = runtime::spawn(h.loop, recordInto(*h.manager, clip));
+  h.loop.runUntilIdle();
+  const auto printed = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(clip);
+  EXPECT_FALSE(*clip);
+  EXPECT_NE(printed.find("/proc/no-such-folder/mirelvideo.mp4"), std::string::npos);
+  EXPECT_EQ(h.lines.back(), "### Error starting video recording: cannot create the recorder for "
+                            "/proc/no-such-folder/mirelvideo.mp4");
+}
+
+}  // namespace
+}  // namespace zorb::companions
