@@ -161,7 +161,7 @@ struct ZceEngine {
   std::vector<float> reviewAudioOut;
   // Recording.
   bool recording = false, waitingFree = false;
-  double recDuration = 0, recTime = 0;
+  double recDuration = 0, recTime = 0, recStart = 0;
   int recW = 0, recH = 0, recFps = 30;
   std::vector<std::uint8_t> recPixels;
   ZceTexture recTexture{};
@@ -415,6 +415,7 @@ void fStartVideoRecording(float duration, int32_t w, int32_t h, int32_t fps) {
   g->waitingFree = false;
   g->recDuration = duration;
   g->recTime = 0;
+  g->recStart = g->reviewing ? g->reviewPosition : 0;
   g->recW = w;
   g->recH = h;
   g->recFps = fps;
@@ -650,7 +651,7 @@ void tickRecording() {
     g->recording = false;
     return;
   }
-  const Snapshot* s = snapshotAt(g->recTime);
+  const Snapshot* s = snapshotAt(g->recStart + g->recTime);
   PuppetLook look = s ? s->look : currentLook();
   PuppetPose pose = s ? s->pose : livePose();
   render(g->recPixels, g->recTexture, g->recW, g->recH, look, pose);
