@@ -122,6 +122,7 @@ struct ZceEngine {
   bool neverAnswer = false;
   bool neverLoad = false;
   bool failStart = false;
+  bool stopRendering = false;
   std::string log;
   // Time.
   double now = 0;
@@ -645,7 +646,7 @@ const Snapshot* snapshotAt(double reviewTime) {
 }
 
 void tickRecording() {
-  if (!g->recording || g->waitingFree) return;
+  if (!g->recording || g->waitingFree || g->stopRendering) return;
   // One frame past the duration, so the frame times cover it whatever the rounding.
   if (g->recTime >= g->recDuration + 1.0 / g->recFps) {
     g->recording = false;
@@ -781,6 +782,7 @@ int32_t setOption(ZceEngine* e, const char* name, const char* value) {
   if (n == "never_answer") { e->neverAnswer = v == "1"; return 0; }
   if (n == "never_load") { e->neverLoad = v == "1"; return 0; }
   if (n == "fail_start") { e->failStart = v == "1"; return 0; }
+  if (n == "stop_rendering") { e->stopRendering = v == "1"; return 0; }
   if (n == "unregister") {
     e->unregistered.clear();
     std::stringstream list(v);

@@ -109,6 +109,7 @@ runtime::Task<Result<std::filesystem::path>> VideoProcessor::startVideoRecording
 }
 
 runtime::Task<Result<std::filesystem::path>> VideoProcessor::captureLoop() {
+  auto lastFrame = loop_.clock().now();
   for (;;) {
     if (!videoRecorder_ || !converter_) co_return makeError(VideoRecordingError::unknown);
     if (cancelled_ || co_await runtime::isCancelled()) co_return makeError(VideoRecordingError::cancelled);
@@ -125,6 +126,7 @@ runtime::Task<Result<std::filesystem::path>> VideoProcessor::captureLoop() {
         pendingPixelBuffers_.pop_front();
       }
     }
+    if (!videoTextures_.empty()) lastFrame = loop_.clock().now();
     if (!videoTextures_.empty() && pendingPixelBuffers_.empty()) {
       auto [texture, dt] = videoTextures_.front();
       videoTextures_.pop_front();
@@ -141,6 +143,12 @@ runtime::Task<Result<std::filesystem::path>> VideoProcessor::captureLoop() {
       const bool finished = co_await std::move(finishing);
       if (finished && !cancelled_) co_return recorder->outputURL();
       co_return makeError(cancelled_ ? VideoRecordingError::cancelled : VideoRecordingError::unknown);
+    }
+    // An engine that stopped rendering fails the recording at the bound.
+    if (videoTextures_.empty() && pendingPixelBuffers_.empty() &&
+        loop_.clock().now() - lastFrame > textureTimeout) {
+      videoRecorder_->cancel();
+      co_return makeError(VideoRecordingError::unknown);
     }
     (void)co_await runtime::sleep(std::chrono::milliseconds(4));
   }

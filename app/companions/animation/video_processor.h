@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -64,6 +65,8 @@ class VideoProcessor {
     ZceFnVoid freeRenderTexture = nullptr;
     std::function<void(int)> setDisplayLinkRate;
   };
+  // A recording whose engine delivers no frame for this long fails (unknown).
+  std::chrono::milliseconds textureTimeout{std::chrono::seconds(5)};
 
   VideoProcessor(runtime::MainLoop& loop, FPSMeter& meter, EngineCalls calls, std::function<void(float)> progress);
   ~VideoProcessor();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <sstream>
 
@@ -243,6 +244,36 @@ TEST_F(AnimationPipelineTest, MissingModelsFailTheLoadAndLeaveTheAudioPlayable) 
   h.advance(std::chrono::seconds(2));
   EXPECT_EQ(released("s1"), audio);
   EXPECT_TRUE(speechCalls().empty());
+}
+
+}  // namespace
+}  // namespace zorb::companions
+
+namespace zorb::companions {
+namespace {
+
+TEST(AnimationModelsManagerTest, ACorruptOrMissingModelFailsTheLoad) {
+  const auto folder = std::filesystem::temp_directory_path() / ("companion-models-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::copy(testing::resourcesPath() / "models", folder, std::filesystem::copy_options::recursive);
+  AnimationModelURLs urls;
+  const auto& names = AnimationConversationController::modelFileNames();
+  urls = {folder / names[0], folder / names[1], folder / names[2], folder / names[3],
+          folder / names[4], folder / names[5], folder / names[6], folder / names[7]};
+  auto& models = AnimationModelsManager::shared();
+  models.unloadModels();
+  ASSERT_TRUE(models.loadModels(urls).ok());
+  models.unloadModels();
+  std::ofstream(folder / names[3] / "model.txt") << "garbage";
+  auto corrupt = models.loadModels(urls);
+  ASSERT_FALSE(corrupt.ok());
+  EXPECT_NE(corrupt.error().message().find(names[3]), std::string::npos);
+  EXPECT_FALSE(models.isLoaded());
+  std::filesystem::remove_all(folder / names[5]);
+  EXPECT_FALSE(models.loadModels(urls).ok());
+  urls.wristEmbeddingURL.reset();
+  EXPECT_FALSE(models.loadModels(urls).ok());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -162,6 +162,20 @@ TEST_F(VideoRecordingTest, ACancelledRecordingLeavesNoFile) {
   EXPECT_FALSE(h->bridge().videoProcessor());
 }
 
+TEST_F(VideoRecordingTest, AnEngineThatStopsRenderingFailsTheRecordingAtTheBound) {
+  h->show();
+  h->bridge().startReview();
+  h->bridge().setEngineOption("stop_rendering", "1");
+  std::optional<std::optional<std::filesystem::path>> clip;
+  auto task = runtime::spawn(h->loop, recordInto(*h->manager, std::vector<float>(24000, 0.0f), clip));
+  h->advance(std::chrono::milliseconds(4900));
+  EXPECT_FALSE(clip);
+  ASSERT_TRUE(pumpUntil(*h, [&] { return clip.has_value(); }, 1000));
+  EXPECT_FALSE(*clip);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "mirelvideo.mp4"));
+  EXPECT_EQ(h->bridge().displayLinkRate(), 30);
+}
+
 TEST(VideoProcessorTest, ConstrainedDevicesRecordAtHalfTheMeasuredRate) {
   auto& device = device::DeviceState::current();
   device.reset();
