@@ -154,9 +154,11 @@ void AnimationConversationController::interruptSpeech(std::optional<std::int32_t
   activeGeneratingInterruptID_.reset();
   activeSpeechID_.reset();
   waitingFirstBatchID_.reset();
-  main_.post([&manager = manager_, command = *animationId] {
-    if (manager.isSceneUsable()) manager.renderingImplementation().interruptAndPlay(command, true);
-  });
+  main_.post([&manager = manager_, command = *animationId] { interruptAndPlay(manager, command); });
+}
+
+void AnimationConversationController::interruptAndPlay(RenderingEngineManager& manager, std::int32_t id) {
+  if (manager.isSceneUsable()) manager.renderingImplementation().interruptAndPlay(id, true);
 }
 
 void AnimationConversationController::updateVoiceSpeed(float speed) {

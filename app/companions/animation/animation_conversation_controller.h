@@ -93,6 +93,9 @@ class AnimationConversationController {
                                  AnimationStyle style, AnimationModifier modifier);
   void finishSpeech(const std::string& speechID);
   void interruptSpeech(std::optional<std::int32_t> animationId);
+  // On the main loop: interrupts the character and plays animation `id`
+  // when a scene is usable.
+  static void interruptAndPlay(RenderingEngineManager& manager, std::int32_t id);
   void setGenerationSettings(const GenerationSettings& settings) { currentGenerationSettings_ = settings; }
   void updateVoiceSpeed(float speed);
 

@@ -176,6 +176,20 @@ TEST_F(AnimationPipelineTest, AnInterruptCutsTheSpeechAndBringsTheCharacterToRes
   EXPECT_EQ(released("s2"), speech(1.0));
 }
 
+TEST_F(AnimationPipelineTest, AnInterruptWithAnAnimationPlaysItAndDropsTheSpeech) {
+  h.show();
+  controller->startConversation();
+  feed("s1", speech(1.2));
+  const auto before = released("s1").size();
+  controller->interruptSpeech(std::int32_t{5});
+  feed("s1", speech(1.5));
+  controller->finishSpeech("s1");
+  h.advance(std::chrono::seconds(2));
+  EXPECT_NE(h.bridge().engineCallLog().find("interruptAndPlay"), std::string::npos);
+  EXPECT_EQ(released("s1").size(), before);
+  EXPECT_TRUE(events->only<ev::OnAudioSpeechInterrupted>().empty());
+}
+
 TEST_F(AnimationPipelineTest, WithoutACharacterTheAudioIsStillReleased) {
   h.start();
   makeController()->startConversation();
