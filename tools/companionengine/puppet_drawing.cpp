@@ -168,7 +168,7 @@ void drawPuppet(cairo_t* cr, int w, int h, const PuppetLook& look, const PuppetP
   }
   // Buff state: hearts along the top.
   for (int i = 0; i < std::clamp(pose.buffState, 0, 5); ++i) {
-    const double x = w * 0.1 + i * 7 * unit, y = h * 0.08;
+    const double x = w * 0.9 - i * 7 * unit, y = h * 0.08;
     setColor(cr, 0xe53950);
     cairo_arc(cr, x - unit, y, 1.2 * unit, 0, 2 * std::numbers::pi);
     cairo_arc(cr, x + unit, y, 1.2 * unit, 0, 2 * std::numbers::pi);
