@@ -21,6 +21,7 @@ packages=(
   node-llhttp
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libespeak-ng-dev espeak-ng-data
   libsndfile1-dev libspeexdsp-dev librubberband-dev libsamplerate0-dev
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
 )
 
 # Node.js and npm bundle the JavaScript typesetter and highlighter. A machine that

@@ -24,6 +24,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/card_screens.h"
 #include "tools/zorb/composer_gallery.h"
+#include "tools/zorb/companion_screens.h"
 
 namespace zorb::tools {
 
@@ -279,6 +280,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"weather-cards-celsius", weather::weatherCardsCelsiusScreen},
       {"weather-scenes", weather::weatherScenesScreen},
       {"reply-cells", replyCellsScreen},
+      {"companion-puppet", companionPuppetScreen},
       {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
   };
   return kScreens;

@@ -1,0 +1,119 @@
+#include "app/companions/animation/video_recorder.h"
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+
+#include "platform/media/mp4_writer.h"
+
+namespace zorb::companions {
+
+std::shared_ptr<VideoRecorder> VideoRecorder::create(const std::filesystem::path& outputURL, std::int32_t frameRate,
+                                                     std::int32_t sampleRate, std::span<const float> audioSamples,
+                                                     double width, double height) {
+  std::shared_ptr<VideoRecorder> recorder(new VideoRecorder());
+  recorder->outputURL_ = outputURL;
+  recorder->frameRate_ = frameRate;
+  recorder->width_ = width;
+  recorder->height_ = height;
+  recorder->duration_ = sampleRate > 0 ? static_cast<double>(audioSamples.size()) / sampleRate : 0;
+  auto writer = media::Mp4Writer::create({.path = outputURL,
+                                          .width = static_cast<int>(width),
+                                          .height = static_cast<int>(height),
+                                          .frameRate = frameRate,
+                                          .audioSampleRate = sampleRate});
+  if (!writer) {
+    std::cerr << "VideoRecorder: Failed to initialize AVAssetWriter: " << writer.error().message() << "\n";
+    return nullptr;
+  }
+  recorder->writer_ = std::move(*writer);
+  if (auto audio = recorder->writer_->writeAudio(audioSamples); !audio) {
+    // A clip without sound is still a clip.
+    std::cerr << "VideoRecorder. Failed to create CMSampleBuffer: " << audio.error().message() << "\n";
+  }
+  recorder->isWriting_ = true;
+  recorder->loop_ = std::thread([raw = recorder.get()] { raw->writingLoop(); });
+  return recorder;
+}
+
+VideoRecorder::~VideoRecorder() {
+  cancel();
+  if (loop_.joinable()) loop_.join();
+}
+
+void VideoRecorder::append(PixelBuffer pixels, float dt) {
+  std::lock_guard lock(mutex_);
+  if (!isWriting_) return;
+  queue_.emplace_back(std::move(pixels), dt);
+  wake_.notify_one();
+}
+
+void VideoRecorder::writingLoop() {
+  std::int64_t lastIndex = -1;
+  double clipTime = 0;
+  const auto lastPossible = static_cast<std::int64_t>(std::floor(duration_ * frameRate_));
+  for (;;) {
+    std::pair<PixelBuffer, float> item;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return !queue_.empty() || !isWriting_; });
+      if (queue_.empty()) break;
+      item = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    const auto index = std::min(lastPossible, static_cast<std::int64_t>(std::floor(clipTime * frameRate_)));
+    if (index > lastIndex) {
+      const PixelBuffer& p = item.first;
+      if (p.width == static_cast<int>(width_) && p.height == static_cast<int>(height_) &&
+          writer_->writeFrame(p.bgra.data(), p.bytesPerRow, index)) {
+        ++framesWritten_;
+      }
+    }
+    lastIndex = index;
+    clipTime += item.second;
+  }
+  bool cancelled;
+  {
+    std::lock_guard lock(mutex_);
+    cancelled = cancelled_;
+  }
+  bool ok = false;
+  if (cancelled) {
+    writer_->cancel();
+  } else if (auto finished = writer_->finish(); finished) {
+    std::cerr << "VideoRecorder: Video written\n";
+    ok = true;
+  } else {
+    std::cerr << "VideoRecorder: Failed to write video status: failed " << finished.error().message() << "\n";
+  }
+  std::lock_guard lock(mutex_);
+  result_ = ok;
+}
+
+runtime::Task<bool> VideoRecorder::finish() {
+  auto keepAlive = shared_from_this();
+  {
+    std::lock_guard lock(mutex_);
+    isWriting_ = false;
+    wake_.notify_one();
+  }
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (result_) co_return *result_ && !cancelled_;
+    }
+    if (co_await runtime::isCancelled()) co_return false;
+    (void)co_await runtime::sleep(std::chrono::milliseconds(16));
+  }
+}
+
+void VideoRecorder::cancel() {
+  std::lock_guard lock(mutex_);
+  if (result_) return;
+  cancelled_ = true;
+  isWriting_ = false;
+  queue_.clear();
+  wake_.notify_one();
+}
+
+}  // namespace zorb::companions
