@@ -1,0 +1,154 @@
+// UserManager: the signed-in user's state for the whole app: the profile,
+// the stored settings (user_settings.h), the language-model lists and the
+// model the user selected, the voice personalities, the custom companion
+// prompts and the reset at logout.
+//
+// It is also the chat layer's user manager (`chat::UserManager`, its base):
+// the fields the chat view model and the composer read are refreshed from
+// the stored settings whenever they change through this object, so the app
+// holds one user manager.
+//
+// Lives on the main loop: every setting is written there. Feature-flag
+// updates may arrive on any thread; the configuration they trigger is
+// reloaded on the main loop. Remote calls run in tasks on the main loop and
+// are dropped when the manager is gone.
+//
+//   auto manager = UserManager::create(dependencies);
+//   manager->set(settings::voiceSpeed, 1.5);
+//   models::ZorbLanguageModel model = manager->selectedModel();
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "api/backend/zorb_backend_protocol.h"
+#include "app/chat/user_manager.h"
+#include "app/models/analytics_config.h"
+#include "app/models/presets.h"
+#include "app/models/theme_mode.h"
+#include "app/models/user_profile.h"
+#include "app/models/voice_mode_config.h"
+#include "app/models/zorb_language_model.h"
+#include "app/session/credentials.h"
+#include "app/shell/managers/user_settings.h"
+#include "app/telemetry/log_level.h"
+#include "platform/featureflags/feature_flag_client.h"
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/passthrough_subject.h"
+#include "platform/runtime/task.h"
+
+namespace zorb::shell {
+
+struct UserManagerDependencies {
+  runtime::MainLoop* loop = nullptr;
+  foundation::UserDefaults* store = nullptr;
+  // Gates and dynamic configs; a missing client reads every gate as off.
+  const featureflags::FeatureFlagClient* flags = nullptr;
+  // The current backend; null while there is none.
+  std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;
+  // The session's current credentials.
+  std::function<std::optional<session::Credentials>()> credentials;
+  // The app view model's feature-flag update signal.
+  runtime::Publisher<std::monostate> featureFlagsUpdated{[](auto) { return runtime::Cancellable(); }};
+  // The app log.
+  std::function<void(std::string_view, telemetry::LogLevel)> log;
+  // Logout: analytics identity, crash-report user and customer messaging.
+  std::function<void()> resetIdentity;
+  // The conversation store's selected companion id (none: no store yet).
+  std::function<std::optional<std::string>()> selectedCompanionID;
+};
+
+class UserManager : public chat::UserManager, public std::enable_shared_from_this<UserManager> {
+ public:
+  // Builds the manager, makes it `shared()` and subscribes it.
+  static std::shared_ptr<UserManager> create(UserManagerDependencies dependencies);
+  // The manager created last while someone holds it; null before.
+  static std::shared_ptr<UserManager> shared();
+
+  ~UserManager();
+  UserManager(const UserManager&) = delete;
+  UserManager& operator=(const UserManager&) = delete;
+
+  // ---- Stored settings ----------------------------------------------------
+  template <class Codec>
+  typename Codec::Value get(const Setting<Codec>& setting) const {
+    return settings_.get(setting);
+  }
+  // Writes on the main loop (checked) and refreshes the chat layer's view.
+  template <class Codec>
+  void set(const Setting<Codec>& setting, const typename Codec::Value& value) {
+    checkMainLoop();
+    settings_.set(setting, value);
+    refreshChatView();
+  }
+  UserSettings& settings() { return settings_; }
+
+  // ---- Subjects -------------------------------------------------------------
+  runtime::PassthroughSubject<std::optional<models::ZorbDynamicTypeSize>> setOverrideDynamicTypeSize;
+  runtime::PassthroughSubject<std::optional<int>> didSetBirthYear;
+  runtime::PassthroughSubject<models::ThemeMode> updateThemeMode;
+  runtime::PassthroughSubject<bool> didChangeAutocorrect;
+  bool doNotResetPersonality = false;
+
+  // ---- Queries -----------------------------------------------------------------
+  // The live profile, else the cached one, else an empty profile.
+  models::UserProfile profile() const;
+  std::int64_t currentRelationshipExp() const;
+  bool canStartVoiceMode(bool busy, const std::optional<session::Credentials>& credentials, std::uint8_t inputMode) const;
+  std::optional<std::string> activePersonalityPrompt() const;
+  models::ZorbLanguageModel resolveSelectedModel() const;
+  models::VoicePersonality selectedVoicePersonality() const;
+  const models::ZorbLanguageModels& authedZorbLanguageModels() const { return authedModels_; }
+  const models::ZorbLanguageModels& authlessZorbLanguageModels() const { return authlessModels_; }
+  const std::vector<models::PersonalityPreset>& zorbPersonalityPresets() const { return presets_; }
+  std::optional<std::string> lastCustomAvatarSystemPromptID(const std::string& companionID) const;
+
+  // Companion selection, from the conversation store.
+  std::string selectedCompanionIDOrNone() const;
+  bool isCompanionSelected() const;
+  bool hasSelectedCompanionID() const;
+
+  // ---- Operations ------------------------------------------------------------
+  void setLastCustomAvatarSystemPromptID(const std::optional<std::string>& promptID, const std::string& companionID);
+  // Reloads the model lists and the flag-driven settings; on the main loop.
+  void reloadRemoteConfiguration();
+  void setModelToAutoIfNeeded();
+  runtime::Task<void> fetchModels();
+  runtime::Task<void> fetchSystemPrompt();
+  runtime::Task<void> fetchUserSettings();
+  runtime::Task<void> pushUserSettings();
+  void applyUserSettings(std::optional<bool> excludeFromTraining, std::optional<bool> allowPersonalization,
+                         std::optional<bool> enableMemory);
+  void resetOnLogout();
+
+  // The model list the app starts with when none was stored.
+  static models::AvailableModels builtInAvailableModels(const models::ZorbLanguageModel& model);
+
+ private:
+  explicit UserManager(UserManagerDependencies dependencies);
+  void start();
+  void checkMainLoop() const;
+  void log(std::string_view line, telemetry::LogLevel level) const;
+  bool gate(const std::string& name) const;
+  foundation::Json config(const std::string& name) const;
+  std::optional<models::VoiceModeConfig> voiceModeConfig() const;
+  bool signedIn() const;
+  // Copies the settings the chat layer reads into its fields.
+  void refreshChatView();
+
+  UserManagerDependencies deps_;
+  UserSettings settings_;
+  models::ZorbLanguageModels authedModels_;
+  models::ZorbLanguageModels authlessModels_;
+  std::vector<models::PersonalityPreset> presets_;
+  std::vector<runtime::Cancellable> cancellables_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace zorb::shell
