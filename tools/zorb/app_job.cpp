@@ -19,6 +19,7 @@
 #include "app/shell/startup/main_screen_stand_in.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/view_model.h"
+#include "app/shell/zorb_environment.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/ui_platform_image.h"
 #include "platform/authservices/fake_authorization_service.h"
@@ -198,11 +199,23 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
     TerminalText(stderr).print("zorb: " + keychain.error().describe() + "\n");
     return job->done(1);
   }
+  // The server environment, before the backend that reads it; this run's
+  // backend is its origin for the run only.
+  shell::ZorbEnvironment::Options environmentOptions;
+  environmentOptions.documents = home.documents();
+  environmentOptions.keychain = *keychain;
+  environmentOptions.remoteConfig = [hooks] { return hooks->dynamicConfig("zorbenvironment"); };
+  environmentOptions.print = [hooks](std::string_view line) { hooks->log(line, LogLevel::info); };
+  environmentOptions.logError = [hooks](std::string_view line) { hooks->log(line, LogLevel::error); };
+  auto environment = shell::ZorbEnvironment::open(environmentOptions);
+  environment->useOriginForRun(host, port);
   auto context = std::make_shared<shell::AppBackendContext>(hooks);
   session::ZorbModelConfig config;
   config.loop = &loop;
-  config.makeBackend = [context, host, port]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
-    return std::make_shared<backend::ZorbBackend>(backend::ZorbBackendConfig{.host = host, .portText = port}, context);
+  config.makeBackend = [context, environment]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
+    const auto main = environment->values.value().main;
+    return std::make_shared<backend::ZorbBackend>(
+        backend::ZorbBackendConfig{.host = main.host, .portText = std::to_string(main.parsePortNumber())}, context);
   };
   config.keychain = *keychain;
   config.host = std::make_shared<shell::AppSessionHost>(hooks);
