@@ -260,7 +260,9 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   links.accountsHost = env("ZORB_ACCOUNTS_HOST", "accounts.zorb.example");
   links.voltaraRedirectURL = envOptional("ZORB_VOLTARA_REDIRECT_URL");
   links.voltaraDevelopmentRedirectURL = envOptional("ZORB_VOLTARA_DEVELOPMENT_REDIRECT_URL");
-  links.transferFolder = home.root() / "AppGroup" / "shareExtensionTransfer";
+  // The app group's folder, shared with the share extension.
+  const std::filesystem::path group = envOptional("ZORB_APP_GROUP").value_or((home.root() / "AppGroup").string());
+  links.transferFolder = group / "shareExtensionTransfer";
   links.receivedFilesFolder = home.documents() / "Received";
   shell::DeeplinkHooks linkHooks;
   linkHooks.loop = &loop;
