@@ -117,6 +117,9 @@ void UserManager::start() {
     const int year = static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(now)).year());
     return chat::birthYearMeetsMinimumAge(static_cast<int>(minimumAge), *self->birthYear, year);
   };
+  satisfactionScoreKeeper = [weak](std::int64_t points) {
+    if (auto self = weak.lock()) self->addUserSatisfactionPoints(points);
+  };
   voiceModeEntryEnabled = [weak] {
     auto self = weak.lock();
     if (!self) return false;
@@ -407,6 +410,73 @@ void UserManager::resetOnLogout() {
   settings_.set(settings::hasTappedOnLumoraTab, false);
   availableModels.send(builtInAvailableModels(models::ZorbLanguageModel::anonymousDefault()));
   refreshChatView();
+}
+
+void UserManager::addUserSatisfactionPoints(std::int64_t count) {
+  checkMainLoop();
+  const std::int64_t score = get(settings::userSatisfactionPoints);
+  std::int64_t total = score;
+  if (__builtin_add_overflow(score, count, &total)) {
+    log("Not adding user satisfaction points beyond the score's range", LogLevel::warning);
+    return;
+  }
+  log("Incrementing user satisfaction by " + std::to_string(count) + ", total now: " + std::to_string(total),
+      LogLevel::success);
+  if (count <= 0) {
+    set(settings::userSatisfactionPoints, total);
+    return;
+  }
+  std::weak_ptr<UserManager> weak = weak_from_this();
+  for (std::int64_t i = 0; i < count; ++i) {
+    set(settings::userSatisfactionPoints, get(settings::userSatisfactionPoints) + 1);
+    // Each check reads the score when it runs.
+    if (deps_.loop) {
+      deps_.loop->async([weak] {
+        if (auto self = weak.lock()) self->checkSatisfaction();
+      });
+    }
+  }
+}
+
+void UserManager::checkSatisfaction() {
+  std::int64_t threshold = 10;
+  const foundation::Json general = config("general");
+  if (auto it = general.find("user_satisfaction_points_to_show_rate"); it != general.end() && it->is_number_integer()) {
+    threshold = it->get<std::int64_t>();
+  }
+  if (get(settings::userSatisfactionPoints) != threshold || get(settings::userSatisfactionShown)) return;
+  set(settings::userSatisfactionShown, true);
+  std::weak_ptr<UserManager> weak = weak_from_this();
+  deps_.loop->asyncAfter(std::chrono::seconds(1), [weak] {
+    if (auto self = weak.lock()) self->showEnjoyPrompt();
+  });
+}
+
+void UserManager::showEnjoyPrompt() {
+  if (!deps_.presentEnjoyPrompt) return;
+  std::weak_ptr<UserManager> weak = weak_from_this();
+  auto event = deps_.event;
+  deps_.presentEnjoyPrompt(
+      [weak, event] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (event) event("feedback_enjoy_yes", foundation::Json::object(), false);
+        if (self->deps_.requestReview && self->deps_.loop) {
+          self->deps_.loop->async([weak] {
+            if (auto again = weak.lock(); again && again->deps_.requestReview) again->deps_.requestReview();
+          });
+        }
+      },
+      [weak, event] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (event) event("feedback_enjoy_no", foundation::Json::object(), false);
+        if (!self->deps_.presentFeedbackForm) return;
+        self->deps_.presentFeedbackForm([event](std::string text) {
+          // What the user wrote goes to product analytics only.
+          if (event) event("user_satisfaction_feedback", foundation::Json{{"feedback", text}}, true);
+        });
+      });
 }
 
 models::AvailableModels UserManager::builtInAvailableModels(const models::ZorbLanguageModel& model) {

@@ -62,6 +62,15 @@ struct UserManagerDependencies {
   std::function<void()> resetIdentity;
   // The conversation store's selected companion id (none: no store yet).
   std::function<std::optional<std::string>()> selectedCompanionID;
+  // One analytics event; `productAnalyticsOnly` for events carrying what
+  // the user wrote.
+  std::function<void(const std::string& name, const foundation::Json& properties, bool productAnalyticsOnly)> event;
+  // The rating prompt: "Are you enjoying using Zorb so far?" with its
+  // answers, the feedback form with the text typed, and the store's
+  // review request.
+  std::function<void(std::function<void()> yes, std::function<void()> no)> presentEnjoyPrompt;
+  std::function<void(std::function<void(std::string text)> ok)> presentFeedbackForm;
+  std::function<void()> requestReview;
 };
 
 class UserManager : public chat::UserManager, public std::enable_shared_from_this<UserManager> {
@@ -126,6 +135,9 @@ class UserManager : public chat::UserManager, public std::enable_shared_from_thi
   void applyUserSettings(std::optional<bool> excludeFromTraining, std::optional<bool> allowPersonalization,
                          std::optional<bool> enableMemory);
   void resetOnLogout();
+  // Adds to the stored satisfaction score; reaching the threshold the first
+  // time (per sign-in) asks for a rating a second later.
+  void addUserSatisfactionPoints(std::int64_t count);
 
   // The model list the app starts with when none was stored.
   static models::AvailableModels builtInAvailableModels(const models::ZorbLanguageModel& model);
@@ -141,6 +153,8 @@ class UserManager : public chat::UserManager, public std::enable_shared_from_thi
   bool signedIn() const;
   // Copies the settings the chat layer reads into its fields.
   void refreshChatView();
+  void checkSatisfaction();
+  void showEnjoyPrompt();
 
   UserManagerDependencies deps_;
   UserSettings settings_;

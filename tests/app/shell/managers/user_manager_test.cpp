@@ -252,6 +252,71 @@ TEST_F(UserManagerTest, RelationshipPointsFollowTheSelectedCompanion) {
   EXPECT_TRUE(manager->hasSelectedCompanionID());
 }
 
+class SatisfactionTest : public UserManagerTest {
+ protected:
+  std::shared_ptr<UserManager> makeWithPrompt() {
+    UserManagerDependencies d;
+    d.loop = &loop_;
+    d.store = store_.get();
+    d.flags = &flags_;
+    d.event = [this](const std::string& name, const foundation::Json& p, bool productOnly) {
+      events_.push_back(name + (productOnly ? " (product analytics) " : " ") + p.dump());
+    };
+    d.presentEnjoyPrompt = [this](std::function<void()> yes, std::function<void()> no) {
+      ++prompts_;
+      yes_ = std::move(yes);
+      no_ = std::move(no);
+    };
+    d.presentFeedbackForm = [this](std::function<void(std::string)> ok) { ok_ = std::move(ok); };
+    d.requestReview = [this] { ++reviews_; };
+    return UserManager::create(std::move(d));
+  }
+  std::vector<std::string> events_;
+  int prompts_ = 0;
+  int reviews_ = 0;
+  std::function<void()> yes_;
+  std::function<void()> no_;
+  std::function<void(std::string)> ok_;
+};
+
+TEST_F(SatisfactionTest, ReachingTheThresholdPromptsOnceASecondLater) {
+  auto manager = makeWithPrompt();
+  manager->set(settings::userSatisfactionPoints, 9);
+  chat::UserManager& chatView = *manager;
+  chatView.addUserSatisfactionPoints(1);
+  loop_.advance(std::chrono::milliseconds(999));
+  EXPECT_EQ(prompts_, 0);
+  loop_.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(prompts_, 1);
+  chatView.addUserSatisfactionPoints(1);
+  manager->set(settings::userSatisfactionPoints, 9);
+  chatView.addUserSatisfactionPoints(1);
+  loop_.advance(std::chrono::seconds(2));
+  EXPECT_EQ(prompts_, 1) << "once until logout";
+  yes_();
+  loop_.runUntilIdle();
+  EXPECT_EQ(reviews_, 1);
+  no_();
+  ok_("More cats please");
+  EXPECT_EQ(events_.back(), R"(user_satisfaction_feedback (product analytics) {"feedback":"More cats please"})");
+}
+
+TEST_F(SatisfactionTest, ChecksSeeTheScoreWhenTheyRunAndDecreasesNeverCheck) {
+  auto manager = makeWithPrompt();
+  manager->set(settings::userSatisfactionPoints, 8);
+  manager->addUserSatisfactionPoints(3);
+  loop_.advance(std::chrono::seconds(2));
+  EXPECT_EQ(prompts_, 0) << "every check saw 11";
+  manager->set(settings::userSatisfactionPoints, 12);
+  manager->addUserSatisfactionPoints(-2);
+  loop_.advance(std::chrono::seconds(2));
+  EXPECT_EQ(prompts_, 0);
+  EXPECT_EQ(manager->get(settings::userSatisfactionPoints), 10);
+  manager->set(settings::userSatisfactionPoints, std::numeric_limits<std::int64_t>::max());
+  manager->addUserSatisfactionPoints(1);
+  EXPECT_EQ(manager->get(settings::userSatisfactionPoints), std::numeric_limits<std::int64_t>::max());
+}
+
 class UserManagerBackendTest : public backend::testing::BackendFixture {};
 
 TEST_F(UserManagerBackendTest, ModelsAndUserSettingsComeFromTheBackend) {
