@@ -1,6 +1,7 @@
 #include "app/shell/managers/user_manager.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -73,7 +74,11 @@ UserManager::UserManager(UserManagerDependencies dependencies)
   refreshChatView();
 }
 
-UserManager::~UserManager() { *alive_ = false; }
+UserManager::~UserManager() {
+  *alive_ = false;
+  // A caller still waiting for a birth year is released.
+  if (auto done = std::exchange(birthYearWaitDone_, nullptr)) done(false);
+}
 
 void UserManager::start() {
   std::weak_ptr<UserManager> weak = weak_from_this();
@@ -104,18 +109,12 @@ void UserManager::start() {
   }
   // The age check's rules: an unknown birth year never meets an age.
   adoptAnonymousBirthYear = [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!self->birthYear) {
-      if (auto year = self->get(settings::anonUserBirthYear)) self->birthYear = static_cast<int>(*year);
-    }
+    if (auto self = weak.lock()) self->adoptAnonymousBirthYearIfAllowed();
   };
   meetsMinimumAge = [weak](std::int64_t minimumAge) {
     auto self = weak.lock();
-    if (!self || !self->birthYear) return false;
-    const auto now = std::chrono::system_clock::now();
-    const int year = static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(now)).year());
-    return chat::birthYearMeetsMinimumAge(static_cast<int>(minimumAge), *self->birthYear, year);
+    auto year = self ? self->knownBirthYear() : std::nullopt;
+    return year && self->birthYearMeetsMinimumAge(minimumAge, *year);
   };
   satisfactionScoreKeeper = [weak](std::int64_t points) {
     if (auto self = weak.lock()) self->addUserSatisfactionPoints(points);
@@ -161,14 +160,95 @@ void UserManager::refreshChatView() {
   userSatisfactionPoints = get(settings::userSatisfactionPoints);
   cachedProfile = get(settings::cachedUserProfile);
   selectedModel = resolveSelectedModel();
-  const models::UserProfile current = profile();
-  if (current.birthYear) {
-    birthYear = static_cast<int>(*current.birthYear);
-  } else if (auto anon = get(settings::anonUserBirthYear)) {
-    birthYear = static_cast<int>(*anon);
+  birthYear = knownBirthYear();
+}
+
+std::optional<int> UserManager::knownBirthYear() const {
+  std::optional<std::int64_t> year;
+  if (auto cached = get(settings::cachedUserProfile)) {
+    year = cached->birthYear;
   } else {
-    birthYear.reset();
+    year = get(settings::anonUserBirthYear);
   }
+  if (!year || *year < std::numeric_limits<int>::min() || *year > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(*year);
+}
+
+bool UserManager::birthYearMeetsMinimumAge(std::int64_t minimumAge, std::int64_t birthYear) const {
+  const auto now = deps_.loop ? deps_.loop->clock().wallNow() : std::chrono::system_clock::now();
+  const std::int64_t year =
+      static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(now)).year());
+  std::int64_t age = 0;
+  if (__builtin_sub_overflow(year, birthYear, &age)) return false;
+  return age >= minimumAge;
+}
+
+bool UserManager::meetsConfiguredMinimumAge() const {
+  std::int64_t minimum = 13;
+  const foundation::Json settingsConfig = config("settings");
+  if (auto it = settingsConfig.find("minimum_age"); it != settingsConfig.end() && it->is_number_integer()) {
+    minimum = it->get<std::int64_t>();
+  }
+  auto cached = get(settings::cachedUserProfile);
+  if (!cached) {
+    auto anon = get(settings::anonUserBirthYear);
+    return anon && birthYearMeetsMinimumAge(minimum, *anon);
+  }
+  if (cached->vaneUsername) return true;
+  return cached->birthYear && birthYearMeetsMinimumAge(minimum, *cached->birthYear);
+}
+
+void UserManager::adoptAnonymousBirthYearIfAllowed() {
+  auto anon = get(settings::anonUserBirthYear);
+  auto cached = get(settings::cachedUserProfile);
+  if (!anon || !cached || cached->birthYear || cached->vaneUsername) return;
+  std::int64_t minimum = 13;
+  const foundation::Json settingsConfig = config("settings");
+  if (auto it = settingsConfig.find("minimum_age"); it != settingsConfig.end() && it->is_number_integer()) {
+    minimum = it->get<std::int64_t>();
+  }
+  if (birthYearMeetsMinimumAge(minimum, *anon)) setBirthYear(static_cast<int>(*anon));
+}
+
+void UserManager::setBirthYear(int year) {
+  checkMainLoop();
+  auto live = userProfile.value();
+  if (!live) {
+    set(settings::anonUserBirthYear, std::optional<std::int64_t>(year));
+    return;
+  }
+  live->birthYear = year;
+  userProfile.send(*live);
+  refreshChatView();
+  auto backend = deps_.backend ? deps_.backend() : nullptr;
+  if (!backend || !deps_.loop) return;
+  std::weak_ptr<UserManager> weak = weak_from_this();
+  runtime::spawnDetached(*deps_.loop, [](std::weak_ptr<UserManager> weak, std::shared_ptr<backend::ZorbBackendProtocol> b,
+                                         int year) -> runtime::Task<void> {
+    auto sent = co_await b->setBirthDate(year);
+    if (auto self = weak.lock(); self && !sent) {
+      self->log("Could not set brith year: " + backend::readableDescription(sent.error()), LogLevel::error);
+    }
+  }(weak, backend, year));
+}
+
+void UserManager::cancelBirthYearWait() {
+  birthYearWait_ = runtime::Cancellable();
+  if (auto done = std::exchange(birthYearWaitDone_, nullptr)) done(false);
+}
+
+void UserManager::awaitBirthYearEntry(std::int64_t minimumAge, std::function<void(bool)> done) {
+  // A newer wait replaces the older one, which ends as not verified.
+  cancelBirthYearWait();
+  birthYearWaitDone_ = std::move(done);
+  std::weak_ptr<UserManager> weak = weak_from_this();
+  birthYearWait_ = didSetBirthYear.first().sink([weak, minimumAge](const std::optional<int>& year) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto finish = std::exchange(self->birthYearWaitDone_, nullptr);
+    const bool verified = year && self->birthYearMeetsMinimumAge(minimumAge, *year);
+    if (finish) finish(verified);
+  });
 }
 
 models::UserProfile UserManager::profile() const {

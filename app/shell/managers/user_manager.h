@@ -100,7 +100,9 @@ class UserManager : public chat::UserManager, public std::enable_shared_from_thi
 
   // ---- Subjects -------------------------------------------------------------
   runtime::PassthroughSubject<std::optional<models::ZorbDynamicTypeSize>> setOverrideDynamicTypeSize;
-  runtime::PassthroughSubject<std::optional<int>> didSetBirthYear;
+  // Each birth year entered in the age check, or none when it ended
+  // without one (the chat layer's `birthYearEntries`).
+  runtime::PassthroughSubject<std::optional<int>>& didSetBirthYear = birthYearEntries;
   runtime::PassthroughSubject<models::ThemeMode> updateThemeMode;
   runtime::PassthroughSubject<bool> didChangeAutocorrect;
   bool doNotResetPersonality = false;
@@ -122,6 +124,27 @@ class UserManager : public chat::UserManager, public std::enable_shared_from_thi
   std::string selectedCompanionIDOrNone() const;
   bool isCompanionSelected() const;
   bool hasSelectedCompanionID() const;
+
+  // ---- Birth year and age ----------------------------------------------------
+  // The cached profile's birth year when there is a cached profile (maybe
+  // none), else the anonymous one.
+  std::optional<int> knownBirthYear() const;
+  // Whether someone born in `birthYear` is at least `minimumAge` this year;
+  // a year out of range meets nothing.
+  bool birthYearMeetsMinimumAge(std::int64_t minimumAge, std::int64_t birthYear) const;
+  // The "minimum_age" of the "settings" config (13): a social-network user
+  // meets it, anyone else by a known birth year only.
+  bool meetsConfiguredMinimumAge() const;
+  void adoptAnonymousBirthYearIfAllowed();
+  // Stores the year (on the profile and the server, else as the anonymous
+  // year).
+  void setBirthYear(int year);
+  // Waits for the next birth-year entry: `done(true)` when it meets
+  // `minimumAge`, `done(false)` for anything else, also when the check
+  // ended without an entry or a newer wait replaces this one. Exactly once.
+  void awaitBirthYearEntry(std::int64_t minimumAge, std::function<void(bool verified)> done);
+  // Ends the pending wait as not verified.
+  void cancelBirthYearWait();
 
   // ---- Operations ------------------------------------------------------------
   void setLastCustomAvatarSystemPromptID(const std::optional<std::string>& promptID, const std::string& companionID);
@@ -162,6 +185,8 @@ class UserManager : public chat::UserManager, public std::enable_shared_from_thi
   models::ZorbLanguageModels authlessModels_;
   std::vector<models::PersonalityPreset> presets_;
   std::vector<runtime::Cancellable> cancellables_;
+  runtime::Cancellable birthYearWait_;
+  std::function<void(bool)> birthYearWaitDone_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
