@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <thread>
 #include <memory>
 #include <sstream>
 
@@ -16,6 +18,7 @@
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/startup/app_delegate.h"
 #include "app/shell/startup/app_hooks.h"
+#include "app/shell/startup/app_intents.h"
 #include "app/shell/startup/main_screen_stand_in.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/view_model.h"
@@ -30,6 +33,7 @@
 #include "platform/http/url_session.h"
 #include "platform/image/image_loader.h"
 #include "platform/messaging/messaging_client.h"
+#include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/core/image_codec.h"
@@ -91,6 +95,8 @@ struct AppJob {
   std::unique_ptr<image::ImageLoader> images;
   std::shared_ptr<session::screens::OnboardingContext> onboarding;
   std::vector<runtime::Cancellable> subscriptions;
+  // An intent still running keeps the job open.
+  bool intentRunning = false;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
   runtime::Cancellable timer;
@@ -124,6 +130,47 @@ void finish(const std::shared_ptr<AppJob>& job) {
   }
   auto done = std::move(job->done);
   done(status);
+}
+
+// One line of standard input, read off the main loop; none at its end.
+runtime::Task<std::optional<std::string>> readAnswer() {
+  auto line = co_await runtime::awaitCompletion<std::optional<std::string>>(
+      [](runtime::Completion<std::optional<std::string>> done) {
+        std::thread([done] {
+          std::string text;
+          if (!std::getline(std::cin, text)) return done(std::nullopt);
+          if (!text.empty() && text.back() == '\r') text.pop_back();
+          done(text);
+        }).detach();
+      });
+  co_return line ? *line : std::nullopt;
+}
+
+void runIntent(const std::shared_ptr<AppJob>& job, const std::string& name) {
+  say("routing: intent " + name);
+  if (name == "open-nolu") return shell::performOpenNolu(shell::ViewModel::shared());
+  if (name != "ask") return;
+  job->intentRunning = true;
+  shell::AskZorbDependencies d;
+  d.session = job->model;
+  d.users = job->main->userManager();
+  auto hooks = job->hooks;
+  d.log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
+  d.event = [hooks](const std::string& name) { hooks->event(name, foundation::Json::object()); };
+  runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, shell::AskZorbDependencies d) -> runtime::Task<void> {
+    shell::AskZorbIntent ask(std::move(d));
+    shell::IntentResult result = co_await ask.perform([job](std::string prompt) -> runtime::Task<std::optional<std::string>> {
+      say("Zorb: " + prompt);
+      auto answer = co_await readAnswer();
+      job->activity();
+      if (answer) say("you: " + *answer);
+      co_return answer;
+    });
+    if (result.dialog) say("Zorb: " + *result.dialog);
+    say("ended: " + result.error.value_or("answered"));
+    job->activity();
+    job->intentRunning = false;
+  }(job, std::move(d)));
 }
 
 }  // namespace
@@ -385,12 +432,14 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   }
   job->scene->connect(connection);
   job->scene->sceneDidBecomeActive();
+  if (job->options.intent) runIntent(job, *job->options.intent);
 
   // Reports once the app has been quiet for a while (or after the limit).
   job->timer = loop.scheduleTimer(std::chrono::milliseconds(100), true, [job] {
     // The screen's frames: layout as the platform's display refresh does.
     if (job->scene->window()) job->scene->window()->layoutIfNeeded();
     const auto now = std::chrono::steady_clock::now();
+    if (job->intentRunning) return;
     if (now - job->lastActivity >= kQuiet || now - job->started >= kLimit) {
       job->loop->async([job] { finish(job); });
       job->timer.cancel();

@@ -8,10 +8,14 @@
 //   zorb --universal-link "https://zorb.example/chat/abc" --png out.png
 //   zorb --notification tapped.json
 //
+//   zorb --intent ask < answers.txt
+//
 // Printed on standard output: "routing: <what>" for each way in, then one
 // "opened: <what>" line for each thing the app opened (the main screen's
 // calls) and "alert: <title>: <message>" for each alert; finally
 // "screen: <sign-in|main>" and, with --png, where the window was drawn. The
+// ask intent prints each spoken prompt as "Zorb: <prompt>" and each answer
+// read from standard input as "you: <answer>", and how it ended. The
 // app log goes to standard error. Settings persist in the app home's
 // Documents/settings.json; the backend is --backend or a development
 // backend started in the program.
@@ -41,6 +45,7 @@ struct AppJobOptions {
   std::optional<std::string> openURL;
   std::optional<std::string> universalLink;
   std::optional<foundation::Json> notification;
+  std::optional<std::string> intent;
   std::optional<std::string> pngPath;
   ScreenLook look;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;

@@ -29,7 +29,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::voice: return "--voice";
     case CommandLine::Job::signIn: return "--sign-in";
     case CommandLine::Job::help: return "--help";
-    case CommandLine::Job::open: return "--open-url, --universal-link or --notification";
+    case CommandLine::Job::open: return "--open-url, --universal-link, --notification or --intent";
     case CommandLine::Job::chat: break;
   }
   return "a prompt";
@@ -174,6 +174,14 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       line.signInEmail = *address;
     } else if (argument == "--sign-in-google") {
       line.signInWithGoogle = true;
+    } else if (argument == "--intent") {
+      Result<std::string> name = value(argument);
+      if (!name) return name.error();
+      if (*name != "ask" && *name != "open" && *name != "open-nolu") {
+        return usageError("--intent takes ask, open or open-nolu, not " + *name);
+      }
+      if (line.intent) return usageError("--intent is given once");
+      line.intent = *name;
     } else if (argument == "--open-url" || argument == "--universal-link" || argument == "--notification") {
       Result<std::string> v = value(argument);
       if (!v) return v.error();
@@ -191,7 +199,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   // A way into the app runs the app's start-up; with --png the window is
   // drawn after.
-  if (line.openURL || line.universalLink || line.notificationFile) {
+  if (line.openURL || line.universalLink || line.notificationFile || line.intent) {
     if (job && *job != CommandLine::Job::png) {
       return usageError(std::string(jobOption(CommandLine::Job::open)) + " cannot go with " + jobOption(*job));
     }

@@ -46,7 +46,8 @@ inline constexpr const char* kUsage =
     "       zorb --png-gallery DIR [--backend URL]\n"
     "       zorb --dictate WAV\n"
     "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
-    "       zorb (--open-url URL | --universal-link URL | --notification FILE)... [--backend URL]\n"
+    "       zorb (--open-url URL | --universal-link URL | --notification FILE | --intent NAME)...\n"
+    "            [--backend URL]\n"
     "            [--png FILE [--dark] [--size WxH]]\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
@@ -73,6 +74,8 @@ inline constexpr const char* kUsage =
     "--open-url, --universal-link and --notification start the app as the system\n"
     "would with that link or the notification whose user info FILE holds (JSON),\n"
     "print what was routed and what it opened, and with --png draw the window after.\n"
+    "--intent runs one of the app's intents: ask (Ask Zorb: each line of standard\n"
+    "input answers one spoken question, until it ends), open or open-nolu.\n"
     "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
     "development backend runs in the program. The app keeps its files under\n"
     "$ZORB_HOME (default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
@@ -119,6 +122,8 @@ struct CommandLine {
   std::optional<std::string> openURL;
   std::optional<std::string> universalLink;
   std::optional<std::string> notificationFile;
+  // --intent: one of the app's intents ("ask", "open", "open-nolu").
+  std::optional<std::string> intent;
   bool signInWithGoogle = false;
   // --sign-in: anonymous start, or the e-mail address to sign in with.
   bool skip = false;

@@ -203,6 +203,7 @@ int main(int argc, char** argv) {
         app.openURL = line.openURL;
         app.universalLink = line.universalLink;
         app.notification = notification;
+        app.intent = line.intent;
         app.pngPath = line.pngPath;
         app.look.dark = line.dark;
         if (line.size) app.look.size = {line.size->first, line.size->second};

@@ -46,10 +46,12 @@ class AppStartTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  Ran run(const std::vector<std::string>& arguments) {
+  Ran run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    std::ofstream(folder_ / "in.txt") << input;
     std::string command = "env -i PATH=/usr/bin:/bin TZ=UTC ZORB_HOME=" + quoted((folder_ / "home").string()) + " " +
                           quoted(ZORB_PROGRAM);
     for (const auto& a : arguments) command += " " + quoted(a);
+    command += " <" + quoted((folder_ / "in.txt").string());
     command += " >" + quoted((folder_ / "out.txt").string()) + " 2>" + quoted((folder_ / "err.txt").string());
     Ran ran;
     const int status = std::system(command.c_str());
@@ -103,6 +105,20 @@ TEST_F(AppStartTest, EachStartCountsAnAppOpenInTheSettingsFile) {
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->value["appOpenCount"]["int"], 2);
   EXPECT_EQ(settings->value["didCleanUnwantedAssets"]["bool"], true);
+}
+
+TEST_F(AppStartTest, TheAskIntentTakesATurnPerAnswerAndStopsWhenTheAnswersEnd) {
+  Ran ran = run({"--intent", "ask"}, "What is a fox?\nAnd a wolf?\n");
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(contains(ran.out, "Zorb: What would you like to ask Zorb about?\nyou: What is a fox?\nZorb: ")) << ran.out;
+  EXPECT_TRUE(contains(ran.out, "you: And a wolf?\n")) << ran.out;
+  EXPECT_TRUE(contains(ran.out, "ended: no answer was given\n")) << ran.out;
+  EXPECT_FALSE(contains(ran.err, "What is a fox?")) << "the question stays out of the log";
+
+  Ran none = run({"--intent", "ask"}, "");
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_TRUE(contains(none.out, "Zorb: What would you like to ask Zorb about?\nended: no answer was given\n"))
+      << none.out;
 }
 
 TEST_F(AppStartTest, LinksOfAnyTextAreIgnoredWithoutHarm) {
