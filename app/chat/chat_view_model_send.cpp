@@ -89,8 +89,9 @@ zorb_api::AddResponseRequest ChatViewModel::buildAddResponseRequest(const ChatRe
   request.set_enable_image_generation(!in.companionID);
   request.set_image_generation_count(imageCount(in.imageLimit));
   request.set_enable_image_streaming(true);
+  // An unknown birth year never meets the adult age.
   const bool adultAllowed =
-      !userManager->birthYear || birthYearMeetsMinimumAge(18, *userManager->birthYear, currentYear(loop_.clock()));
+      userManager->birthYear && birthYearMeetsMinimumAge(18, *userManager->birthYear, currentYear(loop_.clock()));
   request.set_enable_nsfw(userManager->enableNSFWVoice && adultAllowed);
   request.set_is_kids_mode(userManager->enableKidsMode);
   if (auto preset = researchPreset(in.capability)) request.set_plumbex_preset(*preset);

@@ -60,7 +60,13 @@ struct UserManager {
   // without an entry (closed, switched off, its own check failed).
   runtime::PassthroughSubject<std::optional<int>> birthYearEntries;
 
-  void addUserSatisfactionPoints(std::int64_t points) { userSatisfactionPoints += points; }
+  // Adds to the satisfaction score; the app's score keeper when it has set
+  // one (the stored score and its rating prompt), else this field.
+  void addUserSatisfactionPoints(std::int64_t points) {
+    if (satisfactionScoreKeeper) return satisfactionScoreKeeper(points);
+    userSatisfactionPoints += points;
+  }
+  std::function<void(std::int64_t points)> satisfactionScoreKeeper;
 };
 
 // Whether someone born in `birthYear` is at least `minimumAge` in `currentYear`.

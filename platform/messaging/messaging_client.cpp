@@ -1,5 +1,7 @@
 #include "platform/messaging/messaging_client.h"
 
+#include <nlohmann/json.hpp>
+
 namespace zorb::messaging {
 
 void MessagingClient::loginUnidentifiedUser() {
@@ -44,6 +46,41 @@ void MessagingClient::setDeviceToken(std::string token) {
 int MessagingClient::loginCount() const {
   std::lock_guard lock(mutex_);
   return logins_;
+}
+
+void MessagingClient::setApiKey(std::string apiKey, std::string appId) {
+  std::lock_guard lock(mutex_);
+  apiKey_ = std::pair(std::move(apiKey), std::move(appId));
+}
+
+std::optional<std::pair<std::string, std::string>> MessagingClient::apiKeyAndAppId() const {
+  std::lock_guard lock(mutex_);
+  return apiKey_;
+}
+
+bool MessagingClient::isUnidentifiedUserLoggedIn() const {
+  std::lock_guard lock(mutex_);
+  return unidentified_;
+}
+
+std::string MessagingClient::deviceToken() const {
+  std::lock_guard lock(mutex_);
+  return deviceToken_;
+}
+
+bool MessagingClient::isMessagingPushNotification(const foundation::Json& userInfo) {
+  return userInfo.is_object() && userInfo.contains("intercom_push_type");
+}
+
+void MessagingClient::handlePushNotification(const foundation::Json& userInfo) {
+  if (!isMessagingPushNotification(userInfo)) return;
+  std::lock_guard lock(mutex_);
+  ++handledPushes_;
+}
+
+int MessagingClient::handledPushCount() const {
+  std::lock_guard lock(mutex_);
+  return handledPushes_;
 }
 
 int MessagingClient::updateCount() const {

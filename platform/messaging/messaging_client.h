@@ -1,5 +1,7 @@
-// A customer-messaging stand-in that records what it is told: the logged-in
-// user (unidentified or identified) with their attributes, and the push token.
+// A customer-messaging stand-in that records what it is told: the API key and
+// app id, the logged-in user (unidentified or identified) with their
+// attributes, the push token, and the pushes of its own it was handed (a
+// push is its own when its user info carries "intercom_push_type").
 //
 // Threading: any thread.
 // Example:
@@ -12,6 +14,9 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
+
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::messaging {
 
@@ -27,6 +32,14 @@ struct UserAttributes {
 
 class MessagingClient {
  public:
+  void setApiKey(std::string apiKey, std::string appId);
+  std::optional<std::pair<std::string, std::string>> apiKeyAndAppId() const;
+  bool isUnidentifiedUserLoggedIn() const;
+  std::string deviceToken() const;
+  // Whether a push's user info is one of the framework's own.
+  static bool isMessagingPushNotification(const foundation::Json& userInfo);
+  void handlePushNotification(const foundation::Json& userInfo);
+  int handledPushCount() const;
   void loginUnidentifiedUser();
   void loginUser(UserAttributes attributes);
   // Merges into the logged-in user's attributes; nothing when none is logged in.
@@ -41,6 +54,8 @@ class MessagingClient {
 
  private:
   mutable std::mutex mutex_;
+  std::optional<std::pair<std::string, std::string>> apiKey_;
+  int handledPushes_ = 0;
   std::optional<UserAttributes> user_;
   bool unidentified_ = false;
   std::string deviceToken_;

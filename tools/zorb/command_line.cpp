@@ -29,6 +29,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::voice: return "--voice";
     case CommandLine::Job::signIn: return "--sign-in";
     case CommandLine::Job::help: return "--help";
+    case CommandLine::Job::open: return "--open-url, --universal-link, --notification or --intent";
     case CommandLine::Job::chat: break;
   }
   return "a prompt";
@@ -173,9 +174,38 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       line.signInEmail = *address;
     } else if (argument == "--sign-in-google") {
       line.signInWithGoogle = true;
+    } else if (argument == "--intent") {
+      Result<std::string> name = value(argument);
+      if (!name) return name.error();
+      if (*name != "ask" && *name != "open" && *name != "open-nolu") {
+        return usageError("--intent takes ask, open or open-nolu, not " + *name);
+      }
+      if (line.intent) return usageError("--intent is given once");
+      line.intent = *name;
+    } else if (argument == "--open-url" || argument == "--universal-link" || argument == "--notification") {
+      Result<std::string> v = value(argument);
+      if (!v) return v.error();
+      auto& slot = argument == "--open-url" ? line.openURL
+                   : argument == "--universal-link" ? line.universalLink
+                                                    : line.notificationFile;
+      if (slot) return usageError(std::string(argument) + " is given once");
+      if (argument != "--notification" && !foundation::isValidUtf8(*v)) {
+        return usageError(std::string(argument) + " takes a link in UTF-8");
+      }
+      slot = *v;
     } else {
       return usageError("unknown option " + std::string(argument));
     }
+  }
+  // A way into the app runs the app's start-up; with --png the window is
+  // drawn after.
+  if (line.openURL || line.universalLink || line.notificationFile || line.intent) {
+    if (job && *job != CommandLine::Job::png) {
+      return usageError(std::string(jobOption(CommandLine::Job::open)) + " cannot go with " + jobOption(*job));
+    }
+    if (line.screen) return usageError("--screen cannot go with " + std::string(jobOption(CommandLine::Job::open)));
+    if (line.prompt) return usageError(std::string("a prompt cannot go with ") + jobOption(CommandLine::Job::open));
+    job = CommandLine::Job::open;
   }
   line.job = job.value_or(CommandLine::Job::chat);
   // Checked before anything is sent: the prompt must be encodable.
@@ -201,7 +231,8 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.signInWithGoogle && line.job != CommandLine::Job::session) {
     return usageError("--sign-in-google goes with --session");
   }
-  if ((line.screen || line.dark || line.size) && line.job != CommandLine::Job::png) {
+  const bool drawn = line.job == CommandLine::Job::png || (line.job == CommandLine::Job::open && line.pngPath);
+  if ((line.screen || line.dark || line.size) && !drawn) {
     return usageError(std::string(line.screen ? "--screen" : line.dark ? "--dark" : "--size") + " goes with --png");
   }
   if (line.attach && line.job != CommandLine::Job::png) return usageError("--attach goes with --png");
@@ -209,7 +240,8 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }
   if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session &&
-      line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery && line.job != CommandLine::Job::voice) {
+      line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery && line.job != CommandLine::Job::voice &&
+      line.job != CommandLine::Job::open) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));
   }
   return line;

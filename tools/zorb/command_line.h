@@ -46,6 +46,9 @@ inline constexpr const char* kUsage =
     "       zorb --png-gallery DIR [--backend URL]\n"
     "       zorb --dictate WAV\n"
     "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
+    "       zorb (--open-url URL | --universal-link URL | --notification FILE | --intent NAME)...\n"
+    "            [--backend URL]\n"
+    "            [--png FILE [--dark] [--size WxH]]\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
     "else an anonymous account), sends PROMPT and prints the reply. --session signs\n"
@@ -68,6 +71,11 @@ inline constexpr const char* kUsage =
     "--sign-in drives the onboarding screen against the development backend: --skip\n"
     "continues anonymously, --sign-in-email signs in through the accounts site (and\n"
     "through the recovery its address asks for); the sign-in-* screens show it.\n"
+    "--open-url, --universal-link and --notification start the app as the system\n"
+    "would with that link or the notification whose user info FILE holds (JSON),\n"
+    "print what was routed and what it opened, and with --png draw the window after.\n"
+    "--intent runs one of the app's intents: ask (Ask Zorb: each line of standard\n"
+    "input answers one spoken question, until it ends), open or open-nolu.\n"
     "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
     "development backend runs in the program. The app keeps its files under\n"
     "$ZORB_HOME (default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
@@ -87,7 +95,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, voice, help };
+  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, voice, open, help };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
@@ -109,6 +117,13 @@ struct CommandLine {
   std::optional<std::string> voiceText;
   std::optional<std::string> voiceOutputWav;
   std::optional<std::string> voiceUrl;
+  // Ways into the app at launch: a URL the scene opens, a universal link,
+  // a notification's user info (a JSON file) the app was launched with.
+  std::optional<std::string> openURL;
+  std::optional<std::string> universalLink;
+  std::optional<std::string> notificationFile;
+  // --intent: one of the app's intents ("ask", "open", "open-nolu").
+  std::optional<std::string> intent;
   bool signInWithGoogle = false;
   // --sign-in: anonymous start, or the e-mail address to sign in with.
   bool skip = false;

@@ -13,6 +13,9 @@
 //   zorb --png-gallery DIR  draws every screen, light and dark, phone and
 //                        tablet, into DIR with an index.html (gallery.h)
 //   zorb --session       the session job (see session_job.h)
+//   zorb --open-url URL | --universal-link URL | --notification FILE
+//                        starts the app as the system would with that way
+//                        in and prints what it opened (app_job.h)
 //   zorb --sign-out      forgets the signed-in session
 //   zorb --help          usage
 // It prints what it does on standard output and errors on standard error;
@@ -32,6 +35,7 @@
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
+#include "tools/zorb/app_job.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/voice_job.h"
@@ -93,6 +97,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A notification file that does not read is a usage error naming it.
+  std::optional<zorb::foundation::Json> notification;
+  if (line.notificationFile) {
+    auto read = zorb::tools::readNotificationFile(*line.notificationFile);
+    if (!read) return usage(read.error().message());
+    notification = std::move(*read);
+  }
+
   auto home = zorb::foundation::AppHome::fromEnvironment();
   if (!home) return fail(home.error());
 
@@ -114,7 +126,7 @@ int main(int argc, char** argv) {
   int status = 0;
   std::unique_ptr<zorb::ui::FreeTypeTextMeasurer> fonts;
   loop.async([&] {
-    std::printf("zorb: ready, home %s\n", home->root().c_str());
+    if (line.job != CommandLine::Job::open) std::printf("zorb: ready, home %s\n", home->root().c_str());
     std::fflush(stdout);  // before the log lines of the job, which go to standard error
     auto finish = [&](int s) {
       status = s;
@@ -185,6 +197,21 @@ int main(int argc, char** argv) {
         voice.text = line.voiceText;
         voice.outputWav = *line.voiceOutputWav;
         return zorb::tools::startVoiceJob(loop, *home, std::move(voice), finish);
+      }
+      case CommandLine::Job::open: {
+        zorb::tools::AppJobOptions app;
+        app.backend = line.backend;
+        app.openURL = line.openURL;
+        app.universalLink = line.universalLink;
+        app.notification = notification;
+        app.intent = line.intent;
+        app.pngPath = line.pngPath;
+        app.look.dark = line.dark;
+        if (line.size) app.look.size = {line.size->first, line.size->second};
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (made) fonts = std::move(made.value());
+        app.fonts = fonts.get();
+        return zorb::tools::startAppJob(loop, *home, **defaults, std::move(app), finish);
       }
       case CommandLine::Job::dictate:
       case CommandLine::Job::help:

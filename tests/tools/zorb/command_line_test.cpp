@@ -33,6 +33,10 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--help", "--bogus"}, Job::help, nullptr},
       {{"--sign-in", "--skip"}, Job::signIn, nullptr},
       {{"--sign-in-email", "ann@example.com", "--sign-in"}, Job::signIn, nullptr},
+      {{"--open-url", "orda-zorb://voice-mode"}, Job::open, nullptr},
+      {{"--intent", "ask"}, Job::open, nullptr},
+      {{"--universal-link", "https://zorb.example/c/1", "--png", "w.png", "--dark"}, Job::open, nullptr},
+      {{"--notification", "tap.json", "--backend", "http://127.0.0.1:9"}, Job::open, nullptr},
   };
   for (const auto& c : cases) {
     auto line = parse(c.arguments);
@@ -83,6 +87,13 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
     const char* says;
   } cases[] = {
       {{"--bogus"}, "unknown option --bogus"},
+      {{"--open-url", "a", "--open-url", "b"}, "--open-url is given once"},
+      {{"--open-url", "a", "--session"},
+       "--open-url, --universal-link, --notification or --intent cannot go with --session"},
+      {{"--notification", "f.json", "hi"},
+       "a prompt cannot go with --open-url, --universal-link, --notification or --intent"},
+      {{"--intent", "dance"}, "--intent takes ask, open or open-nolu, not dance"},
+      {{"--notification"}, "--notification needs a value"},
       {{"-x"}, "unknown option -x"},
       {{"--backend"}, "--backend needs a value"},
       {{"--png"}, "--png needs a value"},

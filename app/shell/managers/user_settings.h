@@ -1,0 +1,305 @@
+// UserSettings: the user's stored settings, read and written by key through
+// typed descriptors, over the app's key-value store (settings.json).
+//
+// Each key is a `Setting<Codec>` constant in `settings::` below: the key
+// text, the value read while the key is absent, and its stored form (the
+// codec). Plain values are stored natively; optional values are removed when
+// set to none; enumerations by raw value; lists and records as JSON text.
+// A stored value of the wrong type, a raw value outside the enumeration or
+// text that does not decode reads as the default and is reported once per
+// read through `onProblem`; the stored value itself is never touched by a
+// read, so nothing is lost until the next write of that key.
+//
+// Threading: the store may be read from any thread; writes are the user
+// manager's and happen on the main loop (see user_manager.h).
+// Ownership: borrows the store, which must outlive it.
+//
+//   UserSettings settings(*defaults);
+//   double speed = settings.get(settings::voiceSpeed);   // 1.0 while absent
+//   settings.set(settings::customPersonalityID, std::nullopt);  // removes the key
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/models/app_screen_state.h"
+#include "app/models/friend_conversation.h"
+#include "app/models/json_records.h"
+#include "app/models/theme_mode.h"
+#include "app/models/user_profile.h"
+#include "app/models/voice_mode_config.h"
+#include "app/models/voice_model.h"
+#include "app/models/zorb_dynamic_type_size.h"
+#include "platform/foundation/json_document.h"
+#include "platform/foundation/user_defaults.h"
+
+namespace zorb::shell {
+
+// What a reader saw instead of a value of the key's type.
+struct SettingProblem {
+  std::string key;
+  std::string what;
+};
+
+// ---- Codecs: the stored form of one kind of value ----------------------------
+// Each has `Value`, `read(store value, fallback, problem)` and `write(value)`
+// (none: remove the key).
+namespace codec {
+
+using Stored = std::optional<foundation::DefaultsValue>;
+using Problem = std::optional<std::string>;
+
+struct Bool {
+  using Value = bool;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value) { return foundation::DefaultsValue(value); }
+};
+struct Int {
+  using Value = std::int64_t;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value) { return foundation::DefaultsValue(value); }
+};
+struct Double {
+  using Value = double;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value) { return foundation::DefaultsValue(value); }
+};
+struct String {
+  using Value = std::string;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value) { return foundation::DefaultsValue(value); }
+};
+// An optional plain value: none removes the key.
+template <class Plain>
+struct Optional {
+  using Value = std::optional<typename Plain::Value>;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem) {
+    if (!stored) return fallback;
+    Problem inner;
+    auto value = Plain::read(stored, typename Plain::Value{}, inner);
+    if (inner) {
+      problem = inner;
+      return fallback;
+    }
+    return value;
+  }
+  static Stored write(const Value& value) {
+    if (!value) return std::nullopt;
+    return Plain::write(*value);
+  }
+};
+struct ThemeModeInt {
+  using Value = models::ThemeMode;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value) { return foundation::DefaultsValue(static_cast<std::int64_t>(value)); }
+};
+struct DynamicTypeSizeText {
+  using Value = models::ZorbDynamicTypeSize;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value) { return foundation::DefaultsValue(std::string(models::rawValue(value))); }
+};
+struct VoiceModelText {
+  using Value = models::VoiceModel;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value);
+};
+struct AppScreenStateText {
+  using Value = models::AppScreenState;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value);
+};
+// A list of records as the JSON text of the whole list ("[]" when encoding
+// fails).
+template <class T>
+struct JsonList {
+  using Value = std::vector<T>;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem) {
+    if (!stored) return fallback;
+    const auto* text = stored->get<std::string>();
+    if (!text) {
+      problem = "not a text";
+      return fallback;
+    }
+    auto list = models::recordFromRawValue<std::vector<T>>(*text);
+    if (!list) {
+      problem = "text that does not decode as a list";
+      return fallback;
+    }
+    return std::move(*list);
+  }
+  static Stored write(const Value& value) { return foundation::DefaultsValue(models::listRawValueOf(value)); }
+};
+// An optional JSON value kept as its text: none is written as "null" (the
+// key stays); "{}" when encoding fails.
+struct OptionalJsonText {
+  using Value = std::optional<foundation::Json>;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value);
+};
+// An optional text kept as JSON text ("null" for none).
+struct OptionalStringJsonText {
+  using Value = std::optional<std::string>;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value);
+};
+// The cached profile: its JSON text; none removes the key.
+struct ProfileText {
+  using Value = std::optional<models::UserProfile>;
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value);
+};
+
+}  // namespace codec
+
+template <class Codec>
+struct Setting {
+  using Value = typename Codec::Value;
+  std::string_view key;
+  Value fallback;
+};
+
+class UserSettings {
+ public:
+  using ProblemHandler = std::function<void(const SettingProblem&)>;
+
+  explicit UserSettings(foundation::UserDefaults& store, ProblemHandler onProblem = nullptr)
+      : store_(store), onProblem_(std::move(onProblem)) {}
+
+  template <class Codec>
+  typename Codec::Value get(const Setting<Codec>& setting) const {
+    codec::Problem problem;
+    auto value = Codec::read(store_.object(setting.key), setting.fallback, problem);
+    if (problem && onProblem_) onProblem_({std::string(setting.key), *problem});
+    return value;
+  }
+  template <class Codec>
+  void set(const Setting<Codec>& setting, const typename Codec::Value& value) {
+    auto stored = Codec::write(value);
+    if (stored) {
+      store_.set(setting.key, std::move(*stored));
+    } else {
+      store_.remove(setting.key);
+    }
+  }
+  // Whether the key holds anything (of any type).
+  bool contains(std::string_view key) const { return store_.contains(key); }
+
+  foundation::UserDefaults& store() { return store_; }
+
+ private:
+  foundation::UserDefaults& store_;
+  ProblemHandler onProblem_;
+};
+
+// ---- The keys --------------------------------------------------------------
+namespace settings {
+
+using BoolSetting = Setting<codec::Bool>;
+using IntSetting = Setting<codec::Int>;
+using DoubleSetting = Setting<codec::Double>;
+using StringSetting = Setting<codec::String>;
+using OptionalStringSetting = Setting<codec::Optional<codec::String>>;
+using OptionalIntSetting = Setting<codec::Optional<codec::Int>>;
+using OptionalDoubleSetting = Setting<codec::Optional<codec::Double>>;
+using OptionalBoolSetting = Setting<codec::Optional<codec::Bool>>;
+
+// Chat, models and custom instructions.
+inline const OptionalStringSetting selectedModelID{"selectedModelID", std::nullopt};
+inline const BoolSetting hasSetModelToAuto{"hasSetModelToAuto", false};
+inline const BoolSetting enableCustomize{"enableCustomize", false};
+inline const OptionalStringSetting customPersonalityID{"customPersonalityID", std::nullopt};
+inline const StringSetting customPersonalityPrompt{"customPersonalityPrompt", ""};
+inline const Setting<codec::JsonList<std::string>> dismissedWhatsNewSheetIDs{"dismissedWhatsNewSheetIDs", {}};
+inline const BoolSetting showShareButtonInSidebar{"showShareButtonInSidebar", true};
+inline const BoolSetting enableDictation{"enableDictation", false};
+
+// Voice mode.
+inline const BoolSetting enableVoice{"enableVoice", false};
+inline const BoolSetting enableNSFWVoice{"enableNSFWVoice", true};
+inline const BoolSetting enableVoiceTextTranscripts{"enableVoiceTextTranscripts", true};
+inline const DoubleSetting voiceSpeed{"voiceSpeed", 1.0};
+inline const OptionalBoolSetting voiceModeAutoplaySuggestions{"voiceModeAutoplaySuggestions", std::nullopt};
+inline const StringSetting voiceModeSelectedVoice{"voiceModeSelectedVoice", ""};
+inline const Setting<codec::VoiceModelText> voiceModeModel{"voiceModeModel", models::VoiceModel::orda};
+inline const OptionalStringSetting voicePersonalityID{"voicePersonalityID", std::nullopt};
+inline const Setting<codec::JsonList<models::VoicePersonality>> customVoicePersonalities{"customVoicePersonalities2", {}};
+inline const BoolSetting openAppInVoiceMode{"openAppInVoiceMode", false};
+inline const BoolSetting defaultAudioOnStartup{"defaultAudioOnStartup", false};
+inline const BoolSetting advancedVoiceModeDisclaimerShown{"advancedVoiceModeDisclaimerShown", false};
+inline const BoolSetting enableAdvancedListening{"enableAdvancedListening", false};
+inline const BoolSetting objectsHighlightingEnabled{"objectsHighlightingEnabled", false};
+inline const BoolSetting showVoiceQualityBanner{"showVoiceQualityBanner", false};
+inline const OptionalDoubleSetting lastUserVoiceModeSession{"lastUserVoiceModeSession", std::nullopt};
+inline const OptionalBoolSetting hasSeenVoiceModeSwipeEducation{"hasSeenVoiceModeSwipeEducation", std::nullopt};
+inline const BoolSetting hasShownTextSpeakFirst{"hasShownTextSpeakFirst", false};
+
+// Companions.
+inline const BoolSetting enableCharacters{"enableCharacters", true};
+inline const BoolSetting enableBadPelko{"enableBadPelky", false};
+inline const BoolSetting charactersPromoDismissed{"charactersPromoDismissed", false};
+inline const BoolSetting domricPromoDismissed{"domricPromoDismissed", false};
+inline const BoolSetting avatarsIntroPromoDismissed{"avatarsIntroPromoDismissed", false};
+inline const BoolSetting domricWaitlisted{"domricWaitlisted", false};
+inline const Setting<codec::OptionalJsonText> lastConversationAvatar{"lastConversationAvatar", std::nullopt};
+inline const Setting<codec::OptionalJsonText> lastCompanion{"lastCompanion", std::nullopt};
+inline const Setting<codec::AppScreenStateText> lastCompanionState{"lastCompanionState",
+                                                                   models::AppScreenState::companionCall};
+inline const IntSetting relationshipExp{"relationshipExp", 20};
+inline const IntSetting domricRelationshipExp{"domricRelationshipExp", 20};
+inline const BoolSetting hasTappedOnCompanionsTab{"hasTappedOnCompanionsTab", false};
+inline const BoolSetting hasSeenCompanion{"hasSeenCompanion", false};
+inline const Setting<codec::JsonList<models::FriendConversation>> friendsConversations{"friendsConversations", {}};
+inline const BoolSetting companionsNotifcationsEnabled{"companionsNotifcationsEnabled", true};
+inline const Setting<codec::OptionalStringJsonText> assetBundleVersionLoaded{"assetBundleLoaded", std::nullopt};
+
+// Image generation.
+inline const IntSetting lumoraTotalImagesGenerated{"lumoraTotalImagesGenerated", 0};
+inline const IntSetting lumoraTotalVideosGenerated{"lumoraTotalVideosGenerated", 0};
+inline const BoolSetting hasShownLumoraFeedbackPopup{"hasShownLumoraFeedbackPopup", false};
+inline const BoolSetting hasTappedOnLumoraTab{"hasTappedOnLumoraTab", false};
+inline const BoolSetting lumoraHasShownSpeakTip{"lumoraHasShownSpeakTip", false};
+inline const BoolSetting lumoraHasShownUploadTip{"lumoraHasShownUploadTip", false};
+inline const IntSetting lumoraOpenedFeedCount{"lumoraOpenedFeedCount", 0};
+inline const BoolSetting lumoraWaitlisted{"lumoraWaitlisted", false};
+inline const BoolSetting hasCreatedAVideo{"hasCreatedAVideo", false};
+
+// Appearance and haptics.
+inline const Setting<codec::ThemeModeInt> themeMode{"themeMode", models::ThemeMode::normal};
+inline const Setting<codec::Optional<codec::DynamicTypeSizeText>> overrideDynamicTypeSize{"overrideDynamicTypeSize",
+                                                                                          std::nullopt};
+inline const BoolSetting hapticFeedbackSwipe{"hapticFeedbackSwipe", true};
+inline const BoolSetting hapticFeedbackGeneral{"hapticFeedbackGeneral", true};
+inline const BoolSetting hapticFeedbackMessageStartAndCompletion{"hapticFeedbackMessageStartAndCompletion", true};
+
+// Privacy, personalisation, family and account.
+inline const BoolSetting enableImproveModel{"enableImproveModel", true};
+inline const BoolSetting enableVanePersonalization{"enableVanePersonalization", true};
+inline const BoolSetting enableMemory{"enableMemory", true};
+inline const BoolSetting hasSetPersonalizationToggle{"hasSetPersonalizationToggle", false};
+inline const BoolSetting vanePersonalizationCalled{"vanePersonalizationCalled", false};
+inline const BoolSetting vaneLoginHasWritePermissions{"vaneLoginHasWritePermissions2", false};
+inline const BoolSetting enableKidsMode{"enableKidsMode", false};
+inline const BoolSetting enableKidsModeFaceID{"enableKidsModeFaceID", false};
+inline const Setting<codec::ProfileText> cachedUserProfile{"cachedUserProfile", std::nullopt};
+inline const OptionalIntSetting anonUserBirthYear{"anonUserBirthYear", std::nullopt};
+
+// Counters and the satisfaction prompt.
+inline const IntSetting userSatisfactionPoints{"userSatisfactionPoints", 0};
+inline const BoolSetting userSatisfactionShown{"userSatisfactionShown", false};
+
+// Debug.
+inline const BoolSetting showNavigationSupplementaryDebugButton{"showNavigationSupplementaryDebugButton", false};
+
+// Keys written directly on the store.
+inline const StringSetting availableModels{"availableModels", ""};
+inline const IntSetting appOpenCount{"appOpenCount", 0};
+inline const StringSetting selectedCharacter{"selectedCharacter", ""};
+inline constexpr std::string_view kLastSelectedCustomAvatarSystemPromptId = "lastSelectedCustomAvatarSystemPromptId";
+
+}  // namespace settings
+
+}  // namespace zorb::shell

@@ -1,0 +1,98 @@
+// AppHooks: the app's log, analytics and feature flags as the start-up code
+// hands them to every layer, and the session model's and backend's views of
+// the app built on them (SessionHost, BackendContext): the app log (to
+// standard error or a file, never into the reply on standard output),
+// analytics events to the feature-flag client's event log, gates and
+// configs from the feature-flag client, the root view controller from the
+// app view model, and the managers the session model notifies.
+//
+// Lives on the main loop, except the log and the flag reads, which may be
+// called from any thread.
+//
+//   auto hooks = std::make_shared<AppHooks>(flags, viewModel, stderr);
+//   config.host = std::make_shared<AppSessionHost>(hooks);
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/backend/backend_context.h"
+#include "app/session/session_host.h"
+#include "app/shell/managers/notifications_manager.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/view_model.h"
+#include "platform/featureflags/feature_flag_client.h"
+
+namespace zorb::shell {
+
+class AppHooks {
+ public:
+  // `logFile` receives the app log, one formatted line each.
+  AppHooks(featureflags::FeatureFlagClient* flags, ViewModel* viewModel, std::FILE* logFile);
+
+  void log(std::string_view line, telemetry::LogLevel level) const;
+  void event(const std::string& name, const foundation::Json& properties) const;
+  bool checkGate(const std::string& name) const;
+  foundation::Json dynamicConfig(const std::string& name) const;
+
+  featureflags::FeatureFlagClient* flags() const { return flags_; }
+  ViewModel* viewModel() const { return viewModel_; }
+  // Set once they exist.
+  std::function<NotificationsManager*()> notifications;
+
+ private:
+  featureflags::FeatureFlagClient* flags_;
+  ViewModel* viewModel_;
+  std::FILE* logFile_;
+  mutable std::mutex logMutex_;
+};
+
+class AppSessionHost final : public session::SessionHost {
+ public:
+  explicit AppSessionHost(std::shared_ptr<AppHooks> hooks) : hooks_(std::move(hooks)) {}
+  void log(std::string_view line, telemetry::LogLevel level) override { hooks_->log(line, level); }
+  void logEvent(const std::string& name, const foundation::Json& properties) override {
+    hooks_->event(name, properties);
+  }
+  void print(std::string_view line) override { hooks_->log(line, telemetry::LogLevel::info); }
+  bool checkGate(const std::string& name) override { return hooks_->checkGate(name); }
+  std::int64_t parameterInt(const std::string& store, const std::string& key, std::int64_t fallback) override;
+  runtime::Task<void> nextFeatureFlagUpdate() override;
+  std::shared_ptr<ui::ViewController> rootViewController() override {
+    return hooks_->viewModel()->rootViewController.lock();
+  }
+  runtime::Task<bool> shouldRequestNotificationPermission(bool force) override;
+  void syncStoredPushToken() override;
+  void resetUserOnLogout() override;
+  session::PendingAccountLink pendingAccountLink() override;
+  void setPendingAccountLink(session::PendingAccountLink link) override;
+
+ private:
+  std::shared_ptr<AppHooks> hooks_;
+};
+
+class AppBackendContext final : public backend::BackendContext {
+ public:
+  explicit AppBackendContext(std::shared_ptr<AppHooks> hooks) : hooks_(std::move(hooks)) {}
+  void logEvent(const std::string& name, const foundation::Json& properties,
+                const std::vector<backend::EventDestination>&) override {
+    hooks_->event(name, properties);
+  }
+  void logLine(std::string_view line, foundation::LogLevel level) override { hooks_->log(line, level); }
+  bool checkGate(const std::string& name) override { return hooks_->checkGate(name); }
+  std::optional<foundation::Json> dynamicConfig(const std::string& name) override;
+  std::optional<bool> isNetworkConnected() override { return std::nullopt; }
+  void sendRecoverableAuthStatus(backend::RecoverableAuthStatus) override {}
+  void setIsReachable() override {}
+  std::optional<std::string> currentSignInMethod() override;
+
+ private:
+  std::shared_ptr<AppHooks> hooks_;
+};
+
+}  // namespace zorb::shell

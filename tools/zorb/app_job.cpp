@@ -1,0 +1,450 @@
+#include "tools/zorb/app_job.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <thread>
+#include <memory>
+#include <sstream>
+
+#include "app/session/screens/app_shell_hooks.h"
+#include "app/session/screens/onboarding_view_controller.h"
+#include "app/session/screens/recoverable_auth_status_view.h"
+#include "app/session/zorb_model.h"
+#include "app/shell/managers/deeplink_manager.h"
+#include "app/shell/managers/notifications_manager.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/startup/app_delegate.h"
+#include "app/shell/startup/app_hooks.h"
+#include "app/shell/startup/app_intents.h"
+#include "app/shell/startup/main_screen_stand_in.h"
+#include "app/shell/startup/scene_delegate.h"
+#include "app/shell/view_model.h"
+#include "app/shell/zorb_environment.h"
+#include "app/ui/alert_presenter.h"
+#include "app/ui/ui_platform_image.h"
+#include "platform/authservices/fake_authorization_service.h"
+#include "platform/authservices/fake_web_authentication_session.h"
+#include "platform/crashreport/crash_reporter.h"
+#include "platform/featureflags/feature_flag_settings.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
+#include "platform/http/url_session.h"
+#include "platform/image/image_loader.h"
+#include "platform/messaging/messaging_client.h"
+#include "platform/runtime/completion.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/runtime/thread_pool.h"
+#include "platform/ui/core/image_codec.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/main_loop_timeline.h"
+#include "platform/usernotifications/user_notification_center.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/zorb/terminal_text.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using telemetry::LogLevel;
+
+// How long the app may stay busy, and how long it must be quiet before the
+// job reports what it opened.
+constexpr auto kQuiet = std::chrono::milliseconds(1500);
+constexpr auto kLimit = std::chrono::seconds(30);
+
+std::string env(const char* name, std::string fallback = {}) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::string(value) : fallback;
+}
+
+std::optional<std::string> envOptional(const char* name) {
+  std::string value = env(name);
+  return value.empty() ? std::nullopt : std::optional(value);
+}
+
+void say(const std::string& line) {
+  TerminalText(stdout).print(line + "\n");
+  std::fflush(stdout);
+}
+
+// Everything the job keeps alive until it ends.
+struct AppJob {
+  AppJobOptions options;
+  std::function<void(int)> done;
+  runtime::MainLoop* loop = nullptr;
+  std::unique_ptr<devbackend::DevBackend> localBackend;
+  std::unique_ptr<runtime::ThreadPool> pool;
+  std::unique_ptr<ui::MainLoopTimeline> timeline;
+  featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
+  crashreport::CrashReporter crashReporter;
+  messaging::MessagingClient messaging;
+  std::unique_ptr<usernotifications::UserNotificationCenter> center;
+  std::shared_ptr<shell::AppHooks> hooks;
+  std::shared_ptr<session::ZorbModel> model;
+  std::unique_ptr<shell::DeeplinkManager> links;
+  std::shared_ptr<shell::NotificationsManager> notifications;
+  std::unique_ptr<shell::AppDelegate> appDelegate;
+  std::unique_ptr<shell::SceneDelegate> scene;
+  std::shared_ptr<shell::MainScreenStandIn> main;
+  std::unique_ptr<appui::AlertPresenter> alerts;
+  std::unique_ptr<image::ImageLoader> images;
+  std::shared_ptr<session::screens::OnboardingContext> onboarding;
+  std::vector<runtime::Cancellable> subscriptions;
+  // An intent still running keeps the job open.
+  bool intentRunning = false;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+  runtime::Cancellable timer;
+
+  void activity() { lastActivity = std::chrono::steady_clock::now(); }
+};
+
+std::shared_ptr<ui::Window> makeWindow(AppJob& job) {
+  ui::TestAppOptions look = job.options.fonts ? testAppOptions(job.options.look, *job.options.fonts) : ui::TestAppOptions{};
+  auto window = ui::Window::make(look.screen, look.safeArea, *job.timeline, look.traits);
+  if (job.options.fonts) window->setTextMeasurer(job.options.fonts);
+  return window;
+}
+
+void finish(const std::shared_ptr<AppJob>& job) {
+  job->timer.cancel();
+  const auto state = job->model->zorbState.value();
+  say(std::string("screen: ") + (state && state->kind != session::ZorbState::Kind::login ? "main" : "sign-in"));
+  int status = 0;
+  if (job->options.pngPath) {
+    auto& window = *job->scene->window();
+    window.layoutIfNeeded();
+    ui::RenderOptions render;
+    render.fonts = job->options.fonts;
+    if (auto written = ui::ViewRenderer::writePng(window, *job->options.pngPath, render); !written) {
+      TerminalText(stderr).print("zorb: " + written.error().describe() + "\n");
+      status = 1;
+    } else {
+      say("window drawn to " + *job->options.pngPath);
+    }
+  }
+  auto done = std::move(job->done);
+  done(status);
+}
+
+// One line of standard input, read off the main loop; none at its end.
+runtime::Task<std::optional<std::string>> readAnswer() {
+  auto line = co_await runtime::awaitCompletion<std::optional<std::string>>(
+      [](runtime::Completion<std::optional<std::string>> done) {
+        std::thread([done] {
+          std::string text;
+          if (!std::getline(std::cin, text)) return done(std::nullopt);
+          if (!text.empty() && text.back() == '\r') text.pop_back();
+          done(text);
+        }).detach();
+      });
+  co_return line ? *line : std::nullopt;
+}
+
+void runIntent(const std::shared_ptr<AppJob>& job, const std::string& name) {
+  say("routing: intent " + name);
+  if (name == "open-nolu") return shell::performOpenNolu(shell::ViewModel::shared());
+  if (name != "ask") return;
+  job->intentRunning = true;
+  shell::AskZorbDependencies d;
+  d.session = job->model;
+  d.users = job->main->userManager();
+  auto hooks = job->hooks;
+  d.log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
+  d.event = [hooks](const std::string& name) { hooks->event(name, foundation::Json::object()); };
+  runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, shell::AskZorbDependencies d) -> runtime::Task<void> {
+    shell::AskZorbIntent ask(std::move(d));
+    shell::IntentResult result = co_await ask.perform([job](std::string prompt) -> runtime::Task<std::optional<std::string>> {
+      say("Zorb: " + prompt);
+      auto answer = co_await readAnswer();
+      job->activity();
+      if (answer) say("you: " + *answer);
+      co_return answer;
+    });
+    if (result.dialog) say("Zorb: " + *result.dialog);
+    say("ended: " + result.error.value_or("answered"));
+    job->activity();
+    job->intentRunning = false;
+  }(job, std::move(d)));
+}
+
+}  // namespace
+
+Result<foundation::Json> readNotificationFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error("zorb", "--notification: cannot read " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto document = foundation::parseJson(text.str());
+  if (!document) return Error("zorb", "--notification: " + path + " is not JSON: " + document.error().message());
+  if (!document->value.is_object()) return Error("zorb", "--notification: " + path + " does not hold a JSON object");
+  return document->value;
+}
+
+void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                 AppJobOptions options, std::function<void(int)> done) {
+  auto job = std::make_shared<AppJob>();
+  job->options = std::move(options);
+  job->done = std::move(done);
+  job->loop = &loop;
+  job->pool = std::make_unique<runtime::ThreadPool>(1, loop);
+  job->timeline = std::make_unique<ui::MainLoopTimeline>(loop);
+  job->center = std::make_unique<usernotifications::UserNotificationCenter>(*job->pool);
+
+  std::string host = "http://127.0.0.1";
+  std::string port;
+  if (job->options.backend) {
+    host = job->options.backend->base();
+    port = std::to_string(job->options.backend->port);
+  } else {
+    job->localBackend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
+    if (!job->localBackend->start()) {
+      TerminalText(stderr).print("zorb: the development backend did not start\n");
+      return job->done(1);
+    }
+    port = std::to_string(job->localBackend->port());
+  }
+
+  // The app-wide view model first: its time-to-first-token store lives in
+  // the documents folder.
+  shell::ViewModel::configureShared(home.documents(), &loop);
+  shell::ViewModel& vm = shell::ViewModel::shared();
+  job->hooks = std::make_shared<shell::AppHooks>(&job->flags, &vm, stderr);
+  auto hooks = job->hooks;
+  auto log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
+  auto event = [hooks](const std::string& name, const foundation::Json& p) { hooks->event(name, p); };
+
+  // 18.101: crash reports, then analytics (the feature flags), then messaging.
+  shell::LaunchServices launch;
+  launch.crashReporter = &job->crashReporter;
+  launch.messaging = &job->messaging;
+  launch.log = log;
+  launch.startAnalytics = [job, &vm] {
+    const auto settings = featureflags::FeatureFlagSettings::fromEnvironment();
+    featureflags::FeatureFlagOptions flagOptions;
+    flagOptions.bootstrapPath = settings.bootstrapPath;
+    flagOptions.overridePath = settings.overridePath;
+    job->flags.start(settings.clientKey, std::nullopt, flagOptions, nullptr);
+    vm.didLoadFeatureFlags.send(true);
+    vm.featureFlagsUpdated.send({});
+  };
+  launch.notifications = [job] { return job->notifications.get(); };
+  job->appDelegate = std::make_unique<shell::AppDelegate>(
+      launch, shell::LaunchSettings{.crashReportDSN = env("ZORB_CRASH_REPORT_DSN"),
+                                    .messagingApiKey = envOptional("ZORB_MESSAGING_API_KEY"),
+                                    .messagingAppId = envOptional("ZORB_MESSAGING_APP_ID")});
+  job->appDelegate->didFinishLaunching();
+
+  // The session model, with the backend it owns.
+  auto keychain = keychain::Keychain::open(home.root(), std::filesystem::path("Keychain") / "com.zorbapp");
+  if (!keychain) {
+    TerminalText(stderr).print("zorb: " + keychain.error().describe() + "\n");
+    return job->done(1);
+  }
+  // The server environment, before the backend that reads it; this run's
+  // backend is its origin for the run only.
+  shell::ZorbEnvironment::Options environmentOptions;
+  environmentOptions.documents = home.documents();
+  environmentOptions.keychain = *keychain;
+  environmentOptions.remoteConfig = [hooks] { return hooks->dynamicConfig("zorbenvironment"); };
+  environmentOptions.print = [hooks](std::string_view line) { hooks->log(line, LogLevel::info); };
+  environmentOptions.logError = [hooks](std::string_view line) { hooks->log(line, LogLevel::error); };
+  auto environment = shell::ZorbEnvironment::open(environmentOptions);
+  environment->useOriginForRun(host, port);
+  auto context = std::make_shared<shell::AppBackendContext>(hooks);
+  session::ZorbModelConfig config;
+  config.loop = &loop;
+  config.makeBackend = [context, environment]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
+    const auto main = environment->values.value().main;
+    return std::make_shared<backend::ZorbBackend>(
+        backend::ZorbBackendConfig{.host = main.host, .portText = std::to_string(main.parsePortNumber())}, context);
+  };
+  config.keychain = *keychain;
+  config.host = std::make_shared<shell::AppSessionHost>(hooks);
+  config.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
+  config.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
+  config.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
+  config.accountsHost = "https://" + env("ZORB_ACCOUNTS_HOST", "accounts.zorb.example");
+  auto made = session::ZorbModel::create(std::move(config));
+  if (!made) {
+    TerminalText(stderr).print("zorb: " + made.error().describe() + "\n");
+    return job->done(1);
+  }
+  job->model = *made;
+  auto model = job->model;
+  auto credentials = [model] { return model->credentials.value(); };
+  auto backendOf = [model]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model->backend(); };
+
+  // The user manager, made with the main screen.
+  job->main = std::make_shared<shell::MainScreenStandIn>([&loop, &defaults, job, &vm, log, credentials, backendOf] {
+    shell::UserManagerDependencies d;
+    d.loop = &loop;
+    d.store = &defaults;
+    d.flags = &job->flags;
+    d.backend = backendOf;
+    d.credentials = credentials;
+    d.featureFlagsUpdated = vm.featureFlagsUpdated;
+    d.log = log;
+    d.resetIdentity = [job] {
+      job->crashReporter.clearUser();
+      job->messaging.logout();
+    };
+    return shell::UserManager::create(std::move(d));
+  });
+  job->subscriptions.push_back(job->main->recorded.sink([job](const std::string& line) {
+    job->activity();
+    say("opened: " + line);
+  }));
+
+  // Links and notifications.
+  shell::DeeplinkConfig links;
+  links.webHost = env("ZORB_WEB_HOST", "zorb.example");
+  links.accountsHost = env("ZORB_ACCOUNTS_HOST", "accounts.zorb.example");
+  links.voltaraRedirectURL = envOptional("ZORB_VOLTARA_REDIRECT_URL");
+  links.voltaraDevelopmentRedirectURL = envOptional("ZORB_VOLTARA_DEVELOPMENT_REDIRECT_URL");
+  // The app group's folder, shared with the share extension.
+  const std::filesystem::path group = envOptional("ZORB_APP_GROUP").value_or((home.root() / "AppGroup").string());
+  links.transferFolder = group / "shareExtensionTransfer";
+  links.receivedFilesFolder = home.documents() / "Received";
+  shell::DeeplinkHooks linkHooks;
+  linkHooks.loop = &loop;
+  linkHooks.log = log;
+  linkHooks.event = event;
+  linkHooks.dynamicConfig = [hooks](const std::string& name) { return hooks->dynamicConfig(name); };
+  linkHooks.availableModelIDs = []() -> std::optional<std::vector<std::string>> {
+    auto users = shell::UserManager::shared();
+    if (!users) return std::nullopt;
+    std::vector<std::string> ids;
+    for (const auto& m : users->availableModels.value().models) ids.push_back(m.id);
+    return ids;
+  };
+  linkHooks.selectModel = [](const std::string& id) {
+    if (auto users = shell::UserManager::shared()) users->set(shell::settings::selectedModelID, id);
+  };
+  linkHooks.lastConversationCompanionID = []() -> std::optional<std::string> {
+    auto users = shell::UserManager::shared();
+    auto last = users ? users->get(shell::settings::lastConversationAvatar) : std::nullopt;
+    if (!last || !last->is_object() || !last->contains("id") || !(*last)["id"].is_string()) return std::nullopt;
+    return (*last)["id"].get<std::string>();
+  };
+  linkHooks.returnToMainScreen = [job] { job->main->showPage(appui::SidebarLayout::none, true); };
+  linkHooks.finishSocialSignIn = [model](std::string code, std::string state) {
+    runtime::spawnDetached(model->loop(), [](std::shared_ptr<session::ZorbModel> m, std::string code,
+                                             std::string state) -> runtime::Task<void> {
+      (void)co_await m->finishNativeVaneSignIn(code, state, std::nullopt);
+    }(model, std::move(code), std::move(state)));
+  };
+  linkHooks.continueAccountLink = [model] {
+    auto current = model->credentials.value();
+    if (current && current->isAuthed()) {
+      model->openPendingAccountLink();
+    } else {
+      model->showLogin();
+    }
+  };
+  linkHooks.imageFromBytes = [](const foundation::Data& bytes) -> std::shared_ptr<const models::PlatformImage> {
+    auto image = ui::decodeImage(bytes);
+    if (!image) return nullptr;
+    return std::make_shared<appui::UIPlatformImage>(*image);
+  };
+  job->links = std::make_unique<shell::DeeplinkManager>(links, vm, linkHooks);
+  shell::NotificationsDependencies n;
+  n.loop = &loop;
+  n.store = &defaults;
+  n.center = job->center.get();
+  n.messaging = &job->messaging;
+  n.links = job->links.get();
+  n.viewModel = &vm;
+  n.credentials = credentials;
+  n.backend = backendOf;
+  n.log = log;
+  n.event = event;
+  job->notifications = std::make_shared<shell::NotificationsManager>(n);
+  hooks->notifications = [job] { return job->notifications.get(); };
+
+  // The sign-in screens' context.
+  job->onboarding = std::make_shared<session::screens::OnboardingContext>();
+  job->onboarding->model = model;
+  job->onboarding->notifications = std::make_shared<session::screens::NotificationsManager>(*job->center, &defaults);
+  job->onboarding->dynamicConfig = [hooks](const std::string& name) {
+    auto value = hooks->dynamicConfig(name);
+    if (name == "traffic_banner_ios_config" && value.empty()) return foundation::Json{{"banners", foundation::Json::array()}};
+    return value.empty() ? foundation::Json() : value;
+  };
+  job->alerts = std::make_unique<appui::AlertPresenter>(
+      loop, [&vm] { return std::dynamic_pointer_cast<ui::Window>(vm.window.lock()); });
+
+  // 18.102: the scene connects with what the system handed over.
+  shell::SceneDependencies sd;
+  sd.loop = &loop;
+  sd.background = job->pool.get();
+  sd.viewModel = &vm;
+  sd.session = model;
+  sd.store = &defaults;
+  sd.makeWindow = [job] { return makeWindow(*job); };
+  sd.makeRoot = [job, &vm, log, hooks, model] {
+    shell::RootDependencies r;
+    r.loop = job->loop;
+    r.viewModel = &vm;
+    r.session = model;
+    r.makeOnboarding = [job] { return std::make_shared<session::screens::OnboardingViewController>(job->onboarding); };
+    r.makeMainScreen = [job] { return job->main; };
+    r.makeRecoverableOverlay = [job] {
+      return std::make_shared<ui::HostingController>(session::screens::RecoverableAuthStatusView(job->onboarding));
+    };
+    r.log = log;
+    r.event = [hooks](const std::string& name) { hooks->event(name, foundation::Json::object()); };
+    r.checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); };
+    r.presentAlert = [job](std::string title, std::string message, std::vector<ui::AlertAction> actions) {
+      job->activity();
+      say("alert: " + title + ": " + message);
+      job->alerts->presentAlert(std::move(title), std::move(message), std::move(actions));
+    };
+    return std::make_shared<shell::RootViewController>(r);
+  };
+  sd.links = [job] { return job->links.get(); };
+  sd.notifications = [job] { return job->notifications.get(); };
+  sd.configureImagePipeline = [job, &home] {
+    job->images = std::make_unique<image::ImageLoader>(image::ImageLoaderConfiguration{.diskFolder = home.caches() / "images"},
+                                                       http::UrlSession::shared(), *job->pool);
+  };
+  sd.temporaryFolder = home.temporary();
+  sd.log = log;
+  job->scene = std::make_unique<shell::SceneDelegate>(sd);
+
+  ui::SceneConnectionOptions connection;
+  if (job->options.universalLink) {
+    say("routing: universal link " + *job->options.universalLink);
+    connection.userActivities.push_back({ui::kBrowsingWebActivityType, *job->options.universalLink});
+  }
+  if (job->options.openURL) {
+    say("routing: opened URL " + *job->options.openURL);
+    connection.urlContexts.push_back({*job->options.openURL});
+  }
+  if (job->options.notification) {
+    say("routing: notification");
+    connection.notificationResponse = *job->options.notification;
+  }
+  job->scene->connect(connection);
+  job->scene->sceneDidBecomeActive();
+  if (job->options.intent) runIntent(job, *job->options.intent);
+
+  // Reports once the app has been quiet for a while (or after the limit).
+  job->timer = loop.scheduleTimer(std::chrono::milliseconds(100), true, [job] {
+    // The screen's frames: layout as the platform's display refresh does.
+    if (job->scene->window()) job->scene->window()->layoutIfNeeded();
+    const auto now = std::chrono::steady_clock::now();
+    if (job->intentRunning) return;
+    if (now - job->lastActivity >= kQuiet || now - job->started >= kLimit) {
+      job->loop->async([job] { finish(job); });
+      job->timer.cancel();
+    }
+  });
+}
+
+}  // namespace zorb::tools

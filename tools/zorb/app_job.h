@@ -1,0 +1,60 @@
+// The app program's start-up job: runs the app's launch as the system would
+// (the application delegate's launch sequence, then the scene's connection
+// with the window and the root view controller) with a way in: a URL the
+// scene opens, a universal link, or the notification the app was launched
+// with. It prints what was routed and what the app opened:
+//
+//   zorb --open-url "orda-zorb://voice-mode"
+//   zorb --universal-link "https://zorb.example/chat/abc" --png out.png
+//   zorb --notification tapped.json
+//
+//   zorb --intent ask < answers.txt
+//
+// Printed on standard output: "routing: <what>" for each way in, then one
+// "opened: <what>" line for each thing the app opened (the main screen's
+// calls) and "alert: <title>: <message>" for each alert; finally
+// "screen: <sign-in|main>" and, with --png, where the window was drawn. The
+// ask intent prints each spoken prompt as "Zorb: <prompt>" and each answer
+// read from standard input as "you: <answer>", and how it ended. The
+// app log goes to standard error. Settings persist in the app home's
+// Documents/settings.json; the backend is --backend or a development
+// backend started in the program.
+//
+// Runs on the program's main loop; `done` receives the exit status.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/json_document.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/main_loop.h"
+#include "tools/zorb/command_line.h"
+#include "tools/zorb/scene.h"
+
+namespace zorb::ui {
+class FreeTypeTextMeasurer;
+}
+
+namespace zorb::tools {
+
+struct AppJobOptions {
+  std::optional<BackendOrigin> backend;
+  std::optional<std::string> openURL;
+  std::optional<std::string> universalLink;
+  std::optional<foundation::Json> notification;
+  std::optional<std::string> intent;
+  std::optional<std::string> pngPath;
+  ScreenLook look;
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
+};
+
+// Reads a notification's user info from a JSON file; the error names the file.
+Result<foundation::Json> readNotificationFile(const std::string& path);
+
+void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                 AppJobOptions options, std::function<void(int status)> done);
+
+}  // namespace zorb::tools
