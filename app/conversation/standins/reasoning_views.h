@@ -1,13 +1,12 @@
-// What the message cells use of the reasoning and sources views. The
-// display lines of a thinking trace and the karaoke text view of voice
-// replies are built in full here; the thinking header, the enhanced
-// thinking view, the inline survey and the reasoning sheet are plain
-// stand-ins that show the state they are given. The reasoning views
-// replace them when they are built.
+// What the message cells use of the reasoning views that are not built
+// yet: the thinking header, the enhanced thinking view, the inline survey
+// and the reasoning sheet are plain stand-ins that show the state they are
+// given; the karaoke text view of voice replies is built in full here. The
+// display lines of a trace live in app/conversation/reasoning.
 //
-// thinkingTraceLines is pure; the views live on the main loop.
+// The views live on the main loop.
 //
-//   thinkingTraceLines({"Looking up routes", "<orda:tool_usage_card>a</orda:tool_usage_card>"});
+//   auto header = std::make_shared<ZorbThinkingView>(state);
 #pragma once
 
 #include <functional>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/conversation/reasoning/thinking_trace_lines.h"
 #include "app/models/message.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
@@ -136,13 +136,6 @@ class KaraokeUITextView : public ui::AttributedTextView {
   // One frame of the fades at `now`; the link stops once all are done.
   void step(double now);
 };
-
-// The display lines of a trace: consecutive lines that start with "<" once
-// trimmed are joined into one (no separator); empty lines are dropped; a
-// line that starts with "<" is replaced by its
-// "<orda:tool_usage_card>...</orda:tool_usage_card>" parts, in order (none:
-// it vanishes); other lines pass unchanged.
-std::vector<std::string> thinkingTraceLines(const std::vector<std::string>& lines);
 
 // The observable thinking state of one reply, shared by the cell, the
 // thinking views and the reasoning sheet; the enhanced view sends its

@@ -1,0 +1,123 @@
+#include "app/conversation/reasoning/report_issue_sheet_model.h"
+
+#include "api/backend/backend_error.h"
+#include "app/chat/message_analytics.h"
+#include "app/conversation/hub/chat_conversation_manager.h"
+#include "app/conversation/reasoning/survey_answers.h"
+#include "app/telemetry/zorb_analytics.h"
+#include "platform/runtime/task_handle.h"
+
+namespace zorb::conversation {
+
+namespace {
+
+telemetry::AnalyticsValue analyticsValue(const foundation::Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_number()) return value.get<double>();
+  if (value.is_null()) return telemetry::AnalyticsNull{};
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+const std::vector<ReportIssueSheetModel::Category>& ReportIssueSheetModel::allCategories() {
+  static const std::vector<Category> all = {Category::incorrectAnswer, Category::tooWordy,
+                                            Category::wantedSomethingElse, Category::offsensiveUnsafe};
+  return all;
+}
+
+std::string ReportIssueSheetModel::rawValue(Category category) {
+  switch (category) {
+    case Category::incorrectAnswer: return "incorrectAnswer";
+    case Category::tooWordy: return "tooWordy";
+    case Category::wantedSomethingElse: return "wantedSomethingElse";
+    case Category::offsensiveUnsafe: return "offsensiveUnsafe";
+  }
+  return {};
+}
+
+std::string ReportIssueSheetModel::displayName(Category category) {
+  switch (category) {
+    case Category::incorrectAnswer: return "Incorrect answer";
+    case Category::tooWordy: return "Too wordy";
+    case Category::wantedSomethingElse: return "Wanted something else";
+    case Category::offsensiveUnsafe: return "Offensive/unsafe";
+  }
+  return {};
+}
+
+models::IssueReportMetadata ReportIssueSheetModel::metadata(const MetadataSources& sources, std::string feedbackType,
+                                                            std::optional<std::string> responseId) {
+  models::IssueReportMetadata m;
+  m.countryCode = sources.localeRegion && !sources.localeRegion->empty() ? *sources.localeRegion : "US";
+  m.conversationId = sources.conversationId;
+  m.modelId = sources.modelId;
+  m.userId = sources.userId;
+  m.feedbackType = std::move(feedbackType);
+  m.responseId = std::move(responseId);
+  return m;
+}
+
+std::shared_ptr<ReportIssueSheetModel> ReportIssueSheetModel::make(Context context, Options options) {
+  return std::make_shared<ReportIssueSheetModel>(std::move(context), std::move(options));
+}
+
+ReportIssueSheetModel::ReportIssueSheetModel(Context context, Options options)
+    : options(std::move(options)), context_(std::move(context)) {}
+
+bool ReportIssueSheetModel::canSubmit() const { return !text.value().empty() || options.message.has_value(); }
+
+void ReportIssueSheetModel::submit() {
+  if (!canSubmit() || state.value() != ReportState::start) return;
+  state.send(ReportState::processing);
+  errorMessage.send(std::nullopt);
+  const std::optional<Category> category = selectedCategory.value();
+  const MetadataSources sources = context_.metadataSources ? context_.metadataSources() : MetadataSources{};
+  std::optional<std::string> responseId;
+  if (options.message) responseId = options.message->responseID;
+  auto meta = metadata(sources, category ? rawValue(*category) : "no_category", std::move(responseId));
+  runtime::spawnDetached(*context_.loop, send(shared_from_this(), text.value(), std::move(meta), category));
+}
+
+runtime::Task<void> ReportIssueSheetModel::send(std::shared_ptr<ReportIssueSheetModel> self, std::string text,
+                                                models::IssueReportMetadata metadata,
+                                                std::optional<Category> category) {
+  auto outcome = co_await self->context_.backend->userIssueReport(text, std::move(metadata));
+  if (!outcome.ok()) {
+    // The user keeps the text and may send it again.
+    self->errorMessage.send(backend::readableDescription(outcome.error()));
+    self->state.send(ReportState::start);
+    co_return;
+  }
+  self->logSent(text, category);
+  if (self->options.survey) {
+    if (self->context_.analytics) submitSurveyText(*self->options.survey, text, *self->context_.analytics);
+    if (!co_await runtime::sleep(std::chrono::milliseconds(200))) co_return;
+    if (self->context_.conversationManager) {
+      self->context_.conversationManager->didSendSurveyResults.send(*self->options.survey);
+    }
+    if (self->context_.dismiss) self->context_.dismiss();
+    co_return;
+  }
+  self->state.send(ReportState::sent);
+  if (!co_await runtime::sleep(std::chrono::seconds(1))) co_return;
+  if (self->context_.dismiss) self->context_.dismiss();
+}
+
+void ReportIssueSheetModel::logSent(const std::string& text, const std::optional<Category>& category) {
+  if (!context_.analytics) return;
+  telemetry::AnalyticsProperties properties;
+  if (options.message) {
+    const foundation::Json reply = chat::responseAnalyticsProperties(*options.message);
+    for (const auto& [key, value] : reply.items()) properties[key] = analyticsValue(value);
+  }
+  properties["feedback_type"] =
+      category ? telemetry::AnalyticsValue(rawValue(*category)) : telemetry::AnalyticsValue(telemetry::AnalyticsNull{});
+  properties["feedback_text"] = text;
+  properties["from_survey"] = options.survey.has_value();
+  context_.analytics->logEvent("chat_report_issue_sent", std::nullopt, properties, telemetry::allTrackers());
+}
+
+}  // namespace zorb::conversation

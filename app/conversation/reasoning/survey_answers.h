@@ -1,0 +1,49 @@
+// The answers of a reply's in-chat survey, as analytics: the properties of a
+// Likert, thumbs or free-text answer, and how a survey reports them. A
+// survey's answers leave the app only as events: one named after the
+// survey's reporting name (to the feature-flag service, the answer as JSON
+// text under "responseData") and "chat_survey_sent" (to product analytics,
+// the answer with "survey_name"). A survey without a reporting name records
+// nothing.
+//
+// Pure functions apart from the events; any thread.
+//
+//   auto answer = choiceAnswerProperties("likert", likert.id(), likert.values(), tapped.value_id());
+//   logSurveyAnswer(survey, answer, analytics);
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/models/survey.h"
+#include "platform/foundation/json_fwd.h"
+#include "zorb_api/chat_extras.pb.h"
+
+namespace zorb::telemetry {
+class ZorbAnalytics;
+}
+
+namespace zorb::conversation {
+
+// {"type": type, "id": elementId, "value": [{"valueId": v, "value": v == tapped}...]},
+// one entry per value in the element's order.
+foundation::Json choiceAnswerProperties(std::string_view type, const std::string& elementId,
+                                        const google::protobuf::RepeatedPtrField<zorb_api::SurveyValue>& values,
+                                        const std::string& tappedValueId);
+
+// {"type": "textbox", "id": ..., "value": text} for the survey's first text
+// box with a non-empty id; none when it has no such element.
+std::optional<foundation::Json> textAnswerProperties(const models::Survey& survey, const std::string& text);
+
+// Sends the two answer events (nothing when the reporting name is empty).
+void logSurveyAnswer(const models::Survey& survey, const foundation::Json& properties,
+                     telemetry::ZorbAnalytics& analytics);
+
+// Reports `text` as the answer to the survey's text box (see
+// textAnswerProperties); nothing without one.
+void submitSurveyText(const models::Survey& survey, const std::string& text, telemetry::ZorbAnalytics& analytics);
+
+}  // namespace zorb::conversation
