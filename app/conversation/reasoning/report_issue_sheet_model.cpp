@@ -4,23 +4,11 @@
 #include "app/chat/message_analytics.h"
 #include "app/conversation/hub/chat_conversation_manager.h"
 #include "app/conversation/reasoning/survey_answers.h"
-#include "app/telemetry/zorb_analytics.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::conversation {
 
-namespace {
-
-telemetry::AnalyticsValue analyticsValue(const foundation::Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_boolean()) return value.get<bool>();
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  if (value.is_number()) return value.get<double>();
-  if (value.is_null()) return telemetry::AnalyticsNull{};
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-}  // namespace
 
 const std::vector<ReportIssueSheetModel::Category>& ReportIssueSheetModel::allCategories() {
   static const std::vector<Category> all = {Category::incorrectAnswer, Category::tooWordy,
@@ -93,7 +81,7 @@ runtime::Task<void> ReportIssueSheetModel::send(std::shared_ptr<ReportIssueSheet
   }
   self->logSent(text, category);
   if (self->options.survey) {
-    if (self->context_.analytics) submitSurveyText(*self->options.survey, text, *self->context_.analytics);
+    submitSurveyText(*self->options.survey, text, self->context_.logEvent);
     if (!co_await runtime::sleep(std::chrono::milliseconds(200))) co_return;
     if (self->context_.conversationManager) {
       self->context_.conversationManager->didSendSurveyResults.send(*self->options.survey);
@@ -107,17 +95,13 @@ runtime::Task<void> ReportIssueSheetModel::send(std::shared_ptr<ReportIssueSheet
 }
 
 void ReportIssueSheetModel::logSent(const std::string& text, const std::optional<Category>& category) {
-  if (!context_.analytics) return;
-  telemetry::AnalyticsProperties properties;
-  if (options.message) {
-    const foundation::Json reply = chat::responseAnalyticsProperties(*options.message);
-    for (const auto& [key, value] : reply.items()) properties[key] = analyticsValue(value);
-  }
-  properties["feedback_type"] =
-      category ? telemetry::AnalyticsValue(rawValue(*category)) : telemetry::AnalyticsValue(telemetry::AnalyticsNull{});
+  if (!context_.logEvent) return;
+  foundation::Json properties =
+      options.message ? chat::responseAnalyticsProperties(*options.message) : foundation::Json::object();
+  properties["feedback_type"] = category ? foundation::Json(rawValue(*category)) : foundation::Json(nullptr);
   properties["feedback_text"] = text;
   properties["from_survey"] = options.survey.has_value();
-  context_.analytics->logEvent("chat_report_issue_sent", std::nullopt, properties, telemetry::allTrackers());
+  context_.logEvent("chat_report_issue_sent", properties, telemetry::allTrackers());
 }
 
 }  // namespace zorb::conversation

@@ -29,13 +29,10 @@
 #include "app/models/issue_report_metadata.h"
 #include "app/models/message.h"
 #include "app/models/survey.h"
+#include "app/conversation/reasoning/survey_answers.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"
-
-namespace zorb::telemetry {
-class ZorbAnalytics;
-}
 
 namespace zorb::conversation {
 
@@ -64,7 +61,7 @@ class ReportIssueSheetModel : public std::enable_shared_from_this<ReportIssueShe
   struct Context {
     runtime::MainLoop* loop = nullptr;
     std::shared_ptr<backend::ZorbBackendProtocol> backend;
-    telemetry::ZorbAnalytics* analytics = nullptr;  // no events when null
+    AnalyticsEventLog logEvent;  // no events when empty
     // The chat screen's hub, which hears of completed surveys; may be null.
     ChatConversationManager* conversationManager = nullptr;
     std::function<MetadataSources()> metadataSources;

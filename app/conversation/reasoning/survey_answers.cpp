@@ -38,28 +38,35 @@ std::optional<foundation::Json> textAnswerProperties(const models::Survey& surve
   return std::nullopt;
 }
 
-void logSurveyAnswer(const models::Survey& survey, const foundation::Json& properties,
-                     telemetry::ZorbAnalytics& analytics) {
+AnalyticsEventLog analyticsEventLog(telemetry::ZorbAnalytics& analytics) {
+  return [&analytics](const std::string& name, const foundation::Json& properties, const telemetry::Trackers& trackers) {
+    telemetry::AnalyticsProperties converted;
+    if (properties.is_object()) {
+      for (const auto& [key, value] : properties.items()) converted[key] = analyticsValue(value);
+    }
+    analytics.logEvent(name, std::nullopt, converted, trackers);
+  };
+}
+
+void logSurveyAnswer(const models::Survey& survey, const foundation::Json& properties, const AnalyticsEventLog& log) {
   const std::string& name = survey->statsig_survey_name();
-  if (name.empty()) return;
+  if (name.empty() || !log) return;
   // Text that is not UTF-8 cannot be written as JSON: the event goes out
   // without its answer.
-  telemetry::AnalyticsProperties data;
+  foundation::Json data = foundation::Json::object();
   try {
     data["responseData"] = properties.dump();
   } catch (const nlohmann::json::exception&) {
-    data.clear();
+    data = foundation::Json::object();
   }
-  analytics.logEvent(name, std::nullopt, data, {telemetry::AllowedTracker::statsig});
-
-  telemetry::AnalyticsProperties sent;
-  for (const auto& [key, value] : properties.items()) sent[key] = analyticsValue(value);
+  log(name, data, {telemetry::AllowedTracker::statsig});
+  foundation::Json sent = properties;
   sent["survey_name"] = name;
-  analytics.logEvent("chat_survey_sent", std::nullopt, sent, {telemetry::AllowedTracker::mixpanel});
+  log("chat_survey_sent", sent, {telemetry::AllowedTracker::mixpanel});
 }
 
-void submitSurveyText(const models::Survey& survey, const std::string& text, telemetry::ZorbAnalytics& analytics) {
-  if (auto properties = textAnswerProperties(survey, text)) logSurveyAnswer(survey, *properties, analytics);
+void submitSurveyText(const models::Survey& survey, const std::string& text, const AnalyticsEventLog& log) {
+  if (auto properties = textAnswerProperties(survey, text)) logSurveyAnswer(survey, *properties, log);
 }
 
 }  // namespace zorb::conversation

@@ -9,9 +9,10 @@
 // Pure functions apart from the events; any thread.
 //
 //   auto answer = choiceAnswerProperties("likert", likert.id(), likert.values(), tapped.value_id());
-//   logSurveyAnswer(survey, answer, analytics);
+//   logSurveyAnswer(survey, answer, log);
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/models/survey.h"
+#include "app/telemetry/analytics_value.h"
 #include "platform/foundation/json_fwd.h"
 #include "zorb_api/chat_extras.pb.h"
 
@@ -27,6 +29,14 @@ class ZorbAnalytics;
 }
 
 namespace zorb::conversation {
+
+// Where the reasoning views send an analytics event without value:
+// `properties` is an object (nested lists and objects go out as their JSON
+// text). The chat view model's host is one; `analyticsEventLog` adapts the
+// app's analytics.
+using AnalyticsEventLog =
+    std::function<void(const std::string& name, const foundation::Json& properties, const telemetry::Trackers& trackers)>;
+AnalyticsEventLog analyticsEventLog(telemetry::ZorbAnalytics& analytics);
 
 // {"type": type, "id": elementId, "value": [{"valueId": v, "value": v == tapped}...]},
 // one entry per value in the element's order.
@@ -39,11 +49,10 @@ foundation::Json choiceAnswerProperties(std::string_view type, const std::string
 std::optional<foundation::Json> textAnswerProperties(const models::Survey& survey, const std::string& text);
 
 // Sends the two answer events (nothing when the reporting name is empty).
-void logSurveyAnswer(const models::Survey& survey, const foundation::Json& properties,
-                     telemetry::ZorbAnalytics& analytics);
+void logSurveyAnswer(const models::Survey& survey, const foundation::Json& properties, const AnalyticsEventLog& log);
 
 // Reports `text` as the answer to the survey's text box (see
 // textAnswerProperties); nothing without one.
-void submitSurveyText(const models::Survey& survey, const std::string& text, telemetry::ZorbAnalytics& analytics);
+void submitSurveyText(const models::Survey& survey, const std::string& text, const AnalyticsEventLog& log);
 
 }  // namespace zorb::conversation

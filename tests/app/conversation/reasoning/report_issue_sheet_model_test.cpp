@@ -41,7 +41,7 @@ class ReportIssueSheetTest : public backend::testing::SignedInBackendFixture {
   std::shared_ptr<Model> makeSheet(Model::Options options) {
     Model::Context context{.loop = &loop_,
                            .backend = backend_,
-                           .analytics = &recorded_.analytics(),
+                           .logEvent = analyticsEventLog(recorded_.analytics()),
                            .conversationManager = &manager_,
                            .metadataSources = [] { return Model::MetadataSources{"DE", "conv-9"}; },
                            .dismiss = [this] { ++dismissed_; }};

@@ -63,7 +63,7 @@ TEST_F(SurveyEventsTest, AnAnswerIsReportedUnderTheSurveyNameAndAsChatSurveySent
   models::Survey survey;
   survey->set_statsig_survey_name("reply_quality");
   survey->add_elements()->mutable_text_box()->set_id("why");
-  submitSurveyText(survey, "Too \"long\"", recorded_.analytics());
+  submitSurveyText(survey, "Too \"long\"", analyticsEventLog(recorded_.analytics()));
 
   const auto flags = recorded_.flagEvents();
   ASSERT_EQ(flags.size(), 1u);
@@ -82,8 +82,8 @@ TEST_F(SurveyEventsTest, AnAnswerIsReportedUnderTheSurveyNameAndAsChatSurveySent
 TEST_F(SurveyEventsTest, ASurveyWithoutAReportingNameRecordsNothing) {
   models::Survey survey;
   survey->add_elements()->mutable_text_box()->set_id("why");
-  submitSurveyText(survey, "text", recorded_.analytics());
-  logSurveyAnswer(survey, choiceAnswerProperties("thumbs", "t", values({"up"}), "up"), recorded_.analytics());
+  submitSurveyText(survey, "text", analyticsEventLog(recorded_.analytics()));
+  logSurveyAnswer(survey, choiceAnswerProperties("thumbs", "t", values({"up"}), "up"), analyticsEventLog(recorded_.analytics()));
   EXPECT_TRUE(recorded_.flagEvents().empty());
   EXPECT_TRUE(recorded_.productEvents().empty());
 }
