@@ -143,19 +143,6 @@ std::shared_ptr<ui::HostingController> makeEnhancedThinkingController(
   return controller;
 }
 
-ui::Node SurveyInlineView(const models::Message& message, std::function<void()> submit) {
-  using namespace ui::nodes;
-  std::string question = "How was this response?";
-  if (message.survey && !(*message.survey)->survey_title().empty()) question = (*message.survey)->survey_title();
-  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10},
-                {Text(question).font(ui::Font::preferred(ui::TextStyle::subheadline)),
-                 Button("Submit", std::move(submit))})
-      .padding(14)
-      .frame(std::nullopt, std::nullopt, ui::Alignment::leading())
-      .maxWidth()
-      .background(RoundedRectangle(14).stroke(ui::Color::system(ui::SystemColor::separator)));
-}
-
 std::shared_ptr<ui::HostingController> makeReasoningSheet(const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper) {
   using namespace ui::nodes;
   const ZorbThinkingViewModel vm = wrapper->thinkingViewModel.value();

@@ -1,6 +1,6 @@
 // What the message cells use of the reasoning views that are not built
-// yet: the thinking header, the enhanced thinking view, the inline survey
-// and the reasoning sheet are plain stand-ins that show the state they are
+// yet: the thinking header, the enhanced thinking view and the
+// reasoning sheet are plain stand-ins that show the state they are
 // given; the karaoke text view of voice replies is built in full here. The
 // display lines of a trace live in app/conversation/reasoning.
 //
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/conversation/reasoning/survey_inline_view.h"
 #include "app/conversation/reasoning/thinking_trace_lines.h"
 #include "app/models/message.h"
 #include "platform/runtime/cancellable.h"
@@ -100,10 +101,6 @@ class ZorbThinkingView : public ui::View {
 // model changes. `action` asks for the full reasoning. Stand-in.
 std::shared_ptr<ui::HostingController> makeEnhancedThinkingController(
     const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper, std::function<void()> action);
-
-// The inline survey of a reply: its question and a "Submit" button that
-// runs `submit`. Stand-in.
-ui::Node SurveyInlineView(const models::Message& message, std::function<void()> submit);
 
 // The reasoning sheet over a wrapper. Stand-in.
 std::shared_ptr<ui::HostingController> makeReasoningSheet(const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper);
