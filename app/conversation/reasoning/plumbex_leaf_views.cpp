@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/conversation/reasoning/html_entities.h"
+#include "app/conversation/reasoning/reasoning_colors.h"
 #include "app/ui/app_environment.h"
 #include "app/ui/lazy_image.h"
 #include "platform/foundation/url.h"
@@ -115,7 +116,8 @@ ui::Node VanePostView(const VanePost& post) {
                   .multilineTextAlignment(ui::TextAlignment::left)})
           .padding(ui::Edge::horizontal, post.horizontalPadding)
           .padding(ui::Edge::vertical, post.verticalPadding)
-          .background(RoundedRectangle(12, true).fill(primary().withAlphaComponent(0.5 * 0.08)));
+          .foregroundColor(primary())
+          .background(RoundedRectangle(12, true).fill(adaptiveInk().opacity(0.08)));
   auto open = post.open;
   const std::string url = post.url;
   return Button(std::move(label), [open, url] {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/conversation/hub/chat_conversation_manager.h"
+#include "app/conversation/reasoning/reasoning_colors.h"
 #include "app/ui/background_highlight_view.h"
 #include "app/ui/scale_button_style.h"
 #include "app/ui/stroke_border.h"
@@ -16,9 +17,6 @@ using namespace ui::nodes;
 namespace {
 
 ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
-ui::Color adaptiveInk() {
-  return ui::Color::dynamic(ui::Color::black().withAlphaComponent(0.5), ui::Color::white());
-}
 
 const ui::ShapeSpec kCapsule{.kind = ui::ShapeKind::capsule, .continuous = true};
 
@@ -102,6 +100,8 @@ ui::Node SurveyInlineView(const models::Message& message, std::function<void()> 
                               .maxWidth(1e300, ui::Alignment::leading()),
                           Button(pill(Text("Send Feedback")
                                           .font(ui::Font::systemFont(15, ui::FontWeight::semibold))
+                                          .lineLimit(1)
+                                          .fixedSize()
                                           .padding(ui::Edge::horizontal, 16)),
                                  [manager, survey] {
                                    if (manager) manager->showReportIssue.send({std::nullopt, survey});
@@ -138,7 +138,7 @@ ui::Node SurveyInlineView(const models::Message& message, std::function<void()> 
     ui::Node card = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, {std::move(content)})
                         .padding(12)
                         .maxWidth(1e300, ui::Alignment::topLeading())
-                        .background(RoundedRectangle(24, true).stroke(adaptiveInk().withAlphaComponent(0.09), 2))
+                        .background(RoundedRectangle(24, true).stroke(adaptiveInk().opacity(0.09), 2))
                         .opacity(shown ? 1 : 0)
                         .scaleEffect(shown ? 1 : 0.95)
                         .blur(shown ? 0 : 10)
