@@ -2,7 +2,6 @@
 
 #include "api/backend/backend_error.h"
 #include "app/chat/message_analytics.h"
-#include "app/conversation/hub/chat_conversation_manager.h"
 #include "app/conversation/reasoning/survey_answers.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
@@ -83,9 +82,7 @@ runtime::Task<void> ReportIssueSheetModel::send(std::shared_ptr<ReportIssueSheet
   if (self->options.survey) {
     submitSurveyText(*self->options.survey, text, self->context_.logEvent);
     if (!co_await runtime::sleep(std::chrono::milliseconds(200))) co_return;
-    if (self->context_.conversationManager) {
-      self->context_.conversationManager->didSendSurveyResults.send(*self->options.survey);
-    }
+    if (self->context_.didSendSurveyResults) self->context_.didSendSurveyResults->send(*self->options.survey);
     if (self->context_.dismiss) self->context_.dismiss();
     co_return;
   }

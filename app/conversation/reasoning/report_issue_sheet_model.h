@@ -32,11 +32,10 @@
 #include "app/conversation/reasoning/survey_answers.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/runtime/passthrough_subject.h"
 #include "platform/runtime/task.h"
 
 namespace zorb::conversation {
-
-class ChatConversationManager;
 
 class ReportIssueSheetModel : public std::enable_shared_from_this<ReportIssueSheetModel> {
  public:
@@ -62,8 +61,8 @@ class ReportIssueSheetModel : public std::enable_shared_from_this<ReportIssueShe
     runtime::MainLoop* loop = nullptr;
     std::shared_ptr<backend::ZorbBackendProtocol> backend;
     AnalyticsEventLog logEvent;  // no events when empty
-    // The chat screen's hub, which hears of completed surveys; may be null.
-    ChatConversationManager* conversationManager = nullptr;
+    // Where completed surveys are announced (the chat screen's hub); may be null.
+    runtime::PassthroughSubject<models::Survey>* didSendSurveyResults = nullptr;
     std::function<MetadataSources()> metadataSources;
     // Closes the sheet.
     std::function<void()> dismiss;

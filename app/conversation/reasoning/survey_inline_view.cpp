@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/conversation/hub/chat_conversation_manager.h"
 #include "app/conversation/reasoning/reasoning_colors.h"
 #include "app/ui/background_highlight_view.h"
 #include "app/ui/scale_button_style.h"
@@ -69,8 +68,8 @@ ui::Node SurveyInlineView(const models::Message& message, std::function<void()> 
       logSurveyAnswer(survey, properties, services.logEvent);
       if (elementIndex.get() + 1 < survey->elements_size()) {
         elementIndex.set(elementIndex.get() + 1);
-      } else if (services.conversationManager) {
-        services.conversationManager->didSendSurveyResults.send(survey);
+      } else if (services.hub) {
+        services.hub.didSendSurveyResults->send(survey);
       }
     };
 
@@ -89,7 +88,7 @@ ui::Node SurveyInlineView(const models::Message& message, std::function<void()> 
                     .padding(4);
     } else if (const zorb_api::SurveyElement* element = surveyElementAt(message, elementIndex.get())) {
       if (element->has_text_box()) {
-        auto manager = services.conversationManager;
+        auto hub = services.hub;
         std::optional<models::Survey> survey = message.survey;
         content = HStack({.spacing = 0},
                          {Text(surveyTextBoxPrompt(element->text_box()))
@@ -103,8 +102,8 @@ ui::Node SurveyInlineView(const models::Message& message, std::function<void()> 
                                           .lineLimit(1)
                                           .fixedSize()
                                           .padding(ui::Edge::horizontal, 16)),
-                                 [manager, survey] {
-                                   if (manager) manager->showReportIssue.send({std::nullopt, survey});
+                                 [hub, survey] {
+                                   if (hub) hub.showReportIssue->send({std::nullopt, survey});
                                  })
                               .buttonStyle(appui::ScaleButtonStyle())});
       } else {
@@ -145,12 +144,14 @@ ui::Node SurveyInlineView(const models::Message& message, std::function<void()> 
                         .animation(ui::Animation::spring(0.3, 0.8), didSubmit.get())
                         .animation(ui::Animation::spring(0.3, 0.8), shown)
                         .onAppear([hasAppeared] { hasAppeared.set(true); });
-    ui::Node body = VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 0}, {std::move(card), Spacer(0)})
+    // No spacer under the card: the cell measures its host with an open
+    // height, which a spacer would fill.
+    ui::Node body = VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 0}, {std::move(card)})
                         .padding(ui::Edge::bottom, 8);
-    if (auto* manager = services.conversationManager) {
-      body = body.onReceive([manager, surveyCompleted] {
+    if (auto* completed = services.hub.didSendSurveyResults) {
+      body = body.onReceive([completed, surveyCompleted] {
         auto subscription = std::make_shared<runtime::Cancellable>(
-            manager->didSendSurveyResults.sink([surveyCompleted](const models::Survey&) { surveyCompleted(); }));
+            completed->sink([surveyCompleted](const models::Survey&) { surveyCompleted(); }));
         return [subscription] { subscription->cancel(); };
       });
     }

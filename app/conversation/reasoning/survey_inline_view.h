@@ -8,7 +8,7 @@
 //
 // Declarative node; built and run on the main loop.
 //
-//   Node card = SurveyInlineView(reply, [] { clearSurvey(); }, {.conversationManager = &hub, .logEvent = log});
+//   Node card = SurveyInlineView(reply, [] { clearSurvey(); }, {.hub = hub, .logEvent = log});
 #pragma once
 
 #include <functional>
@@ -17,14 +17,21 @@
 #include "app/conversation/reasoning/survey_answers.h"
 #include "app/models/message.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::conversation {
 
-class ChatConversationManager;
+// The chat screen's subjects the card meets the sheet and other cards on.
+struct SurveyHub {
+  runtime::PassthroughSubject<std::pair<std::optional<models::Message>, std::optional<models::Survey>>>*
+      showReportIssue = nullptr;
+  runtime::PassthroughSubject<models::Survey>* didSendSurveyResults = nullptr;
+  explicit operator bool() const { return showReportIssue && didSendSurveyResults; }
+};
 
 struct SurveyServices {
-  ChatConversationManager* conversationManager = nullptr;
+  SurveyHub hub;  // none: nothing is announced or heard
   AnalyticsEventLog logEvent;
   // Runs the fade 1.5 s after the thanks; no fade without it.
   runtime::MainLoop* loop = nullptr;

@@ -18,6 +18,7 @@
 
 #include "app/conversation/reasoning/survey_inline_view.h"
 #include "app/conversation/reasoning/thinking_trace_lines.h"
+#include "app/conversation/reasoning/zorb_thinking_view_model.h"
 #include "app/models/message.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
@@ -33,41 +34,6 @@ class DisplayLink;
 
 namespace zorb::conversation {
 
-struct ZorbBrontalAgent {
-  std::string id;
-  std::optional<std::string> name;
-  double progress = 0;
-  bool hasStartedAnimation = false;
-  friend bool operator==(const ZorbBrontalAgent&, const ZorbBrontalAgent&) = default;
-};
-
-struct ZorbBrontalAgentsState {
-  std::optional<models::Date> estimatedCompletionDate;
-  std::vector<ZorbBrontalAgent> agents;
-  friend bool operator==(const ZorbBrontalAgentsState&, const ZorbBrontalAgentsState&) = default;
-};
-
-enum class ReasoningMode { unified, plumbex, plumbexer, thinking, functionCall };
-
-// The state every thinking display shows.
-struct ZorbThinkingViewModel {
-  ZorbBrontalAgentsState zorbBrontalAgentsState;
-  bool isBrontal = false;
-  bool useCardPreviewLayout = false;
-  std::string rawThinkingTrace;
-  std::string rawXMLThinkingTrace;
-  std::string thinkingTrace;
-  ReasoningMode reasoningMode = ReasoningMode::thinking;
-  std::vector<std::string> toolUseCards;
-  std::vector<models::ToolUsageResult> toolUsageResults;
-  std::vector<models::PlumbexItem> plumbexItems;
-  bool isFinished = false;
-  models::Message::State messageState = models::Message::State::loading();
-  std::optional<models::Date> thinkingStartTime;
-  std::optional<models::Date> thinkingEndTime;
-};
-
-class ZorbThinkingViewModelWrapper;
 
 // The thinking header: a title ("Thinking" while it runs, "Thoughts" once
 // finished), the latest line of the trace and a chevron. Stand-in.
@@ -132,18 +98,6 @@ class KaraokeUITextView : public ui::AttributedTextView {
   void appendText(std::size_t n, const std::string& transcript);
   // One frame of the fades at `now`; the link stops once all are done.
   void step(double now);
-};
-
-// The observable thinking state of one reply, shared by the cell, the
-// thinking views and the reasoning sheet; the enhanced view sends its
-// measured size to `size`.
-class ZorbThinkingViewModelWrapper {
- public:
-  explicit ZorbThinkingViewModelWrapper(ZorbThinkingViewModel thinkingViewModel)
-      : thinkingViewModel(std::move(thinkingViewModel)) {}
-  runtime::CurrentValueSubject<ZorbThinkingViewModel> thinkingViewModel;
-  runtime::CurrentValueSubject<std::set<std::string>> hasStartedAnimationAgentIDs{{}};
-  runtime::CurrentValueSubject<ui::Size> size{ui::Size{0, 0}};
 };
 
 }  // namespace zorb::conversation

@@ -42,7 +42,7 @@ class ReportIssueSheetTest : public backend::testing::SignedInBackendFixture {
     Model::Context context{.loop = &loop_,
                            .backend = backend_,
                            .logEvent = analyticsEventLog(recorded_.analytics()),
-                           .conversationManager = &manager_,
+                           .didSendSurveyResults = &manager_.didSendSurveyResults,
                            .metadataSources = [] { return Model::MetadataSources{"DE", "conv-9"}; },
                            .dismiss = [this] { ++dismissed_; }};
     return Model::make(std::move(context), std::move(options));
