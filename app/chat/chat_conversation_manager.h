@@ -40,6 +40,8 @@ struct ChatConversationManager {
   runtime::PassthroughSubject<models::Message> showMemories;
   // The screen opens the issue report for a reply (and its survey).
   runtime::PassthroughSubject<std::pair<std::optional<models::Message>, std::optional<models::Survey>>> showReportIssue;
+  // A survey was completed (its cards thank the user).
+  runtime::PassthroughSubject<models::Survey> didSendSurveyResults;
   bool isSharedConversationView = false;
   bool shouldShowKeyboardOnAppear = true;
 };

@@ -33,6 +33,8 @@ UrlErrorCode codeFor(CURLcode code) {
     case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE: return UrlErrorCode::networkConnectionLost;
     case CURLE_WEIRD_SERVER_REPLY: return UrlErrorCode::badServerResponse;
+    // Only the body callback refuses data: the body passed the request's cap.
+    case CURLE_WRITE_ERROR: return UrlErrorCode::dataLengthExceedsMaximum;
     default: return UrlErrorCode::unknown;
   }
 }
@@ -110,7 +112,10 @@ struct UrlSession::Impl {
   }
 
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<Transfer*>(user)->response.body.append(data, size * count);
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t cap = t->request.maxBodyBytes;
+    if (cap != 0 && t->response.body.size() + size * count > cap) return 0;  // curl ends the transfer
+    t->response.body.append(data, size * count);
     return size * count;
   }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ struct HttpRequest {
   // False: a redirect is the response (a browser stand-in reads its
   // location, which may name an app's own scheme).
   bool followRedirects = true;
+  // Largest body taken in, in bytes; a longer body ends the transfer with a
+  // `dataLengthExceedsMaximum` URL error. 0: no limit.
+  std::size_t maxBodyBytes = 0;
 };
 
 struct HttpResponse {

@@ -47,6 +47,7 @@ struct DevBackend::Impl {
   std::string certificatePem;
   mutable std::mutex exportsMutex;
   std::deque<ReceivedExport> exports;
+  std::shared_ptr<IssueReportLog> issueReports = std::make_shared<IssueReportLog>();
 
   // The caller's user id, or the failure to answer with.
   std::variant<std::string, CallPlan> caller(const CallInfo& info) const {
@@ -112,6 +113,7 @@ void DevBackend::Impl::addRoutes() {
   addAccountRoutes(router, accounts, users);
   const CallerResolver who = [this](const CallInfo& info) { return caller(info); };
   addSettingsRoutes(router, who);
+  addIssueReportRoutes(router, who, issueReports);
   addSharingRoutes(router, store, who);
   addReadResponseRoutes(router, store, who);
   addHistoryRoutes(router, store, who);
@@ -370,6 +372,8 @@ std::vector<DevBackend::ReceivedExport> DevBackend::receivedExports() const {
 }
 
 std::vector<std::string> DevBackend::receivedPaths() const { return impl_->router.receivedPaths(); }
+
+std::vector<ReceivedIssueReport> DevBackend::receivedIssueReports() const { return impl_->issueReports->all(); }
 
 std::string DevBackend::address() const {
   return impl_->options.tls ? "https://127.0.0.1" : "http://127.0.0.1";

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tools/devbackend/feed_routes.h"
+#include "tools/devbackend/issue_report_routes.h"
 #include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/devbackend/speech_to_text_peer.h"
 
@@ -85,6 +86,9 @@ class DevBackend {
   // The paths of the calls received so far, oldest first (the newest 1,000
   // are kept), for example "/zorb_api.Chat/GetConversation".
   std::vector<std::string> receivedPaths() const;
+  // The issue reports received so far, oldest first: each one's text and
+  // metadata JSON (issue_report_routes.h).
+  std::vector<ReceivedIssueReport> receivedIssueReports() const;
 
   struct Impl;
 

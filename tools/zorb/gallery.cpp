@@ -4,6 +4,7 @@
 
 #include "app/cards/weather/weather_screens.h"
 #include "app/conversation/cells/zorb_message_cell.h"
+#include "app/conversation/reasoning/reasoning_screens.h"
 #include "app/ui/attachment_composer.h"
 #include "app/ui/button_view.h"
 #include "app/ui/card_view.h"
@@ -281,6 +282,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"weather-scenes", weather::weatherScenesScreen},
       {"reply-cells", replyCellsScreen},
       {"companion-puppet", companionPuppetScreen},
+      {"reasoning-leaves", conversation::reasoningLeavesScreen}, {"reasoning-survey", conversation::reasoningSurveyScreen}, {"reasoning-report", conversation::reasoningReportScreen},
       {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
   };
   return kScreens;

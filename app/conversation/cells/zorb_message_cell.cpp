@@ -578,6 +578,19 @@ void ZorbMessageCell::surveyStep() {
     return;
   }
   std::weak_ptr<ZorbMessageCell> weak = weakSelf();
+  // The survey reports its answers and hears of completed surveys through
+  // the chat screen's view model.
+  SurveyServices surveyServices;
+  if (auto chat = chatViewModel()) {
+    surveyServices.hub = {&chat->chatConversationManager.showReportIssue,
+                          &chat->chatConversationManager.didSendSurveyResults};
+    surveyServices.loop = &chat->loop();
+    std::weak_ptr<chat::ChatViewModel> weakChat = chat;
+    surveyServices.logEvent = [weakChat](const std::string& name, const foundation::Json& properties,
+                                         const telemetry::Trackers& trackers) {
+      if (auto c = weakChat.lock()) c->host().logEvent(name, properties, trackers);
+    };
+  }
   ui::Node root = SurveyInlineView(*message_, [weak] {
     auto cell = weak.lock();
     if (!cell || !cell->message_) return;
@@ -589,7 +602,7 @@ void ZorbMessageCell::surveyStep() {
       auto& list = chat->conversationsManager->list();
       list.applyMessageChange(list.selectedConversationLocalID().value(), id, models::MessageChanges::clearSurvey());
     });
-  });
+  }, std::move(surveyServices));
   if (surveyHostingController_) {
     surveyHostingController_->setRoot(std::move(root));
     return;

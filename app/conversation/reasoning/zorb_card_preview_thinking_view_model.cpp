@@ -1,9 +1,8 @@
 #include "app/conversation/reasoning/zorb_card_preview_thinking_view_model.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "app/conversation/standins/reasoning_views.h"
+#include "app/conversation/reasoning/thinking_trace_lines.h"
 #include "app/telemetry/app_log.h"
 
 namespace zorb::conversation {
@@ -12,22 +11,6 @@ namespace {
 
 std::chrono::milliseconds toDuration(double seconds) {
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
-}
-
-// A string literal of `text`: double quotes with backslash escapes.
-std::string quotedLine(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace
@@ -83,10 +66,9 @@ void ZorbCardPreviewThinkingViewModel::appendNewLines(const std::vector<std::str
   const std::vector<std::string> fresh = thinkingTraceLines(summaryLines);
   std::vector<std::string> added;
   if (fresh.size() > lines_.size()) added.assign(fresh.begin() + static_cast<std::ptrdiff_t>(lines_.size()), fresh.end());
-  std::string list = "[";
-  for (std::size_t i = 0; i < added.size(); ++i) list += (i ? ", " : "") + quotedLine(added[i]);
-  list += "]";
-  telemetry::logMessage("Adding lines: " + std::to_string(added.size()) + " - " + list, telemetry::LogLevel::important);
+  // The count only: the lines are the model's reasoning, which stays out of
+  // the log.
+  telemetry::logMessage("Adding lines: " + std::to_string(added.size()), telemetry::LogLevel::important);
   for (const auto& line : added) addNewLineThrottled.send(line);
   lines_.clear();
   for (const auto& line : fresh) {

@@ -1,7 +1,6 @@
 #include "app/conversation/standins/reasoning_views.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "app/models/text_utils.h"
 #include "app/models/survey.h"
@@ -14,41 +13,6 @@
 #include "platform/ui/views/window.h"
 
 namespace zorb::conversation {
-
-namespace {
-
-bool isMarkup(const std::string& line) {
-  const std::string trimmed = models::trimmedWhitespaceAndNewlines(line);
-  return !trimmed.empty() && trimmed.front() == '<';
-}
-
-}  // namespace
-
-std::vector<std::string> thinkingTraceLines(const std::vector<std::string>& lines) {
-  // Runs of markup lines become one line.
-  std::vector<std::string> joined;
-  bool inMarkup = false;
-  for (const auto& line : lines) {
-    const bool markup = isMarkup(line);
-    if (markup && inMarkup) {
-      joined.back() += line;
-    } else {
-      joined.push_back(line);
-    }
-    inMarkup = markup;
-  }
-  static const std::regex kCard("<orda:tool_usage_card>[\\s\\S]*?</orda:tool_usage_card>");
-  std::vector<std::string> out;
-  for (const auto& line : joined) {
-    if (line.empty()) continue;
-    if (line.front() != '<') {
-      out.push_back(line);
-      continue;
-    }
-    for (std::sregex_iterator it(line.begin(), line.end(), kCard), end; it != end; ++it) out.push_back(it->str());
-  }
-  return out;
-}
 
 namespace {
 
@@ -177,19 +141,6 @@ std::shared_ptr<ui::HostingController> makeEnhancedThinkingController(
   // The controller keeps its redraws for as long as it lives.
   wrapper->thinkingViewModel.sink(redraw).store(controller->subscriptions);
   return controller;
-}
-
-ui::Node SurveyInlineView(const models::Message& message, std::function<void()> submit) {
-  using namespace ui::nodes;
-  std::string question = "How was this response?";
-  if (message.survey && !(*message.survey)->survey_title().empty()) question = (*message.survey)->survey_title();
-  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10},
-                {Text(question).font(ui::Font::preferred(ui::TextStyle::subheadline)),
-                 Button("Submit", std::move(submit))})
-      .padding(14)
-      .frame(std::nullopt, std::nullopt, ui::Alignment::leading())
-      .maxWidth()
-      .background(RoundedRectangle(14).stroke(ui::Color::system(ui::SystemColor::separator)));
 }
 
 std::shared_ptr<ui::HostingController> makeReasoningSheet(const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper) {

@@ -1,13 +1,12 @@
-// What the message cells use of the reasoning and sources views. The
-// display lines of a thinking trace and the karaoke text view of voice
-// replies are built in full here; the thinking header, the enhanced
-// thinking view, the inline survey and the reasoning sheet are plain
-// stand-ins that show the state they are given. The reasoning views
-// replace them when they are built.
+// What the message cells use of the reasoning views that are not built
+// yet: the thinking header, the enhanced thinking view and the
+// reasoning sheet are plain stand-ins that show the state they are
+// given; the karaoke text view of voice replies is built in full here. The
+// display lines of a trace live in app/conversation/reasoning.
 //
-// thinkingTraceLines is pure; the views live on the main loop.
+// The views live on the main loop.
 //
-//   thinkingTraceLines({"Looking up routes", "<orda:tool_usage_card>a</orda:tool_usage_card>"});
+//   auto header = std::make_shared<ZorbThinkingView>(state);
 #pragma once
 
 #include <functional>
@@ -17,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/conversation/reasoning/survey_inline_view.h"
+#include "app/conversation/reasoning/thinking_trace_lines.h"
+#include "app/conversation/reasoning/zorb_thinking_view_model.h"
 #include "app/models/message.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
@@ -32,41 +34,6 @@ class DisplayLink;
 
 namespace zorb::conversation {
 
-struct ZorbBrontalAgent {
-  std::string id;
-  std::optional<std::string> name;
-  double progress = 0;
-  bool hasStartedAnimation = false;
-  friend bool operator==(const ZorbBrontalAgent&, const ZorbBrontalAgent&) = default;
-};
-
-struct ZorbBrontalAgentsState {
-  std::optional<models::Date> estimatedCompletionDate;
-  std::vector<ZorbBrontalAgent> agents;
-  friend bool operator==(const ZorbBrontalAgentsState&, const ZorbBrontalAgentsState&) = default;
-};
-
-enum class ReasoningMode { unified, plumbex, plumbexer, thinking, functionCall };
-
-// The state every thinking display shows.
-struct ZorbThinkingViewModel {
-  ZorbBrontalAgentsState zorbBrontalAgentsState;
-  bool isBrontal = false;
-  bool useCardPreviewLayout = false;
-  std::string rawThinkingTrace;
-  std::string rawXMLThinkingTrace;
-  std::string thinkingTrace;
-  ReasoningMode reasoningMode = ReasoningMode::thinking;
-  std::vector<std::string> toolUseCards;
-  std::vector<models::ToolUsageResult> toolUsageResults;
-  std::vector<models::PlumbexItem> plumbexItems;
-  bool isFinished = false;
-  models::Message::State messageState = models::Message::State::loading();
-  std::optional<models::Date> thinkingStartTime;
-  std::optional<models::Date> thinkingEndTime;
-};
-
-class ZorbThinkingViewModelWrapper;
 
 // The thinking header: a title ("Thinking" while it runs, "Thoughts" once
 // finished), the latest line of the trace and a chevron. Stand-in.
@@ -101,10 +68,6 @@ class ZorbThinkingView : public ui::View {
 std::shared_ptr<ui::HostingController> makeEnhancedThinkingController(
     const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper, std::function<void()> action);
 
-// The inline survey of a reply: its question and a "Submit" button that
-// runs `submit`. Stand-in.
-ui::Node SurveyInlineView(const models::Message& message, std::function<void()> submit);
-
 // The reasoning sheet over a wrapper. Stand-in.
 std::shared_ptr<ui::HostingController> makeReasoningSheet(const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper);
 
@@ -135,25 +98,6 @@ class KaraokeUITextView : public ui::AttributedTextView {
   void appendText(std::size_t n, const std::string& transcript);
   // One frame of the fades at `now`; the link stops once all are done.
   void step(double now);
-};
-
-// The display lines of a trace: consecutive lines that start with "<" once
-// trimmed are joined into one (no separator); empty lines are dropped; a
-// line that starts with "<" is replaced by its
-// "<orda:tool_usage_card>...</orda:tool_usage_card>" parts, in order (none:
-// it vanishes); other lines pass unchanged.
-std::vector<std::string> thinkingTraceLines(const std::vector<std::string>& lines);
-
-// The observable thinking state of one reply, shared by the cell, the
-// thinking views and the reasoning sheet; the enhanced view sends its
-// measured size to `size`.
-class ZorbThinkingViewModelWrapper {
- public:
-  explicit ZorbThinkingViewModelWrapper(ZorbThinkingViewModel thinkingViewModel)
-      : thinkingViewModel(std::move(thinkingViewModel)) {}
-  runtime::CurrentValueSubject<ZorbThinkingViewModel> thinkingViewModel;
-  runtime::CurrentValueSubject<std::set<std::string>> hasStartedAnimationAgentIDs{{}};
-  runtime::CurrentValueSubject<ui::Size> size{ui::Size{0, 0}};
 };
 
 }  // namespace zorb::conversation

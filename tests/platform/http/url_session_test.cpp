@@ -75,6 +75,18 @@ TEST_F(UrlSessionTest, FailuresBeforeAResponseAreUrlErrors) {
   }
 }
 
+TEST_F(UrlSessionTest, ABodyPastItsCapEndsTheTransferWithAnError) {
+  web_.route("/big", [](const DevWebServer::Request&) {
+    return DevWebServer::Response{200, "text/plain", std::string(200000, 'x')};
+  });
+  auto capped = fetch(session_, {.url = web_.baseURL() + "/big", .maxBodyBytes = 1000});
+  ASSERT_FALSE(capped.ok());
+  EXPECT_TRUE(isUrlError(capped.error(), UrlErrorCode::dataLengthExceedsMaximum)) << capped.error().code();
+  auto exact = fetch(session_, {.url = web_.baseURL() + "/big", .maxBodyBytes = 200000});
+  ASSERT_TRUE(exact.ok()) << exact.error().message();
+  EXPECT_EQ(exact->body.size(), 200000u) << "a body of exactly the cap is taken whole";
+}
+
 TEST_F(UrlSessionTest, CancellingOrEndingTheSessionCancelsTransfersInFlight) {
   // Lets the slow handler answer when the test ends, however it ends.
   struct Release {

@@ -73,6 +73,12 @@ TEST_F(ReplyCellsPictureTest, DrawsEveryReplyStateInBothAppearancesAtPhoneAndTab
   models::Message surveyed = reply("survey", "Here is the plan for the week.");
   models::Survey survey;
   survey->set_survey_title("Was this answer helpful?");
+  auto* thumbs = survey->add_elements()->mutable_thumbs();
+  for (const char* label : {"thumbs_up", "thumbs_down"}) {
+    auto* value = thumbs->add_values();
+    value->set_value_id(label);
+    value->set_label(label);
+  }
   surveyed.survey = survey;
   models::Message companion = reply("companion", "Hey! I would take the north pass, the views are worth it.");
   for (const auto* m : {&streaming, &finished, &failedText, &surveyed, &companion}) render(*m);

@@ -130,11 +130,19 @@ TEST_F(ZorbMessageCellStoreTest, SourcesNeedATextBodyAndASubmittedSurveyLeavesWh
 
   models::Survey survey;
   survey->set_survey_title("Was this helpful?");
+  auto* likert = survey->add_elements()->mutable_likert();
+  likert->set_id("helpful");
+  for (const char* label : {"Yes", "No"}) {
+    auto* value = likert->add_values();
+    value->set_value_id(label);
+    value->set_label(label);
+  }
   store_->list().applyMessageChange(selected().localID, reply.localID, models::MessageChanges::setSurvey(survey));
   runUntil([&] { return pending_ == 0 && cell_->surveyHostingController() != nullptr; });
   ASSERT_TRUE(cell_->surveyHostingController());
   const double withSurvey = cell_->sizeThatFits({358, 0}).height;
-  ui::View* submit = app_.find(ui::byText("Submit"), cell_.get());
+  // Answering the last element completes the survey.
+  ui::View* submit = app_.find(ui::byText("Yes"), cell_.get());
   ASSERT_NE(submit, nullptr);
   app_.tap(*submit);
   app_.advance(1.9);

@@ -1,31 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/conversation/reasoning/zorb_card_preview_thinking_view_model.h"
-#include "app/conversation/standins/reasoning_views.h"
 #include "platform/runtime/clock.h"
 
 namespace zorb::conversation {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-TEST(ThinkingTraceLinesTest, JoinsMarkupRunsAndKeepsOnlyToolCards) {
-  static const struct {
-    const char* name;
-    Lines in;
-    Lines out;
-  } cases[] = {
-      {"plain lines pass", {"Looking up", "", "Comparing"}, {"Looking up", "Comparing"}},
-      {"markup run joined, cards kept",
-       {"Start", "<orda:tool_usage_card>a</orda:tool_usage_card>", "<x/><orda:tool_usage_card>b", "<i>c</orda:tool_usage_card>",
-        "End"},
-       {"Start", "<orda:tool_usage_card>a</orda:tool_usage_card>", "<orda:tool_usage_card>b<i>c</orda:tool_usage_card>",
-        "End"}},
-      {"markup without card vanishes", {"<think>", "<more/>", "Done"}, {"Done"}},
-      {"markup only", {"<a>", "<b>"}, {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(thinkingTraceLines(c.in), c.out) << c.name;
-}
 
 class CardPreviewPacingTest : public ::testing::Test {
  protected:

@@ -1,0 +1,124 @@
+#include "app/conversation/reasoning/reasoning_screens.h"
+
+#include "app/conversation/reasoning/plumbex_leaf_views.h"
+#include "app/conversation/reasoning/report_issue_sheet.h"
+#include "app/conversation/reasoning/survey_inline_view.h"
+#include "app/conversation/reasoning/zorb_brontal_grid_views.h"
+#include "platform/runtime/main_loop.h"
+#include "zorb_api/chat_extras.pb.h"
+
+namespace zorb::conversation {
+
+using namespace ui::nodes;
+
+namespace {
+
+constexpr std::uint64_t kSeed = 0x9E3779B97F4A7C15ULL;
+// A fixed date (seconds since 1970) for the intro flicker.
+constexpr double kDate = 1785000000.0;
+
+ui::Node caption(const std::string& text) {
+  return Text(text).font(ui::Font::preferred(ui::TextStyle::caption2)).opacity(0.6);
+}
+
+models::Message surveyReply() {
+  models::Message m;
+  models::Survey survey;
+  survey->set_survey_title("How was this answer?");
+  survey->set_statsig_survey_name("reply_quality");
+  auto* likert = survey->add_elements()->mutable_likert();
+  likert->set_id("quality");
+  for (const auto& [id, label] : {std::pair{"1", "Poor"}, {"2", "Okay"}, {"3", "Good"}, {"4", "Great"}}) {
+    auto* v = likert->add_values();
+    v->set_value_id(id);
+    v->set_label(label);
+  }
+  auto* thumbs = survey->add_elements()->mutable_thumbs();
+  thumbs->set_id("helpful");
+  for (const auto& [id, label] : {std::pair{"up", "thumbs_up"}, {"down", "thumbs_down"}}) {
+    auto* v = thumbs->add_values();
+    v->set_value_id(id);
+    v->set_label(label);
+  }
+  survey->add_elements()->mutable_text_box()->set_id("more");
+  m.survey = survey;
+  return m;
+}
+
+}  // namespace
+
+ui::Node reasoningLeavesScreen() {
+  VanePost full;
+  full.url = "https://vane.example/ada/status/1";
+  full.profileImageURL = "not a url";
+  full.title = "Ada Lovelace";
+  full.description = "@ada";
+  full.recentString = "2 hr. ago";
+  full.content = "Notes on the engine &amp; its &lt;loops&gt;: the numbers weave patterns as the loom weaves flowers "
+                 "and leaves. A long post runs on past its fifth line, and the card cuts it there so the strip stays "
+                 "even; the rest waits on the post's own page for anyone who taps it.";
+  VanePost bare = full;
+  bare.profileImageURL.reset();
+  bare.recentString.reset();
+  bare.content = "No avatar, no age.";
+
+  std::vector<ui::Node> grids;
+  const struct {
+    const char* name;
+    ZorbBrontalInitializingState state;
+    std::optional<double> start;
+  } intros[] = {{"dormant", ZorbBrontalInitializingState::dormant, std::nullopt},
+                {"flashing", ZorbBrontalInitializingState::flashing, std::nullopt},
+                {"initializing", ZorbBrontalInitializingState::initializing, std::nullopt},
+                {"initialized +0.4 s", ZorbBrontalInitializingState::initialized, kDate - 0.4}};
+  for (const auto& intro : intros) {
+    grids.push_back(caption(intro.name));
+    grids.push_back(ZorbBrontalInitializingView(intro.state, 4, 4, kDate, intro.start, kSeed));
+  }
+  for (const auto& [name, progress, finished] : {std::tuple{"progress 0", 0.0, false},
+                                                 {"progress 0.5", 0.5, false},
+                                                 {"finished", 1.0, true}}) {
+    grids.push_back(caption(name));
+    grids.push_back(ZorbBrontalProgressView(finished, progress, 4, 0.2));
+  }
+  grids.push_back(caption("collapsed, progress 0.3"));
+  grids.push_back(ZorbBrontalProgressView(false, 0.3, 1, 0.9));
+
+  return ScrollView(
+      VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
+             {HStack({.spacing = 16},
+                     {PlumbexIndicatorView(false).id("done").accessibilityIdentifier("done"), PlumbexIndicatorView(true).id("running").accessibilityIdentifier("running"),
+                      PlumbexURLImageView("https://site.example/").frame(16, 16).clipShape({.kind = ui::ShapeKind::circle}),
+                      RemoteImageWithFailureMark("").frame(28, 28).clipShape({.kind = ui::ShapeKind::circle})}),
+              VanePostView(full).id("post-full").accessibilityIdentifier("post-full"), VanePostView(bare).id("post-bare").accessibilityIdentifier("post-bare"),
+              VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 6}, std::move(grids))})
+          .padding(16));
+}
+
+ui::Node reasoningSurveyScreen() {
+  const models::Message reply = surveyReply();
+  return ScrollView(VStack({.spacing = 12},
+                           {SurveyInlineView(reply, {}, {}, 0).id("likert").accessibilityIdentifier("likert"), SurveyInlineView(reply, {}, {}, 1).id("thumbs").accessibilityIdentifier("thumbs"),
+                            SurveyInlineView(reply, {}, {}, 2).id("textbox").accessibilityIdentifier("textbox"),
+                            SurveyInlineView(reply, {}, {}, 0, true).id("thanks").accessibilityIdentifier("thanks")})
+                        .padding(16));
+}
+
+ui::Node reasoningReportScreen() {
+  static runtime::MainLoop* const loop = nullptr;  // never submitted here
+  auto withReply = ReportIssueSheetModel::make({.loop = loop}, {.message = models::Message(), .showCategories = true});
+  withReply->selectedCategory.send(ReportIssueSheetModel::Category::tooWordy);
+  withReply->text.send("The answer repeats itself.");
+  withReply->errorMessage.send("The report could not be sent: service unavailable.");
+  auto settings = ReportIssueSheetModel::make(
+      {.loop = loop}, {.title = "Report an Issue", .placeholder = "Please report your issue...", .submitAtBottom = true});
+  auto sent = ReportIssueSheetModel::make({.loop = loop}, {.message = models::Message(), .submitAtBottom = true});
+  sent->text.send("Thanks!");
+  sent->state.send(ReportIssueSheetModel::ReportState::sent);
+  return ScrollView(VStack({.spacing = 24},
+                           {ReportIssueSheet(withReply, {}).frame(std::nullopt, 520).id("categories").accessibilityIdentifier("categories"),
+                            ReportIssueSheet(settings, {}).frame(std::nullopt, 400).id("settings").accessibilityIdentifier("settings"),
+                            ReportIssueSheet(sent, {}).frame(std::nullopt, 400).id("sent").accessibilityIdentifier("sent")}));
+}
+
+}  // namespace zorb::conversation
