@@ -24,6 +24,7 @@ enum class UrlErrorCode : int {
   cannotConnectToHost = -1004,
   networkConnectionLost = -1005,
   badServerResponse = -1011,
+  dataLengthExceedsMaximum = -1103,
   secureConnectionFailed = -1200,
 };
 

@@ -38,6 +38,9 @@ struct HttpRequest {
   // False: a redirect is the response (a browser stand-in reads its
   // location, which may name an app's own scheme).
   bool followRedirects = true;
+  // A body longer than this many bytes ends the transfer with a
+  // `dataLengthExceedsMaximum` URL error; 0 takes any length.
+  std::size_t maxBodyBytes = 0;
 };
 
 struct HttpResponse {
