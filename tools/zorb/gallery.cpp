@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/conversation/artifacts/artifact_gallery.h"
 #include "app/cards/weather/weather_screens.h"
 #include "app/conversation/cells/zorb_message_cell.h"
 #include "app/ui/attachment_composer.h"
@@ -280,6 +281,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"weather-scenes", weather::weatherScenesScreen},
       {"reply-cells", replyCellsScreen},
       {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
+      {"artifact-blocks", conversation::artifacts::artifactBlocksGalleryScreen}, {"artifact-sheet", conversation::artifacts::artifactSheetGalleryScreen},
   };
   return kScreens;
 }

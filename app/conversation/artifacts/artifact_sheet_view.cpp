@@ -224,9 +224,11 @@ Node ArtifactSheetContent(runtime::CurrentValuePublisher<std::vector<RawArtifact
                               .padding(ui::Edge::horizontal, 56),
                           HStack({Spacer(), appui::ToolbarDismissButton(true, dismiss).accessibilityIdentifier("artifact-close")})})
                       .padding(ui::EdgeInsets{14, 16, 10, 16});
-    Node sheet = VStack({.spacing = 0}, {header, content.maxWidth().frame(std::nullopt, std::nullopt, std::nullopt,
-                                                                          std::nullopt, std::nullopt, 1e300),
-                                         HStack(std::move(bar)).padding(ui::EdgeInsets{10, 20, 10, 20})})
+    Node sheet = VStack({.spacing = 0},
+                        {header.fixedSize(false, true),
+                         content.frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300,
+                                       ui::Alignment::top()),
+                         HStack(std::move(bar)).padding(ui::EdgeInsets{10, 20, 10, 20}).fixedSize(false, true)})
                      .background(ui::Color::system(ui::SystemColor::systemBackground));
     return receiving(sheet, artifacts, [rawArtifact, id](const std::vector<RawArtifact>& list) {
       for (const RawArtifact& a : list) {

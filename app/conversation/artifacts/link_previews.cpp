@@ -187,6 +187,7 @@ Node LinkPreviewCard(std::string url) {
                           {image, HStack({.spacing = 8}, {VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4},
                                                                   std::move(texts))
                                                                .maxWidth(1e300, ui::Alignment::leading())})});
+      label = label.foregroundColor(ui::Color::system(ui::SystemColor::label));
       stack.push_back(appui::ButtonView([window, url] { openLink(window, url); },
                                         [label](bool pressed) { return appui::pressedEffect(label, pressed); })
                           .accessibilityIdentifier("link-card"));
@@ -222,6 +223,7 @@ Node LinkPreviewRow(LinkPreview link) {
                           .id("image"));
       }
       return HStack({.spacing = 12}, std::move(row))
+          .foregroundColor(ui::Color::system(ui::SystemColor::label))
           .padding(ui::EdgeInsets{10, 16, 10, 16})
           .background(ColorNode(ui::Color::dynamic(ui::Color::black().withAlphaComponent(0.5), ui::Color::white()).withAlphaComponent(0.09)).opacity(pressed ? 1 : 0));
     };

@@ -75,7 +75,7 @@ Node CircleProgressView(double lineWidth, bool animating) {
                    const double a0 = turn + 2 * std::numbers::pi * i / kSegments;
                    const double a1 = turn + 2 * std::numbers::pi * (i + 1.05) / kSegments;
                    ui::Path arc;
-                   arc.addArc(c, radius, a0, a1, false);
+                   arc.addArc(c, radius, a0, a1, true);
                    context.stroke(arc, head.withAlphaComponent(head.alpha() * (i + 1.0) / kSegments), lineWidth);
                  }
                })

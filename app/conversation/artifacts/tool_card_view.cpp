@@ -6,7 +6,6 @@
 #include "app/conversation/artifacts/artifact_services.h"
 #include "app/conversation/artifacts/view_support.h"
 #include "app/markdown/markdown_view_model.h"
-#include "app/ui/background_highlight_view.h"
 #include "app/ui/button_view.h"
 #include "app/ui/stroke_border.h"
 #include "platform/foundation/percent_encoding.h"
@@ -84,12 +83,19 @@ Node RemotePicture(std::string url, double side) {
 
 Node capsuleCard(Node picture, std::optional<std::string> text) {
   std::vector<Node> column;
-  if (text) column.push_back(Text(*text).font(ui::Font::preferred(ui::TextStyle::caption1)).lineLimit(1));
+  if (text) {
+    column.push_back(Text(*text)
+                         .font(ui::Font::preferred(ui::TextStyle::caption1))
+                         .foregroundColor(ui::Color::system(ui::SystemColor::label))
+                         .lineLimit(1));
+  }
   const ui::ShapeSpec capsule{ui::ShapeKind::capsule, 0, true};
   return HStack({.alignment = ui::VerticalAlignment::center, .spacing = 9},
                 {picture, VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4}, std::move(column))})
       .padding(ui::EdgeInsets{6, 12, 6, 12})
-      .background(appui::BackgroundHighlightView(0.5, 0.1).clipShape(capsule))
+      .background(ColorNode(ui::Color::dynamic(ui::Color::white().withAlphaComponent(0.5),
+                                               ui::Color::white().withAlphaComponent(0.1)))
+                      .clipShape(capsule))
       .overlay(appui::StrokeBorder::standard(capsule));
 }
 
@@ -200,7 +206,10 @@ Node ToolUsageCardView(markdown::ToolUsageItem item) {
           ui::TextAttributes attributes;
           attributes.underlineStyle = ui::UnderlineStyle::single;
           ui::AttributedString underlined(*host, attributes);
-          inner.push_back(Text(underlined).font(ui::Font::preferred(ui::TextStyle::footnote)).id("host"));
+          inner.push_back(Text(underlined)
+                              .font(ui::Font::preferred(ui::TextStyle::footnote))
+                              .foregroundColor(ui::Color::system(ui::SystemColor::label))
+                              .id("host"));
         }
       }
     }
