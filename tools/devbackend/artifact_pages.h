@@ -37,6 +37,13 @@ std::string latexPdf(const std::string& source);
 // name files on this server from now on (until it stops).
 void serveArtifactPages(DevWebServer& web);
 
+// The scripted reply's rich blocks for a prompt's keywords: "webpage" (an
+// HTML artifact), "drawing" (SVG), "paper" (LaTeX), "program" (Python),
+// "malformed" (an artifact tag with its attributes out of order), "links"
+// (a link preview of this server's article page and a list of links) and
+// "toolcards" (tool-use card tags). Empty when none is named.
+std::string artifactKeywordText(const std::string& prompt);
+
 // Fills a RunCode answer for a LaTeX source.
 void answerLatexRun(const std::string& source, zorb_api::RunCodeResponse& response);
 

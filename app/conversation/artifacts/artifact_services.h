@@ -63,4 +63,10 @@ struct ArtifactViewServices {
 
 const ui::EnvironmentKey<std::shared_ptr<const ArtifactViewServices>>& artifactServicesKey();
 
+// The services of views whose environment has none (sheets the reply cells
+// open); the app sets them once at start-up. Main loop.
+void setAppArtifactServices(std::shared_ptr<const ArtifactViewServices> services);
+// The environment's services, else the app's.
+std::shared_ptr<const ArtifactViewServices> artifactServicesIn(const ui::BuildContext& ctx);
+
 }  // namespace zorb::conversation::artifacts

@@ -29,6 +29,24 @@ const ui::EnvironmentKey<std::shared_ptr<const ArtifactViewServices>>& artifactS
 
 namespace {
 
+std::shared_ptr<const ArtifactViewServices>& appServices() {
+  static std::shared_ptr<const ArtifactViewServices> services;
+  return services;
+}
+
+}  // namespace
+
+void setAppArtifactServices(std::shared_ptr<const ArtifactViewServices> services) {
+  appServices() = std::move(services);
+}
+
+std::shared_ptr<const ArtifactViewServices> artifactServicesIn(const ui::BuildContext& ctx) {
+  auto services = ctx.environment(artifactServicesKey());
+  return services ? services : appServices();
+}
+
+namespace {
+
 Node webPage(std::string html, std::string id) {
   return Hosted([] { return std::make_shared<WebPageView>(); },
                 [html](ui::View& v) { static_cast<WebPageView&>(v).loadHTML(html); })
@@ -98,7 +116,7 @@ Node ArtifactPDFPreviewView(std::shared_ptr<ArtifactSheetViewModel> model, RawAr
       std::optional<std::string> error;
     };
     auto state = ctx.state<std::shared_ptr<const LoadState>>(std::make_shared<LoadState>());
-    auto services = ctx.environment(artifactServicesKey());
+    auto services = artifactServicesIn(ctx);
     auto load = [model, artifact, state, services] {
       const std::string key = pdfKey(artifact);
       if (const auto* loaded = model->loaded(key); loaded && !loaded->data.empty()) {
@@ -146,7 +164,7 @@ Node ArtifactSheetContent(runtime::CurrentValuePublisher<std::vector<RawArtifact
     auto rawArtifact = ctx.state<std::optional<RawArtifact>>(std::nullopt);
     auto segment = ctx.state<int>(startSegment);
     auto copied = ctx.state<bool>(false);
-    auto services = ctx.environment(artifactServicesKey());
+    auto services = artifactServicesIn(ctx);
     ui::Window* window = ctx.window();
     auto dismiss = ctx.environment(appui::PresentationEnvironment::dismiss());
     const ui::Color primary = ui::Color::system(ui::SystemColor::label);

@@ -50,7 +50,7 @@ Node RendererGraphView(bool isComplete, std::string chartString) {
   return Component([isComplete, chartString](ui::BuildContext& ctx) -> Node {
     auto model = ctx.state<std::shared_ptr<ChartViewModel>>(std::make_shared<ChartViewModel>()).get();
     ctx.observe(model);
-    auto services = ctx.environment(artifactServicesKey());
+    auto services = artifactServicesIn(ctx);
     const bool dark = ctx.traits().isDark();
     ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
     Node content;

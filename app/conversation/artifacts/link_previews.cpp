@@ -144,7 +144,7 @@ Node LinkPreviewCard(std::string url) {
     auto video = ctx.state<std::optional<std::string>>(std::nullopt);
     auto favicon = ctx.state<std::optional<ui::Image>>(std::nullopt);
     auto preview = ctx.state<std::optional<ui::Image>>(std::nullopt);
-    auto services = ctx.environment(artifactServicesKey());
+    auto services = artifactServicesIn(ctx);
     ui::Window* window = ctx.window();
     auto load = [services, url, strings, video, favicon, preview] {
       loadMetadata(services, url, [services, url, strings, video, favicon, preview](const LinkMetadata& meta) {
@@ -203,7 +203,7 @@ Node LinkPreviewCard(std::string url) {
 Node LinkPreviewRow(LinkPreview link) {
   return Component([link](ui::BuildContext& ctx) -> Node {
     auto preview = ctx.state<std::optional<ui::Image>>(std::nullopt);
-    auto services = ctx.environment(artifactServicesKey());
+    auto services = artifactServicesIn(ctx);
     ui::Window* window = ctx.window();
     std::optional<ui::Image> image = preview.get();
     auto label = [link, image](bool pressed) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 #include <pugixml.hpp>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -83,18 +84,21 @@ bool has(const Attributes& attrs, const std::string& name) {
 
 }  // namespace
 
-std::string rewriteSVGSize(const std::string& svg) {
+namespace {
+
+// The new start tag and the old one's place, or none to keep the text.
+std::optional<std::tuple<std::string, std::size_t, std::size_t>> rewrittenRoot(const std::string& svg) {
   const std::size_t start = svg.find("<svg");
-  if (start == std::string::npos) return svg;
+  if (start == std::string::npos) return std::nullopt;
   const std::size_t end = startTagEnd(svg, start + 4);
-  if (end == std::string::npos) return svg;
+  if (end == std::string::npos) return std::nullopt;
   const std::string tag = svg.substr(start, end - start);
   const bool selfClosing = tag.size() >= 2 && tag[tag.size() - 2] == '/';
   pugi::xml_document doc;
   const std::string fragment = selfClosing ? tag : tag + "</svg>";
-  if (!doc.load_buffer(fragment.data(), fragment.size(), pugi::parse_default, pugi::encoding_utf8)) return svg;
+  if (!doc.load_buffer(fragment.data(), fragment.size(), pugi::parse_default, pugi::encoding_utf8)) return std::nullopt;
   pugi::xml_node root = doc.first_child();
-  if (!root || std::string(root.name()) != "svg") return svg;
+  if (!root || std::string(root.name()) != "svg") return std::nullopt;
   Attributes attrs;
   for (pugi::xml_attribute a : root.attributes()) attrs.emplace_back(a.name(), a.value());
 
@@ -123,12 +127,39 @@ std::string rewriteSVGSize(const std::string& svg) {
   std::string rebuilt = "<svg";
   for (const auto& [name, value] : attrs) rebuilt += " " + name + "=\"" + escaped(value) + "\"";
   rebuilt += selfClosing ? "/>" : ">";
-  if (rebuilt == tag) return svg;
-  return svg.substr(0, start) + rebuilt + svg.substr(end);
+  if (rebuilt == tag) return std::nullopt;
+  return std::make_tuple(std::move(rebuilt), start, end);
+}
+
+// Appends the rewritten text to `out` in one pass.
+void appendRewritten(std::string& out, const std::string& svg) {
+  auto root = rewrittenRoot(svg);
+  if (!root) {
+    out += svg;
+    return;
+  }
+  const auto& [tag, start, end] = *root;
+  out.append(svg, 0, start);
+  out += tag;
+  out.append(svg, end, std::string::npos);
+}
+
+}  // namespace
+
+std::string rewriteSVGSize(const std::string& svg) {
+  std::string out;
+  out.reserve(svg.size() + 64);
+  appendRewritten(out, svg);
+  return out;
 }
 
 std::string svgPreviewPage(const std::string& svg) {
-  return "<div style=\"width: 100%; height: 100%;\">" + rewriteSVGSize(svg) + "</div>";
+  std::string page;
+  page.reserve(svg.size() + 128);
+  page += "<div style=\"width: 100%; height: 100%;\">";
+  appendRewritten(page, svg);
+  page += "</div>";
+  return page;
 }
 
 }  // namespace zorb::conversation::artifacts

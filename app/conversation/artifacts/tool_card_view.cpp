@@ -66,7 +66,7 @@ void openOutside(ui::Window* window, const std::string& url) {
 Node RemotePicture(std::string url, double side) {
   return Component([url, side](ui::BuildContext& ctx) -> Node {
     auto image = ctx.state<std::optional<ui::Image>>(std::nullopt);
-    auto services = ctx.environment(artifactServicesKey());
+    auto services = artifactServicesIn(ctx);
     Node shown = image.get() ? ImageNode(*image.get()).resizable().aspectRatio(std::nullopt)
                              : ColorNode(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.05));
     return shown.frame(side, side)
@@ -114,7 +114,7 @@ Node pressable(std::function<void()> action, Node card) {
 
 Node WebResultsCarousel(std::vector<models::WebSearchResult> results) {
   return Component([results](ui::BuildContext& ctx) -> Node {
-    auto services = ctx.environment(artifactServicesKey());
+    auto services = artifactServicesIn(ctx);
     ui::Window* window = ctx.window();
     const std::string origin = services ? services->faviconOrigin : std::string();
     std::vector<Node> items;
@@ -128,7 +128,7 @@ Node WebResultsCarousel(std::vector<models::WebSearchResult> results) {
 
 Node VanePostsCarousel(std::vector<models::Post> posts) {
   return Component([posts](ui::BuildContext& ctx) -> Node {
-    auto services = ctx.environment(artifactServicesKey());
+    auto services = artifactServicesIn(ctx);
     ui::Window* window = ctx.window();
     const std::string origin = services ? services->socialWebOrigin : std::string("https://x.com");
     std::vector<Node> items;
@@ -151,7 +151,7 @@ Node ToolUsageCardView(markdown::ToolUsageItem item) {
     auto webResults = ctx.state<WebResultLists>({});
     auto vanePosts = ctx.state<PostLists>({});
     auto expanded = ctx.state<bool>(model ? model->toolUseCardsExpanded.value() : false);
-    auto services = ctx.environment(artifactServicesKey());
+    auto services = artifactServicesIn(ctx);
     ui::Window* window = ctx.window();
     if (!model) return EmptyNode();
 
@@ -172,8 +172,8 @@ Node ToolUsageCardView(markdown::ToolUsageItem item) {
         if (*p != vanePosts.get()) vanePosts.set(*p);
       }
     };
-    auto handleTap = [item, tool, pages, posts, services, window] {
-      if (!tool) return;
+    auto handleTap = [item, tool, pages, posts, services, window, isTappable] {
+      if (!tool || !isTappable) return;
       if (opensSources(*tool)) {
         if (!services || !services->openSources || (pages.empty() && posts.empty())) return;
         services->openSources(SourcesRequest{foundation::Uuid::random().uuidString(), pages, posts,
@@ -223,7 +223,7 @@ Node ToolUsageCardView(markdown::ToolUsageItem item) {
     }
     Node label = HStack({.alignment = ui::VerticalAlignment::center}, std::move(row)).padding(ui::Edge::horizontal, 12);
     Node header = appui::ButtonView(handleTap, [label](bool pressed) { return appui::pressedEffect(label, pressed); })
-                      .disabled(!isTappable)
+                      .allowsHitTesting(isTappable)
                       .accessibilityIdentifier("tool-card-" + item.toolId);
     std::vector<Node> stack{header};
     if (expanded.get()) {
@@ -234,7 +234,7 @@ Node ToolUsageCardView(markdown::ToolUsageItem item) {
     Node view = VStack({.spacing = 11}, std::move(stack))
                     .padding(ui::Edge::vertical, 12)
                     .background(ShapeNode(card).fill(ui::Color::system(ui::SystemColor::secondarySystemBackground)))
-                    .overlay(appui::StrokeBorder::standard(card))
+                    .overlay(appui::StrokeBorder::standard(card).allowsHitTesting(false))
                     .onAppear([updateResults, model] { updateResults(model->toolUsageResults.value()); });
     view = receiving(view, model->toolUsageResults, [updateResults](const std::vector<models::ToolUsageResult>& r) {
       ui::withAnimation(spring(0.5), [&] { updateResults(r); });

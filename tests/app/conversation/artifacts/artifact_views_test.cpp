@@ -5,6 +5,7 @@
 #include "app/conversation/artifacts/artifact_services.h"
 #include "app/conversation/artifacts/artifact_sheet_view.h"
 #include "app/conversation/artifacts/tool_card_view.h"
+#include "app/conversation/artifacts/web_page_view.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/window.h"
 
@@ -163,6 +164,24 @@ TEST(ArtifactSheetTest, HtmlArtifactsOfferCodeAndPreview) {
   app.advance(0.1);
   EXPECT_FALSE(app.find(ui::byType("WebPageView")));
   EXPECT_TRUE(app.find(ui::byText("<h1>Hello</h1>")));
+}
+
+TEST(WebPageViewTest, ThePageStaysOnItsDocumentAndWebLinksOpenOutside) {
+  auto page = std::make_shared<WebPageView>();
+  std::vector<std::string> opened;
+  page->openURL = [&](const std::string& url) { opened.push_back(url); };
+  page->loadHTML("<a href='https://example.com/x'>x</a>");
+  EXPECT_TRUE(page->shouldAllowNavigation(page->webView(), "about:blank"));
+  page->didFinishNavigation(page->webView());
+  EXPECT_FALSE(page->shouldAllowNavigation(page->webView(), "https://example.com/x"));
+  EXPECT_FALSE(page->shouldAllowNavigation(page->webView(), "javascript:alert(1)"));
+  EXPECT_FALSE(page->shouldAllowNavigation(page->webView(), "file:///etc/passwd"));
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/x"});
+  EXPECT_EQ(page->refusedNavigations().size(), 3u);
+  page->loadHTML("<p>newer</p>");  // a new version of the artifact loads again
+  EXPECT_TRUE(page->shouldAllowNavigation(page->webView(), "about:blank"));
+  ASSERT_EQ(page->webView().loads().size(), 2u);
+  EXPECT_EQ(page->webView().loads()[1].baseURL, "");
 }
 
 }  // namespace
