@@ -8,12 +8,15 @@
 #include <filesystem>
 
 #include "app/conversation/artifacts/artifact_gallery.h"
+#include "app/conversation/artifacts/artifact_preview.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 
 namespace zorb::conversation::artifacts {
 namespace {
+
+using namespace ui::nodes;
 
 struct Look {
   const char* name;
@@ -93,6 +96,35 @@ TEST(ArtifactsPictureTest, DrawsTheSheetOnPhoneAndTablet) {
     EXPECT_TRUE(app.find(ui::byId("artifact-copy")));
     EXPECT_TRUE(app.find(ui::byId("artifact-share")));
   }
+}
+
+TEST(ArtifactsPictureTest, StreamedLinesStartBesideTheRing) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok());
+  const Look look{"light-phone", false, {390, 844}};
+  ui::TestApp app({.screen = look.size, .traits = traitsFor(look), .measurer = fonts->get()});
+  auto model = std::make_shared<markdown::MarkdownViewModel>();
+  std::string content = "<html>\n";
+  auto root = [&] {
+    return VStack({ArtifactPreview({"s", "Page", "text/html", content, true}).accessibilityIdentifier("card")})
+        .padding(16)
+        .environmentObject(model);
+  };
+  ui::HostingController& host = app.setRoot(root());
+  app.advance(0.1);
+  for (int i = 1; i <= 6; ++i) {
+    content += "  <p>line " + std::to_string(i) + "</p>\n";
+    host.setRoot(root());
+    app.advance(0.2);
+  }
+  write(app, **fonts, look, "streaming");
+  ui::View* card = app.find(ui::byId("card"));
+  ui::View* newest = app.find(ui::byText("<p>line 6</p>"));
+  ASSERT_TRUE(card && newest);
+  // The ring is 26 points wide inside 16 points of inset, then 10 points of gap.
+  EXPECT_NEAR(app.frameInWindow(*newest).origin.x - app.frameInWindow(*card).origin.x, 16 + 26 + 10, 1);
+  EXPECT_TRUE(app.find(ui::byText("<p>line 1</p>")));  // six lines: the first is still drawn
+  EXPECT_FALSE(app.find(ui::byText("<html>")));       // shown only from the first change on
 }
 
 }  // namespace
