@@ -65,6 +65,7 @@ struct UrlSession::Impl {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
+    bool oversized = false;
 
     ~Transfer() {
       if (headerList) curl_slist_free_all(headerList);
@@ -114,7 +115,10 @@ struct UrlSession::Impl {
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t cap = t->request.maxBodyBytes;
-    if (cap != 0 && t->response.body.size() + size * count > cap) return 0;  // curl ends the transfer
+    if (cap != 0 && t->response.body.size() + size * count > cap) {
+      t->oversized = true;
+      return 0;  // ends the transfer with a write error
+    }
     t->response.body.append(data, size * count);
     return size * count;
   }
@@ -183,6 +187,11 @@ struct UrlSession::Impl {
     curl_multi_remove_handle(multi, t->easy);
     if (!code) {
       finish(std::move(t), urlError(UrlErrorCode::cancelled, "cancelled"));
+      return;
+    }
+    if (*code != CURLE_OK && t->oversized) {
+      const std::string text = "the response is longer than " + std::to_string(t->request.maxBodyBytes) + " bytes";
+      finish(std::move(t), urlError(UrlErrorCode::dataLengthExceedsMaximum, text));
       return;
     }
     if (*code != CURLE_OK) {

@@ -1,5 +1,6 @@
 #include "tools/devbackend/assistant_tool_routes.h"
 
+#include "tools/devbackend/artifact_pages.h"
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -39,14 +40,12 @@ void addAssistantToolRoutes(CallRouter& router, CallerResolver who) {
         return CallPlan::reply(r);
       }));
 
-  auto runs = std::make_shared<std::atomic<int>>(0);
   router.route<zorb_api::RunCodeRequest>(
       path + "RunCode",
-      forCaller<zorb_api::RunCodeRequest>(who, [runs](const zorb_api::RunCodeRequest& req, const std::string&) {
+      forCaller<zorb_api::RunCodeRequest>(who, [](const zorb_api::RunCodeRequest& req, const std::string&) {
         zorb_api::RunCodeResponse r;
         if (req.language() == "latex" && !req.code().empty()) {
-          r.set_success(true);
-          (*r.mutable_output_files())["output.pdf"] = "devbackend://runs/" + std::to_string(++*runs) + "/output.pdf";
+          answerLatexRun(req.code(), r);
         } else {
           r.set_success(false);
           r.set_stderr("the development backend runs no " + req.language() + " code");

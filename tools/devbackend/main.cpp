@@ -29,6 +29,7 @@
 
 #include <unistd.h>
 
+#include "tools/devbackend/artifact_pages.h"
 #include "tools/devbackend/chart_page.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/favicon_route.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   auto feedPeer = backend.makeLumoraFeedPeer(feed);
   feedPeer->serveOn(web);
   zorb::devbackend::serveFavicons(web);
+  zorb::devbackend::serveArtifactPages(web);
   if (!web.start(webPort, webIdentity)) {
     std::cerr << "devbackend: cannot listen on 127.0.0.1:" << webPort << "\n";
     return 1;

@@ -1,4 +1,5 @@
 #include "tools/devbackend/scripted_assistant.h"
+#include "tools/devbackend/artifact_pages.h"
 
 #include <google/protobuf/util/time_util.h>
 
@@ -169,6 +170,7 @@ std::string replyText(const std::string& prompt) {
       if (i % 5 == 0) text += "\n\n";
     }
   }
+  text += artifactKeywordText(prompt);
   if (text.empty()) text = "Hello! You said: " + prompt;
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;

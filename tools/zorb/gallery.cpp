@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/conversation/artifacts/artifact_gallery.h"
 #include "app/cards/weather/weather_screens.h"
 #include "app/conversation/cells/zorb_message_cell.h"
 #include "app/conversation/reasoning/reasoning_screens.h"
@@ -284,6 +285,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"companion-puppet", companionPuppetScreen},
       {"reasoning-leaves", conversation::reasoningLeavesScreen}, {"reasoning-survey", conversation::reasoningSurveyScreen}, {"reasoning-report", conversation::reasoningReportScreen},
       {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
+      {"artifact-blocks", conversation::artifacts::artifactBlocksGalleryScreen}, {"artifact-sheet", conversation::artifacts::artifactSheetGalleryScreen},
   };
   return kScreens;
 }

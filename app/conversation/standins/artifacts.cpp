@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "app/conversation/artifacts/artifact_sheet_view.h"
+#include "app/conversation/artifacts/tool_usage.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::conversation {
@@ -12,11 +14,17 @@ class ArtifactSheetController : public ui::HostingController {
  public:
   ArtifactSheetController(ui::Node root, std::shared_ptr<markdown::MarkdownContentViewModel> content,
                           std::shared_ptr<ArtifactSheetViewModel> sheet)
-      : ui::HostingController(std::move(root)), content_(std::move(content)), sheet_(std::move(sheet)) {}
+      : ui::HostingController(std::move(root)), content_(std::move(content)), sheet_(std::move(sheet)) {
+    std::weak_ptr<artifacts::ArtifactSheetViewModel> real = sheet_->sheet;
+    finished_ = sheet_->isFinished.sink([real](bool finished) {
+      if (auto m = real.lock()) m->setFinished(finished);
+    });
+  }
 
  private:
   std::shared_ptr<markdown::MarkdownContentViewModel> content_;
   std::shared_ptr<ArtifactSheetViewModel> sheet_;
+  runtime::Cancellable finished_;
 };
 
 }  // namespace
@@ -24,9 +32,8 @@ class ArtifactSheetController : public ui::HostingController {
 std::shared_ptr<ui::HostingController> makeArtifactSheet(
     std::shared_ptr<markdown::MarkdownContentViewModel> markdownContentViewModel,
     std::shared_ptr<ArtifactSheetViewModel> artifactSheetViewModel, std::string id) {
-  using namespace ui::nodes;
-  const int segment = 1;
-  ui::Node root = VStack({Text("Artifact " + id), Text(segment == 1 ? "Preview" : "Code")}).padding(20);
+  artifactSheetViewModel->sheet->setFinished(artifactSheetViewModel->isFinished.value());
+  ui::Node root = artifacts::ArtifactSheetViewNew(markdownContentViewModel, artifactSheetViewModel->sheet, std::move(id));
   return std::make_shared<ArtifactSheetController>(std::move(root), std::move(markdownContentViewModel),
                                                    std::move(artifactSheetViewModel));
 }
@@ -42,9 +49,7 @@ std::vector<std::string> uniquedByURL(const std::vector<std::string>& entries) {
 
 double estimatedToolUsageCardsHeight(const std::vector<models::ToolUsageResult>& results,
                                      const std::vector<std::string>& entries) {
-  (void)results;
-  if (entries.empty()) return 0;
-  return 52.0 * static_cast<double>(entries.size()) + 8.0 * static_cast<double>(entries.size() - 1);
+  return artifacts::estimatedToolCardsHeight(results, artifacts::foldedItems(entries));
 }
 
 }  // namespace zorb::conversation

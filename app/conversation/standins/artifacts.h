@@ -1,8 +1,9 @@
-// What the message cells use of the artifacts and rich reply blocks until
-// they are built: the artifact sheet's model and a plain sheet that shows
-// the artifact's id, the reduction of tool-use card entries to distinct
-// addresses, and the estimated height of the tool-use cards. The artifact
-// views replace these when they are built.
+// What the message cells use of the artifacts and rich reply blocks: the
+// cell's artifact sheet model (its finished flag, followed by the real
+// sheet model it holds), the artifact sheet (ArtifactSheetViewNew in a
+// hosting controller), the reduction of tool-use card entries to distinct
+// addresses, and the estimated height of the tool-use cards (the entries'
+// cards folded by tool).
 //
 // Main loop only.
 //
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/conversation/artifacts/artifact_sheet_model.h"
 #include "app/markdown/content/markdown_content_view_model.h"
 #include "app/models/tool_usage_result.h"
 #include "platform/runtime/current_value_subject.h"
@@ -27,6 +29,9 @@ class ArtifactSheetViewModel {
   runtime::CurrentValueSubject<std::string> loadedData{std::string()};
   runtime::CurrentValueSubject<std::string> loadedLocalURL{std::string()};
   runtime::CurrentValueSubject<bool> isFinished;
+  // The model the sheets share: its PDFs and, following `isFinished`, its
+  // finished flag.
+  const std::shared_ptr<artifacts::ArtifactSheetViewModel> sheet = std::make_shared<artifacts::ArtifactSheetViewModel>();
 };
 
 // The sheet of artifact `id`, opened on its second segment.
@@ -37,8 +42,7 @@ std::shared_ptr<ui::HostingController> makeArtifactSheet(
 // The first of each entry with the same address text, in order.
 std::vector<std::string> uniquedByURL(const std::vector<std::string>& entries);
 
-// The height the tool-use cards of a reply take: one row of 52 points per
-// entry, 8 points apart.
+// The height the tool-use cards of a reply take, before they are laid out.
 double estimatedToolUsageCardsHeight(const std::vector<models::ToolUsageResult>& results,
                                      const std::vector<std::string>& entries);
 

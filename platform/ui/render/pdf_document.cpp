@@ -48,6 +48,15 @@ Result<PdfDocument> PdfDocument::open(const std::filesystem::path& file) {
   return PdfDocument(document, name);
 }
 
+Result<PdfDocument> PdfDocument::openData(const std::string& bytes, const std::string& name) {
+  std::unique_ptr<GBytes, decltype(&g_bytes_unref)> data(g_bytes_new(bytes.data(), bytes.size()), &g_bytes_unref);
+  GError* raw = nullptr;
+  PopplerDocument* document = poppler_document_new_from_bytes(data.get(), nullptr, &raw);
+  ErrorPtr openError(raw);
+  if (!document) return Error(kDomain, describe(name, openError.get()));
+  return PdfDocument(document, name);
+}
+
 int PdfDocument::pageCount() const { return poppler_document_get_n_pages(document_.get()); }
 
 Size PdfDocument::pageSize(int index) const {

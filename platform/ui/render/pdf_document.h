@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/runtime/result.h"
 #include "platform/ui/core/image.h"
@@ -23,6 +24,8 @@ namespace zorb::ui {
 class PdfDocument {
  public:
   static Result<PdfDocument> open(const std::filesystem::path& file);
+  // A document from its bytes (copied); `name` stands for it in errors.
+  static Result<PdfDocument> openData(const std::string& bytes, const std::string& name);
 
   int pageCount() const;
   // The size of page `index` (from 0) in points; empty past the last page.

@@ -118,7 +118,7 @@ TEST_F(TaskProcedures, CodeRunsAndTheModelListComeBackWhole) {
   latex.set_code("\\documentclass{article}\\begin{document}x\\end{document}");
   auto run1 = value(run(backend_->runCode(latex)));
   EXPECT_TRUE(run1.success());
-  EXPECT_EQ(run1.output_files().count("output.pdf"), 1u);
+  EXPECT_EQ(run1.output_files().count("document.pdf"), 1u);
 
   zorb_api::RunCodeRequest python;
   python.set_language("python");
