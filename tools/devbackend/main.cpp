@@ -31,6 +31,7 @@
 
 #include "tools/devbackend/chart_page.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/card_pictures.h"
 #include "tools/devbackend/favicon_route.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/self_signed_certificate.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   auto feedPeer = backend.makeLumoraFeedPeer(feed);
   feedPeer->serveOn(web);
   zorb::devbackend::serveFavicons(web);
+  zorb::devbackend::serveCardPictures(web);
   if (!web.start(webPort, webIdentity)) {
     std::cerr << "devbackend: cannot listen on 127.0.0.1:" << webPort << "\n";
     return 1;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/cards/card_parsers.h"
+#include "app/cards/weather/weather_card_kind.h"
 #include "app/models/answer_card_payloads.h"
 
 namespace zorb::tools {
@@ -21,5 +22,7 @@ std::function<Result<backend::ParsedCard>(const std::string& json)> backendCardP
     return parsed;
   };
 }
+
+void registerCardKinds() { weather::registerWeatherCardKind(); }
 
 }  // namespace zorb::tools

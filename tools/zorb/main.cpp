@@ -32,6 +32,7 @@
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
+#include "tools/zorb/card_hooks.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/voice_job.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
       zorb::tools::parseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!parsed) return usage(parsed.error().message());
   const CommandLine& line = *parsed;
+  zorb::tools::registerCardKinds();
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);
     return 0;

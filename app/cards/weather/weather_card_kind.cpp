@@ -1,0 +1,17 @@
+#include "app/cards/weather/weather_card_kind.h"
+
+#include "app/cards/weather/weather_card.h"
+
+namespace zorb::weather {
+
+cards::CardPayloadCoder weatherCardPayloadCoder() { return cards::makeCardPayloadCoder<WeatherCard>(); }
+
+void registerWeatherCardKind() { cards::registerCardPayloadCoder(kWeatherCardType, weatherCardPayloadCoder()); }
+
+cards::ZorbCardDecoder weatherCardDecoder() {
+  cards::CardPayloadCoders coders = cards::CardPayloadCoders::builtIn();
+  coders.add(kWeatherCardType, weatherCardPayloadCoder());
+  return cards::ZorbCardDecoder(std::move(coders));
+}
+
+}  // namespace zorb::weather
