@@ -6,6 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unicode/timezone.h>
+
+#include <memory>
+
 #include "app/cards/weather/weather_sample_cards.h"
 
 namespace zorb::devbackend {
@@ -40,9 +44,20 @@ SampleWeather sampleOf(const Look& look, Date now) {
   s.createdAt = now;
   s.currentTemperature = look.current;
   s.currentCondition = look.condition;
-  // Days from midnight UTC of the current day; hours over the days shown,
-  // at least two days so the next 24 hours are always covered.
-  const Date midnight = Date::fromUnixSeconds(std::floor(now.timeIntervalSince1970() / 86400) * 86400);
+  // Days from the current day's midnight in the card's zone (UTC for a zone
+  // ICU does not know); hours over the days shown, at least two days so
+  // the next 24 hours are always covered.
+  double offset = 0;
+  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(look.zone)));
+  if (zone && *zone != icu::TimeZone::getUnknown()) {
+    int32_t raw = 0;
+    int32_t dst = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    zone->getOffset(now.timeIntervalSince1970() * 1000, false, raw, dst, status);
+    if (U_SUCCESS(status)) offset = (raw + dst) / 1000.0;
+  }
+  const double local = now.timeIntervalSince1970() + offset;
+  const Date midnight = Date::fromUnixSeconds(std::floor(local / 86400) * 86400 - offset);
   s.days = weather::dailySeries(midnight, look.days, look.condition, look.low, look.high);
   s.hours = weather::hourlySeries(midnight, 24 * std::max(look.days, 2), look.condition, look.current - 1);
   return s;
@@ -82,12 +97,8 @@ std::vector<std::string> weatherCardsFor(const std::string& prompt, std::chrono:
     cards.push_back(weather::sampleWeatherCardJson(outOfOrder));
     // The hourly entries start on the zone's midnight, so hours fall
     // exactly on the day boundaries.
-    SampleWeather boundaries = sampleOf({"weather-day-boundaries", "Tokyo", "Asia/Tokyo", 35.68, 139.69,
-                                         "PartlyCloudy", 18, 12, 21, 3},
-                                        at);
-    for (auto& hour : boundaries.hours) hour.start = hour.start.addingTimeInterval(-9 * 3600);
-    for (auto& day : boundaries.days) day.start = day.start.addingTimeInterval(-9 * 3600);
-    cards.push_back(weather::sampleWeatherCardJson(boundaries));
+    cards.push_back(weather::sampleWeatherCardJson(sampleOf(
+        {"weather-day-boundaries", "Tokyo", "Asia/Tokyo", 35.68, 139.69, "PartlyCloudy", 18, 12, 21, 3}, at)));
     cards.push_back(weather::sampleWeatherCardJson(
         sampleOf({"weather-no-days", "Lisbon", "Europe/Lisbon", 38.72, -9.14, "Clear", 19, 0, 0, 0}, at)));
   }

@@ -33,6 +33,7 @@
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
 #include "tools/zorb/card_hooks.h"
+#include "tools/zorb/cards_job.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/voice_job.h"
@@ -177,6 +178,20 @@ int main(int argc, char** argv) {
                                                       *written, line.galleryDirectory->c_str());
                                           finish(0);
                                         });
+      }
+      case CommandLine::Job::cardsPng: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) {
+          status = fail(made.error());
+          break;
+        }
+        fonts = std::move(made.value());
+        zorb::tools::CardsJobOptions cardsJob;
+        cardsJob.backend = line.backend;
+        if (line.prompt) cardsJob.prompt = *line.prompt;
+        cardsJob.directory = *line.cardsDirectory;
+        cardsJob.fonts = fonts.get();
+        return zorb::tools::startCardsJob(loop, *home, std::move(cardsJob), finish);
       }
       case CommandLine::Job::voice: {
         zorb::tools::VoiceJobOptions voice;

@@ -1,7 +1,8 @@
 // The weather card kind in the answer-card decoder: the answer-card library
 // cannot name the weather payload, so the program registers it at start-up
 // (before any card parser is made) and every card decoder built from the
-// built-in table then reads "weather_card" cards into WeatherCard payloads.
+// built-in table then reads "weather_card" cards into WeatherCard payloads,
+// which the card dispatcher (ZorbCardView) shows as WeatherCardViews.
 //
 // Registering is idempotent and may be done from any thread.
 //
