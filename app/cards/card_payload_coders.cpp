@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "app/cards/finance_card.h"
 #include "app/cards/images_card.h"
 #include "app/cards/place_card.h"
 #include "app/models/answer_card_payloads.h"
@@ -44,6 +45,7 @@ CardPayloadCoders CardPayloadCoders::builtIn() {
   coders.add<models::VanePostsCard>("vane_posts_card");
   coders.add<models::VaneUsersCard>("vane_users_card");
   coders.add<models::CitationCard>("citation_card");
+  coders.add("finance_card", financeCardPayloadCoder());
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   for (const auto& [type, coder] : r.coders) coders.add(type, coder);

@@ -9,7 +9,7 @@
 // "suggest" (follow-up suggestions), "long" (a very long reply). Anything else
 // gets a short plain reply that quotes the prompt. Answer-card keywords:
 // "citations", "posts", "users", "placescard", "imagescard", the weather
-// ones (weather_cards.h) and "badcard" (malformed cards beside the good ones).
+// ones (weather_cards.h), "financecard" (finance_cards.h) and "badcard" (malformed cards beside the good ones).
 //
 // Pure; any thread.
 //
