@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/cards/images_card_view.h"
 #include "app/cards/zorb_card_kind.h"
 #include "platform/ui/declarative/node_impl.h"
 
@@ -50,11 +51,13 @@ ui::Node zorbCardContent(const models::ZorbCard& card) {
     case ZorbCardKind::imageGenerationCard:
     case ZorbCardKind::citationCard:
       return ui::nodes::EmptyNode();
+    case ZorbCardKind::imagesCard:
+      if (const auto* images = card.payloadAs<ImagesCard>()) return ImagesCardView(card, *images);
+      return ui::nodes::EmptyNode();
     case ZorbCardKind::sportsCard:
     case ZorbCardKind::weatherCard:
     case ZorbCardKind::placeCard:
     case ZorbCardKind::financeCard:
-    case ZorbCardKind::imagesCard:
     case ZorbCardKind::vanePostsCard:
     case ZorbCardKind::vaneUsersCard:
       break;

@@ -1,8 +1,8 @@
 // ZorbCardView: every answer card of a reply reaches the screen through this
 // one view, given the decoded card alone. It builds the view of the card's
-// kind through the builder registered for it: this library registers its
-// own kinds (places, images), and the program registers the kinds built
-// elsewhere (weather, sports and finance above this library, the reply's
+// kind: the images card this library draws itself, every other kind
+// through the builder registered for it; the program registers the kinds
+// built elsewhere (weather, sports and finance above this library, the reply's
 // social-network posts and users cards) at start-up. Image-generation and
 // citation cards, and a kind with nothing registered, show nothing.
 //

@@ -25,7 +25,7 @@ models::ZorbCard card(std::string id, std::string type, std::string payload = "f
 // Shows "<type> <id> <payload>" for every kind, so a test sees which
 // builder ran and with which card.
 void registerLabels() {
-  for (const char* type : {"sports_card", "weather_card", "places_card", "finance_card", "images_card",
+  for (const char* type : {"sports_card", "weather_card", "places_card", "finance_card",
                            "vane_posts_card", "vane_users_card", "image_generation_card", "citation_card"}) {
     registerCardView(type, [](const models::ZorbCard& c) {
       const std::string* payload = c.payloadAs<std::string>();
@@ -42,7 +42,7 @@ TEST(ZorbCardViewTest, EachKindReachesItsViewAndInlineKindsShowNothing) {
   };
   const Case cases[] = {
       {"sports_card", true},    {"weather_card", true},       {"places_card", true},
-      {"finance_card", true},   {"images_card", true},        {"vane_posts_card", true},
+      {"finance_card", true},   {"vane_posts_card", true},
       {"vane_users_card", true}, {"image_generation_card", false}, {"citation_card", false},
       {"unknown_card", false},
   };
