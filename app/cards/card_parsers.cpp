@@ -1,12 +1,21 @@
 #include "app/cards/card_parsers.h"
 
+#include <mutex>
 #include <utility>
-
 
 namespace zorb::cards {
 
 std::shared_ptr<const ZorbCardDecoder> sharedZorbCardDecoder() {
-  static const std::shared_ptr<const ZorbCardDecoder> decoder = std::make_shared<const ZorbCardDecoder>();
+  static std::mutex mutex;
+  static std::shared_ptr<const ZorbCardDecoder> decoder;
+  static int builtAt = -1;
+  std::lock_guard lock(mutex);
+  // A card kind registered since the decoder was made gets a new decoder;
+  // parsers holding the old one keep it.
+  if (const int registrations = cardPayloadRegistrations(); !decoder || builtAt != registrations) {
+    decoder = std::make_shared<const ZorbCardDecoder>();
+    builtAt = registrations;
+  }
   return decoder;
 }
 

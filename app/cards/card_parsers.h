@@ -17,7 +17,8 @@
 
 namespace zorb::cards {
 
-// A decoder with the built-in payload table, made once on first use.
+// A decoder with the built-in payload table (registered kinds included),
+// made on first use and made again after a registration.
 std::shared_ptr<const ZorbCardDecoder> sharedZorbCardDecoder();
 
 std::function<Result<models::ZorbCard>(const std::string& json)> storeCardParser(

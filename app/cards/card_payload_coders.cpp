@@ -1,10 +1,41 @@
 #include "app/cards/card_payload_coders.h"
 
+#include <mutex>
+
+#include "app/cards/finance_card.h"
 #include "app/cards/images_card.h"
 #include "app/cards/place_card.h"
 #include "app/models/answer_card_payloads.h"
 
 namespace zorb::cards {
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, CardPayloadCoder, std::less<>> coders;
+  int registrations = 0;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+void registerCardPayloadCoder(std::string typeString, CardPayloadCoder coder) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.coders.insert_or_assign(std::move(typeString), std::move(coder));
+  ++r.registrations;
+}
+
+int cardPayloadRegistrations() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.registrations;
+}
 
 CardPayloadCoders CardPayloadCoders::builtIn() {
   CardPayloadCoders coders;
@@ -14,6 +45,10 @@ CardPayloadCoders CardPayloadCoders::builtIn() {
   coders.add<models::VanePostsCard>("vane_posts_card");
   coders.add<models::VaneUsersCard>("vane_users_card");
   coders.add<models::CitationCard>("citation_card");
+  coders.add("finance_card", financeCardPayloadCoder());
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  for (const auto& [type, coder] : r.coders) coders.add(type, coder);
   return coders;
 }
 

@@ -2,15 +2,18 @@
 // from the card object and encoded back into it.
 //
 // The built-in table holds the payloads of this library and of the models
-// (citation, image generation, image search, posts, users, places); the card
-// kinds built above it (sports, finance, weather) add theirs with `add`
-// before handing the table to a ZorbCardDecoder. A known card type without
-// a coder decodes to a missingPayload error naming the payload.
+// (citation, image generation, image search, posts, users, places), plus
+// those the card kinds built above this library (sports, finance, weather)
+// registered with registerCardPayloadCoder: this library cannot name their
+// types, so their folders hand their coders in at start-up. A known card
+// type without a coder decodes to a missingPayload error naming the payload.
 //
 // Built once, then read-only: a const table may be read from any thread.
+// Registration may happen on any thread; tables built before it lack the
+// registered kind.
 //
+//   registerCardPayloadCoder("weather_card", makeCardPayloadCoder<WeatherCard>());  // at start-up
 //   CardPayloadCoders coders = CardPayloadCoders::builtIn();
-//   coders.add<WeatherCard>("weather_card");
 #pragma once
 
 #include <any>
@@ -70,5 +73,12 @@ class CardPayloadCoders {
  private:
   std::map<std::string, CardPayloadCoder, std::less<>> coders_;
 };
+
+// Adds (or replaces) the coder of a card type in every built-in table made
+// from now on, the shared decoder's included (card_parsers.h).
+void registerCardPayloadCoder(std::string typeString, CardPayloadCoder coder);
+// Counts the registrations so far; a cached table older than the count is
+// stale.
+int cardPayloadRegistrations();
 
 }  // namespace zorb::cards

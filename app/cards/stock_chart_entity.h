@@ -2,9 +2,6 @@
 // name, logo, chart series per duration, line colour, current price and
 // whether the user selected it. Identified by `symbol`.
 //
-// StockDurationData and StockPrice hold only what the entity carries; the
-// finance card models take them over with their decoding when built.
-//
 // Plain values; main thread with the views.
 //
 //   std::vector<StockChartEntity> shown = StockChartEntity::selectedFirst(entities);
@@ -14,19 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/cards/finance_entity.h"
+#include "app/cards/stock_durations.h"
 #include "platform/foundation/decimal.h"
 #include "platform/ui/core/color.h"
 
 namespace zorb::cards {
-
-struct StockDurationData {
-  std::string durationLabel;
-};
-
-struct StockPrice {
-  foundation::Decimal value;
-  std::string currency;
-};
 
 struct StockChartEntity {
   std::optional<std::string> logoURLString;

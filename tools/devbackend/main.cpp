@@ -32,6 +32,7 @@
 #include "tools/devbackend/artifact_pages.h"
 #include "tools/devbackend/chart_page.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/card_pictures.h"
 #include "tools/devbackend/favicon_route.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/self_signed_certificate.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
   feedPeer->serveOn(web);
   zorb::devbackend::serveFavicons(web);
   zorb::devbackend::serveArtifactPages(web);
+  zorb::devbackend::serveCardPictures(web);
   if (!web.start(webPort, webIdentity)) {
     std::cerr << "devbackend: cannot listen on 127.0.0.1:" << webPort << "\n";
     return 1;

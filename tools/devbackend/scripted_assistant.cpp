@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tools/devbackend/finance_cards.h"
+#include "tools/devbackend/weather_cards.h"
+
 namespace zorb::devbackend {
 
 namespace {
@@ -93,6 +96,8 @@ std::vector<std::string> cardsFor(const std::string& prompt) {
                     R"("source":"Example","title":"A lighthouse","link":"https://www.example.com/lighthouse",)"
                     R"("original":"/pictures/lighthouse.png","original_width":640,"original_height":480}]})");
   }
+  for (std::string& card : weatherCardsFor(prompt, std::chrono::system_clock::now())) cards.push_back(std::move(card));
+  for (std::string& card : financeCardsFor(prompt)) cards.push_back(std::move(card));
   if (mentions(prompt, {"badcard"})) {
     // A citation without its address: the app drops this card alone.
     cards.push_back(R"({"id":"bad-1","cardType":"citation_card"})");

@@ -7,7 +7,9 @@
 // "latex" or "math" (inline and block formulas), "cite" or "sources" (web
 // results with citations), "think" (a thinking trace before the answer),
 // "suggest" (follow-up suggestions), "long" (a very long reply). Anything else
-// gets a short plain reply that quotes the prompt.
+// gets a short plain reply that quotes the prompt. Answer-card keywords:
+// "citations", "posts", "users", "placescard", "imagescard", the weather
+// ones (weather_cards.h), "financecard" (finance_cards.h) and "badcard" (malformed cards beside the good ones).
 //
 // Pure; any thread.
 //

@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "app/cards/card_parsers.h"
+#include "app/cards/weather/weather_card_kind.h"
+#include "app/cards/zorb_card_view.h"
+#include "app/markdown/content/social_network_cards.h"
 #include "app/models/answer_card_payloads.h"
 
 namespace zorb::tools {
@@ -20,6 +23,20 @@ std::function<Result<backend::ParsedCard>(const std::string& json)> backendCardP
     }
     return parsed;
   };
+}
+
+void registerCardKinds() {
+  weather::registerWeatherCardKind();
+  // The reply's social-network cards, drawn by the markdown layer below the
+  // card library.
+  cards::registerCardView("vane_posts_card", [](const models::ZorbCard& card) {
+    const auto* posts = card.payloadAs<models::VanePostsCard>();
+    return posts ? markdown::VanePostsCardView(*posts) : ui::nodes::EmptyNode();
+  });
+  cards::registerCardView("vane_users_card", [](const models::ZorbCard& card) {
+    const auto* users = card.payloadAs<models::VaneUsersCard>();
+    return users ? markdown::VaneUsersCardView(*users, markdown::CardActions{}) : ui::nodes::EmptyNode();
+  });
 }
 
 }  // namespace zorb::tools

@@ -17,4 +17,9 @@ namespace zorb::tools {
 std::function<Result<backend::ParsedCard>(const std::string& json)> backendCardParser(
     std::function<models::Date()> now);
 
+// Hands the card kinds built outside the answer-card library (their payload
+// decoders and views) to it; the program calls this once at start-up,
+// before any card parser is made.
+void registerCardKinds();
+
 }  // namespace zorb::tools

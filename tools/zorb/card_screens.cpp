@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/cards/card_segmented_control.h"
+#include "app/cards/stock_card_header_view.h"
+#include "app/ui/map_view.h"
 #include "app/cards/expandable_rows_view.h"
 #include "app/cards/parsed_table_view.h"
 #include "app/cards/zorb_card_chrome.h"
@@ -75,6 +77,46 @@ ui::Node cardTableScreen() {
   return page({ZorbCardContent({ParsedTableView(table, {.images = logos, .highlightedRow = 2, .pipeline = badges()})}),
                ZorbCardContent({ParsedTableView(ParsedTable::fromMarkdown("Player|PTS|REB\n-|-|-\nTatum|27|8\nBrown|23|5\nWhite|15|4"),
                                                 {.showNumberedList = true})})});
+}
+
+ui::Node stockHeaderScreen() {
+  using Direction = cards::StockDurationData::StockMovementDirection;
+  auto header = [](const char* symbol, const char* name, const char* price, const char* currency) {
+    cards::StockCardHeader h;
+    h.symbol = symbol;
+    h.name = name;
+    h.currentPrice = {foundation::Decimal::parse(price).value(), currency};
+    h.currentStockMovementData =
+        cards::StockMovementData{0.0129, foundation::Decimal::parse("2.18").value(), Direction::up};
+    h.afterHoursStockMovementData =
+        cards::StockMovementData{-0.0021, foundation::Decimal::parse("-0.36").value(), Direction::down};
+    h.horizontalPadding = 16;
+    h.verticalPadding = 8;
+    h.locale = {"en_US", "America/New_York"};
+    return h;
+  };
+  cards::StockCardHeader single = header("AAPL", "Apple Inc.", "171.48", "USD");
+  single.cardDate = models::Date::fromUnixSeconds(1714579200);
+  cards::StockCardHeader coin = header("BTC", "Bitcoin", "64012.55", "USD");
+  coin.stockColor = ui::Color::fromRGB24(0xB04500, 1, ui::ColorSpace::displayP3);
+  cards::StockCardHeader yen = header("7203", "Toyota", "3488", "JPY");
+  yen.afterHoursStockMovementData.reset();
+  return page({cards::StockCardHeaderView(single), cards::StockCardHeaderView(coin), cards::StockCardHeaderView(yen)});
+}
+
+ui::Node mapScreen() {
+  using namespace ui::nodes;
+  auto pin = [] {
+    return ImageNode(ui::Image::systemNamed("mappin"))
+        .foregroundColor(ui::Color::white())
+        .padding(8)
+        .background(Circle().fill(ui::Color::system(ui::SystemColor::systemRed)));
+  };
+  const appui::MapRegion region{{48.855, 2.345}, 0.03, 0.03};
+  return page({appui::MapView(ui::Binding<appui::MapRegion>::constant(region),
+                              {{.id = "p1", .title = "Cafe Zorb", .coordinate = {48.85, 2.35}, .content = pin()},
+                               {.id = "p2", .title = "Bakery", .coordinate = {48.86, 2.34}, .content = pin()}})
+                   .frame(std::nullopt, 400)});
 }
 
 }  // namespace zorb::tools

@@ -12,5 +12,9 @@ namespace zorb::tools {
 ui::Node cardChromeScreen();
 ui::Node cardControlsScreen();
 ui::Node cardTableScreen();
+// Stock card headers: with a date, with a colour dot, in yen without after hours.
+ui::Node stockHeaderScreen();
+// The map stand-in with two pins.
+ui::Node mapScreen();
 
 }  // namespace zorb::tools

@@ -30,6 +30,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::signIn: return "--sign-in";
     case CommandLine::Job::help: return "--help";
     case CommandLine::Job::open: return "--open-url, --universal-link, --notification or --intent";
+    case CommandLine::Job::cardsPng: return "--cards-png";
     case CommandLine::Job::chat: break;
   }
   return "a prompt";
@@ -107,6 +108,11 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> dir = value(argument);
       if (!dir) return dir.error();
       line.galleryDirectory = *dir;
+    } else if (argument == "--cards-png") {
+      if (auto e = chooseJob(CommandLine::Job::cardsPng)) return *e;
+      Result<std::string> dir = value(argument);
+      if (!dir) return dir.error();
+      line.cardsDirectory = *dir;
     } else if (argument == "--read-aloud") {
       Result<std::string> wav = value(argument);
       if (!wav) return wav.error();
@@ -210,7 +216,8 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   line.job = job.value_or(CommandLine::Job::chat);
   // Checked before anything is sent: the prompt must be encodable.
   if (line.prompt && !foundation::isValidUtf8(*line.prompt)) return usageError("the prompt is not valid UTF-8");
-  if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::png) {
+  if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::png &&
+      line.job != CommandLine::Job::cardsPng) {
     return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
   }
   if ((line.voiceInputWav || line.voiceText || line.voiceOutputWav || line.voiceUrl) && line.job != CommandLine::Job::voice) {
@@ -241,7 +248,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session &&
       line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery && line.job != CommandLine::Job::voice &&
-      line.job != CommandLine::Job::open) {
+      line.job != CommandLine::Job::open && line.job != CommandLine::Job::cardsPng) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));
   }
   return line;

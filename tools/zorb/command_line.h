@@ -6,6 +6,7 @@
 //   zorb --sign-in [--skip | --sign-in-email ADDRESS]
 //   zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]
 //   zorb --png-gallery DIR [--backend URL]
+//   zorb --cards-png DIR [--backend URL] [PROMPT]
 //   zorb --dictate WAV
 //   zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]
 //   zorb --help
@@ -44,6 +45,7 @@ inline constexpr const char* kUsage =
     "       zorb --sign-in [--skip | --sign-in-email ADDRESS]\n"
     "       zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]\n"
     "       zorb --png-gallery DIR [--backend URL]\n"
+    "       zorb --cards-png DIR [--backend URL] [PROMPT]\n"
     "       zorb --dictate WAV\n"
     "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
     "       zorb (--open-url URL | --universal-link URL | --notification FILE | --intent NAME)...\n"
@@ -59,6 +61,9 @@ inline constexpr const char* kUsage =
     "screens run part of the app against a development backend started in the\n"
     "program (or --backend): the composer-* screens type PROMPT and send it, with\n"
     "the file --attach names (else a small text file) attached and uploaded.\n"
+    "--cards-png sends PROMPT (by default one asking for every kind of card) with the\n"
+    "answer cards turned on, prints each card's id and type or why it was dropped,\n"
+    "and draws each card the app can draw into DIR, light and dark, phone and tablet.\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
     "with an index.html listing them. --sign-out forgets the signed-in session.\n"
     "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
@@ -95,7 +100,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, voice, open, help };
+  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, voice, open, help, cardsPng };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
@@ -107,6 +112,8 @@ struct CommandLine {
   // --png: the file the composer screens attach.
   std::optional<std::string> attach;
   std::optional<std::string> galleryDirectory;
+  // --cards-png: where the card pictures go.
+  std::optional<std::string> cardsDirectory;
   // The chat job: where the reply read aloud is written.
   std::optional<std::string> readAloudWav;
   // --dictate: the sound file the microphone hears.

@@ -279,6 +279,8 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"text", textScreen},
       {"cards-chrome", cardChromeScreen}, {"cards-controls", cardControlsScreen}, {"cards-table", cardTableScreen},
       {"weather-cards", weather::weatherCardsScreen},
+      {"cards-stock-headers", stockHeaderScreen},
+      {"map", mapScreen},
       {"weather-cards-celsius", weather::weatherCardsCelsiusScreen},
       {"weather-scenes", weather::weatherScenesScreen},
       {"reply-cells", replyCellsScreen},

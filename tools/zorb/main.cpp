@@ -36,6 +36,8 @@
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
 #include "tools/zorb/app_job.h"
+#include "tools/zorb/card_hooks.h"
+#include "tools/zorb/cards_job.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/voice_job.h"
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
       zorb::tools::parseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!parsed) return usage(parsed.error().message());
   const CommandLine& line = *parsed;
+  zorb::tools::registerCardKinds();
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);
     return 0;
@@ -188,6 +191,20 @@ int main(int argc, char** argv) {
                                                       *written, line.galleryDirectory->c_str());
                                           finish(0);
                                         });
+      }
+      case CommandLine::Job::cardsPng: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) {
+          status = fail(made.error());
+          break;
+        }
+        fonts = std::move(made.value());
+        zorb::tools::CardsJobOptions cardsJob;
+        cardsJob.backend = line.backend;
+        if (line.prompt) cardsJob.prompt = *line.prompt;
+        cardsJob.directory = *line.cardsDirectory;
+        cardsJob.fonts = fonts.get();
+        return zorb::tools::startCardsJob(loop, *home, std::move(cardsJob), finish);
       }
       case CommandLine::Job::voice: {
         zorb::tools::VoiceJobOptions voice;

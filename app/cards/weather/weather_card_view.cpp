@@ -59,7 +59,13 @@ double weatherSceneTime(Date createdAt, double latitude, double longitude) {
   return solar->dayProgress(createdAt);
 }
 
-Node WeatherCardView(WeatherCardEnvelope zorbCard, WeatherCard weatherCard) {
+Node WeatherCardView(const models::ZorbCard& zorbCard) {
+  const WeatherCard* weather = zorbCard.payloadAs<WeatherCard>();
+  if (!weather) return EmptyNode();
+  return WeatherCardView(zorbCard, *weather);
+}
+
+Node WeatherCardView(models::ZorbCard zorbCard, WeatherCard weatherCard) {
   return Component([zorbCard = std::move(zorbCard), weatherCard = std::move(weatherCard)](ui::BuildContext& ctx) {
     auto units = unitStoreFrom(ctx);
     ctx.observe(units);

@@ -12,16 +12,18 @@
 //
 // Built on the main loop.
 //
-//   Node card = WeatherCardView(envelope, *envelope.weatherCard);
+//   Node card = WeatherCardView(zorbCard, *zorbCard.payloadAs<WeatherCard>());
 #pragma once
 
 #include "app/cards/weather/weather_card.h"
-#include "app/cards/weather/weather_card_envelope.h"
+#include "app/models/zorb_card.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::weather {
 
-ui::Node WeatherCardView(WeatherCardEnvelope zorbCard, WeatherCard weatherCard);
+ui::Node WeatherCardView(models::ZorbCard zorbCard, WeatherCard weatherCard);
+// The card's own payload; nothing for a card without a weather payload.
+ui::Node WeatherCardView(const models::ZorbCard& zorbCard);
 
 // The scene time of a card made at `createdAt` at the card's place: 0
 // before sunrise, 1 after sunset, the share of daylight in between; 0.7

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/models/answer_card_payloads.h"
 #include "platform/foundation/iso8601.h"
 
 namespace zorb::weather {
@@ -147,7 +148,7 @@ Json sampleWeatherCardTree(const SampleWeather& s) {
                {"windSpeed", 9}};
   return Json{{"id", s.id},
               {"cardType", "weather_card"},
-              {"created_at", iso(s.createdAt)},
+              {"created_at", models::cardTimeText(s.createdAt) + "Z"},
               {"location_original", s.cityOrCountry},
               {"city_or_country", s.cityOrCountry},
               {"latitude", s.latitude},

@@ -1,7 +1,7 @@
 // Sample weather cards: complete card JSON (envelope and every required
 // weather key) built from a few chosen values, for the screens gallery, the
-// development backend and tests. Dates are written in the ISO 8601 form
-// the card parser reads.
+// development backend and tests. The creation time is written in the card
+// time form, the weather dates in the ISO 8601 form the card parser reads.
 //
 // Pure functions; any thread.
 //

@@ -6,6 +6,7 @@
 #include "app/cards/weather/scene_random.h"
 #include "app/cards/weather/stars.h"
 #include "app/cards/weather/storm.h"
+#include "app/cards/weather/weather_card_kind.h"
 #include "app/cards/weather/weather_card_view.h"
 #include "app/cards/weather/weather_options.h"
 #include "app/cards/weather/weather_rows.h"
@@ -55,9 +56,10 @@ SampleWeather sampleOf(const CardLook& look) {
 }
 
 Node cardOf(const CardLook& look) {
-  auto card = WeatherCardEnvelope::fromJSONString(sampleWeatherCardJson(sampleOf(look)));
+  static const cards::ZorbCardDecoder decoder = weatherCardDecoder();
+  auto card = decoder.fromJSONString(sampleWeatherCardJson(sampleOf(look)), Date::fromUnixSeconds(0));
   if (!card) return Text(card.error().message());
-  return WeatherCardView(*card, *card->weatherCard);
+  return WeatherCardView(*card);
 }
 
 Node cardPage(bool fahrenheit) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cards/card_parsers.h"
+#include "app/cards/finance_card.h"
 #include "app/cards/images_card.h"
 #include "app/cards/place_card.h"
 #include "tools/devbackend/scripted_assistant.h"
@@ -64,6 +65,37 @@ TEST(DevCardsTest, StreamedAndStoredRepliesCarryTheSameCardsAndDropTheBadOneAlon
     EXPECT_NE(live.errors[0].find(part), std::string::npos) << live.errors[0];
   }
   EXPECT_EQ(reloaded.errors, live.errors);
+}
+
+TEST(DevCardsTest, FinanceCardsDecodeCompleteAndEachMalformedOneIsDroppedWithItsKeyPath) {
+  devbackend::Turn turn{"conv-1", "financecard badcard", "u1", "m1", "", "model"};
+  const zorb_api::Response stored = devbackend::modelResponseOf(turn, false);
+  const Parsed parsed = parseAll({stored.card_attachments_json().begin(), stored.card_attachments_json().end()});
+  std::vector<std::string> ids;
+  for (const auto& c : parsed.cards) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"finance-stock", "finance-coin", "finance-comparison"}));
+  const auto* single = std::get_if<SingleStockCard>(&parsed.cards.at(0).payloadAs<FinanceCard>()->value);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->entity.currentPrice().value.text(), "171.48");
+  ASSERT_TRUE(single->chartData.oneDayData);
+  EXPECT_FALSE(single->chartData.oneDayData->preMarket.empty());
+  EXPECT_FALSE(single->chartData.oneDayData->afterHours.empty());
+  EXPECT_EQ(single->chartData.priceData.back().durationLabel, "MAX");
+  EXPECT_TRUE(single->chartData.priceData.back().dataPoints.empty());
+  const auto* comparison = std::get_if<ComparisonStockCard>(&parsed.cards.at(2).payloadAs<FinanceCard>()->value);
+  ASSERT_NE(comparison, nullptr);
+  EXPECT_EQ(comparison->entities.size(), 3u);
+
+  const std::vector<std::pair<const char*, const char*>> expected = {
+      {"finance-bad-variant", "variant"},
+      {"finance-bad-price", "entity.currentPrice.value"},
+      {"finance-bad-point", "Invalid card date string format"},
+  };
+  ASSERT_EQ(parsed.errors.size(), expected.size() + 1) << "and the malformed citation";
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NE(parsed.errors[i].find(expected[i].first), std::string::npos) << parsed.errors[i];
+    EXPECT_NE(parsed.errors[i].find(expected[i].second), std::string::npos) << parsed.errors[i];
+  }
 }
 
 }  // namespace

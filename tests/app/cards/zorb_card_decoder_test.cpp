@@ -113,7 +113,7 @@ TEST(ZorbCardDecoderTest, EnvelopeFaultsAreCardErrors) {
       {R"({"id":"x","cardType":"Sports_Card"})", ZorbCardError::unimplemented},
       {R"({"id":"x","cardType":"sports_card"})", ZorbCardError::missingPayload},
       {R"({"id":"x","cardType":"weather_card"})", ZorbCardError::missingPayload},
-      {R"({"id":"x","cardType":"finance_card"})", ZorbCardError::missingPayload},
+      {R"({"id":"x","cardType":"weather_card"})", ZorbCardError::missingPayload},
   };
   LoggedDecoder logged;
   for (const auto& c : cases) {

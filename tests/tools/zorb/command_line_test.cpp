@@ -26,6 +26,7 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--png", "out.png"}, Job::png, nullptr},
       {{"--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
       {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
+      {{"--cards-png", "cards", "weathercard"}, Job::cardsPng, "weathercard"},
       {{"--png", "bar.png", "--screen", "composer-typed", "What is a fox?"}, Job::png, "What is a fox?"},
       {{"--dictate", "speech.wav"}, Job::dictate, nullptr},
       {{"--voice", "--input", "q.wav", "--output", "r.wav"}, Job::voice, nullptr},
@@ -74,6 +75,8 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_EQ(parse({"--png-gallery", "renders"})->galleryDirectory, "renders");
   EXPECT_EQ(parse({"--png-gallery", "renders", "--backend", "http://127.0.0.1:8080"})->backend->port, 8080);
   EXPECT_FALSE(parse({"--png-gallery", "renders", "a prompt"}));
+  EXPECT_EQ(parse({"--cards-png", "cards", "--backend", "http://127.0.0.1:8080"})->cardsDirectory, "cards");
+  EXPECT_FALSE(parse({"--cards-png"}));
   EXPECT_FALSE(parse({"--bogus", "--help"}));  // the first problem wins
   auto signIn = parse({"--sign-in", "--sign-in-email", "ann+mfa@example.com"});
   EXPECT_EQ(signIn->signInEmail, "ann+mfa@example.com");

@@ -6,7 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/cards/weather/weather_card_envelope.h"
+#include "app/cards/weather/weather_card_kind.h"
+#include "app/cards/zorb_card_error.h"
 #include "app/cards/weather/weather_sample_cards.h"
 #include "platform/foundation/coding_error.h"
 
@@ -26,13 +27,19 @@ SampleWeather sample() {
 
 // Decodes the card; the error's kind, path and description when it fails.
 struct Outcome {
-  std::optional<WeatherCardEnvelope> card;
+  std::optional<models::ZorbCard> card;
   std::optional<CodingErrorKind> kind;
   std::string message;
+  const WeatherCard* weather() const { return card ? card->payloadAs<WeatherCard>() : nullptr; }
 };
 
+const cards::ZorbCardDecoder& decoder() {
+  static const cards::ZorbCardDecoder d = weatherCardDecoder();
+  return d;
+}
+
 Outcome decode(const Json& tree) {
-  auto result = WeatherCardEnvelope::fromJSONString(tree.dump());
+  auto result = decoder().fromJSONString(tree.dump(), Date::fromUnixSeconds(0));
   if (result) return {*result, std::nullopt, {}};
   return {std::nullopt, foundation::codingErrorKind(result.error()), result.error().message()};
 }
@@ -108,7 +115,7 @@ TEST(WeatherCardDecodingTest, OptionalKeysAbsentNullOrPresentAndUnknownKeysIgnor
   tree["latitude"] = 48;
   Outcome out = decode(tree);
   ASSERT_TRUE(out.card) << out.message;
-  const WeatherCard& card = *out.card->weatherCard;
+  const WeatherCard& card = *out.weather();
   EXPECT_FALSE(card.focus);
   EXPECT_FALSE(card.dateDay);
   EXPECT_EQ(card.latitude, 48.0);
@@ -120,8 +127,8 @@ TEST(WeatherCardDecodingTest, OptionalKeysAbsentNullOrPresentAndUnknownKeysIgnor
   Json empty = sampleWeatherCardTree(SampleWeather{});
   Outcome none = decode(empty);
   ASSERT_TRUE(none.card) << none.message;
-  EXPECT_TRUE(none.card->weatherCard->weatherData.forecastDaily.days.empty());
-  EXPECT_TRUE(none.card->weatherCard->weatherData.forecastHourly.hours.empty());
+  EXPECT_TRUE(none.weather()->weatherData.forecastDaily.days.empty());
+  EXPECT_TRUE(none.weather()->weatherData.forecastHourly.hours.empty());
 }
 
 TEST(WeatherCardDecodingTest, DateDayIsMidnightUtcWhateverTheDeviceZoneOrCalendar) {
@@ -137,7 +144,7 @@ TEST(WeatherCardDecodingTest, DateDayIsMidnightUtcWhateverTheDeviceZoneOrCalenda
     icu::Locale::setDefault(icu::Locale("th_TH@calendar=buddhist"), status);
     Outcome out = decode(tree);
     ASSERT_TRUE(out.card) << out.message;
-    EXPECT_EQ(out.card->weatherCard->dateDay, expected);
+    EXPECT_EQ(out.weather()->dateDay, expected);
   }
   icu::TimeZone::adoptDefault(saved.release());
   icu::Locale::setDefault(savedLocale, status);
@@ -146,28 +153,42 @@ TEST(WeatherCardDecodingTest, DateDayIsMidnightUtcWhateverTheDeviceZoneOrCalenda
 TEST(WeatherCardDecodingTest, EncodingLeavesAbsentOptionalsOutAndReadsBack) {
   Outcome out = decode(sampleWeatherCardTree(sample()));
   ASSERT_TRUE(out.card);
-  auto text = out.card->toJSONString();
+  auto text = decoder().encode(*out.card);
   ASSERT_TRUE(text);
   Json written = Json::parse(*text);
   EXPECT_FALSE(written.contains("focus"));
   EXPECT_FALSE(written.contains("date_day"));
   EXPECT_FALSE(written["weather_data"]["forecastDaily"]["days"][0].contains("restOfDayForecast"));
 
-  WeatherCardEnvelope card = *out.card;
-  card.weatherCard->focus = "umbrella";
-  card.weatherCard->dateDay = Date::fromUnixSeconds(1741910400);
-  auto again = WeatherCardEnvelope::fromJSONString(*card.toJSONString());
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->weatherCard->focus, "umbrella");
-  EXPECT_EQ(again->weatherCard->dateDay, card.weatherCard->dateDay);
-  EXPECT_EQ(again->weatherCard->weatherData.forecastHourly.hours.size(), 30u);
-  EXPECT_EQ(Json::parse(*card.toJSONString())["date_day"], "2025-03-14");
+  models::ZorbCard card = *out.card;
+  WeatherCard weather = *out.weather();
+  weather.focus = "umbrella";
+  weather.dateDay = Date::fromUnixSeconds(1741910400);
+  card.payload = models::makeCardPayload(weather);
+  auto rewritten = decoder().encode(card);
+  ASSERT_TRUE(rewritten);
+  auto again = decoder().fromJSONString(*rewritten, Date::fromUnixSeconds(0));
+  ASSERT_TRUE(again) << again.error().message();
+  const WeatherCard* read = again->payloadAs<WeatherCard>();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(again->createdAt, card.createdAt);
+  EXPECT_EQ(read->focus, "umbrella");
+  EXPECT_EQ(read->dateDay, weather.dateDay);
+  EXPECT_EQ(read->weatherData.forecastHourly.hours.size(), 30u);
+  EXPECT_EQ(Json::parse(*rewritten)["date_day"], "2025-03-14");
 }
 
-TEST(WeatherCardDecodingTest, MalformedJsonIsADataCorruptedError) {
-  auto result = WeatherCardEnvelope::fromJSONString(R"({"id": "a", "cardType": "weather_card", )");
+TEST(WeatherCardDecodingTest, MalformedJsonIsACardErrorAndAnUnregisteredWeatherPayloadIsMissing) {
+  auto result = decoder().fromJSONString(R"({"id": "a", "cardType": "weather_card", )", Date::fromUnixSeconds(0));
   ASSERT_FALSE(result);
-  EXPECT_EQ(foundation::codingErrorKind(result.error()), CodingErrorKind::kDataCorrupted);
+  EXPECT_EQ(cards::zorbCardErrorOf(result.error()), cards::ZorbCardError::couldNotDecode);
+
+  // A decoder made without the weather kind names the payload it lacks.
+  const cards::ZorbCardDecoder plain{cards::CardPayloadCoders()};
+  auto missing = plain.fromJSONString(sampleWeatherCardJson(sample()), Date::fromUnixSeconds(0));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(cards::zorbCardErrorOf(missing.error()), cards::ZorbCardError::missingPayload);
+  EXPECT_NE(missing.error().message().find("WeatherCard"), std::string::npos) << missing.error().message();
 }
 
 }  // namespace

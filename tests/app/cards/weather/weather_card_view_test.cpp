@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "app/cards/weather/scene_random.h"
+#include "app/cards/weather/weather_card_kind.h"
 #include "app/cards/weather/weather_rows.h"
 #include "app/cards/weather/weather_sample_cards.h"
 #include "app/cards/weather/weather_scene_view.h"
@@ -40,8 +41,9 @@ class DeviceZone {
   std::unique_ptr<icu::TimeZone> saved_;
 };
 
-WeatherCardEnvelope card(SampleWeather s) {
-  auto decoded = WeatherCardEnvelope::fromJSONString(sampleWeatherCardJson(s));
+models::ZorbCard card(SampleWeather s) {
+  static const cards::ZorbCardDecoder decoder = weatherCardDecoder();
+  auto decoded = decoder.fromJSONString(sampleWeatherCardJson(s), Date::fromUnixSeconds(0));
   EXPECT_TRUE(decoded) << decoded.error().message();
   return *decoded;
 }
@@ -54,7 +56,7 @@ SampleWeather parisSample(int days = 5) {
   return s;
 }
 
-ui::Node cardNode(const WeatherCardEnvelope& c) { return WeatherCardView(c, *c.weatherCard); }
+ui::Node cardNode(const models::ZorbCard& c) { return WeatherCardView(c); }
 
 ui::Node withServices(ui::Node node, std::shared_ptr<WeatherUnitStore> units, Date now = kCreated) {
   return node.environmentObject(std::move(units))

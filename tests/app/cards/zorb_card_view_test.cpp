@@ -1,0 +1,92 @@
+// The card dispatcher: each kind reaches the view registered for it,
+// image-generation and citation cards show nothing whatever is registered,
+// and the equality gate keeps a shown card only while its id and type stay.
+#include "app/cards/zorb_card_view.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/testing/test_app.h"
+
+namespace zorb::cards {
+namespace {
+
+using namespace ui::nodes;
+
+models::ZorbCard card(std::string id, std::string type, std::string payload = "first") {
+  models::ZorbCard c;
+  c.id = std::move(id);
+  c.cardType = type;
+  c.variant = std::move(type);
+  c.payload = models::makeCardPayload(std::move(payload));
+  return c;
+}
+
+// Shows "<type> <id> <payload>" for every kind, so a test sees which
+// builder ran and with which card.
+void registerLabels() {
+  for (const char* type : {"sports_card", "weather_card", "places_card", "finance_card",
+                           "vane_posts_card", "vane_users_card", "image_generation_card", "citation_card"}) {
+    registerCardView(type, [](const models::ZorbCard& c) {
+      const std::string* payload = c.payloadAs<std::string>();
+      return Text(c.cardType + " " + c.id + " " + (payload ? *payload : std::string()));
+    });
+  }
+}
+
+TEST(ZorbCardViewTest, EachKindReachesItsViewAndInlineKindsShowNothing) {
+  registerLabels();
+  struct Case {
+    const char* type;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"sports_card", true},    {"weather_card", true},       {"places_card", true},
+      {"finance_card", true},   {"vane_posts_card", true},
+      {"vane_users_card", true}, {"image_generation_card", false}, {"citation_card", false},
+      {"unknown_card", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const ui::Node node = zorbCardContent(card("c1", c.type));
+    EXPECT_EQ(node.impl().kind != ui::NodeKind::empty, c.shown);
+    if (!c.shown) continue;
+    ui::TestApp app;
+    app.setRoot(ZorbCardView(card("c1", c.type)));
+    app.advance(0.1);
+    EXPECT_NE(app.find(ui::byText(std::string(c.type) + " c1 first")), nullptr) << app.dump();
+  }
+}
+
+TEST(ZorbCardViewTest, TheGateKeepsTheShownCardOnlyWhileIdAndTypeStay) {
+  registerLabels();
+  auto shown = std::make_shared<ui::State<models::ZorbCard>>();
+  ui::TestApp app;
+  app.setRoot(Component([&shown](ui::BuildContext& ctx) {
+    auto state = ctx.state<models::ZorbCard>(card("w1", "weather_card"));
+    *shown = state;
+    return ZorbCardView(state.get());
+  }));
+  app.advance(0.1);
+  ASSERT_NE(app.find(ui::byText("weather_card w1 first")), nullptr);
+
+  struct Step {
+    const char* name;
+    models::ZorbCard next;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"same id and type, new payload: kept", card("w1", "weather_card", "second"), "weather_card w1 first"},
+      {"another card of the same type: rebuilt", card("w2", "weather_card", "third"), "weather_card w2 third"},
+      {"same id, another type: rebuilt", card("w2", "places_card", "fourth"), "places_card w2 fourth"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    shown->set(s.next);
+    app.advance(0.1);
+    EXPECT_NE(app.find(ui::byText(s.expected)), nullptr) << app.dump();
+  }
+}
+
+}  // namespace
+}  // namespace zorb::cards

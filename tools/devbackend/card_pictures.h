@@ -1,0 +1,37 @@
+// The pictures the development backend's answer cards name, served by its
+// web server under "/pictures/": photos ("<name>.png", 640 x 480, and
+// "<name>-small.png", 160 x 120, for lighthouse, harbour, cafe, bakery,
+// museum and park) and company and coin logos ("logos/<symbol>.png",
+// 96 x 96, symbols in lower case). All are drawn once, when first served,
+// by the project itself; nothing is downloaded.
+//
+// Two addresses misbehave on purpose: "broken.png" answers bytes that are no
+// picture (as image/png), and "slow.png" answers a picture only after
+// `slowDelay`, so a client can give up on it first.
+//
+// Handlers run on the web server's thread.
+//
+//   DevWebServer web;
+//   serveCardPictures(web);
+//   web.start();  // web.baseURL() + "/pictures/lighthouse.png"
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "tools/devbackend/dev_web_server.h"
+
+namespace zorb::devbackend {
+
+struct CardPictureOptions {
+  std::chrono::milliseconds slowDelay{1500};
+};
+
+void serveCardPictures(DevWebServer& web, CardPictureOptions options = {});
+
+// The PNG bytes of the picture at `path` below "/pictures/" ("cafe.png",
+// "logos/aapl.png"); none for a name outside the set.
+std::optional<std::string> cardPicture(const std::string& path);
+
+}  // namespace zorb::devbackend

@@ -1,0 +1,161 @@
+#include "tools/zorb/cards_job.h"
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "api/backend/streams/response_conversion.h"
+#include "app/cards/card_parsers.h"
+#include "app/cards/zorb_card_view.h"
+#include "app/chat/conversations_manager.h"
+#include "app/models/message_tree.h"
+#include "platform/foundation/percent_encoding.h"
+#include "platform/foundation/uuid.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/gallery.h"
+#include "tools/zorb/session_job.h"
+#include "tools/zorb/terminal_text.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_service.zorb.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using models::Message;
+
+int fail(const std::string& what) {
+  TerminalText(stderr).print("zorb: cards: " + what + "\n");
+  return 1;
+}
+
+// A card id made safe for a file name: letters, digits, '-' and '_' stay,
+// anything else becomes '_'.
+std::string fileStem(const std::string& id) {
+  std::string out;
+  for (char c : id) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    out.push_back(keep ? c : '_');
+  }
+  return out.empty() ? std::string("card") : out;
+}
+
+// Draws one card at the top of a window of each gallery look; the files
+// written, or the first error.
+Result<std::vector<std::string>> drawCard(const models::ZorbCard& card, const std::filesystem::path& directory,
+                                          const ui::FreeTypeTextMeasurer& fonts) {
+  std::vector<std::string> files;
+  for (const GalleryLook& look : galleryLooks()) {
+    ui::TestApp app(testAppOptions(look.look, fonts));
+    app.setRoot(ui::nodes::ScrollView(
+        ui::nodes::VStack({.spacing = 0}, {cards::ZorbCardView(card), ui::nodes::Spacer()}).padding(ui::Edge::vertical, 16)));
+    app.advance(1);
+    ui::RenderOptions options;
+    options.scale = 2;
+    options.fonts = &fonts;
+    const std::string file = fileStem(card.id) + "-" + look.suffix + ".png";
+    if (auto written = ui::ViewRenderer::writePng(app.window(), directory / file, options); !written) {
+      return written.error();
+    }
+    files.push_back(file);
+  }
+  return files;
+}
+
+runtime::Task<AfterSignIn> runTurn(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
+                                   CardsJobOptions options) {
+  std::shared_ptr<backend::ZorbBackend> api = model->backend();
+  const TerminalText out(stdout);
+  chat::ChatStoreServices services;
+  services.log = [](std::string_view, telemetry::LogLevel) {};
+  services.checkGate = [](const std::string& gate) {
+    return gate == "ios_cards_enabled" || gate == "ios_enable_image_cards" || gate == "ios_show_inline_cards";
+  };
+  auto parse = cards::storeCardParser(cards::sharedZorbCardDecoder(),
+                                      [loop] { return models::Date::now(loop->clock()); });
+  services.parseCard = [parse, &out](const std::string& json) {
+    Result<models::ZorbCard> card = parse(json);
+    if (card) {
+      out.print("card " + card->id + " " + card->cardType + "\n");
+    } else {
+      out.print("card dropped: " + card.error().describe() + "\n");
+    }
+    return card;
+  };
+  services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
+    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
+  };
+  auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
+
+  auto created = co_await api->createConversation("", false);
+  if (!created.ok()) {
+    if (isSessionRejection(created.error())) co_return AfterSignIn{1, created.error()};
+    co_return AfterSignIn{fail(backend::readableDescription(created.error()))};
+  }
+  store->startNewConversation();
+  const std::string localID = store->list().selectedConversationLocalID().value();
+  store->setEmptyConversationID(localID, created.value(), false);
+  const models::Date now = store->context().now();
+  Message user;
+  user.localID = foundation::Uuid::random().uuidString();
+  user.sender = models::Sender::user;
+  user.message = options.prompt;
+  user.createTime = now;
+  Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, now);
+  store->edits().addTurn(localID, user, reply);
+
+  zorb_api::AddResponseRequest request;
+  request.set_conversation_id(created.value());
+  request.set_message(options.prompt);
+  auto sequence = api->appChatClient().addResponse(api->headersWithRequestID());
+  if (auto refused = sequence->send(request)) co_return AfterSignIn{fail(backend::rpcErrorShortDescription(*refused))};
+  auto chunks = chat::chunkStreamOf(api->consumeAddResponseStream(sequence, "add_response", "cards"));
+  chat::ConversationsManager::StreamTurn turn;
+  turn.conversationLocalID = localID;
+  turn.conversationID = created.value();
+  turn.userMessageLocalID = user.localID;
+  turn.zorbMessageLocalID = reply.localID;
+  store->tasks().startGeneratingTask(localID, [store, turn, chunks] { return store->consumeResponseStream(turn, chunks); });
+  co_await store->tasks().waitForCancelTask(localID);
+
+  const auto conversation = store->list().conversation(localID);
+  const Message* answer = conversation ? conversation->messageTree.find(reply.localID) : nullptr;
+  if (!answer) co_return AfterSignIn{fail("the reply went missing")};
+  if (const Error* error = answer->state.error()) co_return AfterSignIn{fail(error->describe())};
+
+  std::error_code ec;
+  std::filesystem::create_directories(options.directory, ec);
+  if (ec) co_return AfterSignIn{fail("cannot make " + options.directory.string() + ": " + ec.message())};
+  std::size_t written = 0;
+  for (const models::ZorbCard& card : answer->zorbCards) {
+    if (cards::zorbCardContent(card).impl().kind == ui::NodeKind::empty) {
+      out.print("card " + card.id + ": nothing to draw\n");
+      continue;
+    }
+    auto files = drawCard(card, options.directory, *options.fonts);
+    if (!files) co_return AfterSignIn{fail(files.error().describe())};
+    written += files->size();
+  }
+  out.print("cards: " + std::to_string(answer->zorbCards.size()) + " cards, " + std::to_string(written) +
+            " pictures written to " + options.directory.string() + "\n");
+  co_return AfterSignIn{0};
+}
+
+}  // namespace
+
+void startCardsJob(runtime::MainLoop& loop, const foundation::AppHome& home, CardsJobOptions options,
+                   std::function<void(int)> done) {
+  if (!foundation::isValidUtf8(options.prompt)) return done(fail("the prompt is not valid UTF-8"));
+  if (!options.fonts) return done(fail("no fonts to draw with"));
+  SessionJobOptions session;
+  session.backend = options.backend;
+  session.afterSignIn = [loop = &loop, options](std::shared_ptr<session::ZorbModel> model) {
+    return runTurn(loop, std::move(model), options);
+  };
+  startSessionJob(loop, home, std::move(session), std::move(done));
+}
+
+}  // namespace zorb::tools
