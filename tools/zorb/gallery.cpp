@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/cards/sports/views/sports_screens.h"
 #include "app/cards/weather/weather_screens.h"
 #include "app/conversation/cells/zorb_message_cell.h"
 #include "app/ui/attachment_composer.h"
@@ -275,6 +276,10 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"banners", bannersScreen}, {"symbols", symbolsScreen}, {"assets", assetsScreen},
       {"text", textScreen},
       {"cards-chrome", cardChromeScreen}, {"cards-controls", cardControlsScreen}, {"cards-table", cardTableScreen},
+      {"sports-boxscores", cards::sportsBoxscoresScreen},
+      {"sports-player", cards::sportsPlayerScreen},
+      {"sports-team", cards::sportsTeamScreen},
+      {"sports-lists", cards::sportsListsScreen},
       {"weather-cards", weather::weatherCardsScreen},
       {"weather-cards-celsius", weather::weatherCardsCelsiusScreen},
       {"weather-scenes", weather::weatherScenesScreen},
