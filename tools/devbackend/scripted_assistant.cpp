@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tools/devbackend/sports_cards.h"
+
 namespace zorb::devbackend {
 
 namespace {
@@ -96,6 +98,7 @@ std::vector<std::string> cardsFor(const std::string& prompt) {
     // A citation without its address: the app drops this card alone.
     cards.push_back(R"({"id":"bad-1","cardType":"citation_card"})");
   }
+  for (std::string& card : sportsCardsFor(prompt)) cards.push_back(std::move(card));
   return cards;
 }
 

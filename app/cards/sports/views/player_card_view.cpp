@@ -153,7 +153,8 @@ ui::Node PlayerSecondaryStatView(std::vector<TeamItemMarkdown> items) {
                                          ParsedTableView(ParsedTable::fromMarkdown(items[i].table), listTableOptions(ctx)))
                              .id(items[i].scope + "#" + std::to_string(i)));
     }
-    return Group(std::move(sections));
+    return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = appui::scaledMetric(ctx, 30)},
+                  std::move(sections));
   });
 }
 
