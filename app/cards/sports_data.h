@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +45,14 @@ struct Event {
   std::optional<std::int64_t> awayTeamScore;
 };
 
+// One scoring play of a game.
+struct ScoringEvent {
+  std::string team;
+  std::string description;
+  std::int64_t homeTeamScore = 0;
+  std::int64_t awayTeamScore = 0;
+};
+
 struct BoxscoreItem {
   std::string date;
   std::optional<std::string> status;
@@ -51,7 +60,7 @@ struct BoxscoreItem {
   BoxscoreTeam awayTeam;
   std::optional<std::string> summary;
   std::optional<std::vector<Event>> events;
-  std::optional<std::vector<Event>> scoring;
+  std::optional<std::vector<ScoringEvent>> scoring;
 };
 
 struct TeamInfo {
@@ -69,6 +78,20 @@ struct ScheduleItem {
   std::optional<std::string> network;
   std::optional<std::string> status;
   std::optional<std::string> url;
+
+  // The game's identity: date, time, status and the two team names run
+  // together with nothing between them. Equality and hashing rest on it.
+  std::string id() const {
+    return date + time.value_or("") + status.value_or("") + homeTeam.name + awayTeam.name;
+  }
+  friend bool operator==(const ScheduleItem& a, const ScheduleItem& b) { return a.id() == b.id(); }
 };
 
 }  // namespace zorb::cards
+
+template <>
+struct std::hash<zorb::cards::ScheduleItem> {
+  std::size_t operator()(const zorb::cards::ScheduleItem& item) const noexcept {
+    return std::hash<std::string>{}(item.id());
+  }
+};

@@ -39,7 +39,7 @@ ui::Node ZorbCardContent(std::vector<ui::Node> content) {
                       .maxWidth(1e300, ui::Alignment::leading())
                       .background(appui::BackgroundHighlightView(0.5, 0.1))
                       .clipShape(cardShape())
-                      .overlay(ZorbCardStrokeBorder(cardShape()));
+                      .overlay(ZorbCardStrokeBorder(cardShape()).allowsHitTesting(false));
   return ZorbCardInset(ui::Edge::all, {std::move(card)});
 }
 

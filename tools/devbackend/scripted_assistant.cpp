@@ -8,6 +8,7 @@
 
 #include "tools/devbackend/finance_cards.h"
 #include "tools/devbackend/weather_cards.h"
+#include "tools/devbackend/sports_cards.h"
 
 namespace zorb::devbackend {
 
@@ -102,6 +103,7 @@ std::vector<std::string> cardsFor(const std::string& prompt) {
     // A citation without its address: the app drops this card alone.
     cards.push_back(R"({"id":"bad-1","cardType":"citation_card"})");
   }
+  for (std::string& card : sportsCardsFor(prompt)) cards.push_back(std::move(card));
   return cards;
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/conversation/artifacts/artifact_gallery.h"
+#include "app/cards/sports/views/sports_screens.h"
 #include "app/cards/weather/weather_screens.h"
 #include "app/conversation/cells/zorb_message_cell.h"
 #include "app/conversation/reasoning/reasoning_screens.h"
@@ -278,6 +279,10 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"banners", bannersScreen}, {"symbols", symbolsScreen}, {"assets", assetsScreen},
       {"text", textScreen},
       {"cards-chrome", cardChromeScreen}, {"cards-controls", cardControlsScreen}, {"cards-table", cardTableScreen},
+      {"sports-boxscores", cards::sportsBoxscoresScreen},
+      {"sports-player", cards::sportsPlayerScreen},
+      {"sports-team", cards::sportsTeamScreen},
+      {"sports-lists", cards::sportsListsScreen},
       {"weather-cards", weather::weatherCardsScreen},
       {"cards-stock-headers", stockHeaderScreen},
       {"map", mapScreen},
