@@ -4,6 +4,7 @@
 
 #include "app/cards/weather/weather_screens.h"
 #include "app/conversation/cells/zorb_message_cell.h"
+#include "app/conversation/response/reply_gallery.h"
 #include "app/ui/attachment_composer.h"
 #include "app/ui/button_view.h"
 #include "app/ui/card_view.h"
@@ -280,6 +281,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"weather-scenes", weather::weatherScenesScreen},
       {"reply-cells", replyCellsScreen},
       {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
+      {"reply-states", conversation::reply::replyStatesScreen}, {"reply-references", conversation::reply::memoryReferencesScreen}, {"reply-reference-detail", conversation::reply::memoryReferenceDetailScreen},
   };
   return kScreens;
 }
