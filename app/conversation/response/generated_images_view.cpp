@@ -1,5 +1,6 @@
 #include "app/conversation/response/generated_images_view.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/conversation/response/reply_services.h"
@@ -18,7 +19,8 @@ using namespace ui::nodes;
 using ui::Node;
 using Case = models::Message::State::Case;
 
-bool isComplete(const models::GeneratedImage& image) { return !image.progress || *image.progress == 1.0; }
+// A progress above 1 (out of range) counts as complete, like 1.
+bool isComplete(const models::GeneratedImage& image) { return !image.progress || *image.progress >= 1.0; }
 bool isUnfinished(const models::GeneratedImage& image) { return image.progress && *image.progress < 1.0; }
 
 bool isVeiled(const models::GeneratedImage& image, const std::optional<models::Message::State>& replyState) {
@@ -28,8 +30,8 @@ bool isVeiled(const models::GeneratedImage& image, const std::optional<models::M
 }
 
 std::optional<double> aspectRatioFromPicture(const models::GeneratedImage& image, ui::Size size) {
-  if (!image.progress || *image.progress <= 0 || size.height <= 0) return std::nullopt;
-  return size.width / (size.height / *image.progress);
+  if (!image.progress || *image.progress <= 0 || size.width <= 0 || size.height <= 0) return std::nullopt;
+  return size.width / (size.height / std::min(*image.progress, 1.0));
 }
 
 namespace {

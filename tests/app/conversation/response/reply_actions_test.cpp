@@ -11,6 +11,7 @@
 #include "app/conversation/response/share_link_view.h"
 #include "app/conversation/response/standins/reply_sections.h"
 #include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/response/zorb_message_view.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/system_recorder.h"
 
@@ -225,6 +226,43 @@ TEST_F(ReplyActionsTest, FeedbackRecordsItsEventsAndMovesTheSatisfactionPoints) 
   EXPECT_EQ(chatHost_.events.back().properties["negative_feedback_message"], "Too short");
 }
 
+// The reply view following a turn of the development backend through its
+// states: loading, text streaming in, finished with the action bar.
+TEST_F(ReplyActionsTest, TheReplyViewGoesFromLoadingToContentToTheActionBarWithItsHaptics) {
+  bool haptics = true;
+  services_->hapticFeedbackMessageStartAndCompletion = [&] { return haptics; };
+  models::Message loading = reply_;
+  loading.state = models::Message::State::loading();
+  loading.message.clear();
+  loading.isHydrated = true;
+  messageModel_ = std::make_shared<ZorbMessageViewModel>(loading);
+  app_.setRoot(ZorbMessageView(selected(), reply_.localID).environmentObject(messageModel_).environmentObject(services_));
+  settle();
+  EXPECT_NE(byLabel("Loading"), nullptr);
+  EXPECT_EQ(app_.find(ui::byId("ReplyActionBar")), nullptr);
+
+  models::Message streaming = loading;
+  streaming.message = reply_.message.substr(0, 12);
+  messageModel_->messageUpdate.send(streaming);
+  settle();
+  serve(std::chrono::milliseconds(250));
+  EXPECT_EQ(byLabel("Loading"), nullptr);
+  EXPECT_NE(app_.find(ui::byText(streaming.message)), nullptr);
+  EXPECT_EQ(app_.find(ui::byId("ReplyActionBar")), nullptr) << "no bar while streaming";
+  EXPECT_EQ(system().haptics, (std::vector<ui::HapticKind>{ui::HapticKind::impactHeavy, ui::HapticKind::impactLight,
+                                                           ui::HapticKind::impactLight, ui::HapticKind::impactLight}));
+
+  models::Message done = reply_;
+  done.isHydrated = true;
+  messageModel_->messageUpdate.send(done);
+  settle();
+  waitFor([&] { return app_.find(ui::byId("ReplyActionBar")) != nullptr; });
+  EXPECT_NE(byLabel("Copy"), nullptr);
+  serve(std::chrono::milliseconds(350));
+  EXPECT_EQ(system().haptics.back(), ui::HapticKind::notificationSuccess) << "0.3 s after finishing";
+  EXPECT_EQ(system().haptics.size(), 5u);
+}
+
 // The sheet's loads on conversations of this user that the server knows.
 TEST_F(ReplyActionsTest, TheSheetShowsTheServersReferencesWithTheirTitlesAndForgets) {
   const std::string first = *selected().conversationID;
@@ -268,6 +306,19 @@ TEST_F(ReplyActionsTest, ARefusedForgetPutsTheRowBackAndSaysWhy) {
   runUntil([&] { return failure.has_value(); });
   EXPECT_EQ(model->memoryReferences().size(), 1u);
   EXPECT_TRUE(chatHost_.anyLineContains("Could not forget memory: "));
+}
+
+TEST_F(ReplyActionsTest, ARepeatedReferenceGetsItsMetadataOnceAndIsForgottenWhole) {
+  const std::string first = *selected().conversationID;
+  std::vector<MemoryReference> input{{{first, "One"}, std::nullopt}, {{first, "Two"}, std::nullopt}};
+  auto model = std::make_shared<MemoryReferencesModel>(services_, input, first, std::nullopt);
+  model->loadReferences();
+  runUntil([&] { return model->loaded(); });
+  ASSERT_EQ(model->memoryReferences().size(), 2u);
+  EXPECT_TRUE(model->memoryReferences()[0].conversation);
+  EXPECT_FALSE(model->memoryReferences()[1].conversation) << "the metadata goes to the first only";
+  model->forgetReference(model->memoryReferences()[1], nullptr);
+  EXPECT_TRUE(model->memoryReferences().empty());
 }
 
 TEST_F(ReplyActionsTest, AnEmptyInputLoadsAtOnceWithoutARequest) {

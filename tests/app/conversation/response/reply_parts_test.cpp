@@ -106,6 +106,11 @@ TEST(GeneratedImagesTest, VeilingAndRatios) {
   EXPECT_DOUBLE_EQ(*aspectRatioFromPicture({.id = "a", .progress = 0.5}, {400, 150}), 400.0 / 300.0);
   EXPECT_FALSE(aspectRatioFromPicture({.id = "a"}, {400, 150})) << "a final picture changes nothing";
   EXPECT_FALSE(aspectRatioFromPicture({.id = "a", .progress = 0.0}, {400, 150}));
+  EXPECT_FALSE(aspectRatioFromPicture({.id = "a", .progress = 0.5}, {0, 0})) << "an empty picture";
+  EXPECT_DOUBLE_EQ(*aspectRatioFromPicture({.id = "a", .progress = 1.7}, {400, 300}), 400.0 / 300.0)
+      << "a progress beyond 1 counts as 1";
+  EXPECT_TRUE(isComplete({.id = "a", .progress = 1.7}));
+  EXPECT_FALSE(isVeiled({.id = "a", .progress = -0.2}, State::cancelled()));
   EXPECT_TRUE(isComplete({.id = "a", .progress = 1.0}));
   EXPECT_FALSE(isComplete({.id = "a", .progress = 0.99}));
 }
