@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/models/generated_image.h"
+#include "app/models/image_generation.h"
+#include "app/ui/ui_platform_image.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/state.h"
 
@@ -32,6 +34,31 @@ class GeneratedImagesViewModel : public ui::ObservableObject {
   static std::shared_ptr<GeneratedImagesViewModel> forImage(ui::Image image) {
     return std::make_shared<GeneratedImagesViewModel>(0, std::vector<models::GeneratedImage>{{.id = "image"}},
                                                       std::map<std::string, ui::Image>{{"image", std::move(image)}});
+  }
+
+  // A reply's images, nothing loaded yet.
+  static std::shared_ptr<GeneratedImagesViewModel> forImages(std::vector<models::GeneratedImage> images) {
+    return std::make_shared<GeneratedImagesViewModel>(0, std::move(images), std::map<std::string, ui::Image>{});
+  }
+  // The images generated in chat: each record's id is its conversation id
+  // followed by its address, complete (progress 1) and not moderated; a
+  // record's cached picture is kept under its id, and a later record of
+  // the same id without one removes it.
+  static std::shared_ptr<GeneratedImagesViewModel> forImageGenerations(
+      const std::vector<models::ImageGeneration>& records) {
+    std::vector<models::GeneratedImage> images;
+    std::map<std::string, ui::Image> pictures;
+    for (const auto& r : records) {
+      const std::string id = r.conversationID + r.imageURL;
+      images.push_back({.id = id, .url = r.imageURL, .progress = 1.0});
+      auto* picture = dynamic_cast<const UIPlatformImage*>(r.cachedImage.get());
+      if (picture) {
+        pictures[id] = picture->image();
+      } else {
+        pictures.erase(id);
+      }
+    }
+    return std::make_shared<GeneratedImagesViewModel>(0, std::move(images), std::move(pictures));
   }
 
   ui::Published<int> selectedImageIndex;

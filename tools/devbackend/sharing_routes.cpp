@@ -151,8 +151,12 @@ void addSharingRoutes(CallRouter& router, ChatStore& chats, CallerResolver who) 
 
   router.route<zorb_api::DeleteMemoryRequest>(
       path + "DeleteMemory",
-      forCaller<zorb_api::DeleteMemoryRequest>(who, [store](const zorb_api::DeleteMemoryRequest& req,
-                                                            const std::string& user) {
+      forCaller<zorb_api::DeleteMemoryRequest>(who, [store, chat](const zorb_api::DeleteMemoryRequest& req,
+                                                                  const std::string& user) {
+        // Only the caller's own conversations can be forgotten.
+        for (const auto& id : req.conversation_ids()) {
+          if (!chat->conversation(user, id)) return notFound("conversation not found");
+        }
         std::lock_guard lock(store->mutex);
         for (const auto& id : req.conversation_ids()) store->forgotten.insert({user, id});
         return CallPlan::reply(Empty());

@@ -7,6 +7,7 @@
 #include "app/cards/weather/weather_screens.h"
 #include "app/conversation/cells/zorb_message_cell.h"
 #include "app/conversation/reasoning/reasoning_screens.h"
+#include "app/conversation/response/reply_gallery.h"
 #include "app/ui/attachment_composer.h"
 #include "app/ui/button_view.h"
 #include "app/ui/card_view.h"
@@ -293,6 +294,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"reasoning-leaves", conversation::reasoningLeavesScreen}, {"reasoning-survey", conversation::reasoningSurveyScreen}, {"reasoning-report", conversation::reasoningReportScreen},
       {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
       {"artifact-blocks", conversation::artifacts::artifactBlocksGalleryScreen}, {"artifact-sheet", conversation::artifacts::artifactSheetGalleryScreen},
+      {"reply-states", conversation::reply::replyStatesScreen}, {"reply-references", conversation::reply::memoryReferencesScreen}, {"reply-reference-detail", conversation::reply::memoryReferenceDetailScreen},
   };
   return kScreens;
 }

@@ -372,6 +372,13 @@ void HostingView::layoutSubviews() {
         AlertRecord record;
         record.title = alert->title;
         record.message = alert->message;
+        record.actionSheet = alert->actionSheet;
+        for (const auto& [placeholder, text] : alert->textFields) {
+          record.textFieldPlaceholders.push_back(placeholder);
+          record.textFieldTexts.push_back(text.get());
+          auto edit = text;
+          record.textFieldChanged.push_back([edit](const std::string& t) { edit.set(t); });
+        }
         auto binding = alert->isPresented;
         for (const auto& b : alert->buttons) {
           AlertAction a;

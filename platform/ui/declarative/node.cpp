@@ -222,6 +222,21 @@ Node Node::alert(std::string title, Binding<bool> p, std::vector<AlertButton> bu
                                         .buttons = std::move(buttons), .message = std::move(message)});
 }
 
+Node Node::alert(std::string title, Binding<bool> p, std::string placeholder, Binding<std::string> text,
+                 std::vector<AlertButton> buttons, std::string message) const {
+  modifiers::Alert a{.title = std::move(title), .isPresented = std::move(p), .buttons = std::move(buttons),
+                     .message = std::move(message)};
+  a.textFields.emplace_back(std::move(placeholder), std::move(text));
+  return modify(impl_, std::move(a));
+}
+Node Node::confirmationDialog(std::string title, Binding<bool> p, std::vector<AlertButton> buttons,
+                              std::string message) const {
+  modifiers::Alert a{.title = std::move(title), .isPresented = std::move(p), .buttons = std::move(buttons),
+                     .message = std::move(message)};
+  a.actionSheet = true;
+  return modify(impl_, std::move(a));
+}
+
 Node Node::environmentErased(std::string key, std::any value) const {
   return modify(impl_, modifiers::Environment{.key = std::move(key), .value = std::move(value)});
 }

@@ -337,6 +337,12 @@ class Node {
   Node popover(Binding<bool> isPresented, std::function<Node()> content) const;
   Node alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
              std::string message = {}) const;
+  // An alert with one text field showing `placeholder` and editing `text`.
+  Node alert(std::string title, Binding<bool> isPresented, std::string placeholder, Binding<std::string> text,
+             std::vector<AlertButton> buttons, std::string message = {}) const;
+  // A confirmation dialog: the platform's action sheet with the buttons.
+  Node confirmationDialog(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
+                          std::string message = {}) const;
 
   // --- Environment, preferences and identity --------------------------------
   template <typename T>

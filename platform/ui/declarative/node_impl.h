@@ -277,6 +277,10 @@ struct Alert {
   Binding<bool> isPresented;
   std::vector<AlertButton> buttons;
   std::string message;
+  // Text fields: placeholder and the text they edit.
+  std::vector<std::pair<std::string, Binding<std::string>>> textFields;
+  // A confirmation dialog (an action sheet) rather than an alert.
+  bool actionSheet = false;
 };
 
 // --- Environment, preferences and identity

@@ -106,9 +106,20 @@ void Button::touchesEnded(const std::vector<Touch*>& touches) {
   bool inside = !touches.empty() && bounds().contains(touches.front()->location(this));
   Control::touchesEnded(touches);
   if (inside && showsMenuAsPrimaryAction && menu) {
-    if (Window* w = window()) w->system().showMenu(menu);
+    presentMenu();
     sendActions(ControlEvent::menuActionTriggered);
   }
+}
+
+bool Button::presentMenu() {
+  Window* w = window();
+  if (!w || !menu) return false;
+  menuWillDisplay();
+  std::weak_ptr<View> weak = sharedSelf();
+  w->system().showMenu(menu, [weak] {
+    if (auto self = std::static_pointer_cast<Button>(weak.lock())) self->menuWillEnd();
+  });
+  return true;
 }
 
 }  // namespace zorb::ui

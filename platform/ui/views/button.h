@@ -43,12 +43,22 @@ class Button : public Control {
 
   std::shared_ptr<Menu> menu;
   bool showsMenuAsPrimaryAction = false;
+  // Shows `menu` as the primary action does: tells the button it is about
+  // to be displayed, then records it in the window; false without a menu
+  // or a window.
+  bool presentMenu();
 
   Size sizeThatFits(Size size) const override;
   Size intrinsicContentSize() const override;
   void layoutSubviews() override;
   void stateDidChange() override;
   void touchesEnded(const std::vector<Touch*>& touches) override;
+
+ protected:
+  // Called just before the button's menu is displayed, and when the shown
+  // menu is about to close.
+  virtual void menuWillDisplay() {}
+  virtual void menuWillEnd() {}
 
  private:
   template <typename T>

@@ -44,6 +44,16 @@ bool SystemRecorder::finishShare(std::size_t index, bool completed, std::optiona
   return true;
 }
 
+bool SystemRecorder::typeInAlert(std::size_t index, std::size_t field, const std::string& text) {
+  if (index >= alerts.size() || alerts[index].dismissed) return false;
+  AlertRecord& alert = alerts[index];
+  if (field >= alert.textFieldPlaceholders.size()) return false;
+  if (alert.textFieldTexts.size() <= field) alert.textFieldTexts.resize(field + 1);
+  alert.textFieldTexts[field] = text;
+  if (field < alert.textFieldChanged.size() && alert.textFieldChanged[field]) alert.textFieldChanged[field](text);
+  return true;
+}
+
 void SystemRecorder::showMenu(std::shared_ptr<Menu> menu, std::function<void()> willEnd) {
   if (menuOpen) dismissMenu();
   menus.push_back(std::move(menu));

@@ -35,6 +35,9 @@ struct AlertRecord {
   bool actionSheet = false;
   std::vector<AlertAction> actions;
   std::vector<std::string> textFieldPlaceholders;
+  // The fields' texts, and who hears each edit (declarative alerts).
+  std::vector<std::string> textFieldTexts;
+  std::vector<std::function<void(const std::string&)>> textFieldChanged;
   bool dismissed = false;
 };
 
@@ -100,6 +103,9 @@ class SystemRecorder {
   // Chooses the action titled `title` of alert number `index`: the alert is
   // dismissed, then the action's handler runs. False when there is none.
   bool chooseAlertAction(std::size_t index, const std::string& title);
+  // Types `text` into field `field` of alert number `index` as the user
+  // would; false when there is no such open alert or field.
+  bool typeInAlert(std::size_t index, std::size_t field, const std::string& text);
   // Chooses an action of the open menu by title: the menu closes, then the
   // action runs. False when no menu is open or the action is missing or
   // disabled.

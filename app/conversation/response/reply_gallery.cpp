@@ -1,0 +1,142 @@
+#include "app/conversation/response/reply_gallery.h"
+
+#include <memory>
+
+#include "app/chat/chat_errors.h"
+#include "app/conversation/response/memory_references_sheet.h"
+#include "app/conversation/response/reply_services.h"
+#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/response/zorb_message_view.h"
+#include "platform/rpc/code.h"
+#include "platform/ui/core/font.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::conversation::reply {
+
+using namespace ui::nodes;
+using ui::Node;
+using State = models::Message::State;
+
+namespace {
+
+models::Message reply(std::string id, State state, std::string text = {}) {
+  models::Message m;
+  m.localID = std::move(id);
+  m.parentLocalID = "prompt";
+  m.sender = models::Sender::zorb;
+  m.isHydrated = true;
+  m.state = std::move(state);
+  m.message = std::move(text);
+  return m;
+}
+
+ui::Node mounted(const models::Message& m, std::shared_ptr<ReplyServices> services) {
+  models::Message prompt;
+  prompt.localID = "prompt";
+  prompt.message = "Plan a trip over the Alps";
+  models::Conversation conversation({}, {prompt, m}, {});
+  return ZorbMessageView(conversation, m.localID)
+      .environmentObject(std::make_shared<ZorbMessageViewModel>(m))
+      .environmentObject(std::move(services));
+}
+
+Error rpcError(rpc::Code code, std::string message) {
+  return Error(chat::kRpcErrorDomain, std::move(message), static_cast<int>(code));
+}
+
+models::PlumbexItem researchItem() {
+  models::PlumbexItem item;
+  item.id = "i1";
+  item.header = "Alpine passes";
+  models::PlumbexItem::Step step;
+  step.id = 1;
+  models::PlumbexItem::Step::Section section;
+  section.id = "s1";
+  section.summaryLines = {"Compared the Brenner and Gotthard routes", "Checked seasonal closures"};
+  step.sections.push_back(section);
+  step.webSearchResults.push_back({.url = "https://example.com/passes", .title = "Alpine passes"});
+  step.webSearchResults.push_back({.url = "https://example.com/closures", .title = "Road closures"});
+  item.steps.push_back(step);
+  return item;
+}
+
+}  // namespace
+
+std::vector<ReplySample> replyStateSamples() {
+  auto services = std::make_shared<ReplyServices>();
+  std::vector<ReplySample> out;
+  models::Message placeholder = reply("placeholder", State::loading());
+  placeholder.isHydrated = false;
+  out.push_back({"placeholder", mounted(placeholder, services)});
+  out.push_back({"loading", mounted(reply("loading", State::loading()), services)});
+
+  models::Message research = reply("research", State::finished(),
+                                   "The **Brenner Pass** is open all year; the Gotthard road closes in winter.");
+  research.plumbexItems = {researchItem()};
+  research.plumbexPreset = "deeper";
+  research.plumbexAssistantString = "Comparing the main passes";
+  out.push_back({"content-with-research", mounted(research, services)});
+
+  out.push_back({"rate-limited", mounted(reply("rate", State::failed(rpcError(rpc::Code::resourceExhausted, "User exceeds their storage"))), services)});
+  out.push_back({"timed-out", mounted(reply("timeout", State::failed(rpcError(rpc::Code::deadlineExceeded, ""))), services)});
+  out.push_back({"moderated", mounted(reply("moderated", State::failed(rpcError(rpc::Code::internal, "Content Moderated"))), services)});
+  out.push_back({"offline", mounted(reply("offline", State::failed(rpcError(rpc::Code::unavailable, "no route")), "Half an answer"), services)});
+  out.push_back({"other-error", mounted(reply("other", State::failed(Error("stream", "The stream broke"))), services)});
+  out.push_back({"action-bar", mounted(reply("done", State::finished(), "Take the Brenner Pass."), services)});
+
+  models::Message streaming = reply("streaming-images", State::inProgress());
+  streaming.generatedImages = {{.id = "a", .url = "https://images.example/a.png", .progress = 0.4},
+                               {.id = "b", .url = "https://images.example/b.png", .progress = 0.7}};
+  out.push_back({"images-streaming", mounted(streaming, services)});
+  models::Message veiled = streaming;
+  veiled.localID = "veiled-images";
+  veiled.state = State::finished();
+  veiled.generatedImages.push_back({.id = "c", .url = "https://images.example/c.png", .moderated = true});
+  out.push_back({"images-veiled", mounted(veiled, services)});
+  models::Message finished = reply("one-image", State::finished());
+  finished.generatedImages = {{.id = "a", .url = "https://images.example/a.png"}};
+  finished.imageGenerationTargetAspectRatio = 1.0;
+  out.push_back({"image-finished", mounted(finished, services)});
+  return out;
+}
+
+ui::Node replyStatesScreen() {
+  std::vector<ui::Node> rows;
+  for (auto& sample : replyStateSamples()) {
+    rows.push_back(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4},
+                          {Text(sample.name).font(ui::Font::preferred(ui::TextStyle::caption1)).opacity(0.5).padding(ui::Edge::horizontal, 16),
+                           sample.node}));
+  }
+  return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(rows)));
+}
+
+namespace {
+
+std::vector<MemoryReference> sampleReferences() {
+  models::ConversationMetadata trip;
+  trip.conversationId = "c1";
+  trip.title = "Trip to Lisbon";
+  trip.createTime = models::Date::fromReferenceSeconds(790000000);
+  models::ConversationMetadata untitled;
+  untitled.conversationId = "c2";
+  untitled.createTime = models::Date::fromReferenceSeconds(780000000);
+  std::string longSummary;
+  for (int i = 0; i < 12; ++i) longSummary += "You compared budget airlines and trains between Porto and Lisbon. ";
+  return {{{"c1", "You planned **three days** in Lisbon with a day trip to Sintra."}, trip},
+          {{"c2", longSummary}, untitled},
+          {{"c3", "A summary whose conversation has not loaded."}, std::nullopt}};
+}
+
+}  // namespace
+
+ui::Node memoryReferencesScreen() {
+  auto refs = sampleReferences();
+  refs.pop_back();  // every shown reference loaded: no request is made
+  return MemoryReferencesSheet(refs, "current", "response").environmentObject(std::make_shared<ReplyServices>());
+}
+
+ui::Node memoryReferenceDetailScreen() {
+  return MemoryReferenceDetailView(sampleReferences()[0], [] {}, [] {}, [] {});
+}
+
+}  // namespace zorb::conversation::reply

@@ -1,0 +1,32 @@
+// Sample states of the declarative reply view for the render review and
+// the picture tests: loading, content with a research summary, each error
+// block with its texts, the action bar, the feedback menu's state, the
+// generated pictures (streaming, veiled, finished) and the
+// referenced-conversations sheet with a detail page. Each sample mounts a
+// reply the way the transcript's per-message host does, without a
+// conversation store.
+//
+// Declarative nodes; built on the main loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::conversation::reply {
+
+struct ReplySample {
+  std::string name;
+  ui::Node node;
+};
+
+// One sample per state, in review order.
+std::vector<ReplySample> replyStateSamples();
+// The states one after another on a scrolling page.
+ui::Node replyStatesScreen();
+// The referenced-conversations sheet as loaded, and one reference's page.
+ui::Node memoryReferencesScreen();
+ui::Node memoryReferenceDetailScreen();
+
+}  // namespace zorb::conversation::reply

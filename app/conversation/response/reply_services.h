@@ -1,0 +1,65 @@
+// ReplyServices: what the declarative reply views use of the app around
+// them: the chat view model (conversation store, user manager, backend,
+// log and analytics, main loop), the feature flags and dynamic configs, the
+// main screen's voice-mode flag and conversation switch, and the image
+// pipeline with the user's credentials. The host places one in the view
+// environment; every reply view takes it from there.
+//
+// Lives on the main loop; shared by every reply view of a transcript.
+//
+//   auto services = std::make_shared<ReplyServices>();
+//   services->chat = chatViewModel;
+//   root.environmentObject(services);
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/chat/chat_view_model.h"
+#include "app/telemetry/analytics_value.h"
+#include "platform/foundation/json_document.h"
+#include "platform/image/image_request.h"
+#include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/result.h"
+#include "platform/ui/core/image.h"
+
+namespace zorb::conversation::reply {
+
+struct ReplyServices {
+  std::shared_ptr<chat::ChatViewModel> chat;
+  // Feature-flag gate; off when unset.
+  std::function<bool(const std::string&)> checkGate;
+  // A dynamic config's value (null when unknown).
+  std::function<foundation::Json(const std::string&)> dynamicConfig;
+  // Whether voice mode is on screen.
+  std::shared_ptr<runtime::CurrentValueSubject<bool>> isVoicePresented =
+      std::make_shared<runtime::CurrentValueSubject<bool>>(false);
+  // Opens a conversation by its server id in the main screen; absent while
+  // there is no main screen.
+  std::function<void(const std::string&)> switchToConversation;
+  // An image request with the user's credentials for an address, or none
+  // (after logging why) for an invalid address or missing credentials.
+  std::function<std::optional<image::ImageRequest>(const std::string&)> imageRequest;
+  // Loads a request through the shared image pipeline; completes once, on
+  // the main loop.
+  std::function<void(image::ImageRequest, std::function<void(Result<ui::Image>)>)> loadImage;
+
+  // The stored setting "hapticFeedbackMessageStartAndCompletion"; unset
+  // while there is no user manager (no haptics then).
+  std::function<bool()> hapticFeedbackMessageStartAndCompletion;
+  // The content loader: a reply without text or with pictures came on
+  // screen (its id goes to the loaded, then the appeared signal).
+  std::function<void(const std::string& localID)> contentLoaded;
+
+  bool gate(const std::string& name) const { return checkGate && checkGate(name); }
+  void logEvent(const std::string& name, const foundation::Json& properties, const telemetry::Trackers& trackers) const {
+    if (chat) chat->host().logEvent(name, properties, trackers);
+  }
+  void log(const std::string& line, telemetry::LogLevel level) const {
+    if (chat) chat->host().log(line, level);
+  }
+};
+
+}  // namespace zorb::conversation::reply

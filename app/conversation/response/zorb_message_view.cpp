@@ -1,0 +1,327 @@
+#include "app/conversation/response/zorb_message_view.h"
+
+#include <chrono>
+
+#include "app/chat/hydration_manager.h"
+#include "app/conversation/response/actions_view.h"
+#include "app/conversation/response/generated_images_view.h"
+#include "app/conversation/response/plumbex_view.h"
+#include "app/conversation/response/reply_services.h"
+#include "app/conversation/response/standins/reply_sections.h"
+#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/markdown/content/social_network_cards.h"
+#include "app/ui/shimmer_view.h"
+#include "app/ui/view_utilities.h"
+#include "platform/ui/core/font.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::conversation::reply {
+
+using namespace ui::nodes;
+using ui::Node;
+using Case = models::Message::State::Case;
+
+namespace {
+
+template <class T>
+bool assign(T& field, const T& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
+// T(s; r, d, b): a fade with a scale to `s`, animated with a spring.
+ui::AnyTransition scaleFade(double s) { return ui::AnyTransition::opacity().combined(ui::AnyTransition::scale(s)); }
+
+ui::Node errorTextStyle(ui::Node text) {
+  return text.opacity(0.5)
+      .font(ui::Font::preferred(ui::TextStyle::footnote))
+      .multilineTextAlignment(ui::TextAlignment::center)
+      .fixedSize(false, true)
+      .padding(ui::Edge::horizontal, 16)
+      .padding(ui::Edge::top, 6)
+      .maxWidth(1e300);
+}
+
+ui::Node voiceModeNotice() {
+  auto line = [] { return Rectangle().frame(std::nullopt, 0.25).opacity(0.5); };
+  return HStack({line(),
+                 Text(kVoiceModeImageNotice)
+                     .multilineTextAlignment(ui::TextAlignment::center)
+                     .font(ui::Font::preferred(ui::TextStyle::caption1))
+                     .opacity(0.5)
+                     .layoutPriority(1),
+                 line()})
+      .padding(ui::Edge::horizontal, 20)
+      .maxWidth(1e300);
+}
+
+std::size_t stepCount(const std::vector<models::PlumbexItem>& items) {
+  std::size_t n = 0;
+  for (const auto& i : items) n += i.steps.size();
+  return n;
+}
+
+}  // namespace
+
+bool ReplyViewState::update(const models::Message& m,
+                            const runtime::CurrentValueSubject<std::string>& plumbexAssistantString) {
+  bool changed = assign(shouldAnimateAppearance, m.shouldAnimateAppearance);
+  if (!messageState || !(*messageState == m.state)) {
+    messageState = m.state;
+    messageError = m.state.error() ? std::optional<Error>(*m.state.error()) : std::nullopt;
+    changed = true;
+  }
+  changed |= assign(displayedZorbMessageContent, m.message);
+  changed |= assign(isReasoningUnified, m.isReasoningUnified);
+  changed |= assign(thinkingMessage, m.thinkingMessage);
+  changed |= assign(thinkingStartTime, m.thinkingStartTime);
+  changed |= assign(thinkingEndTime, m.thinkingEndTime);
+  changed |= assign(zorbCards, m.zorbCards);
+  changed |= assign(generatedImagesCount, static_cast<int>(m.generatedImages.size()));
+  changed |= assign(showExplicitRetryButton, m.isFailedWithoutContent());
+  changed |= assign(plumbexItems, m.plumbexItems);
+  changed |= assign(plumbexPreset, m.plumbexPreset);
+  if (plumbexAssistantString.value() != m.plumbexAssistantString) plumbexAssistantString.send(m.plumbexAssistantString);
+  changed |= assign(normalMessageExists, !m.message.empty());
+  changed |= assign(finishedThinking, !m.message.empty() || m.state.is(Case::failed) || m.state.is(Case::cancelled) ||
+                                          m.state.is(Case::finished));
+  return changed;
+}
+
+ReplyMainBlock chooseMainBlock(const ReplyFlags& f, const ReplyViewState& s, const models::Message& current) {
+  if (f.isUnconfirmedEmail) return ReplyMainBlock::emailVerification;
+  if (f.isRateLimited) return ReplyMainBlock::rateLimit;
+  if (f.showsBigRetryButton) {
+    if (f.isFileTooLarge) return ReplyMainBlock::fileSizeLimit;
+    return s.messageError ? ReplyMainBlock::retryOnError : ReplyMainBlock::bigRetry;
+  }
+  if (s.generatedImagesCount >= 1) {
+    return f.isImageGenerationCutByVoice ? ReplyMainBlock::voiceModeNotice : ReplyMainBlock::generatedImages;
+  }
+  if (f.hasNoContent) {
+    if (s.messageState && s.messageState->is(Case::loading)) return ReplyMainBlock::loading;
+    return current.generatedImages.empty() && f.showsActions ? ReplyMainBlock::noResponse : ReplyMainBlock::nothing;
+  }
+  return ReplyMainBlock::content;
+}
+
+namespace {
+
+ui::Node hydratedContent(const models::Conversation& conversation, const std::string& messageID,
+                         const ReplyViewState& s, const models::Message& current,
+                         const std::shared_ptr<runtime::CurrentValueSubject<std::string>>& plumbexText,
+                         const std::shared_ptr<ReplyServices>& services, std::function<void()> copyToClipboard) {
+  constexpr double kVerticalSpacing = 16;
+  constexpr double kSectionSpacing = 12;
+  const Error* error = s.messageError ? &*s.messageError : nullptr;
+  const ReplyFlags flags = ReplyFlags::compute({
+      .messageError = error,
+      .messageState = s.messageState,
+      .showExplicitRetryButton = s.showExplicitRetryButton,
+      .hasDisplayedText = !s.displayedZorbMessageContent.empty(),
+      .hasThinkingMessage = s.thinkingMessage.has_value(),
+      .hasPlumbexItems = !s.plumbexItems.empty(),
+      .finishedDueToSwitchToVoice = current.finishedDueToSwitchToVoice,
+      .generatedImages = &current.generatedImages,
+      .conversation = &conversation,
+      .messageID = messageID,
+  });
+  auto retry = [services, current] {
+    if (services->chat) {
+      services->chat->regenerateResponse(current.localID, std::nullopt,
+                                         chat::ChatViewModel::RegenerateOptions::isFailedMessage());
+    }
+  };
+
+  std::vector<Node> sections;
+  if (!s.zorbCards.empty()) {
+    std::vector<Node> cards;
+    for (const auto& card : s.zorbCards) cards.push_back(markdown::ZorbCardView(card, {}).id(card.id));
+    sections.push_back(VStack(std::move(cards)).padding(ui::Edge::vertical, -kVerticalSpacing).transition(scaleFade(0.85)));
+  }
+  switch (chooseMainBlock(flags, s, current)) {
+    case ReplyMainBlock::emailVerification:
+      sections.push_back(EmailVerificationView());
+      break;
+    case ReplyMainBlock::rateLimit:
+      sections.push_back(RateLimitView(current));
+      break;
+    case ReplyMainBlock::fileSizeLimit:
+      sections.push_back(FileSizeLimitErrorView(current).padding(ui::Edge::horizontal, 16));
+      break;
+    case ReplyMainBlock::retryOnError:
+      sections.push_back(RetryOnErrorView(current, retry).padding(ui::Edge::horizontal, 16));
+      break;
+    case ReplyMainBlock::bigRetry:
+      sections.push_back(BigRetryButton(current, 10, 10, 20, retry).padding(ui::Edge::horizontal, 16));
+      break;
+    case ReplyMainBlock::voiceModeNotice:
+      sections.push_back(voiceModeNotice());
+      break;
+    case ReplyMainBlock::generatedImages:
+      // The generated-images wrapper: the images padded 16 on both sides.
+      sections.push_back(GeneratedImagesView(current.generatedImages).padding(ui::Edge::horizontal, 16));
+      break;
+    case ReplyMainBlock::loading:
+      sections.push_back(LoadingDots(current, false, 22)
+                             .accessibilityLabel("Loading")
+                             .padding(ui::Edge::top, kSectionSpacing * 0.75)
+                             .padding(ui::Edge::horizontal, 16)
+                             .padding(ui::Edge::horizontal, 6)
+                             .transition(scaleFade(0.75)));
+      break;
+    case ReplyMainBlock::noResponse:
+      sections.push_back(Text("No response.")
+                             .foregroundColor(ui::Color::system(ui::SystemColor::secondaryLabel))
+                             .font(ui::Font::preferred(ui::TextStyle::body).italic())
+                             .padding(ui::Edge::horizontal, 16)
+                             .fixedSize(false, true)
+                             .animation(std::nullopt));
+      break;
+    case ReplyMainBlock::nothing:
+      break;
+    case ReplyMainBlock::content: {
+      if (s.plumbexItems.empty() && (!current.webResults.empty() || !current.vanePosts.empty())) {
+        sections.push_back(SourcesView(current.webResults, current.vanePosts, 16).transition(scaleFade(0.75)));
+      }
+      if (s.isReasoningUnified) {
+        if (!s.finishedThinking || stepCount(s.plumbexItems) > 1) {
+          sections.push_back(UnifiedReasoningView(current, s.finishedThinking).transition(scaleFade(0.85)));
+        }
+      } else {
+        if (s.thinkingMessage) {
+          sections.push_back(ReasoningView(s.finishedThinking, *s.thinkingMessage).transition(scaleFade(0.85)));
+        }
+        if (!s.plumbexItems.empty()) {
+          sections.push_back(PlumbexView(s.plumbexPreset.value_or("deep"), s.finishedThinking, plumbexText,
+                                         s.normalMessageExists, s.plumbexItems)
+                                 .transition(scaleFade(0.85)));
+        }
+      }
+      if (!s.displayedZorbMessageContent.empty()) {
+        Node text = current.isVoice
+                        ? KaraokeView(current).padding(ui::Edge::horizontal, 16).padding(ui::Edge::vertical, kSectionSpacing)
+                        : TextViewWrapper(s.displayedZorbMessageContent, kSectionSpacing);
+        sections.push_back(Group({text}).padding(ui::Edge::vertical, -10));
+      }
+      break;
+    }
+  }
+  if (flags.showsActions) {
+    // The action-bar wrapper: one bar per reply.
+    sections.push_back(
+        ActionsView(current, flags.isLastMessage, copyToClipboard).padding(ui::Edge::horizontal, 12).id("actions-" + messageID));
+  }
+  for (const auto& text : flags.errorTexts(error)) {
+    if (text.text == kContentModeratedText) {
+      sections.push_back(errorTextStyle(VStack({.spacing = 4}, {Text(text.text)})));
+    } else {
+      sections.push_back(errorTextStyle(Text(text.text)));
+    }
+  }
+
+  Node stack = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = kVerticalSpacing}, std::move(sections));
+  if (!current.generatedImages.empty() || current.message.empty()) {
+    auto localID = current.localID;
+    std::weak_ptr<ReplyServices> weak = services;
+    stack = stack.overlay(ColorNode(ui::Color::clear()).frame(1, 1).onAppear([weak, localID] {
+      auto s = weak.lock();
+      if (s && s->contentLoaded) s->contentLoaded(localID);
+    }));
+  }
+  return stack.padding(ui::Edge::vertical, 16)
+      .maxWidth(1e300, ui::Alignment::leading())
+      .animation(ui::Animation::spring(0.3, 1), s.messageState ? static_cast<int>(s.messageState->which()) : -1);
+}
+
+ui::Node placeholder(const std::string& messageID, const std::shared_ptr<ReplyServices>& services) {
+  Node fill = ColorNode(ui::Color::clear()).background(ColorNode(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.05)));
+  if (services->gate("ios_shimmering_enabled")) {
+    fill = appui::shimmering(fill, true, {}, appui::shimmerDefaultGradient(), 0.8, appui::ShimmerMode::mask(),
+                             appui::Shimmer::Direction::horizontal);
+  }
+  std::weak_ptr<ReplyServices> weak = services;
+  return appui::readFrame(fill.clipShape({.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 24, .continuous = true})
+                              .frame(std::nullopt, 100)
+                              .accessibilityIdentifier("ReplyPlaceholder")
+                              .padding(ui::Edge::horizontal, 16),
+                          ui::CoordinateSpace::named("ZorbScrollViewContent"),
+                          [weak, messageID](ui::Rect frame) {
+                            auto s = weak.lock();
+                            if (s && s->chat && s->chat->hydrationManager) {
+                              s->chat->hydrationManager->placeholderMessageIDToFrame[messageID] = frame;
+                            }
+                          });
+}
+
+}  // namespace
+
+ui::Node ZorbMessageView(const models::Conversation& conversation, std::string messageID) {
+  return Component([conversation, messageID](ui::BuildContext& ctx) {
+    auto services = ctx.environmentObject<ReplyServices>();
+    if (!services) services = std::make_shared<ReplyServices>();
+    auto model = ctx.environmentObject<ZorbMessageViewModel>();
+    auto plumbexText = ctx.state<std::shared_ptr<runtime::CurrentValueSubject<std::string>>>(
+                              std::make_shared<runtime::CurrentValueSubject<std::string>>(""))
+                           .get();
+    auto state = ctx.state<ReplyViewState>({});
+    if (!model) return EmptyNode();
+    const models::Message current = model->messageUpdate.value();
+    ui::Window* windowPtr = ctx.window();
+    std::weak_ptr<ui::View> window = windowPtr ? windowPtr->sharedSelf() : nullptr;
+    auto copy = [window, state] {
+      if (auto w = std::static_pointer_cast<ui::Window>(window.lock())) {
+        copyReplyToPasteboard(w->system().pasteboard, state.get().displayedZorbMessageContent);
+      }
+    };
+
+    // The first update comes from the subject's current value.
+    if (!state.get().messageState) {
+      ReplyViewState first;
+      first.update(current, *plumbexText);
+      state.set(first);
+    }
+    const ReplyViewState& s = state.get();
+    Node body = current.isHydrated ? hydratedContent(conversation, messageID, s, current, plumbexText, services, copy)
+                                   : placeholder(messageID, services);
+    body = VStack({body}).animation(ui::Animation::spring(0.3, 1), current.isHydrated);
+
+    body = body.onReceive([model, state, plumbexText] {
+      auto sub = std::make_shared<runtime::Cancellable>(model->messageUpdate.sink([state, plumbexText](const models::Message& m) {
+        ReplyViewState next = state.get();
+        if (next.update(m, *plumbexText)) state.set(std::move(next));
+      }));
+      return [sub] { sub->cancel(); };
+    });
+
+    const bool haptics = services->hapticFeedbackMessageStartAndCompletion &&
+                         services->hapticFeedbackMessageStartAndCompletion() && !current.isVoice;
+    if (haptics) {
+      auto play = [window](ui::HapticKind kind) {
+        if (auto w = std::static_pointer_cast<ui::Window>(window.lock())) w->system().haptic(kind);
+      };
+      body = body.onChange<std::string>(s.displayedZorbMessageContent, [model, state, services, play](const std::string& oldText,
+                                                                                                    const std::string& newText) {
+        if (state.get().generatedImagesCount != 0 || !oldText.empty() || newText.empty()) return;
+        if (!model->messageUpdate.value().state.is(Case::loading) || !services->chat) return;
+        play(ui::HapticKind::impactHeavy);
+        for (int i = 1; i <= 3; ++i) {
+          services->chat->loop().asyncAfter(std::chrono::milliseconds(60 * i), [play] { play(ui::HapticKind::impactLight); });
+        }
+      });
+      const int stateCase = s.messageState ? static_cast<int>(s.messageState->which()) : -1;
+      body = body.onChange<int>(stateCase, [state, services, play](const int& oldCase, const int& newCase) {
+        if (oldCase < 0 || newCase < 0 || oldCase == newCase) return;
+        if (newCase != static_cast<int>(Case::finished) || !services->chat) return;
+        const auto delay = std::chrono::milliseconds(state.get().generatedImagesCount != 0 ? 1200 : 300);
+        services->chat->loop().asyncAfter(delay, [play] { play(ui::HapticKind::notificationSuccess); });
+      });
+    }
+    return body;
+  });
+}
+
+}  // namespace zorb::conversation::reply

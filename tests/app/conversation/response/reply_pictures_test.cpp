@@ -1,0 +1,125 @@
+// The declarative reply view in each of its states, and the referenced-
+// conversations sheet with a detail page, in light and dark appearance,
+// drawn to PNG files for people to look at (<build>/review/reply-*.png),
+// with the frames that matter checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/conversation/response/reply_flags.h"
+#include "app/conversation/response/reply_gallery.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+
+namespace zorb::conversation::reply {
+namespace {
+
+struct Look {
+  const char* name;
+  bool dark;
+  ui::Size size;
+};
+const Look kPhoneLight{"phone-light", false, {390, 844}};
+const Look kPhoneDark{"phone-dark", true, {390, 844}};
+const Look kTabletLight{"tablet-light", false, {1024, 1366}};
+const Look kTabletDark{"tablet-dark", true, {1024, 1366}};
+
+class ReplyPicturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = ui::FreeTypeTextMeasurer::create();
+    ASSERT_TRUE(made.ok());
+    fonts_ = std::move(*made);
+  }
+  std::unique_ptr<ui::TestApp> show(ui::Node node, const Look& look) {
+    ui::TraitCollection traits = look.size.width > 400 ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+    if (look.dark) traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
+    auto app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.screen = look.size, .traits = traits, .measurer = fonts_.get()});
+    app->setRoot(node.background(ui::nodes::ColorNode(ui::Color::system(ui::SystemColor::systemBackground))));
+    app->advance(0.1);
+    app->advance(1.0);
+    return app;
+  }
+  void write(ui::TestApp& app, const std::string& name, const Look& look) {
+    ui::TraitCollection traits = look.size.width > 400 ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+    if (look.dark) traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
+    auto path = std::filesystem::path(ZORB_REVIEW_DIR) / ("reply-" + name + "-" + look.name + ".png");
+    std::filesystem::create_directories(path.parent_path());
+    auto written = ui::ViewRenderer::writePng(app.window(), path, {.scale = 2, .fonts = fonts_.get(), .traits = traits});
+    ASSERT_TRUE(written.ok()) << written.error().describe();
+  }
+  std::vector<ui::Rect> frames(ui::TestApp& app, const ui::ViewQuery& q) {
+    std::vector<ui::Rect> out;
+    for (ui::View* v : app.findAll(q)) out.push_back(app.frameInWindow(*v));
+    return out;
+  }
+
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts_;
+};
+
+TEST_F(ReplyPicturesTest, EveryStateDrawsWithItsSectionsInPlace) {
+  for (const Look& look : {kPhoneLight, kPhoneDark}) {
+    for (auto& sample : replyStateSamples()) {
+      auto app = show(sample.node.maxWidth(1e300, ui::Alignment::topLeading()).frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300, ui::Alignment::top()), look);
+      SCOPED_TRACE(sample.name + " " + look.name);
+      if (sample.name == "placeholder") {
+        auto f = frames(*app, ui::byId("ReplyPlaceholder"));
+        ASSERT_EQ(f.size(), 1u);
+        EXPECT_DOUBLE_EQ(f[0].height(), 100);
+        EXPECT_DOUBLE_EQ(f[0].minX(), 16);
+        EXPECT_DOUBLE_EQ(f[0].maxX(), look.size.width - 16);
+      } else if (sample.name == "loading") {
+        EXPECT_NE(app->find(ui::byAccessibilityLabel("Loading")), nullptr);
+        EXPECT_EQ(app->find(ui::byId("ReplyActionBar")), nullptr);
+      } else if (sample.name == "action-bar") {
+        std::vector<double> xs;
+        for (const char* label : {"Copy", "Thumbs up", "Thumbs down", "Retry", "More Actions"}) {
+          ui::View* v = app->find(ui::byAccessibilityLabel(label));
+          ASSERT_NE(v, nullptr) << label;
+          xs.push_back(app->frameInWindow(*v).midX());
+        }
+        EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end())) << "copy, thumbs, regenerate, menu from the left";
+      } else if (sample.name == "timed-out") {
+        EXPECT_NE(app->find(ui::byText(kTimeoutText)), nullptr);
+        EXPECT_EQ(app->find(ui::byId("ReplyActionBar")), nullptr);
+      } else if (sample.name == "moderated") {
+        EXPECT_NE(app->find(ui::byText(kContentModeratedText)), nullptr);
+      } else if (sample.name == "images-streaming") {
+        auto tiles = frames(*app, ui::byId("GeneratedImageTile"));
+        ASSERT_EQ(tiles.size(), 2u);
+        EXPECT_DOUBLE_EQ(tiles[0].minY(), tiles[1].minY()) << "two columns";
+        EXPECT_NEAR(tiles[1].minX() - tiles[0].maxX(), 8, 0.01);
+        EXPECT_NEAR(tiles[0].width(), tiles[1].width(), 0.01);
+        EXPECT_NEAR(tiles[0].width() / tiles[0].height(), 4.0 / 3.0, 0.01);
+        EXPECT_DOUBLE_EQ(tiles[0].minX(), 16);
+        EXPECT_TRUE(app->findAll(ui::byId("ImageVeil")).empty()) << "unfinished while streaming: not veiled";
+      } else if (sample.name == "images-veiled") {
+        EXPECT_EQ(app->findAll(ui::byId("ImageVeil")).size(), 3u);
+      } else if (sample.name == "image-finished") {
+        auto tiles = frames(*app, ui::byId("GeneratedImageTile"));
+        ASSERT_EQ(tiles.size(), 1u);
+        EXPECT_NEAR(tiles[0].width(), tiles[0].height(), 0.01) << "the reply's target ratio";
+      }
+      write(*app, sample.name, look);
+    }
+  }
+}
+
+TEST_F(ReplyPicturesTest, TheReferencedConversationsSheetAndItsDetailPage) {
+  for (const Look& look : {kPhoneLight, kPhoneDark, kTabletLight, kTabletDark}) {
+    SCOPED_TRACE(look.name);
+    auto sheet = show(memoryReferencesScreen(), look);
+    EXPECT_NE(sheet->find(ui::byText("Referenced Conversations")), nullptr);
+    EXPECT_NE(sheet->find(ui::byText("Trip to Lisbon")), nullptr);
+    write(*sheet, "references", look);
+    auto detail = show(memoryReferenceDetailScreen(), look);
+    EXPECT_NE(detail->find(ui::byText("Forget")), nullptr);
+    EXPECT_NE(detail->find(ui::byId("OpenReferencedConversation")), nullptr);
+    write(*detail, "reference-detail", look);
+  }
+}
+
+}  // namespace
+}  // namespace zorb::conversation::reply
