@@ -280,6 +280,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"weather-scenes", weather::weatherScenesScreen},
       {"reply-cells", replyCellsScreen},
       {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
+      {"composer-model-menu", composerModelMenuScreen},
   };
   return kScreens;
 }
