@@ -63,6 +63,8 @@ void BM_FollowUpAndSteeringUpdate(benchmark::State& state) {
   const auto hundred = conversation(100);
   const auto thousand = conversation(1000);
   double hundredTime = 0, thousandTime = 0;
+  perUpdate(hundred, 2000);  // warm-up, untimed
+  perUpdate(thousand, 2000);
   for (auto _ : state) {
     hundredTime = perUpdate(hundred, 20000);
     thousandTime = perUpdate(thousand, 20000);
