@@ -3,6 +3,7 @@
 #include "app/input/add_menu.h"
 #include "app/input/attachment_chips.h"
 #include "app/chat/model_list_refresh.h"
+#include "app/input/toolbar/follow_ups_view.h"
 #include "app/input/toolbar/model_selector.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/input/toolbar_footer_view.h"
@@ -11,6 +12,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/ui/core/system_color.h"
+#include "zorb_api/chat.pb.h"
 #include "tools/devbackend/model_list_routes.h"
 
 namespace zorb::tools {
@@ -109,6 +111,30 @@ ui::Node composerModelMenuScreen() {
                          {menu, input::ToolbarInputView({.composer = c,
                                                          .credentials = input::CredentialsKind::authed,
                                                          .modelTitle = user->selectedModel.modeTitle()})}));
+}
+
+ui::Node toolbarFollowUpsScreen() {
+  std::vector<models::FollowUpSuggestion> followUps;
+  for (const char* label : {"Tell me more", "Give an example", "Think harder about it"}) {
+    models::FollowUpSuggestion s;
+    s->set_label(label);
+    followUps.push_back(s);
+  }
+  auto c = composer(nullptr);
+  auto row = [&](std::optional<input::ModelSteeringOption> option, std::vector<models::FollowUpSuggestion> list) {
+    return input::FollowUpsView({.composer = c,
+                                 .steeringModelOption = option,
+                                 .steeringModelId = std::string("zorb-4-expert"),
+                                 .followUps = std::move(list)});
+  };
+  // The row with the steering chip, the chips alone, and the steering chip alone.
+  return VStack({Spacer(), row(input::ModelSteeringOption::thinkHarder, followUps).padding(ui::Edge::bottom, 12),
+                 row(std::nullopt, followUps).padding(ui::Edge::bottom, 12),
+                 row(input::ModelSteeringOption::quickAnswer, {}).padding(ui::Edge::bottom, 12),
+                 input::ToolbarInputView({.composer = c, .credentials = input::CredentialsKind::authed})
+                     .padding(ui::Edge::horizontal, 12)
+                     .padding(ui::Edge::bottom, 8)})
+      .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)));
 }
 
 }  // namespace zorb::tools

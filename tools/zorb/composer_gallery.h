@@ -16,5 +16,8 @@ ui::Node composerChipsScreen();
 ui::Node composerMenusScreen();
 // The input bar with the model menu open over it, on the development list.
 ui::Node composerModelMenuScreen();
+// The follow-up rows above the bar: with the steering chip, chips alone,
+// the steering chip alone.
+ui::Node toolbarFollowUpsScreen();
 
 }  // namespace zorb::tools

@@ -281,6 +281,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"reply-cells", replyCellsScreen},
       {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
       {"composer-model-menu", composerModelMenuScreen},
+      {"toolbar-follow-ups", toolbarFollowUpsScreen},
   };
   return kScreens;
 }

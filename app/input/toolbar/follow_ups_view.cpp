@@ -5,6 +5,7 @@
 #include "app/ui/view_utilities.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
+#include "platform/ui/core/system_color.h"
 #include "platform/ui/core/text_style.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/scroll_view.h"
@@ -43,6 +44,7 @@ models::Composition FollowUps::composition(models::Composition current, const mo
 }
 
 void FollowUps::send(const FollowUpsViewConfig& config, const models::FollowUpSuggestion& followUp) {
+  if (!config.chat || !config.composer) return;
   auto& chat = *config.chat;
   const auto copy = config.composer->composition();
   foundation::Json props = foundation::Json::object();
@@ -57,7 +59,10 @@ void FollowUps::send(const FollowUpsViewConfig& config, const models::FollowUpSu
 ui::Node FollowUpView(const models::FollowUpSuggestion& followUp, std::function<void()> action,
                       double verticalPadding, double horizontalPadding) {
   const std::string label = followUp->label();
-  return SuggestionChip(Text(label).font(ui::Font::preferred(ui::TextStyle::callout)), std::move(action),
+  return SuggestionChip(Text(label)
+                            .font(ui::Font::preferred(ui::TextStyle::callout))
+                            .foregroundColor(ui::Color::system(ui::SystemColor::label)),
+                        std::move(action),
                         verticalPadding, horizontalPadding, label)
       .accessibilityIdentifier("followUp:" + label);
 }
@@ -83,7 +88,9 @@ ui::Node FollowUpsView(FollowUpsViewConfig config) {
                          .padding(ui::Edge::horizontal, config.horizontalPadding)
                          .frame(minWidth, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                 ui::Alignment::center());
-    ui::Node row = appui::readContentSize(ScrollView(ui::ScrollAxis::horizontal, stack, false).maxWidth(),
+    ui::Node row = appui::readContentSize(ScrollView(ui::ScrollAxis::horizontal, stack, false)
+                                              .fixedSize(false, true)
+                                              .maxWidth(),
                                           [size](ui::Size s) { size.set(s); });
     std::weak_ptr<chat::ChatViewModel> chat = config.chat;
     std::weak_ptr<appui::ZorbScrollViewModel> scroll = config.scroll;

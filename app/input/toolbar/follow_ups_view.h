@@ -31,6 +31,7 @@
 namespace zorb::input {
 
 struct FollowUpsViewConfig {
+  // None (a picture of the row): taps do nothing.
   std::shared_ptr<chat::ChatViewModel> chat;
   std::shared_ptr<CompositionManager> composer;
   std::optional<ModelSteeringOption> steeringModelOption;

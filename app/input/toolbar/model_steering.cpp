@@ -4,6 +4,7 @@
 #include "app/chat/message_analytics.h"
 #include "app/input/toolbar/suggestion_chip.h"
 #include "platform/foundation/json_document.h"
+#include "platform/ui/core/system_color.h"
 #include "platform/ui/core/text_style.h"
 #include "platform/ui/declarative/node_impl.h"
 
@@ -94,7 +95,8 @@ ui::Node ModelSteeringOptionView(ModelSteeringOption option, std::function<void(
                                {ImageNode(ui::Image::named(std::string(ModelSteering::icon(option)), {17, 17})
                                               .withRenderingMode(ui::ImageRenderingMode::alwaysTemplate))
                                     .font(ui::Font::preferred(ui::TextStyle::callout)),
-                                Text(label).font(ui::Font::preferred(ui::TextStyle::callout))}),
+                                Text(label).font(ui::Font::preferred(ui::TextStyle::callout))})
+                            .foregroundColor(ui::Color::system(ui::SystemColor::label)),
                         std::move(action), verticalPadding, horizontalPadding, label)
       .accessibilityIdentifier(std::string("steering:") + std::string(ModelSteering::rawValue(option)));
 }
