@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "zorb_api/chat_management.pb.h"
-#include "zorb_api/models.pb.h"
 
 namespace zorb::devbackend {
 
@@ -50,29 +49,6 @@ void addAssistantToolRoutes(CallRouter& router, CallerResolver who) {
           r.set_success(false);
           r.set_stderr("the development backend runs no " + req.language() + " code");
         }
-        return CallPlan::reply(r);
-      }));
-
-  router.route<zorb_api::GetModelsRequest>(
-      "/zorb_api.Models/GetModels",
-      forCaller<zorb_api::GetModelsRequest>(who, [](const zorb_api::GetModelsRequest&, const std::string&) {
-        zorb_api::GetModelsResponse r;
-        const struct {
-          const char* id;
-          const char* name;
-          model_config::ModelMode mode;
-        } models[] = {{"zorb-4-auto", "Auto", model_config::MODEL_MODE_AUTO},
-                      {"zorb-4-fast", "Fast", model_config::MODEL_MODE_FAST},
-                      {"zorb-4-expert", "Expert", model_config::MODEL_MODE_EXPERT}};
-        for (const auto& m : models) {
-          auto* d = r.add_models();
-          d->set_model_id(m.id);
-          d->set_name(std::string("Zorb 4 ") + m.name);
-          d->set_mode_name(m.name);
-          d->set_model_mode(m.mode);
-        }
-        r.set_default_anon_model("zorb-4-auto");
-        r.set_default_anon_mode(model_config::MODEL_MODE_AUTO);
         return CallPlan::reply(r);
       }));
 }

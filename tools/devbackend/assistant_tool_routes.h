@@ -1,5 +1,5 @@
 // The development backend's typeahead suggestions and code runs of
-// zorb_api.Chat, and the model list of zorb_api.Models. Suggestions complete the typed text ("answer" first when
+// zorb_api.Chat. Suggestions complete the typed text ("answer" first when
 // answers are asked for). Code is never run: a LaTeX document "compiles" to a
 // placeholder PDF address, any other language fails as a run (the call
 // itself succeeds).

@@ -13,6 +13,8 @@
 #include "prod_auth/user.pb.h"
 #include "tools/devbackend/account_routes.h"
 #include "tools/devbackend/assistant_tool_routes.h"
+#include "tools/devbackend/model_list_routes.h"
+#include "tools/devbackend/steering_script.h"
 #include "tools/devbackend/history_routes.h"
 #include "tools/devbackend/media_routes.h"
 #include "tools/devbackend/settings_routes.h"
@@ -120,6 +122,7 @@ void DevBackend::Impl::addRoutes() {
   addTaskRoutes(router, who);
   addMediaRoutes(router, who);
   addAssistantToolRoutes(router, who);
+  addModelListRoutes(router, who);
   router.route<auth_frontend::CreateAnonUserRequest>(
       auth + "CreateAnonUser", [this](const auth_frontend::CreateAnonUserRequest& req, const CallInfo&) {
         auto id = users.createUser(req.user_public_key());
@@ -288,6 +291,7 @@ void DevBackend::Impl::addRoutes() {
         auto turn = store.beginTurn(who, req.conversation_id(), req.message(),
                                     req.parent_response_id(), req.model_name(), std::move(attached));
         if (!turn) return notFound();
+        turn->requestNote = requestNote(req);
         return streamTurn<zorb_api::AddResponseResponse>(*turn, {}, {}, same);
       }));
   router.route<zorb_api::ReconnectResponseRequest>(

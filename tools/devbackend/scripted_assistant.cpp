@@ -9,6 +9,7 @@
 #include "tools/devbackend/finance_cards.h"
 #include "tools/devbackend/weather_cards.h"
 #include "tools/devbackend/sports_cards.h"
+#include "tools/devbackend/steering_script.h"
 
 namespace zorb::devbackend {
 
@@ -203,6 +204,7 @@ zorb_api::Response modelResponseOf(const Turn& turn, bool partial) {
   zorb_api::Response r;
   r.set_response_id(turn.modelResponseId);
   r.set_message(replyText(turn.prompt));
+  if (!turn.requestNote.empty()) r.set_message(r.message() + turn.requestNote);
   r.set_sender("assistant");
   r.set_query(turn.prompt);
   r.set_parent_response_id(turn.userResponseId);
@@ -226,6 +228,7 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
     return out.back();
   };
   *chunk(turn.userResponseId).mutable_user_response() = userResponseOf(turn);
+  if (auto layout = effortDecision(turn.prompt)) *chunk(turn.modelResponseId).mutable_ui_layout() = *layout;
   if (mentions(turn.prompt, {"think"})) {
     for (auto& t : tokens(kThinking)) {
       auto& c = chunk(turn.modelResponseId);
@@ -241,11 +244,13 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
     chunk(turn.modelResponseId).mutable_card_attachment()->set_json_data(card);
   }
   for (auto& t : tokens(replyText(turn.prompt))) chunk(turn.modelResponseId).set_token(t);
+  if (!turn.requestNote.empty()) chunk(turn.modelResponseId).set_token(turn.requestNote);
   if (mentions(turn.prompt, {"suggest"})) {
     auto& c = chunk(turn.modelResponseId);
     for (const char* label : {"Tell me more", "Give an example", "Summarise it"}) {
       c.mutable_follow_up_suggestions()->add_suggestions()->set_label(label);
     }
+    addReaskSuggestions(*c.mutable_follow_up_suggestions());
   }
   *chunk(turn.modelResponseId).mutable_model_response() = modelResponseOf(turn, false);
   return out;

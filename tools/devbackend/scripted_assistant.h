@@ -33,6 +33,8 @@ struct Turn {
   // Files the user attached to the turn (their metadata as stored), echoed
   // in the user's response.
   std::vector<zorb_api::FileMetadata> files;
+  // A closing line on what the request asked for; empty: none.
+  std::string requestNote;
 };
 
 // The reply's text, before it is cut into tokens.

@@ -7,6 +7,8 @@
 #include "api/backend/streams/response_conversion.h"
 #include "app/cards/card_parsers.h"
 #include "app/chat/conversations_manager.h"
+#include "app/chat/model_list_refresh.h"
+#include "app/input/toolbar/model_selector.h"
 #include "app/models/answer_card_payloads.h"
 #include "app/models/message_tree.h"
 #include "app/models/zorb_card.h"
@@ -103,9 +105,42 @@ runtime::Task<std::optional<std::string>> readAloud(runtime::MainLoop* loop, std
   co_return failure;
 }
 
+// Picks the first model of `mode` of the refreshed list through the
+// picker's choice; the chosen model, or an error.
+Result<models::ZorbLanguageModel> chooseModel(const std::shared_ptr<chat::UserManager>& user,
+                                              const std::shared_ptr<chat::ModelSelection>& selection,
+                                              const std::string& mode) {
+  input::ModelSelectorEnvironment env{.userManager = user,
+                                      .selection = selection,
+                                      .gate = [](const std::string& g) { return g == "ios_use_backend_models"; },
+                                      .isSignedIn = [] { return true; }};
+  const auto wanted = models::modeFromText(mode);
+  for (const auto& entry : input::ModelSelector::selectorModels(input::ModelSelector::languageModels(env))) {
+    if (wanted && entry.model.modelMode == *wanted) {
+      input::ModelSelector::choose(env, input::ModelSelector::Look::menu, entry);
+      return user->selectedModel;
+    }
+  }
+  return Error("chat", "the model list has no " + mode + " model");
+}
+
 runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model, std::string prompt,
-                                      std::optional<std::string> readAloudWav) {
+                                      std::optional<std::string> readAloudWav, std::optional<std::string> mode) {
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
+  // The model list, as the user manager keeps it after sign-in; a failed
+  // refresh is logged and only matters when a mode is asked for.
+  auto userManager = std::make_shared<chat::UserManager>();
+  auto selection = std::make_shared<chat::ModelSelection>();
+  const bool refreshed = co_await chat::refreshModelList(
+      *api, *userManager, *selection, {.backendModelsGate = true, .signedIn = true, .log = storeLog});
+  std::optional<models::ZorbLanguageModel> chosen;
+  if (mode) {
+    if (!refreshed) co_return AfterSignIn{fail("the model list could not be refreshed")};
+    auto picked = chooseModel(userManager, selection, *mode);
+    if (!picked) co_return AfterSignIn{fail(picked.error().describe())};
+    chosen = *picked;
+    TerminalText(stdout).print("model: " + chosen->id + "\n");
+  }
   chat::ChatStoreServices services;
   services.log = storeLog;
   auto cardTime = [loop] { return models::Date::now(loop->clock()); };
@@ -144,6 +179,7 @@ runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<s
   zorb_api::AddResponseRequest request;
   request.set_conversation_id(conversationID);
   request.set_message(prompt);
+  if (chosen) request.set_model_name(chosen->normalModelIdentifier);
   auto sequence = api->appChatClient().addResponse(api->headersWithRequestID());
   if (auto refused = sequence->send(request)) co_return AfterSignIn{fail(backend::rpcErrorShortDescription(*refused))};
   store->edits().setSentAddResponseRequest(localID, user.localID, request);
@@ -183,9 +219,9 @@ void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, Chat
   if (!foundation::isValidUtf8(options.prompt)) return done(fail("the prompt is not valid UTF-8"));
   SessionJobOptions session;
   session.backend = options.backend;
-  session.afterSignIn = [loop = &loop, prompt = options.prompt,
-                         wav = options.readAloudWav](std::shared_ptr<session::ZorbModel> model) {
-    return sendPrompt(loop, std::move(model), prompt, wav);
+  session.afterSignIn = [loop = &loop, prompt = options.prompt, wav = options.readAloudWav,
+                         mode = options.model](std::shared_ptr<session::ZorbModel> model) {
+    return sendPrompt(loop, std::move(model), prompt, wav, mode);
   };
   startSessionJob(loop, home, std::move(session), std::move(done));
 }

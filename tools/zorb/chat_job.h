@@ -13,7 +13,9 @@
 // then read aloud through the virtual loudspeaker, which writes what played
 // to that file, and "read aloud: <file>" is printed; on a terminal, control
 // characters of what the server sent are shown escaped (terminal_text.h).
-// A session the server rejects ends as session_job.h says. Runs on the
+// After sign-in the backend's model list is refreshed; with a model mode the
+// first model of that mode is chosen and "model: <id>" printed, and the turn
+// asks for it. A session the server rejects ends as session_job.h says. Runs on the
 // program's main loop; `done` receives the exit status.
 #pragma once
 
@@ -34,6 +36,9 @@ struct ChatJobOptions {
   // Must be UTF-8: the job fails before any remote call otherwise.
   std::string prompt = kDefaultPrompt;
   std::optional<std::string> readAloudWav;
+  // The answering mode to pick (through the model picker's choice) from the
+  // backend's model list before the turn; none: the server's default.
+  std::optional<std::string> model;
 };
 
 void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, ChatJobOptions options,

@@ -139,6 +139,15 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
       line.screen = *name;
+    } else if (argument == "--model") {
+      Result<std::string> mode = value(argument);
+      if (!mode) return mode.error();
+      std::string lower = *mode;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (lower != "auto" && lower != "fast" && lower != "expert" && lower != "brontal") {
+        return usageError("--model takes auto, fast, expert or brontal, not " + *mode);
+      }
+      line.model = *mode;
     } else if (argument == "--attach") {
       Result<std::string> path = value(argument);
       if (!path) return path.error();
@@ -243,6 +252,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     return usageError(std::string(line.screen ? "--screen" : line.dark ? "--dark" : "--size") + " goes with --png");
   }
   if (line.attach && line.job != CommandLine::Job::png) return usageError("--attach goes with --png");
+  if (line.model && line.job != CommandLine::Job::chat) return usageError("--model goes with the chat job");
   if (line.readAloudWav && line.job != CommandLine::Job::chat) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }

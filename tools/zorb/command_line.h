@@ -11,6 +11,7 @@
 //   zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]
 //   zorb --help
 //
+// `--model MODE` goes with the chat job.
 // `--screen`, `--dark`, `--size` (points, both at least 1) and `--attach`
 // go with `--png` only; the gallery draws every screen in both looks and both sizes.
 // `--` ends the options: what follows is the prompt even when it starts
@@ -67,6 +68,8 @@ inline constexpr const char* kUsage =
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
     "with an index.html listing them. --sign-out forgets the signed-in session.\n"
     "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
+    "--model MODE (auto, fast, expert or brontal) picks the backend's model of that\n"
+    "mode before the prompt is sent; the chat job takes it.\n"
     "--dictate plays WAV into the (virtual) microphone of a dictation, recognised on\n"
     "the device (English), and prints the dictated text.\n"
     "--voice talks to the realtime voice server: WAV plays into the (virtual)\n"
@@ -116,6 +119,9 @@ struct CommandLine {
   std::optional<std::string> cardsDirectory;
   // The chat job: where the reply read aloud is written.
   std::optional<std::string> readAloudWav;
+  // --model: the answering mode to pick before the turn ("auto", "fast",
+  // "expert" or "brontal", any letter case).
+  std::optional<std::string> model;
   // --dictate: the sound file the microphone hears.
   std::optional<std::string> dictationWav;
   // --voice: what the microphone hears or the typed text, and where the

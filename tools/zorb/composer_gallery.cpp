@@ -2,6 +2,9 @@
 
 #include "app/input/add_menu.h"
 #include "app/input/attachment_chips.h"
+#include "app/chat/model_list_refresh.h"
+#include "app/input/toolbar/follow_ups_view.h"
+#include "app/input/toolbar/model_selector.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/input/toolbar_footer_view.h"
 #include "app/input/toolbar_input_view.h"
@@ -9,6 +12,8 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/ui/core/system_color.h"
+#include "zorb_api/chat.pb.h"
+#include "tools/devbackend/model_list_routes.h"
 
 namespace zorb::tools {
 
@@ -82,6 +87,54 @@ ui::Node composerMenusScreen() {
                                                    .credentials = input::CredentialsKind::authless,
                                                    .gate = [](const std::string&) { return false; }}),
                           input::ToolbarFooterView(input::CredentialsKind::authless, true)}));
+}
+
+ui::Node composerModelMenuScreen() {
+  auto user = std::make_shared<chat::UserManager>();
+  auto selection = std::make_shared<chat::ModelSelection>();
+  user->availableModels.send(chat::availableModelsFromResponse(devbackend::developmentModelList(), {}));
+  user->selectedModel = chat::resolveSelectedModel(*user, *selection, {.backendModelsGate = true});
+  auto toolbar = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
+  input::ModelSelectorEnvironment env{.userManager = user,
+                                      .selection = selection,
+                                      .toolbar = toolbar,
+                                      .gate = [](const std::string& g) { return g == "ios_use_backend_models"; }};
+  auto menu = input::ModelSelectorMenuContent(env, 30, user->selectedModel.id)
+                  .padding(6)
+                  .frame(300, std::nullopt)
+                  .background(RoundedRectangle(24, true).fill(ui::Color::system(ui::SystemColor::secondarySystemBackground)))
+                  .shadow(ui::Color::black().withAlphaComponent(0.15), 16, 0, 4);
+  auto c = composer(nullptr);
+  c->resizableTextFieldModel().currentText.send("Plan a weekend in Lisbon");
+  // The menu opens above the model button, its leading edge on the bar's.
+  return atBottom(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8},
+                         {menu, input::ToolbarInputView({.composer = c,
+                                                         .credentials = input::CredentialsKind::authed,
+                                                         .modelTitle = user->selectedModel.modeTitle()})}));
+}
+
+ui::Node toolbarFollowUpsScreen() {
+  std::vector<models::FollowUpSuggestion> followUps;
+  for (const char* label : {"Tell me more", "Give an example", "Think harder about it"}) {
+    models::FollowUpSuggestion s;
+    s->set_label(label);
+    followUps.push_back(s);
+  }
+  auto c = composer(nullptr);
+  auto row = [&](std::optional<input::ModelSteeringOption> option, std::vector<models::FollowUpSuggestion> list) {
+    return input::FollowUpsView({.composer = c,
+                                 .steeringModelOption = option,
+                                 .steeringModelId = std::string("zorb-4-expert"),
+                                 .followUps = std::move(list)});
+  };
+  // The row with the steering chip, the chips alone, and the steering chip alone.
+  return VStack({Spacer(), row(input::ModelSteeringOption::thinkHarder, followUps).padding(ui::Edge::bottom, 12),
+                 row(std::nullopt, followUps).padding(ui::Edge::bottom, 12),
+                 row(input::ModelSteeringOption::quickAnswer, {}).padding(ui::Edge::bottom, 12),
+                 input::ToolbarInputView({.composer = c, .credentials = input::CredentialsKind::authed})
+                     .padding(ui::Edge::horizontal, 12)
+                     .padding(ui::Edge::bottom, 8)})
+      .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)));
 }
 
 }  // namespace zorb::tools

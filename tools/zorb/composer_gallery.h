@@ -1,7 +1,7 @@
 // Input-bar states the render review draws without running the app: the
 // chips of a composition with every kind of upload failure, the add menu
 // over the bar, an anonymous user's bar with the terms line, and the
-// microphone sheet.
+// microphone sheet; the model menu open over the bar.
 //
 // Built on the UI thread.
 //
@@ -14,5 +14,10 @@ namespace zorb::tools {
 
 ui::Node composerChipsScreen();
 ui::Node composerMenusScreen();
+// The input bar with the model menu open over it, on the development list.
+ui::Node composerModelMenuScreen();
+// The follow-up rows above the bar: with the steering chip, chips alone,
+// the steering chip alone.
+ui::Node toolbarFollowUpsScreen();
 
 }  // namespace zorb::tools

@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
         chat.backend = line.backend;
         if (line.prompt) chat.prompt = *line.prompt;
         chat.readAloudWav = line.readAloudWav;
+        chat.model = line.model;
         return zorb::tools::startChatJob(loop, *home, std::move(chat), finish);
       }
       case CommandLine::Job::png:

@@ -10,6 +10,7 @@
 #include "app/ui/stroke_border.h"
 #include "app/ui/view_utilities.h"
 #include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/menu_picker.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/timeline.h"
 #include "platform/ui/views/window.h"
@@ -46,35 +47,23 @@ ui::Node circleButton(ui::Node label, bool enabled, std::function<void()> action
       .accessibilityIdentifier(id);
 }
 
-// The speed picker: the selected speed's text; a tap lists every speed.
+// The speed picker: the menu-style picker over every speed, in order.
 ui::Node speedMenu(const std::shared_ptr<TextToSpeechPlayer>& player, bool enabled) {
-  return Component([player, enabled](ui::BuildContext& ctx) {
-    auto open = ctx.state<bool>(false);
-    const auto selected = player->speed.value();
-    std::vector<ui::Node> rows;
-    for (int i = 0; i <= static_cast<int>(TextToSpeechPlayer::Speed::x3); ++i) {
-      const auto speed = static_cast<TextToSpeechPlayer::Speed>(i);
-      const std::string text(TextToSpeechPlayer::rawValue(speed));
-      rows.push_back(Button(HStack({Text(text), Spacer(),
-                                    speed == selected ? ImageNode(ui::Image::systemNamed("checkmark")) : EmptyNode()})
-                                .padding(ui::Edge::horizontal, 16)
-                                .padding(ui::Edge::vertical, 8),
-                            [player, speed, open] {
-                              player->speed.send(speed);
-                              open.set(false);
-                            })
-                         .buttonStyle(appui::PlainButtonStyle())
-                         .accessibilityIdentifier("speed:" + text));
-    }
-    return Button(Text(std::string(TextToSpeechPlayer::rawValue(selected)))
-                      .font(ui::Font::systemFont(15, ui::FontWeight::medium))
-                      .foregroundColor(ui::Color::system(ui::SystemColor::label)),
-                  [open] { open.set(true); })
-        .buttonStyle(appui::PlainButtonStyle())
-        .disabled(!enabled)
-        .popover(open.binding(), [rows] { return VStack({.spacing = 0}, rows).frame(160, std::nullopt); })
-        .accessibilityIdentifier("speedMenu");
-  });
+  std::vector<std::string> titles;
+  for (int i = 0; i <= static_cast<int>(TextToSpeechPlayer::Speed::x3); ++i) {
+    titles.emplace_back(TextToSpeechPlayer::rawValue(static_cast<TextToSpeechPlayer::Speed>(i)));
+  }
+  std::weak_ptr<TextToSpeechPlayer> weak = player;
+  ui::Binding<int> selection([weak] { auto p = weak.lock(); return p ? static_cast<int>(p->speed.value()) : 0; },
+                             [weak](int i) {
+                               if (auto p = weak.lock()) p->speed.send(static_cast<TextToSpeechPlayer::Speed>(i));
+                             });
+  return MenuPicker("Speed", selection, std::move(titles),
+                    {.font = ui::Font::systemFont(15, ui::FontWeight::medium),
+                     .color = ui::Color::system(ui::SystemColor::label),
+                     .enabled = enabled,
+                     .identifier = "speedMenu",
+                     .rowIdentifier = "speed"});
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"zorb-video-camera", K::icon, "video.fill"},
       {"zorb-waveform", K::icon, "waveform"},
       {"zorb-brontal-grid", K::icon, "square.grid.2x2"},
+      {"moon", K::icon, "moon"},
       {"voice-wave", K::icon, "waveform"},
       {"loupe", K::icon, "magnifyingglass"},
       // Logos and character images.

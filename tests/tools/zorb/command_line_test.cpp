@@ -65,6 +65,7 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_EQ(parse({"--read-aloud", "reply.wav", "hi"})->readAloudWav, "reply.wav");
   EXPECT_FALSE(parse({"--read-aloud", "reply.wav", "--png", "b.png"}));
   EXPECT_FALSE(parse({"--read-aloud"}));
+  EXPECT_EQ(parse({"--model", "Fast", "hi"})->model, "Fast");
   EXPECT_FALSE(parse({"--dictate", "a.wav", "--png", "b.png"}));
   auto screen = parse({"--png", "out.png", "--screen", "symbols", "--dark", "--size", "820x1180.5"});
   EXPECT_EQ(screen->screen, "symbols");
@@ -125,6 +126,9 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"--sign-in", "--skip", "--sign-in-email", "a@b.c"}, "--skip cannot go with --sign-in-email"},
       {{"--sign-in", "--backend", "http://h:1"}, "--backend cannot go with --sign-in"},
       {{"--sign-in", "--session"}, "--session cannot go with --sign-in"},
+      {{"--model", "turbo", "hi"}, "--model takes auto, fast, expert or brontal, not turbo"},
+      {{"--model"}, "--model needs a value"},
+      {{"--png", "a.png", "--model", "fast"}, "--model goes with the chat job"},
   };
   for (const auto& c : cases) {
     auto line = parse(c.arguments);

@@ -246,6 +246,16 @@ TEST_F(ZorbProgramTest, TwoDashesEndTheOptions) {
   EXPECT_NE(ran.out.find("final: Hello! You said: --not-an-option"), std::string::npos) << ran.out;
 }
 
+TEST_F(ZorbProgramTest, AChosenModelIsPickedFromTheBackendListAndAskedFor) {
+  devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(backend.start());
+  // The effort marker makes the reply say which model the request named.
+  Ran ran = run({"--backend", address(backend), "--model", "Expert", "Plan it [effort:high]"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("model: zorb-4-expert\n"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("Arrived: model zorb-4-expert"), std::string::npos) << ran.out;
+}
+
 TEST_F(ZorbProgramTest, TheSignInTokenComesFromTheEnvironmentOrStandardInput) {
   devbackend::DevBackend backend({});
   ASSERT_TRUE(backend.start());

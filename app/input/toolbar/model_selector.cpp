@@ -1,0 +1,208 @@
+#include "app/input/toolbar/model_selector.h"
+
+#include <algorithm>
+
+#include "app/chat/model_list_refresh.h"
+#include "app/ui/combo_box.h"
+#include "app/ui/control_menu_button.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/core/text_style.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::input {
+
+using namespace ui::nodes;
+using models::ZorbLanguageModel;
+using models::ZorbLanguageModelMode;
+
+namespace {
+
+constexpr const char* kBackendModelsGate = "ios_use_backend_models";
+
+bool gateOn(const ModelSelectorEnvironment& env, const char* name) { return env.gate && env.gate(name); }
+
+chat::ModelChoiceContext choiceContext(const ModelSelectorEnvironment& env) {
+  const bool signedIn =
+      env.isSignedIn ? env.isSignedIn() : env.userManager->userProfile.value().has_value();
+  return {.backendModelsGate = gateOn(env, kBackendModelsGate), .signedIn = signedIn};
+}
+
+// The text-size scale of the body style, for metrics given at the default size.
+double bodyScale(ui::BuildContext& ctx) {
+  return ui::pointSize(ui::TextStyle::body, ctx.traits().preferredContentSizeCategory) /
+         ui::defaultPointSize(ui::TextStyle::body);
+}
+
+ui::Color highlightColor() { return ui::Color::dynamic(ui::Color::black().withAlphaComponent(0.5), ui::Color::white()); }
+
+ui::Node entryImage(const ZorbLanguageModel& model, double iconWidth) {
+  return ImageNode(ui::Image::named(std::string(ModelSelector::image(model)), {20, 20})
+                       .withRenderingMode(ui::ImageRenderingMode::alwaysTemplate))
+      .font(ui::Font::preferred(ui::TextStyle::body).bold())
+      .foregroundColor(ui::Color::system(ui::SystemColor::label))
+      .frame(iconWidth, std::nullopt);
+}
+
+// The choice as a row makes it: the marking moves at once, then the effects.
+std::function<void()> chooser(ModelSelectorEnvironment env, ModelSelector::Look look, ModelSelectorModel entry,
+                              ui::State<std::string> selected) {
+  return [env = std::move(env), look, entry = std::move(entry), selected] {
+    ui::withAnimation(ui::Animation::spring(0.5, 0.85), [&] { selected.set(entry.id()); });
+    ModelSelector::choose(env, look, entry);
+  };
+}
+
+}  // namespace
+
+ModelSelectorMode ModelSelector::mode(ZorbLanguageModelMode mode) {
+  switch (mode) {
+    case ZorbLanguageModelMode::brontal: return {0, "zorb-brontal-grid", "Brontal"};
+    case ZorbLanguageModelMode::expert: return {1, "zorb-think", "Expert"};
+    case ZorbLanguageModelMode::fast: return {2, "zorb-bolt", "Fast"};
+    case ZorbLanguageModelMode::auto_: return {3, "zorb-rocket", "Auto"};
+    case ZorbLanguageModelMode::unknown: break;
+  }
+  return {4, "zorb-star", "Unknown"};
+}
+
+std::string_view ModelSelector::image(const ZorbLanguageModel& model) {
+  if (std::find(model.tags.begin(), model.tags.end(), "beta") != model.tags.end()) return "moon";
+  return mode(model.modelMode).image;
+}
+
+std::vector<ZorbLanguageModel> ModelSelector::languageModels(const ModelSelectorEnvironment& env) {
+  if (gateOn(env, kBackendModelsGate)) return env.userManager->availableModels.value().models;
+  return env.selection->authedZorbLanguageModels.models;
+}
+
+std::vector<ModelSelectorModel> ModelSelector::selectorModels(const std::vector<ZorbLanguageModel>& list) {
+  std::vector<ModelSelectorModel> out;
+  out.reserve(list.size());
+  for (const auto& m : list) out.push_back({m});
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return mode(a.model.modelMode).rank < mode(b.model.modelMode).rank;
+  });
+  return out;
+}
+
+void ModelSelector::choose(const ModelSelectorEnvironment& env, Look look, const ModelSelectorModel& entry) {
+  if (env.closeAudioMode) env.closeAudioMode(false);
+  auto& user = *env.userManager;
+  auto& selection = *env.selection;
+  const ZorbLanguageModel previous = user.selectedModel;
+  selection.selectedModelID = entry.id();
+  if (selection.storeSelectedModelID) selection.storeSelectedModelID(entry.id());
+  user.selectedModel = chat::resolveSelectedModel(user, selection, choiceContext(env));
+  selection.objectWillChange.send({});
+  if (look == Look::popover && env.toolbar) env.toolbar->isModelSelectorPresented.send(false);
+  if (!env.logEvent) return;
+  env.logEvent("model_selected",
+               {{"model", entry.model.title},
+                {"mode", std::string(mode(entry.model.modelMode).analyticsName)},
+                {"previousModel", previous.title},
+                {"previousMode", std::string(mode(previous.modelMode).analyticsName)},
+                {"isAvailable", true},
+                {"modelSelector", std::string(look == Look::popover ? "v1" : "v2")}},
+               telemetry::allTrackers());
+}
+
+ui::Node LegacyModelSelectorPopover(ModelSelectorEnvironment env, double iconWidth, std::string selectedModelID) {
+  return Component([env = std::move(env), iconWidth, initial = std::move(selectedModelID)](ui::BuildContext& ctx) {
+    auto selected = ctx.state<std::string>(initial);
+    const double width = iconWidth * bodyScale(ctx);
+    std::vector<ui::Node> rows;
+    for (const auto& entry : ModelSelector::selectorModels(ModelSelector::languageModels(env))) {
+      const bool chosen = selected.get() == entry.id();
+      const auto& model = entry.model;
+      rows.push_back(
+          appui::ComboBoxTrigger(
+              chooser(env, ModelSelector::Look::popover, entry, selected),
+              [model, chosen, width](appui::ComboBoxItemState state) {
+                const double backgroundOpacity = chosen ? 1 : state == appui::ComboBoxItemState::active ? 0.5 : 0;
+                return HStack({.alignment = ui::VerticalAlignment::center, .spacing = 4},
+                              {HStack({.alignment = ui::VerticalAlignment::center, .spacing = 8},
+                                      {entryImage(model, width),
+                                       VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0},
+                                              {Text(model.modeTitle()).fontWeight(ui::FontWeight::medium),
+                                               Text(model.modeSubtitle())
+                                                   .font(ui::Font::preferred(ui::TextStyle::footnote))
+                                                   .foregroundColor(ui::Color::system(ui::SystemColor::secondaryLabel))
+                                                   .opacity(chosen ? 1 : 0.5)})})
+                                   .maxWidth(1e300, ui::Alignment::leading()),
+                               ImageNode(ui::Image::named("zorb-checkmark", {20, 20})
+                                             .withRenderingMode(ui::ImageRenderingMode::alwaysTemplate))
+                                   .font(ui::Font::preferred(ui::TextStyle::title3).withWeight(ui::FontWeight::semibold))
+                                   .opacity(chosen ? 1 : 0)
+                                   .accessibilityIdentifier(chosen ? "modelRowChosen" : "modelRowCheck")})
+                    .padding(12)
+                    .background(ZStack({RoundedRectangle(16, true).fill(highlightColor().withAlphaComponent(0.07)),
+                                        RoundedRectangle(16, true)
+                                            .stroke(highlightColor().withAlphaComponent(0.1), 0.5)
+                                            .padding(0.25)})
+                                    .opacity(backgroundOpacity));
+              })
+              .id(entry.id())
+              .accessibilityIdentifier("modelRow:" + entry.id()));
+    }
+    std::weak_ptr<CompositionManager> composer = env.composer;
+    std::weak_ptr<ToolbarViewModel> toolbar = env.toolbar;
+    return appui::ComboBox({.scaleAnchor = ui::UnitPoint::bottomLeading(), .spacing = 0, .maxHeight = 400,
+                            .scrollPadding = 8},
+                           {VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0},
+                                   {VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 2}, std::move(rows))})
+                                .padding(8)
+                                .frame(300, std::nullopt)})
+        .padding(ui::Edge::vertical, 8)
+        .onAppear([selected, user = env.userManager] { selected.set(user->selectedModel.id); })
+        .onReceive([composer, toolbar]() -> std::function<void()> {
+          auto c = composer.lock();
+          if (!c) return [] {};
+          // Editing the text closes the popover; nothing is sent while it is closed.
+          auto sub = c->resizableTextFieldModel().userModifiedText.sink([toolbar](const std::string&) {
+            auto t = toolbar.lock();
+            if (t && t->isModelSelectorPresented.value()) t->isModelSelectorPresented.send(false);
+          });
+          return [sub = std::make_shared<runtime::Cancellable>(std::move(sub))] { sub->cancel(); };
+        })
+        .accessibilityIdentifier("modelSelectorPopover");
+  });
+}
+
+ui::Node ModelSelectorMenuContent(ModelSelectorEnvironment env, double iconWidth, std::string selectedModelID) {
+  return Component([env = std::move(env), iconWidth, initial = std::move(selectedModelID)](ui::BuildContext& ctx) {
+    auto selected = ctx.state<std::string>(initial);
+    const double width = iconWidth * bodyScale(ctx);
+    const auto primary = ui::Color::system(ui::SystemColor::label);
+    std::vector<ui::Node> rows;
+    for (const auto& entry : ModelSelector::selectorModels(ModelSelector::languageModels(env))) {
+      const bool chosen = selected.get() == entry.id();
+      const auto& model = entry.model;
+      ui::Node label =
+          HStack({.alignment = ui::VerticalAlignment::center, .spacing = 8},
+                 {entryImage(model, width),
+                  VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 2},
+                         {Text(model.modeTitle()).fontWeight(ui::FontWeight::medium).foregroundColor(primary),
+                          Text(model.modeSubtitle())
+                              .font(ui::Font::preferred(ui::TextStyle::footnote))
+                              .foregroundColor(ui::Color::system(ui::SystemColor::secondaryLabel))}),
+                  Spacer(),
+                  HStack({.alignment = ui::VerticalAlignment::center, .spacing = 4},
+                         {chosen ? ImageNode(ui::Image::systemNamed("checkmark"))
+                                       .font(ui::Font::preferred(ui::TextStyle::headline))
+                                       .foregroundColor(primary)
+                                       .accessibilityIdentifier("modelRowChosen")
+                                 : EmptyNode()})})
+              .padding(12)
+              .background(RoundedRectangle(16, true).fill(primary.withAlphaComponent(chosen ? 0.1 : 0)));
+      rows.push_back(appui::ControlMenuButton(std::nullopt, chooser(env, ModelSelector::Look::menu, entry, selected),
+                                              std::move(label))
+                         .id(entry.id())
+                         .accessibilityIdentifier("modelRow:" + entry.id()));
+    }
+    return VStack({.spacing = 0}, std::move(rows))
+        .onAppear([selected, user = env.userManager] { selected.set(user->selectedModel.id); })
+        .accessibilityIdentifier("modelSelectorMenu");
+  });
+}
+
+}  // namespace zorb::input

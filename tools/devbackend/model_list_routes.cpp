@@ -1,0 +1,54 @@
+#include "tools/devbackend/model_list_routes.h"
+
+namespace zorb::devbackend {
+
+namespace {
+
+struct ModelRow {
+  const char* id;
+  const char* name;
+  const char* description;
+  model_config::ModelMode mode;
+  const char* tag;  // null: no tags
+};
+
+void describe(zorb_api::ModelDescription& d, const ModelRow& row) {
+  d.set_model_id(row.id);
+  d.set_name(row.name);
+  d.set_description(row.description);
+  d.set_model_mode(row.mode);
+  if (row.tag) d.add_tags(row.tag);
+}
+
+}  // namespace
+
+zorb_api::GetModelsResponse developmentModelList() {
+  static const ModelRow kModels[] = {
+      {"zorb-4-auto", "Zorb 4 Auto", "Chooses the mode for each question", model_config::MODEL_MODE_AUTO, nullptr},
+      {"zorb-4-fast", "Zorb 4 Fast", "Answers at once", model_config::MODEL_MODE_FAST, nullptr},
+      {"zorb-4-expert", "Zorb 4 Expert", "Thinks before it answers", model_config::MODEL_MODE_EXPERT, "think"},
+      {"zorb-4-brontal", "Zorb 4 Brontal", "A team of experts", model_config::MODEL_MODE_BRONTAL, nullptr},
+      {"zorb-5-brontal-preview", "Zorb 5 Brontal", "The next team, in preview", model_config::MODEL_MODE_BRONTAL,
+       "beta"},
+  };
+  static const ModelRow kUnavailable[] = {
+      {"zorb-4-heavy", "Zorb 4 Heavy", "For subscribers", model_config::MODEL_MODE_BRONTAL, nullptr},
+      {"zorb-3-classic", "Zorb 3", "Retired", model_config::MODEL_MODE_FAST, nullptr},
+  };
+  zorb_api::GetModelsResponse r;
+  for (const auto& row : kModels) describe(*r.add_models(), row);
+  for (const auto& row : kUnavailable) describe(*r.add_unavailable_models(), row);
+  r.set_default_anon_model("zorb-4-auto");
+  r.set_default_anon_mode(model_config::MODEL_MODE_AUTO);
+  return r;
+}
+
+void addModelListRoutes(CallRouter& router, CallerResolver who) {
+  router.route<zorb_api::GetModelsRequest>(
+      "/zorb_api.Models/GetModels",
+      forCaller<zorb_api::GetModelsRequest>(who, [](const zorb_api::GetModelsRequest&, const std::string&) {
+        return CallPlan::reply(developmentModelList());
+      }));
+}
+
+}  // namespace zorb::devbackend
