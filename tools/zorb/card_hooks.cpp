@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/cards/card_parsers.h"
+#include "app/cards/sports/data/sports_card.h"
+#include "app/cards/sports/views/sports_card_view.h"
 #include "app/cards/weather/weather_card_kind.h"
 #include "app/cards/zorb_card_view.h"
 #include "app/markdown/content/social_network_cards.h"
@@ -27,6 +29,11 @@ std::function<Result<backend::ParsedCard>(const std::string& json)> backendCardP
 
 void registerCardKinds() {
   weather::registerWeatherCardKind();
+  cards::registerCardPayloadCoder(cards::kSportsCardType, cards::makeCardPayloadCoder<cards::SportsCard>());
+  cards::registerCardView(cards::kSportsCardType, [](const models::ZorbCard& card) {
+    const auto* sports = card.payloadAs<cards::SportsCard>();
+    return sports ? cards::SportsCardView(card, *sports) : ui::nodes::EmptyNode();
+  });
   // The reply's social-network cards, drawn by the markdown layer below the
   // card library.
   cards::registerCardView("vane_posts_card", [](const models::ZorbCard& card) {
