@@ -225,6 +225,9 @@ TEST_F(StartupTest, TheRecoverableAccountOverlayIsShownOnce) {
   serve(std::chrono::milliseconds(20));
   auto* overlay = scene_->root()->recoverableOverlay();
   ASSERT_NE(overlay, nullptr);
+  scene_->window()->layoutIfNeeded();
+  EXPECT_EQ(overlay->view()->frame(), scene_->root()->view()->bounds()) << "the overlay covers the whole screen";
+  EXPECT_EQ(scene_->root()->view()->subviews().back().get(), overlay->view()) << "above the shown child";
   model_->recoverableAuthStatus.send(session::RecoverableAuthStatus::unconfirmedEmail);
   serve(std::chrono::milliseconds(20));
   EXPECT_EQ(scene_->root()->recoverableOverlay(), overlay);
