@@ -76,7 +76,7 @@ runtime::Task<AfterSignIn> runTurn(runtime::MainLoop* loop, std::shared_ptr<sess
   };
   auto parse = cards::storeCardParser(cards::sharedZorbCardDecoder(),
                                       [loop] { return models::Date::now(loop->clock()); });
-  services.parseCard = [parse, &out](const std::string& json) {
+  services.parseCard = [parse, out](const std::string& json) {
     Result<models::ZorbCard> card = parse(json);
     if (card) {
       out.print("card " + card->id + " " + card->cardType + "\n");
