@@ -7,8 +7,9 @@
 // repeated game and more games than the first window; standings in two
 // tables, one ranked; stats). With "badcard" as well, three malformed
 // sports cards follow (an empty logo address, a score given as text, a
-// variant that names no kind). Logos are paths under "/teams/" on the
-// backend's own web server.
+// variant that names no kind). Logos are paths under "/teams/", read
+// against the asset server; no route serves them yet, so they load as
+// failures and leave their squares empty.
 //
 // Pure; any thread.
 //

@@ -181,6 +181,7 @@ ui::Node SportsPlayerCardView(models::ZorbCard zorbCard, SportsPlayerCard card, 
                 CardSegmentedControl(selectedIndex.binding(), {kPlayerTabs.begin(), kPlayerTabs.end()},
                                      ui::Alignment::trailing())
                     .font(ui::Font::preferred(ui::TextStyle::footnote))
+                    .fixedSize(false, true)
                     .tint(colors.primary)
                     .accessibilityIdentifier("player.tabs")});
 
@@ -197,6 +198,7 @@ ui::Node SportsPlayerCardView(models::ZorbCard zorbCard, SportsPlayerCard card, 
       content.push_back(CardSegmentedControl(secondarySelectedIndex.binding(),
                                              {kPlayerListTabs.begin(), kPlayerListTabs.end()}, ui::Alignment::leading())
                             .font(ui::Font::preferred(ui::TextStyle::footnote))
+                            .fixedSize(false, true)
                             .tint(colors.primary)
                             .layoutPriority(1)
                             .accessibilityIdentifier("player.lists"));

@@ -77,6 +77,7 @@ ui::Node SportsTeamCardView(models::ZorbCard zorbCard, SportsTeamCard card, int 
                                     .accessibilityIdentifier("team.name")})}),
          CardSegmentedControl(selectedIndex.binding(), {kTeamTabs.begin(), kTeamTabs.end()}, ui::Alignment::trailing())
              .font(ui::Font::preferred(ui::TextStyle::footnote))
+             .fixedSize(false, true)
              .tint(colors.primary)
              .accessibilityIdentifier("team.tabs")});
 
