@@ -41,11 +41,11 @@ ui::Node ActionIcon(std::string image, double size) {
 }
 
 ui::Node EmailVerificationView() {
-  return prompt("Email verification required", "Confirm your e-mail address to continue.");
+  return prompt("Email verification required", "Confirm your e-mail address to continue.").padding(ui::Edge::horizontal, 16);
 }
 
 ui::Node RateLimitView(const models::Message&) {
-  return prompt("Message limit reached", "Upgrade or wait a little before asking again.");
+  return prompt("Message limit reached", "Upgrade or wait a little before asking again.").padding(ui::Edge::horizontal, 16);
 }
 
 ui::Node FileSizeLimitErrorView(const models::Message&) {
@@ -114,7 +114,9 @@ ui::Node ThinkingPreviewView(bool, bool isExpanded, const std::string& header, c
   std::vector<ui::Node> rows{
       appui::ButtonView(std::move(action),
                         [header, isExpanded](bool) {
-                          return HStack({Text(header).fontWeight(ui::FontWeight::semibold), Spacer(),
+                          return HStack({Text(header).fontWeight(ui::FontWeight::semibold).foregroundColor(
+                                             ui::Color::system(ui::SystemColor::label)),
+                                         Spacer(),
                                          ImageNode(ui::Image::systemNamed(isExpanded ? "chevron.up" : "chevron.down", 13))})
                               .contentShape(ui::ShapeSpec{});
                         }),
