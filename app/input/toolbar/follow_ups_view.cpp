@@ -1,5 +1,7 @@
 #include "app/input/toolbar/follow_ups_view.h"
 
+#include <set>
+
 #include "app/chat/conversations_manager.h"
 #include "app/input/toolbar/suggestion_chip.h"
 #include "app/ui/view_utilities.h"
@@ -43,6 +45,24 @@ models::Composition FollowUps::composition(models::Composition current, const mo
   return current;
 }
 
+std::vector<models::FollowUpSuggestion> FollowUps::shown(const std::vector<models::FollowUpSuggestion>& followUps,
+                                                         const std::function<void(const std::string&)>& log) {
+  std::vector<models::FollowUpSuggestion> out;
+  std::set<std::string> labels;
+  for (const auto& followUp : followUps) {
+    const std::string& label = followUp->label();
+    if (label.empty() || !labels.insert(label).second) {
+      if (log) {
+        log(label.empty() ? "Dropped a follow-up suggestion without a label"
+                          : "Dropped a repeated follow-up suggestion");
+      }
+      continue;
+    }
+    out.push_back(followUp);
+  }
+  return out;
+}
+
 void FollowUps::send(const FollowUpsViewConfig& config, const models::FollowUpSuggestion& followUp) {
   if (!config.chat || !config.composer) return;
   auto& chat = *config.chat;
@@ -76,7 +96,14 @@ ui::Node FollowUpsView(FollowUpsViewConfig config) {
     if (config.steeringModelOption) {
       items.push_back(ModelSteeringView(config.chat, *config.steeringModelOption, config.steeringModelId));
     }
-    for (const auto& followUp : config.followUps) {
+    std::function<void(const std::string&)> log;
+    if (config.chat) {
+      std::weak_ptr<chat::ChatViewModel> weak = config.chat;
+      log = [weak](const std::string& line) {
+        if (auto c = weak.lock()) c->host().log(line, telemetry::LogLevel::warning);
+      };
+    }
+    for (const auto& followUp : FollowUps::shown(config.followUps, log)) {
       items.push_back(FollowUpView(followUp, [config, followUp] { FollowUps::send(config, followUp); })
                           .transition(ui::TransitionKind::opacity)
                           .animation(ui::Animation::spring(0.5, 0.7))

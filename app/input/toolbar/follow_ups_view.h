@@ -14,6 +14,7 @@
 //   Node row = FollowUpsView({.chat = chat, .composer = composer, .followUps = reply.followUpSuggestions});
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,11 @@ struct FollowUps {
   // capability the suggestion's type chooses.
   static models::Composition composition(models::Composition current, const models::FollowUpSuggestion& followUp,
                                          const models::Conversation& selected);
+  // The chips a row shows: suggestions with an empty label, or a label an
+  // earlier one already has (chips are identified by label), are left out,
+  // each with a log line. Unknown types stay: they send their label.
+  static std::vector<models::FollowUpSuggestion> shown(const std::vector<models::FollowUpSuggestion>& followUps,
+                                                      const std::function<void(const std::string&)>& log);
   // The tap: logs, announces the send and starts it without waiting.
   static void send(const FollowUpsViewConfig& config, const models::FollowUpSuggestion& followUp);
 };

@@ -73,6 +73,18 @@ TEST(FollowUpCompositionTest, TheTypeChoosesTextAndCapability) {
   }
 }
 
+TEST(FollowUpCompositionTest, EmptyAndRepeatedLabelsAreDroppedWithALogLine) {
+  std::vector<std::string> logged;
+  const auto shown = FollowUps::shown({followUp("Tell me more"), followUp(""), followUp("Tell me more", "PLUMBEX"),
+                                       followUp("Odd", "SOMETHING_NEW")},
+                                      [&](const std::string& line) { logged.push_back(line); });
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0]->label(), "Tell me more");
+  EXPECT_EQ(FollowUps::followUpType(shown[0]), "");  // the first of the repeats
+  EXPECT_EQ(shown[1]->label(), "Odd");                // an unknown type stays, as an ordinary chip
+  EXPECT_EQ(logged.size(), 2u);
+}
+
 TEST(ModelSteeringTest, RawValuesRoundTripAndUnknownOnesYieldNothing) {
   for (auto option : {ModelSteeringOption::thinkHarder, ModelSteeringOption::quickAnswer}) {
     EXPECT_EQ(ModelSteering::fromRawValue(ModelSteering::rawValue(option)), option);
