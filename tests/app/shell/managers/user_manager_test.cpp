@@ -8,6 +8,7 @@
 #include "api/backend/backend_fixture.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/clock.h"
+#include "tools/devbackend/model_list_routes.h"
 
 namespace zorb::shell {
 namespace {
@@ -353,7 +354,10 @@ TEST_F(UserManagerBackendTest, ModelsAndUserSettingsComeFromTheBackend) {
   }(manager));
 
   const auto available = manager->availableModels.value();
-  ASSERT_EQ(available.models.size(), 2u) << "the hidden model is left out";
+  const auto served = devbackend::developmentModelList();
+  ASSERT_EQ(available.models.size(), static_cast<std::size_t>(served.models_size() - 1))
+      << "the hidden model is left out";
+  for (const auto& model : available.models) EXPECT_NE(model.id, "zorb-4-expert");
   EXPECT_EQ(available.models[0].id, "zorb-4-auto");
   EXPECT_EQ(manager->get(settings::selectedModelID), "zorb-4-auto") << "the first auto model is chosen once";
   EXPECT_TRUE(manager->get(settings::hasSetModelToAuto));
