@@ -6,6 +6,8 @@
 
 #include "api/backend/streams/response_conversion.h"
 #include "app/cards/card_parsers.h"
+#include "app/cards/weather/weather_card_kind.h"
+#include "app/cards/weather/weather_unit_store.h"
 #include "app/cards/zorb_card_view.h"
 #include "app/chat/conversations_manager.h"
 #include "app/models/message_tree.h"
@@ -43,24 +45,51 @@ std::string fileStem(const std::string& id) {
   return out.empty() ? std::string("card") : out;
 }
 
-// Draws one card at the top of a window of each gallery look; the files
-// written, or the first error.
+// How a card is drawn: weather cards in both units, collapsed and expanded;
+// any other card once.
+struct CardVariant {
+  std::string suffix;
+  bool fahrenheit = true;
+  bool expanded = false;
+};
+
+std::vector<CardVariant> variantsOf(const models::ZorbCard& card) {
+  if (card.cardType != weather::kWeatherCardType) return {{}};
+  return {{"-fahrenheit", true, false},
+          {"-fahrenheit-expanded", true, true},
+          {"-celsius", false, false},
+          {"-celsius-expanded", false, true}};
+}
+
+// Draws one card at the top of a window of each gallery look, in each of
+// its variants; the files written, or the first error.
 Result<std::vector<std::string>> drawCard(const models::ZorbCard& card, const std::filesystem::path& directory,
                                           const ui::FreeTypeTextMeasurer& fonts) {
   std::vector<std::string> files;
-  for (const GalleryLook& look : galleryLooks()) {
-    ui::TestApp app(testAppOptions(look.look, fonts));
-    app.setRoot(ui::nodes::ScrollView(
-        ui::nodes::VStack({.spacing = 0}, {cards::ZorbCardView(card), ui::nodes::Spacer()}).padding(ui::Edge::vertical, 16)));
-    app.advance(1);
-    ui::RenderOptions options;
-    options.scale = 2;
-    options.fonts = &fonts;
-    const std::string file = fileStem(card.id) + "-" + look.suffix + ".png";
-    if (auto written = ui::ViewRenderer::writePng(app.window(), directory / file, options); !written) {
-      return written.error();
+  for (const CardVariant& variant : variantsOf(card)) {
+    for (const GalleryLook& look : galleryLooks()) {
+      ui::TestApp app(testAppOptions(look.look, fonts));
+      // A unit store of its own, not kept: the user's choice stays untouched.
+      auto units = std::make_shared<weather::WeatherUnitStore>(nullptr);
+      units->setFahrenheit(variant.fahrenheit);
+      app.setRoot(ui::nodes::ScrollView(ui::nodes::VStack({.spacing = 0}, {cards::ZorbCardView(card), ui::nodes::Spacer()})
+                                            .padding(ui::Edge::vertical, 16))
+                      .environmentObject(units));
+      app.advance(1);
+      if (variant.expanded) {
+        ui::View* chevron = app.find(ui::byId("weather.chevron"));
+        if (!chevron || !app.tap(*chevron)) return Error("zorb", "the weather card " + card.id + " does not expand");
+        app.advance(1);
+      }
+      ui::RenderOptions options;
+      options.scale = 2;
+      options.fonts = &fonts;
+      const std::string file = fileStem(card.id) + variant.suffix + "-" + look.suffix + ".png";
+      if (auto written = ui::ViewRenderer::writePng(app.window(), directory / file, options); !written) {
+        return written.error();
+      }
+      files.push_back(file);
     }
-    files.push_back(file);
   }
   return files;
 }
