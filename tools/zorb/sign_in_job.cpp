@@ -140,11 +140,12 @@ struct Run {
     if (sink) sink("sign-in-" + name, app->window());
   }
   ui::View* find(const std::string& id) { return app->find(ui::byId(id)); }
-  bool tap(const std::string& id) {
+  // Taps the view and lets `settle` seconds of the screen's time pass.
+  bool tap(const std::string& id, double settle = 0.6) {
     ui::View* v = find(id);
     if (!v) return false;
     app->tap(*v);
-    app->advance(0.6);
+    app->advance(settle);
     return true;
   }
   void showRecovery() {
@@ -177,7 +178,9 @@ struct Run {
       input->replace({0, input->utf16().size()}, devbackend::kDevOneTimePassword);
       app->advance(0.1);
       picture("mfa-code");
-      tap("action.Verify");
+      // No screen time passes until the answer: the success line shows for
+      // half a second of it, and a slow answer must not land inside a step.
+      tap("action.Verify", 0);
       if (!pump([&] { return find("mfa.success") != nullptr; })) return fail("the one-time password was not accepted");
       picture("mfa-success");
     } else if (status == session::RecoverableAuthStatus::unconfirmedEmail) {
