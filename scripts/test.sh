@@ -25,5 +25,6 @@ cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Check -DZORB_SANITI
   -DZORB_BUILD_BENCHMARKS=OFF "-DZORB_SANITIZED_TESTS=$(IFS=';'; echo "${sanitized_tests[*]}")" >/dev/null
 cmake --build "$sanitized" --parallel "$jobs" --target "${sanitized_tests[@]}"
 # The programs' own tests (zorb.*, devbackend.*) run in the main build only.
-(cd "$sanitized" && ctest --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:2 \
+# Leaks that libraries keep on purpose until exit are listed in tests/lsan.supp.
+(cd "$sanitized" && LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" ctest --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:2 \
   -E '^(zorb|devbackend)[.]')
