@@ -116,12 +116,11 @@ int compareDecimals(const foundation::Decimal& a, const foundation::Decimal& b) 
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-double decimalQuotient(const foundation::Decimal& a, const foundation::Decimal& b) {
-  const mpq_class divisor = rational(scaled(b));
-  if (divisor == 0) return std::numeric_limits<double>::quiet_NaN();
-  const mpq_class quotient = rational(scaled(a)) / divisor;
-  // Nearest double: mpq's own conversion truncates, so the quotient goes
-  // through a wide float and its digits are rounded once by strtod.
+namespace {
+
+// The nearest double of a rational: mpq's own conversion truncates, so the
+// value goes through a wide float and its digits are rounded once by strtod.
+double nearestDouble(const mpq_class& quotient) {
   const mpf_class wide(quotient, 256);
   mp_exp_t exponent = 0;
   std::string digits = wide.get_str(exponent, 10, 40);
@@ -130,6 +129,14 @@ double decimalQuotient(const foundation::Decimal& a, const foundation::Decimal& 
   if (negative) digits.erase(0, 1);
   const std::string text = std::string(negative ? "-" : "") + "0." + digits + "e" + std::to_string(exponent);
   return std::strtod(text.c_str(), nullptr);
+}
+
+}  // namespace
+
+double decimalQuotient(const foundation::Decimal& a, const foundation::Decimal& b) {
+  const mpq_class divisor = rational(scaled(b));
+  if (divisor == 0) return std::numeric_limits<double>::quiet_NaN();
+  return nearestDouble(rational(scaled(a)) / divisor);
 }
 
 foundation::Decimal roundedToWhole(const foundation::Decimal& value, bool up) {
@@ -144,5 +151,47 @@ foundation::Decimal roundedToWhole(const foundation::Decimal& value, bool up) {
 }
 
 double decimalToDouble(const foundation::Decimal& value) { return decimalQuotient(value, foundation::Decimal::parse("1").value()); }
+
+DecimalAxisBounds decimalAxisBounds(const std::vector<foundation::Decimal>& values,
+                                    const std::vector<foundation::Decimal>& candidateSteps,
+                                    const foundation::Decimal& targetIntervals,
+                                    const foundation::Decimal& minimumIntervals) {
+  if (values.empty() || candidateSteps.empty()) return {};
+  mpq_class low = rational(scaled(values.front()));
+  mpq_class high = low;
+  for (const foundation::Decimal& v : values) {
+    const mpq_class q = rational(scaled(v));
+    if (q < low) low = q;
+    if (q > high) high = q;
+  }
+  const mpq_class target = rational(scaled(targetIntervals));
+  const mpq_class raw = target > 0 ? mpq_class((high - low) / target) : mpq_class(high - low);
+  mpq_class step = rational(scaled(candidateSteps.back()));
+  for (const foundation::Decimal& c : candidateSteps) {
+    const mpq_class q = rational(scaled(c));
+    if (q >= raw) {
+      step = q;
+      break;
+    }
+  }
+  // A step of zero or below would divide by zero: the axis is the values' span.
+  if (step <= 0) return {nearestDouble(low), nearestDouble(high), 0};
+  auto wholeSteps = [&](const mpq_class& v, bool up) {
+    const mpq_class q = v / step;
+    mpz_class whole;
+    if (up) {
+      mpz_cdiv_q(whole.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+    } else {
+      mpz_fdiv_q(whole.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+    }
+    return whole;
+  };
+  const mpq_class lower = mpq_class(wholeSteps(low, false)) * step;
+  mpq_class upper = mpq_class(wholeSteps(high, true)) * step;
+  const mpq_class intervals = (upper - lower) / step;
+  const mpq_class minimum = rational(scaled(minimumIntervals));
+  if (intervals < minimum) upper += (minimum - intervals) * step;
+  return {nearestDouble(lower), nearestDouble(upper), nearestDouble(step)};
+}
 
 }  // namespace zorb::cards

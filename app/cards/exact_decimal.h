@@ -15,6 +15,8 @@
 //   double ratio = decimalQuotient(change, *Decimal::parse("100"));                        // 0.03
 #pragma once
 
+#include <vector>
+
 #include "platform/foundation/decimal.h"
 
 namespace zorb::cards {
@@ -35,5 +37,21 @@ double decimalQuotient(const foundation::Decimal& a, const foundation::Decimal& 
 foundation::Decimal roundedToWhole(const foundation::Decimal& value, bool up);
 // The nearest double of an exact value.
 double decimalToDouble(const foundation::Decimal& value);
+
+// A value axis over `values` (at least one), computed exactly: the raw
+// step is the span over `targetIntervals`; the step is the first of the
+// ascending `candidateSteps` not below it (the last when none reaches it);
+// the bounds are the values' extremes rounded outwards to whole steps, and
+// the upper bound moves up until the axis spans `minimumIntervals` steps.
+// Only the results become doubles.
+struct DecimalAxisBounds {
+  double lower = 0;
+  double upper = 0;
+  double step = 0;
+};
+DecimalAxisBounds decimalAxisBounds(const std::vector<foundation::Decimal>& values,
+                                    const std::vector<foundation::Decimal>& candidateSteps,
+                                    const foundation::Decimal& targetIntervals,
+                                    const foundation::Decimal& minimumIntervals);
 
 }  // namespace zorb::cards

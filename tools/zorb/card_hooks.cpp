@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/cards/card_parsers.h"
+#include "app/cards/finance/finance_card_view.h"
 #include "app/cards/sports/data/sports_card.h"
 #include "app/cards/sports/views/sports_card_view.h"
 #include "app/cards/weather/weather_card_kind.h"
@@ -33,6 +34,10 @@ void registerCardKinds() {
   cards::registerCardView(cards::kSportsCardType, [](const models::ZorbCard& card) {
     const auto* sports = card.payloadAs<cards::SportsCard>();
     return sports ? cards::SportsCardView(card, *sports) : ui::nodes::EmptyNode();
+  });
+  cards::registerCardView("finance_card", [](const models::ZorbCard& card) {
+    const auto* finance = card.payloadAs<cards::FinanceCard>();
+    return finance ? cards::FinanceCardView(*finance) : ui::nodes::EmptyNode();
   });
   // The reply's social-network cards, drawn by the markdown layer below the
   // card library.

@@ -6,6 +6,7 @@
 
 #include "api/backend/streams/response_conversion.h"
 #include "app/cards/card_parsers.h"
+#include "app/cards/finance_card.h"
 #include "app/cards/weather/weather_card_kind.h"
 #include "app/cards/weather/weather_unit_store.h"
 #include "app/cards/zorb_card_view.h"
@@ -46,19 +47,31 @@ std::string fileStem(const std::string& id) {
 }
 
 // How a card is drawn: weather cards in both units, collapsed and expanded;
-// any other card once.
+// finance cards as they come, scrubbed at the chart's middle and, on a
+// comparison, with the second entity toggled on; any other card once. A
+// variant is reached by tapping the views of `taps` in order.
 struct CardVariant {
   std::string suffix;
   bool fahrenheit = true;
-  bool expanded = false;
+  std::vector<std::string> taps;
 };
 
 std::vector<CardVariant> variantsOf(const models::ZorbCard& card) {
-  if (card.cardType != weather::kWeatherCardType) return {{}};
-  return {{"-fahrenheit", true, false},
-          {"-fahrenheit-expanded", true, true},
-          {"-celsius", false, false},
-          {"-celsius-expanded", false, true}};
+  if (card.cardType == weather::kWeatherCardType) {
+    return {{"-fahrenheit", true, {}},
+            {"-fahrenheit-expanded", true, {"weather.chevron"}},
+            {"-celsius", false, {}},
+            {"-celsius-expanded", false, {"weather.chevron"}}};
+  }
+  if (const auto* finance = card.payloadAs<cards::FinanceCard>()) {
+    std::vector<CardVariant> variants{{}, {"-scrubbed", true, {"stock.chart"}}};
+    const auto* comparison = std::get_if<cards::ComparisonStockCard>(&finance->value);
+    if (comparison && comparison->entities.size() > 1) {
+      variants.push_back({"-toggled", true, {"stock.entity." + comparison->entities[1].symbol()}});
+    }
+    return variants;
+  }
+  return {{}};
 }
 
 // Draws one card at the top of a window of each gallery look, in each of
@@ -76,9 +89,9 @@ Result<std::vector<std::string>> drawCard(const models::ZorbCard& card, const st
                                             .padding(ui::Edge::vertical, 16))
                       .environmentObject(units));
       app.advance(1);
-      if (variant.expanded) {
-        ui::View* chevron = app.find(ui::byId("weather.chevron"));
-        if (!chevron || !app.tap(*chevron)) return Error("zorb", "the weather card " + card.id + " does not expand");
+      for (const std::string& id : variant.taps) {
+        ui::View* view = app.find(ui::byId(id));
+        if (!view || !app.tap(*view)) return Error("zorb", "the card " + card.id + " has no " + id + " to tap");
         app.advance(1);
       }
       ui::RenderOptions options;
