@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/json_coding.h"
+#include "platform/foundation/unicode_text.h"
 #include "platform/foundation/uuid.h"
 
 namespace zorb::cards {
@@ -158,6 +159,15 @@ PlacesRegion placesRegion(const std::vector<Place>& places, double margin) {
   }
   const double south = minLat - margin, north = maxLat + margin, west = minLon - margin, east = maxLon + margin;
   return {(south + north) * 0.5, (west + east) * 0.5, north - south, east - west};
+}
+
+std::string formatPlaceHour(models::Date instant, models::Date now, const foundation::FormatLocale& locale) {
+  const models::Date start = foundation::startOfDay(now, locale);
+  const models::Date limit = start.addingTimeInterval(27 * 3600.0);
+  const bool nearby = !(instant < start) && !(limit < instant);
+  const std::optional<std::string> text =
+      foundation::formatDatePattern(instant, nearby ? "ha" : "EEEE ha", locale, std::pair<std::string, std::string>{"am", "pm"});
+  return foundation::lowercased(text.value_or(""), locale.localeId.c_str());
 }
 
 }  // namespace zorb::cards

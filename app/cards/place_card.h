@@ -21,6 +21,7 @@
 #include "app/models/hasher.h"
 #include "platform/foundation/decoder.h"
 #include "platform/foundation/encoder.h"
+#include "platform/foundation/locale_formatting.h"
 
 namespace zorb::cards {
 
@@ -123,5 +124,16 @@ struct PlacesRegion {
 // The box around the places with coordinates, widened by `margin` degrees on
 // every side (around 0, 0 when none has coordinates). No wrap-around at 180.
 PlacesRegion placesRegion(const std::vector<Place>& places, double margin);
+
+}  // namespace zorb::cards
+
+namespace zorb::cards {
+
+// The hour label of an opening or closing time, in lower case: the hour
+// alone ("9pm") from the start of `now`'s day to 27 hours after it (so a
+// closing time at 2am after midnight still reads as an hour), else the
+// weekday and the hour ("monday 9am").
+std::string formatPlaceHour(models::Date instant, models::Date now,
+                            const foundation::FormatLocale& locale = foundation::FormatLocale::current());
 
 }  // namespace zorb::cards
