@@ -8,6 +8,7 @@
 
 #include "app/cards/images_card_view.h"
 #include "app/cards/zorb_card_kind.h"
+#include "platform/ui/declarative/dynamic_type.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::cards {
@@ -75,7 +76,11 @@ ui::Node ZorbCardView(models::ZorbCard zorbCard) {
     // state.
     if (!shown->content || !(*shown->content == next)) shown->content = std::move(next);
     const models::ZorbCard& current = shown->content->zorbCard;
-    return zorbCardContent(current).id(current.cardType + "/" + current.id).accessibilityHidden(true);
+    // Cards lay out for text sizes up to extra-extra-large: larger sizes,
+    // the accessibility sizes included, draw as that.
+    return ui::dynamicTypeSize(zorbCardContent(current), ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::xxLarge)
+        .id(current.cardType + "/" + current.id)
+        .accessibilityHidden(true);
   });
 }
 

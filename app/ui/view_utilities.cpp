@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/ui/core/font_metrics.h"
+#include "platform/ui/declarative/dynamic_type.h"
 #include "platform/ui/declarative/state.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/view.h"
@@ -164,7 +165,7 @@ ui::Node reverseMask(ui::Node content, ui::Alignment alignment, double outset, u
 }
 
 double scaledMetric(const ui::BuildContext& ctx, double value) {
-  return ui::FontMetrics(ui::TextStyle::body).scaledValue(value, ctx.traits().preferredContentSizeCategory);
+  return ui::FontMetrics(ui::TextStyle::body).scaledValue(value, ui::contentSizeCategory(ctx));
 }
 
 ui::Color randomColor() {

@@ -90,7 +90,14 @@ std::vector<std::string> cardsFor(const std::string& prompt) {
                     R"({"id":"p1","display_name":{"text":"Cafe Zorb"},"rating":4.5,"price_level":"PRICE_LEVEL_MODERATE",)"
                     R"("coordinates":{"latitude":48.85,"longitude":2.35},"opening_hours":{"open_now":true,)"
                     R"("next_close_time":"2025-03-04T20:00:00Z"}},)"
-                    R"({"id":"p2","display_name":{"text":"Bakery"},"coordinates":{"latitude":48.86,"longitude":2.34}}]})");
+                    R"({"id":"p2","display_name":{"text":"Bakery"},"coordinates":{"latitude":48.86,"longitude":2.34}},)"
+                    // A place without coordinates (no pin, its row opens nothing)
+                    // and one without an id, with photos.
+                    R"({"id":"p3","display_name":{"text":"Harbour Museum"},"formatted_address":"1 Quay Street",)"
+                    R"("opening_hours":{"open_now":false,"next_open_time":"2025-03-05T09:00:00Z"}},)"
+                    R"({"display_name":{"text":"Lighthouse"},"rating":4.8,"user_ratings_total":212,)"
+                    R"("coordinates":{"latitude":48.84,"longitude":2.37},"photos":[{"name":"lighthouse",)"
+                    R"("width_px":640,"height_px":480,"photo_uri":"/pictures/lighthouse.png"}]}]})");
   }
   if (mentions(prompt, {"imagescard"})) {
     cards.push_back(R"({"id":"images-1","cardType":"images_card","query":"lighthouses","chunk_div":"d1",)"

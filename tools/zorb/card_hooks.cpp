@@ -4,6 +4,7 @@
 
 #include "app/cards/card_parsers.h"
 #include "app/cards/finance/finance_card_view.h"
+#include "app/cards/places/place_card_view.h"
 #include "app/cards/sports/data/sports_card.h"
 #include "app/cards/sports/views/sports_card_view.h"
 #include "app/cards/weather/weather_card_kind.h"
@@ -38,6 +39,10 @@ void registerCardKinds() {
   cards::registerCardView("finance_card", [](const models::ZorbCard& card) {
     const auto* finance = card.payloadAs<cards::FinanceCard>();
     return finance ? cards::FinanceCardView(*finance) : ui::nodes::EmptyNode();
+  });
+  cards::registerCardView("places_card", [](const models::ZorbCard& card) {
+    const auto* places = card.payloadAs<cards::PlaceCard>();
+    return places ? cards::PlaceCardView(card, *places) : ui::nodes::EmptyNode();
   });
   // The reply's social-network cards, drawn by the markdown layer below the
   // card library.

@@ -180,10 +180,8 @@ ui::Node StockChartDurationView(ui::Binding<int> selectedDurationIndex, std::vec
   std::vector<ui::Node> entries;
   for (std::size_t k = 0; k < labels.size(); ++k) {
     const StockChartDurationLabel& label = labels[k];
-    if (label.isHidden) {
-      entries.push_back(EmptyNode().id(label.title));
-      continue;
-    }
+    // A hidden label has no entry at all: it takes no room and no spacing.
+    if (label.isHidden) continue;
     const int index = static_cast<int>(k);
     ui::Binding<bool> selected([selectedDurationIndex, index] { return selectedDurationIndex.get() == index; },
                                [selectedDurationIndex, index](bool on) {

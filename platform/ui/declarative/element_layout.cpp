@@ -10,6 +10,7 @@
 #include "platform/ui/declarative/metrics.h"
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/declarative/overloaded.h"
+#include "platform/ui/declarative/scroll_targets.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/image_view.h"
@@ -141,9 +142,13 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
     case NodeKind::scroll: {
       if (e.children.empty()) return {};
       bool v = n.axis == ScrollAxis::vertical;
-      Size content = measure(*e.children[0], v ? ProposedSize{p.width, std::nullopt}
-                                               : ProposedSize{std::nullopt, p.height});
-      return {p.width.value_or(content.width), p.height.value_or(content.height)};
+      const EdgeInsets m = n.scrollOptions ? n.scrollOptions->contentMargins : EdgeInsets{};
+      auto less = [](std::optional<double> length, double by) {
+        return length ? std::optional<double>(std::max(0.0, *length - by)) : std::nullopt;
+      };
+      Size content = measure(*e.children[0], v ? ProposedSize{less(p.width, m.left + m.right), std::nullopt}
+                                               : ProposedSize{std::nullopt, less(p.height, m.top + m.bottom)});
+      return {p.width.value_or(content.width + m.left + m.right), p.height.value_or(content.height + m.top + m.bottom)};
     }
     case NodeKind::button:
       return e.children.empty() ? Size{} : measure(*e.children[0], p);
@@ -344,6 +349,55 @@ Rect HostPasses::align(Size c, const Rect& in, Alignment a) const {
   return {x, y, c.width, c.height};
 }
 
+namespace {
+
+// The first stack at or below an element, through modifiers, groups and
+// components.
+Element* firstStack(Element& e) {
+  if (e.node && e.node->kind == NodeKind::stack) return &e;
+  if (e.node && e.node->kind == NodeKind::scroll) return nullptr;
+  for (auto& c : e.children) {
+    if (Element* found = firstStack(*c)) return found;
+  }
+  return nullptr;
+}
+
+// The nearest view at or below an element.
+View* viewOf(Element& e) {
+  if (e.view) return e.view.get();
+  for (auto& c : e.children) {
+    if (View* v = viewOf(*c)) return v;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> idOf(const NodeImpl* n) {
+  for (; n && n->kind == NodeKind::modifier; n = n->child.get()) {
+    if (auto* id = n->modifierAs<modifiers::Id>()) return id->id;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void HostPasses::placeScrollTargets(Element& e, ScrollView& view) {
+  std::vector<ScrollTargets::Target> targets;
+  if (Element* stack = e.children.empty() ? nullptr : firstStack(*e.children[0])) {
+    for (auto& child : stack->children) {
+      std::optional<std::string> id = idOf(child->node.get());
+      View* v = viewOf(*child);
+      if (id && v) targets.push_back({*id, v->convert(v->bounds(), &view)});
+    }
+  }
+  auto* coordinator = std::any_cast<std::shared_ptr<ScrollTargets>>(&e.layoutCache);
+  if (!coordinator) {
+    e.layoutCache = std::make_shared<ScrollTargets>();
+    coordinator = std::any_cast<std::shared_ptr<ScrollTargets>>(&e.layoutCache);
+    view.delegate = *coordinator;
+  }
+  (*coordinator)->update(view, *e.node->scrollOptions, e.node->axis == ScrollAxis::horizontal, std::move(targets));
+}
+
 void HostPasses::place(Element& e, const Rect& f) {
   View& v = *e.view;
   Rect old = v.frame();
@@ -428,13 +482,15 @@ void HostPasses::place(Element& e, const Rect& f) {
     case NodeKind::scroll: {
       if (e.children.empty()) break;
       bool vert = n.axis == ScrollAxis::vertical;
-      Size content = measure(*e.children[0], vert ? ProposedSize{size.width, std::nullopt}
-                                                  : ProposedSize{std::nullopt, size.height});
+      const EdgeInsets m = n.scrollOptions ? n.scrollOptions->contentMargins : EdgeInsets{};
+      Size content = measure(*e.children[0], vert ? ProposedSize{std::max(0.0, size.width - m.left - m.right), std::nullopt}
+                                                  : ProposedSize{std::nullopt, std::max(0.0, size.height - m.top - m.bottom)});
       auto& sv = static_cast<ScrollView&>(v);
       sv.showsVerticalScrollIndicator = n.showsIndicators;
       sv.showsHorizontalScrollIndicator = n.showsIndicators;
       place(*e.children[0], {0, 0, content.width, content.height});
       sv.setContentSize(content);
+      if (n.scrollOptions) placeScrollTargets(e, sv);
       break;
     }
     case NodeKind::button:

@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/ui/declarative/dynamic_type.h"
 #include "platform/ui/declarative/host_passes.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/metrics.h"
@@ -48,6 +49,15 @@ const char* kindName(const NodeImpl& n) {
     case NodeKind::modifier: return "Modifier";
   }
   return "Node";
+}
+
+// The text size of an element's text: the traits' size within the
+// environment's limit, if any.
+ContentSizeCategory textCategory(const Environment& env, const TraitCollection& traits) {
+  auto it = env.values.find(kDynamicTypeRangeEnvironmentName);
+  if (it == env.values.end()) return traits.preferredContentSizeCategory;
+  const auto* range = std::any_cast<std::optional<DynamicTypeRange>>(&it->second);
+  return clampedCategory(traits.preferredContentSizeCategory, range ? *range : std::nullopt);
 }
 
 // The explicit identity of a node: the first .id() in its modifier chain.
@@ -326,7 +336,7 @@ void HostPasses::configureView(Element& e) {
   switch (n.kind) {
     case NodeKind::text: {
       auto& l = static_cast<Label&>(v);
-      Font f = env.font.forCategory(host_.currentTraits().preferredContentSizeCategory);
+      Font f = env.font.forCategory(textCategory(env, host_.currentTraits()));
       if (env.weight) f = f.withWeight(*env.weight);
       l.setFont(f);
       l.textColor = env.foreground.value_or(Color::system(SystemColor::label));
@@ -399,7 +409,7 @@ void HostPasses::configureView(Element& e) {
       e.layoutCache = std::shared_ptr<TextInputDelegate>(sync);
       input->inputDelegate = sync;
       if (auto* field = dynamic_cast<zorb::ui::TextField*>(&v)) {
-        Font f = env.font.forCategory(host_.currentTraits().preferredContentSizeCategory);
+        Font f = env.font.forCategory(textCategory(env, host_.currentTraits()));
         field->font = f;
         field->setEnabled(env.enabled);
       } else if (auto* tv = dynamic_cast<zorb::ui::TextView*>(&v)) {

@@ -18,6 +18,8 @@
 
 namespace zorb::ui {
 
+class ScrollView;
+
 class HostingView;
 
 // Evaluation turns nodes into elements (running component bodies where
@@ -82,6 +84,9 @@ class HostPasses {
   Size measureStack(Element& e, const ProposedSize& p, std::vector<Size>* sizes);
   Size measureModifier(Element& e, const ProposedSize& p);
   void placeModifier(Element& e, Size size);
+  // Hands a scroll view with options its targets: the children, by explicit
+  // id, of the first stack inside its content.
+  void placeScrollTargets(Element& e, ScrollView& view);
   void placeChild(Element& child, const Rect& r) { place(child, r); }
   Rect align(Size child, const Rect& in, Alignment a) const;
 

@@ -433,6 +433,18 @@ bool NodeView::pointInside(Point p) const {
 }
 
 View* NodeView::hitTest(Point p) {
+  // A modifier wraps its content without a shape of its own: content drawn
+  // past its bounds (offset, a larger frame inside a smaller one) is
+  // touched where it is drawn, and a touch there that no content takes
+  // passes on. Clipping modifiers keep the usual rule.
+  if (kind_ == "Modifier" && !clipsToBounds() && !contentShape && !bounds().contains(p)) {
+    if (isHidden() || alpha() < 0.01 || !isUserInteractionEnabled) return nullptr;
+    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
+      View* child = it->get();
+      if (View* hit = child->hitTest(child->convertFrom(p, this))) return hit;
+    }
+    return nullptr;
+  }
   View* hit = View::hitTest(p);
   return hit == this && hitsThroughContent ? nullptr : hit;
 }

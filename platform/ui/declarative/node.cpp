@@ -405,6 +405,14 @@ Node ScrollView(ScrollAxis axis, Node content, bool showsIndicators) {
   return makeNode(std::move(impl));
 }
 Node ScrollView(Node content) { return ScrollView(ScrollAxis::vertical, std::move(content)); }
+Node ScrollView(ScrollAxis axis, Node content, ScrollOptions options) {
+  NodeImpl impl = kind(NodeKind::scroll);
+  impl.axis = axis;
+  impl.showsIndicators = options.showsIndicators;
+  impl.scrollOptions = std::make_shared<const ScrollOptions>(std::move(options));
+  impl.children = {std::move(content)};
+  return makeNode(std::move(impl));
+}
 
 Node Button(std::string title, std::function<void()> action) { return Button(Text(std::move(title)), std::move(action)); }
 Node Button(Node label, std::function<void()> action) {

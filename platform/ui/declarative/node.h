@@ -414,12 +414,28 @@ struct ButtonStyleConfiguration {
 };
 using ButtonStyle = std::function<Node(const ButtonStyleConfiguration&)>;
 
+// What a scroll view does beyond scrolling: its scroll targets are the
+// children, by explicit id (.id), of the first stack inside its content.
+struct ScrollOptions {
+  bool showsIndicators = true;
+  // The id of the target at the content's leading inset, both ways: set
+  // when a scroll comes to rest there (none when no target is there), and
+  // scrolled to (animated, once on screen) when set from outside.
+  Binding<std::optional<std::string>> position;
+  // A drag comes to rest with a target aligned at the leading inset: the
+  // next or previous target by the swipe's direction, the nearest when the
+  // finger lifts at rest.
+  bool viewAligned = false;
+  // Room around the content, scrolled with it (the first target rests past
+  // the leading margin).
+  EdgeInsets contentMargins;
+};
+
 // --- Value nodes -----------------------------------------------------------
 //
 // In their own namespace so that Button, ScrollView and TextField do not hide
 // the view classes of the same names: `using namespace zorb::ui::nodes;`.
 namespace nodes {
-
 
 Node EmptyNode();
 Node Text(std::string text);
@@ -455,6 +471,7 @@ Node Group(std::vector<Node> children);
 
 Node ScrollView(ScrollAxis axis, Node content, bool showsIndicators = true);
 Node ScrollView(Node content);
+Node ScrollView(ScrollAxis axis, Node content, ScrollOptions options);
 
 // One child per element, each identified by `id(element)`.
 template <typename T>

@@ -368,6 +368,7 @@ struct NodeImpl {
   std::string title;
   bool multiline = false;
   bool showsIndicators = true;
+  std::shared_ptr<const ScrollOptions> scrollOptions;  // scroll views with targets or margins
   std::optional<double> progressValue;
   double progressTotal = 1;
   std::function<Node(const GeometryProxy&)> geometry;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/label.h"
 
 namespace zorb::cards {
 namespace {
@@ -86,6 +87,27 @@ TEST(ZorbCardViewTest, TheGateKeepsTheShownCardOnlyWhileIdAndTypeStay) {
     app.advance(0.1);
     EXPECT_NE(app.find(ui::byText(s.expected)), nullptr) << app.dump();
   }
+}
+
+TEST(ZorbCardViewTest, CardsDrawTextNoLargerThanExtraExtraLarge) {
+  registerLabels();
+  auto fontSizeAt = [](ui::ContentSizeCategory category) {
+    ui::TraitCollection traits = ui::TraitCollection::phone();
+    traits.preferredContentSizeCategory = category;
+    ui::TestApp app({.traits = traits});
+    app.setRoot(VStack({ZorbCardView(card("c1", "finance_card")), Text("outside")}));
+    app.advance(0.1);
+    auto* inside = static_cast<ui::Label*>(app.find(ui::byText("finance_card c1 first")));
+    auto* outside = static_cast<ui::Label*>(app.find(ui::byText("outside")));
+    EXPECT_TRUE(inside && outside);
+    return std::pair(inside ? inside->font().pointSize() : 0.0, outside ? outside->font().pointSize() : 0.0);
+  };
+  const auto [xxLargeInside, xxLargeOutside] = fontSizeAt(ui::ContentSizeCategory::extraExtraLarge);
+  const auto [largestInside, largestOutside] = fontSizeAt(ui::ContentSizeCategory::accessibilityExtraExtraExtraLarge);
+  const auto [smallInside, smallOutside] = fontSizeAt(ui::ContentSizeCategory::small);
+  EXPECT_EQ(largestInside, xxLargeInside) << "the largest accessibility size draws as extra-extra-large";
+  EXPECT_GT(largestOutside, largestInside) << "text outside the card keeps the user's size";
+  EXPECT_EQ(smallInside, smallOutside) << "smaller sizes are within the range";
 }
 
 }  // namespace

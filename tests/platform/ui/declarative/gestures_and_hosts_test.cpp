@@ -4,6 +4,7 @@
 
 #include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/window.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
@@ -31,6 +32,27 @@ TEST_F(GesturesAndHostsTest, ASimultaneousDragLeavesTheButtonsInsideItWorking) {
   window->touchUp(1, centre(button));
   EXPECT_EQ(taps, 1);
   EXPECT_EQ(drags.size(), 2u) << "a tap is a drag of length zero: changed, then ended";
+}
+
+TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) {
+  for (bool clip : {false, true}) {
+    SCOPED_TRACE(clip ? "clipped" : "not clipped");
+    int taps = 0, behind = 0;
+    Node pin = Button(Text("Pin"), [&] { ++taps; }).frame(44, 44).offset(200, 150);
+    if (clip) pin = pin.clipped();
+    TestApp app;
+    app.setRoot(ZStack(Alignment::topLeading(),
+                       {Button(ColorNode(Color::gray(0.9)).frame(300, 300), [&] { ++behind; }),
+                        pin.id("pin").accessibilityLabel("Pin").accessibilityIdentifier("pin")})
+                    .frame(300, 300, Alignment::topLeading()));
+    app.advance(0.1);
+    const Point origin = app.frameInWindow(*app.find(byId("pin"))).origin;
+    app.tap(Point{origin.x + 222, origin.y + 172});
+    EXPECT_EQ(taps, clip ? 0 : 1) << "the wrappers around the offset pin pass the touch to it, unless clipped";
+    EXPECT_EQ(behind, clip ? 1 : 0);
+    app.tap(Point{origin.x + 100, origin.y + 250});
+    EXPECT_EQ(behind, clip ? 2 : 1) << "a touch that no offset content takes passes on";
+  }
 }
 
 TEST_F(GesturesAndHostsTest, HoverReportsEnteringAndLeavingTheNode) {
