@@ -18,6 +18,13 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
 
 }  // namespace
 
+AvatarAppearanceController::AnalyticsSink AvatarAppearanceController::analyticsSink(
+    telemetry::ZorbAnalytics& analytics) {
+  return [&analytics](const std::string& name, const telemetry::AnalyticsProperties& properties) {
+    analytics.logEvent(name, std::nullopt, properties, telemetry::allTrackers());
+  };
+}
+
 std::shared_ptr<AvatarAppearanceController> AvatarAppearanceController::make(
     AvatarAppearanceMockupCollection collection, RenderingEngineManager& engine,
     std::shared_ptr<AvatarAppearanceStore> store, std::shared_ptr<const OutfitBundle> bundle, std::string avatarId,

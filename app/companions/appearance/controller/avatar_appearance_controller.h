@@ -32,6 +32,7 @@
 #include "app/companions/appearance/controller/avatar_appearance_store.h"
 #include "app/companions/appearance/controller/outfit_bundle.h"
 #include "app/telemetry/analytics_value.h"
+#include "app/telemetry/zorb_analytics.h"
 #include "platform/runtime/task.h"
 
 namespace zorb::companions {
@@ -41,6 +42,9 @@ class AvatarAppearanceController : public std::enable_shared_from_this<AvatarApp
   // Records one event: its name and properties, for every destination.
   using AnalyticsSink = std::function<void(const std::string& name, const telemetry::AnalyticsProperties&)>;
   using Failure = std::optional<AvatarAppearanceLoadingError>;
+
+  // Records through the app's analytics, without a value, to every destination.
+  static AnalyticsSink analyticsSink(telemetry::ZorbAnalytics& analytics);
 
   static std::shared_ptr<AvatarAppearanceController> make(AvatarAppearanceMockupCollection collection,
                                                           RenderingEngineManager& engine,

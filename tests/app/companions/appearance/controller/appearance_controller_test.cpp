@@ -7,6 +7,7 @@
 #include "app/companions/animation/engine_harness.h"
 #include "app/companions/appearance/controller/avatar_appearance_controller.h"
 #include "appearance_test_support.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::companions {
@@ -351,6 +352,31 @@ TEST(AppearanceEventPropertiesTest, PartsAndTheirAbsence) {
                                             {"background_id", text("_GEN_")}}));
   EXPECT_EQ(appearanceEventProperties("m", {.background = Background::asset("beach")}).at("background_id"),
             text("beach"));
+}
+
+}  // namespace
+}  // namespace zorb::companions
+
+namespace zorb::companions {
+namespace {
+
+TEST_F(AppearanceControllerTest, EditorEventsReachTheAppAnalytics) {
+  featureflags::FeatureFlagClient flags(h.clock);
+  telemetry::ZorbAnalytics analytics({.featureFlags = &flags}, [] { return telemetry::AnalyticsBaseInfo{}; }, h.clock);
+  auto bundle = std::make_shared<MirelOutfitBundle>(mirelCatalogue());
+  store = std::make_shared<AvatarAppearanceStore>(*defaults, "mirel", [bundle] { return bundle->defaultAppearance(); });
+  auto c = AvatarAppearanceController::make(mirelCatalogue(), *h.manager, store, bundle, "mirel",
+                                            AvatarAppearanceController::analyticsSink(analytics));
+  c->start();
+  c->commit();
+  const auto queued = flags.queuedEvents();
+  ASSERT_EQ(queued.size(), 2u);
+  EXPECT_EQ(queued[0].name, "companions_outfits_sheet_opened");
+  EXPECT_EQ(queued[1].name, "companions_outfit_changed");
+  EXPECT_EQ(queued[1].metadata.at("avatarId"), "mirel");
+  EXPECT_EQ(queued[1].metadata.at("outfit_id"), "casual");
+  EXPECT_EQ(queued[1].metadata.at("hairstyle_color_id"), "31.0067.0075.000.800");
+  EXPECT_EQ(queued[1].metadata.at("background_id"), "NO_BACKGROUND");
 }
 
 }  // namespace
