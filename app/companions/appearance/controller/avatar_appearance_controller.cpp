@@ -53,6 +53,7 @@ void AvatarAppearanceController::setActive(AvatarAppearance appearance) {
 
 runtime::Task<AvatarAppearanceController::Failure> AvatarAppearanceController::apply(AvatarAppearance::Action action) {
   auto keep = shared_from_this();
+  engine_.loop().assertCurrent();
   if (isLoading_) co_return AvatarAppearanceLoadingError::busy;
   isLoading_ = true;
   Failure failure = co_await perform(std::move(action));
@@ -108,6 +109,7 @@ runtime::Task<AvatarAppearanceController::Failure> AvatarAppearanceController::p
 }
 
 void AvatarAppearanceController::start() {
+  engine_.loop().assertCurrent();
   if (isStarted_) return;
   foundation::DefaultsArray seen;
   for (const auto& id : collection_.allIds()) seen.emplace_back(id);
@@ -135,6 +137,7 @@ void AvatarAppearanceController::leaveFittingMode() {
 
 runtime::Task<void> AvatarAppearanceController::cancel() {
   auto keep = shared_from_this();
+  engine_.loop().assertCurrent();
   if (!isStarted_) co_return;
   logAppearanceEvent(kSheetCanceled, composition_.active);
   std::vector<AvatarAppearance::Action> rollBack;
@@ -153,6 +156,7 @@ runtime::Task<void> AvatarAppearanceController::cancel() {
 }
 
 void AvatarAppearanceController::commit() {
+  engine_.loop().assertCurrent();
   if (!isStarted_) return;
   logAppearanceEvent(kOutfitChanged, composition_.active);
   composition_.persist();
@@ -163,6 +167,7 @@ void AvatarAppearanceController::commit() {
 runtime::Task<AvatarAppearanceController::Failure> AvatarAppearanceController::stageOutfit(
     AvatarAppearance::Outfit outfit, bool withEffect) {
   auto keep = shared_from_this();
+  engine_.loop().assertCurrent();
   if (isStarted_) co_return AvatarAppearanceLoadingError::busy;
   if (composition_.active.outfit && composition_.active.outfit->id == outfit.id) co_return std::nullopt;
   if (composition_.staged) co_return AvatarAppearanceLoadingError::busy;
@@ -181,6 +186,7 @@ runtime::Task<AvatarAppearanceController::Failure> AvatarAppearanceController::s
 runtime::Task<AvatarAppearanceController::Failure> AvatarAppearanceController::unstageOutfit(
     AvatarAppearance::Outfit outfit, bool withEffect) {
   auto keep = shared_from_this();
+  engine_.loop().assertCurrent();
   if (isStarted_) co_return AvatarAppearanceLoadingError::busy;
   AvatarAppearanceComposition::Unstaged unstaged = composition_.unstage(outfit);
   if (unstaged.error) co_return unstaged.error;
@@ -194,6 +200,7 @@ runtime::Task<AvatarAppearanceController::Failure> AvatarAppearanceController::u
 }
 
 AvatarEngineConfiguration AvatarAppearanceController::makeEngineConfiguration() {
+  engine_.loop().assertCurrent();
   const std::vector<std::string> offeredList = collection_.allIds();
   const std::set<std::string> offered(offeredList.begin(), offeredList.end());
   const std::vector<std::string> present = composition_.active.itemIds();
@@ -208,6 +215,7 @@ AvatarEngineConfiguration AvatarAppearanceController::makeEngineConfiguration() 
 }
 
 int AvatarAppearanceController::newItemsCount() {
+  engine_.loop().assertCurrent();
   if (!newItemsCount_) {
     const std::vector<std::string> offeredList = collection_.allIds();
     std::set<std::string> remaining(offeredList.begin(), offeredList.end());

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "app/companions/appearance/controller/avatar_appearance_store.h"
