@@ -43,6 +43,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/main_loop_timeline.h"
 #include "platform/usernotifications/user_notification_center.h"
+#include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -81,6 +82,8 @@ struct AppJob {
   std::unique_ptr<runtime::ThreadPool> pool;
   std::unique_ptr<ui::MainLoopTimeline> timeline;
   featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
+  // The development companion configuration, read when no values file is named.
+  std::string companionFlagsFile;
   crashreport::CrashReporter crashReporter;
   messaging::MessagingClient messaging;
   std::unique_ptr<usernotifications::UserNotificationCenter> center;
@@ -224,10 +227,13 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   launch.crashReporter = &job->crashReporter;
   launch.messaging = &job->messaging;
   launch.log = log;
+  job->companionFlagsFile = (home.root() / "development-companion-flags.json").string();
+  std::ofstream(job->companionFlagsFile) << devbackend::companionFlagValues().dump();
   launch.startAnalytics = [job, &vm] {
     const auto settings = featureflags::FeatureFlagSettings::fromEnvironment();
     featureflags::FeatureFlagOptions flagOptions;
     flagOptions.bootstrapPath = settings.bootstrapPath;
+    if (flagOptions.bootstrapPath.empty()) flagOptions.bootstrapPath = job->companionFlagsFile;
     flagOptions.overridePath = settings.overridePath;
     job->flags.start(settings.clientKey, std::nullopt, flagOptions, nullptr);
     vm.didLoadFeatureFlags.send(true);

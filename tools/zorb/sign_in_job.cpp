@@ -29,6 +29,7 @@
 #include "platform/ui/views/text_input.h"
 #include "tools/devbackend/account_registry.h"
 #include "tools/devbackend/accounts_site.h"
+#include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/flag_values.h"
@@ -288,6 +289,7 @@ int runSignIn(const foundation::AppHome& home, const SignInJobOptions& options, 
   // in the home (the announcement's picture comes from the web server).
   devbackend::serveAnnouncementPictures(run.site);
   auto values = devbackend::developmentFlagValues(run.site.baseURL());
+  devbackend::addCompanionFlagValues(values);
   if (!options.trafficBanner) values["dynamic_configs"]["traffic_banner_ios_config"]["banners"] = nlohmann::json::array();
   const auto flagsFile = home.root() / "development-flags.json";
   if (!(std::ofstream(flagsFile) << values.dump())) return run.fail("the flag values could not be written");

@@ -1,0 +1,27 @@
+// The companion configuration of the development setup, as dynamic configs
+// in the flag client's values-file layout: "avatar_config_domric" (four
+// companions, one of them for adults, with the scene ids and catalogue ids
+// of the engine's shipped asset bundles, prompts, locked abilities, hidden
+// goals, the relationship meter with its voice tool, music and dynamic
+// prompts), "avatar_config_extras" (the appearance catalogues of "mirel"
+// and "bad_tolbek"), an external prompt config and two greeting generators.
+// The values live in companion_flag_values.json beside this file and are
+// built into the program.
+//
+// Threading: any thread.
+//   auto values = developmentFlagValues(web.baseURL());
+//   addCompanionFlagValues(values);
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace zorb::devbackend {
+
+// {"dynamic_configs": {...}} with the companion configs.
+nlohmann::json companionFlagValues();
+
+// Adds to `values` every companion config it does not hold yet; a config
+// the values already name is left as it is.
+void addCompanionFlagValues(nlohmann::json& values);
+
+}  // namespace zorb::devbackend
