@@ -43,6 +43,9 @@ class UpgradeGate {
   executor_type get_executor() { return next_.get_executor(); }
 
   const UpgradeReplyParser& reply() const { return reply_; }
+  // Steps aside from the start: for a server's stream, which has read the
+  // upgrade request itself and expects no reply.
+  void passThrough() { passed_ = true; }
   // The transport ended before any reply arrived.
   bool closedWithoutReply() const { return closedWithoutReply_; }
 

@@ -1,16 +1,14 @@
 #include "platform/websocket/web_socket_client.h"
 
+#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
-
-#include <openssl/ssl.h>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 
 #include <atomic>
 #include <cerrno>
@@ -19,8 +17,8 @@
 #include "platform/foundation/url_components.h"
 #include "platform/runtime/executor_link.h"
 #include "platform/websocket/error_mapping.h"
-#include "platform/websocket/upgrade_gate.h"
 #include "platform/websocket/web_socket_io.h"
+#include "platform/websocket/web_socket_stream.h"
 
 namespace zorb::websocket {
 
@@ -86,14 +84,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   virtual void abandon() = 0;
 };
 
-template <class Next>
-class ConnectionOf final : public Connection {
+// The connection over a plain or a TLS transport; the websocket operations
+// it starts are compiled elsewhere (web_socket_stream.h).
+class StreamConnection final : public Connection {
  public:
-  template <class... NextArgs>
-  ConnectionOf(asio::io_context& io, Target target, WebSocketRequest request, std::size_t maxMessageSize, Emit emit,
-               NextArgs&&... nextArgs)
+  StreamConnection(asio::io_context& io, Target target, WebSocketRequest request, std::size_t maxMessageSize, Emit emit,
+                   detail::Transport transport)
       : resolver_(io),
-        ws_(std::forward<NextArgs>(nextArgs)...),
+        ws_(std::move(transport)),
         deadline_(io),
         target_(std::move(target)),
         request_(std::move(request)),
@@ -129,7 +127,7 @@ class ConnectionOf final : public Connection {
     }
     closing_ = true;
     auto self = sharedThis();
-    ws_.async_close(closeReason(code, reason), [self](beast::error_code ec) { self->onClosed(ec); });
+    detail::asyncClose(ws_, closeReason(code, reason), [self](beast::error_code ec) { self->onClosed(ec); });
   }
 
   void abandon() override {
@@ -137,7 +135,7 @@ class ConnectionOf final : public Connection {
     if (phase_ == Phase::open && !closing_ && !finished_) {
       closing_ = true;
       auto self = sharedThis();
-      ws_.async_close(closeReason(kCloseNormal, {}), [self](beast::error_code) {});
+      detail::asyncClose(ws_, closeReason(kCloseNormal, {}), [self](beast::error_code) {});
     } else if (phase_ != Phase::open) {
       abort();
     }
@@ -145,18 +143,12 @@ class ConnectionOf final : public Connection {
 
  private:
   enum class Phase { connecting, open };
-  static constexpr bool kTls = !std::is_same_v<Next, beast::tcp_stream>;
-
-  std::shared_ptr<ConnectionOf> sharedThis() { return std::static_pointer_cast<ConnectionOf>(shared_from_this()); }
-  beast::tcp_stream& tcpStream() { return beast::get_lowest_layer(ws_); }
-
-  const SSL* sslHandle() {
-    if constexpr (kTls) {
-      return ws_.next_layer().next_layer().native_handle();
-    } else {
-      return nullptr;
-    }
+  std::shared_ptr<StreamConnection> sharedThis() {
+    return std::static_pointer_cast<StreamConnection>(shared_from_this());
   }
+  detail::Transport::Stream& transport() { return ws_.next_layer().next_layer().stream(); }
+  beast::tcp_stream& tcpStream() { return transport().tcp(); }
+  const SSL* sslHandle() { return transport().ssl(); }
 
   void abort() {
     resolver_.cancel();
@@ -188,19 +180,13 @@ class ConnectionOf final : public Connection {
     if (ec) return fail(ec);
     beast::error_code ignored;
     tcpStream().socket().set_option(tcp::no_delay(true), ignored);
-    if constexpr (kTls) {
-      auto& tls = ws_.next_layer().next_layer();
-      beast::error_code parseError;
-      asio::ip::make_address(target_.host, parseError);
-      if (parseError) SSL_set_tlsext_host_name(tls.native_handle(), target_.host.c_str());
-      tls.set_verify_mode(ssl::verify_peer);
-      tls.set_verify_callback(ssl::host_name_verification(target_.host));
+    if (target_.tls) {
       auto self = sharedThis();
-      tls.async_handshake(ssl::stream_base::client, [self](beast::error_code ec) {
-        if (self->finished_) return;
-        if (ec) return self->fail(ec);
-        self->upgrade();
-      });
+      transport().clientHandshake(target_.host, detail::DoneHandler([self](beast::error_code ec) {
+                                    if (self->finished_) return;
+                                    if (ec) return self->fail(ec);
+                                    self->upgrade();
+                                  }));
     } else {
       upgrade();
     }
@@ -224,7 +210,8 @@ class ConnectionOf final : public Connection {
       if (kind == bws::frame_type::pong) emit_(WebSocketEvent{WebSocketEvent::Pong{std::string(payload)}});
     });
     auto self = sharedThis();
-    ws_.async_handshake(reply_, target_.hostHeader, target_.path, [self](beast::error_code ec) { self->onUpgraded(ec); });
+    detail::asyncHandshake(ws_, reply_, target_.hostHeader, target_.path,
+                           [self](beast::error_code ec) { self->onUpgraded(ec); });
   }
 
   void onUpgraded(beast::error_code ec) {
@@ -258,7 +245,7 @@ class ConnectionOf final : public Connection {
 
   void read() {
     auto self = sharedThis();
-    ws_.async_read(buffer_, [self](beast::error_code ec, std::size_t) { self->onRead(ec); });
+    detail::asyncRead(ws_, buffer_, [self](beast::error_code ec, std::size_t) { self->onRead(ec); });
   }
 
   void onRead(beast::error_code ec) {
@@ -307,15 +294,16 @@ class ConnectionOf final : public Connection {
       self->drain();
     };
     if (current_.kind == Outgoing::Kind::ping) {
-      ws_.async_ping(bws::ping_data(current_.payload.substr(0, 125)), [done](beast::error_code ec) mutable { done(ec); });
+      detail::asyncPing(ws_, bws::ping_data(current_.payload.substr(0, 125)),
+                        [done](beast::error_code ec) mutable { done(ec); });
       return;
     }
     ws_.text(current_.kind == Outgoing::Kind::text);
-    ws_.async_write(asio::buffer(current_.payload), done);
+    detail::asyncWrite(ws_, asio::buffer(current_.payload), done);
   }
 
   tcp::resolver resolver_;
-  bws::stream<detail::UpgradeGate<Next>> ws_;
+  detail::WebSocketStream ws_;
   asio::steady_timer deadline_;
   Target target_;
   WebSocketRequest request_;
@@ -397,11 +385,12 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     if (target->tls) {
       ssl::context* context = tlsContext();
       if (context == nullptr) return emit(WebSocketEvent{WebSocketEvent::Failed{*tlsSetupError}});
-      connection = std::make_shared<ConnectionOf<beast::ssl_stream<beast::tcp_stream>>>(
-          io, std::move(*target), request, options.maxMessageSize, std::move(emit), io, *context);
+      connection = std::make_shared<StreamConnection>(
+          io, std::move(*target), request, options.maxMessageSize, std::move(emit),
+          detail::tlsTransport(beast::ssl_stream<beast::tcp_stream>(io, *context)));
     } else {
-      connection = std::make_shared<ConnectionOf<beast::tcp_stream>>(io, std::move(*target), request,
-                                                                      options.maxMessageSize, std::move(emit), io);
+      connection = std::make_shared<StreamConnection>(io, std::move(*target), request, options.maxMessageSize,
+                                                      std::move(emit), detail::plainTransport(beast::tcp_stream(io)));
     }
     connection->start();
   }

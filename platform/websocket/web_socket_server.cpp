@@ -1,9 +1,7 @@
 #include "platform/websocket/web_socket_server.h"
 
 #include <boost/asio/post.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
 
 #include <atomic>
 #include <deque>
@@ -11,6 +9,7 @@
 
 #include "platform/websocket/error_mapping.h"
 #include "platform/websocket/web_socket_error.h"
+#include "platform/websocket/web_socket_stream.h"
 
 namespace zorb::websocket {
 
@@ -22,11 +21,15 @@ using detail::closeReason;
 
 namespace {
 
-template <class Next>
-class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<PeerOf<Next>> {
+// The peer over a plain or a TLS transport; the websocket operations it
+// starts are compiled elsewhere (web_socket_stream.h).
+class StreamPeer final : public WebSocketPeer, public std::enable_shared_from_this<StreamPeer> {
  public:
-  PeerOf(Next stream, UpgradeRequest request, WebSocketPeerOptions options)
-      : ws_(std::move(stream)), request_(std::move(request)), options_(std::move(options)) {}
+  StreamPeer(detail::Transport transport, UpgradeRequest request, WebSocketPeerOptions options)
+      : ws_(std::move(transport)), request_(std::move(request)), options_(std::move(options)) {
+    // The request was read already: no upgrade reply to wait for.
+    ws_.next_layer().passThrough();
+  }
 
   void start(Handlers handlers) override {
     handlers_ = std::move(handlers);
@@ -42,7 +45,7 @@ class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<P
       if (kind == bws::frame_type::pong && handlers_.onPong) handlers_.onPong(std::string(payload));
     });
     auto self = this->shared_from_this();
-    ws_.async_accept(request_, [self](beast::error_code ec) {
+    detail::asyncAccept(ws_, request_, [self](beast::error_code ec) {
       if (ec) return self->end(kCloseAbnormal, {});
       self->open_ = true;
       self->read();
@@ -50,15 +53,15 @@ class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<P
     });
   }
 
-  void sendText(std::string text) override { post([text = std::move(text)](PeerOf& p) mutable { p.enqueue(Item::text, std::move(text)); }); }
+  void sendText(std::string text) override { post([text = std::move(text)](StreamPeer& p) mutable { p.enqueue(Item::text, std::move(text)); }); }
   void sendBinary(std::string bytes) override {
-    post([bytes = std::move(bytes)](PeerOf& p) mutable { p.enqueue(Item::binary, std::move(bytes)); });
+    post([bytes = std::move(bytes)](StreamPeer& p) mutable { p.enqueue(Item::binary, std::move(bytes)); });
   }
   void ping(std::string payload) override {
-    post([payload = std::move(payload)](PeerOf& p) mutable { p.enqueue(Item::ping, std::move(payload)); });
+    post([payload = std::move(payload)](StreamPeer& p) mutable { p.enqueue(Item::ping, std::move(payload)); });
   }
   void close(std::uint16_t code, std::string reason) override {
-    post([code, reason = std::move(reason)](PeerOf& p) mutable {
+    post([code, reason = std::move(reason)](StreamPeer& p) mutable {
       if (p.ended_.load() || p.closing_ || p.pendingClose_) return;
       // The close follows what was sent before it: it waits for the upgrade
       // and for the queued messages to be written.
@@ -67,9 +70,9 @@ class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<P
     });
   }
   void drop() override {
-    post([](PeerOf& p) {
+    post([](StreamPeer& p) {
       beast::error_code ignored;
-      auto& socket = beast::get_lowest_layer(p.ws_).socket();
+      auto& socket = p.ws_.next_layer().next_layer().stream().tcp().socket();
       socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
       socket.close(ignored);
       p.end(kCloseAbnormal, {});
@@ -88,7 +91,7 @@ class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<P
   void beginClose(std::uint16_t code, std::string reason) {
     closing_ = true;
     auto self = this->shared_from_this();
-    ws_.async_close(closeReason(code, reason), [self](beast::error_code ec) {
+    detail::asyncClose(ws_, closeReason(code, reason), [self](beast::error_code ec) {
       if (ec) return self->end(kCloseAbnormal, {});
       self->endWithReason();
     });
@@ -120,16 +123,17 @@ class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<P
       self->drain();
     };
     if (current_.first == Item::ping) {
-      ws_.async_ping(bws::ping_data(current_.second.substr(0, 125)), done);
+      detail::asyncPing(ws_, bws::ping_data(current_.second.substr(0, 125)), done);
       return;
     }
     ws_.text(current_.first == Item::text);
-    ws_.async_write(asio::buffer(current_.second), [done](beast::error_code ec, std::size_t) mutable { done(ec); });
+    detail::asyncWrite(ws_, asio::buffer(current_.second),
+                       [done](beast::error_code ec, std::size_t) mutable { done(ec); });
   }
 
   void read() {
     auto self = this->shared_from_this();
-    ws_.async_read(buffer_, [self](beast::error_code ec, std::size_t) {
+    detail::asyncRead(ws_, buffer_, [self](beast::error_code ec, std::size_t) {
       if (ec) {
         if (ec == bws::error::closed) return self->endWithReason();
         if (self->closing_ && ec == asio::error::operation_aborted) return;
@@ -159,7 +163,7 @@ class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<P
     if (handlers_.onClosed) handlers_.onClosed(code, std::move(reason));
   }
 
-  bws::stream<Next> ws_;
+  detail::WebSocketStream ws_;
   UpgradeRequest request_;
   WebSocketPeerOptions options_;
   Handlers handlers_;
@@ -178,14 +182,13 @@ class PeerOf final : public WebSocketPeer, public std::enable_shared_from_this<P
 std::shared_ptr<WebSocketPeer> acceptWebSocket(beast::tcp_stream stream, UpgradeRequest request,
                                                WebSocketPeerOptions options) {
   beast::get_lowest_layer(stream).expires_never();
-  return std::make_shared<PeerOf<beast::tcp_stream>>(std::move(stream), std::move(request), std::move(options));
+  return std::make_shared<StreamPeer>(detail::plainTransport(std::move(stream)), std::move(request), std::move(options));
 }
 
 std::shared_ptr<WebSocketPeer> acceptWebSocket(beast::ssl_stream<beast::tcp_stream> stream, UpgradeRequest request,
                                                WebSocketPeerOptions options) {
   beast::get_lowest_layer(stream).expires_never();
-  return std::make_shared<PeerOf<beast::ssl_stream<beast::tcp_stream>>>(std::move(stream), std::move(request),
-                                                                         std::move(options));
+  return std::make_shared<StreamPeer>(detail::tlsTransport(std::move(stream)), std::move(request), std::move(options));
 }
 
 }  // namespace zorb::websocket
