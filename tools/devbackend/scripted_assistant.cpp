@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "tools/devbackend/finance_cards.h"
+#include "tools/devbackend/reply_media.h"
 #include "tools/devbackend/weather_cards.h"
 #include "tools/devbackend/sports_cards.h"
 #include "tools/devbackend/steering_script.h"
@@ -243,6 +244,7 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
   for (const std::string& card : cardsFor(turn.prompt)) {
     chunk(turn.modelResponseId).mutable_card_attachment()->set_json_data(card);
   }
+  for (auto& c : replyMediaChunks(turn)) out.push_back(std::move(c));
   for (auto& t : tokens(replyText(turn.prompt))) chunk(turn.modelResponseId).set_token(t);
   if (!turn.requestNote.empty()) chunk(turn.modelResponseId).set_token(turn.requestNote);
   if (mentions(turn.prompt, {"suggest"})) {
@@ -252,6 +254,7 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
     }
     addReaskSuggestions(*c.mutable_follow_up_suggestions());
   }
+  for (auto& c : replyClosingChunks(turn)) out.push_back(std::move(c));
   *chunk(turn.modelResponseId).mutable_model_response() = modelResponseOf(turn, false);
   return out;
 }
