@@ -256,6 +256,14 @@ std::vector<Chunk> replyClosingChunks(const Turn& turn) {
   return out;
 }
 
+void addReplyMedia(const Turn& turn, zorb_api::Response& response) {
+  if (!mentions(turn.prompt, "drawimages")) return;
+  // The moderated image has no picture to keep.
+  for (int i = 0; i + 1 < kImageCount; ++i) {
+    response.add_generated_image_urls(generatedImageURL(turn.mediaBaseURL, turn.modelResponseId, i));
+  }
+}
+
 std::string generatedImageURL(const std::string& base, const std::string& responseId, int index,
                               std::optional<int> progress) {
   std::string url = base + "/generated/" + responseId + "-" + std::to_string(index);

@@ -40,6 +40,9 @@ std::vector<zorb_api::AddResponseResponse> replyMediaChunks(const Turn& turn);
 // The chunks streamed after the answer's text: the survey.
 std::vector<zorb_api::AddResponseResponse> replyClosingChunks(const Turn& turn);
 
+// Writes what the stored reply keeps of them: the finished images' addresses.
+void addReplyMedia(const Turn& turn, zorb_api::Response& response);
+
 // The address of generated image `index` of the reply `responseId`: the
 // final picture, or a partial one at `progress` percent.
 std::string generatedImageURL(const std::string& base, const std::string& responseId, int index,

@@ -213,6 +213,7 @@ zorb_api::Response modelResponseOf(const Turn& turn, bool partial) {
   r.set_model(turn.model);
   *r.mutable_create_time() = currentTime();
   if (mentions(turn.prompt, {"think"})) r.set_thinking_trace(kThinking);
+  addReplyMedia(turn, r);
   for (const std::string& card : cardsFor(turn.prompt)) r.add_card_attachments_json(card);
   if (mentions(turn.prompt, {"cite", "sources"})) {
     for (auto& s : sources()) *r.add_web_search_results() = s;

@@ -234,5 +234,17 @@ TEST(ReplyMediaPictureTest, NamesPicturesOnlyInItsFolders) {
       << "a partial picture is not the final one";
 }
 
+TEST(ReplyMediaPictureTest, TheStoredReplyKeepsOnlyTheFinishedPicture) {
+  devbackend::Turn turn;
+  turn.prompt = "DrawImages of a harbour";
+  turn.modelResponseId = "resp-4-model";
+  turn.mediaBaseURL = "http://127.0.0.1:9";
+  const auto stored = devbackend::modelResponseOf(turn, false);
+  ASSERT_EQ(stored.generated_image_urls_size(), 1);
+  EXPECT_EQ(stored.generated_image_urls(0), "http://127.0.0.1:9/generated/resp-4-model-0.png");
+  turn.prompt = "a harbour";
+  EXPECT_EQ(devbackend::modelResponseOf(turn, false).generated_image_urls_size(), 0);
+}
+
 }  // namespace
 }  // namespace zorb::conversation
