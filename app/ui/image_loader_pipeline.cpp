@@ -13,10 +13,10 @@ image::ImageRequest makeImageRequest(const AuthenticatedRequest& request) {
 }
 
 ImagePipeline makeImagePipeline(image::ImageLoader& loader) {
-  return [&loader](const AuthenticatedRequest& request, std::function<void(Result<ui::Image>)> done) {
-    // The view drops an answer that comes after it has gone; the download
-    // finishes and fills the caches for the next time it is shown.
-    loader.load(makeImageRequest(request), std::move(done)).release();
+  // The loader's handle: a view that leaves stops its download unless
+  // another load of the same picture still waits for it.
+  return [&loader](const AuthenticatedRequest& request, ImagePipeline::Done done) {
+    return loader.load(makeImageRequest(request), std::move(done));
   };
 }
 

@@ -18,23 +18,37 @@ void loadAuthenticatedImage(const AuthenticatedAssetRequests& requests, std::str
   });
 }
 
+namespace {
+
+// The load of one shown node: `generation` tells a late answer of an earlier
+// appearance from the current one.
+struct LazyLoad {
+  int generation = 0;
+  runtime::Cancellable load;
+};
+
+}  // namespace
+
 ui::Node LazyImage(AuthenticatedRequest request, ImagePipeline pipeline,
                    std::function<ui::Node(const LazyImageState&)> content) {
   return Component([request = std::move(request), pipeline = std::move(pipeline),
                     content = std::move(content)](ui::BuildContext& ctx) {
     auto state = ctx.state<LazyImageState>({});
-    // Shared with the load: a node that leaves drops the late answer.
-    auto alive = ctx.state<std::shared_ptr<bool>>(std::make_shared<bool>(true)).get();
+    // Shared with the load: a node that leaves stops it and drops a late answer.
+    auto slot = ctx.state<std::shared_ptr<LazyLoad>>(std::make_shared<LazyLoad>()).get();
     return content(state.get())
         .task(
-            [request, pipeline, state, alive] {
+            [request, pipeline, state, slot] {
               if (!pipeline) {
                 state.set({std::nullopt, Error("image", "no image pipeline")});
                 return;
               }
-              std::weak_ptr<bool> weak = alive;
-              pipeline(request, [state, weak](Result<ui::Image> result) {
-                if (auto a = weak.lock(); !a || !*a) return;
+              const int generation = ++slot->generation;
+              std::weak_ptr<LazyLoad> weak = slot;
+              slot->load = pipeline.start(request, [state, weak, generation](Result<ui::Image> result) {
+                auto s = weak.lock();
+                if (!s || s->generation != generation) return;
+                s->load.release();
                 if (result.ok()) {
                   state.set({result.value(), std::nullopt});
                 } else {
@@ -42,7 +56,10 @@ ui::Node LazyImage(AuthenticatedRequest request, ImagePipeline pipeline,
                 }
               });
             },
-            [alive] { *alive = false; });
+            [slot] {
+              ++slot->generation;
+              slot->load.cancel();
+            });
   });
 }
 

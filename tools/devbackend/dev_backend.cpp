@@ -27,6 +27,7 @@
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/file_store.h"
 #include "tools/devbackend/scripted_assistant.h"
+#include "tools/devbackend/reply_media.h"
 #include "tools/devbackend/self_signed_certificate.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_management.pb.h"
@@ -50,6 +51,13 @@ struct DevBackend::Impl {
   mutable std::mutex exportsMutex;
   std::deque<ReceivedExport> exports;
   std::shared_ptr<IssueReportLog> issueReports = std::make_shared<IssueReportLog>();
+  // Where replies' pictures are served (serveReplyMedia); set from another thread.
+  mutable std::mutex mediaMutex;
+  std::string mediaBaseURL;
+  std::string mediaBase() const {
+    std::lock_guard lock(mediaMutex);
+    return mediaBaseURL;
+  }
 
   // The caller's user id, or the failure to answer with.
   std::variant<std::string, CallPlan> caller(const CallInfo& info) const {
@@ -292,6 +300,7 @@ void DevBackend::Impl::addRoutes() {
                                     req.parent_response_id(), req.model_name(), std::move(attached));
         if (!turn) return notFound();
         turn->requestNote = requestNote(req);
+        turn->mediaBaseURL = mediaBase();
         return streamTurn<zorb_api::AddResponseResponse>(*turn, {}, {}, same);
       }));
   router.route<zorb_api::ReconnectResponseRequest>(
@@ -322,6 +331,7 @@ void DevBackend::Impl::addRoutes() {
         auto conversation = store.createConversation(who, req.temporary());
         auto turn = store.beginTurn(who, conversation.conversation_id(), req.message(), "",
                                     req.model_name());
+        if (turn) turn->mediaBaseURL = mediaBase();
         using Chunk = zorb_api::CreateConversationAndRespondResponseChunk;
         Chunk first;
         *first.mutable_conversation() = conversation;
@@ -418,6 +428,12 @@ std::unique_ptr<LumoraFeedPeer> DevBackend::makeLumoraFeedPeer(LumoraFeedPeer::O
 }
 
 AccountRegistry& DevBackend::accounts() { return impl_->accounts; }
+
+void DevBackend::serveReplyMedia(DevWebServer& web) {
+  devbackend::serveReplyMedia(web);
+  std::lock_guard lock(impl_->mediaMutex);
+  impl_->mediaBaseURL = web.baseURL();
+}
 
 void DevBackend::serveFiles(DevWebServer& web) {
   Impl* impl = impl_.get();

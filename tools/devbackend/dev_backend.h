@@ -60,6 +60,9 @@ class DevBackend {
   // other or missing credentials, 404 for an unknown id, 500 when the file's
   // name holds "[fault:status:...]". `web` must not outlive this backend.
   void serveFiles(DevWebServer& web);
+  // Serves the pictures replies name (reply_media.h) on `web`, which must
+  // have started: later replies name them by its address.
+  void serveReplyMedia(DevWebServer& web);
   // The accounts of the signed-in users (the accounts site signs in here).
   AccountRegistry& accounts();
 

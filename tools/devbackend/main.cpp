@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     std::cerr << "devbackend: cannot listen on 127.0.0.1:" << webPort << "\n";
     return 1;
   }
+  backend.serveReplyMedia(web);
   std::cout << "web on " << web.baseURL() << std::endl;
   if (webIdentity) std::cout << webIdentity->certificatePem << std::flush;
   std::cout << "voice on " << web.webSocketURL(voice.path) << std::endl;

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "tools/devbackend/finance_cards.h"
+#include "tools/devbackend/reply_media.h"
 #include "tools/devbackend/weather_cards.h"
 #include "tools/devbackend/sports_cards.h"
 #include "tools/devbackend/steering_script.h"
@@ -219,6 +220,7 @@ zorb_api::Response modelResponseOf(const Turn& turn, bool partial) {
   r.set_model(turn.model);
   *r.mutable_create_time() = currentTime();
   if (mentions(turn.prompt, {"think"})) r.set_thinking_trace(kThinking);
+  addReplyMedia(turn, r);
   for (const std::string& card : cardsFor(turn.prompt)) r.add_card_attachments_json(card);
   if (mentions(turn.prompt, {"cite", "sources"})) {
     for (auto& s : sources()) *r.add_web_search_results() = s;
@@ -250,6 +252,7 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
   for (const std::string& card : cardsFor(turn.prompt)) {
     chunk(turn.modelResponseId).mutable_card_attachment()->set_json_data(card);
   }
+  for (auto& c : replyMediaChunks(turn)) out.push_back(std::move(c));
   for (auto& t : tokens(replyText(turn.prompt))) chunk(turn.modelResponseId).set_token(t);
   if (!turn.requestNote.empty()) chunk(turn.modelResponseId).set_token(turn.requestNote);
   if (mentions(turn.prompt, {"suggest"})) {
@@ -259,6 +262,7 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
     }
     addReaskSuggestions(*c.mutable_follow_up_suggestions());
   }
+  for (auto& c : replyClosingChunks(turn)) out.push_back(std::move(c));
   *chunk(turn.modelResponseId).mutable_model_response() = modelResponseOf(turn, false);
   return out;
 }

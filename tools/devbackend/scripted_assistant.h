@@ -10,6 +10,8 @@
 // gets a short plain reply that quotes the prompt. Answer-card keywords:
 // "citations", "posts", "users", "placescard", "imagescard", the weather
 // ones (weather_cards.h), "financecard" (finance_cards.h) and "badcard" (malformed cards beside the good ones).
+// Media and side records: "drawimages", "postpics", "researchsteps",
+// "brontalbar", "surveyform" and "memoryrefs" (reply_media.h).
 //
 // Pure; any thread.
 //
@@ -35,6 +37,9 @@ struct Turn {
   std::vector<zorb_api::FileMetadata> files;
   // A closing line on what the request asked for; empty: none.
   std::string requestNote;
+  // The web server that serves the reply's pictures (reply_media.h); empty:
+  // addresses relative to it.
+  std::string mediaBaseURL;
 };
 
 // The reply's text, before it is cut into tokens.

@@ -41,7 +41,7 @@ class UserAttachmentsGridView : public ui::View {
     std::shared_ptr<chat::AssetsManager> store;
     // Where the tiles keep their preview files.
     std::filesystem::path previewDirectory;
-    ui::SystemVersion system;
+    ui::SystemVersion system = ui::SystemVersion::current();
   };
 
   static std::shared_ptr<UserAttachmentsGridView> make(std::vector<models::MessageAttachment> attachments,

@@ -37,7 +37,8 @@ class ZBButton : public ui::Button {
     TargetAction run;
   };
 
-  explicit ZBButton(const ui::Rect& frame = {}, ui::SystemVersion system = {}) : Button(frame), system_(system) {}
+  explicit ZBButton(const ui::Rect& frame = {}, ui::SystemVersion system = ui::SystemVersion::current())
+      : Button(frame), system_(system) {}
   ~ZBButton() override;
   std::string className() const override { return "ZBButton"; }
 

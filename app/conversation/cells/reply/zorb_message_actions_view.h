@@ -81,7 +81,7 @@ class ZorbMessageActionsView : public ui::View {
     std::function<std::optional<image::ImageRequest>(const std::string& url)> imageRequest;
     std::shared_ptr<photos::PhotoLibrary> photoLibrary;
     runtime::Executor* background = nullptr;
-    ui::SystemVersion system;
+    ui::SystemVersion system = ui::SystemVersion::current();
   };
 
   static std::shared_ptr<ZorbMessageActionsView> make(Configuration configuration,
