@@ -2,12 +2,31 @@
 
 #include <iostream>
 
+#include "app/chat/conversations_manager.h"
+
 namespace zorb::conversation::message {
 
 void MessageServices::log(std::string_view line, telemetry::LogLevel level) const {
   if (chat) return chat->host().log(line, level);
   if (logLine) return logLine(line, level);
   std::cerr << telemetry::logLevelSymbol(level) << ' ' << line << '\n';
+}
+
+void MessageServices::logEvent(const std::string& name, const foundation::Json& properties,
+                               const telemetry::Trackers& trackers) const {
+  if (eventLogger) return eventLogger(name, properties, trackers);
+  if (chat) chat->host().logEvent(name, properties, trackers);
+}
+
+runtime::Executor* MessageServices::mainLoop() const {
+  if (loop) return loop;
+  return chat ? &chat->loop() : nullptr;
+}
+
+std::optional<runtime::Publisher<models::Conversation>> MessageServices::selectedConversationChanges() const {
+  if (selectedConversationChanged) return selectedConversationChanged;
+  if (chat) return chat->conversationsManager->list().selectedConversationChanged();
+  return std::nullopt;
 }
 
 }  // namespace zorb::conversation::message

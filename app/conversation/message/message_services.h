@@ -34,7 +34,9 @@
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/executor.h"
 #include "platform/runtime/passthrough_subject.h"
+#include "platform/runtime/publisher.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::conversation::message {
@@ -78,14 +80,24 @@ struct MessageServices {
   std::function<void()> lightImpact;
   // Draws an assistant's message; nothing when unset.
   std::function<ui::Node(const models::Conversation&, const std::string& messageID)> replyView;
+  // Stores the user manager's "showVoiceQualityBanner" setting.
+  std::function<void(bool)> setShowVoiceQualityBanner;
   // Log lines without a chat view model go here (standard error when unset).
   std::function<void(std::string_view, telemetry::LogLevel)> logLine;
 
+  // The main loop and the selected-conversation announcements; the chat
+  // view model's when these are unset.
+  runtime::Executor* loop = nullptr;
+  std::optional<runtime::Publisher<models::Conversation>> selectedConversationChanged;
+  // Analytics; the chat view model's host when unset.
+  std::function<void(const std::string&, const foundation::Json&, const telemetry::Trackers&)> eventLogger;
+
+  runtime::Executor* mainLoop() const;
+  std::optional<runtime::Publisher<models::Conversation>> selectedConversationChanges() const;
+
   bool gate(const std::string& name) const { return checkGate && checkGate(name); }
   void log(std::string_view line, telemetry::LogLevel level) const;
-  void logEvent(const std::string& name, const foundation::Json& properties, const telemetry::Trackers& trackers) const {
-    if (chat) chat->host().logEvent(name, properties, trackers);
-  }
+  void logEvent(const std::string& name, const foundation::Json& properties, const telemetry::Trackers& trackers) const;
 };
 
 }  // namespace zorb::conversation::message
