@@ -87,7 +87,8 @@ ui::Node AttachmentViewContainer(ui::Node content, std::vector<ui::MenuAction> e
         .clipShape(shape)
         .background(ShapeNode(shape).fill(ui::Color::system(ui::SystemColor::label).opacity(0.05)))
         .aspectRatio(1, true)
-        .contextMenu(menu);
+        .contextMenu(menu)
+        .accessibilityIdentifier("attachment.tile");
   });
 }
 

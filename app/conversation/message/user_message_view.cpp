@@ -146,7 +146,7 @@ ui::Node MessageTextView(models::Conversation conversation, models::Message mess
     };
 
     Node bubble = content.background(background)
-                      .clipShape(shape)
+                      .mask(ShapeNode(shape).fill(ui::Color::black()))
                       .overlay(appui::StrokeBorder::standard(shape))
                       .accessibilityLabel(string)
                       .accessibilityIdentifier("userMessage.bubble")
@@ -185,7 +185,7 @@ Node placeholderBubble(const std::shared_ptr<MessageServices>& services, const m
                          .padding(ui::Edge::vertical, 10)
                          .padding(ui::Edge::horizontal, 16)
                          .background(fill)
-                         .clipShape(bubbleShape())
+                         .mask(ShapeNode(bubbleShape()).fill(ui::Color::black()))
                          .accessibilityIdentifier("userMessage.placeholder")
                          .padding(kRowInsets)
                          .padding(ui::Edge::top, 20);
