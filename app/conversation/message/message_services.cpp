@@ -23,6 +23,12 @@ runtime::Executor* MessageServices::mainLoop() const {
   return chat ? &chat->loop() : nullptr;
 }
 
+std::optional<runtime::Publisher<models::Message>> MessageServices::messageChanges() const {
+  if (messageChanged) return messageChanged;
+  if (chat) return chat->conversationsManager->list().messageChanged();
+  return std::nullopt;
+}
+
 std::optional<runtime::Publisher<models::Conversation>> MessageServices::selectedConversationChanges() const {
   if (selectedConversationChanged) return selectedConversationChanged;
   if (chat) return chat->conversationsManager->list().selectedConversationChanged();

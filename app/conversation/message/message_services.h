@@ -85,14 +85,16 @@ struct MessageServices {
   // Log lines without a chat view model go here (standard error when unset).
   std::function<void(std::string_view, telemetry::LogLevel)> logLine;
 
-  // The main loop and the selected-conversation announcements; the chat
-  // view model's when these are unset.
+  // The main loop, the store's changed messages and its selected-
+  // conversation announcements; the chat view model's when these are unset.
   runtime::Executor* loop = nullptr;
+  std::optional<runtime::Publisher<models::Message>> messageChanged;
   std::optional<runtime::Publisher<models::Conversation>> selectedConversationChanged;
   // Analytics; the chat view model's host when unset.
   std::function<void(const std::string&, const foundation::Json&, const telemetry::Trackers&)> eventLogger;
 
   runtime::Executor* mainLoop() const;
+  std::optional<runtime::Publisher<models::Message>> messageChanges() const;
   std::optional<runtime::Publisher<models::Conversation>> selectedConversationChanges() const;
 
   bool gate(const std::string& name) const { return checkGate && checkGate(name); }

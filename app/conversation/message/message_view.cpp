@@ -38,16 +38,16 @@ ui::Node MessageView::body() const {
                    });
     }
     Node row = ZStack(ui::Alignment::center(), {branch}).environmentObject(viewModel);
-    if (!services || !services->chat) return row;
-    auto chat = services->chat;
+    runtime::Executor* loop = services ? services->mainLoop() : nullptr;
+    auto changes = services ? services->messageChanges() : std::nullopt;
+    if (!loop || !changes) return row;
     std::weak_ptr<ZorbMessageViewModel> weak = viewModel;
     const double throttleTime = view.throttleTime;
-    return row.onReceive([chat, throttleTime, messageID, weak]() -> std::function<void()> {
+    return row.onReceive([changes, loop, throttleTime, messageID, weak]() -> std::function<void()> {
       auto sub = std::make_shared<runtime::Cancellable>(
-          messageUpdates(chat->conversationsManager->list().messageChanged(), messageID, throttleTime, chat->loop())
-              .sink([weak](const models::Message& m) {
-                if (auto model = weak.lock()) model->messageUpdate.send(m);
-              }));
+          messageUpdates(*changes, messageID, throttleTime, *loop).sink([weak](const models::Message& m) {
+            if (auto model = weak.lock()) model->messageUpdate.send(m);
+          }));
       return [sub] { sub->cancel(); };
     });
   });

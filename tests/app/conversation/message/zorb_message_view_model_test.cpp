@@ -8,7 +8,10 @@
 #include "app/conversation/message/message_view.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
+#include "app/conversation/message/message_services.h"
 #include "platform/runtime/passthrough_subject.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/testing/test_app.h"
 
 namespace zorb::conversation::message {
 namespace {
@@ -116,6 +119,44 @@ TEST(MessageRows, HandsOutTheSameRowForAnIdUntilItIsDropped) {
   EXPECT_NE(rows.row({c, message("m2", "b"), 0.1}).shared(), first.shared());
   rows.retainOnly({"m2"});
   EXPECT_NE(rows.row({c, message("m1", "a"), 0.1}).shared(), first.shared());
+}
+
+TEST(MessageView, MountedRowsFollowTheirOwnChangesOnlyAndAnnounceUserRows) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  ui::TestApp app({.loop = &loop});
+  runtime::PassthroughSubject<models::Message> changes;
+  auto services = std::make_shared<MessageServices>();
+  services->loop = &loop;
+  services->messageChanged = runtime::Publisher<models::Message>(changes);
+  std::vector<std::string> announced;
+  auto appeared = services->contentLoader->viewAppeared.sink([&](const std::string& id) { announced.push_back("appeared " + id); });
+  auto loaded = services->contentLoader->viewLoaded.sink([&](const std::string& id) { announced.push_back("loaded " + id); });
+  models::Message first = message("m1", "first");
+  models::Message second = message("m2", "second");
+  first.isHydrated = second.isHydrated = true;
+  const models::Conversation c({.createTime = models::Date{}}, {}, models::Date{});
+  MessageRows rows;
+  auto& host = app.setRoot(ui::nodes::VStack({rows.row({c, first, 0.1}), rows.row({c, second, 0.1})})
+                               .environmentObject(services));
+  app.advance(0.5);
+  EXPECT_EQ(announced, (std::vector<std::string>{"appeared m1", "loaded m1", "appeared m2", "loaded m2"}));
+  ASSERT_NE(app.find(ui::byText("first")), nullptr);
+
+  const int before = host.hostingView().bodyCounter();
+  first.message = "first, edited";
+  changes.send(first);
+  app.advance(0.5);
+  EXPECT_NE(app.find(ui::byText("first, edited")), nullptr);
+  EXPECT_NE(app.find(ui::byText("second")), nullptr);
+  const int rebuilt = host.hostingView().bodyCounter() - before;
+  EXPECT_GT(rebuilt, 0);
+
+  const int again = host.hostingView().bodyCounter();
+  second.message = "second, edited";
+  changes.send(second);
+  app.advance(0.5);
+  EXPECT_EQ(host.hostingView().bodyCounter() - again, rebuilt) << "a change rebuilds its own row's views alone";
 }
 
 }  // namespace
