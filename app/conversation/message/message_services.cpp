@@ -29,6 +29,15 @@ std::optional<runtime::Publisher<models::Message>> MessageServices::messageChang
   return std::nullopt;
 }
 
+std::optional<runtime::Publisher<models::Message>> MessageServices::messageChangesOf(const std::string& localID) const {
+  if (!router_) {
+    auto source = messageChanges();
+    if (!source) return std::nullopt;
+    router_ = std::make_shared<MessageChangeRouter>(*source);
+  }
+  return router_->changes(localID);
+}
+
 std::optional<runtime::Publisher<models::Conversation>> MessageServices::selectedConversationChanges() const {
   if (selectedConversationChanged) return selectedConversationChanged;
   if (chat) return chat->conversationsManager->list().selectedConversationChanged();

@@ -28,6 +28,7 @@
 #include "app/chat/assets_manager.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/user_manager.h"
+#include "app/conversation/message/message_change_router.h"
 #include "app/models/conversation.h"
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"
@@ -95,7 +96,11 @@ struct MessageServices {
 
   runtime::Executor* mainLoop() const;
   std::optional<runtime::Publisher<models::Message>> messageChanges() const;
+  // The changes of one message, routed by id (see MessageChangeRouter).
+  std::optional<runtime::Publisher<models::Message>> messageChangesOf(const std::string& localID) const;
   std::optional<runtime::Publisher<models::Conversation>> selectedConversationChanges() const;
+
+  mutable std::shared_ptr<MessageChangeRouter> router_;
 
   bool gate(const std::string& name) const { return checkGate && checkGate(name); }
   void log(std::string_view line, telemetry::LogLevel level) const;

@@ -39,7 +39,7 @@ ui::Node MessageView::body() const {
     }
     Node row = ZStack(ui::Alignment::center(), {branch}).environmentObject(viewModel);
     runtime::Executor* loop = services ? services->mainLoop() : nullptr;
-    auto changes = services ? services->messageChanges() : std::nullopt;
+    auto changes = services ? services->messageChangesOf(messageID) : std::nullopt;
     if (!loop || !changes) return row;
     std::weak_ptr<ZorbMessageViewModel> weak = viewModel;
     const double throttleTime = view.throttleTime;

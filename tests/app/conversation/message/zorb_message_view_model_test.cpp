@@ -8,6 +8,7 @@
 #include "app/conversation/message/message_view.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
+#include "app/conversation/message/message_change_router.h"
 #include "app/conversation/message/message_services.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/declarative/hosting_view.h"
@@ -99,6 +100,30 @@ TEST_F(MessageUpdatesTest, ASteadyStreamIsCutToOnePerInterval) {
   EXPECT_GE(received_.size(), 9u);
   EXPECT_LE(received_.size(), 11u);
   EXPECT_EQ(received_.back().message, "99");
+}
+
+TEST(MessageChangeRouter, EachSubscriberHearsItsOwnMessageOnly) {
+  runtime::PassthroughSubject<models::Message> changes;
+  MessageChangeRouter router(changes);
+  std::vector<std::string> a, b, b2;
+  auto subA = router.changes("a").sink([&](const models::Message& m) { a.push_back(m.message); });
+  auto subB = router.changes("b").sink([&](const models::Message& m) { b.push_back(m.message); });
+  auto subB2 = router.changes("b").sink([&](const models::Message& m) { b2.push_back(m.message); });
+  changes.send(message("a", "1"));
+  changes.send(message("b", "2"));
+  changes.send(message("nobody", "3"));
+  EXPECT_EQ(a, std::vector<std::string>{"1"});
+  EXPECT_EQ(b, std::vector<std::string>{"2"});
+  EXPECT_EQ(b2, std::vector<std::string>{"2"});
+  subB.cancel();
+  changes.send(message("b", "4"));
+  EXPECT_EQ(b, std::vector<std::string>{"2"});
+  EXPECT_EQ(b2, (std::vector<std::string>{"2", "4"})) << "the other subscriber keeps the channel";
+  subB2.cancel();
+  changes.send(message("b", "5"));
+  auto again = router.changes("b").sink([&](const models::Message& m) { b.push_back(m.message); });
+  changes.send(message("b", "6"));
+  EXPECT_EQ(b, (std::vector<std::string>{"2", "6"})) << "a new subscriber gets only what comes after";
 }
 
 TEST(MessageView, RowsAreEqualByMessageIdAlone) {
