@@ -5,12 +5,15 @@
 #include "app/chat/assets_manager.h"
 #include "app/chat/assets_manager_error.h"
 #include "app/conversation/message/message_services.h"
+#include "app/ui/context_menu_item.h"
 #include "app/ui/file_attachment_view.h"
 #include "app/ui/flow_layouts.h"
 #include "app/ui/image_attachment_view.h"
 #include "app/ui/show_after_delay.h"
 #include "app/ui/view_utilities.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/control.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::conversation::message {
 
@@ -73,21 +76,68 @@ void applyStoreAssets(const std::vector<models::Asset>& assets, const std::strin
   }
 }
 
+namespace {
+
+// The first control at or below `view`.
+ui::Control* firstControl(ui::View& view) {
+  if (auto* control = dynamic_cast<ui::Control*>(&view)) return control;
+  for (const auto& sub : view.subviews()) {
+    if (auto* found = firstControl(*sub)) return found;
+  }
+  return nullptr;
+}
+
+ui::View* findIdentified(ui::View& view, const std::string& id) {
+  if (view.accessibilityIdentifier == id) return &view;
+  for (const auto& sub : view.subviews()) {
+    if (auto* found = findIdentified(*sub, id)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 ui::Node AttachmentViewContainer(ui::Node content, std::vector<ui::MenuAction> extraContextMenuItems,
                                  double cornerRadius) {
-  return Component([content, extra = std::move(extraContextMenuItems), cornerRadius](ui::BuildContext&) {
+  return Component([content, extra = std::move(extraContextMenuItems), cornerRadius](ui::BuildContext& ctx) {
+    auto item = ctx.state<std::optional<appui::ContextMenuItem>>(std::nullopt);
+    std::weak_ptr<ui::View> window;
+    if (ui::Window* w = ctx.window()) window = w->sharedSelf();
     const ui::ShapeSpec shape = tileShape(cornerRadius);
-    auto menu = [extra]() -> std::shared_ptr<ui::Menu> {
+    // The child's own entry is the view it marked; the menu's entry runs
+    // that view's button, kept in the tile out of sight.
+    const std::optional<appui::ContextMenuItem> own = item.get();
+    const std::string tag = own ? "contextMenuItem." + own->id : std::string();
+    auto menu = [extra, own, tag, window]() -> std::shared_ptr<ui::Menu> {
       auto m = std::make_shared<ui::Menu>();
+      if (own) {
+        ui::MenuAction copy = ui::MenuAction::make("Copy", [tag, window] {
+          auto w = window.lock();
+          ui::View* entry = w ? findIdentified(*w, tag) : nullptr;
+          if (ui::Control* control = entry ? firstControl(*entry) : nullptr) {
+            control->sendActions(ui::ControlEvent::primaryActionTriggered);
+          }
+        });
+        copy.imageName = "square.on.square";
+        m->children.push_back(std::move(copy));
+      }
       for (const auto& e : extra) m->children.push_back(e);
       if (m->children.empty()) return nullptr;
       return m;
     };
-    return content.frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300)
-        .clipShape(shape)
-        .background(ShapeNode(shape).fill(ui::Color::system(ui::SystemColor::label).opacity(0.05)))
-        .aspectRatio(1, true)
+    Node tile = content.frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300)
+                    .clipShape(shape)
+                    .background(ShapeNode(shape).fill(ui::Color::system(ui::SystemColor::label).opacity(0.05)));
+    if (own) {
+      tile = tile.background(own->view.opacity(0).allowsHitTesting(false).accessibilityHidden(true).accessibilityIdentifier(tag));
+    }
+    return tile.aspectRatio(1, true)
         .contextMenu(menu)
+        .onPreferenceChange<std::optional<appui::ContextMenuItem>>(
+            appui::contextMenuItemKey(),
+            [item](const std::optional<appui::ContextMenuItem>& v) {
+              if (v != item.get()) item.set(v);
+            })
         .accessibilityIdentifier("attachment.tile");
   });
 }
