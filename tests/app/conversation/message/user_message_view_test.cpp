@@ -180,5 +180,50 @@ TEST_F(UserMessageViewTest, APlaceholderReportsItsFrameAndIsReplacedWhenHydrated
   EXPECT_NE(app_.find(ui::byId("userMessage.bubble")), nullptr);
 }
 
+TEST_F(UserMessageViewTest, PlaceholdersInViewAreLoadedFromTheServerAndReplaced) {
+  send("Remember the **harbour**");
+  const models::Conversation sent = selected();
+  ASSERT_TRUE(sent.conversationID);
+  ASSERT_TRUE(sent.messages.front().responseID);
+  // The conversation as a page of history gives it: messages known by
+  // their server ids, the prompt a placeholder without its body.
+  std::vector<models::Message> page;
+  std::string parent;
+  for (models::Message m : sent.messages) {
+    m.localID = *m.responseID;
+    m.parentLocalID = parent;
+    parent = m.localID;
+    if (m.sender == models::Sender::user) {
+      m.isHydrated = false;
+      m.message.clear();
+    }
+    page.push_back(m);
+  }
+  const std::string promptID = page.front().localID;
+  models::Conversation fromHistory({.conversationID = sent.conversationID, .createTime = sent.createTime}, page,
+                                   sent.createTime);
+  store_->list().replaceConversations({fromHistory});
+  store_->list().select(fromHistory.localID);
+  // What the transcript's host does with loaded bodies: they replace the
+  // placeholders in the store, which announces them to the rows.
+  auto hydrated = vm_->hydrationManager->didHydrateMessages.sink(
+      [this, localID = fromHistory.localID](const std::pair<std::string, std::vector<models::Message>>& loaded) {
+        for (const auto& body : loaded.second) {
+          store_->list().applyMessageChange(localID, body.localID, {[body](models::Message& m, const models::MessageAnnouncer&) {
+                                              m.message = body.message;
+                                              m.isHydrated = true;
+                                            }});
+        }
+      });
+  mountTranscript();
+  ASSERT_NE(app_.find(ui::byId("userMessage.placeholder")), nullptr);
+  ASSERT_TRUE(vm_->hydrationManager->placeholderMessageIDToFrame.contains(promptID)) << "its frame was reported";
+
+  vm_->hydrationManager->conversationID = sent.conversationID;
+  vm_->hydrationManager->visibleFrameChanged({0, 0, 390, 844});
+  waitFor([&] { return app_.find(ui::byText("Remember the harbour")) != nullptr; });
+  EXPECT_EQ(app_.find(ui::byId("userMessage.placeholder")), nullptr);
+}
+
 }  // namespace
 }  // namespace zorb::conversation::message
