@@ -81,7 +81,7 @@ ui::Node TrafficBannerView(models::TrafficBanner banner, TrafficBannerOptions op
     if (banner.icon) items.push_back(ImageNode(ui::Image::systemNamed(*banner.icon)));
     items.push_back(Text(bannerTitleText(banner.title))
                         .font(ui::Font::preferred(ui::TextStyle::callout))
-                        .tint(appui::ColorPalette::accentBlue())
+                        .tint(appui::ColorPalette::linkBlue())
                         .maxWidth(1e300, ui::Alignment::leading())
                         .accessibilityIdentifier("trafficBanner.title"));
     items.push_back(Button(ImageNode(ui::Image::systemNamed("xmark")),

@@ -1,0 +1,121 @@
+// Client CPU of one streamed change of a message in a declarative
+// transcript of ten times the rows, against the same change in a transcript
+// of the usual size: the change is routed to its row, throttled, and
+// rebuilds the changed row's views alone (rows are equal by id). The
+// changes reach the rows routed by message id. Reported as
+// "update_ratio" of the rows' own work, large to usual (at most 2), the body
+// evaluations per change of each ("bodies_*", equal when only the changed
+// row is rebuilt), and "frame_ratio", the whole frame with the host's layout
+// pass over every row of a plain stack.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/conversation/message/message_change_router.h"
+#include "app/conversation/message/message_services.h"
+#include "app/conversation/message/message_view.h"
+#include "app/conversation/message/zorb_message_view_model.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/passthrough_subject.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/testing/test_app.h"
+
+namespace zorb::conversation::message {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+struct Measured {
+  double seconds = 0;
+  double bodies = 0;
+};
+
+// Seconds and body evaluations per change, each change editing one row.
+Measured measure(int rows) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  ui::TestApp app({.screen = {390, 844}, .loop = &loop});
+  runtime::PassthroughSubject<models::Message> changes;
+  auto services = std::make_shared<MessageServices>();
+  services->loop = &loop;
+  services->messageChanged = runtime::Publisher<models::Message>(changes);
+  const models::Conversation conversation({.createTime = models::Date{}}, {}, models::Date{});
+  MessageRows cache;
+  std::vector<ui::Node> children;
+  models::Message streamed;
+  for (int i = 0; i < rows; ++i) {
+    models::Message m;
+    m.localID = "m" + std::to_string(i);
+    m.message = "Message number " + std::to_string(i);
+    m.isHydrated = true;
+    children.push_back(cache.row({conversation, m, 0.1}));
+    if (i == rows / 2) streamed = m;
+  }
+  auto& host = app.setRoot(ui::nodes::VStack(std::move(children)).environmentObject(services));
+  app.advance(0.5);
+  const int changesToMake = 20;
+  const int bodiesBefore = host.hostingView().bodyCounter();
+  const auto start = Steady::now();
+  for (int c = 0; c < changesToMake; ++c) {
+    streamed.message += " token";
+    changes.send(streamed);
+    app.advance(0.12);
+  }
+  const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+  return {seconds / changesToMake, double(host.hostingView().bodyCounter() - bodiesBefore) / changesToMake};
+}
+
+// The rows' own share of a change, without the host's layout pass: the
+// routing by id, the changed row's filter and throttle and its view
+// model's update.
+double measurePipeline(int rows) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  runtime::PassthroughSubject<models::Message> changes;
+  MessageChangeRouter router(changes);
+  std::vector<std::shared_ptr<ZorbMessageViewModel>> models;
+  std::vector<runtime::Cancellable> subscriptions;
+  models::Message streamed;
+  for (int i = 0; i < rows; ++i) {
+    models::Message m;
+    m.localID = "m" + std::to_string(i);
+    m.message = "Message number " + std::to_string(i);
+    auto model = ZorbMessageViewModel::create(m);
+    subscriptions.push_back(messageUpdates(router.changes(m.localID), m.localID, 0.1, loop).sink([model](const models::Message& n) {
+      model->messageUpdate.send(n);
+    }));
+    models.push_back(model);
+    if (i == rows / 2) streamed = m;
+  }
+  const int changesToMake = 2000;
+  const auto start = Steady::now();
+  for (int c = 0; c < changesToMake; ++c) {
+    streamed.message += " t";
+    changes.send(streamed);
+    loop.advance(std::chrono::milliseconds(120));
+  }
+  return std::chrono::duration<double>(Steady::now() - start).count() / changesToMake;
+}
+
+void BM_MessageUpdate(benchmark::State& state) {
+  Measured usual, large;
+  double pipelineUsual = 0, pipelineLarge = 0;
+  for (auto _ : state) {
+    usual = measure(20);
+    large = measure(200);
+    pipelineUsual = measurePipeline(20);
+    pipelineLarge = measurePipeline(200);
+  }
+  state.counters["update_ratio"] = pipelineLarge / pipelineUsual;
+  state.counters["frame_ratio"] = large.seconds / usual.seconds;
+  state.counters["bodies_usual"] = usual.bodies;
+  state.counters["bodies_large"] = large.bodies;
+}
+BENCHMARK(BM_MessageUpdate)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zorb::conversation::message
+
+BENCHMARK_MAIN();
