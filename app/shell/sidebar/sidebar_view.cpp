@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/ui/background_highlight_view.h"
 #include "app/ui/button_view.h"
 #include "app/ui/show_after_delay.h"
 #include "app/ui/small_shared_views.h"
@@ -46,6 +45,7 @@ ui::Node actionRow(const std::string& image, const std::string& title, std::func
     ui::Node label = HStack({ImageNode(ui::Image::named(image, {20, 20})).foregroundColor(primaryAt(0.6)),
                              Text(title).font(Font::preferred(TextStyle::body)).maxWidth(1e300, ui::Alignment::leading())})
                          .fontWeight(ui::FontWeight::medium)
+                         .foregroundColor(primary())
                          .padding(Edge::horizontal, kInner);
     return pressedLook(std::move(label), pressed);
   });
@@ -87,10 +87,11 @@ ui::Node companionTile(const SidebarCompanion& c, const SidebarLook& look, const
                           .background(Capsule().fill(primaryAt(0.1))));
   }
   if (!ring) nameRow.insert(nameRow.begin(), Circle().fill(Color::system(ui::SystemColor::systemGreen)).frame(7, 7));
-  ui::Node tile = VStack({.spacing = 8}, {portrait, HStack({.spacing = 4}, std::move(nameRow))});
+  ui::Node tile = VStack({.spacing = 8}, {portrait, HStack({.spacing = 4}, std::move(nameRow))}).foregroundColor(primary());
   if (c.bubbleText) {
     tile = tile.overlay(Text(*c.bubbleText)
                             .font(Font::preferred(TextStyle::caption2))
+                            .foregroundColor(primary())
                             .lineLimit(1)
                             .padding(Edge::horizontal, 8)
                             .padding(Edge::vertical, 4)
@@ -151,6 +152,41 @@ ui::Node contextMenuCard(const std::vector<std::string>& items) {
       .accessibilityIdentifier("row-context-menu");
 }
 
+// The alert as the system draws it, for the pictures of an open alert.
+ui::Node alertCard(const std::string& title, const std::string& message, std::optional<std::string> field,
+                   const std::vector<std::pair<std::string, bool>>& buttons) {
+  std::vector<ui::Node> body = {Text(title).fontWeight(ui::FontWeight::semibold).multilineTextAlignment(ui::TextAlignment::center)};
+  if (!message.empty()) {
+    body.push_back(Text(message).font(Font::preferred(TextStyle::footnote)).multilineTextAlignment(ui::TextAlignment::center));
+  }
+  if (field) {
+    body.push_back(Text(*field)
+                       .font(Font::preferred(TextStyle::footnote))
+                       .lineLimit(1)
+                       .padding(Edge::horizontal, 6)
+                       .padding(Edge::vertical, 5)
+                       .maxWidth(1e300, ui::Alignment::leading())
+                       .background(RoundedRectangle(5).fill(pair(0xFFFFFF, 0x1C1C1E)))
+                       .overlay(RoundedRectangle(5).stroke(primaryAt(0.15), 0.5)));
+  }
+  std::vector<ui::Node> row;
+  for (const auto& [text, destructive] : buttons) {
+    if (!row.empty()) row.push_back(Rectangle().fill(primaryAt(0.15)).frame(0.5, 44));
+    row.push_back(Text(text)
+                      .foregroundColor(destructive ? Color::system(ui::SystemColor::systemRed)
+                                                   : Color::system(ui::SystemColor::systemBlue))
+                      .fontWeight(text == "Cancel" ? ui::FontWeight::regular : ui::FontWeight::semibold)
+                      .maxWidth()
+                      .frame(std::nullopt, 44));
+  }
+  return VStack({.spacing = 0}, {VStack({.spacing = 8}, std::move(body)).padding(16),
+                                 Rectangle().fill(primaryAt(0.15)).frame(std::nullopt, 0.5),
+                                 HStack({.spacing = 0}, std::move(row))})
+      .frame(270, std::nullopt)
+      .background(RoundedRectangle(14, true).fill(pair(0xF2F2F2, 0x252527)))
+      .accessibilityIdentifier("sidebar-alert");
+}
+
 }  // namespace
 
 RowRange visibleRowRange(std::size_t count, double scrollOffset, double viewportHeight, double rowHeight) {
@@ -180,11 +216,12 @@ ui::Node SidebarConversationRow(const ConversationRow& row, const SidebarActions
              {HStack({Text(row.shownTitle).lineLimit(2)}),
               HStack({.spacing = 4}, std::move(dateLine)).font(Font::preferred(TextStyle::caption1)).opacity(0.7)})
           .multilineTextAlignment(ui::TextAlignment::natural)
+          .foregroundColor(primary())
           .padding(Edge::vertical, 12)
           .padding(Edge::horizontal, kInner)
           .maxWidth(1e300, ui::Alignment::leading());
   const ui::ShapeSpec shape{ui::ShapeKind::roundedRectangle, 12, true};
-  label = label.background(appui::BackgroundHighlightView(0.05, 0.05).clipShape(shape).opacity(row.selected ? 1 : 0))
+  label = label.background(RoundedRectangle(12, true).fill(primaryAt(0.05)).opacity(row.selected ? 1 : 0))
               .overlay(appui::StrokeBorder::standard(shape).opacity(row.selected ? 1 : 0));
   ConversationRow copy = row;
   return appui::ButtonView([actions, copy] { if (actions.open) actions.open(copy); },
@@ -276,11 +313,11 @@ ui::Node SidebarSearchBar(const SidebarLook& look, bool hasVisibleConversations,
                      .padding(Edge::horizontal, 12)
                      .background(primaryAt(0.05))
                      .clipShape({ui::ShapeKind::roundedRectangle, 24, true})
+                     .accessibilityIdentifier("sidebar-search-box")
                      .padding(Edge::leading, kInner)
                      .padding(Edge::leading, kOuter)
-                     .opacity(hasVisibleConversations ? 1 : 0)
-                     .accessibilityIdentifier("sidebar-search-box");
-  ui::Node side = active ? Button(Text("Cancel").padding(Edge::leading, 12).padding(Edge::trailing, kInner + kOuter),
+                     .opacity(hasVisibleConversations ? 1 : 0);
+  ui::Node side = active ? Button(Text("Cancel").foregroundColor(primary()).padding(Edge::leading, 12).padding(Edge::trailing, kInner + kOuter),
                                   [actions] { if (actions.cancelSearch) actions.cancelSearch(); })
                                .accessibilityIdentifier("sidebar-search-cancel")
                          : Button(ImageNode(ui::Image::systemNamed("xmark", 20))
@@ -319,10 +356,6 @@ ui::Node historyRows(const std::vector<ConversationRow>& rows, const SidebarLook
                   {{"Cancel", ui::AlertButton::Role::cancel, {}},
                    {"Ok", ui::AlertButton::Role::none, [actions, copy] { if (actions.rename) actions.rename(copy, copy.title); }}});
     }
-    if (look.contextMenuFor == rows[i].localID) {
-      r = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8},
-                 {r.scaleEffect(1.02), contextMenuCard(look.contextMenuItems).padding(Edge::leading, 4)});
-    }
     built.push_back(std::move(r));
   }
   if (range.last < rows.size()) {
@@ -345,11 +378,11 @@ ui::Node contentList(const SidebarContent& content, const SidebarLook& look, con
     sections.push_back(Text(content.searchHeader)
                            .opacity(0.5)
                            .maxWidth(1e300, ui::Alignment::leading())
+                           .accessibilityIdentifier("sidebar-search-header")
                            .padding(Edge::horizontal, kInner)
                            .padding(Edge::horizontal, kOuter)
                            .padding(Edge::top, 4)
-                           .padding(Edge::bottom, 12)
-                           .accessibilityIdentifier("sidebar-search-header"));
+                           .padding(Edge::bottom, 12));
     sections.push_back(historyRows(content.rows, look, actions, false));
   } else {
     sections.push_back(actionRow("zorb-compose", "New Conversation", actions.newConversation,
@@ -415,6 +448,7 @@ ui::Node bottomBar(const SidebarLook& look, const SidebarActions& actions) {
       .padding(Edge::horizontal, kInner)
       .padding(Edge::horizontal, kOuter)
       .padding(Edge::leading, -2)
+      .background(Color::system(ui::SystemColor::systemBackground))
       .accessibilityIdentifier("sidebar-bottom");
 }
 
@@ -449,12 +483,36 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
                                      .ignoresSafeArea()
                                      .opacity(look.showHeaderBackground ? 1 : 0))
                      .accessibilityIdentifier("sidebar-top");
-  return VStack({main.maxWidth().frame(std::nullopt, std::nullopt)})
-      .safeAreaInset(Edge::top, top)
-      .safeAreaInset(Edge::bottom, bottomBar(look, actions))
-      .opacity(progress)
-      .background(Color::system(ui::SystemColor::systemBackground))
-      .accessibilityIdentifier("sidebar");
+  ui::Node column = VStack({main.maxWidth().frame(std::nullopt, std::nullopt)})
+                        .safeAreaInset(Edge::top, top)
+                        .safeAreaInset(Edge::bottom, bottomBar(look, actions))
+                        .opacity(progress)
+                        .background(Color::system(ui::SystemColor::systemBackground))
+                        .accessibilityIdentifier("sidebar");
+  // An open alert of a row, drawn over the dimmed column.
+  std::optional<ui::Node> alert;
+  for (const auto& row : content.rows) {
+    if (look.deleteAlertFor == row.localID) {
+      alert = alertCard("Delete Conversation?",
+                        "This conversation will be deleted from your account. It will be in Recently Deleted for 30 days.",
+                        std::nullopt, {{"Delete", true}, {"Cancel", false}});
+    }
+    if (look.renameAlertFor == row.localID) {
+      alert = alertCard("Rename Conversation", "", row.title, {{"Cancel", false}, {"Ok", false}});
+    }
+  }
+  for (const auto& row : content.rows) {
+    if (look.contextMenuFor != row.localID) continue;
+    // The lifted row and its menu, as the platform shows a context menu.
+    alert = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10},
+                   {SidebarConversationRow(row, actions)
+                        .background(RoundedRectangle(12, true).fill(Color::system(ui::SystemColor::systemBackground)))
+                        .scaleEffect(1.02),
+                    contextMenuCard(look.contextMenuItems)})
+                .padding(Edge::horizontal, kOuter);
+  }
+  if (!alert) return column;
+  return ZStack({column, Rectangle().fill(Color::black().withAlphaComponent(0.35)).ignoresSafeArea(), *alert});
 }
 
 }  // namespace zorb::sidebar
