@@ -8,6 +8,7 @@
 #include "app/conversation/cells/zorb_message_cell.h"
 #include "app/conversation/reasoning/reasoning_screens.h"
 #include "app/conversation/response/reply_gallery.h"
+#include "app/shell/sidebar/sidebar_screens.h"
 #include "app/ui/attachment_composer.h"
 #include "app/ui/button_view.h"
 #include "app/ui/card_view.h"
@@ -297,6 +298,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"reply-states", conversation::reply::replyStatesScreen}, {"reply-references", conversation::reply::memoryReferencesScreen}, {"reply-reference-detail", conversation::reply::memoryReferenceDetailScreen},
       {"composer-model-menu", composerModelMenuScreen},
       {"toolbar-follow-ups", toolbarFollowUpsScreen},
+      {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
   };
   return kScreens;
 }
