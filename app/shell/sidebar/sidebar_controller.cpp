@@ -116,11 +116,12 @@ SidebarContent SidebarController::content(models::Date now, long utcOffsetSecond
                     s.fetchState);
   c.search = viewModel_->searchResults().value();
   if (c.search) {
-    c.searchHeader = searchResultsHeader(c.search->query, c.search->conversations.size());
-    c.rows = conversationRows(c.search->conversations, s.selectedLocalID, now, utcOffsetSeconds);
+    c.searchHeader = searchResultsHeader(c.search->query, c.search->conversations->size());
+    c.searchRows = lazyConversationRows(c.search->conversations, s.selectedLocalID, now, utcOffsetSeconds);
   } else {
-    c.rows = conversationRows(lists.displayed, s.selectedLocalID, now, utcOffsetSeconds);
-    c.pinned = conversationRows(lists.pinned, s.selectedLocalID, now, utcOffsetSeconds, false);
+    SidebarRowLists rows = sidebarRowLists(conversations, {}, pinning, s.selectedLocalID, now, utcOffsetSeconds);
+    c.rows = std::move(rows.rows);
+    c.pinned = std::move(rows.pinned);
   }
   c.companionSectionEnabled = host_->checkGate(kAvatarsSidebarGate) && host_->checkGate(kAvatarsGate) &&
                               host_->enableCharacters() && host_->hasAvatarViewModel();

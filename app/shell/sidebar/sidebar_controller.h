@@ -50,7 +50,8 @@ struct SidebarContent {
   bool hasConversations = false;
   std::optional<SearchResults> search;
   std::string searchHeader;
-  std::vector<ConversationRow> rows;    // the history, or the search results
+  std::vector<ConversationRow> rows;    // the history (eager search rows when `searchRows` is unset)
+  LazyRows searchRows;                  // the search results, made as the list shows them
   std::vector<ConversationRow> pinned;  // empty while a search shows
   std::vector<SidebarCompanion> companions;
   bool companionSectionEnabled = false;  // gates, setting and companion model

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "api/backend/backend_error_kind.h"
@@ -50,25 +52,105 @@ std::string withoutOuterAsterisks(std::string_view title) {
   return std::string(title.substr(first, last - first + 1));
 }
 
+namespace {
+
+// The date lines of one list: a line depends only on the minute for today's
+// dates and only on the day for earlier ones, so long histories format each
+// day once.
+class DateLines {
+ public:
+  DateLines(models::Date now, long utcOffsetSeconds) : now_(now), offset_(utcOffsetSeconds) {
+    today_ = dayOf(now);
+  }
+  const std::string& line(models::Date date) {
+    const long long day = dayOf(date);
+    const long long key = day >= today_ ? minuteOf(date) * 2 : day * 2 + 1;
+    auto it = cache_.find(key);
+    if (it == cache_.end()) it = cache_.emplace(key, appui::relativeDisplayString(date, now_, offset_)).first;
+    return it->second;
+  }
+
+ private:
+  long long local(models::Date d) const {
+    return static_cast<long long>(std::floor(d.timeIntervalSinceReferenceDate())) + offset_;
+  }
+  long long dayOf(models::Date d) const { return floorDiv(local(d), 86400); }
+  long long minuteOf(models::Date d) const { return floorDiv(local(d), 60); }
+  static long long floorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+  models::Date now_;
+  long offset_;
+  long long today_ = 0;
+  std::unordered_map<long long, std::string> cache_;
+};
+
+ConversationRow makeRow(const models::Conversation& c, const std::optional<std::string>& selectedLocalID,
+                        DateLines& dates, bool identityWithPinState) {
+  ConversationRow row;
+  row.localID = c.localID;
+  row.conversationID = *c.conversationID;
+  row.title = rowTitle(c);
+  row.shownTitle = withoutOuterAsterisks(row.title);
+  row.dateLine = dates.line(c.modifyTime.value_or(c.createTime));
+  row.hasAudio = std::find(c.mediaTypes.begin(), c.mediaTypes.end(), "audio") != c.mediaTypes.end();
+  row.selected = selectedLocalID.has_value() && *selectedLocalID == c.localID;
+  row.pinned = c.starred;
+  row.identity = identityWithPinState ? c.localID + (c.starred ? "true" : "false") : c.localID;
+  return row;
+}
+}  // namespace
+
+SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeList,
+                                const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
+                                const std::optional<std::string>& selectedLocalID, models::Date now,
+                                long utcOffsetSeconds) {
+  std::unordered_set<std::string> companionIDs;
+  for (const auto& f : friends) companionIDs.insert(f.conversationID);
+  SidebarRowLists out;
+  DateLines dates(now, utcOffsetSeconds);
+  out.rows.reserve(storeList.size());
+  for (const auto& c : storeList) {
+    if (c.conversationID && companionIDs.count(*c.conversationID)) continue;
+    const bool pinned = pinnedChatsEnabled && c.starred;
+    if (!pinned) out.displayedEmpty = false;
+    if (!takesRow(c)) continue;
+    out.hasConversations = true;
+    if (pinned) {
+      out.pinned.push_back(makeRow(c, selectedLocalID, dates, false));
+    } else {
+      out.rows.push_back(makeRow(c, selectedLocalID, dates, true));
+    }
+  }
+  return out;
+}
+
 std::vector<ConversationRow> conversationRows(const std::vector<models::Conversation>& conversations,
                                               const std::optional<std::string>& selectedLocalID, models::Date now,
                                               long utcOffsetSeconds, bool identityWithPinState) {
   std::vector<ConversationRow> rows;
+  DateLines dates(now, utcOffsetSeconds);
   rows.reserve(conversations.size());
   for (const auto& c : conversations) {
     if (!takesRow(c)) continue;
-    ConversationRow row;
-    row.localID = c.localID;
-    row.conversationID = *c.conversationID;
-    row.title = rowTitle(c);
-    row.shownTitle = withoutOuterAsterisks(row.title);
-    row.dateLine = appui::relativeDisplayString(c.modifyTime.value_or(c.createTime), now, utcOffsetSeconds);
-    row.hasAudio = std::find(c.mediaTypes.begin(), c.mediaTypes.end(), "audio") != c.mediaTypes.end();
-    row.selected = selectedLocalID.has_value() && *selectedLocalID == c.localID;
-    row.pinned = c.starred;
-    row.identity = identityWithPinState ? c.localID + (c.starred ? "true" : "false") : c.localID;
-    rows.push_back(std::move(row));
+    rows.push_back(makeRow(c, selectedLocalID, dates, identityWithPinState));
   }
+  return rows;
+}
+
+LazyRows lazyConversationRows(std::shared_ptr<const std::vector<models::Conversation>> conversations,
+                              const std::optional<std::string>& selectedLocalID, models::Date now,
+                              long utcOffsetSeconds) {
+  auto shown = std::make_shared<std::vector<const models::Conversation*>>();
+  shown->reserve(conversations->size());
+  for (const auto& c : *conversations) {
+    if (takesRow(c)) shown->push_back(&c);
+  }
+  LazyRows rows;
+  rows.count = shown->size();
+  rows.at = [conversations, shown, selectedLocalID, now, utcOffsetSeconds](std::size_t i) {
+    DateLines dates(now, utcOffsetSeconds);
+    return makeRow(*(*shown)[i], selectedLocalID, dates, true);
+  };
   return rows;
 }
 

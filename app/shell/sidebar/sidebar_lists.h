@@ -9,6 +9,8 @@
 //   auto rows = conversationRows(lists.displayed, selectedLocalID, now, utcOffset);
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +75,31 @@ std::string withoutOuterAsterisks(std::string_view title);
 std::vector<ConversationRow> conversationRows(const std::vector<models::Conversation>& conversations,
                                               const std::optional<std::string>& selectedLocalID, models::Date now,
                                               long utcOffsetSeconds, bool identityWithPinState = true);
+
+// The history and pinned rows straight from the store's list in one pass,
+// copying no conversation: companion conversations left out, the pinned
+// split by `pinnedChatsEnabled`, rows as `conversationRows` builds them.
+struct SidebarRowLists {
+  std::vector<ConversationRow> rows;
+  std::vector<ConversationRow> pinned;
+  bool hasConversations = false;
+  bool displayedEmpty = true;  // no conversation (with or without a row) in the history list
+};
+SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeList,
+                                const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
+                                const std::optional<std::string>& selectedLocalID, models::Date now,
+                                long utcOffsetSeconds);
+
+// Rows built on demand: `count` rows, row i made by `at(i)`. A search
+// result's rows are made this way, so that applying a long result builds
+// only the rows the list shows.
+struct LazyRows {
+  std::size_t count = 0;
+  std::function<ConversationRow(std::size_t)> at;
+};
+LazyRows lazyConversationRows(std::shared_ptr<const std::vector<models::Conversation>> conversations,
+                              const std::optional<std::string>& selectedLocalID, models::Date now,
+                              long utcOffsetSeconds);
 
 // "No results for 'q'", "1 result for 'q'", "N results for 'q'".
 std::string searchResultsHeader(const std::string& query, std::size_t count);

@@ -91,7 +91,7 @@ SidebarContent sampleSidebarContent(SidebarScreenState state) {
         hits.push_back(conv);
       }
     }
-    c.search = SearchResults{"t", hits};
+    c.search = SearchResults{"t", std::make_shared<const std::vector<models::Conversation>>(hits)};
     c.searchHeader = searchResultsHeader("t", hits.size());
     c.rows = conversationRows(hits, selected, kSampleNow, 0);
     c.pinned.clear();

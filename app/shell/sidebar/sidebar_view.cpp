@@ -335,31 +335,31 @@ ui::Node SidebarSearchBar(const SidebarLook& look, bool hasVisibleConversations,
 
 namespace {
 
-ui::Node historyRows(const std::vector<ConversationRow>& rows, const SidebarLook& look, const SidebarActions& actions,
-                     bool footer) {
-  const RowRange range = visibleRowRange(rows.size(), look.scrollOffset, look.viewportHeight);
+ui::Node historyRows(const LazyRows& rows, const SidebarLook& look, const SidebarActions& actions, bool footer) {
+  const RowRange range = visibleRowRange(rows.count, look.scrollOffset, look.viewportHeight);
   std::vector<ui::Node> built;
   if (range.first > 0) built.push_back(Spacer().frame(std::nullopt, static_cast<double>(range.first) * kEstimatedRowHeight));
   for (std::size_t i = range.first; i < range.last; ++i) {
-    ui::Node r = SidebarConversationRow(rows[i], actions);
-    if (look.deleteAlertFor == rows[i].localID) {
-      ConversationRow copy = rows[i];
+    const ConversationRow row = rows.at(i);
+    ui::Node r = SidebarConversationRow(row, actions);
+    if (look.deleteAlertFor == row.localID) {
+      ConversationRow copy = row;
       r = r.alert("Delete Conversation?", ui::Binding<bool>::constant(true),
                   {{"Delete", ui::AlertButton::Role::destructive, [actions, copy] { if (actions.confirmDelete) actions.confirmDelete(copy); }},
                    {"Cancel", ui::AlertButton::Role::cancel, {}}},
                   "This conversation will be deleted from your account. It will be in Recently Deleted for 30 days.");
     }
-    if (look.renameAlertFor == rows[i].localID) {
-      ConversationRow copy = rows[i];
+    if (look.renameAlertFor == row.localID) {
+      ConversationRow copy = row;
       r = r.alert("Rename Conversation", ui::Binding<bool>::constant(true), "Title",
-                  ui::Binding<std::string>::constant(rows[i].title),
+                  ui::Binding<std::string>::constant(row.title),
                   {{"Cancel", ui::AlertButton::Role::cancel, {}},
                    {"Ok", ui::AlertButton::Role::none, [actions, copy] { if (actions.rename) actions.rename(copy, copy.title); }}});
     }
     built.push_back(std::move(r));
   }
-  if (range.last < rows.size()) {
-    built.push_back(Spacer().frame(std::nullopt, static_cast<double>(rows.size() - range.last) * kEstimatedRowHeight));
+  if (range.last < rows.count) {
+    built.push_back(Spacer().frame(std::nullopt, static_cast<double>(rows.count - range.last) * kEstimatedRowHeight));
   }
   built.push_back(Spacer().frame(std::nullopt, 120));
   if (footer) {
@@ -369,6 +369,15 @@ ui::Node historyRows(const std::vector<ConversationRow>& rows, const SidebarLook
   return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(built))
       .padding(Edge::horizontal, kOuter)
       .padding(Edge::vertical, 2);
+}
+
+LazyRows eager(const std::vector<ConversationRow>& rows) {
+  auto shared = std::make_shared<const std::vector<ConversationRow>>(rows);
+  return {shared->size(), [shared](std::size_t i) { return (*shared)[i]; }};
+}
+
+LazyRows shownSearchRows(const SidebarContent& content) {
+  return content.searchRows.at ? content.searchRows : eager(content.rows);
 }
 
 ui::Node contentList(const SidebarContent& content, const SidebarLook& look, const SidebarActions& actions) {
@@ -383,7 +392,7 @@ ui::Node contentList(const SidebarContent& content, const SidebarLook& look, con
                            .padding(Edge::horizontal, kOuter)
                            .padding(Edge::top, 4)
                            .padding(Edge::bottom, 12));
-    sections.push_back(historyRows(content.rows, look, actions, false));
+    sections.push_back(historyRows(shownSearchRows(content), look, actions, false));
   } else {
     sections.push_back(actionRow("zorb-compose", "New Conversation", actions.newConversation,
                                  "Double tap to create new conversation"));
@@ -416,7 +425,7 @@ ui::Node contentList(const SidebarContent& content, const SidebarLook& look, con
       EmptyStateContent empty = emptyStateContent(content.fetchState, look.authStatus, false);
       sections.push_back(SidebarEmptyStateView(empty, actions).padding(Edge::top, 40));
     }
-    sections.push_back(historyRows(content.rows, look, actions, content.pagingFooterShown));
+    sections.push_back(historyRows(eager(content.rows), look, actions, content.pagingFooterShown));
   }
   if (content.loadingSpinnerShown) sections.push_back(ProgressView().padding().maxWidth());
   return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(sections)))

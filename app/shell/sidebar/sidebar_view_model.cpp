@@ -78,8 +78,9 @@ runtime::Task<void> SidebarViewModel::runSearch(std::weak_ptr<SidebarViewModel> 
   if (cancelled) co_return;
   // Results of a text the field no longer holds are never shown.
   if (self->searchGeneration_ != generation || self->searchText_.value() != text) co_return;
-  self->store_->list().setSearchResults(outcome.value());
-  self->searchResults_.send(SearchResults{text, std::move(outcome.value())});
+  auto found = std::make_shared<const std::vector<models::Conversation>>(std::move(outcome.value()));
+  self->store_->list().setSearchResults(*found);
+  self->searchResults_.send(SearchResults{text, std::move(found)});
 }
 
 runtime::Task<void> SidebarViewModel::deleteConversation(std::string conversationID) {

@@ -46,7 +46,9 @@ namespace zorb::sidebar {
 // The results of one finished search.
 struct SearchResults {
   std::string query;  // the text exactly as it stood in the field
-  std::vector<models::Conversation> conversations;  // the server's order
+  // The server's order; shared, never changed once published.
+  std::shared_ptr<const std::vector<models::Conversation>> conversations =
+      std::make_shared<const std::vector<models::Conversation>>();
 };
 
 enum class ScrollIndicatorVisibility { automatic, never };

@@ -144,7 +144,7 @@ TEST_F(SidebarEndToEndTest, SearchFindsNoneOneOrMany) {
       return r && r->query == c.text;
     })) << c.text;
     auto content = sidebar_->content(models::Date::now(loop_.clock()), 0);
-    EXPECT_EQ(content.rows.size(), c.count) << c.text;
+    EXPECT_EQ(content.searchRows.count, c.count) << c.text;
     EXPECT_EQ(content.searchHeader, c.header);
     EXPECT_FALSE(content.pagingFooterShown);
   }

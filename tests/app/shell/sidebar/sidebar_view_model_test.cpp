@@ -66,7 +66,7 @@ TEST_F(SidebarViewModelTest, KeystrokesWithinTheDebounceRunOneSearchForTheLastTe
   EXPECT_EQ(backend->searched, std::vector<std::string>{"abc"});
   loop.advance(100ms);
   ASSERT_EQ(shownQuery(), "abc");
-  EXPECT_EQ(model->searchResults().value()->conversations.size(), 2u);
+  EXPECT_EQ(model->searchResults().value()->conversations->size(), 2u);
   // The store can find an opened hit among the search results.
   EXPECT_EQ(store->list().searchResults().size(), 2u);
 }
