@@ -22,6 +22,7 @@ constexpr const char* kPinnedChatsGate = "ios_pinned_chats_enabled";
 constexpr const char* kTasksGate = "ios_enable_zorb_tasks";
 constexpr const char* kAvatarsSidebarGate = "ios_avatars_sidebar_enabled";
 constexpr const char* kAvatarsGate = "ios_avatars_enabled";
+constexpr const char* kDebugMenuGate = "ios_show_orda_debug_menu";
 constexpr const char* kFirstPageKey = "\x01first";
 }  // namespace
 
@@ -80,6 +81,10 @@ void SidebarController::start() {
     if (layout == SidebarLayout::left) return;
     if (auto self = weak.lock()) self->update([](SidebarState& s) { s.settingsPresented = false; });
   }));
+  cancellables_.push_back(host_->sidebarShownPercent().sink([weak](double shown) {
+    if (shown >= 0.95) return;
+    if (auto self = weak.lock()) self->searchFocused_ = false;
+  }));
   cancellables_.push_back(host_->isSidebarShown()
                               .filter([](SidebarLayout l) { return l == SidebarLayout::left; })
                               .throttle(1s, loop)
@@ -129,6 +134,9 @@ SidebarContent SidebarController::content(models::Date now, long utcOffsetSecond
     c.companions = companionsWithConversations(host_->visibleCharacters(), host_->friendsConversations());
   }
   c.tasksRowShown = host_->checkGate(kTasksGate);
+  const auto profile = host_->userProfile().value();
+  c.debugButton = debugMenuAvailable(host_->customEnvironmentInUse(), host_->checkGate(kDebugMenuGate),
+                                     profile && profile->email ? *profile->email : std::string());
   c.pagingFooterShown = pagingFooterShown(s.fetchState, lists.displayed.empty(), c.search.has_value());
   c.loadingSpinnerShown = s.fetchState.is(ConversationsFetchState::Case::startedFetching);
   return c;
@@ -241,6 +249,33 @@ void SidebarController::openSettings() {
   update([](SidebarState& s) { s.settingsPresented = true; });
   store_->context().logEvent("settings_opened", std::nullopt, std::nullopt, telemetry::allTrackers());
   host_->presentSettings();
+}
+
+void SidebarController::emptyStateButton(bool retries) {
+  if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
+  if (retries) {
+    host_->checkAuthStatus(2);
+  } else {
+    host_->showLayout(SidebarLayout::none);
+  }
+}
+
+void SidebarController::clearSearch() {
+  searchFocused_ = true;
+  viewModel_->clearSearchResults();
+  viewModel_->setSearchText("");
+}
+
+void SidebarController::cancelSearch() {
+  if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
+  searchFocused_ = false;
+  viewModel_->clearSearchResults();
+  viewModel_->setSearchText("");
+}
+
+void SidebarController::dismissSidebar() {
+  if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
+  host_->showLayout(SidebarLayout::none);
 }
 
 void SidebarController::toggleCompanionsExpanded() {

@@ -56,6 +56,7 @@ struct SidebarContent {
   std::vector<SidebarCompanion> companions;
   bool companionSectionEnabled = false;  // gates, setting and companion model
   bool tasksRowShown = false;
+  bool debugButton = false;  // a custom environment, or staff with the debug gate
   bool pagingFooterShown = false;
   bool loadingSpinnerShown = false;
   chat::ConversationsFetchState fetchState = chat::ConversationsFetchState::startedFetching();
@@ -100,6 +101,21 @@ class SidebarController : public std::enable_shared_from_this<SidebarController>
   void openTasks();
   void openSettings();
   void toggleCompanionsExpanded();
+  // The empty state's button: "Retry" checks the session again (2 retries
+  // through the host), "Chat with Zorb" closes the sidebar.
+  void emptyStateButton(bool retries);
+
+  // ---- Search bar ----
+  // Whether the bar is in use: focused, or holding text (spaces count).
+  bool searchBarActive() const { return searchFocused_ || !viewModel_->searchText().value().empty(); }
+  bool searchFocused() const { return searchFocused_; }
+  void focusSearch() { searchFocused_ = true; }
+  // The clear button: focuses the field, drops the results and the text.
+  void clearSearch();
+  // "Cancel": a haptic, unfocuses, drops the results and the text.
+  void cancelSearch();
+  // The close button: a haptic, then closes the sidebar; text and focus stay.
+  void dismissSidebar();
 
  private:
   SidebarController(std::shared_ptr<chat::ConversationsManager> store, std::shared_ptr<SidebarViewModel> viewModel,
@@ -117,6 +133,7 @@ class SidebarController : public std::enable_shared_from_this<SidebarController>
   std::vector<runtime::Cancellable> cancellables_;
   std::vector<runtime::TaskHandle<void>> tasks_;
   std::set<std::string> requestedPages_;
+  bool searchFocused_ = false;
 };
 
 }  // namespace zorb::sidebar

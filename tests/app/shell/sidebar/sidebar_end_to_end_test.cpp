@@ -190,6 +190,28 @@ TEST_F(SidebarEndToEndTest, RenameReachesTheServerAlsoWhenEmpty) {
   EXPECT_EQ(row(ids[0])->shownTitle, "New conversation");
 }
 
+TEST_F(SidebarEndToEndTest, AnyUserTextIsSearchedAndStoredAsTyped) {
+  auto ids = createOnServer(1);
+  loadFirstPage();
+  const std::string odd = "\xF0\x9F\x98\x80 \xE2\x80\xAE\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D *x*\n\ttab";
+  const std::string longText(20000, 'w');
+  for (const std::string& text : {odd, longText}) {
+    model_->setSearchText(text);
+    ASSERT_TRUE(spinUntil([&] {
+      auto r = model_->searchResults().value();
+      return r && r->query == text;
+    }));
+    EXPECT_EQ(model_->searchResults().value()->conversations->size(), 0u);
+    model_->setSearchText("");  // the history shows again
+    auto target = row(ids[0]);
+    ASSERT_TRUE(target);
+    sidebar_->rename(*target, text);
+    ASSERT_TRUE(spinUntil([&] { return run(backend_->getConversation(ids[0])).value().title == text; }));
+    spin(1100ms);
+    EXPECT_EQ(listed(ids[0])->title, text);
+  }
+}
+
 TEST_F(SidebarEndToEndTest, DeletingTheOpenConversationStartsANewOneFirst) {
   auto ids = createOnServer(2);
   loadFirstPage();
