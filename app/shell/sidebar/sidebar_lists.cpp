@@ -15,10 +15,14 @@ std::vector<models::Conversation> withoutCompanionConversations(
     const std::vector<models::Conversation>& list, const std::vector<models::FriendConversation>& friends) {
   std::unordered_set<std::string> companionIDs;
   for (const auto& f : friends) companionIDs.insert(f.conversationID);
+  std::unordered_set<std::string> seen;
   std::vector<models::Conversation> out;
   out.reserve(list.size());
   for (const auto& c : list) {
     if (c.conversationID && companionIDs.count(*c.conversationID)) continue;
+    // A page that repeats a listed conversation (the history moved on the
+    // server between two pages) lists it once, where it was first.
+    if (c.conversationID && !seen.insert(*c.conversationID).second) continue;
     out.push_back(c);
   }
   return out;
@@ -109,8 +113,10 @@ SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeLi
   SidebarRowLists out;
   DateLines dates(now, utcOffsetSeconds);
   out.rows.reserve(storeList.size());
+  std::unordered_set<std::string> seen;
   for (const auto& c : storeList) {
     if (c.conversationID && companionIDs.count(*c.conversationID)) continue;
+    if (c.conversationID && !seen.insert(*c.conversationID).second) continue;
     const bool pinned = pinnedChatsEnabled && c.starred;
     if (!pinned) out.displayedEmpty = false;
     if (!takesRow(c)) continue;

@@ -37,7 +37,8 @@ struct SidebarCompanion {
 };
 
 // The store's list without companion conversations (their server id is
-// among the stored companion conversations). Unsaved ones stay.
+// among the stored companion conversations) and without repeats of a server
+// id already listed. Unsaved ones stay.
 std::vector<models::Conversation> withoutCompanionConversations(const std::vector<models::Conversation>& list,
                                                                 const std::vector<models::FriendConversation>& friends);
 
@@ -77,7 +78,7 @@ std::vector<ConversationRow> conversationRows(const std::vector<models::Conversa
                                               long utcOffsetSeconds, bool identityWithPinState = true);
 
 // The history and pinned rows straight from the store's list in one pass,
-// copying no conversation: companion conversations left out, the pinned
+// copying no conversation: companion conversations and repeats left out, the pinned
 // split by `pinnedChatsEnabled`, rows as `conversationRows` builds them.
 struct SidebarRowLists {
   std::vector<ConversationRow> rows;

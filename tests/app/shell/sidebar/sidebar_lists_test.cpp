@@ -38,6 +38,17 @@ TEST(SidebarListsTest, CompanionConversationsLeaveTheListUnsavedOnesStay) {
   EXPECT_EQ(ids(kept), (std::vector<std::string>{"a", "-", "b"}));
 }
 
+TEST(SidebarListsTest, ARepeatedConversationIsListedOnceWhereItFirstCame) {
+  std::vector<Conversation> list = {conv("a"), conv("b"), conv("a", "again"), conv(std::nullopt), conv(std::nullopt)};
+  auto kept = withoutCompanionConversations(list, {});
+  EXPECT_EQ(ids(kept), (std::vector<std::string>{"a", "b", "-", "-"}));
+  EXPECT_EQ(kept[0].title, "T");
+  auto rows = sidebarRowLists(list, {}, true, std::nullopt, kNow, 0);
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.rows[0].conversationID, "a");
+  EXPECT_EQ(rows.rows[1].conversationID, "b");
+}
+
 TEST(SidebarListsTest, PinnedSplitFollowsTheGate) {
   std::vector<Conversation> list = {conv("a"), conv("s1", "T", true), conv("b"), conv("s2", "T", true)};
   auto on = sidebarLists(list, true);
