@@ -11,6 +11,7 @@
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/declarative/state.h"
 
 namespace zorb::sidebar {
 
@@ -130,7 +131,7 @@ ui::Node companionSection(const SidebarContent& content, const SidebarLook& look
       .padding(Edge::vertical, 12);
 }
 
-ui::Node contextMenuCard(const std::vector<std::string>& items) {
+ui::Node contextMenuCard(const std::vector<std::string>& items, std::function<void(const std::string&)> chosen) {
   std::vector<ui::Node> entries;
   for (const auto& item : items) {
     const bool destructive = item.rfind("Delete", 0) == 0;
@@ -140,10 +141,12 @@ ui::Node contextMenuCard(const std::vector<std::string>& items) {
                                                               : "trash";
     Color tint = destructive ? Color::system(ui::SystemColor::systemRed) : primary();
     if (!entries.empty()) entries.push_back(Rectangle().fill(primaryAt(0.1)).frame(std::nullopt, 0.5));
-    entries.push_back(HStack({Text(item).foregroundColor(tint).maxWidth(1e300, ui::Alignment::leading()),
-                              ImageNode(ui::Image::systemNamed(symbol, 17)).foregroundColor(tint)})
-                          .padding(Edge::horizontal, 16)
-                          .padding(Edge::vertical, 11));
+    entries.push_back(Button(HStack({Text(item).foregroundColor(tint).maxWidth(1e300, ui::Alignment::leading()),
+                                     ImageNode(ui::Image::systemNamed(symbol, 17)).foregroundColor(tint)})
+                                 .padding(Edge::horizontal, 16)
+                                 .padding(Edge::vertical, 11),
+                             [chosen, item] { if (chosen) chosen(item); })
+                          .accessibilityIdentifier("menu-" + item));
   }
   return VStack({.spacing = 0}, std::move(entries))
       .frame(250, std::nullopt)
@@ -298,7 +301,11 @@ ui::Node SidebarSearchBar(const SidebarLook& look, bool hasVisibleConversations,
     field.push_back(ImageNode(ui::Image::systemNamed("magnifyingglass", 17)).foregroundColor(primaryAt(0.6)).accessibilityHidden());
   }
   auto onText = actions.searchTextChanged;
-  field.push_back(TextField("Search", ui::Binding<std::string>::constant(look.searchText))
+  const std::string shownText = look.searchText;
+  ui::Binding<std::string> text = onText ? ui::Binding<std::string>([shownText] { return shownText; },
+                                                                    [onText](std::string t) { onText(std::move(t)); })
+                                         : ui::Binding<std::string>::constant(look.searchText);
+  field.push_back(TextField("Search", text)
                       .font(Font::preferred(TextStyle::body))
                       .padding(Edge::vertical, 10)
                       .accessibilityIdentifier("sidebar-search-field"));
@@ -329,7 +336,6 @@ ui::Node SidebarSearchBar(const SidebarLook& look, bool hasVisibleConversations,
                                   [actions] { if (actions.dismiss) actions.dismiss(); })
                                .accessibilityLabel("Dismiss sidebar")
                                .accessibilityIdentifier("sidebar-dismiss");
-  (void)onText;
   return HStack({.spacing = 0}, {box, side});
 }
 
@@ -351,10 +357,13 @@ ui::Node historyRows(const LazyRows& rows, const SidebarLook& look, const Sideba
     }
     if (look.renameAlertFor == row.localID) {
       ConversationRow copy = row;
+      // The field starts with the shown title; "Ok" renames to whatever it
+      // holds then, also nothing.
+      auto typed = std::make_shared<std::string>(row.title);
       r = r.alert("Rename Conversation", ui::Binding<bool>::constant(true), "Title",
-                  ui::Binding<std::string>::constant(row.title),
+                  ui::Binding<std::string>([typed] { return *typed; }, [typed](std::string t) { *typed = std::move(t); }),
                   {{"Cancel", ui::AlertButton::Role::cancel, {}},
-                   {"Ok", ui::AlertButton::Role::none, [actions, copy] { if (actions.rename) actions.rename(copy, copy.title); }}});
+                   {"Ok", ui::AlertButton::Role::none, [actions, copy, typed] { if (actions.rename) actions.rename(copy, *typed); }}});
     }
     built.push_back(std::move(r));
   }
@@ -517,11 +526,98 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
                    {SidebarConversationRow(row, actions)
                         .background(RoundedRectangle(12, true).fill(Color::system(ui::SystemColor::systemBackground)))
                         .scaleEffect(1.02),
-                    contextMenuCard(look.contextMenuItems)})
+                    contextMenuCard(look.contextMenuItems, [actions, row](const std::string& item) {
+                      if (actions.menuItem) actions.menuItem(row, item);
+                    })})
                 .padding(Edge::horizontal, kOuter);
   }
   if (!alert) return column;
   return ZStack({column, Rectangle().fill(Color::black().withAlphaComponent(0.35)).ignoresSafeArea(), *alert});
+}
+
+ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::function<models::Date()> now,
+                     long utcOffsetSeconds) {
+  return Component([controller, now, utcOffsetSeconds](ui::BuildContext& ctx) {
+    auto revision = ctx.state<int>(0);
+    auto shown = ctx.state<double>(1.0);
+    auto menuFor = ctx.state<std::optional<std::string>>(std::nullopt);
+    auto renameFor = ctx.state<std::optional<std::string>>(std::nullopt);
+    auto deleteFor = ctx.state<std::optional<std::string>>(std::nullopt);
+    SidebarViewModel& model = controller->viewModel();
+    std::weak_ptr<SidebarController> weak = controller;
+    auto bump = [revision] { revision.set(revision.get() + 1); };
+
+    SidebarLook look;
+    look.searchText = model.searchText().value();
+    look.searchFocused = controller->searchFocused();
+    look.sidebarShownPercent = shown.get();
+    look.contextMenuFor = menuFor.get();
+    look.renameAlertFor = renameFor.get();
+    look.deleteAlertFor = deleteFor.get();
+    const SidebarContent content = controller->content(now(), utcOffsetSeconds);
+    look.debugButton = content.debugButton;
+    if (look.contextMenuFor) {
+      for (const auto* list : {&content.rows, &content.pinned}) {
+        for (const auto& row : *list) {
+          if (row.localID == *look.contextMenuFor) look.contextMenuItems = controller->menuItems(row);
+        }
+      }
+    }
+
+    SidebarActions actions;
+    auto with = [weak, bump](auto fn) {
+      return [weak, bump, fn]() {
+        if (auto c = weak.lock()) fn(*c);
+        bump();
+      };
+    };
+    actions.open = [weak, menuFor](const ConversationRow& row) {
+      menuFor.set(std::nullopt);
+      if (auto c = weak.lock()) c->openConversation(row);
+    };
+    actions.showMenu = [menuFor](const ConversationRow& row) { menuFor.set(row.localID); };
+    actions.menuItem = [weak, menuFor, renameFor, deleteFor](const ConversationRow& row, const std::string& item) {
+      menuFor.set(std::nullopt);
+      auto c = weak.lock();
+      if (!c) return;
+      if (item.starts_with("Pin") || item.starts_with("Unpin")) c->togglePin(row);
+      if (item.starts_with("Rename")) renameFor.set(row.localID);
+      if (item.starts_with("Delete")) deleteFor.set(row.localID);
+    };
+    actions.rename = [weak, renameFor](const ConversationRow& row, std::string text) {
+      renameFor.set(std::nullopt);
+      if (auto c = weak.lock()) c->rename(row, std::move(text));
+    };
+    actions.confirmDelete = [weak, deleteFor](const ConversationRow& row) {
+      deleteFor.set(std::nullopt);
+      if (auto c = weak.lock()) c->confirmDeletion(row);
+    };
+    actions.newConversation = with([](SidebarController& c) { c.newConversation(); });
+    actions.tasks = with([](SidebarController& c) { c.openTasks(); });
+    actions.settings = with([](SidebarController& c) { c.openSettings(); });
+    actions.dismiss = with([](SidebarController& c) { c.dismissSidebar(); });
+    actions.loadNextPage = with([](SidebarController& c) { c.loadNextPage(); });
+    actions.clearSearch = with([](SidebarController& c) { c.clearSearch(); });
+    actions.cancelSearch = with([](SidebarController& c) { c.cancelSearch(); });
+    actions.retry = with([](SidebarController& c) { c.emptyStateButton(true); });
+    actions.searchTextChanged = [weak, bump](std::string text) {
+      if (auto c = weak.lock()) {
+        c->focusSearch();
+        c->viewModel().setSearchText(std::move(text));
+      }
+      bump();
+    };
+
+    auto follow = [](auto publisher, auto store) {
+      return [publisher, store] {
+        auto sub = std::make_shared<runtime::Cancellable>(publisher.sink(store));
+        return std::function<void()>([sub] { sub->cancel(); });
+      };
+    };
+    return SidebarView(content, look, actions)
+        .onReceive(follow(controller->state(), [bump](const SidebarState&) { bump(); }))
+        .onReceive(follow(model.searchResults(), [bump](const std::optional<SearchResults>&) { bump(); }));
+  });
 }
 
 }  // namespace zorb::sidebar

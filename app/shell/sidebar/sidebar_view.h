@@ -54,6 +54,8 @@ struct SidebarLook {
 struct SidebarActions {
   std::function<void(const ConversationRow&)> open;
   std::function<void(const ConversationRow&)> showMenu;
+  // An item of a row's open context menu was chosen (its title).
+  std::function<void(const ConversationRow&, const std::string&)> menuItem;
   std::function<void(const ConversationRow&, std::string)> rename;
   std::function<void(const ConversationRow&)> confirmDelete;
   std::function<void()> newConversation;
@@ -81,6 +83,12 @@ RowRange visibleRowRange(std::size_t count, double scrollOffset, double viewport
                          double rowHeight = kEstimatedRowHeight);
 
 ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, const SidebarActions& actions = {});
+
+// The live column: follows the controller's state and the search results,
+// keeps the open menu and alerts as view state, and sends every action to
+// the controller. The main screen hosts it in its sidebar container.
+ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::function<models::Date()> now,
+                     long utcOffsetSeconds);
 
 // Parts, for the gallery and tests.
 ui::Node SidebarSectionHeaderView(const std::string& label);

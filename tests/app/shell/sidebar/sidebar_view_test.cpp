@@ -9,6 +9,10 @@
 
 #include <filesystem>
 
+#include "app/chat/conversation_list.h"
+#include "app/chat/store_fixture.h"
+#include "app/shell/sidebar/fake_sidebar_backend.h"
+#include "app/shell/sidebar/recording_sidebar_host.h"
 #include "app/shell/sidebar/sidebar_screens.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
@@ -203,6 +207,78 @@ TEST_F(SidebarViewTest, TheContentFadesInWhileTheSidebarSlidesOpen) {
   look.sidebarShownPercent = 1;
   show(kDevices[0], false, SidebarView(content, look));
   EXPECT_TRUE(app_->isVisible(*app_->find(ui::byId("sidebar-New Conversation"))));
+}
+
+}  // namespace
+}  // namespace zorb::sidebar
+
+namespace zorb::sidebar {
+namespace {
+
+// The live column on a store without a session: taps and typing reach the
+// controller, the view model and the host.
+class SidebarRootTest : public ::testing::Test, protected chat::testing::StoreFixture {
+ protected:
+  SidebarRootTest()
+      : host(std::make_shared<RecordingSidebarHost>()),
+        backend(std::make_shared<testing::FakeSidebarBackend>()),
+        model(SidebarViewModel::create(store, backend)),
+        controller(SidebarController::create(store, model, host)),
+        app(ui::TestAppOptions{.loop = &loop}) {
+    host->gates["ios_pinned_chats_enabled"] = true;
+    controller->start();
+    std::vector<models::Conversation> list;
+    for (const char* id : {"c1", "c2", "c3"}) {
+      list.push_back(chat::testing::savedConversation(id, models::Date::fromUnixSeconds(1'799'000'000)));
+    }
+    store->list().replaceConversations(list);
+    loop.advance(std::chrono::milliseconds(1100));
+    app.setRoot(SidebarRoot(controller, [this] { return models::Date::now(clock); }, 0));
+    app.advance(0.1);
+  }
+  ui::View* find(const std::string& id) { return app.find(ui::byId(id)); }
+
+  std::shared_ptr<RecordingSidebarHost> host;
+  std::shared_ptr<testing::FakeSidebarBackend> backend;
+  std::shared_ptr<SidebarViewModel> model;
+  std::shared_ptr<SidebarController> controller;
+  ui::TestApp app;
+};
+
+TEST_F(SidebarRootTest, TapsReachTheControllerAndTheHost) {
+  ASSERT_NE(find("row-c2"), nullptr);
+  app.tap(*find("row-c2"));
+  app.advance(0.6);
+  EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "open c2"), host->calls.end());
+  EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "last c2"), host->calls.end());
+
+  app.longPress(*find("row-c3"));
+  app.advance(0.1);
+  ASSERT_NE(find("menu-Delete Conversation"), nullptr);
+  EXPECT_NE(find("menu-Pin Conversation"), nullptr);
+  app.tap(*find("menu-Delete Conversation"));
+  app.advance(0.1);
+  EXPECT_NE(app.find(ui::byText("Delete Conversation?")), nullptr);
+}
+
+TEST_F(SidebarRootTest, TypingSearchesAndCancelEndsTheSearch) {
+  backend->searches["c"] = testing::ScriptedSearch{std::chrono::milliseconds(10), false,
+                                                   {chat::testing::savedConversation("c9", models::Date::fromUnixSeconds(1'799'000'000))}};
+  ui::View* field = find("sidebar-search-field");
+  ASSERT_NE(field, nullptr);
+  app.tap(*field);
+  app.type("c");
+  loop.advance(std::chrono::milliseconds(600));
+  app.advance(0.1);
+  EXPECT_EQ(model->searchText().value(), "c");
+  ASSERT_NE(find("sidebar-search-header"), nullptr);
+  EXPECT_NE(find("row-c9"), nullptr);
+  ASSERT_NE(find("sidebar-search-cancel"), nullptr);
+  app.tap(*find("sidebar-search-cancel"));
+  app.advance(0.1);
+  EXPECT_EQ(model->searchText().value(), "");
+  EXPECT_EQ(find("sidebar-search-header"), nullptr);
+  EXPECT_NE(find("sidebar-dismiss"), nullptr);
 }
 
 }  // namespace
