@@ -35,6 +35,18 @@ zorb_api::Conversation ChatStore::createConversation(const std::string& owner, b
   return copy;
 }
 
+zorb_api::Conversation ChatStore::addConversation(const std::string& owner, zorb_api::Conversation record) {
+  std::lock_guard lock(mutex_);
+  Entry e;
+  e.owner = owner;
+  e.conversation = std::move(record);
+  e.conversation.set_conversation_id("conv-" + std::to_string(next_++));
+  e.change = ++changes_;
+  auto copy = e.conversation;
+  entries_[copy.conversation_id()] = std::move(e);
+  return copy;
+}
+
 const ChatStore::Entry* ChatStore::live(const std::string& owner, const std::string& id) const {
   auto it = entries_.find(id);
   if (it == entries_.end() || it->second.owner != owner || it->second.deleted != 0) return nullptr;

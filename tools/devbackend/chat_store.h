@@ -30,6 +30,9 @@ class ChatStore {
                                                const std::optional<std::string>& title,
                                                const std::optional<bool>& starred);
   bool remove(const std::string& owner, const std::string& id);
+  // Stores `record` for the owner under a new id, with its own times, title,
+  // pin and media kinds, listed after every earlier change; the stored copy.
+  zorb_api::Conversation addConversation(const std::string& owner, zorb_api::Conversation record);
 
   // Soft deletion: a deleted conversation is hidden from every lookup above
   // until it is restored. Each returns false for an unknown (or, for

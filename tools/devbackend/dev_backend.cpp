@@ -1,3 +1,4 @@
+#include "tools/devbackend/history_seeding.h"
 #include "tools/devbackend/dev_backend.h"
 
 #include <deque>
@@ -44,6 +45,7 @@ struct DevBackend::Impl {
   AnonUserRegistry users;
   AccountRegistry accounts;
   ChatStore store;
+  std::unique_ptr<HistorySeeder> seeder = std::make_unique<HistorySeeder>(0);
   FileStore files;
   std::unique_ptr<grpc::Server> server;
   int port = 0;
@@ -179,6 +181,7 @@ void DevBackend::Impl::addRoutes() {
   router.route<zorb_api::ListConversationsRequest>(
       chat + "ListConversations",
       withCaller([this](const zorb_api::ListConversationsRequest& req, const std::string& who) {
+        seeder->seedOnce(store, who);
         auto all = store.conversations(who, req.search_query(),
                                        req.has_filter_is_starred()
                                            ? std::optional<bool>(req.filter_is_starred())
@@ -348,6 +351,7 @@ void DevBackend::Impl::addRoutes() {
 
 DevBackend::DevBackend(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = options;
+  impl_->seeder = std::make_unique<HistorySeeder>(options.seedConversations);
   impl_->addRoutes();
 }
 

@@ -40,6 +40,9 @@ class DevBackend {
     bool tls = false;
     // Pause between two streamed chunks of an answer.
     std::chrono::milliseconds tokenInterval{20};
+    // Each account's history starts with this many generated conversations
+    // (history_seeding.h), made when it is first listed.
+    int seedConversations = 0;
   };
 
   explicit DevBackend(Options options);

@@ -31,6 +31,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::help: return "--help";
     case CommandLine::Job::open: return "--open-url, --universal-link, --notification or --intent";
     case CommandLine::Job::cardsPng: return "--cards-png";
+    case CommandLine::Job::sidebar: return "--sidebar";
     case CommandLine::Job::chat: break;
   }
   return "a prompt";
@@ -189,6 +190,27 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       line.signInEmail = *address;
     } else if (argument == "--sign-in-google") {
       line.signInWithGoogle = true;
+    } else if (argument == "--sidebar") {
+      if (auto e = chooseJob(CommandLine::Job::sidebar)) return *e;
+    } else if (argument == "--search") {
+      Result<std::string> text = value(argument);
+      if (!text) return text.error();
+      if (!foundation::isValidUtf8(*text)) return usageError("--search takes text in UTF-8");
+      line.sidebarSearch = *text;
+    } else if (argument == "--page") {
+      Result<std::string> name = value(argument);
+      if (!name) return name.error();
+      if (*name != "sidebar") return usageError("--page takes sidebar, not " + *name);
+      line.page = *name;
+    } else if (argument == "--seed-conversations") {
+      Result<std::string> count = value(argument);
+      if (!count) return count.error();
+      int n = -1;
+      auto [ptr, ec] = std::from_chars(count->data(), count->data() + count->size(), n);
+      if (ec != std::errc() || ptr != count->data() + count->size() || n < 0 || n > 100000) {
+        return usageError("--seed-conversations takes a count from 0 to 100000, not " + *count);
+      }
+      line.seedConversations = n;
     } else if (argument == "--intent") {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
@@ -223,6 +245,17 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     job = CommandLine::Job::open;
   }
   line.job = job.value_or(CommandLine::Job::chat);
+  // The sidebar drawn: --png FILE --page sidebar.
+  if (line.page) {
+    if (line.job != CommandLine::Job::png) return usageError("--page goes with --png");
+    if (line.screen) return usageError("--page cannot go with --screen");
+    line.job = CommandLine::Job::sidebar;
+  }
+  if (line.sidebarSearch && line.job != CommandLine::Job::sidebar) return usageError("--search goes with --sidebar");
+  if (line.seedConversations && line.job != CommandLine::Job::sidebar && line.job != CommandLine::Job::session) {
+    return usageError("--seed-conversations goes with --sidebar or --session");
+  }
+  if (line.seedConversations && line.backend) return usageError("--seed-conversations cannot go with --backend");
   // Checked before anything is sent: the prompt must be encodable.
   if (line.prompt && !foundation::isValidUtf8(*line.prompt)) return usageError("the prompt is not valid UTF-8");
   if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::png &&
@@ -244,10 +277,11 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     return usageError(std::string(line.skip ? "--skip" : "--sign-in-email") + " goes with --sign-in");
   }
   if (line.skip && line.signInEmail) return usageError("--skip cannot go with --sign-in-email");
-  if (line.signInWithGoogle && line.job != CommandLine::Job::session) {
+  if (line.signInWithGoogle && line.job != CommandLine::Job::session && line.job != CommandLine::Job::sidebar) {
     return usageError("--sign-in-google goes with --session");
   }
-  const bool drawn = line.job == CommandLine::Job::png || (line.job == CommandLine::Job::open && line.pngPath);
+  const bool drawn = line.job == CommandLine::Job::png || (line.job == CommandLine::Job::open && line.pngPath) ||
+                     (line.job == CommandLine::Job::sidebar && line.pngPath);
   if ((line.screen || line.dark || line.size) && !drawn) {
     return usageError(std::string(line.screen ? "--screen" : line.dark ? "--dark" : "--size") + " goes with --png");
   }
@@ -258,7 +292,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session &&
       line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery && line.job != CommandLine::Job::voice &&
-      line.job != CommandLine::Job::open && line.job != CommandLine::Job::cardsPng) {
+      line.job != CommandLine::Job::open && line.job != CommandLine::Job::cardsPng && line.job != CommandLine::Job::sidebar) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));
   }
   return line;

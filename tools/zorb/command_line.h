@@ -52,6 +52,9 @@ inline constexpr const char* kUsage =
     "       zorb (--open-url URL | --universal-link URL | --notification FILE | --intent NAME)...\n"
     "            [--backend URL]\n"
     "            [--png FILE [--dark] [--size WxH]]\n"
+    "       zorb --sidebar [--search TEXT] [--sign-in-google] [--seed-conversations N] [--backend URL]\n"
+    "       zorb --png FILE --page sidebar [--dark] [--size WxH] [--search TEXT] [--sign-in-google]\n"
+    "            [--seed-conversations N]\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
     "else an anonymous account), sends PROMPT and prints the reply. --session signs\n"
@@ -103,7 +106,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, voice, open, help, cardsPng };
+  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, voice, open, help, cardsPng, sidebar };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
@@ -138,6 +141,11 @@ struct CommandLine {
   // --intent: one of the app's intents ("ask", "open", "open-nolu").
   std::optional<std::string> intent;
   bool signInWithGoogle = false;
+  // --sidebar (or --png FILE --page sidebar): the search to run, and the
+  // generated history of the development backend's new accounts.
+  std::optional<std::string> sidebarSearch;
+  int seedConversations = 0;
+  std::optional<std::string> page;
   // --sign-in: anonymous start, or the e-mail address to sign in with.
   bool skip = false;
   std::optional<std::string> signInEmail;

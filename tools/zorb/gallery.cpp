@@ -9,6 +9,7 @@
 #include "app/conversation/reasoning/reasoning_screens.h"
 #include "app/conversation/response/reply_gallery.h"
 #include "app/conversation/message/message_gallery.h"
+#include "app/shell/sidebar/sidebar_screens.h"
 #include "app/ui/attachment_composer.h"
 #include "app/ui/button_view.h"
 #include "app/ui/card_view.h"
@@ -299,6 +300,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"composer-model-menu", composerModelMenuScreen},
       {"toolbar-follow-ups", toolbarFollowUpsScreen},
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
+      {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
   };
   return kScreens;
 }

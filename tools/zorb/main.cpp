@@ -45,6 +45,7 @@
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/scene_runner.h"
 #include "tools/zorb/scenes.h"
+#include "tools/zorb/sidebar_job.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/sign_in_job.h"
 
@@ -143,6 +144,23 @@ int main(int argc, char** argv) {
         session.googleIdToken = token;
         session.signOut = line.job == CommandLine::Job::signOut;
         return zorb::tools::startSessionJob(loop, *home, std::move(session), finish);
+      }
+      case CommandLine::Job::sidebar: {
+        zorb::tools::SidebarJobOptions sidebar;
+        sidebar.backend = line.backend;
+        sidebar.googleIdToken = token;
+        sidebar.search = line.sidebarSearch;
+        sidebar.seedConversations = line.seedConversations;
+        sidebar.pngPath = line.pngPath;
+        sidebar.dark = line.dark;
+        if (line.size) sidebar.size = *line.size;
+        if (line.pngPath) {
+          auto made = zorb::ui::FreeTypeTextMeasurer::create();
+          if (!made) return finish(fail(made.error()));
+          fonts = std::move(*made);
+          sidebar.fonts = fonts.get();
+        }
+        return zorb::tools::startSidebarJob(loop, *home, std::move(sidebar), finish);
       }
       case CommandLine::Job::signIn: {
         zorb::tools::SignInJobOptions signIn;

@@ -189,7 +189,9 @@ void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, S
     host = job->options.backend->base();
     port = std::to_string(job->options.backend->port);
   } else {
-    job->localBackend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
+    devbackend::DevBackend::Options local;
+    local.seedConversations = job->options.seedConversations;
+    job->localBackend = std::make_unique<devbackend::DevBackend>(local);
     if (!job->localBackend->start()) return job->done(fail("the development backend did not start"));
     port = std::to_string(job->localBackend->port());
   }

@@ -49,6 +49,9 @@ struct SessionJobOptions {
   std::optional<BackendOrigin> backend;
   std::optional<std::string> googleIdToken;
   bool signOut = false;
+  // The development backend the job starts seeds each new account's history
+  // with this many conversations.
+  int seedConversations = 0;
   // Runs after a successful sign-in with the session model.
   std::function<runtime::Task<AfterSignIn>(std::shared_ptr<session::ZorbModel> model)> afterSignIn;
 };

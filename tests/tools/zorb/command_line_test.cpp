@@ -169,3 +169,40 @@ TEST(CommandLineTest, TheBackendIsAnHttpOrHttpsOrigin) {
 
 }  // namespace
 }  // namespace zorb::tools
+
+namespace zorb::tools {
+namespace {
+
+TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
+  auto printed = parseCommandLine(std::vector<const char*>{"--sidebar", "--search", "trip", "--sign-in-google",
+                                                           "--seed-conversations", "200"});
+  ASSERT_TRUE(printed.ok());
+  EXPECT_EQ(printed->job, CommandLine::Job::sidebar);
+  EXPECT_EQ(printed->sidebarSearch, "trip");
+  EXPECT_EQ(printed->seedConversations, 200);
+  EXPECT_TRUE(printed->signInWithGoogle);
+  auto drawn = parseCommandLine(std::vector<const char*>{"--png", "s.png", "--page", "sidebar", "--dark"});
+  ASSERT_TRUE(drawn.ok());
+  EXPECT_EQ(drawn->job, CommandLine::Job::sidebar);
+  EXPECT_EQ(drawn->pngPath, "s.png");
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* says;
+  } refused[] = {
+      {{"--search", "x"}, "--search goes with --sidebar"},
+      {{"--page", "sidebar"}, "--page goes with --png"},
+      {{"--png", "s.png", "--page", "settings"}, "--page takes sidebar, not settings"},
+      {{"--sidebar", "--seed-conversations", "-1"}, "--seed-conversations takes a count from 0 to 100000, not -1"},
+      {{"--sidebar", "--seed-conversations", "12x"}, "--seed-conversations takes a count from 0 to 100000, not 12x"},
+      {{"--seed-conversations", "5", "hi"}, "--seed-conversations goes with --sidebar or --session"},
+      {{"--sidebar", "--dark"}, "--dark goes with --png"},
+  };
+  for (const auto& c : refused) {
+    auto line = parseCommandLine(c.arguments);
+    ASSERT_FALSE(line.ok()) << c.says;
+    EXPECT_EQ(line.error().message(), c.says);
+  }
+}
+
+}  // namespace
+}  // namespace zorb::tools

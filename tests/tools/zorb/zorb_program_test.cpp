@@ -277,6 +277,26 @@ TEST_F(ZorbProgramTest, TheSignInTokenComesFromTheEnvironmentOrStandardInput) {
   EXPECT_NE(neither.err.find("ZORB_GOOGLE_ID_TOKEN"), std::string::npos) << neither.err;
 }
 
+TEST_F(ZorbProgramTest, TheSidebarListsASeededHistoryAndSearchesIt) {
+  Ran listed = run({"--sidebar", "--sign-in-google", "--seed-conversations", "30"}, {{"ZORB_GOOGLE_ID_TOKEN", "ann@example.com"}});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("Pinned\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Conversations\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("#30  |  "), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("[audio]"), std::string::npos) << listed.out;
+
+  fs::remove_all(home_);
+  Ran searched = run({"--sidebar", "--sign-in-google", "--seed-conversations", "30", "--search", "no such words"},
+                     {{"ZORB_GOOGLE_ID_TOKEN", "ann@example.com"}});
+  EXPECT_EQ(searched.status, 0) << searched.err;
+  EXPECT_NE(searched.out.find("No results for 'no such words'\n"), std::string::npos) << searched.out;
+
+  fs::remove_all(home_);
+  Ran anonymous = run({"--sidebar"});
+  EXPECT_EQ(anonymous.status, 0) << anonymous.err;
+  EXPECT_NE(anonymous.out.find("sidebar: empty"), std::string::npos) << anonymous.out;
+}
+
 TEST_F(ZorbProgramTest, ASessionTheServerRejectsIsSignedOutAndTheNextRunStartsAnew) {
   auto first = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
   ASSERT_TRUE(first->start());

@@ -1,0 +1,285 @@
+#include "app/shell/sidebar/sidebar_controller.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "app/chat/conversation_history.h"
+#include "app/chat/conversation_list.h"
+#include "app/chat/store_channels.h"
+#include "app/chat/store_context.h"
+#include "app/telemetry/analytics_value.h"
+#include "platform/runtime/main_loop.h"
+
+namespace zorb::sidebar {
+
+using namespace std::chrono_literals;
+using appui::SidebarLayout;
+using chat::ConversationsFetchState;
+
+namespace {
+constexpr const char* kPinnedChatsGate = "ios_pinned_chats_enabled";
+constexpr const char* kTasksGate = "ios_enable_zorb_tasks";
+constexpr const char* kAvatarsSidebarGate = "ios_avatars_sidebar_enabled";
+constexpr const char* kAvatarsGate = "ios_avatars_enabled";
+constexpr const char* kDebugMenuGate = "ios_show_orda_debug_menu";
+constexpr const char* kFirstPageKey = "\x01first";
+}  // namespace
+
+std::shared_ptr<SidebarController> SidebarController::create(std::shared_ptr<chat::ConversationsManager> store,
+                                                             std::shared_ptr<SidebarViewModel> viewModel,
+                                                             std::shared_ptr<SidebarHost> host) {
+  return std::shared_ptr<SidebarController>(
+      new SidebarController(std::move(store), std::move(viewModel), std::move(host)));
+}
+
+SidebarController::SidebarController(std::shared_ptr<chat::ConversationsManager> store,
+                                     std::shared_ptr<SidebarViewModel> viewModel, std::shared_ptr<SidebarHost> host)
+    : store_(std::move(store)), viewModel_(std::move(viewModel)), host_(std::move(host)) {}
+
+SidebarController::~SidebarController() {
+  for (auto& c : cancellables_) c.cancel();
+}
+
+void SidebarController::update(const std::function<void(SidebarState&)>& change) {
+  SidebarState next = state_.value();
+  change(next);
+  state_.send(std::move(next));
+}
+
+void SidebarController::keep(runtime::TaskHandle<void> task) {
+  std::erase_if(tasks_, [](const runtime::TaskHandle<void>& t) { return t.isDone(); });
+  tasks_.push_back(std::move(task));
+}
+
+void SidebarController::start() {
+  std::weak_ptr<SidebarController> weak = weak_from_this();
+  runtime::MainLoop& loop = store_->context().loop();
+  cancellables_.push_back(host_->signedIn().sink([weak](bool signedIn) {
+    if (auto self = weak.lock()) self->update([&](SidebarState& s) { s.signedIn = signedIn; });
+  }));
+  cancellables_.push_back(
+      store_->list().conversations().throttle(1s, loop).sink([weak](const chat::ConversationListSnapshot& list) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto kept = withoutCompanionConversations(*list, self->host_->friendsConversations());
+        self->update([&](SidebarState& s) { s.conversations = std::move(kept); });
+      }));
+  cancellables_.push_back(store_->history().conversationsFetchState().sink([weak](const ConversationsFetchState& f) {
+    auto self = weak.lock();
+    if (!self) return;
+    // Paging from the start again: every page may be asked for anew.
+    if (f.is(ConversationsFetchState::Case::startedFetching)) self->requestedPages_.clear();
+    self->update([&](SidebarState& s) { s.fetchState = f; });
+  }));
+  cancellables_.push_back(store_->list().selectedConversationLocalID().sink([weak](const std::string& id) {
+    if (auto self = weak.lock()) {
+      self->update([&](SidebarState& s) { s.selectedLocalID = id.empty() ? std::nullopt : std::optional(id); });
+    }
+  }));
+  cancellables_.push_back(host_->triggerDetentShown().sink([weak](SidebarLayout layout) {
+    if (layout == SidebarLayout::left) return;
+    if (auto self = weak.lock()) self->update([](SidebarState& s) { s.settingsPresented = false; });
+  }));
+  cancellables_.push_back(host_->sidebarShownPercent().sink([weak](double shown) {
+    if (shown >= 0.95) return;
+    if (auto self = weak.lock()) self->searchFocused_ = false;
+  }));
+  cancellables_.push_back(host_->isSidebarShown()
+                              .filter([](SidebarLayout l) { return l == SidebarLayout::left; })
+                              .throttle(1s, loop)
+                              .sink([weak](SidebarLayout) {
+                                auto self = weak.lock();
+                                if (!self) return;
+                                self->keep(runtime::spawn(self->store_->context().loop(), refreshOnOpen(weak)));
+                              }));
+}
+
+runtime::Task<void> SidebarController::refreshOnOpen(std::weak_ptr<SidebarController> weak) {
+  std::shared_ptr<chat::ConversationsManager> store;
+  if (auto self = weak.lock()) store = self->store_;
+  if (!store) co_return;
+  co_await store->history().reloadConversations(kRefreshPageSize);
+  auto self = weak.lock();
+  if (!self) co_return;
+  if (!self->host_->userProfile().value()) {
+    runtime::spawnDetached(self->store_->context().loop(), self->host_->fetchUserProfile());
+  }
+}
+
+SidebarContent SidebarController::content(models::Date now, long utcOffsetSeconds) const {
+  const SidebarState s = state_.value();
+  SidebarContent c;
+  c.visible = s.signedIn;
+  c.fetchState = s.fetchState;
+  const std::vector<models::Conversation> empty;
+  const auto& conversations = s.conversations ? *s.conversations : empty;
+  const bool pinning = host_->checkGate(kPinnedChatsGate);
+  SidebarLists lists = sidebarLists(conversations, pinning);
+  c.hasConversations = lists.hasConversations;
+  c.area = mainArea(lists.hasConversations, host_->enableCharacters(), host_->assetBundleVersionLoaded(),
+                    s.fetchState);
+  c.search = viewModel_->searchResults().value();
+  if (c.search) {
+    c.searchHeader = searchResultsHeader(c.search->query, c.search->conversations->size());
+    c.searchRows = lazyConversationRows(c.search->conversations, s.selectedLocalID, now, utcOffsetSeconds);
+  } else {
+    SidebarRowLists rows = sidebarRowLists(conversations, {}, pinning, s.selectedLocalID, now, utcOffsetSeconds);
+    c.rows = std::move(rows.rows);
+    c.pinned = std::move(rows.pinned);
+  }
+  c.companionSectionEnabled = host_->checkGate(kAvatarsSidebarGate) && host_->checkGate(kAvatarsGate) &&
+                              host_->enableCharacters() && host_->hasAvatarViewModel();
+  if (c.companionSectionEnabled) {
+    c.companions = companionsWithConversations(host_->visibleCharacters(), host_->friendsConversations());
+  }
+  c.tasksRowShown = host_->checkGate(kTasksGate);
+  const auto profile = host_->userProfile().value();
+  c.debugButton = debugMenuAvailable(host_->customEnvironmentInUse(), host_->checkGate(kDebugMenuGate),
+                                     profile && profile->email ? *profile->email : std::string());
+  c.pagingFooterShown = pagingFooterShown(s.fetchState, lists.displayed.empty(), c.search.has_value());
+  c.loadingSpinnerShown = s.fetchState.is(ConversationsFetchState::Case::startedFetching);
+  return c;
+}
+
+void SidebarController::loadNextPage() {
+  // The store's state, not the copy this controller holds.
+  const ConversationsFetchState f = store_->history().conversationsFetchState().value();
+  std::optional<std::string> token;
+  if (f.is(ConversationsFetchState::Case::fetchedSome)) token = f.nextPageToken();
+  const std::string key = token ? *token : kFirstPageKey;
+  if (!requestedPages_.insert(key).second) return;
+  keep(runtime::spawn(store_->context().loop(), fetchPage(weak_from_this(), token, key)));
+}
+
+runtime::Task<void> SidebarController::fetchPage(std::weak_ptr<SidebarController> weak,
+                                                 std::optional<std::string> token, std::string key) {
+  std::shared_ptr<chat::ConversationsManager> store;
+  if (auto self = weak.lock()) store = self->store_;
+  if (!store) co_return;
+  const bool pinning = store->context().checkGate(kPinnedChatsGate);
+  co_await store->history().fetchConversations(token, kNextPageSize, pinning);
+  auto self = weak.lock();
+  if (!self) co_return;
+  // A failed page may be asked for again.
+  if (store->history().conversationsFetchState().value().is(ConversationsFetchState::Case::errorFetching)) {
+    self->requestedPages_.erase(key);
+  }
+}
+
+runtime::Task<void> SidebarController::reload() {
+  std::shared_ptr<chat::ConversationsManager> store = store_;
+  runtime::MainLoop& loop = store->context().loop();
+  const auto started = loop.clock().now();
+  co_await store->history().reloadConversations(kRefreshPageSize);
+  const auto elapsed = loop.clock().now() - started;
+  if (elapsed < 1s) (void)co_await runtime::sleep(std::chrono::duration_cast<runtime::Clock::Duration>(1s - elapsed));
+}
+
+void SidebarController::openConversation(const ConversationRow& row) {
+  if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
+  viewModel_->cancelLoadConversationTask();
+  viewModel_->scrollIndicatorVisibility().send(ScrollIndicatorVisibility::never);
+  host_->clearOverrideMainDetent();
+  host_->setLastConversationId(row.conversationID);
+  host_->showLayout(SidebarLayout::none);
+  std::weak_ptr<SidebarViewModel> model = viewModel_;
+  store_->context().loop().asyncAfter(500ms, [model] {
+    auto m = model.lock();
+    if (m && m->scrollIndicatorVisibility().value() == ScrollIndicatorVisibility::never) {
+      m->scrollIndicatorVisibility().send(ScrollIndicatorVisibility::automatic);
+    }
+  });
+  host_->closeSidebarSheet();
+  host_->hideImageGallery();
+  viewModel_->setLoadConversationTask(
+      runtime::spawn(store_->context().loop(), host_->openHistoryConversation(row.conversationID)));
+}
+
+void SidebarController::togglePin(const ConversationRow& row) {
+  std::weak_ptr<SidebarController> weak = weak_from_this();
+  const std::string id = row.conversationID;
+  const bool pinned = !row.pinned;
+  store_->context().loop().asyncAfter(300ms, [weak, id, pinned] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->keep(runtime::spawn(self->store_->context().loop(), self->store_->setPinned(id, pinned)));
+  });
+}
+
+void SidebarController::rename(const ConversationRow& row, std::string text) {
+  keep(runtime::spawn(store_->context().loop(), viewModel_->renameConversation(row.conversationID, std::move(text))));
+}
+
+void SidebarController::confirmDeletion(const ConversationRow& row) {
+  if (row.selected) {
+    store_->channels().askToPrepareForNewConversation();
+    store_->startNewConversation();
+  }
+  keep(runtime::spawn(store_->context().loop(), viewModel_->deleteConversation(row.conversationID)));
+}
+
+std::vector<std::string> SidebarController::menuItems(const ConversationRow& row) const {
+  std::vector<std::string> items;
+  if (host_->checkGate(kPinnedChatsGate)) items.push_back(row.pinned ? "Unpin Conversation" : "Pin Conversation");
+  items.push_back("Rename Conversation");
+  items.push_back("Delete Conversation");
+  return items;
+}
+
+void SidebarController::newConversation() {
+  host_->clearOverrideMainDetent();
+  host_->showLayout(SidebarLayout::none);
+  host_->hideImageGallery();
+  store_->channels().askToPrepareForNewConversation();
+  store_->startNewConversation();
+  if (host_->isVoicePresented()) {
+    host_->startNewAudioConversation();
+  } else {
+    store_->channels().askInputFieldFocus(true);
+  }
+}
+
+void SidebarController::openTasks() {
+  store_->context().logEvent("tasks_opened", std::nullopt, std::nullopt, telemetry::allTrackers());
+  host_->showTasks();
+}
+
+void SidebarController::openSettings() {
+  update([](SidebarState& s) { s.settingsPresented = true; });
+  store_->context().logEvent("settings_opened", std::nullopt, std::nullopt, telemetry::allTrackers());
+  host_->presentSettings();
+}
+
+void SidebarController::emptyStateButton(bool retries) {
+  if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
+  if (retries) {
+    host_->checkAuthStatus(2);
+  } else {
+    host_->showLayout(SidebarLayout::none);
+  }
+}
+
+void SidebarController::clearSearch() {
+  searchFocused_ = true;
+  viewModel_->clearSearchResults();
+  viewModel_->setSearchText("");
+}
+
+void SidebarController::cancelSearch() {
+  if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
+  searchFocused_ = false;
+  viewModel_->clearSearchResults();
+  viewModel_->setSearchText("");
+}
+
+void SidebarController::dismissSidebar() {
+  if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
+  host_->showLayout(SidebarLayout::none);
+}
+
+void SidebarController::toggleCompanionsExpanded() {
+  host_->setFriendsConversationsExpanded(!host_->friendsConversationsExpanded());
+}
+
+}  // namespace zorb::sidebar

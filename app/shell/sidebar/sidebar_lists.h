@@ -1,0 +1,156 @@
+// The sidebar's decisions as pure functions: which conversations it lists
+// and where, what each row shows, which area and notices the column shows,
+// and the small numeric rules of its fades and hit test. The views and the
+// controller call these; the tests check them as tables.
+//
+// Pure functions over plain values; any thread.
+//
+//   auto lists = sidebarLists(*snapshot, friends, /*pinnedChatsEnabled=*/true);
+//   auto rows = conversationRows(lists.displayed, selectedLocalID, now, utcOffset);
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/backend/auth_status.h"
+#include "app/chat/conversations_fetch_state.h"
+#include "app/models/conversation.h"
+#include "app/models/friend_conversation.h"
+#include "app/models/user_profile.h"
+
+namespace zorb::sidebar {
+
+struct SearchResults;
+
+// A companion character as the sidebar's companion strip shows it.
+struct SidebarCompanion {
+  std::string id;
+  std::string name;
+  std::string imageName;
+  std::optional<std::string> bubbleText;
+  std::optional<bool> nsfw;
+  friend bool operator==(const SidebarCompanion&, const SidebarCompanion&) = default;
+};
+
+// The store's list without companion conversations (their server id is
+// among the stored companion conversations) and without repeats of a server
+// id already listed. Unsaved ones stay.
+std::vector<models::Conversation> withoutCompanionConversations(const std::vector<models::Conversation>& list,
+                                                                const std::vector<models::FriendConversation>& friends);
+
+// A conversation takes a row: it has a server id and is not temporary.
+bool takesRow(const models::Conversation& conversation);
+
+// The history and pinned lists, in the list's order: with pinning on, the
+// starred conversations go to `pinned` only; with it off, `pinned` is empty.
+struct SidebarLists {
+  std::vector<models::Conversation> displayed;
+  std::vector<models::Conversation> pinned;
+  bool hasConversations = false;  // some conversation takes a row
+};
+SidebarLists sidebarLists(const std::vector<models::Conversation>& conversations, bool pinnedChatsEnabled);
+
+// What a row shows.
+struct ConversationRow {
+  std::string localID;
+  std::string conversationID;
+  std::string title;      // stored title (or preview title), asterisks kept
+  std::string shownTitle;  // without leading and trailing "*"
+  std::string dateLine;    // relative date of the last change
+  bool hasAudio = false;
+  bool selected = false;
+  bool pinned = false;
+  std::string identity;  // local id, then "true"/"false" for the pin state
+  friend bool operator==(const ConversationRow&, const ConversationRow&) = default;
+};
+
+// The stored title, else the preview title.
+std::string rowTitle(const models::Conversation& conversation);
+// The title without every leading and trailing "*".
+std::string withoutOuterAsterisks(std::string_view title);
+// One row per conversation that takes a row, in order.
+std::vector<ConversationRow> conversationRows(const std::vector<models::Conversation>& conversations,
+                                              const std::optional<std::string>& selectedLocalID, models::Date now,
+                                              long utcOffsetSeconds, bool identityWithPinState = true);
+
+// The history and pinned rows straight from the store's list in one pass,
+// copying no conversation: companion conversations and repeats left out, the pinned
+// split by `pinnedChatsEnabled`, rows as `conversationRows` builds them.
+struct SidebarRowLists {
+  std::vector<ConversationRow> rows;
+  std::vector<ConversationRow> pinned;
+  bool hasConversations = false;
+  bool displayedEmpty = true;  // no conversation (with or without a row) in the history list
+};
+SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeList,
+                                const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
+                                const std::optional<std::string>& selectedLocalID, models::Date now,
+                                long utcOffsetSeconds);
+
+// Rows built on demand: `count` rows, row i made by `at(i)`. A search
+// result's rows are made this way, so that applying a long result builds
+// only the rows the list shows.
+struct LazyRows {
+  std::size_t count = 0;
+  std::function<ConversationRow(std::size_t)> at;
+};
+LazyRows lazyConversationRows(std::shared_ptr<const std::vector<models::Conversation>> conversations,
+                              const std::optional<std::string>& selectedLocalID, models::Date now,
+                              long utcOffsetSeconds);
+
+// "No results for 'q'", "1 result for 'q'", "N results for 'q'".
+std::string searchResultsHeader(const std::string& query, std::size_t count);
+
+// Whether the paging footer (and with it the next-page request) shows.
+bool pagingFooterShown(const chat::ConversationsFetchState& state, bool displayedEmpty, bool searchShown);
+
+// What the root view shows in its main area.
+enum class MainArea { list, loading, emptyState };
+inline constexpr const char* kCurrentAssetBundleVersion = "f1cfb4d30";
+MainArea mainArea(bool hasConversations, bool enableCharacters,
+                  const std::optional<std::string>& assetBundleVersionLoaded, const chat::ConversationsFetchState& state);
+
+// The empty state's notice and button.
+struct EmptyStateContent {
+  enum class Notice { none, noConnection, emailVerification, error };
+  Notice notice = Notice::none;
+  std::string errorText;          // "An error occurred. " + message, for `error`
+  std::optional<std::string> buttonTitle;  // "Retry" or "Chat with Zorb" when shown
+  bool retries = false;           // the button checks the session again
+};
+EmptyStateContent emptyStateContent(const chat::ConversationsFetchState& state,
+                                    const std::optional<backend::RecoverableAuthState>& status, bool showButton);
+
+// The name line of the bottom bar: "Guest" until a profile arrived.
+std::string bottomBarName(const std::optional<models::UserProfile>& profile);
+// The debug button shows with a custom environment in use, or with the
+// gate on for an address whose domain is exactly the staff domain
+// (case ignored).
+inline constexpr const char* kStaffEmailDomain = "zorb.ai";
+bool debugMenuAvailable(bool customEnvironmentInUse, bool debugGateOn, const std::string& email,
+                        std::string_view staffDomain = kStaffEmailDomain);
+
+// The companions with a stored text conversation, in the characters' order.
+std::vector<SidebarCompanion> companionsWithConversations(const std::vector<SidebarCompanion>& visible,
+                                                          const std::vector<models::FriendConversation>& friends);
+
+// Content progress of the sliding sidebar: 0 below `start`, 1 above `end`.
+double visibilityProgress(double shownPercent, double start = 0.18, double end = 0.3);
+// Opacity at the trailing end of the companion strip for the sidebar's
+// shown fraction: 0 until the remapped value reaches 0.7, 1 when fully shown.
+double companionStripFadeOpacity(double sidebarShownPercent);
+// Whether the sidebar's container takes a touch at x.
+bool passthroughTakesTouch(double sidebarShownPercent, double x, double sidebarWidth);
+// Whether the top bar draws its background: the list's probe has moved
+// more than 5 points under the bar.
+bool headerBackgroundShown(double probeMinY, double topBarMaxY);
+
+// The companion tile's progress ring.
+bool companionShowsProgress(bool isDownloading, const std::optional<std::string>& loadingFromDeepLink,
+                            const std::string& avatarID, double downloadProgress, bool isLoadingAllRequiredResources);
+
+}  // namespace zorb::sidebar

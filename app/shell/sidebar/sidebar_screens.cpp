@@ -1,0 +1,154 @@
+#include "app/shell/sidebar/sidebar_screens.h"
+
+#include <array>
+
+namespace zorb::sidebar {
+
+namespace {
+
+// 2027-01-15 15:30 UTC, a Friday.
+const models::Date kSampleNow = models::Date::fromUnixSeconds(1'799'940'600);
+
+const std::array<const char*, 20> kTitles = {
+    "Trip to Lisbon in spring", "**Sourdough starter schedule**", "Quarterly budget review", "Learning Rust lifetimes",
+    "Birthday gift ideas for Mia", "Fix the garage door opener", "Marathon training plan, week 6",
+    "Summarize the climate report", "Python script for CSV cleanup", "Best hikes near Zermatt",
+    "Draft a cover letter", "Why is the sky blue?", "Meal prep for the week", "Translate a menu from Greek",
+    "Moving checklist", "Explain quantum tunnelling simply", "Guitar chords for Wonderwall", "Tax deductions 2026",
+    "Podcast episode outline", "Car lease or buy?"};
+
+models::Conversation sample(int i) {
+  models::Conversation::Fields f;
+  f.localID = "sample-" + std::to_string(i);
+  f.conversationID = "conv-" + std::to_string(i);
+  f.title = kTitles[static_cast<std::size_t>(i) % kTitles.size()];
+  f.starred = i == 2 || i == 7;
+  f.createTime = models::Date::fromReferenceSeconds(kSampleNow.timeIntervalSinceReferenceDate() - 3600.0 * 9 * i);
+  if (i % 3 == 0) f.mediaTypes = {"audio"};
+  return models::Conversation(f, {}, *f.createTime);
+}
+
+std::vector<SidebarCompanion> sampleCompanions() {
+  return {{"ani", "Ani", "companion-ani", std::string("Miss me?"), std::nullopt},
+          {"mirel", "Mirel", "companion-mirel", std::nullopt, true},
+          {"rudi", "Rudi", "companion-rudi", std::string("Story time!"), std::nullopt}};
+}
+
+std::vector<models::FriendConversation> sampleFriends() {
+  return {{"ani", "conv-friend-ani"}, {"mirel", "conv-friend-mirel"}, {"rudi", "conv-friend-rudi"}};
+}
+
+}  // namespace
+
+std::vector<models::Conversation> sampleSidebarHistory() {
+  std::vector<models::Conversation> list;
+  for (int i = 0; i < 40; ++i) list.push_back(sample(i));
+  for (const auto& f : sampleFriends()) {
+    models::Conversation::Fields fields;
+    fields.conversationID = f.conversationID;
+    fields.title = "Chat with " + f.avatarID;
+    fields.createTime = kSampleNow;
+    list.push_back(models::Conversation(fields, {}, kSampleNow));
+  }
+  return list;
+}
+
+SidebarContent sampleSidebarContent(SidebarScreenState state) {
+  SidebarContent c;
+  c.visible = true;
+  c.tasksRowShown = true;
+  c.fetchState = chat::ConversationsFetchState::fetchedSome("50");
+  const bool emptyList = state == SidebarScreenState::loading || state == SidebarScreenState::empty ||
+                         state == SidebarScreenState::emptyError || state == SidebarScreenState::emptyDisconnected;
+  if (state == SidebarScreenState::loading) c.fetchState = chat::ConversationsFetchState::startedFetching();
+  if (state == SidebarScreenState::empty || state == SidebarScreenState::emptyDisconnected) {
+    c.fetchState = chat::ConversationsFetchState::fetchedAll();
+  }
+  if (state == SidebarScreenState::emptyError) {
+    c.fetchState = chat::ConversationsFetchState::errorFetching(
+        Error("backend", "The server is taking too long to respond. Please try again in a moment."));
+  }
+  if (emptyList) {
+    c.area = mainArea(false, false, std::nullopt, c.fetchState);
+    c.loadingSpinnerShown = state == SidebarScreenState::loading;
+    return c;
+  }
+  const auto kept = withoutCompanionConversations(sampleSidebarHistory(), sampleFriends());
+  const SidebarLists lists = sidebarLists(kept, true);
+  c.hasConversations = lists.hasConversations;
+  c.area = MainArea::list;
+  const std::optional<std::string> selected = std::string("sample-1");
+  c.rows = conversationRows(lists.displayed, selected, kSampleNow, 0);
+  c.pinned = conversationRows(lists.pinned, selected, kSampleNow, 0, false);
+  c.companionSectionEnabled = true;
+  c.companions = companionsWithConversations(sampleCompanions(), sampleFriends());
+  c.pagingFooterShown = pagingFooterShown(c.fetchState, lists.displayed.empty(), false);
+  if (state == SidebarScreenState::search) {
+    std::vector<models::Conversation> hits;
+    for (const auto& conv : kept) {
+      if (conv.title.find("Trip") != std::string::npos || conv.title.find("trip") != std::string::npos ||
+          conv.title.find("Tax") != std::string::npos) {
+        hits.push_back(conv);
+      }
+    }
+    c.search = SearchResults{"t", std::make_shared<const std::vector<models::Conversation>>(hits)};
+    c.searchHeader = searchResultsHeader("t", hits.size());
+    c.rows = conversationRows(hits, selected, kSampleNow, 0);
+    c.pinned.clear();
+    c.pagingFooterShown = false;
+  }
+  return c;
+}
+
+SidebarLook sampleSidebarLook(SidebarScreenState state) {
+  SidebarLook look;
+  models::UserProfile profile;
+  profile.givenName = "Ada";
+  profile.familyName = "Lovelace";
+  profile.email = "ada@example.com";
+  look.profile = profile;
+  look.companionProgress["mirel"] = 0.4;
+  switch (state) {
+    case SidebarScreenState::emptyDisconnected:
+      look.authStatus = backend::RecoverableAuthState::disconnected;
+      break;
+    case SidebarScreenState::search:
+      look.searchText = "t";
+      look.searchFocused = true;
+      break;
+    case SidebarScreenState::searchActive:
+      look.searchFocused = true;
+      look.showHeaderBackground = true;
+      break;
+    case SidebarScreenState::renameAlert:
+      look.renameAlertFor = "sample-0";
+      break;
+    case SidebarScreenState::deleteAlert:
+      look.deleteAlertFor = "sample-0";
+      break;
+    case SidebarScreenState::contextMenu:
+      look.contextMenuFor = "sample-0";
+      look.contextMenuItems = {"Pin Conversation", "Rename Conversation", "Delete Conversation"};
+      break;
+    default:
+      break;
+  }
+  return look;
+}
+
+ui::Node sidebarScreen(SidebarScreenState state) {
+  return SidebarView(sampleSidebarContent(state), sampleSidebarLook(state));
+}
+
+ui::Node sidebarLoadingScreen() { return sidebarScreen(SidebarScreenState::loading); }
+ui::Node sidebarEmptyScreen() { return sidebarScreen(SidebarScreenState::empty); }
+ui::Node sidebarEmptyErrorScreen() { return sidebarScreen(SidebarScreenState::emptyError); }
+ui::Node sidebarEmptyDisconnectedScreen() { return sidebarScreen(SidebarScreenState::emptyDisconnected); }
+ui::Node sidebarListScreen() { return sidebarScreen(SidebarScreenState::list); }
+ui::Node sidebarSearchScreen() { return sidebarScreen(SidebarScreenState::search); }
+ui::Node sidebarSearchActiveScreen() { return sidebarScreen(SidebarScreenState::searchActive); }
+ui::Node sidebarRenameScreen() { return sidebarScreen(SidebarScreenState::renameAlert); }
+ui::Node sidebarDeleteScreen() { return sidebarScreen(SidebarScreenState::deleteAlert); }
+ui::Node sidebarContextMenuScreen() { return sidebarScreen(SidebarScreenState::contextMenu); }
+
+}  // namespace zorb::sidebar

@@ -1,0 +1,45 @@
+// The sidebar's states as fixed pictures for the render review and the
+// picture tests: loading, the empty states (plain, failed, offline), a full
+// history with companions and pins, search results, the active search bar,
+// the rename and delete alerts and a row's context menu. The content is a
+// sample history at a fixed date, so the pictures do not change from day to
+// day.
+//
+// Declarative nodes; built on the main loop.
+//
+//   ui::Node screen = sidebarScreen(SidebarScreenState::list);
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/shell/sidebar/sidebar_view.h"
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::sidebar {
+
+enum class SidebarScreenState {
+  loading, empty, emptyError, emptyDisconnected, list, search, searchActive, renameAlert, deleteAlert, contextMenu
+};
+
+// The sample history: 40 conversations, a few starred, some with audio,
+// two companion conversations.
+std::vector<models::Conversation> sampleSidebarHistory();
+// The content and look of a state.
+SidebarContent sampleSidebarContent(SidebarScreenState state);
+SidebarLook sampleSidebarLook(SidebarScreenState state);
+
+ui::Node sidebarScreen(SidebarScreenState state);
+
+ui::Node sidebarLoadingScreen();
+ui::Node sidebarEmptyScreen();
+ui::Node sidebarEmptyErrorScreen();
+ui::Node sidebarEmptyDisconnectedScreen();
+ui::Node sidebarListScreen();
+ui::Node sidebarSearchScreen();
+ui::Node sidebarSearchActiveScreen();
+ui::Node sidebarRenameScreen();
+ui::Node sidebarDeleteScreen();
+ui::Node sidebarContextMenuScreen();
+
+}  // namespace zorb::sidebar

@@ -1,0 +1,285 @@
+// Draws every state of the sidebar column to PNG files under the build
+// folder (renders/sidebar), light and dark, on a phone and a tablet, and
+// checks the frames the pictures rely on: row paddings, the selected row's
+// highlight, the section order, the search header, the bottom bar and the
+// companion strip's fade.
+#include "app/shell/sidebar/sidebar_view.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/chat/conversation_list.h"
+#include "app/chat/store_fixture.h"
+#include "app/shell/sidebar/fake_sidebar_backend.h"
+#include "app/shell/sidebar/recording_sidebar_host.h"
+#include "app/shell/sidebar/sidebar_screens.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/view.h"
+
+#ifndef ZORB_RENDER_DIR
+#define ZORB_RENDER_DIR "renders"
+#endif
+
+namespace zorb::sidebar {
+namespace {
+
+struct Device {
+  const char* name;
+  ui::Size screen;
+  ui::EdgeInsets safeArea;
+  bool pad;
+};
+
+const Device kDevices[] = {
+    {"phone", {390, 844}, {47, 0, 34, 0}, false},
+    {"tablet", {1024, 1366}, {24, 0, 20, 0}, true},
+};
+
+const struct {
+  SidebarScreenState state;
+  const char* name;
+} kStates[] = {
+    {SidebarScreenState::loading, "loading"},         {SidebarScreenState::empty, "empty"},
+    {SidebarScreenState::emptyError, "empty-error"},  {SidebarScreenState::emptyDisconnected, "empty-offline"},
+    {SidebarScreenState::list, "list"},               {SidebarScreenState::search, "search"},
+    {SidebarScreenState::searchActive, "search-bar"}, {SidebarScreenState::renameAlert, "rename"},
+    {SidebarScreenState::deleteAlert, "delete"},      {SidebarScreenState::contextMenu, "context-menu"},
+};
+
+class SidebarViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(ZORB_RENDER_DIR) / "sidebar";
+    std::filesystem::create_directories(dir_);
+    auto made = ui::FreeTypeTextMeasurer::create();
+    if (made) fonts_ = std::move(made.value());
+    options_.fonts = fonts_.get();
+    options_.scale = 2;
+  }
+  ui::TestApp& show(const Device& device, bool dark, ui::Node node) {
+    ui::TraitCollection traits = device.pad ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+    traits.userInterfaceStyle = dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+    app_ = std::make_unique<ui::TestApp>(
+        ui::TestAppOptions{.screen = device.screen, .safeArea = device.safeArea, .traits = traits, .measurer = fonts_.get()});
+    app_->setRoot(std::move(node));
+    app_->advance(2);
+    return *app_;
+  }
+  void write(const std::string& name) {
+    auto written = ui::ViewRenderer::writePng(app_->window(), dir_ / (name + ".png"), options_);
+    ASSERT_TRUE(written.ok()) << written.error().describe();
+  }
+  ui::Rect frame(const std::string& id) {
+    ui::View* v = app_->find(ui::byId(id));
+    EXPECT_NE(v, nullptr) << id;
+    return v ? app_->frameInWindow(*v) : ui::Rect{};
+  }
+  bool has(const std::string& id) { return app_->find(ui::byId(id)) != nullptr; }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts_;
+  ui::RenderOptions options_;
+  std::unique_ptr<ui::TestApp> app_;
+};
+
+TEST_F(SidebarViewTest, EveryStateLightAndDarkOnPhoneAndTablet) {
+  for (const Device& device : kDevices) {
+    for (bool dark : {false, true}) {
+      for (const auto& s : kStates) {
+        SCOPED_TRACE(std::string(device.name) + " " + s.name);
+        show(device, dark, sidebarScreen(s.state));
+        write(std::string(device.name) + "-" + (dark ? "dark" : "light") + "-" + s.name);
+        // The bottom bar sits above the home indicator, full width.
+        const ui::Rect bottom = frame("sidebar-bottom");
+        EXPECT_NEAR(bottom.origin.x, 0, 0.5);
+        EXPECT_LE(bottom.origin.y + bottom.size.height, device.screen.height - device.safeArea.bottom + 0.5);
+      }
+    }
+  }
+}
+
+TEST_F(SidebarViewTest, RowsArePaddedAndOnlyTheSelectedOneIsHighlighted) {
+  for (const Device& device : kDevices) {
+    SCOPED_TRACE(device.name);
+    show(device, false, sidebarScreen(SidebarScreenState::list));
+    const ui::Rect selected = frame("row-conv-1");
+    const ui::Rect other = frame("row-conv-3");
+    // 8 outside the rows on both sides.
+    EXPECT_NEAR(selected.origin.x, 8, 0.5);
+    EXPECT_NEAR(selected.size.width, device.screen.width - 16, 0.5);
+    EXPECT_NEAR(other.origin.x, 8, 0.5);
+    EXPECT_GT(other.origin.y, selected.origin.y);
+    // Sections: new conversation, tasks, companions, pinned, conversations.
+    EXPECT_LT(frame("sidebar-New Conversation").origin.y, frame("sidebar-Tasks").origin.y);
+    EXPECT_LT(frame("sidebar-Tasks").origin.y, frame("companion-strip").origin.y);
+    EXPECT_LT(frame("companion-strip").origin.y, frame("pinned-header").origin.y);
+    EXPECT_LT(frame("pinned-header").origin.y, frame("conversations-header").origin.y);
+    EXPECT_LT(frame("conversations-header").origin.y, selected.origin.y);
+    // The search field sits 8 + 12 in from the leading edge.
+    EXPECT_NEAR(frame("sidebar-search-box").origin.x, 20, 0.5);
+    EXPECT_TRUE(has("sidebar-dismiss"));
+    EXPECT_FALSE(has("sidebar-search-cancel"));
+  }
+}
+
+TEST_F(SidebarViewTest, SearchShowsTheHeaderAndHidesTheSections) {
+  show(kDevices[0], false, sidebarScreen(SidebarScreenState::search));
+  EXPECT_TRUE(has("sidebar-search-header"));
+  EXPECT_FALSE(has("sidebar-New Conversation"));
+  EXPECT_FALSE(has("pinned-header"));
+  EXPECT_FALSE(has("conversations-header"));
+  EXPECT_FALSE(has("sidebar-paging-footer"));
+  EXPECT_TRUE(has("sidebar-search-cancel"));
+  EXPECT_NEAR(frame("sidebar-search-header").origin.x, 20, 0.5);
+}
+
+TEST_F(SidebarViewTest, OnlyRowsNearTheVisibleAreaAreBuilt) {
+  SidebarContent content = sampleSidebarContent(SidebarScreenState::list);
+  const auto one = content.rows.front();
+  content.rows.clear();
+  for (int i = 0; i < 2000; ++i) {
+    auto r = one;
+    r.conversationID = "many-" + std::to_string(i);
+    r.localID = r.identity = r.conversationID;
+    r.selected = false;
+    content.rows.push_back(r);
+  }
+  SidebarLook look = sampleSidebarLook(SidebarScreenState::list);
+  look.viewportHeight = 844;
+  show(kDevices[0], false, SidebarView(content, look));
+  EXPECT_TRUE(has("row-many-0"));
+  EXPECT_FALSE(has("row-many-1999"));
+  const auto built = app_->findAll([](const ui::View& v) { return v.accessibilityIdentifier.rfind("row-many-", 0) == 0; });
+  EXPECT_LT(built.size(), 60u);
+  const RowRange later = visibleRowRange(2000, 64 * 1000, 844);
+  EXPECT_LE(later.first, 1000u - 13u);
+  EXPECT_GE(later.last, 1000u + 13u);
+}
+
+TEST_F(SidebarViewTest, AlertsAndTheContextMenuShowOverTheirRow) {
+  show(kDevices[0], false, sidebarScreen(SidebarScreenState::deleteAlert));
+  EXPECT_TRUE(app_->find(ui::byText("Delete Conversation?")) != nullptr);
+  const ui::Rect card = frame("sidebar-alert");
+  EXPECT_NEAR(card.origin.x + card.size.width / 2, 195, 0.5);
+  show(kDevices[0], false, sidebarScreen(SidebarScreenState::renameAlert));
+  EXPECT_TRUE(app_->find(ui::byText("Trip to Lisbon in spring")) != nullptr);
+  EXPECT_TRUE(app_->find(ui::byText("Ok")) != nullptr);
+  show(kDevices[0], false, sidebarScreen(SidebarScreenState::contextMenu));
+  const auto lifted = app_->findAll(ui::byId("row-conv-0"));
+  ASSERT_EQ(lifted.size(), 2u);  // the row in the list and the lifted copy
+  EXPECT_GT(frame("row-context-menu").origin.y, app_->frameInWindow(*lifted.back()).origin.y);
+  EXPECT_TRUE(app_->find(ui::byText("Pin Conversation")) != nullptr);
+}
+
+TEST_F(SidebarViewTest, EmptyStatesByError) {
+  show(kDevices[0], false, sidebarScreen(SidebarScreenState::emptyError));
+  EXPECT_TRUE(has("empty-error"));
+  EXPECT_TRUE(app_->find(ui::byText("Retry")) != nullptr);
+  show(kDevices[0], false, sidebarScreen(SidebarScreenState::empty));
+  EXPECT_FALSE(has("empty-error"));
+  EXPECT_TRUE(app_->find(ui::byText("Chat with Zorb")) != nullptr);
+  EXPECT_TRUE(app_->find(ui::byText("There's nothing here yet.")) != nullptr);
+}
+
+TEST_F(SidebarViewTest, BottomBarNameAndDebugButton) {
+  SidebarContent content = sampleSidebarContent(SidebarScreenState::list);
+  SidebarLook look = sampleSidebarLook(SidebarScreenState::list);
+  look.profile.reset();
+  show(kDevices[0], false, SidebarView(content, look));
+  EXPECT_TRUE(app_->find(ui::byText("Guest")) != nullptr);
+  EXPECT_FALSE(has("sidebar-debug"));
+  look.debugButton = true;
+  look.accessibilityTextSize = true;
+  show(kDevices[0], false, SidebarView(content, look));
+  EXPECT_FALSE(has("sidebar-user-name"));
+  EXPECT_LT(frame("sidebar-debug").origin.x, frame("sidebar-settings").origin.x);
+}
+
+TEST_F(SidebarViewTest, TheContentFadesInWhileTheSidebarSlidesOpen) {
+  SidebarContent content = sampleSidebarContent(SidebarScreenState::list);
+  SidebarLook look = sampleSidebarLook(SidebarScreenState::list);
+  look.sidebarShownPercent = 0.1;
+  show(kDevices[0], false, SidebarView(content, look));
+  EXPECT_FALSE(app_->isVisible(*app_->find(ui::byId("sidebar-New Conversation"))));
+  look.sidebarShownPercent = 1;
+  show(kDevices[0], false, SidebarView(content, look));
+  EXPECT_TRUE(app_->isVisible(*app_->find(ui::byId("sidebar-New Conversation"))));
+}
+
+}  // namespace
+}  // namespace zorb::sidebar
+
+namespace zorb::sidebar {
+namespace {
+
+// The live column on a store without a session: taps and typing reach the
+// controller, the view model and the host.
+class SidebarRootTest : public ::testing::Test, protected chat::testing::StoreFixture {
+ protected:
+  SidebarRootTest()
+      : host(std::make_shared<RecordingSidebarHost>()),
+        backend(std::make_shared<testing::FakeSidebarBackend>()),
+        model(SidebarViewModel::create(store, backend)),
+        controller(SidebarController::create(store, model, host)),
+        app(ui::TestAppOptions{.loop = &loop}) {
+    host->gates["ios_pinned_chats_enabled"] = true;
+    controller->start();
+    std::vector<models::Conversation> list;
+    for (const char* id : {"c1", "c2", "c3"}) {
+      list.push_back(chat::testing::savedConversation(id, models::Date::fromUnixSeconds(1'799'000'000)));
+    }
+    store->list().replaceConversations(list);
+    loop.advance(std::chrono::milliseconds(1100));
+    app.setRoot(SidebarRoot(controller, [this] { return models::Date::now(clock); }, 0));
+    app.advance(0.1);
+  }
+  ui::View* find(const std::string& id) { return app.find(ui::byId(id)); }
+
+  std::shared_ptr<RecordingSidebarHost> host;
+  std::shared_ptr<testing::FakeSidebarBackend> backend;
+  std::shared_ptr<SidebarViewModel> model;
+  std::shared_ptr<SidebarController> controller;
+  ui::TestApp app;
+};
+
+TEST_F(SidebarRootTest, TapsReachTheControllerAndTheHost) {
+  ASSERT_NE(find("row-c2"), nullptr);
+  app.tap(*find("row-c2"));
+  app.advance(0.6);
+  EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "open c2"), host->calls.end());
+  EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "last c2"), host->calls.end());
+
+  app.longPress(*find("row-c3"));
+  app.advance(0.1);
+  ASSERT_NE(find("menu-Delete Conversation"), nullptr);
+  EXPECT_NE(find("menu-Pin Conversation"), nullptr);
+  app.tap(*find("menu-Delete Conversation"));
+  app.advance(0.1);
+  EXPECT_NE(app.find(ui::byText("Delete Conversation?")), nullptr);
+}
+
+TEST_F(SidebarRootTest, TypingSearchesAndCancelEndsTheSearch) {
+  backend->searches["c"] = testing::ScriptedSearch{std::chrono::milliseconds(10), false,
+                                                   {chat::testing::savedConversation("c9", models::Date::fromUnixSeconds(1'799'000'000))}};
+  ui::View* field = find("sidebar-search-field");
+  ASSERT_NE(field, nullptr);
+  app.tap(*field);
+  app.type("c");
+  loop.advance(std::chrono::milliseconds(600));
+  app.advance(0.1);
+  EXPECT_EQ(model->searchText().value(), "c");
+  ASSERT_NE(find("sidebar-search-header"), nullptr);
+  EXPECT_NE(find("row-c9"), nullptr);
+  ASSERT_NE(find("sidebar-search-cancel"), nullptr);
+  app.tap(*find("sidebar-search-cancel"));
+  app.advance(0.1);
+  EXPECT_EQ(model->searchText().value(), "");
+  EXPECT_EQ(find("sidebar-search-header"), nullptr);
+  EXPECT_NE(find("sidebar-dismiss"), nullptr);
+}
+
+}  // namespace
+}  // namespace zorb::sidebar

@@ -1,0 +1,41 @@
+// A generated conversation history for new accounts, so the history list,
+// its paging and its search run on long, varied lists: titles from a small
+// vocabulary (some with asterisks, a line break or right-to-left text),
+// creation times spread back over months (newest first in the list), some
+// starred, some with audio, and every fifteenth a companion conversation.
+//
+// Threading: any thread (the store locks). The same seed gives the same
+// history.
+//
+//   HistorySeeder seeder(200);
+//   seeder.seedOnce(store, owner);   // 200 conversations, once per owner
+#pragma once
+
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "tools/devbackend/chat_store.h"
+
+namespace zorb::devbackend {
+
+class HistorySeeder {
+ public:
+  explicit HistorySeeder(int count, unsigned seed = 7) : count_(count), seed_(seed) {}
+
+  int count() const { return count_; }
+  // Seeds the owner's history the first time it is asked for; nothing when
+  // the count is 0 or the owner was seeded before.
+  void seedOnce(ChatStore& store, const std::string& owner);
+
+  // The title of generated conversation `index` (0 is the oldest).
+  static std::string title(int index, unsigned seed);
+
+ private:
+  int count_;
+  unsigned seed_;
+  std::mutex mutex_;
+  std::set<std::string> seeded_;
+};
+
+}  // namespace zorb::devbackend
