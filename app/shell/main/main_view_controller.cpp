@@ -1,7 +1,6 @@
 #include "app/shell/main/main_view_controller.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/shell/main/pager_progress.h"
 #include "app/ui/main_background_view.h"
@@ -169,8 +168,11 @@ void MainViewController::bind() {
   auto trigger = [weak, sidebars](SidebarLayout layout, bool animated) {
     auto self = weak.lock();
     if (!self || layout == sidebars->isSidebarShown.value()) return;
-    std::printf("     -> %s%s\n", animated ? "" : "(without anim) ", std::string(layoutName(layout)).c_str());
-    std::fflush(stdout);
+    // A trace line; the app's log, not its standard output, which is the
+    // user's.
+    self->deps_.mainViewModel->log(std::string("     -> ") + (animated ? "" : "(without anim) ") +
+                                       std::string(layoutName(layout)),
+                                   telemetry::LogLevel::info);
     sidebars->isSidebarShown.send(layout);
     self->showSidebarLayout(layout, animated);
   };

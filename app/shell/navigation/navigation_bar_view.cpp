@@ -79,8 +79,9 @@ ui::Node pulsingBadge(ui::Color color, double size) {
 
 ui::Node segment(int position, const std::string& title, const BarSnapshot& s, const BarCallbacks& c,
                  std::optional<bool> badge) {
-  ui::Node label = HStack({.spacing = 6}, {Text(title).font(ui::Font::preferred(ui::TextStyle::body).withWeight(
-                                                ui::FontWeight::medium))})
+  ui::Node label = HStack({.spacing = 6}, {Text(title)
+                                                .font(ui::Font::preferred(ui::TextStyle::body).withWeight(ui::FontWeight::medium))
+                                                .foregroundColor(primary())})
                        .padding(8);
   ui::Node button = Button(label, [c, position] {
                       if (c.segmentTapped) c.segmentTapped(position);
@@ -159,25 +160,21 @@ ui::Node NavigationBarView(const BarSnapshot& s, const BarCallbacks& c) {
   ui::Node content = appui::readContentSize(VStack({.spacing = 0}, {row(s, c)}), [c](ui::Size size) {
     if (c.contentSize) c.contentSize(size);
   });
-  std::vector<ui::Node> layers;
-  if (background.variableBlur) {
-    // Darkest at the top, clear 12 points below the bar.
-    layers.push_back(LinearGradient({ui::Color::black().withAlphaComponent(0.55), ui::Color::black().withAlphaComponent(0)},
-                                    ui::UnitPoint::top(), ui::UnitPoint::bottom())
-                         .padding(ui::Edge::bottom, -12)
-                         .ignoresSafeArea());
-  }
+  ui::Node bar = content;
   if (background.material) {
-    ui::Node material = ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.92));
+    ui::Node material = ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.94));
     if (background.divider) {
-      material = material.overlay(Rectangle().fill(ui::Color::system(ui::SystemColor::separator)).frame(std::nullopt, 0.5),
-                                  ui::Alignment::bottom());
+      material = material.overlay(
+          Rectangle().fill(ui::Color::system(ui::SystemColor::separator)).frame(std::nullopt, 0.5),
+          ui::Alignment::bottom());
     }
-    layers.push_back(appui::readContentSize(material.ignoresSafeArea(), [c](ui::Size size) {
-      if (c.backgroundSize) c.backgroundSize(size);
-    }));
+    bar = bar.background(material.ignoresSafeArea());
+  } else if (background.variableBlur) {
+    // Darkest at the top, clear at the bar's bottom edge.
+    bar = bar.background(LinearGradient({ui::Color::black().withAlphaComponent(0.55), ui::Color::black().withAlphaComponent(0)},
+                                        ui::UnitPoint::top(), ui::UnitPoint::bottom())
+                             .ignoresSafeArea());
   }
-  ui::Node bar = content.background(ZStack(std::move(layers)));
   bar = appui::readFrame(bar, ui::CoordinateSpace::global(), [c](ui::Rect frame) {
     if (c.barFrame) c.barFrame(frame);
   });

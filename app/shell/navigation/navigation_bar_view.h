@@ -58,7 +58,6 @@ struct BarCallbacks {
   // The bar's content in window coordinates, and the sizes it measured.
   std::function<void(ui::Rect)> barFrame;
   std::function<void(ui::Size)> contentSize;
-  std::function<void(ui::Size)> backgroundSize;
 };
 
 // The Lumora and Companions badges' colour: Display P3 (0, 64, 255).

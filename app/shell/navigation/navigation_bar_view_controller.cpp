@@ -111,15 +111,18 @@ void NavigationBarViewController::subscribe() {
     self->rebuild();
   };
   auto model = deps_.navigationBarViewModel;
-  callbacks_.barFrame = [model](ui::Rect frame) { model->navigationBarContentFrame.send(frame); };
+  callbacks_.barFrame = [model](ui::Rect frame) {
+    model->navigationBarContentFrame.send(frame);
+    // The material behind the bar reaches from the window's top to the
+    // bar's bottom edge.
+    const ui::Size withSafeArea{frame.width(), frame.maxY()};
+    if (model->navigationBarTotalContentWithSafeAreaSize.value() != withSafeArea) {
+      model->navigationBarTotalContentWithSafeAreaSize.send(withSafeArea);
+    }
+  };
   callbacks_.contentSize = [model](ui::Size size) {
     if (model->navigationBarTotalContentSize.value() != size) model->navigationBarTotalContentSize.send(size);
     if (model->navigationBarMainContentSize.value() != size) model->navigationBarMainContentSize.send(size);
-  };
-  callbacks_.backgroundSize = [model](ui::Size size) {
-    if (model->navigationBarTotalContentWithSafeAreaSize.value() != size) {
-      model->navigationBarTotalContentWithSafeAreaSize.send(size);
-    }
   };
   refreshBadges();
 }

@@ -60,6 +60,10 @@ TEST_F(MainViewControllerTest, LayersTheScreenFromPagerToContentToSidebar) {
   EXPECT_EQ(inContainer[1].get(), &controller->sidebarContainer()) << "the sidebar lies above the chat";
   EXPECT_EQ(controller->contentContainer().subviews().size(), 2u) << "the chat and the bar over it";
   EXPECT_EQ(model->sidebarsManager->sidebarWidth, 280) << "70 % of the width";
+  app->advance(0.5);
+  EXPECT_DOUBLE_EQ(controller->horizontalPager()->scrollView().contentOffset().x, 280) << "at rest on the chat";
+  EXPECT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -280) << "the sidebar is hidden";
+  EXPECT_DOUBLE_EQ(controller->contentContainer().transform().tx, 0);
 }
 
 TEST_F(MainViewControllerTest, AnonymousSessionHasOnePageAndNoSidebarWidth) {
