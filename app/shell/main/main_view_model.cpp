@@ -61,6 +61,25 @@ void MainViewModel::subscribe() {
           if (auto self = weak.lock()) self->sidebarsManager->disableHorizontalPaging.send(false);
         }));
   }
+  if (deps_.voiceManager && deps_.conversationsManager) {
+    auto* voice = deps_.voiceManager;
+    VoiceTranscriptMirrorDependencies m;
+    m.loop = deps_.loop;
+    m.conversationsManager = deps_.conversationsManager;
+    m.voiceConversationID = [voice] { return voice->conversationId; };
+    m.isVoicePresented = [weak] {
+      auto self = weak.lock();
+      return self && self->isVoicePresented.value();
+    };
+    m.selectedModel = [users = deps_.userManager]() -> std::optional<models::ZorbLanguageModel> {
+      if (!users) return std::nullopt;
+      return users->resolveSelectedModel();
+    };
+    m.sentUserMessage = deps_.sentUserMessage;
+    mirror_ = std::make_unique<VoiceTranscriptMirror>(std::move(m));
+    mirror_->subscribe(voice->sentUserMessagePublisher, voice->removeUserMessagePublisher,
+                       voice->receivedZorbMessagePublisher);
+  }
   cancellables_.push_back(sidebarsManager->disableHorizontalPaging.sink([weak](bool disabled) {
     if (auto self = weak.lock()) self->horizontalPagerManager->isScrollDisabled = disabled;
   }));

@@ -23,9 +23,11 @@
 #include "app/chat/conversations_manager.h"
 #include "app/models/conversation.h"
 #include "app/shell/main/sidebars_manager.h"
+#include "app/shell/main/voice_transcript_mirror.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/telemetry/log_level.h"
 #include "app/ui/horizontal_pager_manager.h"
+#include "app/voice/session/voice_manager.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
@@ -41,6 +43,11 @@ struct MainViewModelDependencies {
   // The chat screen's temporary-chat flag (temporary chats are never
   // remembered); none reads as false.
   std::function<bool()> isTemporaryChat;
+  // The voice session whose spoken turns are mirrored into the selected
+  // conversation; none where no voice runs.
+  voice::VoiceManager* voiceManager = nullptr;
+  // The chat's notice of each newly mirrored user turn.
+  std::function<void(const models::Message&)> sentUserMessage;
   // Asks the session to reload (the companions switch changed).
   std::function<void()> requestReload;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
@@ -99,6 +106,7 @@ class MainViewModel : public std::enable_shared_from_this<MainViewModel> {
 
   MainViewModelDependencies deps_;
   runtime::CurrentValueSubject<bool> enableAvatars_{false};
+  std::unique_ptr<VoiceTranscriptMirror> mirror_;
   runtime::CancellableSet cancellables_;
 };
 
