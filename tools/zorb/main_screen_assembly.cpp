@@ -9,6 +9,7 @@
 #include "app/shell/main/sidebar_placeholder.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/foundation/json_document.h"
+#include "platform/runtime/task_handle.h"
 
 namespace zorb::tools {
 
@@ -45,6 +46,7 @@ struct ChatParts {
 
 std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts) {
   auto chatParts = std::make_shared<ChatParts>();
+  auto screenHolder = std::make_shared<std::weak_ptr<shell::MainScreenController>>();
   auto session = parts.session;
   auto makeModel = [parts, chatParts, session]() {
     runtime::MainLoop& loop = *parts.loop;
@@ -79,7 +81,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     d.event = parts.event;
     return shell::MainViewModel::create(std::move(d));
   };
-  auto makeController = [parts, chatParts, session](std::shared_ptr<shell::MainViewModel> model) {
+  auto makeController = [parts, chatParts, session, screenHolder](std::shared_ptr<shell::MainViewModel> model) {
     shell::MainViewControllerDependencies c;
     c.mainViewModel = std::move(model);
     c.viewModel = parts.viewModel;
@@ -98,7 +100,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
           });
       return content;
     };
-    c.makeNavigationBar = [parts, chatParts, session](const std::shared_ptr<shell::MainViewModel>& model) {
+    c.makeNavigationBar = [parts, chatParts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
       shell::navigation::NavigationBarDependencies b;
       b.mainViewModel = model;
       b.navigationBarViewModel =
@@ -106,17 +108,31 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       b.credentials = &session->credentials;
       b.isTemporaryChat = &chatParts->chat->chatConversationManager.isTemporaryChat;
       b.checkGate = parts.checkGate;
-      b.signIn = [session, viewModel = parts.viewModel, store = model->conversationsManager()] {
-        if (store) store->channels().askInputFieldFocus(false);
+      // "Sign in": the sign-in screen, and a share link of the conversation
+      // on screen (once it has a reply) to take into the account.
+      b.signIn = [session, viewModel = parts.viewModel, loop = parts.loop, screenHolder] {
+        auto screen = screenHolder->lock();
+        if (!screen) return;
+        screen->resignComposer();
         session->showLogin();
         if (viewModel) viewModel->savedAnonConversationURL.reset();
+        auto keep = screen->conversationToKeep();
+        if (!keep) return;
+        runtime::spawnDetached(*loop, [](std::shared_ptr<shell::MainScreenController> screen, shell::ViewModel* vm,
+                                         std::string conversation, std::string response) -> runtime::Task<void> {
+          auto url = co_await screen->shareConversation(conversation, response);
+          if (url && vm) vm->savedAnonConversationURL = *url;
+        }(screen, viewModel, keep->first, keep->second));
       };
       return shell::navigation::NavigationBarViewController::create(std::move(b));
     };
     c.makeSidebar = [](const std::shared_ptr<shell::MainViewModel>& model) { return shell::makeSidebarPlaceholder(model); };
     return std::make_shared<shell::MainViewController>(std::move(c));
   };
-  return std::make_shared<shell::MainScreenController>(std::move(makeModel), std::move(makeController));
+  auto screen = std::make_shared<shell::MainScreenController>(std::move(makeModel), std::move(makeController));
+  *screenHolder = screen;
+  screen->backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+  return screen;
 }
 
 }  // namespace zorb::tools

@@ -1,5 +1,6 @@
 #include "app/shell/main/main_screen_controller.h"
 
+#include "api/backend/backend_error.h"
 #include "app/shell/startup/main_screen_stand_in.h"
 
 namespace zorb::shell {
@@ -86,7 +87,19 @@ std::optional<std::pair<std::string, std::string>> MainScreenController::convers
 runtime::Task<std::optional<std::string>> MainScreenController::shareConversation(std::string conversationID,
                                                                                   std::string responseID) {
   record("share " + conversationID + " up to " + responseID);
-  co_return std::nullopt;
+  auto api = backend ? backend() : nullptr;
+  if (!api) co_return std::nullopt;
+  auto model = mainViewModel();
+  auto url = co_await api->shareConversation(conversationID, responseID);
+  if (!url.ok()) {
+    model->log("Error getting convo ID from anon: " + backend::toError(url.error()).describe(),
+               telemetry::LogLevel::error);
+    co_return std::nullopt;
+  }
+  // The link opens the user's messages to anyone holding it: ids only in the log.
+  model->log("Got share URL for anon copy of conversation " + conversationID + " up to " + responseID,
+             telemetry::LogLevel::success);
+  co_return url.value();
 }
 
 }  // namespace zorb::shell

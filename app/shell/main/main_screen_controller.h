@@ -54,6 +54,9 @@ class MainScreenController final : public MainScreen {
                                                               std::string responseID) override;
 
   bool shouldShowKeyboardOnAppear() const { return shouldShowKeyboardOnAppear_; }
+  // The session's backend for sharing an anonymous conversation before
+  // sign-in; none: nothing is shared.
+  chat::BackendProvider backend;
   // Each request handed on, as one line ("conversation abc", "page lumora").
   runtime::PassthroughSubject<std::string> recorded;
 
