@@ -81,7 +81,9 @@ ui::Node segment(int position, const std::string& title, const BarSnapshot& s, c
                  std::optional<bool> badge) {
   ui::Node label = HStack({.spacing = 6}, {Text(title)
                                                 .font(ui::Font::preferred(ui::TextStyle::body).withWeight(ui::FontWeight::medium))
-                                                .foregroundColor(primary())})
+                                                .foregroundColor(primary())
+                                                .lineLimit(1)
+                                                .fixedSize()})
                        .padding(8);
   ui::Node button = Button(label, [c, position] {
                       if (c.segmentTapped) c.segmentTapped(position);
