@@ -302,7 +302,13 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
                                  .makeUserManager = makeUserManager,
                                  .log = log,
                                  .event = event,
-                                 .checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); }});
+                                 .checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); },
+                                 .webHost = env("ZORB_WEB_HOST", "zorb.example"),
+                                 .presentAlert = [job](std::string title, std::string message) {
+                                   // The standard error alert: one "Ok".
+                                   say("alert: " + title + ": " + message);
+                                   if (job->alerts) job->alerts->presentErrorAlert(std::move(message));
+                                 }});
   job->subscriptions.push_back(job->main->recorded.sink([job](const std::string& line) {
     job->activity();
     say("opened: " + line);

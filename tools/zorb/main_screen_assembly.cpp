@@ -127,6 +127,9 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       return shell::navigation::NavigationBarViewController::create(std::move(b));
     };
     c.makeSidebar = [](const std::shared_ptr<shell::MainViewModel>& model) { return shell::makeSidebarPlaceholder(model); };
+    c.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+    c.webHost = parts.webHost;
+    c.presentAlert = parts.presentAlert;
     return std::make_shared<shell::MainViewController>(std::move(c));
   };
   auto screen = std::make_shared<shell::MainScreenController>(std::move(makeModel), std::move(makeController));

@@ -27,6 +27,9 @@ struct AppMainScreenParts {
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&, const foundation::Json&)> event;
   std::function<bool(const std::string&)> checkGate;
+  // The product's web host (share links) and the error alert.
+  std::string webHost;
+  std::function<void(std::string title, std::string message)> presentAlert;
 };
 
 std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts);

@@ -6,6 +6,7 @@
 #include "app/ui/main_background_view.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/combine_latest.h"
+#include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/gesture_recognizer.h"
 
@@ -241,8 +242,15 @@ void MainViewController::applyPendingMainDetent() {
 void MainViewController::reloadSession(bool repositionPager) {
   auto& model = *deps_.mainViewModel;
   if (auto store = model.conversationsManager()) store->reset();
-  if (!repositionPager || !pager_) return;
   const bool signedIn = !deps_.isSignedIn || deps_.isSignedIn();
+  if (signedIn && deps_.viewModel && deps_.viewModel->savedAnonConversationURL) {
+    // Consumed before the clone starts: a failed clone is not retried.
+    std::string link = *deps_.viewModel->savedAnonConversationURL;
+    deps_.viewModel->savedAnonConversationURL.reset();
+    model.log("Has saved anon convo URL", telemetry::LogLevel::info);
+    runtime::spawnDetached(model.loop(), cloneAnonymousConversation(std::move(link)));
+  }
+  if (!repositionPager || !pager_) return;
   pager_->setDetents(pagesForSession());
   pager_->scrollToDetent(HorizontalPagerDetentID::mainChat);
   pager_->selectedDetentID.send(HorizontalPagerDetentID::mainChat);

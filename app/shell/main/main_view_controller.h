@@ -39,6 +39,12 @@ struct MainViewControllerDependencies {
   std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<MainViewModel>&)> makeContent;
   std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<MainViewModel>&)> makeNavigationBar;
   std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<MainViewModel>&)> makeSidebar;
+  // The session's backend, for the clone of a conversation begun before
+  // sign-in; the product's web host its share links live on; the error
+  // alert ("Error" with one "Ok").
+  chat::BackendProvider backend;
+  std::string webHost;
+  std::function<void(std::string title, std::string message)> presentAlert;
 };
 
 class MainViewController : public ui::ViewController {
@@ -62,6 +68,10 @@ class MainViewController : public ui::ViewController {
   // Drops the previous user's conversations and gives the pager the pages
   // of the current session; with `repositionPager` back on the chat.
   void reloadSession(bool repositionPager);
+  // Copies the conversation behind a share link saved before sign-in into
+  // the account, lists it first and opens it; a failure is logged and shown
+  // and changes nothing. Only links of the product's web host are used.
+  runtime::Task<void> cloneAnonymousConversation(std::string link);
   // The pager's progress applied to the containers and the sidebars manager.
   void applyPagerProgress(const appui::HorizontalPagerIntermediateDetentID& position);
   // A main page asked for while the pager moved, applied once it rests.
