@@ -112,12 +112,15 @@ ui::Node segments(const BarSnapshot& s, const BarCallbacks& c) {
                      .fill(primary())
                      .frame(16, 2)
                      .offset(indicator.centerX - 8, indicator.height - 3);
-  return HStack({.spacing = 0}, std::move(items))
-      .font(ui::Font::preferred(ui::TextStyle::subheadline))
-      .background(bar, ui::Alignment::topLeading())
-      .coordinateSpace(kSegmentsSpace)
-      .frame(std::nullopt, 38)
-      .padding(2);
+  ui::Node strip = HStack({.spacing = 0}, std::move(items))
+                      .font(ui::Font::preferred(ui::TextStyle::subheadline))
+                      .background(bar, ui::Alignment::topLeading())
+                      .coordinateSpace(kSegmentsSpace)
+                      .frame(std::nullopt, 38)
+                      .padding(2);
+  return appui::readFrame(strip, ui::CoordinateSpace::global(), [c](ui::Rect frame) {
+    if (c.segmentsFrame) c.segmentsFrame(frame);
+  });
 }
 
 ui::Node title(const BarSnapshot& s) {

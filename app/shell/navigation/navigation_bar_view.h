@@ -54,6 +54,8 @@ struct BarCallbacks {
   // A segment tapped (its position 1 to 3).
   std::function<void(int)> segmentTapped;
   std::function<void(int position, ui::Rect frame)> segmentFrame;
+  // The whole segment strip in window coordinates (signed in only).
+  std::function<void(ui::Rect)> segmentsFrame;
   std::function<void(bool leading, double width)> sideWidth;
   // The bar's content in window coordinates, and the sizes it measured.
   std::function<void(ui::Rect)> barFrame;

@@ -80,6 +80,8 @@ void NavigationBarViewController::subscribe() {
     cancellables_.push_back(deps_.credentials->sink(update(
         [](NavigationBarViewController& self, const std::optional<session::Credentials>& credentials) {
           self.snapshot_.signedIn = credentials && credentials->isAuthed();
+          // The title takes the strip's place: nothing to keep pans off.
+          if (!self.snapshot_.signedIn) self.deps_.mainViewModel->horizontalPagerManager->voiceSwitcherFrame.reset();
         })));
   }
   if (deps_.isTemporaryChat) {
@@ -101,6 +103,11 @@ void NavigationBarViewController::subscribe() {
     if (slot == frame) return;
     slot = frame;
     self->rebuild();
+  };
+  // A pan that starts on the strip works the segments instead of paging.
+  callbacks_.segmentsFrame = [weak](ui::Rect frame) {
+    auto self = weak.lock();
+    if (self && self->snapshot_.signedIn) self->deps_.mainViewModel->horizontalPagerManager->voiceSwitcherFrame = frame;
   };
   callbacks_.sideWidth = [weak](bool leading, double width) {
     auto self = weak.lock();

@@ -154,6 +154,11 @@ TEST_F(NavigationBarTest, ReportsItsFrameAndSizesOnceLaidOut) {
   ASSERT_TRUE(bar->snapshot().askFrame) << "the segments report their frames";
   ASSERT_TRUE(bar->snapshot().lumoraFrame);
   EXPECT_LT(bar->snapshot().askFrame->maxX(), bar->snapshot().lumoraFrame->midX());
+  const auto strip = model->horizontalPagerManager->voiceSwitcherFrame;
+  ASSERT_TRUE(strip) << "pans starting on the segments do not page";
+  EXPECT_TRUE(frame->contains(strip->center()));
+  credentials.send(session::Credentials::authless({}));
+  EXPECT_FALSE(model->horizontalPagerManager->voiceSwitcherFrame) << "signed out: the title holds no segments";
 }
 
 }  // namespace
