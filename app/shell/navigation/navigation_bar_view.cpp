@@ -4,7 +4,6 @@
 #include "platform/ui/core/image.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/color_scheme_override.h"
-#include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::shell::navigation {
@@ -151,7 +150,9 @@ ui::Node row(const BarSnapshot& s, const BarCallbacks& c) {
                          .padding(s.outerPadding)
                          .maxWidth()
                          .background(centre, ui::Alignment::top());
-  if (items.forcedDark) content = ColorSchemeOverride(ui::UserInterfaceStyle::dark, content);
+  // The override's host takes all the room it is offered: held to the
+  // row's height (the buttons') so the bar stays at the top.
+  if (items.forcedDark) content = ColorSchemeOverride(ui::UserInterfaceStyle::dark, content).frame(std::nullopt, kButtonHeight);
   return content;
 }
 
@@ -175,10 +176,8 @@ ui::Node NavigationBarView(const BarSnapshot& s, const BarCallbacks& c) {
     }
     bar = bar.background(material.ignoresSafeArea());
   } else if (background.variableBlur) {
-    // Darkest at the top, clear at the bar's bottom edge.
-    bar = bar.background(LinearGradient({ui::Color::black().withAlphaComponent(0.55), ui::Color::black().withAlphaComponent(0)},
-                                        ui::UnitPoint::top(), ui::UnitPoint::bottom())
-                             .ignoresSafeArea());
+    // The progressive blur, drawn as a dark veil over the page behind the bar.
+    bar = bar.background(ColorNode(ui::Color::black().withAlphaComponent(0.35)).ignoresSafeArea());
   }
   bar = appui::readFrame(bar, ui::CoordinateSpace::global(), [c](ui::Rect frame) {
     if (c.barFrame) c.barFrame(frame);
