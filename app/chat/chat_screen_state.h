@@ -15,11 +15,27 @@
 #include "app/imagegen/model/lumora_post.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"
+#include "platform/ui/core/edge_insets.h"
+#include "platform/ui/core/font.h"
+#include "platform/ui/core/rect.h"
+#include "platform/ui/core/size.h"
 
 namespace zorb::chat {
 
 struct NavigationBarViewModel {
   runtime::CurrentValueSubject<bool> showBackgroundBlur{false};
+  // The top bar's shared state: the drop-down panel under it is open, the
+  // sizes and window frame it measured (none before its first layout), the
+  // base bar switch, its font and outer padding, and whether it is shown.
+  runtime::CurrentValueSubject<bool> isPresentingSupplementary{false};
+  runtime::CurrentValueSubject<std::optional<ui::Size>> navigationBarMainContentSize{std::nullopt};
+  runtime::CurrentValueSubject<std::optional<ui::Size>> navigationBarTotalContentSize{std::nullopt};
+  runtime::CurrentValueSubject<std::optional<ui::Size>> navigationBarTotalContentWithSafeAreaSize{std::nullopt};
+  runtime::CurrentValueSubject<std::optional<ui::Rect>> navigationBarContentFrame{std::nullopt};
+  runtime::CurrentValueSubject<bool> isBaseNavigationBarShown{false};
+  ui::Font navigationBarFont = ui::Font::preferred(ui::TextStyle::title3);
+  ui::EdgeInsets navigationBarOuterPadding{0, 16, 0, 16};
+  runtime::CurrentValueSubject<bool> showNavigationBar{true};
 };
 
 enum class SidebarLayout { none, left, lumora, companions };

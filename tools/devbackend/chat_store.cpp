@@ -201,6 +201,34 @@ bool ChatStore::isStopped(const std::string& responseId) const {
   return stopped_.count(responseId) > 0;
 }
 
+zorb_api::Conversation ChatStore::importConversation(const std::string& owner, const zorb_api::Conversation& source,
+                                                    const std::vector<zorb_api::Response>& responses,
+                                                    std::vector<zorb_api::Response>& copied) {
+  std::lock_guard lock(mutex_);
+  Entry e;
+  e.owner = owner;
+  e.conversation = source;
+  e.conversation.set_conversation_id("conv-" + std::to_string(next_++));
+  *e.conversation.mutable_create_time() = currentTime();
+  *e.conversation.mutable_modify_time() = e.conversation.create_time();
+  std::map<std::string, std::string> newIds;
+  for (const auto& r : responses) {
+    zorb_api::Response copy = r;
+    copy.set_response_id("resp-" + std::to_string(next_++));
+    newIds[r.response_id()] = copy.response_id();
+    if (r.has_parent_response_id()) {
+      auto parent = newIds.find(r.parent_response_id());
+      if (parent != newIds.end()) copy.set_parent_response_id(parent->second);
+    }
+    e.responses.push_back(copy);
+  }
+  copied = e.responses;
+  e.change = ++changes_;
+  auto conversation = e.conversation;
+  entries_[conversation.conversation_id()] = std::move(e);
+  return conversation;
+}
+
 std::vector<zorb_api::Response> ChatStore::responses(const std::string& owner,
                                                      const std::string& conversationId) const {
   std::lock_guard lock(mutex_);

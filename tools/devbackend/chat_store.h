@@ -62,6 +62,12 @@ class ChatStore {
   std::vector<zorb_api::InflightResponse> inflight(const std::string& conversationId) const;
 
   std::string newFileId();
+  // A copy of `source` and its responses in `owner`'s account under new
+  // conversation and response ids (parents follow their copies); the copied
+  // responses go to `copied`.
+  zorb_api::Conversation importConversation(const std::string& owner, const zorb_api::Conversation& source,
+                                            const std::vector<zorb_api::Response>& responses,
+                                            std::vector<zorb_api::Response>& copied);
 
  private:
   struct Entry {

@@ -111,6 +111,26 @@ void addSharingRoutes(CallRouter& router, ChatStore& chats, CallerResolver who) 
         return CallPlan::reply(r);
       }));
 
+  // Anyone holding a link copies its snapshot into their own account.
+  router.route<zorb_api::CloneConversationRequest>(
+      path + "CloneConversation",
+      forCaller<zorb_api::CloneConversationRequest>(who, [store, chat](const zorb_api::CloneConversationRequest& req,
+                                                                       const std::string& user) {
+        zorb_api::GetShareLinkResponse snapshot;
+        {
+          std::lock_guard lock(store->mutex);
+          auto it = store->links.find(req.share_link_id());
+          if (it == store->links.end()) return notFound("share link not found");
+          snapshot = it->second.shared_link();
+        }
+        std::vector<zorb_api::Response> responses(snapshot.responses().begin(), snapshot.responses().end());
+        std::vector<zorb_api::Response> copied;
+        zorb_api::CloneConversationResponse r;
+        *r.mutable_conversation() = chat->importConversation(user, snapshot.conversation(), responses, copied);
+        for (auto& response : copied) *r.add_responses() = std::move(response);
+        return CallPlan::reply(r);
+      }));
+
   router.route<zorb_api::DeleteShareLinkRequest>(
       path + "DeleteShareLink",
       forCaller<zorb_api::DeleteShareLinkRequest>(who, [store](const zorb_api::DeleteShareLinkRequest& req,

@@ -19,7 +19,7 @@
 #include "app/shell/startup/app_delegate.h"
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/app_intents.h"
-#include "app/shell/startup/main_screen_stand_in.h"
+#include "tools/zorb/main_screen_assembly.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/view_model.h"
 #include "app/shell/zorb_environment.h"
@@ -93,7 +93,7 @@ struct AppJob {
   std::shared_ptr<shell::NotificationsManager> notifications;
   std::unique_ptr<shell::AppDelegate> appDelegate;
   std::unique_ptr<shell::SceneDelegate> scene;
-  std::shared_ptr<shell::MainScreenStandIn> main;
+  std::shared_ptr<shell::MainScreenController> main;
   std::unique_ptr<appui::AlertPresenter> alerts;
   std::unique_ptr<image::ImageLoader> images;
   std::shared_ptr<session::screens::OnboardingContext> onboarding;
@@ -287,7 +287,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   auto backendOf = [model]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model->backend(); };
 
   // The user manager, made with the main screen.
-  job->main = std::make_shared<shell::MainScreenStandIn>([&loop, &defaults, job, &vm, log, credentials, backendOf] {
+  auto makeUserManager = [&loop, &defaults, job, &vm, log, credentials, backendOf] {
     shell::UserManagerDependencies d;
     d.loop = &loop;
     d.store = &defaults;
@@ -301,7 +301,20 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
       job->messaging.logout();
     };
     return shell::UserManager::create(std::move(d));
-  });
+  };
+  job->main = makeAppMainScreen({.loop = &loop,
+                                 .session = model,
+                                 .viewModel = &vm,
+                                 .makeUserManager = makeUserManager,
+                                 .log = log,
+                                 .event = event,
+                                 .checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); },
+                                 .webHost = env("ZORB_WEB_HOST", "zorb.example"),
+                                 .presentAlert = [job](std::string title, std::string message) {
+                                   // The standard error alert: one "Ok".
+                                   say("alert: " + title + ": " + message);
+                                   if (job->alerts) job->alerts->presentErrorAlert(std::move(message));
+                                 }});
   job->subscriptions.push_back(job->main->recorded.sink([job](const std::string& line) {
     job->activity();
     say("opened: " + line);

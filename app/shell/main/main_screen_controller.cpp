@@ -1,0 +1,105 @@
+#include "app/shell/main/main_screen_controller.h"
+
+#include "api/backend/backend_error.h"
+#include "app/shell/startup/main_screen_stand_in.h"
+
+namespace zorb::shell {
+
+MainScreenController::MainScreenController(MakeModel makeModel, MakeController makeController)
+    : makeModel_(std::move(makeModel)), makeController_(std::move(makeController)) {}
+
+std::shared_ptr<MainViewModel> MainScreenController::mainViewModel() {
+  if (!model_) model_ = makeModel_();
+  return model_;
+}
+
+std::shared_ptr<MainViewController> MainScreenController::mainViewController() {
+  if (!controller_) controller_ = makeController_(mainViewModel());
+  return controller_;
+}
+
+void MainScreenController::reloadForSession(bool resetLayout) {
+  auto controller = mainViewController();
+  (void)controller->view();
+  controller->reloadSession(resetLayout);
+  record(resetLayout ? "reload for session" : "reload for session, layout kept");
+}
+
+void MainScreenController::resignComposer() {
+  if (auto store = mainViewModel()->conversationsManager()) store->channels().askInputFieldFocus(false);
+  record("resign composer");
+}
+
+void MainScreenController::showPage(appui::SidebarLayout layout, bool animated) {
+  auto sidebars = mainViewModel()->sidebarsManager;
+  if (animated) {
+    sidebars->triggerDetentShown.send(layout);
+  } else {
+    sidebars->triggerDetentShownWithoutAnimation.send(layout);
+  }
+  static constexpr const char* kNames[] = {"main", "sidebar", "lumora", "companions"};
+  record(std::string("page ") + kNames[static_cast<int>(layout)] + (animated ? "" : " without animation"));
+}
+
+void MainScreenController::loadShareContent(const std::vector<models::ShareContentRepresentation>& items) {
+  std::string line = "composer";
+  for (const auto& item : items) {
+    if (item.text()) line += " text \"" + *item.text() + "\"";
+    if (item.url()) line += " file";
+    if (item.image()) line += " image";
+    if (item.isUnhandled()) line += " unhandled";
+  }
+  record(line);
+}
+
+runtime::Task<void> MainScreenController::switchToConversation(std::string conversationID) {
+  record("conversation " + conversationID);
+  co_await mainViewModel()->openConversation(conversationID);
+}
+
+void MainScreenController::startNewAudioConversation(VoiceModeEntryPoint entryPoint) {
+  record("voice mode from " + std::string(voiceModeEntryPointName(entryPoint)));
+}
+
+runtime::Task<bool> MainScreenController::startCompanionCall(std::string companionID,
+                                                             std::optional<models::CompanionFollowup> followup) {
+  record("companion " + companionID + (followup ? " follow-up" : ""));
+  co_return true;
+}
+
+void MainScreenController::requestUpload(const foundation::Data& image, const std::string& source) {
+  record("image upload " + std::to_string(image.size()) + " bytes from " + source);
+}
+
+void MainScreenController::launchNewConversation() {
+  if (auto store = mainViewModel()->conversationsManager()) store->startNewConversation();
+  record("new conversation");
+}
+
+std::optional<std::pair<std::string, std::string>> MainScreenController::conversationToKeep() {
+  auto store = mainViewModel()->conversationsManager();
+  if (!store) return std::nullopt;
+  const auto selected = store->list().selectedConversation();
+  if (!selected.conversationID || selected.messages.empty() || !selected.messages.back().responseID) return std::nullopt;
+  return std::pair{*selected.conversationID, *selected.messages.back().responseID};
+}
+
+runtime::Task<std::optional<std::string>> MainScreenController::shareConversation(std::string conversationID,
+                                                                                  std::string responseID) {
+  record("share " + conversationID + " up to " + responseID);
+  auto api = backend ? backend() : nullptr;
+  if (!api) co_return std::nullopt;
+  auto model = mainViewModel();
+  auto url = co_await api->shareConversation(conversationID, responseID);
+  if (!url.ok()) {
+    model->log("Error getting convo ID from anon: " + backend::toError(url.error()).describe(),
+               telemetry::LogLevel::error);
+    co_return std::nullopt;
+  }
+  // The link opens the user's messages to anyone holding it: ids only in the log.
+  model->log("Got share URL for anon copy of conversation " + conversationID + " up to " + responseID,
+             telemetry::LogLevel::success);
+  co_return url.value();
+}
+
+}  // namespace zorb::shell

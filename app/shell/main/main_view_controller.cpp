@@ -1,0 +1,262 @@
+#include "app/shell/main/main_view_controller.h"
+
+#include <algorithm>
+
+#include "app/shell/main/pager_progress.h"
+#include "app/ui/main_background_view.h"
+#include "platform/foundation/json_document.h"
+#include "platform/runtime/combine_latest.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/views/gesture_recognizer.h"
+
+namespace zorb::shell {
+
+using appui::HorizontalPagerDetentID;
+using appui::SidebarLayout;
+
+namespace {
+
+constexpr double kSpringStiffness = 410;
+constexpr unsigned kFlexibleSize = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+
+void fill(ui::View& parent, const std::shared_ptr<ui::View>& child) {
+  child->setFrame(parent.bounds());
+  child->autoresizingMask = kFlexibleSize;
+  parent.addSubview(child);
+}
+
+// The root view keeps every layer the size of the screen.
+class MainView final : public ui::View {
+ public:
+  std::string className() const override { return "MainView"; }
+};
+
+}  // namespace
+
+MainViewController::MainViewController(MainViewControllerDependencies dependencies)
+    : deps_(std::move(dependencies)),
+      container_(std::make_shared<ui::View>()),
+      contentContainer_(std::make_shared<ui::View>()),
+      sidebarContainer_(std::make_shared<ui::View>()),
+      screenState_(deps_.mainViewModel->loop().clock(),
+                   [model = std::weak_ptr<MainViewModel>(deps_.mainViewModel)](std::string_view line,
+                                                                                telemetry::LogLevel level) {
+                     if (auto m = model.lock()) m->log(line, level);
+                   },
+                   [model = std::weak_ptr<MainViewModel>(deps_.mainViewModel)](const std::string& name,
+                                                                                const foundation::Json& properties) {
+                     if (auto m = model.lock()) m->event(name, properties);
+                   }) {}
+
+MainViewController::~MainViewController() = default;
+
+std::vector<appui::HorizontalPagerDetent> MainViewController::pagesForSession() const {
+  if (deps_.isSignedIn && !deps_.isSignedIn()) {
+    return {appui::HorizontalPagerDetent{HorizontalPagerDetentID::mainChat,
+                                         appui::HorizontalPagerDetent::WidthProvider::dynamic(
+                                             [](const auto& context) { return context.bounds.width(); })}};
+  }
+  return appui::mainPagerDetents(deps_.mainViewModel->enableAvatars());
+}
+
+void MainViewController::loadView() {
+  auto root = std::make_shared<MainView>();
+  root->setFrame({0, 0, 390, 844});
+  setView(root);
+  setUpHorizontalPager(*root);
+
+  auto& model = *deps_.mainViewModel;
+  static const runtime::PassthroughSubject<models::Conversation> kNoConversations;
+  appui::MainBackgroundSources sources{
+      .selectedConversationChanged = model.conversationsManager()
+                                         ? model.conversationsManager()->list().selectedConversationChanged()
+                                         : runtime::Publisher<models::Conversation>(kNoConversations),
+      .isSidebarShown = model.sidebarsManager->isSidebarShown,
+      .allowPageAnimation = allowPageAnimation_,
+      .draggingPassedNewConversationThreshold = passedNewConversationThreshold_,
+      .pageCurlPercent = pageCurlPercent_};
+  background_ = std::make_shared<ui::HostingController>(appui::MainBackgroundView(sources, model.loop()));
+  addChild(background_);
+  fill(*root, background_->viewShared());
+  background_->didMoveToParent(this);
+
+  fill(*root, container_);
+  fill(*container_, contentContainer_);
+  fill(*container_, sidebarContainer_);
+  if (deps_.makeContent) {
+    content_ = deps_.makeContent(deps_.mainViewModel);
+    addChild(content_);
+    fill(*contentContainer_, content_->viewShared());
+    content_->didMoveToParent(this);
+  }
+  // The top bar lies over the chat screen and moves with it.
+  if (deps_.makeNavigationBar) {
+    navigationBar_ = deps_.makeNavigationBar(deps_.mainViewModel);
+    addChild(navigationBar_);
+    fill(*contentContainer_, navigationBar_->viewShared());
+    navigationBar_->didMoveToParent(this);
+  }
+  if (deps_.makeSidebar) {
+    sidebar_ = deps_.makeSidebar(deps_.mainViewModel);
+    addChild(sidebar_);
+    fill(*sidebarContainer_, sidebar_->viewShared());
+    sidebar_->didMoveToParent(this);
+  }
+  // Hidden one page-width to the left until the pager opens it.
+  sidebarContainer_->setTransform(ui::AffineTransform::translation(-root->bounds().width(), 0));
+  bind();
+}
+
+void MainViewController::setUpHorizontalPager(ui::View& root) {
+  auto& model = *deps_.mainViewModel;
+  pager_ = std::make_shared<appui::MainHorizontalPagerViewController>(model.horizontalPagerManager,
+                                                                      model.enableAvatars());
+  pager_->setDetents(pagesForSession());
+  addChild(pager_);
+  pager_->view()->setFrame(root.bounds());
+  pager_->view()->autoresizingMask = kFlexibleSize;
+  root.insertSubview(pager_->viewShared(), 0);
+  pager_->didMoveToParent(this);
+  pager_->view()->setAlpha(0);
+  pager_->view()->isUserInteractionEnabled = false;
+  pager_->scrollView().delaysContentTouches = false;
+  root.addGestureRecognizer(pager_->scrollView().panGestureRecognizer());
+
+  std::weak_ptr<MainViewController> weak = std::static_pointer_cast<MainViewController>(shared_from_this());
+  auto sidebars = model.sidebarsManager;
+  pagerCancellables_.push_back(pager_->resolvedDetentsCalculated.sink([sidebars](const auto& resolved) {
+    double width = 0;
+    for (const auto& page : resolved.resolvedDetents) {
+      if (page.detent.id == HorizontalPagerDetentID::leftSidebar) width = page.resolvedWidth;
+    }
+    sidebars->sidebarWidth = width;
+  }));
+  pagerCancellables_.push_back(pager_->isDragging.sink([sidebars](bool dragging) {
+    sidebars->horizontalPagerIsDragging.send(dragging);
+  }));
+  pagerCancellables_.push_back(pager_->selectedDetentID.sink([weak, sidebars](HorizontalPagerDetentID id) {
+    if (auto self = weak.lock()) {
+      self->deps_.mainViewModel->log("             -> " + std::string(appui::rawValue(id)), telemetry::LogLevel::info);
+    }
+    sidebars->isSidebarShown.send(layoutForDetent(id));
+  }));
+  pagerCancellables_.push_back(pager_->selectedIntermediateDetentID.sink([weak](const auto& position) {
+    if (auto self = weak.lock(); self && position) self->applyPagerProgress(*position);
+  }));
+  pagerCancellables_.push_back(pager_->isDecelerating.removeDuplicates().sink([weak, sidebars](bool decelerating) {
+    sidebars->horizontalPagerIsDecelerating.send(decelerating);
+    if (auto self = weak.lock(); self && !decelerating) self->applyPendingMainDetent();
+  }));
+  pagerCancellables_.push_back(pager_->swipedToDetentID.sink([weak](HorizontalPagerDetentID id) {
+    if (id != HorizontalPagerDetentID::lumora) return;
+    if (auto self = weak.lock()) self->deps_.mainViewModel->event("image_feed_opened", foundation::Json{{"source", "swipe"}});
+  }));
+  pager_->setAnimationFinished([weak] {
+    if (auto self = weak.lock()) self->applyPendingMainDetent();
+  });
+  if (deps_.viewModel) {
+    pagerCancellables_.push_back(deps_.viewModel->toolbarContentSize.sink([weak](ui::Size size) {
+      if (auto self = weak.lock(); self && self->pager_) self->pager_->toolbarHeight = size.height;
+    }));
+  }
+}
+
+void MainViewController::bind() {
+  std::weak_ptr<MainViewController> weak = std::static_pointer_cast<MainViewController>(shared_from_this());
+  auto& model = *deps_.mainViewModel;
+  auto sidebars = model.sidebarsManager;
+  auto trigger = [weak, sidebars](SidebarLayout layout, bool animated) {
+    auto self = weak.lock();
+    if (!self || layout == sidebars->isSidebarShown.value()) return;
+    // A trace line; the app's log, not its standard output, which is the
+    // user's.
+    self->deps_.mainViewModel->log(std::string("     -> ") + (animated ? "" : "(without anim) ") +
+                                       std::string(layoutName(layout)),
+                                   telemetry::LogLevel::info);
+    sidebars->isSidebarShown.send(layout);
+    self->showSidebarLayout(layout, animated);
+  };
+  cancellables_.push_back(sidebars->triggerDetentShown.sink([trigger](SidebarLayout l) { trigger(l, true); }));
+  cancellables_.push_back(
+      sidebars->triggerDetentShownWithoutAnimation.sink([trigger](SidebarLayout l) { trigger(l, false); }));
+  cancellables_.push_back(sidebars->disableHorizontalPaging.sink([weak](bool disabled) {
+    if (auto self = weak.lock(); self && self->pager_) self->pager_->scrollView().isScrollEnabled = !disabled;
+  }));
+
+  static const runtime::CurrentValueSubject<bool> kAlwaysActive{true};
+  runtime::Publisher<bool> sceneActive =
+      deps_.viewModel ? runtime::Publisher<bool>(deps_.viewModel->sceneIsActive) : runtime::Publisher<bool>(kAlwaysActive);
+  cancellables_.push_back(runtime::combineLatest(sidebars->isSidebarShown.removeDuplicates(),
+                                                 model.isVoicePresented.removeDuplicates(), sceneActive,
+                                                 model.isCharactersGridPresented.removeDuplicates())
+                              .sink([weak](const std::tuple<SidebarLayout, bool, bool, bool>& inputs) {
+                                auto self = weak.lock();
+                                if (!self) return;
+                                const auto& [layout, voice, active, grid] = inputs;
+                                self->screenState_.report(appScreenState(layout, voice, active, grid));
+                              }));
+}
+
+void MainViewController::showSidebarLayout(SidebarLayout layout, bool animated) {
+  if (!pager_) return;
+  auto& model = *deps_.mainViewModel;
+  if (animated) model.horizontalPagerManager->triggeringSidebarProgrammatically = true;
+  const HorizontalPagerDetentID page = detentForLayout(layout);
+  pager_->selectedDetentID.send(page);
+  if (animated) {
+    pager_->animateToDetent(page, kSpringStiffness);
+  } else {
+    pager_->scrollToDetent(page);
+  }
+}
+
+void MainViewController::applyPagerProgress(const appui::HorizontalPagerIntermediateDetentID& position) {
+  if (!pager_ || !pager_->resolvedDetents) return;
+  auto& model = *deps_.mainViewModel;
+  const auto progress = pagerProgress(*pager_->resolvedDetents, position);
+  const auto look = containerLook(progress.sidebar, firstPageWidth(*pager_->resolvedDetents));
+  sidebarContainer_->setTransform(ui::AffineTransform::translation(look.sidebarTranslationX, 0));
+  contentContainer_->setTransform(ui::AffineTransform::translation(look.contentTranslationX, 0));
+  contentContainer_->setAlpha(look.contentAlpha);
+  model.sidebarsManager->sidebarShownPercent.send(progress.sidebar);
+  model.sidebarsManager->leftbarShownPercent.send(progress.sidebar);
+  if (!model.sidebarsManager->overrideMainDetentID) model.sidebarsManager->rightbarShownPercent.send(progress.right);
+  // A user's swipe that opens the sidebar dismisses the composer's keyboard.
+  if (!model.horizontalPagerManager->triggeringSidebarProgrammatically && progress.sidebar > 0.05) {
+    if (auto store = model.conversationsManager()) store->channels().askInputFieldFocus(false);
+  }
+}
+
+void MainViewController::applyPendingMainDetent() {
+  if (!pager_) return;
+  auto sidebars = deps_.mainViewModel->sidebarsManager;
+  if (pager_->selectedDetentID.value() == HorizontalPagerDetentID::leftSidebar) return;
+  if (!sidebars->overrideMainDetentID) return;
+  const HorizontalPagerDetentID page = *sidebars->overrideMainDetentID;
+  sidebars->overrideMainDetentID.reset();
+  pager_->selectedDetentID.send(page);
+  pager_->scrollToDetent(page);
+}
+
+void MainViewController::reloadSession(bool repositionPager) {
+  auto& model = *deps_.mainViewModel;
+  if (auto store = model.conversationsManager()) store->reset();
+  const bool signedIn = !deps_.isSignedIn || deps_.isSignedIn();
+  if (signedIn && deps_.viewModel && deps_.viewModel->savedAnonConversationURL) {
+    // Consumed before the clone starts: a failed clone is not retried.
+    std::string link = *deps_.viewModel->savedAnonConversationURL;
+    deps_.viewModel->savedAnonConversationURL.reset();
+    model.log("Has saved anon convo URL", telemetry::LogLevel::info);
+    runtime::spawnDetached(model.loop(), cloneAnonymousConversation(std::move(link)));
+  }
+  if (!repositionPager || !pager_) return;
+  pager_->setDetents(pagesForSession());
+  pager_->scrollToDetent(HorizontalPagerDetentID::mainChat);
+  pager_->selectedDetentID.send(HorizontalPagerDetentID::mainChat);
+  if (signedIn) model.sidebarsManager->overrideMainDetentID.reset();
+  model.sidebarsManager->isSidebarShown.send(SidebarLayout::none);
+  if (signedIn) model.sidebarsManager->rightbarShownPercent.send(0);
+}
+
+}  // namespace zorb::shell

@@ -1,0 +1,103 @@
+// MainViewController: the root controller of the main screen, signed in or
+// anonymous. Bottom to top it layers an invisible horizontal pager that
+// turns pans anywhere on the screen into a page position, the animated
+// background, a content container with the chat screen (and the top bar
+// over it), a sidebar container with the conversation history, and the
+// control-menu host. It moves the pager for sidebar requests, slides and
+// dims the containers by the pager's progress, publishes that progress on
+// the sidebars manager, and reports the screen the user is on.
+//
+// Lives on the main loop; created once by the root controller's factory and
+// kept for the app's life. Layers above this folder (the chat screen, the
+// top bar, the sidebar) are handed in as factories.
+//
+//   auto main = std::make_shared<MainViewController>(dependencies);
+//   main->reloadSession(true);
+//   main->showSidebarLayout(appui::SidebarLayout::lumora, true);
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/shell/main/app_screen_state_reporter.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/shell/view_model.h"
+#include "app/ui/main_horizontal_pager_view_controller.h"
+#include "platform/runtime/passthrough_subject.h"
+#include "platform/ui/views/view_controller.h"
+
+namespace zorb::shell {
+
+struct MainViewControllerDependencies {
+  std::shared_ptr<MainViewModel> mainViewModel;
+  // The app-wide window model (scene activity); none reads as always active.
+  ViewModel* viewModel = nullptr;
+  // Whether the session is signed in (not anonymous): picks the pager's pages.
+  std::function<bool()> isSignedIn;
+  // The chat screen, the top bar over it, and the sidebar's content.
+  std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<MainViewModel>&)> makeContent;
+  std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<MainViewModel>&)> makeNavigationBar;
+  std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<MainViewModel>&)> makeSidebar;
+  // The session's backend, for the clone of a conversation begun before
+  // sign-in; the product's web host its share links live on; the error
+  // alert ("Error" with one "Ok").
+  chat::BackendProvider backend;
+  std::string webHost;
+  std::function<void(std::string title, std::string message)> presentAlert;
+};
+
+class MainViewController : public ui::ViewController {
+ public:
+  explicit MainViewController(MainViewControllerDependencies dependencies);
+  ~MainViewController() override;
+  std::string className() const override { return "MainViewController"; }
+
+  const std::shared_ptr<MainViewModel>& mainViewModel() const { return deps_.mainViewModel; }
+  appui::MainHorizontalPagerViewController* horizontalPager() const { return pager_.get(); }
+  ui::View& contentContainer() const { return *contentContainer_; }
+  ui::View& sidebarContainer() const { return *sidebarContainer_; }
+  ui::ViewController* contentViewController() const { return content_.get(); }
+
+  void loadView() override;
+  bool prefersStatusBarHidden() const { return deps_.mainViewModel->isFullscreenModeEnabled.value(); }
+
+  // Moves the pager to the page of `layout`; an animated move does not
+  // dismiss the composer's keyboard while it runs.
+  void showSidebarLayout(appui::SidebarLayout layout, bool animated);
+  // Drops the previous user's conversations and gives the pager the pages
+  // of the current session; with `repositionPager` back on the chat.
+  void reloadSession(bool repositionPager);
+  // Copies the conversation behind a share link saved before sign-in into
+  // the account, lists it first and opens it; a failure is logged and shown
+  // and changes nothing. Only links of the product's web host are used.
+  runtime::Task<void> cloneAnonymousConversation(std::string link);
+  // The pager's progress applied to the containers and the sidebars manager.
+  void applyPagerProgress(const appui::HorizontalPagerIntermediateDetentID& position);
+  // A main page asked for while the pager moved, applied once it rests.
+  void applyPendingMainDetent();
+
+ private:
+  void setUpHorizontalPager(ui::View& root);
+  void bind();
+  std::vector<appui::HorizontalPagerDetent> pagesForSession() const;
+
+  MainViewControllerDependencies deps_;
+  std::shared_ptr<appui::MainHorizontalPagerViewController> pager_;
+  std::shared_ptr<ui::View> container_;
+  std::shared_ptr<ui::View> contentContainer_;
+  std::shared_ptr<ui::View> sidebarContainer_;
+  std::shared_ptr<ui::ViewController> background_;
+  std::shared_ptr<ui::ViewController> content_;
+  std::shared_ptr<ui::ViewController> navigationBar_;
+  std::shared_ptr<ui::ViewController> sidebar_;
+  AppScreenStateReporter screenState_;
+  // The page-curl drag's state the background reads; no drag starts one here.
+  runtime::CurrentValueSubject<bool> allowPageAnimation_{false};
+  runtime::CurrentValueSubject<bool> passedNewConversationThreshold_{false};
+  runtime::CurrentValueSubject<double> pageCurlPercent_{0};
+  runtime::CancellableSet cancellables_;
+  runtime::CancellableSet pagerCancellables_;
+};
+
+}  // namespace zorb::shell

@@ -1,0 +1,189 @@
+#include "app/shell/navigation/navigation_bar_view.h"
+
+#include "app/ui/view_utilities.h"
+#include "platform/ui/core/image.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/color_scheme_override.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::shell::navigation {
+
+using namespace ui::nodes;
+using appui::SidebarLayout;
+
+namespace {
+
+constexpr double kButtonWidth = 46;
+constexpr double kButtonHeight = 50;
+constexpr char kSegmentsSpace[] = "NavigationSegmentsView";
+
+ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+
+// An icon button: at least 46 wide and 50 tall, nudged 16 points toward its
+// edge.
+ui::Node iconButton(ui::Node icon, bool leading, std::function<void()> action, std::string label) {
+  ui::Node framed = icon.padding(ui::Edge::horizontal, kButtonWidth * 8 / 46)
+                        .frame(kButtonWidth, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                               leading ? ui::Alignment::trailing() : ui::Alignment::leading())
+                        .frame(std::nullopt, kButtonHeight)
+                        .contentShape({ui::ShapeKind::rectangle});
+  return Button(framed, std::move(action))
+      .offset(leading ? -kButtonWidth * 16 / 46 : kButtonWidth * 16 / 46, 0)
+      .accessibilityLabel(std::move(label));
+}
+
+ui::Node assetIcon(const std::string& name, double raise) {
+  return ImageNode(ui::Image::named(name, {24, 24})).foregroundColor(primary()).offset(0, -raise);
+}
+
+ui::Node signInButton(std::function<void()> action) {
+  ui::Node label = Text("Sign in")
+                       .font(ui::Font::preferred(ui::TextStyle::callout).withWeight(ui::FontWeight::medium))
+                       .foregroundColor(ui::Color::system(ui::SystemColor::systemBackground))
+                       .padding(ui::Edge::vertical, 6)
+                       .padding(ui::Edge::horizontal, 10)
+                       .background(RoundedRectangle(10, true).fill(primary()))
+                       .padding(ui::Edge::vertical, 2)
+                       .contentShape({ui::ShapeKind::rectangle});
+  return Button(label, std::move(action)).accessibilityLabel("Sign in");
+}
+
+ui::Node barButton(BarButton button, const BarSnapshot& s, const BarCallbacks& c) {
+  auto tap = [c, button] {
+    if (c.tapped) c.tapped(button);
+  };
+  constexpr double kRaise = 0.07 * 17;
+  switch (button) {
+    case BarButton::none: return EmptyNode();
+    case BarButton::sidebar: return iconButton(assetIcon("zorb-menu", 0), true, tap, "Open sidebar");
+    case BarButton::newConversation:
+      return iconButton(assetIcon("zorb-compose", kRaise), true, tap, "New conversation");
+    case BarButton::compose:
+      return iconButton(assetIcon("zorb-compose", kRaise), false, tap, "New conversation");
+    case BarButton::canvas: return iconButton(assetIcon("zorb-compose", 0), false, tap, "New lumora feed");
+    case BarButton::companion:
+      if (s.gridPresented) return EmptyNode();
+      return iconButton(ImageNode(ui::Image::systemNamed("person.crop.circle.fill", 17))
+                            .foregroundColor(primary())
+                            .offset(0, -kRaise),
+                        false, tap, "Companions");
+    case BarButton::signIn: return signInButton(tap);
+  }
+  return EmptyNode();
+}
+
+ui::Node pulsingBadge(ui::Color color, double size) {
+  return ZStack({Circle().fill(color.withAlphaComponent(0.6)).frame(size, size), Circle().fill(color).frame(size, size)});
+}
+
+ui::Node segment(int position, const std::string& title, const BarSnapshot& s, const BarCallbacks& c,
+                 std::optional<bool> badge) {
+  ui::Node label = HStack({.spacing = 6}, {Text(title)
+                                                .font(ui::Font::preferred(ui::TextStyle::body).withWeight(ui::FontWeight::medium))
+                                                .foregroundColor(primary())
+                                                .lineLimit(1)
+                                                .fixedSize()})
+                       .padding(8);
+  ui::Node button = Button(label, [c, position] {
+                      if (c.segmentTapped) c.segmentTapped(position);
+                    }).opacity(segmentOpacity(position, s.position));
+  if (badge && *badge) {
+    button = button.overlay(pulsingBadge(promotionBadgeColor(), 8).offset(0, 2), ui::Alignment::topTrailing());
+  }
+  return appui::readFrame(button, ui::CoordinateSpace::named(kSegmentsSpace), [c, position](ui::Rect frame) {
+    if (c.segmentFrame) c.segmentFrame(position, frame);
+  });
+}
+
+// The page segments and the indicator under the shown position.
+ui::Node segments(const BarSnapshot& s, const BarCallbacks& c) {
+  std::vector<ui::Node> items{segment(1, "Ask", s, c, std::nullopt), segment(2, "Lumora", s, c, s.lumoraBadge)};
+  std::vector<ui::Rect> frames;
+  if (s.askFrame) frames.push_back(*s.askFrame);
+  if (s.lumoraFrame) frames.push_back(*s.lumoraFrame);
+  if (s.enableAvatars) {
+    items.push_back(segment(3, s.companionTitle, s, c, s.companionsBadge));
+    if (s.companionsFrame) frames.push_back(*s.companionsFrame);
+  }
+  const double shown = s.draggedPosition ? static_cast<double>(*s.draggedPosition) : s.position;
+  const Indicator indicator = indicatorPosition(frames, shown);
+  ui::Node bar = Rectangle()
+                     .fill(primary())
+                     .frame(16, 2)
+                     .offset(indicator.centerX - 8, indicator.height - 3);
+  ui::Node strip = HStack({.spacing = 0}, std::move(items))
+                      .font(ui::Font::preferred(ui::TextStyle::subheadline))
+                      .background(bar, ui::Alignment::topLeading())
+                      .coordinateSpace(kSegmentsSpace)
+                      .frame(std::nullopt, 38)
+                      .padding(2);
+  return appui::readFrame(strip, ui::CoordinateSpace::global(), [c](ui::Rect frame) {
+    if (c.segmentsFrame) c.segmentsFrame(frame);
+  });
+}
+
+ui::Node title(const BarSnapshot& s) {
+  if (s.temporaryChat) {
+    return Text("Private Chat").fontWeight(ui::FontWeight::medium).padding(ui::Edge::vertical, 6).padding(ui::Edge::top, 6).padding(ui::Edge::horizontal, 15);
+  }
+  if (!s.characterPresented) {
+    return Text("Zorb").fontWeight(ui::FontWeight::bold).padding(ui::Edge::vertical, 6).padding(ui::Edge::horizontal, 15).padding(ui::Edge::top, 6);
+  }
+  return EmptyNode();
+}
+
+ui::Node row(const BarSnapshot& s, const BarCallbacks& c) {
+  const BarRow items = barRow(s.page, s.signedIn);
+  ui::Node leading = appui::readContentSize(barButton(items.leading, s, c), [c](ui::Size size) {
+    if (c.sideWidth) c.sideWidth(true, size.width);
+  });
+  ui::Node trailing = appui::readContentSize(barButton(items.trailing, s, c), [c](ui::Size size) {
+    if (c.sideWidth) c.sideWidth(false, size.width);
+  });
+  ui::Node centre = (s.signedIn ? segments(s, c) : title(s))
+                        .accessibilityHidden()
+                        .maxWidth()
+                        .padding(ui::Edge::horizontal, primarySideInset(s.leadingWidth, s.trailingWidth))
+                        .padding(ui::Edge::vertical, 4);
+  ui::Node content = HStack({leading, Spacer(), trailing})
+                         .font(s.font)
+                         .padding(s.outerPadding)
+                         .maxWidth()
+                         .background(centre, ui::Alignment::top());
+  // The override's host takes all the room it is offered: held to the
+  // row's height (the buttons') so the bar stays at the top.
+  if (items.forcedDark) content = ColorSchemeOverride(ui::UserInterfaceStyle::dark, content).frame(std::nullopt, kButtonHeight);
+  return content;
+}
+
+}  // namespace
+
+ui::Color promotionBadgeColor() { return ui::Color(0, 64.0 / 255, 1, 1, ui::ColorSpace::displayP3); }
+
+ui::Node NavigationBarView(const BarSnapshot& s, const BarCallbacks& c) {
+  const BarBackground background = barBackground(s.page, s.cameraEnabled, s.showBackgroundBlur, s.gridPresented,
+                                                 s.companionSelected, s.voicePresented);
+  ui::Node content = appui::readContentSize(VStack({.spacing = 0}, {row(s, c)}), [c](ui::Size size) {
+    if (c.contentSize) c.contentSize(size);
+  });
+  ui::Node bar = content;
+  if (background.material) {
+    ui::Node material = ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.94));
+    if (background.divider) {
+      material = material.overlay(
+          Rectangle().fill(ui::Color::system(ui::SystemColor::separator)).frame(std::nullopt, 0.5),
+          ui::Alignment::bottom());
+    }
+    bar = bar.background(material.ignoresSafeArea());
+  } else if (background.variableBlur) {
+    // The progressive blur, drawn as a dark veil over the page behind the bar.
+    bar = bar.background(ColorNode(ui::Color::black().withAlphaComponent(0.35)).ignoresSafeArea());
+  }
+  bar = appui::readFrame(bar, ui::CoordinateSpace::global(), [c](ui::Rect frame) {
+    if (c.barFrame) c.barFrame(frame);
+  });
+  return bar.opacity(s.fullscreen ? 0 : 1)
+      .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300, ui::Alignment::top());
+}
+
+}  // namespace zorb::shell::navigation

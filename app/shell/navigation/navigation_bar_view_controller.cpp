@@ -1,0 +1,226 @@
+#include "app/shell/navigation/navigation_bar_view_controller.h"
+
+#include "app/shell/managers/user_settings.h"
+#include "platform/foundation/json_document.h"
+#include "platform/runtime/combine_latest.h"
+
+namespace zorb::shell::navigation {
+
+using appui::HorizontalPagerDetentID;
+using appui::SidebarLayout;
+
+namespace {
+constexpr long kDefaultCompanionsBadgeThreshold = 5;
+}  // namespace
+
+ui::View* NavigationBarPassthroughView::hitTest(ui::Point p) {
+  const ui::Rect frame = model_->navigationBarContentFrame.value().value_or(ui::Rect{});
+  if (!frame.contains(convert(p, nullptr))) return nullptr;
+  return ui::View::hitTest(p);
+}
+
+std::shared_ptr<NavigationBarViewController> NavigationBarViewController::create(NavigationBarDependencies deps) {
+  std::shared_ptr<NavigationBarViewController> controller(new NavigationBarViewController(std::move(deps)));
+  controller->subscribe();
+  return controller;
+}
+
+NavigationBarViewController::NavigationBarViewController(NavigationBarDependencies dependencies)
+    : deps_(std::move(dependencies)) {
+  snapshot_.font = deps_.navigationBarViewModel->navigationBarFont;
+  snapshot_.outerPadding = deps_.navigationBarViewModel->navigationBarOuterPadding;
+}
+
+void NavigationBarViewController::subscribe() {
+  std::weak_ptr<NavigationBarViewController> weak =
+      std::static_pointer_cast<NavigationBarViewController>(shared_from_this());
+  auto update = [weak](auto change) {
+    return [weak, change](const auto& value) {
+      if (auto self = weak.lock()) {
+        change(*self, value);
+        self->rebuild();
+      }
+    };
+  };
+  auto& main = *deps_.mainViewModel;
+  auto sidebars = main.sidebarsManager;
+  auto& bar = *deps_.navigationBarViewModel;
+
+  // The row follows the page unless a main page is pending.
+  cancellables_.push_back(sidebars->isSidebarShown.sink(update([](NavigationBarViewController& self, SidebarLayout page) {
+    self.markPageVisited(page);
+    if (!self.deps_.mainViewModel->sidebarsManager->overrideMainDetentID) self.snapshot_.page = page;
+  })));
+  // The segments follow the pager's progress, also mid-swipe.
+  cancellables_.push_back(runtime::combineLatest(runtime::Publisher<double>(sidebars->leftbarShownPercent),
+                                                 runtime::Publisher<double>(sidebars->rightbarShownPercent))
+                              .sink(update([](NavigationBarViewController& self, const std::tuple<double, double>& lr) {
+                                if (self.deps_.mainViewModel->sidebarsManager->overrideMainDetentID) return;
+                                self.snapshot_.position = shownPosition(std::get<0>(lr), std::get<1>(lr));
+                              })));
+  cancellables_.push_back(main.isCharactersGridPresented.sink(
+      update([](NavigationBarViewController& self, bool v) { self.snapshot_.gridPresented = v; })));
+  cancellables_.push_back(main.isVoicePresented.sink(
+      update([](NavigationBarViewController& self, bool v) { self.snapshot_.voicePresented = v; })));
+  cancellables_.push_back(main.isCharacterPresented.sink(
+      update([](NavigationBarViewController& self, bool v) { self.snapshot_.characterPresented = v; })));
+  cancellables_.push_back(main.isFullscreenModeEnabled.sink(
+      update([](NavigationBarViewController& self, bool v) { self.snapshot_.fullscreen = v; })));
+  cancellables_.push_back(main.enableAvatarsPublisher().sink(
+      update([](NavigationBarViewController& self, bool v) { self.snapshot_.enableAvatars = v; })));
+  cancellables_.push_back(bar.showBackgroundBlur.sink(
+      update([](NavigationBarViewController& self, bool v) { self.snapshot_.showBackgroundBlur = v; })));
+  if (auto store = main.conversationsManager()) {
+    cancellables_.push_back(store->list().selectedCompanionID().sink(update(
+        [](NavigationBarViewController& self, const std::optional<std::string>& id) {
+          self.snapshot_.companionSelected = id.has_value();
+        })));
+  }
+  if (deps_.credentials) {
+    cancellables_.push_back(deps_.credentials->sink(update(
+        [](NavigationBarViewController& self, const std::optional<session::Credentials>& credentials) {
+          self.snapshot_.signedIn = credentials && credentials->isAuthed();
+          // The title takes the strip's place: nothing to keep pans off.
+          if (!self.snapshot_.signedIn) self.deps_.mainViewModel->horizontalPagerManager->voiceSwitcherFrame.reset();
+        })));
+  }
+  if (deps_.isTemporaryChat) {
+    cancellables_.push_back(deps_.isTemporaryChat->sink(
+        update([](NavigationBarViewController& self, bool v) { self.snapshot_.temporaryChat = v; })));
+  }
+
+  callbacks_.tapped = [weak](BarButton button) {
+    if (auto self = weak.lock()) self->tap(button);
+  };
+  callbacks_.segmentTapped = [weak](int position) {
+    if (auto self = weak.lock()) self->tapSegment(position);
+  };
+  callbacks_.segmentFrame = [weak](int position, ui::Rect frame) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& slot = position == 1 ? self->snapshot_.askFrame
+                               : (position == 2 ? self->snapshot_.lumoraFrame : self->snapshot_.companionsFrame);
+    if (slot == frame) return;
+    slot = frame;
+    self->rebuild();
+  };
+  // A pan that starts on the strip works the segments instead of paging.
+  callbacks_.segmentsFrame = [weak](ui::Rect frame) {
+    auto self = weak.lock();
+    if (self && self->snapshot_.signedIn) self->deps_.mainViewModel->horizontalPagerManager->voiceSwitcherFrame = frame;
+  };
+  callbacks_.sideWidth = [weak](bool leading, double width) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& slot = leading ? self->snapshot_.leadingWidth : self->snapshot_.trailingWidth;
+    if (slot == width) return;
+    slot = width;
+    self->rebuild();
+  };
+  auto model = deps_.navigationBarViewModel;
+  callbacks_.barFrame = [model](ui::Rect frame) {
+    model->navigationBarContentFrame.send(frame);
+    // The material behind the bar reaches from the window's top to the
+    // bar's bottom edge.
+    const ui::Size withSafeArea{frame.width(), frame.maxY()};
+    if (model->navigationBarTotalContentWithSafeAreaSize.value() != withSafeArea) {
+      model->navigationBarTotalContentWithSafeAreaSize.send(withSafeArea);
+    }
+  };
+  callbacks_.contentSize = [model](ui::Size size) {
+    if (model->navigationBarTotalContentSize.value() != size) model->navigationBarTotalContentSize.send(size);
+    if (model->navigationBarMainContentSize.value() != size) model->navigationBarMainContentSize.send(size);
+  };
+  refreshBadges();
+}
+
+void NavigationBarViewController::loadView() {
+  auto root = std::make_shared<NavigationBarPassthroughView>(deps_.navigationBarViewModel);
+  setView(root);
+  host_ = std::make_shared<ui::HostingController>(NavigationBarView(snapshot_, callbacks_));
+  addChild(host_);
+  host_->view()->setFrame(root->bounds());
+  host_->view()->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  host_->view()->backgroundColor.reset();
+  root->addSubview(host_->viewShared());
+  host_->didMoveToParent(this);
+}
+
+void NavigationBarViewController::viewDidLayoutSubviews() { ui::ViewController::viewDidLayoutSubviews(); }
+
+void NavigationBarViewController::rebuild() {
+  if (host_) host_->setRoot(NavigationBarView(snapshot_, callbacks_));
+}
+
+void NavigationBarViewController::refreshBadges() {
+  auto users = deps_.mainViewModel->userManager();
+  const bool hidden = deps_.checkGate && deps_.checkGate("ios_navigation_lumora_badge_hidden");
+  const long threshold = deps_.companionsBadgeThreshold ? deps_.companionsBadgeThreshold().value_or(kDefaultCompanionsBadgeThreshold)
+                                                        : kDefaultCompanionsBadgeThreshold;
+  snapshot_.lumoraBadge = lumoraBadgeActive(hidden, users && users->get(settings::hasTappedOnLumoraTab));
+  snapshot_.companionsBadge = users && companionsBadgeActive(users->get(settings::appOpenCount), threshold,
+                                                             users->get(settings::hasTappedOnCompanionsTab));
+}
+
+void NavigationBarViewController::markPageVisited(SidebarLayout page) {
+  auto users = deps_.mainViewModel->userManager();
+  if (page == SidebarLayout::lumora) {
+    if (showLumoraSparkles_) {
+      deps_.mainViewModel->event("image_tab_sparkles_hidden", foundation::Json::object());
+      showLumoraSparkles_ = false;
+    }
+    if (users) users->set(settings::hasTappedOnLumoraTab, true);
+  } else if (page == SidebarLayout::companions) {
+    if (users) users->set(settings::hasTappedOnCompanionsTab, true);
+  }
+  refreshBadges();
+}
+
+void NavigationBarViewController::writeSelection(double position) {
+  if (auto page = pageForSelection(position)) deps_.mainViewModel->sidebarsManager->triggerDetentShown.send(*page);
+}
+
+void NavigationBarViewController::tapSegment(int position) {
+  if (position == 2) deps_.mainViewModel->event("image_feed_opened", foundation::Json{{"source", "tabbar"}});
+  writeSelection(position);
+}
+
+void NavigationBarViewController::tap(BarButton button) {
+  auto& main = *deps_.mainViewModel;
+  auto sidebars = main.sidebarsManager;
+  auto store = main.conversationsManager();
+  switch (button) {
+    case BarButton::none: return;
+    case BarButton::sidebar: {
+      if (store) store->channels().askInputFieldFocus(false);
+      const SidebarLayout shown = sidebars->isSidebarShown.value();
+      if (shown == SidebarLayout::none) {
+        sidebars->triggerDetentShown.send(SidebarLayout::left);
+      } else if (shown == SidebarLayout::lumora || shown == SidebarLayout::companions) {
+        // Come back to this page once the sidebar is closed again.
+        sidebars->overrideMainDetentID =
+            shown == SidebarLayout::lumora ? HorizontalPagerDetentID::lumora : HorizontalPagerDetentID::companions;
+        main.horizontalPagerManager->triggeringSidebarProgrammatically = true;
+        sidebars->triggerDetentShownWithoutAnimation.send(SidebarLayout::none);
+        sidebars->triggerDetentShown.send(SidebarLayout::left);
+      }
+      return;
+    }
+    case BarButton::newConversation:
+    case BarButton::compose:
+      if (store) {
+        store->channels().askToPrepareForNewConversation();
+        store->startNewConversation();
+      }
+      if (deps_.isTemporaryChat) deps_.isTemporaryChat->send(false);
+      if (store) store->channels().askInputFieldFocus(true);
+      return;
+    case BarButton::canvas: main.event("image_feed_reset", foundation::Json::object()); return;
+    case BarButton::companion: main.isCharactersGridPresented.send(true); return;
+    case BarButton::signIn:
+      if (deps_.signIn) deps_.signIn();
+      return;
+  }
+}
+
+}  // namespace zorb::shell::navigation

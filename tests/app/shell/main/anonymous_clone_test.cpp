@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "app/chat/chat_backend_fixture.h"
+#include "app/shell/main/main_view_controller.h"
+#include "app/shell/main/share_link.h"
+
+namespace zorb::shell {
+namespace {
+
+TEST(ShareLinkTest, OnlyShareLinksOfTheProductHostGiveAnID) {
+  const struct {
+    const char* link;
+    std::optional<std::string> id;
+  } cases[] = {
+      {"https://zorb.example/share/abc", "abc"},
+      {"https://zorb.example/s/xyz", "xyz"},
+      {"https://evil.example/share/abc", std::nullopt},
+      {"https://zorb.example/shared/abc", std::nullopt},
+      {"https://zorb.example/share/", std::nullopt},
+      {"https://zorb.example/share/abc/def", std::nullopt},
+      {"not a link", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shareLinkID(c.link, "zorb.example"), c.id) << c.link;
+}
+
+// The conversation begun before sign-in, cloned back from its share link
+// against the development backend.
+class AnonymousCloneTest : public chat::testing::ChatBackendFixture {
+ protected:
+  std::shared_ptr<MainViewController> makeController() {
+    store = chat::ConversationsManager::create(loop_, [this] { return backend(); });
+    MainViewModelDependencies d;
+    d.loop = &loop_;
+    d.conversationsManager = store;
+    d.log = [this](std::string_view line, telemetry::LogLevel) { lines.emplace_back(line); };
+    MainViewControllerDependencies c;
+    c.mainViewModel = MainViewModel::create(std::move(d));
+    c.backend = [this] { return backend(); };
+    c.webHost = "zorb.example";
+    c.presentAlert = [this](std::string title, std::string message) { alerts.push_back(title + ": " + message); };
+    return std::make_shared<MainViewController>(std::move(c));
+  }
+
+  std::string shareLink(const std::string& conversation, const std::string& reply) {
+    auto url = complete(backend()->shareConversation(conversation, reply));
+    EXPECT_TRUE(url.ok());
+    const std::string id = url.ok() ? url.value().substr(url.value().rfind('/') + 1) : "";
+    return "https://zorb.example/share/" + id;
+  }
+
+  std::shared_ptr<chat::ConversationsManager> store;
+  std::vector<std::string> lines;
+  std::vector<std::string> alerts;
+};
+
+TEST_F(AnonymousCloneTest, TheCloneIsListedFirstSelectedAndItsLinkDeleted) {
+  const std::string conversation = createServerConversation();
+  const auto [question, reply] = runTurn(conversation, "What is a fox?");
+  const std::string link = shareLink(conversation, reply);
+  auto controller = makeController();
+  complete(controller->cloneAnonymousConversation(link));
+  ASSERT_TRUE(alerts.empty()) << alerts.front();
+  const auto listed = store->list().conversations().value();
+  ASSERT_FALSE(listed->empty());
+  const models::Conversation& first = listed->front();
+  ASSERT_TRUE(first.conversationID);
+  EXPECT_NE(*first.conversationID, conversation) << "a copy under a new id";
+  EXPECT_EQ(store->list().selectedConversationLocalID().value(), first.localID);
+  EXPECT_EQ(first.messages.size(), 2u);
+  const std::string shareID = link.substr(link.rfind('/') + 1);
+  EXPECT_FALSE(complete(backend()->getSharedConversation(shareID)).ok()) << "the link is gone";
+  for (const auto& line : lines) EXPECT_EQ(line.find("What is a fox?"), std::string::npos) << line;
+  (void)question;
+}
+
+TEST_F(AnonymousCloneTest, AFailedCloneAlertsAndChangesNothing) {
+  auto controller = makeController();
+  const auto before = *store->list().conversations().value();
+  complete(controller->cloneAnonymousConversation("https://zorb.example/share/no-such-link"));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].rfind("Error: ", 0), 0u);
+  EXPECT_EQ(store->list().conversations().value()->size(), before.size());
+
+  complete(controller->cloneAnonymousConversation("https://elsewhere.example/share/abc"));
+  EXPECT_EQ(alerts.size(), 1u) << "a link of another host is not asked for";
+  EXPECT_EQ(store->list().conversations().value()->size(), before.size());
+}
+
+}  // namespace
+}  // namespace zorb::shell

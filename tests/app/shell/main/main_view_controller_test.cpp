@@ -1,0 +1,153 @@
+#include "app/shell/main/main_view_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "app/shell/main/main_screen_fixture.h"
+#include "platform/ui/testing/test_app.h"
+
+namespace zorb::shell {
+namespace {
+
+using appui::HorizontalPagerDetentID;
+using appui::SidebarLayout;
+using Between = appui::HorizontalPagerIntermediateDetentID::IntermediateDetentID;
+
+// A named plain controller standing for a layer made above this folder.
+class Layer final : public ui::ViewController {
+ public:
+  explicit Layer(std::string name) : name_(std::move(name)) {}
+  std::string className() const override { return name_; }
+
+ private:
+  std::string name_;
+};
+
+class MainViewControllerTest : public testing::MainScreenFixture {
+ protected:
+  std::shared_ptr<MainViewController> make(bool signedIn) {
+    signedIn_ = signedIn;
+    model = makeModel();
+    MainViewControllerDependencies d;
+    d.mainViewModel = model;
+    d.viewModel = &window;
+    d.isSignedIn = [this] { return signedIn_; };
+    d.makeContent = [](const auto&) { return std::make_shared<Layer>("Chat"); };
+    d.makeNavigationBar = [](const auto&) { return std::make_shared<Layer>("Bar"); };
+    d.makeSidebar = [](const auto&) { return std::make_shared<Layer>("Sidebar"); };
+    auto controller = std::make_shared<MainViewController>(std::move(d));
+    app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.screen = {400, 844}, .loop = &loop});
+    app->setRoot(controller);
+    app->layout();
+    return controller;
+  }
+
+  ViewModel window{std::nullopt, nullptr};
+  std::shared_ptr<MainViewModel> model;
+  std::unique_ptr<ui::TestApp> app;
+  bool signedIn_ = true;
+};
+
+TEST_F(MainViewControllerTest, LayersTheScreenFromPagerToContentToSidebar) {
+  auto controller = make(true);
+  const auto& layers = controller->view()->subviews();
+  ASSERT_GE(layers.size(), 3u);
+  EXPECT_EQ(layers[0].get(), controller->horizontalPager()->view()) << "the invisible pager lies at the bottom";
+  EXPECT_EQ(controller->horizontalPager()->view()->alpha(), 0);
+  EXPECT_FALSE(controller->horizontalPager()->view()->isUserInteractionEnabled);
+  const auto& inContainer = controller->contentContainer().superview()->subviews();
+  ASSERT_EQ(inContainer.size(), 2u);
+  EXPECT_EQ(inContainer[0].get(), &controller->contentContainer());
+  EXPECT_EQ(inContainer[1].get(), &controller->sidebarContainer()) << "the sidebar lies above the chat";
+  EXPECT_EQ(controller->contentContainer().subviews().size(), 2u) << "the chat and the bar over it";
+  EXPECT_EQ(model->sidebarsManager->sidebarWidth, 280) << "70 % of the width";
+  app->advance(0.5);
+  EXPECT_DOUBLE_EQ(controller->horizontalPager()->scrollView().contentOffset().x, 280) << "at rest on the chat";
+  EXPECT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -280) << "the sidebar is hidden";
+  EXPECT_DOUBLE_EQ(controller->contentContainer().transform().tx, 0);
+}
+
+TEST_F(MainViewControllerTest, AnonymousSessionHasOnePageAndNoSidebarWidth) {
+  auto controller = make(false);
+  controller->reloadSession(true);
+  app->layout();
+  ASSERT_TRUE(controller->horizontalPager()->resolvedDetents);
+  ASSERT_EQ(controller->horizontalPager()->resolvedDetents->resolvedDetents.size(), 1u);
+  EXPECT_EQ(model->sidebarsManager->sidebarWidth, 0);
+  EXPECT_EQ(model->sidebarsManager->isSidebarShown.value(), SidebarLayout::none);
+}
+
+TEST_F(MainViewControllerTest, TriggersMoveThePagerOnlyForAnotherPage) {
+  auto controller = make(true);
+  std::vector<HorizontalPagerDetentID> selected;
+  auto sub = controller->horizontalPager()->selectedDetentID.dropFirst().sink(
+      [&](HorizontalPagerDetentID id) { selected.push_back(id); });
+  model->sidebarsManager->triggerDetentShown.send(SidebarLayout::none);
+  EXPECT_TRUE(selected.empty()) << "the shown page is not moved to again";
+  model->sidebarsManager->triggerDetentShown.send(SidebarLayout::lumora);
+  EXPECT_EQ(selected, std::vector{HorizontalPagerDetentID::lumora});
+  EXPECT_EQ(model->sidebarsManager->isSidebarShown.value(), SidebarLayout::lumora);
+  EXPECT_TRUE(model->horizontalPagerManager->triggeringSidebarProgrammatically);
+  model->sidebarsManager->triggerDetentShownWithoutAnimation.send(SidebarLayout::left);
+  EXPECT_EQ(selected.back(), HorizontalPagerDetentID::leftSidebar);
+}
+
+TEST_F(MainViewControllerTest, PagerProgressSlidesContainersAndOnlyUserSwipesDismissTheKeyboard) {
+  auto controller = make(true);
+  std::vector<bool> focus;
+  auto sub = store->channels().inputFieldBecomeFirstResponder().sink([&](bool f) { focus.push_back(f); });
+  model->horizontalPagerManager->triggeringSidebarProgrammatically = true;
+  controller->applyPagerProgress({Between{HorizontalPagerDetentID::leftSidebar, HorizontalPagerDetentID::mainChat, 0.5, 280}});
+  EXPECT_TRUE(focus.empty()) << "a programmatic move keeps the keyboard";
+  model->horizontalPagerManager->triggeringSidebarProgrammatically = false;
+  controller->applyPagerProgress({Between{HorizontalPagerDetentID::leftSidebar, HorizontalPagerDetentID::mainChat, 0.5, 280}});
+  EXPECT_EQ(focus, std::vector<bool>{false});
+  EXPECT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -140);
+  EXPECT_DOUBLE_EQ(controller->contentContainer().transform().tx, 105);
+  EXPECT_DOUBLE_EQ(controller->contentContainer().alpha(), 0.875);
+  EXPECT_DOUBLE_EQ(model->sidebarsManager->leftbarShownPercent.value(), 0.5);
+
+  controller->applyPagerProgress({Between{HorizontalPagerDetentID::lumora, HorizontalPagerDetentID::companions, 0.5, 400}});
+  EXPECT_DOUBLE_EQ(model->sidebarsManager->rightbarShownPercent.value(), 1.5);
+  EXPECT_EQ(focus.size(), 1u);
+  model->sidebarsManager->overrideMainDetentID = HorizontalPagerDetentID::mainChat;
+  controller->applyPagerProgress({Between{HorizontalPagerDetentID::mainChat, HorizontalPagerDetentID::lumora, 0.25, 400}});
+  EXPECT_DOUBLE_EQ(model->sidebarsManager->rightbarShownPercent.value(), 1.5) << "held while a main page is pending";
+}
+
+TEST_F(MainViewControllerTest, PendingMainPageIsAppliedOnceThePagerRestsOnAMainPage) {
+  auto controller = make(true);
+  auto& pager = *controller->horizontalPager();
+  model->sidebarsManager->overrideMainDetentID = HorizontalPagerDetentID::companions;
+  pager.selectedDetentID.send(HorizontalPagerDetentID::leftSidebar);
+  controller->applyPendingMainDetent();
+  EXPECT_TRUE(model->sidebarsManager->overrideMainDetentID) << "kept while the sidebar is shown";
+  pager.selectedDetentID.send(HorizontalPagerDetentID::lumora);
+  controller->applyPendingMainDetent();
+  EXPECT_FALSE(model->sidebarsManager->overrideMainDetentID);
+  EXPECT_EQ(pager.selectedDetentID.value(), HorizontalPagerDetentID::companions);
+  EXPECT_EQ(model->sidebarsManager->isSidebarShown.value(), SidebarLayout::companions);
+}
+
+TEST_F(MainViewControllerTest, ScreenStateIsReportedAsPagesChange) {
+  auto controller = make(true);
+  loop.advance(std::chrono::seconds(4));
+  model->sidebarsManager->triggerDetentShown.send(SidebarLayout::lumora);
+  window.sceneIsActive.send(false);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].name, "app_screen_state");
+  EXPECT_EQ(events[0].properties["screen"], "main_chat");
+  EXPECT_EQ(events[0].properties["nextScreen"], "lumora");
+  EXPECT_DOUBLE_EQ(events[0].properties["timeElapsed"].get<double>(), 4.0);
+  EXPECT_EQ(events[1].properties["nextScreen"], "backgrounded");
+}
+
+TEST_F(MainViewControllerTest, DisabledPagingStopsThePagerScrolling) {
+  auto controller = make(true);
+  model->sidebarsManager->disableHorizontalPaging.send(true);
+  EXPECT_FALSE(controller->horizontalPager()->scrollView().isScrollEnabled);
+  model->sidebarsManager->disableHorizontalPaging.send(false);
+  EXPECT_TRUE(controller->horizontalPager()->scrollView().isScrollEnabled);
+}
+
+}  // namespace
+}  // namespace zorb::shell

@@ -1,0 +1,272 @@
+#include "tools/zorb/main_scene.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "api/backend/streams/response_conversion.h"
+#include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
+#include "app/conversation/conversation_view_controller.h"
+#include "app/input/composition_manager.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+#include "app/models/zorb_card.h"
+#include "app/shell/main/main_view_controller.h"
+#include "app/shell/main/sidebar_placeholder.h"
+#include "app/shell/managers/user_settings.h"
+#include "app/shell/navigation/navigation_bar_view_controller.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/chat_job.h"
+#include "tools/zorb/session_job.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using appui::SidebarLayout;
+
+// The chat view model's host here: warnings and errors to standard error,
+// no analytics, every gate off.
+class MainSceneHost final : public chat::ChatViewModelHost {
+ public:
+  void log(std::string_view line, telemetry::LogLevel level) override {
+    if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) {
+      std::fprintf(stderr, "zorb: %.*s\n", static_cast<int>(line.size()), line.data());
+    }
+  }
+  void logEvent(const std::string&, const foundation::Json&, const telemetry::Trackers&) override {}
+  bool checkGate(const std::string&) override { return false; }
+  std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
+};
+
+runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() - start > limit) co_return false;
+    (void)co_await runtime::sleep(std::chrono::milliseconds(20));
+  }
+  co_return true;
+}
+
+// One main screen in one look, kept on screen for the whole run.
+struct Screen {
+  std::unique_ptr<ui::TestApp> app;
+  std::shared_ptr<shell::MainViewModel> model;
+  std::shared_ptr<shell::MainViewController> controller;
+  std::shared_ptr<shell::navigation::NavigationBarViewController> bar;
+  runtime::Cancellable barHeight;
+};
+
+class Screens {
+ public:
+  Screens(runtime::MainLoop& loop, const SceneRun& run, std::shared_ptr<chat::ChatViewModel> chat,
+          std::shared_ptr<chat::ConversationsManager> store, std::shared_ptr<shell::UserManager> users,
+          std::shared_ptr<session::ZorbModel> session)
+      : loop_(loop), run_(run), chat_(std::move(chat)) {
+    for (const ScreenLook& look : run.looks) {
+      auto screen = std::make_unique<Screen>();
+      screen->app = std::make_unique<ui::TestApp>(testAppOptions(look, *run.fonts));
+      shell::MainViewModelDependencies d;
+      d.loop = &loop;
+      d.userManager = users;
+      d.conversationsManager = store;
+      d.isTemporaryChat = [chat = chat_] { return chat->chatConversationManager.isTemporaryChat.value(); };
+      screen->model = shell::MainViewModel::create(std::move(d));
+      shell::MainViewControllerDependencies c;
+      c.mainViewModel = screen->model;
+      c.isSignedIn = [this] { return signedIn_; };
+      auto* raw = screen.get();
+      c.makeContent = [this, raw, &loop](const std::shared_ptr<shell::MainViewModel>&) {
+        auto content = conversation::ConversationViewController::create(
+            {.loop = loop, .mainViewModel = conversationMain_, .chatViewModel = chat_, .toolbar = toolbar_});
+        raw->barHeight = chat_->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
+            [content](const std::optional<ui::Size>& size) {
+              if (size) content->setNavigationBarHeight(size->height);
+            });
+        return content;
+      };
+      c.makeNavigationBar = [this, raw](const std::shared_ptr<shell::MainViewModel>& model) {
+        shell::navigation::NavigationBarDependencies b;
+        b.mainViewModel = model;
+        b.navigationBarViewModel = std::shared_ptr<chat::NavigationBarViewModel>(chat_, &chat_->navigationBarViewModel);
+        b.credentials = &credentials_;
+        b.isTemporaryChat = &chat_->chatConversationManager.isTemporaryChat;
+        raw->bar = shell::navigation::NavigationBarViewController::create(std::move(b));
+        return raw->bar;
+      };
+      c.makeSidebar = [](const std::shared_ptr<shell::MainViewModel>& model) { return shell::makeSidebarPlaceholder(model); };
+      screen->controller = std::make_shared<shell::MainViewController>(std::move(c));
+      screen->app->setRoot(screen->controller);
+      screen->app->advance(0.1);
+      screens_.push_back(std::move(screen));
+    }
+    // Drawn as a signed-in account whatever the development sign-in gave.
+    (void)session;
+    credentials_.send(session::Credentials::authed({}));
+  }
+  ~Screens() { screens_.clear(); }
+
+  void each(const std::function<void(Screen&)>& change) {
+    for (auto& s : screens_) change(*s);
+  }
+  void setAnonymous(bool temporary) {
+    signedIn_ = false;
+    credentials_.send(session::Credentials::authless({}));
+    each([](Screen& s) { s.controller->reloadSession(true); });
+    chat_->chatConversationManager.isTemporaryChat.send(temporary);
+  }
+
+  runtime::Task<Result<void>> draw(std::string state) {
+    // Two turns: the geometry the bar reports, then the bar drawn with it.
+    for (int turn = 0; turn < 3; ++turn) {
+      each([](Screen& s) { s.app->advance(0.4); });
+      (void)co_await runtime::sleep(std::chrono::milliseconds(30));
+    }
+    for (std::size_t i = 0; i < screens_.size(); ++i) {
+      screens_[i]->app->advance(0.1);
+      if (auto written = run_.draw(state, i, screens_[i]->app->window()); !written) co_return written;
+    }
+    co_return Result<void>();
+  }
+
+ private:
+  runtime::MainLoop& loop_;
+  const SceneRun& run_;
+  std::shared_ptr<chat::ChatViewModel> chat_;
+  std::shared_ptr<conversation::MainViewModel> conversationMain_ = std::make_shared<conversation::MainViewModel>();
+  std::shared_ptr<conversation::ToolbarSizes> toolbar_ = std::make_shared<conversation::ToolbarSizes>();
+  runtime::CurrentValueSubject<std::optional<session::Credentials>> credentials_{std::nullopt};
+  bool signedIn_ = true;
+  std::vector<std::unique_ptr<Screen>> screens_;
+};
+
+runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
+                                    std::shared_ptr<SceneRun> run) {
+  const std::string prompt = run->prompt.empty() ? std::string(kDefaultPrompt) : run->prompt;
+  std::shared_ptr<backend::ZorbBackend> api = model->backend();
+  chat::ChatStoreServices services;
+  services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
+  services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
+    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
+  };
+  auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
+  MainSceneHost host;
+  auto chat = chat::ChatViewModel::create(
+      {.loop = *loop,
+       .host = host,
+       .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
+       .conversationsManager = store,
+       .userManager = std::make_shared<chat::UserManager>(),
+       .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
+       .appViewModel = std::make_shared<chat::AppViewModel>(),
+       .session = model,
+       .compositionManager = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr}),
+       .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
+  auto defaults = foundation::UserDefaults::open(run->home->temporary() / "main-scene" / "settings.json");
+  if (!defaults) {
+    std::fprintf(stderr, "zorb: %s\n", defaults.error().describe().c_str());
+    co_return AfterSignIn{1};
+  }
+  shell::UserManagerDependencies u;
+  u.loop = loop;
+  u.store = defaults->get();
+  auto users = shell::UserManager::create(std::move(u));
+  users->set(shell::settings::appOpenCount, 6);
+  users->set(shell::settings::hasTappedOnLumoraTab, false);
+  users->set(shell::settings::hasTappedOnCompanionsTab, false);
+
+  // The screens follow the store from before the turn, as in the app.
+  auto screens = std::make_unique<Screens>(*loop, *run, chat, store, users, model);
+  models::Composition composition;
+  composition.text = prompt;
+  const std::string localID = store->list().selectedConversationLocalID().value();
+  runtime::spawnDetached(*loop, chat->sendComposition(composition, false));
+  auto finished = [store, localID] {
+    return !store->tasks().conversationLocalIDToGeneratingTask().value().contains(localID) &&
+           !store->list().selectedConversation().messages.empty();
+  };
+  if (!co_await waitUntil(finished, std::chrono::seconds(60))) {
+    std::fprintf(stderr, "zorb: the reply did not finish\n");
+    co_return AfterSignIn{1};
+  }
+  struct Step {
+    const char* state;
+    std::function<void(Screens&)> show;
+  };
+  auto page = [](SidebarLayout layout) {
+    return [layout](Screens& s) {
+      s.each([layout](Screen& screen) { screen.model->sidebarsManager->triggerDetentShownWithoutAnimation.send(layout); });
+    };
+  };
+  const std::vector<Step> steps = {
+      {"main-chat", [](Screens&) {}},
+      {"main-swipe",
+       [](Screens& s) {
+         s.each([](Screen& screen) {
+           auto& pager = *screen.controller->horizontalPager();
+           pager.scrollView().setContentOffset({screen.model->sidebarsManager->sidebarWidth / 2, 0});
+         });
+       }},
+      {"main-sidebar", page(SidebarLayout::left)},
+      {"main-lumora", page(SidebarLayout::lumora)},
+      {"main-companions", page(SidebarLayout::companions)},
+      {"main-companions-grid", [](Screens& s) { s.each([](Screen& screen) { screen.model->isCharactersGridPresented.send(true); }); }},
+      {"main-companion-call",
+       [](Screens& s) {
+         s.each([](Screen& screen) {
+           screen.model->isCharactersGridPresented.send(false);
+           screen.model->isVoicePresented.send(true);
+         });
+       }},
+      {"main-fullscreen",
+       [page](Screens& s) {
+         s.each([](Screen& screen) { screen.model->isVoicePresented.send(false); });
+         page(SidebarLayout::none)(s);
+         s.each([](Screen& screen) { screen.model->isFullscreenModeEnabled.send(true); });
+       }},
+      {"main-anonymous",
+       [](Screens& s) {
+         s.each([](Screen& screen) { screen.model->isFullscreenModeEnabled.send(false); });
+         s.setAnonymous(false);
+       }},
+      {"main-anonymous-temporary", [](Screens& s) { s.setAnonymous(true); }},
+  };
+  int status = 0;
+  for (const auto& step : steps) {
+    step.show(*screens);
+    if (!run->wants(step.state)) continue;
+    auto written = co_await screens->draw(step.state);
+    if (!written) {
+      std::fprintf(stderr, "zorb: %s\n", written.error().describe().c_str());
+      status = 1;
+      break;
+    }
+  }
+  screens.reset();
+  co_return AfterSignIn{status};
+}
+
+}  // namespace
+
+ScreenScene mainScene() {
+  return {"main",
+          {"main-chat", "main-swipe", "main-sidebar", "main-lumora", "main-companions", "main-companions-grid",
+           "main-companion-call", "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
+          [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+            auto shared = std::make_shared<SceneRun>(std::move(run));
+            SessionJobOptions session;
+            session.backend = shared->backend;
+            session.afterSignIn = [loop = &loop, shared](std::shared_ptr<session::ZorbModel> model) {
+              return drawMain(loop, std::move(model), shared);
+            };
+            startSessionJob(loop, *shared->home, std::move(session), [done, shared](int status) {
+              if (status == 0) return done(Result<void>());
+              done(Error("zorb", "the main screen scene failed (exit status " + std::to_string(status) + ")"));
+            });
+          }};
+}
+
+}  // namespace zorb::tools

@@ -1,0 +1,141 @@
+#include "tools/zorb/main_screen_assembly.h"
+
+#include "api/backend/streams/response_conversion.h"
+#include "app/chat/chat_view_model.h"
+#include "app/conversation/conversation_view_controller.h"
+#include "app/input/composition_manager.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+#include "app/models/zorb_card.h"
+#include "app/shell/main/sidebar_placeholder.h"
+#include "app/shell/navigation/navigation_bar_view_controller.h"
+#include "platform/foundation/json_document.h"
+#include "platform/runtime/task_handle.h"
+
+namespace zorb::tools {
+
+namespace {
+
+// The chat view model's host in the app program: its log lines and events
+// go where the app's own go.
+class AppChatHost final : public chat::ChatViewModelHost {
+ public:
+  explicit AppChatHost(AppMainScreenParts parts) : parts_(std::move(parts)) {}
+  void log(std::string_view line, telemetry::LogLevel level) override {
+    if (parts_.log) parts_.log(line, level);
+  }
+  void logEvent(const std::string& name, const foundation::Json& properties, const telemetry::Trackers&) override {
+    if (parts_.event) parts_.event(name, properties);
+  }
+  bool checkGate(const std::string& gate) override { return parts_.checkGate && parts_.checkGate(gate); }
+  std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
+
+ private:
+  AppMainScreenParts parts_;
+};
+
+// What the main screen keeps alive beside its view model.
+struct ChatParts {
+  std::unique_ptr<AppChatHost> host;
+  std::shared_ptr<chat::ChatViewModel> chat;
+  std::shared_ptr<conversation::MainViewModel> conversationMain = std::make_shared<conversation::MainViewModel>();
+  std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
+  runtime::Cancellable barHeight;
+};
+
+}  // namespace
+
+std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts) {
+  auto chatParts = std::make_shared<ChatParts>();
+  auto screenHolder = std::make_shared<std::weak_ptr<shell::MainScreenController>>();
+  auto session = parts.session;
+  auto makeModel = [parts, chatParts, session]() {
+    runtime::MainLoop& loop = *parts.loop;
+    chat::ChatStoreServices services;
+    services.parseCard = [&loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop.clock())); };
+    services.messageFromResponse = [session](const zorb_api::Response& response, bool fromHistory) {
+      auto api = session->backend();
+      return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
+    };
+    services.log = parts.log;
+    auto store = chat::ConversationsManager::create(
+        loop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); }, services);
+    chatParts->host = std::make_unique<AppChatHost>(parts);
+    chatParts->chat = chat::ChatViewModel::create(
+        {.loop = loop,
+         .host = *chatParts->host,
+         .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
+         .conversationsManager = store,
+         .userManager = std::make_shared<chat::UserManager>(),
+         .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
+         .appViewModel = std::make_shared<chat::AppViewModel>(),
+         .session = session,
+         .compositionManager = input::CompositionManager::create({.clock = loop.clock(), .assets = nullptr}),
+         .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
+    shell::MainViewModelDependencies d;
+    d.loop = parts.loop;
+    d.userManager = parts.makeUserManager();
+    d.conversationsManager = store;
+    d.isTemporaryChat = [chatParts] { return chatParts->chat->chatConversationManager.isTemporaryChat.value(); };
+    d.requestReload = [session] { session->reloadData.send(true); };
+    d.log = parts.log;
+    d.event = parts.event;
+    return shell::MainViewModel::create(std::move(d));
+  };
+  auto makeController = [parts, chatParts, session, screenHolder](std::shared_ptr<shell::MainViewModel> model) {
+    shell::MainViewControllerDependencies c;
+    c.mainViewModel = std::move(model);
+    c.viewModel = parts.viewModel;
+    c.isSignedIn = [session] {
+      const auto credentials = session->credentials.value();
+      return credentials && credentials->isAuthed();
+    };
+    c.makeContent = [parts, chatParts](const std::shared_ptr<shell::MainViewModel>&) {
+      auto content = conversation::ConversationViewController::create({.loop = *parts.loop,
+                                                                        .mainViewModel = chatParts->conversationMain,
+                                                                        .chatViewModel = chatParts->chat,
+                                                                        .toolbar = chatParts->toolbar});
+      chatParts->barHeight = chatParts->chat->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
+          [content](const std::optional<ui::Size>& size) {
+            if (size) content->setNavigationBarHeight(size->height);
+          });
+      return content;
+    };
+    c.makeNavigationBar = [parts, chatParts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
+      shell::navigation::NavigationBarDependencies b;
+      b.mainViewModel = model;
+      b.navigationBarViewModel =
+          std::shared_ptr<chat::NavigationBarViewModel>(chatParts->chat, &chatParts->chat->navigationBarViewModel);
+      b.credentials = &session->credentials;
+      b.isTemporaryChat = &chatParts->chat->chatConversationManager.isTemporaryChat;
+      b.checkGate = parts.checkGate;
+      // "Sign in": the sign-in screen, and a share link of the conversation
+      // on screen (once it has a reply) to take into the account.
+      b.signIn = [session, viewModel = parts.viewModel, loop = parts.loop, screenHolder] {
+        auto screen = screenHolder->lock();
+        if (!screen) return;
+        screen->resignComposer();
+        session->showLogin();
+        if (viewModel) viewModel->savedAnonConversationURL.reset();
+        auto keep = screen->conversationToKeep();
+        if (!keep) return;
+        runtime::spawnDetached(*loop, [](std::shared_ptr<shell::MainScreenController> screen, shell::ViewModel* vm,
+                                         std::string conversation, std::string response) -> runtime::Task<void> {
+          auto url = co_await screen->shareConversation(conversation, response);
+          if (url && vm) vm->savedAnonConversationURL = *url;
+        }(screen, viewModel, keep->first, keep->second));
+      };
+      return shell::navigation::NavigationBarViewController::create(std::move(b));
+    };
+    c.makeSidebar = [](const std::shared_ptr<shell::MainViewModel>& model) { return shell::makeSidebarPlaceholder(model); };
+    c.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+    c.webHost = parts.webHost;
+    c.presentAlert = parts.presentAlert;
+    return std::make_shared<shell::MainViewController>(std::move(c));
+  };
+  auto screen = std::make_shared<shell::MainScreenController>(std::move(makeModel), std::move(makeController));
+  *screenHolder = screen;
+  screen->backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+  return screen;
+}
+
+}  // namespace zorb::tools

@@ -1,0 +1,37 @@
+// The app program's main screen: the main view model over a conversation
+// store and the chat view model of the signed-in (or anonymous) session,
+// the main view controller with the transcript, the top bar over it and the
+// sidebar placeholder, as the start-up's root controller asks for it.
+//
+// Runs on the main loop; the returned screen owns everything it made.
+//
+//   auto main = makeAppMainScreen({.loop = &loop, .session = model, ...});
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "app/session/zorb_model.h"
+#include "app/shell/main/main_screen_controller.h"
+#include "app/shell/view_model.h"
+#include "platform/foundation/json_fwd.h"
+
+namespace zorb::tools {
+
+struct AppMainScreenParts {
+  runtime::MainLoop* loop = nullptr;
+  std::shared_ptr<session::ZorbModel> session;
+  shell::ViewModel* viewModel = nullptr;
+  std::function<std::shared_ptr<shell::UserManager>()> makeUserManager;
+  std::function<void(std::string_view, telemetry::LogLevel)> log;
+  std::function<void(const std::string&, const foundation::Json&)> event;
+  std::function<bool(const std::string&)> checkGate;
+  // The product's web host (share links) and the error alert.
+  std::string webHost;
+  std::function<void(std::string title, std::string message)> presentAlert;
+};
+
+std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts);
+
+}  // namespace zorb::tools
