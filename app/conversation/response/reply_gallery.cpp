@@ -3,7 +3,12 @@
 #include <memory>
 
 #include "app/chat/chat_errors.h"
+#include "app/conversation/response/email_verification_view.h"
+#include "app/conversation/response/loading_dots.h"
 #include "app/conversation/response/memory_references_sheet.h"
+#include "app/conversation/response/rate_limit_view.h"
+#include "app/conversation/response/reply_text_view.h"
+#include "app/conversation/response/retry_views.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/standins/zorb_message_view_model.h"
 #include "app/conversation/response/zorb_message_view.h"
@@ -108,6 +113,45 @@ ui::Node replyStatesScreen() {
                            sample.node}));
   }
   return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(rows)));
+}
+
+std::vector<ReplySample> replyBodySamples() {
+  auto services = std::make_shared<ReplyServices>();
+  auto signedIn = std::make_shared<ReplyServices>();
+  signedIn->isSignedIn = [] { return true; };
+  auto model = std::make_shared<markdown::MarkdownViewModel>();
+  models::Message prompt;
+  prompt.localID = "prompt";
+  models::Message answer = reply("answer", State::finished(),
+                                 "## Crossing the Alps\n\nThe **Brenner Pass** is open all year; the *Gotthard* road "
+                                 "closes in winter.\n\n- Brenner: 1,370 m\n- Gotthard: 2,106 m\n\nUse `A13` south.");
+  models::Conversation conversation({}, {prompt, answer}, {});
+  auto email = std::make_shared<EmailVerificationServices>();
+  email->email = [] { return std::optional<std::string>("ada@example.com"); };
+  models::Message uploading = reply("uploading", State::loading(State::LoadingState::uploadingFiles));
+  models::Message tooLarge = reply("large", State::failed(Error("file", "The file is larger than 50 MB.")));
+  models::Message failed = reply("failed", State::failed(Error("stream", "The stream broke")));
+  std::vector<ReplySample> out;
+  out.push_back({"text", TextViewWrapper(model, conversation, answer.localID, answer.message, 12, 0.1, [] {})
+                             .environmentObject(services)});
+  out.push_back({"loading-label", LoadingDots(uploading, true, 22).padding(ui::Edge::horizontal, 22).environmentObject(services)});
+  out.push_back({"big-retry", BigRetryButton(failed).padding(ui::Edge::horizontal, 16).environmentObject(services)});
+  out.push_back({"retry-on-error", RetryOnErrorView(failed).padding(ui::Edge::horizontal, 16).environmentObject(services)});
+  out.push_back({"file-too-large", FileSizeLimitErrorView(tooLarge).padding(ui::Edge::horizontal, 16).environmentObject(services)});
+  out.push_back({"rate-limit-signed-in", RateLimitView(failed).environmentObject(signedIn)});
+  out.push_back({"rate-limit-anonymous", RateLimitView(failed).environmentObject(services)});
+  out.push_back({"email-verification", EmailVerificationView().environmentObject(email)});
+  return out;
+}
+
+ui::Node replyBodyScreen() {
+  std::vector<ui::Node> rows;
+  for (auto& sample : replyBodySamples()) {
+    rows.push_back(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4},
+                          {Text(sample.name).font(ui::Font::preferred(ui::TextStyle::caption1)).opacity(0.5).padding(ui::Edge::horizontal, 16),
+                           sample.node}));
+  }
+  return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12}, std::move(rows)));
 }
 
 namespace {

@@ -1,0 +1,271 @@
+// The reply's text, copy, waiting labels and reasoning titles, on their own.
+#include <gtest/gtest.h>
+
+#include "app/conversation/response/loading_dots.h"
+#include "app/conversation/response/reasoning_title.h"
+#include "app/conversation/response/reply_copy.h"
+#include "app/conversation/response/reply_services.h"
+#include "app/conversation/response/reply_text_view.h"
+#include "app/conversation/standins/chat_response_views.h"
+#include "platform/foundation/json_document.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/ui/core/font.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/context_menu.h"
+#include "platform/ui/views/system_recorder.h"
+
+namespace zorb::conversation::reply {
+namespace {
+
+using State = models::Message::State;
+using foundation::Date;
+
+TEST(ReplyCopyTest, OneItemWithPrintedMarkdownAndAnHTMLDocument) {
+  ui::Pasteboard pasteboard;
+  pasteboard.setItems({{{"public.text", "old"}}, {{"public.text", "older"}}});
+  copyReplyToPasteboard(pasteboard, "She said \"go\" -- so\n\n* one\n* two");
+  ASSERT_EQ(pasteboard.items().size(), 1u) << "what was there before is gone";
+  const auto& item = pasteboard.items()[0];
+  EXPECT_EQ(item.at(kPlainTextType), "She said “go” – so\n\n  - one\n  - two\n");
+  EXPECT_EQ(item.at(kHTMLType),
+            "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"></head><body><p>She said “go” – so</p>\n"
+            "<ul>\n<li>one</li>\n<li>two</li>\n</ul>\n</body></html>");
+
+  copyReplyToPasteboard(pasteboard, "");
+  ASSERT_EQ(pasteboard.items().size(), 1u);
+  EXPECT_EQ(pasteboard.items()[0].at(kPlainTextType), "");
+  EXPECT_EQ(pasteboard.items()[0].at(kHTMLType),
+            "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"></head><body></body></html>");
+}
+
+TEST(ReplyAnalyticsPropertiesTest, FourKeysWithNullsForWhatIsMissing) {
+  models::Message text;
+  const foundation::Json plain = responseAnalyticsProperties(text);
+  EXPECT_TRUE(plain["response_chat_item_id"].is_null());
+  EXPECT_TRUE(plain["response_model"].is_null());
+  EXPECT_EQ(plain["all_media_urls"], foundation::Json::array());
+  EXPECT_EQ(plain["response_type"], "text");
+  EXPECT_EQ(plain.size(), 4u);
+
+  models::Message images;
+  images.responseID = "r1";
+  images.model = "zorb-3";
+  images.generatedImages = {{.id = "a", .url = "https://i/a.png"}, {.id = "b"}, {.id = "c", .url = "https://i/c.png"}};
+  const foundation::Json withImages = responseAnalyticsProperties(images);
+  EXPECT_EQ(withImages["response_chat_item_id"], "r1");
+  EXPECT_EQ(withImages["response_model"], "zorb-3");
+  EXPECT_EQ(withImages["all_media_urls"], foundation::Json::parse(R"(["https://i/a.png", "https://i/c.png"])"));
+  EXPECT_EQ(withImages["response_type"], "image");
+
+  images.generatedImages = {{.id = "pending"}};
+  EXPECT_EQ(responseAnalyticsProperties(images)["response_type"], "image") << "an image without an address yet";
+}
+
+TEST(ReplyTextMenuTest, RegenerateOnlyOutsideSharedConversations) {
+  int copies = 0, selects = 0, regenerations = 0;
+  auto titles = [&](bool shared) {
+    auto menu = textContextMenu(shared, [&] { ++copies; }, [&] { ++selects; }, [&] { ++regenerations; });
+    std::vector<std::string> out;
+    for (const auto& e : menu->children) {
+      const auto& action = std::get<ui::MenuAction>(e);
+      out.push_back(action.title + ":" + action.imageName);
+      action.handler();
+    }
+    return out;
+  };
+  EXPECT_EQ(titles(false), (std::vector<std::string>{"Copy:square.on.square", "Select:selection.pin.in.out",
+                                                     "Regenerate:arrow.clockwise"}));
+  EXPECT_EQ(titles(true), (std::vector<std::string>{"Copy:square.on.square", "Select:selection.pin.in.out"}));
+  EXPECT_EQ(copies, 2);
+  EXPECT_EQ(selects, 2);
+  EXPECT_EQ(regenerations, 1);
+}
+
+TEST(ReplyTextScreenReaderTest, InlineStylesAndBlockMarkupAsTyped) {
+  const ui::Font body = ui::Font::systemFont(17);
+  const ui::AttributedString s = inlineMarkdownText("# Title\nSome **bold** and `code`\n- item", body);
+  EXPECT_EQ(s.string(), "# Title\nSome bold and code\n- item");
+  EXPECT_EQ(s.attributes(s.string().find("bold")).font->weight(), ui::FontWeight::bold);
+  EXPECT_EQ(inlineMarkdownText("", body).string(), "");
+  EXPECT_EQ(inlineMarkdownText("Thoughts", body).string(), "Thoughts") << "never looked up as a key";
+}
+
+TEST(StillLoadingTest, LabelByStateAndConfiguredValues) {
+  static const struct {
+    State state;
+    const char* text;
+  } cases[] = {
+      {State::loading(), "Custom"},
+      {State::loading(State::LoadingState::uploadingFiles), "Uploading..."},
+      {State::loading(State::LoadingState::readingAttachments), "Reading attachments..."},
+      {State::inProgress(), "Custom"},
+      {State::finished(), "Custom"},
+      {State::failed(Error("x")), "Custom"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(stillLoadingText(c.state, "Custom"), c.text);
+
+  static const struct {
+    const char* values;
+    std::int64_t delay;
+    const char* label;
+  } stores[] = {
+      {R"({})", 4, "Processing..."},
+      {R"({"message_show_still_loading_delay": 0, "still_loading_label": "Thinking hard..."})", 0, "Thinking hard..."},
+      {R"({"message_show_still_loading_delay": -3})", 0, "Processing..."},
+      {R"({"message_show_still_loading_delay": "7", "still_loading_label": 12})", 4, "Processing..."},
+      {R"({"message_show_still_loading_delay": 2.5})", 4, "Processing..."},
+  };
+  for (const auto& c : stores) {
+    featureflags::ParameterStore store("conversation", nlohmann::json::parse(c.values));
+    EXPECT_EQ(stillLoadingDelay(store), c.delay) << c.values;
+    EXPECT_EQ(stillLoadingLabel(store), c.label) << c.values;
+  }
+}
+
+// The dots on a screen whose loop runs on virtual time.
+class StillLoadingWaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services_->loop = &loop_;
+    services_->parameterStore = [this](const std::string& name) {
+      return featureflags::ParameterStore(name, name == "conversation" ? conversation_ : nlohmann::json::object());
+    };
+    services_->eventLogger = [this](const std::string& name, const foundation::Json&, const telemetry::Trackers& t) {
+      events_.push_back(name);
+      trackers_ = t;
+    };
+  }
+  void mount(ui::Node node) {
+    app_.setRoot(std::move(node).environmentObject(services_));
+    pass(0);
+  }
+  void pass(int milliseconds) {
+    loop_.advance(std::chrono::milliseconds(milliseconds));
+    app_.advance(0.01);
+    loop_.runUntilIdle();
+    app_.advance(0.01);
+  }
+  bool shows(const std::string& text) { return app_.find(ui::byText(text)) != nullptr; }
+
+  runtime::VirtualClock clock_;
+  runtime::MainLoop loop_{clock_};
+  ui::TestApp app_;
+  std::shared_ptr<ReplyServices> services_ = std::make_shared<ReplyServices>();
+  nlohmann::json conversation_ = nlohmann::json::object();
+  std::vector<std::string> events_;
+  telemetry::Trackers trackers_;
+};
+
+TEST_F(StillLoadingWaitTest, TheLabelComesAfterTheWaitAndFollowsTheReply) {
+  models::Message uploading;
+  uploading.localID = "r";
+  uploading.state = State::loading(State::LoadingState::uploadingFiles);
+  // A parent that rebuilds the dots with newer copies of the reply.
+  std::optional<ui::State<models::Message>> reply;
+  mount(ui::nodes::Component([&](ui::BuildContext& ctx) {
+    auto current = ctx.state<models::Message>(uploading);
+    reply = current;
+    return LoadingDots(current.get(), false, 22);
+  }));
+  pass(3900);
+  EXPECT_FALSE(shows("Uploading..."));
+  EXPECT_TRUE(events_.empty());
+  pass(200);
+  EXPECT_TRUE(shows("Uploading..."));
+  EXPECT_EQ(events_, std::vector<std::string>{"chat_message_show_still_loading"});
+  EXPECT_EQ(trackers_, telemetry::trackersWithoutProductAnalytics());
+
+  reply->set(models::Message{.localID = "r", .state = State::loading()});
+  pass(0);
+  EXPECT_TRUE(shows("Processing...")) << "a shown label stays and reads the newest state";
+  EXPECT_FALSE(shows("Uploading..."));
+}
+
+TEST_F(StillLoadingWaitTest, GoingAwayCancelsTheWaitAndEachAppearanceWaitsAgain) {
+  conversation_ = {{"message_show_still_loading_delay", 2}, {"still_loading_label", "Still going..."}};
+  models::Message loading;
+  loading.state = State::loading();
+  mount(LoadingDots(loading, false, 22));
+  pass(1000);
+  app_.setRoot(ui::nodes::EmptyNode());
+  pass(3000);
+  EXPECT_TRUE(events_.empty()) << "removed before the wait was over";
+  mount(LoadingDots(loading, false, 22));
+  pass(1900);
+  EXPECT_FALSE(shows("Still going..."));
+  pass(200);
+  EXPECT_TRUE(shows("Still going..."));
+  EXPECT_EQ(events_.size(), 1u);
+
+  conversation_ = {{"message_show_still_loading_delay", -5}};
+  app_.setRoot(ui::nodes::EmptyNode());
+  mount(LoadingDots(loading, false, 22));
+  pass(0);
+  EXPECT_TRUE(shows("Processing...")) << "a negative delay waits for nothing";
+  EXPECT_EQ(events_.size(), 2u);
+}
+
+TEST(StillLoadingTest, DotsSwingInAWave) {
+  EXPECT_DOUBLE_EQ(loadingDotOpacity(0, 0), 0.3);
+  EXPECT_DOUBLE_EQ(loadingDotOpacity(0.5, 0), 1.0);
+  EXPECT_NEAR(loadingDotOpacity(1.0, 0), 0.3, 1e-9);
+  EXPECT_DOUBLE_EQ(loadingDotOpacity(0.1, 1), 0.3) << "the second dot starts 0.2 s later";
+  EXPECT_DOUBLE_EQ(loadingDotOpacity(0.9, 2), 1.0);
+  for (double t = 0; t < 3; t += 0.05) {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_GE(loadingDotOpacity(t, i), 0.3);
+      EXPECT_LE(loadingDotOpacity(t, i), 1.0);
+    }
+  }
+}
+
+TEST(ReasoningTitleTest, DurationTitles) {
+  const Date start = Date::fromReferenceSeconds(1000);
+  static const struct {
+    double seconds;
+    const char* title;
+  } cases[] = {
+      {2, "Thought for 2 seconds"}, {1, "Thought for 1 second"},   {0, "Thought for 0 seconds"},
+      {59.9, "Thought for 59 seconds"}, {180, "Thought for 3 minutes"}, {3600, "Thought for 1 hour"},
+      {2 * 86400 + 5, "Thought for 2 days"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(thinkingDurationTitle(start, Date::fromReferenceSeconds(1000 + c.seconds)), c.title) << c.seconds;
+  }
+  EXPECT_EQ(thinkingDurationTitle(std::nullopt, start), "Thoughts");
+  EXPECT_EQ(thinkingDurationTitle(std::nullopt, std::nullopt), "Thoughts");
+  EXPECT_EQ(thinkingDurationTitle(start, std::nullopt), "Thinking");
+  EXPECT_EQ(oneUnitDuration(std::nan("")), "");
+  EXPECT_EQ(thinkingDurationTitle(start, Date::fromReferenceSeconds(std::nan(""))), "Thought for nan seconds");
+}
+
+TEST(ReasoningTitleTest, HeadlinesFromSummaryLines) {
+  static const struct {
+    const char* line;
+    const char* headline;
+  } cases[] = {
+      {"Comparing the passes. Then checking closures.", "Comparing the passes."},
+      {"Reading sources", "Reading sources."},
+      {"Found ([Brenner](https://example.com/b)) in the list", "Found  in the list."},
+      {"He said \"go.\"", "He said \"go.\""},
+      {"([only](https://example.com))", "."},
+      {"  padded line \n", "padded line."},
+      {"Keeps [plain](https://example.com) links", "Keeps [plain](https://example.com) links."},
+      {"Drops ([a](http://x.y)) and ([b](https://z)) both", "Drops  and  both."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(headlineFromSummaryLine(c.line), c.headline) << c.line;
+}
+
+TEST(ReasoningTitleTest, AHeadlineStaysItsReadingTime) {
+  const std::string twenty(20, 'a');
+  const Date shown = Date::fromReferenceSeconds(0);
+  EXPECT_FALSE(shouldReplaceHeadline(shown, twenty, Date::fromReferenceSeconds(1.0)));
+  EXPECT_FALSE(shouldReplaceHeadline(shown, twenty, Date::fromReferenceSeconds(1.2)));
+  EXPECT_TRUE(shouldReplaceHeadline(shown, twenty, Date::fromReferenceSeconds(1.3)));
+  EXPECT_FALSE(shouldReplaceHeadline(shown, "👍🏽👍🏽", Date::fromReferenceSeconds(0.1))) << "characters, not bytes";
+  EXPECT_TRUE(shouldReplaceHeadline(shown, "👍🏽👍🏽", Date::fromReferenceSeconds(0.13)));
+}
+
+}  // namespace
+}  // namespace zorb::conversation::reply
