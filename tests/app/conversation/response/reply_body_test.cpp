@@ -3,6 +3,7 @@
 
 #include "app/conversation/response/loading_dots.h"
 #include "app/conversation/response/reasoning_title.h"
+#include "app/conversation/response/sources_view.h"
 #include "app/conversation/response/reply_copy.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/reply_text_view.h"
@@ -265,6 +266,40 @@ TEST(ReasoningTitleTest, AHeadlineStaysItsReadingTime) {
   EXPECT_TRUE(shouldReplaceHeadline(shown, twenty, Date::fromReferenceSeconds(1.3)));
   EXPECT_FALSE(shouldReplaceHeadline(shown, "👍🏽👍🏽", Date::fromReferenceSeconds(0.1))) << "characters, not bytes";
   EXPECT_TRUE(shouldReplaceHeadline(shown, "👍🏽👍🏽", Date::fromReferenceSeconds(0.13)));
+}
+
+TEST(SourcesCapsuleTest, FaviconAndAvatarAddressesWithCounts) {
+  const std::string origin = "https://icons.example";
+  EXPECT_EQ(sourceFaviconAddress(origin, "https://a.example/x?q=1&b=2#top"),
+            "https://icons.example/faviconV2?client=SOCIAL&type=FAVICON&fallback_opts=TYPE,SIZE,URL"
+            "&url=https%3A%2F%2Fa.example%2Fx%3Fq%3D1%26b%3D2%23top&size=25")
+      << "the page's own & = # stay inside the url value";
+  EXPECT_EQ(sourceFaviconAddress(origin, "a b"), origin + "/faviconV2?client=SOCIAL&type=FAVICON&fallback_opts=TYPE,SIZE,URL&url=a%20b&size=25");
+
+  std::vector<models::WebSearchResult> pages;
+  for (const char* url : {"https://1", "https://2", "https://1", "https://3", "https://2", "https://4", "https://5"}) {
+    pages.push_back({.url = url});
+  }
+  const auto icons = pageIconAddresses(origin, pages);
+  ASSERT_EQ(icons.size(), 4u);
+  EXPECT_EQ(icons[0], sourceFaviconAddress(origin, "https://1"));
+  EXPECT_EQ(icons[3], sourceFaviconAddress(origin, "https://4"));
+  EXPECT_EQ(sourcesCountText(pages.size(), false), "7 pages");
+
+  std::vector<models::Post> posts(3);
+  for (auto& p : posts) p.profileImageUrl = "https://pbs.example/ada_normal.jpg";
+  EXPECT_EQ(postIconAddresses(posts), std::vector<std::string>{"https://pbs.example/ada.jpg"});
+  EXPECT_EQ(sourcesCountText(posts.size(), true), "3 posts");
+  posts[1].profileImageUrl = "https://pbs.example/bo.png";
+  EXPECT_EQ(postIconAddresses(posts), (std::vector<std::string>{"https://pbs.example/ada.jpg", "https://pbs.example/bo.png"}))
+      << "an address without _normal is used unchanged";
+  EXPECT_EQ(sourcesCountText(1, true), "1 post");
+
+  const auto first = sourcesRequest(pages, {}, 0);
+  const auto second = sourcesRequest(pages, {}, 0);
+  EXPECT_NE(first.id, second.id);
+  EXPECT_FALSE(first.isCollapsible);
+  EXPECT_EQ(first.webResults.size(), 7u) << "the sheet gets every result; it removes repeats itself";
 }
 
 }  // namespace

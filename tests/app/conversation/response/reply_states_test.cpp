@@ -7,6 +7,9 @@
 #include "app/conversation/response/rate_limit_view.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/retry_views.h"
+#include "app/conversation/response/sources_view.h"
+#include "app/chat/store_channels.h"
+#include "app/session/zorb_model.h"
 #include "app/conversation/response/standins/zorb_message_view_model.h"
 #include "app/conversation/response/zorb_message_view.h"
 #include "platform/ui/testing/test_app.h"
@@ -130,6 +133,82 @@ TEST_F(ReplyStatesTest, TheRateLimitNoticeReadsForTheSession) {
   signedIn = false;
   mount(RateLimitView(limited));
   EXPECT_TRUE(shows(kSignInToContinue));
+}
+
+TEST_F(ReplyStatesTest, ACitedReplysCapsulesOpenTheSheetOnTheirSegment) {
+  send("Please cite your sources about alpine passes");
+  models::Message cited = last();
+  ASSERT_FALSE(cited.webResults.empty());
+  models::Post post;
+  post.postId = "p1";
+  post.profileImageUrl = "https://pbs.example/ada_normal.jpg";
+  cited.vanePosts = {post};
+  std::vector<chat::SourcesIDWrapper> requests;
+  auto sub = store_->channels().openSources().sink([&](const chat::SourcesIDWrapper& w) { requests.push_back(w); });
+  mountReply(cited);
+  ui::View* pages = app_.find(ui::byId("SourcesPagesCapsule"));
+  ui::View* posts = app_.find(ui::byId("SourcesPostsCapsule"));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_NE(posts, nullptr);
+  EXPECT_LT(app_.frameInWindow(*pages).maxX(), app_.frameInWindow(*posts).minX()) << "pages first";
+  app_.tap(*posts);
+  app_.tap(*pages);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].selectedSegment, 1);
+  EXPECT_EQ(requests[0].posts.size(), 1u);
+  EXPECT_EQ(requests[1].selectedSegment, 0);
+  EXPECT_EQ(requests[1].webResults, cited.webResults);
+  EXPECT_EQ(events("chat_vaneposts_opened"), 1u);
+  EXPECT_EQ(events("chat_web_results_opened"), 1u);
+  EXPECT_EQ(lastEvent("chat_web_results_opened")->trackers, telemetry::allTrackers());
+}
+
+TEST_F(ReplyStatesTest, TheEmailPromptChecksOnEachActivationUntilTheSessionIsAccepted) {
+  runtime::PassthroughSubject<std::monostate> becameActive;
+  std::vector<std::string> logged;
+  int newConversations = 0;
+  auto email = std::make_shared<EmailVerificationServices>(EmailVerificationServices::fromSession(
+      loop_, [&](const std::string& name, const foundation::Json&) { logged.push_back(name); }, "https://accounts.example/"));
+  email->email = [] { return std::optional<std::string>("ada@example.com"); };
+  email->onSceneDidBecomeActive = [&](std::function<void()> handler) {
+    auto sub = std::make_shared<runtime::Cancellable>(becameActive.sink([handler](std::monostate) { handler(); }));
+    return [sub] { sub->cancel(); };
+  };
+  email->startNewConversation = [&] { ++newConversations; };
+  // The first check finds the address still unconfirmed; the real session
+  // answers the ones after it.
+  auto session = email->getAuthStatus;
+  bool confirmed = false;
+  email->getAuthStatus = [&, session](std::function<void(backend::AuthStatus)> done) {
+    if (!confirmed) return done(backend::AuthStatus::recoverableWith(backend::RecoverableAuthState::unconfirmedEmail));
+    session(std::move(done));
+  };
+  model_->recoverableAuthStatus.send(backend::RecoverableAuthState::unconfirmedEmail);
+  mount(EmailVerificationView().environmentObject(email));
+  EXPECT_TRUE(app_.find(ui::byText(emailVerificationSentence("ada@example.com"))));
+  EXPECT_EQ(logged, std::vector<std::string>{"email_confirmation_viewed"});
+
+  app_.tap(*byLabel("Verify"));
+  ASSERT_EQ(app_.window().system().openedURLs.size(), 1u);
+  EXPECT_EQ(app_.window().system().openedURLs[0], "https://accounts.example/");
+  EXPECT_EQ(logged.back(), "email_confirmation_opened");
+
+  becameActive.send({});
+  settle();
+  EXPECT_EQ(newConversations, 0) << "still unconfirmed: nothing changes";
+  EXPECT_TRUE(model_->recoverableAuthStatus.value().has_value());
+
+  confirmed = true;
+  becameActive.send({});
+  waitFor([&] { return newConversations == 1; });
+  EXPECT_EQ(logged.back(), "email_confirmation_finished");
+  EXPECT_TRUE(model_->recoverableAuthStatus.value().has_value()) << "cleared half a second later";
+  serve(std::chrono::milliseconds(600));
+  EXPECT_FALSE(model_->recoverableAuthStatus.value().has_value());
+
+  becameActive.send({});
+  settle();
+  EXPECT_EQ(newConversations, 1) << "no further checks once verified";
 }
 
 }  // namespace
