@@ -4,6 +4,8 @@
 
 #include "app/chat/chat_errors.h"
 #include "app/conversation/response/email_verification_view.h"
+#include "app/conversation/response/image_streaming_view.h"
+#include "app/conversation/response/sources_view.h"
 #include "app/conversation/response/loading_dots.h"
 #include "app/conversation/response/memory_references_sheet.h"
 #include "app/conversation/response/rate_limit_view.h"
@@ -141,6 +143,36 @@ std::vector<ReplySample> replyBodySamples() {
   out.push_back({"rate-limit-signed-in", RateLimitView(failed).environmentObject(signedIn)});
   out.push_back({"rate-limit-anonymous", RateLimitView(failed).environmentObject(services)});
   out.push_back({"email-verification", EmailVerificationView().environmentObject(email)});
+
+  models::Message cited = reply("cited", State::finished(), "Both passes are open in summer.");
+  for (const char* url : {"https://alps.example/brenner", "https://roads.example/gotthard", "https://alps.example/brenner",
+                          "https://maps.example/", "https://weather.example/alps", "https://news.example/closures"}) {
+    cited.webResults.push_back({.url = url});
+  }
+  models::Post post;
+  post.postId = "p1";
+  post.profileImageUrl = "https://pbs.example/ada_normal.jpg";
+  cited.vanePosts = {post, post};
+  out.push_back({"sources", SourcesView(cited.webResults, cited.vanePosts, 16).environmentObject(services)});
+
+  // A picture that streams in once the view is on screen: the partial
+  // picture reaches 40 % (the tint of one image in progress), or fails.
+  auto streamed = [services](StreamingImage next) {
+    models::Message streaming = reply("streaming", State::inProgress());
+    streaming.generatedImages = {{.id = "a", .progress = next.progress}};
+    return Component([next](ui::BuildContext& ctx) {
+             auto input = ctx.state<StreamingImage>(StreamingImage{std::nullopt, std::nullopt, 0.0});
+             return ImageStreamingView(input.get(), 0.9).onAppear([input, next] { input.set(next); });
+           })
+        .frame(300, 300)
+        .clipShape({.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 16, .continuous = true})
+        .padding(ui::Edge::horizontal, 16)
+        .environmentObject(std::make_shared<ZorbMessageViewModel>(streaming))
+        .environmentObject(services);
+  };
+  const ui::Image partial = ui::Image::systemNamed("mountain.2.fill", 300);
+  out.push_back({"image-mid-reveal", streamed({partial, std::nullopt, 0.4})});
+  out.push_back({"image-error", streamed({partial, std::string("Image generation failed"), 0.4})});
   return out;
 }
 

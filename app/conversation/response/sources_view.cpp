@@ -78,7 +78,9 @@ Node capsule(ui::BuildContext& ctx, std::vector<std::string> icons, std::string 
              std::move(action),
              [=](bool isPressed) {
                return HStack({.alignment = ui::VerticalAlignment::center, .spacing = spacing},
-                             {HorizontalImagesList(icons), Text(count).font(ui::Font::preferred(ui::TextStyle::callout))})
+                             {HorizontalImagesList(icons), Text(count)
+                                                                   .font(ui::Font::preferred(ui::TextStyle::callout))
+                                                                   .foregroundColor(ui::Color::system(ui::SystemColor::label))})
                    .padding(ui::Edge::vertical, 8)
                    .padding(ui::Edge::horizontal, 8)
                    .padding(ui::Edge::trailing, 4)

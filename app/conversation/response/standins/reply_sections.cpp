@@ -64,15 +64,6 @@ ui::Node ThinkingPreviewView(bool, bool isExpanded, const std::string& header, c
       .background(RoundedRectangle(18, true).fill(ui::Color::system(ui::SystemColor::secondarySystemBackground)));
 }
 
-ui::Node ImageStreamingView(const StreamingImage& streamingImage, double) {
-  if (streamingImage.image) return ImageNode(*streamingImage.image).resizable();
-  if (streamingImage.error) {
-    return ZStack({ColorNode(ui::Color::system(ui::SystemColor::secondarySystemBackground)),
-                   Text(*streamingImage.error).font(ui::Font::preferred(ui::TextStyle::footnote)).opacity(0.5)});
-  }
-  return ColorNode(ui::Color::system(ui::SystemColor::secondarySystemBackground));
-}
-
 ui::Node MessageSiblingSwitcher(const std::vector<std::string>& levelMessageIDs, const std::string& messageID,
                                 double spacing, double innerSpacing) {
   const auto it = std::find(levelMessageIDs.begin(), levelMessageIDs.end(), messageID);

@@ -1,6 +1,5 @@
 // The neighbours of the declarative reply view that are built elsewhere:
-// the reasoning, karaoke and streaming-picture
-// views of the reply's second half, the version switcher of the user message views
+// the reasoning and karaoke views of the reply's second half, the version switcher of the user message views
 // and the round icon buttons of the artifact views. Until those are built,
 // these stand-ins give each the inputs their owners will take and a plain
 // drawing; the replies' own logic does not depend on how they look.
@@ -37,17 +36,6 @@ ui::Node KaraokeView(const models::Message& message);
 ui::Node ThinkingPreviewView(bool isFinished, bool isExpanded, const std::string& header,
                              const std::string& preview, std::function<void()> action, ui::Node description,
                              std::function<ui::Node()> expandedContent);
-
-// The value shown by the streaming picture display.
-struct StreamingImage {
-  std::optional<ui::Image> image;
-  std::optional<std::string> error;
-  std::optional<double> progress;
-  friend bool operator==(const StreamingImage&, const StreamingImage&) = default;
-};
-// The streaming display of a generated picture: the picture, its error
-// text or a loading state.
-ui::Node ImageStreamingView(const StreamingImage& streamingImage, double finalAnimationDuration);
 
 // Switcher between the versions of a message: "<" index / count ">".
 ui::Node MessageSiblingSwitcher(const std::vector<std::string>& levelMessageIDs, const std::string& messageID,

@@ -1,7 +1,9 @@
 // The reply's text, copy, waiting labels and reasoning titles, on their own.
 #include <gtest/gtest.h>
 
+#include "app/conversation/response/image_streaming_view.h"
 #include "app/conversation/response/loading_dots.h"
+#include "app/conversation/response/standins/zorb_message_view_model.h"
 #include "app/conversation/response/reasoning_title.h"
 #include "app/conversation/response/sources_view.h"
 #include "app/conversation/response/reply_copy.h"
@@ -125,7 +127,7 @@ TEST(StillLoadingTest, LabelByStateAndConfiguredValues) {
 }
 
 // The dots on a screen whose loop runs on virtual time.
-class StillLoadingWaitTest : public ::testing::Test {
+class VirtualTimeScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     services_->loop = &loop_;
@@ -158,7 +160,7 @@ class StillLoadingWaitTest : public ::testing::Test {
   telemetry::Trackers trackers_;
 };
 
-TEST_F(StillLoadingWaitTest, TheLabelComesAfterTheWaitAndFollowsTheReply) {
+TEST_F(VirtualTimeScreenTest, TheLabelComesAfterTheWaitAndFollowsTheReply) {
   models::Message uploading;
   uploading.localID = "r";
   uploading.state = State::loading(State::LoadingState::uploadingFiles);
@@ -183,7 +185,7 @@ TEST_F(StillLoadingWaitTest, TheLabelComesAfterTheWaitAndFollowsTheReply) {
   EXPECT_FALSE(shows("Uploading..."));
 }
 
-TEST_F(StillLoadingWaitTest, GoingAwayCancelsTheWaitAndEachAppearanceWaitsAgain) {
+TEST_F(VirtualTimeScreenTest, GoingAwayCancelsTheWaitAndEachAppearanceWaitsAgain) {
   conversation_ = {{"message_show_still_loading_delay", 2}, {"still_loading_label", "Still going..."}};
   models::Message loading;
   loading.state = State::loading();
@@ -205,6 +207,61 @@ TEST_F(StillLoadingWaitTest, GoingAwayCancelsTheWaitAndEachAppearanceWaitsAgain)
   pass(0);
   EXPECT_TRUE(shows("Processing...")) << "a negative delay waits for nothing";
   EXPECT_EQ(events_.size(), 2u);
+}
+
+TEST(StreamingImageViewTest, TintDurationAndProgressBounds) {
+  static const struct {
+    std::optional<State> state;
+    std::optional<int> count;
+    double opacity;
+  } cases[] = {
+      {std::nullopt, 1, 0},           {State::inProgress(), 1, 0.15}, {State::inProgress(), 2, 0.05},
+      {State::loading(), std::nullopt, 0.05}, {State::loading(State::LoadingState::uploadingFiles), 1, 0.15},
+      {State::finished(), 1, 0},      {State::failed(Error("x")), 1, 0}, {State::cancelled(), 1, 0},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(streamingTintOpacity(c.state, c.count), c.opacity);
+  EXPECT_DOUBLE_EQ(streamingAnimationDuration(0.4), 5);
+  EXPECT_DOUBLE_EQ(streamingAnimationDuration(2), 14);
+  EXPECT_DOUBLE_EQ(drawnProgress(-0.5), 0);
+  EXPECT_DOUBLE_EQ(drawnProgress(1.7), 1);
+  EXPECT_DOUBLE_EQ(drawnProgress(std::nan("")), 0);
+  EXPECT_DOUBLE_EQ(drawnProgress(0.3), 0.3);
+}
+
+TEST_F(VirtualTimeScreenTest, AStreamingPictureIsRevealedDownToItsProgress) {
+  models::Message reply;
+  reply.localID = "r";
+  reply.state = State::inProgress();
+  reply.generatedImages = {{.id = "a"}};
+  auto model = std::make_shared<ZorbMessageViewModel>(reply);
+  std::optional<ui::State<StreamingImage>> input;
+  mount(ui::nodes::Component([&](ui::BuildContext& ctx) {
+          auto current = ctx.state<StreamingImage>(StreamingImage{std::nullopt, std::nullopt, 0.0});
+          input = current;
+          return ImageStreamingView(current.get(), 0.9).frame(300, 400);
+        }).environmentObject(model));
+  auto frosting = [&] {
+    ui::View* v = app_.find(ui::byId("StreamingImageFrosting"));
+    return v ? app_.frameInWindow(*v).height() : -1.0;
+  };
+  EXPECT_NEAR(frosting(), 400, 0.5) << "nothing revealed at first";
+
+  const ui::Image picture = ui::Image::named("partial", {300, 400});
+  loop_.advance(std::chrono::milliseconds(400));
+  input->set({picture, std::nullopt, 0.3});
+  pass(0);
+  app_.advance(30);  // the spring (response 5) settles
+  EXPECT_NEAR(frosting(), 400 * 0.7, 0.5);
+
+  input->set({picture, std::nullopt, 2.5});  // out of range: all of it
+  pass(0);
+  app_.advance(10);
+  EXPECT_NEAR(frosting(), 0, 0.5);
+
+  input->set({picture, std::string("Generation failed"), std::nullopt});
+  pass(0);
+  EXPECT_EQ(app_.find(ui::byId("StreamingImageFrosting")), nullptr) << "the still layout";
+  EXPECT_TRUE(shows("Generation failed"));
 }
 
 TEST(StillLoadingTest, DotsSwingInAWave) {
