@@ -6,6 +6,7 @@
 #include "app/conversation/response/email_verification_view.h"
 #include "app/conversation/response/image_streaming_view.h"
 #include "app/conversation/response/sources_view.h"
+#include "app/conversation/response/unified_reasoning_view.h"
 #include "app/conversation/response/loading_dots.h"
 #include "app/conversation/response/memory_references_sheet.h"
 #include "app/conversation/response/rate_limit_view.h"
@@ -171,6 +172,20 @@ std::vector<ReplySample> replyBodySamples() {
         .environmentObject(services);
   };
   const ui::Image partial = ui::Image::systemNamed("mountain.2.fill", 300);
+  const foundation::Date start = foundation::Date::fromReferenceSeconds(790000000);
+  models::Message thinking = reply("thinking", State::inProgress());
+  thinking.thinkingMessage = "The user wants to cross the Alps by car. **Brenner** is open all year; Gotthard closes.";
+  out.push_back({"reasoning-card", UnifiedReasoningView(thinking, {}, {}, {}, false, start, std::nullopt).environmentObject(services)});
+  out.push_back({"reasoning-card-done",
+                 UnifiedReasoningView(thinking, {researchItem()}, {}, {}, true, start,
+                                      foundation::Date::fromReferenceSeconds(790000000 + 42))
+                     .environmentObject(services)});
+  out.push_back({"reasoning-sheet-text",
+                 UnifiedReasoningViewSheet(thinking.thinkingMessage, {}, false, start, std::nullopt).environmentObject(services)});
+  out.push_back({"reasoning-sheet-research",
+                 UnifiedReasoningViewSheet(thinking.thinkingMessage, {researchItem()}, true, start,
+                                           foundation::Date::fromReferenceSeconds(790000000 + 180))
+                     .environmentObject(services)});
   out.push_back({"image-mid-reveal", streamed({partial, std::nullopt, 0.4})});
   out.push_back({"image-error", streamed({partial, std::string("Image generation failed"), 0.4})});
   return out;

@@ -13,6 +13,7 @@
 #include "app/conversation/response/reply_text_view.h"
 #include "app/conversation/response/retry_views.h"
 #include "app/conversation/response/sources_view.h"
+#include "app/conversation/response/unified_reasoning_view.h"
 #include "app/conversation/response/reply_copy.h"
 #include "app/conversation/response/standins/reply_sections.h"
 #include "app/conversation/response/standins/zorb_message_view_model.h"
@@ -191,7 +192,9 @@ ui::Node hydratedContent(const models::Conversation& conversation, const std::st
       }
       if (s.isReasoningUnified) {
         if (!s.finishedThinking || stepCount(s.plumbexItems) > 1) {
-          sections.push_back(UnifiedReasoningView(current, s.finishedThinking).transition(scaleFade(0.85)));
+          sections.push_back(UnifiedReasoningView(current, s.plumbexItems, current.vanePosts, current.webResults,
+                                                  s.finishedThinking, s.thinkingStartTime, s.thinkingEndTime)
+                                 .transition(scaleFade(0.85)));
         }
       } else {
         if (s.thinkingMessage) {

@@ -31,10 +31,6 @@ ui::Node ActionIcon(std::string image, double size) {
   return ImageNode(ui::Image::systemNamed(std::move(image), size * 0.6)).frame(size, size);
 }
 
-ui::Node UnifiedReasoningView(const models::Message&, bool isFinished) {
-  return Text(isFinished ? "Thought" : "Thinking").foregroundColor(secondary()).padding(ui::Edge::horizontal, 16);
-}
-
 ui::Node ReasoningView(bool finishedThinking, const std::string&) {
   return Text(finishedThinking ? "Thought" : "Thinking").foregroundColor(secondary()).padding(ui::Edge::horizontal, 16);
 }

@@ -6,7 +6,7 @@
 //
 // Declarative nodes; built on the main loop.
 //
-//   Node card = UnifiedReasoningView(reply, false);
+//   Node karaoke = KaraokeView(reply);
 #pragma once
 
 #include <functional>
@@ -26,7 +26,6 @@ ui::Node ActionIconView(bool isLoading, std::string image, std::function<void()>
 // The icon of an action view, without an action.
 ui::Node ActionIcon(std::string image, double size);
 
-ui::Node UnifiedReasoningView(const models::Message& message, bool isFinished);
 ui::Node ReasoningView(bool finishedThinking, const std::string& thinkingMessage);
 ui::Node KaraokeView(const models::Message& message);
 

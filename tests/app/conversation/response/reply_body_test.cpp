@@ -6,6 +6,8 @@
 #include "app/conversation/response/standins/zorb_message_view_model.h"
 #include "app/conversation/response/reasoning_title.h"
 #include "app/conversation/response/sources_view.h"
+#include "app/conversation/response/typewriter_text_view.h"
+#include "app/conversation/response/unified_reasoning_view.h"
 #include "app/conversation/response/reply_copy.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/reply_text_view.h"
@@ -262,6 +264,120 @@ TEST_F(VirtualTimeScreenTest, AStreamingPictureIsRevealedDownToItsProgress) {
   pass(0);
   EXPECT_EQ(app_.find(ui::byId("StreamingImageFrosting")), nullptr) << "the still layout";
   EXPECT_TRUE(shows("Generation failed"));
+}
+
+TEST(TypewriterTest, StepsTowardTheTarget) {
+  using Kind = TypewriterStep::Kind;
+  static const struct {
+    const char* visible;
+    const char* target;
+    Kind kind;
+    const char* next;
+  } cases[] = {
+      {"", "abc", Kind::add, "a"},
+      {"ab", "abc", Kind::add, "c"},
+      {"abc", "abc", Kind::done, ""},
+      {"abx", "abc", Kind::remove, ""},
+      {"abcd", "abc", Kind::remove, ""},
+      {"", "", Kind::done, ""},
+      {"go ", "go 👍🏽!", Kind::add, "👍🏽"},
+      {"e", "e\u0301t", Kind::remove, ""},
+  };
+  for (const auto& c : cases) {
+    const TypewriterStep step = typewriterStep(c.visible, c.target);
+    EXPECT_EQ(step.kind, c.kind) << c.visible << " -> " << c.target;
+    EXPECT_EQ(step.next, c.next) << c.visible << " -> " << c.target;
+  }
+  EXPECT_EQ(droppingLastCharacter("ok👍🏽"), "ok");
+  EXPECT_EQ(droppingLastCharacter(""), "");
+}
+
+TEST_F(VirtualTimeScreenTest, TheTypewriterTypesAndRetypesANewTarget) {
+  const std::string forty(40, 'x');
+  std::optional<ui::State<std::string>> target;
+  mount(ui::nodes::Component([&](ui::BuildContext& ctx) {
+    auto current = ctx.state<std::string>(forty);
+    target = current;
+    return TypewriterTextView(current.get(), 0.012, 0.003);
+  }));
+  auto shown = [&](const std::string& s) {
+    std::string withSpaces = s;
+    for (int i = 0; i < 50; ++i) withSpaces += "\u200B";
+    return app_.find(ui::byText(withSpaces)) != nullptr;
+  };
+  for (int i = 0; i < 30; ++i) pass(12);
+  EXPECT_FALSE(shown(forty)) << "not yet after 30 characters' time";
+  EXPECT_TRUE(shown(std::string(30, 'x')));
+  for (int i = 0; i < 11; ++i) pass(12);
+  EXPECT_TRUE(shown(forty)) << "complete after about 0.48 s";
+
+  target->set(forty + "yz");
+  pass(0);
+  EXPECT_TRUE(shown("")) << "cleared at once, the common beginning is not kept";
+  pass(150);
+  target->set("new");  // changed again during the pause: the old run ends
+  pass(0);
+  for (int i = 0; i < 40; ++i) pass(12);
+  EXPECT_TRUE(shown("new"));
+}
+
+TEST_F(VirtualTimeScreenTest, TheReasoningCardTypesHeadlinesAtReadingPace) {
+  auto item = [](std::vector<std::string> lines) {
+    models::PlumbexItem i;
+    models::PlumbexItem::Step step;
+    models::PlumbexItem::Step::Section section;
+    section.summaryLines = std::move(lines);
+    step.sections.push_back(section);
+    i.steps.push_back(step);
+    return std::vector<models::PlumbexItem>{i};
+  };
+  models::Message reply;
+  reply.thinkingMessage = "Let me think";
+  const foundation::Date start = foundation::Date::fromReferenceSeconds(100);
+  struct Inputs {
+    std::vector<models::PlumbexItem> items;
+    std::optional<foundation::Date> end;
+    bool operator==(const Inputs&) const = default;
+  };
+  std::optional<ui::State<Inputs>> inputs;
+  mount(ui::nodes::Component([&](ui::BuildContext& ctx) {
+    auto current = ctx.state<Inputs>({item({"Reading the first source. More."}), std::nullopt});
+    inputs = current;
+    return UnifiedReasoningView(reply, current.get().items, {}, {}, false, start, current.get().end);
+  }));
+  EXPECT_TRUE(shows("Thinking")) << "lines present at creation give no headline";
+
+  auto headlineIs = [&](const std::string& s) {
+    std::string withSpaces = s;
+    for (int i = 0; i < 50; ++i) withSpaces += "\u200B";
+    return app_.find(ui::byText(withSpaces)) != nullptr;
+  };
+  inputs->set({item({"Comparing two passes. Then more."}), std::nullopt});  // 22 characters
+  for (int i = 0; i < 100; ++i) pass(10);
+  EXPECT_TRUE(headlineIs("Comparing two passes."));
+  // Shown at about 0; 22 characters stay 1.32 s: a line at 1.0 s is dropped.
+  inputs->set({item({"Too early."}), std::nullopt});
+  for (int i = 0; i < 50; ++i) pass(10);
+  EXPECT_TRUE(headlineIs("Comparing two passes."));
+  inputs->set({item({"In time ([src](https://example.com/a)) now"}), std::nullopt});
+  for (int i = 0; i < 100; ++i) pass(10);
+  EXPECT_TRUE(headlineIs("In time  now."));
+
+  inputs->set({item({"In time ([src](https://example.com/a)) now"}), foundation::Date::fromReferenceSeconds(102)});
+  pass(0);
+  EXPECT_TRUE(shows("Thought for 2 seconds")) << "the title comes back once reasoning ended";
+}
+
+TEST(ReasoningTitleTest, TheLatestSummaryLine) {
+  EXPECT_EQ(latestSummaryLine({}), std::nullopt);
+  models::PlumbexItem item;
+  EXPECT_EQ(latestSummaryLine({item}), std::nullopt);
+  item.steps.resize(1);
+  item.steps[0].sections.resize(2);
+  item.steps[0].sections[0].summaryLines = {"a", "b"};
+  EXPECT_EQ(latestSummaryLine({item}), std::nullopt) << "the last section has no lines";
+  item.steps[0].sections[1].summaryLines = {"c", "d"};
+  EXPECT_EQ(latestSummaryLine({item}), "d");
 }
 
 TEST(StillLoadingTest, DotsSwingInAWave) {

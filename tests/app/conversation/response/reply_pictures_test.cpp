@@ -153,6 +153,22 @@ TEST_F(ReplyPicturesTest, TheBodyViewsDrawWithTheirPaddings) {
         centred(kTryAgainInAnHour);
       } else if (sample.name == "rate-limit-anonymous") {
         centred(kSignInToContinue);
+      } else if (sample.name == "reasoning-card") {
+        ui::View* card = app->find(ui::byId("UnifiedReasoningCard"));
+        ASSERT_NE(card, nullptr);
+        const ui::Rect f = app->frameInWindow(*card);
+        EXPECT_NEAR(f.minX(), 16, 0.5);
+        EXPECT_NEAR(f.maxX(), width - 16, 0.5);
+        EXPECT_GE(f.height(), 28 + 17) << "14 above and below the title line";
+        EXPECT_NE(app->find(ui::byText("Thinking")), nullptr);
+      } else if (sample.name == "reasoning-card-done") {
+        EXPECT_NE(app->find(ui::byText("Thought for 42 seconds")), nullptr);
+      } else if (sample.name == "reasoning-sheet-research") {
+        EXPECT_NE(app->find(ui::byId("ReasoningResearchList")), nullptr);
+        EXPECT_EQ(app->find(ui::byId("ReasoningText")), nullptr) << "research wins over the text";
+        EXPECT_NE(app->find(ui::byText("Thought for 3 minutes")), nullptr);
+      } else if (sample.name == "reasoning-sheet-text") {
+        EXPECT_NE(app->find(ui::byId("ReasoningText")), nullptr);
       } else if (sample.name == "email-verification") {
         centred(kEmailVerificationRequired);
         centred(emailVerificationSentence("ada@example.com"));
