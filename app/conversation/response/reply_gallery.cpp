@@ -5,6 +5,7 @@
 #include "app/chat/chat_errors.h"
 #include "app/conversation/response/email_verification_view.h"
 #include "app/conversation/response/image_streaming_view.h"
+#include "app/conversation/response/karaoke_view.h"
 #include "app/conversation/response/sources_view.h"
 #include "app/conversation/response/unified_reasoning_view.h"
 #include "app/conversation/response/loading_dots.h"
@@ -186,6 +187,10 @@ std::vector<ReplySample> replyBodySamples() {
                  UnifiedReasoningViewSheet(thinking.thinkingMessage, {researchItem()}, true, start,
                                            foundation::Date::fromReferenceSeconds(790000000 + 180))
                      .environmentObject(services)});
+  models::Message voice = reply("voice", State::inProgress(), "The Brenner Pass is open");
+  voice.isVoice = true;
+  voice.fullTranscript = "The Brenner Pass is open all year, while the Gotthard road closes in winter.";
+  out.push_back({"karaoke", KaraokeView(voice).padding(ui::Edge::horizontal, 16)});
   out.push_back({"image-mid-reveal", streamed({partial, std::nullopt, 0.4})});
   out.push_back({"image-error", streamed({partial, std::string("Image generation failed"), 0.4})});
   return out;

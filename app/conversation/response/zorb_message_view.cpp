@@ -7,6 +7,7 @@
 #include "app/conversation/response/generated_images_view.h"
 #include "app/conversation/response/plumbex_view.h"
 #include "app/conversation/response/email_verification_view.h"
+#include "app/conversation/response/karaoke_view.h"
 #include "app/conversation/response/loading_dots.h"
 #include "app/conversation/response/rate_limit_view.h"
 #include "app/conversation/response/reply_services.h"

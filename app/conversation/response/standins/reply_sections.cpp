@@ -35,8 +35,6 @@ ui::Node ReasoningView(bool finishedThinking, const std::string&) {
   return Text(finishedThinking ? "Thought" : "Thinking").foregroundColor(secondary()).padding(ui::Edge::horizontal, 16);
 }
 
-ui::Node KaraokeView(const models::Message& message) { return Text(message.message); }
-
 ui::Node ThinkingPreviewView(bool, bool isExpanded, const std::string& header, const std::string& preview,
                              std::function<void()> action, ui::Node description,
                              std::function<ui::Node()> expandedContent) {

@@ -1,12 +1,12 @@
 // The neighbours of the declarative reply view that are built elsewhere:
-// the reasoning and karaoke views of the reply's second half, the version switcher of the user message views
+// the reasoning view of the reply's second half, the version switcher of the user message views
 // and the round icon buttons of the artifact views. Until those are built,
 // these stand-ins give each the inputs their owners will take and a plain
 // drawing; the replies' own logic does not depend on how they look.
 //
 // Declarative nodes; built on the main loop.
 //
-//   Node karaoke = KaraokeView(reply);
+//   Node card = ReasoningView(finished, reply.thinkingMessage.value_or(""));
 #pragma once
 
 #include <functional>
@@ -27,7 +27,6 @@ ui::Node ActionIconView(bool isLoading, std::string image, std::function<void()>
 ui::Node ActionIcon(std::string image, double size);
 
 ui::Node ReasoningView(bool finishedThinking, const std::string& thinkingMessage);
-ui::Node KaraokeView(const models::Message& message);
 
 // Collapsible thinking and research card: the header with a chevron, the
 // description under it, the preview of the streamed text while collapsed

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/conversation/response/image_streaming_view.h"
+#include "app/conversation/response/karaoke_view.h"
 #include "app/conversation/response/loading_dots.h"
 #include "app/conversation/response/standins/zorb_message_view_model.h"
 #include "app/conversation/response/reasoning_title.h"
@@ -378,6 +379,112 @@ TEST(ReasoningTitleTest, TheLatestSummaryLine) {
   EXPECT_EQ(latestSummaryLine({item}), std::nullopt) << "the last section has no lines";
   item.steps[0].sections[1].summaryLines = {"c", "d"};
   EXPECT_EQ(latestSummaryLine({item}), "d");
+}
+
+TEST(KaraokeTest, SpokenAndTranscriptByStateAndInUTF16Units) {
+  models::Message m;
+  m.message = "hello";
+  m.fullTranscript = "hello world";
+  for (const State& s : {State::loading(), State::inProgress()}) {
+    m.state = s;
+    EXPECT_EQ(karaokeTexts(m), std::make_pair(std::string("hello"), std::string("hello world")));
+  }
+  for (const State& s : {State::finished(), State::cancelled(), State::failed(Error("x"))}) {
+    m.state = s;
+    EXPECT_EQ(karaokeTexts(m), std::make_pair(std::string("hello world"), std::string("hello world")));
+  }
+  EXPECT_EQ(utf16Length("👍🏽"), 4u);
+  EXPECT_EQ(utf16Length("é"), 1u);
+  EXPECT_EQ(utf16Length(""), 0u);
+}
+
+TEST(KaraokeTest, TheTextViewIsOnlyExtendedAndSpokenPartsFadeIn) {
+  KaraokeCoordinator coordinator(ui::ContentSizeCategory::large);
+  auto view = coordinator.makeView("hello", "hello world");
+  auto alphaAt = [&](std::size_t i) { return view->attributedText().attributes(i).foregroundColor->alpha(); };
+  EXPECT_DOUBLE_EQ(alphaAt(4), 1.0);
+  EXPECT_DOUBLE_EQ(alphaAt(5), KaraokeUITextView::kUnspokenAlpha);
+  EXPECT_TRUE(view->textAnimatedRanges.empty()) << "nothing fades on the first frame";
+  EXPECT_DOUBLE_EQ(view->animationDuration, 0.5);
+
+  coordinator.update(*view, "hello", "hello world");
+  EXPECT_TRUE(view->textAnimatedRanges.empty());
+  EXPECT_TRUE(view->transcriptAnimatedRanges.empty());
+
+  coordinator.update(*view, "hello", "hello world again");
+  ASSERT_EQ(view->transcriptAnimatedRanges.size(), 1u);
+  EXPECT_EQ(view->transcriptAnimatedRanges[0].range.location, 11u);
+  EXPECT_TRUE(view->textAnimatedRanges.empty()) << "the bright part does not move";
+
+  coordinator.update(*view, "hello world again", "hello world again");
+  ASSERT_EQ(view->textAnimatedRanges.size(), 1u);
+  EXPECT_EQ(view->textAnimatedRanges[0].range.location, 5u);
+  EXPECT_EQ(view->textAnimatedRanges[0].range.length, 12u);
+  EXPECT_EQ(coordinator.currentText, "hello world again");
+
+  KaraokeCoordinator emoji(ui::ContentSizeCategory::large);
+  auto withEmoji = emoji.makeView("👍🏽 ok", "👍🏽 ok then");
+  EXPECT_EQ(withEmoji->textLength, 7u) << "the emoji counts its UTF-16 units";
+}
+
+TEST(KaraokeTest, SizesAreReusedNearTheMeasuredWidth) {
+  KaraokeCoordinator coordinator(ui::ContentSizeCategory::large);
+  auto view = coordinator.makeView("hello", "hello world");
+  const ui::Size first = coordinator.sizeThatFits(*view, 300.0, ui::ContentSizeCategory::large);
+  EXPECT_EQ(first.width, 300);
+  EXPECT_GT(first.height, 0);
+  EXPECT_EQ(coordinator.measurements, 1);
+  static const struct {
+    std::optional<double> width;
+    ui::ContentSizeCategory category;
+    int measurements;
+  } cases[] = {
+      {305.0, ui::ContentSizeCategory::large, 1},
+      {295.0, ui::ContentSizeCategory::large, 1},
+      {306.0, ui::ContentSizeCategory::large, 2},
+      {306.0, ui::ContentSizeCategory::extraLarge, 3},
+      {0.0, ui::ContentSizeCategory::extraLarge, 3},
+      {std::nullopt, ui::ContentSizeCategory::extraLarge, 4},
+  };
+  for (const auto& c : cases) {
+    coordinator.sizeThatFits(*view, c.width, c.category);
+    EXPECT_EQ(coordinator.measurements, c.measurements) << c.width.value_or(-1);
+  }
+  EXPECT_EQ(coordinator.sizeThatFits(*view, 0.0, ui::ContentSizeCategory::extraLarge), (ui::Size{0, 0}));
+  coordinator.sizeThatFits(*view, 306.0, ui::ContentSizeCategory::extraLarge);
+  const int before = coordinator.measurements;
+  coordinator.update(*view, "hello", "hello world!");
+  coordinator.sizeThatFits(*view, 306.0, ui::ContentSizeCategory::extraLarge);
+  EXPECT_EQ(coordinator.measurements, before + 1) << "a new transcript character measures again";
+}
+
+TEST(KaraokeTest, TheEditMenuOffersUnselectAndSelectAll) {
+  KaraokeCoordinator coordinator(ui::ContentSizeCategory::large);
+  auto view = coordinator.makeView("hello", "hello world");
+  auto titles = [&](std::vector<std::string> suggested) {
+    std::vector<ui::MenuElement> elements;
+    for (auto& t : suggested) elements.push_back(ui::MenuAction::make(t, [] {}));
+    auto menu = coordinator.editMenu(*view, view->selectedRange(), elements);
+    std::vector<std::string> out;
+    for (const auto& e : menu->children) out.push_back(std::get<ui::MenuAction>(e).title);
+    EXPECT_EQ(menu->title, "");
+    return out;
+  };
+  view->setSelectedRange({3, 3});
+  EXPECT_EQ(titles({"Copy", "Look Up"}), (std::vector<std::string>{"Copy", "Select All", "Unselect", "Look Up"}));
+  EXPECT_EQ(titles({"Copy", "Select All"}), (std::vector<std::string>{"Copy", "Unselect", "Select All"}));
+  EXPECT_EQ(titles({}), (std::vector<std::string>{"Unselect", "Select All"}));
+  view->setSelectedRange({0, 11});
+  EXPECT_EQ(titles({"Copy"}), (std::vector<std::string>{"Copy", "Unselect"}));
+  view->setSelectedRange({0, 0});
+  EXPECT_EQ(titles({}), (std::vector<std::string>{"Select All"}));
+
+  view->setSelectedRange({3, 3});
+  auto menu = coordinator.editMenu(*view, view->selectedRange(), {});
+  std::get<ui::MenuAction>(menu->children[0]).handler();
+  EXPECT_EQ(view->selectedRange().length, 0u) << "Unselect";
+  std::get<ui::MenuAction>(menu->children[1]).handler();
+  EXPECT_EQ(view->selectedRange().length, 11u) << "Select All";
 }
 
 TEST(StillLoadingTest, DotsSwingInAWave) {
