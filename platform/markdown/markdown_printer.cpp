@@ -89,15 +89,20 @@ std::string printMarkdownForCopy(std::string_view text) {
   if (!cmark_node_first_child(doc.root.get())) return {};
   std::string printed = taken(cmark_render_commonmark(doc.root.get(), CMARK_OPT_DEFAULT, 0));
   if (marked) {
-    // The marker stands after an opening fence of backticks and one space.
+    // The marker stands after an opening fence of backticks and one space;
+    // copied around in one pass, so many code blocks stay linear.
     const std::string info = " " + marker;
-    for (std::size_t at = printed.find(info); at != std::string::npos; at = printed.find(info, at)) {
+    std::string out;
+    out.reserve(printed.size());
+    std::size_t from = 0;
+    for (std::size_t at = printed.find(info); at != std::string::npos; at = printed.find(info, at + info.size())) {
       if (at > 0 && printed[at - 1] == '`') {
-        printed.erase(at, info.size());
-      } else {
-        at += info.size();
+        out.append(printed, from, at - from);
+        from = at + info.size();
       }
     }
+    out.append(printed, from, std::string::npos);
+    printed = std::move(out);
   }
   return printed;
 }
