@@ -6,6 +6,7 @@
 #include "app/conversation/response/email_verification_view.h"
 #include "app/conversation/response/image_streaming_view.h"
 #include "app/conversation/response/karaoke_view.h"
+#include "app/conversation/response/sources_bottom_sheet.h"
 #include "app/conversation/response/sources_view.h"
 #include "app/conversation/response/unified_reasoning_view.h"
 #include "app/conversation/response/loading_dots.h"
@@ -156,6 +157,11 @@ std::vector<ReplySample> replyBodySamples() {
   post.profileImageUrl = "https://pbs.example/ada_normal.jpg";
   cited.vanePosts = {post, post};
   out.push_back({"sources", SourcesView(cited.webResults, cited.vanePosts, 16).environmentObject(services)});
+  post.name = "Ada";
+  post.text = "Brenner was clear this morning; chains needed above 1,300 m.";
+  for (auto& r : cited.webResults) r.title = "Alpine road report";
+  out.push_back({"sources-sheet-pages", SourcesBottomSheet(cited.webResults, {post}, 0).environmentObject(services)});
+  out.push_back({"sources-sheet-posts", SourcesBottomSheet(cited.webResults, {post}, 1).environmentObject(services)});
 
   // A picture that streams in once the view is on screen: the partial
   // picture reaches 40 % (the tint of one image in progress), or fails.

@@ -69,6 +69,9 @@ struct ReplyServices {
   // The stored setting "hapticFeedbackMessageStartAndCompletion"; unset
   // while there is no user manager (no haptics then).
   std::function<bool()> hapticFeedbackMessageStartAndCompletion;
+  // The stored setting "hapticFeedbackGeneral"; unset while there is no
+  // user manager (no haptics then).
+  std::function<bool()> hapticFeedbackGeneral;
   // The content loader: a reply without text or with pictures came on
   // screen (its id goes to the loaded, then the appeared signal).
   std::function<void(const std::string& localID)> contentLoaded;

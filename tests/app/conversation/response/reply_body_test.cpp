@@ -6,6 +6,7 @@
 #include "app/conversation/response/loading_dots.h"
 #include "app/conversation/response/standins/zorb_message_view_model.h"
 #include "app/conversation/response/reasoning_title.h"
+#include "app/conversation/response/sources_bottom_sheet.h"
 #include "app/conversation/response/sources_view.h"
 #include "app/conversation/response/typewriter_text_view.h"
 #include "app/conversation/response/unified_reasoning_view.h"
@@ -485,6 +486,63 @@ TEST(KaraokeTest, TheEditMenuOffersUnselectAndSelectAll) {
   EXPECT_EQ(view->selectedRange().length, 0u) << "Unselect";
   std::get<ui::MenuAction>(menu->children[1]).handler();
   EXPECT_EQ(view->selectedRange().length, 11u) << "Select All";
+}
+
+TEST(SourcesSheetTest, HeaderByContentAndRepeatsDropped) {
+  static const struct {
+    std::size_t pages, posts;
+    SourcesSheetHeader header;
+  } cases[] = {
+      {3, 2, SourcesSheetHeader::picker},
+      {3, 0, SourcesSheetHeader::pagesTitle},
+      {0, 2, SourcesSheetHeader::postsTitle},
+      {0, 0, SourcesSheetHeader::none},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sourcesSheetHeader(c.pages, c.posts), c.header) << c.pages << " " << c.posts;
+
+  models::Post first;
+  first.postId = "p1";
+  first.text = "first";
+  models::Post sameID = first;
+  sameID.text = "edited";
+  chat::SourcesIDWrapper request{.id = "x",
+                                 .webResults = {{.url = "https://a", .title = "A"}, {.url = "https://a", .title = "again"},
+                                                {.url = "https://b"}},
+                                 .posts = {first, sameID}};
+  const auto cleaned = withoutRepeats(request);
+  ASSERT_EQ(cleaned.webResults.size(), 2u);
+  EXPECT_EQ(cleaned.webResults[0].title, "A") << "the first of equal addresses is kept";
+  ASSERT_EQ(cleaned.posts.size(), 1u);
+  EXPECT_EQ(cleaned.posts[0].text, "first");
+  EXPECT_EQ(distinctPosts({first, first, sameID}).size(), 2u) << "only exact repeats are dropped";
+}
+
+TEST(SourcesSheetTest, ThePickerSwitchesListsWithASoftHaptic) {
+  ui::TestApp app;
+  auto services = std::make_shared<ReplyServices>();
+  bool haptics = true;
+  services->hapticFeedbackGeneral = [&] { return haptics; };
+  models::Post post;
+  post.postId = "p1";
+  post.name = "Ada";
+  post.text = "Brenner is clear today";
+  app.setRoot(SourcesBottomSheet({{.url = "https://a.example", .title = "Alpine passes"}}, {post}, 1).environmentObject(services));
+  app.advance(0.01);
+  EXPECT_EQ(app.findAll(ui::byId("PostRow")).size(), 1u) << "opened on the posts";
+  EXPECT_TRUE(app.findAll(ui::byId("PageRow")).empty());
+  app.tap(*app.find(ui::byAccessibilityLabel("Pages")));
+  app.advance(0.01);
+  EXPECT_EQ(app.findAll(ui::byId("PageRow")).size(), 1u);
+  EXPECT_EQ(app.window().system().haptics, std::vector<ui::HapticKind>{ui::HapticKind::impactSoft});
+  haptics = false;
+  app.tap(*app.find(ui::byAccessibilityLabel("Posts")));
+  app.advance(0.01);
+  EXPECT_EQ(app.window().system().haptics.size(), 1u) << "none with the setting off";
+
+  app.setRoot(SourcesBottomSheet({{.url = "https://a.example"}}, {}, 0).environmentObject(services));
+  app.advance(0.01);
+  EXPECT_NE(app.find(ui::byText("Pages")), nullptr);
+  EXPECT_EQ(app.find(ui::byAccessibilityLabel("Posts")), nullptr) << "a title, no picker";
 }
 
 TEST(StillLoadingTest, DotsSwingInAWave) {
