@@ -178,7 +178,7 @@ std::vector<ReplySample> replyBodySamples() {
         .environmentObject(std::make_shared<ZorbMessageViewModel>(streaming))
         .environmentObject(services);
   };
-  const ui::Image partial = ui::Image::systemNamed("mountain.2.fill", 300);
+  const ui::Image partial = ui::Image::systemNamed("photo", 300);
   const foundation::Date start = foundation::Date::fromReferenceSeconds(790000000);
   models::Message thinking = reply("thinking", State::inProgress());
   thinking.thinkingMessage = "The user wants to cross the Alps by car. **Brenner** is open all year; Gotthard closes.";
