@@ -297,6 +297,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
       {"artifact-blocks", conversation::artifacts::artifactBlocksGalleryScreen}, {"artifact-sheet", conversation::artifacts::artifactSheetGalleryScreen},
       {"reply-states", conversation::reply::replyStatesScreen}, {"reply-references", conversation::reply::memoryReferencesScreen}, {"reply-reference-detail", conversation::reply::memoryReferenceDetailScreen},
+      {"reply-body", conversation::reply::replyBodyScreen},
       {"composer-model-menu", composerModelMenuScreen},
       {"toolbar-follow-ups", toolbarFollowUpsScreen},
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},

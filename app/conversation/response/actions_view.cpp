@@ -12,6 +12,7 @@
 #include "app/conversation/response/menu_button.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/share_link_view.h"
+#include "app/conversation/response/retry_views.h"
 #include "app/conversation/response/standins/reply_sections.h"
 #include "app/conversation/response/standins/zorb_message_view_model.h"
 #include "app/conversation/standins/chat_response_views.h"
@@ -157,12 +158,7 @@ ui::Node ActionsView(const models::Message& initial, bool isLastMessage, std::fu
                              .accessibilityLabel("Retry"));
           break;
         case ActionBarChild::bigRetry:
-          left.push_back(BigRetryButton(reply, 10, 10, 20, [services, reply] {
-            if (services->chat) {
-              services->chat->regenerateResponse(reply.localID, std::nullopt,
-                                                 chat::ChatViewModel::RegenerateOptions::isFailedMessage());
-            }
-          }));
+          left.push_back(BigRetryButton(reply, 10, 10, 20));
           break;
         case ActionBarChild::moreActions: {
           std::vector<ui::MenuElement> entries;

@@ -3,7 +3,17 @@
 #include <memory>
 
 #include "app/chat/chat_errors.h"
+#include "app/conversation/response/email_verification_view.h"
+#include "app/conversation/response/image_streaming_view.h"
+#include "app/conversation/response/karaoke_view.h"
+#include "app/conversation/response/sources_bottom_sheet.h"
+#include "app/conversation/response/sources_view.h"
+#include "app/conversation/response/unified_reasoning_view.h"
+#include "app/conversation/response/loading_dots.h"
 #include "app/conversation/response/memory_references_sheet.h"
+#include "app/conversation/response/rate_limit_view.h"
+#include "app/conversation/response/reply_text_view.h"
+#include "app/conversation/response/retry_views.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/standins/zorb_message_view_model.h"
 #include "app/conversation/response/zorb_message_view.h"
@@ -108,6 +118,98 @@ ui::Node replyStatesScreen() {
                            sample.node}));
   }
   return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(rows)));
+}
+
+std::vector<ReplySample> replyBodySamples() {
+  auto services = std::make_shared<ReplyServices>();
+  auto signedIn = std::make_shared<ReplyServices>();
+  signedIn->isSignedIn = [] { return true; };
+  auto model = std::make_shared<markdown::MarkdownViewModel>();
+  models::Message prompt;
+  prompt.localID = "prompt";
+  models::Message answer = reply("answer", State::finished(),
+                                 "## Crossing the Alps\n\nThe **Brenner Pass** is open all year; the *Gotthard* road "
+                                 "closes in winter.\n\n- Brenner: 1,370 m\n- Gotthard: 2,106 m\n\nUse `A13` south.");
+  models::Conversation conversation({}, {prompt, answer}, {});
+  auto email = std::make_shared<EmailVerificationServices>();
+  email->email = [] { return std::optional<std::string>("ada@example.com"); };
+  models::Message uploading = reply("uploading", State::loading(State::LoadingState::uploadingFiles));
+  models::Message tooLarge = reply("large", State::failed(Error("file", "The file is larger than 50 MB.")));
+  models::Message failed = reply("failed", State::failed(Error("stream", "The stream broke")));
+  std::vector<ReplySample> out;
+  out.push_back({"text", TextViewWrapper(model, conversation, answer.localID, answer.message, 12, 0.1, [] {})
+                             .environmentObject(services)});
+  out.push_back({"loading-label", LoadingDots(uploading, true, 22).padding(ui::Edge::horizontal, 22).environmentObject(services)});
+  out.push_back({"big-retry", BigRetryButton(failed).padding(ui::Edge::horizontal, 16).environmentObject(services)});
+  out.push_back({"retry-on-error", RetryOnErrorView(failed).padding(ui::Edge::horizontal, 16).environmentObject(services)});
+  out.push_back({"file-too-large", FileSizeLimitErrorView(tooLarge).padding(ui::Edge::horizontal, 16).environmentObject(services)});
+  out.push_back({"rate-limit-signed-in", RateLimitView(failed).environmentObject(signedIn)});
+  out.push_back({"rate-limit-anonymous", RateLimitView(failed).environmentObject(services)});
+  out.push_back({"email-verification", EmailVerificationView().environmentObject(email)});
+
+  models::Message cited = reply("cited", State::finished(), "Both passes are open in summer.");
+  for (const char* url : {"https://alps.example/brenner", "https://roads.example/gotthard", "https://alps.example/brenner",
+                          "https://maps.example/", "https://weather.example/alps", "https://news.example/closures"}) {
+    cited.webResults.push_back({.url = url});
+  }
+  models::Post post;
+  post.postId = "p1";
+  post.profileImageUrl = "https://pbs.example/ada_normal.jpg";
+  cited.vanePosts = {post, post};
+  out.push_back({"sources", SourcesView(cited.webResults, cited.vanePosts, 16).environmentObject(services)});
+  post.name = "Ada";
+  post.text = "Brenner was clear this morning; chains needed above 1,300 m.";
+  for (auto& r : cited.webResults) r.title = "Alpine road report";
+  out.push_back({"sources-sheet-pages", SourcesBottomSheet(cited.webResults, {post}, 0).environmentObject(services)});
+  out.push_back({"sources-sheet-posts", SourcesBottomSheet(cited.webResults, {post}, 1).environmentObject(services)});
+
+  // A picture that streams in once the view is on screen: the partial
+  // picture reaches 40 % (the tint of one image in progress), or fails.
+  auto streamed = [services](StreamingImage next) {
+    models::Message streaming = reply("streaming", State::inProgress());
+    streaming.generatedImages = {{.id = "a", .progress = next.progress}};
+    return Component([next](ui::BuildContext& ctx) {
+             auto input = ctx.state<StreamingImage>(StreamingImage{std::nullopt, std::nullopt, 0.0});
+             return ImageStreamingView(input.get(), 0.9).onAppear([input, next] { input.set(next); });
+           })
+        .frame(300, 300)
+        .clipShape({.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 16, .continuous = true})
+        .padding(ui::Edge::horizontal, 16)
+        .environmentObject(std::make_shared<ZorbMessageViewModel>(streaming))
+        .environmentObject(services);
+  };
+  const ui::Image partial = ui::Image::systemNamed("photo", 300);
+  const foundation::Date start = foundation::Date::fromReferenceSeconds(790000000);
+  models::Message thinking = reply("thinking", State::inProgress());
+  thinking.thinkingMessage = "The user wants to cross the Alps by car. **Brenner** is open all year; Gotthard closes.";
+  out.push_back({"reasoning-card", UnifiedReasoningView(thinking, {}, {}, {}, false, start, std::nullopt).environmentObject(services)});
+  out.push_back({"reasoning-card-done",
+                 UnifiedReasoningView(thinking, {researchItem()}, {}, {}, true, start,
+                                      foundation::Date::fromReferenceSeconds(790000000 + 42))
+                     .environmentObject(services)});
+  out.push_back({"reasoning-sheet-text",
+                 UnifiedReasoningViewSheet(thinking.thinkingMessage, {}, false, start, std::nullopt).environmentObject(services)});
+  out.push_back({"reasoning-sheet-research",
+                 UnifiedReasoningViewSheet(thinking.thinkingMessage, {researchItem()}, true, start,
+                                           foundation::Date::fromReferenceSeconds(790000000 + 180))
+                     .environmentObject(services)});
+  models::Message voice = reply("voice", State::inProgress(), "The Brenner Pass is open");
+  voice.isVoice = true;
+  voice.fullTranscript = "The Brenner Pass is open all year, while the Gotthard road closes in winter.";
+  out.push_back({"karaoke", KaraokeView(voice).padding(ui::Edge::horizontal, 16)});
+  out.push_back({"image-mid-reveal", streamed({partial, std::nullopt, 0.4})});
+  out.push_back({"image-error", streamed({partial, std::string("Image generation failed"), 0.4})});
+  return out;
+}
+
+ui::Node replyBodyScreen() {
+  std::vector<ui::Node> rows;
+  for (auto& sample : replyBodySamples()) {
+    rows.push_back(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4},
+                          {Text(sample.name).font(ui::Font::preferred(ui::TextStyle::caption1)).opacity(0.5).padding(ui::Edge::horizontal, 16),
+                           sample.node}));
+  }
+  return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12}, std::move(rows)));
 }
 
 namespace {

@@ -25,6 +25,11 @@ struct ReplySample {
 std::vector<ReplySample> replyStateSamples();
 // The states one after another on a scrolling page.
 ui::Node replyStatesScreen();
+// The parts of a reply's body on their own: the markdown text, the dots
+// with their still-loading label, the three retry views, the rate-limit
+// notice signed in and anonymous and the e-mail prompt.
+std::vector<ReplySample> replyBodySamples();
+ui::Node replyBodyScreen();
 // The referenced-conversations sheet as loaded, and one reference's page.
 ui::Node memoryReferencesScreen();
 ui::Node memoryReferenceDetailScreen();

@@ -18,12 +18,15 @@
 #include <string>
 
 #include "app/chat/chat_view_model.h"
+#include "app/markdown/markdown_view_wrapper.h"
 #include "app/telemetry/analytics_value.h"
+#include "platform/featureflags/parameter_store.h"
 #include "platform/foundation/json_document.h"
 #include "platform/image/image_request.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/result.h"
 #include "platform/ui/core/image.h"
+#include "platform/ui/declarative/node.h"
 
 namespace zorb::conversation::reply {
 
@@ -33,6 +36,23 @@ struct ReplyServices {
   std::function<bool(const std::string&)> checkGate;
   // A dynamic config's value (null when unknown).
   std::function<foundation::Json(const std::string&)> dynamicConfig;
+  // A parameter store of the feature-flag client by name; an empty store
+  // (every read gives its default) when unset.
+  std::function<featureflags::ParameterStore(const std::string&)> parameterStore;
+  // The markdown views of the reply text; unset, the text shows through the
+  // legacy view with the oldest renderer's default services.
+  std::shared_ptr<markdown::MarkdownViewServices> markdown;
+  // The select-text screen over a reply's text (the user message views own
+  // it); unset, Select shows the text in a plain sheet.
+  std::function<ui::Node(const std::string& text)> selectView;
+  // Whether the session's credentials are signed-in ones; unset, the
+  // process-wide session model answers.
+  std::function<bool()> isSignedIn;
+  // The main loop the views' timers run on; the chat view model's when
+  // unset.
+  runtime::MainLoop* loop = nullptr;
+  // The favicon service ("https://host", a setting).
+  std::string faviconServiceOrigin = "https://www.google.com";
   // Whether voice mode is on screen.
   std::shared_ptr<runtime::CurrentValueSubject<bool>> isVoicePresented =
       std::make_shared<runtime::CurrentValueSubject<bool>>(false);
@@ -49,13 +69,26 @@ struct ReplyServices {
   // The stored setting "hapticFeedbackMessageStartAndCompletion"; unset
   // while there is no user manager (no haptics then).
   std::function<bool()> hapticFeedbackMessageStartAndCompletion;
+  // The stored setting "hapticFeedbackGeneral"; unset while there is no
+  // user manager (no haptics then).
+  std::function<bool()> hapticFeedbackGeneral;
   // The content loader: a reply without text or with pictures came on
   // screen (its id goes to the loaded, then the appeared signal).
   std::function<void(const std::string& localID)> contentLoaded;
 
+  runtime::MainLoop* mainLoop() const { return loop ? loop : chat ? &chat->loop() : nullptr; }
   bool gate(const std::string& name) const { return checkGate && checkGate(name); }
+  featureflags::ParameterStore store(const std::string& name) const {
+    return parameterStore ? parameterStore(name) : featureflags::ParameterStore(name, nlohmann::json::object());
+  }
+  // Where events go; the chat view model's host when unset.
+  std::function<void(const std::string&, const foundation::Json&, const telemetry::Trackers&)> eventLogger;
   void logEvent(const std::string& name, const foundation::Json& properties, const telemetry::Trackers& trackers) const {
-    if (chat) chat->host().logEvent(name, properties, trackers);
+    if (eventLogger) {
+      eventLogger(name, properties, trackers);
+    } else if (chat) {
+      chat->host().logEvent(name, properties, trackers);
+    }
   }
   void log(const std::string& line, telemetry::LogLevel level) const {
     if (chat) chat->host().log(line, level);

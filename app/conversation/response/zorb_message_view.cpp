@@ -6,7 +6,16 @@
 #include "app/conversation/response/actions_view.h"
 #include "app/conversation/response/generated_images_view.h"
 #include "app/conversation/response/plumbex_view.h"
+#include "app/conversation/response/email_verification_view.h"
+#include "app/conversation/response/karaoke_view.h"
+#include "app/conversation/response/loading_dots.h"
+#include "app/conversation/response/rate_limit_view.h"
 #include "app/conversation/response/reply_services.h"
+#include "app/conversation/response/reply_text_view.h"
+#include "app/conversation/response/retry_views.h"
+#include "app/conversation/response/sources_view.h"
+#include "app/conversation/response/unified_reasoning_view.h"
+#include "app/conversation/response/reply_copy.h"
 #include "app/conversation/response/standins/reply_sections.h"
 #include "app/conversation/response/standins/zorb_message_view_model.h"
 #include "app/markdown/content/social_network_cards.h"
@@ -113,7 +122,8 @@ namespace {
 ui::Node hydratedContent(const models::Conversation& conversation, const std::string& messageID,
                          const ReplyViewState& s, const models::Message& current,
                          const std::shared_ptr<runtime::CurrentValueSubject<std::string>>& plumbexText,
-                         const std::shared_ptr<ReplyServices>& services, std::function<void()> copyToClipboard) {
+                         const std::shared_ptr<ReplyServices>& services, std::function<void()> copyToClipboard,
+                         const std::shared_ptr<markdown::MarkdownViewModel>& markdownModel) {
   constexpr double kVerticalSpacing = 16;
   constexpr double kSectionSpacing = 12;
   const Error* error = s.messageError ? &*s.messageError : nullptr;
@@ -129,12 +139,6 @@ ui::Node hydratedContent(const models::Conversation& conversation, const std::st
       .conversation = &conversation,
       .messageID = messageID,
   });
-  auto retry = [services, current] {
-    if (services->chat) {
-      services->chat->regenerateResponse(current.localID, std::nullopt,
-                                         chat::ChatViewModel::RegenerateOptions::isFailedMessage());
-    }
-  };
 
   std::vector<Node> sections;
   if (!s.zorbCards.empty()) {
@@ -153,17 +157,17 @@ ui::Node hydratedContent(const models::Conversation& conversation, const std::st
       sections.push_back(FileSizeLimitErrorView(current).padding(ui::Edge::horizontal, 16));
       break;
     case ReplyMainBlock::retryOnError:
-      sections.push_back(RetryOnErrorView(current, retry).padding(ui::Edge::horizontal, 16));
+      sections.push_back(RetryOnErrorView(current).padding(ui::Edge::horizontal, 16));
       break;
     case ReplyMainBlock::bigRetry:
-      sections.push_back(BigRetryButton(current, 10, 10, 20, retry).padding(ui::Edge::horizontal, 16));
+      sections.push_back(BigRetryButton(current, 10, 10, 20).padding(ui::Edge::horizontal, 16));
       break;
     case ReplyMainBlock::voiceModeNotice:
       sections.push_back(voiceModeNotice());
       break;
     case ReplyMainBlock::generatedImages:
       // The generated-images wrapper: the images padded 16 on both sides.
-      sections.push_back(GeneratedImagesView(current.generatedImages).padding(ui::Edge::horizontal, 16));
+      sections.push_back(GeneratedImagesViewWrapper(current.generatedImages, 10));
       break;
     case ReplyMainBlock::loading:
       sections.push_back(LoadingDots(current, false, 22)
@@ -189,7 +193,9 @@ ui::Node hydratedContent(const models::Conversation& conversation, const std::st
       }
       if (s.isReasoningUnified) {
         if (!s.finishedThinking || stepCount(s.plumbexItems) > 1) {
-          sections.push_back(UnifiedReasoningView(current, s.finishedThinking).transition(scaleFade(0.85)));
+          sections.push_back(UnifiedReasoningView(current, s.plumbexItems, current.vanePosts, current.webResults,
+                                                  s.finishedThinking, s.thinkingStartTime, s.thinkingEndTime)
+                                 .transition(scaleFade(0.85)));
         }
       } else {
         if (s.thinkingMessage) {
@@ -204,7 +210,8 @@ ui::Node hydratedContent(const models::Conversation& conversation, const std::st
       if (!s.displayedZorbMessageContent.empty()) {
         Node text = current.isVoice
                         ? KaraokeView(current).padding(ui::Edge::horizontal, 16).padding(ui::Edge::vertical, kSectionSpacing)
-                        : TextViewWrapper(s.displayedZorbMessageContent, kSectionSpacing);
+                        : TextViewWrapper(markdownModel, conversation, messageID, s.displayedZorbMessageContent,
+                                          kSectionSpacing, s.plumbexItems.empty() ? 0.1 : 0.3, copyToClipboard);
         sections.push_back(Group({text}).padding(ui::Edge::vertical, -10));
       }
       break;
@@ -213,7 +220,7 @@ ui::Node hydratedContent(const models::Conversation& conversation, const std::st
   if (flags.showsActions) {
     // The action-bar wrapper: one bar per reply.
     sections.push_back(
-        ActionsView(current, flags.isLastMessage, copyToClipboard).padding(ui::Edge::horizontal, 12).id("actions-" + messageID));
+        ActionsViewWrapper(current, flags.isLastMessage, copyToClipboard).id("actions-" + messageID));
   }
   for (const auto& text : flags.errorTexts(error)) {
     if (text.text == kContentModeratedText) {
@@ -268,6 +275,7 @@ ui::Node ZorbMessageView(const models::Conversation& conversation, std::string m
                               std::make_shared<runtime::CurrentValueSubject<std::string>>(""))
                            .get();
     auto state = ctx.state<ReplyViewState>({});
+    auto markdownModel = ctx.state<std::shared_ptr<markdown::MarkdownViewModel>>(std::make_shared<markdown::MarkdownViewModel>()).get();
     if (!model) return EmptyNode();
     const models::Message current = model->messageUpdate.value();
     ui::Window* windowPtr = ctx.window();
@@ -285,7 +293,7 @@ ui::Node ZorbMessageView(const models::Conversation& conversation, std::string m
       state.set(first);
     }
     const ReplyViewState& s = state.get();
-    Node body = current.isHydrated ? hydratedContent(conversation, messageID, s, current, plumbexText, services, copy)
+    Node body = current.isHydrated ? hydratedContent(conversation, messageID, s, current, plumbexText, services, copy, markdownModel)
                                    : placeholder(messageID, services);
     body = VStack({body}).animation(ui::Animation::spring(0.3, 1), current.isHydrated);
 

@@ -9,6 +9,7 @@
 #include "app/conversation/response/memory_references_sheet.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/share_link_view.h"
+#include "app/conversation/response/reply_copy.h"
 #include "app/conversation/response/standins/reply_sections.h"
 #include "app/conversation/response/standins/zorb_message_view_model.h"
 #include "app/conversation/response/zorb_message_view.h"
@@ -247,7 +248,7 @@ TEST_F(ReplyActionsTest, TheReplyViewGoesFromLoadingToContentToTheActionBarWithI
   settle();
   serve(std::chrono::milliseconds(250));
   EXPECT_EQ(byLabel("Loading"), nullptr);
-  EXPECT_NE(app_.find(ui::byText(streaming.message)), nullptr);
+  EXPECT_NE(byLabel("Message from zorb"), nullptr) << "the text shows";
   EXPECT_EQ(app_.find(ui::byId("ReplyActionBar")), nullptr) << "no bar while streaming";
   EXPECT_EQ(system().haptics, (std::vector<ui::HapticKind>{ui::HapticKind::impactHeavy, ui::HapticKind::impactLight,
                                                            ui::HapticKind::impactLight, ui::HapticKind::impactLight}));

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/conversation/response/email_verification_view.h"
+#include "app/conversation/response/rate_limit_view.h"
 #include "app/conversation/response/reply_flags.h"
+#include "app/conversation/response/retry_views.h"
 #include "app/conversation/response/reply_gallery.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
@@ -103,6 +106,77 @@ TEST_F(ReplyPicturesTest, EveryStateDrawsWithItsSectionsInPlace) {
         EXPECT_NEAR(tiles[0].width(), tiles[0].height(), 0.01) << "the reply's target ratio";
       }
       write(*app, sample.name, look);
+    }
+  }
+}
+
+TEST_F(ReplyPicturesTest, TheBodyViewsDrawWithTheirPaddings) {
+  for (const Look& look : {kPhoneLight, kPhoneDark}) {
+    for (auto& sample : replyBodySamples()) {
+      SCOPED_TRACE(sample.name + " " + look.name);
+      auto app = show(sample.node.maxWidth(1e300, ui::Alignment::topLeading())
+                          .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300, ui::Alignment::top()),
+                      look);
+      const double width = look.size.width;
+      auto centred = [&](const std::string& text) {
+        ui::View* v = app->find(ui::byText(text));
+        ASSERT_NE(v, nullptr) << text;
+        const ui::Rect f = app->frameInWindow(*v);
+        EXPECT_NEAR(f.midX(), width / 2, 1) << text;
+      };
+      if (sample.name == "text") {
+        ui::View* text = app->find(ui::byAccessibilityLabel("Message from zorb"));
+        ASSERT_NE(text, nullptr);
+        const ui::Rect f = app->frameInWindow(*text);
+        EXPECT_DOUBLE_EQ(f.minX(), 0);
+        EXPECT_DOUBLE_EQ(f.width(), width);
+        ui::View* heading = app->find(ui::byText("Crossing the Alps"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_NEAR(app->frameInWindow(*heading).minX(), 16, 0.5) << "16 points in from the edge";
+        EXPECT_GE(app->frameInWindow(*heading).minY(), 12) << "the vertical margin above";
+      } else if (sample.name == "loading-label") {
+        ui::View* label = app->find(ui::byText("Uploading..."));
+        ASSERT_NE(label, nullptr);
+        EXPECT_NEAR(app->frameInWindow(*label).minX(), 22, 0.5);
+      } else if (sample.name == "retry-on-error") {
+        centred(kAnErrorOccurred);
+        ui::View* button = app->find(ui::byAccessibilityLabel("Retry"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_NEAR(app->frameInWindow(*button).midX(), width / 2, 1);
+      } else if (sample.name == "file-too-large") {
+        centred("The file is larger than 50 MB.");
+        ui::View* button = app->find(ui::byAccessibilityLabel("Edit"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_NEAR(app->frameInWindow(*button).midX(), width / 2, 1);
+      } else if (sample.name == "rate-limit-signed-in") {
+        centred(kMessageLimitReached);
+        centred(kTryAgainInAnHour);
+      } else if (sample.name == "rate-limit-anonymous") {
+        centred(kSignInToContinue);
+      } else if (sample.name == "reasoning-card") {
+        ui::View* card = app->find(ui::byId("UnifiedReasoningCard"));
+        ASSERT_NE(card, nullptr);
+        const ui::Rect f = app->frameInWindow(*card);
+        EXPECT_NEAR(f.minX(), 16, 0.5);
+        EXPECT_NEAR(f.maxX(), width - 16, 0.5);
+        EXPECT_GE(f.height(), 28 + 17) << "14 above and below the title line";
+        EXPECT_NE(app->find(ui::byText("Thinking")), nullptr);
+      } else if (sample.name == "reasoning-card-done") {
+        EXPECT_NE(app->find(ui::byText("Thought for 42 seconds")), nullptr);
+      } else if (sample.name == "reasoning-sheet-research") {
+        EXPECT_NE(app->find(ui::byId("ReasoningResearchList")), nullptr);
+        EXPECT_EQ(app->find(ui::byId("ReasoningText")), nullptr) << "research wins over the text";
+        EXPECT_NE(app->find(ui::byText("Thought for 3 minutes")), nullptr);
+      } else if (sample.name == "reasoning-sheet-text") {
+        EXPECT_NE(app->find(ui::byId("ReasoningText")), nullptr);
+      } else if (sample.name == "email-verification") {
+        centred(kEmailVerificationRequired);
+        centred(emailVerificationSentence("ada@example.com"));
+        ui::View* verify = app->find(ui::byAccessibilityLabel("Verify"));
+        ASSERT_NE(verify, nullptr);
+        EXPECT_NEAR(app->frameInWindow(*verify).midX(), width / 2, 1);
+      }
+      write(*app, "body-" + sample.name, look);
     }
   }
 }
