@@ -8,6 +8,7 @@
 #include "app/conversation/cells/zorb_message_cell.h"
 #include "app/conversation/reasoning/reasoning_screens.h"
 #include "app/conversation/response/reply_gallery.h"
+#include "app/shell/tasks/tasks_screen_gallery.h"
 #include "app/ui/attachment_composer.h"
 #include "app/ui/button_view.h"
 #include "app/ui/card_view.h"
@@ -297,6 +298,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"reply-states", conversation::reply::replyStatesScreen}, {"reply-references", conversation::reply::memoryReferencesScreen}, {"reply-reference-detail", conversation::reply::memoryReferenceDetailScreen},
       {"composer-model-menu", composerModelMenuScreen},
       {"toolbar-follow-ups", toolbarFollowUpsScreen},
+      {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
   };
   return kScreens;
 }
