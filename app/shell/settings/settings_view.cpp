@@ -5,6 +5,7 @@
 #include "app/shell/settings/settings_page.h"
 #include "app/shell/settings/settings_row_views.h"
 #include "app/shell/settings/settings_rows.h"
+#include "app/shell/settings/sounds_and_haptics_view.h"
 #include "app/ui/button_view.h"
 #include "app/ui/color_palette.h"
 #include "app/ui/view_utilities.h"
@@ -32,6 +33,10 @@ std::optional<ui::Node> builtPage(const SettingsContext& c, SettingsDestination 
   switch (d) {
     case SettingsDestination::appearance: return AppearanceView(c.userManager);
     case SettingsDestination::advanced: return AdvancedView(c.userManager);
+    case SettingsDestination::soundsAndHaptics: return SoundsAndHapticsView(c.userManager);
+    case SettingsDestination::deletedConversations:
+      if (c.deletedConversations) return DeletedConversationsView(c.deletedConversations);
+      break;
     default: break;
   }
   return c.page ? c.page(d) : std::nullopt;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/shell/managers/user_manager.h"
+#include "app/shell/settings/deleted_conversations_view.h"
 #include "app/shell/settings/settings_destination.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/ui/declarative/node.h"
@@ -49,6 +50,8 @@ struct SettingsContext {
   std::string webHost = "zorb.ai";
   std::string shortVersion;
   std::string build;
+  // What the "Recently Deleted" page calls; none: no such page.
+  std::shared_ptr<const DeletedConversationsServices> deletedConversations;
   // Pages built outside this folder, by destination; none: no such page.
   std::function<std::optional<ui::Node>(SettingsDestination)> page;
 };

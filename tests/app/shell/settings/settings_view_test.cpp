@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/shell/settings/appearance_view.h"
+#include "app/shell/settings/sounds_and_haptics_view.h"
 #include "app/ui/view_utilities.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/clock.h"
@@ -120,6 +121,20 @@ TEST_F(SettingsViewTest, RowsOpenTheirPagesAndSignOutClosesBeforeLeaving) {
   app.advance(1);
   ASSERT_NE(app.find(ui::byId("settings.row:Terms of Use")), nullptr) << "back on the list";
 
+  // Haptics: all on until switched off, then stored at once.
+  ASSERT_NE(app.find(ui::byId("settings.row:Haptics")), nullptr);
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("settings.row:Haptics"))));
+  app.advance(1);
+  ui::View* buttons = app.find(ui::byId("settings.switch:When pressing buttons"));
+  ASSERT_NE(buttons, nullptr);
+  EXPECT_TRUE(manager_->get(hapticFeedbackGeneral));
+  ASSERT_TRUE(app.tap(*buttons->subviews().front()));
+  app.advance(0.5);
+  EXPECT_FALSE(manager_->get(hapticFeedbackGeneral));
+  EXPECT_TRUE(manager_->get(hapticFeedbackSwipe));
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("toolbarDismissButton.cancel"))));
+  app.advance(1);
+
   ASSERT_TRUE(app.tap(*app.find(ui::byId("settings.row:Terms of Use"))));
   ASSERT_TRUE(app.tap(*app.find(ui::byId("settings.row:Sign Out"))));
   EXPECT_EQ(calls_, (std::vector<std::string>{"open https://zorb.ai/legal/terms-of-service", "dismiss", "logout",
@@ -201,7 +216,8 @@ TEST_F(SettingsViewTest, TheListAndItsPagesDrawInEveryLook) {
     std::function<ui::Node()> make;
   };
   const Page pages[] = {{"list", [&] { return sheet(context()); }},
-                        {"appearance", [&] { return AppearanceView(manager_); }}};
+                        {"appearance", [&] { return AppearanceView(manager_); }},
+                        {"haptics", [&] { return SoundsAndHapticsView(manager_); }}};
   const struct {
     const char* suffix;
     bool dark;
