@@ -29,11 +29,15 @@ void record(const SettingsContext& c, const std::string& name, foundation::Json 
 // Display P3 red 1.0, green 99/255, blue 8/255.
 ui::Color destructiveRed() { return ui::Color(1.0, 99.0 / 255, 8.0 / 255); }
 
-std::optional<ui::Node> builtPage(const SettingsContext& c, SettingsDestination d) {
+std::optional<ui::Node> builtPage(const SettingsContext& c, SettingsDestination d,
+                                  const std::optional<models::UserProfile>& profile = std::nullopt) {
   switch (d) {
     case SettingsDestination::appearance: return AppearanceView(c.userManager);
     case SettingsDestination::advanced: return AdvancedView(c.userManager);
     case SettingsDestination::soundsAndHaptics: return SoundsAndHapticsView(c.userManager);
+    case SettingsDestination::userEdit:
+      if (c.editUser) return EditUserView(c.editUser, profile);
+      break;
     case SettingsDestination::deletedConversations:
       if (c.deletedConversations) return DeletedConversationsView(c.deletedConversations);
       break;
@@ -216,7 +220,7 @@ ui::Node SettingsView(std::shared_ptr<const SettingsContext> context) {
     }
     ui::Node shown = list;
     if (!path.get().empty()) {
-      if (auto page = builtPage(c, path.get().back())) {
+      if (auto page = builtPage(c, path.get().back(), profile.get())) {
         shown = page->environment(appui::PresentationEnvironment::dismiss(), pop).id(
             "settings.page:" + std::to_string(path.get().size()));
       }

@@ -21,6 +21,7 @@
 
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/settings/deleted_conversations_view.h"
+#include "app/shell/settings/edit_user_view.h"
 #include "app/shell/settings/settings_destination.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/ui/declarative/node.h"
@@ -52,6 +53,8 @@ struct SettingsContext {
   std::string build;
   // What the "Recently Deleted" page calls; none: no such page.
   std::shared_ptr<const DeletedConversationsServices> deletedConversations;
+  // What the "Edit profile" page calls; none: no such page.
+  std::shared_ptr<const EditUserServices> editUser;
   // Pages built outside this folder, by destination; none: no such page.
   std::function<std::optional<ui::Node>(SettingsDestination)> page;
 };

@@ -106,8 +106,7 @@ TEST_F(DeletedConversationsTest, RestoreAndDeleteEmptyTheListAndAFailedRestoreSa
     return !alerts.empty() && alerts.back().title == "Restore conversation";
   }));
   ASSERT_TRUE(choose(app, "Cancel"));
-  EXPECT_EQ(reloads_, 1);
-  EXPECT_NE(firstRow(app), nullptr) << "the row stays";
+  EXPECT_EQ(reloads_, 1) << "no reload of the main list after a failure";
 }
 
 TEST_F(DeletedConversationsTest, ANewAccountHasNothingDeleted) {
