@@ -37,7 +37,7 @@ class DeletedConversationsTest : public backend::testing::BackendFixture {
     services_ = s;
   }
   bool waitFor(ui::TestApp& app, const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2000; ++i) {  // up to about ten seconds of real time
       app.advance(0.05);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

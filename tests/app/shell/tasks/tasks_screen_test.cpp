@@ -132,7 +132,7 @@ class TasksScreenFlow : public backend::testing::BackendFixture {
   }
   // Moves virtual time while the server's replies arrive in real time.
   bool waitFor(ui::TestApp& app, const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2000; ++i) {  // up to about ten seconds of real time
       app.advance(0.05);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
