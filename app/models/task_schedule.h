@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zorb_api_v2 {
 class CreateTaskScheduleRequest;
@@ -20,6 +22,16 @@ namespace zorb::models {
 
 // In the wire enumeration's order.
 enum class TaskCadence { once, onceDaily, onceWeekly, onceWeekday, onceMonthly, onceAnnually, onceInstant };
+
+// The cadence's raw text ("once", "daily", "weekly", "weekday", "monthly",
+// "annually", "instant") and its display name ("Once", "Daily", "Weekly",
+// "Weekdays", "Monthly", "Annually", "Instant").
+std::string_view rawValue(TaskCadence cadence);
+std::string_view displayName(TaskCadence cadence);
+// The case whose raw text is exactly `raw`; none for any other text.
+std::optional<TaskCadence> taskCadenceFromRaw(std::string_view raw);
+// Every cadence in case order.
+const std::vector<TaskCadence>& allTaskCadences();
 
 struct TaskSchedule {
   std::string id;
@@ -38,6 +50,9 @@ struct TaskSchedule {
   // the days that are set. The days must fit in 32 bits (the task editor
   // makes no others); larger ones are clamped.
   zorb_api_v2::CreateTaskScheduleRequest createTaskScheduleRequest() const;
+  // The task card's line: the display name, a blank, and "at " with the
+  // time when there is one ("Daily at 9:00", "Weekdays ").
+  std::string scheduleDescription() const;
 
   friend bool operator==(const TaskSchedule&, const TaskSchedule&) = default;
 };

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "zorb_api_v2/system_prompts.pb.h"
@@ -66,8 +68,7 @@ struct TaskStore {
     int occasional = 0;
     for (const auto& t : of(user, true)) {
       const auto cadence = t.schedules().empty() ? v2::TASK_CADENCE_ONCE : t.schedules(0).task_cadence();
-      const bool isFrequent = cadence == v2::TASK_CADENCE_ONCE_DAILY || cadence == v2::TASK_CADENCE_ONCE_WEEKDAY ||
-                              cadence == v2::TASK_CADENCE_ONCE_WEEKLY;
+      const bool isFrequent = cadence == v2::TASK_CADENCE_ONCE_DAILY;  // only daily tasks are frequent
       (isFrequent ? frequent : occasional)++;
     }
     u.set_usage(static_cast<float>(frequent + occasional));
@@ -86,6 +87,22 @@ google::protobuf::Timestamp now() {
           .count());
 }
 
+// A user whose active list holds a task named with "[slow-list]" gets that
+// list (as it stands when asked) 300 ms late, so that tests can overlap two
+// loads whose replies arrive out of order.
+std::optional<v2::UserTasksWithUnreadResults> slowListReply(TaskStore& store, const std::string& user) {
+  std::lock_guard lock(store.mutex);
+  v2::UserTasksWithUnreadResults r;
+  bool slow = false;
+  for (auto& t : store.of(user, true)) {
+    slow = slow || t.task().name().find("[slow-list]") != std::string::npos;
+    *r.add_tasks() = std::move(t);
+  }
+  if (!slow) return std::nullopt;
+  *r.mutable_task_usage() = store.usage(user);
+  return r;
+}
+
 CallPlan unknownTask() { return CallPlan::failure(StatusCode::NOT_FOUND, "task not found"); }
 
 }  // namespace
@@ -98,8 +115,16 @@ void addTaskRoutes(CallRouter& router, CallerResolver who) {
   router.route<v2::CreateTaskRequest>(
       tasks + "CreateTask", forCaller<v2::CreateTaskRequest>(who, [store](const v2::CreateTaskRequest& req,
                                                                            const std::string& user) {
-        if (req.name().empty()) return CallPlan::failure(StatusCode::INVALID_ARGUMENT, "name is empty");
         std::lock_guard lock(store->mutex);
+        // A daily task counts against the frequent quota, any other against
+        // the occasional one; a full quota refuses with the text the client
+        // reads as the used-up task quota.
+        const auto cadence = req.has_schedule() ? req.schedule().task_cadence() : v2::TASK_CADENCE_ONCE;
+        const v2::TaskUsage used = store->usage(user);
+        if (cadence == v2::TASK_CADENCE_ONCE_DAILY ? used.frequent_usage() >= used.frequent_limit()
+                                                   : used.occasional_usage() >= used.occasional_limit()) {
+          return CallPlan::failure(StatusCode::RESOURCE_EXHAUSTED, "task usage limit reached");
+        }
         if (store->of(user, true).size() >= 10) {
           return CallPlan::failure(StatusCode::RESOURCE_EXHAUSTED, "task limit reached");
         }
@@ -149,6 +174,10 @@ void addTaskRoutes(CallRouter& router, CallerResolver who) {
   router.route<v2::GetUserTasksRequest>(
       tasks + "GetUserTasks",
       forCaller<v2::GetUserTasksRequest>(who, [store](const v2::GetUserTasksRequest&, const std::string& user) {
+        if (auto slow = slowListReply(*store, user)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          return CallPlan::reply(*slow);
+        }
         std::lock_guard lock(store->mutex);
         v2::UserTasksWithUnreadResults r;
         for (auto& t : store->of(user, true)) *r.add_tasks() = std::move(t);

@@ -1,0 +1,247 @@
+#include "app/shell/settings/settings_view.h"
+
+#include "app/shell/settings/advanced_view.h"
+#include "app/shell/settings/appearance_view.h"
+#include "app/shell/settings/settings_page.h"
+#include "app/shell/settings/settings_row_views.h"
+#include "app/shell/settings/settings_rows.h"
+#include "app/shell/settings/sounds_and_haptics_view.h"
+#include "app/ui/button_view.h"
+#include "app/ui/color_palette.h"
+#include "app/ui/view_utilities.h"
+#include <nlohmann/json.hpp>
+#include "platform/runtime/cancellable.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::shell::settings {
+
+namespace {
+
+using namespace ui::nodes;
+
+bool gate(const SettingsContext& c, const std::string& name) { return c.flags && c.flags->checkGate(name); }
+
+void record(const SettingsContext& c, const std::string& name, foundation::Json properties = foundation::Json::object()) {
+  if (c.event) c.event(name, properties);
+}
+
+// Display P3 red 1.0, green 99/255, blue 8/255.
+ui::Color destructiveRed() { return ui::Color(1.0, 99.0 / 255, 8.0 / 255); }
+
+std::optional<ui::Node> builtPage(const SettingsContext& c, SettingsDestination d,
+                                  const std::optional<models::UserProfile>& profile = std::nullopt) {
+  switch (d) {
+    case SettingsDestination::appearance: return AppearanceView(c.userManager);
+    case SettingsDestination::advanced: return AdvancedView(c.userManager);
+    case SettingsDestination::soundsAndHaptics: return SoundsAndHapticsView(c.userManager);
+    case SettingsDestination::userEdit:
+      if (c.editUser) return EditUserView(c.editUser, profile);
+      break;
+    case SettingsDestination::deletedConversations:
+      if (c.deletedConversations) return DeletedConversationsView(c.deletedConversations);
+      break;
+    default: break;
+  }
+  return c.page ? c.page(d) : std::nullopt;
+}
+
+SettingsListInputs inputsFor(const SettingsContext& c) {
+  SettingsListInputs in;
+  in.customizeZorbEnabled = gate(c, "customize_zorb_enabled");
+  in.customerSupportEnabled = gate(c, "customer_support_enabled") && c.presentMessenger;
+  in.reportIssueInSettingsEnabled = gate(c, "ios_report_issue_in_settings_enabled") && c.reportIssueSheet;
+  in.advancedSettingsEnabled = gate(c, "advanced_settings_enabled");
+  in.speechRecognitionEnabled = gate(c, "speech_recognition_enabled");
+  in.avatarsEnabled = gate(c, "ios_avatars_enabled");
+  if (c.flags) {
+    const auto json = foundation::Json::parse(c.flags->getDynamicConfig("voice_mode_config").value.dump());
+    if (auto config = models::VoiceModeConfig::fromDynamicConfig(json, [](int, std::string_view) {})) {
+      in.forceEnableVoiceMode = config->forceEnableVoiceMode.value_or(false);
+    }
+  }
+  in.birthYear = c.userManager->knownBirthYear();
+  in.birthYearMeets18 = in.birthYear && c.userManager->birthYearMeetsMinimumAge(18, *in.birthYear);
+  in.kidsMode = c.userManager->get(enableKidsMode);
+  return in;
+}
+
+// The "Enable NSFW" setter: kids mode keeps it off; switching it off also
+// leaves the last companion and starts a new conversation.
+void setNSFW(const SettingsContext& c, bool on) {
+  record(c, "ios_nsfw_toggled", {{"new_value", on}});
+  if (on) {
+    c.userManager->set(enableNSFWVoice, true);
+    if (c.userManager->get(enableKidsMode)) c.userManager->set(enableNSFWVoice, false);
+  } else {
+    if (c.clearLastCompanion) c.clearLastCompanion();
+    c.userManager->set(enableNSFWVoice, false);
+    if (c.startNewConversation) c.startNewConversation();
+  }
+  if (c.reloadImageGenerations) c.reloadImageGenerations();
+}
+
+ui::Node rowView(std::shared_ptr<const SettingsContext> c, const SettingsRow& row, std::function<void()> changed,
+                 std::function<void(SettingsDestination)> push, ui::Binding<bool> issueReport,
+                 std::function<void()> dismiss) {
+  if (row.isSwitch) {
+    ui::Binding<bool> binding;
+    switch (row.action) {
+      case SettingsAction::nsfwSwitch:
+        binding = ui::Binding<bool>([c] { return c->userManager->get(enableNSFWVoice); },
+                                    [c, changed](bool v) { setNSFW(*c, v); changed(); });
+        break;
+      case SettingsAction::dictationSwitch:
+        binding = ui::Binding<bool>([c] { return c->userManager->get(enableDictation); },
+                                    [c, changed](bool v) {
+                                      record(*c, "ios_enable_dictation_toggled", {{"enabled", v}});
+                                      c->userManager->set(enableDictation, v);
+                                      changed();
+                                    });
+        break;
+      default:
+        binding = ui::Binding<bool>([c] { return c->userManager->get(openAppInVoiceMode); },
+                                    [c, changed](bool v) {
+                                      record(*c, "open_app_in_voice_mode", {{"enabled", v}});
+                                      c->userManager->set(openAppInVoiceMode, v);
+                                      changed();
+                                    });
+    }
+    return SettingsToggleView(row.icon, row.label, binding).padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44);
+  }
+  std::function<void()> action;
+  const SettingsRow r = row;
+  switch (row.action) {
+    case SettingsAction::push: action = [push, r] { push(*r.destination); }; break;
+    case SettingsAction::companions:
+      action = [c, push, r] {
+        record(*c, "settings_companions_tapped");
+        push(*r.destination);
+      };
+      break;
+    case SettingsAction::openAppSettings: action = [c] { if (c->openAppSettings) c->openAppSettings(); }; break;
+    case SettingsAction::helpAndSupport: action = [c] { c->presentMessenger(); }; break;
+    case SettingsAction::reportIssue: action = [issueReport] { issueReport.set(true); }; break;
+    case SettingsAction::openTerms:
+      action = [c] { if (c->openURL) c->openURL("https://" + c->webHost + "/legal/terms-of-service"); };
+      break;
+    case SettingsAction::openPrivacy:
+      action = [c] { if (c->openURL) c->openURL("https://" + c->webHost + "/legal/privacy-policy"); };
+      break;
+    case SettingsAction::signOut:
+      action = [c, dismiss] {
+        if (dismiss) dismiss();
+        if (c->logout) c->logout();
+        record(*c, "sign_out_tapped");
+      };
+      break;
+    default: action = [] {}; break;
+  }
+  SettingsButtonOptions o;
+  o.icon = row.icon;
+  o.label = row.label;
+  o.showChevron = row.showChevron;
+  if (row.destructive) o.color = destructiveRed();
+  o.action = action;
+  return SettingsButtonView(std::move(o)).padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44);
+}
+
+}  // namespace
+
+bool hasSettingsPage(const SettingsContext& context, SettingsDestination destination) {
+  return builtPage(context, destination).has_value();
+}
+
+ui::Node SettingsView(std::shared_ptr<const SettingsContext> context) {
+  return Component([context](ui::BuildContext& ctx) -> ui::Node {
+    auto path = ctx.state<std::vector<SettingsDestination>>({});
+    auto profile = ctx.state<std::optional<models::UserProfile>>(std::nullopt);
+    auto issueReport = ctx.state<bool>(false);
+    auto revision = ctx.state<int>(0);
+    auto dismiss = ctx.environment(appui::PresentationEnvironment::dismiss());
+    const SettingsContext& c = *context;
+    std::function<void()> changed = [revision] { revision.set(revision.get() + 1); };
+    std::function<void(SettingsDestination)> push = [path](SettingsDestination d) {
+      auto p = path.get();
+      p.push_back(d);
+      path.set(std::move(p));
+    };
+    std::function<void()> pop = [path] {
+      auto p = path.get();
+      if (!p.empty()) p.pop_back();
+      path.set(std::move(p));
+    };
+
+    std::vector<ui::Node> form;
+    if (profile.get()) {
+      const models::UserProfile& p = *profile.get();
+      std::string name = p.givenName.value_or("");
+      if (p.familyName && !p.familyName->empty()) name += (name.empty() ? "" : " ") + *p.familyName;
+      ui::Node header = HStack({.spacing = 12},
+                               {ZStack({Circle().fill(ui::Color::system(ui::SystemColor::tertiarySystemFill)),
+                                        Text(name.empty() ? "?" : name.substr(0, 1)).font(ui::Font::preferred(ui::TextStyle::title2))})
+                                    .frame(56, 56),
+                                VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4},
+                                       {Text(name).font(ui::Font::preferred(ui::TextStyle::headline)),
+                                        Text(p.email.value_or("")).font(ui::Font::preferred(ui::TextStyle::subheadline)).foregroundColor(
+                                            ui::Color::system(ui::SystemColor::secondaryLabel))}),
+                                Spacer()})
+                            .padding(ui::EdgeInsets{8, 4, 8, 4})
+                            .accessibilityIdentifier("settings.profile");
+      if (hasSettingsPage(c, SettingsDestination::userEdit)) {
+        header = Button(header, [push] { push(SettingsDestination::userEdit); }).buttonStyle(appui::PlainButtonStyle());
+      }
+      form.push_back(header);
+    }
+    for (const SettingsSection& section : settingsSections(inputsFor(c))) {
+      std::vector<ui::Node> rows;
+      if (!section.title.empty()) rows.push_back(SettingsHeaderView(section.title));
+      for (const SettingsRow& row : section.rows) {
+        if (row.destination && !hasSettingsPage(c, *row.destination)) continue;  // no page to open
+        rows.push_back(rowView(context, row, changed, push, issueReport.binding(), dismiss));
+      }
+      if (section.title.empty()) rows.push_back(SettingsBuildVersionView(c.shortVersion, c.build).padding(ui::Edge::top, 16));
+      form.push_back(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(rows))
+                         .accessibilityIdentifier("settings.section:" + section.title));
+    }
+    ui::Node list = VStack({.spacing = 0},
+                           {settingsTitleBar("Settings"),
+                            ScrollView(ui::ScrollAxis::vertical,
+                                       VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(form))
+                                           .padding(ui::EdgeInsets{0, 16, 24, 16}),
+                                       false)});
+    list = appui::toolbarDismissButton(list, appui::ToolbarPlacement::primaryAction, true);
+    if (c.reportIssueSheet) {
+      auto make = c.reportIssueSheet;
+      ui::Binding<bool> open = issueReport.binding();
+      list = list.sheet(open, [make, open] {
+        return make().environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([open] { open.set(false); }));
+      });
+    }
+    ui::Node shown = list;
+    if (!path.get().empty()) {
+      if (auto page = builtPage(c, path.get().back(), profile.get())) {
+        shown = page->environment(appui::PresentationEnvironment::dismiss(), pop).id(
+            "settings.page:" + std::to_string(path.get().size()));
+      }
+    }
+    return shown.background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)).ignoresSafeArea())
+        .onReceive([context, profile] {
+          auto sub = std::make_shared<runtime::Cancellable>(context->userManager->userProfile.sink(
+              [profile](const std::optional<models::UserProfile>& p) {
+                if (p) profile.set(p);  // an empty value keeps the last profile
+              }));
+          return std::function<void()>([sub] { sub->cancel(); });
+        });
+  });
+}
+
+ui::Node settingsSheet(ui::Node content, ui::Binding<bool> isPresented, std::shared_ptr<const SettingsContext> context) {
+  return content.sheet(isPresented, [context, isPresented] {
+    if (!context || !context->userManager) return EmptyNode();
+    return SettingsView(context).environment(appui::PresentationEnvironment::dismiss(),
+                                             std::function<void()>([isPresented] { isPresented.set(false); }));
+  });
+}
+
+}  // namespace zorb::shell::settings

@@ -1,0 +1,35 @@
+#include "app/shell/settings/sounds_and_haptics_view.h"
+
+#include "app/shell/settings/settings_page.h"
+#include "app/shell/settings/settings_row_views.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::shell::settings {
+
+namespace {
+
+using namespace ui::nodes;
+
+}  // namespace
+
+ui::Node SoundsAndHapticsView(std::shared_ptr<UserManager> userManager) {
+  ui::Node form = Component([userManager](ui::BuildContext& ctx) {
+    auto revision = ctx.state<int>(0);
+    auto row = [userManager, revision](const char* icon, const char* label, const BoolSetting& setting) {
+      ui::Binding<bool> on([userManager, &setting] { return userManager->get(setting); },
+                           [userManager, revision, &setting](bool v) {
+                             userManager->set(setting, v);
+                             revision.set(revision.get() + 1);
+                           });
+      return SettingsToggleView(icon, label, on).padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44);
+    };
+    return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0},
+                             {row("sidebar.left", "When opening sidebar", hapticFeedbackSwipe),
+                              row("rectangle.roundedtop", "When pressing buttons", hapticFeedbackGeneral),
+                              row("checkmark.bubble", "When Zorb is responding", hapticFeedbackMessageStartAndCompletion)})
+                          .padding(ui::EdgeInsets{8, 16, 24, 16}));
+  });
+  return settingsPage("Haptics", form);
+}
+
+}  // namespace zorb::shell::settings

@@ -1,0 +1,249 @@
+#include "app/shell/settings/settings_view.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/shell/settings/appearance_view.h"
+#include "app/shell/settings/sounds_and_haptics_view.h"
+#include "app/ui/view_utilities.h"
+#include "platform/foundation/temp_folder.h"
+#include "platform/runtime/clock.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::shell::settings {
+namespace {
+
+using foundation::testing::TempFolder;
+
+class SettingsViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = foundation::UserDefaults::open(folder_ / "settings.json");
+    ASSERT_TRUE(opened);
+    store_ = std::move(*opened);
+  }
+  void flags(const std::string& values) {
+    const auto path = (folder_ / "flags.json").string();
+    std::ofstream(path) << values;
+    featureflags::FeatureFlagOptions options;
+    options.bootstrapPath = path;
+    flags_.start("key", std::nullopt, options, nullptr);
+  }
+  std::shared_ptr<UserManager> makeManager() {
+    UserManagerDependencies d;
+    d.store = store_.get();
+    d.flags = &flags_;
+    d.log = [](std::string_view, telemetry::LogLevel) {};
+    return UserManager::create(std::move(d));
+  }
+  std::shared_ptr<SettingsContext> context() {
+    auto c = std::make_shared<SettingsContext>();
+    c->userManager = manager_ ? manager_ : (manager_ = makeManager());
+    c->flags = &flags_;
+    c->event = [this](const std::string& name, const foundation::Json& properties) {
+      calls_.push_back(name + (properties.empty() ? "" : " " + properties.dump()));
+    };
+    c->clearLastCompanion = [this] { calls_.push_back("clearLastCompanion"); };
+    c->startNewConversation = [this] { calls_.push_back("startNewConversation"); };
+    c->reloadImageGenerations = [this] { calls_.push_back("reloadImageGenerations"); };
+    c->logout = [this] { calls_.push_back("logout"); };
+    c->openURL = [this](const std::string& url) { calls_.push_back("open " + url); };
+    c->shortVersion = "1.2.3";
+    c->build = "45";
+    return c;
+  }
+  ui::Node sheet(std::shared_ptr<SettingsContext> c) {
+    return SettingsView(c).environment(appui::PresentationEnvironment::dismiss(),
+                                       std::function<void()>([this] { calls_.push_back("dismiss"); }));
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<foundation::UserDefaults> store_;
+  featureflags::FeatureFlagClient flags_{runtime::RealClock::shared()};
+  std::shared_ptr<UserManager> manager_;
+  std::vector<std::string> calls_;
+};
+
+TEST_F(SettingsViewTest, SwitchingNSFWOffLeavesTheCompanionAndStartsANewConversation) {
+  flags("{}");
+  manager_ = makeManager();
+  manager_->set(anonUserBirthYear, std::optional<std::int64_t>(1990));
+  ui::TestApp app;
+  app.setRoot(sheet(context()));
+  app.advance(1);
+  ui::View* nsfw = app.find(ui::byId("settings.switch:Enable NSFW"));
+  ASSERT_NE(nsfw, nullptr);
+  ASSERT_FALSE(nsfw->subviews().empty());
+  ASSERT_TRUE(app.tap(*nsfw->subviews().front()));
+  app.advance(0.5);
+  EXPECT_FALSE(manager_->get(enableNSFWVoice));
+  EXPECT_EQ(calls_, (std::vector<std::string>{R"(ios_nsfw_toggled {"new_value":false})", "clearLastCompanion",
+                                              "startNewConversation", "reloadImageGenerations"}));
+
+  // Kids mode keeps it off and hides the switch.
+  calls_.clear();
+  manager_->set(enableKidsMode, true);
+  app.setRoot(sheet(context()));
+  app.advance(1);
+  EXPECT_EQ(app.find(ui::byId("settings.toggle:Enable NSFW")), nullptr);
+}
+
+TEST_F(SettingsViewTest, RowsOpenTheirPagesAndSignOutClosesBeforeLeaving) {
+  flags(R"({"feature_gates": {"advanced_settings_enabled": true}})");
+  ui::TestApp app;
+  auto c = context();
+  app.setRoot(sheet(c));
+  app.advance(1);
+  EXPECT_EQ(app.find(ui::byId("settings.toggle:Enable NSFW")), nullptr) << "no known age";
+  EXPECT_NE(app.find(ui::byText("VERSION 1.2.3 (BUILD 45)")), nullptr);
+  // Rows whose pages are not part of the sheet are left out.
+  EXPECT_EQ(app.find(ui::byId("settings.row:Kids Mode")), nullptr);
+
+  ASSERT_NE(app.find(ui::byId("settings.row:Advanced")), nullptr);
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("settings.row:Advanced"))));
+  app.advance(1);
+  ui::View* debug = app.find(ui::byId("settings.switch:Debug Mode"));
+  ASSERT_NE(debug, nullptr);
+  ASSERT_FALSE(debug->subviews().empty());
+  ASSERT_TRUE(app.tap(*debug->subviews().front()));
+  app.advance(0.5);
+  EXPECT_TRUE(manager_->get(showNavigationSupplementaryDebugButton));
+  ui::View* back = app.find(ui::byId("toolbarDismissButton.cancel"));
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(app.tap(*back));
+  app.advance(1);
+  ASSERT_NE(app.find(ui::byId("settings.row:Terms of Use")), nullptr) << "back on the list";
+
+  // Haptics: all on until switched off, then stored at once.
+  ASSERT_NE(app.find(ui::byId("settings.row:Haptics")), nullptr);
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("settings.row:Haptics"))));
+  app.advance(1);
+  ui::View* buttons = app.find(ui::byId("settings.switch:When pressing buttons"));
+  ASSERT_NE(buttons, nullptr);
+  EXPECT_TRUE(manager_->get(hapticFeedbackGeneral));
+  ASSERT_TRUE(app.tap(*buttons->subviews().front()));
+  app.advance(0.5);
+  EXPECT_FALSE(manager_->get(hapticFeedbackGeneral));
+  EXPECT_TRUE(manager_->get(hapticFeedbackSwipe));
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("toolbarDismissButton.cancel"))));
+  app.advance(1);
+
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("settings.row:Terms of Use"))));
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("settings.row:Sign Out"))));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"open https://zorb.ai/legal/terms-of-service", "dismiss", "logout",
+                                              "sign_out_tapped"}));
+
+  // A stored switch reads back in a new sheet.
+  ui::TestApp reopened;
+  reopened.setRoot(sheet(context()));
+  reopened.advance(1);
+  ASSERT_NE(reopened.find(ui::byId("settings.row:Advanced")), nullptr);
+  ASSERT_TRUE(reopened.tap(*reopened.find(ui::byId("settings.row:Advanced"))));
+  reopened.advance(1);
+  EXPECT_EQ(reopened.find(ui::byText("Debug Mode")) != nullptr, true);
+  EXPECT_TRUE(manager_->get(showNavigationSupplementaryDebugButton));
+}
+
+TEST_F(SettingsViewTest, ThemeTilesShareTheWidthAndStoreTheTheme) {
+  flags("{}");
+  manager_ = makeManager();
+  std::vector<models::ThemeMode> sent;
+  auto sub = manager_->updateThemeMode.sink([&](const models::ThemeMode& m) { sent.push_back(m); });
+  ui::TestApp app;
+  app.setRoot(AppearanceView(manager_));
+  app.advance(1);
+  ASSERT_NE(app.find(ui::byId("appearance.theme:System:selected")), nullptr) << "nothing stored: System";
+  ui::View* night = app.find(ui::byId("appearance.theme:Night"));
+  ASSERT_NE(night, nullptr);
+  ASSERT_NE(app.find(ui::byId("appearance.theme:System:selected")), nullptr);
+  const ui::Rect system = app.frameInWindow(*app.find(ui::byId("appearance.theme:System:selected")));
+  const ui::Rect n = app.frameInWindow(*night);
+  EXPECT_NEAR(system.width(), n.width(), 0.5);
+  EXPECT_NEAR(system.minX(), 20, 0.5);
+  EXPECT_NEAR(n.maxX(), 390 - 20, 0.5);
+  ASSERT_TRUE(app.tap(*night));
+  app.advance(1);
+  EXPECT_EQ(manager_->get(themeMode), models::ThemeMode::dark);
+  EXPECT_EQ(sent, std::vector<models::ThemeMode>{models::ThemeMode::dark});
+  EXPECT_NE(app.find(ui::byId("appearance.theme:Night:selected")), nullptr);
+  EXPECT_EQ(app.find(ui::byId("appearance.theme:System:selected")), nullptr);
+
+  // The text size: the system's size until one is chosen; reset removes it.
+  EXPECT_EQ(app.find(ui::byId("appearance.reset")), nullptr);
+  manager_->set(overrideDynamicTypeSize, std::optional(models::ZorbDynamicTypeSize::xLarge));
+  app.setRoot(AppearanceView(manager_));
+  app.advance(1);
+  ASSERT_NE(app.find(ui::byId("appearance.reset")), nullptr);
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("appearance.reset"))));
+  app.advance(1);
+  EXPECT_FALSE(manager_->get(overrideDynamicTypeSize));
+  EXPECT_EQ(app.find(ui::byId("appearance.reset")), nullptr);
+}
+
+TEST(TextSizeSliderTest, ThePositionIsTheChosenSizeElseTheSystemsElseMedium) {
+  using models::ZorbDynamicTypeSize;
+  using ui::ContentSizeCategory;
+  EXPECT_EQ(textSizeSliderIndex(ZorbDynamicTypeSize::xLarge, ContentSizeCategory::small), 4);
+  EXPECT_EQ(textSizeSliderIndex(std::nullopt, ContentSizeCategory::extraSmall), 0);
+  EXPECT_EQ(textSizeSliderIndex(std::nullopt, ContentSizeCategory::extraExtraExtraLarge), 6);
+  EXPECT_EQ(textSizeSliderIndex(std::nullopt, ContentSizeCategory::accessibilityLarge), 2);
+}
+
+TEST_F(SettingsViewTest, TheListAndItsPagesDrawInEveryLook) {
+  flags(R"({"feature_gates": {"advanced_settings_enabled": true, "customer_support_enabled": false}})");
+  manager_ = makeManager();
+  manager_->set(anonUserBirthYear, std::optional<std::int64_t>(1990));
+  models::UserProfile profile;
+  profile.givenName = "Ada";
+  profile.familyName = "Lovelace";
+  profile.email = "ada@example.com";
+  manager_->userProfile.send(profile);
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ui::RenderOptions render;
+  render.scale = 2;
+  if (fonts) render.fonts = fonts->get();
+  const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
+  std::filesystem::create_directories(dir);
+  struct Page {
+    const char* name;
+    std::function<ui::Node()> make;
+  };
+  const Page pages[] = {{"list", [&] { return sheet(context()); }},
+                        {"appearance", [&] { return AppearanceView(manager_); }},
+                        {"haptics", [&] { return SoundsAndHapticsView(manager_); }}};
+  const struct {
+    const char* suffix;
+    bool dark;
+    ui::Size size;
+  } looks[] = {{"phone-light", false, {390, 844}}, {"phone-dark", true, {390, 844}},
+               {"tablet-light", false, {1024, 1366}}, {"tablet-dark", true, {1024, 1366}}};
+  for (const Page& page : pages) {
+    for (const auto& look : looks) {
+      ui::TestAppOptions o;
+      o.screen = look.size;
+      o.traits = look.size.width >= 600 ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+      o.safeArea = look.size.width >= 600 ? ui::EdgeInsets{24, 0, 20, 0} : ui::EdgeInsets{47, 0, 34, 0};
+      o.traits.userInterfaceStyle = look.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+      o.measurer = render.fonts;
+      ui::TestApp app(o);
+      app.setRoot(page.make());
+      app.advance(1);
+      const std::string file = std::string("settings-") + page.name + "-" + look.suffix + ".png";
+      ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), dir / file, render)) << file;
+      // Rows sit 20 points in from the sheet's edges (16 list, 4 row).
+      if (const ui::View* row = app.find(ui::byId("settings.row:Appearance"))) {
+        EXPECT_NEAR(app.frameInWindow(*row).minX(), 20, 0.5) << file;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorb::shell::settings
