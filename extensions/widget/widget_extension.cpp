@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "extensions/handoff/speech_activity.h"
+#include "extensions/widget/activity_views.h"
 #include "extensions/widget/widget_extension_abi.h"
 #include "extensions/widget/widget_views.h"
 #include "platform/ui/declarative/hosting_view.h"
@@ -43,8 +45,7 @@ const WidgetEntry* widgetOfKind(std::string_view kind) {
 }
 
 void collectLinks(const ui::View* view, const ui::View* root, ZorbWidgetLink* links, std::size_t capacity,
-                  std::size_t* count) {
-  constexpr std::string_view kPrefix = "link:";
+                  std::size_t* count, std::string_view kPrefix = "link:") {
   if (view->accessibilityIdentifier.starts_with(kPrefix)) {
     if (*count < capacity) {
       const ui::Rect r = view->convert(view->bounds(), root);
@@ -55,7 +56,7 @@ void collectLinks(const ui::View* view, const ui::View* root, ZorbWidgetLink* li
     ++*count;
     return;
   }
-  for (const auto& sub : view->subviews()) collectLinks(sub.get(), root, links, capacity, count);
+  for (const auto& sub : view->subviews()) collectLinks(sub.get(), root, links, capacity, count, kPrefix);
 }
 
 int fail(char* error, std::size_t capacity, const std::string& message) {
@@ -177,5 +178,46 @@ extern "C" __attribute__((visibility("default"))) int zorb_widget_extension_perf
     return 0;
   }
   done(token, nullptr);
+  return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int zorb_widget_extension_render_activity(
+    const ZorbActivityRenderRequest* request, ZorbWidgetLink* buttons, size_t capacity, size_t* button_count,
+    char* error, size_t error_capacity) {
+  using namespace zorb;
+  if (request == nullptr || request->presentation == nullptr || request->content_state_json == nullptr ||
+      request->png_path == nullptr) {
+    return fail(error, error_capacity, "incomplete activity render request");
+  }
+  const auto presentation = activityPresentationNamed(request->presentation);
+  if (!presentation) {
+    return fail(error, error_capacity, std::string("unknown activity presentation ") + request->presentation);
+  }
+  auto decoded = handoff::decodeSpeechContentState(request->content_state_json);
+  if (const auto* message = std::get_if<std::string>(&decoded)) return fail(error, error_capacity, *message);
+  if (!(request->width > 0 && request->height > 0 && request->width < 4096 && request->height < 4096 &&
+        request->scale > 0 && request->scale <= 4 && request->text_scale > 0 && request->text_scale <= 4)) {
+    return fail(error, error_capacity, "the activity size or scale is out of range");
+  }
+  ActivityLook look;
+  look.textScale = request->text_scale;
+  if (request->pressed != nullptr) look.pressed = request->pressed;
+  ui::Node content = activityView(*presentation, std::get<handoff::SpeechContentState>(decoded), look);
+  auto host = std::make_shared<ui::HostingView>(content.frame(request->width, request->height));
+  host->respectsSafeArea = false;
+  host->setFrame({0, 0, request->width, request->height});
+  host->layoutIfNeeded();
+  ui::RenderOptions options;
+  options.scale = request->scale;
+  // The activity's background tint is black; the island is black too.
+  options.background = ui::Color::black();
+  static const auto fonts = ui::FreeTypeTextMeasurer::create();
+  if (fonts) options.fonts = fonts->get();
+  if (auto written = ui::ViewRenderer::writePng(*host, request->png_path, options); !written) {
+    return fail(error, error_capacity, "cannot write " + std::string(request->png_path) + ": " + written.error().message());
+  }
+  std::size_t count = 0;
+  collectLinks(host.get(), host.get(), buttons, capacity, &count, "intent:");
+  if (button_count != nullptr) *button_count = count;
   return 0;
 }

@@ -53,6 +53,23 @@ typedef struct ZorbWidgetRenderRequest {
 int zorb_widget_extension_render(const ZorbWidgetRenderRequest* request, ZorbWidgetLink* links, size_t capacity,
                                  size_t* link_count, const char** whole_widget_url, char* error, size_t error_capacity);
 
+typedef struct ZorbActivityRenderRequest {
+  /* "lockScreen", "expanded", "compactLeading", "compactTrailing", "minimal" */
+  const char* presentation;
+  /* The activity's content state as JSON: {"speaking", "muted", "deafened"}. */
+  const char* content_state_json;
+  double width, height, scale;
+  double text_scale;   /* the user's text size relative to body text; 1 by default */
+  const char* pressed; /* "mute", "deafen", "close" or NULL */
+  const char* png_path;
+} ZorbActivityRenderRequest;
+
+/* Draws one presentation of the voice-mode activity and lists its buttons
+ * (each `url` holds the intent's name). Returns 0, or -1 with a message in
+ * `error` (unknown presentation, malformed state, unwritable file). */
+int zorb_widget_extension_render_activity(const ZorbActivityRenderRequest* request, ZorbWidgetLink* buttons,
+                                          size_t capacity, size_t* button_count, char* error, size_t error_capacity);
+
 typedef struct ZorbIntentClock {
   /* Calls `resume(arg, cancelled)` after `seconds` of the host's continuous
    * clock, or with cancelled 1 when the task was cancelled meanwhile. */

@@ -4,6 +4,7 @@
 //   widgethost [--plugin FILE] [--system-version N] [--accented] [--dark] [--out DIR]
 //   widgethost ... --kind KIND [--family FAMILY] [--size WxH] --tap X,Y [--app PROGRAM]
 //   widgethost ... --intent NAME [--app PROGRAM]
+//   widgethost ... --activity [--state JSON] [--text-size SCALE] [--pressed ROLE] [--tap X,Y]
 //
 // Without --tap or --intent it lists the bundle's widgets for the system
 // version (default 18), asks each static widget for its timeline once (the
@@ -14,7 +15,13 @@
 // there, else the whole widget's link, opens the app through
 // "PROGRAM --open-url LINK"; a tap outside every link opens the app with
 // none ("PROGRAM --intent open"). --intent runs the extension's perform and
-// opens the app when the intent says so.
+// opens the app when the intent says so. --activity draws each presentation
+// of the voice-mode activity from the content state of the running
+// "SpeechActivityAttributes" activity in the app group's "LiveActivities"
+// folder ($ZORB_APP_GROUP, else "AppGroup" in $ZORB_HOME), or from --state;
+// --text-size scales the buttons (1 is the default size), --pressed draws
+// "mute", "deafen" or "close" pressed, and --tap on the lock-screen
+// presentation runs the extension's perform of the button's intent.
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,11 +31,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "extensions/handoff/app_group.h"
 #include "extensions/widget/widget_extension_abi.h"
 
 extern char** environ;
@@ -80,6 +91,30 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
 }
 
+// The content state of the running voice activity, as JSON text; the error
+// names what is wrong.
+std::string runningActivityState() {
+  std::filesystem::path group;
+  if (const char* value = std::getenv("ZORB_APP_GROUP"); value && *value) {
+    group = value;
+  } else if (const char* home = std::getenv("ZORB_HOME"); home && *home) {
+    group = zorb::handoff::appGroupRoot(home);
+  } else {
+    usage("no app group: set ZORB_APP_GROUP or ZORB_HOME, or pass --state");
+  }
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(group / "LiveActivities", ec), end; !ec && it != end; it.increment(ec)) {
+    std::ifstream in(it->path());
+    const auto record = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (!record.is_object() || record.value("type", "") != "SpeechActivityAttributes" ||
+        record.value("state", "") != "active" || !record.contains("contentState")) {
+      continue;
+    }
+    return record["contentState"].dump();
+  }
+  usage("no voice activity is running in " + (group / "LiveActivities").string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +125,9 @@ int main(int argc, char** argv) {
   std::filesystem::path out = ".";
   std::optional<std::string> kind, family, tap, intent;
   std::optional<Size> size;
+  bool activity = false;
+  std::optional<std::string> state, pressed;
+  double textScale = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -106,6 +144,10 @@ int main(int argc, char** argv) {
     else if (arg == "--family") family = value();
     else if (arg == "--tap") tap = value();
     else if (arg == "--intent") intent = value();
+    else if (arg == "--activity") activity = true;
+    else if (arg == "--state") state = value();
+    else if (arg == "--pressed") pressed = value();
+    else if (arg == "--text-size") textScale = std::atof(value().c_str());
     else if (arg == "--size") {
       const auto parts = split(value(), 'x');
       if (parts.size() != 2) usage("--size takes WxH");
@@ -121,7 +163,60 @@ int main(int argc, char** argv) {
   auto timeline = reinterpret_cast<decltype(&zorb_widget_extension_timeline)>(dlsym(library, "zorb_widget_extension_timeline"));
   auto render = reinterpret_cast<decltype(&zorb_widget_extension_render)>(dlsym(library, "zorb_widget_extension_render"));
   auto perform = reinterpret_cast<decltype(&zorb_widget_extension_perform)>(dlsym(library, "zorb_widget_extension_perform"));
-  if (!widgets || !timeline || !render || !perform) usage(plugin + " is no widget extension");
+  auto renderActivity = reinterpret_cast<decltype(&zorb_widget_extension_render_activity)>(
+      dlsym(library, "zorb_widget_extension_render_activity"));
+  if (!widgets || !timeline || !render || !perform || !renderActivity) usage(plugin + " is no widget extension");
+
+  if (activity) {
+    const std::string json = state ? *state : runningActivityState();
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    // Points of each presentation on a phone with the island.
+    const struct {
+      const char* name;
+      Size size;
+    } presentations[] = {{"lockScreen", {364, 84}}, {"expanded", {371, 84}}, {"compactLeading", {36, 36}},
+                         {"compactTrailing", {36, 36}}, {"minimal", {36, 36}}};
+    for (const auto& p : presentations) {
+      if (tap && std::string(p.name) != "lockScreen") continue;
+      const auto png = out / ("activity-" + std::string(p.name) + ".png");
+      ZorbActivityRenderRequest request{p.name, json.c_str(), p.size.width, p.size.height, 2, textScale,
+                                        pressed ? pressed->c_str() : nullptr, png.c_str()};
+      ZorbWidgetLink buttons[8];
+      std::size_t count = 0;
+      char error[256] = "";
+      if (renderActivity(&request, buttons, 8, &count, error, sizeof error) != 0) usage(error);
+      if (!tap) {
+        std::printf("drawn: %s\n", png.c_str());
+        continue;
+      }
+      const auto point = split(*tap, ',');
+      if (point.size() != 2) usage("--tap takes X,Y");
+      const double x = std::atof(point[0].c_str()), y = std::atof(point[1].c_str());
+      std::string hit;
+      for (std::size_t i = 0; i < count && i < 8; ++i) {
+        const auto& b = buttons[i];
+        if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) hit = b.url;
+      }
+      if (hit.empty()) {
+        // The activity sets no link of its own: a tap beside the buttons
+        // opens the app with none.
+        std::printf("tap: no button\n");
+        std::fflush(stdout);
+        return runApp(app, {"--intent", "open"});
+      }
+      ZorbIntentClock clock{[](void*, double seconds, void (*resume)(void*, int), void* arg) {
+                              std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                              resume(arg, 0);
+                            },
+                            nullptr};
+      bool completed = false;
+      perform(hit.c_str(), &clock, [](void* token, const char*) { *static_cast<bool*>(token) = true; }, &completed,
+              nullptr);
+      std::printf("intent: %s %s\n", hit.c_str(), completed ? "completed" : "pending");
+    }
+    return 0;
+  }
 
   std::vector<ZorbWidgetInfo> list(widgets(systemVersion, nullptr, 0));
   widgets(systemVersion, list.data(), list.size());

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@ struct Plugin {
   decltype(&zorb_widget_extension_timeline) timeline = nullptr;
   decltype(&zorb_widget_extension_render) render = nullptr;
   decltype(&zorb_widget_extension_perform) perform = nullptr;
+  decltype(&zorb_widget_extension_render_activity) renderActivity = nullptr;
 };
 
 const Plugin& plugin() {
@@ -32,6 +35,8 @@ const Plugin& plugin() {
     out.timeline = reinterpret_cast<decltype(out.timeline)>(dlsym(library, "zorb_widget_extension_timeline"));
     out.render = reinterpret_cast<decltype(out.render)>(dlsym(library, "zorb_widget_extension_render"));
     out.perform = reinterpret_cast<decltype(out.perform)>(dlsym(library, "zorb_widget_extension_perform"));
+    out.renderActivity =
+        reinterpret_cast<decltype(out.renderActivity)>(dlsym(library, "zorb_widget_extension_render_activity"));
     return out;
   }();
   return p;
@@ -145,6 +150,94 @@ TEST_F(WidgetDrawingTest, UnknownKindsFamiliesAndSizesAreRefusedAndWriteNothing)
     EXPECT_EQ(d.status, -1) << c.kind;
     EXPECT_NE(d.error.find(c.error), std::string::npos) << d.error;
     EXPECT_FALSE(fs::exists(folder_ / (std::string(c.kind) + ".png"))) << c.kind;
+  }
+}
+
+std::string readAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct DrawnActivity {
+  int status = -1;
+  std::map<std::string, std::vector<double>> buttons;  // intent: x, y, w, h
+  std::string error;
+  std::string png;
+};
+
+DrawnActivity drawActivity(const fs::path& png, const char* presentation, const char* state, double textScale = 1,
+                           const char* pressed = nullptr) {
+  ZorbActivityRenderRequest request{presentation, state, 364, 84, 2, textScale, pressed, png.c_str()};
+  ZorbWidgetLink buttons[8];
+  std::size_t count = 0;
+  char error[256] = "";
+  DrawnActivity d;
+  d.status = plugin().renderActivity(&request, buttons, 8, &count, error, sizeof error);
+  for (std::size_t i = 0; i < count && i < 8; ++i) {
+    d.buttons[buttons[i].url] = {buttons[i].x, buttons[i].y, buttons[i].width, buttons[i].height};
+  }
+  d.error = error;
+  if (d.status == 0) d.png = readAll(png);
+  return d;
+}
+
+constexpr const char* kQuiet = R"({"speaking":false,"muted":false,"deafened":false})";
+
+TEST_F(WidgetDrawingTest, ActivityButtonsAre40PointsAndGrowWithTheTextSize) {
+  for (double textScale : {1.0, 1.5}) {
+    DrawnActivity d = drawActivity(folder_ / "a.png", "lockScreen", kQuiet, textScale);
+    ASSERT_EQ(d.status, 0) << d.error;
+    ASSERT_EQ(d.buttons.size(), 3u);
+    const auto& mute = d.buttons["VoiceModeMuteIntent"];
+    const auto& deafen = d.buttons["VoiceModeDeafenIntent"];
+    const auto& close = d.buttons["VoiceModeCloseIntent"];
+    for (const auto* b : {&mute, &deafen, &close}) {
+      EXPECT_DOUBLE_EQ((*b)[2], 40 * textScale);
+      EXPECT_DOUBLE_EQ((*b)[3], 40 * textScale);
+    }
+    // 8 pt apart, the last one 16 pt from the trailing edge.
+    EXPECT_DOUBLE_EQ(deafen[0] - (mute[0] + mute[2]), 8);
+    EXPECT_DOUBLE_EQ(close[0] - (deafen[0] + deafen[2]), 8);
+    EXPECT_DOUBLE_EQ(close[0] + close[2], 364 - 16);
+  }
+}
+
+TEST_F(WidgetDrawingTest, OnlyMutedAndDeafenedChangeTheActivitysPixels) {
+  const char* states[] = {kQuiet, R"({"speaking":true,"muted":false,"deafened":false})",
+                          R"({"speaking":false,"muted":true,"deafened":false})",
+                          R"({"speaking":false,"muted":false,"deafened":true})"};
+  for (const char* presentation : {"lockScreen", "expanded", "compactTrailing"}) {
+    std::vector<std::string> pngs;
+    for (const char* state : states) {
+      DrawnActivity d = drawActivity(folder_ / "s.png", presentation, state);
+      ASSERT_EQ(d.status, 0) << d.error;
+      pngs.push_back(d.png);
+    }
+    EXPECT_EQ(pngs[0], pngs[1]) << presentation << ": speaking draws nothing";
+    EXPECT_NE(pngs[0], pngs[2]) << presentation << ": muted shows";
+    if (std::string(presentation) != "compactTrailing") {
+      EXPECT_NE(pngs[0], pngs[3]) << presentation << ": deafened shows";
+    }
+  }
+  // A pressed button draws differently from the same state unpressed.
+  EXPECT_NE(drawActivity(folder_ / "p.png", "lockScreen", kQuiet, 1, "mute").png,
+            drawActivity(folder_ / "q.png", "lockScreen", kQuiet).png);
+}
+
+TEST_F(WidgetDrawingTest, MalformedActivityStatesAndPresentationsAreRefused) {
+  const struct {
+    const char* presentation;
+    const char* state;
+    const char* error;
+  } cases[] = {{"lockScreen", R"({"speaking":false,"muted":false})", "lacks \"deafened\""},
+               {"lockScreen", "{", "not JSON"},
+               {"lockScreen", R"({"speaking":false,"muted":"yes","deafened":false})", "\"muted\" is not a boolean"},
+               {"sidebar", kQuiet, "unknown activity presentation"}};
+  for (const auto& c : cases) {
+    DrawnActivity d = drawActivity(folder_ / "bad.png", c.presentation, c.state);
+    EXPECT_EQ(d.status, -1) << c.state;
+    EXPECT_NE(d.error.find(c.error), std::string::npos) << d.error;
+    EXPECT_FALSE(fs::exists(folder_ / "bad.png"));
   }
 }
 
