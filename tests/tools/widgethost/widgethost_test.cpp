@@ -86,5 +86,43 @@ TEST_F(WidgethostTest, TheControlIsNotOfferedBeforeSystem18) {
   EXPECT_TRUE(contains(list, "timeline: ZorbComposeWidget 1 entry, reload never\n")) << list;
 }
 
+TEST_F(WidgethostTest, TheActivityIsDrawnFromTheRunningActivityAndItsButtonsRunTheirIntents) {
+  const fs::path activities = folder_ / "home" / "AppGroup" / "LiveActivities";
+  fs::create_directories(activities);
+  std::ofstream(activities / "broken.json") << "{not json";
+  std::ofstream(activities / "other.json")
+      << R"({"type":"OtherAttributes","id":"o","state":"active","contentState":{"speaking":false,"muted":true,"deafened":false}})";
+  auto [none, noneOut] = run({"--activity"});
+  EXPECT_EQ(none, 2) << "no voice activity runs yet";
+
+  std::ofstream(activities / "voice.json") << R"({"type":"SpeechActivityAttributes","id":"v","state":"active",)"
+                                              R"("contentState":{"speaking":false,"muted":true,"deafened":false}})";
+  auto [drew, drawn] = run({"--activity"});
+  ASSERT_EQ(drew, 0) << drawn;
+  EXPECT_TRUE(contains(drawn, "activity-minimal.png")) << drawn;
+
+  // Buttons sit at the trailing end: close is the last 40 points before the
+  // 16-point padding of the 364-point lock-screen presentation.
+  const struct {
+    const char* point;
+    const char* expected;
+  } taps[] = {{"320,42", "intent: VoiceModeCloseIntent completed\n"},
+              {"272,42", "intent: VoiceModeDeafenIntent completed\n"},
+              {"224,42", "intent: VoiceModeMuteIntent completed\n"}};
+  for (const auto& tap : taps) {
+    auto [status, out] = run({"--activity", "--tap", tap.point});
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(contains(out, tap.expected)) << tap.point << "\n" << out;
+  }
+  auto [beside, besideOut] = run({"--activity", "--tap", "100,42"});
+  ASSERT_EQ(beside, 0);
+  EXPECT_TRUE(contains(besideOut, "tap: no button\n")) << besideOut;
+
+  std::ofstream(activities / "voice.json") << R"({"type":"SpeechActivityAttributes","id":"v","state":"active",)"
+                                              R"("contentState":{"speaking":false,"muted":true}})";
+  auto [bad, badOut] = run({"--activity"});
+  EXPECT_EQ(bad, 2) << "a state without \"deafened\" is refused: " << badOut;
+}
+
 }  // namespace
 }  // namespace zorb::tools
