@@ -224,8 +224,13 @@ std::variant<fs::path, ShareError, std::error_code> setUpTransferFolder(const ch
   if (appGroupContainer == nullptr || *appGroupContainer == '\0') return ShareError::noAppGroup;
   const fs::path folder = handoff::transferFolder(appGroupContainer);
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(folder, ec))) {
+  const fs::file_status status = fs::symlink_status(folder, ec);
+  if (!fs::exists(status)) {
     fs::create_directories(folder, ec);
+  } else if (!fs::is_directory(status)) {
+    // A link or a file in its place is not emptied: whatever it leads to
+    // is not the extension's to delete.
+    ec = std::make_error_code(std::errc::not_a_directory);
   } else {
     for (fs::directory_iterator it(folder, ec), endIt; !ec && it != endIt; it.increment(ec)) {
       fs::remove_all(it->path(), ec);

@@ -241,12 +241,16 @@ TEST_F(ShareExtensionTest, EveryKindArrivesInOrderWithFilesCopiedIntoTheEmptiedT
 }
 
 TEST_F(ShareExtensionTest, WithoutAnAppGroupFilesBecomeUnhandledWhileTextStillArrives) {
-  for (bool unusableGroup : {false, true}) {
+  fs::create_directories(folder_ / "elsewhere");
+  std::ofstream(folder_ / "elsewhere" / "keep.txt") << "not the extension's";
+  for (int setup : {0, 1, 2}) {
     Share share;
-    if (unusableGroup) {
-      // The group's transfer folder is a plain file: it cannot be emptied.
+    if (setup > 0) {
+      // 1: a plain file where the folder belongs; 2: a link to another
+      // folder. Neither is emptied or used.
       fs::remove_all(transfer());
-      std::ofstream(transfer()) << "in the way";
+      if (setup == 1) std::ofstream(transfer()) << "in the way";
+      if (setup == 2) fs::create_directory_symlink(folder_ / "elsewhere", transfer());
       share.group = (folder_ / "group").string();
     }
     share.fakes = {{url(handoff::fileURL((folder_ / "a" / "notes.txt").string())), text("hello")}};
@@ -258,6 +262,7 @@ TEST_F(ShareExtensionTest, WithoutAnAppGroupFilesBecomeUnhandledWhileTextStillAr
     share.host.advance(1);
     EXPECT_TRUE(share.host.completedAt);
   }
+  EXPECT_TRUE(fs::exists(folder_ / "elsewhere" / "keep.txt"));
 }
 
 TEST_F(ShareExtensionTest, AShareWithNothingLoadedStillOpensTheBareLink) {

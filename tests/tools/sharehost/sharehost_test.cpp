@@ -107,6 +107,24 @@ TEST_F(SharehostTest, TheAppRefusesAFileOutsideTheTransferFolder) {
   EXPECT_TRUE(contains(ran.out, "opened: composer text \"kept\"\n")) << ran.out;
 }
 
+TEST_F(SharehostTest, TheLinkRidesOnStandardInputUpToItsBound) {
+  // Far beyond what one program argument may hold, and still carried.
+  const std::string text(300000, 'z');
+  Ran big = share(R"({"items": [{"attachments": [{"text": ")" + text + R"("}]}]})");
+  ASSERT_EQ(big.status, 0) << big.err;
+  EXPECT_TRUE(contains(big.out, "opened: composer text \"" + text + "\"\n"));
+
+  // Past 64 MiB the app refuses the link with a clear error and opens nothing.
+  const std::string command = "head -c 70000000 /dev/zero | tr '\\0' a | env -i PATH=/usr/bin:/bin ZORB_HOME=" +
+                              quoted((folder_ / "home").string()) + " " + quoted(ZORB_PROGRAM) +
+                              " --open-url - >" + quoted((folder_ / "out.txt").string()) + " 2>" +
+                              quoted((folder_ / "err.txt").string());
+  const int status = std::system(command.c_str());
+  EXPECT_NE(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  EXPECT_TRUE(contains(readAll(folder_ / "err.txt"), "longer than 64 MiB")) << readAll(folder_ / "err.txt");
+  EXPECT_FALSE(contains(readAll(folder_ / "out.txt"), "routing:"));
+}
+
 TEST_F(SharehostTest, BadManifestsAndRefusedSharesFailClearly) {
   fs::create_symlink(folder_ / "a" / "notes.txt", folder_ / "link.txt");
   const struct {
