@@ -53,8 +53,9 @@ Node audioButton(std::string_view image, std::string_view intent, bool isActive,
 Node expandedView(const handoff::SpeechContentState& state, const ActivityLook& look) {
   Node titles = VStack({.alignment = HorizontalAlignment::leading},
                        {Text("Zorb").font(Font::preferred(TextStyle::caption1)).fontWeight(FontWeight::bold)
+                            .lineLimit(1)
                             .foregroundColor(Color::white()),
-                        Text(state.muted ? "Muted" : "Listening...").foregroundColor(Color::white().opacity(0.5))});
+                        Text(state.muted ? "Muted" : "Listening...").lineLimit(1).foregroundColor(Color::white().opacity(0.5))});
   Node buttons = HStack({.spacing = 8}, {audioButton("zorb-mic", "VoiceModeMuteIntent", state.muted, look, "mute"),
                                          audioButton("zorb-speaker", "VoiceModeDeafenIntent", state.deafened, look,
                                                      "deafen"),
