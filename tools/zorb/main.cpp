@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   zorb::Result<CommandLine> parsed =
       zorb::tools::parseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!parsed) return usage(parsed.error().message());
-  const CommandLine& line = *parsed;
+  CommandLine line = *parsed;
   zorb::tools::registerCardKinds();
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);
@@ -99,6 +99,21 @@ int main(int argc, char** argv) {
       return usage("--sign-in-google reads the ID token from $ZORB_GOOGLE_ID_TOKEN or standard input; "
                    "neither had one");
     }
+  }
+
+  // "--open-url -" reads the link from standard input: a share hand-off
+  // carries whole pictures, longer than one program argument may be.
+  if (line.openURL && *line.openURL == "-") {
+    constexpr std::size_t kMaxOpenedLink = 64 * 1024 * 1024;
+    std::string link;
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) {
+      if (link.size() + got > kMaxOpenedLink) return usage("the link on standard input is longer than 64 MiB");
+      link.append(buffer, got);
+    }
+    while (!link.empty() && (link.back() == '\n' || link.back() == '\r')) link.pop_back();
+    if (link.empty()) return usage("--open-url - read no link from standard input");
+    line.openURL = std::move(link);
   }
 
   // A notification file that does not read is a usage error naming it.

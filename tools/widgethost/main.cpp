@@ -1,0 +1,306 @@
+// widgethost: plays the home screen, lock screen and Control Center for the
+// widget extension plug-in.
+//
+//   widgethost [--plugin FILE] [--system-version N] [--accented] [--dark] [--out DIR]
+//   widgethost ... --kind KIND [--family FAMILY] [--size WxH] --tap X,Y [--app PROGRAM]
+//   widgethost ... --intent NAME [--app PROGRAM]
+//   widgethost ... --activity [--state JSON] [--text-size SCALE] [--pressed ROLE] [--tap X,Y]
+//
+// Without --tap or --intent it lists the bundle's widgets for the system
+// version (default 18), asks each static widget for its timeline once (the
+// policy "never" means it is not asked again) and draws every widget in each
+// of its families at the table of system sizes into DIR (default "."),
+// printing "widget: ...", "timeline: ..." and "drawn: FILE" lines.
+// --tap draws the widget and taps the point (in points): the link drawn
+// there, else the whole widget's link, opens the app through
+// "PROGRAM --open-url LINK"; a tap outside every link opens the app with
+// none ("PROGRAM --intent open"). --intent runs the extension's perform and
+// opens the app when the intent says so. --activity draws each presentation
+// of the voice-mode activity from the content state of the running
+// "SpeechActivityAttributes" activity in the app group's "LiveActivities"
+// folder ($ZORB_APP_GROUP, else "AppGroup" in $ZORB_HOME), or from --state;
+// --text-size scales the buttons (1 is the default size), --pressed draws
+// "mute", "deafen" or "close" pressed, and --tap on the lock-screen
+// presentation runs the extension's perform of the button's intent.
+#include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "extensions/handoff/app_group.h"
+#include "extensions/widget/widget_extension_abi.h"
+
+extern char** environ;
+
+namespace {
+
+struct Size {
+  double width, height;
+};
+
+// Points of each family on the systems drawn: the smaller and larger phones.
+std::vector<Size> sizesOf(const std::string& family) {
+  if (family == "systemSmall") return {{158, 158}, {170, 170}};
+  if (family == "systemMedium") return {{338, 158}, {364, 170}};
+  if (family == "accessoryCircular") return {{72, 72}, {76, 76}};
+  if (family == "control") return {{72, 100}};
+  return {};
+}
+
+[[noreturn]] void usage(const std::string& message) {
+  std::fprintf(stderr, "widgethost: %s\n", message.c_str());
+  std::exit(2);
+}
+
+int runApp(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "widgethost: cannot start %s\n", program.c_str());
+    return 1;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    out.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return out;
+    start = end + 1;
+  }
+}
+
+// The content state of the running voice activity, as JSON text; the error
+// names what is wrong.
+std::string runningActivityState() {
+  std::filesystem::path group;
+  if (const char* value = std::getenv("ZORB_APP_GROUP"); value && *value) {
+    group = value;
+  } else if (const char* home = std::getenv("ZORB_HOME"); home && *home) {
+    group = zorb::handoff::appGroupRoot(home);
+  } else {
+    usage("no app group: set ZORB_APP_GROUP or ZORB_HOME, or pass --state");
+  }
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(group / "LiveActivities", ec), end; !ec && it != end; it.increment(ec)) {
+    std::ifstream in(it->path());
+    const auto record = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (!record.is_object() || record.value("type", "") != "SpeechActivityAttributes" ||
+        record.value("state", "") != "active" || !record.contains("contentState")) {
+      continue;
+    }
+    return record["contentState"].dump();
+  }
+  usage("no voice activity is running in " + (group / "LiveActivities").string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string plugin = ZORB_WIDGET_EXTENSION_PATH;
+  std::string app = ZORB_APP_PROGRAM;
+  int systemVersion = 18;
+  bool accented = false, dark = false;
+  std::filesystem::path out = ".";
+  std::optional<std::string> kind, family, tap, intent;
+  std::optional<Size> size;
+  bool activity = false;
+  std::optional<std::string> state, pressed;
+  double textScale = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) usage(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--plugin") plugin = value();
+    else if (arg == "--app") app = value();
+    else if (arg == "--system-version") systemVersion = std::atoi(value().c_str());
+    else if (arg == "--accented") accented = true;
+    else if (arg == "--dark") dark = true;
+    else if (arg == "--out") out = value();
+    else if (arg == "--kind") kind = value();
+    else if (arg == "--family") family = value();
+    else if (arg == "--tap") tap = value();
+    else if (arg == "--intent") intent = value();
+    else if (arg == "--activity") activity = true;
+    else if (arg == "--state") state = value();
+    else if (arg == "--pressed") pressed = value();
+    else if (arg == "--text-size") textScale = std::atof(value().c_str());
+    else if (arg == "--size") {
+      const auto parts = split(value(), 'x');
+      if (parts.size() != 2) usage("--size takes WxH");
+      size = Size{std::atof(parts[0].c_str()), std::atof(parts[1].c_str())};
+    } else {
+      usage("unknown option " + arg);
+    }
+  }
+
+  void* library = dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) usage("cannot open the extension " + plugin + ": " + dlerror());
+  auto widgets = reinterpret_cast<decltype(&zorb_widget_extension_widgets)>(dlsym(library, "zorb_widget_extension_widgets"));
+  auto timeline = reinterpret_cast<decltype(&zorb_widget_extension_timeline)>(dlsym(library, "zorb_widget_extension_timeline"));
+  auto render = reinterpret_cast<decltype(&zorb_widget_extension_render)>(dlsym(library, "zorb_widget_extension_render"));
+  auto perform = reinterpret_cast<decltype(&zorb_widget_extension_perform)>(dlsym(library, "zorb_widget_extension_perform"));
+  auto renderActivity = reinterpret_cast<decltype(&zorb_widget_extension_render_activity)>(
+      dlsym(library, "zorb_widget_extension_render_activity"));
+  if (!widgets || !timeline || !render || !perform || !renderActivity) usage(plugin + " is no widget extension");
+
+  if (activity) {
+    const std::string json = state ? *state : runningActivityState();
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    // Points of each presentation on a phone with the island.
+    const struct {
+      const char* name;
+      Size size;
+    } presentations[] = {{"lockScreen", {364, 84}}, {"expanded", {371, 84}}, {"compactLeading", {36, 36}},
+                         {"compactTrailing", {36, 36}}, {"minimal", {36, 36}}};
+    for (const auto& p : presentations) {
+      if (tap && std::string(p.name) != "lockScreen") continue;
+      const auto png = out / ("activity-" + std::string(p.name) + ".png");
+      ZorbActivityRenderRequest request{p.name, json.c_str(), p.size.width, p.size.height, 2, textScale,
+                                        pressed ? pressed->c_str() : nullptr, png.c_str()};
+      ZorbWidgetLink buttons[8];
+      std::size_t count = 0;
+      char error[256] = "";
+      if (renderActivity(&request, buttons, 8, &count, error, sizeof error) != 0) usage(error);
+      if (!tap) {
+        std::printf("drawn: %s\n", png.c_str());
+        continue;
+      }
+      const auto point = split(*tap, ',');
+      if (point.size() != 2) usage("--tap takes X,Y");
+      const double x = std::atof(point[0].c_str()), y = std::atof(point[1].c_str());
+      std::string hit;
+      for (std::size_t i = 0; i < count && i < 8; ++i) {
+        const auto& b = buttons[i];
+        if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) hit = b.url;
+      }
+      if (hit.empty()) {
+        // The activity sets no link of its own: a tap beside the buttons
+        // opens the app with none.
+        std::printf("tap: no button\n");
+        std::fflush(stdout);
+        return runApp(app, {"--intent", "open"});
+      }
+      ZorbIntentClock clock{[](void*, double seconds, void (*resume)(void*, int), void* arg) {
+                              std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                              resume(arg, 0);
+                            },
+                            nullptr};
+      bool completed = false;
+      perform(hit.c_str(), &clock, [](void* token, const char*) { *static_cast<bool*>(token) = true; }, &completed,
+              nullptr);
+      std::printf("intent: %s %s\n", hit.c_str(), completed ? "completed" : "pending");
+    }
+    return 0;
+  }
+
+  std::vector<ZorbWidgetInfo> list(widgets(systemVersion, nullptr, 0));
+  widgets(systemVersion, list.data(), list.size());
+
+  if (intent) {
+    ZorbIntentClock clock{[](void*, double seconds, void (*resume)(void*, int), void* arg) {
+                            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                            resume(arg, 0);
+                          },
+                          nullptr};
+    bool completed = false;
+    int opensApp = 0;
+    if (perform(intent->c_str(), &clock, [](void* token, const char*) { *static_cast<bool*>(token) = true; },
+                &completed, &opensApp) != 0) {
+      usage("unknown intent " + *intent);
+    }
+    std::printf("intent: %s %s\n", intent->c_str(), completed ? "completed" : "pending");
+    std::fflush(stdout);
+    return opensApp ? runApp(app, {"--intent", "open"}) : 0;
+  }
+
+  if (tap) {
+    if (!kind) usage("--tap needs --kind");
+    const auto point = split(*tap, ',');
+    if (point.size() != 2) usage("--tap takes X,Y");
+    const double x = std::atof(point[0].c_str()), y = std::atof(point[1].c_str());
+    const ZorbWidgetInfo* info = nullptr;
+    for (const auto& w : list) {
+      if (*kind == w.kind) info = &w;
+    }
+    if (info == nullptr) usage("no widget of kind " + *kind + " on system " + std::to_string(systemVersion));
+    const std::string fam = family.value_or(split(info->families, ',')[0]);
+    const auto sizes = sizesOf(fam);
+    if (!size && sizes.empty()) usage("unknown widget family " + fam);
+    const Size s = size.value_or(sizes.front());
+    const auto png = out / (*kind + "-tap.png");
+    ZorbWidgetRenderRequest request{kind->c_str(), fam.c_str(), s.width, s.height, 2, accented, dark, png.c_str()};
+    ZorbWidgetLink links[16];
+    std::size_t count = 0;
+    const char* whole = "";
+    char error[256] = "";
+    if (render(&request, links, 16, &count, &whole, error, sizeof error) != 0) usage(error);
+    std::string hit = whole;
+    for (std::size_t i = 0; i < count && i < 16; ++i) {
+      const auto& l = links[i];
+      if (x >= l.x && x < l.x + l.width && y >= l.y && y < l.y + l.height) hit = l.url;
+    }
+    if (x < 0 || y < 0 || x >= s.width || y >= s.height) hit.clear();
+    if (kind == std::string("ZorbControl")) {
+      // The control runs OpenZorb, which opens the app with no link.
+      hit.clear();
+    }
+    std::printf("tap: %s\n", hit.empty() ? "no link" : hit.c_str());
+    std::fflush(stdout);
+    return hit.empty() ? runApp(app, {"--intent", "open"}) : runApp(app, {"--open-url", hit});
+  }
+
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  for (const auto& w : list) {
+    std::printf("widget: %s (%s)%s%s\n", w.kind, w.families, w.display_name ? " " : "",
+                w.display_name ? w.display_name : "");
+    double date = 0;
+    const char* policy = "";
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const int entries = timeline(w.kind, now, &date, 1, &policy);
+    if (entries >= 0) std::printf("timeline: %s %d entry, reload %s\n", w.kind, entries, policy);
+    for (const auto& fam : split(w.families, ',')) {
+      for (const Size& s : sizesOf(fam)) {
+        char name[160];
+        std::snprintf(name, sizeof name, "%s-%s-%gx%g%s%s.png", w.kind, fam.c_str(), s.width, s.height,
+                      accented ? "-accented" : "", dark ? "-dark" : "");
+        const auto png = out / name;
+        ZorbWidgetRenderRequest request{w.kind, fam.c_str(), s.width, s.height, 2, accented, dark, png.c_str()};
+        char error[256] = "";
+        std::size_t count = 0;
+        const char* whole = "";
+        if (render(&request, nullptr, 0, &count, &whole, error, sizeof error) != 0) {
+          std::fprintf(stderr, "widgethost: %s\n", error);
+          return 1;
+        }
+        std::printf("drawn: %s\n", png.c_str());
+      }
+    }
+  }
+  return 0;
+}
