@@ -24,7 +24,7 @@ sanitized_tests=(platform_foundation_tests platform_keychain_tests platform_rpc_
 cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Check -DZORB_SANITIZE=ON \
   -DZORB_BUILD_BENCHMARKS=OFF "-DZORB_SANITIZED_TESTS=$(IFS=';'; echo "${sanitized_tests[*]}")" >/dev/null
 cmake --build "$sanitized" --parallel "$jobs" --target "${sanitized_tests[@]}"
-# The programs' own tests (zorb.*, devbackend.*) run in the main build only.
+# The programs' own tests (zorb.*, devbackend.*, widgethost.*) run in the main build only.
 # Leaks that libraries keep on purpose until exit are listed in tests/lsan.supp.
 (cd "$sanitized" && LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" ctest --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:2 \
-  -E '^(zorb|devbackend)[.]')
+  -E '^(zorb|devbackend|widgethost)[.]')
