@@ -132,6 +132,10 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
         return usageError("--voice-url takes a ws:// or wss:// address, not " + *url);
       }
       line.voiceUrl = *url;
+    } else if (argument == "--camera") {
+      Result<std::string> source = value(argument);
+      if (!source) return source.error();
+      line.voiceCamera = *source;
     } else if (argument == "--input" || argument == "--output" || argument == "--text") {
       Result<std::string> v = value(argument);
       if (!v) return v.error();
@@ -265,6 +269,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if ((line.voiceInputWav || line.voiceText || line.voiceOutputWav || line.voiceUrl) && line.job != CommandLine::Job::voice) {
     return usageError("--input, --text, --output and --voice-url go with --voice");
   }
+  if (line.voiceCamera && line.job != CommandLine::Job::voice) return usageError("--camera goes with --voice");
   if (line.job == CommandLine::Job::voice) {
     if (static_cast<bool>(line.voiceInputWav) == static_cast<bool>(line.voiceText)) {
       return usageError("--voice takes one of --input WAV and --text TEXT");

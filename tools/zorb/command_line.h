@@ -9,6 +9,7 @@
 //   zorb --cards-png DIR [--backend URL] [PROMPT]
 //   zorb --dictate WAV
 //   zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]
+//        [--camera pattern|DIR]
 //   zorb --help
 //
 // `--model MODE` goes with the chat job.
@@ -79,6 +80,8 @@ inline constexpr const char* kUsage =
     "microphone (or TEXT is typed), and the heard text, the reply and the conversation\n"
     "are printed once the reply has played; what played is written to --output.\n"
     "With --backend, --voice-url names its realtime socket (ws:// or wss://).\n"
+    "--camera pattern|DIR turns the camera on while the reply comes: it films a test\n"
+    "pattern or the images of DIR, sent to the server as the camera's frames.\n"
     "--sign-in drives the onboarding screen against the development backend: --skip\n"
     "continues anonymously, --sign-in-email signs in through the accounts site (and\n"
     "through the recovery its address asks for); the sign-in-* screens show it.\n"
@@ -133,6 +136,8 @@ struct CommandLine {
   std::optional<std::string> voiceText;
   std::optional<std::string> voiceOutputWav;
   std::optional<std::string> voiceUrl;
+  // --camera: "pattern" or a folder of images the camera films.
+  std::optional<std::string> voiceCamera;
   // Ways into the app at launch: a URL the scene opens, a universal link,
   // a notification's user info (a JSON file) the app was launched with.
   std::optional<std::string> openURL;

@@ -32,6 +32,7 @@
 #include "tools/zorb/card_screens.h"
 #include "tools/zorb/composer_gallery.h"
 #include "tools/zorb/companion_screens.h"
+#include "tools/zorb/voice_screens.h"
 
 namespace zorb::tools {
 
@@ -303,6 +304,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"toolbar-follow-ups", toolbarFollowUpsScreen},
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
+      {"camera-permission", cameraPermissionScreen}, {"camera-permission-denied", cameraPermissionDeniedScreen}, {"camera-viewfinder", cameraViewfinderScreen}, {"trim-bar", trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
   };
   return kScreens;

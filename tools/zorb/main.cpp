@@ -245,6 +245,7 @@ int main(int argc, char** argv) {
         voice.backend = line.backend;
         voice.voiceUrl = line.voiceUrl;
         voice.inputWav = line.voiceInputWav;
+        voice.camera = line.voiceCamera;
         voice.text = line.voiceText;
         voice.outputWav = *line.voiceOutputWav;
         return zorb::tools::startVoiceJob(loop, *home, std::move(voice), finish);

@@ -10,7 +10,11 @@
 
 #include "app/models/answer_card_payloads.h"
 #include "app/telemetry/app_log.h"
+#include "app/voice/camera/camera_model.h"
 #include "app/voice/session/voice_manager.h"
+#include "platform/camera/capture_device.h"
+#include "platform/permissions/permission_store.h"
+#include "platform/runtime/thread_pool.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/runtime/task.h"
 #include "platform/websocket/web_socket_client.h"
@@ -90,6 +94,45 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Voi
   services.supportsHaptics = false;
   auto voice = std::make_unique<voice::VoiceManager>(*loop, services);
 
+  // The camera, filming a pattern or a folder of images on queues of its own.
+  permissions::PermissionStore permissions = permissions::PermissionStore::fromEnvironment();
+  std::unique_ptr<runtime::ThreadPool> cameraSession, cameraVideo, cameraWork;
+  std::unique_ptr<voice::CameraModel> cameraModel;
+  runtime::CancellableSet cameraSubscriptions;
+  auto cameraAlive = std::make_shared<bool>(true);
+  if (options.camera) {
+    auto feed = camera::FrameFeed::parse(*options.camera);
+    if (!feed) co_return AfterSignIn{fail(feed.error().message())};
+    auto system = camera::CameraSystem::fromEnvironment();
+    if (!system) co_return AfterSignIn{fail(system.error().message())};
+    cameraSession = std::make_unique<runtime::ThreadPool>(1, *loop);
+    cameraVideo = std::make_unique<runtime::ThreadPool>(1, *loop);
+    cameraWork = std::make_unique<runtime::ThreadPool>(2, *loop);
+    voice::Camera::Services cameraServices;
+    cameraServices.system = *system;
+    cameraServices.permissions = &permissions;
+    cameraServices.mainLoop = loop;
+    cameraServices.sessionQueue = cameraSession.get();
+    cameraServices.videoQueue = cameraVideo.get();
+    cameraServices.workQueue = cameraWork.get();
+    cameraServices.checkGate = services.checkGate;
+    cameraServices.log = [](std::string_view, std::string_view line, foundation::LogLevel level) { voiceLog(line, level); };
+    cameraServices.feed = std::move(*feed);
+    cameraModel = std::make_unique<voice::CameraModel>(*loop, std::move(cameraServices));
+    voice->setCameraModel(cameraModel.get());
+    // The permission sheet's answer, as a person allowing the camera gives it.
+    cameraModel->presentCameraPermissionSheet.sink([&, loop, alive = cameraAlive](bool present) {
+      if (!present) return;
+      loop->post([&, alive] {
+        if (!*alive) return;
+        cameraModel->presentCameraPermissionSheet.send(false);
+        cameraModel->requestCameraAccess([&, alive](bool granted) {
+          if (*alive && granted) voice->setCameraEnabled(true);
+        });
+      });
+    }).store(cameraSubscriptions);
+  }
+
   TerminalText out(stdout);
   bool replied = false;
   std::string heard;
@@ -108,6 +151,7 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Voi
   voice->startSession();
   const auto started = loop->clock().now();
   bool typed = false;
+  bool cameraAsked = false;
   std::optional<std::string> failure;
   for (;;) {
     if (voice->rateLimitedSubject.value()) {
@@ -117,6 +161,10 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Voi
     if (voice->serversAtCapacitySubject.value() && !voice->isConnected.value()) {
       failure = "the voice servers are busy";
       break;
+    }
+    if (cameraModel && !cameraAsked && voice->isConnected.value()) {
+      cameraAsked = true;
+      voice->setCameraEnabled(true);
     }
     if (options.text && !typed && voice->isConnected.value()) {
       typed = true;
@@ -133,9 +181,21 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Voi
     out.print("latency: server " + voice->responseLatency() + ", client " +
               (voice->clientLatency().empty() ? std::string("-") : voice->clientLatency()) + "\n");
   }
+  if (cameraModel) {
+    if (voice->enableCamera.value()) voice->setCameraEnabled(false);
+    out.print("camera: " + std::to_string(cameraModel->camera().captureSession().framesDelivered()) + " frames\n");
+  }
   const std::optional<std::string> conversation = voice->conversationId;
   voice->endSession();
   subscriptions.clear();
+  cameraSubscriptions.clear();
+  *cameraAlive = false;
+  voice->setCameraModel(nullptr);
+  // The camera stops before its queues go.
+  cameraModel.reset();
+  cameraWork.reset();
+  cameraVideo.reset();
+  cameraSession.reset();
   // Letting the engine go closes the played-audio file.
   voice.reset();
   if (conversation) out.print("conversation: " + *conversation + "\n");

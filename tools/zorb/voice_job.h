@@ -17,6 +17,9 @@
 //   "latency: server <s>, client <s>"   when the server reported one
 //   "conversation: <id>"
 //   "audio: <file>"            what the loudspeaker played (WAV)
+//   "camera: <n> frames"       with --camera: the frames the camera took;
+//                              the camera is turned on once connected and
+//                              off once the reply has played
 // It ends once the reply has played. Servers at capacity (busy), a rate
 // limit or no reply within a minute end it with status 1. Runs on the
 // program's main loop; `done` receives the exit status.
@@ -38,6 +41,8 @@ struct VoiceJobOptions {
   std::optional<std::string> inputWav;
   std::optional<std::string> text;
   std::string outputWav;
+  // "pattern" or a folder of images: the camera is on while the reply comes.
+  std::optional<std::string> camera;
 };
 
 void startVoiceJob(runtime::MainLoop& loop, const foundation::AppHome& home, VoiceJobOptions options,

@@ -11,6 +11,7 @@
 #include "app/telemetry/app_log.h"
 #include "app/voice/realtime/realtime_voice_url_override.h"
 #include "app/voice/realtime/speech_live_activities.h"
+#include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url_components.h"
 
 namespace zorb::voice {
@@ -95,6 +96,7 @@ VoiceManager::VoiceManager(runtime::MainLoop& loop, Services services)
       services_.socketFactory);
   config_ = loadConfig();
   configureAudioObjects();
+  configureAvatars();
   setUpSubscriptions();
 }
 
@@ -221,6 +223,63 @@ void VoiceManager::setUpSubscriptions() {
     handleAudioInterruption(phase);
   }).store(cancellables_);
   audioSession_.mediaServicesReset.sink([this](bool) { handleMediaServicesReset(); }).store(cancellables_);
+  if (services_.featureFlagsUpdated) {
+    services_.featureFlagsUpdated->sink([this](const std::monostate&) {
+      if (services_.defaults) {
+        services_.defaults->set("HasFirstConfigurationUpdate", true);
+      } else {
+        firstConfigurationUpdate_ = true;
+      }
+      configureAvatars();
+    }).store(cancellables_);
+  }
+}
+
+// MARK: - Companions
+
+bool VoiceManager::hasFirstConfigurationUpdate() const {
+  return services_.defaults ? services_.defaults->boolValue("HasFirstConfigurationUpdate") : firstConfigurationUpdate_;
+}
+
+void VoiceManager::configureAvatars() {
+  // Before the first flag update since install companions count as available.
+  const bool available = gate("ios_avatars_enabled") || !hasFirstConfigurationUpdate();
+  if (available && !companions_ && services_.makeCompanions) companions_ = services_.makeCompanions();
+  enableAvatars.send(available);
+}
+
+void VoiceManager::switchToCaptureMode() {
+  if (!companions_) {
+    log("Trying to switch to capture mode but ReviewController is nil", LogLevel::warning);
+    return;
+  }
+  if (companions_->isInShareMode() || !companions_->isEngineViewReady()) {
+    log("Failed to start capture mode: ReviewController cannot start", LogLevel::error);
+    return;
+  }
+  interruptAssistantTurn();
+  companions_->setSkipNextIntro(true);
+  endSession();
+  loop_.async([this, alive = alive_] {
+    if (!*alive || !companions_) return;
+    companions_->enterShareMode([this, alive](std::optional<std::string> error) {
+      if (!*alive) return;
+      if (error) {
+        log("Failed to start capture mode: " + *error, LogLevel::error);
+      } else {
+        showCharacterShareSheet.send(true);
+      }
+    });
+  });
+}
+
+std::vector<VoiceManager::CompanionMessage> VoiceManager::companionTranscript() const {
+  std::vector<CompanionMessage> transcript;
+  for (const auto& m : messages_) {
+    transcript.push_back(CompanionMessage{m.sender == models::Sender::zorb ? "companion" : "user", m.text,
+                                          static_cast<std::int64_t>(m.createdAt.timeIntervalSince1970() * 1000)});
+  }
+  return transcript;
 }
 
 // MARK: - Start and end
@@ -257,7 +316,10 @@ void VoiceManager::connectRealtime() {
 
 void VoiceManager::endSession() {
   interruptAssistantTurn();
-  if (isActiveSession_) reportSessionEnded();
+  if (isActiveSession_) {
+    reportSessionEnded();
+    if (isCompanionSelected() && companions_) companions_->stopCharacter();
+  }
   isActiveSession_ = false;
   sessionUUID_ = foundation::Uuid::random();
   muted.send(false);
@@ -366,6 +428,11 @@ void VoiceManager::reportSessionMessages(const std::vector<ZorbSpeechMessage>& m
 
 void VoiceManager::interruptAssistantTurn() {
   if (!isActiveSession_) return;
+  if (companions_) {
+    loop_.async([this, alive = alive_] {
+      if (*alive && companions_) companions_->interruptSpeech();
+    });
+  }
   if (!messages_.empty() && messages_.back().sender == models::Sender::zorb) {
     ZorbSpeechMessage& last = messages_.back();
     last.isFinished = true;
@@ -474,6 +541,15 @@ std::optional<std::string> VoiceManager::speakingWithSentence() const {
 }
 
 RealtimeSession VoiceManager::buildRealtimeSession(bool keepContext) const {
+  if (companions_) {
+    if (isCompanionSelected()) {
+      companions_->startCharacter();
+      RealtimeSession session = companions_->voiceSessionConfiguration();
+      session.keep_context = keepContext;
+      return session;
+    }
+    companions_->stopCharacter();
+  }
   const auto* defaults = services_.defaults;
   const std::optional<std::string> selectedName = defaults ? defaults->string("voiceModeSelectedVoice") : std::nullopt;
   const models::VoiceModeConfig::Voice* voice = nullptr;
@@ -894,6 +970,10 @@ void VoiceManager::handleRealtimeEvent(const RealtimeEvent& event) {
       markReady();
       break;
     case EventType::input_audio_buffer_speech_started: {
+      if (companions_) {
+        companions_->setUserSpeaking(true);
+        companions_->restartSilenceTimer();
+      }
       interruptAssistantTurn();
       const auto companion = selectedCompanion();
       logEvent("voice_mode_user_spoke", AnalyticsProperties{{"new_voice_mode", true},
@@ -902,6 +982,10 @@ void VoiceManager::handleRealtimeEvent(const RealtimeEvent& event) {
       break;
     }
     case EventType::input_audio_buffer_speech_stopped:
+      if (companions_) {
+        companions_->setUserSpeaking(false);
+        companions_->restartSilenceTimer();
+      }
       responseLatency_.clear();
       clientLatency_.clear();
       endOfSpeech_ = true;
@@ -942,9 +1026,19 @@ void VoiceManager::handleRealtimeEvent(const RealtimeEvent& event) {
         if (auto box = parseBoundingBox(*event.delta->stringValue())) drawBoundingBox.send(*box);
       }
       break;
+    case EventType::response_function_call_arguments_done:
+      if (companions_ && event.arguments && event.call_id && foundation::isValidUtf8(*event.arguments)) {
+        companions_->handleFunctionCall(*event.arguments);
+      }
+      break;
     case EventType::response_audio_done:
       if (!isCurrentResponse(event) && event.response_id) break;
       responseDone_ = true;
+      if (companions_) {
+        loop_.async([this, alive = alive_, id = lastRequestId_.value_or("dummy")] {
+          if (*alive && companions_) companions_->finishSpeech(id);
+        });
+      }
       // Every buffer of the reply has played already: it is finished now.
       if (queuedBuffersCount_ == 0 && audioDeltaCount_ > 0) finishReplyPlayback();
       break;
@@ -966,6 +1060,7 @@ void VoiceManager::handleRealtimeEvent(const RealtimeEvent& event) {
 
 void VoiceManager::onTranscriptionCompleted(const RealtimeEvent& event) {
   if (!event.transcript) return;
+  if (companions_) companions_->scheduleUserTextAppend(*event.transcript);
   if (!responseDone_ && !messages_.empty() && messages_.back().sender == models::Sender::user) {
     ZorbSpeechMessage removed = messages_.back();
     messages_.pop_back();
@@ -1026,6 +1121,7 @@ void VoiceManager::onResponseCreated(const RealtimeEvent& event) {
 void VoiceManager::onTranscriptDelta(const RealtimeEvent& event) {
   if (!isCurrentResponse(event) || !event.delta || !event.delta->stringValue()) return;
   const std::string& delta = *event.delta->stringValue();
+  if (companions_) companions_->appendAssistantText(delta);
   responseText_ += delta;
   startReplyIfNeeded(event, true, true);
   if (ZorbSpeechMessage* reply = latestAssistantMessage()) {
@@ -1040,6 +1136,7 @@ void VoiceManager::onTranscriptDelta(const RealtimeEvent& event) {
 
 void VoiceManager::onAudioDelta(const RealtimeEvent& event) {
   if (!isCurrentResponse(event) || !event.delta || !event.delta->dataValue()) return;
+  if (companions_) companions_->restartSilenceTimer();
   ++audioDeltaCount_;
   if (event.rid) rids_.push_back(*event.rid);
   if (ZorbSpeechMessage* reply = latestAssistantMessage()) {
@@ -1180,7 +1277,14 @@ void VoiceManager::startMicrophoneStreaming() {
       [this, alive = alive_](const std::string& bytes) {
         if (*alive) sendMicrophoneAudio(bytes);
       },
-      nullptr);
+      [this, alive = alive_](int frames) {
+        // Silent stretches keep the companion clip's user track in time.
+        loop_.async([this, alive, frames] {
+          if (*alive && frames > 0 && isCompanionSelected() && companions_ && !companions_->isInShareMode()) {
+            companions_->recordSilentFrames(static_cast<std::size_t>(frames));
+          }
+        });
+      });
   if (started) {
     speechStreamer_->isStreaming.send(true);
     started = audioEngine_->start();
@@ -1202,6 +1306,8 @@ void VoiceManager::startMicrophoneStreaming() {
 }
 
 void VoiceManager::sendMicrophoneAudio(const std::string& bytes) {
+  // The companion clip records the user's track, also during cut scenes.
+  if (isCompanionSelected() && companions_) companions_->recordUserAudio(bytes);
   if (isCutScenePlaying) return;
   RealtimeEvent event = makeEvent(EventType::input_audio_buffer_append);
   event.audio = foundation::base64Encode(foundation::Data(bytes.begin(), bytes.end()));
@@ -1227,6 +1333,7 @@ void VoiceManager::finishReplyPlayback() {
   if (replyFinished_) return;
   if (messages_.empty() || messages_.back().sender != models::Sender::zorb) return;
   replyFinished_ = true;
+  if (companions_) companions_->restartSilenceTimer();
   playbackDone.send(true);
   ZorbSpeechMessage& last = messages_.back();
   last.isFinished = true;

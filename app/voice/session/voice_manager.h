@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,7 @@
 #include "app/voice/realtime/zorb_speech_message.h"
 #include "app/voice/session/bounding_box.h"
 #include "app/voice/session/haptic_manager.h"
+#include "app/voice/session/voice_companions.h"
 #include "platform/activities/activity_center.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"
@@ -65,6 +67,7 @@
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
+#include "platform/runtime/publisher.h"
 #include "platform/runtime/result.h"
 #include "platform/websocket/web_socket.h"
 
@@ -130,6 +133,18 @@ class VoiceManager {
     std::function<int()> localHour;
     // Reachability.
     const runtime::CurrentValueSubject<bool>* networkConnected = nullptr;
+    // Builds the companion objects (none: companions never get built).
+    std::function<std::unique_ptr<VoiceCompanions>()> makeCompanions;
+    // The app's feature-flags-updated signal.
+    std::optional<runtime::Publisher<std::monostate>> featureFlagsUpdated;
+  };
+
+  // One message of a companion conversation in its wire form.
+  struct CompanionMessage {
+    std::string role;  // "user" or "companion"
+    std::string content;
+    std::int64_t timestamp = 0;  // milliseconds since 1970
+    friend bool operator==(const CompanionMessage&, const CompanionMessage&) = default;
   };
 
   VoiceManager(runtime::MainLoop& loop, Services services);
@@ -158,6 +173,14 @@ class VoiceManager {
   void handleAudioInterruption(audio::AudioSession::Interruption phase);
   void handleMediaServicesReset();
   void handleDidBecomeActive();
+  // Companions: availability by the gate "ios_avatars_enabled" (available
+  // before the first flag update since install), built once.
+  void configureAvatars();
+  // Ends a companion call and turns the clip recorder to share mode.
+  void switchToCaptureMode();
+  std::vector<CompanionMessage> companionTranscript() const;
+  VoiceCompanions* companions() const { return companions_.get(); }
+  bool hasFirstConfigurationUpdate() const;
   // End-of-session report over `messages` (analytics only).
   void reportSessionMessages(const std::vector<ZorbSpeechMessage>& messages) const;
 
@@ -182,6 +205,8 @@ class VoiceManager {
   runtime::CurrentValueSubject<bool> serversAtCapacitySubject{false};
   runtime::CurrentValueSubject<bool> rateLimitedSubject{false};
   runtime::CurrentValueSubject<bool> mediaInterruptedSubject{false};
+  runtime::CurrentValueSubject<bool> enableAvatars{true};
+  runtime::CurrentValueSubject<bool> showCharacterShareSheet{false};
 
   // Set by callers before a start.
   std::optional<std::string> conversationId;
@@ -281,6 +306,8 @@ class VoiceManager {
   HapticManager hapticManager_;
   models::VoiceModeConfig config_;
   VoiceCamera* camera_ = nullptr;
+  std::unique_ptr<VoiceCompanions> companions_;
+  bool firstConfigurationUpdate_ = false;  // without a settings store
 
   foundation::Uuid sessionUUID_ = foundation::Uuid::random();
   int queuedBuffersCount_ = 0;

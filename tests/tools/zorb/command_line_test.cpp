@@ -62,6 +62,9 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_FALSE(parse({"--voice", "--text", "hi", "--output", "r.wav", "--voice-url", "ws://127.0.0.1:9/realtime"}));
   EXPECT_FALSE(parse({"--voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url",
                       "http://127.0.0.1:9/realtime"}));
+  EXPECT_EQ(parse({"--voice", "--text", "hi", "--output", "r.wav", "--camera", "pattern"})->voiceCamera, "pattern");
+  EXPECT_FALSE(parse({"--camera", "pattern"}));                                           // without --voice
+  EXPECT_FALSE(parse({"--voice", "--text", "hi", "--output", "r.wav", "--camera"}));     // no source
   EXPECT_EQ(parse({"--read-aloud", "reply.wav", "hi"})->readAloudWav, "reply.wav");
   EXPECT_FALSE(parse({"--read-aloud", "reply.wav", "--png", "b.png"}));
   EXPECT_FALSE(parse({"--read-aloud"}));

@@ -222,6 +222,17 @@ TEST_F(ZorbProgramTest, VoiceTurnPrintsTheReplyAndWritesWhatPlayed) {
   Ran typed = run({"--voice", "--text", "hello there", "--output", (home_ / "typed.wav").string()});
   EXPECT_EQ(typed.status, 0) << typed.err;
   EXPECT_NE(typed.out.find("reply: " + devbackend::replyText("hello there")), std::string::npos) << typed.out;
+
+  // The camera films its pattern while the reply comes.
+  Ran filmed = run({"--voice", "--text", "what do you see", "--camera", "pattern", "--output", (home_ / "seen.wav").string()});
+  EXPECT_EQ(filmed.status, 0) << filmed.err;
+  EXPECT_NE(filmed.out.find("reply: "), std::string::npos) << filmed.out;
+  const auto at = filmed.out.find("camera: ");
+  ASSERT_NE(at, std::string::npos) << filmed.out;
+  EXPECT_GT(std::stoi(filmed.out.substr(at + 8)), 0) << filmed.out;
+  Ran blind = run({"--voice", "--text", "hi", "--camera", (home_ / "no-such-folder").string(), "--output", (home_ / "x.wav").string()});
+  EXPECT_EQ(blind.status, 1);
+  EXPECT_NE(blind.err.find("neither \"pattern\" nor a folder"), std::string::npos) << blind.err;
 }
 
 TEST_F(ZorbProgramTest, ReadAloudWritesWhatThePlayedReplySounded) {

@@ -54,6 +54,45 @@ class FakeCamera : public VoiceCamera {
   std::optional<foundation::Data> lastFrame() const override { return frame; }
 };
 
+// The companion objects as the session sees them: every call written down.
+class RecordingCompanions : public VoiceCompanions {
+ public:
+  struct State {
+    bool shareMode = false;
+    bool engineReady = true;
+    std::optional<std::string> shareModeError;
+  };
+  RecordingCompanions(std::vector<std::string>& calls, State& state) : calls_(calls), state_(state) {}
+  void interruptSpeech() override { calls_.push_back("interrupt"); }
+  void finishSpeech(const std::string& id) override { calls_.push_back("finish " + id); }
+  void startCharacter() override { calls_.push_back("start"); }
+  void stopCharacter() override { calls_.push_back("stop"); }
+  RealtimeSession voiceSessionConfiguration() override {
+    RealtimeSession session;
+    session.voice = "companion-voice";
+    return session;
+  }
+  void setUserSpeaking(bool speaking) override { calls_.push_back(speaking ? "speaking" : "silent"); }
+  void restartSilenceTimer() override { calls_.push_back("timer"); }
+  void scheduleUserTextAppend(const std::string& text) override { calls_.push_back("user: " + text); }
+  void appendAssistantText(const std::string& delta) override { calls_.push_back("assistant: " + delta); }
+  void handleFunctionCall(const std::string& arguments) override { calls_.push_back("call: " + arguments); }
+  void setSkipNextIntro(bool skip) override { calls_.push_back(skip ? "skip intro" : "keep intro"); }
+  void recordUserAudio(const std::string&) override { ++userAudio; }
+  void recordSilentFrames(std::size_t) override {}
+  bool isInShareMode() const override { return state_.shareMode; }
+  bool isEngineViewReady() const override { return state_.engineReady; }
+  void enterShareMode(std::function<void(std::optional<std::string>)> done) override {
+    calls_.push_back("share mode");
+    done(state_.shareModeError);
+  }
+  int userAudio = 0;
+
+ private:
+  std::vector<std::string>& calls_;
+  State& state_;
+};
+
 class VoiceManagerTest : public ::testing::Test {
  protected:
   VoiceManagerTest() : loop(clock) {
@@ -97,7 +136,13 @@ class VoiceManagerTest : public ::testing::Test {
     s.finishVoiceConversation = [this] { ++finishedVoice; };
     s.beginAudioConversation = [this](std::optional<VoiceModeEntryPoint>, std::string source) { begunVoice.push_back(source); };
     s.hasMainViewModel = true;
-    s.selectedCompanionID = [] { return std::optional<std::string>(); };
+    s.selectedCompanionID = [this] { return companion; };
+    s.makeCompanions = [this]() -> std::unique_ptr<VoiceCompanions> {
+      if (!companionsAvailable) return nullptr;
+      ++companionsBuilt;
+      return std::make_unique<RecordingCompanions>(companionCalls, companionState);
+    };
+    s.featureFlagsUpdated = runtime::Publisher<std::monostate>(flagsUpdated);
     s.selectedConversationID = [this] { return voice->conversationId; };
     voice = std::make_unique<VoiceManager>(loop, s);
   }
@@ -178,6 +223,13 @@ class VoiceManagerTest : public ::testing::Test {
   std::vector<Logged> analytics;
   std::vector<HapticPattern> haptics;
   std::unique_ptr<VoiceManager> voice;
+  // Companions.
+  std::optional<std::string> companion;
+  bool companionsAvailable = false;
+  int companionsBuilt = 0;
+  std::vector<std::string> companionCalls;
+  RecordingCompanions::State companionState;
+  runtime::PassthroughSubject<std::monostate> flagsUpdated;
 };
 
 TEST_F(VoiceManagerTest, RequestCarriesQueryItemsAndHeadersByCredentials) {
@@ -743,6 +795,125 @@ TEST_F(VoiceManagerTest, InterruptionsRestartTheMediaOnceThroughTheThrottle) {
   audioSession.interrupt(audio::AudioSession::Interruption::ended);
   loop.advance(2s);
   EXPECT_EQ(begunVoice.size(), 1u);
+}
+
+TEST_F(VoiceManagerTest, CompanionsAreBuiltOnceAndAvailableByGate) {
+  struct Step {
+    const char* name;
+    bool gateOn;
+    bool flagUpdate;
+    bool enabled;
+  } steps[] = {
+      {"fresh install, gate off", false, false, true},
+      {"first flag update, gate off", false, true, false},
+      {"gate on", true, true, true},
+      {"gate off again", false, true, false},
+  };
+  companionsAvailable = true;
+  make();
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.gateOn) {
+      gates.insert("ios_avatars_enabled");
+    } else {
+      gates.erase("ios_avatars_enabled");
+    }
+    if (s.flagUpdate) flagsUpdated.send(std::monostate{});
+    EXPECT_EQ(voice->enableAvatars.value(), s.enabled);
+    EXPECT_NE(voice->companions(), nullptr);
+    EXPECT_EQ(companionsBuilt, 1);
+  }
+  EXPECT_TRUE(defaults->boolValue("HasFirstConfigurationUpdate"));
+  // A later start after an update with the gate off builds none.
+  voice.reset();
+  companionsBuilt = 0;
+  make();
+  EXPECT_FALSE(voice->enableAvatars.value());
+  EXPECT_EQ(voice->companions(), nullptr);
+  EXPECT_EQ(companionsBuilt, 0);
+}
+
+TEST_F(VoiceManagerTest, CompanionCallFollowsTheRealtimeEvents) {
+  companionsAvailable = true;
+  companion = "luna";
+  connectAndReady();
+  // The companion's own session configuration, with the context kept.
+  const auto updates = sent("session.update");
+  ASSERT_FALSE(updates.empty());
+  EXPECT_EQ(updates.back()["session"].value("voice", ""), "companion-voice");
+  EXPECT_EQ(companionCalls.front(), "start");
+  companionCalls.clear();
+  server(R"({"type":"input_audio_buffer.speech_started"})");
+  server(R"({"type":"input_audio_buffer.speech_stopped"})");
+  server(R"({"type":"conversation.item.input_audio_transcription.completed","transcript":"hi luna"})");
+  server(R"({"type":"response.created","response":{"id":"r-1"}})");
+  transcriptDelta("r-1", "Hello");
+  audioDelta("r-1", "rid-1");
+  server(R"({"type":"response.function_call_arguments.done","call_id":"c-1","arguments":"{\"score\":3}"})");
+  server(R"({"type":"response.function_call_arguments.done","arguments":"{\"score\":4}"})");  // no call id
+  server(R"({"type":"response.audio.done","response_id":"r-1"})");
+  loop.runUntilIdle();
+  const std::vector<std::string> expected{"speaking", "timer",        "silent",          "timer",           "user: hi luna",
+                                          "assistant: Hello", "timer", "call: {\"score\":3}", "finish r-1"};
+  std::vector<std::string> calls;
+  for (const auto& c : companionCalls) {
+    if (c != "interrupt") calls.push_back(c);
+  }
+  EXPECT_EQ(calls, expected);
+  EXPECT_NE(std::find(companionCalls.begin(), companionCalls.end(), "interrupt"), companionCalls.end());
+
+  const auto transcript = voice->companionTranscript();
+  ASSERT_EQ(transcript.size(), 2u);
+  EXPECT_EQ(transcript[0].role, "user");
+  EXPECT_EQ(transcript[0].content, "hi luna");
+  EXPECT_EQ(transcript[1].role, "companion");
+  EXPECT_EQ(transcript[0].timestamp,
+            static_cast<std::int64_t>(voice->messages()[0].createdAt.timeIntervalSince1970() * 1000));
+  EXPECT_GT(transcript[0].timestamp, 1'600'000'000'000);  // milliseconds, not seconds
+  voice->endSession();
+  EXPECT_EQ(companionCalls.back(), "stop");
+}
+
+TEST_F(VoiceManagerTest, CaptureModeEndsTheCallThenOpensTheShareSheet) {
+  struct Case {
+    const char* name;
+    bool available;
+    bool shareMode, engineReady;
+    std::optional<std::string> error;
+    bool ended, sheet;
+    const char* log;
+  } cases[] = {
+      {"no recorder", false, false, true, std::nullopt, false, false,
+       "Trying to switch to capture mode but ReviewController is nil"},
+      {"engine not ready", true, false, false, std::nullopt, false, false,
+       "Failed to start capture mode: ReviewController cannot start"},
+      {"already sharing", true, true, true, std::nullopt, false, false,
+       "Failed to start capture mode: ReviewController cannot start"},
+      {"recorder fails", true, false, true, std::string("no frames"), true, false, "Failed to start capture mode: no frames"},
+      {"shares", true, false, true, std::nullopt, true, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    voice.reset();
+    logs.clear();
+    analytics.clear();
+    companionCalls.clear();
+    companionsAvailable = c.available;
+    companionState = {c.shareMode, c.engineReady, c.error};
+    companion = "luna";
+    connectAndReady();
+    voice->switchToCaptureMode();
+    loop.runUntilIdle();
+    EXPECT_EQ(events("voice_mode_ended").size(), c.ended ? 1u : 0u);
+    EXPECT_EQ(voice->isActiveSession(), !c.ended);
+    EXPECT_EQ(voice->showCharacterShareSheet.value(), c.sheet);
+    if (c.log) {
+      EXPECT_NE(std::find(logs.begin(), logs.end(), c.log), logs.end());
+    }
+    if (c.ended) {
+      EXPECT_NE(std::find(companionCalls.begin(), companionCalls.end(), "skip intro"), companionCalls.end());
+    }
+  }
 }
 
 TEST(BoundingBoxTest, ParsesTheFirstCallOrNothing) {

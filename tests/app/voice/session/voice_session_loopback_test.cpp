@@ -10,7 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/models/answer_card_payloads.h"
+#include "app/voice/camera/camera_model.h"
 #include "app/voice/session/voice_manager.h"
+#include "platform/foundation/base64.h"
+#include "platform/runtime/thread_pool.h"
+#include "platform/ui/core/image_codec.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tests/platform/foundation/temp_folder.h"
 #include "tools/devbackend/dev_backend.h"
@@ -266,6 +270,51 @@ TEST_F(VoiceSessionLoopbackTest, CameraFramesReachThePeerOnlyWhileTheCameraIsOn)
   runUntil([] { return false; }, 2500ms);
   EXPECT_EQ(received("input_image.update").size(), frames);
   voice->setCameraModel(nullptr);
+}
+
+// The camera engine itself, filming its test pattern on queues of its own:
+// what reaches the peer are its JPEG frames, and nothing once it is off.
+TEST_F(VoiceSessionLoopbackTest, CameraEngineFramesReachThePeerOnlyWhileTheCameraIsOn) {
+  serve();
+  make(false);
+  permissions::PermissionStore store;
+  store.setStatus(permissions::Permission::camera, permissions::PermissionStatus::granted);
+  runtime::ThreadPool sessionQueue(1, loop), videoQueue(1, loop), workQueue(2, loop);
+  std::vector<camera::DevicePointer> devices;
+  for (const auto& d : camera::CameraSystem::defaultDevices()) devices.push_back(std::make_shared<camera::CaptureDevice>(d));
+  Camera::Services cs;
+  cs.system = std::make_shared<camera::CameraSystem>(devices);
+  cs.permissions = &store;
+  cs.mainLoop = &loop;
+  cs.sessionQueue = &sessionQueue;
+  cs.videoQueue = &videoQueue;
+  cs.workQueue = &workQueue;
+  cs.feed = camera::FrameFeed::pattern(320, 180);
+  auto model = std::make_unique<CameraModel>(loop, cs);
+  voice->setCameraModel(model.get());
+  voice->startSession();
+  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  voice->setCameraEnabled(true);
+  ASSERT_TRUE(runUntil([&] { return received("input_image.update").size() >= 2; }, 5s));
+  EXPECT_TRUE(model->viewfinderImage.value().has_value());
+  for (const auto& frame : received("input_image.update")) {
+    auto bytes = foundation::base64Decode(frame.value("image", ""));
+    ASSERT_TRUE(bytes);
+    auto pixels = ui::decodePixels(*bytes);
+    ASSERT_TRUE(pixels) << pixels.error().describe();
+    EXPECT_EQ(pixels->width, 320);
+    EXPECT_EQ(pixels->height, 180);
+  }
+  voice->setCameraEnabled(false);
+  runUntil([] { return false; }, 200ms);
+  const std::size_t frames = received("input_image.update").size();
+  EXPECT_FALSE(model->lastFrame());
+  EXPECT_FALSE(model->viewfinderImage.value().has_value());
+  runUntil([] { return false; }, 2500ms);
+  EXPECT_EQ(received("input_image.update").size(), frames);
+  EXPECT_FALSE(model->lastFrame());
+  voice->setCameraModel(nullptr);
+  model.reset();
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// The voice conversation's camera and clip screens for the render review:
+// the camera permission sheet (asking, and after access was denied), the
+// viewfinder filming the test pattern, and the clip trim bar in its states
+// (loaded, trimmed with the playhead inside, playing, disabled).
+//
+// Main thread; the models behind the screens live for the program.
+//   ui::Node screen = cameraPermissionScreen();
+#pragma once
+
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::tools {
+
+ui::Node cameraPermissionScreen();
+ui::Node cameraPermissionDeniedScreen();
+ui::Node cameraViewfinderScreen();
+ui::Node trimBarScreen();
+
+}  // namespace zorb::tools
