@@ -18,7 +18,8 @@ runtime::Task<void> consumePreviewFrames(runtime::AsyncStream<ui::Image> stream,
       if (log) log("DataModel", "Failed to access image", foundation::LogLevel::error);
       continue;
     }
-    ui::Image image = ui::Image::fromPixels(*frame->pixels(), 1);
+    // The frame's pixels are shared, not copied: the image is drawn at scale 1.
+    ui::Image image = frame->scale() == 1 ? *frame : ui::Image::fromPixels(*frame->pixels(), 1);
     loop->post([alive, model, image = std::move(image)] {
       if (alive.lock()) model->viewfinderImage.send(image);
     });
