@@ -291,13 +291,15 @@ void Camera::startCapture() {
   }
   auto self = shared_from_this();
   if (isCaptureSessionConfigured()) {
-    if (!session_.isRunning()) {
-      {
-        std::lock_guard lock(mutex_);
-        sessionRunning_ = true;
-      }
-      services_.sessionQueue->post([self] { self->session_.startRunning(); });
+    // Read from the capture's own flag, not the session's: a stop still
+    // waiting on the session queue must not swallow this start.
+    bool start = false;
+    {
+      std::lock_guard lock(mutex_);
+      start = !sessionRunning_;
+      sessionRunning_ = true;
     }
+    if (start) services_.sessionQueue->post([self] { self->session_.startRunning(); });
     return;
   }
   services_.sessionQueue->post([self] { self->buildSession(); });

@@ -21,7 +21,8 @@ runtime::Task<void> consumePreviewFrames(runtime::AsyncStream<ui::Image> stream,
     // The frame's pixels are shared, not copied: the image is drawn at scale 1.
     ui::Image image = frame->scale() == 1 ? *frame : ui::Image::fromPixels(*frame->pixels(), 1);
     loop->post([alive, model, image = std::move(image)] {
-      if (alive.lock()) model->viewfinderImage.send(image);
+      // A frame still on its way when the camera was turned off stays off screen.
+      if (alive.lock() && model->isRunning()) model->viewfinderImage.send(image);
     });
   }
 }
@@ -46,6 +47,7 @@ CameraModel::~CameraModel() {
 void CameraModel::setCameraRunning(bool running) {
   loop_.post([this, alive = std::weak_ptr<bool>(alive_), running] {
     if (!alive.lock()) return;
+    running_ = running;
     if (running) {
       camera_->startCapture();
     } else {

@@ -33,6 +33,8 @@ class CameraModel : public VoiceCamera {
   CameraModel& operator=(const CameraModel&) = delete;
 
   Camera& camera() { return *camera_; }
+  // Whether the camera was last turned on (main loop).
+  bool isRunning() const { return running_; }
 
   // On: starts capture; off: stops it and clears the viewfinder at once.
   void setCameraRunning(bool running) override;
@@ -53,6 +55,7 @@ class CameraModel : public VoiceCamera {
   runtime::MainLoop& loop_;
   permissions::PermissionStore* permissions_;
   std::shared_ptr<Camera> camera_;
+  bool running_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   runtime::TaskHandle<void> previewTask_;
 };

@@ -33,8 +33,8 @@ ui::ShapeSpec continuousRect(double radius) {
 
 // A grabber's shape: outer corners rounded by `outer`, inner ones by `inner`.
 ui::ShapeSpec grabberShape(bool leading, double outer, double inner) {
-  ui::ShapeSpec spec{ui::ShapeKind::custom};
-  spec.outline = [leading, outer, inner](double w, double h) {
+  ui::ShapeSpec shape{ui::ShapeKind::custom};
+  shape.outline = [leading, outer, inner](double w, double h) {
     std::vector<std::pair<double, double>> points;
     auto corner = [&points](double cx, double cy, double r, double from, double to) {
       constexpr int kSteps = 8;
@@ -53,7 +53,7 @@ ui::ShapeSpec grabberShape(bool leading, double outer, double inner) {
     corner(std::min(bl, clampTo), h - std::min(bl, clampTo), std::min(bl, clampTo), 0.5 * pi, pi);
     return points;
   };
-  return spec;
+  return shape;
 }
 
 ui::Node highlightBackground(double cornerRadius) {

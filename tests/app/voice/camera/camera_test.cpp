@@ -129,6 +129,14 @@ TEST(CameraTest, StartStopStartKeepsTheSessionAndStopClearsTheFrame) {
   EXPECT_EQ(camera->captureSession().inputs(), inputs);
   EXPECT_EQ(std::count(rig.lines.begin(), rig.lines.end(), "Using capture device: Back Camera"), 1);
 
+  // Turned off and on again before the session queue ran the stop: the
+  // camera ends up running.
+  camera->stopCapture();
+  camera->startCapture();
+  rig.loop.advance(200ms);
+  EXPECT_TRUE(camera->captureSession().isRunning());
+  EXPECT_TRUE(camera->lastFrame());
+
   // A frame taken just before a stop is still being encoded when the stop
   // comes: it never refills the frame.
   camera->handleSampleBuffer(solid(32, 32, 200));
