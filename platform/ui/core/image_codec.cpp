@@ -202,10 +202,17 @@ std::string encodeJpegInto(const PixelBuffer& px, int quality, JpegEncodeState& 
   while (info.next_scanline < info.image_height) {
     const std::uint8_t* src = &px.rgba[static_cast<size_t>(info.next_scanline) * px.width * 4];
     for (int x = 0; x < px.width; ++x) {
-      // Composite over black: straight alpha times colour.
-      for (int c = 0; c < 3; ++c) {
-        row[x * 3 + c] = static_cast<std::uint8_t>((src[x * 4 + c] * src[x * 4 + 3] + 127) / 255);
+      const std::uint8_t* in = src + static_cast<size_t>(x) * 4;
+      std::uint8_t* out = &row[static_cast<size_t>(x) * 3];
+      if (in[3] == 255) {
+        // Opaque (camera frames, photos): the colour as it is.
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        continue;
       }
+      // Composite over black: straight alpha times colour.
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((in[c] * in[3] + 127) / 255);
     }
     JSAMPROW rowPtr = row.data();
     jpeg_write_scanlines(&info, &rowPtr, 1);
