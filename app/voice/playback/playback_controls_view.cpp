@@ -1,5 +1,6 @@
 #include "app/voice/playback/playback_controls_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -89,10 +90,13 @@ ui::Node PlaybackControlsView(PlaybackControlsViewModel& viewModel, std::filesys
             })
             .accessibilityIdentifier("playback.button");
 
-    // Timeline.
-    ui::Node timeline = GeometryReader([model, m, accent, isEnabled, isDraggingHandle, grabberOverhang](
-                                           const ui::GeometryProxy& proxy) {
-      const double W = proxy.size.width;
+    // Timeline. The reader spans the padding around the timeline as well, so
+    // that the grabbers standing in it take touches; positions are shifted
+    // by the padding and drags are read from the timeline's own start.
+    const double pad = m.grabberWidth / 2 + m.grabberHitTestWidth / 2;
+    ui::Node timeline = GeometryReader([model, m, accent, isEnabled, isDraggingHandle, grabberOverhang,
+                                        pad](const ui::GeometryProxy& proxy) {
+      const double W = std::max(0.0, proxy.size.width - 2 * pad);
       const double start = model->start.value(), end = model->end.value();
       // Drag locations in the timeline's space: where the touch began there,
       // plus how far it has moved.
@@ -102,7 +106,7 @@ ui::Node PlaybackControlsView(PlaybackControlsViewModel& viewModel, std::filesys
         return ui::Gesture::drag(
             0,
             [origin, originX, changed, W](const ui::DragValue& v) {
-              if (!*origin) *origin = v.startLocation.x + originX();
+              if (!*origin) *origin = v.startLocation.x + originX();  // in the timeline
               changed(**origin + v.translation.x, W);
             },
             [origin, ended](const ui::DragValue&) {
@@ -122,7 +126,7 @@ ui::Node PlaybackControlsView(PlaybackControlsViewModel& viewModel, std::filesys
               .gesture(dragIn([model, W, grabberOverhang] { return model->start.value() * W - grabberOverhang / 2; },
                               [model](double x, double w) { model->dragPlayhead(x, w); }, [model] { model->endDrag(); }))
               .accessibilityIdentifier("playback.selection")
-              .offset(selectionX, 0);
+              .offset(pad + selectionX, 0);
       auto grabber = [&](bool leading) {
         const double x = leading ? start * W - m.grabberHitTestWidth : end * W;
         return ZStack({ShapeNode(grabberShape(leading, m.cornerRadius, m.grabberInnerCornerRadius))
@@ -146,26 +150,25 @@ ui::Node PlaybackControlsView(PlaybackControlsViewModel& viewModel, std::filesys
                   model->endDrag();
                 }))
             .accessibilityIdentifier(leading ? "playback.start" : "playback.end")
-            .offset(x, 0);
+            .offset(pad + x, 0);
       };
       const double playheadOpacity = isDraggingHandle.get() ? 0 : (isEnabled ? 1 : 0);
       return ZStack(ui::Alignment{ui::HorizontalAlignment::leading, ui::VerticalAlignment::center},
                     {ZStack(ui::Alignment{ui::HorizontalAlignment::leading, ui::VerticalAlignment::center},
-                            {ColorNode(ui::Color::clear()).frame(W, m.height), selection, grabber(true), grabber(false)}),
+                            {ColorNode(ui::Color::clear()).frame(proxy.size.width, m.height), selection, grabber(true),
+                             grabber(false)}),
                      ShapeNode(ui::ShapeSpec{ui::ShapeKind::capsule, 0, true})
                          .fill(accent)
                          .frame(m.playheadWidth, m.playheadHeight)
                          .shadow(ui::Color::black().opacity(0.75), 2)
                          .accessibilityIdentifier("playback.playhead")
-                         .offset(model->currentPosition.value() * W - m.playheadWidth / 2, 0)
+                         .offset(pad + model->currentPosition.value() * W - m.playheadWidth / 2, 0)
                          .allowsHitTesting(false)
                          .opacity(playheadOpacity)
                          .animation(ui::Animation{.curve = ui::Animation::Curve::easeOut}, playheadOpacity)});
     });
-    const double pad = m.grabberWidth / 2 + m.grabberHitTestWidth / 2;
     ui::Node track = timeline.frame(std::nullopt, m.height)
                          .coordinateSpace("PlaybackControlsView")
-                         .padding(ui::Edge::horizontal, pad)
                          .background(appui::WaveFormView(model->waveform.value())
                                          .padding(ui::Edge::horizontal, m.grabberWidth)
                                          .padding(ui::Edge::vertical, 14)

@@ -118,9 +118,14 @@ TEST(PlaybackControlsViewTest, DraggingTheGrabbersAndTheButtonDriveTheModel) {
   app.advance(0.5);
   const ui::Rect timeline = app.frameInWindow(*app.find(ui::byId("playback.timeline")));
   const double W = timeline.width() - 56;
-  // Grabbers well inside the timeline, where touches reach them.
-  model.setTrimRange(PlaybackControlsViewModel::placeholderWaveform(), 0.2, 0.8);
+  // The grabbers stand outside the selection, at the clip's ends at first.
+  ASSERT_DOUBLE_EQ(model.start.value(), 0);
+  app.drag(*app.find(ui::byId("playback.start")), ui::Point{W * 0.2 + 16, 0});
   app.advance(0.5);
+  EXPECT_NEAR(model.start.value(), 0.2, 0.01);
+  app.drag(*app.find(ui::byId("playback.end")), ui::Point{-W * 0.2 - 16, 0});
+  app.advance(0.5);
+  EXPECT_NEAR(model.end.value(), 0.8, 0.01);
   app.drag(*app.find(ui::byId("playback.start")), ui::Point{W * 0.1, 0});
   app.advance(0.5);
   // The touch is the grabber's centre, half its 32-point hit width outside
