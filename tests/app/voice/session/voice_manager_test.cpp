@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/models/answer_card_payloads.h"
+#include "app/voice/realtime/speech_activity_attributes.h"
+#include "platform/activities/activity_center.h"
 #include "platform/foundation/url_components.h"
 #include "platform/websocket/scripted_web_socket.h"
 #include "tests/platform/foundation/temp_folder.h"
@@ -143,6 +145,7 @@ class VoiceManagerTest : public ::testing::Test {
       return std::make_unique<RecordingCompanions>(companionCalls, companionState);
     };
     s.featureFlagsUpdated = runtime::Publisher<std::monostate>(flagsUpdated);
+    if (withActivities) s.activityCenter = &activityCenter;
     s.selectedConversationID = [this] { return voice->conversationId; };
     voice = std::make_unique<VoiceManager>(loop, s);
   }
@@ -230,6 +233,9 @@ class VoiceManagerTest : public ::testing::Test {
   std::vector<std::string> companionCalls;
   RecordingCompanions::State companionState;
   runtime::PassthroughSubject<std::monostate> flagsUpdated;
+  // Live Activities.
+  bool withActivities = false;
+  activities::ActivityCenter activityCenter{dir.path() / "activities", clock};
 };
 
 TEST_F(VoiceManagerTest, RequestCarriesQueryItemsAndHeadersByCredentials) {
@@ -914,6 +920,29 @@ TEST_F(VoiceManagerTest, CaptureModeEndsTheCallThenOpensTheShareSheet) {
       EXPECT_NE(std::find(companionCalls.begin(), companionCalls.end(), "skip intro"), companionCalls.end());
     }
   }
+}
+
+TEST_F(VoiceManagerTest, ReadySessionRequestsTheLiveActivityAndItsEndEndsIt) {
+  withActivities = true;
+  start();
+  deliver(WebSocketEvent::Connected{});
+  const auto running = [this] {
+    std::vector<activities::ActivityRecord> out;
+    for (const auto& a : activityCenter.activities(SpeechActivityAttributes::kActivityType)) {
+      if (a.active) out.push_back(a);
+    }
+    return out;
+  };
+  EXPECT_TRUE(running().empty());
+  server(R"({"type":"session.updated"})");
+  ASSERT_EQ(running().size(), 1u);
+  server(R"({"type":"session.updated"})");  // ready once
+  EXPECT_EQ(running().size(), 1u);
+  voice->muted.send(true);
+  loop.runUntilIdle();
+  EXPECT_EQ(running().at(0).contentState.value("muted", false), true);
+  voice->endSession();
+  EXPECT_TRUE(running().empty());
 }
 
 TEST(BoundingBoxTest, ParsesTheFirstCallOrNothing) {
