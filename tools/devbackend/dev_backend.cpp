@@ -1,4 +1,5 @@
 #include "tools/devbackend/history_seeding.h"
+#include "tools/devbackend/long_conversation.h"
 #include "tools/devbackend/dev_backend.h"
 
 #include <deque>
@@ -46,6 +47,7 @@ struct DevBackend::Impl {
   AccountRegistry accounts;
   ChatStore store;
   std::unique_ptr<HistorySeeder> seeder = std::make_unique<HistorySeeder>(0);
+  std::unique_ptr<LongConversationSeeder> longSeeder = std::make_unique<LongConversationSeeder>(0);
   FileStore files;
   std::unique_ptr<grpc::Server> server;
   int port = 0;
@@ -182,6 +184,7 @@ void DevBackend::Impl::addRoutes() {
       chat + "ListConversations",
       withCaller([this](const zorb_api::ListConversationsRequest& req, const std::string& who) {
         seeder->seedOnce(store, who);
+        longSeeder->seedOnce(store, who);
         auto all = store.conversations(who, req.search_query(),
                                        req.has_filter_is_starred()
                                            ? std::optional<bool>(req.filter_is_starred())
@@ -352,6 +355,7 @@ void DevBackend::Impl::addRoutes() {
 DevBackend::DevBackend(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->options = options;
   impl_->seeder = std::make_unique<HistorySeeder>(options.seedConversations);
+  impl_->longSeeder = std::make_unique<LongConversationSeeder>(options.longConversationTurns);
   impl_->addRoutes();
 }
 

@@ -43,6 +43,9 @@ class DevBackend {
     // Each account's history starts with this many generated conversations
     // (history_seeding.h), made when it is first listed.
     int seedConversations = 0;
+    // Each new account also gets one conversation of this many finished
+    // turns (long_conversation.h); 0: none.
+    int longConversationTurns = 0;
   };
 
   explicit DevBackend(Options options);

@@ -215,6 +215,15 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
         return usageError("--seed-conversations takes a count from 0 to 100000, not " + *count);
       }
       line.seedConversations = n;
+    } else if (argument == "--long") {
+      Result<std::string> count = value(argument);
+      if (!count) return count.error();
+      int n = -1;
+      auto [ptr, ec] = std::from_chars(count->data(), count->data() + count->size(), n);
+      if (ec != std::errc() || ptr != count->data() + count->size() || n < 1 || n > 5000) {
+        return usageError("--long takes a count of turns from 1 to 5000, not " + *count);
+      }
+      line.longTurns = n;
     } else if (argument == "--intent") {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
@@ -254,6 +263,16 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     if (line.job != CommandLine::Job::png) return usageError("--page goes with --png");
     if (line.screen) return usageError("--page cannot go with --screen");
     line.job = CommandLine::Job::sidebar;
+  }
+  // The long conversation drawn: --png FILE --long N, its top after paging
+  // unless --screen picks its end.
+  if (line.longTurns) {
+    if (line.job != CommandLine::Job::png) return usageError("--long goes with --png");
+    if (line.backend) return usageError("--long cannot go with --backend");
+    if (!line.screen) line.screen = "conversation-long-paged";
+    if (!line.screen->starts_with("conversation-long-")) {
+      return usageError("--long goes with the conversation-long-* screens, not " + *line.screen);
+    }
   }
   if (line.sidebarSearch && line.job != CommandLine::Job::sidebar) return usageError("--search goes with --sidebar");
   if (line.seedConversations && line.job != CommandLine::Job::sidebar && line.job != CommandLine::Job::session) {

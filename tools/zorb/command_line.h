@@ -46,6 +46,7 @@ inline constexpr const char* kUsage =
     "       zorb --sign-out\n"
     "       zorb --sign-in [--skip | --sign-in-email ADDRESS]\n"
     "       zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]\n"
+    "       zorb --png FILE --long N [--screen conversation-long-bottom|conversation-long-paged] [--dark] [--size WxH]\n"
     "       zorb --png-gallery DIR [--backend URL]\n"
     "       zorb --cards-png DIR [--backend URL] [PROMPT]\n"
     "       zorb --dictate WAV\n"
@@ -120,6 +121,8 @@ struct CommandLine {
   std::optional<std::pair<double, double>> size;
   // --png: the file the composer screens attach.
   std::optional<std::string> attach;
+  // --png --long N: the turns of the long conversation screens.
+  std::optional<int> longTurns;
   std::optional<std::string> galleryDirectory;
   // --cards-png: where the card pictures go.
   std::optional<std::string> cardsDirectory;

@@ -16,6 +16,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/session_job.h"
+#include "tools/devbackend/long_conversation.h"
 
 namespace zorb::tools {
 
@@ -88,6 +89,14 @@ class Transcripts {
   void scrollToTop() {
     for (auto& c : controllers_) c->scrollView()->setContentOffset({0, 0});
   }
+  // Lets each transcript lay out what it has (the throttled changes and
+  // their layout run on the loop meanwhile).
+  void settle() {
+    for (auto& app : apps_) app->advance(0.5);
+  }
+  const std::vector<std::shared_ptr<conversation::ConversationViewController>>& controllers() const {
+    return controllers_;
+  }
 
  private:
   const SceneRun& run_;
@@ -104,9 +113,10 @@ int drawn(const Result<void>& written) {
   return 1;
 }
 
-runtime::Task<AfterSignIn> drawConversation(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
-                                            std::shared_ptr<SceneRun> run) {
-  const std::string prompt = run->prompt.empty() ? std::string(kDefaultPrompt) : run->prompt;
+// A conversation store and chat view model of the signed-in session, as the
+// app makes them.
+std::shared_ptr<chat::ChatViewModel> makeChat(runtime::MainLoop* loop, const std::shared_ptr<session::ZorbModel>& model,
+                                              chat::ChatViewModelHost& host) {
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
   chat::ChatStoreServices services;
   services.parseCard = [loop](const std::string& json) {
@@ -116,8 +126,7 @@ runtime::Task<AfterSignIn> drawConversation(runtime::MainLoop* loop, std::shared
     return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
   };
   auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
-  ConversationSceneHost host;
-  auto chat = chat::ChatViewModel::create(
+  return chat::ChatViewModel::create(
       {.loop = *loop,
        .host = host,
        .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
@@ -128,6 +137,14 @@ runtime::Task<AfterSignIn> drawConversation(runtime::MainLoop* loop, std::shared
        .session = model,
        .compositionManager = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr}),
        .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
+}
+
+runtime::Task<AfterSignIn> drawConversation(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
+                                            std::shared_ptr<SceneRun> run) {
+  const std::string prompt = run->prompt.empty() ? std::string(kDefaultPrompt) : run->prompt;
+  ConversationSceneHost host;
+  auto chat = makeChat(loop, model, host);
+  auto store = chat->conversationsManager;
   auto transcripts = std::make_unique<Transcripts>(*loop, chat, *run);
   models::Composition composition;
   composition.text = prompt;
@@ -166,6 +183,65 @@ runtime::Task<AfterSignIn> drawConversation(runtime::MainLoop* loop, std::shared
   co_return AfterSignIn{status};
 }
 
+constexpr int kDefaultLongTurns = 120;
+
+runtime::Task<AfterSignIn> drawLongConversation(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
+                                                std::shared_ptr<SceneRun> run) {
+  ConversationSceneHost host;
+  auto chat = makeChat(loop, model, host);
+  auto store = chat->conversationsManager;
+  // The seeded conversation, found in the account's list as the history
+  // lists it.
+  co_await store->history().fetchConversations(std::nullopt, 20, false);
+  std::optional<std::string> id;
+  for (const models::Conversation& c : *store->list().conversations().value()) {
+    if (c.title == devbackend::kLongConversationTitle) id = c.conversationID;
+  }
+  if (!id) {
+    std::fprintf(stderr, "zorb: the account has no long conversation\n");
+    co_return AfterSignIn{1};
+  }
+  auto transcripts = std::make_unique<Transcripts>(*loop, chat, *run);
+  const std::size_t expected = static_cast<std::size_t>(run->longTurns > 0 ? run->longTurns : kDefaultLongTurns) * 2;
+  co_await store->openConversationFromList(*id);
+  auto opened = [store, expected] { return store->list().selectedConversation().messages.size() >= expected; };
+  int status = 0;
+  if (!co_await waitUntil(opened, std::chrono::seconds(60))) {
+    std::fprintf(stderr, "zorb: the long conversation did not open (%zu of %zu messages)\n",
+                 store->list().selectedConversation().messages.size(), expected);
+    status = 1;
+  }
+  if (status == 0) {
+    (void)co_await runtime::sleep(std::chrono::milliseconds(400));  // the change and its layout
+    transcripts->settle();
+    status = drawn(transcripts->draw("long-bottom"));
+  }
+  if (status == 0 && run->wants("conversation-long-paged")) {
+    // Page up until the first turn is loaded: each scroll to the top asks
+    // for the page before.
+    auto allLoaded = [&transcripts] {
+      for (const auto& c : transcripts->controllers()) {
+        if (c->topLoadedIndex() > 0) return false;
+      }
+      return true;
+    };
+    for (int step = 0; step < 10000 && !allLoaded(); ++step) {
+      transcripts->scrollToTop();
+      (void)co_await runtime::sleep(std::chrono::milliseconds(20));
+      transcripts->settle();
+    }
+    if (!allLoaded()) {
+      std::fprintf(stderr, "zorb: paging did not reach the first turn\n");
+      status = 1;
+    } else {
+      transcripts->scrollToTop();
+      status = drawn(transcripts->draw("long-paged"));
+    }
+  }
+  transcripts.reset();
+  co_return AfterSignIn{status};
+}
+
 }  // namespace
 
 ScreenScene conversationScene() {
@@ -181,6 +257,24 @@ ScreenScene conversationScene() {
             startSessionJob(loop, *shared->home, std::move(session), [done, shared](int status) {
               if (status == 0) return done(Result<void>());
               done(Error("zorb", "the conversation scene failed (exit status " + std::to_string(status) + ")"));
+            });
+          }};
+}
+
+ScreenScene conversationLongScene() {
+  return {"conversation-long",
+          {"conversation-long-bottom", "conversation-long-paged"},
+          [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+            auto shared = std::make_shared<SceneRun>(std::move(run));
+            SessionJobOptions session;
+            session.backend = shared->backend;
+            session.longConversationTurns = shared->longTurns > 0 ? shared->longTurns : kDefaultLongTurns;
+            session.afterSignIn = [loop = &loop, shared](std::shared_ptr<session::ZorbModel> model) {
+              return drawLongConversation(loop, std::move(model), shared);
+            };
+            startSessionJob(loop, *shared->home, std::move(session), [done, shared](int status) {
+              if (status == 0) return done(Result<void>());
+              done(Error("zorb", "the long conversation scene failed (exit status " + std::to_string(status) + ")"));
             });
           }};
 }

@@ -5,6 +5,14 @@
 // and scrolled back to the top ("conversation-scrolled-up").
 //
 //   zorb --png chat.png --screen conversation-finished "What is a fox?"
+//
+// The long conversation: the development backend gives the new account one
+// conversation of many turns ("--long N", 120 by default), the program
+// opens it through the store's normal opening path and draws its end
+// ("conversation-long-bottom") and, after paging up to its first turn, its
+// top ("conversation-long-paged").
+//
+//   zorb --png long.png --long 1000 --screen conversation-long-paged
 #pragma once
 
 #include "tools/zorb/scene.h"
@@ -12,5 +20,6 @@
 namespace zorb::tools {
 
 ScreenScene conversationScene();
+ScreenScene conversationLongScene();
 
 }  // namespace zorb::tools

@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
         request.prompt = line.prompt.value_or("");
         request.attach = line.attach;
         request.backend = line.backend;
+        request.longTurns = line.longTurns.value_or(0);
         request.home = &*home;
         request.fonts = fonts.get();
         if (line.job == CommandLine::Job::png) {

@@ -67,6 +67,8 @@ struct SceneRun {
   // --backend; without it the scene starts a development backend in the
   // program on loopback.
   std::optional<BackendOrigin> backend;
+  // --long: the turns of the long conversation; 0: the scene's own count.
+  int longTurns = 0;
   const foundation::AppHome* home = nullptr;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
   // Whether screen `state` is to be drawn at all: a scene may skip the work

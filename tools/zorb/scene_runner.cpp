@@ -46,6 +46,7 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
     run.prompt = request.prompt;
     run.attach = request.attach;
     run.backend = request.backend;
+    run.longTurns = request.longTurns;
     run.home = request.home;
     run.fonts = request.fonts;
     std::set<std::string> states(scene.states.begin(), scene.states.end());
@@ -106,6 +107,7 @@ void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes,
     run.prompt = request.prompt;
     run.attach = request.attach;
     run.backend = request.backend;
+    run.longTurns = request.longTurns;
     run.home = request.home;
     run.fonts = request.fonts;
     run.wants = [name = request.name](const std::string& state) { return state == name; };

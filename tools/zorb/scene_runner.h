@@ -23,6 +23,7 @@ struct ScreenRequest {
   std::string prompt;
   std::optional<std::string> attach;
   std::optional<BackendOrigin> backend;
+  int longTurns = 0;
   const foundation::AppHome* home = nullptr;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };

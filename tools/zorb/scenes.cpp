@@ -17,6 +17,7 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(composerScene());
     scenes.push_back(whatsNewScene());
     scenes.push_back(conversationScene());
+    scenes.push_back(conversationLongScene());
     scenes.push_back(rootScene());
     scenes.push_back(messagesScene());
     scenes.push_back(mainScene());

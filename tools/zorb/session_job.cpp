@@ -191,6 +191,7 @@ void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, S
   } else {
     devbackend::DevBackend::Options local;
     local.seedConversations = job->options.seedConversations;
+    local.longConversationTurns = job->options.longConversationTurns;
     job->localBackend = std::make_unique<devbackend::DevBackend>(local);
     if (!job->localBackend->start()) return job->done(fail("the development backend did not start"));
     port = std::to_string(job->localBackend->port());

@@ -52,6 +52,8 @@ struct SessionJobOptions {
   // The development backend the job starts seeds each new account's history
   // with this many conversations.
   int seedConversations = 0;
+  // ... and one conversation of this many turns.
+  int longConversationTurns = 0;
   // Runs after a successful sign-in with the session model.
   std::function<runtime::Task<AfterSignIn>(std::shared_ptr<session::ZorbModel> model)> afterSignIn;
 };

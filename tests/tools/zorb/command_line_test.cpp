@@ -207,5 +207,32 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
   }
 }
 
+TEST(CommandLineTest, TheLongConversationGoesWithItsScreens) {
+  auto paged = parseCommandLine(std::vector<const char*>{"--png", "l.png", "--long", "1000"});
+  ASSERT_TRUE(paged.ok());
+  EXPECT_EQ(paged->job, CommandLine::Job::png);
+  EXPECT_EQ(paged->longTurns, 1000);
+  EXPECT_EQ(paged->screen, "conversation-long-paged");
+  auto bottom = parseCommandLine(
+      std::vector<const char*>{"--png", "l.png", "--long", "5", "--screen", "conversation-long-bottom", "--dark"});
+  ASSERT_TRUE(bottom.ok());
+  EXPECT_EQ(bottom->screen, "conversation-long-bottom");
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* says;
+  } refused[] = {
+      {{"--png", "l.png", "--long", "0"}, "--long takes a count of turns from 1 to 5000, not 0"},
+      {{"--png", "l.png", "--long", "9x"}, "--long takes a count of turns from 1 to 5000, not 9x"},
+      {{"--long", "10"}, "--long goes with --png"},
+      {{"--png", "l.png", "--long", "10", "--screen", "start"}, "--long goes with the conversation-long-* screens, not start"},
+      {{"--png", "l.png", "--long", "10", "--backend", "http://127.0.0.1:9"}, "--long cannot go with --backend"},
+  };
+  for (const auto& c : refused) {
+    auto line = parseCommandLine(c.arguments);
+    ASSERT_FALSE(line.ok()) << c.says;
+    EXPECT_EQ(line.error().message(), c.says);
+  }
+}
+
 }  // namespace
 }  // namespace zorb::tools

@@ -1,0 +1,156 @@
+// The shared conversation screen against the development backend: a shared
+// link loads into a store of its own (the user's list is untouched), the
+// copy lands first and selected in the user's list and closes the screen,
+// a refused copy keeps the screen with the error, a refused connection
+// offers "Try again", an unknown link shows the error, and the share
+// address. The screen's bar shows only after the load.
+#include "app/conversation/screen/shared_conversation.h"
+
+#include <gtest/gtest.h>
+
+#include "api/backend/zorb_backend_protocol.h"
+#include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/store_channels.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/system_recorder.h"
+
+namespace zorb::conversation::screen {
+namespace {
+
+class SharedConversationTest : public chat::testing::ChatViewModelFixture {
+ protected:
+  void SetUp() override {
+    ChatViewModelFixture::SetUp();
+    alerts_ = std::make_shared<appui::AlertPresenter>(loop_, [this] { return window_; });
+  }
+  // A conversation of the user with one turn, shared; returns the link id.
+  std::string sharedLink() {
+    send("Tell me about tides");
+    const models::Conversation c = selected();
+    EXPECT_TRUE(c.conversationID.has_value());
+    EXPECT_GE(c.messages.size(), 2u);
+    auto link = complete(backend()->shareConversation(*c.conversationID, c.messages.back().responseID.value_or("")));
+    EXPECT_TRUE(link.ok());
+    // The backend answers with the whole address; the id is its last part.
+    return link.ok() ? link.value().substr(link.value().rfind('/') + 1) : std::string();
+  }
+  std::shared_ptr<SharedConversationModel> make(const std::string& link, bool offline = false) {
+    SharedConversationModel::Dependencies d{
+        .loop = loop_,
+        .parent = vm_,
+        .makePrivateChat = [this] { return makeViewModel(makeStore()); },
+        .backend = [this, offline]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+          if (offline) return offlineBackend();
+          return model_->backend();
+        },
+        .webBase = "https://zorb.example",
+        .alerts = alerts_,
+        .scrollMainTranscriptToBottom = [this] { ++scrolls_; }};
+    return SharedConversationModel::create(std::move(d), link);
+  }
+  std::shared_ptr<chat::ConversationsManager> makeStore() {
+    chat::ChatStoreServices services;
+    services.log = [this](std::string_view line, telemetry::LogLevel level) { chatHost_.log(line, level); };
+    services.messageFromResponse = [this](const zorb_api::Response& r, bool fromHistory) {
+      return backend::messageFromResponse(r, fromHistory, model_->backend()->context(), backend::ConversionHooks{});
+    };
+    return chat::ConversationsManager::create(
+        loop_, [this]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model_->backend(); }, services);
+  }
+  std::size_t listed() const { return store_->list().conversations().value()->size(); }
+
+  std::shared_ptr<appui::AlertPresenter> alerts_;
+  int scrolls_ = 0;
+};
+
+TEST_F(SharedConversationTest, LoadsIntoItsOwnStoreThenContinuesAsTheUsersCopy) {
+  const std::string link = sharedLink();
+  ASSERT_FALSE(link.empty());
+  store_->channels().setShareLinkConversation(link);
+  const std::size_t before = listed();
+  auto shared = make(link);
+  complete(shared->load());
+  ASSERT_TRUE(shared->finishedLoadingConversation.value());
+  auto& privateStore = shared->chat()->conversationsManager->list();
+  EXPECT_TRUE(shared->chat()->chatConversationManager.isSharedConversationView);
+  const models::Conversation loaded = privateStore.selectedConversation();
+  EXPECT_GE(loaded.messages.size(), 2u);
+  EXPECT_EQ(loaded.messages.front().message, "Tell me about tides");
+  EXPECT_EQ(listed(), before) << "the user's list is untouched";
+
+  complete(shared->continueConversation());
+  EXPECT_FALSE(shared->isContinueConversationLoading.value());
+  ASSERT_EQ(listed(), before + 1);
+  const models::Conversation copy = store_->list().conversations().value()->front();
+  EXPECT_EQ(store_->list().selectedConversationLocalID().value(), copy.localID);
+  EXPECT_TRUE(copy.conversationID.has_value());
+  EXPECT_EQ(store_->channels().loadShareLinkConversation().value(), std::nullopt) << "the screen closes";
+  EXPECT_EQ(scrolls_, 0);
+  serve(std::chrono::milliseconds(300));
+  EXPECT_EQ(scrolls_, 1) << "the main transcript goes to its end 0.15 s later";
+  EXPECT_TRUE(chatHost_.logged("Successfully cloned conversation: ", telemetry::LogLevel::success));
+  EXPECT_FALSE(chatHost_.anyLineContains("Tell me about tides")) << "no conversation text in the log";
+}
+
+TEST_F(SharedConversationTest, FailuresKeepTheScreenWithTheFittingAlert) {
+  // Refused connection: the network alert with "Try again", which records
+  // the retry and loads again.
+  auto offline = make("abc", true);
+  complete(offline->load());
+  EXPECT_FALSE(offline->finishedLoadingConversation.value());
+  runUntil([&] { return !window_->system().alerts.empty(); });
+  ASSERT_EQ(window_->system().alerts.size(), 1u);
+  EXPECT_EQ(window_->system().alerts[0].title, "Shared conversation");
+  ASSERT_EQ(window_->system().alerts[0].actions.size(), 2u);
+  EXPECT_EQ(window_->system().alerts[0].actions[0].title, "Try again");
+  window_->system().chooseAlertAction(0, "Try again");
+  runUntil([&] { return window_->system().alerts.size() == 2; });
+  EXPECT_EQ(chatHost_.eventsNamed("shared_conversation_retry").size(), 1u);
+  EXPECT_TRUE(chatHost_.logged("No shared conversation: ", telemetry::LogLevel::error));
+
+  // An unknown link: the plain error alert, no retry; a copy of it fails
+  // and leaves the screen as it was.
+  auto unknown = make("no-such-link");
+  complete(unknown->load());
+  EXPECT_FALSE(unknown->finishedLoadingConversation.value());
+  runUntil([&] { return window_->system().alerts.size() == 3; });
+  ASSERT_EQ(window_->system().alerts.size(), 3u);
+  EXPECT_EQ(window_->system().alerts[2].title, "Error");
+  const std::size_t before = listed();
+  complete(unknown->continueConversation());
+  EXPECT_FALSE(unknown->isContinueConversationLoading.value());
+  EXPECT_EQ(listed(), before);
+  EXPECT_TRUE(chatHost_.logged("Could not continue conversation: ", telemetry::LogLevel::error));
+}
+
+TEST_F(SharedConversationTest, ShareAddressAndTheBarAfterTheLoad) {
+  auto shared = make("abc123");
+  EXPECT_EQ(shared->shareAddress(), "https://zorb.example/share/abc123");
+  shared->share();
+  ASSERT_EQ(window_->system().shares.size(), 1u);
+  EXPECT_EQ(window_->system().shares[0].items, std::vector<std::string>{"https://zorb.example/share/abc123"});
+  auto spaced = make("a b");
+  spaced->share();
+  EXPECT_EQ(window_->system().shares.size(), 1u);
+  EXPECT_TRUE(chatHost_.logged("Invalid URL: a b", telemetry::LogLevel::error));
+
+  const std::string link = sharedLink();
+  auto screen = make(link);
+  ui::TestApp app;
+  app.setRoot(SharedConversationView(screen, nullptr, [] {}));
+  app.advance(0);
+  EXPECT_TRUE(app.find(ui::byId("sharedConversation.loading")));
+  EXPECT_FALSE(app.find(ui::byId("sharedConversation.bar")));
+  runUntil([&] { return screen->finishedLoadingConversation.value(); });
+  app.advance(1);
+  EXPECT_FALSE(app.find(ui::byId("sharedConversation.loading")));
+  ui::View* bar = app.find(ui::byId("sharedConversation.bar"));
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(app.isVisible(*bar));
+  ASSERT_TRUE(screen->toolbarSize.value());
+  EXPECT_NEAR(screen->toolbarSize.value()->height, 42 + 24, 1);
+  EXPECT_TRUE(app.find(ui::byText("Shared Conversation")));
+}
+
+}  // namespace
+}  // namespace zorb::conversation::screen

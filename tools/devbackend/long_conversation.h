@@ -1,0 +1,40 @@
+// One long conversation for new accounts, so the transcript's paging runs
+// on real history: "Long conversation", made the first time the account's
+// list is asked for, with the given number of finished turns whose prompts
+// cycle through plain questions, tables, code, quotes and formulas (the
+// scripted assistant answers each as it would live), newest listed first.
+//
+// Threading: any thread (the store locks). Seeding is once per owner.
+//
+//   LongConversationSeeder seeder(200);
+//   seeder.seedOnce(store, owner);
+#pragma once
+
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "tools/devbackend/chat_store.h"
+
+namespace zorb::devbackend {
+
+inline constexpr const char* kLongConversationTitle = "Long conversation";
+
+class LongConversationSeeder {
+ public:
+  explicit LongConversationSeeder(int turns) : turns_(turns) {}
+
+  int turns() const { return turns_; }
+  // Nothing when the count is 0 or the owner was seeded before.
+  void seedOnce(ChatStore& store, const std::string& owner);
+
+  // The prompt of turn `index` (0 is the first).
+  static std::string prompt(int index);
+
+ private:
+  int turns_;
+  std::mutex mutex_;
+  std::set<std::string> seeded_;
+};
+
+}  // namespace zorb::devbackend
