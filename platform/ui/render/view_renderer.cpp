@@ -337,7 +337,7 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   std::optional<Color> fill = v.backgroundColor;
   if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect) {
     const double fraction = std::clamp(effect->effectFraction, 0.0, 1.0);
-    fill = materialColor(*effect->effect).opacity(fraction);
+    if (effect->effect->materialFill) fill = materialColor(*effect->effect).opacity(fraction);
     // Bitmaps blur what lies behind the material before its tint goes on.
     if (auto* cairo = dynamic_cast<CairoContext*>(&ctx); cairo && gBitmapOptions && fraction > 0) {
       blurBehind(*cairo, outline, materialBlurRadius(*effect->effect) * fraction);
