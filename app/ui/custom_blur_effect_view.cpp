@@ -13,6 +13,8 @@ void CustomBlurEffectView::recreateEffectView() {
   if (visualEffectView_) visualEffectView_->removeFromSuperview();
   ui::VisualEffect effect{ui::BlurStyle::extraLight};
   effect.blurRadius = blurRadius_;
+  // A plain blur: only the tint view colours it.
+  effect.materialFill = false;
   visualEffectView_ = std::make_shared<ui::VisualEffectView>(effect);
   visualEffectView_->setFrame(bounds());
   visualEffectView_->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;

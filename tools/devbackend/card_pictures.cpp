@@ -77,18 +77,37 @@ std::string photo(const Palette& p, int width, int height) {
   return png(pixels);
 }
 
-// A filled disc with a lighter ring, on a transparent square.
-std::string logo(Pixel colour, int size) {
+// A filled disc with a lighter ring, on a transparent square; a crest adds
+// a lighter band across the middle.
+std::string logo(Pixel colour, int size, bool crest = false) {
   ui::PixelBuffer pixels(size, size);
   const double c = size / 2.0;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       const double d = std::hypot(x + 0.5 - c, y + 0.5 - c) / c;
       if (d > 1) continue;
-      pixels.set(x, y, d > 0.8 ? mix(colour, {255, 255, 255, 255}, 0.45) : colour);
+      const bool band = crest && std::abs(y + 0.5 - c) < size * 0.12;
+      pixels.set(x, y, d > 0.8 || band ? mix(colour, {255, 255, 255, 255}, 0.45) : colour);
     }
   }
   return png(pixels);
+}
+
+// A team's colour, the same for every drawing of its name.
+Pixel teamColour(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return {static_cast<std::uint8_t>(40 + h % 160), static_cast<std::uint8_t>(40 + (h >> 8) % 160),
+          static_cast<std::uint8_t>(40 + (h >> 16) % 160), 255};
+}
+
+// "<league>/<abbreviation>", both of lower-case letters and digits.
+bool isTeamName(std::string_view name) {
+  const auto slash = name.find('/');
+  if (slash == std::string_view::npos || slash == 0 || slash + 1 == name.size()) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return c == '/' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  }) && name.find('/', slash + 1) == std::string_view::npos;
 }
 
 std::optional<std::string> draw(const std::string& path) {
@@ -99,6 +118,11 @@ std::optional<std::string> draw(const std::string& path) {
     auto it = logoColours().find(std::string_view(name).substr(6));
     if (it == logoColours().end()) return std::nullopt;
     return logo(it->second, 96);
+  }
+  if (name.starts_with("teams/")) {
+    const std::string_view team = std::string_view(name).substr(6);
+    if (!isTeamName(team)) return std::nullopt;
+    return logo(teamColour(team), 96, true);
   }
   bool small = false;
   if (name.ends_with("-small")) {
@@ -132,6 +156,22 @@ void serveCardPictures(DevWebServer& web, CardPictureOptions options) {
       return {200, "image/png", *cardPicture("lighthouse-small.png")};
     }
     auto bytes = cardPicture(path);
+    if (!bytes) return {404, "text/plain", "not found"};
+    return {200, "image/png", std::move(*bytes), {{"Cache-Control", "max-age=86400"}}};
+  });
+  // The asset server's paths of the app's logo tables: "/logos/stocks/<symbol>.png",
+  // "/logos/crypto/<symbol>.png" and "/teams/<league>/<abbreviation>.png".
+  web.route("/logos/", [](const DevWebServer::Request& request) -> DevWebServer::Response {
+    const std::string path = request.path.substr(std::string_view("/logos/").size());
+    std::optional<std::string> bytes;
+    for (std::string_view kind : {"stocks/", "crypto/"}) {
+      if (path.starts_with(kind)) bytes = cardPicture("logos/" + path.substr(kind.size()));
+    }
+    if (!bytes) return {404, "text/plain", "not found"};
+    return {200, "image/png", std::move(*bytes), {{"Cache-Control", "max-age=86400"}}};
+  });
+  web.route("/teams/", [](const DevWebServer::Request& request) -> DevWebServer::Response {
+    auto bytes = cardPicture(request.path.substr(1));
     if (!bytes) return {404, "text/plain", "not found"};
     return {200, "image/png", std::move(*bytes), {{"Cache-Control", "max-age=86400"}}};
   });

@@ -5,6 +5,11 @@
 // 96 x 96, symbols in lower case). All are drawn once, when first served,
 // by the project itself; nothing is downloaded.
 //
+// The same server stands in for the asset server of the app's logo tables:
+// "/logos/stocks/<symbol>.png" and "/logos/crypto/<symbol>.png" answer the
+// company and coin logos, "/teams/<league>/<abbreviation>.png" (lower-case
+// letters and digits) a team's crest, its colour taken from its name.
+//
 // Two addresses misbehave on purpose: "broken.png" answers bytes that are no
 // picture (as image/png), and "slow.png" answers a picture only after
 // `slowDelay`, so a client can give up on it first.

@@ -67,8 +67,11 @@ std::vector<std::string> tokens(const std::string& text) {
   return out;
 }
 
-// The answer cards a prompt's reply carries, as JSON text.
-std::vector<std::string> cardsFor(const std::string& prompt) {
+// The answer cards a prompt's reply carries, as JSON text. Their pictures
+// are on the web server at `pictureBase` (card_pictures.h); paths on it when
+// the base is empty.
+std::vector<std::string> cardsFor(const std::string& prompt, const std::string& pictureBase) {
+  const std::string pictures = pictureBase + "/pictures/";
   std::vector<std::string> cards;
   if (mentions(prompt, {"citations"})) {
     cards.push_back(R"({"id":"cite-1","cardType":"citation_card","url":"https://www.example.com/guide"})");
@@ -98,13 +101,23 @@ std::vector<std::string> cardsFor(const std::string& prompt) {
                     R"("opening_hours":{"open_now":false,"next_open_time":"2025-03-05T09:00:00Z"}},)"
                     R"({"display_name":{"text":"Lighthouse"},"rating":4.8,"user_ratings_total":212,)"
                     R"("coordinates":{"latitude":48.84,"longitude":2.37},"photos":[{"name":"lighthouse",)"
-                    R"("width_px":640,"height_px":480,"photo_uri":"/pictures/lighthouse.png"}]}]})");
+                    R"("width_px":640,"height_px":480,"photo_uri":")" + pictures + R"(lighthouse.png"}]}]})");
   }
   if (mentions(prompt, {"imagescard"})) {
+    auto image = [&pictures](const std::string& name, const std::string& title) {
+      return R"({"thumbnail":")" + pictures + name + R"(-small.png","source":"Example","title":")" + title +
+             R"(","link":"https://www.example.com/)" + name + R"(","original":")" + pictures + name +
+             R"(.png","original_width":640,"original_height":480})";
+    };
+    // One image (a single tile), several (a strip) and none.
     cards.push_back(R"({"id":"images-1","cardType":"images_card","query":"lighthouses","chunk_div":"d1",)"
-                    R"("header":"Lighthouses","num_items_to_render":1,"images":[{"thumbnail":"/pictures/lighthouse-small.png",)"
-                    R"("source":"Example","title":"A lighthouse","link":"https://www.example.com/lighthouse",)"
-                    R"("original":"/pictures/lighthouse.png","original_width":640,"original_height":480}]})");
+                    R"("header":"Lighthouses","num_items_to_render":1,"images":[)" +
+                    image("lighthouse", "A lighthouse") + "]}");
+    cards.push_back(R"({"id":"images-strip","cardType":"images_card","query":"harbours","chunk_div":"d2",)"
+                    R"("header":"Harbours","num_items_to_render":3,"images":[)" +
+                    image("harbour", "A harbour") + "," + image("cafe", "A cafe") + "," + image("park", "A park") + "]}");
+    cards.push_back(R"({"id":"images-none","cardType":"images_card","query":"nothing","chunk_div":"d3",)"
+                    R"("header":"Nothing","num_items_to_render":0,"images":[]})");
   }
   for (std::string& card : weatherCardsFor(prompt, std::chrono::system_clock::now())) cards.push_back(std::move(card));
   for (std::string& card : financeCardsFor(prompt)) cards.push_back(std::move(card));
@@ -112,7 +125,7 @@ std::vector<std::string> cardsFor(const std::string& prompt) {
     // A citation without its address: the app drops this card alone.
     cards.push_back(R"({"id":"bad-1","cardType":"citation_card"})");
   }
-  for (std::string& card : sportsCardsFor(prompt)) cards.push_back(std::move(card));
+  for (std::string& card : sportsCardsFor(prompt, pictureBase)) cards.push_back(std::move(card));
   return cards;
 }
 
@@ -221,7 +234,7 @@ zorb_api::Response modelResponseOf(const Turn& turn, bool partial) {
   *r.mutable_create_time() = currentTime();
   if (mentions(turn.prompt, {"think"})) r.set_thinking_trace(kThinking);
   addReplyMedia(turn, r);
-  for (const std::string& card : cardsFor(turn.prompt)) r.add_card_attachments_json(card);
+  for (const std::string& card : cardsFor(turn.prompt, turn.mediaBaseURL)) r.add_card_attachments_json(card);
   if (mentions(turn.prompt, {"cite", "sources"})) {
     for (auto& s : sources()) *r.add_web_search_results() = s;
     for (auto& s : sources()) *r.add_cited_web_search_results() = s;
@@ -249,7 +262,7 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
     auto& c = chunk(turn.modelResponseId);
     for (auto& s : sources()) *c.mutable_web_search_results()->add_results() = s;
   }
-  for (const std::string& card : cardsFor(turn.prompt)) {
+  for (const std::string& card : cardsFor(turn.prompt, turn.mediaBaseURL)) {
     chunk(turn.modelResponseId).mutable_card_attachment()->set_json_data(card);
   }
   for (auto& c : replyMediaChunks(turn)) out.push_back(std::move(c));

@@ -20,17 +20,26 @@ std::string card(const std::string& id, const std::string& sport, const std::str
          visuals + "}";
 }
 
-std::string side(const std::string& name, const std::string& abbreviation, const std::string& league, int score) {
+// The logo of a team on the web server at `base` (its card pictures); a
+// path on the server when `base` is empty.
+std::string teamLogo(const std::string& base, const std::string& league, const std::string& lower) {
+  return base + "/teams/" + league + "/" + lower + ".png";
+}
+
+std::string side(const std::string& base, const std::string& name, const std::string& abbreviation,
+                 const std::string& league, int score) {
   std::string lower = abbreviation;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return R"({"name":")" + name + R"(","abbreviation":")" + abbreviation + R"(","record":"","score":)" +
-         std::to_string(score) + R"(,"logo":"/teams/)" + league + "/" + lower + R"(.png","url":"https://zorb.ai/teams/)" +
+         std::to_string(score) + R"(,"logo":")" + teamLogo(base, league, lower) + R"(","url":"https://zorb.ai/teams/)" +
          lower + R"(","playerStats":[]})";
 }
 
-std::string game(const std::string& date, const std::string& time, const std::string& home, const std::string& away) {
-  auto team = [](const std::string& name, const std::string& logo) {
-    return R"({"name":")" + name + R"(","logo":"/teams/nba/)" + logo + R"(.png","url":"https://zorb.ai/)" + logo + R"("})";
+std::string game(const std::string& base, const std::string& date, const std::string& time, const std::string& home,
+                 const std::string& away) {
+  auto team = [&base](const std::string& name, const std::string& logo) {
+    return R"({"name":")" + name + R"(","logo":")" + teamLogo(base, "nba", logo) + R"(","url":"https://zorb.ai/)" + logo +
+           R"("})";
   };
   auto logo = [](const std::string& name) { return name == "Boston Celtics" ? "bos" : name == "Los Angeles Lakers" ? "lal" : "nyk"; };
   return R"({"date":")" + date + "\"" + (time.empty() ? "" : R"(,"time":")" + time + "\"") + R"(,"homeTeam":)" +
@@ -39,12 +48,12 @@ std::string game(const std::string& date, const std::string& time, const std::st
 
 const char* kColors = R"("images":[],"colors":{"primary":"#007A33","secondary":"#BA9653"},)";
 
-std::vector<std::string> sixKinds() {
+std::vector<std::string> sixKinds(const std::string& base) {
   std::vector<std::string> out;
   out.push_back(card("sports-fc", "fc", "SportsBoxscoreCard", R"({"text":"Arsenal won 3-1."})",
                      std::string(R"({"images":[],"colors":{"primary":"#EF0107","secondary":"#FFFFFF"},"boxscore":{)")
-                         + R"("date":"2025-03-13","status":"Final","homeTeam":)" + side("Arsenal", "ARS", "fc", 3) +
-                         R"(,"awayTeam":)" + side("Manchester City", "MCI", "fc", 1) +
+                         + R"("date":"2025-03-13","status":"Final","homeTeam":)" + side(base, "Arsenal", "ARS", "fc", 3) +
+                         R"(,"awayTeam":)" + side(base, "Manchester City", "MCI", "fc", 1) +
                          R"(,"events":[{"type":"goal","minute":"12'","team":"Arsenal","player":"Saka"},)"
                          R"({"type":"goal","minute":"34'","team":"Manchester City","player":"Haaland"},)"
                          R"({"type":"penalty_goal","minute":"58'","team":"Arsenal","player":"Saka"},)"
@@ -53,8 +62,8 @@ std::vector<std::string> sixKinds() {
   for (int i = 1; i <= 8; ++i) summary += "\\n|Player " + std::to_string(i) + "|" + std::to_string(30 - i) + "|" + std::to_string(i) + "|";
   out.push_back(card("sports-nba", "nba", "SportsBoxscoreCard", R"({"text":"The Lakers won.","markdown":"The **Lakers** won."})",
                      std::string("{") + kColors + R"("boxscore":{"date":"2025-03-14","homeTeam":)" +
-                         side("Los Angeles Lakers", "LAL", "nba", 112) + R"(,"awayTeam":)" +
-                         side("Boston Celtics", "BOS", "nba", 104) + R"(,"summary":")" + summary + R"("}})"));
+                         side(base, "Los Angeles Lakers", "LAL", "nba", 112) + R"(,"awayTeam":)" +
+                         side(base, "Boston Celtics", "BOS", "nba", 104) + R"(,"summary":")" + summary + R"("}})"));
   out.push_back(card(
       "sports-player", "nba", "SportsPlayerCard", R"({"text":"25.4 points a game.","markdown":"**25.4** points a game."})",
       std::string("{") + kColors +
@@ -65,7 +74,8 @@ std::vector<std::string> sixKinds() {
   out.push_back(card(
       "sports-team", "nba", "SportsTeamCard", R"({"text":"The Celtics lead the East."})",
       std::string("{") + kColors +
-          R"("team":{"bio":{"name":"Boston Celtics","abbreviation":"BOS","logo":"/teams/nba/bos.png"},)"
+          R"("team":{"bio":{"name":"Boston Celtics","abbreviation":"BOS","logo":")" + teamLogo(base, "nba", "bos") +
+          R"("},)"
           R"("standings":{"scope":"East","table":"|Team|W|L|\n|-|-|-|\n|[New York Knicks](https://zorb.ai/nyk)|41|24|\n)"
           R"(|[Boston Celtics](https://zorb.ai/bos)|48|17|"},)"
           R"("scores":[{"scope":"Recent games","table":"|Date|Where|Opponent|Result|Record|\n|-|-|-|-|-|\n)"
@@ -74,11 +84,11 @@ std::vector<std::string> sixKinds() {
           R"("stats":[]}})"));
   out.push_back(card("sports-schedule", "nba", "SportsScheduleCard", R"({"text":"The next games."})",
                      std::string("{") + kColors + R"("schedule":{"scheduled":[)" +
-                         game("2025-03-14", "7:30 PM", "New York Knicks", "Boston Celtics") + "," +
-                         game("2025-03-14", "7:30 PM", "New York Knicks", "Boston Celtics") + "," +
-                         game("2025-03-15", "", "Los Angeles Lakers", "Boston Celtics") + "," +
-                         game("2025-03-18", "8:00 PM", "New York Knicks", "Boston Celtics") + "," +
-                         game("2025-03-21", "3:30 PM", "Los Angeles Lakers", "Boston Celtics") + R"(],"completed":[]}})"));
+                         game(base, "2025-03-14", "7:30 PM", "New York Knicks", "Boston Celtics") + "," +
+                         game(base, "2025-03-14", "7:30 PM", "New York Knicks", "Boston Celtics") + "," +
+                         game(base, "2025-03-15", "", "Los Angeles Lakers", "Boston Celtics") + "," +
+                         game(base, "2025-03-18", "8:00 PM", "New York Knicks", "Boston Celtics") + "," +
+                         game(base, "2025-03-21", "3:30 PM", "Los Angeles Lakers", "Boston Celtics") + R"(],"completed":[]}})"));
   out.push_back(card("sports-standings", "fc", "SportsStandingsCard", R"({"text":"Arsenal lead.","markdown":"**Arsenal** lead."})",
                      std::string("{") + kColors +
                          R"("standings":[{"scope":"League","teams":[],"table":"|Rank|Team|Pts|\n|-|-|-|\n|1|[Arsenal](https://zorb.ai/ars)|63|\n)"
@@ -91,12 +101,13 @@ std::vector<std::string> sixKinds() {
 
 }  // namespace
 
-std::vector<std::string> sportsCardsFor(const std::string& prompt) {
+std::vector<std::string> sportsCardsFor(const std::string& prompt, const std::string& pictureBase) {
   if (!mentions(prompt, "sportscards")) return {};
-  std::vector<std::string> cards = sixKinds();
+  std::vector<std::string> cards = sixKinds(pictureBase);
   if (mentions(prompt, "badcard")) {
     std::string emptyLogo = cards[3];
-    emptyLogo.replace(emptyLogo.find("/teams/nba/bos.png"), 18, "");
+    const std::string bostonLogo = teamLogo(pictureBase, "nba", "bos");
+    emptyLogo.replace(emptyLogo.find(bostonLogo), bostonLogo.size(), "");
     std::string textScore = cards[0];
     textScore.replace(textScore.find(R"("score":3)"), 9, R"("score":"3")");
     std::string unknownKind = cards[6];

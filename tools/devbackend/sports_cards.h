@@ -7,13 +7,13 @@
 // repeated game and more games than the first window; standings in two
 // tables, one ranked; stats). With "badcard" as well, three malformed
 // sports cards follow (an empty logo address, a score given as text, a
-// variant that names no kind). Logos are paths under "/teams/", read
-// against the asset server; no route serves them yet, so they load as
-// failures and leave their squares empty.
+// variant that names no kind). Logos are "<pictureBase>/teams/<league>/
+// <abbreviation>.png", served by the web server's card pictures
+// (card_pictures.h); with an empty base they are paths on that server.
 //
 // Pure; any thread.
 //
-//   for (std::string& card : sportsCardsFor(prompt)) cards.push_back(std::move(card));
+//   for (std::string& card : sportsCardsFor(prompt, web.baseURL())) cards.push_back(std::move(card));
 #pragma once
 
 #include <string>
@@ -21,6 +21,6 @@
 
 namespace zorb::devbackend {
 
-std::vector<std::string> sportsCardsFor(const std::string& prompt);
+std::vector<std::string> sportsCardsFor(const std::string& prompt, const std::string& pictureBase);
 
 }  // namespace zorb::devbackend

@@ -7,6 +7,12 @@
 // phone and tablet ("<id>-phone-light.png", ...), printing "card <id>:
 // nothing to draw" for kinds that show nothing.
 //
+// Pictures load through the app's image loader before a card is drawn; the
+// job prints "card <id>: <n> pictures loaded" and "card <id>: picture <url>
+// failed: <error>". Without --backend the job starts a development web
+// server beside the backend: it serves the cards' pictures and stands in for
+// the asset server, also for the origin the app's shipped logo tables name.
+//
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
 
@@ -27,7 +33,7 @@ namespace zorb::tools {
 
 // Asks the development backend for every kind of card it has.
 inline constexpr const char* kCardsPrompt =
-    "Show me weathercard weatheredge placescard imagescard financecard citations posts users badcard";
+    "Show me weathercard weatheredge placescard imagescard financecard sportscards citations posts users badcard";
 
 struct CardsJobOptions {
   std::optional<BackendOrigin> backend;

@@ -111,13 +111,26 @@ void blurBehind(CairoContext& ctx, const Path& outline, double radius) {
   cairo_surface_flush(target);
   const int stride = cairo_image_surface_get_stride(target);
   unsigned char* data = cairo_image_surface_get_data(target);
+  // The blur reads what lies around the box too (the surface's edge pixels
+  // repeated past its edges), so the box's own edges do not fade out.
+  const double sigma = radius / 2 * pixelsPerPoint;
+  const int pad = static_cast<int>(std::ceil(sigma * 3));
+  PixelBuffer padded(right - left + 2 * pad, bottom - top + 2 * pad);
+  for (int y = 0; y < padded.height; ++y) {
+    const int sy = std::clamp(top - pad + y, 0, sh - 1);
+    for (int x = 0; x < padded.width; ++x) {
+      const int sx = std::clamp(left - pad + x, 0, sw - 1);
+      std::memcpy(&padded.rgba[(static_cast<size_t>(y) * padded.width + x) * 4],
+                  data + static_cast<size_t>(sy) * stride + static_cast<size_t>(sx) * 4, 4);
+    }
+  }
+  gaussianBlur(padded, sigma);
   PixelBuffer region(right - left, bottom - top);
   for (int y = 0; y < region.height; ++y) {
     std::memcpy(&region.rgba[static_cast<size_t>(y) * region.width * 4],
-                data + static_cast<size_t>(top + y) * stride + static_cast<size_t>(left) * 4,
+                &padded.rgba[(static_cast<size_t>(y + pad) * padded.width + pad) * 4],
                 static_cast<size_t>(region.width) * 4);
   }
-  gaussianBlur(region, radius / 2 * pixelsPerPoint);
   cairo_surface_t* blurred = cairo_image_surface_create(cairo_image_surface_get_format(target), region.width,
                                                         region.height);
   cairo_surface_flush(blurred);
@@ -337,7 +350,7 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   std::optional<Color> fill = v.backgroundColor;
   if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect) {
     const double fraction = std::clamp(effect->effectFraction, 0.0, 1.0);
-    fill = materialColor(*effect->effect).opacity(fraction);
+    if (effect->effect->materialFill) fill = materialColor(*effect->effect).opacity(fraction);
     // Bitmaps blur what lies behind the material before its tint goes on.
     if (auto* cairo = dynamic_cast<CairoContext*>(&ctx); cairo && gBitmapOptions && fraction > 0) {
       blurBehind(*cairo, outline, materialBlurRadius(*effect->effect) * fraction);

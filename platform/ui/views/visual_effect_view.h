@@ -32,6 +32,9 @@ struct VisualEffect {
   bool vibrancy = false;
   // A blur radius in points of its own instead of the style's.
   std::optional<double> blurRadius;
+  // False: the blur alone, without the style's colour over it (a custom
+  // blur whose own tint lies over it).
+  bool materialFill = true;
   bool operator==(const VisualEffect&) const = default;
 };
 

@@ -119,5 +119,24 @@ TEST_F(CardPicturesTest, CancellingStopsTheFetchAndNothingArrivesOrIsCached) {
       << "the download ended before the picture was stored";
 }
 
+TEST_F(CardPicturesTest, TheLogoTablesPathsServeLogosAndOtherNamesNothing) {
+  // Paths on the asset server, as the tables name them there.
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"logos/stocks/aapl.png", true},   {"logos/crypto/btc.png", true},  {"teams/nba/bos.png", true},
+      {"teams/fc/ars.png", true},        {"logos/stocks/zzzz.png", false}, {"logos/aapl.png", false},
+      {"teams/nba.png", false},          {"teams/nba/b-s.png", false},    {"teams/nba/bos/x.png", false},
+      {"teams/NBA/BOS.png", false},
+  };
+  for (const auto& [path, served] : cases) {
+    SCOPED_TRACE(path);
+    logged_.clear();
+    auto f = fetcher(std::make_shared<ImageCache>());
+    f->loadImage(path);
+    ASSERT_TRUE(runUntil([&] { return f->image().has_value() || !logged_.empty(); }));
+    EXPECT_EQ(f->image().has_value(), served) << (logged_.empty() ? "" : logged_[0]);
+    if (served && f->image()) EXPECT_EQ(f->image()->size().width, 96);
+  }
+}
+
 }  // namespace
 }  // namespace zorb::cards

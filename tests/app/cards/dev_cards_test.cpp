@@ -38,6 +38,7 @@ Parsed parseAll(const std::vector<std::string>& texts) {
 
 TEST(DevCardsTest, StreamedAndStoredRepliesCarryTheSameCardsAndDropTheBadOneAlone) {
   devbackend::Turn turn{"conv-1", "citations placescard imagescard badcard", "u1", "m1", "", "model"};
+  turn.mediaBaseURL = "http://127.0.0.1:8080";
   std::vector<std::string> streamed;
   for (const auto& chunk : devbackend::scriptReply(turn)) {
     if (chunk.has_card_attachment()) streamed.push_back(chunk.card_attachment().json_data());
@@ -48,7 +49,7 @@ TEST(DevCardsTest, StreamedAndStoredRepliesCarryTheSameCardsAndDropTheBadOneAlon
 
   std::vector<std::string> ids;
   for (const auto& c : live.cards) ids.push_back(c.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"cite-1", "cite-2", "places-1", "images-1"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"cite-1", "cite-2", "places-1", "images-1", "images-strip", "images-none"}));
   ASSERT_EQ(reloaded.cards.size(), live.cards.size());
   for (std::size_t i = 0; i < live.cards.size(); ++i) {
     EXPECT_EQ(reloaded.cards[i].id, live.cards[i].id);
@@ -58,7 +59,12 @@ TEST(DevCardsTest, StreamedAndStoredRepliesCarryTheSameCardsAndDropTheBadOneAlon
   const PlaceCard* places = live.cards[2].payloadAs<PlaceCard>();
   ASSERT_NE(places, nullptr);
   EXPECT_EQ(places->places[0].priceLevelInt(), 2);
-  EXPECT_EQ(live.cards[3].payloadAs<ImagesCard>()->images.at(0).originalWidth, 640);
+  EXPECT_EQ(places->places[3].photos.value().at(0).photoUri, "http://127.0.0.1:8080/pictures/lighthouse.png");
+  const ImageItem& single = live.cards[3].payloadAs<ImagesCard>()->images.at(0);
+  EXPECT_EQ(single.originalWidth, 640);
+  EXPECT_EQ(single.original, "http://127.0.0.1:8080/pictures/lighthouse.png") << "the web server's address, not a path";
+  EXPECT_EQ(live.cards[4].payloadAs<ImagesCard>()->images.size(), 3u);
+  EXPECT_TRUE(live.cards[5].payloadAs<ImagesCard>()->images.empty());
 
   ASSERT_EQ(live.errors.size(), 1u);
   for (const char* part : {"keyNotFound", "url", "citation_card", "bad-1"}) {

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "app/ui/color_palette.h"
 #include "app/ui/custom_blur_effect_view.h"
+#include "platform/ui/core/image_codec.h"
+#include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/visual_effect_view.h"
 
@@ -64,6 +70,34 @@ TEST(BackgroundHighlightViewTest, ContrastIsThickMaterialInLightWhateverTheAlpha
   dark.setRoot(Text("Prompt").padding().background(BackgroundContrastView(0.04, 0.25)));
   dark.layout();
   expectTintedBlur(customBlurIn(dark), ColorPalette::backgroundUIColor(), 0.25);
+}
+
+// Drawn over black, the highlight is the blur of black under its white
+// tint: about the tint's alpha in grey, never a light material, and as much
+// at its edges as at its centre (the blur reads what lies around it).
+TEST(BackgroundHighlightViewTest, DrawnOverBlackItShowsOnlyItsTintUpToItsEdges) {
+  for (const auto& [style, alpha] : {std::pair{ui::UserInterfaceStyle::dark, 0.1}, {ui::UserInterfaceStyle::light, 0.5}}) {
+    SCOPED_TRACE(style == ui::UserInterfaceStyle::dark ? "dark" : "light");
+    ui::TestApp app({.screen = {100, 100}, .safeArea = {}, .traits = withStyle(style)});
+    app.setRoot(ColorNode(ui::Color::black())
+                    .overlay(ColorNode(ui::Color::clear()).background(BackgroundHighlightView(0.5, 0.1)).frame(60, 60))
+                    .ignoresSafeArea());
+    app.layout();
+    const auto file = std::filesystem::temp_directory_path() / "zorb-highlight-over-black.png";
+    ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), file, {.scale = 2}));
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::filesystem::remove(file);
+    auto image = ui::decodeImage(bytes);
+    ASSERT_TRUE(image);
+    const ui::PixelBuffer& pixels = *image->pixels();
+    // The box spans points 20 to 80: its centre, and one point inside its edges.
+    for (const auto& [x, y] : {std::pair{100, 100}, {42, 100}, {157, 100}, {100, 42}, {100, 157}}) {
+      const auto p = pixels.at(x, y);
+      EXPECT_NEAR(p[0], 255 * alpha, 12) << x << "," << y;
+      EXPECT_EQ(p[3], 255) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

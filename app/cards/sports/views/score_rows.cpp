@@ -47,7 +47,11 @@ ui::Node bigScore(std::int64_t score, double offset, const char* id) {
       .fixedSize(true, false)  // scores are never cut short
       .accessibilityIdentifier(id)
       .maxWidth(kInfinity)
-      .offset(0, offset);
+      .offset(0, offset)
+      // Offered space after the teams and the result: a score keeps its
+      // width, and the row does not run past its width when a long result
+      // leaves little room.
+      .layoutPriority(-1);
 }
 
 }  // namespace

@@ -196,6 +196,12 @@ TEST(SportsViewsTest, BoxScoresShowStatusAndDayWithTheirSportsSection) {
     EXPECT_TRUE(s.app->find(ui::byText("Haaland 34'"), s.app->find(ui::byId("scorers.away"))));
     EXPECT_FALSE(s.app->find(ui::byText("Odegaard")));
     EXPECT_FALSE(s.app->find(ui::byText("Rodri 40'")));
+    // A two-line result beside two full names keeps the row inside the
+    // phone's width, both names whole.
+    const ui::Rect card = s.app->frameInWindow(*s.app->find(ui::byId("sports.boxscore")));
+    EXPECT_GE(card.minX(), 0);
+    EXPECT_LE(card.maxX(), 390);
+    EXPECT_TRUE(shows(*s.app, "Arsenal"));
   }
   // The same game under other sport keys: the score row alone.
   for (const char* sport : {"FC", "nfl"}) {
