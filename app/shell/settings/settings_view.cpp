@@ -41,6 +41,16 @@ std::optional<ui::Node> builtPage(const SettingsContext& c, SettingsDestination 
     case SettingsDestination::deletedConversations:
       if (c.deletedConversations) return DeletedConversationsView(c.deletedConversations);
       break;
+    case SettingsDestination::dataControls:
+    case SettingsDestination::moreInfo:
+      if (c.dataControls) return DataControlsView(c.dataControls);
+      break;
+    case SettingsDestination::kidsMode:
+      if (c.kidsMode) return KidsModeView(c.kidsMode);
+      break;
+    case SettingsDestination::sharedLinks:
+      if (c.sharedLinks) return SharedLinksView(c.sharedLinks);
+      break;
     default: break;
   }
   return c.page ? c.page(d) : std::nullopt;

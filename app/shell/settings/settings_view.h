@@ -20,9 +20,12 @@
 #include <string>
 
 #include "app/shell/managers/user_manager.h"
+#include "app/shell/settings/data_controls_view.h"
 #include "app/shell/settings/deleted_conversations_view.h"
 #include "app/shell/settings/edit_user_view.h"
+#include "app/shell/settings/kids_mode_view.h"
 #include "app/shell/settings/settings_destination.h"
+#include "app/shell/settings/shared_links_view.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/ui/declarative/node.h"
 
@@ -55,6 +58,12 @@ struct SettingsContext {
   std::shared_ptr<const DeletedConversationsServices> deletedConversations;
   // What the "Edit profile" page calls; none: no such page.
   std::shared_ptr<const EditUserServices> editUser;
+  // What the "Data Controls" page calls; none: no such page.
+  std::shared_ptr<const DataControlsServices> dataControls;
+  // What the "Kids Mode" page calls; none: no such page.
+  std::shared_ptr<const KidsModeServices> kidsMode;
+  // What the "Shared Conversations" page calls; none: no such page.
+  std::shared_ptr<const SharedLinksServices> sharedLinks;
   // Pages built outside this folder, by destination; none: no such page.
   std::function<std::optional<ui::Node>(SettingsDestination)> page;
 };
