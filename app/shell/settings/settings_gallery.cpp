@@ -42,6 +42,7 @@ struct GalleryWorld {
     profile.givenName = "Ada";
     profile.familyName = "Lovelace";
     profile.email = "ada@example.com";
+    profile.birthYear = 1990;
     manager->userProfile.send(profile);
     biometrics.setAvailable(true);
   }

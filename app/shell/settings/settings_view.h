@@ -26,6 +26,7 @@
 #include "app/shell/settings/kids_mode_view.h"
 #include "app/shell/settings/settings_destination.h"
 #include "app/shell/settings/shared_links_view.h"
+#include "app/shell/settings/user_profile_view.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/ui/declarative/node.h"
 
@@ -58,6 +59,9 @@ struct SettingsContext {
   std::shared_ptr<const DeletedConversationsServices> deletedConversations;
   // What the "Edit profile" page calls; none: no such page.
   std::shared_ptr<const EditUserServices> editUser;
+  // What the profile header calls (the Vane link, analytics); none: a
+  // header that only opens the edit-profile page.
+  std::shared_ptr<const UserProfileServices> profileHeader;
   // What the "Data Controls" page calls; none: no such page.
   std::shared_ptr<const DataControlsServices> dataControls;
   // What the "Kids Mode" page calls; none: no such page.
