@@ -28,7 +28,8 @@ struct GalleryWorld {
     if (auto opened = foundation::UserDefaults::open(folder / "settings.json")) store = std::move(*opened);
     std::ofstream(folder / "flags.json")
         << R"({"feature_gates": {"advanced_settings_enabled": true, "customize_zorb_enabled": false,)"
-           R"( "enable_memory_toggle": true, "eu_controls_enabled": true}})";
+           R"( "enable_memory_toggle": true, "eu_controls_enabled": true,)"
+           R"( "ios_companion_notifications_enabled": true}})";
     featureflags::FeatureFlagOptions options;
     options.bootstrapPath = (folder / "flags.json").string();
     flags.start("gallery", std::nullopt, options, nullptr);
@@ -65,6 +66,12 @@ struct GalleryWorld {
     s->mainScreenExists = [] { return true; };
     return s;
   }
+  std::shared_ptr<const CompanionsServices> companions() {
+    auto s = std::make_shared<CompanionsServices>();
+    s->userManager = manager;
+    s->flags = &flags;
+    return s;
+  }
   std::shared_ptr<const DataControlsServices> dataControls() {
     auto s = std::make_shared<DataControlsServices>();
     s->userManager = manager;
@@ -94,6 +101,7 @@ ui::Node settingsListGalleryScreen() {
   c->build = "45";
   c->dataControls = w.dataControls();
   c->kidsMode = w.kidsMode();
+  c->companions = w.companions();
   c->sharedLinks = std::make_shared<SharedLinksServices>();
   return withDismiss(SettingsView(c));
 }
@@ -113,6 +121,8 @@ ui::Node kidsModeOffGalleryScreen() {
   w.pinned = false;
   return withDismiss(KidsModeView(w.kidsMode()));
 }
+
+ui::Node companionsGalleryScreen() { return withDismiss(CompanionsView(world().companions())); }
 
 ui::Node sharedLinksEmptyGalleryScreen() { return withDismiss(SharedLinksView(std::make_shared<SharedLinksServices>())); }
 

@@ -19,6 +19,8 @@ ui::Node dataControlsGalleryScreen();
 // Kids mode on and locked on a device with biometrics; kids mode off.
 ui::Node kidsModeLockedGalleryScreen();
 ui::Node kidsModeOffGalleryScreen();
+// Companions on, with the notifications row.
+ui::Node companionsGalleryScreen();
 // Shared links with none shared yet.
 ui::Node sharedLinksEmptyGalleryScreen();
 

@@ -8,6 +8,8 @@
 
 #include "api/backend/backend_fixture.h"
 #include "platform/runtime/clock.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/window.h"
 #include "zorb_api/chat.pb.h"
@@ -181,6 +183,41 @@ TEST_F(SharedLinksTest, FailuresKeepRowsAndTheNextAttemptClearsTheError) {
   ASSERT_TRUE(app.tap(*app.find(ui::byId("shared.loadMore"))));
   ASSERT_TRUE(waitFor(app, [&] { return app.find(ui::byText("Trip plan")) != nullptr; }));
   EXPECT_EQ(app.find(ui::byId("shared.error")), nullptr);
+}
+
+TEST_F(SharedLinksTest, TheListDrawsInEveryLook) {
+  sharedConversation("**Trip plan**");
+  sharedConversation("A title long enough to wrap onto a second line of the row on a phone", 2);
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ui::RenderOptions render;
+  render.scale = 2;
+  if (fonts) render.fonts = fonts->get();
+  const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* suffix;
+    bool dark;
+    ui::Size size;
+  } looks[] = {{"phone-light", false, {390, 844}}, {"phone-dark", true, {390, 844}},
+               {"tablet-light", false, {1024, 1366}}, {"tablet-dark", true, {1024, 1366}}};
+  for (const auto& look : looks) {
+    ui::TestAppOptions o;
+    o.loop = &loop_;
+    o.screen = look.size;
+    o.traits = look.size.width >= 600 ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+    o.traits.userInterfaceStyle = look.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+    o.measurer = render.fonts;
+    ui::TestApp app(o);
+    app.setRoot(SharedLinksView(services_));
+    ASSERT_TRUE(waitFor(app, [&] { return rows(app).size() == 3; }));
+    app.advance(1);
+    const std::string file = std::string("settings-shared-links-") + look.suffix + ".png";
+    ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), dir / file, render)) << file;
+    // Each pill ends 16 points in from the trailing edge.
+    for (ui::View* row : rows(app)) {
+      EXPECT_NEAR(app.frameInWindow(*unshare(app, row)).maxX(), look.size.width - 16, 0.5) << file;
+    }
+  }
 }
 
 }  // namespace
