@@ -124,6 +124,22 @@ ui::Node kidsModeOffGalleryScreen() {
 
 ui::Node companionsGalleryScreen() { return withDismiss(CompanionsView(world().companions())); }
 
+ui::Node customizeZorbGalleryScreen() {
+  GalleryWorld& w = world();
+  w.manager->set(enableCustomize, true);
+  auto services = std::make_shared<CustomizeZorbServices>();
+  services->userManager = w.manager;
+  auto model = std::make_shared<CustomizeZorbModel>(services);
+  models::PersonalityPreset custom{"Customize how Zorb responds.", false, "Custom", "custom",
+                                   "Answer briefly, then offer to go deeper."};
+  models::PersonalityPreset brief{"Short, direct answers.", true, "Concise", "concise", "Be concise."};
+  models::PersonalityPreset teacher{"Step by step, with examples.", true, "Teacher", "teacher", "Explain step by step."};
+  model->presets = {custom, brief, teacher};
+  model->selected = custom;
+  model->draftInstructions = custom.prompt;
+  return withDismiss(CustomizeZorbView(model));
+}
+
 ui::Node sharedLinksEmptyGalleryScreen() { return withDismiss(SharedLinksView(std::make_shared<SharedLinksServices>())); }
 
 }  // namespace zorb::shell::settings

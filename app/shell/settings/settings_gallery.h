@@ -21,6 +21,8 @@ ui::Node kidsModeLockedGalleryScreen();
 ui::Node kidsModeOffGalleryScreen();
 // Companions on, with the notifications row.
 ui::Node companionsGalleryScreen();
+// Customize Zorb on, with Custom chosen among three presets.
+ui::Node customizeZorbGalleryScreen();
 // Shared links with none shared yet.
 ui::Node sharedLinksEmptyGalleryScreen();
 

@@ -45,6 +45,9 @@ std::optional<ui::Node> builtPage(const SettingsContext& c, SettingsDestination 
     case SettingsDestination::moreInfo:
       if (c.dataControls) return DataControlsView(c.dataControls);
       break;
+    case SettingsDestination::customizeZorb:
+      if (c.customizeZorb) return CustomizeZorbView(c.customizeZorb);
+      break;
     case SettingsDestination::companions:
       if (c.companions) return CompanionsView(c.companions);
       break;

@@ -21,6 +21,7 @@
 
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/settings/companions_view.h"
+#include "app/shell/settings/customize_zorb_view.h"
 #include "app/shell/settings/data_controls_view.h"
 #include "app/shell/settings/deleted_conversations_view.h"
 #include "app/shell/settings/edit_user_view.h"
@@ -63,6 +64,8 @@ struct SettingsContext {
   // What the profile header calls (the Vane link, analytics); none: a
   // header that only opens the edit-profile page.
   std::shared_ptr<const UserProfileServices> profileHeader;
+  // What the "Customize Zorb" page calls; none: no such page.
+  std::shared_ptr<const CustomizeZorbServices> customizeZorb;
   // What the "Companions" page calls; none: no such page.
   std::shared_ptr<const CompanionsServices> companions;
   // What the "Data Controls" page calls; none: no such page.
