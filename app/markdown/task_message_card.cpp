@@ -33,19 +33,8 @@ Result<ZorbTaskMessageCard> ZorbTaskMessageCard::decode(std::string_view json) {
       !readInt("day_of_month", card.dayOfMonth) || !readInt("day_of_year", card.dayOfYear)) {
     return decodingError("task card has a value of the wrong type");
   }
-  static const std::pair<std::string_view, TaskCadence> kCadences[] = {
-      {"once", TaskCadence::once},
-      {"daily", TaskCadence::onceDaily},
-      {"weekly", TaskCadence::onceWeekly},
-      {"weekday", TaskCadence::onceWeekday},
-      {"weekdays", TaskCadence::onceWeekday},
-      {"monthly", TaskCadence::onceMonthly},
-      {"yearly", TaskCadence::onceAnnually},
-      {"annually", TaskCadence::onceAnnually},
-      {"instant", TaskCadence::onceInstant}};
-  for (const auto& [name, c] : kCadences) {
-    if (cadence == name) card.cadence = c;
-  }
+  // Only the seven raw values count, matched exactly; any other text is `once`.
+  if (auto known = models::taskCadenceFromRaw(cadence)) card.cadence = *known;
   return card;
 }
 

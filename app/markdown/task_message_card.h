@@ -1,9 +1,8 @@
 // ZorbTaskMessageCard: a scheduled-task proposal that a reply carries as an
 // "ordatask" code block of JSON. Every key may be absent: strings default to
-// empty, the cadence to `once` (also for an unknown cadence name; the
-// names are once, daily, weekly, weekday(s), monthly, yearly or annually,
-// and instant), day
-// numbers to 0. Decoding fails when the text is not a JSON object or a
+// empty, the cadence to `once` (also for a name other than the seven raw
+// values once, daily, weekly, weekday, monthly, annually and instant, matched
+// exactly), day numbers to 0. Decoding fails when the text is not a JSON object or a
 // present value has the wrong type.
 //
 // A plain value; any thread.

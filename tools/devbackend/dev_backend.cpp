@@ -18,6 +18,7 @@
 #include "tools/devbackend/model_list_routes.h"
 #include "tools/devbackend/steering_script.h"
 #include "tools/devbackend/history_routes.h"
+#include "tools/devbackend/conversation_batch_routes.h"
 #include "tools/devbackend/media_routes.h"
 #include "tools/devbackend/settings_routes.h"
 #include "tools/devbackend/read_response_routes.h"
@@ -131,6 +132,7 @@ void DevBackend::Impl::addRoutes() {
   addSharingRoutes(router, store, who);
   addReadResponseRoutes(router, store, who);
   addHistoryRoutes(router, store, who);
+  addConversationBatchRoutes(router, store, who);
   addTaskRoutes(router, who);
   addMediaRoutes(router, who);
   addAssistantToolRoutes(router, who);

@@ -10,17 +10,20 @@
 
 namespace zorb::shell::settings {
 
+// `moreInfo` has no row of its own; it opens the data controls, as
+// `dataControls` does.
 enum class SettingsDestination {
   appearance,
   customizeZorb,
-  kidsMode,
   soundsAndHaptics,
   advanced,
+  deletedConversations,
+  dataControls,
+  kidsMode,
+  moreInfo,
+  userEdit,
   companions,
   sharedLinks,
-  dataControls,
-  deletedConversations,
-  userEdit,
 };
 
 // The screen's navigation title ("Appearance", "Kids Mode", ...).

@@ -29,8 +29,9 @@ std::string_view settingsDestinationTitle(SettingsDestination destination) {
     case SettingsDestination::soundsAndHaptics: return "Haptics";
     case SettingsDestination::advanced: return "Advanced";
     case SettingsDestination::companions: return "Companions";
-    case SettingsDestination::sharedLinks: return "Share Links";
-    case SettingsDestination::dataControls: return "Data Controls";
+    case SettingsDestination::sharedLinks: return "Shared Conversations";
+    case SettingsDestination::dataControls:
+    case SettingsDestination::moreInfo: return "Data Controls";
     case SettingsDestination::deletedConversations: return "Recently Deleted";
     case SettingsDestination::userEdit: return "Edit Profile";
   }

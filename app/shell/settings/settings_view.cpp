@@ -41,6 +41,22 @@ std::optional<ui::Node> builtPage(const SettingsContext& c, SettingsDestination 
     case SettingsDestination::deletedConversations:
       if (c.deletedConversations) return DeletedConversationsView(c.deletedConversations);
       break;
+    case SettingsDestination::dataControls:
+    case SettingsDestination::moreInfo:
+      if (c.dataControls) return DataControlsView(c.dataControls);
+      break;
+    case SettingsDestination::customizeZorb:
+      if (c.customizeZorb) return CustomizeZorbView(c.customizeZorb);
+      break;
+    case SettingsDestination::companions:
+      if (c.companions) return CompanionsView(c.companions);
+      break;
+    case SettingsDestination::kidsMode:
+      if (c.kidsMode) return KidsModeView(c.kidsMode);
+      break;
+    case SettingsDestination::sharedLinks:
+      if (c.sharedLinks) return SharedLinksView(c.sharedLinks);
+      break;
     default: break;
   }
   return c.page ? c.page(d) : std::nullopt;
@@ -174,24 +190,13 @@ ui::Node SettingsView(std::shared_ptr<const SettingsContext> context) {
 
     std::vector<ui::Node> form;
     if (profile.get()) {
-      const models::UserProfile& p = *profile.get();
-      std::string name = p.givenName.value_or("");
-      if (p.familyName && !p.familyName->empty()) name += (name.empty() ? "" : " ") + *p.familyName;
-      ui::Node header = HStack({.spacing = 12},
-                               {ZStack({Circle().fill(ui::Color::system(ui::SystemColor::tertiarySystemFill)),
-                                        Text(name.empty() ? "?" : name.substr(0, 1)).font(ui::Font::preferred(ui::TextStyle::title2))})
-                                    .frame(56, 56),
-                                VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4},
-                                       {Text(name).font(ui::Font::preferred(ui::TextStyle::headline)),
-                                        Text(p.email.value_or("")).font(ui::Font::preferred(ui::TextStyle::subheadline)).foregroundColor(
-                                            ui::Color::system(ui::SystemColor::secondaryLabel))}),
-                                Spacer()})
-                            .padding(ui::EdgeInsets{8, 4, 8, 4})
-                            .accessibilityIdentifier("settings.profile");
-      if (hasSettingsPage(c, SettingsDestination::userEdit)) {
-        header = Button(header, [push] { push(SettingsDestination::userEdit); }).buttonStyle(appui::PlainButtonStyle());
-      }
-      form.push_back(header);
+      static const auto kNoServices = std::make_shared<const UserProfileServices>();
+      std::function<void()> edit;
+      if (hasSettingsPage(c, SettingsDestination::userEdit)) edit = [push] { push(SettingsDestination::userEdit); };
+      // Without an edit page the picture's tap does nothing (no picker here).
+      if (!edit) edit = [] {};
+      form.push_back(UserProfileView(c.profileHeader ? c.profileHeader : kNoServices, *profile.get(), false, edit)
+                         .padding(ui::EdgeInsets{8, 4, 8, 4}));
     }
     for (const SettingsSection& section : settingsSections(inputsFor(c))) {
       std::vector<ui::Node> rows;

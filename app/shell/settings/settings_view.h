@@ -20,9 +20,15 @@
 #include <string>
 
 #include "app/shell/managers/user_manager.h"
+#include "app/shell/settings/companions_view.h"
+#include "app/shell/settings/customize_zorb_view.h"
+#include "app/shell/settings/data_controls_view.h"
 #include "app/shell/settings/deleted_conversations_view.h"
 #include "app/shell/settings/edit_user_view.h"
+#include "app/shell/settings/kids_mode_view.h"
 #include "app/shell/settings/settings_destination.h"
+#include "app/shell/settings/shared_links_view.h"
+#include "app/shell/settings/user_profile_view.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/ui/declarative/node.h"
 
@@ -55,6 +61,19 @@ struct SettingsContext {
   std::shared_ptr<const DeletedConversationsServices> deletedConversations;
   // What the "Edit profile" page calls; none: no such page.
   std::shared_ptr<const EditUserServices> editUser;
+  // What the profile header calls (the Vane link, analytics); none: a
+  // header that only opens the edit-profile page.
+  std::shared_ptr<const UserProfileServices> profileHeader;
+  // What the "Customize Zorb" page calls; none: no such page.
+  std::shared_ptr<const CustomizeZorbServices> customizeZorb;
+  // What the "Companions" page calls; none: no such page.
+  std::shared_ptr<const CompanionsServices> companions;
+  // What the "Data Controls" page calls; none: no such page.
+  std::shared_ptr<const DataControlsServices> dataControls;
+  // What the "Kids Mode" page calls; none: no such page.
+  std::shared_ptr<const KidsModeServices> kidsMode;
+  // What the "Shared Conversations" page calls; none: no such page.
+  std::shared_ptr<const SharedLinksServices> sharedLinks;
   // Pages built outside this folder, by destination; none: no such page.
   std::function<std::optional<ui::Node>(SettingsDestination)> page;
 };

@@ -52,6 +52,7 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"zorb-video", K::icon, "video"},
       {"zorb-video-camera", K::icon, "video.fill"},
       {"zorb-waveform", K::icon, "waveform"},
+      {"zorb-eye", K::icon, "eye"},
       {"zorb-brontal-grid", K::icon, "square.grid.2x2"},
       {"moon", K::icon, "moon"},
       {"voice-wave", K::icon, "waveform"},

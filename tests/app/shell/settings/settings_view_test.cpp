@@ -59,6 +59,30 @@ class SettingsViewTest : public ::testing::Test {
     c->build = "45";
     return c;
   }
+  std::shared_ptr<const DataControlsServices> dataControls(bool gatesOn) {
+    auto s = std::make_shared<DataControlsServices>();
+    s->userManager = manager_;
+    s->flags = gatesOn ? &flags_ : nullptr;
+    return s;
+  }
+  // The kids-mode page over a PIN kept in memory.
+  std::shared_ptr<const KidsModeServices> kidsMode(bool locked, bool biometrics) {
+    pinned_ = locked;
+    auto s = std::make_shared<KidsModeServices>();
+    s->userManager = manager_;
+    s->pin.has = [this] { return pinned_; };
+    s->pin.verify = [this](const std::string& pin) { return pinned_ && pin == "1234"; };
+    s->pin.set = [this](const std::string& pin) -> std::optional<std::string> {
+      pinned_ = true;
+      return pin;
+    };
+    s->pin.remove = [this] { pinned_ = false; };
+    biometrics_.setAvailable(biometrics);
+    s->biometrics = &biometrics_;
+    s->mainScreenExists = [] { return true; };
+    if (locked) manager_->set(enableKidsMode, true);
+    return s;
+  }
   ui::Node sheet(std::shared_ptr<SettingsContext> c) {
     return SettingsView(c).environment(appui::PresentationEnvironment::dismiss(),
                                        std::function<void()>([this] { calls_.push_back("dismiss"); }));
@@ -69,6 +93,9 @@ class SettingsViewTest : public ::testing::Test {
   featureflags::FeatureFlagClient flags_{runtime::RealClock::shared()};
   std::shared_ptr<UserManager> manager_;
   std::vector<std::string> calls_;
+  bool pinned_ = false;
+  runtime::MainLoop loop_{runtime::RealClock::shared()};
+  biometrics::ScriptedBiometrics biometrics_{loop_};
 };
 
 TEST_F(SettingsViewTest, SwitchingNSFWOffLeavesTheCompanionAndStartsANewConversation) {
@@ -196,6 +223,25 @@ TEST(TextSizeSliderTest, ThePositionIsTheChosenSizeElseTheSystemsElseMedium) {
   EXPECT_EQ(textSizeSliderIndex(std::nullopt, ContentSizeCategory::accessibilityLarge), 2);
 }
 
+TEST_F(SettingsViewTest, KidsModeAndDataControlsOpenFromTheList) {
+  flags("{}");
+  auto c = context();
+  c->dataControls = dataControls(false);
+  c->kidsMode = kidsMode(false, false);
+  ui::TestApp app;
+  app.setRoot(sheet(c));
+  app.advance(1);
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("settings.row:Kids Mode"))));
+  app.advance(1);
+  EXPECT_NE(app.find(ui::byId("settings.switch:Kids Mode")), nullptr);
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("toolbarDismissButton.cancel"))));
+  app.advance(1);
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("settings.row:Data Controls"))));
+  app.advance(1);
+  EXPECT_NE(app.find(ui::byId("settings.switch:Improve the Model")), nullptr);
+  EXPECT_EQ(app.find(ui::byId("settings.row:Kids Mode")), nullptr) << "the page covers the list";
+}
+
 TEST_F(SettingsViewTest, TheListAndItsPagesDrawInEveryLook) {
   flags(R"({"feature_gates": {"advanced_settings_enabled": true, "customer_support_enabled": false}})");
   manager_ = makeManager();
@@ -217,7 +263,9 @@ TEST_F(SettingsViewTest, TheListAndItsPagesDrawInEveryLook) {
   };
   const Page pages[] = {{"list", [&] { return sheet(context()); }},
                         {"appearance", [&] { return AppearanceView(manager_); }},
-                        {"haptics", [&] { return SoundsAndHapticsView(manager_); }}};
+                        {"haptics", [&] { return SoundsAndHapticsView(manager_); }},
+                        {"data-controls", [&] { return DataControlsView(dataControls(true)); }},
+                        {"kids-mode-locked", [&] { return KidsModeView(kidsMode(true, true)); }}};
   const struct {
     const char* suffix;
     bool dark;

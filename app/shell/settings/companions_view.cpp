@@ -1,0 +1,72 @@
+#include "app/shell/settings/companions_view.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/shell/settings/settings_page.h"
+#include "app/shell/settings/settings_row_views.h"
+#include "platform/featureflags/feature_flag_client.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::shell::settings {
+
+namespace {
+
+using namespace ui::nodes;
+
+void record(const CompanionsServices& s, const std::string& name, bool enabled) {
+  if (s.event) s.event(name, {{"enabled", enabled}});
+}
+
+}  // namespace
+
+void setCompanionsEnabled(const CompanionsServices& s, bool on) {
+  UserManager& users = *s.userManager;
+  users.set(settings::enableCharacters, on);
+  // The 18+ companion follows the NSFW setting only where that setting is
+  // offered; an unknown or young age, or kids mode, keeps it off.
+  const auto year = users.knownBirthYear();
+  const bool adult = year && users.birthYearMeetsMinimumAge(18, *year);
+  const bool nsfwOffered = adult && !users.get(settings::enableKidsMode);
+  users.set(settings::enableBadPelko, nsfwOffered && users.get(settings::enableNSFWVoice));
+  if (s.setMainEnableAvatars) {
+    const bool voiceAllows = s.voiceAvatarsEnabled && s.voiceAvatarsEnabled();
+    s.setMainEnableAvatars(voiceAllows ? users.get(settings::enableCharacters) : false);
+  }
+  record(s, "avatars_enabled", on);
+}
+
+ui::Node CompanionsView(std::shared_ptr<const CompanionsServices> services) {
+  ui::Node form = Component([services](ui::BuildContext& ctx) -> ui::Node {
+    auto revision = ctx.state<int>(0);
+    auto redraw = [revision] { revision.set(revision.get() + 1); };
+    const CompanionsServices& s = *services;
+    std::vector<ui::Node> rows = {SettingsToggleView(
+        "person.and.background.dotted", "Enable Companions",
+        ui::Binding<bool>([services] { return services->userManager->get(settings::enableCharacters); },
+                          [services, redraw](bool on) {
+                            setCompanionsEnabled(*services, on);
+                            redraw();
+                          }))};
+    if (s.userManager->get(settings::enableCharacters) && s.flags &&
+        s.flags->checkGate("ios_companion_notifications_enabled")) {
+      rows.push_back(SettingsToggleView(
+          "bell.badge", "Enable Notifications",
+          ui::Binding<bool>([services] { return services->userManager->get(settings::companionsNotifcationsEnabled); },
+                            [services, redraw](bool on) {
+                              services->userManager->set(settings::companionsNotifcationsEnabled, on);
+                              record(*services, "notifications_companions_enabled", on);
+                              redraw();
+                            })));
+    }
+    std::vector<ui::Node> padded;
+    for (auto& r : rows) padded.push_back(r.padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44));
+    return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(padded))
+                          .background(ui::Color::system(ui::SystemColor::secondarySystemGroupedBackground))
+                          .cornerRadius(10)
+                          .padding(ui::EdgeInsets{16, 16, 24, 16}));
+  });
+  return settingsPage("Companions", form);
+}
+
+}  // namespace zorb::shell::settings

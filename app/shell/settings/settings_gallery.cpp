@@ -1,0 +1,145 @@
+#include "app/shell/settings/settings_gallery.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/shell/settings/settings_view.h"
+#include "app/ui/view_utilities.h"
+#include "platform/runtime/clock.h"
+
+namespace zorb::shell::settings {
+
+namespace {
+
+// The stored settings, flags, PIN and biometrics every gallery page shares.
+struct GalleryWorld {
+  std::filesystem::path folder;
+  std::unique_ptr<foundation::UserDefaults> store;
+  featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
+  std::shared_ptr<UserManager> manager;
+  runtime::MainLoop loop{runtime::RealClock::shared()};
+  biometrics::ScriptedBiometrics biometrics{loop};
+  bool pinned = false;
+
+  GalleryWorld() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zorb-settings-gallery-XXXXXX").string();
+    if (char* made = ::mkdtemp(pattern.data())) folder = made;
+    if (auto opened = foundation::UserDefaults::open(folder / "settings.json")) store = std::move(*opened);
+    std::ofstream(folder / "flags.json")
+        << R"({"feature_gates": {"advanced_settings_enabled": true, "customize_zorb_enabled": false,)"
+           R"( "enable_memory_toggle": true, "eu_controls_enabled": true,)"
+           R"( "ios_companion_notifications_enabled": true}})";
+    featureflags::FeatureFlagOptions options;
+    options.bootstrapPath = (folder / "flags.json").string();
+    flags.start("gallery", std::nullopt, options, nullptr);
+    UserManagerDependencies d;
+    d.store = store.get();
+    d.flags = &flags;
+    d.log = [](std::string_view, telemetry::LogLevel) {};
+    manager = UserManager::create(std::move(d));
+    manager->set(anonUserBirthYear, std::optional<std::int64_t>(1990));
+    models::UserProfile profile;
+    profile.givenName = "Ada";
+    profile.familyName = "Lovelace";
+    profile.email = "ada@example.com";
+    profile.birthYear = 1990;
+    manager->userProfile.send(profile);
+    biometrics.setAvailable(true);
+  }
+  ~GalleryWorld() {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+  }
+
+  std::shared_ptr<const KidsModeServices> kidsMode() {
+    auto s = std::make_shared<KidsModeServices>();
+    s->userManager = manager;
+    s->pin.has = [this] { return pinned; };
+    s->pin.verify = [](const std::string&) { return false; };
+    s->pin.set = [this](const std::string& pin) -> std::optional<std::string> {
+      pinned = true;
+      return pin;
+    };
+    s->pin.remove = [this] { pinned = false; };
+    s->biometrics = &biometrics;
+    s->mainScreenExists = [] { return true; };
+    return s;
+  }
+  std::shared_ptr<const CompanionsServices> companions() {
+    auto s = std::make_shared<CompanionsServices>();
+    s->userManager = manager;
+    s->flags = &flags;
+    return s;
+  }
+  std::shared_ptr<const DataControlsServices> dataControls() {
+    auto s = std::make_shared<DataControlsServices>();
+    s->userManager = manager;
+    s->flags = &flags;
+    return s;
+  }
+};
+
+GalleryWorld& world() {
+  static GalleryWorld w;
+  return w;
+}
+
+ui::Node withDismiss(ui::Node page) {
+  return page.environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([] {}));
+}
+
+}  // namespace
+
+ui::Node settingsListGalleryScreen() {
+  GalleryWorld& w = world();
+  w.manager->set(enableKidsMode, false);
+  auto c = std::make_shared<SettingsContext>();
+  c->userManager = w.manager;
+  c->flags = &w.flags;
+  c->shortVersion = "1.2.3";
+  c->build = "45";
+  c->dataControls = w.dataControls();
+  c->kidsMode = w.kidsMode();
+  c->companions = w.companions();
+  c->sharedLinks = std::make_shared<SharedLinksServices>();
+  return withDismiss(SettingsView(c));
+}
+
+ui::Node dataControlsGalleryScreen() { return withDismiss(DataControlsView(world().dataControls())); }
+
+ui::Node kidsModeLockedGalleryScreen() {
+  GalleryWorld& w = world();
+  w.manager->set(enableKidsMode, true);
+  w.pinned = true;
+  return withDismiss(KidsModeView(w.kidsMode()));
+}
+
+ui::Node kidsModeOffGalleryScreen() {
+  GalleryWorld& w = world();
+  w.manager->set(enableKidsMode, false);
+  w.pinned = false;
+  return withDismiss(KidsModeView(w.kidsMode()));
+}
+
+ui::Node companionsGalleryScreen() { return withDismiss(CompanionsView(world().companions())); }
+
+ui::Node customizeZorbGalleryScreen() {
+  GalleryWorld& w = world();
+  w.manager->set(enableCustomize, true);
+  auto services = std::make_shared<CustomizeZorbServices>();
+  services->userManager = w.manager;
+  auto model = std::make_shared<CustomizeZorbModel>(services);
+  models::PersonalityPreset custom{"Customize how Zorb responds.", false, "Custom", "custom",
+                                   "Answer briefly, then offer to go deeper."};
+  models::PersonalityPreset brief{"Short, direct answers.", true, "Concise", "concise", "Be concise."};
+  models::PersonalityPreset teacher{"Step by step, with examples.", true, "Teacher", "teacher", "Explain step by step."};
+  model->presets = {custom, brief, teacher};
+  model->selected = custom;
+  model->draftInstructions = custom.prompt;
+  return withDismiss(CustomizeZorbView(model));
+}
+
+ui::Node sharedLinksEmptyGalleryScreen() { return withDismiss(SharedLinksView(std::make_shared<SharedLinksServices>())); }
+
+}  // namespace zorb::shell::settings

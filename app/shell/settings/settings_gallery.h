@@ -1,0 +1,29 @@
+// The settings list and its pages in fixed states, over a user manager whose
+// stored settings live in a temporary folder (no server), for the screen
+// gallery.
+//
+// Built on the main loop; the shared state is made on first use and kept
+// for the program's life.
+//
+//   Node list = settingsListGalleryScreen();
+#pragma once
+
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::shell::settings {
+
+// The list with a profile, every page's row and an adult's NSFW switch.
+ui::Node settingsListGalleryScreen();
+// Data controls with the memory and export rows.
+ui::Node dataControlsGalleryScreen();
+// Kids mode on and locked on a device with biometrics; kids mode off.
+ui::Node kidsModeLockedGalleryScreen();
+ui::Node kidsModeOffGalleryScreen();
+// Companions on, with the notifications row.
+ui::Node companionsGalleryScreen();
+// Customize Zorb on, with Custom chosen among three presets.
+ui::Node customizeZorbGalleryScreen();
+// Shared links with none shared yet.
+ui::Node sharedLinksEmptyGalleryScreen();
+
+}  // namespace zorb::shell::settings
