@@ -89,6 +89,12 @@ class AudioOutputNode {
   float peakLevel() const;
   std::uint64_t framesRendered() const;
 
+  using TapHandler = std::function<void(const SharedPcmBuffer& buffer)>;
+  // Hands on what the output rendered (mono, at the output rate) in buffers
+  // of `bufferSize` frames, on the device loop; a second tap replaces the first.
+  void installTap(std::uint32_t bufferSize, TapHandler handler);
+  void removeTap();
+
  private:
   friend class AudioEngine;
   explicit AudioOutputNode(AudioEngine& engine) : engine_(engine) {}
