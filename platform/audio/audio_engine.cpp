@@ -60,6 +60,7 @@ struct AudioEngine::State {
   std::deque<Scheduled> queue;
   std::vector<std::unique_ptr<AudioPlayerNode>> players;
   std::deque<float> echoLine;
+  std::deque<float> spoken;
   std::unique_ptr<AudioFile::Writer> playback;
   float level = 0;
   float peak = 0;
@@ -138,6 +139,13 @@ void AudioEngine::stayStoppedAfterStart(bool on) {
   state_->stayStopped = on;
 }
 
+void AudioEngine::speakIntoCapture(const SharedPcmBuffer& samples) {
+  if (!samples || !samples->hasFloatData()) return;
+  std::lock_guard lock(state_->mutex);
+  const auto added = samples->samples(0);
+  state_->spoken.insert(state_->spoken.end(), added.begin(), added.end());
+}
+
 void AudioEngine::step() {
   std::vector<AudioOutputNode::Completion> played;
   std::vector<SharedPcmBuffer> captured;
@@ -198,6 +206,10 @@ void AudioEngine::step() {
         in[i] = source.toneAmplitude * static_cast<float>(std::sin(s.tonePhase));
         s.tonePhase += 2 * std::numbers::pi * source.toneHz / device.sampleRate;
       }
+    }
+    for (std::uint32_t i = 0; i < inFrames && !s.spoken.empty(); ++i) {
+      in[i] += s.spoken.front();
+      s.spoken.pop_front();
     }
     s.sourcePosition += inFrames;
     const bool echoes = s.devices.echo && s.devices.outputSampleRate == device.sampleRate;

@@ -126,6 +126,10 @@ class AudioEngine {
   // engine then reports itself not running.
   void failStart(std::optional<Error> error);
   void stayStoppedAfterStart(bool on);
+  // Test hook: `samples` (mono at the capture rate) reach the microphone
+  // from the next device step on, over its source: a voice that speaks up
+  // when a test decides rather than at a fixed time.
+  void speakIntoCapture(const SharedPcmBuffer& samples);
 
   runtime::MainLoop& deviceLoop() const { return loop_; }
 
