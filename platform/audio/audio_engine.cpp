@@ -43,6 +43,12 @@ struct AudioEngine::State {
     std::vector<float> gathered;
   };
   std::optional<Tap> tap;
+  struct OutputTap {
+    std::uint32_t size = 0;
+    AudioOutputNode::TapHandler handler;
+    std::vector<float> gathered;
+  };
+  std::optional<OutputTap> outputTap;
   std::uint64_t sourcePosition = 0;
   double tonePhase = 0;
 
@@ -54,6 +60,7 @@ struct AudioEngine::State {
   std::deque<Scheduled> queue;
   std::vector<std::unique_ptr<AudioPlayerNode>> players;
   std::deque<float> echoLine;
+  std::deque<float> spoken;
   std::unique_ptr<AudioFile::Writer> playback;
   float level = 0;
   float peak = 0;
@@ -132,10 +139,19 @@ void AudioEngine::stayStoppedAfterStart(bool on) {
   state_->stayStopped = on;
 }
 
+void AudioEngine::speakIntoCapture(const SharedPcmBuffer& samples) {
+  if (!samples || !samples->hasFloatData()) return;
+  std::lock_guard lock(state_->mutex);
+  const auto added = samples->samples(0);
+  state_->spoken.insert(state_->spoken.end(), added.begin(), added.end());
+}
+
 void AudioEngine::step() {
   std::vector<AudioOutputNode::Completion> played;
   std::vector<SharedPcmBuffer> captured;
   AudioInputNode::TapHandler handler;
+  std::vector<SharedPcmBuffer> rendered;
+  AudioOutputNode::TapHandler outputHandler;
   {
     std::lock_guard lock(state_->mutex);
     State& s = *state_;
@@ -165,6 +181,15 @@ void AudioEngine::step() {
     s.level = outFrames > 0 ? static_cast<float>(std::sqrt(sum / outFrames)) : 0.0f;
     s.rendered += outFrames;
     if (s.playback) s.playback->append(*PcmBuffer::mono(s.devices.outputSampleRate, out));
+    if (s.outputTap && s.outputTap->size > 0) {
+      auto& tap = *s.outputTap;
+      tap.gathered.insert(tap.gathered.end(), out.begin(), out.end());
+      while (tap.gathered.size() >= tap.size) {
+        rendered.push_back(PcmBuffer::mono(s.devices.outputSampleRate, {tap.gathered.data(), tap.size}));
+        tap.gathered.erase(tap.gathered.begin(), tap.gathered.begin() + tap.size);
+      }
+      outputHandler = tap.handler;
+    }
 
     // Input: the source, plus the loudspeaker through the echo path.
     const AudioFormat device = s.devices.capture.format;
@@ -181,6 +206,10 @@ void AudioEngine::step() {
         in[i] = source.toneAmplitude * static_cast<float>(std::sin(s.tonePhase));
         s.tonePhase += 2 * std::numbers::pi * source.toneHz / device.sampleRate;
       }
+    }
+    for (std::uint32_t i = 0; i < inFrames && !s.spoken.empty(); ++i) {
+      in[i] += s.spoken.front();
+      s.spoken.pop_front();
     }
     s.sourcePosition += inFrames;
     const bool echoes = s.devices.echo && s.devices.outputSampleRate == device.sampleRate;
@@ -221,6 +250,9 @@ void AudioEngine::step() {
     }
   }
   for (auto& completion : played) completion();
+  if (outputHandler) {
+    for (const auto& buffer : rendered) outputHandler(buffer);
+  }
   if (handler) {
     for (const auto& buffer : captured) handler(buffer);
   }
@@ -366,6 +398,16 @@ float AudioOutputNode::level() const {
 float AudioOutputNode::peakLevel() const {
   std::lock_guard lock(engine_.state_->mutex);
   return engine_.state_->peak;
+}
+
+void AudioOutputNode::installTap(std::uint32_t bufferSize, TapHandler handler) {
+  std::lock_guard lock(engine_.state_->mutex);
+  engine_.state_->outputTap = AudioEngine::State::OutputTap{bufferSize, std::move(handler), {}};
+}
+
+void AudioOutputNode::removeTap() {
+  std::lock_guard lock(engine_.state_->mutex);
+  engine_.state_->outputTap.reset();
 }
 
 std::uint64_t AudioOutputNode::framesRendered() const {

@@ -89,6 +89,12 @@ class AudioOutputNode {
   float peakLevel() const;
   std::uint64_t framesRendered() const;
 
+  using TapHandler = std::function<void(const SharedPcmBuffer& buffer)>;
+  // Hands on what the output rendered (mono, at the output rate) in buffers
+  // of `bufferSize` frames, on the device loop; a second tap replaces the first.
+  void installTap(std::uint32_t bufferSize, TapHandler handler);
+  void removeTap();
+
  private:
   friend class AudioEngine;
   explicit AudioOutputNode(AudioEngine& engine) : engine_(engine) {}
@@ -120,6 +126,10 @@ class AudioEngine {
   // engine then reports itself not running.
   void failStart(std::optional<Error> error);
   void stayStoppedAfterStart(bool on);
+  // Test hook: `samples` (mono at the capture rate) reach the microphone
+  // from the next device step on, over its source: a voice that speaks up
+  // when a test decides rather than at a fixed time.
+  void speakIntoCapture(const SharedPcmBuffer& samples);
 
   runtime::MainLoop& deviceLoop() const { return loop_; }
 

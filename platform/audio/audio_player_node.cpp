@@ -16,6 +16,21 @@ AudioPlayerNode::AudioPlayerNode(AudioFormat format, double outputSampleRate)
 
 AudioPlayerNode::~AudioPlayerNode() = default;
 
+void AudioPlayerNode::setFormat(AudioFormat format) {
+  std::lock_guard lock(mutex_);
+  if (format == format_) return;
+  const double rate = timePitch_->rate();
+  format_ = format;
+  queue_.clear();
+  ready_.clear();
+  timePitch_ = std::make_unique<AudioTimePitch>(format.sampleRate, 1);
+  timePitch_->setRate(rate);
+  toOutput_.reset();
+  if (auto converter = AudioConverter::make({format.sampleRate, 1}, {outputRate_, 1})) {
+    toOutput_ = std::move(*converter);
+  }
+}
+
 bool AudioPlayerNode::scheduleBuffer(const SharedPcmBuffer& buffer, Completion playedBack) {
   if (!buffer || buffer->format() != format_ || !buffer->hasFloatData()) return false;
   std::lock_guard lock(mutex_);
@@ -101,8 +116,17 @@ void AudioPlayerNode::render(std::vector<float>& out, std::vector<Completion>& f
       auto& head = queue_.front();
       const auto samples = head.buffer->samples(0);
       const std::size_t n = std::min(step - source.size(), samples.size() - head.offset);
-      source.insert(source.end(), samples.begin() + static_cast<long>(head.offset),
-                    samples.begin() + static_cast<long>(head.offset + n));
+      const std::uint32_t channels = head.buffer->format().channelCount;
+      if (channels <= 1) {
+        source.insert(source.end(), samples.begin() + static_cast<long>(head.offset),
+                      samples.begin() + static_cast<long>(head.offset + n));
+      } else {
+        for (std::size_t i = head.offset; i < head.offset + n; ++i) {
+          float sum = 0;
+          for (std::uint32_t c = 0; c < channels; ++c) sum += head.buffer->channel(c)[i];
+          source.push_back(sum / static_cast<float>(channels));
+        }
+      }
       head.offset += n;
       framesPlayed_ += n;
       if (head.offset >= samples.size()) {

@@ -42,6 +42,10 @@ class AudioPlayerNode {
   AudioPlayerNode& operator=(const AudioPlayerNode&) = delete;
 
   const AudioFormat& format() const { return format_; }
+  // Reconnects the node with another format: what was queued in the old
+  // one is dropped (its callbacks never run); the same format keeps it.
+  // Channels beyond the first are mixed down to the engine's mono output.
+  void setFormat(AudioFormat format);
   // Buffers in another format than the node's are refused (nothing queued).
   bool scheduleBuffer(const SharedPcmBuffer& buffer, Completion playedBack = nullptr);
   void play();

@@ -118,6 +118,14 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> wav = value(argument);
       if (!wav) return wav.error();
       line.readAloudWav = *wav;
+    } else if (argument == "--companion-clip") {
+      Result<std::string> path = value(argument);
+      if (!path) return path.error();
+      line.companionClipPath = *path;
+    } else if (argument == "--audio") {
+      Result<std::string> path = value(argument);
+      if (!path) return path.error();
+      line.companionClipAudio = *path;
     } else if (argument == "--dictate") {
       if (auto e = chooseJob(CommandLine::Job::dictate)) return *e;
       Result<std::string> wav = value(argument);
@@ -256,6 +264,16 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     if (line.screen) return usageError("--screen cannot go with " + std::string(jobOption(CommandLine::Job::open)));
     if (line.prompt) return usageError(std::string("a prompt cannot go with ") + jobOption(CommandLine::Job::open));
     job = CommandLine::Job::open;
+  }
+  // The companion clip: --companion-clip OUT.mp4 [--audio FILE] [--png FILE].
+  if (line.companionClipAudio && !line.companionClipPath) return usageError("--audio goes with --companion-clip");
+  if (line.companionClipPath) {
+    if (job && *job != CommandLine::Job::png) {
+      return usageError(std::string("--companion-clip cannot go with ") + jobOption(*job));
+    }
+    if (line.prompt || line.screen || line.dark || line.size || line.attach || line.backend || line.page) {
+      return usageError("--companion-clip takes only --audio and --png");
+    }
   }
   line.job = job.value_or(CommandLine::Job::chat);
   // The sidebar drawn: --png FILE --page sidebar.

@@ -50,6 +50,7 @@ inline constexpr const char* kUsage =
     "       zorb --png-gallery DIR [--backend URL]\n"
     "       zorb --cards-png DIR [--backend URL] [PROMPT]\n"
     "       zorb --dictate WAV\n"
+    "       zorb --companion-clip OUT.mp4 [--audio FILE] [--png FILE]\n"
     "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
     "       zorb (--open-url URL | --universal-link URL | --notification FILE | --intent NAME)...\n"
     "            [--backend URL]\n"
@@ -77,6 +78,9 @@ inline constexpr const char* kUsage =
     "mode before the prompt is sent; the chat job takes it.\n"
     "--dictate plays WAV into the (virtual) microphone of a dictation, recognised on\n"
     "the device (English), and prints the dictated text.\n"
+    "--companion-clip has a companion character speak FILE (a sound file; by default a\n"
+    "reply the development backend speaks), reviews the conversation and exports it\n"
+    "to OUT.mp4; --png draws the character mid-speech.\n"
     "--voice talks to the realtime voice server: WAV plays into the (virtual)\n"
     "microphone (or TEXT is typed), and the heard text, the reply and the conversation\n"
     "are printed once the reply has played; what played is written to --output.\n"
@@ -131,6 +135,10 @@ struct CommandLine {
   // --model: the answering mode to pick before the turn ("auto", "fast",
   // "expert" or "brontal", any letter case).
   std::optional<std::string> model;
+  // --companion-clip: where the clip goes, and the speech it is made of
+  // (the development backend's reply when none); --png draws the character.
+  std::optional<std::string> companionClipPath;
+  std::optional<std::string> companionClipAudio;
   // --dictate: the sound file the microphone hears.
   std::optional<std::string> dictationWav;
   // --voice: what the microphone hears or the typed text, and where the

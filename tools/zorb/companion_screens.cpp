@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/companions/animation/rendering_engine_manager.h"
+#include "app/companions/animation/video_recorder.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image.h"
@@ -17,20 +18,6 @@ using namespace std::chrono_literals;
 std::filesystem::path fromEnvironment(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value && *value ? std::filesystem::path(value) : std::filesystem::path(fallback);
-}
-
-// Premultiplied BGRA → straight RGBA.
-ui::PixelBuffer toPixels(const companions::EngineViewFrame& frame) {
-  ui::PixelBuffer out(frame.width, frame.height);
-  for (int y = 0; y < frame.height; ++y) {
-    for (int x = 0; x < frame.width; ++x) {
-      const std::uint8_t* p = frame.bgra.data() + static_cast<std::size_t>(y) * frame.bytesPerRow + x * 4;
-      const int a = p[3];
-      auto un = [a](int c) { return static_cast<std::uint8_t>(a ? std::min(255, c * 255 / a) : 0); };
-      out.set(x, y, {un(p[2]), un(p[1]), un(p[0]), static_cast<std::uint8_t>(a)});
-    }
-  }
-  return out;
 }
 
 runtime::Task<void> apply(companions::RenderingEngineManager& m, companions::EngineAppearanceChange change) {
@@ -55,9 +42,10 @@ Result<std::vector<PuppetPicture>> drawPuppetStates(int width, int height) {
 
   std::vector<PuppetPicture> pictures;
   auto take = [&](const char* caption) -> Result<void> {
-    auto frame = engine.view(width, height);
-    if (!frame) return Error("companion_engine", "the engine drew nothing");
-    pictures.push_back({caption, toPixels(*frame)});
+    auto frame = companions::captureDrawablePixelBuffer(&engine, width, height);
+    auto image = frame ? companions::makeImage(*frame) : std::nullopt;
+    if (!image) return Error("companion_engine", "the engine drew nothing");
+    pictures.push_back({caption, std::move(*image)});
     return {};
   };
   if (auto r = take("Idle"); !r) return r.error();

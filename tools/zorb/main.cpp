@@ -40,6 +40,7 @@
 #include "tools/zorb/cards_job.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
+#include "tools/zorb/companion_clip_job.h"
 #include "tools/zorb/voice_job.h"
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/gallery.h"
@@ -84,6 +85,12 @@ int main(int argc, char** argv) {
   zorb::tools::registerCardKinds();
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);
+    return 0;
+  }
+  if (line.companionClipPath) {
+    auto clip = zorb::tools::runCompanionClip({*line.companionClipPath, line.companionClipAudio, line.pngPath});
+    if (!clip) return fail(clip.error());
+    std::printf("companion clip: %s (%.1f s of speech)\n", clip->path.c_str(), clip->speechSeconds);
     return 0;
   }
   if (line.job == CommandLine::Job::dictate) {

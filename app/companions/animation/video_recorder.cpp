@@ -1,5 +1,6 @@
 #include "app/companions/animation/video_recorder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -114,6 +115,67 @@ void VideoRecorder::cancel() {
   isWriting_ = false;
   queue_.clear();
   wake_.notify_one();
+}
+
+namespace {
+
+// CoreVideo's status for invalid arguments and for an unsupported format.
+constexpr int kInvalidArgument = -6661;
+constexpr int kInvalidPixelFormat = -6680;
+
+}  // namespace
+
+std::optional<PixelBuffer> makePixelBuffer(const EngineViewFrame& surface, int width, int height,
+                                           std::uint32_t pixelFormat) {
+  int status = 0;
+  const auto format = static_cast<PixelFormat>(pixelFormat);
+  if (format != PixelFormat::bgra32 && format != PixelFormat::rgba32) {
+    status = kInvalidPixelFormat;
+  } else if (width <= 0 || height <= 0 || width > surface.width || height > surface.height ||
+             surface.bytesPerRow < surface.width * 4 ||
+             surface.bgra.size() < static_cast<std::size_t>(surface.bytesPerRow) * surface.height) {
+    status = kInvalidArgument;
+  }
+  if (status != 0) {
+    std::cerr << "Failed to create CVPixelBuffer from IOSurface: " << status << "\n";
+    return std::nullopt;
+  }
+  PixelBuffer out{width, height, width * 4, {}, format};
+  out.bgra.resize(static_cast<std::size_t>(out.bytesPerRow) * height);
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(surface.bgra.data() + static_cast<std::size_t>(y) * surface.bytesPerRow, out.bytesPerRow,
+                out.bgra.data() + static_cast<std::size_t>(y) * out.bytesPerRow);
+  }
+  return out;
+}
+
+std::optional<PixelBuffer> captureDrawablePixelBuffer(RenderingEngineProtocol* view, int width, int height) {
+  if (!view) return std::nullopt;
+  auto frame = view->view(width, height);
+  if (!frame) return std::nullopt;
+  // The engine draws BGRA: the buffer says so, so that images keep their colours.
+  return makePixelBuffer(*frame, frame->width, frame->height, static_cast<std::uint32_t>(PixelFormat::bgra32));
+}
+
+std::optional<ui::PixelBuffer> makeImage(const PixelBuffer& pixels) {
+  if (pixels.width <= 0 || pixels.height <= 0 || pixels.bytesPerRow < pixels.width * 4 ||
+      pixels.bgra.size() < static_cast<std::size_t>(pixels.bytesPerRow) * pixels.height) {
+    std::cerr << "VideoRecorder. Failed to create CGImage from CIImage\n";
+    return std::nullopt;
+  }
+  const bool bgra = pixels.format == PixelFormat::bgra32;
+  ui::PixelBuffer out(pixels.width, pixels.height);
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) {
+      const std::uint8_t* p = pixels.bgra.data() + static_cast<std::size_t>(y) * pixels.bytesPerRow + x * 4;
+      const int a = p[3];
+      auto straight = [a](int c) { return static_cast<std::uint8_t>(a ? std::min(255, c * 255 / a) : 0); };
+      const int r = bgra ? p[2] : p[0];
+      const int b = bgra ? p[0] : p[2];
+      out.set(x, y, {straight(r), straight(p[1]), straight(b), static_cast<std::uint8_t>(a)});
+    }
+  }
+  return out;
 }
 
 }  // namespace zorb::companions

@@ -26,7 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/companions/animation/rendering_engine_protocol.h"
 #include "platform/runtime/task.h"
+#include "platform/ui/core/pixel_buffer.h"
 
 namespace zorb::media {
 class Mp4Writer;
@@ -34,13 +36,36 @@ class Mp4Writer;
 
 namespace zorb::companions {
 
-// One rendered frame: width × height BGRA pixels.
+// 32-bit pixel layouts by their four-character codes.
+enum class PixelFormat : std::uint32_t {
+  bgra32 = 0x42475241,  // 'BGRA'
+  rgba32 = 0x52474241,  // 'RGBA'
+};
+
+// One rendered frame: width × height pixels of premultiplied 32-bit colour,
+// in `format`'s byte order (the field keeps its name whatever the order).
 struct PixelBuffer {
   int width = 0;
   int height = 0;
   int bytesPerRow = 0;
   std::vector<std::uint8_t> bgra;
+  PixelFormat format = PixelFormat::bgra32;
 };
+
+// Still images of the engine view, for screenshots. The engine's drawing
+// surface is the frame it hands out; failures are printed to the diagnostic
+// stream.
+//
+// A pixel buffer over the surface's top-left width × height pixels; none
+// (printed with a status) for a bad size, a short surface or another format.
+std::optional<PixelBuffer> makePixelBuffer(const EngineViewFrame& surface, int width, int height,
+                                           std::uint32_t pixelFormat);
+// The engine view's next drawing at `width` × `height`; none, without a
+// line, when there is no engine view or it draws nothing.
+std::optional<PixelBuffer> captureDrawablePixelBuffer(RenderingEngineProtocol* view, int width, int height);
+// The pixel buffer as an image (straight alpha, RGBA); none (printed) when it
+// holds no picture.
+std::optional<ui::PixelBuffer> makeImage(const PixelBuffer& pixels);
 
 class VideoRecorder : public std::enable_shared_from_this<VideoRecorder> {
  public:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -196,6 +197,47 @@ TEST_F(PlayerFixture, PlayerPlaysScheduledBuffersPausesAndStops) {
   node.play();
   loop.advance(1s);
   EXPECT_EQ(played, 1);  // dropped buffers never report
+}
+
+TEST_F(EngineFixture, AVoiceSpokenIntoTheCaptureJoinsTheSourceOnce) {
+  VirtualAudioDevices devices;
+  AudioEngine engine(loop, devices);
+  std::vector<float> heard;
+  engine.inputNode().installTap(0, 480, engine.inputNode().outputFormat(0), [&](const SharedPcmBuffer& b) {
+    heard.insert(heard.end(), b->samples(0).begin(), b->samples(0).end());
+  });
+  ASSERT_TRUE(engine.start().ok());
+  loop.advance(100ms);
+  engine.speakIntoCapture(PcmBuffer::mono(48000, std::vector<float>(9600, 0.5f)));
+  loop.advance(500ms);
+  ASSERT_EQ(heard.size(), 28800u);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), 0.5f), 9600) << "0.2 s of voice, once";
+  EXPECT_EQ(heard[4799], 0.0f);
+  EXPECT_EQ(heard[4800], 0.5f);
+}
+
+TEST_F(PlayerFixture, OutputTapSeesTheMixAndNodesTakeAnotherFormat) {
+  std::vector<SharedPcmBuffer> rendered;
+  engine.outputNode().installTap(2400, [&](const SharedPcmBuffer& b) { rendered.push_back(b); });
+  auto& node = engine.attachPlayer({24000, 1});
+  node.scheduleBuffer(PcmBuffer::mono(24000, std::vector<float>(24000, 0.1f)));
+  // Reconnected in stereo: the mono queue goes; stereo plays mixed down.
+  node.setFormat({24000, 2});
+  EXPECT_EQ(node.queuedFrames(), 0u);
+  PcmBuffer stereo({24000, 2}, 4800);
+  std::fill_n(stereo.channel(0), 4800, 0.2f);
+  std::fill_n(stereo.channel(1), 4800, 0.6f);
+  stereo.setFrameLength(4800);
+  EXPECT_TRUE(node.scheduleBuffer(std::make_shared<PcmBuffer>(stereo)));
+  node.play();
+  ASSERT_TRUE(engine.start().ok());
+  loop.advance(200ms);
+  ASSERT_EQ(rendered.size(), 2u);
+  EXPECT_EQ(rendered[0]->frameLength(), 2400u);
+  EXPECT_NEAR(rendered[1]->samples(0)[1000], 0.4f, 0.01f);
+  engine.outputNode().removeTap();
+  loop.advance(200ms);
+  EXPECT_EQ(rendered.size(), 2u);
 }
 
 TEST_F(PlayerFixture, RateChangesSpeedButKeepsPitch) {

@@ -70,6 +70,18 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_FALSE(parse({"--read-aloud"}));
   EXPECT_EQ(parse({"--model", "Fast", "hi"})->model, "Fast");
   EXPECT_FALSE(parse({"--dictate", "a.wav", "--png", "b.png"}));
+  auto clip = parse({"--png", "puppet.png", "--companion-clip", "clip.mp4", "--audio", "reply.wav"});
+  EXPECT_EQ(clip->companionClipPath, "clip.mp4");
+  EXPECT_EQ(clip->companionClipAudio, "reply.wav");
+  EXPECT_EQ(clip->pngPath, "puppet.png");
+  EXPECT_EQ(parse({"--companion-clip", "clip.mp4"})->companionClipAudio, std::nullopt);
+  for (std::vector<const char*> refused : {std::vector<const char*>{"--audio", "reply.wav"},
+                                           {"--companion-clip"},
+                                           {"--companion-clip", "clip.mp4", "--dictate", "a.wav"},
+                                           {"--companion-clip", "clip.mp4", "--png", "p.png", "--dark"},
+                                           {"--companion-clip", "clip.mp4", "hello"}}) {
+    EXPECT_FALSE(parse(refused)) << refused[0];
+  }
   auto screen = parse({"--png", "out.png", "--screen", "symbols", "--dark", "--size", "820x1180.5"});
   EXPECT_EQ(screen->screen, "symbols");
   EXPECT_TRUE(screen->dark);

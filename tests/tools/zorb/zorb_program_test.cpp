@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/audio/audio_file.h"
+#include "platform/media/media_reader.h"
 #include "tools/devbackend/scripted_assistant.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
@@ -197,6 +198,33 @@ TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {
   Ran bad = run({"--dictate", (home_ / "junk.wav").string()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("not a readable sound file"), std::string::npos) << bad.err;
+}
+
+TEST_F(ZorbProgramTest, CompanionClipExportsTheSpokenFileWithTheCharacter) {
+  auto speech = devbackend::synthesizeSpeech("hello there, it is nice to meet you", 24000, 150);
+  ASSERT_TRUE(speech.ok());
+  fs::create_directories(home_);
+  const fs::path wav = home_ / "reply.wav", clip = home_ / "clip.mp4", png = home_ / "puppet.png";
+  ASSERT_TRUE(audio::AudioFile::write(wav.string(), *audio::PcmBuffer::mono(24000, speech->samples)).ok());
+  Ran ran = run({"--companion-clip", clip.string(), "--audio", wav.string(), "--png", png.string()});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("companion clip: " + clip.string()), std::string::npos) << ran.out;
+  auto reader = media::MediaReader::open(clip);
+  ASSERT_TRUE(reader.ok());
+  const auto& info = (*reader)->info();
+  EXPECT_TRUE(info.hasVideo);
+  EXPECT_TRUE(info.hasAudio);
+  EXPECT_NEAR(info.frameRate, 30, 0.01);
+  // The review holds the speech and what the character idled around it.
+  EXPECT_GE(info.audioDurationSeconds, static_cast<double>(speech->samples.size()) / 24000 - 0.05);
+  EXPECT_TRUE(fs::file_size(png) > 1000);
+
+  Ran bad = run({"--companion-clip", (home_ / "no-folder" / "clip.mp4").string(), "--audio", wav.string()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("cannot write the clip"), std::string::npos) << bad.err;
+  Ran junk = run({"--companion-clip", clip.string(), "--audio", (home_ / "missing.wav").string()});
+  EXPECT_EQ(junk.status, 1);
+  EXPECT_NE(junk.err.find("cannot read"), std::string::npos) << junk.err;
 }
 
 TEST_F(ZorbProgramTest, VoiceTurnPrintsTheReplyAndWritesWhatPlayed) {

@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "app/companions/animation/animation_conversation_controller.h"
+#include "app/companions/animation/companion_speech_animation.h"
+#include "app/voice/audio/zorb_speech_synthesizer.h"
+#include "platform/audio/audio_file.h"
 #include "engine_harness.h"
 
 namespace zorb::companions {
@@ -258,6 +261,66 @@ TEST_F(AnimationPipelineTest, MissingModelsFailTheLoadAndLeaveTheAudioPlayable) 
   h.advance(std::chrono::seconds(2));
   EXPECT_EQ(released("s1"), audio);
   EXPECT_TRUE(speechCalls().empty());
+}
+
+// The speech synthesizer hands the reply to the pipeline and plays what it
+// releases: the voice node stays silent, every chunk is still reported
+// played, the character speaks, and the whole reply is heard once.
+TEST_F(AnimationPipelineTest, TheSynthesizerPlaysTheReplyInStepWithTheCharacter) {
+  const auto wav = std::filesystem::temp_directory_path() / "companion-synthesizer-playback.wav";
+  audio::VirtualAudioDevices devices;
+  devices.outputSampleRate = 24000;
+  devices.playbackWavPath = wav.string();
+  audio::AudioEngine engine(h.loop, devices);
+  audio::AudioSession session;
+  CompanionSpeechAnimation pipeline(h.loop, *makeController());
+  std::vector<std::string> printed;
+  voice::ZorbSpeechSynthesizer::Options options;
+  options.animationController = &pipeline;
+  options.print = [&](const std::string& line) { printed.push_back(line); };
+  voice::ZorbSpeechSynthesizer synth(h.loop, engine, session, options);
+  ASSERT_TRUE(engine.start().ok());
+  synth.setUpAudioGraph(1);
+  synth.isPlaying.send(true);
+  synth.startListeningToAnimationController();
+  h.show();
+  controller->startConversation();
+
+  const auto audio = speech(2.2);
+  std::vector<int> played;
+  double sent = 0;
+  for (std::size_t at = 0, index = 1; at < audio.size(); at += 2400, ++index) {
+    foundation::Data bytes;
+    for (std::size_t i = at; i < std::min(at + 2400, audio.size()); ++i) {
+      const auto v = static_cast<std::int16_t>(std::lround(audio[i] * 32767));
+      bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) & 0xff));
+      bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
+    }
+    auto buffer = synth.makeFloat32Buffer(bytes, false);
+    for (float v : buffer->samples(0)) sent += static_cast<double>(v) * v;
+    synth.scheduleSpeechBuffer(buffer, static_cast<int>(index), true, false, std::string("s1"),
+                               [&](int i, double) { played.push_back(i); });
+    h.advance(std::chrono::milliseconds(20));
+  }
+  h.loop.runUntilIdle();
+  controller->finishSpeech("s1");
+  h.advance(std::chrono::seconds(5));
+  engine.stop();
+
+  ASSERT_EQ(played.size(), (audio.size() + 2399) / 2400);
+  for (std::size_t i = 0; i < played.size(); ++i) EXPECT_EQ(played[i], static_cast<int>(i + 1));
+  const auto calls = speechCalls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[1], "playCharacterSpeech");
+  EXPECT_EQ(printed, std::vector<std::string>{"event onAnimationEnded for speechID: s1"});
+  EXPECT_FALSE(synth.isNodePlaying(voice::ZorbSpeechSynthesizer::Node::player));
+
+  auto heard = audio::AudioFile::read(wav.string());
+  ASSERT_TRUE(heard.ok());
+  double energy = 0;
+  for (float v : (*heard)->samples(0)) energy += static_cast<double>(v) * v;
+  EXPECT_NEAR(energy / sent, 1.0, 0.02) << "the reply is heard once, from the animation node only";
+  std::filesystem::remove(wav);
 }
 
 }  // namespace

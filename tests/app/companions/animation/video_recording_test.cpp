@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <thread>
 
 #include "app/companions/animation/animation_conversation_controller.h"
@@ -174,6 +175,61 @@ TEST_F(VideoRecordingTest, AnEngineThatStopsRenderingFailsTheRecordingAtTheBound
   EXPECT_FALSE(*clip);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "mirelvideo.mp4"));
   EXPECT_EQ(h->bridge().displayLinkRate(), 30);
+}
+
+TEST(StillImageTest, SurfacesBecomePixelBuffersAndImagesInTheirOwnByteOrder) {
+  // A 3 × 2 surface with padded rows: the first pixel half-transparent blue-ish.
+  EngineViewFrame surface{3, 2, 16, std::vector<std::uint8_t>(32, 0)};
+  const std::uint8_t first[4] = {100, 20, 10, 128};  // premultiplied
+  std::copy_n(first, 4, surface.bgra.begin());
+  struct Case {
+    const char* name;
+    int width, height;
+    std::uint32_t format;
+    bool made;
+  };
+  const Case cases[] = {
+      {"whole, BGRA", 3, 2, static_cast<std::uint32_t>(PixelFormat::bgra32), true},
+      {"part, RGBA", 2, 1, static_cast<std::uint32_t>(PixelFormat::rgba32), true},
+      {"wider than the surface", 4, 2, static_cast<std::uint32_t>(PixelFormat::bgra32), false},
+      {"no pixels", 0, 2, static_cast<std::uint32_t>(PixelFormat::bgra32), false},
+      {"another format", 3, 2, 0x32767579 /* 'yuv2' */, false},
+  };
+  for (const auto& c : cases) {
+    auto buffer = makePixelBuffer(surface, c.width, c.height, c.format);
+    ASSERT_EQ(buffer.has_value(), c.made) << c.name;
+    if (!buffer) continue;
+    EXPECT_EQ(buffer->width, c.width) << c.name;
+    EXPECT_EQ(buffer->bgra.size(), static_cast<std::size_t>(c.width * c.height * 4)) << c.name;
+    auto image = makeImage(*buffer);
+    ASSERT_TRUE(image) << c.name;
+    const auto px = image->at(0, 0);
+    const bool bgra = c.format == static_cast<std::uint32_t>(PixelFormat::bgra32);
+    EXPECT_EQ(px[0], bgra ? 10 * 255 / 128 : 100 * 255 / 128) << c.name;
+    EXPECT_EQ(px[2], bgra ? 100 * 255 / 128 : 10 * 255 / 128) << c.name;
+    EXPECT_EQ(px[3], 128) << c.name;
+  }
+  surface.bgra.resize(20);
+  EXPECT_FALSE(makePixelBuffer(surface, 3, 2, static_cast<std::uint32_t>(PixelFormat::bgra32))) << "short surface";
+  EXPECT_FALSE(makeImage(PixelBuffer{2, 2, 8, std::vector<std::uint8_t>(4)}));
+  EXPECT_FALSE(captureDrawablePixelBuffer(nullptr, 100, 100));
+}
+
+TEST(StillImageTest, TheEngineViewIsCapturedAsAScreenshot) {
+  EngineHarness h;
+  EXPECT_FALSE(captureDrawablePixelBuffer(&h.bridge(), 120, 200)) << "the engine is not running";
+  h.show();
+  auto buffer = captureDrawablePixelBuffer(&h.bridge(), 120, 200);
+  ASSERT_TRUE(buffer);
+  EXPECT_EQ(buffer->width, 120);
+  EXPECT_EQ(buffer->height, 200);
+  auto image = makeImage(*buffer);
+  ASSERT_TRUE(image);
+  std::set<ui::PixelBuffer::Pixel> colours;
+  for (int y = 0; y < image->height; y += 10) {
+    for (int x = 0; x < image->width; x += 10) colours.insert(image->at(x, y));
+  }
+  EXPECT_GT(colours.size(), 2u) << "the puppet is drawn";
 }
 
 TEST(VideoProcessorTest, ConstrainedDevicesRecordAtHalfTheMeasuredRate) {

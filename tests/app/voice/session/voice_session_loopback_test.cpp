@@ -26,18 +26,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Silence, a loud tone the peer takes for speech, then silence, at 24 kHz;
-// with `bargeInAt`, a second tone that many seconds in.
-audio::SharedPcmBuffer spokenTurn(std::optional<double> bargeInAt = std::nullopt) {
-  const auto tone = [](std::vector<float>& samples) {
-    for (int i = 0; i < 24000 * 0.8; ++i) samples.push_back(0.25f * static_cast<float>(std::sin(2 * M_PI * 300 * i / 24000.0)));
-  };
+// A loud 0.8 s tone at 24 kHz the peer takes for speech.
+std::vector<float> tone() {
+  std::vector<float> samples;
+  for (int i = 0; i < 24000 * 0.8; ++i) samples.push_back(0.25f * static_cast<float>(std::sin(2 * M_PI * 300 * i / 24000.0)));
+  return samples;
+}
+
+// Silence, the tone, then silence, at 24 kHz.
+audio::SharedPcmBuffer spokenTurn() {
   std::vector<float> samples(static_cast<std::size_t>(24000 * 0.3), 0.0f);
-  tone(samples);
-  if (bargeInAt) {
-    samples.resize(static_cast<std::size_t>(24000 * *bargeInAt), 0.0f);
-    tone(samples);
-  }
+  const auto spoken = tone();
+  samples.insert(samples.end(), spoken.begin(), spoken.end());
   samples.resize(samples.size() + 24000, 0.0f);
   return audio::PcmBuffer::mono(24000, samples);
 }
@@ -53,7 +53,7 @@ class VoiceSessionLoopbackTest : public ::testing::Test {
     ASSERT_TRUE(web->start(0));
   }
 
-  void make(bool speak, std::optional<double> bargeInAt = std::nullopt) {
+  void make(bool speak) {
     VoiceManager::Services s;
     s.log = [](std::string_view, telemetry::LogLevel) {};
     s.logEvent = [this](const std::string& name, const std::optional<telemetry::AnalyticsProperties>&,
@@ -64,16 +64,18 @@ class VoiceSessionLoopbackTest : public ::testing::Test {
       return foundation::Json{{"voices", foundation::Json::array()}, {"personalities", foundation::Json::array()}, {"voiceUrl", url}};
     };
     s.socketFactory = websocket::WebSocketClient::factory({}, loop);
-    s.makeAudioEngine = [this, speak, bargeInAt] {
+    s.makeAudioEngine = [this, speak] {
       audio::VirtualAudioDevices devices;
       devices.outputSampleRate = 24000;
       devices.playbackWavPath = (dir / "played.wav").string();
       if (speak) {
         devices.capture.kind = audio::CaptureSource::Kind::samples;
         devices.capture.format = {24000, 1};
-        devices.capture.samples = spokenTurn(bargeInAt);
+        devices.capture.samples = spokenTurn();
       }
-      return std::make_unique<audio::AudioEngine>(loop, devices);
+      auto engine = std::make_unique<audio::AudioEngine>(loop, devices);
+      audioEngine = engine.get();
+      return engine;
     };
     s.parseCard = [this](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop.clock())); };
     s.supportsHaptics = false;
@@ -123,6 +125,7 @@ class VoiceSessionLoopbackTest : public ::testing::Test {
   std::unique_ptr<devbackend::RealtimeVoicePeer> peer;
   std::unique_ptr<devbackend::DevWebServer> web;
   std::unique_ptr<VoiceManager> voice;
+  audio::AudioEngine* audioEngine = nullptr;  // the session's, while it lives
   runtime::Cancellable subscription;
   runtime::Cancellable heard;
   std::vector<std::string> events;
@@ -164,10 +167,14 @@ TEST_F(VoiceSessionLoopbackTest, SpeakingDuringTheReplyCutsItShort) {
   serve();
   const std::string question = "show me a table and some code";
   peer->setNextTranscript(question);
-  make(true, 4.0);
+  make(true);
   std::vector<ZorbSpeechMessage> replies;
   auto all = voice->receivedZorbMessagePublisher.sink([&](const ZorbSpeechMessage& m) { replies.push_back(m); });
   voice->startSession();
+  // The user speaks up once the reply has begun, however long it took to come.
+  ASSERT_TRUE(runUntil([&] { return !replies.empty(); }, 30s));
+  ASSERT_FALSE(replies.back().isFinished);
+  audioEngine->speakIntoCapture(audio::PcmBuffer::mono(24000, tone()));
   ASSERT_TRUE(runUntil([&] { return count("voice_mode_user_spoke") >= 2; }, 30s));
   runUntil([] { return false; }, 2s);
   // The first reply ended where the user spoke; nothing of it came after.
