@@ -1,5 +1,6 @@
 #include "app/conversation/reasoning/reasoning_screens.h"
 
+#include "app/conversation/reasoning/plumbex_content_view.h"
 #include "app/conversation/reasoning/plumbex_leaf_views.h"
 #include "app/conversation/reasoning/report_issue_sheet.h"
 #include "app/conversation/reasoning/survey_inline_view.h"
@@ -44,7 +45,87 @@ models::Message surveyReply() {
   return m;
 }
 
+models::WebSearchResult webResult(const std::string& url) {
+  models::WebSearchResult r;
+  r.url = url;
+  return r;
+}
+
+using TraceSection = models::PlumbexItem::Step::Section;
+
+TraceSection traceSection(std::string id, std::vector<std::string> lines) {
+  TraceSection s;
+  s.id = std::move(id);
+  s.summaryLines = std::move(lines);
+  return s;
+}
+
+TraceSection traceDecision(std::string id, models::PlumbexItem::Decision d) {
+  TraceSection s;
+  s.id = std::move(id);
+  s.kind = TraceSection::SectionKind::decision;
+  s.decision = std::move(d);
+  return s;
+}
+
+// A research trace of three items: searching (summary and web results),
+// reading (a browsed page) and asking around (posts).
+std::vector<models::PlumbexItem> researchTrace() {
+  std::vector<models::PlumbexItem> items(3);
+  items[0].id = "search";
+  items[0].header = "Searching for loom history";
+  items[0].steps.resize(1);
+  items[0].steps[0].id = 1;
+  items[0].steps[0].sections = {
+      traceSection("s1", {"Looking for early punched-card looms", "Comparing the dates several sources give"}),
+      traceDecision("d1", models::BraveSearchActionInput{"jacquard loom history"})};
+  items[0].steps[0].webSearchResults = {webResult("https://www.history.example/loom"),
+                                        webResult("https://museum.example/textiles"),
+                                        webResult("https://en.encyclopedia.example/Jacquard"),
+                                        webResult("https://weaving.example"), webResult("https://archive.example"),
+                                        webResult("https://lyon.example")};
+  items[1].id = "read";
+  items[1].header = "Reading the museum page";
+  items[1].steps.resize(1);
+  items[1].steps[0].id = 1;
+  items[1].steps[0].sections = {
+      traceDecision("d2", models::BrowsePageActionInput{"https://www.museum.example/textiles", "first looms"}),
+      traceSection("s2", {"The museum dates the first loom to 1804"})};
+  items[2].id = "ask";
+  items[2].header = "";
+  items[2].steps.resize(1);
+  items[2].steps[0].id = 1;
+  items[2].steps[0].sections = {traceDecision("d3", models::VaneSearchActionInput{"jacquard"})};
+  models::Post post;
+  post.username = "ada";
+  post.name = "Ada Lovelace";
+  post.postId = "1";
+  post.text = "The engine weaves algebraic patterns just as the loom weaves flowers and leaves.";
+  post.createTime = models::Date::fromReferenceSeconds(800000000);
+  items[2].steps[0].postResults = {post};
+  return items;
+}
+
+ui::Node traceScreen(std::vector<ui::Node> parts) {
+  return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 16}, std::move(parts))
+                        .padding(16))
+      .background(ui::Color::system(ui::SystemColor::systemBackground));
+}
+
 }  // namespace
+
+ui::Node reasoningResearchScreen() {
+  auto items = researchTrace();
+  return traceScreen({caption("Running"),
+                      PlumbexContentView{items, false, {true}}.body().accessibilityIdentifier("running"),
+                      caption("Finished"),
+                      PlumbexContentView{{items[0]}, true, {true}}.body().accessibilityIdentifier("finished")});
+}
+
+ui::Node reasoningResearchSheetScreen() {
+  return traceScreen({caption("Finished, as the reasoning sheet shows it"),
+                      PlumbexContentView{researchTrace(), true, {false}}.body().accessibilityIdentifier("sheet")});
+}
 
 ui::Node reasoningLeavesScreen() {
   VanePost full;

@@ -9,6 +9,7 @@
 // Built on the main loop.
 //
 //   Node leaves = reasoningLeavesScreen();
+//   Node trace = reasoningResearchScreen();
 #pragma once
 
 #include "platform/ui/declarative/node.h"
@@ -18,5 +19,11 @@ namespace zorb::conversation {
 ui::Node reasoningLeavesScreen();
 ui::Node reasoningSurveyScreen();
 ui::Node reasoningReportScreen();
+// The research timeline: a running trace (summary lines, web chips with
+// "+N more", a browsed page, post cards) and a finished one-item trace
+// with its "Done" row.
+ui::Node reasoningResearchScreen();
+// The finished trace as the reasoning sheet shows it: every row open.
+ui::Node reasoningResearchSheetScreen();
 
 }  // namespace zorb::conversation

@@ -113,5 +113,20 @@ TEST_F(ReasoningPicturesTest, ReportIssueSheets) {
   });
 }
 
+TEST_F(ReasoningPicturesTest, ResearchTimelines) {
+  renderAll("reasoning-research", reasoningResearchScreen, [&](ui::TestApp& app) {
+    const ui::Rect running = frame(app, ui::byId("running"), "running trace");
+    for (const char* title : {"Searching for loom history", "Reading the museum page", "Thinking..."}) {
+      EXPECT_NEAR(frame(app, ui::byText(title), title).minX() - running.minX(), 34, 0.5) << "marker column";
+    }
+    EXPECT_TRUE(app.find(ui::byText("+2 more")));
+    EXPECT_TRUE(app.find(ui::byText("Done")));
+  });
+  renderAll("reasoning-research-sheet", reasoningResearchSheetScreen, [&](ui::TestApp& app) {
+    EXPECT_TRUE(app.find(ui::byText("Plumbex"))) << "an empty header once finished";
+    EXPECT_TRUE(app.find(ui::byText("The museum dates the first loom to 1804")));
+  });
+}
+
 }  // namespace
 }  // namespace zorb::conversation
