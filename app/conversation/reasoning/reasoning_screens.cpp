@@ -2,6 +2,9 @@
 
 #include "app/conversation/reasoning/plumbex_content_view.h"
 #include "app/conversation/reasoning/plumbex_leaf_views.h"
+#include "app/conversation/reasoning/source_rows.h"
+#include "app/conversation/reasoning/vane_user_view.h"
+#include "app/conversation/reasoning/zorb_card_preview_thinking_view.h"
 #include "app/conversation/reasoning/report_issue_sheet.h"
 #include "app/conversation/reasoning/survey_inline_view.h"
 #include "app/conversation/reasoning/zorb_brontal_grid_views.h"
@@ -125,6 +128,72 @@ ui::Node reasoningResearchScreen() {
 ui::Node reasoningResearchSheetScreen() {
   return traceScreen({caption("Finished, as the reasoning sheet shows it"),
                       PlumbexContentView{researchTrace(), true, {false}}.body().accessibilityIdentifier("sheet")});
+}
+
+ui::Node reasoningSourcesScreen() {
+  models::WebSearchResult full = webResult("https://www.museum.example/textiles");
+  full.title = "The Jacquard loom and the punched card: how a weaving machine taught engines to read instructions";
+  full.preview = "In 1804 Joseph Marie Jacquard showed a loom driven by chains of punched cards. Each card held one "
+                 "row of the pattern, and the idea travelled far beyond the silk mills of Lyon.";
+  models::WebSearchResult bare = webResult("https://history.example/loom");
+  bare.title = "Loom history";
+  models::WebSearchResult broken = webResult("not an address");
+  broken.title = "A page without an address";
+  broken.siteName = "Archive";
+  models::Post post;
+  post.username = "ada";
+  post.name = "Ada Lovelace";
+  post.postId = "1";
+  post.text = "The engine weaves algebraic patterns just as the loom weaves flowers and leaves.";
+  post.createTime = models::Date::fromReferenceSeconds(800000000);
+  models::VaneUser business;
+  business.name = "Loom Works";
+  business.username = "loomworks";
+  business.verified_type = models::VaneUser::VerifiedType::business;
+  models::VaneUser person;
+  person.name = "Ada";
+  person.username = "ada";
+  person.verified_type = models::VaneUser::VerifiedType::blue;
+  return traceScreen({caption("Pages"), PageRowView{full}.body().accessibilityIdentifier("page-full"),
+                      PageRowView{bare}.body().accessibilityIdentifier("page-bare"), PageRowView{broken}.body(),
+                      caption("Posts"), PostRowView{post}.body(), caption("Users"),
+                      HStack({.spacing = 12}, {VaneUserView{business}.body().frame(170, std::nullopt).accessibilityIdentifier("user-business"),
+                                               VaneUserView{person}.body().frame(170, std::nullopt)})});
+}
+
+namespace {
+
+std::string toolCard(const std::string& name, const std::string& id) {
+  return "<orda:tool_usage_card><orda:tool_usage_card_id>" + id + "</orda:tool_usage_card_id><orda:tool_name>" + name +
+         "</orda:tool_name><orda:tool_args>{}</orda:tool_args></orda:tool_usage_card>";
+}
+
+ui::Node cardPreview(ZorbThinkingViewModel vm, double height) {
+  return ZorbCardPreviewThinkingView(std::make_shared<ZorbThinkingViewModelWrapper>(std::move(vm)), {})
+      .frame(std::nullopt, height, ui::Alignment::top());
+}
+
+}  // namespace
+
+ui::Node reasoningCardPreviewScreen() {
+  auto items = researchTrace();
+  ZorbThinkingViewModel thinking;
+  thinking.useCardPreviewLayout = true;
+  thinking.plumbexItems = {items[0], items[1]};
+  ZorbThinkingViewModel fresh;
+  fresh.useCardPreviewLayout = true;
+  ZorbThinkingViewModel finished = thinking;
+  finished.isFinished = true;
+  ZorbThinkingViewModel waiting;
+  waiting.reasoningMode = ReasoningMode::functionCall;
+  ZorbThinkingViewModel deck = waiting;
+  deck.toolUseCards = {toolCard("web_search", "a"), toolCard("browse_page", "b"), toolCard("x_search", "c"),
+                       toolCard("x_user_timeline", "d"), toolCard("code_execution", "e")};
+  return traceScreen({caption("Thinking"), cardPreview(thinking, 180).accessibilityIdentifier("card-thinking"),
+                      caption("Before the first line"), cardPreview(fresh, 50).accessibilityIdentifier("card-fresh"),
+                      caption("Finished"), cardPreview(finished, 30).accessibilityIdentifier("card-finished"),
+                      caption("Function calls: waiting"), cardPreview(waiting, 30),
+                      caption("Function calls: five, folded"), cardPreview(deck, 220).accessibilityIdentifier("card-deck")});
 }
 
 ui::Node reasoningLeavesScreen() {

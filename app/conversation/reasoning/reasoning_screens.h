@@ -25,5 +25,11 @@ ui::Node reasoningReportScreen();
 ui::Node reasoningResearchScreen();
 // The finished trace as the reasoning sheet shows it: every row open.
 ui::Node reasoningResearchSheetScreen();
+// The sources sheet's rows (with and without preview, an address that does
+// not parse), a post row and two user cards (business and blue-verified).
+ui::Node reasoningSourcesScreen();
+// The card-style thinking preview: thinking with two lines, thinking before
+// any line, finished; the function-call logo and a folded deck of five.
+ui::Node reasoningCardPreviewScreen();
 
 }  // namespace zorb::conversation

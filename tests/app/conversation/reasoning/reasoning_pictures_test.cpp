@@ -128,5 +128,31 @@ TEST_F(ReasoningPicturesTest, ResearchTimelines) {
   });
 }
 
+TEST_F(ReasoningPicturesTest, SourcesRowsAndUserCards) {
+  renderAll("reasoning-sources", reasoningSourcesScreen, [&](ui::TestApp& app) {
+    EXPECT_TRUE(app.find(ui::byText("museum.example"))) << "site label without www.";
+    EXPECT_TRUE(app.find(ui::byText("Archive"))) << "the site name when the address does not parse";
+    const ui::Rect full = frame(app, ui::byId("page-full"), "full row");
+    const ui::Rect bare = frame(app, ui::byId("page-bare"), "bare row");
+    EXPECT_GT(full.height(), bare.height()) << "a preview takes room, an empty one none";
+    const ui::Rect user = frame(app, ui::byId("user-business"), "user card");
+    const ui::Rect banner = frame(app, ui::byId("VaneUserBanner"), "banner");
+    EXPECT_DOUBLE_EQ(banner.height(), 80);
+    EXPECT_DOUBLE_EQ(banner.width(), user.width());
+  });
+}
+
+TEST_F(ReasoningPicturesTest, CardPreviews) {
+  renderAll("reasoning-card-preview", reasoningCardPreviewScreen, [&](ui::TestApp& app) {
+    EXPECT_TRUE(app.find(ui::byText("Reading the museum page"))) << "the last item's header";
+    EXPECT_TRUE(app.find(ui::byText("Thoughts")));
+    EXPECT_TRUE(app.find(ui::byId("FunctionCallLogo")));
+    const auto rows = app.findAll(ui::byId("ToolUseRow"));
+    ASSERT_EQ(rows.size(), 5u);
+    for (int i : {0, 1}) EXPECT_NEAR(app.frameInWindow(*rows[i]).height(), 17, 0.01) << "the two older cards are slivers";
+    EXPECT_GT(app.frameInWindow(*rows[2]).height(), 17) << "the newest three are whole";
+  });
+}
+
 }  // namespace
 }  // namespace zorb::conversation
