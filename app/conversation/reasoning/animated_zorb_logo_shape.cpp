@@ -96,7 +96,9 @@ ui::Node maskedStroke(PathMaker stroke, PathMaker triangle, ui::Point (*offset)(
                                      .fill(ui::Color::black())
                                      .accessibilityIdentifier(maskID)
                                      .offset(at.x, at.y));
-    return PathShape(std::make_shared<ui::Path>(stroke(frame))).mask(std::move(mask));
+    return PathShape(std::make_shared<ui::Path>(stroke(frame)))
+        .fill(ui::Color::system(ui::SystemColor::label))
+        .mask(std::move(mask));
   });
 }
 

@@ -116,14 +116,17 @@ Node cardLines(const std::vector<std::string>& lines, const std::shared_ptr<mark
 // Lines draw inside their frame and 8 points below it, and fade out over
 // 8 points as they move up past the top edge.
 Node linesMask() {
-  return Rectangle()
-      .fill(ui::Color::black())
-      .overlay(ui::nodes::LinearGradient({ui::Color::clear(), ui::Color::black()}, ui::UnitPoint::top(),
-                                         ui::UnitPoint::bottom())
-                   .frame(std::nullopt, 8)
-                   .offset(0, -8),
-               ui::Alignment::top())
-      .padding(ui::Edge::bottom, -8);
+  return GeometryReader([](const ui::GeometryProxy& proxy) {
+    const double w = proxy.size.width;
+    const double h = proxy.size.height;
+    return ZStack(ui::Alignment::topLeading(),
+                  {ui::nodes::LinearGradient({ui::Color::clear(), ui::Color::black()}, ui::UnitPoint::top(),
+                                             ui::UnitPoint::bottom())
+                       .frame(w, 8)
+                       .offset(0, -8),
+                   Rectangle().fill(ui::Color::black()).frame(w, h + 8)})
+        .frame(w, h, ui::Alignment::topLeading());
+  });
 }
 
 Node regularContent(std::shared_ptr<ZorbThinkingViewModelWrapper> wrapper, std::vector<std::string> summaryLines,
