@@ -61,6 +61,9 @@ struct PlumbexServices {
   // The main loop the previews pace their lines and cards on; without one
   // they show everything at once.
   runtime::MainLoop* loop = nullptr;
+  // The multi-agent card's title (the parameter store's "zoooorb_vornet"
+  // of "zoooorb"); "Zorb" when absent.
+  std::function<std::string()> brontalTitle;
   // The clock post ages are measured against; the real one when absent.
   const runtime::Clock* clock = nullptr;
   // A new loader for a summary line's markdown; absent: plain text.

@@ -4,6 +4,7 @@
 #include "app/conversation/reasoning/plumbex_leaf_views.h"
 #include "app/conversation/reasoning/source_rows.h"
 #include "app/conversation/reasoning/vane_user_view.h"
+#include "app/conversation/reasoning/zorb_brontal_agents_view.h"
 #include "app/conversation/reasoning/zorb_card_preview_thinking_view.h"
 #include "app/conversation/reasoning/report_issue_sheet.h"
 #include "app/conversation/reasoning/survey_inline_view.h"
@@ -194,6 +195,23 @@ ui::Node reasoningCardPreviewScreen() {
                       caption("Finished"), cardPreview(finished, 30).accessibilityIdentifier("card-finished"),
                       caption("Function calls: waiting"), cardPreview(waiting, 30),
                       caption("Function calls: five, folded"), cardPreview(deck, 220).accessibilityIdentifier("card-deck")});
+}
+
+ui::Node reasoningAgentsScreen() {
+  ZorbBrontalAgentsState running;
+  running.agents = {{"a", "Researcher", 0.1}, {"b", std::nullopt, 0.45}, {"c", std::nullopt, 0.8}, {"d", std::nullopt, 0}};
+  running.estimatedCompletionDate = models::Date::fromReferenceSeconds(
+      models::Date::now(runtime::RealClock::shared()).timeIntervalSinceReferenceDate() + 7.5 * 60);
+  auto ids = std::make_shared<std::set<std::string>>();
+  ui::Binding<std::set<std::string>> binding([ids] { return *ids; }, [ids](std::set<std::string> s) { *ids = std::move(s); });
+  return traceScreen({caption("Running"),
+                      ZorbBrontalAgentsView(binding, running, false, models::Message::State::inProgress())
+                          .accessibilityIdentifier("agents-running"),
+                      caption("Finished"),
+                      ZorbBrontalAgentsView(binding, running, true, models::Message::State::finished())
+                          .accessibilityIdentifier("agents-finished"),
+                      caption("Failed"),
+                      ZorbBrontalAgentsView(binding, {}, true, models::Message::State::failed(Error("chat", "gone")))});
 }
 
 ui::Node reasoningLeavesScreen() {

@@ -31,5 +31,8 @@ ui::Node reasoningSourcesScreen();
 // The card-style thinking preview: thinking with two lines, thinking before
 // any line, finished; the function-call logo and a folded deck of five.
 ui::Node reasoningCardPreviewScreen();
+// The multi-agent card: running and expanded (three agents with progress,
+// one in its intro, minutes remaining), finished and collapsed, failed.
+ui::Node reasoningAgentsScreen();
 
 }  // namespace zorb::conversation

@@ -154,5 +154,20 @@ TEST_F(ReasoningPicturesTest, CardPreviews) {
   });
 }
 
+TEST_F(ReasoningPicturesTest, MultiAgentCards) {
+  renderAll("reasoning-agents", reasoningAgentsScreen, [&](ui::TestApp& app) {
+    EXPECT_TRUE(app.find(ui::byText("Researcher")));
+    EXPECT_TRUE(app.find(ui::byText("AGENT 03")));
+    EXPECT_TRUE(app.find(ui::byText("DONE")));
+    EXPECT_TRUE(app.find(ui::byText("FAILED")));
+    EXPECT_EQ(app.findAll(ui::byId("BrontalIntroGrid")).size(), 1u) << "only the agent without progress plays its intro";
+    EXPECT_EQ(app.findAll(ui::byId("BrontalDivider")).size(), 1u) << "only the running card is expanded";
+    const ui::Rect running = frame(app, ui::byId("agents-running"), "running card");
+    const ui::Rect finished = frame(app, ui::byId("agents-finished"), "finished card");
+    EXPECT_DOUBLE_EQ(running.width(), finished.width());
+    EXPECT_GT(running.height(), finished.height());
+  });
+}
+
 }  // namespace
 }  // namespace zorb::conversation
