@@ -5,6 +5,7 @@
 #include "app/conversation/reasoning/source_rows.h"
 #include "app/conversation/reasoning/vane_user_view.h"
 #include "app/conversation/reasoning/zorb_brontal_agents_view.h"
+#include "app/conversation/reasoning/zorb_enhanced_thinking_view.h"
 #include "app/conversation/reasoning/zorb_card_preview_thinking_view.h"
 #include "app/conversation/reasoning/report_issue_sheet.h"
 #include "app/conversation/reasoning/survey_inline_view.h"
@@ -212,6 +213,24 @@ ui::Node reasoningAgentsScreen() {
                           .accessibilityIdentifier("agents-finished"),
                       caption("Failed"),
                       ZorbBrontalAgentsView(binding, {}, true, models::Message::State::failed(Error("chat", "gone")))});
+}
+
+ui::Node reasoningEnhancedThinkingScreen() {
+  ZorbThinkingViewModel streaming;
+  streaming.rawThinkingTrace = "The question asks when the first punched-card loom ran. Two sources disagree by a "
+                               "year, so I should look for the museum's own record before answering.";
+  streaming.thinkingTrace = streaming.rawThinkingTrace;
+  ZorbThinkingViewModel card = streaming;
+  card.plumbexItems = {researchTrace()[1]};
+  ZorbThinkingViewModel finished = card;
+  finished.isFinished = true;
+  auto display = [](ZorbThinkingViewModel vm, double delay, double height) {
+    return ZorbEnhancedThinkingNormalView(std::make_shared<ZorbThinkingViewModelWrapper>(std::move(vm)), {}, delay)
+        .frame(std::nullopt, height, ui::Alignment::top());
+  };
+  return traceScreen({caption("Streaming"), display(streaming, 1e9, 150).accessibilityIdentifier("thinking-streaming"),
+                      caption("Card"), display(card, 0.1, 140).accessibilityIdentifier("thinking-card"),
+                      caption("Finished"), display(finished, 0.1, 30)});
 }
 
 ui::Node reasoningLeavesScreen() {

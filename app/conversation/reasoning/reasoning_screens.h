@@ -34,5 +34,8 @@ ui::Node reasoningCardPreviewScreen();
 // The multi-agent card: running and expanded (three agents with progress,
 // one in its intro, minutes remaining), finished and collapsed, failed.
 ui::Node reasoningAgentsScreen();
+// The enhanced thinking display: streaming the raw trace, turned into the
+// card (after a short delay), finished.
+ui::Node reasoningEnhancedThinkingScreen();
 
 }  // namespace zorb::conversation

@@ -169,5 +169,15 @@ TEST_F(ReasoningPicturesTest, MultiAgentCards) {
   });
 }
 
+TEST_F(ReasoningPicturesTest, EnhancedThinkingDisplays) {
+  renderAll("reasoning-thinking", reasoningEnhancedThinkingScreen, [&](ui::TestApp& app) {
+    EXPECT_TRUE(app.find(ui::byText("Thinking"))) << "streaming";
+    EXPECT_TRUE(app.find(ui::byText("Reading the museum page"))) << "the card's step header";
+    EXPECT_TRUE(app.find(ui::byText("Thoughts")));
+    EXPECT_EQ(app.findAll(ui::byId("ThinkingRing")).size(), 1u) << "only the card has the ring";
+    EXPECT_EQ(app.findAll(ui::byId("ThinkingLines")).size(), 2u) << "the finished display has no body";
+  });
+}
+
 }  // namespace
 }  // namespace zorb::conversation
