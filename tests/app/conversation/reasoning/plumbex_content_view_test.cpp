@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "app/markdown/markdown_view_services.h"
+#include "app/markdown/selectable_views/old_content_loader_threads.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/testing/test_app.h"
 
@@ -289,6 +293,36 @@ TEST_F(PlumbexContentViewTest, UnchangedSectionsAreNotEvaluatedAgain) {
   host_ = nullptr;
   const int many = evaluationsForOneMoreLine(40);
   EXPECT_EQ(many, few);
+}
+
+// Summary lines drawn as markdown through the app's content loaders: the
+// emphasis marks go, the words stay, and the markup run shows as one row.
+TEST(PlumbexMarkdownLinesTest, SummaryLinesRenderAsMarkdown) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
+  markdown::OldContentLoaderThreads threads{loop};
+  markdown::MarkdownViewServices views =
+      markdown::makeMarkdownViewServices([](std::string_view) { return false; }, threads.queues(), clock, {});
+  auto services = std::make_shared<PlumbexServices>();
+  services->makeContentLoader = views.makeContentLoader;
+  ui::TestApp app({.loop = &loop});
+  app.setRoot(PlumbexContentView{{item("one", "Reading", {summary("s", {"Found **three** dates", "Found **three** dates"})})},
+                                 false}
+                  .body()
+                  .environmentObject(services));
+  auto shown = [&] {
+    for (ui::View* v : app.findAll([](const ui::View& v) { return !ui::shownText(v).empty(); })) {
+      if (ui::shownText(*v).find("Found three dates") != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 3000 && !shown(); ++i) {
+    app.runUntilIdle();
+    app.layout();
+    if (!shown()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(shown());
+  EXPECT_FALSE(app.find(ui::byText("Found **three** dates"))) << "not the raw text";
 }
 
 }  // namespace
