@@ -62,10 +62,34 @@ void posts(std::vector<Chunk>& out, const Turn& turn, int stepID) {
   }
 }
 
+std::string toolCard(const std::string& id, const std::string& name, const std::string& args) {
+  return "<orda:tool_usage_card><orda:tool_usage_card_id>" + id + "</orda:tool_usage_card_id><orda:tool_name>" + name +
+         "</orda:tool_name><orda:tool_args>" + args + "</orda:tool_args></orda:tool_usage_card>";
+}
+
+// A function-calling reply's tool calls, as thinking tokens tagged as cards:
+// two searches (one tool), a browsed page, a post search and a card cut off
+// in the middle.
+void toolCalls(std::vector<Chunk>& out, const Turn& turn) {
+  const std::string cards[] = {
+      toolCard("call-1", "web_search", R"({"query":"jacquard loom"})"),
+      toolCard("call-2", "browse_page", R"({"url":"https://museum.example/textiles"})"),
+      toolCard("call-3", "web_search", R"({"query":"punched cards 1804"})"),
+      toolCard("call-4", "x_search", R"({"query":"jacquard"})"),
+      "<orda:tool_usage_card><orda:tool_usage_card_id>call-5</orda:tool_usage_card_id><orda:tool_na"};
+  for (const auto& card : cards) {
+    Chunk& c = add(out, turn);
+    c.set_message_tag("tool_usage_card");
+    c.set_is_thinking(true);
+    c.set_token(card);
+  }
+}
+
 }  // namespace
 
 std::vector<Chunk> researchTraceChunks(const Turn& turn) {
   std::vector<Chunk> out;
+  if (mentions(turn.prompt, "toolcalls")) toolCalls(out, turn);
   if (!mentions(turn.prompt, "researchtrace")) return out;
   tagged(out, turn, "header", 1, "Searching for loom history");
   tagged(out, turn, "summary", 1,

@@ -4,7 +4,8 @@
 // browsed page; a post search with posts; a user's timeline; a post's
 // context) and summary lines with a markup run, a repeated line and an
 // empty line; then a decision with an action the app does not know, which
-// must change nothing.
+// must change nothing. For "toolcalls": a function-calling reply's tool-use
+// cards (two of one tool, a cut-off one last), as thinking tokens.
 //
 // Pure; any thread.
 //

@@ -7,6 +7,8 @@
 
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/conversation/reasoning/plumbex_content_view.h"
+#include "app/conversation/reasoning/zorb_card_preview_thinking_view.h"
+#include "app/conversation/reasoning/zorb_card_preview_tool_use_model.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::conversation {
@@ -51,6 +53,30 @@ TEST_F(ResearchTraceTurnTest, TheStreamedTraceDrivesTheTimeline) {
   EXPECT_EQ(opened[0].webResults.size(), 6u);
   EXPECT_TRUE(app.find(ui::byText("\"first looms\" in museum.example")));
   EXPECT_GE(app.findAll(ui::byText("@ada")).size(), 2u) << "the post strip and the timeline's card";
+}
+
+TEST_F(ResearchTraceTurnTest, StreamedToolCallsFillTheDeck) {
+  send("toolcalls: find the first loom");
+  ASSERT_TRUE(lastIs(models::Message::State::Case::finished));
+  const models::Message reply = last();
+  ASSERT_EQ(reply.toolUseCards.size(), 5u);
+  const auto items = toolUsageItemsOfCards(reply.toolUseCards);
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[0].name, "web_search");
+  EXPECT_EQ(items[0].associatedToolIDs, (std::vector<std::string>{"call-3"})) << "two calls of one tool, one card";
+  EXPECT_EQ(items[1].name, "browse_page");
+  EXPECT_EQ(items[2].name, "x_search");
+
+  ZorbThinkingViewModel vm;
+  vm.reasoningMode = ReasoningMode::functionCall;
+  vm.toolUseCards = reply.toolUseCards;
+  ui::TestApp app;
+  app.setRoot(ZorbCardPreviewThinkingView(std::make_shared<ZorbThinkingViewModelWrapper>(vm), {})
+                  .frame(360, 500, ui::Alignment::top()));
+  app.advance(0.5);
+  app.layout();
+  EXPECT_EQ(app.findAll(ui::byId("ToolUseRow")).size(), items.size()) << "every item at once, already there";
+  EXPECT_EQ(app.find(ui::byId("DeckOverlay")) != nullptr, items.size() > 3) << "folded past three cards";
 }
 
 }  // namespace
