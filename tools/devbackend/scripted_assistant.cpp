@@ -8,6 +8,7 @@
 
 #include "tools/devbackend/finance_cards.h"
 #include "tools/devbackend/reply_media.h"
+#include "tools/devbackend/research_trace_replies.h"
 #include "tools/devbackend/weather_cards.h"
 #include "tools/devbackend/sports_cards.h"
 #include "tools/devbackend/steering_script.h"
@@ -266,6 +267,7 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
     chunk(turn.modelResponseId).mutable_card_attachment()->set_json_data(card);
   }
   for (auto& c : replyMediaChunks(turn)) out.push_back(std::move(c));
+  for (auto& c : researchTraceChunks(turn)) out.push_back(std::move(c));
   for (auto& t : tokens(replyText(turn.prompt))) chunk(turn.modelResponseId).set_token(t);
   if (!turn.requestNote.empty()) chunk(turn.modelResponseId).set_token(turn.requestNote);
   if (mentions(turn.prompt, {"suggest"})) {

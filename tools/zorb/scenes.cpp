@@ -3,6 +3,7 @@
 #include "tools/zorb/composer_scene.h"
 #include "tools/zorb/conversation_scene.h"
 #include "tools/zorb/messages_scene.h"
+#include "tools/zorb/reasoning_scene.h"
 #include "tools/zorb/main_scene.h"
 #include "tools/zorb/root_scene.h"
 #include "tools/zorb/sign_in_job.h"
@@ -21,6 +22,7 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(rootScene());
     scenes.push_back(messagesScene());
     scenes.push_back(mainScene());
+    scenes.push_back(reasoningScene());
     return scenes;
   }();
   return kScenes;

@@ -93,7 +93,7 @@ VanePost VanePost::forResearchStep(const models::Post& post, const std::string& 
   return card;
 }
 
-ui::Node VanePostView(const VanePost& post) {
+ui::Node TextCardContent(const VanePost& post) {
   std::vector<ui::Node> header;
   if (post.profileImageURL) {
     header.push_back(RemoteImageWithFailureMark(*post.profileImageURL)
@@ -106,14 +106,18 @@ ui::Node VanePostView(const VanePost& post) {
                           {HStack(std::move(nameLine)), Text(post.description).opacity(0.5).lineLimit(1)})
                        .font(ui::Font::preferred(ui::TextStyle::footnote))
                        .maxWidth(1e300, ui::Alignment::leading()));
-  ui::Node label =
-      VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = post.verticalSpacing},
+  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = post.verticalSpacing},
              {HStack({.alignment = ui::VerticalAlignment::center, .spacing = post.headerHorizontalSpacing},
                      std::move(header)),
               Text(decodeHTMLEntities(post.content))
                   .font(ui::Font::preferred(ui::TextStyle::caption1))
                   .lineLimit(post.contentLineLimit)
-                  .multilineTextAlignment(ui::TextAlignment::left)})
+                  .multilineTextAlignment(ui::TextAlignment::left)});
+}
+
+ui::Node VanePostView(const VanePost& post) {
+  ui::Node label =
+      TextCardContent(post)
           .padding(ui::Edge::horizontal, post.horizontalPadding)
           .padding(ui::Edge::vertical, post.verticalPadding)
           .foregroundColor(primary())

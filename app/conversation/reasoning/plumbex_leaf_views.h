@@ -57,6 +57,10 @@ struct VanePost {
 
 ui::Node VanePostView(const VanePost& post);
 
+// The card's content alone (avatar, name, handle, age, text), without
+// paddings, background or button.
+ui::Node TextCardContent(const VanePost& post);
+
 // The time from `date` to `now` in abbreviated units, in its largest unit
 // ("5 min. ago", "2 hr. ago", "in 3 days").
 std::string abbreviatedRelativeTime(models::Date date, models::Date now);

@@ -1,6 +1,12 @@
 #include "app/conversation/reasoning/reasoning_screens.h"
 
+#include "app/conversation/reasoning/plumbex_content_view.h"
 #include "app/conversation/reasoning/plumbex_leaf_views.h"
+#include "app/conversation/reasoning/source_rows.h"
+#include "app/conversation/reasoning/vane_user_view.h"
+#include "app/conversation/reasoning/zorb_brontal_agents_view.h"
+#include "app/conversation/reasoning/zorb_enhanced_thinking_view.h"
+#include "app/conversation/reasoning/zorb_card_preview_thinking_view.h"
 #include "app/conversation/reasoning/report_issue_sheet.h"
 #include "app/conversation/reasoning/survey_inline_view.h"
 #include "app/conversation/reasoning/zorb_brontal_grid_views.h"
@@ -44,7 +50,188 @@ models::Message surveyReply() {
   return m;
 }
 
+models::WebSearchResult webResult(const std::string& url) {
+  models::WebSearchResult r;
+  r.url = url;
+  return r;
+}
+
+using TraceSection = models::PlumbexItem::Step::Section;
+
+TraceSection traceSection(std::string id, std::vector<std::string> lines) {
+  TraceSection s;
+  s.id = std::move(id);
+  s.summaryLines = std::move(lines);
+  return s;
+}
+
+TraceSection traceDecision(std::string id, models::PlumbexItem::Decision d) {
+  TraceSection s;
+  s.id = std::move(id);
+  s.kind = TraceSection::SectionKind::decision;
+  s.decision = std::move(d);
+  return s;
+}
+
+// A research trace of three items: searching (summary and web results),
+// reading (a browsed page) and asking around (posts).
+std::vector<models::PlumbexItem> researchTrace() {
+  std::vector<models::PlumbexItem> items(3);
+  items[0].id = "search";
+  items[0].header = "Searching for loom history";
+  items[0].steps.resize(1);
+  items[0].steps[0].id = 1;
+  items[0].steps[0].sections = {
+      traceSection("s1", {"Looking for early punched-card looms", "Comparing the dates several sources give"}),
+      traceDecision("d1", models::BraveSearchActionInput{"jacquard loom history"})};
+  items[0].steps[0].webSearchResults = {webResult("https://www.history.example/loom"),
+                                        webResult("https://museum.example/textiles"),
+                                        webResult("https://en.encyclopedia.example/Jacquard"),
+                                        webResult("https://weaving.example"), webResult("https://archive.example"),
+                                        webResult("https://lyon.example")};
+  items[1].id = "read";
+  items[1].header = "Reading the museum page";
+  items[1].steps.resize(1);
+  items[1].steps[0].id = 1;
+  items[1].steps[0].sections = {
+      traceDecision("d2", models::BrowsePageActionInput{"https://www.museum.example/textiles", "first looms"}),
+      traceSection("s2", {"The museum dates the first loom to 1804"})};
+  items[2].id = "ask";
+  items[2].header = "";
+  items[2].steps.resize(1);
+  items[2].steps[0].id = 1;
+  items[2].steps[0].sections = {traceDecision("d3", models::VaneSearchActionInput{"jacquard"})};
+  models::Post post;
+  post.username = "ada";
+  post.name = "Ada Lovelace";
+  post.postId = "1";
+  post.text = "The engine weaves algebraic patterns just as the loom weaves flowers and leaves.";
+  post.createTime = models::Date::fromReferenceSeconds(800000000);
+  items[2].steps[0].postResults = {post};
+  return items;
+}
+
+ui::Node traceScreen(std::vector<ui::Node> parts) {
+  return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 16}, std::move(parts))
+                        .padding(16))
+      .background(ui::Color::system(ui::SystemColor::systemBackground));
+}
+
 }  // namespace
+
+ui::Node reasoningResearchScreen() {
+  auto items = researchTrace();
+  return traceScreen({caption("Running"),
+                      PlumbexContentView{items, false, {true}}.body().accessibilityIdentifier("running"),
+                      caption("Finished"),
+                      PlumbexContentView{{items[0]}, true, {true}}.body().accessibilityIdentifier("finished")});
+}
+
+ui::Node reasoningResearchSheetScreen() {
+  return traceScreen({caption("Finished, as the reasoning sheet shows it"),
+                      PlumbexContentView{researchTrace(), true, {false}}.body().accessibilityIdentifier("sheet")});
+}
+
+ui::Node reasoningSourcesScreen() {
+  models::WebSearchResult full = webResult("https://www.museum.example/textiles");
+  full.title = "The Jacquard loom and the punched card: how a weaving machine taught engines to read instructions";
+  full.preview = "In 1804 Joseph Marie Jacquard showed a loom driven by chains of punched cards. Each card held one "
+                 "row of the pattern, and the idea travelled far beyond the silk mills of Lyon.";
+  models::WebSearchResult bare = webResult("https://history.example/loom");
+  bare.title = "Loom history";
+  models::WebSearchResult broken = webResult("not an address");
+  broken.title = "A page without an address";
+  broken.siteName = "Archive";
+  models::Post post;
+  post.username = "ada";
+  post.name = "Ada Lovelace";
+  post.postId = "1";
+  post.text = "The engine weaves algebraic patterns just as the loom weaves flowers and leaves.";
+  post.createTime = models::Date::fromReferenceSeconds(800000000);
+  models::VaneUser business;
+  business.name = "Loom Works";
+  business.username = "loomworks";
+  business.verified_type = models::VaneUser::VerifiedType::business;
+  models::VaneUser person;
+  person.name = "Ada";
+  person.username = "ada";
+  person.verified_type = models::VaneUser::VerifiedType::blue;
+  return traceScreen({caption("Pages"), PageRowView{full}.body().accessibilityIdentifier("page-full"),
+                      PageRowView{bare}.body().accessibilityIdentifier("page-bare"), PageRowView{broken}.body(),
+                      caption("Posts"), PostRowView{post}.body(), caption("Users"),
+                      HStack({.spacing = 12}, {VaneUserView{business}.body().frame(170, std::nullopt).accessibilityIdentifier("user-business"),
+                                               VaneUserView{person}.body().frame(170, std::nullopt)})});
+}
+
+namespace {
+
+std::string toolCard(const std::string& name, const std::string& id) {
+  return "<orda:tool_usage_card><orda:tool_usage_card_id>" + id + "</orda:tool_usage_card_id><orda:tool_name>" + name +
+         "</orda:tool_name><orda:tool_args>{}</orda:tool_args></orda:tool_usage_card>";
+}
+
+ui::Node cardPreview(ZorbThinkingViewModel vm, double height) {
+  return ZorbCardPreviewThinkingView(std::make_shared<ZorbThinkingViewModelWrapper>(std::move(vm)), {})
+      .frame(std::nullopt, height, ui::Alignment::top());
+}
+
+}  // namespace
+
+ui::Node reasoningCardPreviewScreen() {
+  auto items = researchTrace();
+  ZorbThinkingViewModel thinking;
+  thinking.useCardPreviewLayout = true;
+  thinking.plumbexItems = {items[0], items[1]};
+  ZorbThinkingViewModel fresh;
+  fresh.useCardPreviewLayout = true;
+  ZorbThinkingViewModel finished = thinking;
+  finished.isFinished = true;
+  ZorbThinkingViewModel waiting;
+  waiting.reasoningMode = ReasoningMode::functionCall;
+  ZorbThinkingViewModel deck = waiting;
+  deck.toolUseCards = {toolCard("web_search", "a"), toolCard("browse_page", "b"), toolCard("x_search", "c"),
+                       toolCard("x_user_timeline", "d"), toolCard("code_execution", "e")};
+  return traceScreen({caption("Thinking"), cardPreview(thinking, 180).accessibilityIdentifier("card-thinking"),
+                      caption("Before the first line"), cardPreview(fresh, 50).accessibilityIdentifier("card-fresh"),
+                      caption("Finished"), cardPreview(finished, 30).accessibilityIdentifier("card-finished"),
+                      caption("Function calls: waiting"), cardPreview(waiting, 30),
+                      caption("Function calls: five, folded"), cardPreview(deck, 220).accessibilityIdentifier("card-deck")});
+}
+
+ui::Node reasoningAgentsScreen() {
+  ZorbBrontalAgentsState running;
+  running.agents = {{"a", "Researcher", 0.1}, {"b", std::nullopt, 0.45}, {"c", std::nullopt, 0.8}, {"d", std::nullopt, 0}};
+  running.estimatedCompletionDate = models::Date::fromReferenceSeconds(
+      models::Date::now(runtime::RealClock::shared()).timeIntervalSinceReferenceDate() + 7.5 * 60);
+  auto ids = std::make_shared<std::set<std::string>>();
+  ui::Binding<std::set<std::string>> binding([ids] { return *ids; }, [ids](std::set<std::string> s) { *ids = std::move(s); });
+  return traceScreen({caption("Running"),
+                      ZorbBrontalAgentsView(binding, running, false, models::Message::State::inProgress())
+                          .accessibilityIdentifier("agents-running"),
+                      caption("Finished"),
+                      ZorbBrontalAgentsView(binding, running, true, models::Message::State::finished())
+                          .accessibilityIdentifier("agents-finished"),
+                      caption("Failed"),
+                      ZorbBrontalAgentsView(binding, {}, true, models::Message::State::failed(Error("chat", "gone")))});
+}
+
+ui::Node reasoningEnhancedThinkingScreen() {
+  ZorbThinkingViewModel streaming;
+  streaming.rawThinkingTrace = "The question asks when the first punched-card loom ran. Two sources disagree by a "
+                               "year, so I should look for the museum's own record before answering.";
+  streaming.thinkingTrace = streaming.rawThinkingTrace;
+  ZorbThinkingViewModel card = streaming;
+  card.plumbexItems = {researchTrace()[1]};
+  ZorbThinkingViewModel finished = card;
+  finished.isFinished = true;
+  auto display = [](ZorbThinkingViewModel vm, double delay, double height) {
+    return ZorbEnhancedThinkingNormalView(std::make_shared<ZorbThinkingViewModelWrapper>(std::move(vm)), {}, delay)
+        .frame(std::nullopt, height, ui::Alignment::top());
+  };
+  return traceScreen({caption("Streaming"), display(streaming, 1e9, 150).accessibilityIdentifier("thinking-streaming"),
+                      caption("Card"), display(card, 0.1, 140).accessibilityIdentifier("thinking-card"),
+                      caption("Finished"), display(finished, 0.1, 30)});
+}
 
 ui::Node reasoningLeavesScreen() {
   VanePost full;

@@ -113,5 +113,71 @@ TEST_F(ReasoningPicturesTest, ReportIssueSheets) {
   });
 }
 
+TEST_F(ReasoningPicturesTest, ResearchTimelines) {
+  renderAll("reasoning-research", reasoningResearchScreen, [&](ui::TestApp& app) {
+    const ui::Rect running = frame(app, ui::byId("running"), "running trace");
+    for (const char* title : {"Searching for loom history", "Reading the museum page", "Thinking..."}) {
+      EXPECT_NEAR(frame(app, ui::byText(title), title).minX() - running.minX(), 34, 0.5) << "marker column";
+    }
+    EXPECT_TRUE(app.find(ui::byText("+2 more")));
+    EXPECT_TRUE(app.find(ui::byText("Done")));
+  });
+  renderAll("reasoning-research-sheet", reasoningResearchSheetScreen, [&](ui::TestApp& app) {
+    EXPECT_TRUE(app.find(ui::byText("Plumbex"))) << "an empty header once finished";
+    EXPECT_TRUE(app.find(ui::byText("The museum dates the first loom to 1804")));
+  });
+}
+
+TEST_F(ReasoningPicturesTest, SourcesRowsAndUserCards) {
+  renderAll("reasoning-sources", reasoningSourcesScreen, [&](ui::TestApp& app) {
+    EXPECT_TRUE(app.find(ui::byText("museum.example"))) << "site label without www.";
+    EXPECT_TRUE(app.find(ui::byText("Archive"))) << "the site name when the address does not parse";
+    const ui::Rect full = frame(app, ui::byId("page-full"), "full row");
+    const ui::Rect bare = frame(app, ui::byId("page-bare"), "bare row");
+    EXPECT_GT(full.height(), bare.height()) << "a preview takes room, an empty one none";
+    const ui::Rect user = frame(app, ui::byId("user-business"), "user card");
+    const ui::Rect banner = frame(app, ui::byId("VaneUserBanner"), "banner");
+    EXPECT_DOUBLE_EQ(banner.height(), 80);
+    EXPECT_DOUBLE_EQ(banner.width(), user.width());
+  });
+}
+
+TEST_F(ReasoningPicturesTest, CardPreviews) {
+  renderAll("reasoning-card-preview", reasoningCardPreviewScreen, [&](ui::TestApp& app) {
+    EXPECT_TRUE(app.find(ui::byText("Reading the museum page"))) << "the last item's header";
+    EXPECT_TRUE(app.find(ui::byText("Thoughts")));
+    EXPECT_TRUE(app.find(ui::byId("FunctionCallLogo")));
+    const auto rows = app.findAll(ui::byId("ToolUseRow"));
+    ASSERT_EQ(rows.size(), 5u);
+    for (int i : {0, 1}) EXPECT_NEAR(app.frameInWindow(*rows[i]).height(), 17, 0.01) << "the two older cards are slivers";
+    EXPECT_GT(app.frameInWindow(*rows[2]).height(), 17) << "the newest three are whole";
+  });
+}
+
+TEST_F(ReasoningPicturesTest, MultiAgentCards) {
+  renderAll("reasoning-agents", reasoningAgentsScreen, [&](ui::TestApp& app) {
+    EXPECT_TRUE(app.find(ui::byText("Researcher")));
+    EXPECT_TRUE(app.find(ui::byText("AGENT 03")));
+    EXPECT_TRUE(app.find(ui::byText("DONE")));
+    EXPECT_TRUE(app.find(ui::byText("FAILED")));
+    EXPECT_EQ(app.findAll(ui::byId("BrontalIntroGrid")).size(), 1u) << "only the agent without progress plays its intro";
+    EXPECT_EQ(app.findAll(ui::byId("BrontalDivider")).size(), 1u) << "only the running card is expanded";
+    const ui::Rect running = frame(app, ui::byId("agents-running"), "running card");
+    const ui::Rect finished = frame(app, ui::byId("agents-finished"), "finished card");
+    EXPECT_DOUBLE_EQ(running.width(), finished.width());
+    EXPECT_GT(running.height(), finished.height());
+  });
+}
+
+TEST_F(ReasoningPicturesTest, EnhancedThinkingDisplays) {
+  renderAll("reasoning-thinking", reasoningEnhancedThinkingScreen, [&](ui::TestApp& app) {
+    EXPECT_TRUE(app.find(ui::byText("Thinking"))) << "streaming";
+    EXPECT_TRUE(app.find(ui::byText("Reading the museum page"))) << "the card's step header";
+    EXPECT_TRUE(app.find(ui::byText("Thoughts")));
+    EXPECT_EQ(app.findAll(ui::byId("ThinkingRing")).size(), 1u) << "only the card has the ring";
+    EXPECT_EQ(app.findAll(ui::byId("ThinkingLines")).size(), 2u) << "the finished display has no body";
+  });
+}
+
 }  // namespace
 }  // namespace zorb::conversation
