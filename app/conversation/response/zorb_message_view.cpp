@@ -16,8 +16,8 @@
 #include "app/conversation/response/sources_view.h"
 #include "app/conversation/response/unified_reasoning_view.h"
 #include "app/conversation/response/reply_copy.h"
-#include "app/conversation/response/standins/reply_sections.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/response/reasoning_view.h"
+#include "app/conversation/message/zorb_message_view_model.h"
 #include "app/markdown/content/social_network_cards.h"
 #include "app/ui/shimmer_view.h"
 #include "app/ui/view_utilities.h"
@@ -27,6 +27,8 @@
 #include "platform/ui/views/window.h"
 
 namespace zorb::conversation::reply {
+
+using message::ZorbMessageViewModel;
 
 using namespace ui::nodes;
 using ui::Node;
