@@ -84,6 +84,7 @@ Node ThinkingPreviewView(ThinkingPreview card) {
     Node button = appui::ButtonView(card.action ? card.action : std::function<void()>([] {}),
                                     [model, code, row](bool pressed) {
                                       return artifacts::ArtifactCodeAnimationView(model, code, row)
+                                          .foregroundColor(ui::Color::system(ui::SystemColor::label))
                                           .scaleEffect(pressed ? 0.98 : 1);
                                     },
                                     appui::ButtonViewOptions{.downDuration = 0.1, .upDuration = 0.5})
