@@ -2,7 +2,12 @@
 // timer on virtual time, the card's looks and the expandable trace.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/conversation/message/zorb_message_view_model.h"
+#include "app/conversation/response/memory_references_sheet.h"
+#include "app/markdown/markdown_view_services.h"
+#include "app/markdown/selectable_views/old_content_loader_threads.h"
 #include "app/conversation/response/reasoning_view.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/thinking_preview_view.h"
@@ -217,6 +222,39 @@ TEST_F(ThinkingTest, TheCardShowsCirclesAndFrostOnlyWhileStreaming) {
     EXPECT_EQ(app_.find(ui::byId("ThinkingPreviewFrost")) != nullptr, c.frost) << c.finished << c.expanded;
     EXPECT_EQ(app_.find(ui::byId("expanded")) != nullptr, c.expanded) << c.finished << c.expanded;
   }
+}
+
+}  // namespace
+}  // namespace zorb::conversation::reply
+
+namespace zorb::conversation::reply {
+namespace {
+
+TEST(MemorySummaryTest, TheDetailRendersItsSummaryAsMarkdown) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  markdown::OldContentLoaderThreads threads(loop);
+  auto services = std::make_shared<ReplyServices>();
+  services->loop = &loop;
+  services->markdown = std::make_shared<markdown::MarkdownViewServices>(
+      markdown::makeMarkdownViewServices([](std::string_view) { return false; }, threads.queues(), clock, {}));
+  models::ConversationMetadata trip;
+  trip.conversationId = "c1";
+  trip.title = "Trip to Lisbon";
+  MemoryReference reference{{"c1", "You planned **three days** in Lisbon."}, trip};
+  ui::TestApp app;
+  app.setRoot(MemoryReferenceDetailView(reference, [] {}, [] {}, [] {}).environmentObject(services));
+  auto shows = [&](const std::string& part) {
+    return app.find([&](const ui::View& v) { return ui::shownText(v).find(part) != std::string::npos; }) != nullptr;
+  };
+  for (int i = 0; i < 200 && !shows("three days"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    loop.runUntilIdle();
+    app.advance(0.05);
+  }
+  EXPECT_NE(app.find(ui::byId("MemorySummaryMarkdown")), nullptr);
+  EXPECT_TRUE(shows("You planned three days in Lisbon.")) << app.dump();
+  EXPECT_FALSE(shows("**")) << "the emphasis marks are markup, not text";
 }
 
 }  // namespace
