@@ -12,6 +12,8 @@
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/thinking_preview_view.h"
 #include "app/conversation/response/thinking_timer_text.h"
+#include "app/conversation/response/zorb_message_view.h"
+#include "platform/ui/views/window.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/core/system_color.h"
@@ -255,6 +257,47 @@ TEST(MemorySummaryTest, TheDetailRendersItsSummaryAsMarkdown) {
   EXPECT_NE(app.find(ui::byId("MemorySummaryMarkdown")), nullptr);
   EXPECT_TRUE(shows("You planned three days in Lisbon.")) << app.dump();
   EXPECT_FALSE(shows("**")) << "the emphasis marks are markup, not text";
+}
+
+}  // namespace
+}  // namespace zorb::conversation::reply
+
+namespace zorb::conversation::reply {
+namespace {
+
+TEST_F(ThinkingTest, AnArtifactTheMarkdownAsksForOpensItsSheetAgainAfterADismissal) {
+  // The reply text's markdown model, as the legacy markdown view receives it.
+  std::shared_ptr<markdown::MarkdownViewModel> markdownModel;
+  services_->markdown = std::make_shared<markdown::MarkdownViewServices>();
+  services_->markdown->legacyView = [&](std::shared_ptr<markdown::MarkdownViewModel> model, std::string text,
+                                        markdown::MarkdownOptions) {
+    markdownModel = model;
+    return ui::nodes::Text(text);
+  };
+  models::Message m = reply(State::finished());
+  m.message = "Here is the chart.";
+  m.isHydrated = true;
+  m.parentLocalID = "p";
+  models::Message prompt;
+  prompt.localID = "p";
+  models::Conversation conversation({}, {prompt, m}, {});
+  mount(ZorbMessageView(conversation, m.localID), m);
+  pass(500);
+  ASSERT_NE(markdownModel, nullptr);
+  ui::Window& window = app_.window();
+  const ui::ViewController* root = window.rootViewController();
+  for (int round = 0; round < 2; ++round) {
+    markdownModel->activateRawArtifactIDFromMarkdown.send("chart-1");
+    pass(600);
+    ui::ViewController* sheet = window.topViewController();
+    ASSERT_NE(sheet, root) << "round " << round;
+    std::vector<std::string> detents;
+    for (const auto& d : sheet->sheetPresentationController().detents) detents.push_back(d.identifier);
+    EXPECT_EQ(detents.size(), 2u);
+    sheet->dismiss(false);
+    pass(600);
+    EXPECT_EQ(window.topViewController(), root) << "round " << round;
+  }
 }
 
 }  // namespace
