@@ -106,14 +106,14 @@ Json compositionAttachments(const Composition& composition) {
 
 Json responseAnalyticsProperties(const Message& reply) {
   Json properties = Json::object();
-  properties["response_item_id"] = reply.responseID ? Json(*reply.responseID) : Json(nullptr);
+  properties["response_chat_item_id"] = reply.responseID ? Json(*reply.responseID) : Json(nullptr);
   Json urls = Json::array();
   for (const auto& image : reply.generatedImages) {
     if (image.url) urls.push_back(*image.url);
   }
-  const bool hasMedia = !urls.empty();
-  properties["response_media_urls"] = std::move(urls);
-  properties["response_type"] = hasMedia ? "image" : "text";
+  properties["all_media_urls"] = std::move(urls);
+  // An image reply whose pictures have no address yet is still an image reply.
+  properties["response_type"] = reply.generatedImages.empty() ? "text" : "image";
   properties["response_model"] = reply.model ? Json(*reply.model) : Json(nullptr);
   return properties;
 }

@@ -33,9 +33,11 @@ foundation::Json replyAttachments(const models::Message& reply);
 // One object per attachment by its source, or null when there are none.
 foundation::Json compositionAttachments(const models::Composition& composition);
 
-// The reply's own analytics properties: its response item id (or null), its
-// media URLs, its response type ("image" with media, else "text") and its
-// response model (or null).
+// The reply's own analytics properties: "response_chat_item_id" (its
+// response id or null), "all_media_urls" (the generated images' addresses
+// that exist, in order), "response_type" ("image" when it has generated
+// images, with or without addresses, else "text") and "response_model" (or
+// null).
 foundation::Json responseAnalyticsProperties(const models::Message& reply);
 
 // Properties of the received, seen and lingered events of a reply; a

@@ -9,6 +9,10 @@
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/cells/call_cell.h"
 #include "app/conversation/cells/user_message_cell.h"
+#include "app/conversation/response/reply_services.h"
+#include "app/conversation/response/sources_bottom_sheet.h"
+#include "app/conversation/response/unified_reasoning_view.h"
+#include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/gesture_recognizer.h"
 
 namespace zorb::conversation {
@@ -169,12 +173,33 @@ void ConversationViewController::dismissKeyboard() {
   }
 }
 
-void ConversationViewController::presentReasoningView(std::shared_ptr<ZorbThinkingViewModelWrapper>) {
-  // The reasoning sheet comes with the reasoning views; until then a
-  // titled placeholder sheet.
-  auto sheet = std::make_shared<ui::ViewController>();
-  sheet->title = "Reasoning";
+std::shared_ptr<reply::ReplyServices> ConversationViewController::declarativeSheetServices() const {
+  auto services = std::make_shared<reply::ReplyServices>();
+  services->chat = chatViewModel_;
+  services->checkGate = replyCellServices_.checkGate;
+  services->parameterStore = replyCellServices_.parameterStore;
+  if (!replyCellServices_.sources.faviconOrigin.empty()) services->faviconServiceOrigin = replyCellServices_.sources.faviconOrigin;
+  return services;
+}
+
+void ConversationViewController::presentReasoningView(std::shared_ptr<ZorbThinkingViewModelWrapper> wrapper) {
+  auto sheet = std::make_shared<ui::HostingController>(
+      reply::UnifiedReasoningViewSheetWrapper(std::move(wrapper)).environmentObject(declarativeSheetServices()));
   presentSheet(sheet);
+}
+
+void ConversationViewController::presentSources(const chat::SourcesIDWrapper& request) {
+  const chat::SourcesIDWrapper shown = reply::withoutRepeats(request);
+  auto controller = std::make_shared<ui::HostingController>(
+      reply::SourcesBottomSheet(shown.webResults, shown.posts, shown.selectedSegment).environmentObject(declarativeSheetServices()));
+  controller->modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
+  ui::SheetPresentation& sheet = controller->sheetPresentationController();
+  if (shown.isCollapsible) {
+    sheet.detents = {ui::SheetDetent::medium(), ui::SheetDetent::large()};
+  } else {
+    sheet.detents = {ui::SheetDetent::custom("sources", [](double maximum) { return maximum * 0.99; })};
+  }
+  present(std::move(controller), true);
 }
 
 // ---- Subscriptions ----
@@ -225,6 +250,10 @@ void ConversationViewController::setUpSubscriptions() {
   cancellables_.push_back(hub.resetChat.sink([weak](const auto&) {
     if (auto self = weak.lock()) self->resetTranscript();
   }));
+  cancellables_.push_back(
+      chatViewModel_->conversationsManager->channels().openSources().sink([weak](const chat::SourcesIDWrapper& request) {
+        if (auto self = weak.lock()) self->presentSources(request);
+      }));
   if (companionSelected()) scrollState_->stickToBottom.send(true);
   // The bottom inset starts with no toolbar or follow-ups over it.
   updateBottomInsets(nullptr);

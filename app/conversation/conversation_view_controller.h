@@ -56,6 +56,10 @@
 
 namespace zorb::chat {
 class ChatViewModel;
+struct SourcesIDWrapper;
+}
+namespace zorb::conversation::reply {
+struct ReplyServices;
 }
 
 namespace zorb::conversation {
@@ -113,6 +117,12 @@ class ConversationViewController : public ui::ViewController,
 
   // ---- Operations ----
   void updateScrollViewPresence();
+  // The sources sheet for a request on the store's channel: pages and posts
+  // without repeats, the request's segment, medium and large detents when
+  // collapsible, else 0.99 of the available height.
+  void presentSources(const chat::SourcesIDWrapper& request);
+  // What the declarative sheets of this screen read of the app.
+  std::shared_ptr<reply::ReplyServices> declarativeSheetServices() const;
   void updateContentPadding(std::optional<double> width = std::nullopt);
   void dismissKeyboard();
   // The throttled conversation change. The shared form keeps the value

@@ -20,6 +20,7 @@
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/app_intents.h"
 #include "tools/zorb/main_screen_assembly.h"
+#include "tools/zorb/artifact_services_assembly.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/view_model.h"
 #include "app/shell/zorb_environment.h"
@@ -285,6 +286,16 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   auto model = job->model;
   auto credentials = [model] { return model->credentials.value(); };
   auto backendOf = [model]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model->backend(); };
+  // The artifact views' services, for the sheets of reply cells that bring
+  // none of their own.
+  conversation::artifacts::setAppArtifactServices(makeAppArtifactServices(
+      {.loop = &loop,
+       .backend = backendOf,
+       .temporaryFolder = home.temporary(),
+       .artifactContentOrigin = env("ZORB_ARTIFACT_CONTENT_ORIGIN", "https://artifacts.zorb.example"),
+       .faviconOrigin = env("ZORB_FAVICON_ORIGIN", "https://icons.zorb.example"),
+       .images = [job] { return job->images.get(); },
+       .gate = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); }}));
 
   // The user manager, made with the main screen.
   auto makeUserManager = [&loop, &defaults, job, &vm, log, credentials, backendOf] {

@@ -10,7 +10,6 @@
 #include "app/conversation/message/message_view.h"
 #include "app/conversation/message/zorb_message_view_model.h"
 #include "app/conversation/response/reply_services.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
 #include "app/conversation/response/zorb_message_view.h"
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
@@ -51,27 +50,11 @@ runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseco
   co_return true;
 }
 
-// The reply view as the transcript's rows draw it: the reply view follows
-// the row's message model through its own.
+// The reply view as the transcript's rows draw it: it reads the row's
+// message model from the environment.
 ui::Node replyRow(std::shared_ptr<conversation::reply::ReplyServices> services, const models::Conversation& c,
                   const std::string& id) {
-  return Component([services, c, id](ui::BuildContext& ctx) {
-    auto rowModel = ctx.environmentObject<conversation::message::ZorbMessageViewModel>();
-    auto holder = ctx.state<std::shared_ptr<conversation::reply::ZorbMessageViewModel>>(nullptr);
-    auto replyModel = holder.get();
-    if (!replyModel) {
-      replyModel = std::make_shared<conversation::reply::ZorbMessageViewModel>(
-          rowModel ? rowModel->messageUpdate.value() : models::Message{});
-      holder.set(replyModel);
-    }
-    ui::Node view = conversation::reply::ZorbMessageView(c, id).environmentObject(replyModel).environmentObject(services);
-    if (!rowModel) return view;
-    return view.onReceive([rowModel, replyModel]() -> std::function<void()> {
-      auto sub = std::make_shared<runtime::Cancellable>(
-          rowModel->messageUpdate.sink([replyModel](const models::Message& m) { replyModel->messageUpdate.send(m); }));
-      return [sub] { sub->cancel(); };
-    });
-  });
+  return conversation::reply::ZorbMessageView(c, id).environmentObject(services);
 }
 
 // One declarative transcript per look, rebuilt from the selected

@@ -13,9 +13,10 @@
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/share_link_view.h"
 #include "app/conversation/response/retry_views.h"
-#include "app/conversation/response/standins/reply_sections.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
-#include "app/conversation/standins/chat_response_views.h"
+#include "app/conversation/artifacts/action_buttons.h"
+#include "app/conversation/message/message_sibling_switcher.h"
+#include "app/conversation/message/zorb_message_view_model.h"
+#include "app/chat/message_analytics.h"
 #include "app/ui/alert_presenter.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/font.h"
@@ -24,6 +25,8 @@
 #include "platform/ui/views/window.h"
 
 namespace zorb::conversation::reply {
+
+using message::ZorbMessageViewModel;
 
 using namespace ui::nodes;
 using ui::Node;
@@ -66,7 +69,7 @@ void postToVane(std::shared_ptr<ReplyServices> services, const models::Message& 
       co_return;
     }
     auto sharePressed = [services, reply] {
-      foundation::Json properties = responseAnalyticsProperties(reply);
+      foundation::Json properties = chat::responseAnalyticsProperties(reply);
       properties["target"] = "vane";
       services->logEvent("chat_share_pressed", properties, telemetry::allTrackers());
     };
@@ -125,7 +128,7 @@ ui::Node ActionsView(const models::Message& initial, bool isLastMessage, std::fu
           break;
         case ActionBarChild::shareLink: {
           auto share = [services, reply, window](const std::string& url) {
-            foundation::Json properties = responseAnalyticsProperties(reply);
+            foundation::Json properties = chat::responseAnalyticsProperties(reply);
             properties["share_url"] = url;
             services->logEvent("chat_share_pressed", properties, telemetry::allTrackers());
             if (services->chat) {
@@ -143,10 +146,10 @@ ui::Node ActionsView(const models::Message& initial, bool isLastMessage, std::fu
           left.push_back(FeedbackView(reply, 30));
           break;
         case ActionBarChild::regenerate:
-          left.push_back(ActionIconView(false, "arrow.clockwise",
+          left.push_back(artifacts::ActionIconView(false, "arrow.clockwise",
                                         [services, reply] {
                                           services->logEvent("chat_regenerate_pressed",
-                                                             responseAnalyticsProperties(reply),
+                                                             chat::responseAnalyticsProperties(reply),
                                                              telemetry::trackersWithoutProductAnalytics());
                                           if (services->chat) {
                                             services->chat->regenerateResponse(
@@ -207,7 +210,7 @@ ui::Node ActionsView(const models::Message& initial, bool isLastMessage, std::fu
 
     Node right = EmptyNode();
     if (bar.right == ActionBarRightItem::switcher) {
-      right = MessageSiblingSwitcher(levelMessageIDs.get(), reply.localID, 8, 2);
+      right = message::MessageSiblingSwitcher(levelMessageIDs.get(), reply.localID, 8, 2);
     } else if (bar.right == ActionBarRightItem::timeToFirstToken) {
       right = Text(bar.timeToFirstToken)
                   .font(ui::Font::preferred(ui::TextStyle::footnote))

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "app/conversation/response/reply_services.h"
-#include "app/conversation/response/standins/reply_sections.h"
+#include "app/conversation/artifacts/action_buttons.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/window.h"
 
@@ -27,7 +27,7 @@ ui::Node CopyButtonView(std::function<void()> copyToClipboard) {
       }
     };
     const bool isCopied = copied.get();
-    return ActionIconView(false, isCopied ? "checkmark" : "square.on.square", tap, 30)
+    return artifacts::ActionIconView(false, isCopied ? "checkmark" : "square.on.square", tap, 30)
         .accessibilityLabel(isCopied ? "Copied" : "Copy")
         .animation(ui::Animation::spring(0.15, 1.0), isCopied);
   });

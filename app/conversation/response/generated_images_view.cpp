@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/conversation/response/reply_services.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/message/zorb_message_view_model.h"
 #include "app/conversation/response/streaming_image_view.h"
 #include "app/ui/button_view.h"
 #include "app/ui/flow_layouts.h"
@@ -14,6 +14,8 @@
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::conversation::reply {
+
+using message::ZorbMessageViewModel;
 
 using namespace ui::nodes;
 using ui::Node;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/conversation/response/reply_services.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/message/zorb_message_view_model.h"
 #include "app/ui/custom_blur_effect_view.h"
 #include "app/ui/shimmer_view.h"
 #include "app/ui/view_utilities.h"
@@ -13,6 +13,8 @@
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::conversation::reply {
+
+using message::ZorbMessageViewModel;
 
 using namespace ui::nodes;
 using ui::Node;

@@ -4,6 +4,7 @@
 
 #include "api/backend/backend_error.h"
 #include "app/conversation/response/reply_services.h"
+#include "app/markdown/markdown_environment.h"
 #include "app/ui/button_view.h"
 #include "app/ui/error_alert.h"
 #include "app/ui/relative_date_text.h"
@@ -127,8 +128,27 @@ SummaryPreviewFrame summaryPreviewFrame(std::optional<double> measuredHeight, do
 
 namespace {
 
+// The summary as markdown in `style` (body and table text; table headers
+// bold; code blocks monospaced at that size, semibold in the detail). Without
+// the app's markdown views the plain text shows.
 ui::Node summaryText(const std::string& summary, ui::TextStyle style) {
-  return Text(summary).font(ui::Font::preferred(style)).maxWidth(1e300, ui::Alignment::leading());
+  return Component([summary, style](ui::BuildContext& ctx) -> Node {
+    auto services = ctx.environmentObject<ReplyServices>();
+    const ui::Font base = ui::Font::preferred(style);
+    if (!services || !services->markdown || !services->markdown->makeContentLoader) {
+      return Text(summary).font(base).maxWidth(1e300, ui::Alignment::leading());
+    }
+    markdown::MarkdownFontGroup fonts = ctx.environment(markdown::markdownFontGroupKey());
+    fonts.body = base;
+    fonts.tableBody = base;
+    fonts.tableHeader = base.withWeight(ui::FontWeight::bold);
+    fonts.codeBlock = ui::Font::monospacedSystemFont(base.pointSize());
+    if (style != ui::TextStyle::footnote) fonts.codeBlock = fonts.codeBlock.withWeight(ui::FontWeight::semibold);
+    return markdown::RawMarkdownView(*services->markdown, summary, markdown::MarkdownOptions{})
+        .environment(markdown::markdownFontGroupKey(), fonts)
+        .maxWidth(1e300, ui::Alignment::leading())
+        .accessibilityIdentifier("MemorySummaryMarkdown");
+  });
 }
 
 std::string dateText(const models::ConversationMetadata& c, foundation::Date now) {

@@ -7,8 +7,8 @@
 #include "app/chat/conversations_manager.h"
 #include "app/chat/store_channels.h"
 #include "app/conversation/response/reply_services.h"
-#include "app/conversation/response/standins/reply_sections.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/response/thinking_preview_view.h"
+#include "app/conversation/response/thinking_timer_text.h"
 #include "app/ui/button_view.h"
 #include "app/ui/separated_stacks.h"
 #include "platform/foundation/uuid.h"
@@ -73,91 +73,90 @@ ui::Node PlumbexView(std::string plumbexPreset, bool finishedThinking,
   return Component([=](ui::BuildContext& ctx) {
     auto services = ctx.environmentObject<ReplyServices>();
     if (!services) services = std::make_shared<ReplyServices>();
-    auto messageModel = ctx.environmentObject<ZorbMessageViewModel>();
     auto isExpanded = ctx.state<bool>(false);
     auto hasSteps = ctx.state<bool>(false);
-
-    // The thinking timer: no first token yet, done, and whole seconds.
-    bool noFirstToken = true;
-    long seconds = 0;
-    if (messageModel) {
-      const auto m = messageModel->messageUpdate.value();
-      noFirstToken = !m.thinkingFirstTokenAppearDate && !m.plumbexItemsFirstTokenAppearDate;
-      if (m.thinkingStartTime && m.thinkingEndTime) {
-        seconds = static_cast<long>(m.thinkingEndTime->timeIntervalSinceReferenceDate() -
-                                    m.thinkingStartTime->timeIntervalSinceReferenceDate());
-      }
-    }
-    const bool done = finishedThinking;
     const std::string title = plumbexTitle(plumbexPreset);
-    const std::string header = !noFirstToken && done ? title + " Completed" : title;
 
-    std::vector<Node> description;
-    if (!noFirstToken) {
-      description.push_back(Text(std::to_string(seconds + 1) + "s").opacity(0.5).accessibilityIdentifier("PlumbexSeconds"));
-    }
-    const PlumbexSources sources = plumbexSources(plumbexItems);
-    if (sources.count() > 0) {
-      auto open = [services, sources] {
-        if (!services->chat || !services->chat->conversationsManager) return;
-        services->chat->conversationsManager->channels().askToOpenSources(
-            {foundation::Uuid::random().uuidString(), sources.webResults, sources.posts, 0, false});
-      };
-      const std::string label = std::to_string(sources.count()) + " sources";
-      description.push_back(appui::ButtonView(open, [label](bool pressed) {
-                              return Text(label)
-                                  .foregroundColor(ui::Color::dynamic(ui::Color::fromRGB24(0x0069FF), ui::Color::fromRGB24(0x00B0FF)))
-                                  .opacity(pressed ? 0.5 : 1)
-                                  .scaleEffect(pressed ? 0.98 : 1);
-                            }).accessibilityIdentifier("PlumbexSources"));
-    }
-    Node line = appui::BulletedHStack({.spacing = 14, .bulletLength = 2,
-                                       .bulletColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.75)},
-                                      std::move(description))
-                    .font(ui::Font::preferred(ui::TextStyle::footnote))
-                    .padding(ui::Edge::top, 3);
+    auto cardFor = [=](bool noFirstToken, bool done, long seconds) -> Node {
+      const std::string header = !noFirstToken && done ? title + " Completed" : title;
 
-    auto expanded = [services, plumbexItems, finishedThinking, hasSteps]() -> Node {
-      if (services->gate("simplified_plumbex_enabled")) {
-        const auto lines = plumbexSummaryLines(plumbexItems, 50);
-        if (lines.empty()) return EmptyNode();
-        std::vector<Node> rows;
-        for (const auto& l : lines) {
-          rows.push_back(HStack({.alignment = ui::VerticalAlignment::top, .spacing = 8},
-                                {Circle().frame(3, 3).frame(std::nullopt, 21), Text(l)}));
+      std::vector<Node> description;
+      if (!noFirstToken) {
+        description.push_back(Text(std::to_string(seconds + 1) + "s").opacity(0.5).accessibilityIdentifier("PlumbexSeconds"));
+      }
+      const PlumbexSources sources = plumbexSources(plumbexItems);
+      if (sources.count() > 0) {
+        auto open = [services, sources] {
+          if (!services->chat || !services->chat->conversationsManager) return;
+          services->chat->conversationsManager->channels().askToOpenSources(
+              {foundation::Uuid::random().uuidString(), sources.webResults, sources.posts, 0, false});
+        };
+        const std::string label = std::to_string(sources.count()) + " sources";
+        description.push_back(appui::ButtonView(open, [label](bool pressed) {
+                                return Text(label)
+                                    .foregroundColor(ui::Color::dynamic(ui::Color::fromRGB24(0x0069FF), ui::Color::fromRGB24(0x00B0FF)))
+                                    .opacity(pressed ? 0.5 : 1)
+                                    .scaleEffect(pressed ? 0.98 : 1);
+                              }).accessibilityIdentifier("PlumbexSources"));
+      }
+      Node line = appui::BulletedHStack({.spacing = 14, .bulletLength = 2,
+                                         .bulletColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.75)},
+                                        std::move(description))
+                      .font(ui::Font::preferred(ui::TextStyle::footnote))
+                      .padding(ui::Edge::top, 3);
+
+      auto expanded = [services, plumbexItems, finishedThinking, hasSteps]() -> Node {
+        if (services->gate("simplified_plumbex_enabled")) {
+          const auto lines = plumbexSummaryLines(plumbexItems, 50);
+          if (lines.empty()) return EmptyNode();
+          std::vector<Node> rows;
+          for (const auto& l : lines) {
+            rows.push_back(HStack({.alignment = ui::VerticalAlignment::top, .spacing = 8},
+                                  {Circle().frame(3, 3).frame(std::nullopt, 21), Text(l)}));
+          }
+          return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10}, std::move(rows))
+              .opacity(0.75)
+              .padding(ui::Edge::horizontal, 16)
+              .padding(ui::Edge::top, 10)
+              .padding(ui::Edge::bottom, 16)
+              .maxWidth(1e300, ui::Alignment::leading())
+              .accessibilityIdentifier("PlumbexSummaryLines");
         }
-        return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10}, std::move(rows))
-            .opacity(0.75)
-            .padding(ui::Edge::horizontal, 16)
-            .padding(ui::Edge::top, 10)
-            .padding(ui::Edge::bottom, 16)
-            .maxWidth(1e300, ui::Alignment::leading())
-            .accessibilityIdentifier("PlumbexSummaryLines");
-      }
-      // The research steps themselves come with the reasoning views; until
-      // then each item shows its header and step count.
-      std::vector<Node> rows;
-      for (const auto& item : plumbexItems) {
-        rows.push_back(Text(item.header + " (" + std::to_string(item.steps.size()) + " steps)"));
-      }
-      return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 18}, std::move(rows))
-          .padding(ui::Edge::leading, 5)
-          .padding(ui::Edge::top, 6)
-          .padding(ui::Edge::bottom, 12)
-          .animation(ui::Animation::spring(0.3, 1), hasSteps.get())
-          .animation(ui::Animation::spring(0.5, 1), plumbexItems)
-          .maxWidth(1e300, ui::Alignment::leading());
+        // The research steps themselves come with the reasoning views; until
+        // then each item shows its header and step count.
+        std::vector<Node> rows;
+        for (const auto& item : plumbexItems) {
+          rows.push_back(Text(item.header + " (" + std::to_string(item.steps.size()) + " steps)"));
+        }
+        return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 18}, std::move(rows))
+            .padding(ui::Edge::leading, 5)
+            .padding(ui::Edge::top, 6)
+            .padding(ui::Edge::bottom, 12)
+            .animation(ui::Animation::spring(0.3, 1), hasSteps.get())
+            .animation(ui::Animation::spring(0.5, 1), plumbexItems)
+            .maxWidth(1e300, ui::Alignment::leading());
+      };
+      ThinkingPreview preview;
+      preview.isFinished = finishedThinking;
+      preview.isExpanded = isExpanded.get();
+      preview.header = header;
+      preview.content = runtime::Publisher<std::string>(*plumbexAssistantString);
+      preview.showChevron = true;
+      preview.action = [isExpanded] { isExpanded.set(!isExpanded.get()); };
+      preview.description = [line] { return line; };
+      preview.expandedContent = expanded;
+      preview.expandedDescription = [] { return EmptyNode(); };
+      preview.activeAdditionalCornerRadius = 1.5;
+      return ThinkingPreviewView(std::move(preview))
+          .padding(ui::Edge::horizontal, 16)
+          .onChange<bool>(normalMessageExists, [services, isExpanded](const bool&, const bool& now) {
+            if (!now || !services->chat) return;
+            services->chat->loop().asyncAfter(std::chrono::milliseconds(500), [isExpanded] {
+              ui::withAnimation(ui::Animation::spring(0.3, 1), [&] { isExpanded.set(false); });
+            });
+          });
     };
-    (void)finishedThinking;
-    Node card = ThinkingPreviewView(finishedThinking, isExpanded.get(), header, plumbexAssistantString->value(),
-                                    [isExpanded] { isExpanded.set(!isExpanded.get()); }, line, expanded)
-                    .padding(ui::Edge::horizontal, 16)
-                    .onChange<bool>(normalMessageExists, [services, isExpanded](const bool&, const bool& now) {
-                      if (!now || !services->chat) return;
-                      services->chat->loop().asyncAfter(std::chrono::milliseconds(500), [isExpanded] {
-                        ui::withAnimation(ui::Animation::spring(0.3, 1), [&] { isExpanded.set(false); });
-                      });
-                    });
+    Node card = ThinkingTimerText(cardFor);
     return card.onReceive([plumbexAssistantString, hasSteps] {
       auto sub = std::make_shared<runtime::Cancellable>(plumbexAssistantString->sink([hasSteps](const std::string& text) {
         if (!text.empty() && !hasSteps.get()) hasSteps.set(true);

@@ -9,19 +9,23 @@
 #include "app/conversation/response/sources_bottom_sheet.h"
 #include "app/conversation/response/sources_view.h"
 #include "app/conversation/response/unified_reasoning_view.h"
+#include "app/conversation/response/reasoning_view.h"
+#include "app/conversation/response/thinking_preview_view.h"
 #include "app/conversation/response/loading_dots.h"
 #include "app/conversation/response/memory_references_sheet.h"
 #include "app/conversation/response/rate_limit_view.h"
 #include "app/conversation/response/reply_text_view.h"
 #include "app/conversation/response/retry_views.h"
 #include "app/conversation/response/reply_services.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/message/zorb_message_view_model.h"
 #include "app/conversation/response/zorb_message_view.h"
 #include "platform/rpc/code.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::conversation::reply {
+
+using message::ZorbMessageViewModel;
 
 using namespace ui::nodes;
 using ui::Node;
@@ -46,7 +50,7 @@ ui::Node mounted(const models::Message& m, std::shared_ptr<ReplyServices> servic
   prompt.message = "Plan a trip over the Alps";
   models::Conversation conversation({}, {prompt, m}, {});
   return ZorbMessageView(conversation, m.localID)
-      .environmentObject(std::make_shared<ZorbMessageViewModel>(m))
+      .environmentObject(ZorbMessageViewModel::create(m))
       .environmentObject(std::move(services));
 }
 
@@ -175,7 +179,7 @@ std::vector<ReplySample> replyBodySamples() {
         .frame(300, 300)
         .clipShape({.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 16, .continuous = true})
         .padding(ui::Edge::horizontal, 16)
-        .environmentObject(std::make_shared<ZorbMessageViewModel>(streaming))
+        .environmentObject(ZorbMessageViewModel::create(streaming))
         .environmentObject(services);
   };
   const ui::Image partial = ui::Image::systemNamed("photo", 300);
@@ -193,6 +197,25 @@ std::vector<ReplySample> replyBodySamples() {
                  UnifiedReasoningViewSheet(thinking.thinkingMessage, {researchItem()}, true, start,
                                            foundation::Date::fromReferenceSeconds(790000000 + 180))
                      .environmentObject(services)});
+  // The thinking card in its three looks; the expanded one shows the
+  // whole thinking text under the row.
+  auto thinkingCard = [services, thinking](bool finished, bool expanded, std::string header) {
+    ThinkingPreview card;
+    card.isFinished = finished;
+    card.isExpanded = expanded;
+    card.header = std::move(header);
+    card.content = justText(*thinking.thinkingMessage);
+    card.showChevron = true;
+    card.description = [expanded]() -> Node {
+      return expanded ? EmptyNode() : Text("Tap to read my mind").lineLimit(1).opacity(0.5).font(ui::Font::preferred(ui::TextStyle::subheadline));
+    };
+    card.expandedContent = [] { return ReasoningMessageViewLatex().padding(ui::Edge::bottom, 16).maxWidth(1e300, ui::Alignment::leading()); };
+    auto model = ZorbMessageViewModel::create(thinking);
+    return ThinkingPreviewView(std::move(card)).padding(ui::Edge::horizontal, 16).environmentObject(model).environmentObject(services);
+  };
+  out.push_back({"thinking-card", thinkingCard(false, false, "Thinking for 5 seconds")});
+  out.push_back({"thinking-card-expanded", thinkingCard(false, true, "Thinking for 5 seconds")});
+  out.push_back({"thinking-card-done", thinkingCard(true, false, "Thought for 12 seconds")});
   models::Message voice = reply("voice", State::inProgress(), "The Brenner Pass is open");
   voice.isVoice = true;
   voice.fullTranscript = "The Brenner Pass is open all year, while the Gotthard road closes in winter.";

@@ -42,9 +42,6 @@ struct ReplyServices {
   // The markdown views of the reply text; unset, the text shows through the
   // legacy view with the oldest renderer's default services.
   std::shared_ptr<markdown::MarkdownViewServices> markdown;
-  // The select-text screen over a reply's text (the user message views own
-  // it); unset, Select shows the text in a plain sheet.
-  std::function<ui::Node(const std::string& text)> selectView;
   // Whether the session's credentials are signed-in ones; unset, the
   // process-wide session model answers.
   std::function<bool()> isSignedIn;

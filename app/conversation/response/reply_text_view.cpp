@@ -5,7 +5,8 @@
 #include "app/conversation/response/actions_view.h"
 #include "app/conversation/response/generated_images_view.h"
 #include "app/conversation/response/reply_services.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/message/select_view.h"
+#include "app/conversation/message/zorb_message_view_model.h"
 #include "app/markdown/selectable_views/declarative_markdown_view.h"
 #include "app/markdown/view_contents/legacy_declarative_markdown_view.h"
 #include "app/markdown/view_contents/old_renderer.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/views/context_menu.h"
 
 namespace zorb::conversation::reply {
+
+using message::ZorbMessageViewModel;
 
 using namespace ui::nodes;
 using ui::Node;
@@ -165,13 +168,7 @@ ui::Node TextViewWrapper(std::shared_ptr<markdown::MarkdownViewModel> markdownVi
             });
       });
     }
-    std::function<ui::Node(const std::string&)> selectView = services->selectView;
-    body = body.sheet(presentingSelect.binding(), [selectView, text] {
-      if (selectView) return selectView(text);
-      return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
-                    {Text("Select Text").font(ui::Font::preferred(ui::TextStyle::headline)), Text(text), Spacer()})
-          .padding(16);
-    });
+    body = body.sheet(presentingSelect.binding(), [text] { return message::SelectView(text); });
     ui::Animation fade = ui::Animation::spring(0.1, 1);
     fade.delay = appearDelay;
     return body.transition(ui::AnyTransition::opacity()).animation(fade);

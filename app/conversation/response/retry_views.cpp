@@ -3,7 +3,7 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/response/reply_services.h"
-#include "app/conversation/standins/chat_response_views.h"
+#include "app/chat/message_analytics.h"
 #include "app/ui/background_highlight_view.h"
 #include "app/ui/button_view.h"
 #include "app/ui/stroke_border.h"
@@ -99,7 +99,7 @@ ui::Node BigRetryButton(const models::Message& message, double horizontalSpacing
     const ui::Color blue = ui::Color::system(ui::SystemColor::systemBlue);
     appui::StrokeBorder border{blue.withAlphaComponent(0.25), blue.withAlphaComponent(0.25), 2, 0.75};
     auto action = [services, message] {
-      services->logEvent("chat_regenerate_pressed", responseAnalyticsProperties(message),
+      services->logEvent("chat_regenerate_pressed", chat::responseAnalyticsProperties(message),
                          telemetry::trackersWithoutProductAnalytics());
       regenerateFailed(services, message.localID);
     };

@@ -5,7 +5,6 @@
 
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/image_streaming_view.h"
-#include "app/conversation/response/standins/reply_sections.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::conversation::reply {

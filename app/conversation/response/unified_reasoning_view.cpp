@@ -163,4 +163,20 @@ ui::Node UnifiedReasoningView(const models::Message& message, std::vector<models
   });
 }
 
+ui::Node UnifiedReasoningViewSheetWrapper(std::shared_ptr<ZorbThinkingViewModelWrapper> zorbThinkingViewModelWrapper) {
+  return Component([wrapper = std::move(zorbThinkingViewModelWrapper)](ui::BuildContext& ctx) -> Node {
+    if (!wrapper) return EmptyNode();
+    auto current = ctx.state<ZorbThinkingViewModel>(wrapper->thinkingViewModel.value());
+    const ZorbThinkingViewModel& v = current.get();
+    return UnifiedReasoningViewSheet(v.thinkingTrace, v.plumbexItems, v.isFinished, v.thinkingStartTime, v.thinkingEndTime)
+        .onReceive([wrapper, current]() -> std::function<void()> {
+          auto sub = std::make_shared<runtime::Cancellable>(
+              wrapper->thinkingViewModel.sink([current](const ZorbThinkingViewModel& next) {
+                if (!(next == current.get())) current.set(next);
+              }));
+          return [sub] { sub->cancel(); };
+        });
+  });
+}
+
 }  // namespace zorb::conversation::reply

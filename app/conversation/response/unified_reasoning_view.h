@@ -9,6 +9,9 @@
 //
 // UnifiedReasoningViewSheet: under a pinned, blurred title bar, the
 // research trace when there is one, else the reasoning text as markdown.
+// UnifiedReasoningViewSheetWrapper: the same sheet following a live
+// thinking state, rebuilt from each value it publishes (its text always
+// present, possibly empty); the host sets the detents.
 //
 // Declarative nodes; main loop. Need ReplyServices in the environment.
 //
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/conversation/reasoning/zorb_thinking_view_model.h"
 #include "app/models/message.h"
 #include "platform/ui/declarative/node.h"
 
@@ -33,6 +37,8 @@ ui::Node UnifiedReasoningView(const models::Message& message, std::vector<models
 ui::Node UnifiedReasoningViewSheet(std::optional<std::string> thinkingTrace, std::vector<models::PlumbexItem> plumbexItems,
                                    bool isFinished, std::optional<foundation::Date> thinkingStartTime,
                                    std::optional<foundation::Date> thinkingEndTime);
+
+ui::Node UnifiedReasoningViewSheetWrapper(std::shared_ptr<ZorbThinkingViewModelWrapper> zorbThinkingViewModelWrapper);
 
 // The last summary line of the last section of the last step of the last
 // item; none as soon as one of those lists is empty.

@@ -16,8 +16,11 @@
 #include "app/conversation/response/sources_view.h"
 #include "app/conversation/response/unified_reasoning_view.h"
 #include "app/conversation/response/reply_copy.h"
-#include "app/conversation/response/standins/reply_sections.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/response/reasoning_view.h"
+#include "app/conversation/artifacts/artifact_sheet_view.h"
+#include "app/conversation/message/message_animation_wrapper.h"
+#include "app/conversation/message/message_sibling_switcher.h"
+#include "app/conversation/message/zorb_message_view_model.h"
 #include "app/markdown/content/social_network_cards.h"
 #include "app/ui/shimmer_view.h"
 #include "app/ui/view_utilities.h"
@@ -27,6 +30,8 @@
 #include "platform/ui/views/window.h"
 
 namespace zorb::conversation::reply {
+
+using message::ZorbMessageViewModel;
 
 using namespace ui::nodes;
 using ui::Node;
@@ -293,9 +298,37 @@ ui::Node ZorbMessageView(const models::Conversation& conversation, std::string m
       state.set(first);
     }
     const ReplyViewState& s = state.get();
-    Node body = current.isHydrated ? hydratedContent(conversation, messageID, s, current, plumbexText, services, copy, markdownModel)
-                                   : placeholder(messageID, services);
-    body = VStack({body}).animation(ui::Animation::spring(0.3, 1), current.isHydrated);
+    Node content = current.isHydrated
+                       ? hydratedContent(conversation, messageID, s, current, plumbexText, services, copy, markdownModel)
+                       : placeholder(messageID, services);
+    content = VStack({content}).animation(ui::Animation::spring(0.3, 1), current.isHydrated);
+    // A reply in several versions appears at once; a lone one fades in.
+    const bool noSiblings = message::messageLevel(conversation, messageID).size() <= 1;
+    Node body = message::MessageAnimationWrapper(noSiblings && s.shouldAnimateAppearance, 0.5, 0.1,
+                                                 [content](bool visible) { return content.opacity(visible ? 1 : 0); });
+
+    // The artifact sheet the markdown asks for, by artifact id; each request
+    // opens it anew, also for the id just dismissed.
+    auto presentedArtifactID = ctx.state<std::optional<std::string>>(std::nullopt);
+    const bool ended = s.messageState && (s.messageState->is(Case::failed) || s.messageState->is(Case::cancelled) ||
+                                          s.messageState->is(Case::finished));
+    ui::Binding<bool> artifactShown([presentedArtifactID] { return presentedArtifactID.get().has_value(); },
+                                    [presentedArtifactID](bool shown) {
+                                      if (!shown) presentedArtifactID.set(std::nullopt);
+                                    });
+    body = body.sheet(
+                   artifactShown,
+                   [markdownModel, presentedArtifactID, ended]() -> Node {
+                     const std::optional<std::string> id = presentedArtifactID.get();
+                     if (!id) return EmptyNode();
+                     return artifacts::ArtifactSheetView(markdownModel, *id, ended);
+                   },
+                   {0.5, 1.0})
+               .onReceive([markdownModel, presentedArtifactID] {
+                 auto sub = std::make_shared<runtime::Cancellable>(markdownModel->activateRawArtifactIDFromMarkdown.sink(
+                     [presentedArtifactID](const std::string& id) { presentedArtifactID.set(id); }));
+                 return [sub] { sub->cancel(); };
+               });
 
     body = body.onReceive([model, state, plumbexText] {
       auto sub = std::make_shared<runtime::Cancellable>(model->messageUpdate.sink([state, plumbexText](const models::Message& m) {

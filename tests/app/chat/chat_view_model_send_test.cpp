@@ -135,7 +135,7 @@ TEST_F(ChatViewModelSendTest, RegeneratingAddsANewReplyAsASiblingOfTheOld) {
   EXPECT_EQ(after.messageTree.allMessages().size(), 3u);
   auto events = chatHost_.eventsNamed("chat_regenerate_response");
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].properties["response_item_id"], *oldReply.responseID);
+  EXPECT_EQ(events[0].properties["response_chat_item_id"], *oldReply.responseID);
   EXPECT_EQ(userManager_->userSatisfactionPoints, -2);
 }
 

@@ -91,11 +91,36 @@ TEST(MessageAnalyticsTest, ReplyPropertiesCutTheTextAndListGeneratedImages) {
   EXPECT_EQ(properties["attachments"][0]["url"], "https://img/0.png");
   EXPECT_TRUE(properties["attachments"][1]["url"].is_null());
   EXPECT_EQ(properties["attachments"][1]["isModerated"], true);
-  EXPECT_EQ(properties["response_item_id"], "r1");
+  EXPECT_EQ(properties["response_chat_item_id"], "r1");
   EXPECT_EQ(properties["response_type"], "image");
 
   EXPECT_TRUE(replyEventProperties(Message{}, false)["attachments"].is_null());
   EXPECT_EQ(replyEventProperties(reply, true).dump(), R"({"temporary":true})");
+}
+
+TEST(MessageAnalyticsTest, ResponsePropertiesAlwaysHoldTheirFourKeys) {
+  Message unaddressed;
+  unaddressed.generatedImages.push_back({.id = "0"});
+  Message mixed;
+  mixed.responseID = "r7";
+  mixed.model = "zorb-3";
+  mixed.generatedImages.push_back({.id = "0"});
+  mixed.generatedImages.push_back({.id = "1", .url = "https://img/1.png"});
+  mixed.generatedImages.push_back({.id = "2", .url = "https://img/2.png"});
+  struct Case {
+    const char* name;
+    Message reply;
+    const char* expected;
+  } cases[] = {
+      {"plain text", Message{},
+       R"({"response_chat_item_id":null,"all_media_urls":[],"response_type":"text","response_model":null})"},
+      {"images without addresses", unaddressed,
+       R"({"response_chat_item_id":null,"all_media_urls":[],"response_type":"image","response_model":null})"},
+      {"addressed images in order", mixed,
+       R"({"response_chat_item_id":"r7","all_media_urls":["https://img/1.png","https://img/2.png"],)"
+       R"("response_type":"image","response_model":"zorb-3"})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(responseAnalyticsProperties(c.reply).dump(), c.expected) << c.name;
 }
 
 TEST(MessageAnalyticsTest, SentPropertiesDescribeTheCompositionUnlessTheChatIsTemporary) {

@@ -481,3 +481,43 @@ TEST_F(ConversationViewControllerTest, DrawsTheTranscriptWithItsCellsInEveryLook
 
 }  // namespace
 }  // namespace zorb::conversation
+
+namespace zorb::conversation {
+namespace {
+
+TEST_F(ConversationViewControllerTest, ASourcesRequestPresentsTheSheetWithoutRepeatsAtItsSegmentAndHeight) {
+  mount();
+  models::WebSearchResult page{.url = "https://a.example/pass", .title = "Pass report"};
+  models::WebSearchResult other{.url = "https://b.example/roads", .title = "Road works"};
+  models::Post post;
+  post.postId = "p1";
+  post.name = "Ada";
+  post.text = "Chains needed above 1,300 m.";
+  struct Case {
+    bool collapsible;
+    int segment;
+    std::vector<std::string> detents;
+    const char* rowKind;
+  } cases[] = {{true, 0, {"medium", "large"}, "PageRow"}, {false, 1, {"sources"}, "PostRow"}};
+  for (const auto& c : cases) {
+    vm_->conversationsManager->channels().askToOpenSources(
+        {"s", {page, page, other}, {post, post}, c.segment, c.collapsible});
+    serve(std::chrono::milliseconds(50));
+    app_->advance(0.5);
+    ui::ViewController* sheet = controller_->presentedViewController();
+    ASSERT_NE(sheet, nullptr);
+    std::vector<std::string> detents;
+    for (const auto& d : sheet->sheetPresentationController().detents) detents.push_back(d.identifier);
+    EXPECT_EQ(detents, c.detents);
+    if (!c.collapsible) {
+      EXPECT_DOUBLE_EQ(sheet->sheetPresentationController().detents[0].resolve(800), 792);
+    }
+    const std::size_t expectedRows = std::string(c.rowKind) == "PageRow" ? 2 : 1;
+    EXPECT_EQ(app_->findAll(ui::byId(c.rowKind), sheet->view()).size(), expectedRows) << c.rowKind;
+    controller_->dismiss(false);
+    app_->advance(0.5);
+  }
+}
+
+}  // namespace
+}  // namespace zorb::conversation

@@ -10,13 +10,14 @@
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/share_link_view.h"
 #include "app/conversation/response/reply_copy.h"
-#include "app/conversation/response/standins/reply_sections.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/message/zorb_message_view_model.h"
 #include "app/conversation/response/zorb_message_view.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/system_recorder.h"
 
 namespace zorb::conversation::reply {
+
+using message::ZorbMessageViewModel;
 namespace {
 
 class ReplyActionsTest : public chat::testing::ChatViewModelFixture {
@@ -32,7 +33,7 @@ class ReplyActionsTest : public chat::testing::ChatViewModelFixture {
   }
   // The bar of `m`, mounted as the reply view mounts it.
   void mount(const models::Message& m) {
-    messageModel_ = std::make_shared<ZorbMessageViewModel>(m);
+    messageModel_ = ZorbMessageViewModel::create(m);
     auto copy = [this] { copyReplyToPasteboard(app_.window().system().pasteboard, messageModel_->messageUpdate.value().message); };
     app_.setRoot(ActionsView(m, true, copy).environmentObject(messageModel_).environmentObject(services_));
     settle();
@@ -236,7 +237,7 @@ TEST_F(ReplyActionsTest, TheReplyViewGoesFromLoadingToContentToTheActionBarWithI
   loading.state = models::Message::State::loading();
   loading.message.clear();
   loading.isHydrated = true;
-  messageModel_ = std::make_shared<ZorbMessageViewModel>(loading);
+  messageModel_ = ZorbMessageViewModel::create(loading);
   app_.setRoot(ZorbMessageView(selected(), reply_.localID).environmentObject(messageModel_).environmentObject(services_));
   settle();
   EXPECT_NE(byLabel("Loading"), nullptr);

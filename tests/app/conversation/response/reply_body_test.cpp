@@ -4,7 +4,7 @@
 #include "app/conversation/response/image_streaming_view.h"
 #include "app/conversation/response/karaoke_view.h"
 #include "app/conversation/response/loading_dots.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/message/zorb_message_view_model.h"
 #include "app/conversation/response/reasoning_title.h"
 #include "app/conversation/response/sources_bottom_sheet.h"
 #include "app/conversation/response/sources_view.h"
@@ -13,7 +13,7 @@
 #include "app/conversation/response/reply_copy.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/reply_text_view.h"
-#include "app/conversation/standins/chat_response_views.h"
+#include "app/chat/message_analytics.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
@@ -23,6 +23,8 @@
 #include "platform/ui/views/system_recorder.h"
 
 namespace zorb::conversation::reply {
+
+using message::ZorbMessageViewModel;
 namespace {
 
 using State = models::Message::State;
@@ -48,7 +50,7 @@ TEST(ReplyCopyTest, OneItemWithPrintedMarkdownAndAnHTMLDocument) {
 
 TEST(ReplyAnalyticsPropertiesTest, FourKeysWithNullsForWhatIsMissing) {
   models::Message text;
-  const foundation::Json plain = responseAnalyticsProperties(text);
+  const foundation::Json plain = chat::responseAnalyticsProperties(text);
   EXPECT_TRUE(plain["response_chat_item_id"].is_null());
   EXPECT_TRUE(plain["response_model"].is_null());
   EXPECT_EQ(plain["all_media_urls"], foundation::Json::array());
@@ -59,14 +61,14 @@ TEST(ReplyAnalyticsPropertiesTest, FourKeysWithNullsForWhatIsMissing) {
   images.responseID = "r1";
   images.model = "zorb-3";
   images.generatedImages = {{.id = "a", .url = "https://i/a.png"}, {.id = "b"}, {.id = "c", .url = "https://i/c.png"}};
-  const foundation::Json withImages = responseAnalyticsProperties(images);
+  const foundation::Json withImages = chat::responseAnalyticsProperties(images);
   EXPECT_EQ(withImages["response_chat_item_id"], "r1");
   EXPECT_EQ(withImages["response_model"], "zorb-3");
   EXPECT_EQ(withImages["all_media_urls"], foundation::Json::parse(R"(["https://i/a.png", "https://i/c.png"])"));
   EXPECT_EQ(withImages["response_type"], "image");
 
   images.generatedImages = {{.id = "pending"}};
-  EXPECT_EQ(responseAnalyticsProperties(images)["response_type"], "image") << "an image without an address yet";
+  EXPECT_EQ(chat::responseAnalyticsProperties(images)["response_type"], "image") << "an image without an address yet";
 }
 
 TEST(ReplyTextMenuTest, RegenerateOnlyOutsideSharedConversations) {
@@ -237,7 +239,7 @@ TEST_F(VirtualTimeScreenTest, AStreamingPictureIsRevealedDownToItsProgress) {
   reply.localID = "r";
   reply.state = State::inProgress();
   reply.generatedImages = {{.id = "a"}};
-  auto model = std::make_shared<ZorbMessageViewModel>(reply);
+  auto model = ZorbMessageViewModel::create(reply);
   std::optional<ui::State<StreamingImage>> input;
   mount(ui::nodes::Component([&](ui::BuildContext& ctx) {
           auto current = ctx.state<StreamingImage>(StreamingImage{std::nullopt, std::nullopt, 0.0});

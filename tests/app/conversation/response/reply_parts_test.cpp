@@ -6,12 +6,14 @@
 #include "app/conversation/response/plumbex_view.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/streaming_image_view.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/message/zorb_message_view_model.h"
 #include "app/ui/generated_images_view_model.h"
 #include "app/ui/ui_platform_image.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::conversation::reply {
+
+using message::ZorbMessageViewModel;
 namespace {
 
 using State = models::Message::State;

@@ -10,12 +10,14 @@
 #include "app/conversation/response/sources_view.h"
 #include "app/chat/store_channels.h"
 #include "app/session/zorb_model.h"
-#include "app/conversation/response/standins/zorb_message_view_model.h"
+#include "app/conversation/message/zorb_message_view_model.h"
 #include "app/conversation/response/zorb_message_view.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/system_recorder.h"
 
 namespace zorb::conversation::reply {
+
+using message::ZorbMessageViewModel;
 namespace {
 
 using State = models::Message::State;
@@ -32,7 +34,7 @@ class ReplyStatesTest : public chat::testing::ChatViewModelFixture {
   }
   // The reply view of `m` in the selected conversation.
   void mountReply(const models::Message& m) {
-    messageModel_ = std::make_shared<ZorbMessageViewModel>(m);
+    messageModel_ = ZorbMessageViewModel::create(m);
     mount(ZorbMessageView(selected(), m.localID).environmentObject(messageModel_));
   }
   void settle() {
