@@ -85,7 +85,21 @@ runtime::Task<void> ConversationHistory::fetchPage(std::weak_ptr<ConversationHis
 
   const auto current = history->list_->conversations().value();
   std::vector<Conversation> assembled = pinned ? std::move(*pinned) : *current;
-  for (auto& c : fetched.conversations) assembled.push_back(std::move(c));
+  // A page asked for twice, or one that overlaps the list after the server's
+  // order moved, brings conversations the list already holds: each server id
+  // is listed once, in the entry the list already has.
+  std::size_t repeats = 0;
+  for (auto& c : fetched.conversations) {
+    if (c.conversationID && hasServerID(assembled, c.conversationID)) {
+      ++repeats;
+      continue;
+    }
+    assembled.push_back(std::move(c));
+  }
+  if (repeats > 0) {
+    history->context_->log("Skipped " + std::to_string(repeats) + " conversations already listed",
+                           telemetry::LogLevel::info);
+  }
 
   std::vector<Conversation> kept;
   for (const auto& c : *current) {

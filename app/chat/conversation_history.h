@@ -52,7 +52,9 @@ class ConversationHistory : public std::enable_shared_from_this<ConversationHist
   // `fetchedSome` with the next token otherwise, `errorFetching` (list
   // untouched) on failure. With `pinnedFirst` the first page replaces the
   // list by the pinned conversations followed by the first unpinned page;
-  // force-kept conversations always stay.
+  // force-kept conversations always stay. A fetched conversation whose
+  // server id the list already holds is skipped, so a page asked for twice
+  // is listed once.
   runtime::Task<void> fetchConversations(std::optional<std::string> pageToken, int pageSize, bool pinnedFirst);
   // Refreshes the first page and merges it into the list: known conversations
   // keep their local id and loaded messages (the selected one stays as it is),

@@ -13,7 +13,9 @@
 // (the item separators "&" and "=" included), and `decodeShareQuery` undoes
 // exactly that level, so every value round-trips unchanged.
 //
-//   auto link = encodeShareURL({{"text", percentEncodeQueryAllowed("a & b")}});
+// The percent-encoding itself is platform/foundation's (percent_encoding.h).
+//
+//   auto link = encodeShareURL({{"text", percentEncode("a & b", UrlCharacterSet::queryAllowed())}});
 //   auto items = decodeShareQuery(link);   // {{"text", "a%20&%20b"}}
 #pragma once
 
@@ -42,16 +44,6 @@ std::string encodeShareURL(const std::vector<ShareQueryItem>& items);
 // no query, or a name or value holds a broken "%" escape or text that is not
 // UTF-8. An item without "=" has an empty value.
 std::optional<std::vector<ShareQueryItem>> decodeShareQuery(std::string_view link);
-
-// Percent-encodes with the query-allowed set (unreserved, sub-delims,
-// ":@/?"): the first of the two encodings a shared text gets.
-std::string percentEncodeQueryAllowed(std::string_view text);
-
-// Decodes every "%XX"; none for a broken escape or bytes that are not UTF-8.
-std::optional<std::string> removePercentEncoding(std::string_view text);
-
-// Standard base64 with padding and no line breaks.
-std::string base64Encode(std::string_view bytes);
 
 // "file://" URL of an absolute path, and back (none when the link is no
 // file URL with an absolute path).

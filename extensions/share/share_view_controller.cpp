@@ -7,6 +7,8 @@
 
 #include "extensions/handoff/app_group.h"
 #include "extensions/handoff/share_handoff.h"
+#include "platform/foundation/base64.h"
+#include "platform/foundation/percent_encoding.h"
 
 namespace zorb::share {
 namespace {
@@ -40,12 +42,12 @@ std::string describeRepresentations(const std::vector<ShareContentRepresentation
     std::visit(
         [&out]<class T>(const T& value) {
           // Only the kind and the link: shared text and pictures stay out.
-          if constexpr (std::is_same_v<T, ShareContentRepresentation::Url>) out += "url(" + value.absolute + ")";
+          if constexpr (std::is_same_v<T, ShareContentRepresentation::Url>) out += "url(" + value.value + ")";
           if constexpr (std::is_same_v<T, ShareContentRepresentation::Text>) out += "text";
           if constexpr (std::is_same_v<T, RgbaImage>) out += "image";
           if constexpr (std::is_same_v<T, ShareContentRepresentation::Unhandled>) out += "unhandled";
         },
-        list[i].value);
+        list[i].value());
   }
   return out + "]";
 }
@@ -91,11 +93,11 @@ void classify(Share* share, const ZorbShareLoadedItem& item) {
   switch (item.kind) {
     case ZORB_SHARE_ITEM_URL:
       log(share->context, "[ShareViewController] shared URL: " + text);
-      out.push_back({ShareContentRepresentation::Url{text}});
+      out.push_back(ShareContentRepresentation::url(text));
       return;
     case ZORB_SHARE_ITEM_STRING:
       log(share->context, "[ShareViewController] shared text: " + text);
-      out.push_back({ShareContentRepresentation::Text{text}});
+      out.push_back(ShareContentRepresentation::text(text));
       return;
     case ZORB_SHARE_ITEM_IMAGE: {
       RgbaImage image;
@@ -106,17 +108,17 @@ void classify(Share* share, const ZorbShareLoadedItem& item) {
         image.rgba.assign(source.rgba, source.rgba + static_cast<std::size_t>(source.width) * source.height * 4);
       }
       log(share->context, "[ShareViewController] shared image");
-      out.push_back({std::move(image)});
+      out.push_back(ShareContentRepresentation::image(std::move(image)));
       return;
     }
     case ZORB_SHARE_ITEM_DATA: {
       const std::string_view bytes(reinterpret_cast<const char*>(item.bytes), item.bytes ? item.length : 0);
       if (auto image = decodeImage(bytes)) {
         log(share->context, "[ShareViewController] shared image from data");
-        out.push_back({std::move(*image)});
+        out.push_back(ShareContentRepresentation::image(std::move(*image)));
       } else {
         log(share->context, "[ShareViewController] unhandled data: <" + std::to_string(bytes.size()) + " bytes>");
-        out.push_back({ShareContentRepresentation::Unhandled{}});
+        out.push_back(ShareContentRepresentation::unhandled());
       }
       return;
     }
@@ -124,7 +126,7 @@ void classify(Share* share, const ZorbShareLoadedItem& item) {
       break;
   }
   log(share->context, "[ShareViewController] unhandled data: " + text);
-  out.push_back({ShareContentRepresentation::Unhandled{}});
+  out.push_back(ShareContentRepresentation::unhandled());
 }
 
 void onLoaded(void* token, const ZorbShareLoadedItem* item, const char* error) {
@@ -271,10 +273,10 @@ EncodedShare encodeRepresentations(const std::vector<ShareContentRepresentation>
                                    const std::optional<fs::path>& folder, const ZorbShareExtensionContext& context) {
   std::vector<handoff::ShareQueryItem> items;
   for (const ShareContentRepresentation& representation : representations) {
-    if (const auto* url = std::get_if<ShareContentRepresentation::Url>(&representation.value)) {
-      const auto path = handoff::pathOfFileURL(url->absolute);
+    if (const std::string* url = representation.url()) {
+      const auto path = handoff::pathOfFileURL(*url);
       if (!path) {
-        items.push_back({"web_url", url->absolute});
+        items.push_back({"web_url", *url});
         continue;
       }
       std::optional<fs::path> copy;
@@ -284,15 +286,15 @@ EncodedShare encodeRepresentations(const std::vector<ShareContentRepresentation>
       }
       if (copy) {
         const std::string copyURL = handoff::fileURL(copy->string());
-        log(context, "[ShareViewController] transfer " + url->absolute + " to " + copyURL);
+        log(context, "[ShareViewController] transfer " + *url + " to " + copyURL);
         items.push_back({"url", copyURL});
       } else {
         items.push_back({"unhandled", "null"});
       }
-    } else if (const auto* text = std::get_if<ShareContentRepresentation::Text>(&representation.value)) {
-      items.push_back({"text", handoff::percentEncodeQueryAllowed(text->value)});
-    } else if (const auto* image = std::get_if<RgbaImage>(&representation.value)) {
-      if (auto jpeg = encodeJpeg(*image, kJpegQuality)) items.push_back({"image", handoff::base64Encode(*jpeg)});
+    } else if (const std::string* text = representation.text()) {
+      items.push_back({"text", foundation::percentEncode(*text, foundation::UrlCharacterSet::queryAllowed())});
+    } else if (const RgbaImage* image = representation.image()) {
+      if (auto jpeg = encodeJpeg(*image, kJpegQuality)) items.push_back({"image", foundation::base64Encode(*jpeg)});
     } else {
       items.push_back({"unhandled", "null"});
     }

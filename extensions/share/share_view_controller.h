@@ -14,23 +14,14 @@
 #include <variant>
 #include <vector>
 
+#include "extensions/handoff/share_content_representation.h"
 #include "extensions/share/image_codec.h"
 #include "extensions/share/share_extension_abi.h"
 
 namespace zorb::share {
 
-// One loaded attachment (the app has its own type of the same name and
-// cases; this one carries the picture as pixels).
-struct ShareContentRepresentation {
-  struct Url {
-    std::string absolute;
-  };
-  struct Text {
-    std::string value;
-  };
-  struct Unhandled {};
-  std::variant<Url, Text, RgbaImage, Unhandled> value;
-};
+// One loaded attachment, the picture as pixels.
+using ShareContentRepresentation = handoff::ShareContentRepresentation<RgbaImage>;
 
 enum class ShareError { noAppGroup };
 

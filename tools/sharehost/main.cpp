@@ -16,9 +16,10 @@
 // The app group is $ZORB_APP_GROUP, else "AppGroup" in the app home
 // ($ZORB_HOME, else $XDG_DATA_HOME/zorb, else ~/.local/share/zorb, as the
 // app finds it); --no-app-group shares without one. The
-// extension opens the app by running PROGRAM (default: the zorb program)
-// with "--open-url -" and the link on its standard input; the app prints
-// what it routed. sharehost itself prints no shared content: the
+// extension opens the app through the channel of the app running with that
+// home (platform/appchannel); when none runs, by running PROGRAM (default:
+// the zorb program) with "--open-url -" and the link on its standard input.
+// The app prints what it routed. sharehost itself prints no shared content: the
 // extension's diagnostic lines go nowhere. Exit 0 when the request was
 // completed, 1 when it ended with an error or was left open, 2 for a bad
 // manifest or command line.
@@ -48,6 +49,8 @@
 #include "extensions/handoff/share_handoff.h"
 #include "extensions/share/image_codec.h"
 #include "extensions/share/share_extension_abi.h"
+#include "platform/appchannel/app_channel.h"
+#include "platform/foundation/app_home.h"
 
 extern char** environ;
 
@@ -162,9 +165,20 @@ void runAfter(void* host, double seconds, void (*block)(void*), void* arg) {
   h->later.emplace_back(when, [block, arg] { block(arg); });
 }
 
-// The application object: runs the app with the link on its standard input.
+// The application object: hands the link to the running app through its
+// channel; with no app running, starts one with the link on its standard
+// input (a link never travels as a program argument: it may carry whole
+// pictures).
 void openURL(void* self, const char* url, void (*done)(void*, int), void* token) {
   auto* h = static_cast<Host*>(self);
+  if (auto root = zorb::foundation::AppHome::rootFromEnvironment()) {
+    auto handed = zorb::appchannel::send(zorb::appchannel::socketPath(*root), {zorb::appchannel::RequestKind::url, url});
+    if (!handed) {
+      std::fprintf(stderr, "sharehost: %s\n", handed.error().message().c_str());
+      return done(token, 0);
+    }
+    if (*handed) return done(token, 1);
+  }
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return done(token, 0);
   posix_spawn_file_actions_t actions;

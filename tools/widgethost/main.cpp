@@ -21,7 +21,10 @@
 // folder ($ZORB_APP_GROUP, else "AppGroup" in $ZORB_HOME), or from --state;
 // --text-size scales the buttons (1 is the default size), --pressed draws
 // "mute", "deafen" or "close" pressed, and --tap on the lock-screen
-// presentation runs the extension's perform of the button's intent.
+// presentation runs the extension's perform of the button's intent and
+// hands the intent to the app running with the home ($ZORB_HOME, ...)
+// through its channel. "PROGRAM --open-url" itself hands a link to the
+// running app when there is one.
 #include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,6 +43,8 @@
 #include <nlohmann/json.hpp>
 
 #include "extensions/handoff/app_group.h"
+#include "platform/appchannel/app_channel.h"
+#include "platform/foundation/app_home.h"
 #include "extensions/widget/widget_extension_abi.h"
 
 extern char** environ;
@@ -113,6 +118,19 @@ std::string runningActivityState() {
     return record["contentState"].dump();
   }
   usage("no voice activity is running in " + (group / "LiveActivities").string());
+}
+
+// Hands an intent to the app running with the environment's home.
+int handToRunningApp(const std::string& intent) {
+  auto root = zorb::foundation::AppHome::rootFromEnvironment();
+  if (!root) usage("no app home: set ZORB_HOME");
+  auto handed = zorb::appchannel::send(zorb::appchannel::socketPath(*root), {zorb::appchannel::RequestKind::intent, intent});
+  if (!handed) {
+    std::fprintf(stderr, "widgethost: %s\n", handed.error().message().c_str());
+    return 1;
+  }
+  std::printf("%s\n", *handed ? ("handed: " + intent + " to the running app").c_str() : "handed: no app is running");
+  return 0;
 }
 
 }  // namespace
@@ -214,6 +232,10 @@ int main(int argc, char** argv) {
       perform(hit.c_str(), &clock, [](void* token, const char*) { *static_cast<bool*>(token) = true; }, &completed,
               nullptr);
       std::printf("intent: %s %s\n", hit.c_str(), completed ? "completed" : "pending");
+      std::fflush(stdout);
+      // The system runs an activity's intent in the app's process too,
+      // where it does the work: the running app gets it through its channel.
+      return handToRunningApp(hit);
     }
     return 0;
   }

@@ -1,6 +1,8 @@
 #include "tools/zorb/app_job.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,9 +28,11 @@
 #include "app/shell/zorb_environment.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/ui_platform_image.h"
+#include "platform/appchannel/app_channel.h"
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
 #include "platform/crashreport/crash_reporter.h"
+#include "platform/foundation/percent_encoding.h"
 #include "platform/featureflags/feature_flag_settings.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/http/url_session.h"
@@ -74,6 +78,11 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
+// Set by SIGINT and SIGTERM while the app keeps running.
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int) { interrupted = true; }
+
 // Everything the job keeps alive until it ends.
 struct AppJob {
   AppJobOptions options;
@@ -104,6 +113,7 @@ struct AppJob {
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
   runtime::Cancellable timer;
+  std::unique_ptr<appchannel::AppChannelServer> channel;
 
   void activity() { lastActivity = std::chrono::steady_clock::now(); }
 };
@@ -117,6 +127,7 @@ std::shared_ptr<ui::Window> makeWindow(AppJob& job) {
 
 void finish(const std::shared_ptr<AppJob>& job) {
   job->timer.cancel();
+  job->channel.reset();
   const auto state = job->model->zorbState.value();
   say(std::string("screen: ") + (state && state->kind != session::ZorbState::Kind::login ? "main" : "sign-in"));
   int status = 0;
@@ -177,7 +188,45 @@ void runIntent(const std::shared_ptr<AppJob>& job, const std::string& name) {
   }(job, std::move(d)));
 }
 
+// A link or an intent handed over the channel while the app runs.
+Result<void> takeHandedOver(const std::shared_ptr<AppJob>& job, const appchannel::Request& request) {
+  job->activity();
+  if (request.kind == appchannel::RequestKind::url) {
+    if (!foundation::isValidUtf8(request.value)) return Error("zorb", "the link is not UTF-8");
+    say("routing: opened URL " + request.value);
+    job->scene->openURLContexts({{request.value}});
+    return {};
+  }
+  const std::string& name = request.value;
+  if (name == "open" || name == "open-nolu") {
+    runIntent(job, name);
+    return {};
+  }
+  // The intents the app shares with its widget extension. A Live Activity's
+  // buttons act on the voice session, which this program does not run.
+  for (const char* known : {"OpenZorb", "VoiceModeMuteIntent", "VoiceModeDeafenIntent", "VoiceModeCloseIntent"}) {
+    if (name == known) {
+      say("routing: intent " + name);
+      if (name != "OpenZorb") job->hooks->log("No voice session runs for " + name, LogLevel::info);
+      return {};
+    }
+  }
+  return Error("zorb", "the app has no intent " + name);
+}
+
 }  // namespace
+
+Result<bool> forwardToRunningApp(const foundation::AppHome& home, const AppJobOptions& options) {
+  appchannel::Request request;
+  if (options.openURL) {
+    request = {appchannel::RequestKind::url, *options.openURL};
+  } else if (options.intent) {
+    request = {appchannel::RequestKind::intent, *options.intent};
+  } else {
+    return false;
+  }
+  return appchannel::send(appchannel::socketPath(home.root()), request);
+}
 
 Result<foundation::Json> readNotificationFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -464,13 +513,31 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   job->scene->sceneDidBecomeActive();
   if (job->options.intent) runIntent(job, *job->options.intent);
 
+  // Links and intents for the running app come through its channel.
+  auto channel = appchannel::AppChannelServer::listen(
+      loop, appchannel::socketPath(home.root()),
+      [weak = std::weak_ptr<AppJob>(job)](const appchannel::Request& request) -> Result<void> {
+        auto job = weak.lock();
+        if (!job || !job->scene) return Error("zorb", "the app is ending");
+        return takeHandedOver(job, request);
+      });
+  if (channel) {
+    job->channel = std::move(*channel);
+  } else {
+    TerminalText(stderr).print("zorb: links are not taken while running: " + channel.error().describe() + "\n");
+  }
+  if (job->options.keepRunning) {
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+  }
+
   // Reports once the app has been quiet for a while (or after the limit).
   job->timer = loop.scheduleTimer(std::chrono::milliseconds(100), true, [job] {
     // The screen's frames: layout as the platform's display refresh does.
     if (job->scene->window()) job->scene->window()->layoutIfNeeded();
     const auto now = std::chrono::steady_clock::now();
-    if (job->intentRunning) return;
-    if (now - job->lastActivity >= kQuiet || now - job->started >= kLimit) {
+    if (job->options.keepRunning ? interrupted.load()
+                                 : !job->intentRunning && (now - job->lastActivity >= kQuiet || now - job->started >= kLimit)) {
       job->loop->async([job] { finish(job); });
       job->timer.cancel();
     }

@@ -20,6 +20,10 @@
 // Documents/settings.json; the backend is --backend or a development
 // backend started in the program.
 //
+// While it runs, the app listens on its channel (platform/appchannel) in
+// the app home: a link handed over there is opened in the running scene and
+// an intent is run, each printed as "routing: ..." as at the start.
+//
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
 
@@ -47,12 +51,19 @@ struct AppJobOptions {
   std::optional<foundation::Json> notification;
   std::optional<std::string> intent;
   std::optional<std::string> pngPath;
+  // Stay up for links and intents handed over the app channel until
+  // SIGINT or SIGTERM, instead of ending once the app has been quiet.
+  bool keepRunning = false;
   ScreenLook look;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };
 
 // Reads a notification's user info from a JSON file; the error names the file.
 Result<foundation::Json> readNotificationFile(const std::string& path);
+
+// Hands a link or an intent to the app already running with this home.
+// True when it took it, false when no app runs there.
+Result<bool> forwardToRunningApp(const foundation::AppHome& home, const AppJobOptions& options);
 
 void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
                  AppJobOptions options, std::function<void(int status)> done);

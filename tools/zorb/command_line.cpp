@@ -167,6 +167,8 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       line.attach = *path;
     } else if (argument == "--dark") {
       line.dark = true;
+    } else if (argument == "--keep-running") {
+      line.keepRunning = true;
     } else if (argument == "--size") {
       Result<std::string> size = value(argument);
       if (!size) return size.error();
@@ -276,6 +278,9 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     }
   }
   line.job = job.value_or(CommandLine::Job::chat);
+  if (line.keepRunning && line.job != CommandLine::Job::open) {
+    return usageError(std::string("--keep-running goes with ") + jobOption(CommandLine::Job::open));
+  }
   // The sidebar drawn: --png FILE --page sidebar.
   if (line.page) {
     if (line.job != CommandLine::Job::png) return usageError("--page goes with --png");

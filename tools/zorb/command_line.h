@@ -54,7 +54,7 @@ inline constexpr const char* kUsage =
     "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
     "       zorb (--open-url URL | --universal-link URL | --notification FILE | --intent NAME)...\n"
     "            [--backend URL]\n"
-    "            [--png FILE [--dark] [--size WxH]]\n"
+    "            [--png FILE [--dark] [--size WxH]] [--keep-running]\n"
     "       zorb --sidebar [--search TEXT] [--sign-in-google] [--seed-conversations N] [--backend URL]\n"
     "       zorb --png FILE --page sidebar [--dark] [--size WxH] [--search TEXT] [--sign-in-google]\n"
     "            [--seed-conversations N]\n"
@@ -93,6 +93,10 @@ inline constexpr const char* kUsage =
     "--open-url, --universal-link and --notification start the app as the system\n"
     "would with that link or the notification whose user info FILE holds (JSON),\n"
     "print what was routed and what it opened, and with --png draw the window after.\n"
+    "A link or the open and open-nolu intents go to the app already running with the\n"
+    "same home when there is one (\"forwarded: ...\"); otherwise the app starts, and\n"
+    "while it runs it takes the links and intents handed to it the same way.\n"
+    "--keep-running keeps it running for them until it is interrupted.\n"
     "--intent runs one of the app's intents: ask (Ask Zorb: each line of standard\n"
     "input answers one spoken question, until it ends), open or open-nolu.\n"
     "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
@@ -156,6 +160,9 @@ struct CommandLine {
   std::optional<std::string> notificationFile;
   // --intent: one of the app's intents ("ask", "open", "open-nolu").
   std::optional<std::string> intent;
+  // --keep-running: the app stays up for links and intents handed to it
+  // through its channel until it is interrupted.
+  bool keepRunning = false;
   bool signInWithGoogle = false;
   // --sidebar (or --png FILE --page sidebar): the search to run, and the
   // generated history of the development backend's new accounts.

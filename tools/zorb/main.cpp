@@ -15,7 +15,9 @@
 //   zorb --session       the session job (see session_job.h)
 //   zorb --open-url URL | --universal-link URL | --notification FILE
 //                        starts the app as the system would with that way
-//                        in and prints what it opened (app_job.h)
+//                        in and prints what it opened (app_job.h); a link
+//                        or intent goes to the app already running with the
+//                        same home instead, when there is one
 //   zorb --sign-out      forgets the signed-in session
 //   zorb --help          usage
 // It prints what it does on standard output and errors on standard error;
@@ -133,6 +135,24 @@ int main(int argc, char** argv) {
 
   auto home = zorb::foundation::AppHome::fromEnvironment();
   if (!home) return fail(home.error());
+
+  // A link, or an intent that asks nothing, goes to the app already running
+  // with this home when there is one.
+  if (line.job == CommandLine::Job::open && !line.keepRunning && !line.pngPath && !line.universalLink &&
+      !line.notificationFile && (line.openURL ? !line.intent : line.intent && *line.intent != "ask")) {
+    zorb::tools::AppJobOptions handed;
+    handed.openURL = line.openURL;
+    handed.intent = line.intent;
+    auto forwarded = zorb::tools::forwardToRunningApp(*home, handed);
+    if (!forwarded) return fail(forwarded.error());
+    if (*forwarded) {
+      const std::string what = line.openURL ? (line.openURL->size() <= 1024 ? "opened URL " + *line.openURL
+                                                                            : "opened URL of " + std::to_string(line.openURL->size()) + " bytes")
+                                            : "intent " + *line.intent;
+      std::printf("forwarded: %s\n", what.c_str());
+      return 0;
+    }
+  }
 
   zorb::foundation::UserDefaultsOptions options;
   options.onError = [](const zorb::Error& error) {
@@ -266,6 +286,7 @@ int main(int argc, char** argv) {
         app.notification = notification;
         app.intent = line.intent;
         app.pngPath = line.pngPath;
+        app.keepRunning = line.keepRunning;
         app.look.dark = line.dark;
         if (line.size) app.look.size = {line.size->first, line.size->second};
         auto made = zorb::ui::FreeTypeTextMeasurer::create();

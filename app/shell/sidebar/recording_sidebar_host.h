@@ -40,6 +40,16 @@ class RecordingSidebarHost : public SidebarHost {
   bool avatarModel = false;
   std::vector<SidebarCompanion> characterList;
   std::optional<models::UserProfile> fetchedProfile;
+  // The companion model and the companion sessions.
+  std::optional<std::string> loadingFromDeepLink;
+  bool loadingAllResources = false;
+  runtime::PassthroughSubject<double> resourceProgress;
+  bool companionSessionsFail = false;
+  // The pager and the keyboard.
+  bool mainViewModel = true;
+  std::optional<appui::HorizontalPagerDetentID> overrideDetent;
+  runtime::CurrentValueSubject<bool> otherKeyboard{false};
+  double keyboardInset = 0;
   std::vector<std::string> calls;
   int impacts = 0;
 
@@ -91,6 +101,37 @@ class RecordingSidebarHost : public SidebarHost {
   void checkAuthStatus(int retries) override { calls.push_back("checkAuthStatus " + std::to_string(retries)); }
   std::vector<SidebarCompanion> visibleCharacters() const override { return characterList; }
   bool hasAvatarViewModel() const override { return avatarModel; }
+
+  std::optional<std::string> companionLoadingFromDeepLink() const override { return loadingFromDeepLink; }
+  bool companionLoadingAllRequiredResources() const override { return loadingAllResources; }
+  const runtime::Publisher<double>& companionResourceProgress() const override { return resourceProgress; }
+  runtime::Task<Result<void>> startCompanionCallByID(std::string avatarID, models::CompanionPresentationSource source) override {
+    calls.push_back("call " + avatarID + " " + std::string(models::rawValue(source)));
+    if (companionSessionsFail) co_return Error("companions", "did not start");
+    co_return Result<void>();
+  }
+  runtime::Task<Result<void>> startCompanionChatByID(std::string avatarID, models::CompanionPresentationSource source) override {
+    calls.push_back("chat " + avatarID + " " + std::string(models::rawValue(source)));
+    if (companionSessionsFail) co_return Error("companions", "did not start");
+    co_return Result<void>();
+  }
+  void removeFriendConversation(std::string avatarID) override { calls.push_back("erase " + avatarID); }
+  runtime::Task<void> verifyAgeForCompanion() override {
+    calls.push_back("verifyAge");
+    co_return;
+  }
+  bool hasMainViewModel() const override { return mainViewModel; }
+  std::optional<appui::HorizontalPagerDetentID> overrideMainDetentID() const override { return overrideDetent; }
+  void setOverrideMainDetentID(std::optional<appui::HorizontalPagerDetentID> detent) override {
+    overrideDetent = detent;
+    calls.push_back(std::string("override ") + (detent ? std::string(appui::caseName(*detent)) : "none"));
+  }
+  void showLayoutWithoutAnimation(appui::SidebarLayout layout) override {
+    calls.push_back(std::string("showLayoutNow ") + layoutName(layout));
+  }
+  void markPagerMovedByProgram() override { calls.push_back("movedByProgram"); }
+  const runtime::CurrentValuePublisher<bool>& keyboardPresentedByOtherKeyboard() const override { return otherKeyboard; }
+  double keyboardAdditionalBottomInset() const override { return keyboardInset; }
 
   static const char* layoutName(appui::SidebarLayout layout) {
     switch (layout) {

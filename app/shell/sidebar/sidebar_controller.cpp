@@ -24,6 +24,8 @@ constexpr const char* kAvatarsSidebarGate = "ios_avatars_sidebar_enabled";
 constexpr const char* kAvatarsGate = "ios_avatars_enabled";
 constexpr const char* kDebugMenuGate = "ios_show_orda_debug_menu";
 constexpr const char* kFirstPageKey = "\x01first";
+constexpr const char* kTextCompanionsGate = "ios_text_companions";
+constexpr const char* kCompletedMark = "\u2705";
 }  // namespace
 
 std::shared_ptr<SidebarController> SidebarController::create(std::shared_ptr<chat::ConversationsManager> store,
@@ -85,6 +87,17 @@ void SidebarController::start() {
     if (shown >= 0.95) return;
     if (auto self = weak.lock()) self->searchFocused_ = false;
   }));
+  cancellables_.push_back(host_->keyboardPresentedByOtherKeyboard().sink([weak](bool presented) {
+    if (auto self = weak.lock()) self->update([&](SidebarState& s) { s.keyboardPresented = presented; });
+  }));
+  cancellables_.push_back(host_->companionResourceProgress().sink([weak](double progress) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->update([&](SidebarState& s) {
+      s.companionProgress = progress;
+      self->refreshCompanionRings(s);
+    });
+  }));
   cancellables_.push_back(host_->isSidebarShown()
                               .filter([](SidebarLayout l) { return l == SidebarLayout::left; })
                               .throttle(1s, loop)
@@ -132,7 +145,23 @@ SidebarContent SidebarController::content(models::Date now, long utcOffsetSecond
                               host_->enableCharacters() && host_->hasAvatarViewModel();
   if (c.companionSectionEnabled) {
     c.companions = companionsWithConversations(host_->visibleCharacters(), host_->friendsConversations());
+    const auto deepLink = host_->companionLoadingFromDeepLink();
+    const bool loadingAll = host_->companionLoadingAllRequiredResources();
+    const bool bundleReady = host_->assetBundleVersionLoaded() == std::optional<std::string>(kCurrentAssetBundle);
+    for (const auto& companion : c.companions) {
+      auto known = s.companionTiles.find(companion.id);
+      const CompanionTileState tile = known == s.companionTiles.end() ? CompanionTileState{} : known->second;
+      CompanionTile t;
+      t.companion = companion;
+      t.progress = s.companionProgress;
+      t.showsProgress = companionShowsProgress(tile.isDownloading, deepLink, companion.id, s.companionProgress, loadingAll);
+      t.readyDot = !t.showsProgress && bundleReady;
+      if (!t.showsProgress) t.bubble = tile.lastMessage ? *tile.lastMessage : companion.bubbleText;
+      c.companionTiles.push_back(std::move(t));
+    }
   }
+  c.companionsExpanded = host_->friendsConversationsExpanded();
+  if (s.keyboardPresented) c.keyboardSpacer = host_->keyboardAdditionalBottomInset();
   c.tasksRowShown = host_->checkGate(kTasksGate);
   const auto profile = host_->userProfile().value();
   c.debugButton = debugMenuAvailable(host_->customEnvironmentInUse(), host_->checkGate(kDebugMenuGate),
@@ -280,6 +309,124 @@ void SidebarController::dismissSidebar() {
 
 void SidebarController::toggleCompanionsExpanded() {
   host_->setFriendsConversationsExpanded(!host_->friendsConversationsExpanded());
+}
+
+std::optional<SidebarCompanion> SidebarController::companion(const std::string& avatarID) const {
+  for (auto& c : host_->visibleCharacters()) {
+    if (c.id == avatarID) return c;
+  }
+  return std::nullopt;
+}
+
+void SidebarController::refreshCompanionRings(SidebarState& s) {
+  const auto deepLink = host_->companionLoadingFromDeepLink();
+  const bool loadingAll = host_->companionLoadingAllRequiredResources();
+  std::weak_ptr<SidebarController> weak = weak_from_this();
+  for (const auto& c : companionsWithConversations(host_->visibleCharacters(), host_->friendsConversations())) {
+    CompanionTileState& tile = s.companionTiles[c.id];
+    const bool shows = companionShowsProgress(tile.isDownloading, deepLink, c.id, s.companionProgress, loadingAll);
+    const bool wentAway = tile.showingProgress && !shows;
+    tile.showingProgress = shows;
+    if (!wentAway) continue;
+    // The download finished: a check mark, then the line shown before.
+    std::optional<std::string> remembered = tile.lastMessage ? *tile.lastMessage : c.bubbleText;
+    tile.lastMessage = std::optional<std::string>(kCompletedMark);
+    const std::string id = c.id;
+    store_->context().loop().asyncAfter(1500ms, [weak, id, remembered] {
+      if (auto self = weak.lock()) {
+        self->update([&](SidebarState& state) { state.companionTiles[id].lastMessage = remembered; });
+      }
+    });
+  }
+}
+
+void SidebarController::setCompanionDownloading(const std::string& avatarID) {
+  update([&](SidebarState& s) {
+    s.companionTiles[avatarID].isDownloading = true;
+    refreshCompanionRings(s);
+  });
+}
+
+void SidebarController::tapCompanion(const std::string& avatarID) {
+  // The sidebar's tiles are never compact and always online.
+  const auto c = companion(avatarID);
+  if (!c) return;
+  runtime::spawnDetached(store_->context().loop(), companionTap(weak_from_this(), avatarID, c->nsfw.value_or(false)));
+}
+
+runtime::Task<void> SidebarController::companionTap(std::weak_ptr<SidebarController> weak, std::string avatarID,
+                                                    bool adult) {
+  std::shared_ptr<SidebarHost> host;
+  if (auto self = weak.lock()) {
+    host = self->host_;
+    runtime::spawnDetached(self->store_->context().loop(), companionSession(weak, avatarID, true));
+  }
+  // The age check runs beside the call; its answer is not used here.
+  if (host && adult) co_await host->verifyAgeForCompanion();
+}
+
+runtime::Task<void> SidebarController::companionSession(std::weak_ptr<SidebarController> weak, std::string avatarID,
+                                                        bool call) {
+  std::shared_ptr<SidebarHost> host;
+  if (auto self = weak.lock()) {
+    host = self->host_;
+    self->setCompanionDownloading(avatarID);
+  }
+  if (!host) co_return;
+  const auto source = models::CompanionPresentationSource::sidebar;
+  Result<void> started = call ? co_await host->startCompanionCallByID(avatarID, source)
+                              : co_await host->startCompanionChatByID(avatarID, source);
+  auto self = weak.lock();
+  if (!self) co_return;
+  // A call that did not start leaves the sidebar where it is; a text chat
+  // brings the companions page forward all the same.
+  if (call && !started) co_return;
+  self->showCompanionsPage(SidebarLayout::companions, appui::HorizontalPagerDetentID::companions);
+}
+
+std::vector<std::string> SidebarController::companionMenuItems(const std::string& avatarID) const {
+  std::vector<std::string> items;
+  if (host_->checkGate(kTextCompanionsGate)) {
+    const auto friends = host_->friendsConversations();
+    if (std::any_of(friends.begin(), friends.end(),
+                    [&](const models::FriendConversation& f) { return f.avatarID == avatarID; })) {
+      items.push_back("Text Chat");
+    }
+  }
+  items.push_back("Erase Conversation");
+  return items;
+}
+
+void SidebarController::companionTextChat(const std::string& avatarID) {
+  runtime::spawnDetached(store_->context().loop(), companionSession(weak_from_this(), avatarID, false));
+}
+
+void SidebarController::eraseCompanionConversation(const std::string& avatarID) {
+  host_->removeFriendConversation(avatarID);
+}
+
+void SidebarController::showCompanionsPage(SidebarLayout layout, appui::HorizontalPagerDetentID detent) {
+  const bool mainScreen = host_->hasMainViewModel();
+  if (mainScreen) {
+    if (host_->isSidebarShown().value() == layout) return;
+    const auto override = host_->overrideMainDetentID();
+    if (override && *override == detent) {
+      host_->showLayout(SidebarLayout::none);
+      return;
+    }
+    host_->setOverrideMainDetentID(std::nullopt);
+    host_->showLayoutWithoutAnimation(layout);
+  }
+  // The follow-up that moves the pager to the page once the first move is
+  // done; without a main screen it has nothing to move.
+  std::shared_ptr<SidebarHost> host = host_;
+  store_->context().loop().async([host, detent, mainScreen] {
+    if (!mainScreen) return;
+    host->markPagerMovedByProgram();
+    host->setOverrideMainDetentID(detent);
+    host->showLayoutWithoutAnimation(SidebarLayout::left);
+    host->showLayout(SidebarLayout::none);
+  });
 }
 
 }  // namespace zorb::sidebar

@@ -17,6 +17,7 @@
 //   auto content = sidebar->content(now, utcOffset);   // what the column shows
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -33,6 +34,24 @@
 
 namespace zorb::sidebar {
 
+// A companion tile's own state: whether it started a session, and the
+// speech bubble's text once the tile changed it (unset: the teaser line).
+struct CompanionTileState {
+  bool isDownloading = false;
+  bool showingProgress = false;  // as last worked out, to see the ring go away
+  std::optional<std::optional<std::string>> lastMessage;
+};
+
+// A companion tile as the strip draws it.
+struct CompanionTile {
+  SidebarCompanion companion;
+  bool showsProgress = false;
+  double progress = 0;
+  bool readyDot = false;
+  std::optional<std::string> bubble;  // none: no bubble
+  friend bool operator==(const CompanionTile&, const CompanionTile&) = default;
+};
+
 // What the root keeps of the store and the session.
 struct SidebarState {
   bool signedIn = false;
@@ -41,6 +60,11 @@ struct SidebarState {
   chat::ConversationsFetchState fetchState = chat::ConversationsFetchState::startedFetching();
   std::optional<std::string> selectedLocalID;
   bool settingsPresented = false;
+  // A keyboard other than the composer's is shown.
+  bool keyboardPresented = false;
+  // The companion model's last download progress, and each tile's state.
+  double companionProgress = 0;
+  std::map<std::string, CompanionTileState> companionTiles;
 };
 
 // Everything the column draws, derived from the state and the view model.
@@ -55,6 +79,10 @@ struct SidebarContent {
   std::vector<ConversationRow> pinned;  // empty while a search shows
   std::vector<SidebarCompanion> companions;
   bool companionSectionEnabled = false;  // gates, setting and companion model
+  std::vector<CompanionTile> companionTiles;  // one per companion, in order
+  bool companionsExpanded = true;             // the stored expansion flag
+  // The clear space below the list while another keyboard is shown.
+  std::optional<double> keyboardSpacer;
   bool tasksRowShown = false;
   bool debugButton = false;  // a custom environment, or staff with the debug gate
   bool pagingFooterShown = false;
@@ -77,6 +105,7 @@ class SidebarController : public std::enable_shared_from_this<SidebarController>
 
   const runtime::CurrentValuePublisher<SidebarState>& state() const { return state_; }
   SidebarViewModel& viewModel() const { return *viewModel_; }
+  const SidebarHost& host() const { return *host_; }
   SidebarContent content(models::Date now, long utcOffsetSeconds) const;
 
   // The list's footer came into view: asks for the next page once per token.
@@ -101,6 +130,23 @@ class SidebarController : public std::enable_shared_from_this<SidebarController>
   void openTasks();
   void openSettings();
   void toggleCompanionsExpanded();
+
+  // ---- Companion tiles ----
+  // The asset bundle version whose companions are ready to open.
+  static constexpr const char* kCurrentAssetBundle = "f1cfb4d30";
+  // A tap: starts a voice call with the companion and, once it started,
+  // brings the companions page forward; an adult companion also has the
+  // user's age asked for.
+  void tapCompanion(const std::string& avatarID);
+  // The tile's context menu: "Text Chat" (with a stored text conversation
+  // and its gate on), then "Erase Conversation".
+  std::vector<std::string> companionMenuItems(const std::string& avatarID) const;
+  // "Text Chat": the text session, then the companions page in any case.
+  void companionTextChat(const std::string& avatarID);
+  // "Erase" in the erase alert.
+  void eraseCompanionConversation(const std::string& avatarID);
+  // Brings a page of the pager forward unless it is shown already.
+  void showCompanionsPage(appui::SidebarLayout layout, appui::HorizontalPagerDetentID detent);
   // The empty state's button: "Retry" checks the session again (2 retries
   // through the host), "Chat with Zorb" closes the sidebar.
   void emptyStateButton(bool retries);
@@ -123,6 +169,13 @@ class SidebarController : public std::enable_shared_from_this<SidebarController>
   void update(const std::function<void(SidebarState&)>& change);
   void keep(runtime::TaskHandle<void> task);
   static runtime::Task<void> refreshOnOpen(std::weak_ptr<SidebarController> weak);
+  static runtime::Task<void> companionSession(std::weak_ptr<SidebarController> weak, std::string avatarID, bool call);
+  static runtime::Task<void> companionTap(std::weak_ptr<SidebarController> weak, std::string avatarID, bool adult);
+  void setCompanionDownloading(const std::string& avatarID);
+  // Works out each tile's ring again; a ring that went away shows "✅" in
+  // the bubble for 1.5 s.
+  void refreshCompanionRings(SidebarState& s);
+  std::optional<SidebarCompanion> companion(const std::string& avatarID) const;
   static runtime::Task<void> fetchPage(std::weak_ptr<SidebarController> weak, std::optional<std::string> token,
                                        std::string key);
 

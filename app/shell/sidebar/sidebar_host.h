@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "app/models/companion_models.h"
 #include "app/models/friend_conversation.h"
 #include "app/models/user_profile.h"
 #include "app/shell/sidebar/sidebar_lists.h"
+#include "app/ui/horizontal_pager_detent.h"
 #include "app/ui/sidebar_layout.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"
+#include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 
 namespace zorb::sidebar {
@@ -67,6 +70,59 @@ class SidebarHost {
   // Companion characters the user may see, in their configured order.
   virtual std::vector<SidebarCompanion> visibleCharacters() const = 0;
   virtual bool hasAvatarViewModel() const = 0;
+
+  // ---- Companions ----
+  // The members below have neutral defaults (no companion model, calls that
+  // fail, a pager that does not move) so that a host without companions
+  // needs none of them.
+  //
+  // The companion model: the id a deep link is loading, whether it is
+  // loading every required resource, and its download progress (0 to 1),
+  // sent on every change.
+  virtual std::optional<std::string> companionLoadingFromDeepLink() const { return std::nullopt; }
+  virtual bool companionLoadingAllRequiredResources() const { return false; }
+  virtual const runtime::Publisher<double>& companionResourceProgress() const {
+    static const runtime::PassthroughSubject<double> silent;
+    return silent;
+  }
+  // Starts a voice call (no follow-up) or the text session with a companion;
+  // an error when it did not start.
+  virtual runtime::Task<Result<void>> startCompanionCallByID(std::string avatarID,
+                                                             models::CompanionPresentationSource source) {
+    (void)avatarID;
+    (void)source;
+    co_return Error("sidebar", "no companion sessions here");
+  }
+  virtual runtime::Task<Result<void>> startCompanionChatByID(std::string avatarID,
+                                                             models::CompanionPresentationSource source) {
+    (void)avatarID;
+    (void)source;
+    co_return Error("sidebar", "no companion sessions here");
+  }
+  // Erases the companion's text conversation (nothing without one).
+  virtual void removeFriendConversation(std::string avatarID) { (void)avatarID; }
+  // Asks for the user's age when it is not stored yet (source "sidebar").
+  virtual runtime::Task<void> verifyAgeForCompanion() { co_return; }
+
+  // ---- Pager, for bringing the companions page forward ----
+  // Whether a main view model (and its sidebars manager) exists.
+  virtual bool hasMainViewModel() const { return false; }
+  virtual std::optional<appui::HorizontalPagerDetentID> overrideMainDetentID() const { return std::nullopt; }
+  virtual void setOverrideMainDetentID(std::optional<appui::HorizontalPagerDetentID> detent) { (void)detent; }
+  // Asks the pager for a layout without animation.
+  virtual void showLayoutWithoutAnimation(appui::SidebarLayout layout) { (void)layout; }
+  // Marks the pager as moved by the program, not by a drag.
+  virtual void markPagerMovedByProgram() {}
+
+  // ---- Keyboard ----
+  // Whether a keyboard other than the composer's is shown, and how far the
+  // current keyboard covers the screen from its bottom edge; without the
+  // composer's keyboard tracking, never and 0.
+  virtual const runtime::CurrentValuePublisher<bool>& keyboardPresentedByOtherKeyboard() const {
+    static const runtime::CurrentValueSubject<bool> never{false};
+    return never;
+  }
+  virtual double keyboardAdditionalBottomInset() const { return 0; }
 };
 
 }  // namespace zorb::sidebar

@@ -82,6 +82,12 @@ SidebarContent sampleSidebarContent(SidebarScreenState state) {
   c.pinned = conversationRows(lists.pinned, selected, kSampleNow, 0, false);
   c.companionSectionEnabled = true;
   c.companions = companionsWithConversations(sampleCompanions(), sampleFriends());
+  for (const auto& companion : c.companions) {
+    CompanionTile tile{.companion = companion, .readyDot = true, .bubble = companion.bubbleText};
+    // One companion still downloading its assets.
+    if (companion.id == "mirel") tile = CompanionTile{.companion = companion, .showsProgress = true, .progress = 0.4};
+    c.companionTiles.push_back(std::move(tile));
+  }
   c.pagingFooterShown = pagingFooterShown(c.fetchState, lists.displayed.empty(), false);
   if (state == SidebarScreenState::search) {
     std::vector<models::Conversation> hits;
@@ -107,7 +113,6 @@ SidebarLook sampleSidebarLook(SidebarScreenState state) {
   profile.familyName = "Lovelace";
   profile.email = "ada@example.com";
   look.profile = profile;
-  look.companionProgress["mirel"] = 0.4;
   switch (state) {
     case SidebarScreenState::emptyDisconnected:
       look.authStatus = backend::RecoverableAuthState::disconnected;

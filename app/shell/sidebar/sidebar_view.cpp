@@ -4,11 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/ui/background_highlight_view.h"
 #include "app/ui/button_view.h"
 #include "app/ui/show_after_delay.h"
 #include "app/ui/small_shared_views.h"
 #include "app/ui/stroke_border.h"
 #include "platform/ui/core/system_color.h"
+#include "platform/ui/drawing/graphics_context.h"
+#include "platform/ui/drawing/path.h"
 #include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/declarative/state.h"
@@ -67,53 +70,78 @@ ui::Node chevronHeader(const std::string& label, bool expanded, std::function<vo
       .padding(Edge::vertical, 12);
 }
 
-ui::Node companionTile(const SidebarCompanion& c, const SidebarLook& look, const SidebarActions& actions) {
-  auto progress = look.companionProgress.find(c.id);
-  const bool ring = progress != look.companionProgress.end() &&
-                    companionShowsProgress(true, std::nullopt, c.id, progress->second, true);
+ui::Node companionTile(const CompanionTile& t, const SidebarLook& look, const SidebarActions& actions) {
+  const SidebarCompanion& c = t.companion;
   ui::Node portrait = ZStack({Circle().fill(pair(0xE7E9EE, 0x2A2D33)),
                               ImageNode(ui::Image::named(c.imageName, {82, 82})).resizable().frame(82, 82)})
                           .frame(82, 82)
                           .clipShape({ui::ShapeKind::circle});
-  if (ring) {
-    portrait = portrait.overlay(Circle().fill(Color::black().withAlphaComponent(0.48)))
-                   .overlay(Circle().stroke(Color::white().withAlphaComponent(0.3), 3))
-                   .overlay(Text(std::to_string(static_cast<int>(progress->second * 100)) + "%")
-                                .font(Font::preferred(TextStyle::caption1))
-                                .foregroundColor(Color::white()));
+  if (t.showsProgress) {
+    portrait = portrait.overlay(Circle().fill(Color::black().withAlphaComponent(0.48)));
+    ui::StrokeStyle track;
+    track.lineWidth = 3;
+    ui::StrokeStyle arc = track;
+    arc.lineCap = ui::LineCap::round;
+    auto circle = std::make_shared<const ui::Path>(ui::Path::ellipse({0, 0, 82, 82}));
+    portrait = portrait.overlay(
+        ZStack({Circle().stroke(Color(217 / 255.0, 217 / 255.0, 217 / 255.0, 1, ui::ColorSpace::displayP3), track),
+                PathShape(circle, 0, std::clamp(t.progress, 0.0, 1.0))
+                    .stroke(Color(0, 122 / 255.0, 1, 1, ui::ColorSpace::displayP3), arc)
+                    .rotationEffect(-std::numbers::pi / 2)})
+            .frame(82, 82)
+            .accessibilityIdentifier("companion-ring-" + c.id));
   }
-  std::vector<ui::Node> nameRow = {Text(c.name).font(Font::preferred(TextStyle::footnote)).fontWeight(ui::FontWeight::medium).lineLimit(1)};
-  if (c.nsfw.value_or(false)) {
-    nameRow.push_back(Text("18+").font(Font::preferred(TextStyle::caption2)).padding(Edge::horizontal, 4)
-                          .background(Capsule().fill(primaryAt(0.1))));
+  if (t.readyDot) {
+    portrait = portrait.overlay(Circle()
+                                    .fill(Color::system(ui::SystemColor::systemGreen))
+                                    .overlay(Circle().stroke(Color::system(ui::SystemColor::systemBackground), 3))
+                                    .frame(9, 9)
+                                    .offset(-8, -8)
+                                    .accessibilityIdentifier("companion-dot-" + c.id),
+                                ui::Alignment::bottomTrailing());
   }
-  if (!ring) nameRow.insert(nameRow.begin(), Circle().fill(Color::system(ui::SystemColor::systemGreen)).frame(7, 7));
-  ui::Node tile = VStack({.spacing = 8}, {portrait, HStack({.spacing = 4}, std::move(nameRow))}).foregroundColor(primary());
-  if (c.bubbleText) {
-    tile = tile.overlay(Text(*c.bubbleText)
-                            .font(Font::preferred(TextStyle::caption2))
-                            .foregroundColor(primary())
-                            .lineLimit(1)
-                            .padding(Edge::horizontal, 8)
-                            .padding(Edge::vertical, 4)
-                            .background(Capsule().fill(pair(0xFFFFFF, 0x3A3D44)))
-                            .frame(std::nullopt, std::nullopt)
-                            .fixedSize()
-                            .offset(14, -6),
+  ui::Node nameRow = Text("Loading...").font(Font::preferred(TextStyle::caption1));
+  if (!t.showsProgress) {
+    std::vector<ui::Node> parts = {Text(c.name).font(Font::systemFont(13, ui::FontWeight::medium)).lineLimit(1)};
+    if (c.nsfw.value_or(false)) {
+      parts.push_back(Text("18+").font(Font::preferred(TextStyle::footnote)).fontWeight(ui::FontWeight::medium)
+                          .opacity(0.5).scaleEffect(0.8).accessibilityIdentifier("companion-adult-" + c.id));
+    }
+    nameRow = HStack({.spacing = 4}, std::move(parts));
+  }
+  ui::Node tile = VStack({.spacing = 8}, {portrait, nameRow}).foregroundColor(primary()).padding(Edge::top, 8);
+  if (t.bubble) {
+    tile = tile.overlay(ZStack({appui::BackgroundHighlightView(0.5, 0.1).overlay(Rectangle().fill(primaryAt(0.03))),
+                                Text(*t.bubble).font(Font::systemFont(15)).offset(0, -6)})
+                            .frame(34, 40)
+                            .clipShape({ui::ShapeKind::roundedRectangle, 14, true})
+                            .offset(12, 2)
+                            .accessibilityIdentifier("companion-bubble-" + c.id),
                         ui::Alignment::topTrailing());
   }
   const std::string id = c.id;
-  return appui::ButtonView([actions, id] { if (actions.companionTapped) actions.companionTapped(id); },
-                           [tile](bool pressed) { return pressedLook(tile, pressed); })
-      .padding(Edge::top, 8)
-      .accessibilityIdentifier("companion-" + c.id);
+  ui::Node button = appui::ButtonView([actions, id] { if (actions.companionTapped) actions.companionTapped(id); },
+                                      [tile](bool pressed) { return pressedLook(tile, pressed); })
+                        .onLongPressGesture([actions, id] { if (actions.companionMenu) actions.companionMenu(id); })
+                        .accessibilityIdentifier("companion-" + c.id)
+                        .id(c.id);
+  if (look.eraseAlertFor == id) {
+    button = button.alert("Erase Conversation?", ui::Binding<bool>::constant(true),
+                          {{"Erase", ui::AlertButton::Role::destructive,
+                            [actions, id] { if (actions.confirmErase) actions.confirmErase(id); }},
+                           {"Cancel", ui::AlertButton::Role::cancel,
+                            [actions] { if (actions.cancelErase) actions.cancelErase(); }}},
+                          "This conversation will be erased from your account. It will be in Recently Deleted for 30 days.");
+  }
+  return button;
 }
 
 ui::Node companionSection(const SidebarContent& content, const SidebarLook& look, const SidebarActions& actions) {
-  std::vector<ui::Node> parts = {chevronHeader("Companions", look.companionsExpanded, [] {})};
+  std::vector<ui::Node> parts = {chevronHeader("Companions", look.companionsExpanded, actions.toggleCompanions ? actions.toggleCompanions : [] {})
+                                     .accessibilityIdentifier("companions-header")};
   if (look.companionsExpanded) {
     std::vector<ui::Node> tiles;
-    for (const auto& c : content.companions) tiles.push_back(companionTile(c, look, actions));
+    for (const auto& t : content.companionTiles) tiles.push_back(companionTile(t, look, actions));
     const double fade = companionStripFadeOpacity(look.sidebarShownPercent);
     ui::Node strip = ScrollView(ui::ScrollAxis::horizontal, HStack({.spacing = 25}, std::move(tiles)).padding(Edge::horizontal, 12), false)
                          .padding(Edge::horizontal, 5)
@@ -138,6 +166,7 @@ ui::Node contextMenuCard(const std::vector<std::string>& items, std::function<vo
     const std::string symbol = item.rfind("Unpin", 0) == 0 ? "pin.fill"
                                : item.rfind("Pin", 0) == 0 ? "pin"
                                : item.rfind("Rename", 0) == 0 ? "pencil"
+                               : item == "Text Chat"           ? "bubble.left"
                                                               : "trash";
     Color tint = destructive ? Color::system(ui::SystemColor::systemRed) : primary();
     if (!entries.empty()) entries.push_back(Rectangle().fill(primaryAt(0.1)).frame(std::nullopt, 0.5));
@@ -415,7 +444,7 @@ ui::Node contentList(const SidebarContent& content, const SidebarLook& look, con
     }
     if (content.hasConversations) {
       if (!content.pinned.empty()) {
-        sections.push_back(chevronHeader("Pinned", look.pinnedExpanded, [] {}).accessibilityIdentifier("pinned-header"));
+        sections.push_back(chevronHeader("Pinned", look.pinnedExpanded, actions.togglePinned ? actions.togglePinned : [] {}).accessibilityIdentifier("pinned-header"));
         if (look.pinnedExpanded) {
           std::vector<ui::Node> pinned;
           for (const auto& row : content.pinned) pinned.push_back(SidebarConversationRow(row, actions));
@@ -435,6 +464,10 @@ ui::Node contentList(const SidebarContent& content, const SidebarLook& look, con
       sections.push_back(SidebarEmptyStateView(empty, actions).padding(Edge::top, 40));
     }
     sections.push_back(historyRows(eager(content.rows), look, actions, content.pagingFooterShown));
+  }
+  if (content.keyboardSpacer) {
+    sections.push_back(Rectangle().fill(Color::clear()).frame(std::nullopt, std::max(0.0, *content.keyboardSpacer))
+                           .accessibilityIdentifier("sidebar-keyboard-spacer"));
   }
   if (content.loadingSpinnerShown) sections.push_back(ProgressView().padding().maxWidth());
   return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(sections)))
@@ -531,6 +564,22 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
                     })})
                 .padding(Edge::horizontal, kOuter);
   }
+  for (const auto& t : content.companionTiles) {
+    const std::string id = t.companion.id;
+    if (look.eraseAlertFor == id) {
+      alert = alertCard("Erase Conversation?",
+                        "This conversation will be erased from your account. It will be in Recently Deleted for 30 days.",
+                        std::nullopt, {{"Erase", true}, {"Cancel", false}});
+    }
+    if (look.companionMenuFor == id) {
+      alert = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10},
+                     {companionTile(t, SidebarLook{}, actions).scaleEffect(1.02),
+                      contextMenuCard(look.companionMenuItems, [actions, id](const std::string& item) {
+                        if (actions.companionMenuItem) actions.companionMenuItem(id, item);
+                      })})
+                  .padding(Edge::horizontal, kOuter + kInner);
+    }
+  }
   if (!alert) return column;
   return ZStack({column, Rectangle().fill(Color::black().withAlphaComponent(0.35)).ignoresSafeArea(), *alert});
 }
@@ -543,6 +592,9 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
     auto menuFor = ctx.state<std::optional<std::string>>(std::nullopt);
     auto renameFor = ctx.state<std::optional<std::string>>(std::nullopt);
     auto deleteFor = ctx.state<std::optional<std::string>>(std::nullopt);
+    auto companionMenuFor = ctx.state<std::optional<std::string>>(std::nullopt);
+    auto eraseFor = ctx.state<std::optional<std::string>>(std::nullopt);
+    auto pinnedExpanded = ctx.state<bool>(true);
     SidebarViewModel& model = controller->viewModel();
     std::weak_ptr<SidebarController> weak = controller;
     auto bump = [revision] { revision.set(revision.get() + 1); };
@@ -556,6 +608,11 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
     look.deleteAlertFor = deleteFor.get();
     const SidebarContent content = controller->content(now(), utcOffsetSeconds);
     look.debugButton = content.debugButton;
+    look.companionsExpanded = content.companionsExpanded;
+    look.pinnedExpanded = pinnedExpanded.get();
+    look.companionMenuFor = companionMenuFor.get();
+    look.eraseAlertFor = eraseFor.get();
+    if (look.companionMenuFor) look.companionMenuItems = controller->companionMenuItems(*look.companionMenuFor);
     if (look.contextMenuFor) {
       for (const auto* list : {&content.rows, &content.pinned}) {
         for (const auto& row : *list) {
@@ -600,6 +657,24 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
     actions.clearSearch = with([](SidebarController& c) { c.clearSearch(); });
     actions.cancelSearch = with([](SidebarController& c) { c.cancelSearch(); });
     actions.retry = with([](SidebarController& c) { c.emptyStateButton(true); });
+    actions.companionTapped = [weak](const std::string& id) {
+      if (auto c = weak.lock()) c->tapCompanion(id);
+    };
+    actions.companionMenu = [companionMenuFor](const std::string& id) { companionMenuFor.set(id); };
+    actions.companionMenuItem = [weak, companionMenuFor, eraseFor](const std::string& id, const std::string& item) {
+      companionMenuFor.set(std::nullopt);
+      auto c = weak.lock();
+      if (!c) return;
+      if (item == "Text Chat") c->companionTextChat(id);
+      if (item == "Erase Conversation") eraseFor.set(id);
+    };
+    actions.confirmErase = [weak, eraseFor](const std::string& id) {
+      eraseFor.set(std::nullopt);
+      if (auto c = weak.lock()) c->eraseCompanionConversation(id);
+    };
+    actions.cancelErase = [eraseFor] { eraseFor.set(std::nullopt); };
+    actions.toggleCompanions = with([](SidebarController& c) { c.toggleCompanionsExpanded(); });
+    actions.togglePinned = [pinnedExpanded] { pinnedExpanded.set(!pinnedExpanded.get()); };
     actions.searchTextChanged = [weak, bump](std::string text) {
       if (auto c = weak.lock()) {
         c->focusSearch();
@@ -616,7 +691,10 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
     };
     return SidebarView(content, look, actions)
         .onReceive(follow(controller->state(), [bump](const SidebarState&) { bump(); }))
-        .onReceive(follow(model.searchResults(), [bump](const std::optional<SearchResults>&) { bump(); }));
+        .onReceive(follow(model.searchResults(), [bump](const std::optional<SearchResults>&) { bump(); }))
+        .onReceive(follow(controller->host().sidebarShownPercent(), [shown](double p) {
+          if (p != shown.get()) shown.set(p);
+        }));
   });
 }
 

@@ -44,8 +44,10 @@ struct SidebarLook {
   std::optional<std::string> deleteAlertFor;
   std::optional<std::string> contextMenuFor;
   std::vector<std::string> contextMenuItems;
-  // Companion tiles: downloading progress by companion id.
-  std::map<std::string, double> companionProgress;
+  // A companion tile whose context menu or erase alert is open.
+  std::optional<std::string> companionMenuFor;
+  std::vector<std::string> companionMenuItems;
+  std::optional<std::string> eraseAlertFor;
   // The list's scroll offset and the viewport's height, for building rows.
   double scrollOffset = 0;
   double viewportHeight = 1400;
@@ -69,6 +71,14 @@ struct SidebarActions {
   std::function<void()> cancelSearch;
   std::function<void()> retry;
   std::function<void(const std::string&)> companionTapped;
+  // A long press on a companion tile, an item of its menu, and "Erase" in
+  // its erase alert.
+  std::function<void(const std::string&)> companionMenu;
+  std::function<void(const std::string&, const std::string&)> companionMenuItem;
+  std::function<void(const std::string&)> confirmErase;
+  std::function<void()> cancelErase;
+  std::function<void()> toggleCompanions;
+  std::function<void()> togglePinned;
 };
 
 // Rows a list shows built between `first` and `last` (exclusive).

@@ -77,6 +77,22 @@ TEST_F(ConversationHistoryTest, PinnedFirstReplacesTheListByPinnedThenUnpinnedKe
   EXPECT_EQ(store_->history().conversationsFetchState().value(), ConversationsFetchState::fetchedAll());
 }
 
+TEST_F(ConversationHistoryTest, APageAskedForTwiceIsListedOnce) {
+  const auto ids = createOnServer(5);
+  await(store_->history().fetchConversations(std::nullopt, 2, false));
+  const auto token = store_->history().conversationsFetchState().value().nextPageToken();
+  await(store_->history().fetchConversations(token, 2, false));
+  const auto once = *store_->list().conversations().value();
+  // The same token again, and the first page appended once more: nothing new.
+  await(store_->history().fetchConversations(token, 2, false));
+  await(store_->history().fetchConversations(std::nullopt, 2, false));
+  EXPECT_EQ(*store_->list().conversations().value(), once);
+  EXPECT_TRUE(record_.hasLine("Skipped 2 conversations already listed", telemetry::LogLevel::info));
+  // The page after it still arrives whole.
+  await(store_->history().fetchConversations(std::string("4"), 2, false));
+  EXPECT_EQ(listedServerIDs(), (Ids{std::nullopt, ids[4], ids[3], ids[2], ids[1], ids[0]}));
+}
+
 TEST_F(ConversationHistoryTest, FailedRequestsReportTheErrorAndLeaveTheList) {
   createOnServer(2);
   await(store_->history().fetchConversations(std::nullopt, 20, false));

@@ -8,6 +8,7 @@
 #include "extensions/handoff/app_group.h"
 #include "extensions/handoff/share_handoff.h"
 #include "extensions/handoff/speech_activity.h"
+#include "platform/foundation/base64.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/url_components.h"
@@ -17,11 +18,11 @@ namespace {
 
 TEST(ShareHandoffTest, ItemsRoundTripThroughTheLinkAndTheAppReadsTheSameValues) {
   const std::vector<ShareQueryItem> items = {
-      {"text", percentEncodeQueryAllowed("fish & chips = 100% tasty? ok")},
-      {"text", percentEncodeQueryAllowed("Привет, 世界 #1 +2")},
+      {"text", foundation::percentEncode("fish & chips = 100% tasty? ok", foundation::UrlCharacterSet::queryAllowed())},
+      {"text", foundation::percentEncode("Привет, 世界 #1 +2", foundation::UrlCharacterSet::queryAllowed())},
       {"web_url", "https://example.com/a?b=c&d=e#f"},
       {"url", fileURL("/tmp/group/shareExtensionTransfer/my report (1).pdf")},
-      {"image", base64Encode(std::string("\xff\xd8\xff\x00\x01", 5))},
+      {"image", foundation::base64Encode(std::string("\xff\xd8\xff\x00\x01", 5))},
       {"unhandled", "null"},
       {"text", ""},
   };
@@ -45,8 +46,8 @@ TEST(ShareHandoffTest, ItemsRoundTripThroughTheLinkAndTheAppReadsTheSameValues) 
     EXPECT_EQ(foundation::removePercentEncoding(*(*appItems)[i].value), items[i].value) << i;
   }
   // A shared text needs the one extra decoding to come back unchanged.
-  EXPECT_EQ(removePercentEncoding((*decoded)[0].value), "fish & chips = 100% tasty? ok");
-  EXPECT_EQ(removePercentEncoding((*decoded)[1].value), "Привет, 世界 #1 +2");
+  EXPECT_EQ(foundation::removePercentEncoding((*decoded)[0].value), "fish & chips = 100% tasty? ok");
+  EXPECT_EQ(foundation::removePercentEncoding((*decoded)[1].value), "Привет, 世界 #1 +2");
   EXPECT_EQ(pathOfFileURL((*decoded)[3].value), "/tmp/group/shareExtensionTransfer/my report (1).pdf");
 }
 
@@ -61,13 +62,6 @@ TEST(ShareHandoffTest, TheReaderRefusesOtherSchemesAndBrokenEscapes) {
   }
   EXPECT_FALSE(pathOfFileURL("https://example.com/a"));
   EXPECT_FALSE(pathOfFileURL("file://relative"));
-}
-
-TEST(ShareHandoffTest, Base64MatchesTheStandardAlphabetWithPadding) {
-  const struct {
-    std::string in, out;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"\xfb\xff", "+/8="}};
-  for (const auto& c : cases) EXPECT_EQ(base64Encode(c.in), c.out) << c.in;
 }
 
 TEST(AppGroupTest, TheEnvironmentNamesTheGroupElseTheHomeHoldsIt) {

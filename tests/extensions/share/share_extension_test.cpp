@@ -15,6 +15,7 @@
 
 #include "extensions/handoff/share_handoff.h"
 #include "extensions/share/share_extension_abi.h"
+#include "platform/foundation/percent_encoding.h"
 
 namespace zorb::share {
 namespace {
@@ -202,7 +203,7 @@ TEST_F(ShareExtensionTest, EveryKindArrivesInOrderWithFilesCopiedIntoTheEmptiedT
   const auto items = share.openedItems();
   ASSERT_EQ(items.size(), 8u) << (share.host.opened.empty() ? "" : share.host.opened[0]);
   EXPECT_EQ(items[0].name, "text");
-  EXPECT_EQ(handoff::removePercentEncoding(items[0].value), "fish & chips 100% Привет");
+  EXPECT_EQ(foundation::removePercentEncoding(items[0].value), "fish & chips 100% Привет");
   EXPECT_EQ(items[1], (handoff::ShareQueryItem{"web_url", "https://example.com/a?b=c&d=e"}));
   EXPECT_EQ(items[2], (handoff::ShareQueryItem{"url", handoff::fileURL((transfer() / "notes.txt").string())}));
   // A second file of the same name keeps its bytes under a free name.

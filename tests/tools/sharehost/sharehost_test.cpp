@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extensions/handoff/share_handoff.h"
+#include "tools/zorb/running_app.h"
 
 namespace zorb::tools {
 namespace {
@@ -123,6 +124,17 @@ TEST_F(SharehostTest, TheLinkRidesOnStandardInputUpToItsBound) {
   EXPECT_NE(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
   EXPECT_TRUE(contains(readAll(folder_ / "err.txt"), "longer than 64 MiB")) << readAll(folder_ / "err.txt");
   EXPECT_FALSE(contains(readAll(folder_ / "out.txt"), "routing:"));
+}
+
+TEST_F(SharehostTest, AShareReachesTheAppAlreadyRunning) {
+  testing::RunningApp app(ZORB_PROGRAM, folder_ / "home", folder_ / "app");
+  ASSERT_TRUE(app.ready()) << app.errors();
+  Ran ran = share(R"({"items": [{"attachments": [{"text": "a & b"}, {"file": "a/notes.txt"}]}]})");
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_FALSE(contains(ran.out, "routing:")) << "no second app starts: " << ran.out;
+  EXPECT_TRUE(app.waitFor("opened: composer text \"a & b\" file\n")) << app.output();
+  EXPECT_EQ(app.stop(), 0) << app.errors();
+  EXPECT_FALSE(fs::exists(folder_ / "home" / "app.socket"));
 }
 
 TEST_F(SharehostTest, BadManifestsAndRefusedSharesFailClearly) {

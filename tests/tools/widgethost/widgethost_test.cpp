@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/zorb/running_app.h"
+
 namespace zorb::tools {
 namespace {
 
@@ -122,6 +124,34 @@ TEST_F(WidgethostTest, TheActivityIsDrawnFromTheRunningActivityAndItsButtonsRunT
                                               R"("contentState":{"speaking":false,"muted":true}})";
   auto [bad, badOut] = run({"--activity"});
   EXPECT_EQ(bad, 2) << "a state without \"deafened\" is refused: " << badOut;
+}
+
+TEST_F(WidgethostTest, TapsAndActivityButtonsReachTheAppAlreadyRunning) {
+  testing::RunningApp app(ZORB_PROGRAM, folder_ / "home", folder_ / "app");
+  ASSERT_TRUE(app.ready()) << app.errors();
+  const struct {
+    std::vector<std::string> arguments;
+    const char* host;  // what the host program prints
+    const char* app;   // what the running app routes
+  } cases[] = {
+      {{"--kind", "ZorbComposeWidget", "--tap", "40,120"}, "forwarded: opened URL widget/compose\n",
+       "routing: opened URL widget/compose\n"},
+      {{"--kind", "ZorbComposeWidget", "--tap", "2,2"}, "forwarded: intent open\n", "routing: intent open\n"},
+      {{"--activity", "--state", R"({"speaking":false,"muted":false,"deafened":false})", "--tap", "224,42"},
+       "handed: VoiceModeMuteIntent to the running app\n", "routing: intent VoiceModeMuteIntent\n"},
+  };
+  for (const auto& c : cases) {
+    auto [status, out] = run(c.arguments);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_TRUE(contains(out, c.host)) << out;
+    EXPECT_FALSE(contains(out, "routing:")) << "no second app starts: " << out;
+    EXPECT_TRUE(app.waitFor(c.app)) << app.output();
+  }
+  EXPECT_EQ(app.stop(), 0) << app.errors();
+  // With the app gone, a button's intent finds nobody to run it.
+  auto [status, out] = run(cases[2].arguments);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_TRUE(contains(out, "handed: no app is running\n")) << out;
 }
 
 }  // namespace

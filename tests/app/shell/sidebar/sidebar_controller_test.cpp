@@ -133,6 +133,157 @@ TEST_F(SidebarControllerTest, CompanionSectionNeedsGatesSettingAndModel) {
   EXPECT_EQ(host->expandedStored, false);
 }
 
+class CompanionTileTest : public SidebarControllerTest {
+ protected:
+  CompanionTileTest() {
+    host->gates["ios_avatars_sidebar_enabled"] = true;
+    host->gates["ios_avatars_enabled"] = true;
+    host->characters = true;
+    host->avatarModel = true;
+    host->characterList = {{"ani", "Ani", "ani", "Hey you", std::nullopt},
+                           {"rudi", "Rudi", "rudi", std::nullopt, true}};
+    host->friends = {{"ani", "c1"}, {"rudi", "c2"}};
+  }
+  CompanionTile tile(const std::string& id) {
+    for (const auto& t : content().companionTiles) {
+      if (t.companion.id == id) return t;
+    }
+    ADD_FAILURE() << "no tile " << id;
+    return {};
+  }
+  // The calls of the tile, without the profile fetch that opening the
+  // sidebar starts, and without `left`.
+  std::vector<std::string> callsWithout(const std::string& left = {}) {
+    std::vector<std::string> kept;
+    for (const auto& c : host->calls) {
+      if (c != left && c != "fetchUserProfile") kept.push_back(c);
+    }
+    return kept;
+  }
+};
+
+TEST_F(CompanionTileTest, ATapStartsACallAndBringsTheCompanionsPageForward) {
+  using L = appui::SidebarLayout;
+  const std::vector<std::string> moved = {"call ani sidebar", "override none", "showLayoutNow companions",
+                                          "movedByProgram", "override companions", "showLayoutNow left",
+                                          "showLayout none"};
+  const struct {
+    const char* name;
+    const char* avatar;
+    L shown;
+    std::optional<appui::HorizontalPagerDetentID> override;
+    bool fails;
+    bool mainScreen;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"from the sidebar", "ani", L::left, std::nullopt, false, true, moved},
+      {"page already shown", "ani", L::companions, std::nullopt, false, true, {"call ani sidebar"}},
+      {"page already asked for", "ani", L::left, appui::HorizontalPagerDetentID::companions, false, true,
+       {"call ani sidebar", "showLayout none"}},
+      {"call did not start", "ani", L::left, std::nullopt, true, true, {"call ani sidebar"}},
+      {"no main screen", "ani", L::left, std::nullopt, false, false, {"call ani sidebar"}},
+      {"unknown companion", "ghost", L::left, std::nullopt, false, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->calls.clear();
+    host->sidebarShown.send(c.shown);
+    host->overrideDetent = c.override;
+    host->companionSessionsFail = c.fails;
+    host->mainViewModel = c.mainScreen;
+    sidebar->tapCompanion(c.avatar);
+    loop.runUntilIdle();
+    EXPECT_EQ(callsWithout(), c.calls);
+  }
+  // An adult companion has the age asked for beside the call.
+  host->calls.clear();
+  host->sidebarShown.send(L::companions);
+  sidebar->tapCompanion("rudi");
+  loop.runUntilIdle();
+  EXPECT_EQ(callsWithout("verifyAge"), std::vector<std::string>{"call rudi sidebar"});
+  EXPECT_EQ(callsWithout().size(), 2u);
+}
+
+TEST_F(CompanionTileTest, MenuTextChatAndErase) {
+  EXPECT_EQ(sidebar->companionMenuItems("ani"), std::vector<std::string>{"Erase Conversation"});
+  host->gates["ios_text_companions"] = true;
+  EXPECT_EQ(sidebar->companionMenuItems("ani"), (std::vector<std::string>{"Text Chat", "Erase Conversation"}));
+  EXPECT_EQ(sidebar->companionMenuItems("mirel"), std::vector<std::string>{"Erase Conversation"});
+
+  // A text chat that fails to start still brings the page forward.
+  host->companionSessionsFail = true;
+  host->calls.clear();
+  sidebar->companionTextChat("ani");
+  loop.runUntilIdle();
+  const auto calls = callsWithout();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0], "chat ani sidebar");
+  EXPECT_EQ(calls.back(), "showLayout none");
+
+  host->calls.clear();
+  sidebar->eraseCompanionConversation("ani");
+  EXPECT_EQ(host->calls, std::vector<std::string>{"erase ani"});
+}
+
+TEST_F(CompanionTileTest, RingDotAndCompletionMark) {
+  // The ready dot needs the current asset bundle.
+  EXPECT_FALSE(tile("ani").readyDot);
+  host->assetBundle = "old";
+  EXPECT_FALSE(tile("ani").readyDot);
+  host->assetBundle = SidebarController::kCurrentAssetBundle;
+  EXPECT_TRUE(tile("ani").readyDot);
+  EXPECT_EQ(tile("ani").bubble, std::optional<std::string>("Hey you"));
+
+  // An untapped tile shows the ring only for the deep link's companion.
+  host->loadingAllResources = true;
+  host->resourceProgress.send(0.5);
+  EXPECT_FALSE(tile("ani").showsProgress);
+  host->loadingFromDeepLink = "ani";
+  EXPECT_TRUE(tile("ani").showsProgress);
+  EXPECT_FALSE(tile("rudi").showsProgress);
+  host->loadingFromDeepLink.reset();
+  host->resourceProgress.send(0);
+
+  // Tapped tiles: 0 and 1 never show the ring, 0.5 only while loading.
+  host->sidebarShown.send(appui::SidebarLayout::companions);
+  sidebar->tapCompanion("ani");
+  sidebar->tapCompanion("rudi");
+  loop.runUntilIdle();
+  const struct {
+    double progress;
+    bool loading;
+    bool ring;
+  } rings[] = {{0, true, false}, {1, true, false}, {0.5, false, false}, {0.5, true, true}};
+  for (const auto& r : rings) {
+    host->loadingAllResources = r.loading;
+    host->resourceProgress.send(r.progress);
+    EXPECT_EQ(tile("ani").showsProgress, r.ring) << r.progress << " " << r.loading;
+  }
+  EXPECT_FALSE(tile("ani").readyDot);  // hidden under the ring
+  EXPECT_EQ(tile("ani").bubble, std::nullopt);
+  EXPECT_DOUBLE_EQ(tile("ani").progress, 0.5);
+
+  // The ring goes away: a check mark for 1.5 s, then the line before it
+  // (none for a companion without a teaser).
+  host->resourceProgress.send(1.0);
+  EXPECT_EQ(tile("ani").bubble, std::optional<std::string>("\u2705"));
+  EXPECT_EQ(tile("rudi").bubble, std::optional<std::string>("\u2705"));
+  loop.advance(1400ms);
+  EXPECT_EQ(tile("ani").bubble, std::optional<std::string>("\u2705"));
+  loop.advance(200ms);
+  EXPECT_EQ(tile("ani").bubble, std::optional<std::string>("Hey you"));
+  EXPECT_EQ(tile("rudi").bubble, std::nullopt);
+}
+
+TEST_F(SidebarControllerTest, KeyboardSpacerWhileAnotherKeyboardShows) {
+  host->keyboardInset = 336;
+  EXPECT_EQ(content().keyboardSpacer, std::nullopt);
+  host->otherKeyboard.send(true);
+  EXPECT_EQ(content().keyboardSpacer, std::optional<double>(336));
+  host->otherKeyboard.send(false);
+  EXPECT_EQ(content().keyboardSpacer, std::nullopt);
+}
+
 TEST_F(SidebarControllerTest, ThePassthroughContainerLetsTouchesBeyondAHiddenSidebarThrough) {
   auto view = std::make_shared<SidebarPassthroughView>(host);
   view->setFrame({0, 0, 390, 844});

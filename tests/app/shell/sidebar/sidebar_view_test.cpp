@@ -226,6 +226,7 @@ class SidebarRootTest : public ::testing::Test, protected chat::testing::StoreFi
         controller(SidebarController::create(store, model, host)),
         app(ui::TestAppOptions{.loop = &loop}) {
     host->gates["ios_pinned_chats_enabled"] = true;
+    host->shownPercent.send(1.0);  // the sidebar is open
     controller->start();
     std::vector<models::Conversation> list;
     for (const char* id : {"c1", "c2", "c3"}) {
@@ -279,6 +280,49 @@ TEST_F(SidebarRootTest, TypingSearchesAndCancelEndsTheSearch) {
   EXPECT_EQ(model->searchText().value(), "");
   EXPECT_EQ(find("sidebar-search-header"), nullptr);
   EXPECT_NE(find("sidebar-dismiss"), nullptr);
+}
+
+TEST_F(SidebarRootTest, CompanionTilesTheirMenuTheEraseAlertAndTheHeader) {
+  for (const char* gate : {"ios_avatars_sidebar_enabled", "ios_avatars_enabled", "ios_text_companions"}) host->gates[gate] = true;
+  host->characters = true;
+  host->avatarModel = true;
+  host->characterList = {{"ani", "Ani", "ani", "Hey you", std::nullopt}};
+  host->friends = {{"ani", "c9"}};
+  host->sidebarShown.send(appui::SidebarLayout::companions);
+  app.setRoot(SidebarRoot(controller, [this] { return models::Date::now(clock); }, 0));
+  app.advance(0.1);
+  ASSERT_NE(find("companion-ani"), nullptr);
+
+  app.tap(*find("companion-ani"));
+  app.advance(0.6);
+  loop.runUntilIdle();
+  EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "call ani sidebar"), host->calls.end());
+
+  app.longPress(*find("companion-ani"));
+  app.advance(0.1);
+  ASSERT_NE(find("menu-Text Chat"), nullptr);
+  ASSERT_NE(find("menu-Erase Conversation"), nullptr);
+  app.tap(*find("menu-Erase Conversation"));
+  app.advance(0.1);
+  ASSERT_NE(app.find(ui::byText("Erase Conversation?")), nullptr);
+  // The system alert's "Erase".
+  auto& alerts = app.window().system().alerts;
+  auto erase = std::find_if(alerts.begin(), alerts.end(), [](const auto& a) { return a.title == "Erase Conversation?"; });
+  ASSERT_NE(erase, alerts.end());
+  ASSERT_EQ(erase->actions.size(), 2u);
+  EXPECT_EQ(erase->actions[1].title, "Cancel");
+  erase->actions[0].handler();
+  app.advance(0.1);
+  EXPECT_EQ(host->calls.back(), "erase ani");
+  EXPECT_EQ(app.find(ui::byText("Erase Conversation?")), nullptr);
+
+  // The header folds the strip away and keeps that.
+  ASSERT_NE(find("companions-header"), nullptr);
+  app.tap(*find("companions-header"));
+  app.advance(0.6);
+  EXPECT_EQ(host->expandedStored, false);
+  EXPECT_EQ(find("companion-strip"), nullptr);
+  EXPECT_NE(find("companions-header"), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,265 @@
+#include "platform/appchannel/app_channel.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <boost/asio/local/stream_protocol.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
+#include <boost/asio/write.hpp>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <istream>
+#include <utility>
+
+namespace zorb::appchannel {
+
+namespace {
+
+namespace asio = boost::asio;
+using local = asio::local::stream_protocol;
+
+constexpr const char* kDomain = "appchannel";
+// A header line: the kind, a space, the length and the newline.
+constexpr std::size_t kMaxHeaderBytes = 64;
+constexpr std::size_t kMaxReplyBytes = 512;
+
+Error channelError(std::string message) { return Error(kDomain, std::move(message)); }
+
+std::string kindName(RequestKind kind) { return kind == RequestKind::url ? "url" : "intent"; }
+
+bool peerIsOwnUser(int fd) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return credentials.uid == ::geteuid();
+}
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Connects to the socket; -1 with errno set when that fails.
+int connectTo(const std::filesystem::path& socket, std::chrono::milliseconds timeout) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = socket.string();
+  if (text.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  timeval limit{};
+  limit.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+  limit.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+Result<void> sendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return channelError("the running app did not take the request in time");
+    if (sent <= 0) return channelError(std::string("the running app closed the channel: ") + std::strerror(errno));
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return {};
+}
+
+// One connection of the server: reads one request, hands it over, answers.
+struct Connection : std::enable_shared_from_this<Connection> {
+  explicit Connection(local::socket s, AppChannelServer::Handler* h, std::weak_ptr<void> alive)
+      : socket(std::move(s)), handler(h), server(std::move(alive)) {}
+
+  local::socket socket;
+  AppChannelServer::Handler* handler;
+  std::weak_ptr<void> server;
+  asio::streambuf header{kMaxHeaderBytes};
+  std::string payload;
+  std::size_t have = 0;
+  RequestKind kind = RequestKind::url;
+  std::string reply;
+
+  void start() {
+    auto self = shared_from_this();
+    asio::async_read_until(socket, header, '\n', [self](const boost::system::error_code& ec, std::size_t) {
+      if (ec) return self->close();
+      self->readHeader();
+    });
+  }
+
+  void readHeader() {
+    std::istream in(&header);
+    std::string line;
+    std::getline(in, line);
+    const std::size_t space = line.find(' ');
+    const std::string name = line.substr(0, space);
+    std::size_t length = 0;
+    bool parsed = false;
+    if (space != std::string::npos) {
+      const char* begin = line.data() + space + 1;
+      const char* end = line.data() + line.size();
+      auto [ptr, error] = std::from_chars(begin, end, length);
+      parsed = error == std::errc() && ptr == end && begin != end;
+    }
+    if (name != "url" && name != "intent") return answer("error unknown request");
+    if (!parsed || length == 0) return answer("error no length");
+    if (length > kMaxRequestBytes) return answer("error the request is longer than the channel carries");
+    kind = name == "url" ? RequestKind::url : RequestKind::intent;
+    payload.resize(length);
+    // Bytes read past the header line are the value's first bytes.
+    have = std::min(length, header.size());
+    in.read(payload.data(), static_cast<std::streamsize>(have));
+    auto self = shared_from_this();
+    asio::async_read(socket, asio::buffer(payload.data() + have, length - have),
+                     [self](const boost::system::error_code& ec, std::size_t) {
+                       if (ec) return self->close();
+                       self->deliver();
+                     });
+  }
+
+  void deliver() {
+    if (server.expired()) return close();
+    Result<void> taken = (*handler)(Request{kind, std::move(payload)});
+    answer(taken ? std::string("ok") : "error " + taken.error().message());
+  }
+
+  void answer(std::string text) {
+    for (char& c : text) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    reply = std::move(text) + "\n";
+    auto self = shared_from_this();
+    asio::async_write(socket, asio::buffer(reply), [self](const boost::system::error_code&, std::size_t) { self->close(); });
+  }
+
+  void close() {
+    boost::system::error_code ignored;
+    socket.shutdown(local::socket::shutdown_both, ignored);
+    socket.close(ignored);
+  }
+};
+
+}  // namespace
+
+std::filesystem::path socketPath(const std::filesystem::path& appHome) { return appHome / kSocketName; }
+
+Result<bool> send(const std::filesystem::path& socket, const Request& request, std::chrono::milliseconds timeout) {
+  if (request.value.empty()) return channelError("an empty " + kindName(request.kind) + " is no request");
+  if (request.value.size() > kMaxRequestBytes) {
+    return channelError("the " + kindName(request.kind) + " is " + std::to_string(request.value.size()) +
+                        " bytes long; the app channel carries at most " + std::to_string(kMaxRequestBytes));
+  }
+  Fd connection{connectTo(socket, timeout)};
+  if (connection.fd < 0) {
+    if (errno == ENOENT || errno == ECONNREFUSED) return false;
+    return channelError("cannot reach the running app at " + socket.string() + ": " + std::strerror(errno));
+  }
+  if (!peerIsOwnUser(connection.fd)) {
+    return channelError("the program listening at " + socket.string() + " runs as another user");
+  }
+  const std::string head = kindName(request.kind) + " " + std::to_string(request.value.size()) + "\n";
+  if (auto sent = sendAll(connection.fd, head); !sent) return sent.error();
+  if (auto sent = sendAll(connection.fd, request.value); !sent) return sent.error();
+
+  std::string reply;
+  char buffer[128];
+  while (reply.find('\n') == std::string::npos && reply.size() < kMaxReplyBytes) {
+    const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return channelError("the running app did not answer in time");
+    if (got <= 0) return channelError("the running app closed the channel without an answer");
+    reply.append(buffer, static_cast<std::size_t>(got));
+  }
+  reply = reply.substr(0, reply.find('\n'));
+  if (reply == "ok") return true;
+  if (reply.starts_with("error ")) return channelError("the running app refused the request: " + reply.substr(6));
+  return channelError("the running app answered something unknown");
+}
+
+struct AppChannelServer::Impl {
+  Impl(runtime::MainLoop& loop, Handler h) : acceptor(loop.ioContext()), handler(std::move(h)) {}
+  local::acceptor acceptor;
+  Handler handler;
+  ino_t inode = 0;
+  std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+  void accept() {
+    std::weak_ptr<int> weak = alive;
+    acceptor.async_accept([this, weak](const boost::system::error_code& ec, local::socket socket) {
+      if (weak.expired() || ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+      if (!ec) {
+        // Only programs of the app's own user may hand it anything.
+        if (peerIsOwnUser(socket.native_handle())) {
+          std::make_shared<Connection>(std::move(socket), &handler, std::weak_ptr<void>(alive))->start();
+        }
+      }
+      accept();
+    });
+  }
+};
+
+AppChannelServer::AppChannelServer(std::filesystem::path path, std::shared_ptr<Impl> impl)
+    : path_(std::move(path)), impl_(std::move(impl)) {}
+
+Result<std::unique_ptr<AppChannelServer>> AppChannelServer::listen(runtime::MainLoop& loop,
+                                                                   const std::filesystem::path& socket,
+                                                                   Handler handler) {
+  struct stat existing{};
+  if (::lstat(socket.c_str(), &existing) == 0) {
+    if (!S_ISSOCK(existing.st_mode)) return channelError(socket.string() + " exists and is no socket");
+    Fd probe{connectTo(socket, std::chrono::milliseconds(1000))};
+    if (probe.fd >= 0) return channelError("another app program is running with " + socket.string());
+    // Left behind by a program that ended without removing it.
+    ::unlink(socket.c_str());
+  }
+  std::error_code made;
+  std::filesystem::create_directories(socket.parent_path(), made);
+  if (socket.string().size() >= sizeof(sockaddr_un::sun_path)) {
+    return channelError("the socket path " + socket.string() + " is too long");
+  }
+  auto impl = std::make_shared<Impl>(loop, std::move(handler));
+  boost::system::error_code ec;
+  impl->acceptor.open(local(), ec);
+  if (!ec) impl->acceptor.bind(local::endpoint(socket.string()), ec);
+  if (ec) return channelError("cannot listen at " + socket.string() + ": " + ec.message());
+  // Owner only; a peer that connected before this is still checked by user id.
+  ::chmod(socket.c_str(), S_IRUSR | S_IWUSR);
+  impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    ::unlink(socket.c_str());
+    return channelError("cannot listen at " + socket.string() + ": " + ec.message());
+  }
+  struct stat bound{};
+  if (::lstat(socket.c_str(), &bound) == 0) impl->inode = bound.st_ino;
+  impl->accept();
+  return std::unique_ptr<AppChannelServer>(new AppChannelServer(socket, std::move(impl)));
+}
+
+AppChannelServer::~AppChannelServer() {
+  impl_->alive.reset();
+  boost::system::error_code ignored;
+  impl_->acceptor.close(ignored);
+  // Removes the file only when it is still this server's socket.
+  struct stat current{};
+  if (::lstat(path_.c_str(), &current) == 0 && current.st_ino == impl_->inode) ::unlink(path_.c_str());
+}
+
+}  // namespace zorb::appchannel
