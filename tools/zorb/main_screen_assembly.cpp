@@ -77,6 +77,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     d.conversationsManager = store;
     d.isTemporaryChat = [chatParts] { return chatParts->chat->chatConversationManager.isTemporaryChat.value(); };
     d.requestReload = [session] { session->reloadData.send(true); };
+    d.showAgeVerification = &session->showAgeVerification;
     d.log = parts.log;
     d.event = parts.event;
     return shell::MainViewModel::create(std::move(d));

@@ -8,7 +8,6 @@
 #include "app/session/screens/recoverable_auth_status_view.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/startup/app_hooks.h"
-#include "app/shell/startup/main_screen_stand_in.h"
 #include "app/shell/startup/root_view_controller.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/usernotifications/user_notification_center.h"
+#include "tools/zorb/main_screen_assembly.h"
 
 namespace zorb::tools {
 
@@ -98,13 +98,18 @@ void drawLook(const std::shared_ptr<RootRun>& r) {
   auto* store = r->defaults.get();
   auto* loop = r->loop;
   d.makeOnboarding = [r] { return std::make_shared<session::screens::OnboardingViewController>(r->onboarding); };
-  d.makeMainScreen = [store, loop] {
-    return std::make_shared<shell::MainScreenStandIn>([store, loop] {
-      shell::UserManagerDependencies u;
-      u.loop = loop;
-      u.store = store;
-      return shell::UserManager::create(std::move(u));
-    });
+  d.makeMainScreen = [r, store, loop]() -> std::shared_ptr<shell::MainScreen> {
+    return makeAppMainScreen({.loop = loop,
+                              .session = r->model,
+                              .viewModel = r->viewModel.get(),
+                              .makeUserManager =
+                                  [store, loop] {
+                                    shell::UserManagerDependencies u;
+                                    u.loop = loop;
+                                    u.store = store;
+                                    return shell::UserManager::create(std::move(u));
+                                  },
+                              .webHost = "zorb.example"});
   };
   d.makeRecoverableOverlay = [r] {
     return std::make_shared<ui::HostingController>(session::screens::RecoverableAuthStatusView(r->onboarding));

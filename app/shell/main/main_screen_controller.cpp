@@ -1,7 +1,7 @@
 #include "app/shell/main/main_screen_controller.h"
 
 #include "api/backend/backend_error.h"
-#include "app/shell/startup/main_screen_stand_in.h"
+#include "app/shell/startup/main_screen.h"
 
 namespace zorb::shell {
 

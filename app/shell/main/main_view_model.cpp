@@ -52,6 +52,11 @@ void MainViewModel::subscribe() {
           if (auto self = weak.lock()) self->rememberSelectedConversation(localID);
         }));
   }
+  if (auto users = deps_.userManager) {
+    cancellables_.push_back(users->didSetBirthYear.sink([weak](const std::optional<int>&) {
+      if (auto self = weak.lock()) self->handleBirthYearSet();
+    }));
+  }
   cancellables_.push_back(sidebarsManager->isSidebarShown.removeDuplicates().sink([weak](SidebarLayout layout) {
     if (auto self = weak.lock()) self->handleSidebarLayoutChange(layout);
   }));

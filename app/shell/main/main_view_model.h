@@ -22,6 +22,7 @@
 
 #include "app/chat/conversations_manager.h"
 #include "app/models/conversation.h"
+#include "app/session/show_age_verification_options.h"
 #include "app/shell/main/sidebars_manager.h"
 #include "app/shell/main/voice_transcript_mirror.h"
 #include "app/shell/managers/user_manager.h"
@@ -32,8 +33,16 @@
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/runtime/passthrough_subject.h"
+#include "platform/runtime/task.h"
 
 namespace zorb::shell {
+
+// Where a pending companion age check started.
+enum class AgeVerificationSource { banner, settings, sidebar, image_tab };
+std::string_view ageVerificationSourceName(AgeVerificationSource source);
+// The birth-year prompt's request before an 18+ companion.
+session::ShowAgeVerificationOptions companionAgeVerificationOptions();
 
 struct MainViewModelDependencies {
   runtime::MainLoop* loop = nullptr;
@@ -48,6 +57,9 @@ struct MainViewModelDependencies {
   voice::VoiceManager* voiceManager = nullptr;
   // The chat's notice of each newly mirrored user turn.
   std::function<void(const models::Message&)> sentUserMessage;
+  // The session model's birth-year prompt requests; none: no prompt can
+  // be shown.
+  runtime::PassthroughSubject<std::optional<session::ShowAgeVerificationOptions>>* showAgeVerification = nullptr;
   // Asks the session to reload (the companions switch changed).
   std::function<void()> requestReload;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
@@ -80,6 +92,10 @@ class MainViewModel : public std::enable_shared_from_this<MainViewModel> {
   runtime::CurrentValueSubject<bool> isFullscreenModeEnabled{false};
   runtime::CurrentValueSubject<bool> isLoadingAvatar{false};
 
+  // The source of the companion age check waiting for the birth-year
+  // prompt's answer; none when no check waits.
+  runtime::CurrentValueSubject<std::optional<AgeVerificationSource>> ageVerificationSource{std::nullopt};
+
   // The companions switch: the Companions page and segment exist.
   bool enableAvatars() const { return enableAvatars_.value(); }
   const runtime::CurrentValuePublisher<bool>& enableAvatarsPublisher() const { return enableAvatars_; }
@@ -98,6 +114,13 @@ class MainViewModel : public std::enable_shared_from_this<MainViewModel> {
   // Opens the conversation with this server id unless it is already the
   // selected one.
   runtime::Task<void> openConversation(std::string conversationID);
+  // Returns at once when the birth year is known; otherwise asks for it
+  // and returns on the prompt's next answer, whatever it is (every caller
+  // waiting is released by it). Callers re-read the birth year. With
+  // nothing to show the prompt it returns at once, the user unverified.
+  runtime::Task<void> verifyAgeForCompanion(AgeVerificationSource source);
+  // Any birth-year answer: no check waits any more.
+  void handleBirthYearSet();
 
  private:
   explicit MainViewModel(MainViewModelDependencies dependencies);

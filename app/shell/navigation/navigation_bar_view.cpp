@@ -1,5 +1,7 @@
 #include "app/shell/navigation/navigation_bar_view.h"
 
+#include "app/shell/navigation/pulsing_badge.h"
+#include "app/ui/avatar_and_effect_views.h"
 #include "app/ui/view_utilities.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/core/system_color.h"
@@ -72,10 +74,6 @@ ui::Node barButton(BarButton button, const BarSnapshot& s, const BarCallbacks& c
   return EmptyNode();
 }
 
-ui::Node pulsingBadge(ui::Color color, double size) {
-  return ZStack({Circle().fill(color.withAlphaComponent(0.6)).frame(size, size), Circle().fill(color).frame(size, size)});
-}
-
 ui::Node segment(int position, const std::string& title, const BarSnapshot& s, const BarCallbacks& c,
                  std::optional<bool> badge) {
   ui::Node label = HStack({.spacing = 6}, {Text(title)
@@ -87,12 +85,25 @@ ui::Node segment(int position, const std::string& title, const BarSnapshot& s, c
   ui::Node button = Button(label, [c, position] {
                       if (c.segmentTapped) c.segmentTapped(position);
                     }).opacity(segmentOpacity(position, s.position));
-  if (badge && *badge) {
-    button = button.overlay(pulsingBadge(promotionBadgeColor(), 8).offset(0, 2), ui::Alignment::topTrailing());
-  }
+  if (badge) button = NavigationPromotionBadge(button, promotionBadgeColor(), *badge);
   return appui::readFrame(button, ui::CoordinateSpace::named(kSegmentsSpace), [c, position](ui::Rect frame) {
     if (c.segmentFrame) c.segmentFrame(position, frame);
   });
+}
+
+// Sliding a finger along the strip picks the segment it is lifted on; it
+// recognises together with the segments' own presses.
+ui::Gesture segmentsDrag(const BarCallbacks& c) {
+  ui::Gesture drag = ui::Gesture::drag(
+      10,
+      [c](const ui::DragValue& v) {
+        if (c.segmentsDragChanged) c.segmentsDragChanged(v.location);
+      },
+      [c](const ui::DragValue& v) {
+        if (c.segmentsDragEnded) c.segmentsDragEnded(v.location);
+      });
+  drag.simultaneous = true;
+  return drag;
 }
 
 // The page segments and the indicator under the shown position.
@@ -115,6 +126,7 @@ ui::Node segments(const BarSnapshot& s, const BarCallbacks& c) {
                       .font(ui::Font::preferred(ui::TextStyle::subheadline))
                       .background(bar, ui::Alignment::topLeading())
                       .coordinateSpace(kSegmentsSpace)
+                      .gesture(segmentsDrag(c))
                       .frame(std::nullopt, 38)
                       .padding(2);
   return appui::readFrame(strip, ui::CoordinateSpace::global(), [c](ui::Rect frame) {
@@ -167,17 +179,28 @@ ui::Node NavigationBarView(const BarSnapshot& s, const BarCallbacks& c) {
     if (c.contentSize) c.contentSize(size);
   });
   ui::Node bar = content;
+  if (background.variableBlur) {
+    // Blurred at the top, clear at the bottom; it reaches 12 points below
+    // the bar so the page fades into it.
+    bar = bar.background(GeometryReader([](const ui::GeometryProxy& proxy) {
+                           return appui::VariableBlurView(20, appui::VariableBlurDirection::blurredTopClearBottom, 0)
+                               .clipped()
+                               .frame(proxy.size.width, proxy.size.height + 12);
+                         })
+                             .ignoresSafeArea()
+                             .transition(ui::TransitionKind::opacity));
+  }
   if (background.material) {
-    ui::Node material = ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.94));
+    ui::Node material = ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.94))
+                            .accessibilityIdentifier("headerMaterial");
     if (background.divider) {
-      material = material.overlay(
-          Rectangle().fill(ui::Color::system(ui::SystemColor::separator)).frame(std::nullopt, 0.5),
-          ui::Alignment::bottom());
+      material = material.overlay(Rectangle()
+                                      .fill(ui::Color::system(ui::SystemColor::separator))
+                                      .frame(std::nullopt, 0.5)
+                                      .accessibilityIdentifier("headerDivider"),
+                                  ui::Alignment::bottom());
     }
-    bar = bar.background(material.ignoresSafeArea());
-  } else if (background.variableBlur) {
-    // The progressive blur, drawn as a dark veil over the page behind the bar.
-    bar = bar.background(ColorNode(ui::Color::black().withAlphaComponent(0.35)).ignoresSafeArea());
+    bar = bar.background(material.ignoresSafeArea().transition(ui::TransitionKind::opacity));
   }
   bar = appui::readFrame(bar, ui::CoordinateSpace::global(), [c](ui::Rect frame) {
     if (c.barFrame) c.barFrame(frame);

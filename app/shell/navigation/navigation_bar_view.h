@@ -54,6 +54,10 @@ struct BarCallbacks {
   // A segment tapped (its position 1 to 3).
   std::function<void(int)> segmentTapped;
   std::function<void(int position, ui::Rect frame)> segmentFrame;
+  // A finger sliding along the strip (past 10 points), and where it was
+  // lifted; in the strip's own coordinates, as the segments' frames are.
+  std::function<void(ui::Point)> segmentsDragChanged;
+  std::function<void(ui::Point)> segmentsDragEnded;
   // The whole segment strip in window coordinates (signed in only).
   std::function<void(ui::Rect)> segmentsFrame;
   std::function<void(bool leading, double width)> sideWidth;

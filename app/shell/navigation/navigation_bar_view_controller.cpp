@@ -95,6 +95,12 @@ void NavigationBarViewController::subscribe() {
   callbacks_.segmentTapped = [weak](int position) {
     if (auto self = weak.lock()) self->tapSegment(position);
   };
+  callbacks_.segmentsDragChanged = [weak](ui::Point p) {
+    if (auto self = weak.lock()) self->dragSegments(p);
+  };
+  callbacks_.segmentsDragEnded = [weak](ui::Point p) {
+    if (auto self = weak.lock()) self->endSegmentsDrag(p);
+  };
   callbacks_.segmentFrame = [weak](int position, ui::Rect frame) {
     auto self = weak.lock();
     if (!self) return;
@@ -181,8 +187,33 @@ void NavigationBarViewController::writeSelection(double position) {
 }
 
 void NavigationBarViewController::tapSegment(int position) {
+  if (!allowButtonPress_) return;
   if (position == 2) deps_.mainViewModel->event("image_feed_opened", foundation::Json{{"source", "tabbar"}});
   writeSelection(position);
+}
+
+void NavigationBarViewController::dragSegments(ui::Point location) {
+  allowButtonPress_ = false;
+  const auto under = segmentIndexAt(snapshot_.askFrame, snapshot_.lumoraFrame,
+                                    snapshot_.enableAvatars ? snapshot_.companionsFrame : std::nullopt, location);
+  // Over a gap the indicator stays where it was.
+  if (!under || under == snapshot_.draggedPosition) return;
+  snapshot_.draggedPosition = under;
+  rebuild();
+}
+
+void NavigationBarViewController::endSegmentsDrag(ui::Point location) {
+  const auto under = segmentIndexAt(snapshot_.askFrame, snapshot_.lumoraFrame,
+                                    snapshot_.enableAvatars ? snapshot_.companionsFrame : std::nullopt, location);
+  const bool wasDragged = snapshot_.draggedPosition.has_value();
+  snapshot_.draggedPosition.reset();
+  if (under) writeSelection(*under);
+  std::weak_ptr<NavigationBarViewController> weak =
+      std::static_pointer_cast<NavigationBarViewController>(shared_from_this());
+  deps_.mainViewModel->loop().asyncAfter(std::chrono::milliseconds(100), [weak] {
+    if (auto self = weak.lock()) self->allowButtonPress_ = true;
+  });
+  if (wasDragged) rebuild();
 }
 
 void NavigationBarViewController::tap(BarButton button) {

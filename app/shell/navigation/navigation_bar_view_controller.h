@@ -71,6 +71,12 @@ class NavigationBarViewController final : public ui::ViewController {
   // A whole position written by the segments asks the pager for that page;
   // fractions do nothing.
   void writeSelection(double position);
+  // A finger sliding along the segments: taps are off from its first move
+  // until 0.1 s after it is lifted; the indicator follows the segment under
+  // it, and the one it is lifted on is selected. Points are in the strip's
+  // coordinates.
+  void dragSegments(ui::Point location);
+  void endSegmentsDrag(ui::Point location);
 
  private:
   explicit NavigationBarViewController(NavigationBarDependencies dependencies);
@@ -85,6 +91,7 @@ class NavigationBarViewController final : public ui::ViewController {
   BarCallbacks callbacks_;
   std::shared_ptr<ui::HostingController> host_;
   bool showLumoraSparkles_ = true;
+  bool allowButtonPress_ = true;
   runtime::CancellableSet cancellables_;
 };
 

@@ -3,10 +3,8 @@
 // ways into the app end in (opening a conversation, filling the composer,
 // the image tab, voice mode and companions).
 //
-// Stand-in: the main screen (its main view controller and main view model)
-// is not built yet; this interface holds only what the root controller
-// needs of it, and the app program's stand-in implements it by recording
-// each call. The main screen will implement it.
+// The main screen (app/shell/main) implements it; the interface keeps the
+// start-up below the main screen's layers.
 //
 // Lives on the main loop.
 #pragma once
@@ -14,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,5 +67,8 @@ class MainScreen {
   virtual runtime::Task<std::optional<std::string>> shareConversation(std::string conversationID,
                                                                       std::string responseID) = 0;
 };
+
+// The entry point's name as logs and analytics print it ("topbar").
+std::string_view voiceModeEntryPointName(VoiceModeEntryPoint entryPoint);
 
 }  // namespace zorb::shell

@@ -38,6 +38,7 @@ class MainScreenFixture : public chat::testing::StoreFixture, public ::testing::
     d.userManager = users;
     d.conversationsManager = store;
     d.isTemporaryChat = [this] { return temporaryChat; };
+    d.showAgeVerification = &ageRequests;
     d.requestReload = [this] { ++reloads; };
     d.log = [this](std::string_view line, telemetry::LogLevel) { lines.emplace_back(line); };
     d.event = [this](const std::string& name, const foundation::Json& properties) {
@@ -50,6 +51,8 @@ class MainScreenFixture : public chat::testing::StoreFixture, public ::testing::
   std::unique_ptr<foundation::UserDefaults> defaults;
   std::shared_ptr<UserManager> users;
   bool temporaryChat = false;
+  // The session model's birth-year prompt requests.
+  runtime::PassthroughSubject<std::optional<session::ShowAgeVerificationOptions>> ageRequests;
   int reloads = 0;
   std::vector<std::string> lines;
   std::vector<RecordedEvent> events;

@@ -114,5 +114,63 @@ TEST_F(MainViewModelTest, CompanionsSwitchAsksForOneReloadPerChange) {
   EXPECT_FALSE(model->enableAvatars());
 }
 
+// Runs the age check in a task of its own; `done` turns true when it returns.
+runtime::TaskHandle<void> verify(const std::shared_ptr<MainViewModel>& model, AgeVerificationSource source,
+                                 bool& done) {
+  return runtime::spawn(model->loop(), [](std::shared_ptr<MainViewModel> m, AgeVerificationSource s,
+                                          bool* d) -> runtime::Task<void> {
+    co_await m->verifyAgeForCompanion(s);
+    *d = true;
+  }(model, source, &done));
+}
+
+TEST_F(MainViewModelTest, CompanionAgeCheckAsksOnlyWithoutABirthYearAndAnyAnswerReleasesEveryCaller) {
+  auto model = makeModel();
+  std::vector<session::ShowAgeVerificationOptions> asked;
+  auto prompt = ageRequests.sink([&](const std::optional<session::ShowAgeVerificationOptions>& o) {
+    if (o) asked.push_back(*o);
+  });
+  bool first = false, second = false;
+  auto a = verify(model, AgeVerificationSource::sidebar, first);
+  loop.runUntilIdle();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].minimumAge, 18);
+  EXPECT_FALSE(asked[0].kickUserOutOnFail);
+  EXPECT_EQ(asked[0].errorTitle, "Age restriction");
+  EXPECT_EQ(asked[0].errorMessage, "The companion you selected is only available for 18+");
+  EXPECT_EQ(asked[0].shownEvent, "age_verification_shown");
+  EXPECT_EQ(model->ageVerificationSource.value(), AgeVerificationSource::sidebar);
+  auto b = verify(model, AgeVerificationSource::banner, second);
+  loop.runUntilIdle();
+  EXPECT_FALSE(first || second) << "waiting for the answer";
+  EXPECT_EQ(model->ageVerificationSource.value(), AgeVerificationSource::banner);
+
+  users->didSetBirthYear.send(std::nullopt);  // the prompt closed without a year
+  loop.runUntilIdle();
+  EXPECT_TRUE(first && second);
+  EXPECT_EQ(model->ageVerificationSource.value(), std::nullopt);
+
+  // A known year, even one under 18, asks nothing: the caller decides.
+  users->set(settings::anonUserBirthYear, std::int64_t{2020});
+  bool known = false;
+  auto c = verify(model, AgeVerificationSource::sidebar, known);
+  loop.runUntilIdle();
+  EXPECT_TRUE(known);
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(model->ageVerificationSource.value(), std::nullopt);
+}
+
+TEST_F(MainViewModelTest, CompanionAgeCheckWithNothingToShowThePromptEndsUnverified) {
+  auto model = makeModel();
+  bool done = false;
+  auto a = verify(model, AgeVerificationSource::banner, done);
+  loop.runUntilIdle();
+  EXPECT_TRUE(done) << "no prompt can answer: the wait would never end";
+  EXPECT_EQ(model->ageVerificationSource.value(), std::nullopt);
+  EXPECT_FALSE(users->knownBirthYear());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("not verified"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zorb::shell

@@ -140,10 +140,9 @@ TEST_F(NavigationBarTest, ReportsItsFrameAndSizesOnceLaidOut) {
   signIn();
   ui::TestApp app(ui::TestAppOptions{.screen = {390, 844}, .loop = &loop});
   app.setRoot(bar);
-  app.layout();
-  loop.runUntilIdle();
-  app.layout();
-  loop.runUntilIdle();
+  // The badges pulse without end: time moves by a fixed step.
+  app.advance(0.1);
+  app.advance(0.1);
   const auto frame = barModel->navigationBarContentFrame.value();
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->minY(), 47) << "below the status bar";
@@ -159,6 +158,45 @@ TEST_F(NavigationBarTest, ReportsItsFrameAndSizesOnceLaidOut) {
   EXPECT_TRUE(frame->contains(strip->center()));
   credentials.send(session::Credentials::authless({}));
   EXPECT_FALSE(model->horizontalPagerManager->voiceSwitcherFrame) << "signed out: the title holds no segments";
+}
+
+TEST_F(NavigationBarTest, SlidingAlongTheSegmentsSelectsWhereTheFingerLiftsAndBlocksTapsMeanwhile) {
+  signIn();
+  ui::TestApp app(ui::TestAppOptions{.screen = {390, 844}, .loop = &loop});
+  app.setRoot(bar);
+  app.advance(0.1);
+  app.advance(0.1);
+  ASSERT_TRUE(bar->snapshot().askFrame && bar->snapshot().lumoraFrame);
+  const ui::Rect ask = *bar->snapshot().askFrame, lumora = *bar->snapshot().lumoraFrame;
+
+  // Mid-slide the indicator follows the finger; nothing is selected yet.
+  bar->dragSegments(ask.center());
+  bar->dragSegments(lumora.center());
+  EXPECT_EQ(bar->snapshot().draggedPosition, 2);
+  bar->dragSegments({lumora.maxX() + 500, lumora.midY()});
+  EXPECT_EQ(bar->snapshot().draggedPosition, 2) << "over a gap the indicator stays";
+  EXPECT_TRUE(animated.empty());
+  bar->tapSegment(3);
+  EXPECT_TRUE(animated.empty()) << "no taps during a slide";
+
+  // Lifted outside every segment: nothing selected, taps back 0.1 s later.
+  bar->endSegmentsDrag({-50, -50});
+  EXPECT_FALSE(bar->snapshot().draggedPosition);
+  EXPECT_TRUE(animated.empty());
+  app.advance(0.05);
+  bar->tapSegment(2);
+  EXPECT_TRUE(animated.empty());
+  EXPECT_TRUE(events.empty()) << "a blocked Lumora tap logs nothing";
+  app.advance(0.06);
+  bar->tapSegment(2);
+  EXPECT_EQ(animated, std::vector{SidebarLayout::lumora});
+
+  // Lifted on a segment: that one is selected, once.
+  animated.clear();
+  bar->dragSegments(ask.center());
+  bar->endSegmentsDrag(ask.center());
+  EXPECT_EQ(animated, std::vector{SidebarLayout::none});
+  EXPECT_FALSE(bar->snapshot().draggedPosition);
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#include "app/shell/navigation/navigation_bar_view.h"
+
+#include <gtest/gtest.h>
+
+#include "app/shell/navigation/pulsing_badge.h"
+#include "platform/ui/testing/test_app.h"
+
+namespace zorb::shell::navigation {
+namespace {
+
+using appui::SidebarLayout;
+
+TEST(PulsingBadgeTest, TheRingGrowsToTwicePointTwoWhileFadingThenStartsAgain) {
+  const struct {
+    double elapsed, scale, opacity;
+  } cases[] = {
+      {0, 1, 1}, {1.4999, 2.2, 0}, {1.5, 1, 1}, {3.0, 1, 1}, {-1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elapsed);
+    const PulseRing ring = pulseRingAt(c.elapsed);
+    EXPECT_NEAR(ring.scale, c.scale, 1e-3);
+    EXPECT_NEAR(ring.opacity, c.opacity, 1e-3);
+  }
+  EXPECT_NEAR(8 * pulseRingAt(1.4999).scale, 17.6, 1e-2) << "an 8-point ring reaches 17.6 points";
+  const PulseRing mid = pulseRingAt(0.75);
+  EXPECT_GT(mid.scale, 1.6) << "ease-out: more than half the growth by half time";
+  EXPECT_NEAR(mid.scale - 1, (1 - mid.opacity) * 1.2, 1e-9);
+}
+
+// The bar on one page, drawn in a phone window; where it reports its frame.
+struct DrawnBar {
+  std::unique_ptr<ui::TestApp> app = std::make_unique<ui::TestApp>();
+  ui::Rect frame;
+};
+
+DrawnBar draw(const BarSnapshot& snapshot) {
+  DrawnBar drawn;
+  BarCallbacks callbacks;
+  auto frame = std::make_shared<ui::Rect>();
+  callbacks.barFrame = [frame](ui::Rect f) { *frame = f; };
+  drawn.app->setRoot(NavigationBarView(snapshot, callbacks));
+  drawn.app->advance(0.5);
+  drawn.frame = *frame;
+  return drawn;
+}
+
+TEST(NavigationBarViewTest, BackgroundsFollowThePage) {
+  const struct {
+    const char* name;
+    SidebarLayout page;
+    bool camera, scrolled, grid, companion, voice;
+    bool material, divider, blur;
+  } cases[] = {
+      {"chat at the top", SidebarLayout::none, false, false, false, false, false, true, false, false},
+      {"chat scrolled", SidebarLayout::none, false, true, false, false, false, true, true, false},
+      {"chat with the camera", SidebarLayout::none, true, true, false, false, false, false, false, false},
+      {"sidebar", SidebarLayout::left, false, true, false, false, false, true, true, false},
+      {"lumora", SidebarLayout::lumora, false, true, false, false, false, false, false, true},
+      {"companions, nothing chosen", SidebarLayout::companions, false, true, false, false, false, false, false, false},
+      {"companions grid", SidebarLayout::companions, false, false, true, false, false, false, false, true},
+      {"companion chosen", SidebarLayout::companions, false, false, false, true, false, false, false, true},
+      {"companion in a call", SidebarLayout::companions, false, false, false, true, true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarSnapshot s;
+    s.page = c.page;
+    s.cameraEnabled = c.camera;
+    s.showBackgroundBlur = c.scrolled;
+    s.gridPresented = c.grid;
+    s.companionSelected = c.companion;
+    s.voicePresented = c.voice;
+    const DrawnBar bar = draw(s);
+    EXPECT_EQ(bar.app->find(ui::byId("headerMaterial")) != nullptr, c.material);
+    auto* divider = bar.app->find(ui::byId("headerDivider"));
+    EXPECT_EQ(divider != nullptr && bar.app->isVisible(*divider), c.divider);
+    auto* blur = bar.app->find(ui::byType("VariableBlurUIView"));
+    ASSERT_EQ(blur != nullptr, c.blur);
+    if (blur) {
+      EXPECT_NEAR(bar.app->frameInWindow(*blur).maxY(), bar.frame.maxY() + 12, 0.5) << "reaches 12 points below";
+      EXPECT_EQ(bar.app->frameInWindow(*blur).minY(), 0) << "under the status bar";
+    }
+  }
+}
+
+TEST(NavigationBarViewTest, FullScreenFadesTheBarButKeepsReportingItsFrame) {
+  BarSnapshot s;
+  s.fullscreen = true;
+  const DrawnBar bar = draw(s);
+  EXPECT_GT(bar.frame.height(), 0);
+  auto* title = bar.app->find(ui::byText("Zorb"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_FALSE(bar.app->isVisible(*title));
+}
+
+TEST(NavigationBarViewTest, ThePromotionBadgeSitsAtTheSegmentsTopTrailingCornerWhileActive) {
+  BarSnapshot s;
+  s.signedIn = true;
+  const DrawnBar plain = draw(s);
+  s.lumoraBadge = true;
+  const DrawnBar badged = draw(s);
+  const auto shapes = [](const DrawnBar& bar) { return bar.app->findAll(ui::byType("Shape")); };
+  ASSERT_EQ(shapes(badged).size(), shapes(plain).size() + 2) << "the ring and the dot";
+  auto* lumora = badged.app->find(ui::byText("Lumora"));
+  ASSERT_NE(lumora, nullptr);
+  const ui::Rect label = badged.app->frameInWindow(*lumora);
+  // The dot is drawn last: 8 points, its top 2 points below the segment's
+  // (the label and its 8 points of padding).
+  ui::View* dot = nullptr;
+  for (auto* shape : shapes(badged)) {
+    const ui::Rect f = badged.app->frameInWindow(*shape);
+    if (f.width() == 8 && f.minX() > label.midX()) dot = shape;
+  }
+  ASSERT_NE(dot, nullptr);
+  const ui::Rect f = badged.app->frameInWindow(*dot);
+  EXPECT_NEAR(f.maxX(), label.maxX() + 8, 0.5);
+  EXPECT_NEAR(f.minY(), label.minY() - 8 + 2, 0.5);
+}
+
+}  // namespace
+}  // namespace zorb::shell::navigation
