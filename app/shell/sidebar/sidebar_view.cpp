@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/ui/background_highlight_view.h"
 #include "app/ui/button_view.h"
 #include "app/ui/show_after_delay.h"
 #include "app/ui/small_shared_views.h"
@@ -111,10 +110,16 @@ ui::Node companionTile(const CompanionTile& t, const SidebarLook& look, const Si
   }
   ui::Node tile = VStack({.spacing = 8}, {portrait, nameRow}).foregroundColor(primary()).padding(Edge::top, 8);
   if (t.bubble) {
-    tile = tile.overlay(ZStack({appui::BackgroundHighlightView(0.5, 0.1).overlay(Rectangle().fill(primaryAt(0.03))),
-                                Text(*t.bubble).font(Font::systemFont(15)).offset(0, -6)})
+    // The bubble's shape is masked; its line draws over it unclipped.
+    ui::Node shape = Rectangle()
+                         .fill(pair(0xFFFFFF, 0x3A3D44))
+                         .overlay(Rectangle().fill(primaryAt(0.03)))
+                         .overlay(RoundedRectangle(14, true).stroke(primaryAt(0.1), 1))
+                         .frame(34, 40)
+                         .clipShape({ui::ShapeKind::roundedRectangle, 14, true});
+    tile = tile.overlay(ZStack({shape, Text(*t.bubble).font(Font::systemFont(15)).foregroundColor(primary()).lineLimit(1)
+                                           .fixedSize().offset(0, -6)})
                             .frame(34, 40)
-                            .clipShape({ui::ShapeKind::roundedRectangle, 14, true})
                             .offset(12, 2)
                             .accessibilityIdentifier("companion-bubble-" + c.id),
                         ui::Alignment::topTrailing());

@@ -112,6 +112,7 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"--notification", "f.json", "hi"},
        "a prompt cannot go with --open-url, --universal-link, --notification or --intent"},
       {{"--intent", "dance"}, "--intent takes ask, open or open-nolu, not dance"},
+      {{"--keep-running"}, "--keep-running goes with --open-url, --universal-link, --notification or --intent"},
       {{"--notification"}, "--notification needs a value"},
       {{"-x"}, "unknown option -x"},
       {{"--backend"}, "--backend needs a value"},
