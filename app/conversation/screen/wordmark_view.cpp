@@ -399,4 +399,172 @@ ui::Node WordmarkView(WordmarkModel source) {
   });
 }
 
+ui::Node OldWordmarkView(WordmarkModel source) {
+  auto model = std::make_shared<const WordmarkModel>(std::move(source));
+  return Component([model](ui::BuildContext& ctx) {
+    auto values = ctx.state<Values>(Values{});
+    auto shown = ctx.state<bool>(false);
+    auto showProgressView = ctx.state<bool>(false);
+    const Values v = values.get();
+    auto edit = [values](auto change) {
+      Values next = values.get();
+      change(next);
+      if (!(next == values.get())) values.set(next);
+    };
+    auto applyConversation = [edit](const models::Conversation& c) {
+      edit([&](Values& x) {
+        x.isMessagesEmpty = c.messages.empty();
+        x.shareLinkID = c.shareLinkID;
+        x.conversationID = c.conversationID;
+      });
+    };
+    const bool knownToServer = v.conversationID || v.shareLinkID;
+    const bool loading = knownToServer && v.isMessagesEmpty;
+    const bool newAndEmpty = !knownToServer && v.isMessagesEmpty;
+    const std::string composed = model->compositionText ? model->compositionText() : std::string();
+    const bool tooLong = wordmarkInputTooLong(composed);
+    const bool layoutKey = v.isTemporaryChat || v.keyboardPresented;
+    const auto spring = [](double response, double damping) { return ui::Animation::spring(response, damping); };
+    const double maxWidth = appui::scaledMetric(ctx, 700);
+    auto topInset = [model](std::optional<double> inset) {
+      if (model->setContentAdditionalTopInset) model->setContentAdditionalTopInset(inset);
+    };
+    auto bannerPadding = [maxWidth](Node banner) {
+      return banner.padding(ui::Edge::horizontal, 16)
+          .padding(ui::Edge::vertical, 6)
+          .frame(std::nullopt, std::nullopt, maxWidth, std::nullopt, std::nullopt, std::nullopt);
+    };
+
+    std::vector<Node> column;
+    if (v.isMessagesEmpty) {
+      if (auto traffic = message::trafficBannerForScreen(dynamicConfig(*model, message::kTrafficBannerConfig),
+                                                         "chat", model->log)) {
+        column.push_back(bannerPadding(TrafficBannerView(*traffic, kBannerMetrics)));
+      }
+    }
+    if (auto update = message::updateBannerToShow(dynamicConfig(*model, message::kUpdateBannerConfig),
+                                                  model->appVersion, !v.isMessagesEmpty, model->log)) {
+      const bool pushesDown = update->shownEvenWhenHasMessages.value_or(false);
+      Node banner = appui::readContentSize(
+                        message::UpdateBannerView(*update, {.frame = kBannerMetrics,
+                                                            .storePageAddress = model->storePageAddress}),
+                        [topInset, pushesDown](ui::Size size) {
+                          if (pushesDown) topInset(size.height);
+                        })
+                        .onDisappear([topInset] { topInset(std::nullopt); });
+      column.push_back(bannerPadding(banner));
+    }
+    Node centre = ImageNode(ui::Image::named("zorb-logo", {80, 80}))
+                      .resizable()
+                      .aspectRatio(std::nullopt)
+                      .frame(80, 80)
+                      .opacity(0.2)
+                      .accessibilityHidden()
+                      .accessibilityIdentifier("wordmark.logo");
+    if (v.isTemporaryChat) {
+      centre = ui::dynamicTypeSize(
+                   VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 12},
+                          {ImageNode(ui::Image::named("zorb-ghost", {34, 34}))
+                               .font(ui::Font::preferred(ui::TextStyle::largeTitle).withWeight(ui::FontWeight::semibold))
+                               .opacity(0.5),
+                           Text("Private Chat")
+                               .font(ui::Font::preferred(ui::TextStyle::title3).withWeight(ui::FontWeight::semibold))
+                               .opacity(0.75),
+                           Text("This chat won't appear in your history and will not be used to train models")
+                               .multilineTextAlignment(ui::TextAlignment::center)
+                               .opacity(0.5)
+                               .padding(ui::Edge::horizontal, 40)}),
+                   ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::xxxLarge)
+                   .accessibilityLabel("Temporary Chat")
+                   .accessibilityIdentifier("wordmark.temporaryChatNotice");
+    }
+    column.push_back(VStack({.alignment = ui::HorizontalAlignment::center}, {centre})
+                         .foregroundColor(greetingColor())
+                         .opacity(newAndEmpty ? 1 : 0)
+                         .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300)
+                         .animation(spring(0.3, 1), newAndEmpty)
+                         .animation(spring(0.3, 1), v.isTemporaryChat));
+    Node columnNode = VStack({.alignment = ui::HorizontalAlignment::center}, std::move(column));
+
+    Node progress = EmptyNode();
+    if (loading) {
+      const bool fromShareLink = v.shareLinkID.has_value();
+      progress = ColorNode(ui::Color::clear())
+                     .overlay(ProgressView().accessibilityIdentifier("wordmark.progress").opacity(
+                         showProgressView.get() ? 1 : 0))
+                     .onAppear([model, showProgressView, fromShareLink] {
+                       auto fadeIn = [showProgressView] {
+                         ui::withAnimation(ui::Animation::spring(0.5, 1), [&] { showProgressView.set(true); });
+                       };
+                       // A server conversation's indicator waits a second.
+                       if (fromShareLink || !model->loop) return fadeIn();
+                       model->loop->postAfter(std::chrono::seconds(1), fadeIn);
+                     })
+                     .onDisappear([showProgressView] {
+                       ui::withAnimation(ui::Animation::spring(0.15, 1), [&] { showProgressView.set(false); });
+                     });
+    }
+    const auto locale = model->locale;
+    const std::size_t composedCount = tooLong ? foundation::graphemeCount(composed) : 0;
+    Node reader = GeometryReader([columnNode, progress, tooLong, composedCount, locale, spring](const ui::GeometryProxy& proxy) {
+      const bool roomy = proxy.size.height > kMinimumContentHeight;
+      Node layers = ZStack(ui::Alignment::center(),
+                           {progress, columnNode.opacity(roomy ? 1 : 0).animation(spring(0.25, 1), proxy.size.height)});
+      if (tooLong) {
+        layers = layers.overlay(Text(inputTooLongNotice(composedCount, locale))
+                                    .foregroundColor(ui::Color(1, 0.231, 0.188))
+                                    .font(ui::Font::preferred(ui::TextStyle::footnote))
+                                    .padding(ui::Edge::horizontal, 16)
+                                    .padding(ui::Edge::vertical, 6)
+                                    .accessibilityIdentifier("wordmark.inputTooLongNotice"),
+                                ui::Alignment::bottom());
+      }
+      return layers;
+    });
+    reader = reader.padding(ui::Edge::bottom, v.toolbarContentSize.height)
+                 .animation(spring(0.25, 1), layoutKey)
+                 .opacity(shown.get() ? 1 : 0)
+                 .opacity(v.isVoicePresented ? 0 : 1)
+                 .animation(spring(0.3, 1), v.isVoicePresented)
+                 .accessibilityIdentifier("wordmark.content");
+    Node voice = EmptyNode();
+    if (model->voiceContent) {
+      voice = model->voiceContent(v.isMessagesEmpty, v.isVoiceConnected)
+                  .opacity(v.isVoicePresented ? 1 : 0)
+                  .animation(spring(0.3, 1), v.isVoicePresented);
+    }
+    Node root = ZStack(ui::Alignment::center(), {reader, voice}).accessibilityIdentifier("wordmark");
+    root = root.onAppear([model, applyConversation, shown] {
+      if (model->selectedConversation) {
+        if (auto c = model->selectedConversation()) applyConversation(*c);
+      }
+      auto show = [shown] { ui::withAnimation(ui::Animation::spring(0.3, 1), [&] { shown.set(true); }); };
+      if (!model->loop) return show();
+      model->loop->postAfter(std::chrono::duration_cast<runtime::Clock::Duration>(
+                                 std::chrono::duration<double>(kShownDelay)),
+                             show);
+    });
+    root = subscribed<models::Conversation>(root, model->selectedConversationChanged, false, applyConversation);
+    root = subscribed<bool>(root, model->isTemporaryChat, true,
+                            [edit](const bool& on) { edit([&](Values& x) { x.isTemporaryChat = on; }); });
+    root = subscribed<std::optional<ui::Size>>(root, model->toolbarContentSize, true,
+                                               [edit](const std::optional<ui::Size>& size) {
+                                                 edit([&](Values& x) { x.toolbarContentSize = size.value_or(ui::Size{}); });
+                                               });
+    root = subscribed<bool>(root, model->keyboardPresented, true,
+                            [edit](const bool& up) { edit([&](Values& x) { x.keyboardPresented = up; }); });
+    root = subscribed<std::monostate>(root, model->willSendComposition, false, [model](const std::monostate&) {
+      if (model->forceHideConversationsList) model->forceHideConversationsList();
+    });
+    root = subscribed<bool>(root, model->isVoicePresented, false,
+                            [edit](const bool& on) { edit([&](Values& x) { x.isVoicePresented = on; }); });
+    root = subscribed<bool>(root, model->isVoiceConnected, false,
+                            [edit](const bool& on) { edit([&](Values& x) { x.isVoiceConnected = on; }); });
+    // Rebuilt (its configs read again) when the credentials change.
+    root = subscribed<bool>(root, model->signedInWithAccount, true,
+                            [edit](const bool& on) { edit([&](Values& x) { x.signedInWithAccount = on; }); });
+    return root;
+  });
+}
+
 }  // namespace zorb::conversation::screen

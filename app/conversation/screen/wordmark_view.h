@@ -131,6 +131,14 @@ WordmarkModel wordmarkModel(const std::shared_ptr<chat::ChatViewModel>& chat);
 
 ui::Node WordmarkView(WordmarkModel model);
 
+// The older header over the declarative transcript: the same inputs (the
+// side bars, the model selector and the voice-quality banner unused), with
+// a progress indicator while a server conversation's messages are on their
+// way (after a second; at once for a share link), a logo that stays while
+// the user types, banners without the extra top padding and its own
+// private-chat hint.
+ui::Node OldWordmarkView(WordmarkModel model);
+
 // ---- The rules the view draws by ----
 
 // More than kWordmarkMaxInputLength grapheme clusters.

@@ -329,6 +329,55 @@ TEST_F(WordmarkViewTest, OlderModelSelectorFollowsTheToolbarUnlessTheMenuGateIsO
   EXPECT_FALSE(app_.find(ui::byId("wordmark.modelSelectorDimming")));
 }
 
+class OldWordmarkViewTest : public WordmarkViewTest {
+ protected:
+  void showOld() {
+    app_.setRoot(OldWordmarkView(screen_.model(&loop_)));
+    app_.advance(0);
+  }
+};
+
+TEST_F(OldWordmarkViewTest, ProgressWhileAServerConversationLoadsAfterItsDelay) {
+  for (bool fromShareLink : {false, true}) {
+    SCOPED_TRACE(fromShareLink ? "share link" : "server conversation");
+    models::Conversation::Fields fields;
+    if (fromShareLink) {
+      fields.shareLinkID = "s1";
+    } else {
+      fields.conversationID = "c1";
+    }
+    screen_.current = models::Conversation(fields, {}, Date::fromUnixSeconds(0));
+    showOld();
+    app_.advance(0.6);
+    ui::View* progress = app_.find(ui::byId("wordmark.progress"));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(app_.isVisible(*progress), fromShareLink) << "a server conversation waits a second";
+    app_.advance(2);
+    EXPECT_TRUE(app_.isVisible(*app_.find(ui::byId("wordmark.progress"))));
+    EXPECT_FALSE(visible("wordmark.logo")) << "loading is not new and empty";
+    models::Message m;
+    m.localID = "m";
+    screen_.selected.send(models::Conversation(fields, {m}, Date::fromUnixSeconds(0)));
+    app_.advance(1);
+    EXPECT_FALSE(app_.find(ui::byId("wordmark.progress")));
+  }
+}
+
+TEST_F(OldWordmarkViewTest, TheLogoStaysWhileTypingAndTheNoticeHasItsOwnHint) {
+  showOld();
+  app_.advance(1);
+  screen_.text.send("typing");
+  app_.advance(1);
+  EXPECT_TRUE(visible("wordmark.logo"));
+  screen_.temporary.send(true);
+  app_.advance(1);
+  EXPECT_TRUE(app_.find(ui::byText("This chat won't appear in your history and will not be used to train models")));
+  screen_.voicePresented.send(true);
+  app_.advance(1);
+  EXPECT_FALSE(visible("wordmark.temporaryChatNotice"));
+  EXPECT_TRUE(visible("voice-layer"));
+}
+
 TEST(WordmarkPictures, MainStatesInFourLooks) {
   auto made = ui::FreeTypeTextMeasurer::create();
   ASSERT_TRUE(made.ok());
