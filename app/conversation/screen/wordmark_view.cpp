@@ -92,6 +92,69 @@ Node subscribed(Node content, const std::optional<runtime::Publisher<T>>& publis
 
 bool gateOn(const WordmarkModel& model, const std::string& name) { return model.checkGate && model.checkGate(name); }
 
+// The private-chat notice of a temporary chat, with the header's own hint.
+Node temporaryChatNotice(const char* hint) {
+  return ui::dynamicTypeSize(
+             VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 12},
+                    {ImageNode(ui::Image::named("zorb-ghost", {34, 34}))
+                         .font(ui::Font::preferred(ui::TextStyle::largeTitle).withWeight(ui::FontWeight::semibold))
+                         .opacity(0.5),
+                     Text("Private Chat")
+                         .font(ui::Font::preferred(ui::TextStyle::title3).withWeight(ui::FontWeight::semibold))
+                         .opacity(0.75),
+                     Text(hint).multilineTextAlignment(ui::TextAlignment::center).opacity(0.5).padding(
+                         ui::Edge::horizontal, 40)}),
+             ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::xxxLarge)
+      .accessibilityLabel("Temporary Chat")
+      .accessibilityIdentifier("wordmark.temporaryChatNotice");
+}
+
+Node logo() {
+  return ImageNode(ui::Image::named("zorb-logo", {80, 80}))
+      .resizable()
+      .aspectRatio(std::nullopt)
+      .frame(80, 80)
+      .opacity(0.2)
+      .accessibilityHidden()
+      .accessibilityIdentifier("wordmark.logo");
+}
+
+// The red length notice at the bottom of `content`.
+Node withInputTooLongNotice(Node content, std::size_t characters, const foundation::FormatLocale& locale) {
+  return content.overlay(Text(inputTooLongNotice(characters, locale))
+                             .foregroundColor(ui::Color(1, 0.231, 0.188))
+                             .font(ui::Font::preferred(ui::TextStyle::footnote))
+                             .padding(ui::Edge::horizontal, 16)
+                             .padding(ui::Edge::vertical, 6)
+                             .accessibilityIdentifier("wordmark.inputTooLongNotice"),
+                         ui::Alignment::bottom());
+}
+
+// The subscriptions both headers hold while on screen: the selected
+// conversation, the temporary-chat flag, the toolbar's size, the keyboard,
+// the send flag, voice connection and the credentials.
+template <class Edit>
+Node subscribeShared(Node root, const std::shared_ptr<const WordmarkModel>& model, Edit edit,
+                     std::function<void(const models::Conversation&)> applyConversation) {
+  root = subscribed<models::Conversation>(root, model->selectedConversationChanged, false, std::move(applyConversation));
+  root = subscribed<bool>(root, model->isTemporaryChat, true,
+                          [edit](const bool& on) { edit([&](Values& x) { x.isTemporaryChat = on; }); });
+  root = subscribed<std::optional<ui::Size>>(root, model->toolbarContentSize, true,
+                                             [edit](const std::optional<ui::Size>& size) {
+                                               edit([&](Values& x) { x.toolbarContentSize = size.value_or(ui::Size{}); });
+                                             });
+  root = subscribed<bool>(root, model->keyboardPresented, true,
+                          [edit](const bool& up) { edit([&](Values& x) { x.keyboardPresented = up; }); });
+  root = subscribed<std::monostate>(root, model->willSendComposition, false, [model](const std::monostate&) {
+    if (model->forceHideConversationsList) model->forceHideConversationsList();
+  });
+  root = subscribed<bool>(root, model->isVoiceConnected, false,
+                          [edit](const bool& on) { edit([&](Values& x) { x.isVoiceConnected = on; }); });
+  // A change of credentials rebuilds the header, which reads its configs again.
+  return subscribed<bool>(root, model->signedInWithAccount, true,
+                          [edit](const bool& on) { edit([&](Values& x) { x.signedInWithAccount = on; }); });
+}
+
 foundation::Json dynamicConfig(const WordmarkModel& model, const std::string& name) {
   return model.dynamicConfig ? model.dynamicConfig(name) : foundation::Json();
 }
@@ -242,30 +305,9 @@ ui::Node WordmarkView(WordmarkModel source) {
     // Step 6: the greeting block.
     Node greeting = EmptyNode();
     if (v.isTemporaryChat) {
-      greeting =
-          ui::dynamicTypeSize(
-              VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 12},
-                     {ImageNode(ui::Image::named("zorb-ghost", {34, 34}))
-                          .font(ui::Font::preferred(ui::TextStyle::largeTitle).withWeight(ui::FontWeight::semibold))
-                          .opacity(0.5),
-                      Text("Private Chat")
-                          .font(ui::Font::preferred(ui::TextStyle::title3).withWeight(ui::FontWeight::semibold))
-                          .opacity(0.75),
-                      Text("This chat won't appear in history and will be fully erased")
-                          .multilineTextAlignment(ui::TextAlignment::center)
-                          .opacity(0.5)
-                          .padding(ui::Edge::horizontal, 40)}),
-              ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::xxxLarge)
-              .accessibilityLabel("Temporary Chat")
-              .accessibilityIdentifier("wordmark.temporaryChatNotice");
+      greeting = temporaryChatNotice("This chat won't appear in history and will be fully erased");
     } else if (showLogo) {
-      greeting = ImageNode(ui::Image::named("zorb-logo", {80, 80}))
-                     .resizable()
-                     .aspectRatio(std::nullopt)
-                     .frame(80, 80)
-                     .opacity(0.2)
-                     .accessibilityHidden()
-                     .accessibilityIdentifier("wordmark.logo");
+      greeting = logo();
     }
     stack.push_back(VStack({.alignment = ui::HorizontalAlignment::center}, {greeting})
                         .foregroundColor(greetingColor())
@@ -282,16 +324,7 @@ ui::Node WordmarkView(WordmarkModel source) {
       Node filler = ColorNode(ui::Color::clear())
                         .overlay(banners.opacity(roomy ? 1 : 0).animation(spring(0.25, 1), proxy.size.height),
                                  ui::Alignment::center());
-      if (tooLong) {
-        filler = filler.overlay(Text(inputTooLongNotice(composedCount, locale))
-                                    .foregroundColor(ui::Color(1, 0.231, 0.188))
-                                    .font(ui::Font::preferred(ui::TextStyle::footnote))
-                                    .padding(ui::Edge::horizontal, 16)
-                                    .padding(ui::Edge::vertical, 6)
-                                    .accessibilityIdentifier("wordmark.inputTooLongNotice"),
-                                ui::Alignment::bottom());
-      }
-      return filler;
+      return tooLong ? withInputTooLongNotice(filler, composedCount, locale) : filler;
     });
     reader = reader.padding(ui::Edge::bottom, v.toolbarContentSize.height)
                  .animation(spring(0.25, 1), contentLifted)
@@ -326,8 +359,6 @@ ui::Node WordmarkView(WordmarkModel source) {
                   .opacity(v.isVoicePresented ? 1 : 0)
                   .animation(spring(0.3, 1), v.isVoicePresented);
     }
-    voice = subscribed<bool>(voice, model->isVoiceConnected, false,
-                             [edit](const bool& on) { edit([&](Values& x) { x.isVoiceConnected = on; }); });
 
     Node root = ZStack(ui::Alignment::center(), {content, voice})
                     .animation(spring(0.3, 1), v.leftbarShownPercent > kSidebarOpen)
@@ -349,18 +380,7 @@ ui::Node WordmarkView(WordmarkModel source) {
       }
     });
 
-    root = subscribed<models::Conversation>(root, model->selectedConversationChanged, false, applyConversation);
-    root = subscribed<bool>(root, model->isTemporaryChat, true,
-                            [edit](const bool& on) { edit([&](Values& x) { x.isTemporaryChat = on; }); });
-    root = subscribed<std::optional<ui::Size>>(root, model->toolbarContentSize, true,
-                                               [edit](const std::optional<ui::Size>& size) {
-                                                 edit([&](Values& x) { x.toolbarContentSize = size.value_or(ui::Size{}); });
-                                               });
-    root = subscribed<bool>(root, model->keyboardPresented, true,
-                            [edit](const bool& up) { edit([&](Values& x) { x.keyboardPresented = up; }); });
-    root = subscribed<std::monostate>(root, model->willSendComposition, false, [model](const std::monostate&) {
-      if (model->forceHideConversationsList) model->forceHideConversationsList();
-    });
+    root = subscribeShared(root, model, edit, applyConversation);
     root = subscribed<double>(root, model->leftbarShownPercent, true,
                               [edit](const double& p) { edit([&](Values& x) { x.leftbarShownPercent = p; }); });
     root = subscribed<double>(root, model->rightbarShownPercent, true,
@@ -368,8 +388,6 @@ ui::Node WordmarkView(WordmarkModel source) {
     root = subscribed<std::string>(root, model->currentText, true, [edit](const std::string& text) {
       edit([&](Values& x) { x.isInputEmpty = text.empty(); });
     });
-    root = subscribed<bool>(root, model->signedInWithAccount, true,
-                            [edit](const bool& on) { edit([&](Values& x) { x.signedInWithAccount = on; }); });
     // Step D: after voice mode closes, maybe arm the voice-quality banner.
     root = subscribed<bool>(root, model->isVoicePresented, false, [edit, values, model](const bool& presented) {
       edit([&](Values& x) {
@@ -454,30 +472,9 @@ ui::Node OldWordmarkView(WordmarkModel source) {
                         .onDisappear([topInset] { topInset(std::nullopt); });
       column.push_back(bannerPadding(banner));
     }
-    Node centre = ImageNode(ui::Image::named("zorb-logo", {80, 80}))
-                      .resizable()
-                      .aspectRatio(std::nullopt)
-                      .frame(80, 80)
-                      .opacity(0.2)
-                      .accessibilityHidden()
-                      .accessibilityIdentifier("wordmark.logo");
-    if (v.isTemporaryChat) {
-      centre = ui::dynamicTypeSize(
-                   VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 12},
-                          {ImageNode(ui::Image::named("zorb-ghost", {34, 34}))
-                               .font(ui::Font::preferred(ui::TextStyle::largeTitle).withWeight(ui::FontWeight::semibold))
-                               .opacity(0.5),
-                           Text("Private Chat")
-                               .font(ui::Font::preferred(ui::TextStyle::title3).withWeight(ui::FontWeight::semibold))
-                               .opacity(0.75),
-                           Text("This chat won't appear in your history and will not be used to train models")
-                               .multilineTextAlignment(ui::TextAlignment::center)
-                               .opacity(0.5)
-                               .padding(ui::Edge::horizontal, 40)}),
-                   ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::xxxLarge)
-                   .accessibilityLabel("Temporary Chat")
-                   .accessibilityIdentifier("wordmark.temporaryChatNotice");
-    }
+    Node centre = v.isTemporaryChat
+                      ? temporaryChatNotice("This chat won't appear in your history and will not be used to train models")
+                      : logo();
     column.push_back(VStack({.alignment = ui::HorizontalAlignment::center}, {centre})
                          .foregroundColor(greetingColor())
                          .opacity(newAndEmpty ? 1 : 0)
@@ -510,16 +507,7 @@ ui::Node OldWordmarkView(WordmarkModel source) {
       const bool roomy = proxy.size.height > kMinimumContentHeight;
       Node layers = ZStack(ui::Alignment::center(),
                            {progress, columnNode.opacity(roomy ? 1 : 0).animation(spring(0.25, 1), proxy.size.height)});
-      if (tooLong) {
-        layers = layers.overlay(Text(inputTooLongNotice(composedCount, locale))
-                                    .foregroundColor(ui::Color(1, 0.231, 0.188))
-                                    .font(ui::Font::preferred(ui::TextStyle::footnote))
-                                    .padding(ui::Edge::horizontal, 16)
-                                    .padding(ui::Edge::vertical, 6)
-                                    .accessibilityIdentifier("wordmark.inputTooLongNotice"),
-                                ui::Alignment::bottom());
-      }
-      return layers;
+      return tooLong ? withInputTooLongNotice(layers, composedCount, locale) : layers;
     });
     reader = reader.padding(ui::Edge::bottom, v.toolbarContentSize.height)
                  .animation(spring(0.25, 1), layoutKey)
@@ -544,25 +532,9 @@ ui::Node OldWordmarkView(WordmarkModel source) {
                                  std::chrono::duration<double>(kShownDelay)),
                              show);
     });
-    root = subscribed<models::Conversation>(root, model->selectedConversationChanged, false, applyConversation);
-    root = subscribed<bool>(root, model->isTemporaryChat, true,
-                            [edit](const bool& on) { edit([&](Values& x) { x.isTemporaryChat = on; }); });
-    root = subscribed<std::optional<ui::Size>>(root, model->toolbarContentSize, true,
-                                               [edit](const std::optional<ui::Size>& size) {
-                                                 edit([&](Values& x) { x.toolbarContentSize = size.value_or(ui::Size{}); });
-                                               });
-    root = subscribed<bool>(root, model->keyboardPresented, true,
-                            [edit](const bool& up) { edit([&](Values& x) { x.keyboardPresented = up; }); });
-    root = subscribed<std::monostate>(root, model->willSendComposition, false, [model](const std::monostate&) {
-      if (model->forceHideConversationsList) model->forceHideConversationsList();
-    });
+    root = subscribeShared(root, model, edit, applyConversation);
     root = subscribed<bool>(root, model->isVoicePresented, false,
                             [edit](const bool& on) { edit([&](Values& x) { x.isVoicePresented = on; }); });
-    root = subscribed<bool>(root, model->isVoiceConnected, false,
-                            [edit](const bool& on) { edit([&](Values& x) { x.isVoiceConnected = on; }); });
-    // Rebuilt (its configs read again) when the credentials change.
-    root = subscribed<bool>(root, model->signedInWithAccount, true,
-                            [edit](const bool& on) { edit([&](Values& x) { x.signedInWithAccount = on; }); });
     return root;
   });
 }
