@@ -134,7 +134,9 @@ TEST_F(CardPicturesTest, TheLogoTablesPathsServeLogosAndOtherNamesNothing) {
     f->loadImage(path);
     ASSERT_TRUE(runUntil([&] { return f->image().has_value() || !logged_.empty(); }));
     EXPECT_EQ(f->image().has_value(), served) << (logged_.empty() ? "" : logged_[0]);
-    if (served && f->image()) EXPECT_EQ(f->image()->size().width, 96);
+    if (served && f->image()) {
+      EXPECT_EQ(f->image()->size().width, 96);
+    }
   }
 }
 
