@@ -16,7 +16,8 @@
 namespace zorb::conversation {
 
 struct ImageTabIntro {
-  std::string imageName = "ImageTabPreview";
+  // An image asset of the app, not a symbol.
+  std::string imageName{"ImageTabPreview"};
   std::string earlyAccessHeader = "Early Access Beta";
   std::string title = "Lumora Anything";
   std::string description = "Introducing the fastest image and video generation experience.";
