@@ -11,7 +11,7 @@
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
 #include "app/shell/main/main_view_controller.h"
-#include "app/shell/main/sidebar_placeholder.h"
+#include "app/shell/main/main_sidebar.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/foundation/app_home.h"
@@ -97,7 +97,11 @@ class Screens {
         raw->bar = shell::navigation::NavigationBarViewController::create(std::move(b));
         return raw->bar;
       };
-      c.makeSidebar = [](const std::shared_ptr<shell::MainViewModel>& model) { return shell::makeSidebarPlaceholder(model); };
+      c.makeSidebar = [this](const std::shared_ptr<shell::MainViewModel>& model) {
+        shell::MainSidebarDependencies s;
+        s.credentials = &credentials_;
+        return shell::makeMainSidebar(model, std::move(s));
+      };
       screen->controller = std::make_shared<shell::MainViewController>(std::move(c));
       screen->app->setRoot(screen->controller);
       screen->app->advance(0.1);
