@@ -124,6 +124,9 @@ class Screens {
   }
 
   runtime::Task<Result<void>> draw(std::string state) {
+    // The sidebar refreshes its first page on opening and takes the store's
+    // list once a second.
+    if (state == "main-sidebar") (void)co_await runtime::sleep(std::chrono::milliseconds(1500));
     // Two turns: the geometry the bar reports, then the bar drawn with it.
     for (int turn = 0; turn < 3; ++turn) {
       each([](Screen& s) { s.app->advance(0.4); });
