@@ -11,7 +11,7 @@
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
 #include "app/shell/main/main_view_controller.h"
-#include "app/shell/main/sidebar_placeholder.h"
+#include "app/shell/main/main_sidebar.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/foundation/app_home.h"
@@ -97,7 +97,11 @@ class Screens {
         raw->bar = shell::navigation::NavigationBarViewController::create(std::move(b));
         return raw->bar;
       };
-      c.makeSidebar = [](const std::shared_ptr<shell::MainViewModel>& model) { return shell::makeSidebarPlaceholder(model); };
+      c.makeSidebar = [this](const std::shared_ptr<shell::MainViewModel>& model) {
+        shell::MainSidebarDependencies s;
+        s.credentials = &credentials_;
+        return shell::makeMainSidebar(model, std::move(s));
+      };
       screen->controller = std::make_shared<shell::MainViewController>(std::move(c));
       screen->app->setRoot(screen->controller);
       screen->app->advance(0.1);
@@ -120,6 +124,9 @@ class Screens {
   }
 
   runtime::Task<Result<void>> draw(std::string state) {
+    // The sidebar refreshes its first page on opening and takes the store's
+    // list once a second.
+    if (state == "main-sidebar") (void)co_await runtime::sleep(std::chrono::milliseconds(1500));
     // Two turns: the geometry the bar reports, then the bar drawn with it.
     for (int turn = 0; turn < 3; ++turn) {
       each([](Screen& s) { s.app->advance(0.4); });

@@ -6,7 +6,7 @@
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
-#include "app/shell/main/sidebar_placeholder.h"
+#include "app/shell/main/main_sidebar.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
@@ -127,7 +127,12 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       };
       return shell::navigation::NavigationBarViewController::create(std::move(b));
     };
-    c.makeSidebar = [](const std::shared_ptr<shell::MainViewModel>& model) { return shell::makeSidebarPlaceholder(model); };
+    c.makeSidebar = [parts, session](const std::shared_ptr<shell::MainViewModel>& model) {
+      shell::MainSidebarDependencies s;
+      s.credentials = &session->credentials;
+      s.checkGate = parts.checkGate;
+      return shell::makeMainSidebar(model, std::move(s));
+    };
     c.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
     c.webHost = parts.webHost;
     c.presentAlert = parts.presentAlert;

@@ -1,7 +1,7 @@
 // The app program's main screen: the main view model over a conversation
 // store and the chat view model of the signed-in (or anonymous) session,
 // the main view controller with the transcript, the top bar over it and the
-// sidebar placeholder, as the start-up's root controller asks for it.
+// conversation sidebar, as the start-up's root controller asks for it.
 //
 // Runs on the main loop; the returned screen owns everything it made.
 //

@@ -1,0 +1,188 @@
+#include "app/shell/main/main_sidebar.h"
+
+#include "app/shell/managers/user_settings.h"
+#include "app/shell/sidebar/sidebar_passthrough_view.h"
+#include "app/shell/sidebar/sidebar_view.h"
+#include "platform/ui/declarative/hosting_view.h"
+
+namespace zorb::shell {
+
+namespace {
+
+// Whether the companion strip of the sidebar is unfolded.
+inline const settings::BoolSetting friendsConversationsExpandedSetting{"friendsConversationsExpanded", true};
+
+// The touch-passing container with the column at its leading edge, as wide
+// as the pager's sidebar page (the whole container until the pager has
+// resolved its pages).
+class SidebarContainerView final : public sidebar::SidebarPassthroughView {
+ public:
+  SidebarContainerView(std::shared_ptr<sidebar::SidebarHost> host, std::shared_ptr<ui::View> column)
+      : SidebarPassthroughView(host), host_(std::move(host)), column_(std::move(column)) {
+    addSubview(column_);
+  }
+  std::string className() const override { return "SidebarPassthroughView"; }
+
+  void layoutSubviews() override {
+    SidebarPassthroughView::layoutSubviews();
+    const ui::Rect b = bounds();
+    const double width = host_->sidebarWidth();
+    column_->setFrame({0, 0, width > 0 && width < b.width() ? width : b.width(), b.height()});
+  }
+
+ private:
+  std::shared_ptr<sidebar::SidebarHost> host_;
+  std::shared_ptr<ui::View> column_;
+};
+
+}  // namespace
+
+MainSidebarHost::MainSidebarHost(std::shared_ptr<MainViewModel> mainViewModel, MainSidebarDependencies dependencies)
+    : main_(std::move(mainViewModel)), sidebars_(main_->sidebarsManager), deps_(std::move(dependencies)) {
+  if (deps_.credentials) {
+    credentialsSubscription_ = deps_.credentials->sink([this](const std::optional<session::Credentials>& credentials) {
+      const bool account = credentials && credentials->authedCredentials() != nullptr;
+      if (account != signedIn_.value()) signedIn_.send(account);
+    });
+  }
+  if (const auto& users = main_->userManager()) profile_.send(users->profile());
+}
+
+MainSidebarHost::~MainSidebarHost() = default;
+
+runtime::Task<void> MainSidebarHost::fetchUserProfile() {
+  if (const auto& users = main_->userManager()) profile_.send(users->profile());
+  co_return;
+}
+
+void MainSidebarHost::setLastConversationId(std::string conversationID) {
+  main_->lastConversationId = std::move(conversationID);
+}
+
+bool MainSidebarHost::hapticFeedbackGeneral() const {
+  const auto& users = main_->userManager();
+  return users ? users->get(settings::hapticFeedbackGeneral) : settings::hapticFeedbackGeneral.fallback;
+}
+
+void MainSidebarHost::playLightImpact() {
+  if (deps_.playLightImpact) deps_.playLightImpact();
+}
+
+bool MainSidebarHost::enableCharacters() const {
+  const auto& users = main_->userManager();
+  return users ? users->get(settings::enableCharacters) : settings::enableCharacters.fallback;
+}
+
+std::optional<std::string> MainSidebarHost::assetBundleVersionLoaded() const {
+  const auto& users = main_->userManager();
+  return users ? users->get(settings::assetBundleVersionLoaded) : std::nullopt;
+}
+
+std::vector<models::FriendConversation> MainSidebarHost::friendsConversations() const {
+  const auto& users = main_->userManager();
+  return users ? users->get(settings::friendsConversations) : std::vector<models::FriendConversation>{};
+}
+
+bool MainSidebarHost::friendsConversationsExpanded() const {
+  const auto& users = main_->userManager();
+  return users ? users->get(friendsConversationsExpandedSetting) : true;
+}
+
+void MainSidebarHost::setFriendsConversationsExpanded(bool expanded) {
+  if (const auto& users = main_->userManager()) users->set(friendsConversationsExpandedSetting, expanded);
+}
+
+bool MainSidebarHost::customEnvironmentInUse() const {
+  return deps_.customEnvironmentInUse && deps_.customEnvironmentInUse();
+}
+
+bool MainSidebarHost::checkGate(const std::string& gate) const { return deps_.checkGate && deps_.checkGate(gate); }
+
+const runtime::CurrentValuePublisher<appui::SidebarLayout>& MainSidebarHost::isSidebarShown() const {
+  return sidebars_->isSidebarShown;
+}
+
+const runtime::Publisher<appui::SidebarLayout>& MainSidebarHost::triggerDetentShown() const {
+  return sidebars_->triggerDetentShown;
+}
+
+const runtime::CurrentValuePublisher<double>& MainSidebarHost::sidebarShownPercent() const {
+  return sidebars_->sidebarShownPercent;
+}
+
+double MainSidebarHost::sidebarWidth() const { return sidebars_->sidebarWidth; }
+
+void MainSidebarHost::showLayout(appui::SidebarLayout layout) { sidebars_->triggerDetentShown.send(layout); }
+
+void MainSidebarHost::clearOverrideMainDetent() { sidebars_->overrideMainDetentID.reset(); }
+
+// A cancelled opening (a newer row was tapped) opens nothing.
+runtime::Task<void> MainSidebarHost::openHistoryConversation(std::string conversationID) {
+  const bool cancelled = co_await runtime::isCancelled();
+  if (cancelled) co_return;
+  auto main = main_;
+  co_await main->openConversation(std::move(conversationID));
+  co_return;
+}
+
+bool MainSidebarHost::isVoicePresented() const { return main_->isVoicePresented.value(); }
+
+void MainSidebarHost::startNewAudioConversation() {
+  if (deps_.startNewAudioConversation) deps_.startNewAudioConversation();
+}
+
+void MainSidebarHost::showTasks() {
+  if (deps_.showTasks) deps_.showTasks();
+}
+
+void MainSidebarHost::presentSettings() {
+  if (deps_.presentSettings) deps_.presentSettings();
+}
+
+void MainSidebarHost::checkAuthStatus(int retries) {
+  if (deps_.checkAuthStatus) deps_.checkAuthStatus(retries);
+}
+
+runtime::Task<void> MainSidebarHost::verifyAgeForCompanion() {
+  co_await main_->verifyAgeForCompanion(AgeVerificationSource::sidebar);
+  co_return;
+}
+
+std::optional<appui::HorizontalPagerDetentID> MainSidebarHost::overrideMainDetentID() const {
+  return sidebars_->overrideMainDetentID;
+}
+
+void MainSidebarHost::setOverrideMainDetentID(std::optional<appui::HorizontalPagerDetentID> detent) {
+  sidebars_->overrideMainDetentID = detent;
+}
+
+void MainSidebarHost::showLayoutWithoutAnimation(appui::SidebarLayout layout) {
+  sidebars_->triggerDetentShownWithoutAnimation.send(layout);
+}
+
+void MainSidebarHost::markPagerMovedByProgram() { main_->horizontalPagerManager->triggeringSidebarProgrammatically = true; }
+
+SidebarViewController::SidebarViewController(runtime::MainLoop& loop,
+                                             std::shared_ptr<sidebar::SidebarController> sidebar,
+                                             std::shared_ptr<sidebar::SidebarHost> host)
+    : loop_(&loop), sidebar_(std::move(sidebar)), host_(std::move(host)) {}
+
+void SidebarViewController::loadView() {
+  runtime::MainLoop* loop = loop_;
+  auto column = std::make_shared<ui::HostingView>(
+      sidebar::SidebarRoot(sidebar_, [loop] { return models::Date::now(loop->clock()); }, 0));
+  setView(std::make_shared<SidebarContainerView>(host_, column));
+}
+
+std::shared_ptr<SidebarViewController> makeMainSidebar(const std::shared_ptr<MainViewModel>& mainViewModel,
+                                                       MainSidebarDependencies dependencies) {
+  auto store = mainViewModel->conversationsManager();
+  auto host = std::make_shared<MainSidebarHost>(mainViewModel, std::move(dependencies));
+  auto backend = std::make_shared<sidebar::ZorbSidebarBackend>(
+      [store]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return store->context().backend(); });
+  auto controller = sidebar::SidebarController::create(store, sidebar::SidebarViewModel::create(store, backend), host);
+  controller->start();
+  return std::make_shared<SidebarViewController>(mainViewModel->loop(), std::move(controller), std::move(host));
+}
+
+}  // namespace zorb::shell
