@@ -4,6 +4,7 @@
 #include "app/conversation/response/image_streaming_view.h"
 #include "app/conversation/response/karaoke_view.h"
 #include "app/conversation/response/loading_dots.h"
+#include "app/conversation/response/plumbex_view.h"
 #include "app/conversation/message/zorb_message_view_model.h"
 #include "app/conversation/response/reasoning_title.h"
 #include "app/conversation/response/sources_bottom_sheet.h"
@@ -548,6 +549,29 @@ TEST(SourcesSheetTest, ThePickerSwitchesListsWithASoftHaptic) {
   app.advance(0.01);
   EXPECT_NE(app.find(ui::byText("Pages")), nullptr);
   EXPECT_EQ(app.find(ui::byAccessibilityLabel("Posts")), nullptr) << "a title, no picker";
+}
+
+TEST(PlumbexCardTest, ExpandedItShowsTheResearchStepsOrBehindTheGateTheirSummaryLines) {
+  models::PlumbexItem item;
+  item.header = "Comparing the passes";
+  item.steps.resize(1);
+  item.steps[0].sections.resize(1);
+  item.steps[0].sections[0].summaryLines = {"Brenner is open all year"};
+  for (bool simplified : {false, true}) {
+    SCOPED_TRACE(simplified);
+    ui::TestApp app;
+    auto services = std::make_shared<ReplyServices>();
+    services->checkGate = [simplified](const std::string& name) { return simplified && name == "simplified_plumbex_enabled"; };
+    auto text = std::make_shared<runtime::CurrentValueSubject<std::string>>("Reading two road reports");
+    app.setRoot(PlumbexView("default", true, text, false, {item}).environmentObject(services));
+    app.advance(0.1);
+    EXPECT_EQ(app.find(ui::byText("Comparing the passes")), nullptr) << "folded";
+    ASSERT_NE(app.find(ui::byId("ThinkingPreviewRow")), nullptr);
+    app.tap(*app.find(ui::byId("ThinkingPreviewRow")));
+    app.advance(1);
+    EXPECT_EQ(app.find(ui::byText("Comparing the passes")) != nullptr, !simplified) << "the step list's item row";
+    EXPECT_EQ(app.find(ui::byId("PlumbexSummaryLines")) != nullptr, simplified);
+  }
 }
 
 TEST(StillLoadingTest, TheLabelSweepsInFromItsLeadingEdgeAndRestsFadedAtItsEnd) {
