@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "app/chat/conversations_manager.h"
+#include "app/chat/store_channels.h"
 #include "app/session/zorb_model.h"
 #include "app/ui/button_view.h"
 #include "app/ui/view_utilities.h"
@@ -56,6 +58,32 @@ Node verifyButton(bool dark, std::function<void()> action) {
 
 std::string emailVerificationSentence(const std::optional<std::string>& email) {
   return "Please verify your " + email.value_or("") + " email to continue using Zorb.";
+}
+
+void EmailVerificationServices::connectChat(const std::shared_ptr<chat::AppViewModel>& appViewModel,
+                                            const chat::ChatViewModel& chat) {
+  if (!onSceneDidBecomeActive && appViewModel) {
+    std::weak_ptr<chat::AppViewModel> app = appViewModel;
+    onSceneDidBecomeActive = [app](std::function<void()> handler) -> std::function<void()> {
+      auto model = app.lock();
+      if (!model) return [] {};
+      auto sub = std::make_shared<runtime::Cancellable>(
+          model->sceneDidBecomeActive.sink([handler = std::move(handler)](const std::monostate&) { handler(); }));
+      return [sub] { sub->cancel(); };
+    };
+  }
+  if (!startNewConversation && chat.conversationsManager) {
+    std::weak_ptr<chat::SidebarsManager> sidebars = chat.sidebarsManager;
+    std::weak_ptr<chat::ConversationsManager> store = chat.conversationsManager;
+    startNewConversation = [sidebars, store] {
+      if (auto s = sidebars.lock()) s->triggerDetentShown.send(chat::SidebarLayout::none);
+      auto manager = store.lock();
+      if (!manager) return;
+      manager->channels().askToPrepareForNewConversation();
+      manager->startNewConversation();
+      manager->channels().askInputFieldFocus(true);
+    };
+  }
 }
 
 EmailVerificationServices EmailVerificationServices::fromSession(

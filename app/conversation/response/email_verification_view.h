@@ -23,6 +23,7 @@
 #include <string>
 
 #include "api/backend/auth_status.h"
+#include "app/chat/chat_view_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node.h"
@@ -49,6 +50,12 @@ struct EmailVerificationServices {
   runtime::MainLoop* loop = nullptr;
 
   // The session model's backend and status; the rest is the caller's.
+  // Fills the hooks still unset: activations from the app view model's
+  // scene, and the main screen's steps from the chat view model in order
+  // (no sidebar, the store's prepare-for-new-conversation request, a new
+  // conversation, the input focused).
+  void connectChat(const std::shared_ptr<chat::AppViewModel>& app, const chat::ChatViewModel& chat);
+
   static EmailVerificationServices fromSession(runtime::MainLoop& loop,
                                                std::function<void(const std::string&, const foundation::Json&)> logEvent,
                                                std::string accountPageURL);

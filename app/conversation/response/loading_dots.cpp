@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "app/conversation/response/reply_services.h"
-#include "app/ui/shimmer_view.h"
+#include "platform/ui/animation/timing.h"
+#include "platform/ui/declarative/gradients.h"
 #include "app/ui/view_utilities.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/system_color.h"
@@ -58,14 +61,34 @@ double loadingDotOpacity(double elapsed, int index) {
   return 0.3 + 0.7 * swing;
 }
 
+double shimmerInProgress(double elapsed) {
+  if (elapsed <= 0) return 0;
+  static const ui::Timing sweep = ui::Timing::springTiming(ui::SpringParameters::fromResponse(1.9, 1));
+  return std::clamp(sweep.progress(elapsed), 0.0, 1.0);
+}
+
+ui::Node ShimmerInModifier(ui::Node content, double isActive) {
+  // With both ends on the leading edge the gradient has no length: nothing shows.
+  if (isActive <= 0) return content.mask(ColorNode(ui::Color::clear()));
+  return content.mask(LinearGradient({ui::Color::white(), ui::Color::white(), ui::Color::clear()},
+                                     ui::UnitPoint{-isActive, 0.5}, ui::UnitPoint{2 * isActive, 0.5}));
+}
+
 ui::Node ShimmerTextLabel(std::string text) {
-  Node label = Text(std::move(text))
-                   .font(ui::Font::preferred(ui::TextStyle::footnote).italic())
-                   .foregroundColor(ui::Color::system(ui::SystemColor::secondaryLabel))
-                   .lineLimit(1)
-                   .transition(ui::AnyTransition::opacity().combined(ui::AnyTransition::offset(-8, 0)));
-  return appui::shimmering(label, true, {}, appui::shimmerDefaultGradient(), 0.8, appui::ShimmerMode::mask(),
-                           appui::Shimmer::Direction::horizontal);
+  return Component([text = std::move(text)](ui::BuildContext& ctx) {
+    // When the sweep started on the window's timeline; kept across rebuilds
+    // so a new text does not sweep again.
+    auto started = ctx.state<std::shared_ptr<std::optional<double>>>(std::make_shared<std::optional<double>>()).get();
+    Node label = Text(text)
+                     .font(ui::Font::preferred(ui::TextStyle::callout).italic())
+                     .lineLimit(1)
+                     .opacity(0.5);
+    return TimelineView([label, started](double now) {
+             if (!*started) *started = now;
+             return ShimmerInModifier(label, shimmerInProgress(now - **started));
+           })
+        .transition(ui::AnyTransition::asymmetric(ui::AnyTransition::identity(), ui::AnyTransition::opacity()));
+  });
 }
 
 ui::Node LoadingDots(const models::Message& message, bool showStillLoading, double verticalSpacing) {

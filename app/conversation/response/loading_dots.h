@@ -41,8 +41,19 @@ std::string stillLoadingLabel(const featureflags::ParameterStore& conversation);
 // one before.
 double loadingDotOpacity(double elapsed, int index);
 
-// ShimmerTextLabel: an italic footnote label that sweeps in from its
-// leading edge, with a shimmer while the gate "ios_shimmering_enabled" is on.
+// ShimmerTextLabel: a half-opaque italic callout label, the text shown as
+// given. Inserted, it sweeps in from its leading edge: a mask moves over it
+// on the window's timeline, driven by a critically damped spring with a
+// response of 1.9 s, and rests with its trailing part faded to two thirds.
+// Removed, it fades out.
 ui::Node ShimmerTextLabel(std::string text);
+
+// `content` masked by a gradient of white, white and clear running from the
+// unit point (-isActive, 0.5) to (2 * isActive, 0.5): hidden at 0, opaque up
+// to the middle and fading towards the trailing edge at 1.
+ui::Node ShimmerInModifier(ui::Node content, double isActive);
+
+// The sweep's progress `elapsed` seconds after the label came on screen.
+double shimmerInProgress(double elapsed);
 
 }  // namespace zorb::conversation::reply

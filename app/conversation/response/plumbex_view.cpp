@@ -67,12 +67,27 @@ std::vector<std::string> plumbexSummaryLines(const std::vector<models::PlumbexIt
   return lines;
 }
 
+std::shared_ptr<PlumbexServices> plumbexServicesFor(const ReplyServices& services) {
+  auto out = std::make_shared<PlumbexServices>();
+  out->faviconServiceOrigin = services.faviconServiceOrigin;
+  out->loop = services.mainLoop();
+  if (services.chat && services.chat->conversationsManager) {
+    std::weak_ptr<chat::ConversationsManager> store = services.chat->conversationsManager;
+    out->openSources = [store](const chat::SourcesIDWrapper& request) {
+      if (auto s = store.lock()) s->channels().askToOpenSources(request);
+    };
+  }
+  return out;
+}
+
 ui::Node PlumbexView(std::string plumbexPreset, bool finishedThinking,
                      std::shared_ptr<runtime::CurrentValueSubject<std::string>> plumbexAssistantString,
                      bool normalMessageExists, std::vector<models::PlumbexItem> plumbexItems) {
   return Component([=](ui::BuildContext& ctx) {
     auto services = ctx.environmentObject<ReplyServices>();
     if (!services) services = std::make_shared<ReplyServices>();
+    auto plumbex = ctx.environmentObject<PlumbexServices>();
+    if (!plumbex) plumbex = plumbexServicesFor(*services);
     auto isExpanded = ctx.state<bool>(false);
     auto hasSteps = ctx.state<bool>(false);
     const std::string title = plumbexTitle(plumbexPreset);
@@ -105,7 +120,7 @@ ui::Node PlumbexView(std::string plumbexPreset, bool finishedThinking,
                       .font(ui::Font::preferred(ui::TextStyle::footnote))
                       .padding(ui::Edge::top, 3);
 
-      auto expanded = [services, plumbexItems, finishedThinking, hasSteps]() -> Node {
+      auto expanded = [services, plumbex, plumbexItems, finishedThinking, hasSteps]() -> Node {
         if (services->gate("simplified_plumbex_enabled")) {
           const auto lines = plumbexSummaryLines(plumbexItems, 50);
           if (lines.empty()) return EmptyNode();
@@ -122,13 +137,9 @@ ui::Node PlumbexView(std::string plumbexPreset, bool finishedThinking,
               .maxWidth(1e300, ui::Alignment::leading())
               .accessibilityIdentifier("PlumbexSummaryLines");
         }
-        // The research steps themselves come with the reasoning views; until
-        // then each item shows its header and step count.
-        std::vector<Node> rows;
-        for (const auto& item : plumbexItems) {
-          rows.push_back(Text(item.header + " (" + std::to_string(item.steps.size()) + " steps)"));
-        }
-        return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 18}, std::move(rows))
+        return PlumbexContentView{plumbexItems, finishedThinking, {.stepsShouldAutoCollapseWhenFinished = true}}
+            .body()
+            .environmentObject(plumbex)
             .padding(ui::Edge::leading, 5)
             .padding(ui::Edge::top, 6)
             .padding(ui::Edge::bottom, 12)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/conversation/reasoning/plumbex_content_view.h"
+#include "app/conversation/response/reply_services.h"
 #include "app/models/plumbex_item.h"
 #include "app/models/post.h"
 #include "app/models/web_search_result.h"
@@ -37,6 +39,11 @@ PlumbexSources plumbexSources(const std::vector<models::PlumbexItem>& items);
 // Every summary line of every section of every step, in order, at most
 // `limit` of them.
 std::vector<std::string> plumbexSummaryLines(const std::vector<models::PlumbexItem>& items, std::size_t limit = 50);
+
+// The research views' services taken from the reply's: the favicon
+// service, the main loop and the sources sheet through the conversation
+// store.
+std::shared_ptr<PlumbexServices> plumbexServicesFor(const ReplyServices& services);
 
 ui::Node PlumbexView(std::string plumbexPreset, bool finishedThinking,
                      std::shared_ptr<runtime::CurrentValueSubject<std::string>> plumbexAssistantString,

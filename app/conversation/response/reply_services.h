@@ -53,6 +53,9 @@ struct ReplyServices {
   // Whether voice mode is on screen.
   std::shared_ptr<runtime::CurrentValueSubject<bool>> isVoicePresented =
       std::make_shared<runtime::CurrentValueSubject<bool>>(false);
+  // The app-wide view model whose scene activations the e-mail prompt
+  // checks on; absent, the prompt relies on the host's own hook.
+  std::shared_ptr<chat::AppViewModel> appViewModel;
   // Opens a conversation by its server id in the main screen; absent while
   // there is no main screen.
   std::function<void(const std::string&)> switchToConversation;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "app/conversation/reasoning/source_rows.h"
+#include "app/conversation/response/plumbex_view.h"
 #include "app/conversation/response/reply_services.h"
-#include "app/conversation/response/sources_view.h"
 #include "app/ui/button_view.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/system_color.h"
@@ -45,29 +46,11 @@ Node segment(const std::string& title, int value, ui::State<int> selection, bool
 }
 
 Node pageRow(const models::WebSearchResult& result) {
-  return HStack({.alignment = ui::VerticalAlignment::center, .spacing = 10},
-                {HorizontalImagesList({}),
-                 VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 2},
-                        {Text(result.title.empty() ? result.url : result.title).fontWeight(ui::FontWeight::medium).lineLimit(2),
-                         Text(result.url).font(ui::Font::preferred(ui::TextStyle::footnote)).opacity(0.5).lineLimit(1)})})
-      .padding(ui::Edge::vertical, 10)
-      .maxWidth(1e300, ui::Alignment::leading())
-      .padding(ui::Edge::horizontal, 16)
-      .id(result.url)
-      .accessibilityIdentifier("PageRow");
+  return PageRowView{result}.body().padding(ui::Edge::horizontal, 16).id(result.url).accessibilityIdentifier("PageRow");
 }
 
 Node postRow(const models::Post& post) {
-  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 6},
-                {Text(post.name.empty() ? post.username : post.name).fontWeight(ui::FontWeight::semibold),
-                 Text(post.text).lineLimit(12)})
-      .padding(ui::Edge::vertical, 10)
-      .padding(ui::Edge::horizontal, 12)
-      .maxWidth(1e300, ui::Alignment::leading())
-      .background(RoundedRectangle(16, true).fill(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.04)))
-      .padding(ui::Edge::horizontal, 16)
-      .id(post.postId)
-      .accessibilityIdentifier("PostRow");
+  return PostRowView{post, 12, 10, 12}.body().padding(ui::Edge::horizontal, 16).id(post.postId).accessibilityIdentifier("PostRow");
 }
 
 }  // namespace
@@ -97,6 +80,8 @@ ui::Node SourcesBottomSheet(std::vector<models::WebSearchResult> webResults, std
   return Component([webResults = std::move(webResults), posts = std::move(posts), selectedSegment](ui::BuildContext& ctx) {
     auto services = ctx.environmentObject<ReplyServices>();
     auto selection = ctx.state<int>(selectedSegment);
+    auto plumbex = ctx.environmentObject<PlumbexServices>();
+    if (!plumbex) plumbex = services ? plumbexServicesFor(*services) : std::make_shared<PlumbexServices>();
     const bool dark = ctx.traits().userInterfaceStyle == ui::UserInterfaceStyle::dark;
     std::vector<Node> rows;
     switch (sourcesSheetHeader(webResults.size(), posts.size())) {
@@ -136,6 +121,7 @@ ui::Node SourcesBottomSheet(std::vector<models::WebSearchResult> webResults, std
     std::weak_ptr<ReplyServices> weak = services;
     return VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 0}, std::move(rows))
         .background(ColorNode(sheetBackground(dark)).ignoresSafeArea())
+        .environmentObject(plumbex)
         .onChange<int>(selection.get(), [weak, window](const int&, const int&) {
           auto s = weak.lock();
           if (!s || !s->hapticFeedbackGeneral || !s->hapticFeedbackGeneral()) return;

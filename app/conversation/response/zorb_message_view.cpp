@@ -78,6 +78,24 @@ std::size_t stepCount(const std::vector<models::PlumbexItem>& items) {
   return n;
 }
 
+// The e-mail prompt with the host's services, their scene and main-screen
+// hooks filled from the chat view model where the host left them unset.
+Node emailVerificationPrompt() {
+  return Component([](ui::BuildContext& ctx) {
+    auto given = ctx.environmentObject<EmailVerificationServices>();
+    auto reply = ctx.environmentObject<ReplyServices>();
+    if (!given || !reply || !reply->chat) return EmailVerificationView();
+    // Made once per prompt, so its scene subscription is not renewed at each rebuild.
+    using Holder = std::shared_ptr<EmailVerificationServices>;
+    auto held = ctx.state<std::shared_ptr<Holder>>(std::make_shared<Holder>()).get();
+    if (!*held) {
+      *held = std::make_shared<EmailVerificationServices>(*given);
+      (*held)->connectChat(reply->appViewModel, *reply->chat);
+    }
+    return EmailVerificationView().environmentObject(*held);
+  });
+}
+
 }  // namespace
 
 bool ReplyViewState::update(const models::Message& m,
@@ -153,7 +171,7 @@ ui::Node hydratedContent(const models::Conversation& conversation, const std::st
   }
   switch (chooseMainBlock(flags, s, current)) {
     case ReplyMainBlock::emailVerification:
-      sections.push_back(EmailVerificationView());
+      sections.push_back(emailVerificationPrompt());
       break;
     case ReplyMainBlock::rateLimit:
       sections.push_back(RateLimitView(current));

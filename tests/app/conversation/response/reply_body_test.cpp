@@ -4,6 +4,7 @@
 #include "app/conversation/response/image_streaming_view.h"
 #include "app/conversation/response/karaoke_view.h"
 #include "app/conversation/response/loading_dots.h"
+#include "app/conversation/response/plumbex_view.h"
 #include "app/conversation/message/zorb_message_view_model.h"
 #include "app/conversation/response/reasoning_title.h"
 #include "app/conversation/response/sources_bottom_sheet.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/core/font.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/context_menu.h"
+#include "platform/ui/views/gradient_view.h"
 #include "platform/ui/views/system_recorder.h"
 
 namespace zorb::conversation::reply {
@@ -536,6 +538,8 @@ TEST(SourcesSheetTest, ThePickerSwitchesListsWithASoftHaptic) {
   app.advance(0.01);
   EXPECT_EQ(app.findAll(ui::byId("PageRow")).size(), 1u);
   EXPECT_EQ(app.window().system().haptics, std::vector<ui::HapticKind>{ui::HapticKind::impactSoft});
+  app.tap(*app.find(ui::byText("Alpine passes")));
+  EXPECT_EQ(app.window().system().openedURLs, std::vector<std::string>{"https://a.example"}) << "a page row opens its page";
   haptics = false;
   app.tap(*app.find(ui::byAccessibilityLabel("Posts")));
   app.advance(0.01);
@@ -545,6 +549,61 @@ TEST(SourcesSheetTest, ThePickerSwitchesListsWithASoftHaptic) {
   app.advance(0.01);
   EXPECT_NE(app.find(ui::byText("Pages")), nullptr);
   EXPECT_EQ(app.find(ui::byAccessibilityLabel("Posts")), nullptr) << "a title, no picker";
+}
+
+TEST(PlumbexCardTest, ExpandedItShowsTheResearchStepsOrBehindTheGateTheirSummaryLines) {
+  models::PlumbexItem item;
+  item.header = "Comparing the passes";
+  item.steps.resize(1);
+  item.steps[0].sections.resize(1);
+  item.steps[0].sections[0].summaryLines = {"Brenner is open all year"};
+  for (bool simplified : {false, true}) {
+    SCOPED_TRACE(simplified);
+    ui::TestApp app;
+    auto services = std::make_shared<ReplyServices>();
+    services->checkGate = [simplified](const std::string& name) { return simplified && name == "simplified_plumbex_enabled"; };
+    auto text = std::make_shared<runtime::CurrentValueSubject<std::string>>("Reading two road reports");
+    app.setRoot(PlumbexView("default", true, text, false, {item}).environmentObject(services));
+    app.advance(0.1);
+    EXPECT_EQ(app.find(ui::byText("Comparing the passes")), nullptr) << "folded";
+    ASSERT_NE(app.find(ui::byId("ThinkingPreviewRow")), nullptr);
+    app.tap(*app.find(ui::byId("ThinkingPreviewRow")));
+    app.advance(1);
+    EXPECT_EQ(app.find(ui::byText("Comparing the passes")) != nullptr, !simplified) << "the step list's item row";
+    EXPECT_EQ(app.find(ui::byId("PlumbexSummaryLines")) != nullptr, simplified);
+  }
+}
+
+TEST(StillLoadingTest, TheLabelSweepsInFromItsLeadingEdgeAndRestsFadedAtItsEnd) {
+  ui::TestApp app;
+  app.setRoot(ShimmerTextLabel("Processing..."));
+  auto maskOf = [&]() -> const ui::View* {
+    for (ui::View* v : app.findAll([](const ui::View& v) { return v.layer().mask != nullptr; })) return v->layer().mask.get();
+    return nullptr;
+  };
+  auto sweep = [&]() -> ui::GradientView* { return static_cast<ui::GradientView*>(app.find(ui::byType("GradientView"), maskOf())); };
+  app.advance(0);
+  ASSERT_NE(maskOf(), nullptr);
+  EXPECT_EQ(sweep(), nullptr) << "hidden before the sweep starts";
+  ASSERT_NE(app.find(ui::byText("Processing...")), nullptr);
+
+  double last = 0;
+  for (double t : {0.3, 0.65, 0.95, 1.5}) {
+    app.advance(t - last);
+    last = t;
+    ASSERT_NE(sweep(), nullptr) << t;
+    const double reach = sweep()->endPoint.x;
+    EXPECT_NEAR(sweep()->startPoint.x, -reach / 2, 1e-9) << "both ends move together";
+    EXPECT_NEAR(sweep()->startPoint.y, 0.5, 1e-9);
+    if (t == 0.95) {
+      EXPECT_NEAR(reach / 2, 0.82, 0.03) << "half the spring's response in: about 82 % of the way";
+    }
+  }
+  app.advance(5);
+  EXPECT_NEAR(sweep()->startPoint.x, -1, 1e-3) << "at rest";
+  EXPECT_NEAR(sweep()->endPoint.x, 2, 1e-3);
+  EXPECT_EQ(sweep()->stops, ui::GradientView::evenStops({ui::Color::white(), ui::Color::white(), ui::Color::clear()}))
+      << "opaque to the middle, fading towards the trailing edge";
 }
 
 TEST(StillLoadingTest, DotsSwingInAWave) {

@@ -213,5 +213,33 @@ TEST_F(ReplyStatesTest, TheEmailPromptChecksOnEachActivationUntilTheSessionIsAcc
   EXPECT_EQ(newConversations, 1) << "no further checks once verified";
 }
 
+TEST_F(ReplyStatesTest, ARefusedReplyForAnUnconfirmedAddressEndsInANewFocusedConversationOnReturn) {
+  send("Hello [fault:status:7:unconfirmed-email@0]");
+  const models::Message refused = last();
+  ASSERT_TRUE(refused.state.is(State::Case::failed));
+  const std::string refusedConversation = selected().localID;
+  std::vector<std::string> steps;
+  auto sidebar = vm_->sidebarsManager->triggerDetentShown.sink([&](chat::SidebarLayout layout) {
+    steps.push_back(layout == chat::SidebarLayout::none ? "no sidebar" : "sidebar");
+  });
+  auto prepare = store_->channels().prepareForNewConversation().sink([&](std::monostate) { steps.push_back("prepare"); });
+  auto focus = store_->channels().inputFieldBecomeFirstResponder().sink([&](bool on) {
+    steps.push_back(selected().localID != refusedConversation && on ? "focus on a new conversation" : "focus");
+  });
+  // The host hands in the session's services and the app view model; the
+  // scene and the main screen come from them.
+  services_->appViewModel = appViewModel_;
+  auto email = std::make_shared<EmailVerificationServices>(
+      EmailVerificationServices::fromSession(loop_, {}, "https://accounts.example/"));
+  messageModel_ = ZorbMessageViewModel::create(refused);
+  mount(ZorbMessageView(selected(), refused.localID).environmentObject(messageModel_).environmentObject(email));
+  ASSERT_TRUE(shows(kEmailVerificationRequired));
+  EXPECT_TRUE(steps.empty()) << "no check before the app becomes active";
+
+  appViewModel_->sceneDidBecomeActive.send({});
+  waitFor([&] { return steps.size() >= 3; });
+  EXPECT_EQ(steps, (std::vector<std::string>{"no sidebar", "prepare", "focus on a new conversation"}));
+}
+
 }  // namespace
 }  // namespace zorb::conversation::reply
