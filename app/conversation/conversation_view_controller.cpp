@@ -9,6 +9,10 @@
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/cells/call_cell.h"
 #include "app/conversation/cells/user_message_cell.h"
+#include "app/conversation/reasoning/report_issue_sheet.h"
+#include "app/conversation/reasoning/report_issue_sheet_model.h"
+#include "app/chat/user_manager.h"
+#include "platform/foundation/locale_formatting.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/sources_bottom_sheet.h"
 #include "app/conversation/response/unified_reasoning_view.h"
@@ -202,6 +206,66 @@ void ConversationViewController::presentSources(const chat::SourcesIDWrapper& re
   present(std::move(controller), true);
 }
 
+namespace {
+
+// The region part of a locale id ("en_US" -> "US"); none without one.
+std::optional<std::string> regionOfLocale(const std::string& localeId) {
+  const auto start = localeId.find_first_of("_-");
+  if (start == std::string::npos) return std::nullopt;
+  std::string rest = localeId.substr(start + 1);
+  rest = rest.substr(0, rest.find_first_of("_-.@"));
+  const bool isRegion = (rest.size() == 2 && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) ||
+                        (rest.size() == 3 && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }));
+  if (!isRegion) return std::nullopt;
+  return rest;
+}
+
+}  // namespace
+
+void ConversationViewController::presentReportIssue(std::optional<models::Message> message,
+                                                    std::optional<models::Survey> survey) {
+  std::weak_ptr<chat::ChatViewModel> weakChat = chatViewModel_;
+  auto holder = std::make_shared<std::weak_ptr<ui::ViewController>>();
+  ReportIssueSheetModel::Context context;
+  context.loop = &loop_;
+  context.backend = chatViewModel_->zorbAPI ? chatViewModel_->zorbAPI->backend() : nullptr;
+  context.logEvent = [weakChat](const std::string& name, const foundation::Json& properties,
+                                const telemetry::Trackers& trackers) {
+    if (auto chat = weakChat.lock()) chat->host().logEvent(name, properties, trackers);
+  };
+  context.didSendSurveyResults = &chatViewModel_->chatConversationManager.didSendSurveyResults;
+  context.metadataSources = [weakChat] {
+    ReportIssueSheetModel::MetadataSources sources;
+    sources.localeRegion = regionOfLocale(foundation::FormatLocale::current().localeId);
+    auto chat = weakChat.lock();
+    if (!chat) return sources;
+    sources.conversationId = chat->conversationsManager->list().selectedConversation().conversationID;
+    if (chat->userManager) {
+      sources.modelId = chat->userManager->selectedModel.id;
+      if (chat->userManager->cachedProfile) sources.userId = chat->userManager->cachedProfile->userID;
+    }
+    return sources;
+  };
+  context.dismiss = [holder] {
+    if (auto sheet = holder->lock()) sheet->dismiss(true);
+  };
+  ReportIssueSheetModel::Options options;
+  options.message = std::move(message);
+  options.survey = std::move(survey);
+  options.showCategories = !options.survey.has_value();
+  options.submitAtBottom = replyCellServices_.checkGate && replyCellServices_.checkGate("ios_report_issue_sheet_submit_at_bottom");
+  auto model = ReportIssueSheetModel::make(std::move(context), std::move(options));
+  auto controller = std::make_shared<ui::HostingController>(ReportIssueSheet(model, [holder] {
+    if (auto sheet = holder->lock()) sheet->dismiss(true);
+  }));
+  *holder = controller;
+  controller->modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
+  ui::SheetPresentation& sheet = controller->sheetPresentationController();
+  sheet.detents = {ui::SheetDetent::medium(), ui::SheetDetent::large()};
+  sheet.prefersGrabberVisible = true;
+  present(std::move(controller), true);
+}
+
 // ---- Subscriptions ----
 
 void ConversationViewController::setUpSubscriptions() {
@@ -249,6 +313,9 @@ void ConversationViewController::setUpSubscriptions() {
   }));
   cancellables_.push_back(hub.resetChat.sink([weak](const auto&) {
     if (auto self = weak.lock()) self->resetTranscript();
+  }));
+  cancellables_.push_back(hub.showReportIssue.sink([weak](const auto& request) {
+    if (auto self = weak.lock()) self->presentReportIssue(request.first, request.second);
   }));
   cancellables_.push_back(
       chatViewModel_->conversationsManager->channels().openSources().sink([weak](const chat::SourcesIDWrapper& request) {

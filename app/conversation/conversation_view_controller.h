@@ -121,6 +121,9 @@ class ConversationViewController : public ui::ViewController,
   // without repeats, the request's segment, medium and large detents when
   // collapsible, else 0.99 of the available height.
   void presentSources(const chat::SourcesIDWrapper& request);
+  // The report-issue sheet for a reply or a survey (categories only without
+  // a survey) as a page sheet with medium and large detents and a grabber.
+  void presentReportIssue(std::optional<models::Message> message, std::optional<models::Survey> survey);
   // What the declarative sheets of this screen read of the app.
   std::shared_ptr<reply::ReplyServices> declarativeSheetServices() const;
   void updateContentPadding(std::optional<double> width = std::nullopt);

@@ -32,6 +32,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::open: return "--open-url, --universal-link, --notification or --intent";
     case CommandLine::Job::cardsPng: return "--cards-png";
     case CommandLine::Job::sidebar: return "--sidebar";
+    case CommandLine::Job::reportIssue: return "--report-issue";
     case CommandLine::Job::chat: break;
   }
   return "a prompt";
@@ -114,6 +115,11 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> dir = value(argument);
       if (!dir) return dir.error();
       line.cardsDirectory = *dir;
+    } else if (argument == "--report-issue") {
+      if (auto e = chooseJob(CommandLine::Job::reportIssue)) return *e;
+      Result<std::string> text = value(argument);
+      if (!text) return text.error();
+      line.reportText = *text;
     } else if (argument == "--read-aloud") {
       Result<std::string> wav = value(argument);
       if (!wav) return wav.error();
@@ -304,8 +310,9 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.seedConversations && line.backend) return usageError("--seed-conversations cannot go with --backend");
   // Checked before anything is sent: the prompt must be encodable.
   if (line.prompt && !foundation::isValidUtf8(*line.prompt)) return usageError("the prompt is not valid UTF-8");
+  if (line.reportText && !foundation::isValidUtf8(*line.reportText)) return usageError("the report is not valid UTF-8");
   if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::png &&
-      line.job != CommandLine::Job::cardsPng) {
+      line.job != CommandLine::Job::cardsPng && line.job != CommandLine::Job::reportIssue) {
     return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
   }
   if ((line.voiceInputWav || line.voiceText || line.voiceOutputWav || line.voiceUrl) && line.job != CommandLine::Job::voice) {
@@ -339,7 +346,8 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session &&
       line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery && line.job != CommandLine::Job::voice &&
-      line.job != CommandLine::Job::open && line.job != CommandLine::Job::cardsPng && line.job != CommandLine::Job::sidebar) {
+      line.job != CommandLine::Job::open && line.job != CommandLine::Job::cardsPng && line.job != CommandLine::Job::sidebar &&
+      line.job != CommandLine::Job::reportIssue) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));
   }
   return line;

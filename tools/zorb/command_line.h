@@ -7,6 +7,7 @@
 //   zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]
 //   zorb --png-gallery DIR [--backend URL]
 //   zorb --cards-png DIR [--backend URL] [PROMPT]
+//   zorb --report-issue TEXT [--backend URL] [PROMPT]
 //   zorb --dictate WAV
 //   zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]
 //        [--camera pattern|DIR]
@@ -49,6 +50,7 @@ inline constexpr const char* kUsage =
     "       zorb --png FILE --long N [--screen conversation-long-bottom|conversation-long-paged] [--dark] [--size WxH]\n"
     "       zorb --png-gallery DIR [--backend URL]\n"
     "       zorb --cards-png DIR [--backend URL] [PROMPT]\n"
+    "       zorb --report-issue TEXT [--backend URL] [PROMPT]\n"
     "       zorb --dictate WAV\n"
     "       zorb --companion-clip OUT.mp4 [--audio FILE] [--png FILE]\n"
     "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
@@ -71,6 +73,8 @@ inline constexpr const char* kUsage =
     "--cards-png sends PROMPT (by default one asking for every kind of card) with the\n"
     "answer cards turned on, prints each card's id and type or why it was dropped,\n"
     "and draws each card the app can draw into DIR, light and dark, phone and tablet.\n"
+    "--report-issue sends PROMPT, then reports TEXT on the reply through the issue\n"
+    "report sheet and prints whether the report was sent.\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
     "with an index.html listing them. --sign-out forgets the signed-in session.\n"
     "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
@@ -118,7 +122,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, voice, open, help, cardsPng, sidebar };
+  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, voice, open, help, cardsPng, sidebar, reportIssue };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
@@ -134,6 +138,8 @@ struct CommandLine {
   std::optional<std::string> galleryDirectory;
   // --cards-png: where the card pictures go.
   std::optional<std::string> cardsDirectory;
+  // --report-issue: the report sent on the reply.
+  std::optional<std::string> reportText;
   // The chat job: where the reply read aloud is written.
   std::optional<std::string> readAloudWav;
   // --model: the answering mode to pick before the turn ("auto", "fast",

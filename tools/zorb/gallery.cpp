@@ -300,6 +300,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"reasoning-research", conversation::reasoningResearchScreen}, {"reasoning-research-sheet", conversation::reasoningResearchSheetScreen},
       {"reasoning-sources", conversation::reasoningSourcesScreen}, {"reasoning-card-preview", conversation::reasoningCardPreviewScreen},
       {"reasoning-agents", conversation::reasoningAgentsScreen}, {"reasoning-thinking", conversation::reasoningEnhancedThinkingScreen},
+      {"reasoning-thinking-header", conversation::reasoningThinkingHeaderScreen},
       {"composer-chips", composerChipsScreen}, {"composer-menus", composerMenusScreen},
       {"artifact-blocks", conversation::artifacts::artifactBlocksGalleryScreen}, {"artifact-sheet", conversation::artifacts::artifactSheetGalleryScreen},
       {"reply-states", conversation::reply::replyStatesScreen}, {"reply-references", conversation::reply::memoryReferencesScreen}, {"reply-reference-detail", conversation::reply::memoryReferenceDetailScreen},

@@ -40,6 +40,7 @@
 #include "tools/zorb/app_job.h"
 #include "tools/zorb/card_hooks.h"
 #include "tools/zorb/cards_job.h"
+#include "tools/zorb/report_issue_job.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/companion_clip_job.h"
@@ -267,6 +268,13 @@ int main(int argc, char** argv) {
         cardsJob.directory = *line.cardsDirectory;
         cardsJob.fonts = fonts.get();
         return zorb::tools::startCardsJob(loop, *home, std::move(cardsJob), finish);
+      }
+      case CommandLine::Job::reportIssue: {
+        zorb::tools::ReportIssueJobOptions reportJob;
+        reportJob.backend = line.backend;
+        if (line.prompt) reportJob.prompt = *line.prompt;
+        reportJob.text = *line.reportText;
+        return zorb::tools::startReportIssueJob(loop, *home, std::move(reportJob), finish);
       }
       case CommandLine::Job::voice: {
         zorb::tools::VoiceJobOptions voice;

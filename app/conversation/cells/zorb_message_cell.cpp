@@ -470,7 +470,7 @@ void ZorbMessageCell::thinkingStep(bool sameMessage) {
     header->configure(vm, true);
   } else {
     removeView(thinkingViewContainer_);
-    auto made = std::make_shared<ZorbThinkingView>(vm);
+    auto made = std::make_shared<ZorbThinkingView>(vm, timeline_);
     made->configure(vm, false);
     std::weak_ptr<ZorbMessageCell> weak = weakSelf();
     auto tap = std::make_shared<ui::TapGestureRecognizer>();

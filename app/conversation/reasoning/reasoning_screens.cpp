@@ -6,6 +6,7 @@
 #include "app/conversation/reasoning/vane_user_view.h"
 #include "app/conversation/reasoning/zorb_brontal_agents_view.h"
 #include "app/conversation/reasoning/zorb_enhanced_thinking_view.h"
+#include "app/conversation/reasoning/zorb_thinking_view.h"
 #include "app/conversation/reasoning/zorb_card_preview_thinking_view.h"
 #include "app/conversation/reasoning/report_issue_sheet.h"
 #include "app/conversation/reasoning/survey_inline_view.h"
@@ -231,6 +232,37 @@ ui::Node reasoningEnhancedThinkingScreen() {
   return traceScreen({caption("Streaming"), display(streaming, 1e9, 150).accessibilityIdentifier("thinking-streaming"),
                       caption("Card"), display(card, 0.1, 140).accessibilityIdentifier("thinking-card"),
                       caption("Finished"), display(finished, 0.1, 30)});
+}
+
+ui::Node reasoningThinkingHeaderScreen() {
+  static ui::ManualTimeline timeline;
+  ZorbThinkingViewModel running;
+  running.thinkingTrace = "Two sources disagree by a year.\nThe museum keeps the loom's own record.";
+  ZorbThinkingViewModel research = running;
+  research.reasoningMode = ReasoningMode::plumbex;
+  research.plumbexItems = {researchTrace()[1]};
+  research.plumbexItems.back().header = "Reading the museum's records";
+  research.thinkingStartTime = models::Date::fromUnixSeconds(1700000000);
+  ZorbThinkingViewModel thought = research;
+  thought.isFinished = true;
+  thought.thinkingEndTime = models::Date::fromUnixSeconds(1700000012);
+  ZorbThinkingViewModel results = thought;
+  results.thinkingStartTime.reset();
+  // Each header after `seconds` of its timer, with queued changes applied.
+  auto header = [](ZorbThinkingViewModel vm, double seconds, double height, const std::string& id) {
+    return Hosted([vm, seconds]() -> std::shared_ptr<ui::View> {
+             auto view = std::make_shared<ZorbThinkingView>(vm, timeline);
+             view->configure(vm, false);
+             timeline.advance(seconds);
+             return view;
+           })
+        .frame(std::nullopt, height, ui::Alignment::top())
+        .accessibilityIdentifier(id);
+  };
+  return traceScreen({caption("Thinking"), header(running, 3.01, 30, "header-thinking"), caption("Researching"),
+                      header(research, 0.01, 76, "header-research"), caption("Finished"),
+                      header(thought, 0.01, 30, "header-thought"), caption("Finished research"),
+                      header(results, 0.01, 30, "header-results")});
 }
 
 ui::Node reasoningLeavesScreen() {

@@ -37,5 +37,8 @@ ui::Node reasoningAgentsScreen();
 // The enhanced thinking display: streaming the raw trace, turned into the
 // card (after a short delay), finished.
 ui::Node reasoningEnhancedThinkingScreen();
+// The thinking header: thinking with its counter, a research step expanded
+// into its box, finished with the thinking time, finished research.
+ui::Node reasoningThinkingHeaderScreen();
 
 }  // namespace zorb::conversation

@@ -46,51 +46,6 @@ ui::Color faint() { return ui::Color::system(ui::SystemColor::label).withAlphaCo
 
 }  // namespace
 
-ZorbThinkingView::ZorbThinkingView(ZorbThinkingViewModel viewModel)
-    : titleLabel(std::make_shared<ui::Label>()),
-      lineLabel(std::make_shared<ui::Label>()),
-      chevronView(std::make_shared<ui::ImageView>(ui::Image::systemNamed("chevron.right", 12))),
-      viewModel_(std::move(viewModel)) {
-  titleLabel->setFont(ui::Font::preferred(ui::TextStyle::subheadline).withWeight(ui::FontWeight::semibold));
-  titleLabel->textColor = faint();
-  lineLabel->setFont(ui::Font::preferred(ui::TextStyle::footnote));
-  lineLabel->textColor = faint();
-  lineLabel->setNumberOfLines(1);
-  chevronView->setTintColor(faint());
-  chevronView->contentMode = ui::ContentMode::scaleAspectFit;
-  addSubview(titleLabel);
-  addSubview(lineLabel);
-  addSubview(chevronView);
-  isUserInteractionEnabled = true;
-  configure(viewModel_, false);
-  configureCount_ = 0;
-}
-
-void ZorbThinkingView::configure(const ZorbThinkingViewModel& viewModel, bool animated) {
-  viewModel_ = viewModel;
-  ++configureCount_;
-  lastAnimated_ = animated;
-  titleLabel->setText(titleOf(viewModel));
-  lineLabel->setText(viewModel.isFinished ? std::string() : lastLine(viewModel.rawThinkingTrace.empty()
-                                                                         ? viewModel.thinkingTrace
-                                                                         : viewModel.rawThinkingTrace));
-  setNeedsLayout();
-}
-
-ui::Size ZorbThinkingView::sizeThatFits(ui::Size size) const {
-  const bool line = !lineLabel->text().empty();
-  return {size.width, kTitleHeight + (line ? kLineHeight : 0)};
-}
-
-void ZorbThinkingView::layoutSubviews() {
-  View::layoutSubviews();
-  const double w = bounds().width();
-  const ui::Size title = titleLabel->sizeThatFits({w - 20, kTitleHeight});
-  titleLabel->setFrame({0, (kTitleHeight - title.height) / 2, std::min(title.width, w - 20), title.height});
-  chevronView->setFrame({titleLabel->frame().maxX() + 4, (kTitleHeight - 12) / 2, 12, 12});
-  lineLabel->setFrame({0, kTitleHeight, w, lineLabel->text().empty() ? 0 : kLineHeight});
-}
-
 namespace {
 
 class EnhancedThinkingController : public ui::HostingController {

@@ -1,12 +1,12 @@
 // What the message cells use of the reasoning views that are not built
-// yet: the thinking header, the enhanced thinking view and the
-// reasoning sheet are plain stand-ins that show the state they are
+// yet: the enhanced thinking view and the reasoning sheet are plain
+// stand-ins that show the state they are
 // given; the karaoke text view of voice replies is built in full here. The
 // display lines of a trace live in app/conversation/reasoning.
 //
 // The views live on the main loop.
 //
-//   auto header = std::make_shared<ZorbThinkingView>(state);
+//   auto sheet = makeReasoningSheet(wrapper);
 #pragma once
 
 #include <functional>
@@ -18,6 +18,7 @@
 
 #include "app/conversation/reasoning/survey_inline_view.h"
 #include "app/conversation/reasoning/thinking_trace_lines.h"
+#include "app/conversation/reasoning/zorb_thinking_view.h"
 #include "app/conversation/reasoning/zorb_thinking_view_model.h"
 #include "app/models/message.h"
 #include "platform/runtime/cancellable.h"
@@ -34,32 +35,6 @@ class DisplayLink;
 
 namespace zorb::conversation {
 
-
-// The thinking header: a title ("Thinking" while it runs, "Thoughts" once
-// finished), the latest line of the trace and a chevron. Stand-in.
-class ZorbThinkingView : public ui::View {
- public:
-  explicit ZorbThinkingView(ZorbThinkingViewModel viewModel);
-  std::string className() const override { return "ZorbThinkingView"; }
-  void configure(const ZorbThinkingViewModel& viewModel, bool animated);
-  const ZorbThinkingViewModel& viewModel() const { return viewModel_; }
-  int configureCount() const { return configureCount_; }
-  bool lastConfigureAnimated() const { return lastAnimated_; }
-  static constexpr double kTitleHeight = 24;
-  static constexpr double kLineHeight = 20;
-  // The proposed width; the title's height, plus a line while it runs.
-  ui::Size sizeThatFits(ui::Size size) const override;
-  void layoutSubviews() override;
-
-  const std::shared_ptr<ui::Label> titleLabel;
-  const std::shared_ptr<ui::Label> lineLabel;
-  const std::shared_ptr<ui::ImageView> chevronView;
-
- private:
-  ZorbThinkingViewModel viewModel_;
-  int configureCount_ = 0;
-  bool lastAnimated_ = false;
-};
 
 // The enhanced thinking view in a hosting controller: a rounded box with
 // the title, the agents' progress or the trace's last lines, that sends its

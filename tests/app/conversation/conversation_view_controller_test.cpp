@@ -10,6 +10,7 @@
 #include "app/markdown/content/markdown_content_view.h"
 #include "app/markdown/content/markdown_content_view.h"
 #include "app/markdown/components/content_loader.h"
+#include "app/models/survey.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
@@ -516,6 +517,55 @@ TEST_F(ConversationViewControllerTest, ASourcesRequestPresentsTheSheetWithoutRep
     EXPECT_EQ(app_->findAll(ui::byId(c.rowKind), sheet->view()).size(), expectedRows) << c.rowKind;
     controller_->dismiss(false);
     app_->advance(0.5);
+  }
+}
+
+TEST_F(ConversationViewControllerTest, AReportRequestPresentsTheSheetWhoseReportReachesTheBackend) {
+  mount();
+  models::Message reply = message("m1", Sender::zorb, "Here is a long answer", "m0");
+  reply.responseID = "resp-7";
+  models::Survey survey;
+  survey->set_statsig_survey_name("s");
+  struct Case {
+    std::optional<models::Message> message;
+    std::optional<models::Survey> survey;
+    bool categories;
+  } cases[] = {{reply, std::nullopt, true}, {std::nullopt, survey, false}};
+  for (const auto& c : cases) {
+    vm_->chatConversationManager.showReportIssue.send({c.message, c.survey});
+    app_->advance(0.5);
+    ui::ViewController* sheet = controller_->presentedViewController();
+    ASSERT_NE(sheet, nullptr);
+    std::vector<std::string> detents;
+    for (const auto& d : sheet->sheetPresentationController().detents) detents.push_back(d.identifier);
+    EXPECT_EQ(detents, (std::vector<std::string>{"medium", "large"}));
+    EXPECT_TRUE(sheet->sheetPresentationController().prefersGrabberVisible);
+    EXPECT_EQ(app_->find(ui::byText("Too wordy"), sheet->view()) != nullptr, c.categories);
+    if (!c.categories) {
+      controller_->dismiss(false);
+      app_->advance(0.5);
+      continue;
+    }
+    ui::View* category = app_->find(ui::byText("Too wordy"), sheet->view());
+    ASSERT_TRUE(category);
+    app_->tap(app_->frameInWindow(*category).center());
+    ui::View* field = app_->find(ui::byType("TextView"), sheet->view());
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(app_->tap(*field));
+    ASSERT_TRUE(app_->type("Too long"));
+    app_->advance(0.1);
+    ui::View* submit = app_->find(ui::byText("Submit"), sheet->view());
+    ASSERT_TRUE(submit);
+    app_->tap(app_->frameInWindow(*submit).center());
+    runUntil([&] { return !server_.receivedIssueReports().empty(); });
+    const auto reports = server_.receivedIssueReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].report.find("FeedbackType: tooWordy\nToo long"), std::string::npos) << reports[0].report;
+    EXPECT_NE(reports[0].metadata.find("\"responseId\":\"resp-7\""), std::string::npos) << reports[0].metadata;
+    // The sheet shows "sent" and closes a second later.
+    serve(std::chrono::milliseconds(1500));
+    app_->advance(1);
+    EXPECT_EQ(controller_->presentedViewController(), nullptr);
   }
 }
 

@@ -27,6 +27,7 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
       {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
       {{"--cards-png", "cards", "weathercard"}, Job::cardsPng, "weathercard"},
+      {{"--report-issue", "Too long", "--backend", "http://127.0.0.1:8080", "hi"}, Job::reportIssue, "hi"},
       {{"--png", "bar.png", "--screen", "composer-typed", "What is a fox?"}, Job::png, "What is a fox?"},
       {{"--dictate", "speech.wav"}, Job::dictate, nullptr},
       {{"--voice", "--input", "q.wav", "--output", "r.wav"}, Job::voice, nullptr},
@@ -93,6 +94,10 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_FALSE(parse({"--png-gallery", "renders", "a prompt"}));
   EXPECT_EQ(parse({"--cards-png", "cards", "--backend", "http://127.0.0.1:8080"})->cardsDirectory, "cards");
   EXPECT_FALSE(parse({"--cards-png"}));
+  EXPECT_EQ(parse({"--report-issue", "Too long"})->reportText, "Too long");
+  EXPECT_FALSE(parse({"--report-issue"}));
+  EXPECT_FALSE(parse({"--report-issue", "x", "--png", "out.png"}));
+  EXPECT_FALSE(parse({"--report-issue", "\xff"}));
   EXPECT_FALSE(parse({"--bogus", "--help"}));  // the first problem wins
   auto signIn = parse({"--sign-in", "--sign-in-email", "ann+mfa@example.com"});
   EXPECT_EQ(signIn->signInEmail, "ann+mfa@example.com");

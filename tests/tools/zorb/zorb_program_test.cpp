@@ -336,6 +336,24 @@ TEST_F(ZorbProgramTest, TheSidebarListsASeededHistoryAndSearchesIt) {
   EXPECT_NE(anonymous.out.find("sidebar: empty"), std::string::npos) << anonymous.out;
 }
 
+TEST_F(ZorbProgramTest, AReportOnTheReplyReachesTheBackendAndAFailedOneSaysWhy) {
+  devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(backend.start());
+  Ran sent = run({"--backend", address(backend), "--report-issue", "Too long", "hello"});
+  EXPECT_EQ(sent.status, 0) << sent.err;
+  EXPECT_NE(sent.out.find("final: Hello! You said: hello"), std::string::npos) << sent.out;
+  EXPECT_NE(sent.out.find("report: sent\n"), std::string::npos) << sent.out;
+  const auto reports = backend.receivedIssueReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].report.find("FeedbackType: no_category\nToo long"), std::string::npos) << reports[0].report;
+  EXPECT_NE(reports[0].metadata.find("\"responseId\""), std::string::npos) << reports[0].metadata;
+
+  Ran failed = run({"--backend", address(backend), "--report-issue", "Broken [fault:status:14:service down]", "hello"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.out.find("report: failed: "), std::string::npos) << failed.out;
+  EXPECT_EQ(backend.receivedIssueReports().size(), 1u);
+}
+
 TEST_F(ZorbProgramTest, ASessionTheServerRejectsIsSignedOutAndTheNextRunStartsAnew) {
   auto first = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
   ASSERT_TRUE(first->start());

@@ -179,14 +179,15 @@ TEST_F(ZorbMessageCellTest, MeasuresTheSumOfItsSlotsAndStacksThemWithTheirSpacin
 TEST_F(ZorbMessageCellTest, ThinkingHeaderIsReconfiguredInPlaceAndOneTapOpensOneSheet) {
   auto cell = makeCell();
   models::Message m = reply("r1", "", State::inProgress());
+  std::shared_ptr<ui::View> first;
   for (int i = 0; i < 10; ++i) {
     m.thinkingMessage = "Step " + std::to_string(i) + ".";
     show(*cell, ZorbMessageCellViewModel(m));
+    if (i == 0) first = cell->thinkingViewContainer();
   }
   auto header = std::dynamic_pointer_cast<ZorbThinkingView>(cell->thinkingViewContainer());
   ASSERT_TRUE(header);
-  EXPECT_EQ(header->configureCount(), 10) << "made once, then reconfigured with animation";
-  EXPECT_TRUE(header->lastConfigureAnimated());
+  EXPECT_EQ(header, first) << "made once, then reconfigured";
   EXPECT_EQ(header->gestureRecognizers().size(), 1u);
   EXPECT_EQ(header->viewModel().rawThinkingTrace, "Step 9.");
   EXPECT_DOUBLE_EQ(header->frame().minY(), 0);

@@ -88,6 +88,22 @@ TEST_F(ReasoningPicturesTest, MarkersPostsAndDotGrids) {
   });
 }
 
+TEST_F(ReasoningPicturesTest, ThinkingHeaders) {
+  renderAll("reasoning-thinking-header", reasoningThinkingHeaderScreen, [&](ui::TestApp& app) {
+    const auto headers = app.findAll(ui::byType("ZorbThinkingView"));
+    ASSERT_EQ(headers.size(), 4u);
+    std::vector<double> boxes;
+    for (ui::View* header : headers) {
+      ui::View* box = app.find(ui::byType("CustomButton"), header);
+      ASSERT_TRUE(box);
+      boxes.push_back(box->frame().height());
+    }
+    EXPECT_DOUBLE_EQ(boxes[1], 70) << "the research step expands into its box";
+    for (std::size_t i : {0u, 2u, 3u}) EXPECT_LT(boxes[i], 40) << i;
+    EXPECT_DOUBLE_EQ(app.find(ui::byType("CustomButton"), headers[1])->layer().borderWidth, 1);
+  });
+}
+
 TEST_F(ReasoningPicturesTest, SurveyCards) {
   renderAll("reasoning-survey", reasoningSurveyScreen, [&](ui::TestApp& app) {
     std::vector<double> widths;
