@@ -11,6 +11,7 @@
 #include "app/ui/custom_blur_effect_view.h"
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/core/system_color.h"
+#include "platform/ui/views/text_measuring.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::conversation {
@@ -74,6 +75,18 @@ std::string finishedThinkingTitle(const ZorbThinkingViewModel& vm) {
     case ReasoningMode::plumbexer: return "Plumbexer Results";
     default: return "Thoughts";
   }
+}
+
+// The labels live in the shimmer's mask, outside the window, where they
+// would measure with the default metric rather than the one they are drawn
+// with: measure their text as `host`'s window does.
+ui::Size measuredLabel(const ui::View& host, const ui::Label& label, double width) {
+  ui::AttributedString text = label.attributedText();
+  ui::TextAttributes defaults;
+  defaults.font = label.font();
+  text.fillAttributes(defaults, {0, text.length()});
+  const ui::Size size = ui::measurerFor(&host).boundingSize(text, width, 1);
+  return {std::ceil(size.width - 1e-9), std::ceil(size.height - 1e-9)};
 }
 
 // ---- ChevronIconView ----
@@ -224,7 +237,7 @@ void ZorbThinkingView::layoutSubviews() {
     }
   } else {
     containerView->layer().borderWidth = 0;
-    containerView->setFrame({0, 0, width, staticLabel->sizeThatFits(bounds().size).height});
+    containerView->setFrame({0, 0, width, measuredLabel(*this, *staticLabel, bounds().width()).height});
     circularProgressView->setAlpha(0);
     circularProgressView->setTransform(
         ui::AffineTransform::scale(0.2, 0.2).concatenating(ui::AffineTransform::translation(-16, 0)));
@@ -240,9 +253,9 @@ void ZorbThinkingView::layoutSubviews() {
   shimmeringBackgroundView->setFrame(contentView->bounds());
   textMaskView->setFrame(shimmeringBackgroundView->bounds());
 
-  const ui::Size title = staticLabel->sizeThatFits(contentView->bounds().size);
+  const ui::Size title = measuredLabel(*this, *staticLabel, contentView->bounds().width());
   staticLabel->setFrame({0, 0, title.width, title.height});
-  timerLabel->setFrame({title.width + kSpacing, 0, 50, timerLabel->sizeThatFits({50, 1e6}).height});
+  timerLabel->setFrame({title.width + kSpacing, 0, 50, measuredLabel(*this, *timerLabel, 50).height});
 
   const ui::Size chevron = chevronView->imageView->intrinsicContentSize();
   const double content = contentView->bounds().width();
@@ -257,7 +270,7 @@ void ZorbThinkingView::layoutSubviews() {
 
 ui::Size ZorbThinkingView::sizeThatFits(ui::Size size) const {
   if (showScrollingAnimation_) return {size.width, 60};
-  const ui::Size title = staticLabel->sizeThatFits(size);
+  const ui::Size title = measuredLabel(*this, *staticLabel, size.width);
   return {title.width + 60, title.height};
 }
 
