@@ -1,7 +1,5 @@
 #include "app/conversation/response/reply_text_view.h"
 
-#include <sstream>
-
 #include "app/conversation/response/actions_view.h"
 #include "app/conversation/response/generated_images_view.h"
 #include "app/conversation/response/reply_services.h"
@@ -11,6 +9,7 @@
 #include "app/markdown/view_contents/legacy_declarative_markdown_view.h"
 #include "app/markdown/view_contents/old_renderer.h"
 #include "app/ui/view_utilities.h"
+#include "platform/markdown/attributed_markdown.h"
 #include "platform/markdown/markup.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -25,42 +24,6 @@ using namespace ui::nodes;
 using ui::Node;
 
 namespace {
-
-void appendInline(const markup::Markup& node, ui::TextAttributes attributes, ui::AttributedString& out) {
-  switch (node.kind()) {
-    case markup::NodeKind::Text:
-    case markup::NodeKind::InlineHTML:
-      out.append(ui::AttributedString(node.literal(), attributes));
-      return;
-    case markup::NodeKind::InlineCode: {
-      ui::TextAttributes code = attributes;
-      code.font = attributes.font->withDesign(ui::FontDesign::monospaced);
-      out.append(ui::AttributedString(node.literal(), code));
-      return;
-    }
-    case markup::NodeKind::SoftBreak:
-      out.append(ui::AttributedString("\n", attributes));
-      return;
-    case markup::NodeKind::LineBreak:
-      out.append(ui::AttributedString("\n", attributes));
-      return;
-    case markup::NodeKind::Strong:
-      attributes.font = attributes.font->bold();
-      break;
-    case markup::NodeKind::Emphasis:
-      attributes.font = attributes.font->italic();
-      break;
-    case markup::NodeKind::Strikethrough:
-      attributes.strikethroughStyle = ui::UnderlineStyle::single;
-      break;
-    case markup::NodeKind::Link:
-      attributes.link = node.destination();
-      break;
-    default:
-      break;
-  }
-  for (const markup::Markup& child : node.children()) appendInline(child, attributes, out);
-}
 
 ui::Node markdownBody(ui::BuildContext& ctx, const std::shared_ptr<ReplyServices>& services,
                       const std::shared_ptr<markdown::MarkdownViewModel>& model, const std::string& text,
@@ -88,23 +51,7 @@ const ui::EnvironmentKey<bool>& accessibilityVoiceOverEnabledKey() {
 ui::AttributedString inlineMarkdownText(const std::string& text, const ui::Font& base) {
   ui::TextAttributes attributes;
   attributes.font = base;
-  ui::AttributedString out("", attributes);
-  std::istringstream lines(text);
-  std::string line;
-  bool first = true;
-  while (std::getline(lines, line)) {
-    if (!first) out.append(ui::AttributedString("\n", attributes));
-    first = false;
-    // A line that is a plain paragraph gets its inline styles; any other
-    // block (heading, list item, quote, fence) shows exactly as typed.
-    const markup::Markup document = markup::parseDocument(line);
-    if (document.childCount() == 1 && document.child(0).kind() == markup::NodeKind::Paragraph) {
-      appendInline(document.child(0), attributes, out);
-    } else {
-      out.append(ui::AttributedString(line, attributes));
-    }
-  }
-  return out;
+  return markup::attributedStringFromInlineMarkdown(text, attributes);
 }
 
 ui::Node TextView(std::shared_ptr<markdown::MarkdownViewModel> markdownViewModel, std::string text,
