@@ -1,5 +1,6 @@
 #include "app/conversation/reasoning/source_rows.h"
 
+#include "app/conversation/cells/kit/text_card_content.h"
 #include "app/conversation/reasoning/favicon_address.h"
 #include "app/conversation/reasoning/plumbex_content_view.h"
 #include "app/conversation/reasoning/plumbex_leaf_views.h"
@@ -96,15 +97,24 @@ ui::Node PostView::body() const {
     auto services = servicesIn(ctx);
     auto open = opener(ctx);
     ui::Window* window = ctx.window();
-    VanePost card = VanePost::forResearchStep(self.post, {}, plumbexNow(*services), {});
-    card.contentLineLimit = self.contentLineLimit;
-    card.imageLength = 32;
-    const models::Post post = self.post;
+    const VanePost post = VanePost::forResearchStep(self.post, {}, plumbexNow(*services), {});
+    // The shared text card: its picture, 32 points, a spacing of 8 and 2.
+    TextCard card{.imageURL = post.profileImageURL.value_or(""),
+                  .title = post.title,
+                  .description = post.description,
+                  .recentString = post.recentString,
+                  .content = post.content,
+                  .contentLineLimit = self.contentLineLimit,
+                  .imageLength = 32,
+                  .verticalSpacing = 8,
+                  .headerHorizontalSpacing = 8,
+                  .headerVerticalSpacing = 2};
+    const models::Post shown = self.post;
     const std::string origin = services->socialWebOrigin;
     return Button(TextCardContent(card)
                       .padding(ui::Edge::vertical, self.verticalPadding)
                       .padding(ui::Edge::horizontal, self.horizontalPadding),
-                  [open, window, post, origin] {
+                  [open, window, post = shown, origin] {
                     const bool installed = window && window->system().canOpenURL(kAppProbe);
                     if (auto target = openTarget(post, installed, origin)) open(*target);
                   })
