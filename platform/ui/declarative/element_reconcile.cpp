@@ -595,6 +595,9 @@ void HostPasses::attachGesture(Element& e, const Gesture& gesture) {
     g->cancelsTouchesInView = false;
   }
   g->addAction([self](GestureRecognizer& r) {
+    // Tearing the element down takes the recognizer off its view; a touch
+    // the window still tracks may end it later, and then nothing answers.
+    if (!r.view()) return;
     // The callbacks of the element's latest evaluation answer.
     const auto* current = self->node->modifierAs<modifiers::Gesture>();
     if (!current) return;
