@@ -80,6 +80,15 @@ ImageGenerationManager::ImageGenerationManager(runtime::MainLoop& loop, Dependen
                                                                                .recordEvent = deps_.recordEvent,
                                                                                .log = deps_.log});
 
+  LumoraSpeechRecognizer* client = client_.get();
+  microphone_ = std::make_unique<LumoraMicrophone>(
+      loop_, LumoraMicrophone::Services{.session = deps_.audioSession,
+                                        .micPermissionGranted = deps_.micPermissionGranted,
+                                        .presentPermissionSheet = deps_.presentPermissionSheet,
+                                        .makeEngine = deps_.makeAudioEngine,
+                                        .sendFrame = [client](std::string bytes) { client->sendAudio(std::move(bytes)); },
+                                        .log = deps_.log});
+
   // The prompts subscribed first, so their bookkeeping of an event comes
   // before the placement and video handling here.
   std::weak_ptr<ImageGenerationManager*> weak = self_;
@@ -95,11 +104,80 @@ ImageGenerationManager::ImageGenerationManager(runtime::MainLoop& loop, Dependen
   subscriptions_.push_back(reloadData.sink([weak](std::monostate) {
     if (auto self = weak.lock()) (*self)->reload();
   }));
+  counters_->writeBackThrottled();
+  fillHooks();
+  followChatSavedPosts();
+  if (deps_.previewCache) runtime::spawnDetached(loop_, loadFeedPreviews(weak, deps_.previewCache));
+}
+
+void ImageGenerationManager::fillHooks() {
+  std::weak_ptr<ImageGenerationManager*> weak = self_;
+  hooks_->incrementVideosGenerated = [weak] {
+    if (auto self = weak.lock()) (*self)->counters_->incrementVideosGenerated();
+  };
+  hooks_->startConnectionIfNotConnected = [weak] {
+    if (auto self = weak.lock()) (*self)->connectWebsocket();
+  };
+  hooks_->chatImageRequest = [weak](const std::string& prompt, const std::string& requestID) {
+    if (auto self = weak.lock()) return (*self)->streamImageURLs(prompt, requestID);
+    auto [stream, continuation] = runtime::AsyncStream<std::string>::make();
+    continuation.finish();
+    return std::move(stream);
+  };
+  // The store's toasts go to the same toast view as the engine's own.
+  subscriptions_.push_back(hooks_->showErrorMessage.sink([weak](const std::optional<LumoraToastMessage>& toast) {
+    if (auto self = weak.lock()) (*self)->showErrorMessage.send(toast);
+  }));
+}
+
+void ImageGenerationManager::followChatSavedPosts() {
+  std::weak_ptr<ImageGenerationManager*> weak = self_;
+  // Each side adopts the other's list; the flag stops the echo.
+  subscriptions_.push_back(posts_->savedPostsUpdated.sink([weak](const std::vector<LumoraPost>& posts) {
+    auto self = weak.lock();
+    if (!self || (*self)->syncingSavedPosts_) return;
+    ImageGenerationManager& me = **self;
+    me.syncingSavedPosts_ = true;
+    me.chatSavedPosts_->savedPosts = posts;
+    me.chatSavedPosts_->savedPostsUpdated.send(posts);
+    me.syncingSavedPosts_ = false;
+  }));
+  subscriptions_.push_back(chatSavedPosts_->savedPostsUpdated.sink([weak](const std::vector<LumoraPost>& posts) {
+    auto self = weak.lock();
+    if (!self || (*self)->syncingSavedPosts_) return;
+    ImageGenerationManager& me = **self;
+    me.syncingSavedPosts_ = true;
+    me.posts_->mutableSavedPosts() = posts;
+    me.posts_->savedPostsUpdated.send(posts);
+    me.syncingSavedPosts_ = false;
+  }));
+}
+
+runtime::Task<void> ImageGenerationManager::loadFeedPreviews(std::weak_ptr<ImageGenerationManager*> weak,
+                                                             std::shared_ptr<FeedPreviewStore> cache) {
+  std::vector<FeedPreviewURL> loaded = co_await cache->load();
+  auto self = weak.lock();
+  if (!self) co_return;
+  ImageGenerationManager& me = **self;
+  // A list a screen set meanwhile wins over the cached one.
+  if (const auto& current = me.initialFeedPreviewURLs.value(); !current || current->empty()) {
+    me.initialFeedPreviewURLs.send(std::move(loaded));
+  }
+  std::weak_ptr<FeedPreviewStore> weakCache = cache;
+  runtime::MainLoop* loop = &me.loop_;
+  me.subscriptions_.push_back(
+      me.initialFeedPreviewURLs.sink([loop, weakCache](const std::optional<std::vector<FeedPreviewURL>>& previews) {
+        auto cache = weakCache.lock();
+        if (!previews || !cache) return;
+        runtime::spawnDetached(*loop, cache->save(*previews));
+      }));
 }
 
 ImageGenerationManager::~ImageGenerationManager() {
   self_.reset();
   subscriptions_.clear();
+  // The microphone's frames go through the client: it goes first.
+  microphone_.reset();
 }
 
 void ImageGenerationManager::record(std::string name, std::map<std::string, std::optional<std::string>> properties) {
@@ -109,6 +187,13 @@ void ImageGenerationManager::record(std::string name, std::map<std::string, std:
 void ImageGenerationManager::connectWebsocket() {
   deps_.log.print("image_feed_websocket_connect_start");
   record("image_feed_websocket_connect_start");
+  // A second connect would drop a live or opening socket: only connect
+  // when there is neither.
+  const auto state = prompts_->isConnected.value();
+  if (client_->isConnected() || state == ImageGenerationConnectionState::connected ||
+      state == ImageGenerationConnectionState::connecting) {
+    return;
+  }
   client_->connect();
 }
 
@@ -142,7 +227,7 @@ void ImageGenerationManager::receiveVideo(const Event::ReceiveVideo& event) {
   const std::string fileURL = LumoraMediaDownloads::fileURLString(file);
   downloads_->videoReferenceToLocalVideo()[event.imageReference] = fileURL;
   if (event.videoURL) {
-    imageReferenceToRemoteVideo_[event.imageReference] = *event.videoURL;
+    hooks_->imageReferenceToRemoteVideo[event.imageReference] = *event.videoURL;
     record("image_feed_video_generated", {{"image_url", event.imageReference},
                                           {"video_url", event.videoURL},
                                           {"mode", event.mode},
@@ -160,6 +245,15 @@ void ImageGenerationManager::receiveVideo(const Event::ReceiveVideo& event) {
 }
 
 void ImageGenerationManager::reset() {
+  if (deps_.clearChatImageURLs) deps_.clearChatImageURLs();
+  if (deps_.cameraRoll && deps_.isGateOn && deps_.isGateOn("ios_lumora_reload_camera_roll_on_reset")) {
+    if (const auto limit = deps_.cameraRoll->photosShownLimit()) {
+      std::weak_ptr<CameraRollStrip> strip = deps_.cameraRoll;
+      deps_.cameraRoll->loadPhotos(*limit + deps_.cameraRoll->photoCount(), [strip, step = *limit] {
+        if (auto s = strip.lock()) s->advanceStartIndex(step);
+      });
+    }
+  }
   clearAll.send(std::monostate{});
   removeUtterance.send(std::monostate{});
   prompts_->clearLastPrompt();
@@ -175,6 +269,7 @@ void ImageGenerationManager::reload() {
   prompts_->removeAll();
   cache_.removeAll();
   placement_->removeAll();
+  microphone_->tearDownAudioEngine();
   if (deps_.isSignedIn && deps_.isSignedIn()) runtime::spawnDetached(loop_, posts_->loadMoreSavedPosts());
 }
 

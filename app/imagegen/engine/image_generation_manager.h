@@ -33,6 +33,9 @@
 #include <vector>
 
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/chat/chat_screen_state.h"
+#include "app/chat/image_generation_hooks.h"
+#include "app/imagegen/engine/feed_screen_parts.h"
 #include "app/imagegen/engine/lumora_feed_prompts.h"
 #include "app/imagegen/engine/lumora_feedback_counters.h"
 #include "app/imagegen/engine/lumora_image_cache.h"
@@ -40,12 +43,32 @@
 #include "app/imagegen/engine/lumora_image_placement.h"
 #include "app/imagegen/engine/lumora_media_downloads.h"
 #include "app/imagegen/engine/lumora_media_posts.h"
+#include "app/imagegen/engine/lumora_microphone.h"
 #include "app/imagegen/engine/lumora_speech_recognizer.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/http/url_session.h"
 #include "platform/runtime/async_stream.h"
 
+namespace zorb::runtime {
+class ThreadPool;
+}
+
 namespace zorb::imagegen {
+
+// What the share entry opens: a file on the device (a picture as PNG, or a
+// video, merged with sound when asked) with the item it came from. The
+// feature's share sheet (above the engine) builds its own media value from it.
+struct MediaShareRequest {
+  bool isVideo = false;
+  std::string fileURL;
+  std::optional<ui::Image> picture;      // stills
+  std::optional<std::string> postID;     // stills: the saved post; videos: the video id
+  std::optional<std::string> mediaURL;   // the item's image or video URL
+  std::string prompt;
+  std::optional<ui::Image> shownImage;
+  LumoraImage item;
+  bool moreOnSeparateLine = false;       // "ios_lumora_sharing_more_on_separate_line"
+};
 
 class ImageGenerationManager {
  public:
@@ -77,6 +100,27 @@ class ImageGenerationManager {
     // The app home; media folders are made below it.
     std::filesystem::path home;
     FeedLog log = FeedLog::app();
+    // The feed's preview cache and recent-photos strip (the feed screen's).
+    std::shared_ptr<FeedPreviewStore> previewCache;
+    std::shared_ptr<CameraRollStrip> cameraRoll;
+    // Feature gates, read at every use; off when empty.
+    std::function<bool(std::string_view gate)> isGateOn;
+    // Empties the chat's lists of generated picture URLs (each reply keeps
+    // its entry) and announces every reply whose list was emptied.
+    std::function<void()> clearChatImageURLs;
+    // Sharing: whether an app handles a URL scheme, the platform's share
+    // sheet (file URLs) and the feature's own; nothing opens when empty.
+    std::function<bool(const std::string& url)> canOpenURL;
+    std::function<void(std::vector<std::string> items)> presentSystemShareSheet;
+    std::function<void(const MediaShareRequest&)> presentMediaShareSheet;
+    // Spoken prompts: the audio session, the microphone permission, the
+    // permission sheet and the capture engine's maker (none: no capture).
+    audio::AudioSession* audioSession = nullptr;
+    std::function<bool()> micPermissionGranted;
+    std::function<void()> presentPermissionSheet;
+    std::function<std::unique_ptr<audio::AudioEngine>()> makeAudioEngine;
+    // Where merging runs; on the main loop when none.
+    runtime::ThreadPool* workers = nullptr;
   };
 
   ImageGenerationManager(runtime::MainLoop& loop, Dependencies dependencies);
@@ -94,14 +138,27 @@ class ImageGenerationManager {
   LumoraMediaDownloads& media() { return *downloads_; }
   LumoraMediaPosts& posts() { return *posts_; }
   LumoraFeedbackCounters& counters() { return *counters_; }
+  LumoraMicrophone& microphone() { return *microphone_; }
   const std::optional<std::filesystem::path>& videoCacheURL() const { return videoCacheURL_; }
-  const std::map<std::string, std::string>& imageReferenceToRemoteVideo() const { return imageReferenceToRemoteVideo_; }
+  const std::map<std::string, std::string>& imageReferenceToRemoteVideo() const {
+    return hooks_->imageReferenceToRemoteVideo;
+  }
 
   // Opens the feed websocket (the feed screen calls it).
   void connectWebsocket();
+  // What the conversation store reaches of this engine; its maps are the
+  // engine's own (the engine reads and writes them there).
+  const std::shared_ptr<chat::ImageGenerationHooks>& hooks() const { return hooks_; }
+  // The saved posts as the chat view model edits them; kept in step with
+  // `posts()` both ways.
+  const std::shared_ptr<chat::ImageGenerationManager>& chatSavedPosts() const { return chatSavedPosts_; }
   LumoraPrompt sendTextPrompt(const std::string& text, const std::string& requestID) {
     return prompts_->sendTextPrompt(text, requestID);
   }
+  // The microphone of spoken prompts (the hold-to-speak button).
+  void micOn() { microphone_->micOn(); }
+  void micOff() { microphone_->micOff(); }
+  void stopAudioEngine() { microphone_->stopAudioEngine(); }
   // Clears the screens and the service's session; the tables stay.
   void reset();
   // The reload handler of `reloadData`.
@@ -127,6 +184,19 @@ class ImageGenerationManager {
   runtime::Task<std::optional<ui::Image>> loadImageAsync(LumoraImage image);
   runtime::Task<std::vector<std::string>> loadAudiosAsync(LumoraImage image);
 
+  // Shares an item's video (with `audioTrackURL` and `speechAudioURL` mixed
+  // in when `includeAudio`) or its picture as a PNG file, through the
+  // feature's share sheet when a social app is installed and the media's
+  // gate is on, else the platform's. Anything that cannot be had ends the
+  // share silently.
+  runtime::Task<void> shareMedia(LumoraImage image, bool isVideo, bool includeAudio,
+                                 std::optional<std::string> audioTrackURL, std::optional<std::string> speechAudioURL,
+                                 std::optional<ui::Image> shownImage);
+  // The video with the sound tracks mixed in, as a new file in the media
+  // folder; each combination is built once per run. None when it fails.
+  runtime::Task<std::optional<std::string>> mergedVideo(std::string videoURL, std::vector<std::string> audioURLs);
+  const std::map<std::string, std::string>& compositeVideoKeyToVideoURL() const { return compositeVideoKeyToVideoURL_; }
+
   runtime::PassthroughSubject<std::monostate> reloadData;
   runtime::PassthroughSubject<LumoraImage> sharedMediaPost;
   // Toasts over the image screens; none hides the current one.
@@ -139,11 +209,18 @@ class ImageGenerationManager {
   runtime::PassthroughSubject<std::tuple<std::string, std::optional<std::string>, std::string, std::string>> updateVideo;
   // (percentage, image reference, job id)
   runtime::PassthroughSubject<std::tuple<double, std::string, std::string>> updateVideoProgress;
+  // The previews shown before the feed loads: the cached ones at start;
+  // every later list (an empty one too) is saved back to the cache.
+  runtime::CurrentValueSubject<std::optional<std::vector<FeedPreviewURL>>> initialFeedPreviewURLs{std::nullopt};
 
  private:
   void handleOutputEvent(const LumoraOutputEvent& event);
   void receiveVideo(const LumoraOutputEvent::ReceiveVideo& event);
   void record(std::string name, std::map<std::string, std::optional<std::string>> properties = {});
+  void fillHooks();
+  void followChatSavedPosts();
+  static runtime::Task<void> loadFeedPreviews(std::weak_ptr<ImageGenerationManager*> weak,
+                                              std::shared_ptr<FeedPreviewStore> cache);
 
   runtime::MainLoop& loop_;
   Dependencies deps_;
@@ -157,7 +234,11 @@ class ImageGenerationManager {
   std::unique_ptr<LumoraImageLoader> loader_;
   std::unique_ptr<LumoraMediaDownloads> downloads_;
   std::unique_ptr<LumoraMediaPosts> posts_;
-  std::map<std::string, std::string> imageReferenceToRemoteVideo_;
+  std::unique_ptr<LumoraMicrophone> microphone_;
+  std::map<std::string, std::string> compositeVideoKeyToVideoURL_;
+  std::shared_ptr<chat::ImageGenerationHooks> hooks_ = std::make_shared<chat::ImageGenerationHooks>();
+  std::shared_ptr<chat::ImageGenerationManager> chatSavedPosts_ = std::make_shared<chat::ImageGenerationManager>();
+  bool syncingSavedPosts_ = false;
   std::vector<runtime::Cancellable> subscriptions_;
   std::shared_ptr<ImageGenerationManager*> self_;
 };

@@ -13,19 +13,44 @@ LumoraFeedbackCounters::LumoraFeedbackCounters(runtime::MainLoop& loop, foundati
       presentPopup_(std::move(presentPopup)),
       self_(std::make_shared<LumoraFeedbackCounters*>(this)) {}
 
-LumoraFeedbackCounters::~LumoraFeedbackCounters() { self_.reset(); }
+LumoraFeedbackCounters::~LumoraFeedbackCounters() {
+  self_.reset();
+  writeBacks_.clear();
+  if (!throttled_) return;
+  // A burst still inside its interval is not lost.
+  if (imagesPending_) settings_.set(kImagesKey, foundation::DefaultsValue(lumoraTotalImagesGenerated.value()));
+  if (videosPending_) settings_.set(kVideosKey, foundation::DefaultsValue(lumoraTotalVideosGenerated.value()));
+}
+
+void LumoraFeedbackCounters::writeBackThrottled() {
+  if (throttled_) return;
+  throttled_ = true;
+  auto store = [this](const char* key, bool* pending, runtime::CurrentValueSubject<std::int64_t>* subject) {
+    return [this, key, pending, subject](std::int64_t total) {
+      if (!*pending) return;
+      settings_.set(key, foundation::DefaultsValue(total));
+      if (total == subject->value()) *pending = false;
+    };
+  };
+  writeBacks_.push_back(lumoraTotalImagesGenerated.throttle(kImagesWriteBackInterval, loop_)
+                            .sink(store(kImagesKey, &imagesPending_, &lumoraTotalImagesGenerated)));
+  writeBacks_.push_back(lumoraTotalVideosGenerated.throttle(kVideosWriteBackInterval, loop_)
+                            .sink(store(kVideosKey, &videosPending_, &lumoraTotalVideosGenerated)));
+}
 
 void LumoraFeedbackCounters::addImagesGenerated(std::int64_t count) {
   if (count <= 0) return;
   const std::int64_t total = lumoraTotalImagesGenerated.value() + count;
-  settings_.set(kImagesKey, foundation::DefaultsValue(total));
+  if (!throttled_) settings_.set(kImagesKey, foundation::DefaultsValue(total));
+  imagesPending_ = throttled_;
   lumoraTotalImagesGenerated.send(total);
   checkFeedbackPopup();
 }
 
 void LumoraFeedbackCounters::incrementVideosGenerated() {
   const std::int64_t total = lumoraTotalVideosGenerated.value() + 1;
-  settings_.set(kVideosKey, foundation::DefaultsValue(total));
+  if (!throttled_) settings_.set(kVideosKey, foundation::DefaultsValue(total));
+  videosPending_ = throttled_;
   lumoraTotalVideosGenerated.send(total);
   checkFeedbackPopup();
 }

@@ -5,6 +5,12 @@
 // threshold (strictly greater), the flag "hasShownLumoraFeedbackPopup" is
 // stored and then the popup is presented on the main loop, never again.
 //
+// By default a total is stored at every change; after `writeBackThrottled`
+// the stored totals follow the subjects at most once per 10 seconds
+// (images) and 2 seconds (videos) on the main loop, the newest value of a
+// burst always written, and the totals still pending are written when the
+// counters go.
+//
 // Threading: the counts may be increased from any one thread at a time;
 // `presentPopup` runs on the main loop. The settings store must outlive it.
 //
@@ -15,8 +21,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/foundation/user_defaults.h"
+#include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 
@@ -49,12 +57,22 @@ class LumoraFeedbackCounters {
   void incrementVideosGenerated();
   // Shows the popup when its conditions hold; see the class comment.
   void checkFeedbackPopup();
+  // Stores the totals through throttled subscriptions from now on.
+  void writeBackThrottled();
+
+  static constexpr runtime::Clock::Duration kImagesWriteBackInterval = std::chrono::seconds(10);
+  static constexpr runtime::Clock::Duration kVideosWriteBackInterval = std::chrono::seconds(2);
 
  private:
   runtime::MainLoop& loop_;
   foundation::UserDefaults& settings_;
   std::function<FeedbackPopupParameters()> parameters_;
   std::function<void()> presentPopup_;
+  bool throttled_ = false;
+  // Totals changed here and not yet stored (throttled write-back only).
+  bool imagesPending_ = false;
+  bool videosPending_ = false;
+  std::vector<runtime::Cancellable> writeBacks_;
   std::shared_ptr<LumoraFeedbackCounters*> self_;
 };
 

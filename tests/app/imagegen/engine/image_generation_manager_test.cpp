@@ -31,8 +31,7 @@ class ImageGenerationManagerTest : public ::testing::Test {
     fs::create_directories(home_);
     settings_ = std::move(*foundation::UserDefaults::open(home_ / "settings.json"));
     FeedLog quiet{.log = [](std::string_view, telemetry::LogLevel) {}, .print = [](std::string_view) {}};
-    manager_ = std::make_unique<ImageGenerationManager>(
-        loop_, ImageGenerationManager::Dependencies{
+    dependencies_ = ImageGenerationManager::Dependencies{
                    .sockets = sockets_.factory(),
                    .session = &session_,
                    .settings = settings_.get(),
@@ -47,7 +46,12 @@ class ImageGenerationManagerTest : public ::testing::Test {
                    .recordEvent = [this](const FeedAnalyticsEvent& e) { recorded_.push_back(e); },
                    .recordTimeToFirstPicture = [](double) {},
                    .home = home_,
-                   .log = quiet});
+                   .log = quiet};
+    build();
+  }
+  void build() {
+    manager_.reset();
+    manager_ = std::make_unique<ImageGenerationManager>(loop_, dependencies_);
   }
   void TearDown() override {
     manager_.reset();
@@ -76,6 +80,7 @@ class ImageGenerationManagerTest : public ::testing::Test {
   websocket::ScriptedWebSockets sockets_;
   http::UrlSession session_;
   std::unique_ptr<foundation::UserDefaults> settings_;
+  ImageGenerationManager::Dependencies dependencies_;
   std::unique_ptr<ImageGenerationManager> manager_;
   std::vector<FeedAnalyticsEvent> recorded_;
 };
@@ -253,6 +258,155 @@ TEST_F(ImageGenerationManagerTest, TheChatsPictureStreamEndsFiveSecondsAfterSend
   loop_.advance(200ms);
   EXPECT_TRUE(ended);
   EXPECT_EQ(urls.size(), 1u);
+}
+
+// The feed's preview cache held in memory; loading takes a second of loop time.
+class MemoryPreviewStore : public FeedPreviewStore {
+ public:
+  explicit MemoryPreviewStore(std::vector<FeedPreviewURL> cached) : cached_(std::move(cached)) {}
+  runtime::Task<std::vector<FeedPreviewURL>> load() override {
+    co_await runtime::sleep(1s);
+    co_return cached_;
+  }
+  runtime::Task<void> save(std::vector<FeedPreviewURL> previews) override {
+    saves.push_back(previews);
+    cached_ = std::move(previews);
+    co_return;
+  }
+  std::vector<std::vector<FeedPreviewURL>> saves;
+
+ private:
+  std::vector<FeedPreviewURL> cached_;
+};
+
+FeedPreviewURL videoPreview(const std::string& id) {
+  return FeedPreviewURL{.id = id, .content = FeedPreviewURL::Video{"https://cdn.zorb.app/" + id + ".mp4"}};
+}
+
+TEST_F(ImageGenerationManagerTest, FeedPreviewsLoadFromTheCacheAndEveryLaterListIsSavedBack) {
+  auto store = std::make_shared<MemoryPreviewStore>(std::vector{videoPreview("a")});
+  dependencies_.previewCache = store;
+  build();
+  EXPECT_FALSE(manager_->initialFeedPreviewURLs.value());
+  loop_.advance(2s);
+  EXPECT_EQ(manager_->initialFeedPreviewURLs.value(), std::vector{videoPreview("a")});
+  manager_->initialFeedPreviewURLs.send(std::vector<FeedPreviewURL>{});
+  loop_.runUntilIdle();
+  EXPECT_EQ(store->saves, (std::vector<std::vector<FeedPreviewURL>>{{videoPreview("a")}, {}}));
+
+  // A list a screen sets before the load ends is kept, and that is saved.
+  store = std::make_shared<MemoryPreviewStore>(std::vector{videoPreview("old")});
+  dependencies_.previewCache = store;
+  build();
+  manager_->initialFeedPreviewURLs.send(std::vector{videoPreview("new")});
+  loop_.advance(2s);
+  EXPECT_EQ(manager_->initialFeedPreviewURLs.value(), std::vector{videoPreview("new")});
+  EXPECT_EQ(store->saves, (std::vector<std::vector<FeedPreviewURL>>{{videoPreview("new")}}));
+}
+
+TEST_F(ImageGenerationManagerTest, TotalsReachTheStoreThrottledAndTheLastValueIsNeverLost) {
+  settings_->set(LumoraFeedbackCounters::kImagesKey, foundation::DefaultsValue(std::int64_t{7}));
+  settings_->set(LumoraFeedbackCounters::kVideosKey, foundation::DefaultsValue(std::int64_t{3}));
+  build();
+  EXPECT_EQ(manager_->counters().lumoraTotalImagesGenerated.value(), 7);
+  EXPECT_EQ(manager_->counters().lumoraTotalVideosGenerated.value(), 3);
+  loop_.advance(11s);
+
+  auto& counters = manager_->counters();
+  counters.incrementVideosGenerated();
+  counters.addImagesGenerated(1);
+  loop_.runUntilIdle();
+  EXPECT_EQ(settings_->integer(LumoraFeedbackCounters::kVideosKey), 4);
+  EXPECT_EQ(settings_->integer(LumoraFeedbackCounters::kImagesKey), 8);
+  counters.incrementVideosGenerated();
+  counters.addImagesGenerated(1);
+  loop_.advance(500ms);
+  counters.incrementVideosGenerated();
+  counters.addImagesGenerated(1);
+  loop_.advance(1s);
+  EXPECT_EQ(settings_->integer(LumoraFeedbackCounters::kVideosKey), 4);
+  loop_.advance(600ms);  // two seconds after the first write
+  EXPECT_EQ(settings_->integer(LumoraFeedbackCounters::kVideosKey), 6);
+  EXPECT_EQ(settings_->integer(LumoraFeedbackCounters::kImagesKey), 8);
+  loop_.advance(8s);
+  EXPECT_EQ(settings_->integer(LumoraFeedbackCounters::kImagesKey), 10);
+
+  // A burst still inside its interval is written when the engine goes.
+  counters.addImagesGenerated(5);
+  loop_.runUntilIdle();
+  counters.addImagesGenerated(5);
+  manager_.reset();
+  EXPECT_EQ(settings_->integer(LumoraFeedbackCounters::kImagesKey), 20);
+}
+
+class RecordingCameraRoll : public CameraRollStrip {
+ public:
+  std::optional<int> photosShownLimit() const override { return limit; }
+  int photoCount() const override { return count; }
+  void loadPhotos(int l, std::function<void()> loaded) override {
+    loads.push_back(l);
+    pending = std::move(loaded);
+  }
+  void advanceStartIndex(int by) override { startIndex += by; }
+  std::optional<int> limit;
+  int count = 0;
+  int startIndex = 0;
+  std::vector<int> loads;
+  std::function<void()> pending;
+};
+
+TEST_F(ImageGenerationManagerTest, ResetReloadsTheRecentPhotosOnlyWithTheGateAndALimit) {
+  auto roll = std::make_shared<RecordingCameraRoll>();
+  bool gate = false;
+  int chatCleared = 0;
+  dependencies_.cameraRoll = roll;
+  dependencies_.isGateOn = [&](std::string_view name) { return gate && name == "ios_lumora_reload_camera_roll_on_reset"; };
+  dependencies_.clearChatImageURLs = [&] { ++chatCleared; };
+  build();
+  roll->limit = 30;
+  roll->count = 12;
+  manager_->reset();
+  EXPECT_TRUE(roll->loads.empty());
+  gate = true;
+  roll->limit.reset();
+  manager_->reset();
+  EXPECT_TRUE(roll->loads.empty());
+  roll->limit = 30;
+  manager_->reset();
+  ASSERT_EQ(roll->loads, std::vector{42});
+  EXPECT_EQ(roll->startIndex, 0);
+  roll->pending();
+  EXPECT_EQ(roll->startIndex, 30);
+  EXPECT_EQ(chatCleared, 3);
+}
+
+TEST_F(ImageGenerationManagerTest, TheStoreHooksReachTheEngine) {
+  const auto hooks = manager_->hooks();
+  hooks->startConnectionIfNotConnected();
+  hooks->startConnectionIfNotConnected();  // opening: no second socket
+  EXPECT_EQ(sockets_.count(), 1u);
+  sockets_.latest()->deliver(WebSocketEvent::Connected{});
+  manager_->connectWebsocket();
+  EXPECT_EQ(sockets_.count(), 1u);
+
+  hooks->incrementVideosGenerated();
+  EXPECT_EQ(manager_->counters().lumoraTotalVideosGenerated.value(), 1);
+  std::vector<std::optional<LumoraToastMessage>> toasts;
+  auto sub = manager_->showErrorMessage.sink([&](const auto& t) { toasts.push_back(t); });
+  hooks->showErrorMessage.send(LumoraToastMessage{.message = "Video limit reached"});
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0]->message, "Video limit reached");
+
+  // Saved posts edited by the chat reach the engine, and the engine's reach the chat.
+  LumoraImage item;
+  item.imageURL = "https://assets.zorb.app/a.png";
+  auto chat = manager_->chatSavedPosts();
+  chat->savedPosts.push_back(LumoraPost{.image = item});
+  chat->savedPostsUpdated.send(chat->savedPosts);
+  ASSERT_EQ(manager_->posts().savedPosts().size(), 1u);
+  manager_->reloadData.send(std::monostate{});
+  EXPECT_TRUE(chat->savedPosts.empty());
+  EXPECT_TRUE(chat->savedPostsUpdated.value().empty());
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+// The engine's share entry and the merge of a video with its sound tracks.
+#include <system_error>
+
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/ui/share_image_file.h"
+#include "platform/foundation/date.h"
+#include "platform/foundation/url.h"
+#include "platform/foundation/uuid.h"
+#include "platform/media/video_audio_mixer.h"
+#include "platform/runtime/thread_pool.h"
+
+namespace zorb::imagegen {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A local file path from a file URL or a plain path; none for other URLs.
+std::optional<fs::path> localPath(const std::string& text) {
+  if (text.rfind("file:", 0) == 0) {
+    auto url = foundation::Url::parse(text);
+    if (!url) return std::nullopt;
+    return fs::path(url->path());
+  }
+  if (!text.empty() && text.front() == '/') return fs::path(text);
+  return std::nullopt;
+}
+
+}  // namespace
+
+runtime::Task<std::optional<std::string>> ImageGenerationManager::mergedVideo(std::string videoURL,
+                                                                              std::vector<std::string> audioURLs) {
+  std::string key = videoURL + "_";
+  for (std::size_t i = 0; i < audioURLs.size(); ++i) key += (i ? "_" : "") + audioURLs[i];
+  // Merged files share the bounded media folder: one trimmed away is made again.
+  if (auto found = compositeVideoKeyToVideoURL_.find(key); found != compositeVideoKeyToVideoURL_.end()) {
+    std::error_code missing;
+    if (auto path = localPath(found->second); path && fs::exists(*path, missing)) co_return found->second;
+  }
+  const auto video = localPath(videoURL);
+  std::vector<fs::path> audios;
+  for (const auto& url : audioURLs) {
+    if (auto path = localPath(url)) audios.push_back(*path);
+  }
+  if (!video || audios.size() != audioURLs.size()) {
+    deps_.log.log("Error combining video and audios: not local files", telemetry::LogLevel::error);
+    co_return std::nullopt;
+  }
+  std::error_code ec;
+  fs::create_directories(mediaFolder_, ec);
+  const fs::path output = mediaFolder_ / ("Zorb-Video-" + foundation::Uuid::random().uuidString() + ".mp4");
+  std::weak_ptr<ImageGenerationManager*> weak = self_;
+  auto work = [video = *video, audios, output] { return media::VideoAudioMixer::combine(video, audios, output); };
+  Result<void> combined = deps_.workers ? co_await runtime::runOn(*deps_.workers, work) : work();
+  auto self = weak.lock();
+  if (!self) co_return std::nullopt;
+  ImageGenerationManager& me = **self;
+  if (!combined) {
+    me.deps_.log.log("Error combining video and audios: " + combined.error().message(), telemetry::LogLevel::error);
+    co_return std::nullopt;
+  }
+  LumoraMediaDownloads::trimFolder(me.mediaFolder_, LumoraMediaDownloads::kDefaultMediaFolderBytes, output);
+  const std::string url = LumoraMediaDownloads::fileURLString(output);
+  me.compositeVideoKeyToVideoURL_[key] = url;
+  co_return url;
+}
+
+runtime::Task<void> ImageGenerationManager::shareMedia(LumoraImage image, bool isVideo, bool includeAudio,
+                                                       std::optional<std::string> audioTrackURL,
+                                                       std::optional<std::string> speechAudioURL,
+                                                       std::optional<ui::Image> shownImage) {
+  std::weak_ptr<ImageGenerationManager*> weak = self_;
+  MediaShareRequest request{.isVideo = isVideo, .item = image};
+  if (isVideo) {
+    auto file = co_await loadVideoAsync(image);
+    if (!file || weak.expired()) co_return;
+    std::vector<std::string> audios;
+    if (includeAudio) {
+      if (audioTrackURL) audios.push_back(*audioTrackURL);
+      if (speechAudioURL) audios.push_back(*speechAudioURL);
+    }
+    if (!audios.empty()) {
+      auto merged = co_await mergedVideo(*file, audios);
+      if (!merged || weak.expired()) co_return;
+      file = merged;
+    }
+    request.fileURL = *file;
+    request.postID = image.videoID();
+    request.mediaURL = image.videoURL;
+  } else {
+    auto picture = co_await loadImageAsync(image);
+    if (!picture || weak.expired()) co_return;
+    const auto written = appui::writeImageToTemporaryFile(*picture, deps_.home.empty() ? fs::temp_directory_path()
+                                                                                       : deps_.home / "tmp",
+                                                          foundation::Date::now(loop_.clock()));
+    if (!written) co_return;
+    request.fileURL = LumoraMediaDownloads::fileURLString(*written);
+    request.picture = std::move(*picture);
+    if (image.associatedPost) request.postID = (*image.associatedPost)->id();
+    request.mediaURL = image.imageURL;
+  }
+  auto gate = [this](std::string_view name) { return deps_.isGateOn && deps_.isGateOn(name); };
+  const bool social = deps_.canOpenURL && (deps_.canOpenURL("quillet://") || deps_.canOpenURL("instagram://"));
+  const bool gateOn = gate(isVideo ? "ios_lumora_tab_new_video_share_enabled" : "ios_lumora_tab_new_image_share_enabled");
+  const bool native = !(social && gateOn);
+  record("image_feed_media_share_opened", {{"type", native ? "native" : "custom"}, {"media", isVideo ? "video" : "image"}});
+  if (native) {
+    if (deps_.presentSystemShareSheet) deps_.presentSystemShareSheet({request.fileURL});
+    co_return;
+  }
+  request.prompt = image.prompt.prompt;
+  request.shownImage = std::move(shownImage);
+  request.moreOnSeparateLine = gate("ios_lumora_sharing_more_on_separate_line");
+  if (deps_.presentMediaShareSheet) deps_.presentMediaShareSheet(request);
+}
+
+}  // namespace zorb::imagegen
