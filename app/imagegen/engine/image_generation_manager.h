@@ -30,6 +30,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "api/backend/zorb_backend_protocol.h"
@@ -119,6 +120,8 @@ class ImageGenerationManager {
     std::function<bool()> micPermissionGranted;
     std::function<void()> presentPermissionSheet;
     std::function<std::unique_ptr<audio::AudioEngine>()> makeAudioEngine;
+    // The end card shipped with the app ("ZorbEndCard.mp4").
+    std::filesystem::path endCard;
     // Where merging runs; on the main loop when none.
     runtime::ThreadPool* workers = nullptr;
   };
@@ -196,6 +199,17 @@ class ImageGenerationManager {
   // folder; each combination is built once per run. None when it fails.
   runtime::Task<std::optional<std::string>> mergedVideo(std::string videoURL, std::vector<std::string> audioURLs);
   const std::map<std::string, std::string>& compositeVideoKeyToVideoURL() const { return compositeVideoKeyToVideoURL_; }
+
+  // Why a video could not be stitched; `description()` is the user's text.
+  struct VideoMergeError {
+    enum class Kind { assetLoadFailed, exportFailed, assetTrackNotFound };
+    Kind kind = Kind::exportFailed;
+    std::string detail;
+    std::string description() const;
+  };
+  // The video followed by the end card, fitted into the video's frame, as a
+  // new MPEG-4 file in the media folder (its file URL).
+  runtime::Task<std::variant<std::string, VideoMergeError>> appendEndCard(std::string videoURL);
 
   runtime::PassthroughSubject<std::monostate> reloadData;
   runtime::PassthroughSubject<LumoraImage> sharedMediaPost;

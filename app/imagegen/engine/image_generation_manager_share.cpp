@@ -6,7 +6,9 @@
 #include "platform/foundation/date.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/uuid.h"
+#include "platform/media/media_reader.h"
 #include "platform/media/video_audio_mixer.h"
+#include "platform/media/video_composition.h"
 #include "platform/runtime/thread_pool.h"
 
 namespace zorb::imagegen {
@@ -63,6 +65,43 @@ runtime::Task<std::optional<std::string>> ImageGenerationManager::mergedVideo(st
   const std::string url = LumoraMediaDownloads::fileURLString(output);
   me.compositeVideoKeyToVideoURL_[key] = url;
   co_return url;
+}
+
+std::string ImageGenerationManager::VideoMergeError::description() const {
+  switch (kind) {
+    case Kind::assetLoadFailed: return "Failed to load asset: " + detail;
+    case Kind::assetTrackNotFound: return "Could not find a valid video or audio track in one of the assets.";
+    case Kind::exportFailed: return "The video export failed. " + (detail.empty() ? std::string("Unknown error") : detail);
+  }
+  return detail;
+}
+
+runtime::Task<std::variant<std::string, ImageGenerationManager::VideoMergeError>> ImageGenerationManager::appendEndCard(
+    std::string videoURL) {
+  using Kind = VideoMergeError::Kind;
+  std::error_code ec;
+  if (deps_.endCard.empty() || !fs::is_regular_file(deps_.endCard, ec)) {
+    co_return VideoMergeError{Kind::assetLoadFailed, "Could not find 'ZorbEndCard.mp4' in the app bundle."};
+  }
+  const auto video = localPath(videoURL);
+  if (!video) co_return VideoMergeError{Kind::exportFailed, "the video is not a local file"};
+  for (const fs::path& input : {*video, deps_.endCard}) {
+    auto reader = media::MediaReader::open(input);
+    if (!reader) co_return VideoMergeError{Kind::exportFailed, reader.error().message()};
+    if (!(*reader)->info().hasVideo) co_return VideoMergeError{Kind::assetTrackNotFound, {}};
+  }
+  fs::create_directories(mediaFolder_, ec);
+  const fs::path output = mediaFolder_ / ("Zorb-" + foundation::Uuid::random().uuidString() + ".mp4");
+  std::weak_ptr<ImageGenerationManager*> weak = self_;
+  auto work = [inputs = std::vector<fs::path>{*video, deps_.endCard}, output] {
+    return media::VideoComposition::concatenate(inputs, output);
+  };
+  Result<void> made = deps_.workers ? co_await runtime::runOn(*deps_.workers, work) : work();
+  if (!made) co_return VideoMergeError{Kind::exportFailed, made.error().message()};
+  if (auto self = weak.lock()) {
+    LumoraMediaDownloads::trimFolder((*self)->mediaFolder_, LumoraMediaDownloads::kDefaultMediaFolderBytes, output);
+  }
+  co_return LumoraMediaDownloads::fileURLString(output);
 }
 
 runtime::Task<void> ImageGenerationManager::shareMedia(LumoraImage image, bool isVideo, bool includeAudio,

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/url.h"
+#include "platform/media/media_reader.h"
+#include "platform/media/mp4_writer.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/websocket/scripted_web_socket.h"
 
@@ -407,6 +409,64 @@ TEST_F(ImageGenerationManagerTest, TheStoreHooksReachTheEngine) {
   manager_->reloadData.send(std::monostate{});
   EXPECT_TRUE(chat->savedPosts.empty());
   EXPECT_TRUE(chat->savedPostsUpdated.value().empty());
+}
+
+// A second of grey pictures, w × h at 10 frames a second.
+void writeClip(const fs::path& path, int w, int h) {
+  auto writer = media::Mp4Writer::create({.path = path, .width = w, .height = h, .frameRate = 10});
+  ASSERT_TRUE(writer.ok());
+  std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * h * 4, 120);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE((*writer)->writeFrame(frame.data(), w * 4, i).ok());
+  ASSERT_TRUE((*writer)->finish().ok());
+}
+
+runtime::Task<void> stitch(ImageGenerationManager* manager, std::string url,
+                           std::variant<std::string, ImageGenerationManager::VideoMergeError>* out) {
+  *out = co_await manager->appendEndCard(std::move(url));
+}
+
+TEST_F(ImageGenerationManagerTest, TheEndCardFollowsTheVideoInItsFrameAndFailuresSayWhy) {
+  const fs::path video = home_ / "portrait.mp4";
+  writeClip(video, 48, 64);
+  std::ofstream(home_ / "notes.mp4") << "not a video";
+  auto append = [&](const std::string& url) {
+    std::variant<std::string, ImageGenerationManager::VideoMergeError> result;
+    auto handle = runtime::spawn(loop_, stitch(manager_.get(), url, &result));
+    loop_.runUntilIdle();
+    return result;
+  };
+  auto failure = [&](const std::string& url) {
+    auto result = append(url);
+    auto* error = std::get_if<ImageGenerationManager::VideoMergeError>(&result);
+    return error ? error->description() : std::string("no error");
+  };
+  EXPECT_EQ(failure(LumoraMediaDownloads::fileURLString(video)),
+            "Failed to load asset: Could not find 'ZorbEndCard.mp4' in the app bundle.");
+
+  dependencies_.endCard = home_ / "ZorbEndCard.mp4";
+  writeClip(dependencies_.endCard, 64, 32);
+  build();
+  auto made = append(LumoraMediaDownloads::fileURLString(video));
+  ASSERT_TRUE(std::holds_alternative<std::string>(made)) << std::get<1>(made).description();
+  auto reader = media::MediaReader::open(foundation::Url::parse(std::get<std::string>(made))->path());
+  ASSERT_TRUE(reader.ok());
+  EXPECT_EQ((*reader)->info().width, 48);
+  EXPECT_EQ((*reader)->info().height, 64);
+  EXPECT_NEAR((*reader)->info().durationSeconds, 2.0, 0.15);
+
+  EXPECT_TRUE(failure(LumoraMediaDownloads::fileURLString(home_ / "notes.mp4")).starts_with("The video export failed. "));
+  // A sound file has no picture track: a WAV of 100 silent samples.
+  {
+    std::ofstream wav(home_ / "sound.wav", std::ios::binary);
+    const std::uint32_t rate = 8000, bytes = 200;
+    auto u32 = [&](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+    wav.write("RIFF", 4), u32(36 + bytes), wav.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate), u32(rate * 2);
+    u16(2), u16(16), wav.write("data", 4), u32(bytes);
+    wav.write(std::string(bytes, '\0').data(), bytes);
+  }
+  EXPECT_EQ(failure(LumoraMediaDownloads::fileURLString(home_ / "sound.wav")),
+            "Could not find a valid video or audio track in one of the assets.");
 }
 
 }  // namespace
