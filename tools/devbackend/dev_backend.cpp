@@ -434,7 +434,19 @@ std::unique_ptr<SpeechToTextPeer> DevBackend::makeSpeechToTextPeer() {
 }
 
 std::unique_ptr<LumoraFeedPeer> DevBackend::makeLumoraFeedPeer(LumoraFeedPeer::Options options) {
-  return std::make_unique<LumoraFeedPeer>(sessionUserLookup(&impl_->accounts), std::move(options));
+  // The feed takes the RPC credentials of either kind: a signed-in session
+  // or an anonymous account's.
+  auto session = sessionUserLookup(&impl_->accounts);
+  const AnonUserRegistry* anonymous = &impl_->users;
+  auto lookup = [session, anonymous](const std::map<std::string, std::string>& headers) -> std::optional<std::string> {
+    if (auto user = session(headers)) return user;
+    rpc::Headers h;
+    for (const auto& [name, value] : headers) h[name].push_back(value);
+    auto verified = anonymous->verify(h);
+    if (!verified.ok()) return std::nullopt;
+    return verified.value();
+  };
+  return std::make_unique<LumoraFeedPeer>(std::move(lookup), std::move(options));
 }
 
 AccountRegistry& DevBackend::accounts() { return impl_->accounts; }

@@ -41,6 +41,7 @@
 #include "tools/zorb/card_hooks.h"
 #include "tools/zorb/cards_job.h"
 #include "tools/zorb/report_issue_job.h"
+#include "tools/zorb/imagine_job.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/companion_clip_job.h"
@@ -81,6 +82,10 @@ int fail(const zorb::Error& error) {
 
 int main(int argc, char** argv) {
   using zorb::tools::CommandLine;
+  // `zorb imagine PROMPT --out DIR ...`: the image job, with arguments of its own.
+  if (argc > 1 && std::string_view(argv[1]) == "imagine") {
+    return zorb::tools::runImagineCommand(std::span<const char* const>(argv + 2, argv + argc));
+  }
   zorb::Result<CommandLine> parsed =
       zorb::tools::parseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!parsed) return usage(parsed.error().message());

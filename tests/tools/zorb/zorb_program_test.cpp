@@ -179,6 +179,33 @@ TEST_F(ZorbProgramTest, UsageErrorsExitWithTwoAndTheUsageText) {
   }
 }
 
+TEST_F(ZorbProgramTest, ImagineWritesTheFeedsPicturesAndAFailureToastExitsOne) {
+  const fs::path out = home_ / "pictures";
+  Ran ran = run({"imagine", "a red fox in the snow", "--out", out.string(), "--more", "--save"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("connection: connected"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("prompt: a red fox in the snow (request "), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("100% http://127.0.0.1:"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("saved: "), std::string::npos) << ran.out;
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    if (entry.path().extension() != ".png") continue;
+    ++pictures;
+    auto reader = media::MediaReader::open(entry.path());
+    ASSERT_TRUE(reader.ok()) << entry.path();
+    EXPECT_GT((*reader)->info().width, 0);
+  }
+  EXPECT_EQ(pictures, 8);  // four, then four more
+
+  Ran limited = run({"imagine", "a fox [fault:error:rate_limit_exceeded]", "--out", out.string()});
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_NE(limited.out.find("toast: "), std::string::npos) << limited.out;
+
+  Ran usage = run({"imagine", "a fox"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("usage: zorb imagine"), std::string::npos) << usage.err;
+}
+
 TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {
   auto speech = devbackend::synthesizeSpeech("tell me a story about the ocean", 24000, 130);
   ASSERT_TRUE(speech.ok());

@@ -1,0 +1,324 @@
+#include "tools/zorb/imagine_job.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "platform/foundation/percent_encoding.h"
+#include "platform/runtime/completion.h"
+#include "platform/foundation/uuid.h"
+#include "platform/runtime/task.h"
+#include "platform/ui/core/image_codec.h"
+#include "platform/websocket/web_socket_client.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/zorb/session_job.h"
+#include "tools/zorb/terminal_text.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using namespace std::chrono_literals;
+using imagegen::ImageGenerationManager;
+using imagegen::LumoraImage;
+using imagegen::LumoraToastMessage;
+namespace fs = std::filesystem;
+
+// How long the job waits for the feed to connect, for the first picture,
+// and for quiet after the last one before it counts a batch as done.
+constexpr auto kConnectWait = 30s;
+constexpr auto kFirstPictureWait = 60s;
+constexpr auto kQuietAfterPictures = 1500ms;
+
+int fail(const std::string& what) {
+  TerminalText(stderr).print("zorb: imagine: " + what + "\n");
+  return 1;
+}
+
+bool isFailure(const LumoraToastMessage& toast) {
+  return !toast.kind || (*toast.kind != LumoraToastMessage::Kind::success &&
+                         *toast.kind != LumoraToastMessage::Kind::loadingMediaPost);
+}
+
+// The development backend with its image feed, when no --backend is given.
+struct LocalBackend {
+  std::unique_ptr<devbackend::DevBackend> backend;
+  std::unique_ptr<devbackend::LumoraFeedPeer> feed;
+  devbackend::DevWebServer web;
+};
+
+struct Imagine {
+  ImagineJobOptions options;
+  std::shared_ptr<LocalBackend> local;
+  http::UrlSession urlSession;
+  std::unique_ptr<foundation::UserDefaults> settings;
+  std::unique_ptr<ImageGenerationManager> manager;
+  std::vector<runtime::Cancellable> subscriptions;
+  std::optional<std::string> failedToast;
+  // Finished pictures by URL, in arrival order, and when the last came.
+  std::vector<LumoraImage> finished;
+  std::set<std::string> seen;
+  runtime::Clock::TimePoint lastPicture{};
+  int written = 0;
+};
+
+std::string percent(double value) { return std::to_string(static_cast<int>(value)) + "%"; }
+
+// Waits until `done` holds or `limit` passes, in small sleeps on the loop.
+template <class Done>
+runtime::Task<bool> waitFor(Done done, runtime::Clock::Duration limit) {
+  for (runtime::Clock::Duration waited{}; !done(); waited += 20ms) {
+    if (waited > limit) co_return false;
+    auto slept = co_await runtime::sleep(20ms);
+    if (!slept) co_return false;
+  }
+  co_return true;
+}
+
+// Waits for a batch of pictures: the first within the limit, then quiet.
+runtime::Task<bool> waitForBatch(runtime::MainLoop* loop, Imagine* job, std::size_t before) {
+  const bool first = co_await waitFor([&] { return job->failedToast || job->finished.size() > before; },
+                                      kFirstPictureWait);
+  if (!first || job->failedToast) co_return false;
+  co_await waitFor([&] { return job->failedToast || loop->clock().now() - job->lastPicture > kQuietAfterPictures; },
+                   kFirstPictureWait);
+  co_return !job->failedToast;
+}
+
+runtime::Task<int> writePictures(Imagine* job, std::size_t from) {
+  const TerminalText out(stdout);
+  for (std::size_t i = from; i < job->finished.size(); ++i) {
+    ImageGenerationManager* manager = job->manager.get();
+    const std::string url = *job->finished[i].imageURL;
+    auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
+        [&](runtime::Completion<std::optional<ui::Image>> answer) {
+          manager->images().loadImageSource(
+              url, [answer](std::optional<ui::Image> p) { answer(std::move(p)); }, 100);
+        });
+    if (!picture || !*picture || !(**picture).pixels()) co_return fail("cannot load " + url);
+    const fs::path file = fs::path(job->options.outDirectory) / ("picture-" + std::to_string(++job->written) + ".png");
+    if (auto wrote = ui::writePngFile(*(**picture).pixels(), file); !wrote) {
+      co_return fail("cannot write " + file.string() + ": " + wrote.error().message());
+    }
+    out.print("wrote: " + file.string() + "\n");
+  }
+  co_return 0;
+}
+
+runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imagine> job,
+                                   std::shared_ptr<session::ZorbModel> model) {
+  const TerminalText out(stdout);
+  std::shared_ptr<backend::ZorbBackend> api = model->backend();
+  const fs::path home = fs::path(job->options.outDirectory) / ".imagine";
+  std::error_code ec;
+  fs::create_directories(home, ec);
+  auto settings = foundation::UserDefaults::open(home / "settings.json");
+  if (!settings) co_return AfterSignIn{fail(settings.error().describe())};
+  job->settings = std::move(*settings);
+
+  std::string feedURL;
+  std::vector<std::string> origins;
+  if (job->local) {
+    feedURL = job->local->web.webSocketURL("/ws/lumora/listen");
+    origins.push_back(job->local->web.baseURL());
+  } else {
+    const BackendOrigin& origin = *job->options.backend;
+    feedURL = job->options.feedURL.value_or((origin.scheme == "https" ? "wss" : "ws") +
+                                            origin.base().substr(origin.scheme.size()) + ":" +
+                                            std::to_string(origin.port) + "/ws/lumora/listen");
+    origins.push_back(origin.base() + ":" + std::to_string(origin.port));
+  }
+  std::weak_ptr<backend::ZorbBackend> weakApi = api;
+  job->manager = std::make_unique<ImageGenerationManager>(
+      *loop, ImageGenerationManager::Dependencies{
+                 .sockets = websocket::WebSocketClient::factory({}, *loop),
+                 .session = &job->urlSession,
+                 .settings = job->settings.get(),
+                 .feedURL = [feedURL] { return feedURL; },
+                 .credentialHeaders =
+                     [weakApi] {
+                       imagegen::MediaRequestOrigins::Headers headers;
+                       if (auto api = weakApi.lock()) {
+                         for (const auto& [name, values] : api->headers()) {
+                           for (const auto& value : values) headers.emplace_back(name, value);
+                         }
+                       }
+                       return headers;
+                     },
+                 .assetOrigins = origins,
+                 .isSignedIn = [] { return true; },
+                 .backend = [weakApi]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return weakApi.lock(); },
+                 .home = home,
+                 .log = imagegen::FeedLog{.log = [](std::string_view, telemetry::LogLevel) {},
+                                          .print = [](std::string_view) {}}});
+  ImageGenerationManager& manager = *job->manager;
+  Imagine* state = job.get();
+  job->subscriptions.push_back(manager.showErrorMessage.sink([state, out](const std::optional<LumoraToastMessage>& toast) {
+    if (!toast || toast->message.empty()) return;
+    out.print("toast: " + toast->message + "\n");
+    if (isFailure(*toast) && !state->failedToast) state->failedToast = toast->message;
+  }));
+  job->subscriptions.push_back(manager.feed().isConnected.sink([out](imagegen::ImageGenerationConnectionState s) {
+    static constexpr const char* kNames[] = {"disconnected", "connecting", "connected", "reconnecting"};
+    out.print(std::string("connection: ") + kNames[static_cast<int>(s)] + "\n");
+  }));
+  job->subscriptions.push_back(manager.placement().updateImages.sink([state, loop, out](const LumoraImage& image) {
+    std::string line = "picture: row " + std::to_string(image.sectionId) + " order " + std::to_string(image.order) +
+                       " " + percent(image.progress);
+    const bool final = image.progress >= 100 && image.imageURL;
+    line += final ? " " + *image.imageURL : " (preview)";
+    out.print(line + "\n");
+    if (final && state->seen.insert(*image.imageURL).second) {
+      state->finished.push_back(image);
+      state->lastPicture = loop->clock().now();
+    }
+  }));
+
+  manager.connectWebsocket();
+  const bool connected = co_await waitFor(
+      [&] { return manager.feed().isConnected.value() == imagegen::ImageGenerationConnectionState::connected; },
+      kConnectWait);
+  if (!connected) co_return AfterSignIn{fail(state->failedToast.value_or("the image feed did not connect"))};
+
+  const std::string requestID = foundation::Uuid::random().uuidString();
+  const auto prompt = manager.sendTextPrompt(job->options.prompt, requestID);
+  out.print("prompt: " + job->options.prompt + " (request " + requestID + ")\n");
+  if (!co_await waitForBatch(loop, state, 0)) {
+    co_return AfterSignIn{state->failedToast ? 1 : fail("no pictures came")};
+  }
+  if (int status = co_await writePictures(state, 0); status != 0) co_return AfterSignIn{status};
+
+  if (job->options.more) {
+    const std::size_t before = state->finished.size();
+    out.print("more: " + job->options.prompt + "\n");
+    manager.feed().loadMoreImages(prompt);
+    if (!co_await waitForBatch(loop, state, before)) {
+      co_return AfterSignIn{state->failedToast ? 1 : fail("no more pictures came")};
+    }
+    if (int status = co_await writePictures(state, before); status != 0) co_return AfterSignIn{status};
+  }
+
+  if (job->options.save) {
+    manager.posts().saveImage(state->finished.front(), false);
+    const bool saved = co_await waitFor(
+        [&] {
+          const auto& posts = manager.posts().savedPosts();
+          // The entry shows at once; a failed save takes it out again.
+          return state->failedToast || posts.empty() || posts.front().post;
+        },
+        kConnectWait);
+    if (!saved || state->failedToast || manager.posts().savedPosts().empty()) {
+      co_return AfterSignIn{state->failedToast ? 1 : fail("the picture was not saved")};
+    }
+    out.print("saved: " + (*manager.posts().savedPosts().front().post)->id() + "\n");
+  }
+  job->subscriptions.clear();
+  job->manager.reset();
+  co_return AfterSignIn{state->failedToast ? 1 : 0};
+}
+
+}  // namespace
+
+Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> arguments) {
+  ImagineJobOptions options;
+  std::optional<std::string> prompt;
+  std::optional<std::string> out;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= arguments.size()) return std::nullopt;
+      return std::string(arguments[++i]);
+    };
+    if (argument == "--out") {
+      out = value();
+      if (!out || out->empty()) return Error("usage", "--out needs a folder");
+    } else if (argument == "--backend") {
+      auto url = value();
+      if (!url) return Error("usage", "--backend needs a URL");
+      auto origin = parseBackendOrigin(*url);
+      if (!origin) return origin.error();
+      options.backend = *origin;
+    } else if (argument == "--feed-url") {
+      options.feedURL = value();
+      if (!options.feedURL || !(options.feedURL->starts_with("ws://") || options.feedURL->starts_with("wss://"))) {
+        return Error("usage", "--feed-url needs a ws:// or wss:// URL");
+      }
+    } else if (argument == "--more") {
+      options.more = true;
+    } else if (argument == "--save") {
+      options.save = true;
+    } else if (argument.starts_with("--")) {
+      return Error("usage", "imagine does not take " + std::string(argument));
+    } else if (prompt) {
+      return Error("usage", "imagine takes one prompt");
+    } else {
+      prompt = std::string(argument);
+    }
+  }
+  if (!prompt || prompt->empty()) return Error("usage", "imagine needs a prompt");
+  if (!out) return Error("usage", "imagine needs --out DIR");
+  if (options.feedURL && !options.backend) return Error("usage", "--feed-url goes with --backend");
+  if (!foundation::isValidUtf8(*prompt)) return Error("usage", "the prompt is not valid UTF-8");
+  options.prompt = std::move(*prompt);
+  options.outDirectory = std::move(*out);
+  return options;
+}
+
+void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, ImagineJobOptions options,
+                     std::function<void(int)> done) {
+  std::error_code ec;
+  fs::create_directories(options.outDirectory, ec);
+  if (ec) return done(fail("cannot make " + options.outDirectory + ": " + ec.message()));
+  auto job = std::make_shared<Imagine>();
+  job->options = options;
+  SessionJobOptions session;
+  if (options.backend) {
+    session.backend = options.backend;
+  } else {
+    // The backend and its feed in-process; the session job signs in to it.
+    job->local = std::make_shared<LocalBackend>();
+    job->local->backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
+    if (!job->local->backend->start()) return done(fail("the development backend did not start"));
+    job->local->feed = job->local->backend->makeLumoraFeedPeer();
+    job->local->feed->serveOn(job->local->web);
+    if (!job->local->web.start()) return done(fail("the development web server did not start"));
+    session.backend = BackendOrigin{.scheme = "http", .host = "127.0.0.1", .port = job->local->backend->port()};
+  }
+  session.afterSignIn = [loop = &loop, job](std::shared_ptr<session::ZorbModel> model) {
+    return imagine(loop, job, std::move(model));
+  };
+  // The job (and the local backend) lives until the session job ends.
+  startSessionJob(loop, home, std::move(session), [job, done = std::move(done)](int status) mutable {
+    job->manager.reset();
+    done(status);
+  });
+}
+
+int runImagineCommand(std::span<const char* const> arguments) {
+  auto options = parseImagineCommand(arguments);
+  if (!options) {
+    TerminalText(stderr).print("zorb: " + options.error().message() + "\n" + kImagineUsage);
+    return 2;
+  }
+  auto home = foundation::AppHome::fromEnvironment();
+  if (!home) return fail(home.error().describe());
+  runtime::MainLoop loop;
+  int status = 0;
+  loop.async([&] {
+    startImagineJob(loop, *home, *options, [&](int s) {
+      status = s;
+      loop.stop();
+    });
+  });
+  loop.run();
+  return status;
+}
+
+}  // namespace zorb::tools

@@ -1,0 +1,54 @@
+// The app program's image job (`zorb imagine PROMPT --out DIR`): signs in
+// through the session job (a development backend with its image feed
+// in-process on loopback, or --backend with the feed at --feed-url or, by
+// default, "/ws/lumora/listen" on the backend's origin), connects the image
+// engine's feed websocket, sends PROMPT and prints the feed's events as they
+// come:
+//   connection: connected
+//   prompt: a lighthouse at dusk (request 6F1C...)
+//   picture: row 1 order 0 50% (preview)
+//   picture: row 1 order 0 100% http://127.0.0.1:.../lumora/pictures/....png
+//   wrote: DIR/picture-1.png
+// Each finished picture is written as a PNG file in DIR. --more asks for
+// more pictures of the prompt once the first ones are in; --save saves the
+// first picture as a media post and prints "saved: <post id>". A failure
+// toast ("toast: <text>") or no pictures within the wait exits 1.
+//
+// Runs on the program's main loop; `done` receives the exit status.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/foundation/app_home.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
+#include "tools/zorb/command_line.h"
+
+namespace zorb::tools {
+
+inline constexpr const char* kImagineUsage =
+    "usage: zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n";
+
+struct ImagineJobOptions {
+  std::string prompt;
+  std::string outDirectory;
+  std::optional<BackendOrigin> backend;
+  std::optional<std::string> feedURL;
+  bool more = false;
+  bool save = false;
+};
+
+// The arguments after "imagine"; a usage error says what is wrong.
+Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> arguments);
+
+// The whole command: parses, runs the job on a main loop of its own and
+// answers the exit status (2 for a usage error, with the usage text).
+int runImagineCommand(std::span<const char* const> arguments);
+
+void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, ImagineJobOptions options,
+                     std::function<void(int status)> done);
+
+}  // namespace zorb::tools
