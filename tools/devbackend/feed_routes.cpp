@@ -81,6 +81,12 @@ struct Connection {
   std::weak_ptr<websocket::WebSocketPeer> peer;
   LumoraFeedPeer::Options options;
   std::atomic<int>* prompts = nullptr;
+  std::atomic<int>* utterances = nullptr;
+  // The utterance being heard: its samples, and the silence since speech.
+  std::vector<float> heard;
+  bool speaking = false;
+  std::size_t silentSamples = 0;
+  int nextVoiceRequest = 0;
   // The web server's address, for the pictures' URLs.
   std::string baseURL;
   std::shared_ptr<LumoraFeedPeer::Pictures> pictures;
@@ -113,6 +119,55 @@ struct Connection {
     prompts->fetch_add(1);
     answer(*p, type, (*content)["text"].get<std::string>(), content->value("requestId", std::string()),
            content->contains("properties") ? (*content)["properties"] : json::object());
+  }
+
+  static constexpr std::size_t kWindow = 480;             // 20 ms at 24 kHz
+  static constexpr std::size_t kEndSilence = 12000;       // half a second
+  static constexpr std::size_t kMaxUtterance = 24000 * 30;
+  static constexpr float kSpeechLevel = 0.02f;
+
+  void onBinary(const std::string& bytes) {
+    std::vector<float> samples(bytes.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const auto lo = static_cast<std::uint8_t>(bytes[2 * i]);
+      const auto hi = static_cast<std::uint8_t>(bytes[2 * i + 1]);
+      samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8))) / 32768.0f;
+    }
+    for (std::size_t at = 0; at < samples.size(); at += kWindow) {
+      const std::size_t end = std::min(samples.size(), at + kWindow);
+      double sum = 0;
+      for (std::size_t i = at; i < end; ++i) sum += double(samples[i]) * samples[i];
+      const bool loud = std::sqrt(sum / double(end - at)) > kSpeechLevel;
+      if (!speaking && !loud) continue;
+      speaking = true;
+      heard.insert(heard.end(), samples.begin() + static_cast<std::ptrdiff_t>(at),
+                   samples.begin() + static_cast<std::ptrdiff_t>(end));
+      silentSamples = loud ? 0 : silentSamples + (end - at);
+      if (silentSamples >= kEndSilence || heard.size() >= kMaxUtterance) endUtterance();
+    }
+  }
+
+  void endUtterance() {
+    std::vector<float> utterance = std::move(heard);
+    heard.clear();
+    speaking = false;
+    silentSamples = 0;
+    auto p = peer.lock();
+    if (!p || !options.transcribe) return;
+    utterances->fetch_add(1);
+    auto transcript = options.transcribe(utterance);
+    if (!transcript) return;
+    const std::string requestId = "voice-" + std::to_string(nextVoiceRequest++);
+    if (!transcript->accepted) {
+      send({{"type", "json"}, {"asr_transcript", transcript->text}, {"asr_accepted", false}, {"request_id", requestId}});
+      return;
+    }
+    send({{"type", "json"}, {"asr_transcript", transcript->text}, {"request_id", requestId}});
+    prompts->fetch_add(1);
+    const std::int64_t section = nextSection;
+    send({{"type", "json"}, {"section_id", section}, {"prompt", transcript->text}, {"is_alteration", false},
+          {"input_type", "voice"}, {"request_id", requestId}});
+    answer(*p, "input_voice", transcript->text, requestId, json::object());
   }
 
   void answer(websocket::WebSocketPeer& p, const std::string& type, const std::string& prompt,
@@ -257,15 +312,18 @@ void LumoraFeedPeer::serveOn(DevWebServer& web) {
     accepted_.fetch_add(1);
     Options options = options_;
     std::atomic<int>* prompts = &prompts_;
-    answer.accept = [options, prompts, server, pictures](std::shared_ptr<websocket::WebSocketPeer> peer) {
+    std::atomic<int>* utterances = &utterances_;
+    answer.accept = [options, prompts, utterances, server, pictures](std::shared_ptr<websocket::WebSocketPeer> peer) {
       auto connection = std::make_shared<Connection>();
       connection->baseURL = server->baseURL();
       connection->pictures = options.pictureURLs ? pictures : nullptr;
       connection->peer = peer;
       connection->options = options;
       connection->prompts = prompts;
+      connection->utterances = utterances;
       websocket::WebSocketPeer::Handlers handlers;
       handlers.onText = [connection](std::string text) { connection->onText(text); };
+      handlers.onBinary = [connection](std::string bytes) { connection->onBinary(bytes); };
       return handlers;
     };
     return answer;

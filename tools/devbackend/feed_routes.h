@@ -13,6 +13,13 @@
 // serves it (an unknown name gets a 404 page). "update_session" and "reset" are accepted
 // silently; anything else gets an error chunk "bad_request".
 //
+// Binary frames are the microphone (16-bit little-endian mono at 24 kHz): an
+// utterance is speech found by its level, ended by half a second of
+// silence. Its transcript comes from the `transcribe` hook: the feed sends
+// it ("asr_transcript"), then, accepted, the prompt announcement as a voice
+// prompt and its pictures, or, rejected, the transcript with "asr_accepted"
+// false. Without the hook an utterance is dropped.
+//
 // Faults, by a marker in the prompt text:
 //   [fault:drop]          the connection dropped after the first job starts
 //   [fault:close1000]     closed with 1000 instead of an answer
@@ -36,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/devbackend/dev_web_server.h"
 
@@ -55,6 +63,13 @@ class LumoraFeedPeer {
     int pictureSize = 96;
     // Final pictures carry a URL the web server serves.
     bool pictureURLs = true;
+    // The transcript of an utterance (mono floats at 24 kHz), on the web
+    // server's thread.
+    struct Transcript {
+      std::string text;
+      bool accepted = true;
+    };
+    std::function<std::optional<Transcript>(const std::vector<float>& samples)> transcribe;
   };
 
   LumoraFeedPeer(SessionLookup lookup, Options options);
@@ -68,6 +83,7 @@ class LumoraFeedPeer {
 
   int upgradesAccepted() const { return accepted_.load(); }
   int promptsReceived() const { return prompts_.load(); }
+  int utterancesHeard() const { return utterances_.load(); }
 
   // The PNG the feed draws for `prompt` (exposed for tests).
   static std::string drawPicture(const std::string& prompt, int index, double aspectRatio, int size);
@@ -78,6 +94,7 @@ class LumoraFeedPeer {
   SessionLookup lookup_;
   Options options_;
   std::atomic<int> refuseNext_{0};
+  std::atomic<int> utterances_{0};
   std::atomic<int> accepted_{0};
   std::atomic<int> prompts_{0};
   std::shared_ptr<Pictures> pictures_;

@@ -14,6 +14,7 @@
 
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "platform/foundation/url.h"
+#include "tools/devbackend/speech_engines.h"
 #include "platform/media/media_reader.h"
 #include "platform/media/mp4_writer.h"
 #include "platform/runtime/task_handle.h"
@@ -60,7 +61,10 @@ class ImageGenerationManagerBackendTest : public ::testing::Test {
                    .canOpenURL = [this](const std::string& url) { return system_.canOpenURL(url); },
                    .presentSystemShareSheet =
                        [this](std::vector<std::string> items) { system_.shares.push_back(ui::ShareRecord{.items = items}); },
-                   .presentMediaShareSheet = [this](const MediaShareRequest& r) { featureSheets_.push_back(r); }});
+                   .presentMediaShareSheet = [this](const MediaShareRequest& r) { featureSheets_.push_back(r); },
+                   .audioSession = &audioSession_,
+                   .micPermissionGranted = [] { return true; },
+                   .makeAudioEngine = [this] { return std::make_unique<audio::AudioEngine>(loop_, devices_); }});
   }
   void TearDown() override {
     manager_.reset();
@@ -81,7 +85,11 @@ class ImageGenerationManagerBackendTest : public ::testing::Test {
                          if (it == headers.end() || it->second != "sso=dev") return std::nullopt;
                          return std::string("user-1");
                        },
-                       {}};
+                       {.transcribe = [](const std::vector<float>& samples) {
+                         // Long enough to be speech: accepted; a click is not.
+                         return samples.size() > 12000 ? LumoraFeedPeer::Options::Transcript{"a purple octopus", true}
+                                                       : LumoraFeedPeer::Options::Transcript{"uh", false};
+                       }}};
   DevWebServer web_;
   fs::path home_;
   runtime::VirtualClock clock_;
@@ -90,6 +98,8 @@ class ImageGenerationManagerBackendTest : public ::testing::Test {
   std::unique_ptr<foundation::UserDefaults> settings_;
   std::unique_ptr<ImageGenerationManager> manager_;
   std::set<std::string> gates_;
+  audio::AudioSession audioSession_;
+  audio::VirtualAudioDevices devices_;
   ui::SystemRecorder system_;
   std::vector<MediaShareRequest> featureSheets_;
 };
@@ -240,6 +250,29 @@ TEST_F(ImageGenerationManagerBackendTest, ShareOpensThePlatformSheetOrTheFeature
   share(noVideo, true, false, std::nullopt);
   share(item, true, true, LumoraMediaDownloads::fileURLString(home_ / "missing.wav"));
   EXPECT_EQ(system_.shares.size(), before);
+}
+
+TEST_F(ImageGenerationManagerBackendTest, ASpokenPromptFromTheMicrophoneBecomesPictures) {
+  // The microphone hears espeak-ng saying the prompt, then silence.
+  auto speech = devbackend::synthesizeSpeech("a purple octopus", 24000, 150);
+  ASSERT_TRUE(speech.ok());
+  std::vector<float> samples(2400, 0.0f);
+  samples.insert(samples.end(), speech->samples.begin(), speech->samples.end());
+  devices_.capture = audio::CaptureSource{.kind = audio::CaptureSource::Kind::samples,
+                                          .format = {24000, 1},
+                                          .samples = audio::PcmBuffer::mono(24000, samples)};
+  std::vector<std::pair<std::string, std::string>> received;
+  auto sub = manager_->feed().receivedUtterance.sink([&](const auto& u) { received.push_back(u); });
+  manager_->connectWebsocket();
+  ASSERT_TRUE(waitUntil([&] { return manager_->feed().isConnected.value() == ImageGenerationConnectionState::connected; }));
+  manager_->micOn();
+  ASSERT_TRUE(waitUntil([&] { return !received.empty(); }));
+  manager_->micOff();
+  EXPECT_EQ(received[0].first, "a purple octopus");
+  ASSERT_TRUE(waitUntil([&] { return manager_->counters().lumoraTotalImagesGenerated.value() == 4; }));
+  ASSERT_TRUE(manager_->feed().lastPrompt());
+  EXPECT_EQ(manager_->feed().lastPrompt()->prompt, "a purple octopus");
+  EXPECT_EQ(feed_.utterancesHeard(), 1);
 }
 
 }  // namespace
