@@ -48,6 +48,7 @@
 #include "app/imagegen/engine/lumora_speech_recognizer.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/http/url_session.h"
+#include "platform/ui/core/rect.h"
 #include "platform/runtime/async_stream.h"
 
 namespace zorb::runtime {
@@ -219,6 +220,36 @@ class ImageGenerationManager {
   runtime::CurrentValueSubject<std::optional<LumoraImage>> currentLightboxDisplayedImage{std::nullopt};
   runtime::PassthroughSubject<std::monostate> clearAll;
   runtime::PassthroughSubject<std::monostate> removeUtterance;
+
+  // Signals between the image screens: an engine operation or a screen
+  // sends, other screens listen; none of them is engine state.
+  runtime::PassthroughSubject<std::monostate> activateTranscriptionStartedLock;
+  runtime::PassthroughSubject<std::monostate> forceStartSpeaking;
+  runtime::PassthroughSubject<std::monostate> forceStopSpeaking;
+  runtime::PassthroughSubject<std::string> deleteRequestIDSection;
+  runtime::PassthroughSubject<bool> setInputFocused;
+  runtime::PassthroughSubject<LumoraPrompt> setInputText;
+  runtime::PassthroughSubject<LumoraPrompt> setInputTextEditMode;
+  runtime::PassthroughSubject<std::monostate> showGallery;
+  runtime::PassthroughSubject<std::monostate> dismissToFeed;
+  runtime::PassthroughSubject<std::monostate> removeEditMode;
+  runtime::PassthroughSubject<std::monostate> showUploadImageGallery;
+  runtime::PassthroughSubject<std::monostate> showCamera;
+  runtime::PassthroughSubject<bool> showUploadImageButton;
+  runtime::PassthroughSubject<bool> inputHasFocusChanged;
+  runtime::CurrentValueSubject<bool> isPresentingCameraPopover{false};
+  runtime::PassthroughSubject<ui::Rect> cameraPopoverButtonFrame;
+  runtime::PassthroughSubject<bool> showInputView;
+  runtime::PassthroughSubject<std::string> scrollToRequestID;
+  runtime::CurrentValueSubject<bool> cameraRollViewInView{true};
+  // (image URL, liked)
+  runtime::PassthroughSubject<std::pair<std::string, bool>> setLightboxLiked;
+  // (prompt, item, whether the item is shown) for the input bar; none hides.
+  runtime::PassthroughSubject<std::optional<std::tuple<LumoraPrompt, LumoraImage, bool>>> showVideoPrompt;
+  runtime::PassthroughSubject<std::monostate> forceStopEditing;
+  runtime::CurrentValueSubject<bool> isEditingPrompt{false};
+  // A tile's make-video button was tapped (this run only).
+  runtime::CurrentValueSubject<bool> hasCreatedAVideo{false};
   // (local file URL, remote URL, image reference, job id)
   runtime::PassthroughSubject<std::tuple<std::string, std::optional<std::string>, std::string, std::string>> updateVideo;
   // (percentage, image reference, job id)

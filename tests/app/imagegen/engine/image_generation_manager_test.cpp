@@ -87,6 +87,17 @@ class ImageGenerationManagerTest : public ::testing::Test {
   std::vector<FeedAnalyticsEvent> recorded_;
 };
 
+TEST_F(ImageGenerationManagerTest, AFreshEngineStartsDisconnectedWithItsSignalsAtRest) {
+  EXPECT_EQ(manager_->feed().isConnected.value(), ImageGenerationConnectionState::disconnected);
+  EXPECT_FALSE(manager_->microphone().isMicOn.value());
+  EXPECT_TRUE(manager_->cameraRollViewInView.value());
+  EXPECT_FALSE(manager_->isEditingPrompt.value());
+  EXPECT_FALSE(manager_->isPresentingCameraPopover.value());
+  EXPECT_TRUE(manager_->posts().savedPostsUpdated.value().empty());
+  EXPECT_FALSE(manager_->currentLightboxDisplayedImage.value());
+  EXPECT_EQ(sockets_.count(), 0u);  // it connects only when asked
+}
+
 TEST_F(ImageGenerationManagerTest, FeedPicturesArePlacedAndCounted) {
   connect();
   auto prompt = manager_->sendTextPrompt("harbour", "r1");
