@@ -86,8 +86,8 @@ class ImageGenerationManagerBackendTest : public ::testing::Test {
                          return std::string("user-1");
                        },
                        {.transcribe = [](const std::vector<float>& samples) {
-                         // Long enough to be speech: accepted; a click is not.
-                         return samples.size() > 12000 ? LumoraFeedPeer::Options::Transcript{"a purple octopus", true}
+                         // Over a second with its closing silence: speech, accepted; a click is not.
+                         return samples.size() > 24000 ? LumoraFeedPeer::Options::Transcript{"a purple octopus", true}
                                                        : LumoraFeedPeer::Options::Transcript{"uh", false};
                        }}};
   DevWebServer web_;
@@ -273,6 +273,19 @@ TEST_F(ImageGenerationManagerBackendTest, ASpokenPromptFromTheMicrophoneBecomesP
   ASSERT_TRUE(manager_->feed().lastPrompt());
   EXPECT_EQ(manager_->feed().lastPrompt()->prompt, "a purple octopus");
   EXPECT_EQ(feed_.utterancesHeard(), 1);
+
+  // A short click is heard as an utterance the feed rejects.
+  std::vector<std::pair<std::string, std::string>> rejected;
+  auto no = manager_->feed().rejectedUtterance.sink([&](const auto& u) { rejected.push_back(u); });
+  manager_->micOn();
+  ASSERT_TRUE(waitUntil([&] { return manager_->microphone().audioEngine() &&
+                                     manager_->microphone().audioEngine()->isRunning(); }));
+  std::vector<float> click(4800);
+  for (std::size_t i = 0; i < click.size(); ++i) click[i] = 0.5f * std::sin(i * 0.1f);
+  manager_->microphone().audioEngine()->speakIntoCapture(audio::PcmBuffer::mono(24000, click));
+  ASSERT_TRUE(waitUntil([&] { return !rejected.empty(); }));
+  EXPECT_EQ(rejected[0].first, "uh");
+  EXPECT_EQ(manager_->counters().lumoraTotalImagesGenerated.value(), 4);  // no pictures for it
 }
 
 }  // namespace
