@@ -124,6 +124,9 @@ void ImageGenerationManager::fillHooks() {
     continuation.finish();
     return std::move(stream);
   };
+  subscriptions_.push_back(hooks_->videoGenerationStreamingError.sink([weak](const std::string& text) {
+    if (auto self = weak.lock()) (*self)->videoGenerationStreamingError.send(text);
+  }));
   // The store's toasts go to the same toast view as the engine's own.
   subscriptions_.push_back(hooks_->showErrorMessage.sink([weak](const std::optional<LumoraToastMessage>& toast) {
     if (auto self = weak.lock()) (*self)->showErrorMessage.send(toast);

@@ -250,6 +250,15 @@ class ImageGenerationManager {
   runtime::CurrentValueSubject<bool> isEditingPrompt{false};
   // A tile's make-video button was tapped (this run only).
   runtime::CurrentValueSubject<bool> hasCreatedAVideo{false};
+  // A video stream's failure text from the chat's stream handler (the viewer listens).
+  runtime::PassthroughSubject<std::string> videoGenerationStreamingError;
+  // The image-edit turns by asset id and their change channel, shared with the store.
+  std::map<std::string, LumoraImageEditConversation>& imageAssetIDToImageEditConversation() {
+    return hooks_->imageAssetIDToImageEditConversation;
+  }
+  runtime::PassthroughSubject<std::string>& imageAssetIDToImageEditConversationChangedFor() {
+    return hooks_->imageAssetIDToImageEditConversationChangedFor;
+  }
   // (local file URL, remote URL, image reference, job id)
   runtime::PassthroughSubject<std::tuple<std::string, std::optional<std::string>, std::string, std::string>> updateVideo;
   // (percentage, image reference, job id)

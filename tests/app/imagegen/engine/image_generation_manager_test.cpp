@@ -409,6 +409,12 @@ TEST_F(ImageGenerationManagerTest, TheStoreHooksReachTheEngine) {
   hooks->showErrorMessage.send(LumoraToastMessage{.message = "Video limit reached"});
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0]->message, "Video limit reached");
+  std::vector<std::string> streamErrors;
+  auto errors = manager_->videoGenerationStreamingError.sink([&](const std::string& e) { streamErrors.push_back(e); });
+  hooks->videoGenerationStreamingError.send("stream ended");
+  EXPECT_EQ(streamErrors, std::vector<std::string>{"stream ended"});
+  hooks->imageAssetIDToImageEditConversation["asset-1"] = LumoraImageEditConversation{};
+  EXPECT_TRUE(manager_->imageAssetIDToImageEditConversation().contains("asset-1"));
 
   // Saved posts edited by the chat reach the engine, and the engine's reach the chat.
   LumoraImage item;
