@@ -223,9 +223,10 @@ ui::Node CustomizeZorbTextView(CustomizeZorbTextViewValue value) {
     applyBorder(view, isDark(view));
   };
   auto fits = [](const ui::ProposedSize& proposal, ui::View& v) -> std::optional<ui::Size> {
+    // A full proposal is taken whole (the text scrolls inside it); an open
+    // axis keeps the default sizing.
+    (void)v;
     if (!proposal.width || !proposal.height) return std::nullopt;
-    const ui::Size fitting = v.sizeThatFits({*proposal.width, *proposal.height});
-    v.setBounds({v.bounds().minX(), v.bounds().minY(), fitting.width, fitting.height});
     return ui::Size{*proposal.width, *proposal.height};
   };
   return ui::nodes::Hosted(std::move(make), std::move(update), std::move(fits));
