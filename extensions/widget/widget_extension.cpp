@@ -74,7 +74,7 @@ struct Sleep {
 
 using namespace zorb::widget;
 
-extern "C" __attribute__((visibility("default"))) size_t zorb_widget_extension_widgets(int system_major,
+static size_t widgets(int system_major,
                                                                                       ZorbWidgetInfo* out,
                                                                                       size_t capacity) {
   std::size_t count = 0;
@@ -86,7 +86,7 @@ extern "C" __attribute__((visibility("default"))) size_t zorb_widget_extension_w
   return count;
 }
 
-extern "C" __attribute__((visibility("default"))) int zorb_widget_extension_timeline(const char* kind, double now,
+static int timeline(const char* kind, double now,
                                                                                     double* entry_dates,
                                                                                     size_t capacity,
                                                                                     const char** reload_policy) {
@@ -97,7 +97,7 @@ extern "C" __attribute__((visibility("default"))) int zorb_widget_extension_time
   return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) int zorb_widget_extension_render(
+static int render(
     const ZorbWidgetRenderRequest* request, ZorbWidgetLink* links, size_t capacity, size_t* link_count,
     const char** whole_widget_url, char* error, size_t error_capacity) {
   using namespace zorb;
@@ -151,7 +151,7 @@ extern "C" __attribute__((visibility("default"))) int zorb_widget_extension_rend
   return 0;
 }
 
-extern "C" __attribute__((visibility("default"))) int zorb_widget_extension_perform(
+static int perform(
     const char* intent, const ZorbIntentClock* clock, void (*done)(void* token, const char* error), void* token,
     int* opens_app) {
   using namespace zorb;
@@ -181,7 +181,7 @@ extern "C" __attribute__((visibility("default"))) int zorb_widget_extension_perf
   return 0;
 }
 
-extern "C" __attribute__((visibility("default"))) int zorb_widget_extension_render_activity(
+static int renderActivity(
     const ZorbActivityRenderRequest* request, ZorbWidgetLink* buttons, size_t capacity, size_t* button_count,
     char* error, size_t error_capacity) {
   using namespace zorb;
@@ -220,4 +220,11 @@ extern "C" __attribute__((visibility("default"))) int zorb_widget_extension_rend
   collectLinks(host.get(), host.get(), buttons, capacity, &count, "intent:");
   if (button_count != nullptr) *button_count = count;
   return 0;
+}
+
+// The one entry the plug-in exports: the table of its operations.
+extern "C" __attribute__((visibility("default"))) const ZorbWidgetExtension* zorb_widget_extension(void) {
+  static const ZorbWidgetExtension kTable = {ZORB_WIDGET_EXTENSION_ABI_VERSION, widgets, timeline, render,
+                                             renderActivity, perform};
+  return &kTable;
 }

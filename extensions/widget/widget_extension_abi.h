@@ -1,7 +1,9 @@
 /* The widget extension's C interface: the bundle's widgets, their
  * timelines, drawing a widget of a family into a PNG with the regions of its
- * links, and the extension's intents. A host (the system, or
- * tools/widgethost) opens the plug-in and calls these on one thread.
+ * links, and the extension's intents. The plug-in exports one entry,
+ * `zorb_widget_extension`, which answers the table of these operations; a
+ * host (the system, or tools/widgethost) opens the plug-in, checks the
+ * table's version and calls the operations on one thread.
  */
 #ifndef ZORB_WIDGET_EXTENSION_ABI_H
 #define ZORB_WIDGET_EXTENSION_ABI_H
@@ -12,7 +14,7 @@
 extern "C" {
 #endif
 
-#define ZORB_WIDGET_EXTENSION_ABI_VERSION 1
+#define ZORB_WIDGET_EXTENSION_ABI_VERSION 2
 
 typedef struct ZorbWidgetInfo {
   const char* kind;
@@ -24,12 +26,12 @@ typedef struct ZorbWidgetInfo {
 /* The bundle's widgets on a system of `system_major` (the control only from
  * 18), in bundle order; returns how many there are (at most `capacity` are
  * written). */
-size_t zorb_widget_extension_widgets(int system_major, ZorbWidgetInfo* out, size_t capacity);
+typedef size_t (*ZorbWidgetsFn)(int system_major, ZorbWidgetInfo* out, size_t capacity);
 
 /* The timeline of `kind`: one entry dated `now`; `reload_policy` receives
  * "never". Returns the entry count, or -1 for an unknown kind. */
-int zorb_widget_extension_timeline(const char* kind, double now, double* entry_dates, size_t capacity,
-                                   const char** reload_policy);
+typedef int (*ZorbTimelineFn)(const char* kind, double now, double* entry_dates, size_t capacity,
+                              const char** reload_policy);
 
 typedef struct ZorbWidgetLink {
   double x, y, width, height; /* points, in the widget's frame */
@@ -50,8 +52,8 @@ typedef struct ZorbWidgetRenderRequest {
  * `*whole_widget_url` receives the whole widget's link or "" for none.
  * Returns 0, or -1 with a message in `error` (unknown kind or family, an
  * unwritable file); nothing is written then. */
-int zorb_widget_extension_render(const ZorbWidgetRenderRequest* request, ZorbWidgetLink* links, size_t capacity,
-                                 size_t* link_count, const char** whole_widget_url, char* error, size_t error_capacity);
+typedef int (*ZorbRenderFn)(const ZorbWidgetRenderRequest* request, ZorbWidgetLink* links, size_t capacity,
+                            size_t* link_count, const char** whole_widget_url, char* error, size_t error_capacity);
 
 typedef struct ZorbActivityRenderRequest {
   /* "lockScreen", "expanded", "compactLeading", "compactTrailing", "minimal" */
@@ -67,8 +69,8 @@ typedef struct ZorbActivityRenderRequest {
 /* Draws one presentation of the voice-mode activity and lists its buttons
  * (each `url` holds the intent's name). Returns 0, or -1 with a message in
  * `error` (unknown presentation, malformed state, unwritable file). */
-int zorb_widget_extension_render_activity(const ZorbActivityRenderRequest* request, ZorbWidgetLink* buttons,
-                                          size_t capacity, size_t* button_count, char* error, size_t error_capacity);
+typedef int (*ZorbRenderActivityFn)(const ZorbActivityRenderRequest* request, ZorbWidgetLink* buttons,
+                                    size_t capacity, size_t* button_count, char* error, size_t error_capacity);
 
 typedef struct ZorbIntentClock {
   /* Calls `resume(arg, cancelled)` after `seconds` of the host's continuous
@@ -81,8 +83,24 @@ typedef struct ZorbIntentClock {
  * receives NULL for an empty result or the cancellation. Returns 0, or -1
  * for an unknown intent (done is not called then). `*opens_app` receives
  * whether running the intent brings the app to the front. */
-int zorb_widget_extension_perform(const char* intent, const ZorbIntentClock* clock,
-                                  void (*done)(void* token, const char* error), void* token, int* opens_app);
+typedef int (*ZorbPerformFn)(const char* intent, const ZorbIntentClock* clock,
+                             void (*done)(void* token, const char* error), void* token, int* opens_app);
+
+/* The extension's operations. A host refuses a table whose `abi_version`
+ * differs from the one it was built with. */
+typedef struct ZorbWidgetExtension {
+  int abi_version;
+  ZorbWidgetsFn widgets;
+  ZorbTimelineFn timeline;
+  ZorbRenderFn render;
+  ZorbRenderActivityFn render_activity;
+  ZorbPerformFn perform;
+} ZorbWidgetExtension;
+
+/* The plug-in's one exported entry; the table lives as long as the plug-in
+ * stays loaded. */
+const ZorbWidgetExtension* zorb_widget_extension(void);
+typedef const ZorbWidgetExtension* (*ZorbWidgetExtensionEntry)(void);
 
 #ifdef __cplusplus
 }

@@ -168,8 +168,31 @@ std::optional<Turn> ChatStore::beginTurn(const std::string& owner,
   turn.modelResponseId = "resp-" + std::to_string(n) + "-model";
   entry->responses.push_back(userResponseOf(turn));
   touch(*entry);
+  std::vector<const Entry*> others;
+  for (const auto& [id, e] : entries_) {
+    if (e.owner == owner && id != conversationId && e.deleted == 0 && !e.conversation.temporary()) others.push_back(&e);
+  }
+  std::sort(others.begin(), others.end(), [](const Entry* a, const Entry* b) { return a->change > b->change; });
+  others.push_back(entry);
+  for (const Entry* e : others) {
+    if (turn.earlierConversations.size() == 2) break;
+    turn.earlierConversations.emplace_back(e->conversation.conversation_id(), e->conversation.title());
+  }
   inflight_[turn.modelResponseId] = turn;
   return turn;
+}
+
+std::optional<std::string> ChatStore::ownerOfResponse(const std::string& responseId) const {
+  std::lock_guard lock(mutex_);
+  std::string conversationId;
+  if (auto it = inflight_.find(responseId); it != inflight_.end()) conversationId = it->second.conversationId;
+  for (const auto& [id, e] : entries_) {
+    if (id == conversationId) return e.owner;
+    for (const auto& r : e.responses) {
+      if (r.response_id() == responseId) return e.owner;
+    }
+  }
+  return std::nullopt;
 }
 
 void ChatStore::endTurn(const Turn& turn, bool completed) {

@@ -50,6 +50,8 @@ class ChatStore {
                                 const std::string& prompt, const std::string& parentResponseId,
                                 const std::string& model,
                                 std::vector<zorb_api::FileMetadata> files = {});
+  // The user whose conversation holds (or will hold) the response.
+  std::optional<std::string> ownerOfResponse(const std::string& responseId) const;
   // Ends a turn: the model response is stored (partial when not completed).
   void endTurn(const Turn& turn, bool completed);
   // The in-flight turn with this model response id.

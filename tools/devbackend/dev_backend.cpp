@@ -452,7 +452,16 @@ std::unique_ptr<LumoraFeedPeer> DevBackend::makeLumoraFeedPeer(LumoraFeedPeer::O
 AccountRegistry& DevBackend::accounts() { return impl_->accounts; }
 
 void DevBackend::serveReplyMedia(DevWebServer& web) {
-  devbackend::serveReplyMedia(web);
+  Impl* impl = impl_.get();
+  // Generated pictures go to the reply's owner only, as uploaded files do.
+  devbackend::serveReplyMedia(web, [impl](const DevWebServer::Request& request, const std::string& responseId) {
+    CallInfo info;
+    info.method = request.path;
+    for (const auto& [name, value] : request.headers) info.headers[name].push_back(value);
+    auto who = impl->caller(info);
+    if (std::holds_alternative<CallPlan>(who)) return false;
+    return impl->store.ownerOfResponse(responseId) == std::get<std::string>(who);
+  });
   std::lock_guard lock(impl_->mediaMutex);
   impl_->mediaBaseURL = web.baseURL();
 }

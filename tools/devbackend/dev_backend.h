@@ -67,7 +67,8 @@ class DevBackend {
   // name holds "[fault:status:...]". `web` must not outlive this backend.
   void serveFiles(DevWebServer& web);
   // Serves the pictures replies name (reply_media.h) on `web`, which must
-  // have started: later replies name them by its address.
+  // have started: later replies name them by its address. Generated
+  // pictures go to the reply's owner only (403 otherwise).
   void serveReplyMedia(DevWebServer& web);
   // The accounts of the signed-in users (the accounts site signs in here).
   AccountRegistry& accounts();

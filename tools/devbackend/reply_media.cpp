@@ -72,6 +72,21 @@ void generatedImages(std::vector<Chunk>& out, const Turn& turn) {
   }
 }
 
+// One image that never finishes: announced, streamed to 45 %, and the reply
+// ends without its final picture.
+void unfinishedImage(std::vector<Chunk>& out, const Turn& turn) {
+  add(out, turn).mutable_image_attachment_info()->set_image_attachment_count(1);
+  int seq = 0;
+  for (int progress : {20, 45}) {
+    auto* image = add(out, turn).mutable_streaming_image_generation_response();
+    image->set_image_id(imageID(turn, 0));
+    image->set_image_index(0);
+    image->set_seq(seq++);
+    image->set_progress(progress);
+    image->set_image_url(generatedImageURL(turn.mediaBaseURL, turn.modelResponseId, 0, progress));
+  }
+}
+
 void posts(std::vector<Chunk>& out, const Turn& turn) {
   struct Entry {
     const char* username;
@@ -123,12 +138,10 @@ void brontalProgress(std::vector<Chunk>& out, const Turn& turn) {
 
 void memoryReferences(std::vector<Chunk>& out, const Turn& turn) {
   auto* refs = add(out, turn).mutable_memory_references();
-  const std::pair<const char*, const char*> earlier[] = {
-      {"conv-earlier-1", "Planned a week in the Alps"}, {"conv-earlier-2", "Compared hiking boots"}};
-  for (const auto& [id, summary] : earlier) {
+  for (const auto& [id, title] : turn.earlierConversations) {
     auto* r = refs->add_references();
     r->set_conversation_id(id);
-    r->set_summary(summary);
+    r->set_summary("You talked about " + title + ".");
   }
 }
 
@@ -242,7 +255,11 @@ std::optional<std::string> draw(const std::string& path) {
 
 std::vector<Chunk> replyMediaChunks(const Turn& turn) {
   std::vector<Chunk> out;
-  if (mentions(turn.prompt, "drawimages")) generatedImages(out, turn);
+  if (mentions(turn.prompt, "drawimages")) {
+    generatedImages(out, turn);
+  } else if (mentions(turn.prompt, "halfdrawn")) {
+    unfinishedImage(out, turn);
+  }
   if (mentions(turn.prompt, "postpics")) posts(out, turn);
   if (mentions(turn.prompt, "researchsteps")) researchItems(out, turn);
   if (mentions(turn.prompt, "brontalbar")) brontalProgress(out, turn);
@@ -284,14 +301,32 @@ std::optional<std::string> replyMediaPicture(const std::string& path) {
   return bytes;
 }
 
-void serveReplyMedia(DevWebServer& web) {
-  for (const char* folder : {"/generated/", "/profiles/"}) {
-    web.route(folder, [](const DevWebServer::Request& request) -> DevWebServer::Response {
-      auto bytes = replyMediaPicture(request.path.substr(1));
-      if (!bytes) return {404, "text/plain", "not found"};
-      return {200, "image/png", std::move(*bytes), {{"Cache-Control", "max-age=86400"}}};
-    });
-  }
+std::optional<std::string> generatedImageResponseId(std::string_view path) {
+  constexpr std::string_view kFolder = "generated/", kSuffix = ".png";
+  if (!path.starts_with(kFolder) || !path.ends_with(kSuffix)) return std::nullopt;
+  const std::string_view name = path.substr(kFolder.size(), path.size() - kFolder.size() - kSuffix.size());
+  if (!isPlainName(name)) return std::nullopt;
+  auto parsed = parseGeneratedName(name);
+  if (!parsed) return std::nullopt;
+  return parsed->first.substr(0, parsed->first.rfind('-'));
+}
+
+void serveReplyMedia(DevWebServer& web, ViewerCheck mayView) {
+  web.route("/generated/", [mayView](const DevWebServer::Request& request) -> DevWebServer::Response {
+    const std::string path = request.path.substr(1);
+    const auto responseId = generatedImageResponseId(path);
+    if (!responseId) return {404, "text/plain", "not found"};
+    if (mayView && !mayView(request, *responseId)) return {403, "text/plain", "forbidden"};
+    auto bytes = replyMediaPicture(path);
+    if (!bytes) return {404, "text/plain", "not found"};
+    // Private: a shared cache must not hand one user's picture to another.
+    return {200, "image/png", std::move(*bytes), {{"Cache-Control", "private, max-age=86400"}}};
+  });
+  web.route("/profiles/", [](const DevWebServer::Request& request) -> DevWebServer::Response {
+    auto bytes = replyMediaPicture(request.path.substr(1));
+    if (!bytes) return {404, "text/plain", "not found"};
+    return {200, "image/png", std::move(*bytes), {{"Cache-Control", "max-age=86400"}}};
+  });
 }
 
 }  // namespace zorb::devbackend

@@ -5,15 +5,19 @@
 //   aspect ratio, streamed as partial pictures at rising progress (20, 45,
 //   70), then the first finished at 100 with its final picture and the second
 //   moderated (no picture);
+// - "halfdrawn" (without "drawimages"): one image streamed to 45 % that the
+//   reply leaves unfinished;
 // - "postpics": three Vane posts from two people, with profile pictures;
 // - "researchsteps": research items: a header, summary lines and a web-search
 //   decision in two steps;
 // - "brontalbar": the multi-agent layout with the progress of two agents;
 // - "surveyform": a survey after the answer (a scale and a free text);
-// - "memoryrefs": two earlier conversations the answer drew on.
+// - "memoryrefs": the asker's own conversations the answer drew on
+//   (Turn::earlierConversations), so the memory procedures find them.
 //
 // Pictures live under "/generated/" ("<reply id>-<n>.png" final, with
-// "-p<progress>" before ".png" for a partial one; 512 x 512) and
+// "-p<progress>" before ".png" for a partial one; 512 x 512; for the owner of
+// the reply only, when a viewer check is given) and
 // "/profiles/" ("<username>.png" or "<username>_normal.png", 96 x 96), on the
 // web server given as `mediaBaseURL` (relative to the server when empty).
 //
@@ -24,8 +28,10 @@
 //   serveReplyMedia(web);  // web.baseURL() + "/generated/r1-0.png"
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/devbackend/dev_web_server.h"
@@ -52,8 +58,15 @@ std::string generatedImageURL(const std::string& base, const std::string& respon
 // included: "generated/r1-0.png"); none for any other name.
 std::optional<std::string> replyMediaPicture(const std::string& path);
 
+// The reply whose generated picture `path` names ("generated/r1-0.png":
+// "r1"); none for any other name.
+std::optional<std::string> generatedImageResponseId(std::string_view path);
+
+// Whether the request may see the pictures of reply `responseId`.
+using ViewerCheck = std::function<bool(const DevWebServer::Request&, const std::string& responseId)>;
+
 // Routes "/generated/" and "/profiles/": 200 with image/png, 404 for other
-// names.
-void serveReplyMedia(DevWebServer& web);
+// names; 403 for a generated picture `mayView` (when given) refuses.
+void serveReplyMedia(DevWebServer& web, ViewerCheck mayView = {});
 
 }  // namespace zorb::devbackend

@@ -10,8 +10,9 @@
 // gets a short plain reply that quotes the prompt. Answer-card keywords:
 // "citations", "posts", "users", "placescard", "imagescard", the weather
 // ones (weather_cards.h), "financecard" (finance_cards.h) and "badcard" (malformed cards beside the good ones).
-// Media and side records: "drawimages", "postpics", "researchsteps",
-// "brontalbar", "surveyform" and "memoryrefs" (reply_media.h).
+// Media and side records: "drawimages", "halfdrawn", "postpics",
+// "researchsteps", "brontalbar", "surveyform" and "memoryrefs"
+// (reply_media.h).
 //
 // Pure; any thread.
 //
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zorb_api/chat.pb.h"
@@ -40,6 +42,10 @@ struct Turn {
   // The web server that serves the reply's pictures (reply_media.h); empty:
   // addresses relative to it.
   std::string mediaBaseURL;
+  // The asker's own conversations a reply may say it drew on (ids and
+  // titles): their other conversations, latest change first, then this
+  // one; at most two.
+  std::vector<std::pair<std::string, std::string>> earlierConversations;
 };
 
 // The reply's text, before it is cut into tokens.

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "zorb_api/chat_extras.pb.h"
@@ -34,6 +35,20 @@ google::protobuf::Timestamp now() {
 }
 
 CallPlan notFound(const char* what) { return CallPlan::failure(StatusCode::NOT_FOUND, what); }
+
+// The failure a "[fault:...]" in `text` asks for, if any (call_plan.h).
+std::optional<CallPlan> faultPlan(const std::string& text) {
+  auto marker = faultTextInPrompt(text);
+  auto fault = marker ? parseFault(*marker) : std::nullopt;
+  if (!fault) return std::nullopt;
+  if (fault->kind == Fault::Kind::status || fault->kind == Fault::Kind::trailersOnly) {
+    return CallPlan::failure(fault->code, fault->message);
+  }
+  CallPlan plan = CallPlan::reply(Empty());
+  fault->after = 0;
+  plan.fault = fault;
+  return plan;
+}
 
 }  // namespace
 
@@ -173,9 +188,12 @@ void addSharingRoutes(CallRouter& router, ChatStore& chats, CallerResolver who) 
       path + "DeleteMemory",
       forCaller<zorb_api::DeleteMemoryRequest>(who, [store, chat](const zorb_api::DeleteMemoryRequest& req,
                                                                   const std::string& user) {
-        // Only the caller's own conversations can be forgotten.
+        // Only the caller's own conversations can be forgotten; one whose
+        // title holds "[fault:...]" fails the call with that fault.
         for (const auto& id : req.conversation_ids()) {
-          if (!chat->conversation(user, id)) return notFound("conversation not found");
+          auto conversation = chat->conversation(user, id);
+          if (!conversation) return notFound("conversation not found");
+          if (auto plan = faultPlan(conversation->title())) return std::move(*plan);
         }
         std::lock_guard lock(store->mutex);
         for (const auto& id : req.conversation_ids()) store->forgotten.insert({user, id});

@@ -2,7 +2,8 @@
 // share links (a snapshot of the conversation up to the shared response,
 // opened by anyone, counting views, listed and deleted by their owner), the
 // owner's request to share a private conversation, and the memory summaries
-// of conversations (forgotten on request).
+// of conversations (forgotten on request; forgetting a conversation whose
+// title holds "[fault:...]" fails with that fault, call_plan.h).
 //
 // Threading: handlers run on gRPC's threads; the stores have their own locks.
 //

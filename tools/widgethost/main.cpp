@@ -177,12 +177,18 @@ int main(int argc, char** argv) {
 
   void* library = dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) usage("cannot open the extension " + plugin + ": " + dlerror());
-  auto widgets = reinterpret_cast<decltype(&zorb_widget_extension_widgets)>(dlsym(library, "zorb_widget_extension_widgets"));
-  auto timeline = reinterpret_cast<decltype(&zorb_widget_extension_timeline)>(dlsym(library, "zorb_widget_extension_timeline"));
-  auto render = reinterpret_cast<decltype(&zorb_widget_extension_render)>(dlsym(library, "zorb_widget_extension_render"));
-  auto perform = reinterpret_cast<decltype(&zorb_widget_extension_perform)>(dlsym(library, "zorb_widget_extension_perform"));
-  auto renderActivity = reinterpret_cast<decltype(&zorb_widget_extension_render_activity)>(
-      dlsym(library, "zorb_widget_extension_render_activity"));
+  auto entry = reinterpret_cast<ZorbWidgetExtensionEntry>(dlsym(library, "zorb_widget_extension"));
+  const ZorbWidgetExtension* table = entry ? entry() : nullptr;
+  if (table == nullptr) usage(plugin + " is no widget extension");
+  if (table->abi_version != ZORB_WIDGET_EXTENSION_ABI_VERSION) {
+    usage(plugin + " speaks version " + std::to_string(table->abi_version) + " of the widget interface, not " +
+          std::to_string(ZORB_WIDGET_EXTENSION_ABI_VERSION));
+  }
+  const auto widgets = table->widgets;
+  const auto timeline = table->timeline;
+  const auto render = table->render;
+  const auto perform = table->perform;
+  const auto renderActivity = table->render_activity;
   if (!widgets || !timeline || !render || !perform || !renderActivity) usage(plugin + " is no widget extension");
 
   if (activity) {

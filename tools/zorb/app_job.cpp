@@ -21,6 +21,7 @@
 #include "app/shell/startup/app_delegate.h"
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/app_intents.h"
+#include "app/shell/startup/voice_mode_intents.h"
 #include "tools/zorb/main_screen_assembly.h"
 #include "tools/zorb/artifact_services_assembly.h"
 #include "app/shell/startup/scene_delegate.h"
@@ -202,14 +203,23 @@ Result<void> takeHandedOver(const std::shared_ptr<AppJob>& job, const appchannel
     runIntent(job, name);
     return {};
   }
-  // The intents the app shares with its widget extension. A Live Activity's
-  // buttons act on the voice session, which this program does not run.
-  for (const char* known : {"OpenZorb", "VoiceModeMuteIntent", "VoiceModeDeafenIntent", "VoiceModeCloseIntent"}) {
-    if (name == known) {
-      say("routing: intent " + name);
-      if (name != "OpenZorb") job->hooks->log("No voice session runs for " + name, LogLevel::info);
-      return {};
-    }
+  // The intents the app shares with its widget extension. The Live
+  // Activity's buttons act on the running voice session; this program runs
+  // none, so its flags have no subject and only closing reaches the screen.
+  if (shell::isVoiceModeIntent(name)) {
+    say("routing: intent " + name);
+    shell::VoiceModeIntentTarget target;
+    target.closeVoiceMode = [job] {
+      auto vm = job->main->mainViewModel();
+      if (vm->isVoicePresented.value()) vm->isVoicePresented.send(false);
+    };
+    runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, std::string name,
+                                          shell::VoiceModeIntentTarget target) -> runtime::Task<void> {
+      shell::IntentResult result = co_await shell::performVoiceModeIntent(name, std::move(target));
+      if (result.error) job->hooks->log(name + " ended: " + *result.error, LogLevel::warning);
+      job->activity();
+    }(job, name, std::move(target)));
+    return {};
   }
   return Error("zorb", "the app has no intent " + name);
 }
@@ -369,6 +379,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
                                  .log = log,
                                  .event = event,
                                  .checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); },
+                                 .flags = &job->flags,
                                  .webHost = env("ZORB_WEB_HOST", "zorb.example"),
                                  .presentAlert = [job](std::string title, std::string message) {
                                    // The standard error alert: one "Ok".

@@ -305,6 +305,20 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"artifact-blocks", conversation::artifacts::artifactBlocksGalleryScreen}, {"artifact-sheet", conversation::artifacts::artifactSheetGalleryScreen},
       {"reply-states", conversation::reply::replyStatesScreen}, {"reply-references", conversation::reply::memoryReferencesScreen}, {"reply-reference-detail", conversation::reply::memoryReferenceDetailScreen},
       {"reply-body", conversation::reply::replyBodyScreen},
+      {"reply-placeholder", [] { return conversation::reply::replyStateScreen("placeholder"); }},
+      {"reply-loading", [] { return conversation::reply::replyStateScreen("loading"); }},
+      {"reply-content-with-research", [] { return conversation::reply::replyStateScreen("content-with-research"); }},
+      {"reply-rate-limited", [] { return conversation::reply::replyStateScreen("rate-limited"); }},
+      {"reply-timed-out", [] { return conversation::reply::replyStateScreen("timed-out"); }},
+      {"reply-moderated", [] { return conversation::reply::replyStateScreen("moderated"); }},
+      {"reply-offline", [] { return conversation::reply::replyStateScreen("offline"); }},
+      {"reply-other-error", [] { return conversation::reply::replyStateScreen("other-error"); }},
+      {"reply-action-bar", [] { return conversation::reply::replyStateScreen("action-bar"); }},
+      {"reply-more-actions-menu", conversation::reply::replyMoreActionsMenuScreen},
+      {"reply-feedback-menu", conversation::reply::replyFeedbackMenuScreen},
+      {"reply-images-streaming", [] { return conversation::reply::replyStateScreen("images-streaming"); }},
+      {"reply-images-veiled", [] { return conversation::reply::replyStateScreen("images-veiled"); }},
+      {"reply-image-finished", [] { return conversation::reply::replyStateScreen("image-finished"); }},
       {"composer-model-menu", composerModelMenuScreen},
       {"toolbar-follow-ups", toolbarFollowUpsScreen},
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
@@ -312,6 +326,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"camera-permission", cameraPermissionScreen}, {"camera-permission-denied", cameraPermissionDeniedScreen}, {"camera-viewfinder", cameraViewfinderScreen}, {"trim-bar", trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
       {"settings-list", shell::settings::settingsListGalleryScreen}, {"settings-data-controls", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
+      {"settings-instructions-editor", shell::settings::instructionsEditorGalleryScreen},
   };
   return kScreens;
 }

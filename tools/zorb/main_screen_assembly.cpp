@@ -1,5 +1,11 @@
 #include "tools/zorb/main_screen_assembly.h"
 
+#include <chrono>
+
+#include "app/shell/settings/settings_app_context.h"
+#include "app/ui/view_utilities.h"
+#include "platform/ui/declarative/hosting_view.h"
+
 #include "api/backend/streams/response_conversion.h"
 #include "app/chat/chat_view_model.h"
 #include "app/conversation/conversation_view_controller.h"
@@ -41,6 +47,51 @@ struct ChatParts {
   std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
   runtime::Cancellable barHeight;
 };
+
+}  // namespace
+
+namespace {
+
+// The settings sheet over the main screen, its pages filled from the app's
+// session, user manager, flags and the main screen's hooks.
+void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<session::ZorbModel> session,
+                          std::shared_ptr<shell::MainScreenController> screen) {
+  if (!screen) return;
+  auto vm = screen->mainViewModel();
+  shell::settings::SettingsAppParts p;
+  p.loop = parts.loop;
+  p.session = session;
+  p.userManager = vm->userManager();
+  p.flags = parts.flags;
+  p.event = parts.event;
+  p.log = parts.log;
+  std::weak_ptr<shell::MainScreenController> weak = screen;
+  auto store = vm->conversationsManager();
+  if (store) {
+    p.reloadConversations = [store]() -> runtime::Task<void> { co_await store->history().reloadConversations(30); };
+    p.conversationsDeleted = [weak] {
+      if (auto s = weak.lock()) s->launchNewConversation();
+    };
+  }
+  p.startNewConversation = [weak] {
+    if (auto s = weak.lock()) s->launchNewConversation();
+  };
+  p.openConversation = [weak](std::string id) -> runtime::Task<void> {
+    if (auto s = weak.lock()) co_await s->switchToConversation(std::move(id));
+  };
+  p.webHost = parts.webHost;
+  p.shortVersion = parts.shortVersion;
+  p.build = parts.build;
+  const std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+  p.currentYear = static_cast<int>(today.year());
+  auto controller = std::make_shared<ui::HostingController>();
+  std::weak_ptr<ui::HostingController> self = controller;
+  controller->setRoot(shell::settings::SettingsView(shell::settings::makeSettingsContext(p))
+                          .environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([self] {
+                            if (auto c = self.lock()) c->dismiss(true);
+                          })));
+  screen->mainViewController()->present(controller, true);
+}
 
 }  // namespace
 
@@ -127,10 +178,11 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       };
       return shell::navigation::NavigationBarViewController::create(std::move(b));
     };
-    c.makeSidebar = [parts, session](const std::shared_ptr<shell::MainViewModel>& model) {
+    c.makeSidebar = [parts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
       shell::MainSidebarDependencies s;
       s.credentials = &session->credentials;
       s.checkGate = parts.checkGate;
+      s.presentSettings = [parts, session, screenHolder] { presentSettingsSheet(parts, session, screenHolder->lock()); };
       return shell::makeMainSidebar(model, std::move(s));
     };
     c.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };

@@ -1,7 +1,8 @@
 // The app program's main screen: the main view model over a conversation
 // store and the chat view model of the signed-in (or anonymous) session,
 // the main view controller with the transcript, the top bar over it and the
-// conversation sidebar, as the start-up's root controller asks for it.
+// conversation sidebar, as the start-up's root controller asks for it; the
+// sidebar's settings button presents the settings sheet over it.
 //
 // Runs on the main loop; the returned screen owns everything it made.
 //
@@ -15,6 +16,7 @@
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/view_model.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_fwd.h"
 
 namespace zorb::tools {
@@ -27,6 +29,12 @@ struct AppMainScreenParts {
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&, const foundation::Json&)> event;
   std::function<bool(const std::string&)> checkGate;
+  // The feature-flag client the settings sheet's pages read; none: pages
+  // that need one are left out.
+  const featureflags::FeatureFlagClient* flags = nullptr;
+  // The version the settings list's footer shows.
+  std::string shortVersion;
+  std::string build;
   // The product's web host (share links) and the error alert.
   std::string webHost;
   std::function<void(std::string title, std::string message)> presentAlert;

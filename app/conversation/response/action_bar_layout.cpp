@@ -75,6 +75,26 @@ ActionBarLayout ActionBarLayout::compute(const ActionBarInputs& in) {
   return bar;
 }
 
+const char* moreActionsEntryTitle(MoreActionsEntry entry) {
+  switch (entry) {
+    case MoreActionsEntry::copyPlaintext: return "Copy Plaintext";
+    case MoreActionsEntry::copyConversationID: return "Copy Conversation ID";
+    case MoreActionsEntry::referencedChats: return "Referenced Chats";
+    case MoreActionsEntry::postToVane: return "Post to Vane";
+  }
+  return "";
+}
+
+const char* moreActionsEntrySymbol(MoreActionsEntry entry) {
+  switch (entry) {
+    case MoreActionsEntry::copyPlaintext: return "square.on.square";
+    case MoreActionsEntry::copyConversationID: return "number";
+    case MoreActionsEntry::referencedChats: return "book.closed";
+    case MoreActionsEntry::postToVane: return "arrow.up.forward";
+  }
+  return "";
+}
+
 std::vector<MoreActionsEntry> moreActionsEntries(const ActionBarLayout& bar, bool hasConversationID,
                                                  bool canPostToVane) {
   std::vector<MoreActionsEntry> out;

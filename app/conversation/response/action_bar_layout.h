@@ -68,6 +68,9 @@ struct ActionBarLayout {
 enum class MoreActionsEntry { copyPlaintext, copyConversationID, referencedChats, postToVane };
 std::vector<MoreActionsEntry> moreActionsEntries(const ActionBarLayout& bar, bool hasConversationID,
                                                  bool canPostToVane);
+// An entry's title ("Copy Plaintext") and the symbol beside it.
+const char* moreActionsEntryTitle(MoreActionsEntry entry);
+const char* moreActionsEntrySymbol(MoreActionsEntry entry);
 
 // The Quillet post address carrying `shareURL` as the one value of the
 // "message" query key (every reserved character encoded); none when the

@@ -170,31 +170,28 @@ ui::Node ActionsView(const models::Message& initial, bool isLastMessage, std::fu
             ui::MenuAction action;
             switch (entry) {
               case MoreActionsEntry::copyPlaintext:
-                action = ui::MenuAction::make("Copy Plaintext", [window, text = reply.message] {
+                action = ui::MenuAction::make(moreActionsEntryTitle(entry), [window, text = reply.message] {
                   if (auto w = windowOf(window)) w->system().pasteboard.setItems({{{"public.text", text}}});
                 });
-                action.imageName = "square.on.square";
                 break;
               case MoreActionsEntry::copyConversationID:
-                action = ui::MenuAction::make("Copy Conversation ID", [window, id = *conversationID] {
+                action = ui::MenuAction::make(moreActionsEntryTitle(entry), [window, id = *conversationID] {
                   if (auto w = windowOf(window)) w->system().pasteboard.setItems({{{"public.text", id}}});
                 });
-                action.imageName = "number";
                 break;
               case MoreActionsEntry::referencedChats:
-                action = ui::MenuAction::make("Referenced Chats", [services, isShowingMemoryReferences] {
+                action = ui::MenuAction::make(moreActionsEntryTitle(entry), [services, isShowingMemoryReferences] {
                   services->logEvent("chat_memories_pressed", nullptr, telemetry::allTrackers());
                   isShowingMemoryReferences.set(true);
                 });
-                action.imageName = "book.closed";
                 break;
               case MoreActionsEntry::postToVane:
-                action = ui::MenuAction::make("Post to Vane", [services, message, window, id = *conversationID] {
+                action = ui::MenuAction::make(moreActionsEntryTitle(entry), [services, message, window, id = *conversationID] {
                   postToVane(services, message.get(), id, window);
                 });
-                action.imageName = "arrow.up.forward";
                 break;
             }
+            action.imageName = moreActionsEntrySymbol(entry);
             entries.push_back(std::move(action));
           }
           ShareButtonWithMenuOptions o;

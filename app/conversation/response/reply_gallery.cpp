@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "app/chat/chat_errors.h"
+#include "app/conversation/response/action_bar_layout.h"
 #include "app/conversation/response/email_verification_view.h"
+#include "app/conversation/response/feedback_view.h"
 #include "app/conversation/response/image_streaming_view.h"
 #include "app/conversation/response/karaoke_view.h"
 #include "app/conversation/response/sources_bottom_sheet.h"
@@ -122,6 +124,95 @@ ui::Node replyStatesScreen() {
                            sample.node}));
   }
   return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(rows)));
+}
+
+ui::Node replyStateScreen(const std::string& name) {
+  for (auto& sample : replyStateSamples()) {
+    if (sample.name == name) return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, {sample.node, Spacer()});
+  }
+  return EmptyNode();
+}
+
+namespace {
+
+// A menu as the system draws it: a rounded panel of rows (title, then the
+// symbol at the trailing edge), inline sections parted by a wide gap.
+ui::Node menuPanel(const std::vector<ui::MenuElement>& elements) {
+  std::vector<ui::Node> rows;
+  auto addAction = [&rows](const ui::MenuAction& a) {
+    if (!rows.empty()) rows.push_back(Divider());
+    std::vector<ui::Node> row{Text(a.title).font(ui::Font::preferred(ui::TextStyle::body)), Spacer()};
+    if (!a.imageName.empty()) row.push_back(ImageNode(ui::Image::systemNamed(a.imageName, 17)));
+    rows.push_back(HStack({.spacing = 8}, std::move(row)).padding(ui::EdgeInsets{11, 16, 11, 16}));
+  };
+  for (const auto& element : elements) {
+    if (const auto* action = std::get_if<ui::MenuAction>(&element)) {
+      addAction(*action);
+      continue;
+    }
+    const auto& section = std::get<std::shared_ptr<ui::Menu>>(element);
+    if (!rows.empty()) {
+      rows.push_back(Rectangle().fill(ui::Color::system(ui::SystemColor::separator).withAlphaComponent(0.6)).frame(std::nullopt, 8));
+    }
+    bool first = true;
+    for (const auto& child : section->children) {
+      if (const auto* action = std::get_if<ui::MenuAction>(&child)) {
+        if (first) {
+          // The section's first row follows the gap without a hairline.
+          std::vector<ui::Node> row{Text(action->title).font(ui::Font::preferred(ui::TextStyle::body)), Spacer()};
+          if (!action->imageName.empty()) row.push_back(ImageNode(ui::Image::systemNamed(action->imageName, 17)));
+          rows.push_back(HStack({.spacing = 8}, std::move(row)).padding(ui::EdgeInsets{11, 16, 11, 16}));
+        } else {
+          addAction(*action);
+        }
+        first = false;
+      }
+    }
+  }
+  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(rows))
+      .frame(250, std::nullopt)
+      .background(RoundedRectangle(13, true).fill(ui::Color::system(ui::SystemColor::secondarySystemBackground)))
+      .clipShape({.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 13, .continuous = true})
+      .shadow(ui::Color::black().withAlphaComponent(0.2), 20, 0, 6)
+      .accessibilityIdentifier("ReplyMenuPanel");
+}
+
+models::Message barReply() {
+  models::Message m = reply("done", State::finished(), "Take the Brenner Pass.");
+  m.responseID = "resp-1-model";
+  return m;
+}
+
+ui::Node withMenu(ui::Node menu, double leading) {
+  auto services = std::make_shared<ReplyServices>();
+  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4},
+                {mounted(barReply(), services), menu.padding(ui::Edge::leading, leading), Spacer()});
+}
+
+}  // namespace
+
+ui::Node replyMoreActionsMenuScreen() {
+  const models::Message m = barReply();
+  ActionBarInputs in;
+  in.message = &m;
+  in.conversationID = "conv-1";
+  in.canPostToVane = true;
+  const ActionBarLayout bar = ActionBarLayout::compute(in);
+  std::vector<ui::MenuElement> elements;
+  for (MoreActionsEntry entry : moreActionsEntries(bar, true, true)) {
+    ui::MenuAction action = ui::MenuAction::make(moreActionsEntryTitle(entry), [] {});
+    action.imageName = moreActionsEntrySymbol(entry);
+    elements.push_back(std::move(action));
+  }
+  return withMenu(menuPanel(elements), 130);
+}
+
+ui::Node replyFeedbackMenuScreen() {
+  auto services = std::make_shared<ReplyServices>();
+  models::Message m = barReply();
+  m.webResults = {{.url = "https://alps.example/brenner"}};
+  FeedbackActions actions(services, m, [] { return std::nullopt; }, [](auto) {}, [] {});
+  return withMenu(menuPanel(actions.negativeFeedbackMenuElements()), 60);
 }
 
 std::vector<ReplySample> replyBodySamples() {

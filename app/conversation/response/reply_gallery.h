@@ -25,6 +25,14 @@ struct ReplySample {
 std::vector<ReplySample> replyStateSamples();
 // The states one after another on a scrolling page.
 ui::Node replyStatesScreen();
+// The sample of `name` (replyStateSamples) alone at the top of the page;
+// an empty page for an unknown name.
+ui::Node replyStateScreen(const std::string& name);
+// A finished reply with its more-actions menu open, and with its
+// thumbs-down menu open (the menus drawn as the system shows them, under
+// the bar's button).
+ui::Node replyMoreActionsMenuScreen();
+ui::Node replyFeedbackMenuScreen();
 // The parts of a reply's body on their own: the markdown text, the dots
 // with their still-loading label, the three retry views, the rate-limit
 // notice signed in and anonymous and the e-mail prompt.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/shell/settings/customize_zorb_text_view.h"
 #include "app/shell/settings/settings_view.h"
 #include "app/ui/view_utilities.h"
 #include "platform/runtime/clock.h"
@@ -141,5 +142,19 @@ ui::Node customizeZorbGalleryScreen() {
 }
 
 ui::Node sharedLinksEmptyGalleryScreen() { return withDismiss(SharedLinksView(std::make_shared<SharedLinksServices>())); }
+
+ui::Node instructionsEditorGalleryScreen() {
+  using namespace ui::nodes;
+  auto editor = [](std::string text, std::size_t limit) {
+    auto held = std::make_shared<std::string>(std::move(text));
+    ui::Binding<std::string> binding([held] { return *held; }, [held](std::string t) { *held = std::move(t); });
+    return CustomizeZorbTextView({.text = binding, .maxCharacterLimit = limit, .placeholder = "Describe how the voice should sound"})
+        .frame(std::nullopt, 200);
+  };
+  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 24},
+                {editor("", 1500), editor("Warm, slow and a little dry; never rushes a punchline.", 54), Spacer()})
+      .padding(16)
+      .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)).ignoresSafeArea());
+}
 
 }  // namespace zorb::shell::settings

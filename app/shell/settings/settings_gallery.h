@@ -25,5 +25,7 @@ ui::Node companionsGalleryScreen();
 ui::Node customizeZorbGalleryScreen();
 // Shared links with none shared yet.
 ui::Node sharedLinksEmptyGalleryScreen();
+// The instructions editor empty (its placeholder) and full (the counter red).
+ui::Node instructionsEditorGalleryScreen();
 
 }  // namespace zorb::shell::settings

@@ -19,11 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Plugin {
-  decltype(&zorb_widget_extension_widgets) widgets = nullptr;
-  decltype(&zorb_widget_extension_timeline) timeline = nullptr;
-  decltype(&zorb_widget_extension_render) render = nullptr;
-  decltype(&zorb_widget_extension_perform) perform = nullptr;
-  decltype(&zorb_widget_extension_render_activity) renderActivity = nullptr;
+  ZorbWidgetsFn widgets = nullptr;
+  ZorbTimelineFn timeline = nullptr;
+  ZorbRenderFn render = nullptr;
+  ZorbPerformFn perform = nullptr;
+  ZorbRenderActivityFn renderActivity = nullptr;
 };
 
 const Plugin& plugin() {
@@ -31,12 +31,14 @@ const Plugin& plugin() {
     Plugin out;
     void* library = dlopen(ZORB_WIDGET_EXTENSION_PATH, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return out;
-    out.widgets = reinterpret_cast<decltype(out.widgets)>(dlsym(library, "zorb_widget_extension_widgets"));
-    out.timeline = reinterpret_cast<decltype(out.timeline)>(dlsym(library, "zorb_widget_extension_timeline"));
-    out.render = reinterpret_cast<decltype(out.render)>(dlsym(library, "zorb_widget_extension_render"));
-    out.perform = reinterpret_cast<decltype(out.perform)>(dlsym(library, "zorb_widget_extension_perform"));
-    out.renderActivity =
-        reinterpret_cast<decltype(out.renderActivity)>(dlsym(library, "zorb_widget_extension_render_activity"));
+    auto entry = reinterpret_cast<ZorbWidgetExtensionEntry>(dlsym(library, "zorb_widget_extension"));
+    const ZorbWidgetExtension* table = entry ? entry() : nullptr;
+    if (table == nullptr || table->abi_version != ZORB_WIDGET_EXTENSION_ABI_VERSION) return out;
+    out.widgets = table->widgets;
+    out.timeline = table->timeline;
+    out.render = table->render;
+    out.perform = table->perform;
+    out.renderActivity = table->render_activity;
     return out;
   }();
   return p;
@@ -62,6 +64,16 @@ TEST(WidgetBundleTest, TheControlIsOfferedFromSystem18AndTimelinesAreNeverReload
   EXPECT_EQ(date, 1234.5);
   EXPECT_STREQ(policy, "never");
   EXPECT_EQ(plugin().timeline("ZorbWidgetX", 0, &date, 1, &policy), -1);
+}
+
+TEST(WidgetBundleTest, ThePluginExportsItsOperationsThroughOneEntryOnly) {
+  void* library = dlopen(ZORB_WIDGET_EXTENSION_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  EXPECT_NE(dlsym(library, "zorb_widget_extension"), nullptr);
+  for (const char* name : {"zorb_widget_extension_widgets", "zorb_widget_extension_render", "zorb_widget_extension_perform"}) {
+    EXPECT_EQ(dlsym(library, name), nullptr) << name;
+  }
+  dlclose(library);
 }
 
 struct Drawn {

@@ -42,7 +42,11 @@ class ZorbMessageCellKeywordsTest : public chat::testing::ChatViewModelFixture {
     services.checkGate = [this](const std::string& g) { return gates_.contains(g); };
     services.print = [](const std::string&) {};
     services.imageLoader = [this](const std::string& url, ZorbImageStreamingView::LoadCompletion done) {
-      loads_.push_back(loader_->load({.url = url}, [this, url, done](Result<ui::Image> image) {
+      // Generated pictures go to the reply's owner only: the loads carry the
+      // session's credentials, as the app's authenticated requests do.
+      image::ImageRequest request{.url = url};
+      for (const auto& [name, value] : model_->credentials.value()->headers()) request.headers.emplace_back(name, value);
+      loads_.push_back(loader_->load(request, [this, url, done](Result<ui::Image> image) {
         (image ? loaded_ : failed_).insert(url);
         done(image ? std::optional<ui::Image>(*image) : std::nullopt);
       }));
@@ -155,6 +159,7 @@ TEST_F(ZorbMessageCellKeywordsTest, SideRecordsReachTheirSlots) {
   runUntil([&] { return fetched("/profiles/ada.png") > 0 && fetched("/profiles/charles.png") > 0; });
   EXPECT_EQ(fetched("/profiles/ada.png"), 1);
 
+  createServerConversation();  // an earlier conversation for the references to name
   turn("researchsteps and memoryrefs about engines");
   ASSERT_TRUE(lastIs(Message::State::Case::finished));
   // Research items: one item of two steps in the thinking slot.

@@ -6,6 +6,7 @@
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/conversation/response/action_bar_layout.h"
 #include "app/conversation/response/actions_view.h"
+#include "app/conversation/response/generated_images_view.h"
 #include "app/conversation/response/memory_references_sheet.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/share_link_view.h"
@@ -294,6 +295,43 @@ TEST_F(ReplyActionsTest, TheSheetShowsTheServersReferencesWithTheirTitlesAndForg
   runUntil([&] { return again->loaded(); });
   ASSERT_EQ(again->memoryReferences().size(), 1u) << "the server forgot it";
   EXPECT_EQ(again->memoryReferences()[0].id(), first);
+}
+
+TEST_F(ReplyActionsTest, AnImageTheReplyLeavesUnfinishedIsVeiledOnceTheReplyEnds) {
+  send("halfdrawn lighthouse");
+  const models::Message r = last();
+  ASSERT_TRUE(r.state.is(models::Message::State::Case::finished));
+  ASSERT_EQ(r.generatedImages.size(), 1u);
+  ASSERT_TRUE(r.generatedImages[0].progress);
+  EXPECT_LT(*r.generatedImages[0].progress, 1.0);
+  EXPECT_TRUE(isVeiled(r.generatedImages[0], r.state));
+  EXPECT_FALSE(isVeiled(r.generatedImages[0], models::Message::State::inProgress())) << "not while it streams";
+}
+
+// A memory turn's references, as the server streamed them, load in the
+// sheet; forgetting one the server fails on puts its row back.
+TEST_F(ReplyActionsTest, AMemoryTurnsSheetLoadsItsReferencesAndAFailedForgetRestoresTheRow) {
+  const std::string first = *selected().conversationID;
+  send("memoryrefs about passes");
+  const models::Message memoryReply = last();
+  ASSERT_EQ(memoryReply.memoryReferences.size(), 1u) << "this user's only conversation";
+  EXPECT_EQ(memoryReply.memoryReferences[0].conversationID, first);
+  std::vector<MemoryReference> input;
+  for (const auto& raw : memoryReply.memoryReferences) input.push_back({raw, std::nullopt});
+  auto model = std::make_shared<MemoryReferencesModel>(services_, input, first, memoryReply.responseID);
+  model->loadReferences();
+  runUntil([&] { return model->loaded(); });
+  ASSERT_EQ(model->memoryReferences().size(), 1u);
+  ASSERT_TRUE(model->memoryReferences()[0].conversation) << "GetConversation found it";
+
+  ASSERT_TRUE(complete(backend()->updateConversation(first, std::string("Passes [fault:status:14:Memory is busy]"))).ok());
+  std::optional<std::string> failure;
+  model->forgetReference(model->memoryReferences()[0], [&](const std::string& m) { failure = m; });
+  EXPECT_TRUE(model->memoryReferences().empty()) << "gone at once";
+  runUntil([&] { return failure.has_value(); });
+  EXPECT_EQ(model->memoryReferences().size(), 1u) << "back after the failure";
+  const auto paths = server_.receivedPaths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "/zorb_api.Chat/DeleteMemory"), paths.end());
 }
 
 TEST_F(ReplyActionsTest, ARefusedForgetPutsTheRowBackAndSaysWhy) {

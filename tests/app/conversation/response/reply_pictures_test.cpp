@@ -195,5 +195,37 @@ TEST_F(ReplyPicturesTest, TheReferencedConversationsSheetAndItsDetailPage) {
   }
 }
 
+TEST_F(ReplyPicturesTest, TheOpenMenusHangUnderTheBarWithTheirEntriesInOrder) {
+  const struct {
+    const char* name;
+    ui::Node (*screen)();
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"more-actions-menu", replyMoreActionsMenuScreen, {"Copy Plaintext", "Copy Conversation ID", "Post to Vane"}},
+      {"feedback-menu", replyFeedbackMenuScreen,
+       {"Wanted something else", "Bad style/tone", "Didn't want search", "Bad search results", "Tell us more"}},
+  };
+  for (const auto& c : cases) {
+    for (const Look& look : {kPhoneLight, kPhoneDark}) {
+      SCOPED_TRACE(std::string(c.name) + " " + look.name);
+      auto app = show(c.screen(), look);
+      auto bar = frames(*app, ui::byId("ReplyActionBar"));
+      auto panel = frames(*app, ui::byId("ReplyMenuPanel"));
+      ASSERT_EQ(bar.size(), 1u);
+      ASSERT_EQ(panel.size(), 1u);
+      EXPECT_GE(panel[0].minY(), bar[0].maxY());
+      EXPECT_DOUBLE_EQ(panel[0].width(), 250);
+      double y = -1;
+      for (const auto& title : c.titles) {
+        ui::View* row = app->find(ui::byText(title));
+        ASSERT_NE(row, nullptr) << title;
+        EXPECT_GT(app->frameInWindow(*row).minY(), y) << title;
+        y = app->frameInWindow(*row).minY();
+      }
+      write(*app, c.name, look);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorb::conversation::reply

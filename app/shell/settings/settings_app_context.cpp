@@ -1,0 +1,126 @@
+#include "app/shell/settings/settings_app_context.h"
+
+#include <utility>
+
+#include "platform/runtime/task_handle.h"
+
+namespace zorb::shell::settings {
+
+std::shared_ptr<const SettingsContext> makeSettingsContext(const SettingsAppParts& parts) {
+  auto c = std::make_shared<SettingsContext>();
+  std::shared_ptr<session::ZorbModel> session = parts.session;
+  auto backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+    return session ? session->backend() : nullptr;
+  };
+  auto event = parts.event ? parts.event : [](const std::string&, const foundation::Json&) {};
+  c->userManager = parts.userManager;
+  c->flags = parts.flags;
+  c->event = event;
+  c->clearLastCompanion = parts.clearLastCompanion;
+  c->startNewConversation = parts.startNewConversation;
+  c->reloadImageGenerations = parts.reloadImageGenerations;
+  runtime::MainLoop* loop = parts.loop;
+  // Sign-out runs as its own task; the sheet is gone by the time it ends.
+  if (session && loop) {
+    c->logout = [session, loop] {
+      runtime::spawnDetached(*loop, [](std::shared_ptr<session::ZorbModel> s) -> runtime::Task<void> {
+        co_await s->logout();
+      }(session));
+    };
+  }
+  c->openURL = parts.openURL;
+  c->webHost = parts.webHost;
+  c->shortVersion = parts.shortVersion;
+  c->build = parts.build;
+
+  auto deleted = std::make_shared<DeletedConversationsServices>();
+  deleted->loop = loop;
+  deleted->backend = backend;
+  deleted->reloadConversations = parts.reloadConversations;
+  deleted->utcOffsetSeconds = parts.utcOffsetSeconds;
+  c->deletedConversations = deleted;
+
+  auto edit = std::make_shared<EditUserServices>();
+  edit->loop = loop;
+  edit->backend = backend;
+  std::shared_ptr<UserManager> users = parts.userManager;
+  if (session && loop) {
+    // The saved profile comes back from the server into the user manager,
+    // which the list's header follows.
+    edit->refreshUserProfile = [session, users, loop] {
+      runtime::spawnDetached(*loop, [](std::shared_ptr<session::ZorbModel> s,
+                                       std::shared_ptr<UserManager> u) -> runtime::Task<void> {
+        auto profile = co_await s->getUser();
+        if (profile.ok() && u) u->userProfile.send(profile.value());
+      }(session, users));
+    };
+  }
+  edit->currentYear = parts.currentYear;
+  c->editUser = edit;
+
+  auto header = std::make_shared<UserProfileServices>();
+  header->loop = loop;
+  header->userManager = users;
+  header->backend = backend;
+  header->openURL = parts.openURL;
+  header->event = event;
+  auto log = parts.log;
+  header->logError = [log](const std::string& line) {
+    if (log) log(line, telemetry::LogLevel::error);
+  };
+  c->profileHeader = header;
+
+  auto customize = std::make_shared<CustomizeZorbServices>();
+  customize->loop = loop;
+  customize->userManager = users;
+  customize->flags = parts.flags;
+  customize->backend = backend;
+  c->customizeZorb = customize;
+
+  auto companions = std::make_shared<CompanionsServices>();
+  companions->userManager = users;
+  companions->flags = parts.flags;
+  companions->event = event;
+  c->companions = companions;
+
+  auto data = std::make_shared<DataControlsServices>();
+  data->loop = loop;
+  data->userManager = users;
+  data->flags = parts.flags;
+  data->backend = backend;
+  data->event = event;
+  data->log = [log](const std::string& line, int level) {
+    if (log) log(line, static_cast<telemetry::LogLevel>(level));
+  };
+  data->conversationsDeleted = parts.conversationsDeleted;
+  data->reloadConversations = parts.reloadConversations;
+  data->signOut = c->logout;
+  c->dataControls = data;
+
+  if (session) {
+    auto kids = std::make_shared<KidsModeServices>();
+    kids->loop = loop;
+    kids->userManager = users;
+    kids->pin.has = [session] { return session->hasKidsModePin(); };
+    kids->pin.verify = [session](const std::string& pin) { return session->verifyKidsModePin(pin); };
+    kids->pin.set = [session](const std::string& pin) { return session->setKidsModePin(pin); };
+    kids->pin.remove = [session] { session->removeKidsModePin(); };
+    kids->biometrics = parts.biometrics;
+    kids->guard = std::make_shared<KidsModePinGuard>();
+    kids->event = event;
+    kids->mainScreenExists = [] { return true; };
+    kids->startNewConversation = parts.startNewConversation;
+    kids->reloadImageGenerations = parts.reloadImageGenerations;
+    c->kidsMode = kids;
+  }
+
+  auto links = std::make_shared<SharedLinksServices>();
+  links->loop = loop;
+  links->backend = backend;
+  links->openConversation = parts.openConversation;
+  links->event = event;
+  c->sharedLinks = links;
+  return c;
+}
+
+}  // namespace zorb::shell::settings

@@ -1,0 +1,51 @@
+// makeSettingsContext: the settings sheet's context as the running app fills
+// it: every page's services over the session model's backend and PIN store,
+// the user manager, the feature flags, and the main screen's hooks (history
+// reloads, a new conversation, opening a conversation, sign-out). The
+// presenter of the sheet makes one each time it opens the sheet.
+//
+// Built and used on the main loop; the context holds copies of the hooks and
+// shared owners of the session model and the user manager.
+//
+//   auto context = makeSettingsContext(parts);
+//   present(SettingsView(context));
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/session/zorb_model.h"
+#include "app/shell/settings/settings_view.h"
+#include "platform/biometrics/biometric_authenticator.h"
+
+namespace zorb::shell::settings {
+
+struct SettingsAppParts {
+  runtime::MainLoop* loop = nullptr;
+  std::shared_ptr<session::ZorbModel> session;
+  std::shared_ptr<UserManager> userManager;
+  const featureflags::FeatureFlagClient* flags = nullptr;
+  std::function<void(const std::string& name, const foundation::Json& properties)> event;
+  std::function<void(std::string_view line, telemetry::LogLevel level)> log;
+  // The main screen's hooks; unset ones do nothing.
+  std::function<runtime::Task<void>()> reloadConversations;
+  std::function<void()> conversationsDeleted;
+  std::function<void()> startNewConversation;
+  std::function<void()> clearLastCompanion;
+  std::function<void()> reloadImageGenerations;
+  std::function<runtime::Task<void>(std::string conversationID)> openConversation;
+  std::function<void(const std::string& url)> openURL;
+  // None: no biometrics on this device.
+  biometrics::BiometricAuthenticator* biometrics = nullptr;
+  std::string webHost = "zorb.ai";
+  std::string shortVersion;
+  std::string build;
+  int currentYear = 2025;
+  long utcOffsetSeconds = 0;
+};
+
+std::shared_ptr<const SettingsContext> makeSettingsContext(const SettingsAppParts& parts);
+
+}  // namespace zorb::shell::settings
