@@ -1,0 +1,84 @@
+#include "app/companions/screens/caption_gallery.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/companions/screens/caption_renderer.h"
+#include "app/companions/screens/share_sheet_button.h"
+#include "platform/ui/core/image.h"
+#include "platform/ui/core/pixel_buffer.h"
+
+namespace zorb::companions {
+
+using namespace ui::nodes;
+
+namespace {
+
+// A phone clip's frame, shown at a quarter of its size.
+constexpr int kFrameWidth = 720;
+constexpr int kFrameHeight = 1280;
+
+// A clip frame (a dusky gradient standing in for the companion's stage) with
+// the caption due at `seconds` drawn in, as an image.
+ui::Image captionedFrame(CaptionRenderer& renderer, double seconds) {
+  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(kFrameWidth) * kFrameHeight * 4);
+  for (int y = 0; y < kFrameHeight; ++y) {
+    for (int x = 0; x < kFrameWidth; ++x) {
+      std::uint8_t* p = &bgra[(static_cast<std::size_t>(y) * kFrameWidth + x) * 4];
+      const double t = static_cast<double>(y) / kFrameHeight;
+      p[0] = static_cast<std::uint8_t>(120 + 60 * t);
+      p[1] = static_cast<std::uint8_t>(90 + 40 * std::sin(x * 0.02));
+      p[2] = static_cast<std::uint8_t>(170 - 90 * t);
+      p[3] = 255;
+    }
+  }
+  renderer.render(bgra.data(), kFrameWidth, kFrameHeight, kFrameWidth * 4, seconds);
+  ui::PixelBuffer pixels(kFrameWidth, kFrameHeight);
+  for (std::size_t i = 0; i < bgra.size(); i += 4) {
+    pixels.rgba[i] = bgra[i + 2];
+    pixels.rgba[i + 1] = bgra[i + 1];
+    pixels.rgba[i + 2] = bgra[i];
+    pixels.rgba[i + 3] = 255;
+  }
+  return ui::Image::fromPixels(std::move(pixels), 4, "captioned-frame");
+}
+
+ui::Node switchRow(std::string title, ShareSheetButtonConfig config) {
+  std::vector<ui::Node> buttons;
+  for (bool on : {true, false}) {
+    buttons.push_back(VStack({.spacing = 4}, {ShareSheetButton(ui::Binding<bool>::constant(on), config, {}),
+                                              Text(on ? "on" : "off").font(ui::Font::preferred(ui::TextStyle::caption1))}));
+  }
+  return HStack({.spacing = 16}, {Text(std::move(title)).frame(90, std::nullopt, ui::Alignment::leading()),
+                                  HStack({.spacing = 8}, std::move(buttons))});
+}
+
+}  // namespace
+
+ui::Node clipCaptionsGalleryScreen() {
+  static std::shared_ptr<const ui::FreeTypeTextMeasurer> fonts = [] {
+    auto made = ui::FreeTypeTextMeasurer::create();
+    return made ? std::shared_ptr<const ui::FreeTypeTextMeasurer>(std::move(*made)) : nullptr;
+  }();
+  std::vector<ui::Node> frames;
+  if (fonts) {
+    CaptionRenderer renderer(
+        CaptionMap({{"Hello there my\u00A0friend", {0, 1}},
+                    {"you always know how to make me smile on a rainy\u00A0day", {1, 2}}},
+                   30),
+        fonts);
+    for (double t : {0.5, 1.5}) {
+      frames.push_back(ImageNode(captionedFrame(renderer, t)).resizable().frame(kFrameWidth / 4.0, kFrameHeight / 4.0));
+    }
+  }
+  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 20},
+                {switchRow("Captions", ShareSheetButtonConfig::captions()),
+                 switchRow("Your voice", ShareSheetButtonConfig::microphone()),
+                 HStack({.spacing = 12}, std::move(frames))})
+      .foregroundColor(ui::Color::white())
+      .padding()
+      .background(ui::Color::fromRGB24(0x0A0A0A))
+      .maxWidth(1e300, ui::Alignment::topLeading());
+}
+
+}  // namespace zorb::companions
