@@ -298,6 +298,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"reply-cells", replyCellsScreen},
       {"companion-puppet", companionPuppetScreen},
       {"companion-clip-captions", companions::clipCaptionsGalleryScreen},
+      {"companion-clip-export-saving", companions::clipExportSavingGalleryScreen}, {"companion-clip-export-saved", companions::clipExportSavedGalleryScreen}, {"companion-clip-export-denied", companions::clipExportDeniedGalleryScreen}, {"companion-clip-export-paused", companions::clipExportPausedGalleryScreen},
       {"reasoning-leaves", conversation::reasoningLeavesScreen}, {"reasoning-survey", conversation::reasoningSurveyScreen}, {"reasoning-report", conversation::reasoningReportScreen},
       {"reasoning-research", conversation::reasoningResearchScreen}, {"reasoning-research-sheet", conversation::reasoningResearchSheetScreen},
       {"reasoning-sources", conversation::reasoningSourcesScreen}, {"reasoning-card-preview", conversation::reasoningCardPreviewScreen},

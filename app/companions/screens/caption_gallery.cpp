@@ -4,6 +4,10 @@
 #include <memory>
 
 #include "app/companions/screens/caption_renderer.h"
+#include "app/companions/screens/clip_export_sheet.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/ui/declarative/color_scheme_override.h"
+#include "platform/ui/views/system_recorder.h"
 #include "app/companions/screens/share_sheet_button.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/core/pixel_buffer.h"
@@ -79,6 +83,50 @@ ui::Node clipCaptionsGalleryScreen() {
       .padding()
       .background(ui::Color::fromRGB24(0x0A0A0A))
       .maxWidth(1e300, ui::Alignment::topLeading());
+}
+
+namespace {
+
+// A library that is never asked: the gallery's loop never runs the save.
+class IdleClipLibrary final : public ClipLibrary {
+ public:
+  photos::PhotoAuthorizationStatus requestAuthorization() override { return photos::PhotoAuthorizationStatus::authorized; }
+  Result<std::optional<std::string>> addVideo(const std::filesystem::path&) override { return std::optional<std::string>(); }
+};
+
+ui::Node exportSheet(std::optional<std::string> identifier, std::string message, bool playing) {
+  static runtime::VirtualClock clock;
+  static runtime::MainLoop loop(clock);
+  static IdleClipLibrary library;
+  static ui::SystemRecorder system;
+  auto stored = std::make_shared<std::optional<std::string>>(std::move(identifier));
+  auto model = std::make_shared<ClipExportSheetModel>(
+      loop, loop, library, "/tmp/clip.mp4",
+      ui::Binding<std::optional<std::string>>([stored] { return *stored; },
+                                              [stored](std::optional<std::string> v) { *stored = std::move(v); }));
+  model->setSaveMessage(std::move(message));
+  if (!playing) model->togglePlaying();
+  ClipShareEnvironment env;
+  env.system = &system;
+  auto destinations = std::make_shared<ClipShareDestinations>(env, "/tmp/clip.mp4", *stored);
+  ui::Image preview = [] {
+    static std::shared_ptr<const ui::FreeTypeTextMeasurer> none;
+    CaptionRenderer blank(CaptionMap({}, 30), none);
+    return captionedFrame(blank, 0);
+  }();
+  // Presented in the dark scheme, whatever the app's.
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark, CharacterShareExportSheet(model, destinations, preview, {}));
+}
+
+}  // namespace
+
+ui::Node clipExportSavingGalleryScreen() { return exportSheet(std::nullopt, "", true); }
+ui::Node clipExportSavedGalleryScreen() {
+  return exportSheet("9F1C2D7E-0000-4000-8000-000000000001/L0/001", ClipExportSheetModel::kSavedMessage, true);
+}
+ui::Node clipExportDeniedGalleryScreen() { return exportSheet(std::nullopt, ClipExportSheetModel::kDeniedMessage, true); }
+ui::Node clipExportPausedGalleryScreen() {
+  return exportSheet("9F1C2D7E-0000-4000-8000-000000000001/L0/001", "", false);
 }
 
 }  // namespace zorb::companions

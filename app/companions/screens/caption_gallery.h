@@ -1,6 +1,7 @@
 // Still pictures of the clip captions for the screen gallery: the captions
 // and microphone switches on and off, and frames of a clip with a short and
-// a wrapping caption burned in by the caption renderer.
+// a wrapping caption burned in by the caption renderer; the export sheet
+// in its states.
 //
 // Declarative nodes; built on the main loop.
 //
@@ -12,5 +13,12 @@
 namespace zorb::companions {
 
 ui::Node clipCaptionsGalleryScreen();
+
+// The export sheet: saving (destinations waiting for the save), saved (with
+// the message), photo access denied, and paused (the play badge).
+ui::Node clipExportSavingGalleryScreen();
+ui::Node clipExportSavedGalleryScreen();
+ui::Node clipExportDeniedGalleryScreen();
+ui::Node clipExportPausedGalleryScreen();
 
 }  // namespace zorb::companions
