@@ -109,10 +109,12 @@ ui::Node CharacterShareExportSheet(std::shared_ptr<ClipExportSheetModel> model,
                              {Text("Share").font(ui::Font::preferred(ui::TextStyle::headline)).frame(std::nullopt, 32).maxWidth(),
                               std::move(close)})
                           .padding(kBaseSpacing);
-    std::vector<ui::Node> clipLayers = {ImageNode(preview).resizable().aspectRatio(std::nullopt, true)};
-    if (!model->isPlaying()) clipLayers.push_back(playBadge());
-    ui::Node clip = ZStack(std::move(clipLayers))
+    // The picture fills a 2:3 frame that fits the area; the badge lies over it.
+    ui::Node clip = ColorNode(ui::Color::clear())
                         .aspectRatio(2.0 / 3.0)
+                        .overlay(ImageNode(preview).resizable().aspectRatio(std::nullopt, true))
+                        .clipped()
+                        .overlay(model->isPlaying() ? EmptyNode() : playBadge())
                         .contentShape({ui::ShapeKind::rectangle})
                         .onTapGesture([model] { model->togglePlaying(); })
                         .accessibilityIdentifier("clip");
