@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/companions/screens/avatar_outfit_picker.h"
 #include "app/companions/screens/caption_renderer.h"
 #include "app/companions/screens/clip_export_sheet.h"
 #include "platform/runtime/main_loop.h"
@@ -128,5 +129,48 @@ ui::Node clipExportDeniedGalleryScreen() { return exportSheet(std::nullopt, Clip
 ui::Node clipExportPausedGalleryScreen() {
   return exportSheet("9F1C2D7E-0000-4000-8000-000000000001/L0/001", "", false);
 }
+
+namespace {
+
+AvatarAppearanceMockupCollection sampleCatalogue() {
+  using Background = AvatarAppearance::Background;
+  AvatarAppearanceMockupCollection c;
+  c.outfits = {{{.id = "casual"}, "Casual", "outfit_casual"}, {{.id = "dress"}, "Dress", "outfit_dress"},
+               {{.id = "sport"}, "Sport", "outfit_sport"}, {{.id = "winter"}, "Winter", "outfit_winter"},
+               {{.id = "party"}, "Party", "outfit_party"}};
+  c.hairStyles = {{{.id = "long"}, "Long", "hair_long"}, {{.id = "bob"}, "Bob", "hair_bob"},
+                  {{.id = "braid"}, "Braid", "hair_braid"}};
+  c.hairColors = {{.id = "auburn", .uiColor = {20, 70, 60, 1}}, {.id = "black", .uiColor = {0, 0, 10, 1}},
+                  {.id = "blonde", .uiColor = {45, 45, 95, 1}}, {.id = "pink", .uiColor = {330, 40, 95, 1}},
+                  {.id = "silver", .uiColor = {210, 5, 80, 1}}};
+  c.backgrounds = {{Background::asset("default"), "None", "stage_none"}, {Background::asset("beach"), "Beach", "stage_beach"},
+                   {Background::asset("night"), "Night", "stage_night"}};
+  return c;
+}
+
+ui::Node editorSheet(OutfitTab tab, bool busy) {
+  OutfitPickerState state;
+  state.catalogue = sampleCatalogue();
+  state.tabs = AvatarOutfitPickerViewModel::availableTabs(state.catalogue);
+  state.selectedTab = tab;
+  state.isLoading = busy;
+  state.current = AvatarAppearance{.outfit = AvatarAppearance::Outfit{.id = "dress"},
+                                   .hairStyle = AvatarAppearance::HairStyle{.id = "bob"},
+                                   .hairColor = state.catalogue.hairColors[3],
+                                   .background = AvatarAppearance::Background::asset("default")};
+  // The companion above the sheet, then the sheet at its regular height.
+  return VStack({.spacing = 0},
+                {ColorNode(ui::Color::fromRGB24(0x2A2440)).ignoresSafeArea(),
+                 AvatarOutfitPickerContent(state, {})
+                     .frame(std::nullopt, outfitPickerDetentHeight(false))
+                     .background(ColorNode(ui::Color::fromRGB24(0x161616)).ignoresSafeArea())});
+}
+
+}  // namespace
+
+ui::Node appearanceEditorOutfitGalleryScreen() { return editorSheet(OutfitTab::outfit, false); }
+ui::Node appearanceEditorHairGalleryScreen() { return editorSheet(OutfitTab::hair, false); }
+ui::Node appearanceEditorStageGalleryScreen() { return editorSheet(OutfitTab::stage, false); }
+ui::Node appearanceEditorBusyGalleryScreen() { return editorSheet(OutfitTab::outfit, true).opacity(1); }
 
 }  // namespace zorb::companions

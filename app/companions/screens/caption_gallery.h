@@ -21,4 +21,10 @@ ui::Node clipExportSavedGalleryScreen();
 ui::Node clipExportDeniedGalleryScreen();
 ui::Node clipExportPausedGalleryScreen();
 
+// The appearance editor sheet on each tab, and busy (grids disabled).
+ui::Node appearanceEditorOutfitGalleryScreen();
+ui::Node appearanceEditorHairGalleryScreen();
+ui::Node appearanceEditorStageGalleryScreen();
+ui::Node appearanceEditorBusyGalleryScreen();
+
 }  // namespace zorb::companions
