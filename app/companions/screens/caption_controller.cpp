@@ -138,6 +138,18 @@ runtime::Task<std::shared_ptr<CaptionRendering>> CaptionController::makeRenderer
   co_return std::make_shared<CaptionRenderer>(*captions_, fonts_);
 }
 
+runtime::Task<std::shared_ptr<ClipCaptioner>> CaptionController::makeCaptioner(double trimStart) {
+  std::weak_ptr<bool> alive = alive_;
+  if (generation_ && generation_->isValid() && !generation_->isDone()) {
+    co_await generation_->value();
+    if (alive.expired()) co_return nullptr;
+  }
+  if (captions_) captions_->startPoint = trimStart;
+  std::shared_ptr<CaptionRendering> renderer = co_await makeRenderer();
+  if (!renderer) co_return nullptr;
+  co_return std::make_shared<CaptionBurner>(std::move(renderer), background_);
+}
+
 void CaptionController::updateVisibleCaption(double progress) {
   std::optional<std::string> caption;
   if (areCaptionsEnabled_ && captions_) caption = captions_->captionAtSeconds(audioDuration_ * progress);

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "app/companions/screens/caption_burner.h"
 #include "app/companions/screens/caption_map.h"
 #include "app/companions/screens/caption_renderer.h"
 #include "app/companions/screens/speech_recognizer.h"
@@ -75,6 +76,10 @@ class CaptionController final : public ui::ObservableObject {
   // they are (start point included), or none when captions are off or none
   // were made.
   runtime::Task<std::shared_ptr<CaptionRendering>> makeRenderer();
+  // What the export burns in: the captions from `trimStart` (a fraction of
+  // the recording) on, through a burner re-encoding on `background`; none
+  // when captions are off or none were made.
+  runtime::Task<std::shared_ptr<ClipCaptioner>> makeCaptioner(double trimStart);
   // `progress` is the playback position, a fraction of the recording.
   void updateVisibleCaption(double progress);
   // The app's page in the system settings.

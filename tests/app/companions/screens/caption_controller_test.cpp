@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/media/video_transcoder.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/runtime/thread_pool.h"
 #include "screens_test_support.h"
@@ -146,6 +147,58 @@ TEST_F(ControllerFixture, AnUnsupportedLocaleLeavesTheSwitchOnWithoutCaptions) {
   controller->updateVisibleCaption(0.5);
   EXPECT_EQ(controller->visibleCaption(), std::nullopt);
   EXPECT_EQ(renderer(*controller), nullptr);
+}
+
+}  // namespace
+}  // namespace zorb::companions
+
+namespace zorb::companions {
+namespace {
+
+// From speech to a captioned clip: the recording's speech is recognised, the
+// clip trimmed to start at a spoken caption, and the burned clip's first
+// frame shows the caption of the trim start, in the lower band only.
+TEST_F(ControllerFixture, ATrimmedClipOpensOnTheCaptionOfItsStart) {
+  auto controller = make(PermissionStatus::granted);
+  controller->toggleCaptions();
+  settle(*controller);
+  ASSERT_TRUE(controller->captions());
+  ASSERT_FALSE(controller->captions()->captions().empty());
+  const auto& spoken = controller->captions()->captions().front();
+  const double recording = controller->audioDuration();
+  const double trimStart = (spoken.time.lower + 0.2) / recording;
+
+  testing::TempFolder folder;
+  const auto clip = folder.path / "clip.mp4";
+  // The recorded clip covers the recording from the trim start on.
+  const int frames = static_cast<int>((recording - trimStart * recording) * 30);
+  testing::writeClip(clip, 360, 640, frames);
+
+  auto handle = runtime::spawn(loop, controller->makeCaptioner(trimStart));
+  ASSERT_TRUE(testing::runUntil(loop, [&] { return handle.isDone(); }));
+  std::shared_ptr<ClipCaptioner> captioner = handle.result();
+  ASSERT_TRUE(captioner);
+  auto burn = runtime::spawn(loop, captioner->burn(clip, {}));
+  ASSERT_TRUE(testing::runUntil(loop, [&] { return burn.isDone(); }));
+  ASSERT_TRUE(burn.result()) << burn.result().error().describe();
+
+  std::vector<testing::Box> seen;
+  auto decoded = media::transcodeVideo(
+      {.input = clip, .output = folder.path / "check.mp4", .preset = "ultrafast"},
+      [&](std::uint8_t* bgra, int width, int height, int stride, double) {
+        seen.push_back(testing::brightBox(bgra, width, height, stride, 200));
+      });
+  ASSERT_TRUE(decoded) << decoded.error().describe();
+  ASSERT_FALSE(seen.empty());
+  ASSERT_FALSE(seen.front().empty()) << "no caption on the first frame";
+  EXPECT_GT(seen.front().top, 640 / 2);
+  EXPECT_EQ(controller->captions()->captionAtVideoTime(0), controller->captions()->captionAtSeconds(trimStart * recording));
+
+  // Captions off: nothing to burn.
+  controller->toggleCaptions();
+  auto none = runtime::spawn(loop, controller->makeCaptioner(0));
+  ASSERT_TRUE(testing::runUntil(loop, [&] { return none.isDone(); }));
+  EXPECT_EQ(none.result(), nullptr);
 }
 
 }  // namespace
