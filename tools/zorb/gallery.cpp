@@ -300,6 +300,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"companion-clip-captions", companions::clipCaptionsGalleryScreen},
       {"companion-clip-export-saving", companions::clipExportSavingGalleryScreen}, {"companion-clip-export-saved", companions::clipExportSavedGalleryScreen}, {"companion-clip-export-denied", companions::clipExportDeniedGalleryScreen}, {"companion-clip-export-paused", companions::clipExportPausedGalleryScreen},
       {"companion-editor-outfit", companions::appearanceEditorOutfitGalleryScreen}, {"companion-editor-hair", companions::appearanceEditorHairGalleryScreen}, {"companion-editor-stage", companions::appearanceEditorStageGalleryScreen}, {"companion-editor-busy", companions::appearanceEditorBusyGalleryScreen},
+      {"companion-grid", companions::companionGridGalleryScreen}, {"companion-tile-downloading", companions::companionTileDownloadingGalleryScreen},
       {"reasoning-leaves", conversation::reasoningLeavesScreen}, {"reasoning-survey", conversation::reasoningSurveyScreen}, {"reasoning-report", conversation::reasoningReportScreen},
       {"reasoning-research", conversation::reasoningResearchScreen}, {"reasoning-research-sheet", conversation::reasoningResearchSheetScreen},
       {"reasoning-sources", conversation::reasoningSourcesScreen}, {"reasoning-card-preview", conversation::reasoningCardPreviewScreen},

@@ -6,6 +6,7 @@
 #include "app/companions/screens/avatar_outfit_picker.h"
 #include "app/companions/screens/caption_renderer.h"
 #include "app/companions/screens/clip_export_sheet.h"
+#include "app/companions/screens/companion_tile.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/views/system_recorder.h"
@@ -172,5 +173,31 @@ ui::Node appearanceEditorOutfitGalleryScreen() { return editorSheet(OutfitTab::o
 ui::Node appearanceEditorHairGalleryScreen() { return editorSheet(OutfitTab::hair, false); }
 ui::Node appearanceEditorStageGalleryScreen() { return editorSheet(OutfitTab::stage, false); }
 ui::Node appearanceEditorBusyGalleryScreen() { return editorSheet(OutfitTab::outfit, true).opacity(1); }
+
+namespace {
+
+std::vector<CompanionTileValues> sampleCompanions() {
+  return {{"mirel", "mirel", "Mirel", "Warm, curious and always up for a chat", false},
+          {"bad_tolbek", "bad_tolbek", "Tolbek", "A grumpy panda with a soft heart", false},
+          {"vessa", "vessa", "Vessa", "Flirty and fearless", true},
+          {"domric", "domric", "Domric", std::nullopt, false}};
+}
+
+}  // namespace
+
+ui::Node companionGridGalleryScreen() {
+  return GeometryReader([](const ui::GeometryProxy& proxy) {
+    const bool compact = proxy.size.width < 700;
+    return CompanionsGrid(sampleCompanions(), proxy.size.width, compact, {});
+  });
+}
+
+ui::Node companionTileDownloadingGalleryScreen() {
+  CompanionTileValues v = sampleCompanions()[0];
+  v.width = companionTileWidth(390, 2);
+  v.isDownloading = true;
+  v.downloadProgress = 0.4;
+  return CompanionChatTile(v, {}).padding(16).maxWidth(1e300, ui::Alignment::topLeading());
+}
 
 }  // namespace zorb::companions

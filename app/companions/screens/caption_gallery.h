@@ -27,4 +27,9 @@ ui::Node appearanceEditorHairGalleryScreen();
 ui::Node appearanceEditorStageGalleryScreen();
 ui::Node appearanceEditorBusyGalleryScreen();
 
+// The companion grid (two columns on phones, three on tablets) and a tile
+// while the companions' resources download.
+ui::Node companionGridGalleryScreen();
+ui::Node companionTileDownloadingGalleryScreen();
+
 }  // namespace zorb::companions
