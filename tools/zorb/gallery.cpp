@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/conversation/artifacts/artifact_gallery.h"
+#include "app/companions/screens/caption_gallery.h"
 #include "app/cards/sports/views/sports_screens.h"
 #include "app/cards/weather/weather_screens.h"
 #include "app/conversation/cells/zorb_message_cell.h"
@@ -296,6 +297,10 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"weather-scenes", weather::weatherScenesScreen},
       {"reply-cells", replyCellsScreen},
       {"companion-puppet", companionPuppetScreen},
+      {"companion-clip-captions", companions::clipCaptionsGalleryScreen},
+      {"companion-clip-export-saving", companions::clipExportSavingGalleryScreen}, {"companion-clip-export-saved", companions::clipExportSavedGalleryScreen}, {"companion-clip-export-denied", companions::clipExportDeniedGalleryScreen}, {"companion-clip-export-paused", companions::clipExportPausedGalleryScreen},
+      {"companion-editor-outfit", companions::appearanceEditorOutfitGalleryScreen}, {"companion-editor-hair", companions::appearanceEditorHairGalleryScreen}, {"companion-editor-stage", companions::appearanceEditorStageGalleryScreen}, {"companion-editor-busy", companions::appearanceEditorBusyGalleryScreen},
+      {"companion-grid", companions::companionGridGalleryScreen}, {"companion-tile-downloading", companions::companionTileDownloadingGalleryScreen},
       {"reasoning-leaves", conversation::reasoningLeavesScreen}, {"reasoning-survey", conversation::reasoningSurveyScreen}, {"reasoning-report", conversation::reasoningReportScreen},
       {"reasoning-research", conversation::reasoningResearchScreen}, {"reasoning-research-sheet", conversation::reasoningResearchSheetScreen},
       {"reasoning-sources", conversation::reasoningSourcesScreen}, {"reasoning-card-preview", conversation::reasoningCardPreviewScreen},

@@ -1,0 +1,211 @@
+#include "app/companions/screens/avatar_outfit_picker.h"
+
+#include <cmath>
+
+#include "app/ui/button_view.h"
+#include "app/ui/stroke_border.h"
+#include "platform/ui/core/image.h"
+#include "platform/ui/declarative/gradients.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/runtime/task_handle.h"
+
+namespace zorb::companions {
+
+using namespace ui::nodes;
+
+namespace {
+
+constexpr double kTileCorner = 24;
+constexpr double kRingGrowth = 4;
+
+std::string itemIdOf(const AvatarAppearance::Outfit& o) { return o.id; }
+std::string itemIdOf(const AvatarAppearance::HairStyle& h) { return h.id; }
+std::string itemIdOf(const AvatarAppearance::Background& b) { return b.id(); }
+
+// The selection ring 4 points outside `content`, stroked inside its
+// outline; every tile keeps the ring's room so a selection moves nothing.
+ui::Node withRing(ui::Node content, ui::ShapeSpec grown, bool selected) {
+  ui::Node padded = content.padding(kRingGrowth);
+  if (!selected) return padded;
+  return padded.overlay(ShapeNode(std::move(grown)).stroke(ui::Color::white().opacity(0.4), 2).padding(1));
+}
+
+template <class Mock, class Select>
+ui::Node grid(const std::vector<Mock>& mocks, double aspectRatio, std::optional<std::string> selectedId,
+              Select select, ui::Node header) {
+  std::vector<ui::Node> rows;
+  for (std::size_t i = 0; i < mocks.size(); i += 3) {
+    std::vector<ui::Node> cells;
+    for (std::size_t j = i; j < i + 3; ++j) {
+      if (j >= mocks.size()) {
+        cells.push_back(ColorNode(ui::Color::clear()).frame(std::nullopt, 1).frame(94, std::nullopt, 1e300,
+                                                                                    std::nullopt, std::nullopt,
+                                                                                    std::nullopt));
+        continue;
+      }
+      const auto& mock = mocks[j];
+      const bool selected = selectedId && *selectedId == itemIdOf(mock.item);
+      auto item = mock.item;
+      cells.push_back(Button(AppearanceItemView(mock.bundleImageName, mock.title, aspectRatio, selected),
+                             [select, item] { select(item); })
+                          .frame(94, std::nullopt, 1e300, std::nullopt, std::nullopt, std::nullopt)
+                          .accessibilityIdentifier("tile-" + itemIdOf(mock.item)));
+    }
+    rows.push_back(HStack({.alignment = ui::VerticalAlignment::top, .spacing = 24}, std::move(cells)));
+  }
+  return ScrollView(ui::ScrollAxis::vertical,
+                    VStack({.spacing = 22}, {std::move(header), VStack({.spacing = 16}, std::move(rows))})
+                        .padding(ui::Edge::horizontal, 16)
+                        .padding(ui::Edge::bottom, 16)
+                        .padding(ui::Edge::top, 64),
+                    false);
+}
+
+}  // namespace
+
+std::string outfitTabTitle(OutfitTab tab) {
+  switch (tab) {
+    case OutfitTab::outfit: return "Outfit";
+    case OutfitTab::hair: return "Hair";
+    case OutfitTab::stage: return "Stage";
+  }
+  return "";
+}
+
+double outfitPickerDetentHeight(bool compactWidth) { return compactWidth ? 320 : 390; }
+
+ui::Color hairSwatchColor(const ColorHSV& c) {
+  // HSB to RGB.
+  const double h = std::fmod(std::fmod(c.h, 360) + 360, 360) / 60;
+  const double s = std::clamp(c.s / 100, 0.0, 1.0);
+  const double v = std::clamp(c.v / 100, 0.0, 1.0);
+  const double chroma = v * s;
+  const double x = chroma * (1 - std::fabs(std::fmod(h, 2) - 1));
+  double r = 0, g = 0, b = 0;
+  switch (static_cast<int>(h)) {
+    case 0: r = chroma, g = x; break;
+    case 1: r = x, g = chroma; break;
+    case 2: g = chroma, b = x; break;
+    case 3: g = x, b = chroma; break;
+    case 4: r = x, b = chroma; break;
+    default: r = chroma, b = x; break;
+  }
+  const double m = v - chroma;
+  return ui::Color(r + m, g + m, b + m, 1);
+}
+
+ui::Node AppearanceItemView(const std::string& image, const std::string& title, double aspectRatio, bool isSelected) {
+  const ui::ShapeSpec shape{ui::ShapeKind::roundedRectangle, kTileCorner, true};
+  ui::Node picture = ImageNode(ui::Image::named(image, {120, 120 / aspectRatio}))
+                         .resizable()
+                         .aspectRatio(aspectRatio)
+                         .background(ui::Color::white().opacity(0.12))
+                         .clipShape(shape)
+                         .overlay(appui::StrokeBorder::standard(shape));
+  return VStack({.spacing = 12 - kRingGrowth},
+                {withRing(std::move(picture), {ui::ShapeKind::roundedRectangle, kTileCorner + kRingGrowth, true},
+                          isSelected),
+                 Text(title)
+                     .font(ui::Font::systemFont(15, ui::FontWeight::medium))
+                     .foregroundColor(isSelected ? ui::Color::white() : ui::Color::white().opacity(0.6))
+                     .frame(std::nullopt, 20)});
+}
+
+ui::Node HairColorPicker(const std::vector<AvatarAppearance::HairColor>& colors, std::optional<std::string> selectedId,
+                         std::function<void(const AvatarAppearance::HairColor&)> select) {
+  std::vector<ui::Node> swatches;
+  for (const auto& colour : colors) {
+    const bool selected = selectedId && *selectedId == colour.id;
+    ui::Node swatch = ColorNode(hairSwatchColor(colour.uiColor))
+                          .frame(40, 40)
+                          .clipShape({ui::ShapeKind::circle})
+                          .overlay(appui::StrokeBorder::standard({ui::ShapeKind::circle}));
+    swatches.push_back(Button(withRing(std::move(swatch), {ui::ShapeKind::circle}, selected), [select, colour] { select(colour); })
+                           .buttonStyle(appui::PlainButtonStyle())
+                           .accessibilityIdentifier("swatch-" + colour.id));
+  }
+  return ScrollView(ui::ScrollAxis::horizontal, HStack({.spacing = 16 - 2 * kRingGrowth}, std::move(swatches)),
+                    false)
+      .maxWidth(1e300, ui::Alignment::leading());
+}
+
+ui::Node AvatarOutfitPickerContent(const OutfitPickerState& state, OutfitPickerActions actions) {
+  const auto& current = state.current;
+  ui::Node content;
+  switch (state.selectedTab) {
+    case OutfitTab::outfit:
+      content = grid(state.catalogue.outfits, 0.75,
+                     current && current->outfit ? std::optional(current->outfit->id) : std::nullopt,
+                     actions.selectOutfit, EmptyNode());
+      break;
+    case OutfitTab::hair:
+      content = grid(state.catalogue.hairStyles, 1.0,
+                     current && current->hairStyle ? std::optional(current->hairStyle->id) : std::nullopt,
+                     actions.selectHairStyle,
+                     HairColorPicker(state.catalogue.hairColors,
+                                     current && current->hairColor ? std::optional(current->hairColor->id) : std::nullopt,
+                                     actions.selectHairColor));
+      break;
+    case OutfitTab::stage:
+      content = grid(state.catalogue.backgrounds, 0.75,
+                     current && current->background ? std::optional(current->background->id()) : std::nullopt,
+                     actions.selectBackground, EmptyNode());
+      break;
+  }
+  // The top tenth fades out under the tab bar.
+  std::vector<ui::GradientView::Stop> fade = {{0, ui::Color::clear()}, {0.1, ui::Color::clear()},
+                                              {0.15, ui::Color::black().opacity(0.25)}, {0.2, ui::Color::black()},
+                                              {1, ui::Color::black()}};
+  content = content.mask(LinearGradient(fade, ui::UnitPoint::top(), ui::UnitPoint::bottom()).offset(0, -4))
+                .disabled(state.isLoading);
+  std::vector<ui::Node> tabs;
+  for (OutfitTab tab : state.tabs) {
+    const bool selected = tab == state.selectedTab;
+    auto selectTab = actions.selectTab;
+    tabs.push_back(appui::ButtonView([selectTab, tab] { if (selectTab) selectTab(tab); },
+                                     [tab, selected](bool pressed) {
+                                       ui::Node title = Text(outfitTabTitle(tab))
+                                                            .font(ui::Font::systemFont(15, ui::FontWeight::medium))
+                                                            .foregroundColor(selected ? ui::Color::white()
+                                                                                      : ui::Color::white().opacity(0.6))
+                                                            .frame(std::nullopt, 20);
+                                       if (selected) {
+                                         title = title.overlay(Rectangle().fill(ui::Color::white()).frame(16, 2).offset(0, 8),
+                                                               ui::Alignment::bottom());
+                                       }
+                                       return title.contentShape({ui::ShapeKind::rectangle})
+                                           .padding(ui::Edge::horizontal, 8)
+                                           .padding(ui::Edge::vertical, 18)
+                                           .scaleEffect(pressed ? 0.95 : 1);
+                                     })
+                       .accessibilityIdentifier("tab-" + outfitTabTitle(tab)));
+  }
+  return ZStack(ui::Alignment::top(), {std::move(content), HStack({.alignment = ui::VerticalAlignment::top, .spacing = 0},
+                                                                  std::move(tabs))})
+      .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300, ui::Alignment::top());
+}
+
+ui::Node AvatarOutfitPicker(std::shared_ptr<AvatarOutfitPickerViewModel> model, runtime::MainLoop& loop) {
+  return Component([model, &loop](ui::BuildContext& ctx) {
+    ctx.observe(model);
+    auto tab = ctx.state<OutfitTab>(OutfitTab::outfit);
+    OutfitPickerState state{model->tabs(), tab.get(), model->controller().collection(), model->current(),
+                            model->isLoading()};
+    std::weak_ptr<AvatarOutfitPickerViewModel> weak = model;
+    auto run = [&loop, weak](auto make) {
+      if (auto m = weak.lock()) runtime::spawnDetached(loop, make(*m));
+    };
+    OutfitPickerActions actions{
+        [tab](OutfitTab t) { tab.set(t); },
+        [run](const AvatarAppearance::Outfit& o) { run([o](AvatarOutfitPickerViewModel& m) { return m.selectOutfit(o); }); },
+        [run](const AvatarAppearance::HairStyle& h) { run([h](AvatarOutfitPickerViewModel& m) { return m.selectHairStyle(h); }); },
+        [run](const AvatarAppearance::HairColor& c) { run([c](AvatarOutfitPickerViewModel& m) { return m.selectHairColor(c); }); },
+        [run](const AvatarAppearance::Background& b) { run([b](AvatarOutfitPickerViewModel& m) { return m.selectBackground(b); }); },
+    };
+    return AvatarOutfitPickerContent(state, std::move(actions))
+        .onAppear([model] { model->startEditing(); })
+        .onDisappear([model] { model->finishEditing(); });
+  });
+}
+
+}  // namespace zorb::companions

@@ -1,0 +1,203 @@
+#include "app/companions/screens/caption_gallery.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/companions/screens/avatar_outfit_picker.h"
+#include "app/companions/screens/caption_renderer.h"
+#include "app/companions/screens/clip_export_sheet.h"
+#include "app/companions/screens/companion_tile.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/ui/declarative/color_scheme_override.h"
+#include "platform/ui/views/system_recorder.h"
+#include "app/companions/screens/share_sheet_button.h"
+#include "platform/ui/core/image.h"
+#include "platform/ui/core/pixel_buffer.h"
+
+namespace zorb::companions {
+
+using namespace ui::nodes;
+
+namespace {
+
+// A phone clip's frame, shown at a quarter of its size.
+constexpr int kFrameWidth = 720;
+constexpr int kFrameHeight = 1280;
+
+// A clip frame (a dusky gradient standing in for the companion's stage) with
+// the caption due at `seconds` drawn in, as an image.
+ui::Image captionedFrame(CaptionRenderer& renderer, double seconds) {
+  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(kFrameWidth) * kFrameHeight * 4);
+  for (int y = 0; y < kFrameHeight; ++y) {
+    for (int x = 0; x < kFrameWidth; ++x) {
+      std::uint8_t* p = &bgra[(static_cast<std::size_t>(y) * kFrameWidth + x) * 4];
+      const double t = static_cast<double>(y) / kFrameHeight;
+      p[0] = static_cast<std::uint8_t>(120 + 60 * t);
+      p[1] = static_cast<std::uint8_t>(90 + 40 * std::sin(x * 0.02));
+      p[2] = static_cast<std::uint8_t>(170 - 90 * t);
+      p[3] = 255;
+    }
+  }
+  renderer.render(bgra.data(), kFrameWidth, kFrameHeight, kFrameWidth * 4, seconds);
+  ui::PixelBuffer pixels(kFrameWidth, kFrameHeight);
+  for (std::size_t i = 0; i < bgra.size(); i += 4) {
+    pixels.rgba[i] = bgra[i + 2];
+    pixels.rgba[i + 1] = bgra[i + 1];
+    pixels.rgba[i + 2] = bgra[i];
+    pixels.rgba[i + 3] = 255;
+  }
+  return ui::Image::fromPixels(std::move(pixels), 4, "captioned-frame");
+}
+
+ui::Node switchRow(std::string title, ShareSheetButtonConfig config) {
+  std::vector<ui::Node> buttons;
+  for (bool on : {true, false}) {
+    buttons.push_back(VStack({.spacing = 4}, {ShareSheetButton(ui::Binding<bool>::constant(on), config, {}),
+                                              Text(on ? "on" : "off").font(ui::Font::preferred(ui::TextStyle::caption1))}));
+  }
+  return HStack({.spacing = 16}, {Text(std::move(title)).frame(90, std::nullopt, ui::Alignment::leading()),
+                                  HStack({.spacing = 8}, std::move(buttons))});
+}
+
+}  // namespace
+
+ui::Node clipCaptionsGalleryScreen() {
+  static std::shared_ptr<const ui::FreeTypeTextMeasurer> fonts = [] {
+    auto made = ui::FreeTypeTextMeasurer::create();
+    return made ? std::shared_ptr<const ui::FreeTypeTextMeasurer>(std::move(*made)) : nullptr;
+  }();
+  std::vector<ui::Node> frames;
+  if (fonts) {
+    CaptionRenderer renderer(
+        CaptionMap({{"Hello there my\u00A0friend", {0, 1}},
+                    {"you always know how to make me smile on a rainy\u00A0day", {1, 2}}},
+                   30),
+        fonts);
+    for (double t : {0.5, 1.5}) {
+      frames.push_back(ImageNode(captionedFrame(renderer, t)).resizable().frame(kFrameWidth / 4.0, kFrameHeight / 4.0));
+    }
+  }
+  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 20},
+                {switchRow("Captions", ShareSheetButtonConfig::captions()),
+                 switchRow("Your voice", ShareSheetButtonConfig::microphone()),
+                 HStack({.spacing = 12}, std::move(frames))})
+      .foregroundColor(ui::Color::white())
+      .padding()
+      .background(ui::Color::fromRGB24(0x0A0A0A))
+      .maxWidth(1e300, ui::Alignment::topLeading());
+}
+
+namespace {
+
+// A library that is never asked: the gallery's loop never runs the save.
+class IdleClipLibrary final : public ClipLibrary {
+ public:
+  photos::PhotoAuthorizationStatus requestAuthorization() override { return photos::PhotoAuthorizationStatus::authorized; }
+  Result<std::optional<std::string>> addVideo(const std::filesystem::path&) override { return std::optional<std::string>(); }
+};
+
+ui::Node exportSheet(std::optional<std::string> identifier, std::string message, bool playing) {
+  static runtime::VirtualClock clock;
+  static runtime::MainLoop loop(clock);
+  static IdleClipLibrary library;
+  static ui::SystemRecorder system;
+  auto stored = std::make_shared<std::optional<std::string>>(std::move(identifier));
+  auto model = std::make_shared<ClipExportSheetModel>(
+      loop, loop, library, "/tmp/clip.mp4",
+      ui::Binding<std::optional<std::string>>([stored] { return *stored; },
+                                              [stored](std::optional<std::string> v) { *stored = std::move(v); }));
+  model->setSaveMessage(std::move(message));
+  if (!playing) model->togglePlaying();
+  ClipShareEnvironment env;
+  env.system = &system;
+  auto destinations = std::make_shared<ClipShareDestinations>(env, "/tmp/clip.mp4", *stored);
+  ui::Image preview = [] {
+    static std::shared_ptr<const ui::FreeTypeTextMeasurer> none;
+    CaptionRenderer blank(CaptionMap({}, 30), none);
+    return captionedFrame(blank, 0);
+  }();
+  // Presented in the dark scheme, whatever the app's.
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark, CharacterShareExportSheet(model, destinations, preview, {}));
+}
+
+}  // namespace
+
+ui::Node clipExportSavingGalleryScreen() { return exportSheet(std::nullopt, "", true); }
+ui::Node clipExportSavedGalleryScreen() {
+  return exportSheet("9F1C2D7E-0000-4000-8000-000000000001/L0/001", ClipExportSheetModel::kSavedMessage, true);
+}
+ui::Node clipExportDeniedGalleryScreen() { return exportSheet(std::nullopt, ClipExportSheetModel::kDeniedMessage, true); }
+ui::Node clipExportPausedGalleryScreen() {
+  return exportSheet("9F1C2D7E-0000-4000-8000-000000000001/L0/001", "", false);
+}
+
+namespace {
+
+AvatarAppearanceMockupCollection sampleCatalogue() {
+  using Background = AvatarAppearance::Background;
+  AvatarAppearanceMockupCollection c;
+  c.outfits = {{{.id = "casual"}, "Casual", "outfit_casual"}, {{.id = "dress"}, "Dress", "outfit_dress"},
+               {{.id = "sport"}, "Sport", "outfit_sport"}, {{.id = "winter"}, "Winter", "outfit_winter"},
+               {{.id = "party"}, "Party", "outfit_party"}};
+  c.hairStyles = {{{.id = "long"}, "Long", "hair_long"}, {{.id = "bob"}, "Bob", "hair_bob"},
+                  {{.id = "braid"}, "Braid", "hair_braid"}};
+  c.hairColors = {{.id = "auburn", .uiColor = {20, 70, 60, 1}}, {.id = "black", .uiColor = {0, 0, 10, 1}},
+                  {.id = "blonde", .uiColor = {45, 45, 95, 1}}, {.id = "pink", .uiColor = {330, 40, 95, 1}},
+                  {.id = "silver", .uiColor = {210, 5, 80, 1}}};
+  c.backgrounds = {{Background::asset("default"), "None", "stage_none"}, {Background::asset("beach"), "Beach", "stage_beach"},
+                   {Background::asset("night"), "Night", "stage_night"}};
+  return c;
+}
+
+ui::Node editorSheet(OutfitTab tab, bool busy) {
+  OutfitPickerState state;
+  state.catalogue = sampleCatalogue();
+  state.tabs = AvatarOutfitPickerViewModel::availableTabs(state.catalogue);
+  state.selectedTab = tab;
+  state.isLoading = busy;
+  state.current = AvatarAppearance{.outfit = AvatarAppearance::Outfit{.id = "dress"},
+                                   .hairStyle = AvatarAppearance::HairStyle{.id = "bob"},
+                                   .hairColor = state.catalogue.hairColors[3],
+                                   .background = AvatarAppearance::Background::asset("default")};
+  // The companion above the sheet, then the sheet at its regular height.
+  return VStack({.spacing = 0},
+                {ColorNode(ui::Color::fromRGB24(0x2A2440)).ignoresSafeArea(),
+                 AvatarOutfitPickerContent(state, {})
+                     .frame(std::nullopt, outfitPickerDetentHeight(false))
+                     .background(ColorNode(ui::Color::fromRGB24(0x161616)).ignoresSafeArea())});
+}
+
+}  // namespace
+
+ui::Node appearanceEditorOutfitGalleryScreen() { return editorSheet(OutfitTab::outfit, false); }
+ui::Node appearanceEditorHairGalleryScreen() { return editorSheet(OutfitTab::hair, false); }
+ui::Node appearanceEditorStageGalleryScreen() { return editorSheet(OutfitTab::stage, false); }
+ui::Node appearanceEditorBusyGalleryScreen() { return editorSheet(OutfitTab::outfit, true).opacity(1); }
+
+namespace {
+
+std::vector<CompanionTileValues> sampleCompanions() {
+  return {{"mirel", "mirel", "Mirel", "Warm, curious and always up for a chat", false},
+          {"bad_tolbek", "bad_tolbek", "Tolbek", "A grumpy panda with a soft heart", false},
+          {"vessa", "vessa", "Vessa", "Flirty and fearless", true},
+          {"domric", "domric", "Domric", std::nullopt, false}};
+}
+
+}  // namespace
+
+ui::Node companionGridGalleryScreen() {
+  return GeometryReader([](const ui::GeometryProxy& proxy) {
+    const bool compact = proxy.size.width < 700;
+    return CompanionsGrid(sampleCompanions(), proxy.size.width, compact, {});
+  });
+}
+
+ui::Node companionTileDownloadingGalleryScreen() {
+  CompanionTileValues v = sampleCompanions()[0];
+  v.width = companionTileWidth(390, 2);
+  v.isDownloading = true;
+  v.downloadProgress = 0.4;
+  return CompanionChatTile(v, {}).padding(16).maxWidth(1e300, ui::Alignment::topLeading());
+}
+
+}  // namespace zorb::companions

@@ -1,0 +1,79 @@
+#include "app/companions/screens/clip_export_sheet_model.h"
+
+#include <chrono>
+
+namespace zorb::companions {
+
+ClipExportSheetModel::ClipExportSheetModel(runtime::MainLoop& loop, runtime::Executor& background,
+                                           ClipLibrary& library, std::filesystem::path videoURL,
+                                           ui::Binding<std::optional<std::string>> localVideoIdentifier)
+    : loop_(loop),
+      background_(background),
+      library_(library),
+      videoURL_(std::move(videoURL)),
+      localVideoIdentifier_(std::move(localVideoIdentifier)) {}
+
+ClipExportSheetModel::~ClipExportSheetModel() {
+  *alive_ = false;
+  bubbleTimer_.cancel();
+  // A running save goes on to its end and still writes the identifier.
+  save_.detach();
+}
+
+void ClipExportSheetModel::setSaveMessage(std::string message) {
+  if (message == saveMessage_) return;
+  const bool appearing = saveMessage_.empty() && !message.empty();
+  saveMessage_ = std::move(message);
+  if (saveMessage_.empty()) {
+    bubbleTimer_.cancel();
+  } else if (appearing) {
+    std::weak_ptr<bool> alive = alive_;
+    bubbleTimer_ = loop_.scheduleTimer(std::chrono::duration_cast<runtime::Clock::Duration>(
+                                           std::chrono::duration<double>(kMessageSeconds)),
+                                       false, [this, alive] {
+                                         if (!alive.expired()) setSaveMessage("");
+                                       });
+  }
+  objectWillChange();
+}
+
+void ClipExportSheetModel::togglePlaying() {
+  isPlaying_ = !isPlaying_;
+  objectWillChange();
+}
+
+void ClipExportSheetModel::onAppear() {
+  if (localVideoIdentifier_.get() || isSaving()) return;
+  save_ = runtime::spawn(loop_, saveClipToPhotoLibrary());
+}
+
+runtime::Task<void> ClipExportSheetModel::saveClipToPhotoLibrary() {
+  // What the task needs outlives the sheet: the binding, the library and
+  // the loop are the presenter's.
+  auto binding = localVideoIdentifier_;
+  std::weak_ptr<bool> alive = alive_;
+  ClipLibrary* library = &library_;
+  runtime::Executor* background = &background_;
+  const auto video = videoURL_;
+  if (binding.get()) co_return;
+  auto ask = [library] { return library->requestAuthorization(); };
+  const auto status = co_await runtime::runOn(*background, std::move(ask));
+  if (!photos::allowsAccess(status)) {
+    if (!alive.expired()) setSaveMessage(kDeniedMessage);
+    co_return;
+  }
+  auto add = [library, video] { return library->addVideo(video); };
+  Result<std::optional<std::string>> saved = co_await runtime::runOn(*background, std::move(add));
+  std::string message;
+  if (!saved) {
+    message = "Error: " + saved.error().message();
+  } else if (*saved) {
+    binding.set(*saved);
+    message = kSavedMessage;
+  } else {
+    message = "Error: Unknown";
+  }
+  if (!alive.expired()) setSaveMessage(message);
+}
+
+}  // namespace zorb::companions

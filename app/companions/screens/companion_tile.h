@@ -1,0 +1,50 @@
+// The companion grid's pieces: CompanionChatTile, a tall 9:16 portrait card
+// of one companion with its name, its description, a text-chat and a
+// voice-call button (a download bar in their place while the companions'
+// resources download), and the "18+" badge for adult companions; and the
+// grid's geometry: two columns on compact widths, three otherwise, each
+// tile the available width divided by the columns less 16 points.
+//
+// The tile starts nothing itself: its callbacks go to whoever starts the
+// sessions (the main view model).
+//
+// Declarative nodes; built and run on the main loop.
+//
+//   Node tile = CompanionChatTile({.imageName = "mirel", .name = "Mirel", .width = 179}, {.call = call});
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::companions {
+
+struct CompanionTileValues {
+  std::string id;
+  std::string imageName;  // the portrait is imageName + "_bg"
+  std::string name;
+  std::optional<std::string> description;
+  bool show18Plus = false;
+  double width = 0;
+  bool isDownloading = false;
+  double downloadProgress = 0;  // 0 to 1
+};
+
+struct CompanionTileActions {
+  std::function<void()> call;  // the card and the call button
+  std::function<void()> chat;
+};
+
+int companionGridColumnCount(bool compactWidth);
+double companionTileWidth(double availableWidth, int columnCount);
+
+ui::Node CompanionChatTile(const CompanionTileValues& values, CompanionTileActions actions);
+
+// The grid of tiles for `availableWidth`, scrolling, its top tenth fading.
+ui::Node CompanionsGrid(const std::vector<CompanionTileValues>& companions, double availableWidth, bool compactWidth,
+                        std::function<CompanionTileActions(const std::string& id)> actions);
+
+}  // namespace zorb::companions

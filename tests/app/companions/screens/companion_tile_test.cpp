@@ -1,0 +1,62 @@
+#include "app/companions/screens/companion_tile.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/testing/test_app.h"
+
+namespace zorb::companions {
+namespace {
+
+TEST(CompanionGridTest, ColumnsAndTileWidthsFollowTheWidth) {
+  static const struct {
+    bool compact;
+    double available;
+    int columns;
+    double width;
+  } cases[] = {{true, 390, 2, 179}, {false, 1024, 3, 1024.0 / 3 - 16}, {true, 0, 2, -16}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(companionGridColumnCount(c.compact), c.columns);
+    EXPECT_DOUBLE_EQ(companionTileWidth(c.available, c.columns), c.width);
+  }
+}
+
+TEST(CompanionGridTest, TilesAreNineBySixteenAndTheirButtonsStartSessions) {
+  ui::TestApp app;
+  std::vector<std::string> started;
+  std::vector<CompanionTileValues> companions = {{"mirel", "mirel", "Mirel", "Warm", false},
+                                                 {"vessa", "vessa", "Vessa", std::nullopt, true},
+                                                 {"domric", "domric", "Domric", std::nullopt, false}};
+  app.setRoot(CompanionsGrid(companions, 390, true, [&](const std::string& id) {
+    return CompanionTileActions{[&started, id] { started.push_back("call " + id); },
+                                [&started, id] { started.push_back("chat " + id); }};
+  }));
+  app.layout();
+  auto* mirel = app.find(ui::byId("companion-mirel"));
+  auto* domric = app.find(ui::byId("companion-domric"));
+  ASSERT_TRUE(mirel && domric);
+  const auto frame = app.frameInWindow(*mirel);
+  EXPECT_NEAR(frame.size.width, 179, 0.5);
+  EXPECT_NEAR(frame.size.height, 179 * 16.0 / 9, 0.5);
+  EXPECT_GT(app.frameInWindow(*domric).origin.y, frame.origin.y + frame.size.height);  // third tile: second row
+  EXPECT_NE(app.find(ui::byId("badge-18"), app.find(ui::byId("companion-vessa"))), nullptr);
+  EXPECT_EQ(app.find(ui::byId("badge-18"), mirel), nullptr);
+  app.tap(*app.find(ui::byId("chat"), mirel));
+  app.advance(0.6);
+  app.tap(*app.find(ui::byId("call"), mirel));
+  app.advance(0.6);
+  EXPECT_EQ(started, (std::vector<std::string>{"chat mirel", "call mirel"}));
+}
+
+TEST(CompanionGridTest, ADownloadShowsTheBarInPlaceOfTheButtons) {
+  ui::TestApp app;
+  CompanionTileValues v{"mirel", "mirel", "Mirel", std::nullopt, false, 179, true, 0.5};
+  app.setRoot(CompanionChatTile(v, {}));
+  app.layout();
+  auto* bar = app.find(ui::byId("download-bar"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(app.frameInWindow(*bar).size, (ui::Size{96, 40}));
+  EXPECT_EQ(app.find(ui::byId("chat")), nullptr);
+}
+
+}  // namespace
+}  // namespace zorb::companions

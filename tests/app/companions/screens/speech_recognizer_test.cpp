@@ -1,0 +1,148 @@
+#include "app/companions/screens/speech_recognizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "platform/foundation/unicode_text.h"
+#include "platform/permissions/permission_store.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/runtime/thread_pool.h"
+#include "screens_test_support.h"
+#include "tools/devbackend/speech_engines.h"
+
+namespace zorb::companions {
+namespace {
+
+using permissions::Permission;
+using permissions::PermissionStatus;
+
+struct RecognizerFixture : ::testing::Test {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
+  runtime::ThreadPool pool{1, loop};
+  permissions::PermissionStore permissions;
+
+  void SetUp() override { permissions.setStatus(Permission::speechRecognition, PermissionStatus::granted); }
+
+  Result<Transcript> recognize(SpeechRecognizer& recognizer, audio::SharedPcmBuffer buffer) {
+    auto handle = runtime::spawn(loop, recognizer.recognize(std::move(buffer), pool));
+    EXPECT_TRUE(testing::runUntil(loop, [&] { return handle.isDone(); }));
+    return handle.result();
+  }
+};
+
+std::set<std::string> wordsOf(const std::string& text) {
+  std::set<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.insert(w);
+  return words;
+}
+
+TEST_F(RecognizerFixture, SpeechBecomesTimedWordsInOrderInsideTheBuffer) {
+  const std::string said = "the weather is nice today and we can go for a walk in the park";
+  auto speech = devbackend::synthesizeSpeech(said, 24000, 140);
+  ASSERT_TRUE(speech) << speech.error().describe();
+  // A second of silence in front: times count from the buffer's start.
+  std::vector<float> samples(24000, 0.0f);
+  samples.insert(samples.end(), speech->samples.begin(), speech->samples.end());
+  samples.insert(samples.end(), 12000, 0.0f);
+  const double length = samples.size() / 24000.0;
+  auto recognizer = SpeechRecognizer::create("en_US", permissions);
+  ASSERT_TRUE(recognizer);
+  auto transcript = recognize(*recognizer, audio::PcmBuffer::mono(24000, samples));
+  ASSERT_TRUE(transcript) << transcript.error().describe();
+  ASSERT_FALSE(transcript->phrases.empty());
+
+  std::set<std::string> heard;
+  double last = 0;
+  for (const auto& phrase : transcript->phrases) {
+    const std::u16string text16 = foundation::utf8ToUtf16(phrase.text);
+    std::u16string joined;
+    for (const auto& segment : phrase.segments) {
+      ASSERT_GT(segment.textRange.length, 0u);
+      ASSERT_LE(segment.textRange.location + segment.textRange.length, text16.size());
+      EXPECT_LE(segment.timeRange.lower, segment.timeRange.upper);
+      EXPECT_GE(segment.timeRange.lower, last - 1e-9);
+      EXPECT_LE(segment.timeRange.upper, length + 0.05);
+      last = segment.timeRange.lower;
+      if (!joined.empty()) joined += u' ';
+      joined += text16.substr(segment.textRange.location, segment.textRange.length);
+    }
+    EXPECT_EQ(joined, text16);
+    for (const auto& w : wordsOf(phrase.text)) heard.insert(w);
+  }
+  EXPECT_GE(transcript->phrases.front().segments.front().timeRange.lower, 0.8);
+  int known = 0;
+  for (const auto& w : wordsOf(said)) known += heard.count(w) ? 1 : 0;
+  EXPECT_GE(known * 2, static_cast<int>(wordsOf(said).size())) << "heard too little";
+}
+
+TEST_F(RecognizerFixture, SilenceAndEmptyBuffersGiveNoPhrases) {
+  auto recognizer = SpeechRecognizer::create("en", permissions);
+  ASSERT_TRUE(recognizer);
+  for (std::size_t n : {std::size_t{0}, std::size_t{48000}}) {
+    auto transcript = recognize(*recognizer, audio::PcmBuffer::mono(24000, std::vector<float>(n, 0.0f)));
+    ASSERT_TRUE(transcript) << n;
+    EXPECT_TRUE(transcript->phrases.empty()) << n;
+  }
+}
+
+TEST_F(RecognizerFixture, OnlyInstalledLanguagesAndGrantedPermissionRecognise) {
+  for (const char* locale : {"fr_FR", "de", "", "ja-JP"}) {
+    EXPECT_EQ(SpeechRecognizer::create(locale, permissions), nullptr) << locale;
+  }
+  EXPECT_EQ(SpeechRecognizer::create("en_US", permissions, {.acousticModel = "/nonexistent"}), nullptr);
+  auto recognizer = SpeechRecognizer::create("en-GB", permissions);
+  ASSERT_TRUE(recognizer);
+  for (auto status : {PermissionStatus::denied, PermissionStatus::restricted, PermissionStatus::undetermined}) {
+    permissions.setStatus(Permission::speechRecognition, status);
+    auto transcript = recognize(*recognizer, audio::PcmBuffer::mono(24000, std::vector<float>(2400, 0.1f)));
+    ASSERT_FALSE(transcript);
+    EXPECT_TRUE(SpeechRecognizer::is(transcript.error(), SpeechRecognizer::Failure::notAuthorized));
+  }
+  EXPECT_EQ(permissions.promptCount(Permission::speechRecognition), 0);
+}
+
+TEST_F(RecognizerFixture, CancellingTheCallerStopsRecognition) {
+  auto recognizer = SpeechRecognizer::create("en", permissions);
+  ASSERT_TRUE(recognizer);
+  std::vector<float> noise(24000 * 120);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = 0.2f * static_cast<float>(std::sin(i * 0.3) * std::sin(i * 0.0007));
+  auto handle = runtime::spawn(loop, recognizer->recognize(audio::PcmBuffer::mono(24000, noise), pool));
+  loop.runUntilIdle();
+  const auto started = std::chrono::steady_clock::now();
+  handle.cancel();
+  ASSERT_TRUE(testing::runUntil(loop, [&] { return handle.isDone(); }));
+  EXPECT_TRUE(handle.result().error().isCancelled());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+}
+
+TEST_F(RecognizerFixture, AskingForPermissionAnswersThroughThePrompt) {
+  static const struct {
+    PermissionStatus status;
+    bool answer;
+    bool granted;
+    int prompts;
+  } cases[] = {
+      {PermissionStatus::undetermined, true, true, 1},
+      {PermissionStatus::undetermined, false, false, 1},
+      {PermissionStatus::granted, false, true, 0},
+      {PermissionStatus::denied, true, false, 0},
+      {PermissionStatus::restricted, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    permissions::PermissionStore store;
+    store.setStatus(Permission::speechRecognition, c.status);
+    store.setPromptAnswer(Permission::speechRecognition, c.answer);
+    auto handle = runtime::spawn(loop, SpeechRecognizer::requestAuthorization(store, loop));
+    ASSERT_TRUE(testing::runUntil(loop, [&] { return handle.isDone(); }));
+    EXPECT_EQ(handle.result(), c.granted);
+    EXPECT_EQ(store.promptCount(Permission::speechRecognition), c.prompts);
+  }
+}
+
+}  // namespace
+}  // namespace zorb::companions
