@@ -187,7 +187,7 @@ runtime::Task<void> AvatarViewModel::loadCharacterAppearanceAndScene(AvatarChara
   if (!engine) co_return;
   if (engine->shouldWaitForEngineToLoad()) {
     co_await engine->waitForEngineToLoad();
-    co_await runtime::sleep(std::chrono::milliseconds(200));  // a cancelled sleep goes on
+    (void)co_await runtime::sleep(std::chrono::milliseconds(200));  // a cancelled sleep goes on
   }
   std::shared_ptr<AvatarAppearanceController> controller;
   const AvatarConfigExtras::AppearanceCollection* entry =

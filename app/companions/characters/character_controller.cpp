@@ -184,8 +184,8 @@ void CharacterController::scheduleUserTextAppend(const std::string& text) {
 }
 
 runtime::Task<void> CharacterController::userTurn(std::string text) {
-  if (!(co_await runtime::sleep(kUserTurnDelay))) co_return;
-  if (co_await runtime::isCancelled()) co_return;
+  if (auto slept = co_await runtime::sleep(kUserTurnDelay); !slept) co_return;
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;
   messagesStore_->append({"user", text});
   detectActionsForTurn();
 }
@@ -204,14 +204,14 @@ void CharacterController::restartSilenceTimer() {
 }
 
 runtime::Task<void> CharacterController::silenceFollowUp() {
-  if (!(co_await runtime::sleep(kSilenceDelay))) co_return;
+  if (auto slept = co_await runtime::sleep(kSilenceDelay); !slept) co_return;
   for (;;) {
-    if (co_await runtime::isCancelled()) co_return;
+    if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;
     if (deps_.voice && deps_.voice->playbackDone() && !isUserSpeaking) {
       sendFollowUp();
       co_return;
     }
-    if (!(co_await runtime::sleep(1s))) co_return;
+    if (auto slept = co_await runtime::sleep(1s); !slept) co_return;
   }
 }
 

@@ -36,7 +36,7 @@ bool contains(const std::vector<std::int64_t>& hours, int hour) {
 
 // The opening's effect 0, 2 s after the line.
 runtime::Task<void> playEffectLater(RenderingEngineManager* engine) {
-  if (!(co_await runtime::sleep(2s))) co_return;
+  if (auto slept = co_await runtime::sleep(2s); !slept) co_return;
   playEngineEffects(*engine, {0});
 }
 
@@ -95,7 +95,7 @@ runtime::Task<void> StarterController::startIntro() {
   RenderingEngineManager* engine = model->engine();
   if (engine && engine->shouldWaitForEngineToLoad()) {
     co_await engine->waitForEngineToLoad();
-    if (co_await runtime::isCancelled()) co_return;
+    if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;
   }
   auto ready = [&] {
     std::optional<std::int64_t> active = engine ? engine->characterSceneIdActive() : std::nullopt;
@@ -113,10 +113,10 @@ runtime::Task<void> StarterController::startIntro() {
       }
       co_return;
     }
-    if (!(co_await runtime::sleep(100ms))) co_return;
+    if (auto slept = co_await runtime::sleep(100ms); !slept) co_return;
     waited += 100ms;
   }
-  if (!(co_await runtime::sleep(600ms))) co_return;
+  if (auto slept = co_await runtime::sleep(600ms); !slept) co_return;
   if (isMirel() && engine && deps_.loop) {
     std::erase_if(commands_, [](const auto& h) { return h.isDone(); });
     commands_.push_back(runtime::spawn(*deps_.loop, playEffectLater(engine)));
@@ -192,13 +192,13 @@ runtime::Task<void> StarterController::say(std::string text, bool isSessionStart
                                            std::chrono::milliseconds after) {
   deliver(text);
   if (!isSessionStart || !isMirel()) co_return;
-  if (!(co_await runtime::sleep(2s))) co_return;
+  if (auto slept = co_await runtime::sleep(2s); !slept) co_return;
   RenderingEngineManager* engine = deps_.avatarViewModel ? deps_.avatarViewModel->engine() : nullptr;
   if (engine && deps_.loop) {
     std::erase_if(commands_, [](const auto& h) { return h.isDone(); });
     commands_.push_back(runtime::spawn(*deps_.loop, playAnimation(engine, animation)));
   }
-  co_await runtime::sleep(after);
+  (void)co_await runtime::sleep(after);
 }
 
 runtime::Task<void> StarterController::sayLine(std::string text, bool isSessionStart) {
