@@ -236,6 +236,9 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   // Resources, the engine and the character.
   bool loaded = false;
   avatar.ensureRequiredResourcesLoaded([&loaded] { loaded = true; });
+  const std::function<bool()> resourcesLoaded = [&] { return loaded; };
+  (void)co_await waitUntil(loop, &resourcesLoaded, 30s);
+  if (avatar.config && !avatar.config->character(id)) co_return AfterSignIn{fail("the companion " + id + " did not load")};
   const std::function<bool()> characterShown = [&] { return loaded && engine.characterSceneIdActive().has_value(); };
   if (bool shown = co_await waitUntil(loop, &characterShown, 30s); !shown) {
     co_return AfterSignIn{fail("the companion " + id + " did not load")};
