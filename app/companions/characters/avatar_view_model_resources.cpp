@@ -32,11 +32,13 @@ runtime::Task<void> dropResult(runtime::Task<Result<void>> task) { co_await std:
 }  // namespace
 
 runtime::Task<void> AvatarViewModel::loadSelectedCharacterThen(std::function<void()> done) {
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // its owner is gone
   co_await loadSelectedCharacter();
   if (done) done();
 }
 
 runtime::Task<void> AvatarViewModel::applyGenerationSettingsTask() {
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // its owner is gone
   applyGenerationSettings();
   co_return;
 }
@@ -74,16 +76,19 @@ void AvatarViewModel::ensureRequiredResourcesLoaded(std::function<void()> then) 
 }
 
 runtime::Task<void> AvatarViewModel::warmUpEngine() {
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // its owner is gone
   RenderingEngineManager* engine = deps_.engine;
   if (!engine) co_return;
   engine->renderingImplementation().start();
   ++engineStartCount;
   co_await engine->waitForEngineToLoad();
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // the model is gone
   engine->renderingImplementation().switchLogLevel(0);
   if (deps_.enableBatteryMonitoring) deps_.enableBatteryMonitoring();
 }
 
 runtime::Task<void> AvatarViewModel::loadRequiredResources(std::string version, std::function<void()> completion) {
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // its owner is gone
   appui::ODRManager* odr = deps_.odr;
   resourcesRequested_ = false;
   if (!odr) co_return;
@@ -100,6 +105,7 @@ runtime::Task<void> AvatarViewModel::loadRequiredResources(std::string version, 
     if (auto guard = alive.lock(); guard && *guard) allRequiredResourcesLoadingProgress = fraction;
   };
   Result<appui::ODRManager::URLs> urls = co_await odr->requestResources(std::move(progress));
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // the model is gone
   isLoadingAllRequiredResources = false;
   if (!urls) {
     logError("Could not load ODR: " + urls.error().describe());
@@ -124,7 +130,9 @@ void AvatarViewModel::saveDirectories(const std::filesystem::path& assets, const
 }
 
 runtime::Task<void> AvatarViewModel::startSharedEngine(std::shared_ptr<StartShare> share) {
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // its owner is gone
   co_await startRenderingEngine();
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // the model is gone
   share->finished = true;
   if (unityStartTask_ == share) unityStartTask_.reset();
   for (auto& waiter : share->waiters) waiter(true);
@@ -161,6 +169,7 @@ runtime::Task<void> AvatarViewModel::startRenderingEngine() {
   engine->renderingImplementation().start();
   ++engineStartCount;
   co_await engine->waitForEngineToLoad();
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // the model is gone
   engine->renderingImplementation().switchLogLevel(0);
   if (deps_.enableBatteryMonitoring) deps_.enableBatteryMonitoring();
   debug("Started Unity");
@@ -171,6 +180,7 @@ runtime::Task<void> AvatarViewModel::startRenderingEngine() {
   if (modelsDir) {
     if (AnimationConversationController* animation = deps_.animationConversationController) {
       co_await animation->loadModels(*modelsDir, deps_.bundleModels);
+      if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // the model is gone
     }
     debug("Set models directory to " + modelsDir->string());
   }
@@ -183,11 +193,14 @@ void AvatarViewModel::loadCharacterIntoEngine(const AvatarCharacter& character) 
 }
 
 runtime::Task<void> AvatarViewModel::loadCharacterAppearanceAndScene(AvatarCharacter character) {
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // its owner is gone
   RenderingEngineManager* engine = deps_.engine;
   if (!engine) co_return;
   if (engine->shouldWaitForEngineToLoad()) {
     co_await engine->waitForEngineToLoad();
-    (void)co_await runtime::sleep(std::chrono::milliseconds(200));  // a cancelled sleep goes on
+    (void)co_await runtime::sleep(std::chrono::milliseconds(200));
+    // Only the model's end cancels this task; then nothing may touch it.
+    if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;
   }
   std::shared_ptr<AvatarAppearanceController> controller;
   const AvatarConfigExtras::AppearanceCollection* entry =

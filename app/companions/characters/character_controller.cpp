@@ -28,12 +28,14 @@ CharacterController::CharacterController(Dependencies deps, CharacterGames games
   starter.random = deps_.random;
   starter.print = deps_.print;
   starter.sceneWaitLimit = deps_.sceneWaitLimit;
-  starterController_ = std::make_unique<StarterController>(std::move(starter));
+  starterController_ = std::make_shared<StarterController>(std::move(starter));
 }
 
 CharacterController::~CharacterController() {
   *alive_ = false;
   channel_->detach();
+  introTask_ = {};
+  starterController_->detach();
 }
 
 void CharacterController::print(std::string_view line) const {
@@ -77,7 +79,7 @@ void CharacterController::start() {
   run(games_.domricAvatarGame, id == "domric");
   run(games_.domricRomanceGame, id == "domric");
   run(games_.pelkoAvatarGame, id == "tolbek" || id == "bad_tolbek");
-  if (!skipNextIntro && deps_.loop) introTask_ = runtime::spawn(*deps_.loop, intro());
+  if (!skipNextIntro && deps_.loop) introTask_ = runtime::spawn(*deps_.loop, intro(starterController_));
   skipNextIntro = false;
   subscribeToGameEvents();
   subscribeToRenderingEvents();
@@ -102,8 +104,9 @@ void CharacterController::stop() {
   }
 }
 
-runtime::Task<void> CharacterController::intro() {
-  if (starterController_) co_await starterController_->startIntro();
+// Holds the starter itself: the controller may go before a cancelled opening ends.
+runtime::Task<void> CharacterController::intro(std::shared_ptr<StarterController> starter) {
+  if (starter) co_await starter->startIntro();
 }
 
 runtime::Task<void> CharacterController::replayIntro() {

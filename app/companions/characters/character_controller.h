@@ -121,7 +121,7 @@ class CharacterController {
   runtime::Task<void> renderingEventLoop(runtime::AsyncStream<EngineEvents> events);
   runtime::Task<void> userTurn(std::string text);
   runtime::Task<void> silenceFollowUp();
-  runtime::Task<void> intro();
+  static runtime::Task<void> intro(std::shared_ptr<StarterController> starter);
   void sendFollowUp();
   void print(std::string_view line) const;
   std::string selectedId() const;
@@ -131,7 +131,7 @@ class CharacterController {
   CharacterGames games_;
   std::shared_ptr<GameEventChannel> channel_;
   std::shared_ptr<MessagesStore> messagesStore_ = std::make_shared<MessagesStore>();
-  std::unique_ptr<StarterController> starterController_;
+  std::shared_ptr<StarterController> starterController_;
   bool isRunning_ = false;
   bool gameEventsSubscribed_ = false;
   runtime::TaskHandle<void> renderingEventsSubscription_;

@@ -13,11 +13,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Clears the cut-scene flag on every exit of the opening, cancellation included.
+// Clears the cut-scene flag on every exit of the opening, cancellation
+// included; reads the session at the end, so a detached starter touches none.
 struct CutSceneGuard {
-  CharacterVoiceSession* voice;
+  CharacterVoiceSession* const* voice;
   ~CutSceneGuard() {
-    if (voice) voice->setCutScenePlaying(false);
+    if (*voice) (*voice)->setCutScenePlaying(false);
   }
 };
 
@@ -41,6 +42,7 @@ runtime::Task<void> playEffectLater(RenderingEngineManager* engine) {
 }
 
 runtime::Task<void> playAnimation(RenderingEngineManager* engine, std::int32_t command) {
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // its owner is gone
   interruptAndPlayAnimation(*engine, command, true);
   co_return;
 }
@@ -48,6 +50,13 @@ runtime::Task<void> playAnimation(RenderingEngineManager* engine, std::int32_t c
 }  // namespace
 
 StarterController::StarterController(Dependencies deps) : deps_(std::move(deps)) {}
+
+void StarterController::detach() {
+  deps_.voice = nullptr;
+  deps_.avatarViewModel = nullptr;
+  deps_.gameEvents.reset();
+  commands_.clear();
+}
 
 std::size_t StarterController::pick(std::size_t count) const {
   if (count <= 1) return 0;
@@ -82,6 +91,7 @@ void StarterController::yieldRequest(UserRequest request) {
 }
 
 runtime::Task<void> StarterController::startIntro() {
+  if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // its owner is gone
   AvatarViewModel* model = deps_.avatarViewModel;
   if (!model || !model->config) co_return;
   std::string id = model->selectedCompanionId();
@@ -91,7 +101,7 @@ runtime::Task<void> StarterController::startIntro() {
   if (const AvatarCharacter* character = model->config->character(id)) sceneId = character->characterSceneId;
 
   if (deps_.voice) deps_.voice->setCutScenePlaying(true);
-  CutSceneGuard guard{deps_.voice};
+  CutSceneGuard guard{&deps_.voice};
   RenderingEngineManager* engine = model->engine();
   if (engine && engine->shouldWaitForEngineToLoad()) {
     co_await engine->waitForEngineToLoad();
@@ -136,9 +146,10 @@ runtime::Task<void> StarterController::deliverOpeningLine(bool isSessionStart) {
   model->notificationFollowup.reset();
 
   if (model->isLoadedFromTextChat) {
+    // State is settled before the line's wait: a cancelled opening touches nothing after it.
+    model->isLoadedFromTextChat = false;
     std::string space = " ";
     co_await sayLine(std::move(space), isSessionStart);
-    model->isLoadedFromTextChat = false;
     co_return;
   }
 
@@ -151,8 +162,8 @@ runtime::Task<void> StarterController::deliverOpeningLine(bool isSessionStart) {
       if (custom != prompt.customSystemPrompts->end() && !custom->greetings.empty()) {
         std::string greeting = custom->greetings[pick(custom->greetings.size())];
         std::string line = "Say: '" + greeting;
-        co_await sayLine(std::move(line), isSessionStart);
         setStarterTriggered(true, id);
+        co_await sayLine(std::move(line), isSessionStart);
         co_return;
       }
     }

@@ -65,6 +65,9 @@ class StarterController {
   static constexpr const char* kLastReturnerSelectionKey = "lastReturnerSelection";
 
   explicit StarterController(Dependencies deps);
+  // Lets go of the session and the model: an opening still ending after its
+  // owner is gone touches neither.
+  void detach();
 
   runtime::Task<void> startIntro();
   runtime::Task<void> deliverOpeningLine(bool isSessionStart);

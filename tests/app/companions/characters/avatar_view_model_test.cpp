@@ -226,6 +226,22 @@ TEST(AvatarViewModelTest, OverlappingLoadsStartTheEngineOnceAndUnknownCompanions
   EXPECT_EQ(model.engineStartCount, 2);
 }
 
+TEST(AvatarViewModelTest, AModelGoneMidLoadFinishesNothingOfTheLoad) {
+  CompanionWorld world;
+  world.selected = "mirel";
+  for (int step : {0, 1, 5, 50, 250}) {
+    SCOPED_TRACE(step);
+    AvatarViewModel& model = world.makeModel();
+    int completions = 0;
+    model.ensureRequiredResourcesLoaded([&] { ++completions; });
+    world.advance(std::chrono::milliseconds(step));
+    const int before = completions;
+    world.model.reset();
+    world.advance(3s);
+    EXPECT_EQ(completions, before);
+  }
+}
+
 TEST(AvatarViewModelTest, EngineRoutinesReachTheEngineOnlyWithAUsableScene) {
   CompanionWorld world;
   RenderingEngineManager& engine = *world.engine.manager;

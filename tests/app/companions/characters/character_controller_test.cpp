@@ -274,6 +274,20 @@ TEST_F(CharacterControllerTest, TheSessionCarriesTheVoiceCameraAndTheRunningRoma
   EXPECT_EQ(empty.instructions, "");
 }
 
+TEST_F(CharacterControllerTest, AControllerGoneMidOpeningLeavesTheSessionAlone) {
+  world.selected = "domric";  // its scene never shows: the opening keeps waiting
+  controller->start();
+  world.advance(1s);
+  EXPECT_TRUE(voice.cutScene);
+  controller->scheduleUserTextAppend("lost");
+  controller->restartSilenceTimer();
+  const std::size_t changes = voice.cutSceneChanges.size();
+  controller.reset();
+  world.advance(30s);
+  EXPECT_EQ(voice.cutSceneChanges.size(), changes);
+  EXPECT_TRUE(voice.texts.empty());
+}
+
 TEST_F(CharacterControllerTest, SkippingTheIntroLastsForOneStart) {
   world.selected = "domric";
   world.engine.show(2);
