@@ -7,6 +7,7 @@
 
 #include "character_fixture.h"
 #include "platform/foundation/json_encoder.h"
+#include "platform/runtime/passthrough_subject.h"
 
 namespace zorb::companions {
 namespace {
@@ -87,6 +88,20 @@ TEST(AvatarViewModelTest, SavingReplacesInPlaceAppendsNewAndDeletingRemovesEvery
   // Nothing happens for a companion without a prompt; nothing is stored for it.
   model.saveCustomSystemPrompt(custom("c", "4"), "nobody");
   EXPECT_FALSE(world.defaults->dictionary(AvatarViewModel::kCustomPromptsKey)->contains("nobody"));
+}
+
+TEST(AvatarViewModelTest, AFlagUpdateReloadsTheConfiguration) {
+  CompanionWorld world;
+  runtime::PassthroughSubject<std::monostate> flagsUpdated;
+  AvatarViewModel::Dependencies deps = world.modelDependencies();
+  deps.featureFlagsUpdated = flagsUpdated;
+  AvatarViewModel model(deps);
+  world.defaults->set(AvatarViewModel::kCustomPromptsKey,
+                      foundation::DefaultsDictionary{{"domric", *foundation::JsonEncoder().encode(std::vector{custom("new", "x")})}});
+  EXPECT_TRUE(customIds(model, "domric").empty());
+  flagsUpdated.send(std::monostate{});
+  world.settle();
+  EXPECT_EQ(customIds(model, "domric"), (std::vector<std::string>{"new"}));
 }
 
 TEST(AvatarViewModelTest, UnreadableStoredEntriesAreSkippedAndTheOthersMerged) {
