@@ -126,13 +126,16 @@ runtime::Task<Result<ODRManager::URLs>> ODRManager::requestResources(std::functi
     load_ = load;
     startLoad(load, std::move(progress));
   }
-  auto answer = co_await runtime::awaitCompletion<Result<URLs>>([load](runtime::Completion<Result<URLs>> done) {
+  // Named first: g++ 12 destroys a capturing lambda written inside the
+  // co_await expression twice, dropping a reference to the load.
+  auto join = [load](runtime::Completion<Result<URLs>> done) {
     if (load->result) {
       done(*load->result);
     } else {
       load->waiters.push_back(std::move(done));
     }
-  });
+  };
+  auto answer = co_await runtime::awaitCompletion<Result<URLs>>(std::move(join));
   if (!answer) co_return Error::cancelled();
   co_return std::move(*answer);
 }

@@ -91,6 +91,7 @@ struct DevWebServer::Impl {
   // Called with `mutex` held.
   void keep(const Request& request) {
     requests.push_back(request);
+    requests.back().body.clear();
     if (requests.size() > kKeptRequests) requests.pop_front();
   }
 
@@ -146,6 +147,7 @@ DevWebServer::Request requestOf(const bhttp::request<bhttp::string_body>& messag
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     r.headers[name] = std::string(field.value());
   }
+  r.body = message.body();
   return r;
 }
 

@@ -40,6 +40,8 @@ class DevWebServer {
     std::vector<std::pair<std::string, std::optional<std::string>>> query;
     std::string rawQuery;
     std::map<std::string, std::string> headers;  // lower-case names
+    // The request's body as received (not kept in `requests()`).
+    std::string body;
   };
   struct Response {
     int status = 200;

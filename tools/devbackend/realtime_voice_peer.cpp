@@ -1,5 +1,7 @@
 #include "tools/devbackend/realtime_voice_peer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -276,6 +278,10 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
   void onSessionUpdate(const std::shared_ptr<Conn>& c, const Json& frame) {
     Json updated = event("session.updated");
     if (auto it = frame.find("session"); it != frame.end() && it->is_object()) updated["session"] = *it;
+    {
+      std::lock_guard lock(mutex);
+      c->record.sessionUpdates.push_back(updated.contains("session") ? updated["session"].dump() : "{}");
+    }
     send(*c, updated);
     std::string conversationId;
     {
@@ -382,7 +388,32 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
   // ---- replies ----
 
   void beginReply(const std::shared_ptr<Conn>& c, const std::string& prompt) {
+    callRelationshipTool(*c, prompt);
     schedule(true, milliseconds(0), [this, c, prompt] { reply(c, prompt); });
+  }
+
+  // A companion session offering the relationship tool: a turn with a
+  // keyword of liking or disliking calls it with a signed change.
+  void callRelationshipTool(Conn& c, const std::string& prompt) {
+    bool offered = false;
+    {
+      std::lock_guard lock(mutex);
+      offered = !c.record.sessionUpdates.empty() &&
+                c.record.sessionUpdates.back().find("romance_meter_change") != std::string::npos;
+    }
+    if (!offered) return;
+    std::string said = prompt;
+    std::transform(said.begin(), said.end(), said.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    std::optional<std::string> change;
+    if (said.find("love") != std::string::npos || said.find("like you") != std::string::npos) change = "+15";
+    if (said.find("hate") != std::string::npos || said.find("annoying") != std::string::npos) change = "-10";
+    if (!change) return;
+    const std::string callId = "call_romance_" + std::to_string(c.record.id);
+    Json arguments = {{"romance_meter_change", *change}};
+    Json done = event("response.function_call_arguments.done");
+    done["call_id"] = callId;
+    done["arguments"] = arguments.dump();
+    send(c, done);
   }
 
   // Speech thread: speaks the reply and paces its frames.

@@ -88,6 +88,9 @@ class RealtimeVoicePeer {
     std::vector<std::int64_t> pongs;             // ping_timestamp of each pong
     std::vector<std::string> transcripts;        // what the user said or typed
     std::vector<std::string> replies;            // the reply texts begun
+    // The "session" object of each session update, as JSON text: a
+    // companion's instructions, voice and tools.
+    std::vector<std::string> sessionUpdates;
     bool open = true;
     std::optional<std::uint16_t> closeCode;
   };

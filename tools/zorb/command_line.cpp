@@ -132,6 +132,15 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> path = value(argument);
       if (!path) return path.error();
       line.companionClipAudio = *path;
+    } else if (argument == "--companion") {
+      Result<std::string> id = value(argument);
+      if (!id) return id.error();
+      line.companionId = *id;
+    } else if (argument == "--say") {
+      Result<std::string> text = value(argument);
+      if (!text) return text.error();
+      if (!foundation::isValidUtf8(*text)) return usageError("the text is not valid UTF-8");
+      line.companionSay.push_back(*text);
     } else if (argument == "--dictate") {
       if (auto e = chooseJob(CommandLine::Job::dictate)) return *e;
       Result<std::string> wav = value(argument);
@@ -281,6 +290,13 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     }
     if (line.prompt || line.screen || line.dark || line.size || line.attach || line.backend || line.page) {
       return usageError("--companion-clip takes only --audio and --png");
+    }
+  }
+  // The companion call: --companion ID [--say TEXT ...].
+  if (!line.companionSay.empty() && !line.companionId) return usageError("--say goes with --companion");
+  if (line.companionId) {
+    if (job || line.prompt || line.backend || line.companionClipPath) {
+      return usageError("--companion takes only --say");
     }
   }
   line.job = job.value_or(CommandLine::Job::chat);

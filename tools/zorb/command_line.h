@@ -10,6 +10,7 @@
 //   zorb --report-issue TEXT [--backend URL] [PROMPT]
 //   zorb --dictate WAV
 //   zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]
+//   zorb --companion ID [--say TEXT ...]
 //        [--camera pattern|DIR]
 //   zorb --help
 //
@@ -33,6 +34,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +57,7 @@ inline constexpr const char* kUsage =
     "       zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n"
     "       zorb --companion-clip OUT.mp4 [--audio FILE] [--png FILE]\n"
     "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
+    "       zorb --companion ID [--say TEXT ...]\n"
     "       zorb (--open-url URL | --universal-link URL | --notification FILE | --intent NAME)...\n"
     "            [--backend URL]\n"
     "            [--png FILE [--dark] [--size WxH]] [--keep-running]\n"
@@ -152,6 +155,9 @@ struct CommandLine {
   // (the development backend's reply when none); --png draws the character.
   std::optional<std::string> companionClipPath;
   std::optional<std::string> companionClipAudio;
+  // --companion ID: the companion called, and what is typed to it (--say, in order).
+  std::optional<std::string> companionId;
+  std::vector<std::string> companionSay;
   // --dictate: the sound file the microphone hears.
   std::optional<std::string> dictationWav;
   // --voice: what the microphone hears or the typed text, and where the

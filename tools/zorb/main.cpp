@@ -46,6 +46,7 @@
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/companion_clip_job.h"
 #include "tools/zorb/voice_job.h"
+#include "tools/zorb/companion_job.h"
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/scene_runner.h"
@@ -184,6 +185,9 @@ int main(int argc, char** argv) {
       status = s;
       loop.stop();
     };
+    if (line.companionId) {
+      return zorb::tools::startCompanionJob(loop, *home, {*line.companionId, line.companionSay}, finish);
+    }
     switch (line.job) {
       case CommandLine::Job::session:
       case CommandLine::Job::signOut: {

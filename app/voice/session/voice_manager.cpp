@@ -640,6 +640,8 @@ void VoiceManager::sendVisionUpdate(bool enabled) {
 void VoiceManager::sendTextMessage(const std::string& text) {
   if (text.empty()) return;
   ZorbSpeechMessage message = ZorbSpeechMessage::typedText(text, now());
+  // A typed turn joins the companion's transcript like a spoken one.
+  if (companions_) companions_->scheduleUserTextAppend(text);
   sendUserTextItem(text);
   messages_.push_back(message);
   interruptAssistantTurn();

@@ -237,6 +237,38 @@ TEST_F(RealtimeVoicePeerTest, ATypedTurnIsAnsweredWithTranscriptAndSpeechThenDon
   EXPECT_NE(std::find(record.received.begin(), record.received.end(), R"({"type":"response.create"})"), record.received.end());
 }
 
+TEST_F(RealtimeVoicePeerTest, ACompanionSessionGetsItsRelationshipToolCalledOnAKeyword) {
+  VoicePeerClient client(url());
+  startSession(client);
+  const std::string tool = R"({"type":"function","name":"romance_meter","parameters":{"properties":{"romance_meter_change":{}}}})";
+  client.send({{"type", "session.update"},
+               {"session", {{"voice", "ash"}, {"instructions", "You are Domric."}, {"tools", "[" + tool + "]"}}}});
+  std::size_t turn = 0;
+  for (const char* said : {"what a nice day", "I love you", "you are annoying"}) {
+    client.send(typed(said));
+    client.send({{"type", "response.create"}});
+    ASSERT_TRUE(client.waitFor("response.done", ++turn)) << said;
+  }
+  std::vector<std::string> changes;
+  for (const Json* call : client.ofType("response.function_call_arguments.done")) {
+    EXPECT_TRUE((*call)["call_id"].is_string());
+    changes.push_back(Json::parse((*call)["arguments"].get<std::string>())["romance_meter_change"]);
+  }
+  EXPECT_EQ(changes, (std::vector<std::string>{"+15", "-10"}));
+  const auto record = peer->connections().at(0);
+  ASSERT_EQ(record.sessionUpdates.size(), 2u);
+  EXPECT_EQ(Json::parse(record.sessionUpdates[1])["instructions"], "You are Domric.");
+  EXPECT_EQ(Json::parse(record.sessionUpdates[1])["voice"], "ash");
+
+  // Without the tool offered nothing is called.
+  VoicePeerClient plain(url());
+  startSession(plain);
+  plain.send(typed("I love you"));
+  plain.send({{"type", "response.create"}});
+  ASSERT_TRUE(plain.waitFor("response.done"));
+  EXPECT_TRUE(plain.ofType("response.function_call_arguments.done").empty());
+}
+
 TEST_F(RealtimeVoicePeerTest, SpeechIsDetectedTranscribedAndAnswered) {
   VoicePeerClient client(url());
   startSession(client);

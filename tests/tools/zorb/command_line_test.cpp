@@ -252,5 +252,26 @@ TEST(CommandLineTest, TheLongConversationGoesWithItsScreens) {
   }
 }
 
+TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
+  auto line = parse({"--companion", "mirel", "--say", "spin", "--say", "beach"});
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->companionId, "mirel");
+  EXPECT_EQ(line->companionSay, (std::vector<std::string>{"spin", "beach"}));
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* says;
+  } cases[] = {
+      {{"--say", "hi"}, "--say goes with --companion"},
+      {{"--companion", "mirel", "hello"}, "--companion takes only --say"},
+      {{"--companion", "mirel", "--session"}, "--companion takes only --say"},
+      {{"--companion"}, "--companion needs a value"},
+  };
+  for (const auto& c : cases) {
+    auto refused = parse(c.arguments);
+    ASSERT_FALSE(refused) << c.says;
+    EXPECT_EQ(refused.error().message(), c.says);
+  }
+}
+
 }  // namespace
 }  // namespace zorb::tools

@@ -526,5 +526,20 @@ TEST_F(ZorbProgramTest, ASettingsFileThatIsNotAFileIsAClearErrorNotAHang) {
   EXPECT_NE(ran.err.find("settings.json is not a regular file"), std::string::npos) << ran.err;
 }
 
+TEST_F(ZorbProgramTest, ACompanionCallOpensWithItsLineAndUpdatesTheSessionEachTurn) {
+  Ran ran = run({"--companion", "domric", "--say", "Let's go to the beach"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.err.find("companion: scene: 2"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("companion: said for the companion: How may I help?"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("companion: session update: voice "), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("companion: reply: " + devbackend::replyText("Let's go to the beach")), std::string::npos)
+      << ran.err;
+  EXPECT_NE(ran.err.find("companion: engine: loadCharacter"), std::string::npos) << ran.err;
+
+  Ran unknown = run({"--companion", "nobody"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("the companion nobody did not load"), std::string::npos) << unknown.err;
+}
+
 }  // namespace
 }  // namespace zorb::tools

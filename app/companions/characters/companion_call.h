@@ -1,0 +1,88 @@
+// CompanionCall: the companion objects of a voice session: the avatar view
+// model and the character controller, with the session's speech animation
+// hand-offs. The voice session builds it once, through its factory, when
+// companions become available, and drives the call through it; the
+// controller reaches the session back through an adapter.
+//
+// The clip recorder is not part of it: recording the call's audio does
+// nothing and share mode cannot be entered (the failure says so).
+//
+// Lives on the main loop. Borrows the voice session, which owns it.
+//   services.makeCompanions = [&] { return std::make_unique<CompanionCall>(deps, *voice); };
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/companions/characters/avatar_view_model.h"
+#include "app/companions/characters/character_controller.h"
+#include "app/voice/session/voice_companions.h"
+#include "app/voice/session/voice_manager.h"
+
+namespace zorb::companions {
+
+// The character controller's view of a voice session.
+class VoiceManagerSession : public CharacterVoiceSession {
+ public:
+  explicit VoiceManagerSession(voice::VoiceManager& voice) : voice_(voice) {}
+  bool cameraEnabled() const override { return voice_.enableCamera.value(); }
+  bool playbackDone() const override { return voice_.playbackDone.value(); }
+  bool isConnected() const override { return voice_.isConnected.value(); }
+  void setCutScenePlaying(bool playing) override { voice_.isCutScenePlaying = playing; }
+  void sendUserTextItem(const std::string& text) override { voice_.sendUserTextItem(text); }
+  void send(const voice::RealtimeEvent& event) override { voice_.streamingEventManager().send(event); }
+  void playSoundEffect(const std::filesystem::path& file) override { voice_.speechSynthesizer().playSoundEffect(file); }
+  void fadeMusic(float target, double duration) override { voice_.speechSynthesizer().fadeMusic(target, duration, 0); }
+  void fadeAmbientMusic(float target, double duration) override {
+    voice_.speechSynthesizer().fadeAmbientMusic(target, duration, 0);
+  }
+
+ private:
+  voice::VoiceManager& voice_;
+};
+
+class CompanionCall : public voice::VoiceCompanions {
+ public:
+  struct Dependencies {
+    AvatarViewModel::Dependencies model;
+    CharacterController::Dependencies controller;  // the model and voice are filled in here
+    // Makes the controller's games over the shared channel; none: no games.
+    std::function<CharacterGames(AvatarViewModel&, std::shared_ptr<GameEventChannel>)> makeGames;
+    // Wraps the session adapter (a tool may record what goes through it).
+    std::function<std::unique_ptr<CharacterVoiceSession>(std::unique_ptr<CharacterVoiceSession>)> wrapSession;
+  };
+
+  CompanionCall(Dependencies deps, voice::VoiceManager& voice);
+  ~CompanionCall() override;
+
+  AvatarViewModel& avatarViewModel() { return *model_; }
+  CharacterController& characterController() { return *controller_; }
+
+  void interruptSpeech() override;
+  void finishSpeech(const std::string& responseId) override;
+  void startCharacter() override { controller_->start(); }
+  void stopCharacter() override { controller_->stop(); }
+  voice::RealtimeSession voiceSessionConfiguration() override { return controller_->makeVoiceSessionConfiguration(); }
+  void setUserSpeaking(bool speaking) override { controller_->isUserSpeaking = speaking; }
+  void restartSilenceTimer() override { controller_->restartSilenceTimer(); }
+  void scheduleUserTextAppend(const std::string& text) override { controller_->scheduleUserTextAppend(text); }
+  void appendAssistantText(const std::string& delta) override { controller_->messagesStore().appendMessage(delta); }
+  void handleFunctionCall(const std::string& arguments) override { controller_->handleRealtimeFunctionCall(arguments); }
+  void setSkipNextIntro(bool skip) override { controller_->skipNextIntro = skip; }
+  void recordUserAudio(const std::string&) override {}
+  void recordSilentFrames(std::size_t) override {}
+  bool isInShareMode() const override { return false; }
+  bool isEngineViewReady() const override;
+  void enterShareMode(std::function<void(std::optional<std::string> error)> done) override;
+
+ private:
+  AnimationConversationController* animation_ = nullptr;
+  RenderingEngineManager* engine_ = nullptr;
+  std::unique_ptr<AvatarViewModel> model_;
+  std::unique_ptr<CharacterVoiceSession> session_;
+  std::unique_ptr<CharacterController> controller_;
+};
+
+}  // namespace zorb::companions

@@ -1,0 +1,138 @@
+// A companion world for the character tests: the real engine plug-in on
+// virtual time, the real flag client started with the development companion
+// configuration (optionally overridden), a real key-value store and user
+// manager, on-demand resources in a temporary folder, the avatar view model
+// over all of them, and a voice session that records what it is asked.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/companions/characters/avatar_view_model.h"
+#include "app/companions/characters/character_voice_session.h"
+#include "app/shell/managers/user_manager.h"
+#include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/on_demand_resources.h"
+#include "platform/foundation/user_defaults.h"
+#include "tests/app/companions/animation/engine_harness.h"
+#include "tools/devbackend/companion_flag_values.h"
+
+namespace zorb::companions::testing {
+
+namespace fs = std::filesystem;
+
+class RecordingVoiceSession : public CharacterVoiceSession {
+ public:
+  bool cameraEnabled() const override { return camera; }
+  bool playbackDone() const override { return playback; }
+  bool isConnected() const override { return connected; }
+  void setCutScenePlaying(bool playing) override {
+    cutScene = playing;
+    cutSceneChanges.push_back(playing);
+  }
+  void sendUserTextItem(const std::string& text) override { texts.push_back(text); }
+  void send(const voice::RealtimeEvent& event) override { events.push_back(event); }
+  void playSoundEffect(const fs::path& file) override { effects.push_back(file); }
+  void fadeMusic(float target, double duration) override { fades.push_back("music " + std::to_string(target) + " " + std::to_string(duration)); }
+  void fadeAmbientMusic(float target, double duration) override { fades.push_back("ambient " + std::to_string(target) + " " + std::to_string(duration)); }
+
+  bool camera = false;
+  bool playback = true;
+  bool connected = true;
+  bool cutScene = false;
+  std::vector<bool> cutSceneChanges;
+  std::vector<std::string> texts;
+  std::vector<voice::RealtimeEvent> events;
+  std::vector<fs::path> effects;
+  std::vector<std::string> fades;
+};
+
+class CompanionWorld {
+ public:
+  explicit CompanionWorld(const nlohmann::json& overrides = nlohmann::json()) {
+    fs::create_directories(root);
+    std::ofstream(root / "bootstrap.json") << devbackend::companionFlagValues().dump();
+    featureflags::FeatureFlagOptions options;
+    options.bootstrapPath = (root / "bootstrap.json").string();
+    if (!overrides.is_null()) {
+      std::ofstream(root / "overrides.json") << overrides.dump();
+      options.overridePath = (root / "overrides.json").string();
+    }
+    flags.start("development", std::nullopt, options, [](std::optional<std::string>) {});
+    defaults = std::move(*foundation::UserDefaults::open(root / "settings.json"));
+    for (const char* name : {"AssetBundles", "Models"}) {
+      fs::create_directories(root / "store" / name);
+      std::ofstream(root / "store" / name / "data.bin") << name;
+    }
+    resources = std::make_unique<foundation::LocalOnDemandResources>(
+        engine.loop, root / "store",
+        std::map<std::string, std::string>{{"AssetBundles", "asset-bundles-domric"}, {"Models", "models-domric"}});
+    odr = std::make_unique<appui::ODRManager>(engine.loop, engine.loop, *resources, root / "support");
+    shell::UserManagerDependencies d;
+    d.loop = &engine.loop;
+    d.store = defaults.get();
+    d.flags = &flags;
+    d.selectedCompanionID = [this] { return selected; };
+    d.log = [](std::string_view, telemetry::LogLevel) {};
+    users = shell::UserManager::create(std::move(d));
+  }
+
+  ~CompanionWorld() {
+    model.reset();
+    engine.manager.reset();
+    engine.loop.runUntilIdle();
+    fs::remove_all(root);
+  }
+
+  AvatarViewModel::Dependencies modelDependencies() {
+    AvatarViewModel::Dependencies deps;
+    deps.loop = &engine.loop;
+    deps.userManager = users.get();
+    deps.flags = &flags;
+    deps.defaults = defaults.get();
+    deps.selectedCompanionID = [this] { return selected; };
+    deps.engine = engine.manager.get();
+    deps.odr = odr.get();
+    deps.analytics = [this](const std::string& name, const telemetry::AnalyticsProperties& p) {
+      events.push_back({name, p});
+    };
+    deps.logError = [this](std::string_view line) { logged.emplace_back(line); };
+    deps.print = [this](std::string_view line) { printed.emplace_back(line); };
+    deps.debug = [this](std::string_view line) { debug.emplace_back(line); };
+    return deps;
+  }
+
+  AvatarViewModel& makeModel() {
+    model = std::make_unique<AvatarViewModel>(modelDependencies());
+    return *model;
+  }
+
+  void advance(std::chrono::milliseconds by) { engine.advance(by); }
+  void settle() { engine.loop.runUntilIdle(); }
+
+  fs::path root = fs::path(::testing::TempDir()) /
+                  ("characters-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  EngineHarness engine;
+  runtime::VirtualClock flagsClock;
+  featureflags::FeatureFlagClient flags{flagsClock};
+  std::unique_ptr<foundation::UserDefaults> defaults;
+  std::unique_ptr<foundation::LocalOnDemandResources> resources;
+  std::unique_ptr<appui::ODRManager> odr;
+  std::shared_ptr<shell::UserManager> users;
+  std::optional<std::string> selected;
+  std::unique_ptr<AvatarViewModel> model;
+  std::vector<std::pair<std::string, telemetry::AnalyticsProperties>> events;
+  std::vector<std::string> logged, printed, debug;
+};
+
+}  // namespace zorb::companions::testing

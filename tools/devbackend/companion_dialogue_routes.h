@@ -1,0 +1,45 @@
+// The companion dialogue service of the development backend: chat
+// completions with tools on the development web server, at
+// "/http/avatars/chat/completions" (action detection and the relationship
+// meter) and "/http/avatars/fast/chat/completions" (the background-change
+// dialog).
+//
+// Every call needs a signed-in session's cookie ("sso=<cookie>; ...") that
+// the accounts know (else 401). Action detection follows a script: from the
+// last user turn it picks one of the tools offered, and for each argument the
+// first of its offered values that the turn names (a tool with no named
+// value is not called). The background-change dialog answers fenced JSON
+// naming the place when the turn names one, else {"change": false}.
+//
+// Markers in the last user turn give the failure cases: "[fault:500]",
+// "[fault:201]" and "[fault:204]" answer with that status, "[fault:nocreated]"
+// leaves "created" out, "[fault:numeric]" sends a numeric argument,
+// "[fault:twocalls]" sends two tool calls, "[fault:nocontent]" answers with
+// neither text nor tool calls, "[fault:notjson]" answers a body that is not
+// JSON.
+//
+// Threading: the handlers run on the web server's thread. The accounts must
+// outlive the server's serving.
+//   serveCompanionDialogue(web, backend.accounts());
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace zorb::devbackend {
+
+class AccountRegistry;
+class DevWebServer;
+
+void serveCompanionDialogue(DevWebServer& web, const AccountRegistry& accounts);
+
+// The scripted answers, as the routes give them (for a body that parsed).
+struct CompanionDialogueReply {
+  int status = 200;
+  std::string body;
+};
+CompanionDialogueReply answerActionDetection(const nlohmann::json& request);
+CompanionDialogueReply answerBackgroundChange(const nlohmann::json& request);
+
+}  // namespace zorb::devbackend

@@ -1,0 +1,320 @@
+#include "tools/zorb/companion_job.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "app/companions/animation/rendering_engine_manager.h"
+#include "app/companions/characters/companion_call.h"
+#include "app/models/answer_card_payloads.h"
+#include "app/ui/odr_manager.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/on_demand_resources.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/task.h"
+#include "platform/websocket/web_socket_client.h"
+#include "tools/devbackend/companion_dialogue_routes.h"
+#include "tools/devbackend/companion_flag_values.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/zorb/session_job.h"
+#include "tools/zorb/terminal_text.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+void report(const std::string& line) { TerminalText(stderr).print("companion: " + line + "\n"); }
+
+int fail(const std::string& what) {
+  TerminalText(stderr).print("zorb: companion: " + what + "\n");
+  return 1;
+}
+
+fs::path fromEnvironment(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? fs::path(value) : fs::path(fallback);
+}
+
+// The controller's session, reported as it goes.
+class ReportingSession : public companions::CharacterVoiceSession {
+ public:
+  explicit ReportingSession(std::unique_ptr<companions::CharacterVoiceSession> inner) : inner_(std::move(inner)) {}
+  bool cameraEnabled() const override { return inner_->cameraEnabled(); }
+  bool playbackDone() const override { return inner_->playbackDone(); }
+  bool isConnected() const override { return inner_->isConnected(); }
+  void setCutScenePlaying(bool playing) override { inner_->setCutScenePlaying(playing); }
+  void sendUserTextItem(const std::string& text) override {
+    report("said for the companion: " + text);
+    inner_->sendUserTextItem(text);
+  }
+  void send(const voice::RealtimeEvent& event) override {
+    if (event.session) {
+      report("session update: voice " + event.session->voice.value_or("-") + ", tools " +
+             event.session->tools.value_or("-") + ", instructions " +
+             std::to_string(event.session->instructions.value_or("").size()) + " characters");
+    }
+    inner_->send(event);
+  }
+  void playSoundEffect(const fs::path& file) override {
+    report("sound effect: " + file.filename().string());
+    inner_->playSoundEffect(file);
+  }
+  void fadeMusic(float target, double duration) override { inner_->fadeMusic(target, duration); }
+  void fadeAmbientMusic(float target, double duration) override { inner_->fadeAmbientMusic(target, duration); }
+
+ private:
+  std::unique_ptr<companions::CharacterVoiceSession> inner_;
+};
+
+// The voice session's companion objects, with the calls that matter reported.
+class ReportingCompanions : public voice::VoiceCompanions {
+ public:
+  explicit ReportingCompanions(std::unique_ptr<companions::CompanionCall> call) : call_(std::move(call)) {}
+  companions::CompanionCall& call() { return *call_; }
+  void interruptSpeech() override { call_->interruptSpeech(); }
+  void finishSpeech(const std::string& id) override { call_->finishSpeech(id); }
+  void startCharacter() override {
+    report("call started");
+    call_->startCharacter();
+  }
+  void stopCharacter() override {
+    report("call stopped");
+    call_->stopCharacter();
+  }
+  voice::RealtimeSession voiceSessionConfiguration() override { return call_->voiceSessionConfiguration(); }
+  void setUserSpeaking(bool speaking) override { call_->setUserSpeaking(speaking); }
+  void restartSilenceTimer() override { call_->restartSilenceTimer(); }
+  void scheduleUserTextAppend(const std::string& text) override { call_->scheduleUserTextAppend(text); }
+  void appendAssistantText(const std::string& delta) override { call_->appendAssistantText(delta); }
+  void handleFunctionCall(const std::string& arguments) override {
+    report("tool call: " + arguments);
+    call_->handleFunctionCall(arguments);
+  }
+  void setSkipNextIntro(bool skip) override { call_->setSkipNextIntro(skip); }
+  void recordUserAudio(const std::string& bytes) override { call_->recordUserAudio(bytes); }
+  void recordSilentFrames(std::size_t count) override { call_->recordSilentFrames(count); }
+  bool isInShareMode() const override { return call_->isInShareMode(); }
+  bool isEngineViewReady() const override { return call_->isEngineViewReady(); }
+  void enterShareMode(std::function<void(std::optional<std::string>)> done) override {
+    call_->enterShareMode(std::move(done));
+  }
+
+ private:
+  std::unique_ptr<companions::CompanionCall> call_;
+};
+
+struct CompanionJob {
+  CompanionJobOptions options;
+  std::function<void(int)> done;
+  std::unique_ptr<devbackend::DevBackend> backend;
+  std::unique_ptr<devbackend::DevWebServer> web;
+  std::unique_ptr<devbackend::RealtimeVoicePeer> peer;
+  const foundation::AppHome* home = nullptr;
+};
+
+// Waits until `ready` holds or the bound passes; false at the bound.
+// Takes the test by address: a callable made inside the co_await expression
+// would be destroyed twice by g++ 12.
+runtime::Task<bool> waitUntil(runtime::MainLoop* loop, const std::function<bool()>* ready, std::chrono::seconds bound) {
+  const auto started = loop->clock().now();
+  while (!(*ready)()) {
+    if (loop->clock().now() - started > bound) co_return false;
+    if (auto slept = co_await runtime::sleep(20ms); !slept) co_return false;
+  }
+  co_return true;
+}
+
+runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<CompanionJob> job,
+                                    std::shared_ptr<session::ZorbModel> model) {
+  const std::string id = job->options.companionId;
+  const fs::path root = job->home->root() / "companion";
+  fs::create_directories(root);
+
+  // Flags: the companion configuration, the gate and the voice socket.
+  nlohmann::json values = devbackend::companionFlagValues();
+  values["feature_gates"] = {{"ios_avatars_enabled", true}};
+  values["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},
+                                                    {"personalities", nlohmann::json::array()},
+                                                    {"voiceUrl", job->web->webSocketURL("/realtime")},
+                                                    {"reconnectWithConversationId", true}};
+  std::ofstream(root / "flags.json") << values.dump();
+  auto flags = std::make_shared<featureflags::FeatureFlagClient>(loop->clock());
+  featureflags::FeatureFlagOptions flagOptions;
+  flagOptions.overridePath = (root / "flags.json").string();
+  flags->start("companion-job", std::nullopt, flagOptions, [](std::optional<std::string>) {});
+  if (flags->getDynamicConfig("avatar_config_domric").value.empty())
+    co_return AfterSignIn{fail("no companion configuration")};
+
+  auto defaults = foundation::UserDefaults::open(root / "settings.json");
+  if (!defaults) co_return AfterSignIn{fail(defaults.error().describe())};
+
+  // The engine plug-in and the on-demand resources: a store folder holding
+  // the shipped asset bundles and models.
+  const fs::path resources = fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
+  for (const auto& [name, from] : {std::pair{"AssetBundles", "bundles"}, std::pair{"Models", "models"}}) {
+    std::error_code error;
+    fs::remove_all(root / "store" / name, error);
+    fs::create_directories(root / "store" / name);
+    fs::copy(resources / from, root / "store" / name, fs::copy_options::recursive, error);
+    if (error) co_return AfterSignIn{fail("the companion resources cannot be copied: " + error.message())};
+  }
+  foundation::LocalOnDemandResources onDemand(*loop, root / "store",
+                                              {{"AssetBundles", appui::ODRManager::kAssetBundlesTag},
+                                               {"Models", appui::ODRManager::kModelsTag}});
+  appui::ODRManager odr(*loop, *loop, onDemand, root / "support");
+  companions::RenderingEngineManager::Settings engineSettings;
+  engineSettings.pluginPath = fromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
+  companions::RenderingEngineManager engine(*loop, engineSettings, {}, [](const std::string& line) { report(line); });
+  if (!engine.isAvailable()) co_return AfterSignIn{fail("the companion engine is not available")};
+
+  audio::VirtualAudioDevices devices;
+  devices.outputSampleRate = 24000;
+  devices.playbackWavPath = (root / "call.wav").string();
+  audio::AudioSession audioSession;
+  voice::VoiceManager* voicePointer = nullptr;
+  ReportingCompanions* reporting = nullptr;
+  voice::VoiceManager::Services services;
+  services.log = [](std::string_view line, telemetry::LogLevel level) {
+    if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) report(std::string(line));
+  };
+  services.checkGate = [flags](std::string_view gate) { return flags->checkGate(std::string(gate)); };
+  services.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
+    return foundation::Json::parse(flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+  };
+  services.credentials = [model] { return model->credentials.value(); };
+  services.socketFactory = websocket::WebSocketClient::factory({}, *loop);
+  services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
+  services.audioSession = &audioSession;
+  services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
+  services.supportsHaptics = false;
+  services.hasMainViewModel = true;
+  services.selectedCompanionID = [id] { return std::optional<std::string>(id); };
+  services.defaults = defaults->get();
+  // Built once the session exists: the companion objects talk back to it.
+  services.makeCompanions = [&]() -> std::unique_ptr<voice::VoiceCompanions> {
+    if (!voicePointer) return nullptr;
+    companions::CompanionCall::Dependencies deps;
+    deps.model.loop = loop;
+    deps.model.flags = flags.get();
+    deps.model.defaults = defaults->get();
+    deps.model.selectedCompanionID = [id] { return std::optional<std::string>(id); };
+    deps.model.engine = &engine;
+    deps.model.odr = &odr;
+    deps.model.print = [](std::string_view line) { report(std::string(line)); };
+    deps.model.logError = [](std::string_view line) { report(std::string(line)); };
+    deps.model.debug = [](std::string_view line) { report(std::string(line)); };
+    deps.controller.loop = loop;
+    deps.controller.defaults = defaults->get();
+    deps.controller.bundleResource = [resources](const std::string& name) -> std::optional<fs::path> {
+      fs::path file = resources / name;
+      return fs::exists(file) ? std::optional<fs::path>(file) : std::nullopt;
+    };
+    deps.controller.print = [](std::string_view line) { report(std::string(line)); };
+    deps.wrapSession = [](std::unique_ptr<companions::CharacterVoiceSession> inner) {
+      return std::unique_ptr<companions::CharacterVoiceSession>(new ReportingSession(std::move(inner)));
+    };
+    auto made = std::make_unique<ReportingCompanions>(std::make_unique<companions::CompanionCall>(std::move(deps), *voicePointer));
+    reporting = made.get();
+    return made;
+  };
+  auto voice = std::make_unique<voice::VoiceManager>(*loop, services);
+  voicePointer = voice.get();
+  voice->configureAvatars();
+  if (!reporting) co_return AfterSignIn{fail("companions are not available")};
+  companions::AvatarViewModel& avatar = reporting->call().avatarViewModel();
+
+  // Resources, the engine and the character.
+  bool loaded = false;
+  avatar.ensureRequiredResourcesLoaded([&loaded] { loaded = true; });
+  const std::function<bool()> resourcesLoaded = [&] { return loaded; };
+  (void)co_await waitUntil(loop, &resourcesLoaded, 30s);
+  if (avatar.config && !avatar.config->character(id)) co_return AfterSignIn{fail("the companion " + id + " did not load")};
+  const std::function<bool()> characterShown = [&] { return loaded && engine.characterSceneIdActive().has_value(); };
+  if (bool shown = co_await waitUntil(loop, &characterShown, 30s); !shown) {
+    co_return AfterSignIn{fail("the companion " + id + " did not load")};
+  }
+  report("resources: " + avatar.assetsDir.value_or("").string() + ", " + avatar.modelsDir.value_or("").string());
+  report("scene: " + std::to_string(*engine.characterSceneIdActive()));
+
+  // The call: the opening line, then each typed turn once the reply played.
+  int replies = 0;
+  runtime::CancellableSet subscriptions;
+  voice->receivedZorbMessagePublisher.sink([&](const voice::ZorbSpeechMessage& m) {
+    if (!m.isFinished || m.text.empty()) return;
+    ++replies;
+    report("reply: " + m.text);
+  }).store(subscriptions);
+  voice->startSession();
+  std::optional<std::string> failure;
+  const std::function<bool()> connected = [&] { return voice->isConnected.value(); };
+  if (bool ok = co_await waitUntil(loop, &connected, 30s); !ok) failure = "the call did not connect";
+  const std::function<bool()> opened = [&] { return replies > 0 && voice->playbackDone.value(); };
+  if (!failure) {
+    if (bool ok = co_await waitUntil(loop, &opened, 30s); !ok) report("no opening line");
+  }
+  for (const std::string& text : job->options.say) {
+    if (failure) break;
+    const int before = replies;
+    report("you: " + text);
+    voice->sendTextMessage(text);
+    const std::function<bool()> answered = [&] { return replies > before && voice->playbackDone.value(); };
+    if (bool ok = co_await waitUntil(loop, &answered, 60s); !ok) failure = "no reply in time";
+  }
+  const std::function<bool()> never = [] { return false; };
+  if (!failure) (void)co_await waitUntil(loop, &never, 3s);  // the last turn's detection and update
+  const std::optional<std::string> conversation = voice->conversationId;
+  voice->endSession();
+  subscriptions.clear();
+  std::string calls = engine.bridge().engineCallLog();
+  for (std::size_t start = 0; start < calls.size();) {
+    std::size_t end = calls.find('\n', start);
+    if (end == std::string::npos) end = calls.size();
+    if (end > start) report("engine: " + calls.substr(start, end - start));
+    start = end + 1;
+  }
+  voice.reset();
+  if (conversation) report("conversation: " + *conversation);
+  if (failure) co_return AfterSignIn{fail(*failure)};
+  co_return AfterSignIn{0};
+}
+
+}  // namespace
+
+void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home, CompanionJobOptions options,
+                       std::function<void(int status)> done) {
+  auto job = std::make_shared<CompanionJob>();
+  job->options = std::move(options);
+  job->done = std::move(done);
+  job->home = &home;
+  job->backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
+  if (!job->backend->start()) return job->done(fail("the development backend did not start"));
+  job->web = std::make_unique<devbackend::DevWebServer>();
+  job->peer = job->backend->makeRealtimeVoicePeer({});
+  job->peer->serveOn(*job->web);
+  devbackend::serveCompanionDialogue(*job->web, job->backend->accounts());
+  if (!job->web->start()) return job->done(fail("the realtime voice peer did not start"));
+  SessionJobOptions session;
+  session.backend = BackendOrigin{"http", "127.0.0.1", job->backend->port()};
+  session.afterSignIn = [loop = &loop, job](std::shared_ptr<session::ZorbModel> model) {
+    return converse(loop, job, std::move(model));
+  };
+  startSessionJob(loop, home, std::move(session), [job](int status) {
+    auto finish = std::move(job->done);
+    job->web.reset();
+    job->peer.reset();
+    job->backend.reset();
+    finish(status);
+  });
+}
+
+}  // namespace zorb::tools

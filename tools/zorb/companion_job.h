@@ -1,0 +1,36 @@
+// The app program's companion job: a voice call with a companion, the way
+// the app runs one, against the development backend with its realtime voice
+// peer and its companion dialogue service, all on loopback.
+//
+//   zorb --companion ID [--say TEXT ...]
+//
+// It signs in as the chat job does, loads the companion resources into the
+// engine plug-in, starts the voice session with the companion selected,
+// waits for the opening line, then types each TEXT once the previous reply
+// has played, and lets a silence pass before it ends. What happened goes to
+// standard error, one line each: "session update: ..." (voice, tools and the
+// length of the instructions), "said for the companion: ..." (lines sent as
+// user text), "you: ..." and "reply: ...", "tool call: ..." (the voice
+// model's relationship calls), "engine: ..." (the engine calls made) and
+// "resources: ..." (the folders loaded). Runs on the program's main loop;
+// `done` receives the exit status (1 when the call fails).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/app_home.h"
+#include "platform/runtime/main_loop.h"
+
+namespace zorb::tools {
+
+struct CompanionJobOptions {
+  std::string companionId;
+  std::vector<std::string> say;
+};
+
+void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home, CompanionJobOptions options,
+                       std::function<void(int status)> done);
+
+}  // namespace zorb::tools
