@@ -83,7 +83,7 @@ ui::Node CameraPopoverSupplementaryView(std::shared_ptr<ImageInputEngine> engine
               .fixedSize()
               .background(appui::BackgroundContrastView(0.04, 0.25))
               .clipShape(rounded)
-              .overlay(appui::StrokeBorder::standard(rounded))
+              .overlay(appui::StrokeBorder::standard(rounded).allowsHitTesting(false))
               .scaleEffect(open ? 1 : 0, ui::UnitPoint::bottomLeading())
               .opacity(open ? 1 : 0)
               .blur(open ? 0 : 10)
@@ -94,9 +94,13 @@ ui::Node CameraPopoverSupplementaryView(std::shared_ptr<ImageInputEngine> engine
                                                                  ui::UnitPoint::bottomLeading()),
                            {card});
     }
+    // The whole screen takes the tap that closes the popover; the card's
+    // buttons keep their own touches.
     return VStack({content})
         .ignoresSafeArea()
-        .background(ColorNode(ui::Color::clear()).contentShape({ui::ShapeKind::rectangle}).onTapGesture(dismiss))
+        .background(ColorNode(ui::Color::clear()))
+        .contentShape({ui::ShapeKind::rectangle})
+        .onTapGesture(dismiss)
         .accessibilityIdentifier("cameraPopover")
         .onReceive([engine, buttonFrame, presenting] {
           auto frames = std::make_shared<runtime::CancellableSet>();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/imagegen/input/image_input_buttons.h"
+#include "app/imagegen/input/press_tracker.h"
 #include "app/imagegen/input/speak_button_background.h"
 #include "app/imagegen/input/standins/image_playground_library_button.h"
 #include "app/imagegen/input/standins/image_tab_toasts_view.h"
@@ -82,7 +83,9 @@ class PromptFieldDelegate : public ui::TextInputDelegate {
   void didBeginEditing(ui::View&) override {
     if (auto m = model_.lock()) m->setFocus(true);
   }
-  void didEndEditing(ui::View&) override {
+  void didEndEditing(ui::View& view) override {
+    // A field leaving the window (the row rebuilt) is no blur by the user.
+    if (!view.window()) return;
     if (auto m = model_.lock()) m->setFocus(false);
   }
   void didChange(ui::View& view) override {
@@ -144,8 +147,8 @@ ui::Node promptField(const std::shared_ptr<ImageModeInputModel>& model) {
   ui::Node placeholder = Text(placeholderText)
                              .foregroundColor(ui::Color::white().opacity(placeholderOpacity))
                              .lineLimit(1)
-                             .allowsHitTesting(false)
-                             .accessibilityIdentifier("imageInput.placeholder");
+                             .accessibilityIdentifier("imageInput.placeholder")
+                             .allowsHitTesting(false);
   ui::Node stacked = model->text().empty() ? ZStack(ui::Alignment::leading(), {field, placeholder})
                                            : ZStack(ui::Alignment::leading(), {field});
   return stacked.padding(ui::Edge::vertical, 10)
@@ -190,7 +193,8 @@ ui::Node sendButton(const std::shared_ptr<ImageModeInputModel>& model) {
                         .padding(ui::EdgeInsets{0, 0, 4, 4})
                         .fixedSize()
                         .accessibilityIdentifier("imageInput.counter");
-    button = button.overlay(placedAbove(text, ui::HorizontalAlignment::center), ui::Alignment::top());
+    button = button.overlay(placedAbove(text, ui::HorizontalAlignment::center).allowsHitTesting(false),
+                            ui::Alignment::top());
   }
   return button.transition(ui::AnyTransition::scale(0.5).combined(ui::AnyTransition::opacity()));
 }
@@ -239,7 +243,7 @@ ui::Node clearVideoButton(const std::shared_ptr<ImageModeInputModel>& model, boo
 ui::Node inputRow(const std::shared_ptr<ImageModeInputModel>& model, const ImageModeInputViewOptions& options) {
   std::vector<ui::Node> row;
   const bool camera = model->showsCameraButton();
-  if (camera) row.push_back(cameraButton(model, options));
+  if (camera) row.push_back(cameraButton(model, options).id("camera"));
 
   std::vector<ui::Node> group;
   if (auto icon = model->videoIcon()) {
@@ -257,13 +261,14 @@ ui::Node inputRow(const std::shared_ptr<ImageModeInputModel>& model, const Image
                         .frame(std::nullopt, kInputButtonLength)
                         .accessibilityIdentifier("imageInput.pencil"));
   }
-  inner.push_back(promptField(model));
+  inner.push_back(promptField(model).id("promptField"));
   const bool send = model->showsSendButton();
   if (model->showsClearVideoPromptButton()) inner.push_back(clearVideoButton(model, !send));
-  group.push_back(HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, inner));
+  group.push_back(HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, inner).id("promptGroup"));
   ui::Node fieldGroup = HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 10}, group)
                             .padding(ui::Edge::leading, camera ? 4 : 18);
-  ui::Node trailing = send ? sendButton(model) : ColorNode(ui::Color::clear()).frame(0, kInputButtonLength);
+  ui::Node trailing =
+      send ? sendButton(model).id("send") : ColorNode(ui::Color::clear()).frame(0, kInputButtonLength).id("sendSpace");
   std::weak_ptr<ImageModeInputModel> weak = model;
   ui::Node tappable = HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, {fieldGroup, trailing})
                           .animation(ui::Animation::spring(0.3, 1), model->transcriptionStatus)
@@ -273,7 +278,7 @@ ui::Node inputRow(const std::shared_ptr<ImageModeInputModel>& model, const Image
                                             if (auto m = weak.lock()) m->setFocus(true);
                                           }))
                           .animation(ui::Animation::spring(0.4, 0.9), model->transcriptionStatus);
-  row.push_back(tappable);
+  row.push_back(tappable.id("fieldGroup"));
   return HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, row).accessibilityIdentifier("imageInput.row");
 }
 
@@ -320,8 +325,6 @@ ui::Node speakTip(const std::shared_ptr<ImageModeInputModel>& model, const Image
                       .font(ui::Font::preferred(ui::TextStyle::body).withWeight(ui::FontWeight::medium))
                       .accessibilityIdentifier("imageInput.speakTip");
   return allowToolbarHitTest(view, options.toolbar, "ImageToolbarInputView-SpeakTip")
-      .padding(ui::Edge::horizontal, kHorizontalPadding)
-      .padding(ui::Edge::bottom, 8)
       .transition(ui::AnyTransition::scale(0.75, ui::UnitPoint::bottomTrailing()).combined(ui::AnyTransition::opacity()));
 }
 
@@ -447,10 +450,13 @@ ui::Node ImageSpeakButton(ImageSpeakButtonServices services, ImageModeInputViewO
                        .accessibilityIdentifier("imageInput.speak.idle");
     }
     std::weak_ptr<ImageSpeakButtonModel> weak = model;
-    ui::Gesture press = ui::Gesture::longPress(1.5, [] {});
-    press.onPressingChanged = [weak](bool pressing) {
-      if (auto m = weak.lock()) m->handlePressingChanged(pressing);
-    };
+    // The press of a long-press recogniser of 1.5 s whose completion does
+    // nothing: only its pressing changes count.
+    ui::Node press = PressTracker(
+        [weak](bool pressing) {
+          if (auto m = weak.lock()) m->handlePressingChanged(pressing);
+        },
+        1.5, options.pressEndsAtMinimumDuration);
     ui::Node button = label.foregroundColor(content)
                           .padding(ui::Edge::horizontal, 14)
                           .frame(std::nullopt, kInputButtonLength)
@@ -461,7 +467,7 @@ ui::Node ImageSpeakButton(ImageSpeakButtonServices services, ImageModeInputViewO
                           .contentShape({ui::ShapeKind::rectangle})
                           .animation(ui::Animation::spring(0.3, 1), model->isPressed())
                           .animation(ui::Animation::spring(0.3, 1), micOn)
-                          .gesture(press)
+                          .overlay(press)
                           .accessibilityIdentifier("imageInput.speak");
     if (auto permissions = options.permissionViewModel) {
       button = button.sheet(ui::Binding<bool>([weak] { auto m = weak.lock(); return m && m->micPermissionIsPresented(); },
@@ -492,13 +498,15 @@ ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageMod
                                                : ImagePlaygroundLibraryButton(model->savedPostsCount);
       row.push_back(library.padding(ui::Edge::leading, 4)
                         .transition(ui::AnyTransition::of(ui::TransitionKind::moveLeading).combined(ui::AnyTransition::opacity()))
-                        .accessibilityIdentifier("imageInput.library"));
+                        .accessibilityIdentifier("imageInput.library")
+                        .id("library"));
     }
     row.push_back(HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, {inputRow(model, options)})
                       .animation(ui::Animation::spring(0.4, 0.9), model->transcriptionStatus)
                       .background(fieldBackground(model))
                       .opacity(model->isFieldEnabled() ? 1 : 0.5)
-                      .accessibilityIdentifier("imageInput.field.container"));
+                      .accessibilityIdentifier("imageInput.field.container")
+                      .id("fieldContainer"));
     if (model->showsSpeakButton()) {
       std::weak_ptr<ImageModeInputModel> weak = model;
       ImageSpeakButtonServices speak{
@@ -515,28 +523,31 @@ ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageMod
           .event = options.event};
       speak.loop = model->loop();
       row.push_back(ImageSpeakButton(speak, options)
-                        .transition(ui::AnyTransition::of(ui::TransitionKind::moveTrailing).combined(ui::AnyTransition::opacity())));
+                        .transition(ui::AnyTransition::of(ui::TransitionKind::moveTrailing).combined(ui::AnyTransition::opacity()))
+                        .id("speak"));
     }
-    ui::Node above = VStack({.alignment = ui::HorizontalAlignment::trailing},
-                            {toastsView(options, model), ImageModeTranscriptRow(model, options)})
+    // The column above the row takes layout space: a view only gets the
+    // touches inside its parent's bounds, and the bubbles, the undo button
+    // and the tip take touches.
+    std::vector<ui::Node> column{toastsView(options, model), ImageModeTranscriptRow(model, options)};
+    if (model->showSpeakTip) column.push_back(speakTip(model, options));
+    ui::Node above = VStack({.alignment = ui::HorizontalAlignment::trailing, .spacing = 8}, column)
                          .padding(ui::Edge::horizontal, kHorizontalPadding)
                          .padding(ui::Edge::bottom, 8)
+                         .maxWidth(1e300, ui::Alignment::trailing())
                          .accessibilityIdentifier("imageInput.column");
     ui::Node section = HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, row)
                            .animation(ui::Animation::spring(0.5, 1), model->savedPostsCount > 0)
                            .animation(ui::Animation::spring(0.3, 1), model->connection)
                            .animation(ui::Animation::spring(0.4, 0.9), model->transcriptionStatus)
                            .padding(ui::Edge::top, 8)
-                           .padding(ui::Edge::horizontal, kHorizontalPadding)
-                           .overlay(placedAbove(above, ui::HorizontalAlignment::trailing), ui::Alignment::top());
-    if (model->showSpeakTip) {
-      section = section.overlay(placedAbove(speakTip(model, options), ui::HorizontalAlignment::trailing),
-                                ui::Alignment::top());
-    }
-    return VStack({section
-                       .animation(ui::Animation::spring(0.15, 1), model->hasFocus())
-                       .animation(ui::Animation::spring(0.4, 0.9), model->transcriptionStatus)
-                       .transition(ui::AnyTransition::of(ui::TransitionKind::moveBottom).combined(ui::AnyTransition::opacity()))})
+                           .padding(ui::Edge::horizontal, kHorizontalPadding);
+    return VStack({.alignment = ui::HorizontalAlignment::trailing, .spacing = 0},
+                  {above, section
+                              .animation(ui::Animation::spring(0.15, 1), model->hasFocus())
+                              .animation(ui::Animation::spring(0.4, 0.9), model->transcriptionStatus)
+                              .transition(ui::AnyTransition::of(ui::TransitionKind::moveBottom)
+                                              .combined(ui::AnyTransition::opacity()))})
         .accessibilityIdentifier("imageInput");
   });
 }

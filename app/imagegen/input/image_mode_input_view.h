@@ -38,6 +38,9 @@ struct ImageModeInputViewOptions {
   runtime::CurrentValueSubject<std::optional<std::string>>* showEducation = nullptr;
   std::function<void(const std::string& name, const foundation::Json& properties)> event;
   std::function<void()> haptic;
+  // The speak button's press ends when the finger lifts, or already at the
+  // long press's minimum duration (1.5 s) while it stays down.
+  bool pressEndsAtMinimumDuration = false;
   // The date of the window timeline's second 0, for the speak mesh.
   double epochAtTimelineZero = 0;
   // The library button and the toasts of the tab; stand-ins when empty.

@@ -88,8 +88,8 @@ ui::Node ImageTabIntroSheetView(ImageTabIntroSheet sheet) {
                                                                                                 : primaryColor()));
                                      return appui::pressedEffect(label, pressed);
                                    })
-                     .padding(ui::Edge::horizontal, 36)
-                     .accessibilityIdentifier("imageTabIntro.continue");
+                     .accessibilityIdentifier("imageTabIntro.continue")
+                     .padding(ui::Edge::horizontal, 36);
 
   ui::Node content = VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 14}, {badge, text, cta})
                          .padding(ui::EdgeInsets{36, 0, 24, 0});

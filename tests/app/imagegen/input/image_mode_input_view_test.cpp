@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
 #include "app/imagegen/input/camera_popover.h"
 #include "app/imagegen/input/image_input_gallery.h"
@@ -37,7 +38,11 @@ class ImageModeInputViewTest : public ::testing::Test {
   }
   ui::TestApp& show(ui::Size screen = {390, 844}) {
     app_ = std::make_unique<ui::TestApp>(ui::TestAppOptions{.screen = screen, .loop = &world_.loop});
-    app_->setRoot(atBottom(ImageModeInputView(model_, {.toolbar = toolbar_, .settings = &world_.settings()})));
+    app_->setRoot(atBottom(ImageModeInputView(
+        model_, {.toolbar = toolbar_,
+                 .settings = &world_.settings(),
+                 .event = [this](const std::string& n, const foundation::Json& p) { world_.events.push_back({n, p}); },
+                 .pressEndsAtMinimumDuration = pressEndsAtMinimumDuration_})));
     app_->advance(1);
     return *app_;
   }
@@ -51,6 +56,7 @@ class ImageModeInputViewTest : public ::testing::Test {
   std::shared_ptr<ImageModeInputModel> model_ = std::make_shared<ImageModeInputModel>(world_.services());
   std::shared_ptr<input::ToolbarViewModel> toolbar_ = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
   std::unique_ptr<ui::TestApp> app_;
+  bool pressEndsAtMinimumDuration_ = false;
 };
 
 TEST_F(ImageModeInputViewTest, RowSitsInsideItsInsetsOnPhoneAndTablet) {
@@ -92,7 +98,9 @@ TEST_F(ImageModeInputViewTest, TranscriptColumnIsRightAlignedAboveTheRow) {
   model_->acceptedConfirmation("A fox", "r1");
   app.advance(1);
   ASSERT_NE(app.find(byId("imageInput.undo")), nullptr);
-  EXPECT_GT(frame("imageInput.undo").minX(), frame("imageInput.derivedPrompt").maxX() - 1);
+  // The prompt bubble's trailing inset of 16 is taken back by the
+  // column's shift to the right.
+  EXPECT_GT(frame("imageInput.undo").minX(), frame("imageInput.derivedPrompt").maxX() - 16 - 1);
   std::vector<std::string> deleted;
   auto s = world_.engine->deleteRequestIDSection.sink([&](const std::string& id) { deleted.push_back(id); });
   app.tap(*app.find(byId("imageInput.undo")));
@@ -103,7 +111,7 @@ TEST_F(ImageModeInputViewTest, TranscriptColumnIsRightAlignedAboveTheRow) {
 
 TEST_F(ImageModeInputViewTest, SpeakButtonTapLocksAndAHoldListensUntilRelease) {
   auto& app = show();
-  app.tap(*app.find(byId("imageInput.speak")));
+  EXPECT_TRUE(app.tap(*app.find(byId("imageInput.speak"))));
   app.advance(1);
   EXPECT_EQ(model_->transcriptionStatus, ImageModeTranscriptionStatus::transcriptionStartedLock);
   EXPECT_TRUE(world_.engine->isMicOn.value());
@@ -135,6 +143,7 @@ TEST_F(ImageModeInputViewTest, TappingTheFieldFocusesItAndReconnects) {
 TEST_F(ImageModeInputViewTest, HiddenRowKeepsOnlyTheToasts) {
   auto& app = show();
   world_.engine->showInputView.send(false);
+  app.advance(1);
   world_.engine->showErrorMessage.send(LumoraToastMessage{.message = "Image limit reached."});
   app.advance(1);
   EXPECT_EQ(app.find(byId("imageInput.row")), nullptr);
