@@ -45,7 +45,7 @@ ui::Node popoverRow(const char* asset, const char* title, ui::EdgeInsets insets,
                            [asset, title, insets](bool pressed) {
                              ui::Node label = HStack({.alignment = ui::VerticalAlignment::center},
                                                      {CircleIconButtonLabel(asset, 48),
-                                                      Text(title).fontWeight(ui::FontWeight::semibold)})
+                                                      Text(title).fontWeight(ui::FontWeight::semibold).foregroundColor(primaryColor())})
                                                   .padding(insets);
                              return appui::pressedEffect(label, pressed);
                            })

@@ -151,7 +151,7 @@ ui::Node imageInputTranscriptScreen() {
     b.model->acceptedConfirmation("A red fox", "r1");
     b.model->utterance.reset();
   }));
-  return atBottom(std::move(bars), 110);
+  return atBottom(std::move(bars), 96);
 }
 
 ui::Node imageInputSpeakTipScreen() {

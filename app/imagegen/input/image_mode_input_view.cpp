@@ -211,15 +211,19 @@ ui::Node cameraButton(const std::shared_ptr<ImageModeInputModel>& model, const I
                         .frame(kInputButtonLength, kInputButtonLength)
                         .accessibilityIdentifier("imageInput.camera");
   std::shared_ptr<ImageInputEngine> engine = model->engineShared();
-  button = appui::readFrame(button, ui::CoordinateSpace::global(), [engine](ui::Rect frame) {
+  // The button flies into the popover inside a frame that stays put, so
+  // the frame the popover anchors to does not move with it.
+  ui::Node placed = button.scaleEffect(flying ? 2 : 1)
+                        .blur(flying ? 15 : 0)
+                        .opacity(flying ? 0 : 1)
+                        .offset(flying ? 16 : 0, flying ? -64 : 0)
+                        .animation(flying ? ui::Animation::easeIn(0.15) : ui::Animation::spring(0.35, 0.7),
+                                   model->isPresentingCameraPopover)
+                        .frame(kInputButtonLength, kInputButtonLength);
+  placed = appui::readFrame(placed, ui::CoordinateSpace::global(), [engine](ui::Rect frame) {
     if (engine) engine->cameraPopoverButtonFrame.send(frame);
   });
-  button = allowToolbarHitTest(button, options.toolbar, "ImageToolbarInputView-Input");
-  return button.scaleEffect(flying ? 2 : 1)
-      .blur(flying ? 15 : 0)
-      .opacity(flying ? 0 : 1)
-      .offset(flying ? 16 : 0, flying ? -64 : 0)
-      .animation(flying ? ui::Animation::easeIn(0.15) : ui::Animation::spring(0.35, 0.7), model->isPresentingCameraPopover)
+  return allowToolbarHitTest(placed, options.toolbar, "ImageToolbarInputView-Input")
       .padding(ui::Edge::trailing, 4);
 }
 
@@ -349,6 +353,7 @@ ui::Node ImageModeTranscriptRow(std::shared_ptr<ImageModeInputModel> model, cons
     if (u->utterance) {
       ui::Node words = Text(*u->utterance)
                            .font(ui::Font::preferred(ui::TextStyle::body).italic())
+                           .foregroundColor(primaryColor())
                            .lineLimit(3)
                            .truncationMode(ui::LineBreakMode::byTruncatingHead)
                            .opacity(0.5)
@@ -358,6 +363,7 @@ ui::Node ImageModeTranscriptRow(std::shared_ptr<ImageModeInputModel> model, cons
     }
     if (u->confirmation) {
       ui::Node prompt = Text(*u->confirmation)
+                            .foregroundColor(primaryColor())
                             .lineLimit(3)
                             .truncationMode(ui::LineBreakMode::byTruncatingHead)
                             .padding(ui::EdgeInsets{8, 12, 8, 14})

@@ -16,6 +16,7 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "tests/app/imagegen/input/image_input_fixture.h"
 
 namespace zorb::imagegen {
@@ -263,10 +264,12 @@ TEST(ImageInputScreensTest, RenderEveryStateLightAndDarkOnPhoneAndTablet) {
       {"camera-popover", imageCameraPopoverScreen}, {"intro", imageTabIntroScreen}};
   const fs::path dir = fs::path("image-input-screens");
   fs::create_directories(dir);
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts);
   for (const auto& [name, screen] : screens) {
     for (bool dark : {false, true}) {
       for (ui::Size size : {ui::Size{390, 844}, ui::Size{1024, 1366}}) {
-        ui::TestAppOptions options{.screen = size};
+        ui::TestAppOptions options{.screen = size, .measurer = fonts->get()};
         options.traits.userInterfaceStyle = dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
         ui::TestApp app(options);
         app.setRoot(screen());
@@ -275,7 +278,16 @@ TEST(ImageInputScreensTest, RenderEveryStateLightAndDarkOnPhoneAndTablet) {
                                      (size.width > 600 ? "-tablet" : "-phone") + ".png");
         ui::RenderOptions render;
         render.scale = 1;
+        render.fonts = fonts->get();
         ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), file, render)) << file;
+        if (std::string(name) == "camera-popover") {
+          // The card opens 8 points above the camera button, left-aligned
+          // with it, although the button itself has flown into the card.
+          const ui::Rect card = app.frameInWindow(*app.find(byId("cameraPopover.card")));
+          const ui::Rect row = app.frameInWindow(*app.find(byId("imageInput.row")));
+          EXPECT_NEAR(card.maxY(), row.minY() - 8, 0.5) << file;
+          EXPECT_NEAR(card.minX(), row.minX(), 0.5) << file;
+        }
         EXPECT_GT(fs::file_size(file), 1000u) << file;
       }
     }
