@@ -3,7 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "app/imagegen/input/image_input_buttons.h"
 #include "app/ui/avatar_and_effect_views.h"
 #include "app/ui/button_view.h"
 #include "app/ui/custom_blur_effect_view.h"
@@ -25,15 +24,23 @@ ui::Node regularMaterial() {
 }  // namespace
 
 ui::Node ImageTabIntroSheetView(ImageTabIntroSheet sheet) {
+  return Component([sheet](ui::BuildContext& ctx) { return ImageTabIntroSheetBody(sheet, ctx.traits().isDark()); });
+}
+
+ui::Node ImageTabIntroSheetBody(const ImageTabIntroSheet& sheet, bool dark) {
+  // The primary and background colours of the sheet's appearance (the host
+  // forces dark).
+  const ui::Color primary = dark ? ui::Color::white() : ui::Color::black();
+  const ui::Color background = dark ? ui::Color::black() : ui::Color::white();
   auto dismiss = sheet.dismiss;
   auto action = sheet.action;
-  const ui::Color textColor = sheet.darkTheme ? ui::Color::white() : primaryColor();
+  const ui::Color textColor = sheet.darkTheme ? ui::Color::white() : primary;
   const ui::ShapeSpec capsule{ui::ShapeKind::capsule, 0, true};
 
   ui::Node close = appui::ButtonView([dismiss] { if (dismiss) dismiss(); },
-                                     [](bool pressed) {
+                                     [primary](bool pressed) {
                                        ui::Node label = ImageNode(ui::Image::systemNamed("xmark"))
-                                                            .foregroundColor(primaryColor())
+                                                            .foregroundColor(primary)
                                                             .frame(48, 48)
                                                             .background(regularMaterial().clipShape({ui::ShapeKind::circle}));
                                        return appui::pressedEffect(label, pressed);
@@ -50,7 +57,7 @@ ui::Node ImageTabIntroSheetView(ImageTabIntroSheet sheet) {
 
   ui::Node badge = Text(foundation::uppercased(sheet.earlyAccessHeader))
                        .font(ui::Font::preferred(ui::TextStyle::footnote).withWeight(ui::FontWeight::medium))
-                       .foregroundColor(primaryColor())
+                       .foregroundColor(primary)
                        .padding(ui::EdgeInsets{5, 10, 5, 10})
                        .background(appui::CustomBlurEffectViewRepresentable(
                                        12, ui::Color::system(ui::SystemColor::label), 0.1)
@@ -75,17 +82,15 @@ ui::Node ImageTabIntroSheetView(ImageTabIntroSheet sheet) {
                                   ui::Alignment::bottom());
 
   ui::Node cta = appui::ButtonView([action] { if (action) action(); },
-                                   [sheet, capsule](bool pressed) {
+                                   [sheet, capsule, primary, background](bool pressed) {
                                      ui::Node label =
                                          Text(sheet.continueText)
                                              .fontWeight(ui::FontWeight::semibold)
-                                             .foregroundColor(sheet.darkTheme
-                                                                  ? ui::Color::black()
-                                                                  : ui::Color::system(ui::SystemColor::systemBackground))
+                                             .foregroundColor(sheet.darkTheme ? ui::Color::black() : background)
                                              .padding(ui::EdgeInsets{16, 16, 16, 16})
                                              .maxWidth()
                                              .background(ShapeNode(capsule).fill(sheet.darkTheme ? ui::Color::white()
-                                                                                                : primaryColor()));
+                                                                                                : primary));
                                      return appui::pressedEffect(label, pressed);
                                    })
                      .accessibilityIdentifier("imageTabIntro.continue")

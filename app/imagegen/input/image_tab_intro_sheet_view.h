@@ -31,5 +31,7 @@ struct ImageTabIntroSheet {
 };
 
 ui::Node ImageTabIntroSheetView(ImageTabIntroSheet sheet);
+// The sheet in a known appearance.
+ui::Node ImageTabIntroSheetBody(const ImageTabIntroSheet& sheet, bool dark);
 
 }  // namespace zorb::imagegen
