@@ -127,6 +127,21 @@ TEST_F(ImageModeInputViewTest, SpeakButtonTapLocksAndAHoldListensUntilRelease) {
   EXPECT_EQ(world_.eventsNamed("image_feed_start_transcribe"), 2u);
 }
 
+TEST_F(ImageModeInputViewTest, APressEndingAtTheMinimumDurationStopsAHoldWhileTheFingerStaysDown) {
+  pressEndsAtMinimumDuration_ = true;
+  auto& app = show();
+  // Held for 2 s: listening from 0.3 s, ended by the report at 1.5 s.
+  app.longPress(*app.find(byId("imageInput.speak")), 2.0);
+  app.advance(1);
+  EXPECT_EQ(model_->transcriptionStatus, ImageModeTranscriptionStatus::dormant);
+  EXPECT_EQ(world_.eventsNamed("image_feed_start_transcribe"), 1u);
+  EXPECT_EQ(world_.eventsNamed("image_feed_stop_transcribe"), 1u);
+  // A tap still locks.
+  app.tap(*app.find(byId("imageInput.speak")));
+  app.advance(1);
+  EXPECT_EQ(model_->transcriptionStatus, ImageModeTranscriptionStatus::transcriptionStartedLock);
+}
+
 TEST_F(ImageModeInputViewTest, TappingTheFieldFocusesItAndReconnects) {
   world_.engine->isConnected.send(ImageGenerationConnectionState::disconnected);
   auto& app = show();
