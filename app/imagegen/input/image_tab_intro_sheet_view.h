@@ -21,7 +21,7 @@ namespace zorb::imagegen {
 struct ImageTabIntroSheet {
   std::function<void()> dismiss;
   // A picture of the app's asset catalogue.
-  std::string imageName = "ImageTabPreview";
+  std::string imageName{"ImageTabPreview"};
   std::string earlyAccessHeader = "Early Access Beta";
   std::string title = "Lumora Anything";
   std::string description = "Introducing the fastest image and video generation experience.";
