@@ -10,6 +10,7 @@
 #include "app/conversation/reasoning/reasoning_screens.h"
 #include "app/conversation/response/reply_gallery.h"
 #include "app/conversation/message/message_gallery.h"
+#include "app/imagegen/input/image_input_gallery.h"
 #include "app/shell/sidebar/sidebar_screens.h"
 #include "app/shell/tasks/tasks_screen_gallery.h"
 #include "app/shell/settings/settings_gallery.h"
@@ -330,6 +331,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
       {"camera-permission", cameraPermissionScreen}, {"camera-permission-denied", cameraPermissionDeniedScreen}, {"camera-viewfinder", cameraViewfinderScreen}, {"trim-bar", trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
+      {"image-input-new", imagegen::imageInputNewScreen}, {"image-input-placeholders", imagegen::imageInputPlaceholdersScreen}, {"image-input-counter", imagegen::imageInputCounterScreen}, {"image-input-video", imagegen::imageInputVideoScreen}, {"image-input-uploaded", imagegen::imageInputUploadedScreen}, {"image-input-listening", imagegen::imageInputListeningScreen}, {"image-input-transcript", imagegen::imageInputTranscriptScreen}, {"image-input-speak-tip", imagegen::imageInputSpeakTipScreen}, {"image-camera-popover", imagegen::imageCameraPopoverScreen}, {"image-tab-intro", imagegen::imageTabIntroScreen},
       {"settings-list", shell::settings::settingsListGalleryScreen}, {"settings-data-controls", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
       {"settings-instructions-editor", shell::settings::instructionsEditorGalleryScreen},
   };

@@ -1,0 +1,51 @@
+#include "app/imagegen/input/image_input_engine.h"
+
+#include "app/imagegen/engine/image_generation_manager.h"
+
+namespace zorb::imagegen {
+
+void ImageInputEngine::micOn() {
+  if (!micPermissionGranted()) {
+    isMicOn.send(false);
+    presentPermissionSheet.send(true);
+    return;
+  }
+  isMicOn.send(true);
+  if (startCapture) startCapture();
+}
+
+void ImageInputEngine::micOff() {
+  isMicOn.send(false);
+  const bool wasRunning = stopCapture && stopCapture();
+  if (wasRunning) currentAmplitude.send(0);
+}
+
+void linkImageInputEngine(ImageInputEngine& input, ImageGenerationManager& engine) {
+  auto& feed = engine.feed();
+  auto& links = input.links;
+  feed.isConnected.sink([&input](ImageGenerationConnectionState state) { input.isConnected.send(state); })
+      .store(links);
+  feed.receivedUtterance.sink([&input](const ImageInputEngine::TextAndRequest& u) { input.receivedUtterance.send(u); })
+      .store(links);
+  feed.rejectedUtterance.sink([&input](const ImageInputEngine::TextAndRequest& u) { input.rejectedUtterance.send(u); })
+      .store(links);
+  feed.acceptedConfirmation
+      .sink([&input](const ImageInputEngine::TextAndRequest& u) { input.acceptedConfirmation.send(u); })
+      .store(links);
+  engine.removeUtterance.sink([&input](std::monostate) { input.removeUtterance.send({}); }).store(links);
+  engine.currentLightboxDisplayedImage
+      .sink([&input](const std::optional<LumoraImage>& image) { input.currentLightboxDisplayedImage.send(image); })
+      .store(links);
+  // The input's toasts go to the engine's toast subject, which the toast
+  // view of the tab shows.
+  input.showErrorMessage
+      .sink([&engine](const std::optional<LumoraToastMessage>& toast) { engine.showErrorMessage.send(toast); })
+      .store(links);
+  input.lastPrompt = [&engine] { return engine.feed().lastPrompt(); };
+  input.startConnectionIfNotConnected = [&engine] { engine.speechRecognizer().startConnectionIfNotConnected(); };
+  input.sendTextPrompt = [&engine](const std::string& text, const std::string& requestID) {
+    engine.sendTextPrompt(text, requestID);
+  };
+}
+
+}  // namespace zorb::imagegen

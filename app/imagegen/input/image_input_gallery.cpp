@@ -1,0 +1,177 @@
+#include "app/imagegen/input/image_input_gallery.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/imagegen/input/camera_popover.h"
+#include "app/imagegen/input/image_mode_input_view.h"
+#include "app/imagegen/input/image_tab_intro_sheet_view.h"
+#include "platform/ui/declarative/color_scheme_override.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::imagegen {
+
+using namespace ui::nodes;
+
+namespace {
+
+// A fixed date for the speak mesh, so renders repeat.
+constexpr double kGalleryEpoch = 1.75e9;
+
+// One bar in a state: its own engine and configuration, kept alive by the
+// node.
+struct GalleryBar {
+  std::shared_ptr<ImageInputEngine> engine = std::make_shared<ImageInputEngine>();
+  std::shared_ptr<ImageInputConfiguration> configuration = std::make_shared<ImageInputConfiguration>();
+  std::shared_ptr<ImageModeInputModel> model;
+
+  explicit GalleryBar(ImageGenerationConnectionState connection = ImageGenerationConnectionState::connected) {
+    engine->isConnected.send(connection);
+    engine->micPermissionStatus = [] { return voice::ZorbSpeechPermissionStatus::granted; };
+    configuration->ios_lumora_prompt_max_chars.send(350);
+    configuration->ios_lumora_speech_prompt_max_chars.send(200);
+    configuration->ios_lumora_user_uploaded_image_custom_options_enabled.send(true);
+    model = std::make_shared<ImageModeInputModel>(
+        ImageModeInputServices{.engine = engine, .configuration = configuration.get()});
+    model->start();
+  }
+
+  ui::Node view() const {
+    auto keep = configuration;
+    return ImageModeInputView(model, {.epochAtTimelineZero = kGalleryEpoch}).onDisappear([keep] {});
+  }
+};
+
+ui::Node atBottom(std::vector<ui::Node> bars, double spacing = 24) {
+  return VStack({.alignment = ui::HorizontalAlignment::center, .spacing = spacing},
+                {Spacer(), VStack({.alignment = ui::HorizontalAlignment::center, .spacing = spacing}, std::move(bars))})
+      .padding(ui::Edge::bottom, 34)
+      .background(ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea());
+}
+
+ui::Node bar(const std::function<void(GalleryBar&)>& setUp,
+             ImageGenerationConnectionState connection = ImageGenerationConnectionState::connected) {
+  GalleryBar b(connection);
+  setUp(b);
+  return b.view();
+}
+
+LumoraImage uploadedImage(bool withURL) {
+  LumoraImage image;
+  image.stableID = "upload";
+  image.assetId = "asset-1";
+  if (withURL) {
+    image.imageURL = "https://uploads.zorb.dev/u/1.jpg";
+  } else {
+    image.overrideIsUserUploaded = true;
+  }
+  return image;
+}
+
+}  // namespace
+
+ui::Node imageInputNewScreen() {
+  return atBottom({bar([](GalleryBar& b) { b.engine->savedPostsUpdated.send({LumoraPost{}, LumoraPost{}}); })});
+}
+
+ui::Node imageInputPlaceholdersScreen() {
+  using State = ImageGenerationConnectionState;
+  std::vector<ui::Node> bars;
+  for (State s : {State::disconnected, State::connecting, State::reconnecting, State::connected}) {
+    bars.push_back(bar([](GalleryBar&) {}, s));
+  }
+  return atBottom(std::move(bars));
+}
+
+ui::Node imageInputCounterScreen() {
+  std::vector<ui::Node> bars;
+  for (std::size_t length : {120u, 300u, 350u}) {
+    bars.push_back(bar([length](GalleryBar& b) {
+      b.model->setFocus(true);
+      b.model->setText(std::string(length, 'a'));
+    }));
+  }
+  return atBottom(std::move(bars), 40);
+}
+
+ui::Node imageInputVideoScreen() {
+  std::vector<ui::Node> bars;
+  for (bool speech : {false, true}) {
+    bars.push_back(bar([speech](GalleryBar& b) {
+      LumoraImage source;
+      source.imageURL = "https://assets.zorb.app/a.png";
+      b.model->handleVideoPrompt(VideoPromptRequest{LumoraPrompt{}, source, speech});
+      b.model->setText(speech ? "Hello from the beach" : "Slow zoom out");
+      b.model->setFocus(false);
+    }));
+  }
+  return atBottom(std::move(bars));
+}
+
+ui::Node imageInputUploadedScreen() {
+  return atBottom({bar([](GalleryBar& b) { b.engine->currentLightboxDisplayedImage.send(uploadedImage(true)); }),
+                   bar([](GalleryBar& b) {
+                     b.engine->currentLightboxDisplayedImage.send(uploadedImage(true));
+                     b.model->hasHadFirstFocus = true;
+                   }),
+                   bar([](GalleryBar& b) { b.engine->currentLightboxDisplayedImage.send(uploadedImage(false)); })});
+}
+
+ui::Node imageInputListeningScreen() {
+  using Status = ImageModeTranscriptionStatus;
+  std::vector<ui::Node> bars;
+  for (Status status : {Status::transcriptionStartedTemp, Status::transcriptionStartedLock}) {
+    for (double level : {0.0, 0.8}) {
+      bars.push_back(bar([status, level](GalleryBar& b) {
+        b.model->setTranscriptionStatus(status);
+        b.engine->isMicOn.send(true);
+        b.engine->currentAmplitude.send(level);
+      }));
+    }
+  }
+  return atBottom(std::move(bars), 32);
+}
+
+ui::Node imageInputTranscriptScreen() {
+  std::vector<ui::Node> bars;
+  bars.push_back(bar([](GalleryBar& b) { b.model->receivedUtterance("a fox in the snow at dawn", "r1"); }));
+  bars.push_back(bar([](GalleryBar& b) {
+    b.model->receivedUtterance("a fox in the snow at dawn", "r1");
+    b.model->acceptedConfirmation("A red fox in fresh snow at dawn", "r1");
+  }));
+  bars.push_back(bar([](GalleryBar& b) {
+    b.model->receivedUtterance("a fox in the snow at dawn", "r1");
+    b.model->acceptedConfirmation("A red fox in fresh snow at dawn", "r1");
+    b.model->utterance->utterance.reset();
+  }));
+  bars.push_back(bar([](GalleryBar& b) {
+    b.model->receivedUtterance("a fox", "r1");
+    b.model->acceptedConfirmation("A red fox", "r1");
+    b.model->utterance.reset();
+  }));
+  return atBottom(std::move(bars), 96);
+}
+
+ui::Node imageInputSpeakTipScreen() {
+  return atBottom({bar([](GalleryBar& b) { b.model->showSpeakTip = true; })});
+}
+
+ui::Node imageCameraPopoverScreen() {
+  GalleryBar b;
+  b.configuration->ios_lumora_enable_camera_popover.send(true);
+  b.engine->isPresentingCameraPopover.send(true);
+  ui::Node popover = ColorSchemeOverride(ui::UserInterfaceStyle::dark, CameraPopoverSupplementaryView(b.engine, {}));
+  return ZStack({atBottom({b.view()}), popover.ignoresSafeArea()});
+}
+
+ui::Node imageTabIntroScreen() {
+  ui::Node sheet = ImageTabIntroSheetView({.dismiss = [] {}, .action = [] {}})
+                       .frame(std::nullopt, 720)
+                       .clipShape({ui::ShapeKind::roundedRectangle, 36, true});
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
+                             VStack({Spacer(), sheet}).background(ColorNode(ui::Color::gray(0.2)).ignoresSafeArea()));
+}
+
+}  // namespace zorb::imagegen

@@ -1,0 +1,156 @@
+#include "app/imagegen/input/image_speak_button_model.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+namespace zorb::imagegen {
+
+using Status = ImageModeTranscriptionStatus;
+
+ImageSpeakButtonModel::ImageSpeakButtonModel(ImageSpeakButtonServices services)
+    : services_(std::move(services)), self_(std::make_shared<ImageSpeakButtonModel*>(this)) {}
+
+ImageSpeakButtonModel::~ImageSpeakButtonModel() = default;
+
+void ImageSpeakButtonModel::start() {
+  if (!subscriptions_.empty()) return;
+  auto& e = *services_.engine;
+  e.presentPermissionSheet.sink([this](bool present) {
+     micPermissionIsPresented_ = present;
+     changed();
+   }).store(subscriptions_);
+  e.activateTranscriptionStartedLock.sink([this](std::monostate) { setStatus(Status::transcriptionStartedLock); })
+      .store(subscriptions_);
+  e.forceStartSpeaking.sink([this](std::monostate) { forceStartTranscription(); }).store(subscriptions_);
+  e.forceStopSpeaking.sink([this](std::monostate) { forceStopTranscription(); }).store(subscriptions_);
+  e.isMicOn.sink([this](bool on) {
+     isMicOn_ = on;
+     changed();
+   }).store(subscriptions_);
+  e.isConnected.sink([this](ImageGenerationConnectionState state) {
+     connection_ = state;
+     changed();
+   }).store(subscriptions_);
+}
+
+void ImageSpeakButtonModel::stop() { subscriptions_.clear(); }
+
+ImageModeTranscriptionStatus ImageSpeakButtonModel::status() const {
+  return services_.status ? services_.status() : Status::dormant;
+}
+
+void ImageSpeakButtonModel::setStatus(ImageModeTranscriptionStatus status) {
+  if (services_.setStatus) services_.setStatus(status);
+  changed();
+}
+
+void ImageSpeakButtonModel::event(const std::string& name, const foundation::Json& properties) const {
+  if (services_.event) services_.event(name, properties);
+}
+
+ImageSpeakButtonModel::Label ImageSpeakButtonModel::label() const {
+  const bool connected = connection_ == ImageGenerationConnectionState::connected;
+  switch (status()) {
+    case Status::dormant: return Label::speak;
+    case Status::transcriptionStartedTemp: return connected ? Label::listening : Label::spinner;
+    case Status::transcriptionStartedLock: return connected ? Label::stop : Label::spinner;
+  }
+  return Label::speak;
+}
+
+void ImageSpeakButtonModel::handlePressingChanged(bool pressing) {
+  auto& e = *services_.engine;
+  if (pressing) {
+    if (services_.showEducation) services_.showEducation->send(std::nullopt);
+    const std::uint64_t id = nextPressID_++;
+    pressID_ = id;
+    changed();
+    if (status() == Status::dormant && services_.loop) {
+      std::weak_ptr<ImageSpeakButtonModel*> weak = self_;
+      services_.loop->asyncAfter(
+          std::chrono::duration_cast<runtime::MainLoop::Duration>(std::chrono::duration<double>(services_.tempStartDelay)),
+          [weak, id] {
+            if (auto self = weak.lock()) (*self)->temporaryStartDue(id);
+          });
+    }
+    return;
+  }
+  pressID_.reset();
+  changed();
+  if (!e.micPermissionGranted()) {
+    e.presentPermissionSheet.send(true);
+    return;
+  }
+  if (status() == Status::dormant) {
+    setStatus(Status::transcriptionStartedLock);
+    startTranscription();
+  } else {
+    setStatus(Status::dormant);
+    stopTranscription();
+  }
+}
+
+void ImageSpeakButtonModel::temporaryStartDue(std::uint64_t pressID) {
+  if (pressID_ != pressID) return;
+  pressID_.reset();
+  changed();
+  auto& e = *services_.engine;
+  if (!e.micPermissionGranted()) {
+    setStatus(Status::dormant);
+    e.presentPermissionSheet.send(true);
+    return;
+  }
+  setStatus(Status::transcriptionStartedTemp);
+  startTranscription();
+}
+
+void ImageSpeakButtonModel::startTranscription() {
+  auto& e = *services_.engine;
+  if (services_.unmuted) services_.unmuted();
+  event("image_feed_start_transcribe", foundation::Json::object());
+  if (e.startConnectionIfNotConnected) e.startConnectionIfNotConnected();
+  if (auto* settings = services_.settings; settings && !settings->get(shell::settings::hasShownTextSpeakFirst)) {
+    settings->set(shell::settings::hasShownTextSpeakFirst, true);
+  }
+  if (services_.haptic) services_.haptic();
+  e.micOn();
+}
+
+void ImageSpeakButtonModel::stopTranscription() {
+  auto& e = *services_.engine;
+  if (services_.muted) services_.muted();
+  const bool wasOn = e.isMicOn.value();
+  event("image_feed_stop_transcribe", {{"current_mute_value", !wasOn}});
+  if (wasOn) {
+    if (services_.haptic) services_.haptic();
+    e.micOff();
+  }
+}
+
+void ImageSpeakButtonModel::forceStopTranscription() {
+  event("image_feed_force_stop_transcribe", foundation::Json::object());
+  pressID_.reset();
+  setStatus(Status::dormant);
+  stopTranscription();
+}
+
+void ImageSpeakButtonModel::forceStartTranscription() {
+  auto& e = *services_.engine;
+  if (!e.micPermissionGranted()) {
+    e.presentPermissionSheet.send(true);
+    return;
+  }
+  setStatus(Status::transcriptionStartedLock);
+  startTranscription();
+}
+
+void ImageSpeakButtonModel::permissionSheetDismissed() {
+  micPermissionIsPresented_ = false;
+  changed();
+  if (!services_.engine->micPermissionGranted()) return;
+  setStatus(Status::transcriptionStartedLock);
+  startTranscription();
+}
+
+}  // namespace zorb::imagegen
