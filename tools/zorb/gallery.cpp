@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/conversation/artifacts/artifact_gallery.h"
+#include "app/imagegen/feed/feed_screens.h"
 #include "app/cards/sports/views/sports_screens.h"
 #include "app/cards/weather/weather_screens.h"
 #include "app/conversation/cells/zorb_message_cell.h"
@@ -311,6 +312,17 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
       {"camera-permission", cameraPermissionScreen}, {"camera-permission-denied", cameraPermissionDeniedScreen}, {"camera-viewfinder", cameraViewfinderScreen}, {"trim-bar", trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
+      {"feed-loading", imagegen::feedLoadingScreen},
+      {"feed-failed", imagegen::feedFailedScreen},
+      {"feed-initial", imagegen::feedInitialScreen},
+      {"feed-prompts", imagegen::feedPromptsScreen},
+      {"feed-narrow", imagegen::feedNarrowScreen},
+      {"feed-gate-tall", imagegen::feedGateTallScreen},
+      {"feed-gate-collapsed", imagegen::feedGateCollapsedScreen},
+      {"feed-gate-minimal", imagegen::feedGateMinimalScreen},
+      {"feed-denied", imagegen::feedDeniedScreen},
+      {"feed-strip-limited", imagegen::feedStripLimitedScreen},
+      {"feed-strip-full", imagegen::feedStripFullScreen},
       {"settings-list", shell::settings::settingsListGalleryScreen}, {"settings-data-controls", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
   };
   return kScreens;
