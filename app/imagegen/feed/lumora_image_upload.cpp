@@ -16,10 +16,12 @@ using Outcome = LumoraImageUpload::Outcome;
 using Failure = LumoraImageUpload::Failure;
 
 Failure failureOf(const backend::BackendError& error) {
-  Failure failure{.timedOut = false, .description = backend::readableDescription(error), .properties = {}};
+  Failure failure{.timedOut = false, .description = backend::readableDescription(error), .properties = {},
+                  .serverMessage = {}};
   failure.properties["message"] = failure.description;
   failure.properties["readableDescription"] = backend::diagnosticDescription(error);
   if (const auto* rpc = std::get_if<rpc::RpcError>(&error)) {
+    failure.serverMessage = rpc->message.value_or("");
     const auto properties = backend::rpcErrorProperties(*rpc);
     for (auto it = properties.begin(); it != properties.end(); ++it) {
       failure.properties[it.key()] = it.value().is_null()     ? std::nullopt
@@ -39,7 +41,8 @@ runtime::Task<Outcome> uploadChild(
   if (answer->file_uri().empty()) {
     co_return Failure{.timedOut = false, .description = "The upload answered without a file URI.",
                       .properties = {{"message", "The upload answered without a file URI."},
-                                     {"readableDescription", "The upload answered without a file URI."}}};
+                                     {"readableDescription", "The upload answered without a file URI."}},
+                      .serverMessage = {}};
   }
   co_return std::move(*answer);
 }
@@ -50,7 +53,8 @@ runtime::Task<Outcome> timeLimitChild(std::chrono::seconds limit) {
   co_return Failure{.timedOut = true,
                     .description = LumoraImageUpload::kTimedOut,
                     .properties = {{"message", LumoraImageUpload::kTimedOut},
-                                   {"readableDescription", std::string("timedOut: ") + LumoraImageUpload::kTimedOut}}};
+                                   {"readableDescription", std::string("timedOut: ") + LumoraImageUpload::kTimedOut}},
+                    .serverMessage = {}};
 }
 
 }  // namespace
@@ -71,10 +75,13 @@ std::optional<std::string> LumoraImageUpload::uploadJpeg(const ui::Image& pictur
 
 std::string LumoraImageUpload::failureMessage(const Failure& failure) {
   if (failure.timedOut) return "Image upload failed";
-  if (failure.description.find("content-moderated") != std::string::npos ||
-      failure.description.find("failed-content-moderation") != std::string::npos) {
-    return "Image moderated";
-  }
+  auto moderated = [](const std::string& text) {
+    return text.find("content-moderated") != std::string::npos ||
+           text.find("failed-content-moderation") != std::string::npos;
+  };
+  // The readable text may be the app's sentence that replaced the server's
+  // message, so both are looked at.
+  if (moderated(failure.description) || moderated(failure.serverMessage)) return "Image moderated";
   return "Image upload failed";
 }
 
@@ -101,6 +108,68 @@ runtime::Task<LumoraImageUpload::Outcome> LumoraImageUpload::upload(std::string 
   auto race = runtime::whenAny(std::move(racers));
   Outcome outcome = co_await std::move(race);
   co_return outcome;
+}
+
+runtime::Task<void> LumoraImageUpload::uploadImage(ui::Image picture, std::optional<std::string> stableID,
+                                                  bool skipWhilePresenting, std::string source) {
+  auto jpeg = uploadJpeg(picture);
+  if (!jpeg) co_return;
+  const ui::Image shown = appui::resizedToHeight(picture, kUploadHeight, /*opaque=*/true);
+  auto presenting = [this] { return services_.isPresenting && services_.isPresenting(); };
+  auto& uploaded = services_.photoAssetIDToLumoraImage();
+  if (stableID && !uploaded.empty() && uploaded.count(*stableID)) {
+    const LumoraImage known = uploaded.at(*stableID);
+    print("Presenting from cache: " + known.stableID + " " + known.imageURL.value_or("no URL"));
+    if (skipWhilePresenting && presenting()) co_return;
+    if (auto lightbox = services_.openLightbox(known, source)) lightbox->showPicture(shown);
+    if (services_.setLightboxDisplayedImage) services_.setLightboxDisplayedImage(known);
+    co_return;
+  }
+  LumoraImage placeholder;
+  placeholder.stableID = stableID.value_or("");
+  placeholder.gridIndex = 0;
+  placeholder.progress = 0;
+  placeholder.prompt.localID = foundation::Uuid::random().uuidString();
+  const ui::Size size = picture.size();
+  placeholder.aspectRatio = size.height > 0 ? size.width / size.height : 0;
+  placeholder.overrideIsUserUploaded = true;
+  if (auto* top = services_.topmostLightbox ? services_.topmostLightbox() : nullptr) top->pausePlayers();
+  if (skipWhilePresenting && presenting()) co_return;
+  std::shared_ptr<UploadLightbox> lightbox = services_.openLightbox(placeholder, source);
+  if (!lightbox) co_return;
+  if (services_.setLightboxDisplayedImage) services_.setLightboxDisplayedImage(placeholder);
+  lightbox->showPicture(shown);
+  lightbox->showOverlay("Uploading...");
+
+  auto uploading = upload(*jpeg);
+  Outcome outcome = co_await std::move(uploading);
+  if (outcome) {
+    const std::string imageURL = (services_.assetsServer ? services_.assetsServer() : std::string()) + outcome->file_uri();
+    print("Uploaded image: " + outcome->file_metadata_id() + ", " + imageURL);
+    if (services_.record) services_.record("image_feed_image_uploaded", {{"imageURL", imageURL}});
+    auto item = uploadedItem(*outcome, imageURL, stableID.value_or(""), placeholder.aspectRatio);
+    if (stableID) uploaded[*stableID] = item;
+    lightbox->loadContent(item);
+    lightbox->startVideoGeneration(std::nullopt, source);
+    if (services_.setLightboxDisplayedImage) services_.setLightboxDisplayedImage(item);
+    const std::string generating = "Generating video...";
+    lightbox->showOverlay(generating);
+    loop_.asyncAfter(std::chrono::seconds(2), [lightbox, generating] {
+      if (lightbox->overlayText() == generating) lightbox->hideOverlay();
+    });
+    co_return;
+  }
+  const Failure& failure = outcome.error();
+  print("Error uploading image in image tab: " + failure.description);
+  if (services_.record) services_.record("image_feed_upload_image_error", failure.properties);
+  lightbox->hideOverlay();
+  std::weak_ptr<UploadLightbox> weak = lightbox;
+  lightbox->showUploadError(failureMessage(failure), [weak, bytes = *jpeg, source, stableID] {
+    auto shown = weak.lock();
+    if (!shown) return;
+    shown->hideUploadError();
+    shown->showUploadingOverlay(bytes, source, stableID);
+  });
 }
 
 void LumoraImageUpload::bulkUploadAndAnimate(std::vector<Picked> items, std::string source) {
@@ -160,7 +229,8 @@ runtime::Task<void> LumoraImageUpload::bulkOne(std::shared_ptr<Batch> batch, std
     services_.record("image_feed_upload_image_error", std::move(properties));
   }
   if (batch->failures != 1 || !services_.showErrorMessage) co_return;
-  const bool lost = failure.description.find("WebSocket not connected") != std::string::npos;
+  const bool lost = failure.description.find("WebSocket not connected") != std::string::npos ||
+                    failure.serverMessage.find("WebSocket not connected") != std::string::npos;
   services_.showErrorMessage(LumoraToastMessage{
       .kind = std::nullopt,
       .message = lost ? "Connection lost. Some uploads may fail." : "Some images failed to upload",

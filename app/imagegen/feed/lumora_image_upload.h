@@ -37,6 +37,27 @@
 
 namespace zorb::imagegen {
 
+// What an upload does with the lightbox it opens (the viewer's lightbox
+// offers these; until it lands, the screen hands in its own).
+class UploadLightbox {
+ public:
+  virtual ~UploadLightbox() = default;
+  // Shows the picture in the zoomable view and keeps it as the original.
+  virtual void showPicture(const ui::Image& picture) = 0;
+  // The loading overlay over the media, in front.
+  virtual void showOverlay(const std::string& text) = 0;
+  virtual void hideOverlay() = 0;
+  virtual std::string overlayText() const = 0;
+  virtual void loadContent(const LumoraImage& item) = 0;
+  virtual void startVideoGeneration(const std::optional<std::string>& mode, const std::string& source) = 0;
+  virtual void showUploadError(const std::string& message, std::function<void()> retry) = 0;
+  virtual void hideUploadError() = 0;
+  // Uploads the same bytes again from the lightbox.
+  virtual void showUploadingOverlay(const std::string& jpeg, const std::string& source,
+                                    const std::optional<std::string>& stableID) = 0;
+  virtual void pausePlayers() = 0;
+};
+
 class LumoraImageUpload {
  public:
   static constexpr int kUploadHeight = 1248;
@@ -49,6 +70,8 @@ class LumoraImageUpload {
     bool timedOut = false;
     std::string description;
     std::map<std::string, std::optional<std::string>> properties;
+    // The server's own message of an RPC error (before the app's wording).
+    std::string serverMessage;
   };
   using Outcome = Result<zorb_api::FileMetadata, Failure>;
 
@@ -68,6 +91,14 @@ class LumoraImageUpload {
     // App log: information (false) or error (true) level.
     std::function<void(std::string_view message, bool error)> log;
     std::function<void(std::string_view)> print;
+
+    // The single upload's screens: whether the feed presents something,
+    // the top-most presented lightbox (paused before a new one opens), and
+    // a new lightbox on an item (always made; shown when it can be).
+    std::function<bool()> isPresenting;
+    std::function<UploadLightbox*()> topmostLightbox;
+    std::function<std::shared_ptr<UploadLightbox>(const LumoraImage& item, const std::string& source)> openLightbox;
+    std::function<void(const LumoraImage&)> setLightboxDisplayedImage;
   };
 
   LumoraImageUpload(runtime::MainLoop& loop, Services services);
@@ -84,6 +115,12 @@ class LumoraImageUpload {
 
   // One upload with the time limit.
   runtime::Task<Outcome> upload(std::string jpeg);
+
+  // One picture: opens a lightbox under "Uploading...", uploads, then shows
+  // the uploaded item and starts its video, or the error with a retry. A
+  // photo uploaded before under `stableID` opens its item instead.
+  runtime::Task<void> uploadImage(ui::Image picture, std::optional<std::string> stableID,
+                                  bool skipWhilePresenting, std::string source);
 
   struct Picked {
     std::string stableID;

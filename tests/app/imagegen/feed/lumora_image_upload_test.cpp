@@ -105,11 +105,15 @@ TEST_F(LumoraImageUploadTest, FailureTextsNameModerationOrAFailedUpload) {
     F failure;
     const char* text;
   } cases[] = {
-      {{.timedOut = true, .description = "content-moderated", .properties = {}}, "Image upload failed"},
-      {{.timedOut = false, .description = "permissionDenied: failed-content-moderation", .properties = {}},
+      {{.timedOut = true, .description = "content-moderated", .properties = {}, .serverMessage = {}},
+       "Image upload failed"},
+      {{.timedOut = false, .description = "Failed to moderate content.", .properties = {},
+        .serverMessage = "failed-content-moderation"},
        "Image moderated"},
-      {{.timedOut = false, .description = "content-moderated", .properties = {}}, "Image moderated"},
-      {{.timedOut = false, .description = "unavailable: offline", .properties = {}}, "Image upload failed"},
+      {{.timedOut = false, .description = "content-moderated", .properties = {}, .serverMessage = {}},
+       "Image moderated"},
+      {{.timedOut = false, .description = "unavailable: offline", .properties = {}, .serverMessage = "offline"},
+       "Image upload failed"},
   };
   for (const auto& c : cases) EXPECT_EQ(LumoraImageUpload::failureMessage(c.failure), c.text);
 }
@@ -171,6 +175,175 @@ TEST_F(LumoraImageUploadTest, TheToastFollowsTheBatchsFirstFailure) {
   }
   EXPECT_TRUE(logged("Starting bulk upload for 0 images"));
   EXPECT_TRUE(logged("BULK - Failed to resize/compress image at index 0"));
+}
+
+}  // namespace
+}  // namespace zorb::imagegen
+
+namespace zorb::imagegen {
+namespace {
+
+class RecordingLightbox : public UploadLightbox {
+ public:
+  void showPicture(const ui::Image& p) override { pictureHeight = p.size().height; }
+  void showOverlay(const std::string& text) override {
+    overlay = text;
+    overlayShown = true;
+    calls.push_back("overlay " + text);
+  }
+  void hideOverlay() override {
+    overlayShown = false;
+    calls.push_back("hide overlay");
+  }
+  std::string overlayText() const override { return overlay; }
+  void loadContent(const LumoraImage& item) override { calls.push_back("load " + item.imageURL.value_or("-")); }
+  void startVideoGeneration(const std::optional<std::string>& mode, const std::string& source) override {
+    calls.push_back("video " + mode.value_or("default") + " " + source);
+  }
+  void showUploadError(const std::string& message, std::function<void()> r) override {
+    calls.push_back("error " + message);
+    retry = std::move(r);
+  }
+  void hideUploadError() override { calls.push_back("hide error"); }
+  void showUploadingOverlay(const std::string& jpeg, const std::string& source,
+                            const std::optional<std::string>& id) override {
+    calls.push_back("retry " + source + " " + id.value_or("-") + (jpeg.empty() ? " empty" : " bytes"));
+  }
+  void pausePlayers() override { ++pauses; }
+
+  std::string overlay;
+  bool overlayShown = false;
+  double pictureHeight = 0;
+  std::vector<std::string> calls;
+  std::function<void()> retry;
+  int pauses = 0;
+};
+
+class LumoraSingleUploadTest : public ::testing::Test {
+ protected:
+  LumoraSingleUploadTest() {
+    upload_ = std::make_unique<LumoraImageUpload>(
+        loop_, LumoraImageUpload::Services{
+                   .uploadFile = [this](std::string) { return answer(); },
+                   .assetsServer = [] { return std::string("https://assets.zorb.dev/"); },
+                   .photoAssetIDToLumoraImage = [this]() -> std::map<std::string, LumoraImage>& { return uploaded_; },
+                   .isConnected = {}, .saveImage = {}, .makeVideo = {}, .videoProgressUpdated = {},
+                   .showErrorMessage = {},
+                   .record = [this](std::string name, auto) { events_.push_back(name); },
+                   .log = {},
+                   .print = [this](std::string_view l) { printed_.emplace_back(l); },
+                   .isPresenting = [this] { return presenting_; },
+                   .topmostLightbox = [this]() -> UploadLightbox* { return top_.get(); },
+                   .openLightbox = [this](const LumoraImage& item, const std::string& source) {
+                     opened_.push_back(item);
+                     sources_.push_back(source);
+                     lightbox_ = std::make_shared<RecordingLightbox>();
+                     return lightbox_;
+                   },
+                   .setLightboxDisplayedImage = [this](const LumoraImage& i) { displayed_.push_back(i); }});
+  }
+  runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> answer() {
+    ++uploads_;
+    if (delay_ > 0ms) co_await runtime::sleep(delay_);
+    co_return outcome_;
+  }
+  void start(std::optional<std::string> stableID, bool skip, std::string source) {
+    handles_.push_back(runtime::spawn(loop_, upload_->uploadImage(picture(30, 20), std::move(stableID), skip,
+                                                                  std::move(source))));
+  }
+
+  runtime::VirtualClock clock_;
+  runtime::MainLoop loop_{clock_};
+  std::chrono::milliseconds delay_{100};
+  backend::CallOutcome<zorb_api::FileMetadata> outcome_ = stored("f1");
+  int uploads_ = 0;
+  bool presenting_ = false;
+  std::map<std::string, LumoraImage> uploaded_;
+  std::vector<std::string> events_, printed_, sources_;
+  std::vector<LumoraImage> opened_, displayed_;
+  std::shared_ptr<RecordingLightbox> lightbox_;
+  std::shared_ptr<RecordingLightbox> top_;
+  std::unique_ptr<LumoraImageUpload> upload_;
+  std::vector<runtime::TaskHandle<void>> handles_;
+};
+
+TEST_F(LumoraSingleUploadTest, APickedPhotoUploadsUnderItsOverlayAndStartsItsVideo) {
+  start("asset-1", true, "zorb_ios_tapped_photo");
+  loop_.advance(1ms);
+  ASSERT_TRUE(lightbox_);
+  EXPECT_EQ(lightbox_->pictureHeight, 1248);
+  EXPECT_FALSE(opened_[0].imageURL);
+  EXPECT_EQ(opened_[0].overrideIsUserUploaded, true);
+  EXPECT_EQ(lightbox_->overlay, "Uploading...");
+  loop_.advance(100ms);
+  EXPECT_EQ(lightbox_->calls, (std::vector<std::string>{"overlay Uploading...", "load https://assets.zorb.dev/files/f1",
+                                                        "video default zorb_ios_tapped_photo",
+                                                        "overlay Generating video..."}));
+  ASSERT_EQ(displayed_.size(), 2u);
+  EXPECT_EQ(displayed_[1].imageURL, "https://assets.zorb.dev/files/f1");
+  EXPECT_EQ(uploaded_.at("asset-1").assetId, "f1");
+  EXPECT_EQ(events_, (std::vector<std::string>{"image_feed_image_uploaded"}));
+  loop_.advance(2s);
+  EXPECT_FALSE(lightbox_->overlayShown);
+
+  // The same photo again opens its item; nothing is uploaded.
+  start("asset-1", true, "zorb_ios_tapped_photo");
+  loop_.advance(1s);
+  EXPECT_EQ(uploads_, 1);
+  EXPECT_EQ(opened_.back().imageURL, "https://assets.zorb.dev/files/f1");
+  EXPECT_TRUE(printed_.back().starts_with("Presenting from cache: "));
+}
+
+TEST_F(LumoraSingleUploadTest, AReplacedOverlayTextStaysAfterTwoSeconds) {
+  start(std::nullopt, false, "zorb_ios_camera");
+  loop_.advance(100ms);
+  lightbox_->showOverlay("Making a video...");
+  loop_.advance(3s);
+  EXPECT_TRUE(lightbox_->overlayShown);
+  EXPECT_TRUE(uploaded_.empty());  // no stable id: not remembered
+}
+
+TEST_F(LumoraSingleUploadTest, WhilePresentingATappedPhotoOpensNothing) {
+  presenting_ = true;
+  top_ = std::make_shared<RecordingLightbox>();
+  start("asset-2", true, "zorb_ios_tapped_photo");
+  loop_.advance(1s);
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_EQ(uploads_, 0);
+  EXPECT_EQ(top_->pauses, 1);
+  start(std::nullopt, false, "zorb_ios_photo_library");  // not skipping
+  loop_.advance(1s);
+  EXPECT_EQ(opened_.size(), 1u);
+}
+
+TEST_F(LumoraSingleUploadTest, FailuresShowTheirTextWithARetryOfTheSameBytes) {
+  const struct {
+    const char* name;
+    std::chrono::milliseconds delay;
+    backend::CallOutcome<zorb_api::FileMetadata> outcome;
+    const char* shown;
+  } cases[] = {
+      {"refused by moderation", 50ms,
+       backend::BackendError(rpc::RpcError(rpc::Code::permissionDenied, "failed-content-moderation")),
+       "error Image moderated"},
+      {"slower than ten seconds", 11s, stored("late"), "error Image upload failed"},
+      {"no file URI", 0ms, zorb_api::FileMetadata(), "error Image upload failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    delay_ = c.delay;
+    outcome_ = c.outcome;
+    events_.clear();
+    start(std::string("asset-") + c.name, false, "zorb_ios_photo_library");
+    loop_.advance(12s);
+    ASSERT_GE(lightbox_->calls.size(), 3u);
+    EXPECT_EQ(lightbox_->calls[1], "hide overlay");
+    EXPECT_EQ(lightbox_->calls[2], c.shown);
+    EXPECT_EQ(events_, (std::vector<std::string>{"image_feed_upload_image_error"}));
+    EXPECT_TRUE(uploaded_.empty());
+    lightbox_->retry();
+    EXPECT_EQ(lightbox_->calls.back(), std::string("retry zorb_ios_photo_library asset-") + c.name + " bytes");
+  }
 }
 
 }  // namespace
