@@ -4,6 +4,7 @@
 
 #include "app/conversation/artifacts/artifact_gallery.h"
 #include "app/companions/screens/caption_gallery.h"
+#include "app/imagegen/feed/feed_screens.h"
 #include "app/cards/sports/views/sports_screens.h"
 #include "app/cards/weather/weather_screens.h"
 #include "app/conversation/cells/zorb_message_cell.h"
@@ -332,6 +333,17 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"camera-permission", cameraPermissionScreen}, {"camera-permission-denied", cameraPermissionDeniedScreen}, {"camera-viewfinder", cameraViewfinderScreen}, {"trim-bar", trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
       {"image-input-new", imagegen::imageInputNewScreen}, {"image-input-placeholders", imagegen::imageInputPlaceholdersScreen}, {"image-input-counter", imagegen::imageInputCounterScreen}, {"image-input-video", imagegen::imageInputVideoScreen}, {"image-input-uploaded", imagegen::imageInputUploadedScreen}, {"image-input-listening", imagegen::imageInputListeningScreen}, {"image-input-transcript", imagegen::imageInputTranscriptScreen}, {"image-input-speak-tip", imagegen::imageInputSpeakTipScreen}, {"image-camera-popover", imagegen::imageCameraPopoverScreen}, {"image-tab-intro", imagegen::imageTabIntroScreen},
+      {"feed-loading", imagegen::feedLoadingScreen},
+      {"feed-failed", imagegen::feedFailedScreen},
+      {"feed-initial", imagegen::feedInitialScreen},
+      {"feed-prompts", imagegen::feedPromptsScreen},
+      {"feed-narrow", imagegen::feedNarrowScreen},
+      {"feed-gate-tall", imagegen::feedGateTallScreen},
+      {"feed-gate-collapsed", imagegen::feedGateCollapsedScreen},
+      {"feed-gate-minimal", imagegen::feedGateMinimalScreen},
+      {"feed-denied", imagegen::feedDeniedScreen},
+      {"feed-strip-limited", imagegen::feedStripLimitedScreen},
+      {"feed-strip-full", imagegen::feedStripFullScreen},
       {"settings-list", shell::settings::settingsListGalleryScreen}, {"settings-data-controls", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
       {"settings-instructions-editor", shell::settings::instructionsEditorGalleryScreen},
   };

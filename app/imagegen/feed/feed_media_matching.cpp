@@ -1,0 +1,46 @@
+#include "app/imagegen/feed/feed_media_matching.h"
+
+#include <algorithm>
+#include <set>
+
+#include "app/imagegen/model/lumora_post.h"
+#include "zorb_api/media.pb.h"
+
+namespace zorb::imagegen {
+
+bool sameImageOptional(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a == b; }
+
+bool sameImageStrict(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  return a && b && *a == *b;
+}
+
+bool matchesEvent(const LumoraImage& item, const std::string& imageURL, const std::optional<std::string>& postID) {
+  if (!item.imageURL || *item.imageURL != imageURL) return false;
+  if (!postID || !item.associatedPost) return true;
+  return (*item.associatedPost)->id() == *postID;
+}
+
+void copyVideoFields(const LumoraImage& from, LumoraImage& to) {
+  to.videoURL = from.videoURL;
+  to.localVideoURL = from.localVideoURL;
+  to.progress = from.progress;
+  to.videoProgress = from.videoProgress;
+  to.videoGenerationMode = from.videoGenerationMode;
+  to.mode = from.mode;
+  to.modelName = from.modelName;
+}
+
+std::vector<std::string> mergeAudioURLs(const std::vector<std::string>& stored, const std::vector<std::string>& incoming) {
+  std::vector<std::string> merged;
+  std::set<std::string> seen;
+  for (const auto* list : {&stored, &incoming}) {
+    for (const auto& url : *list) {
+      if (seen.insert(url).second) merged.push_back(url);
+    }
+  }
+  return merged;
+}
+
+std::string assetURL(const std::string& base, const std::string& path) { return base + "/" + path; }
+
+}  // namespace zorb::imagegen

@@ -1,0 +1,102 @@
+#include "app/imagegen/feed/lumora_camera_roll_view_model.h"
+
+#include <algorithm>
+
+#include "app/imagegen/feed/camera_roll_layout.h"
+#include "platform/ui/core/image_codec.h"
+
+namespace zorb::imagegen {
+
+namespace {
+
+std::string statusName(photos::PhotoAuthorizationStatus status) {
+  return std::string(authorizationStatusName(static_cast<int>(status)));
+}
+
+}  // namespace
+
+LumoraCameraRollViewModel::LumoraCameraRollViewModel(runtime::MainLoop& loop, runtime::ThreadPool& pool,
+                                                     photos::PhotoLibrary& library, Services services)
+    : loop_(loop),
+      pool_(pool),
+      library_(library),
+      services_(std::move(services)),
+      self_(std::make_shared<LumoraCameraRollViewModel*>(this)) {}
+
+LumoraCameraRollViewModel::~LumoraCameraRollViewModel() = default;
+
+void LumoraCameraRollViewModel::record(std::string name, std::optional<std::string> status) {
+  if (services_.record) services_.record(std::move(name), {{"status", std::move(status)}});
+}
+
+void LumoraCameraRollViewModel::observeOnce() {
+  if (observation_ || !services_.observeLibrary) return;
+  observation_ = services_.observeLibrary([loop = &loop_, weak = std::weak_ptr<LumoraCameraRollViewModel*>(self_)] {
+    // Changes come from the library's own thread; the model lives on the
+    // main loop.
+    loop->async([weak] {
+      if (auto self = weak.lock()) (*self)->photoLibraryDidChange();
+    });
+  });
+}
+
+void LumoraCameraRollViewModel::refreshAuthorizationStatus() {
+  const auto status = library_.authorizationStatus(photos::PhotoAccessLevel::readWrite);
+  authorizationStatus.send(status);
+  if (photos::allowsAccess(status)) observeOnce();
+}
+
+void LumoraCameraRollViewModel::handleAuthorizationResult(photos::PhotoAuthorizationStatus status) {
+  gateContinueResult.send(statusName(status));
+  if (photos::allowsAccess(status)) observeOnce();
+  authorizationStatus.send(status);
+}
+
+void LumoraCameraRollViewModel::photoLibraryDidChange() {
+  if (photos::allowsAccess(authorizationStatus.value())) loadPhotos(kStripFetchLimit, {});
+}
+
+void LumoraCameraRollViewModel::loadPhotos(int limit, std::function<void()> completion) {
+  const auto status = authorizationStatus.value();
+  if (!photos::allowsAccess(status)) {
+    record("lumora_camera_roll_photos_fetch_failed", statusName(status));
+    return;
+  }
+  photos::PhotoLibrary* library = &library_;
+  pool_.postWithReply(
+      [library, limit] {
+        auto assets = library->assets();  // oldest first
+        std::stable_sort(assets.begin(), assets.end(),
+                         [](const auto& a, const auto& b) { return a.creationDate > b.creationDate; });
+        std::vector<PhotoAsset> newest;
+        for (auto& asset : assets) {
+          if (static_cast<int>(newest.size()) >= std::max(limit, 0)) break;
+          newest.push_back(PhotoAsset{std::move(asset)});
+        }
+        return newest;
+      },
+      [weak = std::weak_ptr<LumoraCameraRollViewModel*>(self_), status,
+       completion = std::move(completion)](std::vector<PhotoAsset> newest) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (newest.empty()) (*self)->record("lumora_camera_roll_photos_fetch_empty", statusName(status));
+        (*self)->photos.send(std::move(newest));
+        if (completion) completion();
+      });
+}
+
+void LumoraCameraRollViewModel::requestFullSizeImage(const PhotoAsset& asset,
+                                                     std::function<void(std::optional<ui::Image>)> completion) {
+  photos::PhotoLibrary* library = &library_;
+  pool_.postWithReply(
+      [library, id = asset.id()]() -> std::optional<ui::Image> {
+        auto bytes = library->imageData(id);
+        if (!bytes) return std::nullopt;
+        auto picture = ui::decodeImage(*bytes);
+        if (!picture) return std::nullopt;
+        return std::move(*picture);
+      },
+      std::move(completion));
+}
+
+}  // namespace zorb::imagegen

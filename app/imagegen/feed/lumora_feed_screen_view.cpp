@@ -1,0 +1,274 @@
+#include "app/imagegen/feed/lumora_feed_screen_view.h"
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "platform/ui/declarative/color_scheme_override.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::imagegen {
+
+using namespace ui::nodes;
+
+namespace {
+
+constexpr double kNarrowWidth = LumoraFeedSections::kNarrowContentWidth;
+
+ui::Color tileColor(const std::string& key) {
+  const double hue = static_cast<double>(std::hash<std::string>{}(key) % 360) / 360.0;
+  auto channel = [&](double offset) { return 0.35 + 0.3 * std::cos(2 * std::numbers::pi * (hue + offset)); };
+  return {channel(0), channel(1.0 / 3), channel(2.0 / 3)};
+}
+
+// A rectangle with its own radius per corner (top-leading, top-trailing,
+// bottom-trailing, bottom-leading), as an outline.
+ui::ShapeSpec unevenRoundedRectangle(std::array<double, 4> radii) {
+  ui::ShapeSpec shape;
+  shape.kind = ui::ShapeKind::custom;
+  shape.outline = [radii](double w, double h) {
+    std::vector<std::pair<double, double>> points;
+    auto arc = [&](double cx, double cy, double r, double from) {
+      r = std::min({r, w / 2, h / 2});
+      for (int i = 0; i <= 8; ++i) {
+        const double a = from + std::numbers::pi / 2 * i / 8;
+        points.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+      }
+    };
+    arc(radii[0], radii[0], radii[0], std::numbers::pi);
+    arc(w - radii[1], radii[1], radii[1], 1.5 * std::numbers::pi);
+    arc(w - radii[2], h - radii[2], radii[2], 0);
+    arc(radii[3], h - radii[3], radii[3], std::numbers::pi / 2);
+    return points;
+  };
+  return shape;
+}
+
+ui::Node frostedButton(const std::string& title) {
+  return Text(title)
+      .font(ui::Font::preferred(ui::TextStyle::headline))
+      .fontWeight(ui::FontWeight::medium)
+      .foregroundColor(ui::Color::black())
+      .padding({8, 20, 8, 20})
+      .background(Capsule().fill(ui::Color::gray(1, 0.9)));
+}
+
+ui::Node demoWall(bool collapsed) {
+  std::vector<ui::Node> rows;
+  for (int r = 0; r < 3; ++r) {
+    std::vector<ui::Node> tiles;
+    for (int c = 0; c < 3; ++c) {
+      tiles.push_back(RoundedRectangle(4, true)
+                          .fill(tileColor("demo" + std::to_string(r * 3 + c)))
+                          .aspectRatio(1, true)
+                          .opacity(r == 0 ? 1 : 0.7));
+    }
+    rows.push_back(HStack({.spacing = 2}, std::move(tiles)));
+  }
+  (void)collapsed;
+  return VStack({.spacing = 2}, std::move(rows)).maxWidth(1e300, ui::Alignment::top());
+}
+
+ui::Node photoGridGate(bool collapsed) {
+  auto content = VStack({.spacing = 16},
+                        {Text("Animate your photos")
+                             .font(ui::Font::preferred(ui::TextStyle::title3))
+                             .fontWeight(ui::FontWeight::medium)
+                             .foregroundColor(ui::Color::white())
+                             .shadow(ui::Color::gray(0, 0.5), 24, 0, 16),
+                         frostedButton("Continue")})
+                     .maxWidth()
+                     .padding({collapsed ? 75.0 : 225.0, 16, 20, 16});
+  auto glow = ZStack(ui::Alignment::bottom(),
+                     {ColorNode(ui::Color::clear()),
+                      Circle().fill(ui::Color(0.6, 0.2, 0.9)).frame(160, 160).blur(30).offset(-140, 80),
+                      Ellipse().fill(ui::Color(0.2, 0.4, 1)).frame(340, 80).blur(20).offset(0, 40),
+                      Circle().fill(ui::Color(0.2, 0.9, 0.4)).frame(120, 120).blur(20).offset(140, 60)})
+                  .opacity(0.2);
+  return content
+      .background(ZStack(ui::Alignment::top(),
+                         {RoundedRectangle(32, true).fill(ui::Color::black()), demoWall(collapsed),
+                          ZStack(ui::Alignment::bottom(),
+                                 {ColorNode(ui::Color::clear()),
+                                  Rectangle().fill(ui::Color::gray(0, 0.75)).frame(std::nullopt, 160)}),
+                          glow}))
+      .clipShape(ui::ShapeSpec{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 32, .continuous = true});
+}
+
+ui::Node minimalGate() {
+  return VStack({.spacing = 12},
+                {Text("Access Your Photos")
+                     .font(ui::Font::preferred(ui::TextStyle::title2))
+                     .fontWeight(ui::FontWeight::semibold)
+                     .foregroundColor(ui::Color::white()),
+                 Text("Grant permission to see your recent photos in Lumora")
+                     .font(ui::Font::systemFont(14))
+                     .foregroundColor(ui::Color::gray(0.6))
+                     .multilineTextAlignment(ui::TextAlignment::center),
+                 frostedButton("Continue")})
+      .maxWidth()
+      .padding({20, 24, 20, 24})
+      .background(ui::Color::black())
+      .clipShape(ui::ShapeSpec{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 16, .continuous = true});
+}
+
+ui::Node deniedFallback() {
+  return HStack({.spacing = 12},
+                {VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 2},
+                        {Text("Animate Your Photos").fontWeight(ui::FontWeight::medium).foregroundColor(ui::Color::white()),
+                         Text("Allow access to Photos to make videos of your images")
+                             .font(ui::Font::preferred(ui::TextStyle::caption1))
+                             .foregroundColor(ui::Color::white())
+                             .opacity(0.5)})
+                     .maxWidth(1e300, ui::Alignment::leading()),
+                 Text("Open Settings")
+                     .font(ui::Font::preferred(ui::TextStyle::subheadline))
+                     .fontWeight(ui::FontWeight::semibold)
+                     .foregroundColor(ui::Color::white())
+                     .padding({8, 14, 8, 14})
+                     .background(Capsule().fill(ui::Color::gray(1, 0.1)))})
+      .padding({14, 16, 14, 16});
+}
+
+ui::Node photoGrid(const FeedStripLook& strip) {
+  std::vector<ui::Node> parts;
+  if (strip.photos > 0) {
+    const int rows = cameraRollRows(static_cast<std::size_t>(std::min(strip.photos, 6)));
+    std::vector<ui::Node> rowNodes;
+    for (int r = 0; r < rows; ++r) {
+      std::vector<ui::Node> cells;
+      for (int c = 0; c < 3; ++c) {
+        const int k = r * 3 + c;
+        const ui::Color fill = k < strip.photos ? tileColor("photo" + std::to_string(k))
+                                                : ui::Color::dynamic(ui::Color::fromRGB24(0xFCFCFC),
+                                                                     ui::Color::fromRGB24(0x242628));
+        cells.push_back(ShapeNode(unevenRoundedRectangle(cameraRollCellRadii(k, rows))).fill(fill).aspectRatio(1, false));
+      }
+      rowNodes.push_back(HStack({.spacing = 2}, std::move(cells)));
+    }
+    parts.push_back(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 2}, std::move(rowNodes)));
+  }
+  std::vector<ui::Node> title{Text("Recents").fontWeight(ui::FontWeight::medium).foregroundColor(ui::Color::white())};
+  if (strip.limited) {
+    title.push_back(Text("Limited Access. Manage")
+                        .font(ui::Font::preferred(ui::TextStyle::caption1))
+                        .foregroundColor(ui::Color::white())
+                        .opacity(0.5));
+  }
+  parts.push_back(HStack({VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 2}, std::move(title))
+                              .maxWidth(1e300, ui::Alignment::leading()),
+                          HStack({.spacing = 6}, {Text("See All"), ImageNode(ui::Image::systemNamed("chevron.forward"))})
+                              .font(ui::Font::preferred(ui::TextStyle::callout))
+                              .foregroundColor(ui::Color::white())
+                              .opacity(0.75)})
+                      .padding({7, 16, 7, 16}));
+  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 6}, std::move(parts));
+}
+
+ui::Node tileNode(const FeedTile& tile) {
+  const LumoraImage& item = *tile.image;
+  std::vector<ui::Node> layers{RoundedRectangle(6, true).fill(
+      item.isModerated ? ui::Color::gray(0.2) : tileColor(item.imageURL.value_or(item.jobId)))};
+  if (item.isModerated) {
+    layers.push_back(ImageNode(ui::Image::systemNamed("eye.slash", 22)).foregroundColor(ui::Color::gray(0.7)));
+  } else if (item.progress < 100) {
+    layers.push_back(Text(std::to_string(static_cast<int>(item.progress)) + "%")
+                         .font(ui::Font::systemFont(15, ui::FontWeight::semibold))
+                         .foregroundColor(ui::Color::white()));
+  }
+  if (tile.isLiked) {
+    layers.push_back(ImageNode(ui::Image::systemNamed("heart.fill", 14))
+                         .foregroundColor(ui::Color::white())
+                         .padding(8)
+                         .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300,
+                                ui::Alignment::bottomTrailing()));
+  }
+  return ZStack(std::move(layers)).aspectRatio(2.0 / 3.0, false);
+}
+
+ui::Node tileGrid(std::vector<ui::Node> tiles) {
+  std::vector<ui::Node> rows;
+  for (std::size_t i = 0; i < tiles.size(); i += 3) {
+    std::vector<ui::Node> row;
+    for (std::size_t j = i; j < i + 3; ++j) {
+      row.push_back(j < tiles.size() ? std::move(tiles[j]) : Rectangle().fill(ui::Color::clear()).aspectRatio(2.0 / 3.0, false));
+    }
+    rows.push_back(HStack({.spacing = 2}, std::move(row)));
+  }
+  return VStack({.spacing = 2}, std::move(rows));
+}
+
+ui::Node sectionNode(const FeedPromptSection& section) {
+  std::vector<ui::Node> parts;
+  if (!section.isInitialFeed) {
+    parts.push_back(Text(section.headerText.empty() ? " " : section.headerText)
+                        .font(ui::Font::preferred(ui::TextStyle::headline))
+                        .foregroundColor(ui::Color::white())
+                        .lineLimit(2)
+                        .padding({16, 16, 12, 16})
+                        .maxWidth(1e300, ui::Alignment::leading()));
+  }
+  for (const auto& row : section.imageSections) {
+    std::vector<ui::Node> tiles;
+    for (const auto& tile : row.imageCells) {
+      if (tile->image) tiles.push_back(tileNode(*tile));
+    }
+    if (!tiles.empty()) parts.push_back(tileGrid(std::move(tiles)));
+  }
+  if (section.hasPlaceholderRow) {
+    std::vector<ui::Node> placeholders;
+    for (int i = 0; i < FeedPromptSection::kPlaceholderCount; ++i) {
+      placeholders.push_back(RoundedRectangle(6, true).fill(ui::Color::gray(0.14)).aspectRatio(2.0 / 3.0, false));
+    }
+    parts.push_back(tileGrid(std::move(placeholders)));
+  }
+  auto node = VStack({.spacing = 2}, std::move(parts));
+  if (section.topCornerRadius > 0) {
+    const double r = section.topCornerRadius;
+    node = node.clipShape(unevenRoundedRectangle({r, r, 0, 0}));
+  }
+  return node.padding({0, 0, 8, 0});
+}
+
+ui::Node errorBox() {
+  return VStack({.spacing = 12},
+                {ImageNode(ui::Image::systemNamed("exclamationmark.triangle", 28)).foregroundColor(ui::Color::gray(0.8)),
+                 Text(LumoraInitialFeed::kFailedText).foregroundColor(ui::Color::white()),
+                 Text("Retry")
+                     .fontWeight(ui::FontWeight::semibold)
+                     .foregroundColor(ui::Color::black())
+                     .padding({8, 18, 8, 18})
+                     .background(Capsule().fill(ui::Color::white()))})
+      .padding(20);
+}
+
+}  // namespace
+
+ui::Node lumoraCameraRollView(const FeedStripLook& strip) {
+  switch (strip.kind) {
+    case FeedStripLook::Kind::unknown: return EmptyNode();
+    case FeedStripLook::Kind::photoGridGate: return photoGridGate(strip.collapsed).padding({12, 0, 16, 0});
+    case FeedStripLook::Kind::minimalGate: return minimalGate().padding({12, 0, 16, 0});
+    case FeedStripLook::Kind::deniedFallback: return deniedFallback().padding({12, 0, 16, 0});
+    case FeedStripLook::Kind::grid: return photoGrid(strip).padding({12, 0, 26, 0});
+  }
+  return EmptyNode();
+}
+
+ui::Node lumoraFeedScreenView(const LumoraFeedSections& sections, const LumoraInitialFeed::Indicators& indicators,
+                              const FeedStripLook& strip, bool narrowContent) {
+  std::vector<ui::Node> column{lumoraCameraRollView(strip)};
+  if (indicators.spinnerRunning) column.push_back(ProgressView().tint(ui::Color::white()).padding({100, 0, 0, 0}));
+  if (indicators.errorAlpha > 0) column.push_back(errorBox().opacity(indicators.errorAlpha).padding({60, 0, 0, 0}));
+  for (const auto& section : sections.promptSections()) {
+    if (section->attached) column.push_back(sectionNode(*section).opacity(section->alpha));
+  }
+  auto content = VStack({.spacing = 0}, std::move(column));
+  auto centred = narrowContent ? content.frame(std::nullopt, std::nullopt, kNarrowWidth, std::nullopt, std::nullopt,
+                                               std::nullopt, ui::Alignment::top())
+                               : content;
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark, ScrollView(centred.maxWidth(1e300, ui::Alignment::top())))
+      .background(ColorNode(ui::Color::black()).ignoresSafeArea());
+}
+
+}  // namespace zorb::imagegen
