@@ -34,6 +34,7 @@
 #include "tools/zorb/composer_gallery.h"
 #include "tools/zorb/companion_screens.h"
 #include "tools/zorb/voice_screens.h"
+#include "app/imagegen/library/library_gallery_screens.h"
 
 namespace zorb::tools {
 
@@ -312,6 +313,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"camera-permission", cameraPermissionScreen}, {"camera-permission-denied", cameraPermissionDeniedScreen}, {"camera-viewfinder", cameraViewfinderScreen}, {"trim-bar", trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
       {"settings-list", shell::settings::settingsListGalleryScreen}, {"settings-data-controls", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
+      {"image-buttons", imagegen::imageButtonsGalleryScreen}, {"image-toasts", imagegen::imageToastsGalleryScreen}, {"library-button", imagegen::libraryButtonGalleryScreen}, {"media-share-sheet", imagegen::mediaShareSheetGalleryScreen}, {"chat-image-gallery", imagegen::chatImageGalleryScreen},
   };
   return kScreens;
 }
