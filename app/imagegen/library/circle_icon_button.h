@@ -63,6 +63,8 @@ class CircleIconButton : public conversation::ZBButton {
   void setIcon(const ui::Image& image) { icon_->setImage(image); }
   void setButtonTint(const ui::Color& color);
 
+  // Fixed at `size` square, as its width and height constraints say.
+  ui::Size intrinsicContentSize() const override { return {size_, size_}; }
   void layoutSubviews() override;
   void traitCollectionDidChange(const ui::TraitCollection& previous) override;
 
@@ -85,6 +87,7 @@ class LargeCircleIconButton : public conversation::ZBButton {
   const RoundButtonBorder& border() const { return border_; }
   void setIcon(const ui::Image& image) { icon_->setImage(image); }
 
+  ui::Size intrinsicContentSize() const override { return {size_, size_}; }
   void layoutSubviews() override;
   void traitCollectionDidChange(const ui::TraitCollection& previous) override;
 
@@ -113,6 +116,7 @@ class LoadableCircleIconButton : public conversation::ZBButton {
   // The checkmark for 1.5 s, taps on; then the icon again.
   virtual void finishLoading();
 
+  ui::Size intrinsicContentSize() const override { return {size_, size_}; }
   void layoutSubviews() override;
   void traitCollectionDidChange(const ui::TraitCollection& previous) override;
 
