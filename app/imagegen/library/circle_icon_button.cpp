@@ -48,6 +48,11 @@ void RoundButtonBorder::follow(const ui::View& background) {
   shape_->setFrame(view_->bounds());
 }
 
+void RoundButtonBorder::followPath(const ui::Path& path) {
+  shape_->shape.path = std::make_shared<const ui::Path>(path);
+  shape_->setFrame(view_->bounds());
+}
+
 void RoundButtonBorder::resolveColor(const ui::TraitCollection& traits) {
   shape_->strokeColor = labelColor().withAlphaComponent(0.25).resolved(traits);
 }

@@ -39,6 +39,8 @@ class RoundButtonBorder {
   // Takes `background`'s frame and a rounded rectangle of its bounds with its
   // corner radius.
   void follow(const ui::View& background);
+  // Takes `path` as the outline, over the view's bounds.
+  void followPath(const ui::Path& path);
   // The stroke: the label colour at 25 % for `traits`.
   void resolveColor(const ui::TraitCollection& traits);
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/imagegen/library/circle_icon_button.h"
+#include "app/imagegen/library/custom_video_button.h"
 #include "app/imagegen/library/image_gallery_view.h"
 #include "app/imagegen/library/image_tab_toast_view.h"
 #include "app/imagegen/library/library_button_view.h"
@@ -67,6 +68,19 @@ ui::Node libraryButton(const std::string& title, const std::function<void(Librar
                  caption(title)});
 }
 
+ui::Node makeVideo(const std::string& id, bool withMenu, double progress, bool redo) {
+  return Hosted([withMenu, progress, redo] {
+           VideoButtonContext context{.timeline = &galleryClock()};
+           auto control = std::make_shared<CustomVideoButton>(LumoraImage{}, context);
+           control->allowMenuButton = withMenu;
+           control->isReanimate = redo;
+           control->animateButton()->isReanimate = redo;
+           control->animateButton()->updateProgressState(progress, true);
+           return std::static_pointer_cast<ui::View>(control);
+         })
+      .accessibilityIdentifier("make-video-" + id);
+}
+
 }  // namespace
 
 ui::Node imageButtonsGalleryScreen() {
@@ -91,7 +105,10 @@ ui::Node imageButtonsGalleryScreen() {
                         {hostedButton([] { return std::make_shared<LoadableCircleIconButton>("square.and.arrow.down", false, 40, galleryClock()); }, 40, "button-loadable-idle"),
                          hostedButton(loading(false), 40, "button-loadable-loading"),
                          hostedButton(loading(true), 40, "button-loadable-done")}),
-                 caption("Round, large and loadable buttons"), Spacer()});
+                 caption("Round, large and loadable buttons"),
+                 makeVideo("make", true, 0, false), makeVideo("redo", false, 100, true),
+                 makeVideo("generating", true, 37, false), caption("Make-video control: make, redo, generating"),
+                 Spacer()});
 }
 
 ui::Node imageToastsGalleryScreen() {
