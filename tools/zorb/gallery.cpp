@@ -314,6 +314,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
       {"settings-list", shell::settings::settingsListGalleryScreen}, {"settings-data-controls", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
       {"image-buttons", imagegen::imageButtonsGalleryScreen}, {"image-toasts", imagegen::imageToastsGalleryScreen}, {"library-button", imagegen::libraryButtonGalleryScreen}, {"media-share-sheet", imagegen::mediaShareSheetGalleryScreen}, {"chat-image-gallery", imagegen::chatImageGalleryScreen},
+      {"library-empty", imagegen::libraryEmptyGalleryScreen}, {"library-one", imagegen::libraryOneGalleryScreen}, {"library-many", imagegen::libraryManyGalleryScreen}, {"library-generating", imagegen::libraryGeneratingGalleryScreen},
   };
   return kScreens;
 }

@@ -7,6 +7,7 @@
 #include "app/imagegen/library/image_gallery_view.h"
 #include "app/imagegen/library/image_tab_toast_view.h"
 #include "app/imagegen/library/library_button_view.h"
+#include "app/imagegen/library/lumora_library_view.h"
 #include "app/imagegen/share/media_share_sheet_view.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/declarative/color_scheme_override.h"
@@ -192,5 +193,33 @@ ui::Node chatImageGalleryScreen() {
     }
   }, {});
 }
+
+ui::Node libraryScreen(int count, bool generating) {
+  auto saved = std::make_shared<std::vector<LumoraPost>>();
+  for (int i = 0; i < count; ++i) {
+    LumoraPost post;
+    post.image = sampleItem(static_cast<std::size_t>(i));
+    post.image.imageURL = "https://assets.zorb.dev/i/" + std::to_string(i) + ".png";
+    post.image.jobId = "job-" + std::to_string(i);
+    saved->push_back(std::move(post));
+  }
+  if (generating && !saved->empty()) saved->back().image.videoProgress = 37;
+  return Hosted([saved] {
+           auto library = std::make_shared<LumoraLibraryView>(LumoraLibraryView::Services{
+               .timeline = &galleryClock(),
+               .savedPosts = [saved]() -> const std::vector<LumoraPost>& { return *saved; },
+               .picture = [](const LumoraImage& item) {
+                 return std::optional(pictureNumber(static_cast<std::size_t>(item.gridIndex)));
+               }});
+           return std::static_pointer_cast<ui::View>(library);
+         })
+      .ignoresSafeArea()
+      .accessibilityIdentifier("library-screen");
+}
+
+ui::Node libraryEmptyGalleryScreen() { return libraryScreen(0, false); }
+ui::Node libraryOneGalleryScreen() { return libraryScreen(1, false); }
+ui::Node libraryManyGalleryScreen() { return libraryScreen(30, false); }
+ui::Node libraryGeneratingGalleryScreen() { return libraryScreen(5, true); }
 
 }  // namespace zorb::imagegen

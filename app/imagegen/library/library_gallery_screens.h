@@ -18,5 +18,12 @@ ui::Node imageToastsGalleryScreen();
 ui::Node libraryButtonGalleryScreen();
 ui::Node mediaShareSheetGalleryScreen();
 ui::Node chatImageGalleryScreen();
+// The library screen with `count` saved items (0: empty); with
+// `generating`, the newest has a video 37 % made.
+ui::Node libraryScreen(int count, bool generating);
+ui::Node libraryEmptyGalleryScreen();
+ui::Node libraryOneGalleryScreen();
+ui::Node libraryManyGalleryScreen();
+ui::Node libraryGeneratingGalleryScreen();
 
 }  // namespace zorb::imagegen

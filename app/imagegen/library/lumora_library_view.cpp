@@ -85,12 +85,16 @@ LumoraLibraryView::LumoraLibraryView(Services services)
       close_(std::make_shared<CircleIconButton>(
           "xmark", false, std::make_shared<ui::VisualEffectView>(ui::BlurStyle::systemThickMaterial), 40)),
       scrollDelegate_(std::make_shared<ScrollForwarder>(this)) {
+  // Always dark: the colours are taken in the dark appearance.
   overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
-  backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+  ui::TraitCollection dark;
+  dark.userInterfaceStyle = ui::UserInterfaceStyle::dark;
+  backgroundColor = ui::Color::system(ui::SystemColor::systemBackground).resolved(dark);
   scroll_->alwaysBounceVertical = true;
   scroll_->delegate = scrollDelegate_;
   addSubview(scroll_);
   title_->setText("Favorites");
+  title_->textColor = ui::Color::system(ui::SystemColor::label).resolved(dark);
   title_->setFont(ui::Font::boldSystemFont(18));
   title_->textAlignment = ui::TextAlignment::center;
   addSubview(title_);
