@@ -34,7 +34,11 @@ const Screen kScreens[] = {{"image-buttons", imageButtonsGalleryScreen},
                            {"image-toasts", imageToastsGalleryScreen},
                            {"library-button", libraryButtonGalleryScreen},
                            {"media-share-sheet", mediaShareSheetGalleryScreen},
-                           {"chat-image-gallery", chatImageGalleryScreen}};
+                           {"chat-image-gallery", chatImageGalleryScreen},
+                           {"library-empty", libraryEmptyGalleryScreen},
+                           {"library-one", libraryOneGalleryScreen},
+                           {"library-many", libraryManyGalleryScreen},
+                           {"library-generating", libraryGeneratingGalleryScreen}};
 
 std::unique_ptr<ui::TestApp> show(const Screen& screen, const Look& look) {
   ui::TraitCollection traits =
