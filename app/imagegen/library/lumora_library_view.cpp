@@ -35,6 +35,21 @@ LibraryTileView::LibraryTileView(ui::Timeline& timeline)
   heart_->addAction(ui::ControlEvent::touchUpInside, [this](ui::Control&) {
     if (item_ && onUnlike) onUnlike(*item_);
   });
+  ui::ContextMenuInteraction::attach(*picture_, [this] { return contextMenu(); });
+}
+
+std::shared_ptr<ui::Menu> LibraryTileView::contextMenu() const {
+  if (!mediaTileHasMenu(item_)) return nullptr;
+  std::vector<ui::MenuElement> children;
+  // Everything in the library is a favourite.
+  for (const MediaTileMenuItem& entry : mediaTileMenuItems(*item_, true, false)) {
+    ui::MenuAction action = ui::MenuAction::make(entry.title, [this, action = entry.action, item = *item_] {
+      if (onMenuAction) onMenuAction(action, item);
+    });
+    action.imageName = entry.icon;
+    children.push_back(std::move(action));
+  }
+  return ui::Menu::make("", std::move(children));
 }
 
 void LibraryTileView::configure(const LumoraImage& item, std::optional<ui::Image> picture) {
@@ -143,6 +158,13 @@ std::shared_ptr<LibraryTileView> LumoraLibraryView::dequeueReusableView() {
   };
   tile->onUnlike = [this](const LumoraImage& item) {
     if (services_.unlike) services_.unlike(item);
+  };
+  tile->onMenuAction = [this](MediaTileMenuItem::Action action, const LumoraImage& item) {
+    if (action == MediaTileMenuItem::Action::removeFavorite) {
+      if (services_.unlike) services_.unlike(item);
+    } else if (services_.tileMenuAction) {
+      services_.tileMenuAction(action, item);
+    }
   };
   return tile;
 }

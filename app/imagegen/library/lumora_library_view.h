@@ -23,6 +23,7 @@
 
 #include "app/imagegen/library/circle_icon_button.h"
 #include "app/imagegen/library/library_grid.h"
+#include "app/imagegen/library/media_tile_menu.h"
 #include "app/imagegen/library/pill_video_progress_view.h"
 #include "app/imagegen/model/lumora_post.h"
 #include "platform/ui/views/image_view.h"
@@ -46,6 +47,10 @@ class LibraryTileView : public ui::View {
   int configureCount() const { return configureCount_; }
   std::function<void(const LumoraImage&)> onTap;
   std::function<void(const LumoraImage&)> onUnlike;
+  // A long-press menu item chosen, with the item the menu opened for.
+  std::function<void(MediaTileMenuItem::Action, const LumoraImage&)> onMenuAction;
+  // The long-press menu for the item shown now; none when it offers none.
+  std::shared_ptr<ui::Menu> contextMenu() const;
 
   const std::shared_ptr<ui::ImageView>& pictureView() const { return picture_; }
   const std::shared_ptr<CircleIconButton>& heart() const { return heart_; }
@@ -72,6 +77,8 @@ class LumoraLibraryView : public ui::View {
     std::function<std::optional<ui::Image>(const LumoraImage&)> picture;
     std::function<void(const LumoraImage&)> openViewer;
     std::function<void(const LumoraImage&)> unlike;
+    // The tiles' other menu items (make video, download, share).
+    std::function<void(MediaTileMenuItem::Action, const LumoraImage&)> tileMenuAction;
     std::function<void()> close;
   };
 

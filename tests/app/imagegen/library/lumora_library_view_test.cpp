@@ -132,6 +132,30 @@ TEST_F(LibraryViewTest, OnePageRequestAtATimeOnlyFurtherDown) {
   EXPECT_EQ(pageRequests, 2);
 }
 
+TEST_F(LibraryViewTest, LongPressMenuRemovesTheFavourite) {
+  saved = {post(0)};
+  saved[0].image.progress = 100;
+  std::vector<std::string> unliked;
+  library = std::make_shared<LumoraLibraryView>(LumoraLibraryView::Services{
+      .timeline = &clock,
+      .savedPosts = [this]() -> const std::vector<LumoraPost>& { return saved; },
+      .unlike = [&](const LumoraImage& item) { unliked.push_back(*item.imageURL); }});
+  library->setFrame(window->bounds());
+  window->addSubview(library);
+  window->layoutIfNeeded();
+  auto tile = tileOf(0);
+  ASSERT_TRUE(tile);
+  auto menu = tile->contextMenu();
+  ASSERT_TRUE(menu);
+  window->system().showMenu(menu);
+  ASSERT_TRUE(window->system().chooseMenuAction("Remove from Favorites"));
+  EXPECT_EQ(unliked, std::vector<std::string>{*post(0).image.imageURL});
+  saved[0].image.isModerated = true;
+  library->savedPostsChanged();
+  tile->configure(saved[0].image, std::nullopt);
+  EXPECT_FALSE(tile->contextMenu()) << "a moderated item offers no menu";
+}
+
 TEST_F(LibraryViewTest, RemovalsFarDownLeaveAnEmptyWindowThenEmptyList) {
   make(60);
   scrollTo(20 * library->scrollView()->bounds().width() / 2 * 1.5);
