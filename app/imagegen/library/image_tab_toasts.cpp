@@ -61,6 +61,11 @@ void ImageTabToasts::receive(const std::optional<LumoraToastMessage>& message) {
   });
 }
 
+runtime::Cancellable ImageTabToasts::listen(
+    runtime::PassthroughSubject<std::optional<LumoraToastMessage>>& channel) {
+  return channel.sink([this](const std::optional<LumoraToastMessage>& message) { receive(message); });
+}
+
 void ImageTabToasts::dragChanged(double translation) {
   state_->dragOffset = translation >= 0 ? translation : -std::sqrt(-translation);
   state_->changed();

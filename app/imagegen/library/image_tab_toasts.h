@@ -21,6 +21,8 @@
 #include <optional>
 
 #include "app/imagegen/model/lumora_toast_message.h"
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/views/timeline.h"
 
 namespace zorb::imagegen {
@@ -39,6 +41,9 @@ class ImageTabToasts {
   static double baseSpacing(std::optional<LumoraToastMessage::Kind> kind);
 
   void receive(const std::optional<LumoraToastMessage>& message);
+  // Receives every value of the engine's toast channel while the returned
+  // subscription lives.
+  runtime::Cancellable listen(runtime::PassthroughSubject<std::optional<LumoraToastMessage>>& channel);
   void dragChanged(double translation);
   void dragEnded(double translation);
 

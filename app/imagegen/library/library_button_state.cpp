@@ -1,6 +1,7 @@
 #include "app/imagegen/library/library_button_state.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace zorb::imagegen {
 
@@ -53,6 +54,25 @@ void LibraryButtonState::progressEvent(double percent) {
   s_->progress = std::max(s_->progress, percent);
   if (percent == 100) s_->progress = 0;
   s_->changed();
+}
+
+std::vector<runtime::Cancellable> LibraryButtonState::listen(
+    runtime::CurrentValueSubject<std::vector<LumoraPost>>& savedPostsUpdated,
+    runtime::PassthroughSubject<std::tuple<double, std::string, std::string>>& updateVideoProgress) {
+  auto images = [](const std::vector<LumoraPost>& posts) {
+    std::vector<LumoraImage> out;
+    out.reserve(posts.size());
+    for (const LumoraPost& p : posts) out.push_back(p.image);
+    return out;
+  };
+  fill(images(savedPostsUpdated.value()));
+  std::vector<runtime::Cancellable> subscriptions;
+  subscriptions.push_back(savedPostsUpdated.sink([this, images](const std::vector<LumoraPost>& posts) {
+    update(images(posts));
+  }));
+  subscriptions.push_back(updateVideoProgress.sink(
+      [this](const std::tuple<double, std::string, std::string>& event) { progressEvent(std::get<0>(event)); }));
+  return subscriptions;
 }
 
 double LibraryButtonState::combinedProgress() const {

@@ -21,6 +21,10 @@
 #include <vector>
 
 #include "app/imagegen/model/lumora_image.h"
+#include "app/imagegen/model/lumora_post.h"
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/core/point.h"
 #include "platform/ui/core/rect.h"
 #include "platform/ui/views/timeline.h"
@@ -47,6 +51,11 @@ class LibraryButtonState {
   void update(const std::vector<LumoraImage>& saved);
   // A live progress event of percent `percent`.
   void progressEvent(double percent);
+  // Follows the engine while the returned subscriptions live: each saved
+  // list (the first fills at once) and each video progress event.
+  std::vector<runtime::Cancellable> listen(
+      runtime::CurrentValueSubject<std::vector<LumoraPost>>& savedPostsUpdated,
+      runtime::PassthroughSubject<std::tuple<double, std::string, std::string>>& updateVideoProgress);
 
   const std::vector<LumoraImage>& images() const { return s_->images; }
   const std::vector<LoadingVideoProgress>& loadingVideoProgresses() const { return s_->loading; }

@@ -119,3 +119,24 @@ TEST_F(ToastsTest, ChecksDoNothingOnceTheOwnerIsGone) {
 
 }  // namespace
 }  // namespace zorb::imagegen
+
+namespace zorb::imagegen {
+namespace {
+
+TEST(ImageTabToastsChannelTest, FollowsTheEnginesChannelWhileListening) {
+  ui::ManualTimeline clock;
+  ImageTabToasts toasts(clock);
+  runtime::PassthroughSubject<std::optional<LumoraToastMessage>> channel;
+  {
+    auto subscription = toasts.listen(channel);
+    channel.send(LumoraToastMessage{.message = "Connection timed out."});
+    ASSERT_TRUE(toasts.errorMessage());
+    channel.send(std::nullopt);
+    EXPECT_FALSE(toasts.errorMessage());
+  }
+  channel.send(LumoraToastMessage{.message = "unheard"});
+  EXPECT_FALSE(toasts.errorMessage()) << "a message sent while not listening is never shown";
+}
+
+}  // namespace
+}  // namespace zorb::imagegen

@@ -95,3 +95,27 @@ TEST(LibraryButtonStateTest, ThumbnailGeometryAndKeys) {
 
 }  // namespace
 }  // namespace zorb::imagegen
+
+namespace zorb::imagegen {
+namespace {
+
+TEST(LibraryButtonChannelsTest, FollowsSavedPostsAndProgressEvents) {
+  ui::ManualTimeline clock;
+  LibraryButtonState button(clock);
+  LumoraPost first;
+  first.image.stableID = "a";
+  runtime::CurrentValueSubject<std::vector<LumoraPost>> saved{std::vector<LumoraPost>{first}};
+  runtime::PassthroughSubject<std::tuple<double, std::string, std::string>> progress;
+  auto subscriptions = button.listen(saved, progress);
+  ASSERT_EQ(button.images().size(), 1u) << "the current list fills at once";
+  LumoraPost pending;
+  pending.image.stableID = "b";
+  pending.image.videoProgress = 30;
+  saved.send({first, pending});
+  EXPECT_EQ(button.badgeCount(), 1u);
+  progress.send({42, "ref", "job"});
+  EXPECT_EQ(button.progress(), 42);
+}
+
+}  // namespace
+}  // namespace zorb::imagegen
