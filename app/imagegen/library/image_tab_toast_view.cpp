@@ -97,12 +97,17 @@ ui::Node ImageTabToastView(const LumoraToastMessage& message, bool showModerated
       .accessibilityIdentifier("toast-error");
 }
 
-ui::Node ImageTabToastsView(const ImageTabToasts& toasts, bool showModeratedPrompt,
+ui::Node ImageTabToastsView(ImageTabToasts& toasts, bool showModeratedPrompt,
                             std::function<void(const std::string& prompt)> copyPrompt) {
   std::vector<ui::Node> children;
   if (const auto& message = toasts.errorMessage()) {
+    ui::Gesture drag{.kind = ui::Gesture::Kind::drag, .minimumDistance = 0};
+    drag.onDragChanged = [&toasts](const ui::DragValue& v) { toasts.dragChanged(v.translation.y); };
+    drag.onDragEnded = [&toasts](const ui::DragValue& v) { toasts.dragEnded(v.translation.y); };
+    drag.simultaneous = true;
     children.push_back(VStack({ImageTabToastView(*message, showModeratedPrompt, std::move(copyPrompt))})
-                           .offset(0, toasts.dragOffset()));
+                           .offset(0, toasts.dragOffset())
+                           .gesture(drag));
   }
   return VStack(std::move(children));
 }

@@ -23,8 +23,9 @@ inline constexpr std::string_view kInternalUserGate = "is_orda_internal";
 ui::Node ImageTabToastView(const LumoraToastMessage& message, bool showModeratedPrompt,
                            std::function<void(const std::string& prompt)> copyPrompt);
 
-// The overlay: the notice on screen, if any, moved down by the drag offset.
-ui::Node ImageTabToastsView(const ImageTabToasts& toasts, bool showModeratedPrompt,
+// The overlay: the notice on screen, if any, moved down by the drag offset;
+// dragging it reaches `toasts` (which tells its owner to draw again).
+ui::Node ImageTabToastsView(ImageTabToasts& toasts, bool showModeratedPrompt,
                             std::function<void(const std::string& prompt)> copyPrompt);
 
 }  // namespace zorb::imagegen

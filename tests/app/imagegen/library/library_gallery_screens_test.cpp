@@ -117,3 +117,26 @@ TEST(LibraryGalleryScreensTest, BadgeSitsOnTheStacksCornerAndToastAboveTheInput)
 
 }  // namespace
 }  // namespace zorb::imagegen
+
+#include "app/imagegen/library/image_tab_toast_view.h"
+
+namespace zorb::imagegen {
+namespace {
+
+TEST(ImageTabToastsViewTest, DraggingTheToastDownDismissesIt) {
+  ui::TestApp app;
+  ImageTabToasts toasts(app.clock());
+  toasts.receive(LumoraToastMessage{.message = "Video generation failed."});
+  app.setRoot(ui::nodes::VStack({ui::nodes::Spacer(), ImageTabToastsView(toasts, false, {})}));
+  app.advance(0.1);
+  const ui::View* toast = app.find(ui::byId("toast-error"));
+  ASSERT_TRUE(toast);
+  app.drag(*toast, {0, 20});
+  EXPECT_TRUE(toasts.errorMessage()) << "20 points springs back";
+  EXPECT_EQ(toasts.dragOffset(), 0);
+  app.drag(*toast, {0, 40});
+  EXPECT_FALSE(toasts.errorMessage());
+}
+
+}  // namespace
+}  // namespace zorb::imagegen
