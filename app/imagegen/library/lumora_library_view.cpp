@@ -156,12 +156,10 @@ std::shared_ptr<LibraryTileView> LumoraLibraryView::dequeueReusableView() {
   tile->onTap = [this](const LumoraImage& item) {
     if (services_.openViewer) services_.openViewer(item);
   };
-  tile->onUnlike = [this](const LumoraImage& item) {
-    if (services_.unlike) services_.unlike(item);
-  };
+  tile->onUnlike = [this](const LumoraImage& item) { unlikeImage(item); };
   tile->onMenuAction = [this](MediaTileMenuItem::Action action, const LumoraImage& item) {
     if (action == MediaTileMenuItem::Action::removeFavorite) {
-      if (services_.unlike) services_.unlike(item);
+      unlikeImage(item);
     } else if (services_.tileMenuAction) {
       services_.tileMenuAction(action, item);
     }
@@ -235,6 +233,22 @@ void LumoraLibraryView::loadMoreIfNeeded() {
 void LumoraLibraryView::didScroll() {
   updateVisibleViews();
   loadMoreIfNeeded();
+}
+
+void LumoraLibraryView::unlikeImage(const LumoraImage& item) {
+  if (!services_.confirmUnfavorite) {
+    removeFavorite(item);
+    return;
+  }
+  services_.confirmUnfavorite([this, alive = std::weak_ptr<bool>(alive_), item] {
+    if (alive.lock()) removeFavorite(item);
+  });
+}
+
+void LumoraLibraryView::removeFavorite(const LumoraImage& item) {
+  if (services_.unlike) services_.unlike(item);
+  updateContentSize();
+  updateVisibleViews();
 }
 
 void LumoraLibraryView::tappedDismiss() {

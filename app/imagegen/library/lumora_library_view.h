@@ -77,6 +77,9 @@ class LumoraLibraryView : public ui::View {
     std::function<std::optional<ui::Image>(const LumoraImage&)> picture;
     std::function<void(const LumoraImage&)> openViewer;
     std::function<void(const LumoraImage&)> unlike;
+    // Asks the user to confirm removing a favourite (the viewer's sheet);
+    // `confirmed` runs only when they do. None: no confirmation is asked.
+    std::function<void(std::function<void()> confirmed)> confirmUnfavorite;
     // The tiles' other menu items (make video, download, share).
     std::function<void(MediaTileMenuItem::Action, const LumoraImage&)> tileMenuAction;
     std::function<void()> close;
@@ -101,6 +104,10 @@ class LumoraLibraryView : public ui::View {
   // The scroll view moved.
   void didScroll();
   void tappedDismiss();
+  // A tile's heart or menu: removes the favourite once confirmed.
+  void unlikeImage(const LumoraImage& item);
+  // Removes the favourite at once (the viewer's unlike) and lays out again.
+  void removeFavorite(const LumoraImage& item);
 
   void layoutSubviews() override;
 

@@ -156,6 +156,34 @@ TEST_F(LibraryViewTest, LongPressMenuRemovesTheFavourite) {
   EXPECT_FALSE(tile->contextMenu()) << "a moderated item offers no menu";
 }
 
+TEST_F(LibraryViewTest, UnfavouriteOnlyWhenConfirmed) {
+  saved = {post(0), post(1)};
+  std::function<void()> confirm;
+  library = std::make_shared<LumoraLibraryView>(LumoraLibraryView::Services{
+      .timeline = &clock,
+      .savedPosts = [this]() -> const std::vector<LumoraPost>& { return saved; },
+      .unlike =
+          [this](const LumoraImage& item) {
+            std::erase_if(saved, [&](const LumoraPost& p) { return p.image.imageURL == item.imageURL; });
+          },
+      .confirmUnfavorite = [&](std::function<void()> confirmed) { confirm = std::move(confirmed); }});
+  library->setFrame(window->bounds());
+  window->addSubview(library);
+  window->layoutIfNeeded();
+  ASSERT_EQ(library->visibleViews().size(), 2u);
+  library->unlikeImage(post(1).image);
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(saved.size(), 2u) << "nothing before the user confirms";
+  confirm = nullptr;  // cancelled: the sheet went away without confirming
+  EXPECT_EQ(saved.size(), 2u);
+  library->unlikeImage(post(1).image);
+  confirm();
+  EXPECT_EQ(saved.size(), 1u);
+  EXPECT_EQ(library->visibleViews().size(), 1u) << "laid out again at once";
+  library->removeFavorite(post(0).image);  // the viewer's unlike: no confirmation
+  EXPECT_TRUE(library->visibleViews().empty());
+}
+
 TEST_F(LibraryViewTest, RemovalsFarDownLeaveAnEmptyWindowThenEmptyList) {
   make(60);
   scrollTo(20 * library->scrollView()->bounds().width() / 2 * 1.5);
