@@ -4,6 +4,8 @@
 #include <set>
 
 #include "platform/ui/core/font.h"
+#include "platform/ui/core/image_codec.h"
+#include "platform/ui/views/window.h"
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/visual_effect_view.h"
 
@@ -157,9 +159,15 @@ std::shared_ptr<LibraryTileView> LumoraLibraryView::dequeueReusableView() {
     if (services_.openViewer) services_.openViewer(item);
   };
   tile->onUnlike = [this](const LumoraImage& item) { unlikeImage(item); };
-  tile->onMenuAction = [this](MediaTileMenuItem::Action action, const LumoraImage& item) {
+  std::weak_ptr<LibraryTileView> weakTile = tile;
+  tile->onMenuAction = [this, weakTile](MediaTileMenuItem::Action action, const LumoraImage& item) {
+    const bool isVideo = item.videoURL || item.localVideoURL;
+    auto shown = weakTile.lock();
     if (action == MediaTileMenuItem::Action::removeFavorite) {
       unlikeImage(item);
+    } else if (action == MediaTileMenuItem::Action::download && !isVideo) {
+      // A still is saved from the picture on screen; none: nothing to save.
+      if (shown && shown->pictureView()->image()) saveImage(item, *shown->pictureView()->image());
     } else if (services_.tileMenuAction) {
       services_.tileMenuAction(action, item);
     }
@@ -243,6 +251,38 @@ void LumoraLibraryView::unlikeImage(const LumoraImage& item) {
   services_.confirmUnfavorite([this, alive = std::weak_ptr<bool>(alive_), item] {
     if (alive.lock()) removeFavorite(item);
   });
+}
+
+void LumoraLibraryView::saveImage(const LumoraImage& item, const ui::Image& picture) {
+  if (!services_.photoLibrary) return;
+  const auto status = services_.photoLibrary->authorizationStatus(photos::PhotoAccessLevel::addOnly);
+  if (status == photos::PhotoAuthorizationStatus::restricted || status == photos::PhotoAuthorizationStatus::denied) {
+    if (ui::Window* w = window()) {
+      ui::AlertRecord alert;
+      alert.title = "Save to Library";
+      alert.message = "Zorb needs permission to save photos to your library";
+      alert.actions.push_back({"Settings", ui::AlertActionStyle::defaultStyle,
+                               [w] { w->system().openURL("app-settings:"); }});
+      alert.actions.push_back({"Cancel", ui::AlertActionStyle::cancel, {}});
+      w->system().alerts.push_back(std::move(alert));
+    }
+    return;
+  }
+  if (services_.logEvent) {
+    ImageAnalyticsProperties properties = item.analyticsProperties();
+    properties["source"] = "library";
+    services_.logEvent("image_feed_image_saved", properties);
+  }
+  auto png = picture.pixels() ? ui::encodePng(*picture.pixels())
+                              : Result<std::vector<std::uint8_t>>(Error("photos", "the picture has no pixels"));
+  auto saved = png.ok() ? services_.photoLibrary->addImageData(*png) : Result<photos::PhotoAsset>(png.error());
+  if (!saved.ok()) {
+    if (services_.logError) services_.logError("Couldn't save image " + saved.error().message());
+    return;
+  }
+  if (services_.showToast) {
+    services_.showToast({.kind = LumoraToastMessage::Kind::success, .message = "Image saved to Photos"});
+  }
 }
 
 void LumoraLibraryView::removeFavorite(const LumoraImage& item) {

@@ -26,6 +26,8 @@
 #include "app/imagegen/library/media_tile_menu.h"
 #include "app/imagegen/library/pill_video_progress_view.h"
 #include "app/imagegen/model/lumora_post.h"
+#include "app/imagegen/model/lumora_toast_message.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/scroll_view.h"
@@ -80,6 +82,11 @@ class LumoraLibraryView : public ui::View {
     // Asks the user to confirm removing a favourite (the viewer's sheet);
     // `confirmed` runs only when they do. None: no confirmation is asked.
     std::function<void(std::function<void()> confirmed)> confirmUnfavorite;
+    // Where stills are saved; none: saving does nothing.
+    photos::PhotoLibrary* photoLibrary = nullptr;
+    std::function<void(const LumoraToastMessage&)> showToast;
+    std::function<void(const std::string& name, const ImageAnalyticsProperties& properties)> logEvent;
+    std::function<void(const std::string& line)> logError;
     // The tiles' other menu items (make video, download, share).
     std::function<void(MediaTileMenuItem::Action, const LumoraImage&)> tileMenuAction;
     std::function<void()> close;
@@ -106,6 +113,9 @@ class LumoraLibraryView : public ui::View {
   void tappedDismiss();
   // A tile's heart or menu: removes the favourite once confirmed.
   void unlikeImage(const LumoraImage& item);
+  // Saves a still to the photo library, or explains the missing permission
+  // with an alert that leads to the settings.
+  void saveImage(const LumoraImage& item, const ui::Image& picture);
   // Removes the favourite at once (the viewer's unlike) and lays out again.
   void removeFavorite(const LumoraImage& item);
 

@@ -203,3 +203,46 @@ TEST_F(LibraryViewTest, RemovalsFarDownLeaveAnEmptyWindowThenEmptyList) {
 
 }  // namespace
 }  // namespace zorb::imagegen
+
+#include <filesystem>
+
+namespace zorb::imagegen {
+namespace {
+
+TEST_F(LibraryViewTest, SavingAStillAsksForPermissionOrSaves) {
+  const auto folder = std::filesystem::temp_directory_path() / "lumora_library_view_test_photos";
+  std::filesystem::remove_all(folder);
+  photos::PhotoLibrary photoLibrary(folder);
+  std::vector<std::string> toasts;
+  std::vector<std::string> events;
+  library = std::make_shared<LumoraLibraryView>(LumoraLibraryView::Services{
+      .timeline = &clock,
+      .savedPosts = [this]() -> const std::vector<LumoraPost>& { return saved; },
+      .photoLibrary = &photoLibrary,
+      .showToast = [&](const LumoraToastMessage& m) { toasts.push_back(m.message); },
+      .logEvent = [&](const std::string& name, const ImageAnalyticsProperties& p) {
+        events.push_back(name + ":" + p.at("source").value_or(""));
+      }});
+  window->addSubview(library);
+  ui::PixelBuffer pixels(8, 8);
+  const ui::Image picture = ui::Image::fromPixels(pixels);
+
+  photoLibrary.setAuthorizationStatus(photos::PhotoAccessLevel::addOnly, photos::PhotoAuthorizationStatus::denied);
+  library->saveImage(post(0).image, picture);
+  ASSERT_EQ(window->system().alerts.size(), 1u);
+  EXPECT_EQ(window->system().alerts[0].title, "Save to Library");
+  EXPECT_TRUE(window->system().chooseAlertAction(0, "Settings"));
+  EXPECT_EQ(window->system().openedURLs, std::vector<std::string>{"app-settings:"});
+  EXPECT_TRUE(toasts.empty());
+
+  photoLibrary.setAuthorizationStatus(photos::PhotoAccessLevel::addOnly, photos::PhotoAuthorizationStatus::authorized);
+  library->saveImage(post(0).image, picture);
+  EXPECT_EQ(toasts, std::vector<std::string>{"Image saved to Photos"});
+  EXPECT_EQ(events, std::vector<std::string>{"image_feed_image_saved:library"});
+  photoLibrary.setAuthorizationStatus(photos::PhotoAccessLevel::readWrite, photos::PhotoAuthorizationStatus::authorized);
+  EXPECT_EQ(photoLibrary.assets().size(), 1u);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace zorb::imagegen
