@@ -5,6 +5,7 @@
 
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/image_codec.h"
+#include "zorb_api/media.pb.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/visual_effect_view.h"
@@ -251,6 +252,63 @@ void LumoraLibraryView::unlikeImage(const LumoraImage& item) {
   services_.confirmUnfavorite([this, alive = std::weak_ptr<bool>(alive_), item] {
     if (alive.lock()) removeFavorite(item);
   });
+}
+
+LibraryTileView* LumoraLibraryView::firstMatch(const std::string& imageURL,
+                                              const std::optional<std::string>& postID) const {
+  for (const auto& [key, tile] : visible_) {
+    const auto& item = tile->item();
+    if (!item || item->imageURL != imageURL) continue;
+    if (!postID || !item->associatedPost || (*item->associatedPost)->id() == *postID) return tile.get();
+  }
+  return nullptr;
+}
+
+namespace {
+void reconfigure(LibraryTileView& tile, const LumoraImage& item) {
+  tile.configure(item, tile.pictureView()->image());
+}
+}  // namespace
+
+void LumoraLibraryView::videoProgressUpdated(const std::string& imageURL, const std::optional<std::string>& postID,
+                                             double progress) {
+  LibraryTileView* tile = firstMatch(imageURL, postID);
+  if (!tile) return;
+  LumoraImage item = *tile->item();
+  item.videoProgress = progress;
+  reconfigure(*tile, item);
+}
+
+void LumoraLibraryView::videoStreamed(const std::string& imageURL, const std::optional<std::string>& postID,
+                                      const std::string& videoPath, const std::vector<std::string>& audioPaths,
+                                      const std::optional<std::string>& mode,
+                                      const std::optional<std::string>& modelName, const std::string& assetsServer) {
+  LibraryTileView* tile = firstMatch(imageURL, postID);
+  if (!tile) return;
+  LumoraImage item = *tile->item();
+  item.videoURL = assetsServer + "/" + videoPath;
+  item.videoJobId = item.videoURL;
+  item.localVideoURL.reset();
+  item.mode = mode;
+  item.modelName = modelName;
+  item.audioRemoteURLs.clear();
+  for (const std::string& path : audioPaths) item.audioRemoteURLs.push_back(assetsServer + "/" + path);
+  reconfigure(*tile, item);
+}
+
+void LumoraLibraryView::audioStreamed(const std::string& videoID, const std::vector<std::string>& audioURLs) {
+  for (const auto& [key, tile] : visible_) {
+    const auto& shown = tile->item();
+    if (!shown || !shown->videoURL || videoIDFromVideoURL(*shown->videoURL) != videoID) continue;
+    LumoraImage item = *shown;
+    for (const std::string& url : audioURLs) {
+      if (std::find(item.audioRemoteURLs.begin(), item.audioRemoteURLs.end(), url) == item.audioRemoteURLs.end()) {
+        item.audioRemoteURLs.push_back(url);
+      }
+    }
+    reconfigure(*tile, item);
+    return;
+  }
 }
 
 void LumoraLibraryView::saveImage(const LumoraImage& item, const ui::Image& picture) {

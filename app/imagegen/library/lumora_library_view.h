@@ -113,6 +113,17 @@ class LumoraLibraryView : public ui::View {
   void tappedDismiss();
   // A tile's heart or menu: removes the favourite once confirmed.
   void unlikeImage(const LumoraImage& item);
+  // Results streamed while the screen is open, each reaching the first tile
+  // that shows the item (same image URL; the post id, when given, equal to
+  // the item's or the item without a post).
+  void videoProgressUpdated(const std::string& imageURL, const std::optional<std::string>& postID, double progress);
+  void videoStreamed(const std::string& imageURL, const std::optional<std::string>& postID,
+                     const std::string& videoPath, const std::vector<std::string>& audioPaths,
+                     const std::optional<std::string>& mode, const std::optional<std::string>& modelName,
+                     const std::string& assetsServer);
+  // New sound tracks of the video `videoID`: added to the first tile whose
+  // video it is, duplicates dropped.
+  void audioStreamed(const std::string& videoID, const std::vector<std::string>& audioURLs);
   // Saves a still to the photo library, or explains the missing permission
   // with an alert that leads to the settings.
   void saveImage(const LumoraImage& item, const ui::Image& picture);
@@ -124,6 +135,7 @@ class LumoraLibraryView : public ui::View {
  private:
   LibraryGrid grid() const { return {scroll_->bounds().width()}; }
   std::shared_ptr<LibraryTileView> dequeueReusableView();
+  LibraryTileView* firstMatch(const std::string& imageURL, const std::optional<std::string>& postID) const;
 
   Services services_;
   std::shared_ptr<ui::ScrollView> scroll_;

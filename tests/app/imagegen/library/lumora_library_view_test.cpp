@@ -246,3 +246,39 @@ TEST_F(LibraryViewTest, SavingAStillAsksForPermissionOrSaves) {
 
 }  // namespace
 }  // namespace zorb::imagegen
+
+namespace zorb::imagegen {
+namespace {
+
+TEST_F(LibraryViewTest, StreamedResultsReachOneTile) {
+  saved = {post(0), post(1), post(2)};
+  saved[1].image.jobId = "other-job";  // the same picture saved twice
+  saved[1].image.imageURL = saved[0].image.imageURL;
+  make(0);
+  ASSERT_EQ(library->visibleViews().size(), 3u);
+  const std::string url = *post(0).image.imageURL;
+  auto withVideo = [&] {
+    int n = 0;
+    for (const auto& [key, tile] : library->visibleViews()) n += tile->item()->videoURL.has_value();
+    return n;
+  };
+  library->videoProgressUpdated(url, std::nullopt, 40);
+  int generating = 0;
+  for (const auto& [key, tile] : library->visibleViews()) generating += !tile->pill()->isHidden();
+  EXPECT_EQ(generating, 1);
+  library->videoStreamed(url, std::nullopt, "v/abc/generated_video.mp4", {"a/1.m4a"}, "fun", "m1",
+                         "https://assets.zorb.dev");
+  EXPECT_EQ(withVideo(), 1) << "only the first matching tile";
+  library->audioStreamed("abc", {"https://assets.zorb.dev/a/1.m4a", "https://assets.zorb.dev/a/2.m4a"});
+  for (const auto& [key, tile] : library->visibleViews()) {
+    if (!tile->item()->videoURL) continue;
+    EXPECT_EQ(*tile->item()->videoURL, "https://assets.zorb.dev/v/abc/generated_video.mp4");
+    EXPECT_EQ(tile->item()->audioRemoteURLs,
+              (std::vector<std::string>{"https://assets.zorb.dev/a/1.m4a", "https://assets.zorb.dev/a/2.m4a"}));
+    EXPECT_EQ(tile->item()->mode, "fun");
+  }
+  library->videoProgressUpdated("https://elsewhere/x.png", std::nullopt, 50);  // no tile: nothing changes
+}
+
+}  // namespace
+}  // namespace zorb::imagegen
