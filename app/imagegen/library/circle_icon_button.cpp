@@ -1,0 +1,188 @@
+#include "app/imagegen/library/circle_icon_button.h"
+
+#include <limits>
+
+#include "platform/ui/drawing/path.h"
+
+namespace zorb::imagegen {
+namespace {
+
+ui::Color labelColor() { return ui::Color::system(ui::SystemColor::label); }
+
+std::shared_ptr<ui::ImageView> makeIconView(const ui::Image& image) {
+  auto view = std::make_shared<ui::ImageView>(image);
+  view->setTintColor(labelColor());
+  view->contentMode = ui::ContentMode::scaleAspectFit;
+  view->isUserInteractionEnabled = false;
+  return view;
+}
+
+std::shared_ptr<ui::VisualEffectView> makeBlurDisc() {
+  auto blur = std::make_shared<ui::VisualEffectView>(ui::BlurStyle::systemThickMaterial);
+  blur->setClipsToBounds(true);
+  blur->isUserInteractionEnabled = false;
+  return blur;
+}
+
+ui::Rect centered(const ui::Rect& bounds, double side) {
+  return {bounds.midX() - side / 2, bounds.midY() - side / 2, side, side};
+}
+
+}  // namespace
+
+RoundButtonBorder::RoundButtonBorder()
+    : view_(std::make_shared<ui::View>()), shape_(std::make_shared<ui::ShapeView>()) {
+  view_->isUserInteractionEnabled = false;
+  shape_->isUserInteractionEnabled = false;
+  shape_->shape.kind = ui::ShapeKind::custom;
+  shape_->fillColor = ui::Color::clear();
+  shape_->lineWidth = 1;
+  view_->addSubview(shape_);
+  resolveColor({});
+}
+
+void RoundButtonBorder::follow(const ui::View& background) {
+  view_->setFrame(background.frame());
+  const ui::Rect b = background.bounds();
+  shape_->shape.path = std::make_shared<const ui::Path>(ui::Path::roundedRect(b, background.layer().cornerRadius));
+  shape_->setFrame(view_->bounds());
+}
+
+void RoundButtonBorder::followPath(const ui::Path& path) {
+  shape_->shape.path = std::make_shared<const ui::Path>(path);
+  shape_->setFrame(view_->bounds());
+}
+
+void RoundButtonBorder::resolveColor(const ui::TraitCollection& traits) {
+  shape_->strokeColor = labelColor().withAlphaComponent(0.25).resolved(traits);
+}
+
+ui::Image roundButtonIcon(const std::string& name, bool isAsset, double side) {
+  return isAsset ? ui::Image::named(name, {side, side}) : ui::Image::systemNamed(name, side);
+}
+
+// --- CircleIconButton ----------------------------------------------------------
+
+CircleIconButton::CircleIconButton(const std::string& iconName, bool isAsset, std::shared_ptr<ui::View> background,
+                                   double size)
+    : ZBButton({0, 0, size, size}), size_(size), background_(std::move(background)) {
+  background_->isUserInteractionEnabled = false;
+  background_->layer().cornerRadius = size / 2;
+  background_->setClipsToBounds(true);
+  addSubview(background_);
+  icon_ = makeIconView(roundButtonIcon(iconName, isAsset, size / 2));
+  addSubview(icon_);
+  addSubview(border_.view());
+}
+
+void CircleIconButton::setButtonTint(const ui::Color& color) {
+  setTintColor(color);
+  icon_->setTintColor(tintColor());
+}
+
+void CircleIconButton::layoutSubviews() {
+  ZBButton::layoutSubviews();
+  background_->setFrame(bounds());
+  icon_->setFrame(centered(bounds(), size_ / 2));
+  border_.follow(*background_);
+}
+
+void CircleIconButton::traitCollectionDidChange(const ui::TraitCollection& previous) {
+  ZBButton::traitCollectionDidChange(previous);
+  border_.resolveColor(traitCollection());
+}
+
+// --- LargeCircleIconButton -----------------------------------------------------
+
+LargeCircleIconButton::LargeCircleIconButton(const std::string& iconName, bool isAsset, double size)
+    : ZBButton({0, 0, size, size}), size_(size), background_(makeBlurDisc()) {
+  const double disc = size - 2 * kPadding;
+  background_->layer().cornerRadius = disc / 2;
+  addSubview(background_);
+  icon_ = makeIconView(roundButtonIcon(iconName, isAsset, disc / 2));
+  addSubview(icon_);
+  addSubview(border_.view());
+  // Not fully clear, so the whole touch area takes touches.
+  backgroundColor = ui::Color::white().withAlphaComponent(std::numeric_limits<double>::denorm_min());
+}
+
+void LargeCircleIconButton::layoutSubviews() {
+  ZBButton::layoutSubviews();
+  const double disc = size_ - 2 * kPadding;
+  background_->setFrame({kPadding, kPadding, bounds().width() - 2 * kPadding, bounds().height() - 2 * kPadding});
+  icon_->setFrame(centered(bounds(), disc / 2));
+  border_.follow(*background_);
+}
+
+void LargeCircleIconButton::traitCollectionDidChange(const ui::TraitCollection& previous) {
+  ZBButton::traitCollectionDidChange(previous);
+  border_.resolveColor(traitCollection());
+}
+
+// --- LoadableCircleIconButton --------------------------------------------------
+
+LoadableCircleIconButton::LoadableCircleIconButton(const std::string& iconName, bool isAsset, double size,
+                                                   ui::Timeline& timeline)
+    : ZBButton({0, 0, size, size}),
+      size_(size),
+      timeline_(timeline),
+      background_(makeBlurDisc()),
+      spinner_(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::medium)) {
+  background_->layer().cornerRadius = size / 2;
+  addSubview(background_);
+  checkmark_ = makeIconView(ui::Image::systemNamed("checkmark", size / 2));
+  checkmark_->setHidden(true);
+  addSubview(checkmark_);
+  icon_ = makeIconView(roundButtonIcon(iconName, isAsset, size / 2));
+  addSubview(icon_);
+  addSubview(border_.view());
+  spinner_->hidesWhenStopped = false;
+  spinner_->setHidden(true);
+  addSubview(spinner_);
+}
+
+void LoadableCircleIconButton::setLoading(bool loading) {
+  isUserInteractionEnabled = !loading;
+  spinner_->setHidden(!loading);
+  if (loading) {
+    spinner_->startAnimating();
+  } else {
+    spinner_->stopAnimating();
+  }
+  checkmark_->setHidden(true);
+  icon_->setHidden(loading);
+}
+
+void LoadableCircleIconButton::finishLoading() {
+  isUserInteractionEnabled = true;
+  spinner_->setHidden(true);
+  icon_->setHidden(true);
+  checkmark_->setHidden(false);
+  spinner_->stopAnimating();
+  std::weak_ptr<ui::LayoutItem> weak = weak_from_this();
+  timeline_.post(kCheckmarkDuration, [weak] {
+    auto view = weak.lock();
+    if (!view) return;
+    auto& button = static_cast<LoadableCircleIconButton&>(*view);
+    button.icon_->setHidden(false);
+    button.checkmark_->setHidden(true);
+    button.isUserInteractionEnabled = true;
+  });
+}
+
+void LoadableCircleIconButton::layoutSubviews() {
+  ZBButton::layoutSubviews();
+  background_->setFrame(bounds());
+  checkmark_->setFrame(centered(bounds(), size_ / 2));
+  icon_->setFrame(centered(bounds(), size_ / 2));
+  const ui::Size s = spinner_->intrinsicContentSize();
+  spinner_->setFrame({bounds().midX() - s.width / 2, bounds().midY() - s.height / 2, s.width, s.height});
+  border_.follow(*background_);
+}
+
+void LoadableCircleIconButton::traitCollectionDidChange(const ui::TraitCollection& previous) {
+  ZBButton::traitCollectionDidChange(previous);
+  border_.resolveColor(traitCollection());
+}
+
+}  // namespace zorb::imagegen

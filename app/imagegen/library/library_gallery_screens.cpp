@@ -1,0 +1,225 @@
+#include "app/imagegen/library/library_gallery_screens.h"
+
+#include <memory>
+
+#include "app/imagegen/library/circle_icon_button.h"
+#include "app/imagegen/library/custom_video_button.h"
+#include "app/imagegen/library/image_gallery_view.h"
+#include "app/imagegen/library/image_tab_toast_view.h"
+#include "app/imagegen/library/library_button_view.h"
+#include "app/imagegen/library/lumora_library_view.h"
+#include "app/imagegen/share/media_share_sheet_view.h"
+#include "platform/ui/core/font.h"
+#include "platform/ui/declarative/color_scheme_override.h"
+
+namespace zorb::imagegen {
+
+using namespace ui::nodes;
+
+namespace {
+
+// A soft two-colour picture standing in for generated media.
+ui::Image samplePicture(int width, int height, std::array<std::uint8_t, 3> from, std::array<std::uint8_t, 3> to) {
+  ui::PixelBuffer pixels(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double t = (static_cast<double>(x) / width + static_cast<double>(y) / height) / 2;
+      pixels.set(x, y,
+                 {static_cast<std::uint8_t>(from[0] + (to[0] - from[0]) * t),
+                  static_cast<std::uint8_t>(from[1] + (to[1] - from[1]) * t),
+                  static_cast<std::uint8_t>(from[2] + (to[2] - from[2]) * t), 255});
+    }
+  }
+  return ui::Image::fromPixels(std::move(pixels));
+}
+
+ui::Image pictureNumber(std::size_t i) {
+  static const std::array<std::array<std::uint8_t, 3>, 4> colours = {
+      {{236, 112, 99}, {93, 173, 226}, {88, 214, 141}, {245, 176, 65}}};
+  return samplePicture(60, 90, colours[i % 4], colours[(i + 1) % 4]);
+}
+
+ui::Node caption(const std::string& text) {
+  return Text(text).font(ui::Font::preferred(ui::TextStyle::caption1)).foregroundColor(
+      ui::Color::system(ui::SystemColor::secondaryLabel));
+}
+
+ui::Node hostedButton(std::function<std::shared_ptr<ui::View>()> make, double side, const std::string& id) {
+  return Hosted(std::move(make)).frame(side, side).accessibilityIdentifier(id);
+}
+
+ui::ManualTimeline& galleryClock() {
+  static ui::ManualTimeline clock;
+  return clock;
+}
+
+LumoraImage sampleItem(std::size_t i, double videoProgress = 0) {
+  LumoraImage item;
+  item.stableID = "item-" + std::to_string(i);
+  item.gridIndex = static_cast<std::int64_t>(i);
+  item.videoProgress = videoProgress;
+  return item;
+}
+
+ui::Node libraryButton(const std::string& title, const std::function<void(LibraryButtonState&)>& setUp) {
+  auto state = std::make_shared<LibraryButtonState>(galleryClock());
+  setUp(*state);
+  return VStack({.spacing = 6},
+                {LibraryButtonView(*state, [](const LumoraImage& item) { return std::optional(pictureNumber(static_cast<std::size_t>(item.gridIndex))); }, [] {}),
+                 caption(title)});
+}
+
+ui::Node makeVideo(const std::string& id, bool withMenu, double progress, bool redo) {
+  return Hosted([withMenu, progress, redo] {
+           VideoButtonContext context{.timeline = &galleryClock()};
+           auto control = std::make_shared<CustomVideoButton>(LumoraImage{}, context);
+           control->allowMenuButton = withMenu;
+           control->isReanimate = redo;
+           control->animateButton()->isReanimate = redo;
+           control->animateButton()->updateProgressState(progress, true);
+           return std::static_pointer_cast<ui::View>(control);
+         })
+      .accessibilityIdentifier("make-video-" + id);
+}
+
+}  // namespace
+
+ui::Node imageButtonsGalleryScreen() {
+  auto loading = [](bool done) {
+    return [done] {
+      auto button = std::make_shared<LoadableCircleIconButton>("square.and.arrow.down", false, 40, galleryClock());
+      if (done) {
+        button->finishLoading();
+      } else {
+        button->setLoading(true);
+      }
+      return std::static_pointer_cast<ui::View>(button);
+    };
+  };
+  return VStack({.spacing = 24},
+                {Spacer(),
+                 HStack({.spacing = 20},
+                        {hostedButton([] { return std::make_shared<CircleIconButton>("zorb-like", true, std::make_shared<ui::VisualEffectView>(ui::BlurStyle::systemThickMaterial), 40); }, 40, "button-heart-40"),
+                         hostedButton([] { return std::make_shared<CircleIconButton>("xmark", false, std::make_shared<ui::VisualEffectView>(ui::BlurStyle::systemThickMaterial), 34); }, 34, "button-close-34"),
+                         hostedButton([] { return std::make_shared<LargeCircleIconButton>("zorb-save", true, 72); }, 72, "button-large-72")}),
+                 HStack({.spacing = 20},
+                        {hostedButton([] { return std::make_shared<LoadableCircleIconButton>("square.and.arrow.down", false, 40, galleryClock()); }, 40, "button-loadable-idle"),
+                         hostedButton(loading(false), 40, "button-loadable-loading"),
+                         hostedButton(loading(true), 40, "button-loadable-done")}),
+                 caption("Round, large and loadable buttons"),
+                 makeVideo("make", true, 0, false), makeVideo("redo", false, 100, true),
+                 makeVideo("generating", true, 37, false), caption("Make-video control: make, redo, generating"),
+                 Spacer()});
+}
+
+ui::Node imageToastsGalleryScreen() {
+  using Kind = LumoraToastMessage::Kind;
+  auto toast = [](LumoraToastMessage m, bool internal = false) {
+    return ImageTabToastView(m, internal, {});
+  };
+  ui::Node inputRow = Capsule()
+                          .fill(ui::Color::system(ui::SystemColor::secondarySystemFill))
+                          .frame(std::nullopt, 48)
+                          .overlay(Text("Describe an image").foregroundColor(ui::Color::system(ui::SystemColor::placeholderText)))
+                          .accessibilityIdentifier("input-row");
+  return VStack({.spacing = 12},
+                {Spacer(),
+                 toast({.kind = Kind::rateLimitImage, .message = "Image limit reached."}),
+                 toast({.kind = Kind::loadingMediaPost, .message = "Loading..."}),
+                 toast({.kind = Kind::success, .message = "Video saved to Photos"}),
+                 toast({.message = "Video generation failed.", .videoGenerationErrorDetails = "The server returned 503."}),
+                 toast({.message = "This image was moderated.", .moderatedPrompt = "a castle at night"}, true),
+                 toast({.message = "Failed to start video generation. Please try again.", .retryHandler = [] {}})
+                     .accessibilityIdentifier("toast-above-input"),
+                 inputRow})
+      .padding(ui::EdgeInsets{0, 16, 24, 16});
+}
+
+ui::Node libraryButtonGalleryScreen() {
+  std::vector<LumoraImage> three = {sampleItem(0), sampleItem(1), sampleItem(2), sampleItem(3)};
+  return VStack({.spacing = 28},
+                {Spacer(),
+                 HStack({.spacing = 28},
+                        {libraryButton("empty", [](LibraryButtonState&) {}),
+                         libraryButton("one", [](LibraryButtonState& s) { s.fill({sampleItem(0)}); }),
+                         libraryButton("two", [](LibraryButtonState& s) { s.fill({sampleItem(0), sampleItem(1)}); }),
+                         libraryButton("three", [three](LibraryButtonState& s) { s.fill(three); })}),
+                 HStack({.spacing = 28},
+                        {libraryButton("badge", [](LibraryButtonState& s) {
+                           s.update({sampleItem(0), sampleItem(1, 40), sampleItem(2, 70)});
+                           galleryClock().advance(1);
+                         }),
+                         libraryButton("checkmark", [](LibraryButtonState& s) {
+                           s.update({sampleItem(0), sampleItem(1, 40)});
+                           s.update({sampleItem(0), sampleItem(1)});
+                         }),
+                         libraryButton("live ring", [](LibraryButtonState& s) { s.progressEvent(35); })}),
+                 Spacer()});
+}
+
+ui::Node mediaShareSheetGalleryScreen() {
+  using D = ShareDestination;
+  auto sheet = [](ShareSheetEntries entries, CopyRowState copy, bool vaneLoading, const std::string& id) {
+    return MediaShareSheetView({entries, copy, vaneLoading, false}, {})
+        .frame(std::nullopt, entries.moreRow ? 390.0 : 310.0)
+        .background(ColorNode(ui::Color(0.11, 0.11, 0.12)))
+        .foregroundColor(ui::Color::white())
+        .clipShape({.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 44, .continuous = true})
+        .accessibilityIdentifier(id);
+  };
+  ui::Node content = ScrollView(VStack(
+      {.spacing = 16},
+      {sheet({{D::vane, D::instagram, D::tiktok, D::more}, false}, {}, false, "sheet-all"),
+       sheet({{D::vane, D::instagram}, true}, {.loading = true}, true, "sheet-more-row"),
+       sheet({{D::more}, false}, {.copied = true, .loading = true}, false, "sheet-copied"),
+       sheet({{D::vane, D::more}, false}, {.failed = true}, false, "sheet-failed")}));
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
+                             ZStack({ColorNode(ui::Color::black()), content.padding(ui::EdgeInsets{16, 8, 16, 8})}));
+}
+
+ui::Node chatImageGalleryScreen() {
+  std::vector<models::ImageGeneration> images;
+  for (int i = 0; i < 7; ++i) {
+    images.push_back({.conversationID = "c", .imageURL = "https://assets.zorb.dev/i/" + std::to_string(i) + ".png",
+                      .assistantMessage = "I generated images with the prompt: sample " + std::to_string(i)});
+  }
+  return ImageGalleryView(images, [](const models::ImageGeneration& g) {
+    const char n = g.imageURL[g.imageURL.size() - 5];
+    switch (n) {
+      case '1': return GalleryTile{GalleryTile::State::loading, {}};
+      case '4': return GalleryTile{GalleryTile::State::failed, {}};
+      case '2': return GalleryTile{GalleryTile::State::loaded, samplePicture(90, 60, {120, 80, 200}, {240, 200, 90})};
+      default: return GalleryTile{GalleryTile::State::loaded, pictureNumber(static_cast<std::size_t>(n - '0'))};
+    }
+  }, {});
+}
+
+ui::Node libraryScreen(int count, bool generating) {
+  auto saved = std::make_shared<std::vector<LumoraPost>>();
+  for (int i = 0; i < count; ++i) {
+    LumoraPost post;
+    post.image = sampleItem(static_cast<std::size_t>(i));
+    post.image.imageURL = "https://assets.zorb.dev/i/" + std::to_string(i) + ".png";
+    post.image.jobId = "job-" + std::to_string(i);
+    saved->push_back(std::move(post));
+  }
+  if (generating && !saved->empty()) saved->back().image.videoProgress = 37;
+  return Hosted([saved] {
+           auto library = std::make_shared<LumoraLibraryView>(LumoraLibraryView::Services{
+               .timeline = &galleryClock(),
+               .savedPosts = [saved]() -> const std::vector<LumoraPost>& { return *saved; },
+               .picture = [](const LumoraImage& item) {
+                 return std::optional(pictureNumber(static_cast<std::size_t>(item.gridIndex)));
+               }});
+           return std::static_pointer_cast<ui::View>(library);
+         })
+      .ignoresSafeArea()
+      .accessibilityIdentifier("library-screen");
+}
+
+ui::Node libraryEmptyGalleryScreen() { return libraryScreen(0, false); }
+ui::Node libraryOneGalleryScreen() { return libraryScreen(1, false); }
+ui::Node libraryManyGalleryScreen() { return libraryScreen(30, false); }
+ui::Node libraryGeneratingGalleryScreen() { return libraryScreen(5, true); }
+
+}  // namespace zorb::imagegen

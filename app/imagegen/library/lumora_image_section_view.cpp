@@ -1,0 +1,118 @@
+#include "app/imagegen/library/lumora_image_section_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorb::imagegen {
+
+LumoraImageSectionView::LumoraImageSectionView(LumoraImageSection section) : section_(std::move(section)) {
+  if (section_.id == -1) makeCells(section_);
+}
+
+std::vector<std::shared_ptr<LibraryTileView>> LumoraImageSectionView::visibleImageCells() const {
+  if (!truncated_) return cells_;
+  return {cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(std::min(prefixSeen, cells_.size()))};
+}
+
+void LumoraImageSectionView::ensureTile(std::size_t index, LumoraImageSectionViewDelegate& owner) {
+  while (cells_.size() <= index) {
+    auto tile = owner.imageSectionViewDequeueImageView();
+    if (!tile) return;
+    std::weak_ptr<LumoraImageSectionViewDelegate> weak = delegate;
+    tile->onTap = [weak](const LumoraImage& item) {
+      if (auto d = weak.lock()) d->imageSectionViewDidTapImage(item);
+    };
+    tile->onUnlike = [weak](const LumoraImage& item) {
+      if (auto d = weak.lock()) d->imageSectionViewUnlikeImage(item);
+    };
+    tile->onMenuAction = [weak](MediaTileMenuItem::Action action, const LumoraImage& item) {
+      if (auto d = weak.lock()) d->imageSectionViewMenuAction(action, item);
+    };
+    addSubview(tile);
+    cells_.push_back(std::move(tile));
+  }
+}
+
+void LumoraImageSectionView::fill(std::size_t index, const LumoraImage& item, LumoraImageSectionViewDelegate& owner) {
+  ensureTile(index, owner);
+  if (index < cells_.size()) cells_[index]->configure(item, owner.imageSectionViewLoadImage(item));
+}
+
+void LumoraImageSectionView::makeCells(const LumoraImageSection& section) {
+  if (truncated_) return;
+  section_ = section;
+  auto owner = delegate.lock();
+  if (!owner) return;
+  if (section_.id == -1) {
+    const std::size_t count = section_.images.size() + 2;
+    ensureTile(cells_.size() + count - 1, *owner);
+    return;
+  }
+  for (const LumoraImage& item : section_.images) {
+    // A negative grid position names no tile.
+    if (item.order < 0) continue;
+    fill(static_cast<std::size_t>(item.order), item, *owner);
+  }
+  setNeedsLayout();
+}
+
+std::vector<LumoraImage> LumoraImageSectionView::finishedInOrder() const {
+  std::vector<LumoraImage> finished;
+  for (const LumoraImage& item : section_.images) {
+    if (item.progress == 100) finished.push_back(item);
+  }
+  std::stable_sort(finished.begin(), finished.end(),
+                   [](const LumoraImage& a, const LumoraImage& b) { return a.order < b.order; });
+  return finished;
+}
+
+void LumoraImageSectionView::setSection() {
+  auto owner = delegate.lock();
+  if (!owner) return;
+  truncated_ = true;
+  const std::vector<LumoraImage> finished = finishedInOrder();
+  prefixSeen = std::min(prefixSeen, finished.size() / 2 * 2);
+  for (std::size_t i = 0; i < prefixSeen; ++i) fill(i, finished[i], *owner);
+  for (std::size_t i = prefixSeen; i < cells_.size(); ++i) cells_[i]->removeFromSuperview();
+  if (cells_.size() > prefixSeen) cells_.resize(prefixSeen);
+  setNeedsLayout();
+}
+
+void LumoraImageSectionView::updateSection() {
+  auto owner = delegate.lock();
+  if (!owner) return;
+  auto fillMissing = [&](std::size_t index, const LumoraImage& item) {
+    ensureTile(index, *owner);
+    if (index < cells_.size() && !cells_[index]->pictureView()->image()) {
+      cells_[index]->configure(item, owner->imageSectionViewLoadImage(item));
+    }
+  };
+  if (truncated_) {
+    const std::vector<LumoraImage> finished = finishedInOrder();
+    for (std::size_t i = 0; i < finished.size() && i < prefixSeen; ++i) fillMissing(i, finished[i]);
+    return;
+  }
+  for (const LumoraImage& item : section_.images) {
+    if (item.order >= 0) fillMissing(static_cast<std::size_t>(item.order), item);
+  }
+}
+
+ui::Size LumoraImageSectionView::sizeThatFits(ui::Size size) const {
+  const std::size_t n = truncated_ ? prefixSeen : section_.images.size();
+  const double rows = std::ceil(static_cast<double>(n) / 2);
+  return {size.width, rows * (size.width / 2) / (2.0 / 3.0)};
+}
+
+void LumoraImageSectionView::layoutSubviews() {
+  View::layoutSubviews();
+  const double half = bounds().width() / 2;
+  double top = 0;
+  const auto shown = visibleImageCells();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const double height = half / (2.0 / 3.0);
+    shown[i]->setFrame({i % 2 == 0 ? 0 : half, top, half, height});
+    if (i % 2 == 1) top += height;
+  }
+}
+
+}  // namespace zorb::imagegen

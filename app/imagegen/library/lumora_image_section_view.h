@@ -1,0 +1,75 @@
+// LumoraImageSectionView: the tiles of one image section in two columns, as
+// a prompt section of the feed or the viewer stacks them under its prompt.
+// Tiles come from the owner's reuse pool as items arrive and are filled in
+// place; the owner can cut the row down (truncate) to the finished tiles
+// the user has seen, after which the row shows at most that many, in
+// finished order, and only fills missing pictures. Every tile event goes
+// to the delegate; without one nothing is created and events are dropped.
+//
+// Lives on the main loop. The delegate is held weakly.
+//
+//   auto row = std::make_shared<LumoraImageSectionView>(section);
+//   row->delegate = promptSection;
+//   row->makeCells(section);
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/imagegen/library/lumora_library_view.h"
+#include "app/imagegen/model/lumora_image_section.h"
+
+namespace zorb::imagegen {
+
+class LumoraImageSectionViewDelegate {
+ public:
+  virtual ~LumoraImageSectionViewDelegate() = default;
+  virtual void imageSectionViewDidTapImage(const LumoraImage& item) = 0;
+  // A tile from the owner's pool, or a new one.
+  virtual std::shared_ptr<LibraryTileView> imageSectionViewDequeueImageView() = 0;
+  // The item's picture when it is at hand.
+  virtual std::optional<ui::Image> imageSectionViewLoadImage(const LumoraImage& item) = 0;
+  virtual bool imageSectionViewIsImageLiked(const LumoraImage& item) = 0;
+  virtual void imageSectionViewUnlikeImage(const LumoraImage& item) = 0;
+  // The tile's other menu items (make video, favourite, download, share).
+  virtual void imageSectionViewMenuAction(MediaTileMenuItem::Action action, const LumoraImage& item) = 0;
+};
+
+class LumoraImageSectionView : public ui::View {
+ public:
+  explicit LumoraImageSectionView(LumoraImageSection section);
+  std::string className() const override { return "LumoraImageSectionView"; }
+
+  std::weak_ptr<LumoraImageSectionViewDelegate> delegate;
+  // How many tiles from the start the user has seen (kept by the owner).
+  std::size_t prefixSeen = 0;
+
+  const LumoraImageSection& imageSection() const { return section_; }
+  const std::vector<std::shared_ptr<LibraryTileView>>& imageCells() const { return cells_; }
+  bool isTruncated() const { return truncated_; }
+  // The tiles shown: the first `prefixSeen` once truncated.
+  std::vector<std::shared_ptr<LibraryTileView>> visibleImageCells() const;
+
+  // Takes a new or changed section and builds or fills its tiles.
+  void makeCells(const LumoraImageSection& section);
+  // Truncates to the finished tiles already seen.
+  void setSection();
+  // Fills tiles that show no picture yet.
+  void updateSection();
+
+  ui::Size sizeThatFits(ui::Size size) const override;
+  void layoutSubviews() override;
+
+ private:
+  void ensureTile(std::size_t index, LumoraImageSectionViewDelegate& owner);
+  void fill(std::size_t index, const LumoraImage& item, LumoraImageSectionViewDelegate& owner);
+  std::vector<LumoraImage> finishedInOrder() const;
+
+  LumoraImageSection section_;
+  std::vector<std::shared_ptr<LibraryTileView>> cells_;
+  bool truncated_ = false;
+};
+
+}  // namespace zorb::imagegen

@@ -1,0 +1,102 @@
+// The section row: tiles made as items arrive (the placeholder's two
+// extra), truncation to the seen finished tiles, filling only missing
+// pictures, its fitting height, and nothing without a delegate.
+#include "app/imagegen/library/lumora_image_section_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zorb::imagegen {
+namespace {
+
+struct Owner : LumoraImageSectionViewDelegate {
+  ui::ManualTimeline clock;
+  int dequeued = 0;
+  std::vector<std::string> tapped;
+  std::shared_ptr<LibraryTileView> imageSectionViewDequeueImageView() override {
+    ++dequeued;
+    return std::make_shared<LibraryTileView>(clock);
+  }
+  std::optional<ui::Image> imageSectionViewLoadImage(const LumoraImage&) override {
+    return ui::Image::named("zorb-play", {10, 10});
+  }
+  void imageSectionViewDidTapImage(const LumoraImage& item) override { tapped.push_back(item.jobId); }
+  bool imageSectionViewIsImageLiked(const LumoraImage&) override { return false; }
+  void imageSectionViewUnlikeImage(const LumoraImage&) override {}
+  void imageSectionViewMenuAction(MediaTileMenuItem::Action, const LumoraImage&) override {}
+};
+
+LumoraImage item(std::int64_t order, double progress = 100, std::string job = "j") {
+  LumoraImage i;
+  i.order = order;
+  i.progress = progress;
+  i.jobId = job + std::to_string(order);
+  i.imageURL = "https://i/" + i.jobId;
+  return i;
+}
+
+LumoraImageSection section(std::int64_t id, std::vector<LumoraImage> images) { return {id, std::move(images), {}}; }
+
+TEST(LumoraImageSectionViewTest, TilesAsItemsArrive) {
+  auto owner = std::make_shared<Owner>();
+  LumoraImageSectionView placeholder(section(-1, {}));
+  EXPECT_TRUE(placeholder.imageCells().empty()) << "no delegate, no tiles";
+  placeholder.delegate = owner;
+  placeholder.makeCells(section(-1, {}));
+  EXPECT_EQ(placeholder.imageCells().size(), 2u);
+  EXPECT_FALSE(placeholder.imageCells()[0]->item()) << "placeholder tiles stay unconfigured";
+
+  LumoraImageSectionView row(section(7, {}));
+  row.delegate = owner;
+  row.makeCells(section(7, {item(0), item(2), item(-1)}));
+  ASSERT_EQ(row.imageCells().size(), 3u);
+  EXPECT_TRUE(row.imageCells()[0]->item());
+  EXPECT_FALSE(row.imageCells()[1]->item()) << "no item names position 1";
+  EXPECT_EQ(row.sizeThatFits({300, 0}).height, 450) << "three items: two rows of 225";
+}
+
+TEST(LumoraImageSectionViewTest, TruncationKeepsTheSeenFinishedTiles) {
+  static const struct {
+    std::size_t finished;
+    std::size_t prefixSeen;
+    std::size_t kept;
+  } cases[] = {{5, 6, 4}, {3, 1, 1}, {0, 4, 0}};
+  for (const auto& c : cases) {
+    auto owner = std::make_shared<Owner>();
+    std::vector<LumoraImage> items;
+    for (std::size_t i = 0; i < 6; ++i) items.push_back(item(static_cast<std::int64_t>(i), i < c.finished ? 100 : 99.9));
+    LumoraImageSectionView row(section(1, items));
+    row.delegate = owner;
+    row.makeCells(section(1, items));
+    row.prefixSeen = c.prefixSeen;
+    row.setSection();
+    EXPECT_EQ(row.imageCells().size(), c.kept) << c.finished << "/" << c.prefixSeen;
+    EXPECT_TRUE(row.isTruncated());
+    row.makeCells(section(1, {item(9)}));
+    EXPECT_EQ(row.imageCells().size(), c.kept) << "a truncated row ignores new items";
+    EXPECT_EQ(row.sizeThatFits({300, 0}).height, std::ceil(c.kept / 2.0) * 225);
+  }
+}
+
+TEST(LumoraImageSectionViewTest, UpdateFillsOnlyMissingPicturesAndTapsReachTheOwner) {
+  auto owner = std::make_shared<Owner>();
+  LumoraImageSectionView row(section(1, {}));
+  row.delegate = owner;
+  row.makeCells(section(1, {item(0), item(1)}));
+  const int before = row.imageCells()[0]->configureCount();
+  row.imageCells()[1]->resetContent();
+  row.updateSection();
+  EXPECT_EQ(row.imageCells()[0]->configureCount(), before) << "a tile with a picture is left alone";
+  EXPECT_TRUE(row.imageCells()[1]->pictureView()->image());
+  row.imageCells()[0]->onTap(*row.imageCells()[0]->item());
+  EXPECT_EQ(owner->tapped, std::vector<std::string>{"j0"});
+  owner.reset();
+  row.imageCells()[0]->onTap(*row.imageCells()[0]->item());  // dropped without a delegate
+  row.setFrame({0, 0, 300, 450});
+  row.layoutIfNeeded();
+  EXPECT_EQ(row.imageCells()[1]->frame(), (ui::Rect{150, 0, 150, 225}));
+}
+
+}  // namespace
+}  // namespace zorb::imagegen
