@@ -11,7 +11,6 @@
 #include "app/voice/screen/voice_status_view.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/core/system_color.h"
-#include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::voice {
@@ -83,9 +82,9 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
                                      .serversAtCapacity = serversAtCapacity.get(),
                                      .mediaInterrupted = mediaInterrupted.get()},
                                     env)
+                        .accessibilityIdentifier("voice.status")
                         .opacity(showVoiceStatusView.get() ? 1 : 0)
-                        .padding(ui::Edge::bottom, 16)
-                        .accessibilityIdentifier("voice.status"));
+                        .padding(ui::Edge::bottom, 16));
     if (showPoorConnection.get()) stack.push_back(poorConnection().padding(ui::Edge::bottom, 12));
     std::optional<std::vector<models::VoicePreset>> presets =
         env->selectedPersonalityPresets ? env->selectedPersonalityPresets() : std::nullopt;
@@ -162,8 +161,7 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
     if (objectHighlightingEnabled.get() && !companionID) {
       layers = layers.overlay(DetectedObjectView(env));
     }
-    ui::Node body = ColorSchemeOverride(
-        isCharacterPresented.get() ? std::optional(ui::UserInterfaceStyle::dark) : std::nullopt, layers);
+    ui::Node body = layers;
 
     // ---- Reactions ----
     auto permissionClosed = [env] {

@@ -8,7 +8,8 @@
 // camera is on, the detected-object boxes, and the microphone permission
 // sheet, whose close starts voice (permission granted) or brings the main
 // screen back to its middle page. The whole layer keeps clear of the voice
-// input bar by the height the toolbar reports for it.
+// input bar by the height the toolbar reports for it. On the companions
+// page the host draws the layer in the dark appearance (over the scene).
 //
 // Declarative node; main loop. The environment's voice session and
 // subjects must outlive the node.
