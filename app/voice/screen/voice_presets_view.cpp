@@ -128,7 +128,9 @@ ui::Node VoicePresetsView(std::vector<models::VoicePreset> presets, std::functio
                         preset, [action, prompt = preset.prompt] { if (action) action(prompt); }, {}, report)
                         .id(preset.prompt));
     }
+    // The row is as tall as its chips; only its width scrolls.
     return ScrollView(ui::ScrollAxis::horizontal, HStack({.alignment = ui::VerticalAlignment::center}, row), false)
+        .fixedSize(false, true)
         .padding(ui::Edge::horizontal, 11)
         .padding(ui::Edge::top, 16)
         .accessibilityIdentifier("voicePresets");

@@ -76,12 +76,14 @@ std::vector<Scene> scenes() {
          rig.env->voiceControlsButtonsSize.send(ui::Size{260, 52});
        },
        [say](VoiceScreenRig& rig) {
+         rig.voice->isConnected.send(true);
          rig.voice->enableCamera.send(true);
          say(rig, "What kind of plant is this?");
        }},
       {"object_box", false,
        [](VoiceScreenRig& rig) { rig.gates.insert("ios_camera_ui_improvements_enabled"); },
        [say](VoiceScreenRig& rig) {
+         rig.voice->isConnected.send(true);
          rig.voice->enableCamera.send(true);
          rig.voice->objectHighlightingEnabled.send(true);
          say(rig, "Where are my keys?");
@@ -94,6 +96,7 @@ std::vector<Scene> scenes() {
          rig.characterPresented.send(true);
        },
        [say](VoiceScreenRig& rig) {
+         rig.voice->isConnected.send(true);
          rig.voice->enableCamera.send(true);
          say(rig, "Hi Ara");
          say(rig, "Can you see me?");
@@ -142,6 +145,12 @@ TEST(VoiceScreenRenderTest, EveryStateDrawsWithItsFramesInPlace) {
 
       const std::string name = scene.name;
       const double bottom = look.screen.height - 34 - 140;
+      if (name == "presets") {
+        // The row sits on the bar, as tall as its chips.
+        const ui::Rect row = app.frameInWindow(*app.find(ui::byId("voicePresets")));
+        EXPECT_NEAR(row.maxY(), bottom - 8, 1);
+        EXPECT_LT(row.height(), 120);
+      }
       if (name == "busy") {
         ASSERT_NE(app.find(ui::byId("voiceStatus.tryAgain")), nullptr);
         EXPECT_NEAR(app.frameInWindow(*app.find(ui::byId("voice.status"))).maxY(), bottom - 16, 1);
