@@ -34,6 +34,7 @@
 #include "tools/zorb/composer_gallery.h"
 #include "tools/zorb/companion_screens.h"
 #include "tools/zorb/voice_screens.h"
+#include "tools/zorb/voice_mode_screens.h"
 
 namespace zorb::tools {
 
@@ -309,6 +310,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"toolbar-follow-ups", toolbarFollowUpsScreen},
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
+      {"voice-mode-connecting", voiceModeConnectingScreen}, {"voice-mode-ready", voiceModeReadyScreen}, {"voice-mode-rate-limited", voiceModeRateLimitedScreen}, {"voice-mode-poor-connection", voiceModePoorConnectionScreen}, {"voice-mode-presets", voiceModePresetsScreen}, {"voice-mode-camera", voiceModeCameraScreen}, {"voice-mode-companion-camera", voiceModeCompanionCameraScreen},
       {"camera-permission", cameraPermissionScreen}, {"camera-permission-denied", cameraPermissionDeniedScreen}, {"camera-viewfinder", cameraViewfinderScreen}, {"trim-bar", trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
       {"settings-list", shell::settings::settingsListGalleryScreen}, {"settings-data-controls", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
