@@ -7,7 +7,8 @@
 // each drag (also when the stop did not change), and one light haptic plays
 // per change of stop while dragging. A stored speed that is none of the
 // stops selects the 1.2 stop. An empty speed list or a zero width reports
-// nothing.
+// nothing. The slider reports each stepped value it takes (the platform
+// slider tells no start or end of editing).
 //
 // Declarative node; main loop.
 //
