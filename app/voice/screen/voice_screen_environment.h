@@ -19,6 +19,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,25 @@ struct VoiceScreenEnvironment {
 
   // The voice session's microphone permission flow (none: no sheet).
   ZorbSpeechPermissionViewModel* permissionViewModel = nullptr;
+
+  // ---- The voice toggle buttons of the input bars ----
+  // Closes voice mode; true when a companion is selected.
+  std::function<void(bool companion)> closeAudioMode;
+  // Starts a voice call with the visible character of that id, from the
+  // voice or chat button of a text conversation.
+  std::function<void(const VoiceCompanionCharacter& character)> startCompanionSessionFromButton;
+  // Makes the composer's text field give up the keyboard.
+  std::function<void()> resignComposer;
+  // Ends every running voice Live Activity.
+  std::function<void()> endSpeechLiveActivities;
+  // The selected conversation's local id (none: no store).
+  const runtime::CurrentValueSubject<std::string>* selectedConversationLocalID = nullptr;
+  // A permission flow of its own for each toggle button (none: no sheet,
+  // and voice starts without asking).
+  std::function<std::unique_ptr<ZorbSpeechPermissionViewModel>()> makePermissionViewModel;
+  // The user's general haptics setting and the soft touch-down haptic.
+  std::function<bool()> hapticFeedbackGeneral;
+  std::function<void()> softImpactHaptic;
 
   // ---- Shared among the voice screens ----
   // The laid-out size of the voice controls row; none until measured.
