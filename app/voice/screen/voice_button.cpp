@@ -3,6 +3,7 @@
 #include "app/ui/background_highlight_view.h"
 #include "app/ui/button_view.h"
 #include "app/ui/stroke_border.h"
+#include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::voice {
@@ -26,6 +27,7 @@ ui::Node VoiceButton(appui::IconName icon, std::function<void()> action, ui::Nod
         },
         [image, iconsShown, background, capsule](bool pressed) {
           return ImageNode(image.withRenderingMode(ui::ImageRenderingMode::alwaysTemplate))
+              .foregroundColor(ui::Color::system(ui::SystemColor::label))
               .opacity(iconsShown ? 1 : 0)
               .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300)
               .background(ZStack({appui::BackgroundHighlightView(0.5, 0.1), background}).clipShape(capsule))

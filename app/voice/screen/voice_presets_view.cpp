@@ -6,6 +6,7 @@
 #include "app/ui/button_view.h"
 #include "app/ui/stroke_border.h"
 #include "app/ui/view_utilities.h"
+#include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::voice {
@@ -18,7 +19,8 @@ constexpr int kAdultAge = 18;
 
 ui::Node chip(ui::Node content, const VoicePresetLengths& lengths, std::function<void()> tap) {
   const ui::ShapeSpec shape{ui::ShapeKind::roundedRectangle, lengths.cornerRadius, true};
-  return content.padding(ui::Edge::horizontal, lengths.horizontalPadding)
+  return content.foregroundColor(ui::Color::system(ui::SystemColor::label))
+      .padding(ui::Edge::horizontal, lengths.horizontalPadding)
       .padding(ui::Edge::vertical, lengths.verticalPadding)
       .background(appui::BackgroundHighlightView(0.5, 0.1))
       .clipShape(shape)

@@ -33,7 +33,8 @@ ui::Node pill(ui::Node content) {
 ui::Node notice(const char* text, const char* id) {
   return pill(HStack({.alignment = ui::VerticalAlignment::center},
                      {ImageNode(ui::Image::systemNamed("deskclock")).fontWeight(ui::FontWeight::medium),
-                      Text(text).fontWeight(ui::FontWeight::medium)}))
+                      Text(text).fontWeight(ui::FontWeight::medium)})
+                  .foregroundColor(ui::Color::system(ui::SystemColor::label)))
       .accessibilityIdentifier(id);
 }
 
@@ -45,6 +46,7 @@ ui::Node tryAgainButton(std::function<void()> action) {
                const ui::Color tint = ui::Color::dynamic(ui::Color::gray(0, 0.5), ui::Color::white());
                ui::Node label = Text("Try again")
                                     .font(ui::Font::preferred(ui::TextStyle::callout))
+                                    .foregroundColor(ui::Color::system(ui::SystemColor::label))
                                     .opacity(0.75)
                                     .padding(ui::Edge::vertical, 8)
                                     .padding(ui::Edge::horizontal, 16)
@@ -99,6 +101,7 @@ ui::Node VoiceStatusView(VoiceStatusInputs in, std::shared_ptr<VoiceScreenEnviro
       }
       row.push_back(Text(text).font(ui::Font::preferred(ui::TextStyle::caption1)).accessibilityIdentifier("voiceStatus.text"));
       content = pill(HStack({.alignment = ui::VerticalAlignment::center}, row)
+                         .foregroundColor(ui::Color::system(ui::SystemColor::label))
                          .animation(ui::Animation::easeInOut(), showingConnectedText.get())
                          .animation(ui::Animation::easeInOut(), in.isConnected));
     }
