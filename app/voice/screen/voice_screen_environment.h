@@ -1,0 +1,138 @@
+// VoiceScreenEnvironment: what the voice-mode screen and its pieces read of
+// the app around them: the voice session, the main screen (its pages, the
+// selected companion, starting voice and companion calls), the toolbar's
+// measured bar size, the user's stored settings, feature gates, analytics
+// and haptics. The main screen and the toolbar live above the voice layer,
+// so the app fills these members with its real objects; tests and the
+// app program fill them with small real stand-ins.
+//
+// The environment also carries the two things the voice screens share among
+// themselves: the voice controls row's measured size and the camera model
+// the camera canvas lends out while it is on screen.
+//
+// Lives on the main loop. Shared by the screens through a shared pointer;
+// the voice session and the subjects it points at must outlive it.
+//
+//   auto env = std::make_shared<VoiceScreenEnvironment>();
+//   env->voiceManager = &voice;
+//   Node screen = VoiceContentView(isMessagesEmpty, env);
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/models/voice_mode_config.h"
+#include "app/telemetry/analytics_value.h"
+#include "app/voice/realtime/voice_mode_entry_point.h"
+#include "platform/runtime/current_value_subject.h"
+#include "platform/ui/core/size.h"
+
+namespace zorb::voice {
+
+class VoiceManager;
+class CameraModel;
+class ZorbSpeechPermissionViewModel;
+
+// A companion character as the voice screens show it: the fields the preset
+// row reads of the companion configuration's character record.
+struct VoiceCompanionCharacter {
+  std::string id;
+  std::string name;
+  std::string imageName;
+  // Absent is not the same as false: only an explicit false marks a
+  // character as suitable for everyone.
+  std::optional<bool> nsfw;
+  friend bool operator==(const VoiceCompanionCharacter&, const VoiceCompanionCharacter&) = default;
+};
+
+// The stored settings the voice screens read.
+struct VoiceScreenSettings {
+  bool enableCharacters = true;
+  std::optional<VoiceCompanionCharacter> lastConversationAvatar;
+  bool enableKidsMode = false;
+  bool enableNSFWVoice = true;
+  std::optional<int> birthYear;
+};
+
+struct VoiceScreenEnvironment {
+  VoiceManager* voiceManager = nullptr;
+
+  // ---- The main screen and its conversation store ----
+  // The selected companion id (none: no companion conversation selected).
+  std::function<std::optional<std::string>()> selectedCompanionID;
+  // True while the main screen shows its companions page.
+  const runtime::CurrentValueSubject<bool>* companionsPageShown = nullptr;
+  const runtime::CurrentValueSubject<bool>* isVoicePresented = nullptr;
+  const runtime::CurrentValueSubject<bool>* isCharacterPresented = nullptr;
+  std::function<void(std::optional<VoiceModeEntryPoint>)> startNewAudioConversation;
+  // Brings the main screen back to its middle (chat) page.
+  std::function<void()> showMiddlePage;
+  // Starts a companion call with the visible character of that id.
+  std::function<void(const std::string& id, VoiceModeEntryPoint entryPoint)> startCompanionCallByID;
+  // The visible companion characters; none while companions are not loaded.
+  std::function<std::optional<std::vector<VoiceCompanionCharacter>>()> visibleCharacters;
+
+  // ---- The toolbar ----
+  const runtime::CurrentValueSubject<std::optional<ui::Size>>* toolbarVoiceChatInputSize = nullptr;
+
+  // ---- Settings, gates, analytics, haptics ----
+  std::function<VoiceScreenSettings()> settings;
+  // The presets of the selected voice personality (none: it has no list).
+  std::function<std::optional<std::vector<models::VoicePreset>>()> selectedPersonalityPresets;
+  std::function<bool(std::string_view gate)> checkGate;
+  std::function<void(const std::string& name, const std::optional<telemetry::AnalyticsProperties>& properties,
+                     const telemetry::Trackers& trackers)>
+      logEvent;
+  std::function<void()> mediumImpactHaptic;
+  // The current Gregorian year; the system's when empty.
+  std::function<int()> currentYear;
+
+  // The voice session's microphone permission flow (none: no sheet).
+  ZorbSpeechPermissionViewModel* permissionViewModel = nullptr;
+
+  // ---- The voice toggle buttons of the input bars ----
+  // Closes voice mode; true when a companion is selected.
+  std::function<void(bool companion)> closeAudioMode;
+  // Starts a voice call with the visible character of that id, from the
+  // voice or chat button of a text conversation.
+  std::function<void(const VoiceCompanionCharacter& character)> startCompanionSessionFromButton;
+  // Makes the composer's text field give up the keyboard.
+  std::function<void()> resignComposer;
+  // Ends every running voice Live Activity.
+  std::function<void()> endSpeechLiveActivities;
+  // The selected conversation's local id (none: no store).
+  const runtime::CurrentValueSubject<std::string>* selectedConversationLocalID = nullptr;
+  // A permission flow of its own for each toggle button (none: no sheet,
+  // and voice starts without asking).
+  std::function<std::unique_ptr<ZorbSpeechPermissionViewModel>()> makePermissionViewModel;
+  // The user's general haptics setting and the soft touch-down haptic.
+  std::function<bool()> hapticFeedbackGeneral;
+  std::function<void()> softImpactHaptic;
+
+  // ---- Shared among the voice screens ----
+  // The laid-out size of the voice controls row; none until measured.
+  runtime::CurrentValueSubject<std::optional<ui::Size>> voiceControlsButtonsSize{std::nullopt};
+  // The camera model lent by the camera canvas while it is on screen.
+  CameraModel* cameraModel = nullptr;
+
+  // Helpers over the members above: an empty function reads as off, none
+  // or nothing.
+  bool gate(std::string_view name) const { return checkGate && checkGate(name); }
+  std::optional<std::string> companionID() const {
+    return selectedCompanionID ? selectedCompanionID() : std::nullopt;
+  }
+  // True when a companion other than "none" is selected.
+  bool isCompanionSelected() const {
+    auto id = companionID();
+    return id && *id != "none";
+  }
+  void event(const std::string& name, std::optional<telemetry::AnalyticsProperties> properties = std::nullopt) const {
+    if (logEvent) logEvent(name, properties, telemetry::allTrackers());
+  }
+};
+
+}  // namespace zorb::voice

@@ -1,0 +1,106 @@
+// A voice session on the virtual clock with scripted sockets and virtual
+// audio, the voice screens' environment around it (gates, settings,
+// analytics and the main screen's calls written down), and a headless
+// window to show the screens in.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/voice/screen/voice_screen_environment.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/clock.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/websocket/scripted_web_socket.h"
+
+namespace zorb::voice::testing {
+
+struct LoggedEvent {
+  std::string name;
+  telemetry::AnalyticsProperties properties;
+  telemetry::Trackers trackers;
+};
+
+// A root whose content is rebuilt from `make` whenever `changed()` is called.
+class Rebuild : public ui::ObservableObject {
+ public:
+  void changed() { objectWillChange(); }
+};
+
+struct VoiceScreenRig {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
+  websocket::ScriptedWebSockets sockets;
+  std::unique_ptr<VoiceManager> voice;
+  std::shared_ptr<VoiceScreenEnvironment> env = std::make_shared<VoiceScreenEnvironment>();
+
+  std::set<std::string> gates;
+  VoiceScreenSettings settings;
+  std::optional<std::string> companionID;
+  std::optional<std::vector<VoiceCompanionCharacter>> visible;
+  std::optional<std::vector<models::VoicePreset>> presets;
+  runtime::CurrentValueSubject<bool> companionsPage{false};
+  runtime::CurrentValueSubject<bool> voicePresented{true};
+  runtime::CurrentValueSubject<bool> characterPresented{false};
+  runtime::CurrentValueSubject<std::optional<ui::Size>> toolbarSize{std::nullopt};
+  std::vector<LoggedEvent> events;
+  std::vector<std::optional<VoiceModeEntryPoint>> voiceStarts;
+  int middlePageShown = 0;
+  int haptics = 0;
+  std::vector<std::pair<std::string, VoiceModeEntryPoint>> companionCalls;
+
+  VoiceScreenRig() {
+    VoiceManager::Services s;
+    s.log = [](std::string_view, telemetry::LogLevel) {};
+    s.socketFactory = sockets.factory();
+    s.makeAudioEngine = [this] {
+      audio::VirtualAudioDevices devices;
+      devices.outputSampleRate = 24000;
+      return std::make_unique<audio::AudioEngine>(loop, devices);
+    };
+    voice = std::make_unique<VoiceManager>(loop, s);
+
+    env->voiceManager = voice.get();
+    env->selectedCompanionID = [this] { return companionID; };
+    env->companionsPageShown = &companionsPage;
+    env->isVoicePresented = &voicePresented;
+    env->isCharacterPresented = &characterPresented;
+    env->startNewAudioConversation = [this](std::optional<VoiceModeEntryPoint> e) { voiceStarts.push_back(e); };
+    env->showMiddlePage = [this] { ++middlePageShown; };
+    env->startCompanionCallByID = [this](const std::string& id, VoiceModeEntryPoint e) {
+      companionCalls.emplace_back(id, e);
+    };
+    env->visibleCharacters = [this] { return visible; };
+    env->toolbarVoiceChatInputSize = &toolbarSize;
+    env->settings = [this] { return settings; };
+    env->selectedPersonalityPresets = [this] { return presets; };
+    env->checkGate = [this](std::string_view g) { return gates.count(std::string(g)) > 0; };
+    env->logEvent = [this](const std::string& name, const std::optional<telemetry::AnalyticsProperties>& p,
+                           const telemetry::Trackers& t) {
+      events.push_back({name, p.value_or(telemetry::AnalyticsProperties{}), t});
+    };
+    env->mediumImpactHaptic = [this] { ++haptics; };
+    env->currentYear = [] { return 2026; };
+  }
+
+  std::vector<std::string> eventNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : events) names.push_back(e.name);
+    return names;
+  }
+};
+
+// Whether a view found by `query` is there and visible.
+inline bool shows(ui::TestApp& app, const ui::ViewQuery& query) {
+  for (ui::View* v : app.findAll(query)) {
+    if (app.isVisible(*v)) return true;
+  }
+  return false;
+}
+
+}  // namespace zorb::voice::testing
