@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
@@ -113,9 +114,19 @@ Result<std::vector<DecodedFrame>> MediaReader::decodeVideo() {
     out.height = f->height;
     out.time = f->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : f->best_effort_timestamp * av_q2d(base);
     out.bgra.resize(static_cast<std::size_t>(f->width) * f->height * 4);
-    std::uint8_t* dst[1] = {out.bgra.data()};
-    int dstStride[1] = {f->width * 4};
-    if (scaler) sws_scale(scaler, f->data, f->linesize, 0, f->height, dst, dstStride);
+    if (scaler) {
+      // swscale's vector code writes whole blocks and may run past the end
+      // of a tightly packed row: it scales into a buffer of aligned rows,
+      // which is then packed.
+      std::uint8_t* dst[4] = {};
+      int dstStride[4] = {};
+      if (av_image_alloc(dst, dstStride, f->width, f->height, AV_PIX_FMT_BGRA, 64) >= 0) {
+        sws_scale(scaler, f->data, f->linesize, 0, f->height, dst, dstStride);
+        av_image_copy_to_buffer(out.bgra.data(), static_cast<int>(out.bgra.size()), dst, dstStride, AV_PIX_FMT_BGRA,
+                                f->width, f->height, 1);
+        av_freep(&dst[0]);
+      }
+    }
     frames.push_back(std::move(out));
   });
   if (scaler) sws_freeContext(scaler);

@@ -28,7 +28,7 @@ std::vector<std::uint8_t> solid(int w, int h, std::uint8_t b, std::uint8_t g, st
 }
 
 TEST_F(Mp4WriterTest, WritesFramesAndAudioThatReadBack) {
-  for (auto [w, h] : {std::pair{64, 48}, std::pair{63, 47}}) {
+  for (auto [w, h] : {std::pair{64, 48}, std::pair{63, 47}, std::pair{360, 64}}) {
     SCOPED_TRACE(w);
     const auto path = folder_ / ("clip-" + std::to_string(w) + ".mp4");
     auto writer = Mp4Writer::create({.path = path, .width = w, .height = h, .frameRate = 30, .audioSampleRate = 24000});
