@@ -205,6 +205,8 @@ TEST_F(LumoraFeedPreviewCacheTest, OverlappingSavesRunOneAfterTheOther) {
     if (a.isDone() && b.isDone()) loop_.stop();
   });
   loop_.run();
+  // Its stop would otherwise end the loads below before they finish.
+  timer.cancel();
 
   EXPECT_EQ(ids(load()), (std::vector<std::string>{"second0", "second1", "second2"}));
   // Nothing of the first save is left beside the second's files.
