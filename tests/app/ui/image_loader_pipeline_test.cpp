@@ -65,7 +65,10 @@ TEST(ImageLoaderPipelineTest, ALazyImageShowsWhatTheLoaderFetches) {
                   return Text(s.error ? "failed: " + s.error->describe() : std::string("loading"));
                 }).frame(200, 50));
     app.advance(0.05);
-    EXPECT_NE(app.find(ui::byText("loading")), nullptr) << c.name;
+    // A loopback answer can already be in by now; anything else is a fault.
+    EXPECT_TRUE(app.find(ui::byText("loading")) != nullptr ||
+                app.find(ui::byText(c.shown)) != nullptr)
+        << c.name << "\n" << app.dump();
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!app.find(ui::byText(c.shown)) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(1ms);
