@@ -23,8 +23,8 @@ std::string trimmed(std::string_view s) {
 // entries of a streamed reply are many and large, and share most of their
 // components): the key, and the rendered text at two bytes a unit of its
 // source, one component for each.
-std::size_t entryCost(const ContentLoader::ViewCacheKey& key, const ComponentList& components) {
-  return key.id.size() + 3 * key.markdownString.size() + components.size() * sizeof(ViewComponent);
+std::size_t entryCost(const std::string& id, const std::string& text, const ComponentList& components) {
+  return id.size() + 3 * text.size() + components.size() * sizeof(ViewComponent);
 }
 
 }  // namespace
@@ -41,10 +41,6 @@ std::size_t ContentLoader::KeyViewHash::operator()(const KeyView& key) const {
   h = mix(h, std::hash<std::string_view>()(text.substr(0, std::min(text.size(), kEnds))));
   if (text.size() > kEnds) h = mix(h, std::hash<std::string_view>()(text.substr(text.size() - std::min(text.size() - kEnds, kEnds))));
   return h;
-}
-
-std::size_t ContentLoader::ViewCacheKeyHash::operator()(const ViewCacheKey& key) const {
-  return KeyViewHash()(KeyView{key.id, key.markdownString});
 }
 
 std::shared_ptr<ContentLoader> ContentLoader::create(runtime::Executor& renderQueue, runtime::Executor& mainQueue,
@@ -76,14 +72,17 @@ ComponentList ContentLoader::render(const std::string& text, bool stripBracketed
 struct ContentLoader::Stream {
   std::string id;
   std::mutex mutex;
-  std::optional<std::string> lastText;  // the last text rendered in order
+  SharedText lastText;  // the last text rendered in order, shared with its cache entry
   std::unique_ptr<IncrementalRenderer> renderer;
 };
 
-ComponentList ContentLoader::renderForMessage(const std::string& id, const std::string& text, bool stripBracketedSpans,
-                                              const RendererConfiguration& configuration, bool parseBlockDirectives) {
+ContentLoader::Rendered ContentLoader::renderForMessage(const std::string& id, const SharedText& shared,
+                                                        bool stripBracketedSpans,
+                                                        const RendererConfiguration& configuration,
+                                                        bool parseBlockDirectives) {
+  const std::string& text = *shared;
   if (stripBracketedSpans || parseBlockDirectives) {
-    return render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_);
+    return {render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_), nullptr};
   }
   std::shared_ptr<Stream> stream;
   {
@@ -104,54 +103,59 @@ ComponentList ContentLoader::renderForMessage(const std::string& id, const std::
     if (!stream->renderer || !(stream->renderer->configuration() == configuration)) {
       stream->renderer = std::make_unique<IncrementalRenderer>(configuration, services_);
     }
-    ComponentList components = stream->renderer->render(text);
-    stream->lastText = text;
-    return components;
+    Rendered rendered{stream->renderer->render(text), nullptr};
+    if (text.size() > stream->lastText->size()) rendered.supersedes = stream->lastText;
+    stream->lastText = shared;
+    return rendered;
   }
   if (!stream->lastText || !stream->lastText->starts_with(text)) {
     // A first text, or another one: rendered whole. An older text that
     // arrives late is rendered whole too, and changes nothing.
-    stream->lastText = text;
+    stream->lastText = shared;
     stream->renderer.reset();
   }
-  return render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_);
+  return {render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_), nullptr};
 }
 
 void ContentLoader::load(std::string text, bool stripBracketedSpans, RendererConfiguration configuration,
                          bool parseBlockDirectives, std::string id, std::function<void()> completion) {
-  renderQueue_.post([weak = weak_from_this(), text = std::move(text), stripBracketedSpans,
-                     configuration = std::move(configuration), parseBlockDirectives, id = std::move(id),
-                     completion = std::move(completion)]() mutable {
+  renderQueue_.post([weak = weak_from_this(), text = std::make_shared<const std::string>(std::move(text)),
+                     stripBracketedSpans, configuration = std::move(configuration), parseBlockDirectives,
+                     id = std::move(id), completion = std::move(completion)]() mutable {
     auto self = weak.lock();
     if (!self) return;
-    ComponentList components =
-        self->renderForMessage(id, text, stripBracketedSpans, configuration, parseBlockDirectives);
+    Rendered rendered = self->renderForMessage(id, text, stripBracketedSpans, configuration, parseBlockDirectives);
     runtime::Executor& main = self->mainQueue_;
-    main.post([self = std::move(self), key = ViewCacheKey{std::move(id), std::move(text)},
-               components = std::move(components), completion = std::move(completion)]() mutable {
-      self->storeResult(std::move(key), std::move(components));
+    main.post([self = std::move(self), id = std::move(id), text = std::move(text), rendered = std::move(rendered),
+               completion = std::move(completion)]() mutable {
+      self->storeResult(std::move(id), std::move(text), std::move(rendered.components),
+                        std::move(rendered.supersedes));
       if (completion) completion();
     });
   });
 }
 
-void ContentLoader::storeResult(ViewCacheKey key, ComponentList components) {
+void ContentLoader::storeResult(std::string id, SharedText text, ComponentList components, SharedText supersedes) {
   ZORB_DCHECK(mainQueue_.isCurrent());
-  if (auto it = index_.find(KeyView{key.id, key.markdownString}); it != index_.end()) {
-    const auto entry = it->second;
-    cost_ -= entry->cost;
-    index_.erase(it);
-    entries_.erase(entry);
-  }
-  const std::size_t cost = entryCost(key, components);
-  entries_.push_front(Entry{std::move(key), std::move(components), cost});
-  index_.emplace(KeyView{entries_.front().key.id, entries_.front().key.markdownString}, entries_.begin());
+  auto erase = [this](const KeyView& key) {
+    if (auto it = index_.find(key); it != index_.end()) {
+      const auto entry = it->second;
+      cost_ -= entry->cost;
+      index_.erase(it);
+      entries_.erase(entry);
+    }
+  };
+  erase(KeyView{id, *text});
+  if (supersedes) erase(KeyView{id, *supersedes});
+  const std::size_t cost = entryCost(id, *text, components);
+  entries_.push_front(Entry{std::move(id), std::move(text), std::move(components), cost});
+  index_.emplace(KeyView{entries_.front().id, *entries_.front().text}, entries_.begin());
   cost_ += cost;
   // The newest entry always stays, even when it alone exceeds the budget.
   while (cost_ > budget_ && entries_.size() > 1) {
     const Entry& oldest = entries_.back();
     cost_ -= oldest.cost;
-    index_.erase(KeyView{oldest.key.id, oldest.key.markdownString});
+    index_.erase(KeyView{oldest.id, *oldest.text});
     entries_.pop_back();
   }
 }

@@ -13,7 +13,11 @@
 // message that extends the one before (a reply streaming in) goes to the
 // message's IncrementalRenderer, which reuses the settled head of the reply
 // and renders only its tail; the components are the same as a whole render
-// gives. The last few messages streamed keep their renderer.
+// gives. The last few messages streamed keep their renderer. Such a version
+// replaces the version it extends in the cache: nothing asks for an earlier
+// prefix of a reply once a longer one is shown, and holding every prefix of
+// a long reply would fill the budget with texts nobody reads. A version's
+// text is held once, shared by its cache entry and its stream.
 //
 // Threading: `load`, `cached` and the cache live on the main loop; rendering
 // runs on the render executor, the renders of one message one at a time.
@@ -41,15 +45,6 @@ namespace zorb::markdown {
 
 class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
  public:
-  struct ViewCacheKey {
-    std::string id;              // the message's local id
-    std::string markdownString;  // the text exactly as handed in
-    friend bool operator==(const ViewCacheKey&, const ViewCacheKey&) = default;
-  };
-  struct ViewCacheKeyHash {
-    std::size_t operator()(const ViewCacheKey& key) const;
-  };
-
   static constexpr std::size_t kDefaultCacheBudgetBytes = 16 * 1024 * 1024;
 
   static std::shared_ptr<ContentLoader> create(runtime::Executor& renderQueue, runtime::Executor& mainQueue,
@@ -81,25 +76,38 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
                 std::size_t budget)
       : renderQueue_(renderQueue), mainQueue_(mainQueue), services_(std::move(services)), budget_(budget) {}
 
-  void storeResult(ViewCacheKey key, ComponentList components);
+  using SharedText = std::shared_ptr<const std::string>;
+  // Stores the components of (id, text), replacing an entry of the same key
+  // and the entry of `supersedes` (a shorter text of the same message that
+  // `text` extends), when either is there.
+  void storeResult(std::string id, SharedText text, ComponentList components, SharedText supersedes);
 
   // The renders of one message's text as it grows.
   struct Stream;
   static constexpr std::size_t kStreams = 4;
+  struct Rendered {
+    ComponentList components;
+    SharedText supersedes;  // the text this one extends, when it streamed on from it
+  };
   // What `load` stores for (id, text); render queue.
-  ComponentList renderForMessage(const std::string& id, const std::string& text, bool stripBracketedSpans,
-                                 const RendererConfiguration& configuration, bool parseBlockDirectives);
+  Rendered renderForMessage(const std::string& id, const SharedText& text, bool stripBracketedSpans,
+                            const RendererConfiguration& configuration, bool parseBlockDirectives);
 
   struct Entry {
-    ViewCacheKey key;
+    std::string id;    // the message's local id
+    SharedText text;   // the text exactly as handed in
     ComponentList components;
     std::size_t cost = 0;
   };
-  // A key read in place: in the index, views into its entry's own key (a
-  // reply's text is held once); for a lookup, into the caller's strings.
+  // A key read in place: in the index, views into its entry's own strings;
+  // for a lookup, into the caller's.
   struct KeyView {
     std::string_view id, markdownString;
-    friend bool operator==(const KeyView&, const KeyView&) = default;
+    friend bool operator==(const KeyView& a, const KeyView& b) {
+      // An entry found through its own text is found without comparing it.
+      if (a.markdownString.size() != b.markdownString.size() || a.id != b.id) return false;
+      return a.markdownString.data() == b.markdownString.data() || a.markdownString == b.markdownString;
+    }
   };
   struct KeyViewHash {
     std::size_t operator()(const KeyView& key) const;

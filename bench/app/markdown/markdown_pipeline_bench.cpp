@@ -13,6 +13,7 @@
 //    token, the same message id): compare the two to see whether an update
 //    grows with the reply.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -261,9 +262,15 @@ void BM_StreamedUpdateAtToken(benchmark::State& state) {
     updates.push_back(reply.substr(0, token * kBytesPerToken));
   }
   std::size_t next = 0;
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {
     loader->load(updates[next++ % updates.size()], false, RendererConfiguration::shared(), false, "m1");
   }
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  state.counters["page_faults_per_update"] =
+      static_cast<double>(after.ru_minflt - before.ru_minflt) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_StreamedUpdateAtToken)
     ->Arg(1000)

@@ -86,6 +86,29 @@ TEST_F(ContentLoaderTest, ALoaderGoneBeforeTheWorkRunsRendersNothing) {
   EXPECT_TRUE(weak.expired());
 }
 
+TEST_F(ContentLoaderTest, AStreamedVersionReplacesTheVersionItExtends) {
+  loadAndGet("Intro", false, "m1");
+  loadAndGet("Other message", false, "m2");
+  loadAndGet("Intro and more", false, "m1");
+  EXPECT_EQ(loader_->cached("m1", "Intro"), nullptr) << "the shorter version went";
+  EXPECT_NE(loader_->cached("m1", "Intro and more"), nullptr);
+  EXPECT_NE(loader_->cached("m2", "Other message"), nullptr) << "another message keeps its entry";
+
+  // A text that does not extend the last one, or one that comes late,
+  // replaces nothing.
+  loadAndGet("Rewritten", false, "m1");
+  EXPECT_NE(loader_->cached("m1", "Intro and more"), nullptr);
+  loadAndGet("Rewritten text", false, "m1");
+  loadAndGet("Rewritten", false, "m1");
+  EXPECT_NE(loader_->cached("m1", "Rewritten text"), nullptr) << "a late shorter text keeps the longer one";
+  EXPECT_NE(loader_->cached("m1", "Rewritten"), nullptr);
+
+  // The same text again keeps its one entry.
+  const std::size_t entries = loader_->cacheEntryCount();
+  loadAndGet("Rewritten text", false, "m1");
+  EXPECT_EQ(loader_->cacheEntryCount(), entries);
+}
+
 TEST_F(ContentLoaderTest, CacheEvictsLeastRecentlyUsedBeyondItsBudget) {
   loader_ = ContentLoader::create(queue_, main_, {}, /*cacheBudgetBytes=*/3000);
   std::string prefix;
