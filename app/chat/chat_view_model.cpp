@@ -7,6 +7,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/markdown/components/content_loader.h"
 #include "app/models/text_utils.h"
+#include "app/session/zorb_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/combine_latest.h"

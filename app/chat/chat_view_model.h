@@ -40,7 +40,6 @@
 #include "app/chat/zorb_scroll_view_model.h"
 #include "app/models/composition.h"
 #include "app/models/message.h"
-#include "app/session/zorb_model.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
@@ -53,6 +52,10 @@ class AddResponseRequest;
 
 namespace zorb::markdown {
 class ContentLoader;
+}
+
+namespace zorb::session {
+class ZorbModel;
 }
 
 namespace zorb::chat {

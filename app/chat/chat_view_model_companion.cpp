@@ -7,6 +7,7 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/models/text_utils.h"
+#include "app/session/zorb_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/chat.pb.h"

@@ -3,6 +3,7 @@
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
+#include "app/session/zorb_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/chat.pb.h"

@@ -6,6 +6,7 @@
 #include "app/chat/image_generation_settings.h"
 #include "app/chat/message_analytics.h"
 #include "app/models/text_utils.h"
+#include "app/session/zorb_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 

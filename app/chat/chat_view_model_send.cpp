@@ -11,6 +11,7 @@
 #include "app/chat/credentials_wait.h"
 #include "app/chat/image_generation_settings.h"
 #include "app/models/text_utils.h"
+#include "app/session/zorb_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/chat.pb.h"

@@ -12,6 +12,7 @@
 #include "app/conversation/reasoning/report_issue_sheet.h"
 #include "app/conversation/reasoning/report_issue_sheet_model.h"
 #include "app/chat/user_manager.h"
+#include "app/session/zorb_model.h"
 #include "platform/foundation/locale_formatting.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/sources_bottom_sheet.h"

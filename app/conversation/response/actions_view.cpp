@@ -17,6 +17,7 @@
 #include "app/conversation/message/message_sibling_switcher.h"
 #include "app/conversation/message/zorb_message_view_model.h"
 #include "app/chat/message_analytics.h"
+#include "app/session/zorb_model.h"
 #include "app/ui/alert_presenter.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/font.h"

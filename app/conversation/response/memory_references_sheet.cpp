@@ -5,6 +5,7 @@
 #include "api/backend/backend_error.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/markdown/markdown_environment.h"
+#include "app/session/zorb_model.h"
 #include "app/ui/button_view.h"
 #include "app/ui/error_alert.h"
 #include "app/ui/relative_date_text.h"

@@ -8,6 +8,7 @@
 #include "app/conversation/cells/reply/zorb_message_actions_view.h"
 #include "app/conversation/standins/chat_response_views.h"
 #include "app/conversation/standins/image_generation_feed.h"
+#include "app/session/zorb_model.h"
 #include "app/ui/alert_presenter.h"
 #include "api/backend/backend_error.h"
 #include "api/backend/call_outcome.h"
