@@ -206,6 +206,33 @@ TEST_F(ZorbProgramTest, ImagineWritesTheFeedsPicturesAndAFailureToastExitsOne) {
   EXPECT_NE(usage.err.find("usage: zorb imagine"), std::string::npos) << usage.err;
 }
 
+TEST_F(ZorbProgramTest, ImagineMakesAVideoWithItsTracksAndEditsAPicture) {
+  const fs::path out = home_ / "video";
+  Ran ran = run({"imagine", "a lighthouse", "--out", out.string(), "--video", "--speech", "hello there", "--edit",
+                 "make the sky purple"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("video: http://127.0.0.1:"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("edit: http://127.0.0.1:"), std::string::npos) << ran.out;
+  auto video = media::MediaReader::open(out / "video.mp4");
+  ASSERT_TRUE(video.ok());
+  EXPECT_TRUE((*video)->info().hasVideo);
+  EXPECT_FALSE((*video)->info().hasAudio);
+  // The tone and the spoken text, mixed into the merged file, cut at the video's end.
+  EXPECT_TRUE(fs::exists(out / "track-1.flac"));
+  EXPECT_TRUE(fs::exists(out / "track-2.flac"));
+  auto merged = media::MediaReader::open(out / "video-merged.mp4");
+  ASSERT_TRUE(merged.ok());
+  EXPECT_TRUE((*merged)->info().hasAudio);
+  EXPECT_NEAR((*merged)->info().durationSeconds, (*video)->info().durationSeconds, 0.2);
+  auto edited = media::MediaReader::open(out / "edit-1.png");
+  ASSERT_TRUE(edited.ok());
+  EXPECT_GT((*edited)->info().width, 0);
+
+  Ran usage = run({"imagine", "a lighthouse", "--out", out.string(), "--speech", "hello"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("--speech goes with --video"), std::string::npos) << usage.err;
+}
+
 TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {
   auto speech = devbackend::synthesizeSpeech("tell me a story about the ocean", 24000, 130);
   ASSERT_TRUE(speech.ok());
