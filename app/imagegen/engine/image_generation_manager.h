@@ -60,7 +60,6 @@ class ThreadPool;
 }
 
 namespace zorb::chat {
-class ChatViewModel;
 class ConversationsManager;
 }  // namespace zorb::chat
 
@@ -134,11 +133,14 @@ class ImageGenerationManager {
     std::filesystem::path endCard;
     // Where merging runs; on the main loop when none.
     runtime::ThreadPool* workers = nullptr;
-    // The app's conversation store and chat view model, through which video,
-    // sound and edit turns run; none while the app's main view model does
-    // not exist (the turns are then not sent).
+    // The app's conversation store, through which video, sound and edit
+    // turns run; none while the app's main view model does not exist (the
+    // turns are then not sent).
     std::function<std::shared_ptr<chat::ConversationsManager>()> conversations;
-    std::function<std::shared_ptr<chat::ChatViewModel>()> chatViewModel;
+    // The chat view model's reconnection to a reply still being written
+    // (`ChatViewModel::reconnect`); none while there is no chat view model.
+    std::function<runtime::Task<Result<void>>(std::string conversationLocalID, std::string conversationID)>
+        reconnectConversation;
     // How long creating a video's conversation may take.
     std::chrono::milliseconds conversationCreationTimeout{10000};
   };

@@ -12,7 +12,6 @@
 #include "api/backend/backend_error.h"
 #include "api/schema/message_json.h"
 #include "app/chat/chat_errors.h"
-#include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/models/text_utils.h"
@@ -532,9 +531,8 @@ void ImageGenerationManager::reconnectPendingVideoRequests() {
   std::string description;
   for (const auto& [url, id] : pending) description += (description.empty() ? "" : ", ") + url + ": " + id;
   deps_.log.log("Pending video gen requests: [" + description + "]", LogLevel::important);
-  auto chat = deps_.chatViewModel ? deps_.chatViewModel() : nullptr;
   auto store = deps_.conversations ? deps_.conversations() : nullptr;
-  if (!chat || !store) return;
+  if (!deps_.reconnectConversation || !store) return;
   for (const auto& [imageURL, conversationID] : pending) {
     auto existing = imageURLToVideoTaskID_.find(imageURL);
     const bool cancelExisting = existing != imageURLToVideoTaskID_.end();
@@ -563,10 +561,10 @@ runtime::Task<void> ImageGenerationManager::reconnectVideo(std::weak_ptr<ImageGe
                                                            std::string imageURL, std::string conversationID) {
   auto self = weak.lock();
   if (!self) co_return;
-  auto chat = (**self).deps_.chatViewModel ? (**self).deps_.chatViewModel() : nullptr;
+  auto reconnect = (**self).deps_.reconnectConversation;
   self.reset();
   Result<void> done;
-  if (chat) done = co_await chat->reconnect(conversationID, conversationID);
+  if (reconnect) done = co_await reconnect(conversationID, conversationID);
   const bool cancelled = co_await runtime::isCancelled();
   self = weak.lock();
   if (!self) co_return;

@@ -68,6 +68,13 @@ class GenerationTurnsTest : public backend::testing::BackendFixture {
                    .log = FeedLog{.log = [this](std::string_view line, telemetry::LogLevel) { logs_.emplace_back(line); },
                                   .print = [this](std::string_view line) { printed_.emplace_back(line); }},
                    .conversations = [this] { return store_; },
+                   .reconnectConversation = [this](std::string localID,
+                                                   std::string conversationID) -> runtime::Task<Result<void>> {
+                     reconnects_.push_back(localID + " " + conversationID);
+                     auto slept = co_await runtime::sleep(reconnectTime_);
+                     if (!slept) co_return slept.error();
+                     co_return Result<void>();
+                   },
                    .conversationCreationTimeout = creationTimeout});
     subs_.clear();
     subs_.push_back(manager_->showErrorMessage.sink([this](const std::optional<LumoraToastMessage>& t) {
@@ -145,6 +152,8 @@ class GenerationTurnsTest : public backend::testing::BackendFixture {
   std::vector<chat::VideoStreamed> videos_;
   std::vector<chat::AudioStreamed> audios_;
   std::vector<runtime::Cancellable> subs_;
+  std::vector<std::string> reconnects_;
+  std::chrono::milliseconds reconnectTime_{10};
 };
 
 TEST_F(GenerationTurnsTest, AVideoTurnStreamsAPlayableVideoWithItsTracksAndClearsItsRecord) {
@@ -272,6 +281,36 @@ TEST_F(GenerationTurnsTest, MakingAVideoAgainStopsTheRunningOneAndAMissingURLSen
   EXPECT_EQ(toasts_.back().message, "Could not generate video: no image url");
   EXPECT_TRUE(hasEvent("image_feed_video_generation_error", "readableDescription", "Image URL is missing."));
   EXPECT_EQ(server_.receivedPaths().size(), before);
+}
+
+TEST_F(GenerationTurnsTest, AGenerationCutOffByAQuitIsResumedAtTheNextStart) {
+  const std::string url = web_.baseURL() + "/lumora/pictures/resume.png";
+  // The reply stalls after its progress: the app quits while it streams.
+  manager_->makeVideo(picture(url), "[fault:stall@3]", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().contains(url); }));
+  const std::string conversationID = manager_->imageURLToVideoGenConversationID().at(url);
+  makeManager();
+  ASSERT_EQ(manager_->imageURLToVideoGenConversationID().at(url), conversationID);
+
+  manager_->reconnectPendingVideoRequests();
+  EXPECT_TRUE(store_->list().conversation(conversationID));
+  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().empty(); }));
+  EXPECT_EQ(reconnects_, std::vector<std::string>{conversationID + " " + conversationID});
+  EXPECT_NE(std::find(printed_.begin(), printed_.end(), "Task is cancelled? false"), printed_.end());
+
+  // A resumption cancelled by a new generation of the picture keeps the record.
+  reconnectTime_ = 5s;
+  manager_->makeVideo(picture(url), "[fault:stall@3]", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().contains(url); }));
+  makeManager();
+  manager_->reconnectPendingVideoRequests();
+  printed_.clear();
+  LumoraImage running = picture(url, 40);
+  manager_->makeVideo(running, "", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] {
+    return std::find(printed_.begin(), printed_.end(), "Task is cancelled? true") != printed_.end();
+  }));
+  EXPECT_TRUE(manager_->imageURLToVideoGenConversationID().contains(url));
 }
 
 TEST_F(GenerationTurnsTest, MoreSoundForAVideoRunsOnceAtATime) {
