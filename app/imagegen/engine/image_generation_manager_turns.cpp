@@ -39,12 +39,6 @@ std::string orNil(const std::optional<std::string>& value) { return value.value_
 
 std::string boolText(bool value) { return value ? "true" : "false"; }
 
-// The first 50 characters of a text, followed by "..." when it is longer.
-std::string cutForLog(const std::string& text) {
-  if (models::graphemeCount(text) <= 50) return text;
-  return std::string(models::graphemePrefix(text, 50)) + "...";
-}
-
 bool isResourceExhausted(const Error& error) {
   return error.domain() == chat::kRpcErrorDomain && error.code() == kResourceExhausted;
 }
@@ -447,8 +441,10 @@ runtime::Task<Result<void>> ImageGenerationManager::sendGenerationTurn(std::weak
   auto backend = m->deps_.backend ? m->deps_.backend() : nullptr;
   if (!store || !backend) co_return Result<void>();
 
-  m->deps_.log.log("Sending using " + std::string(kModelName) + ": '" + cutForLog(in.text) +
-                       "', file attachments: " + std::to_string(in.fileAttachments.size()) +
+  // The length of the turn's text, never the text: it holds the user's prompt.
+  m->deps_.log.log("Sending using " + std::string(kModelName) + ": a message of " +
+                       std::to_string(models::graphemeCount(in.text)) + " characters, file attachments: " +
+                       std::to_string(in.fileAttachments.size()) +
                        ", webpageURLs: [], max image gen: 0, parent response ID: " + in.parentResponseID,
                    LogLevel::info);
   const bool companionSelected = store->list().selectedCompanionID().value().has_value();

@@ -185,7 +185,8 @@ TEST_F(GenerationTurnsTest, AVideoTurnStreamsAPlayableVideoWithItsTracksAndClear
 
   // A feed picture sends its URL in the text, nothing attached; the prompt
   // itself never reaches the log.
-  EXPECT_TRUE(logged("Sending using zorb-3: '" + (url + "  --mode=normal").substr(0, 50) + "...', file attachments: 0"));
+  EXPECT_TRUE(logged("Sending using zorb-3: a message of " + std::to_string((url + "  --mode=normal").size()) +
+                     " characters, file attachments: 0"));
   EXPECT_TRUE(hasEvent("image_feed_video_generation_start", "isRetry", "false"));
   EXPECT_FALSE(logged("hello there"));
   // The temporary conversation is in the store with the turn's two messages.
