@@ -510,7 +510,6 @@ runtime::Task<Result<void>> ImageGenerationManager::sendGenerationTurn(std::weak
   turn.userMessageLocalID = in.userMessageLocalID;
   turn.zorbMessageLocalID = in.replyLocalID;
   turn.isCompanionSelected = companionSelected;
-  turn.finishOnSoftStop = in.kind != TurnRequest::Kind::imageEdit;
   if (in.kind == TurnRequest::Kind::video) {
     turn.videoID = in.imageURL;
     turn.videoImageAssetID = in.mediaPostID;
