@@ -487,7 +487,10 @@ std::unique_ptr<LumoraFeedPeer> DevBackend::makeLumoraFeedPeer(LumoraFeedPeer::O
     if (!verified.ok()) return std::nullopt;
     return verified.value();
   };
-  return std::make_unique<LumoraFeedPeer>(std::move(lookup), std::move(options));
+  auto peer = std::make_unique<LumoraFeedPeer>(std::move(lookup), std::move(options));
+  // Videos of the feed's pictures are made from them.
+  impl_->generation->setPictureLookup(peer->pictureLookup());
+  return peer;
 }
 
 AccountRegistry& DevBackend::accounts() { return impl_->accounts; }

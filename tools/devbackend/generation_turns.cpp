@@ -93,8 +93,8 @@ std::vector<float> tone(double frequency, double seconds) {
   return out;
 }
 
-// The picture the turn names, as pixels: the attached upload when it
-// decodes, else one drawn from the reference.
+// The picture the turn names, as pixels: the upload or the feed's picture
+// when it decodes, else one drawn from the reference.
 ui::PixelBuffer sourcePicture(const std::optional<std::string>& upload, const std::string& reference) {
   if (upload) {
     auto decoded = ui::decodePixels(std::span(reinterpret_cast<const std::uint8_t*>(upload->data()), upload->size()));
@@ -152,6 +152,11 @@ std::optional<GenerationTurns::Kind> GenerationTurns::kindOf(const zorb_api::Add
   return std::nullopt;
 }
 
+void GenerationTurns::setPictureLookup(std::function<std::optional<std::string>(const std::string& url)> lookup) {
+  std::lock_guard lock(mutex_);
+  pictureLookup_ = std::move(lookup);
+}
+
 void GenerationTurns::put(const std::string& name, std::string bytes, std::string contentType) {
   std::lock_guard lock(mutex_);
   media_[name] = Media{std::move(bytes), std::move(contentType)};
@@ -195,7 +200,16 @@ std::vector<Chunk> GenerationTurns::chunks(Kind kind, const Turn& turn, const zo
     if (text.find("[video:moderated]") != std::string::npos) {
       video->set_moderated(true);
     } else {
-      put(videoID + "/generated_video.mp4", videoBytes(sourcePicture(upload, reference)), "video/mp4");
+      std::optional<std::string> source = upload;
+      if (!source) {
+        std::function<std::optional<std::string>(const std::string&)> lookup;
+        {
+          std::lock_guard lock(mutex_);
+          lookup = pictureLookup_;
+        }
+        if (lookup) source = lookup(reference);
+      }
+      put(videoID + "/generated_video.mp4", videoBytes(sourcePicture(source, reference)), "video/mp4");
       put(videoID + "/audio-1.flac", flacBytes(tone(440, 1.5), kAudioRate), "audio/flac");
       video->set_progress(100);
       video->set_video_url(base + videoID + "/generated_video.mp4");

@@ -4,7 +4,8 @@
 //   picture ("<image URL> <prompt> --mode=<mode>", or an uploaded file
 //   attached by id); the reply streams the video's progress (10, 40, 70)
 //   and then the finished video: an MPEG-4 of the picture slowly brightening
-//   (two seconds at 12 frames a second), with FLAC sound tracks: a tone, and
+//   (two seconds at 12 frames a second; the feed's own picture when the URL
+//   names one, else one drawn from the URL), with FLAC sound tracks: a tone, and
 //   espeak-ng saying the speech text of the metadata
 //   ("modelConfigOverride.modelMap.videoGenModelConfig.speechText") when
 //   there is one;
@@ -52,6 +53,9 @@ class GenerationTurns {
 
   static std::optional<Kind> kindOf(const zorb_api::AddResponseRequest& request);
 
+  // Where a video turn finds the picture of an image URL (the feed's).
+  void setPictureLookup(std::function<std::optional<std::string>(const std::string& url)> lookup);
+
   // The whole stream of the turn: the user's response, the media chunks and
   // the finished model response.
   std::vector<Chunk> chunks(Kind kind, const Turn& turn, const zorb_api::AddResponseRequest& request,
@@ -75,6 +79,7 @@ class GenerationTurns {
   std::map<std::string, Media> media_;
   std::map<std::string, int> requests_;
   std::map<std::string, std::vector<Chunk>> turns_;
+  std::function<std::optional<std::string>(const std::string& url)> pictureLookup_;
   int videos_ = 0;
 };
 

@@ -10,8 +10,12 @@ namespace {
 
 zorb_api::AddResponseRequest request(const std::string& tools, const std::string& metadata = "") {
   zorb_api::AddResponseRequest r;
-  if (!tools.empty()) EXPECT_TRUE(api::messageFromJson(tools, *r.mutable_tool_overrides()));
-  if (!metadata.empty()) EXPECT_TRUE(api::messageFromJson(metadata, *r.mutable_metadata()));
+  if (!tools.empty()) {
+    EXPECT_TRUE(api::messageFromJson(tools, *r.mutable_tool_overrides()));
+  }
+  if (!metadata.empty()) {
+    EXPECT_TRUE(api::messageFromJson(metadata, *r.mutable_metadata()));
+  }
   return r;
 }
 

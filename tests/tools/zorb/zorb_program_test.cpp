@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -217,6 +218,23 @@ TEST_F(ZorbProgramTest, ImagineMakesAVideoWithItsTracksAndEditsAPicture) {
   ASSERT_TRUE(video.ok());
   EXPECT_TRUE((*video)->info().hasVideo);
   EXPECT_FALSE((*video)->info().hasAudio);
+  // The video shows the first picture: its last frame has the picture's colours.
+  auto meanColour = [](const media::DecodedFrame& frame) {
+    std::array<double, 3> sum{};
+    for (std::size_t i = 0; i + 3 < frame.bgra.size(); i += 4) {
+      for (int c = 0; c < 3; ++c) sum[c] += frame.bgra[i + c];
+    }
+    const double n = static_cast<double>(frame.bgra.size() / 4);
+    return std::array<double, 3>{sum[0] / n, sum[1] / n, sum[2] / n};
+  };
+  auto frames = (*video)->decodeVideo();
+  auto still = media::MediaReader::open(out / "picture-1.png");
+  ASSERT_TRUE(frames.ok() && !frames->empty() && still.ok());
+  auto stillFrames = (*still)->decodeVideo();
+  ASSERT_TRUE(stillFrames.ok() && !stillFrames->empty());
+  const auto shown = meanColour(frames->back());
+  const auto expected = meanColour(stillFrames->front());
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], expected[c], 12) << c;
   // The tone and the spoken text, mixed into the merged file, cut at the video's end.
   EXPECT_TRUE(fs::exists(out / "track-1.flac"));
   EXPECT_TRUE(fs::exists(out / "track-2.flac"));
