@@ -2,6 +2,7 @@
 #include "tools/devbackend/long_conversation.h"
 #include "tools/devbackend/dev_backend.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -29,6 +30,7 @@
 #include "tools/devbackend/chat_store.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/file_store.h"
+#include "tools/devbackend/generation_turns.h"
 #include "tools/devbackend/scripted_assistant.h"
 #include "tools/devbackend/reply_media.h"
 #include "tools/devbackend/self_signed_certificate.h"
@@ -56,6 +58,10 @@ struct DevBackend::Impl {
   mutable std::mutex exportsMutex;
   std::deque<ReceivedExport> exports;
   std::shared_ptr<IssueReportLog> issueReports = std::make_shared<IssueReportLog>();
+  // Video, sound and picture-edit turns and the media they make.
+  std::shared_ptr<GenerationTurns> generation = std::make_shared<GenerationTurns>();
+  // The next CreateConversation call never answers (a slow creation).
+  std::atomic<bool> stallNextCreation{false};
   // Where replies' pictures are served (serveReplyMedia); set from another thread.
   mutable std::mutex mediaMutex;
   std::string mediaBaseURL;
@@ -82,6 +88,22 @@ struct DevBackend::Impl {
     if (auto text = faultTextInPrompt(turn.prompt)) plan.fault = parseFault(*text);
     ChatStore* s = &store;
     // A dropped connection leaves the answer in flight: a reconnect ends it.
+    const bool dropped = plan.fault && plan.fault->kind == Fault::Kind::drop;
+    plan.onEnd = [s, turn, dropped](std::size_t, bool completed) {
+      if (!dropped) s->endTurn(turn, completed);
+    };
+    plan.shouldStop = [s, id = turn.modelResponseId] { return s->isStopped(id); };
+    return plan;
+  }
+
+  // A plan that streams a media turn's prepared chunks and stores the model
+  // response when the stream ends, as `streamTurn` does.
+  CallPlan streamChunks(const Turn& turn, const std::vector<GenerationTurns::Chunk>& chunks) {
+    CallPlan plan;
+    plan.interval = options.tokenInterval;
+    for (auto& c : chunks) plan.messages.push_back(c.SerializeAsString());
+    if (auto text = faultTextInPrompt(turn.prompt)) plan.fault = parseFault(*text);
+    ChatStore* s = &store;
     const bool dropped = plan.fault && plan.fault->kind == Fault::Kind::drop;
     plan.onEnd = [s, turn, dropped](std::size_t, bool completed) {
       if (!dropped) s->endTurn(turn, completed);
@@ -174,6 +196,11 @@ void DevBackend::Impl::addRoutes() {
   router.route<zorb_api::CreateConversationRequest>(
       chat + "CreateConversation",
       withCaller([this](const zorb_api::CreateConversationRequest& req, const std::string& who) {
+        if (stallNextCreation.exchange(false)) {
+          CallPlan stalled;
+          stalled.fault = Fault{.kind = Fault::Kind::stall, .after = 0};
+          return stalled;
+        }
         return CallPlan::reply(store.createConversation(who, req.temporary()));
       }));
   router.route<zorb_api::GetConversationRequest>(
@@ -309,6 +336,14 @@ void DevBackend::Impl::addRoutes() {
         if (!turn) return notFound();
         turn->requestNote = requestNote(req);
         turn->mediaBaseURL = mediaBase();
+        if (auto kind = GenerationTurns::kindOf(req)) {
+          auto fileBytes = [this, who](const std::string& id) -> std::optional<std::string> {
+            auto f = files.file(id);
+            if (!f || f->owner != who) return std::nullopt;
+            return f->content;
+          };
+          return streamChunks(*turn, generation->chunks(*kind, *turn, req, fileBytes));
+        }
         return streamTurn<zorb_api::AddResponseResponse>(*turn, {}, {}, same);
       }));
   router.route<zorb_api::ReconnectResponseRequest>(
@@ -326,7 +361,9 @@ void DevBackend::Impl::addRoutes() {
         *snapshot.mutable_model_response() = modelResponseOf(*turn, true);
         snapshot.mutable_model_response()->clear_message();
         plan.messages.push_back(snapshot.SerializeAsString());
-        for (auto& c : scriptReply(*turn)) plan.messages.push_back(same(c).SerializeAsString());
+        // A media turn plays its own chunks again.
+        const auto replayed = generation->replay(turn->modelResponseId);
+        for (auto& c : replayed ? *replayed : scriptReply(*turn)) plan.messages.push_back(same(c).SerializeAsString());
         // An answer whose first stream was dropped ends with this one.
         ChatStore* s = &store;
         plan.onEnd = [s, turn = *turn](std::size_t, bool completed) { s->endTurn(turn, completed); };
@@ -390,6 +427,10 @@ void DevBackend::stop() {
 
 int DevBackend::port() const { return impl_->port; }
 
+void DevBackend::stallNextConversationCreation() { impl_->stallNextCreation.store(true); }
+
+const GenerationTurns& DevBackend::generationTurns() const { return *impl_->generation; }
+
 std::vector<DevBackend::ReceivedExport> DevBackend::receivedExports() const {
   std::lock_guard lock(impl_->exportsMutex);
   return {impl_->exports.begin(), impl_->exports.end()};
@@ -446,7 +487,10 @@ std::unique_ptr<LumoraFeedPeer> DevBackend::makeLumoraFeedPeer(LumoraFeedPeer::O
     if (!verified.ok()) return std::nullopt;
     return verified.value();
   };
-  return std::make_unique<LumoraFeedPeer>(std::move(lookup), std::move(options));
+  auto peer = std::make_unique<LumoraFeedPeer>(std::move(lookup), std::move(options));
+  // Videos of the feed's pictures are made from them.
+  impl_->generation->setPictureLookup(peer->pictureLookup());
+  return peer;
 }
 
 AccountRegistry& DevBackend::accounts() { return impl_->accounts; }
@@ -462,6 +506,7 @@ void DevBackend::serveReplyMedia(DevWebServer& web) {
     if (std::holds_alternative<CallPlan>(who)) return false;
     return impl->store.ownerOfResponse(responseId) == std::get<std::string>(who);
   });
+  impl->generation->serveOn(web);
   std::lock_guard lock(impl_->mediaMutex);
   impl_->mediaBaseURL = web.baseURL();
 }

@@ -32,6 +32,7 @@ namespace zorb::devbackend {
 
 class AccountRegistry;
 class DevWebServer;
+class GenerationTurns;
 
 class DevBackend {
  public:
@@ -70,6 +71,11 @@ class DevBackend {
   // have started: later replies name them by its address. Generated
   // pictures go to the reply's owner only (403 otherwise).
   void serveReplyMedia(DevWebServer& web);
+  // The next CreateConversation call is never answered.
+  void stallNextConversationCreation();
+  // The video, sound and picture-edit turns (generation_turns.h), served by
+  // `serveReplyMedia`.
+  const GenerationTurns& generationTurns() const;
   // The accounts of the signed-in users (the accounts site signs in here).
   AccountRegistry& accounts();
 

@@ -331,3 +331,18 @@ void LumoraFeedPeer::serveOn(DevWebServer& web) {
 }
 
 }  // namespace zorb::devbackend
+
+namespace zorb::devbackend {
+
+std::function<std::optional<std::string>(const std::string& url)> LumoraFeedPeer::pictureLookup() const {
+  std::weak_ptr<Pictures> weak = pictures_;
+  return [weak](const std::string& url) -> std::optional<std::string> {
+    static const std::string kFolder = "/lumora/pictures/";
+    auto pictures = weak.lock();
+    const auto at = url.find(kFolder);
+    if (!pictures || at == std::string::npos) return std::nullopt;
+    return pictures->find(url.substr(at + kFolder.size()));
+  };
+}
+
+}  // namespace zorb::devbackend

@@ -85,6 +85,10 @@ class LumoraFeedPeer {
   int promptsReceived() const { return prompts_.load(); }
   int utterancesHeard() const { return utterances_.load(); }
 
+  // Finds the PNG of a final picture by its URL ("/lumora/pictures/..."
+  // on any host); usable after the feed is gone (it then finds nothing).
+  std::function<std::optional<std::string>(const std::string& url)> pictureLookup() const;
+
   // The PNG the feed draws for `prompt` (exposed for tests).
   static std::string drawPicture(const std::string& prompt, int index, double aspectRatio, int size);
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -9,8 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "api/backend/backend_error.h"
+#include "api/backend/streams/response_conversion.h"
+#include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "zorb_api/chat.pb.h"
 #include "platform/foundation/percent_encoding.h"
+#include "platform/foundation/url.h"
 #include "platform/runtime/completion.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task.h"
@@ -59,7 +66,9 @@ struct Imagine {
   std::shared_ptr<LocalBackend> local;
   http::UrlSession urlSession;
   std::unique_ptr<foundation::UserDefaults> settings;
+  std::shared_ptr<chat::ConversationsManager> store;
   std::unique_ptr<ImageGenerationManager> manager;
+  std::vector<chat::VideoStreamed> videos;
   std::vector<runtime::Cancellable> subscriptions;
   std::optional<std::string> failedToast;
   // Finished pictures by URL, in arrival order, and when the last came.
@@ -112,6 +121,96 @@ runtime::Task<int> writePictures(Imagine* job, std::size_t from) {
   co_return 0;
 }
 
+// A local file's path from the engine's file URL or path.
+fs::path localFile(const std::string& text) {
+  if (text.starts_with("file:")) {
+    if (auto url = foundation::Url::parse(text)) return fs::path(url->path());
+  }
+  return fs::path(text);
+}
+
+// Copies a file the engine made into DIR under `name` and says so.
+bool keep(const Imagine* job, const std::string& from, const std::string& name) {
+  const fs::path to = fs::path(job->options.outDirectory) / name;
+  std::error_code ec;
+  fs::copy_file(localFile(from), to, fs::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  TerminalText(stdout).print("wrote: " + to.string() + "\n");
+  return true;
+}
+
+// The video of the first picture, its tracks and the merged file.
+runtime::Task<int> makeVideo(Imagine* job) {
+  const TerminalText out(stdout);
+  ImageGenerationManager& manager = *job->manager;
+  manager.makeVideo(job->finished.front(), "", std::nullopt, "feed", job->options.speech);
+  const bool came = co_await waitFor([&] { return job->failedToast || !job->videos.empty(); }, kFirstPictureWait);
+  if (job->failedToast) co_return 1;
+  if (!came) co_return fail("no video came");
+  const chat::VideoStreamed video = job->videos.front();
+  out.print("video: " + video.videoURL + "\n");
+  for (const auto& track : video.audioURLs) out.print("track: " + track + "\n");
+  LumoraImage item = job->finished.front();
+  item.videoURL = video.videoURL;
+  item.audioRemoteURLs = video.audioURLs;
+  auto file = co_await manager.loadVideoAsync(item);
+  if (!file || !keep(job, *file, "video.mp4")) co_return fail("cannot load " + video.videoURL);
+  const auto tracks = co_await manager.loadAudiosAsync(item);
+  if (tracks.size() != video.audioURLs.size()) co_return fail("cannot load the video's tracks");
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    if (!keep(job, tracks[i], "track-" + std::to_string(i + 1) + localFile(tracks[i]).extension().string())) {
+      co_return fail("cannot write a track");
+    }
+  }
+  auto merged = co_await manager.mergedVideo(*file, tracks);
+  if (!merged || !keep(job, *merged, "video-merged.mp4")) co_return fail("cannot merge the video with its tracks");
+  co_return 0;
+}
+
+// Uploads the first picture and edits it with the instruction.
+runtime::Task<int> editPicture(Imagine* job, std::shared_ptr<backend::ZorbBackend> api) {
+  const TerminalText out(stdout);
+  ImageGenerationManager& manager = *job->manager;
+  std::ifstream in(fs::path(job->options.outDirectory) / "picture-1.png", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto uploaded = co_await api->uploadFile(std::string("picture-1.png"), std::string("image/png"), std::move(bytes),
+                                           false, true);
+  if (!uploaded.ok()) co_return fail("cannot upload the picture: " + backend::diagnosticDescription(uploaded.error()));
+  const std::string asset = uploaded.value().file_metadata_id();
+  out.print("uploaded: " + asset + "\n");
+  manager.editUploadedImage(asset, *job->options.edit);
+  std::optional<std::string> url;
+  co_await waitFor(
+      [&] {
+        if (job->failedToast) return true;
+        const auto& turns = manager.imageAssetIDToImageEditConversation();
+        auto it = turns.find(asset);
+        if (it == turns.end() || it->second.messages.empty()) return false;
+        const auto& reply = it->second.messages.back();
+        if (reply.isUser || !reply.isFinished) return false;
+        for (const auto& image : reply.generatedImages) {
+          if (image.url) url = image.url;
+        }
+        return true;
+      },
+      kFirstPictureWait);
+  if (job->failedToast) co_return 1;
+  if (!url) co_return fail("no edited picture came");
+  out.print("edit: " + *url + "\n");
+  const std::string address = *url;
+  auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
+      [&](runtime::Completion<std::optional<ui::Image>> answer) {
+        manager.images().loadImageSource(address, [answer](std::optional<ui::Image> p) { answer(std::move(p)); }, 100);
+      });
+  if (!picture || !*picture || !(**picture).pixels()) co_return fail("cannot load " + address);
+  const fs::path file = fs::path(job->options.outDirectory) / "edit-1.png";
+  if (auto wrote = ui::writePngFile(*(**picture).pixels(), file); !wrote) {
+    co_return fail("cannot write " + file.string() + ": " + wrote.error().message());
+  }
+  out.print("wrote: " + file.string() + "\n");
+  co_return 0;
+}
+
 runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imagine> job,
                                    std::shared_ptr<session::ZorbModel> model) {
   const TerminalText out(stdout);
@@ -136,6 +235,20 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
     origins.push_back(origin.base() + ":" + std::to_string(origin.port));
   }
   std::weak_ptr<backend::ZorbBackend> weakApi = api;
+  Imagine* state = job.get();
+  // The conversation store the video and edit turns stream into.
+  chat::ChatStoreServices services;
+  services.log = [](std::string_view, telemetry::LogLevel) {};
+  services.messageFromResponse = [weakApi](const zorb_api::Response& r, bool fromHistory) -> std::optional<models::Message> {
+    auto api = weakApi.lock();
+    if (!api) return std::nullopt;
+    return backend::messageFromResponse(r, fromHistory, api->context(), backend::ConversionHooks{});
+  };
+  services.imageGenerationManager = [state] {
+    return state->manager ? state->manager->hooks() : std::shared_ptr<chat::ImageGenerationHooks>();
+  };
+  job->store = chat::ConversationsManager::create(
+      *loop, [weakApi]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return weakApi.lock(); }, services);
   job->manager = std::make_unique<ImageGenerationManager>(
       *loop, ImageGenerationManager::Dependencies{
                  .sockets = websocket::WebSocketClient::factory({}, *loop),
@@ -157,9 +270,11 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
                  .backend = [weakApi]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return weakApi.lock(); },
                  .home = home,
                  .log = imagegen::FeedLog{.log = [](std::string_view, telemetry::LogLevel) {},
-                                          .print = [](std::string_view) {}}});
+                                          .print = [](std::string_view) {}},
+                 .conversations = [state] { return state->store; }});
   ImageGenerationManager& manager = *job->manager;
-  Imagine* state = job.get();
+  job->subscriptions.push_back(
+      job->store->channels().videoStreamed().sink([state](const chat::VideoStreamed& v) { state->videos.push_back(v); }));
   job->subscriptions.push_back(manager.showErrorMessage.sink([state, out](const std::optional<LumoraToastMessage>& toast) {
     if (!toast || toast->message.empty()) return;
     out.print("toast: " + toast->message + "\n");
@@ -205,6 +320,13 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
     if (int status = co_await writePictures(state, before); status != 0) co_return AfterSignIn{status};
   }
 
+  if (job->options.video) {
+    if (int status = co_await makeVideo(state); status != 0) co_return AfterSignIn{status};
+  }
+  if (job->options.edit) {
+    if (int status = co_await editPicture(state, api); status != 0) co_return AfterSignIn{status};
+  }
+
   if (job->options.save) {
     manager.posts().saveImage(state->finished.front(), false);
     const bool saved = co_await waitFor(
@@ -221,6 +343,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
   }
   job->subscriptions.clear();
   job->manager.reset();
+  job->store.reset();
   co_return AfterSignIn{state->failedToast ? 1 : 0};
 }
 
@@ -254,6 +377,14 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
       options.more = true;
     } else if (argument == "--save") {
       options.save = true;
+    } else if (argument == "--video") {
+      options.video = true;
+    } else if (argument == "--speech") {
+      options.speech = value();
+      if (!options.speech || options.speech->empty()) return Error("usage", "--speech needs a text");
+    } else if (argument == "--edit") {
+      options.edit = value();
+      if (!options.edit || options.edit->empty()) return Error("usage", "--edit needs a text");
     } else if (argument.starts_with("--")) {
       return Error("usage", "imagine does not take " + std::string(argument));
     } else if (prompt) {
@@ -265,6 +396,10 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
   if (!prompt || prompt->empty()) return Error("usage", "imagine needs a prompt");
   if (!out) return Error("usage", "imagine needs --out DIR");
   if (options.feedURL && !options.backend) return Error("usage", "--feed-url goes with --backend");
+  if (options.speech && !options.video) return Error("usage", "--speech goes with --video");
+  for (const auto* text : {&options.speech, &options.edit}) {
+    if (*text && !foundation::isValidUtf8(**text)) return Error("usage", "the text is not valid UTF-8");
+  }
   if (!foundation::isValidUtf8(*prompt)) return Error("usage", "the prompt is not valid UTF-8");
   options.prompt = std::move(*prompt);
   options.outDirectory = std::move(*out);
@@ -289,6 +424,8 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, I
     job->local->feed = job->local->backend->makeLumoraFeedPeer();
     job->local->feed->serveOn(job->local->web);
     if (!job->local->web.start()) return done(fail("the development web server did not start"));
+    // The videos, tracks and edited pictures of chat turns.
+    job->local->backend->serveReplyMedia(job->local->web);
     session.backend = BackendOrigin{.scheme = "http", .host = "127.0.0.1", .port = job->local->backend->port()};
   }
   session.afterSignIn = [loop = &loop, job](std::shared_ptr<session::ZorbModel> model) {
@@ -297,6 +434,7 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, I
   // The job (and the local backend) lives until the session job ends.
   startSessionJob(loop, home, std::move(session), [job, done = std::move(done)](int status) mutable {
     job->manager.reset();
+    job->store.reset();
     done(status);
   });
 }

@@ -10,9 +10,16 @@
 //   picture: row 1 order 0 100% http://127.0.0.1:.../lumora/pictures/....png
 //   wrote: DIR/picture-1.png
 // Each finished picture is written as a PNG file in DIR. --more asks for
-// more pictures of the prompt once the first ones are in; --save saves the
-// first picture as a media post and prints "saved: <post id>". A failure
-// toast ("toast: <text>") or no pictures within the wait exits 1.
+// more pictures of the prompt once the first ones are in; --video makes a
+// video of the first picture (saying TEXT with --speech TEXT) and writes the
+// video, its sound tracks and the video merged with them:
+//   video: http://127.0.0.1:.../lumora/generated/.../generated_video.mp4
+//   track: http://127.0.0.1:.../audio-1.flac
+//   wrote: DIR/video.mp4, DIR/track-1.flac, DIR/video-merged.mp4
+// --edit TEXT uploads the first picture and edits it with TEXT ("edit:
+// <URL>", then DIR/edit-1.png); --save saves the first picture as a media
+// post and prints "saved: <post id>". A failure toast ("toast: <text>") or
+// no result within the wait exits 1.
 //
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
@@ -30,7 +37,8 @@
 namespace zorb::tools {
 
 inline constexpr const char* kImagineUsage =
-    "usage: zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n";
+    "usage: zorb imagine PROMPT --out DIR [--more] [--video [--speech TEXT]] [--edit TEXT] [--save]\n"
+    "                    [--backend URL [--feed-url WSURL]]\n";
 
 struct ImagineJobOptions {
   std::string prompt;
@@ -39,6 +47,9 @@ struct ImagineJobOptions {
   std::optional<std::string> feedURL;
   bool more = false;
   bool save = false;
+  bool video = false;
+  std::optional<std::string> speech;
+  std::optional<std::string> edit;
 };
 
 // The arguments after "imagine"; a usage error says what is wrong.

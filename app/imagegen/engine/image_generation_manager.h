@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -46,6 +47,9 @@
 #include "app/imagegen/engine/lumora_media_posts.h"
 #include "app/imagegen/engine/lumora_microphone.h"
 #include "app/imagegen/engine/lumora_speech_recognizer.h"
+#include "app/models/conversation.h"
+#include "platform/foundation/json_document.h"
+#include "platform/runtime/task_handle.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/http/url_session.h"
 #include "platform/ui/core/rect.h"
@@ -54,6 +58,10 @@
 namespace zorb::runtime {
 class ThreadPool;
 }
+
+namespace zorb::chat {
+class ConversationsManager;
+}  // namespace zorb::chat
 
 namespace zorb::imagegen {
 
@@ -125,6 +133,16 @@ class ImageGenerationManager {
     std::filesystem::path endCard;
     // Where merging runs; on the main loop when none.
     runtime::ThreadPool* workers = nullptr;
+    // The app's conversation store, through which video, sound and edit
+    // turns run; none while the app's main view model does not exist (the
+    // turns are then not sent).
+    std::function<std::shared_ptr<chat::ConversationsManager>()> conversations;
+    // The chat view model's reconnection to a reply still being written
+    // (`ChatViewModel::reconnect`); none while there is no chat view model.
+    std::function<runtime::Task<Result<void>>(std::string conversationLocalID, std::string conversationID)>
+        reconnectConversation;
+    // How long creating a video's conversation may take.
+    std::chrono::milliseconds conversationCreationTimeout{10000};
   };
 
   ImageGenerationManager(runtime::MainLoop& loop, Dependencies dependencies);
@@ -212,6 +230,63 @@ class ImageGenerationManager {
   // new MPEG-4 file in the media folder (its file URL).
   runtime::Task<std::variant<std::string, VideoMergeError>> appendEndCard(std::string videoURL);
 
+  // ---- Video, sound and edit turns (over chat conversations) ----
+
+  // What one video generation carries from start to its turn.
+  struct VideoTurnArguments {
+    std::string imageURL;
+    std::string prompt;
+    std::optional<std::string> mediaPostID;
+    std::optional<std::string> attachmentImageURL;
+    std::optional<std::string> uploadedAssetID;
+    std::optional<std::string> mode;
+    std::string source;
+    std::optional<std::string> speechText;
+    bool isRetry = false;
+  };
+  // Stops a running generation of the same picture, republishes the item
+  // with its progress at 0 and starts the generation in a temporary
+  // conversation; progress and the video arrive through the store.
+  void makeVideo(const LumoraImage& image, const std::string& prompt, std::optional<std::string> mode,
+                 std::string source, std::optional<std::string> speechText = std::nullopt);
+  // Asks for more sound tracks of the item's video; once per video at a time.
+  void generateAudio(const LumoraImage& image);
+  // One instruction editing an uploaded picture, continuing its edit
+  // conversation when the last reply can be answered.
+  void editUploadedImage(std::string assetID, std::string prompt);
+  // Saves (likes) and unsaves an item as a media post.
+  void saveImage(const LumoraImage& image, bool isVideo) { posts_->saveImage(image, isVideo); }
+  void unsaveImage(const LumoraImage& image) { posts_->unsaveImage(image); }
+  // Resumes the streams of every video generation still recorded (after the
+  // app comes back or starts again).
+  void reconnectPendingVideoRequests();
+  // The toast's retry action of a failed conversation creation.
+  void retryVideoMessage(VideoTurnArguments arguments);
+
+  // The user's text of a failed video turn, from the error's description.
+  static std::string videoGenerationErrorText(const std::string& description);
+  // {"modelConfigOverride": {"modelMap": ...}} with the source and speech
+  // text; none when both are absent.
+  static std::optional<foundation::Json> makeVideoGenerationMetadata(const std::optional<std::string>& source,
+                                                                     const std::optional<std::string>& speechText);
+  // The turn's text: the attached image URL (or nothing), a space, the
+  // prompt and the mode ("normal" without one).
+  static std::string videoTurnText(const VideoTurnArguments& arguments);
+
+  // Image URL to the server conversation generating its video; kept in the
+  // settings across launches.
+  std::map<std::string, std::string> imageURLToVideoGenConversationID() const;
+  const std::set<std::string>& currentAudioLoadingVideoIDs() const { return currentAudioLoadingVideoIDs_; }
+  const std::map<std::string, std::pair<std::string, std::string>>& imageAssetIDToEditImageConversationID() const {
+    return imageAssetIDToEditImageConversationID_;
+  }
+  // Image URL to the seconds the last successful generation took.
+  runtime::CurrentValueSubject<std::map<std::string, double>> imageURLToVideoGenDuration{
+      std::map<std::string, double>{}};
+  // (image URL, error description) of a failed video generation.
+  runtime::PassthroughSubject<std::pair<std::string, std::string>> videoGenerationError;
+  runtime::PassthroughSubject<std::string> imageAssetIDToImageEditConversationShouldScrollToBottom;
+
   runtime::PassthroughSubject<std::monostate> reloadData;
   runtime::PassthroughSubject<LumoraImage> sharedMediaPost;
   // Toasts over the image screens; none hides the current one.
@@ -268,6 +343,21 @@ class ImageGenerationManager {
   runtime::CurrentValueSubject<std::optional<std::vector<FeedPreviewURL>>> initialFeedPreviewURLs{std::nullopt};
 
  private:
+  struct TurnRequest;
+  static runtime::Task<void> sendVideoMessage(std::weak_ptr<ImageGenerationManager*> weak, VideoTurnArguments arguments);
+  static runtime::Task<Result<void>> runVideoTurn(std::weak_ptr<ImageGenerationManager*> weak,
+                                                  VideoTurnArguments arguments, models::Conversation conversation);
+  static runtime::Task<Result<void>> sendGenerationTurn(std::weak_ptr<ImageGenerationManager*> weak,
+                                                        TurnRequest request);
+  static runtime::Task<void> audioTurn(std::weak_ptr<ImageGenerationManager*> weak, std::string videoID);
+  static runtime::Task<void> editTurn(std::weak_ptr<ImageGenerationManager*> weak, std::string assetID,
+                                      std::string prompt);
+  static runtime::Task<Result<std::string>> createConversationWithTimeout(std::weak_ptr<ImageGenerationManager*> weak);
+  static runtime::Task<void> reconnectVideo(std::weak_ptr<ImageGenerationManager*> weak, std::string imageURL,
+                                            std::string conversationID);
+  std::pair<std::string, std::string> findOrCreateEditConversation(const std::string& assetID);
+  void setVideoGenConversationID(const std::string& imageURL, std::optional<std::string> conversationID);
+  void announceVideoProgress(const std::string& imageURL, const std::optional<std::string>& postID, double progress);
   void handleOutputEvent(const LumoraOutputEvent& event);
   void receiveVideo(const LumoraOutputEvent::ReceiveVideo& event);
   void record(std::string name, std::map<std::string, std::optional<std::string>> properties = {});
@@ -290,6 +380,9 @@ class ImageGenerationManager {
   std::unique_ptr<LumoraMediaPosts> posts_;
   std::unique_ptr<LumoraMicrophone> microphone_;
   std::map<std::string, std::string> compositeVideoKeyToVideoURL_;
+  std::set<std::string> currentAudioLoadingVideoIDs_;
+  std::map<std::string, std::pair<std::string, std::string>> imageAssetIDToEditImageConversationID_;
+  std::map<std::string, std::shared_ptr<runtime::TaskHandle<void>>> imageURLToVideoTaskID_;
   std::shared_ptr<chat::ImageGenerationHooks> hooks_ = std::make_shared<chat::ImageGenerationHooks>();
   std::shared_ptr<chat::ImageGenerationManager> chatSavedPosts_ = std::make_shared<chat::ImageGenerationManager>();
   bool syncingSavedPosts_ = false;

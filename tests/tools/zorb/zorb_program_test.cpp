@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -204,6 +205,50 @@ TEST_F(ZorbProgramTest, ImagineWritesTheFeedsPicturesAndAFailureToastExitsOne) {
   Ran usage = run({"imagine", "a fox"});
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage: zorb imagine"), std::string::npos) << usage.err;
+}
+
+TEST_F(ZorbProgramTest, ImagineMakesAVideoWithItsTracksAndEditsAPicture) {
+  const fs::path out = home_ / "video";
+  Ran ran = run({"imagine", "a lighthouse", "--out", out.string(), "--video", "--speech", "hello there", "--edit",
+                 "make the sky purple"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("video: http://127.0.0.1:"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("edit: http://127.0.0.1:"), std::string::npos) << ran.out;
+  auto video = media::MediaReader::open(out / "video.mp4");
+  ASSERT_TRUE(video.ok());
+  EXPECT_TRUE((*video)->info().hasVideo);
+  EXPECT_FALSE((*video)->info().hasAudio);
+  // The video shows the first picture: its last frame has the picture's colours.
+  auto meanColour = [](const media::DecodedFrame& frame) {
+    std::array<double, 3> sum{};
+    for (std::size_t i = 0; i + 3 < frame.bgra.size(); i += 4) {
+      for (int c = 0; c < 3; ++c) sum[c] += frame.bgra[i + c];
+    }
+    const double n = static_cast<double>(frame.bgra.size() / 4);
+    return std::array<double, 3>{sum[0] / n, sum[1] / n, sum[2] / n};
+  };
+  auto frames = (*video)->decodeVideo();
+  auto still = media::MediaReader::open(out / "picture-1.png");
+  ASSERT_TRUE(frames.ok() && !frames->empty() && still.ok());
+  auto stillFrames = (*still)->decodeVideo();
+  ASSERT_TRUE(stillFrames.ok() && !stillFrames->empty());
+  const auto shown = meanColour(frames->back());
+  const auto expected = meanColour(stillFrames->front());
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], expected[c], 12) << c;
+  // The tone and the spoken text, mixed into the merged file, cut at the video's end.
+  EXPECT_TRUE(fs::exists(out / "track-1.flac"));
+  EXPECT_TRUE(fs::exists(out / "track-2.flac"));
+  auto merged = media::MediaReader::open(out / "video-merged.mp4");
+  ASSERT_TRUE(merged.ok());
+  EXPECT_TRUE((*merged)->info().hasAudio);
+  EXPECT_NEAR((*merged)->info().durationSeconds, (*video)->info().durationSeconds, 0.2);
+  auto edited = media::MediaReader::open(out / "edit-1.png");
+  ASSERT_TRUE(edited.ok());
+  EXPECT_GT((*edited)->info().width, 0);
+
+  Ran usage = run({"imagine", "a lighthouse", "--out", out.string(), "--speech", "hello"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("--speech goes with --video"), std::string::npos) << usage.err;
 }
 
 TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {

@@ -1,0 +1,390 @@
+// Video, sound and edit turns of the engine against the development backend
+// on loopback: the conversation store streams the replies, the web server
+// serves the media they name.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "api/backend/backend_fixture.h"
+#include "api/backend/streams/response_conversion.h"
+#include "app/chat/conversations_manager.h"
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "platform/media/media_reader.h"
+#include "platform/runtime/completion.h"
+#include "platform/websocket/scripted_web_socket.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/generation_turns.h"
+
+namespace zorb::imagegen {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class GenerationTurnsTest : public backend::testing::BackendFixture {
+ protected:
+  void SetUp() override {
+    BackendFixture::SetUp();
+    ASSERT_TRUE(web_.start());
+    server_.serveReplyMedia(web_);
+    backend_ = makeBackend();
+    signIn(*backend_);
+    home_ = fs::temp_directory_path() / ("imagegen-turns-" + std::to_string(::getpid()));
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    settings_ = std::move(*foundation::UserDefaults::open(home_ / "settings.json"));
+    chat::ChatStoreServices services;
+    services.messageFromResponse = [api = backend_](const zorb_api::Response& r, bool fromHistory) {
+      return backend::messageFromResponse(r, fromHistory, api->context(), backend::ConversionHooks{});
+    };
+    services.imageGenerationManager = [this] {
+      return manager_ ? manager_->hooks() : std::shared_ptr<chat::ImageGenerationHooks>();
+    };
+    store_ = chat::ConversationsManager::create(loop_, [api = backend_] { return api; }, services);
+    makeManager();
+  }
+  void TearDown() override {
+    subs_.clear();
+    manager_.reset();
+    store_.reset();
+    fs::remove_all(home_);
+  }
+  void makeManager(std::chrono::milliseconds creationTimeout = 10s) {
+    manager_ = std::make_unique<ImageGenerationManager>(
+        loop_, ImageGenerationManager::Dependencies{
+                   .sockets = sockets_.factory(),
+                   .session = &session_,
+                   .settings = settings_.get(),
+                   .feedURL = [] { return std::string("ws://127.0.0.1:9/ws/lumora/listen"); },
+                   .assetOrigins = {web_.baseURL()},
+                   .isSignedIn = [] { return false; },
+                   .backend = [this]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return backend_; },
+                   .recordEvent = [this](const FeedAnalyticsEvent& e) { events_.push_back(e); },
+                   .home = home_,
+                   .log = FeedLog{.log = [this](std::string_view line, telemetry::LogLevel) { logs_.emplace_back(line); },
+                                  .print = [this](std::string_view line) { printed_.emplace_back(line); }},
+                   .conversations = [this] { return store_; },
+                   .reconnectConversation = [this](std::string localID,
+                                                   std::string conversationID) -> runtime::Task<Result<void>> {
+                     reconnects_.push_back(localID + " " + conversationID);
+                     auto slept = co_await runtime::sleep(reconnectTime_);
+                     if (!slept) co_return slept.error();
+                     co_return Result<void>();
+                   },
+                   .conversationCreationTimeout = creationTimeout});
+    subs_.clear();
+    subs_.push_back(manager_->showErrorMessage.sink([this](const std::optional<LumoraToastMessage>& t) {
+      if (t) toasts_.push_back(*t);
+    }));
+    subs_.push_back(store_->channels().videoStreamed().sink([this](const chat::VideoStreamed& v) { videos_.push_back(v); }));
+    subs_.push_back(store_->channels().audioStreamed().sink([this](const chat::AudioStreamed& a) { audios_.push_back(a); }));
+  }
+
+  template <class F>
+  bool runUntil(F done, std::chrono::seconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto timer = loop_.scheduleTimer(2ms, true, [&] {
+      if (done() || std::chrono::steady_clock::now() > deadline) loop_.stop();
+    });
+    loop_.run();
+    return done();
+  }
+  void settle(std::chrono::milliseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    runUntil([&] { return std::chrono::steady_clock::now() >= until; });
+  }
+  // Downloads `url` into the home folder; the file's path.
+  fs::path download(const std::string& url, const std::string& name) {
+    std::optional<Result<http::HttpResponse>> answer;
+    auto task = [](http::UrlSession* session, std::string url,
+                   std::optional<Result<http::HttpResponse>>* out) -> runtime::Task<void> {
+      http::HttpRequest request;
+      request.url = std::move(url);
+      out->emplace(co_await session->data(std::move(request)));
+    }(&session_, url, &answer);
+    auto handle = runtime::spawn(loop_, std::move(task));
+    EXPECT_TRUE(runUntil([&] { return handle.isDone(); }));
+    const fs::path file = home_ / name;
+    if (!answer || !*answer || (**answer).statusCode != 200) return {};
+    std::ofstream(file, std::ios::binary) << (**answer).body;
+    return file;
+  }
+  bool hasEvent(const std::string& name, const std::string& key = "", const std::string& value = "") const {
+    for (const auto& e : events_) {
+      if (e.name != name) continue;
+      if (key.empty()) return true;
+      auto it = e.properties.find(key);
+      if (it != e.properties.end() && it->second == value) return true;
+    }
+    return false;
+  }
+  bool logged(const std::string& text) const {
+    for (const auto& line : logs_) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  static LumoraImage picture(std::string url, double videoProgress = 0) {
+    LumoraImage image;
+    image.imageURL = std::move(url);
+    image.progress = 100;
+    image.videoProgress = videoProgress;
+    return image;
+  }
+
+  runtime::MainLoop loop_;
+  devbackend::DevWebServer web_;
+  std::shared_ptr<backend::ZorbBackend> backend_;
+  fs::path home_;
+  http::UrlSession session_;
+  std::unique_ptr<foundation::UserDefaults> settings_;
+  websocket::ScriptedWebSockets sockets_;
+  std::shared_ptr<chat::ConversationsManager> store_;
+  std::unique_ptr<ImageGenerationManager> manager_;
+  std::vector<FeedAnalyticsEvent> events_;
+  std::vector<std::string> logs_;
+  std::vector<std::string> printed_;
+  std::vector<LumoraToastMessage> toasts_;
+  std::vector<chat::VideoStreamed> videos_;
+  std::vector<chat::AudioStreamed> audios_;
+  std::vector<runtime::Cancellable> subs_;
+  std::vector<std::string> reconnects_;
+  std::chrono::milliseconds reconnectTime_{10};
+};
+
+TEST_F(GenerationTurnsTest, AVideoTurnStreamsAPlayableVideoWithItsTracksAndClearsItsRecord) {
+  const std::string url = web_.baseURL() + "/lumora/pictures/heron.png";
+  manager_->makeVideo(picture(url), "", std::nullopt, "feed", std::string("hello there"));
+  // While streaming the turn is recorded, and survives in the settings.
+  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().contains(url); }));
+  ASSERT_TRUE(runUntil([&] { return !videos_.empty(); }));
+  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenDuration.value().contains(url); }));
+  EXPECT_TRUE(manager_->imageURLToVideoGenConversationID().empty());
+  EXPECT_TRUE(toasts_.empty()) << toasts_.front().message;
+
+  const auto& video = videos_.front();
+  EXPECT_EQ(video.imageReference, url);
+  EXPECT_EQ(video.mode, "normal");
+  // The speech text went as metadata: a spoken track besides the tone.
+  ASSERT_EQ(video.audioURLs.size(), 2u);
+  const fs::path file = download(video.videoURL, "video.mp4");
+  ASSERT_FALSE(file.empty());
+  auto reader = media::MediaReader::open(file);
+  ASSERT_TRUE(reader) << reader.error().describe();
+  EXPECT_TRUE((*reader)->info().hasVideo);
+  EXPECT_NEAR((*reader)->info().durationSeconds, 2.0, 0.2);
+  const fs::path speech = download(video.audioURLs[1], "speech.flac");
+  ASSERT_FALSE(speech.empty());
+  auto spoken = media::MediaReader::open(speech);
+  ASSERT_TRUE(spoken);
+  EXPECT_TRUE((*spoken)->info().hasAudio);
+
+  // A feed picture sends its URL in the text, nothing attached; the prompt
+  // itself never reaches the log.
+  EXPECT_TRUE(logged("Sending using zorb-3: a message of " + std::to_string((url + "  --mode=normal").size()) +
+                     " characters, file attachments: 0"));
+  EXPECT_TRUE(hasEvent("image_feed_video_generation_start", "isRetry", "false"));
+  EXPECT_FALSE(logged("hello there"));
+  // The temporary conversation is in the store with the turn's two messages.
+  const auto conversations = store_->list().conversations().value();
+  ASSERT_TRUE(conversations);
+  auto temporary = std::find_if(conversations->begin(), conversations->end(),
+                                [](const models::Conversation& c) { return c.isTemporary; });
+  ASSERT_NE(temporary, conversations->end());
+  ASSERT_EQ(temporary->messages.size(), 2u);
+  EXPECT_EQ(temporary->messages[0].message, url + "  --mode=normal");
+
+  // Merging the tracks into the video gives a file with sound.
+  const fs::path tone = download(video.audioURLs[0], "tone.flac");
+  std::optional<std::optional<std::string>> merged;
+  auto task = [](ImageGenerationManager* m, std::string v, std::vector<std::string> a,
+                 std::optional<std::optional<std::string>>* out) -> runtime::Task<void> {
+    out->emplace(co_await m->mergedVideo(v, a));
+  }(manager_.get(), "file://" + file.string(), {"file://" + tone.string(), "file://" + speech.string()}, &merged);
+  auto handle = runtime::spawn(loop_, std::move(task));
+  ASSERT_TRUE(runUntil([&] { return handle.isDone(); }));
+  ASSERT_TRUE(merged && *merged);
+  auto mixed = media::MediaReader::open(**merged);
+  ASSERT_TRUE(mixed);
+  EXPECT_TRUE((*mixed)->info().hasAudio);
+  EXPECT_TRUE((*mixed)->info().hasVideo);
+}
+
+TEST_F(GenerationTurnsTest, FailedVideoTurnsShowTheirToastAndClearTheRecord) {
+  struct Case {
+    std::string prompt;
+    std::optional<LumoraToastMessage::Kind> kind;
+    std::string toast;
+  };
+  const Case cases[] = {
+      {"[fault:status:8:quota exceeded]", LumoraToastMessage::Kind::rateLimitVideo, "Video limit reached."},
+      {"[fault:status:13:Failed to respond. timed out]", std::nullopt, "Network connection error"},
+      {"[fault:status:13:socket timed out]", std::nullopt, "Network connection error (timed out)"},
+      {"[video:moderated]", std::nullopt, "Video moderated"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    toasts_.clear();
+    const std::string url = web_.baseURL() + "/lumora/pictures/fail-" + std::to_string(n++) + ".png";
+    std::vector<std::pair<std::string, std::string>> failures;
+    auto sub = manager_->videoGenerationError.sink([&](const auto& f) { failures.push_back(f); });
+    manager_->makeVideo(picture(url), c.prompt, std::nullopt, "feed");
+    ASSERT_TRUE(runUntil([&] { return !toasts_.empty(); }));
+    settle(100ms);
+    EXPECT_EQ(toasts_.back().message, c.toast);
+    EXPECT_EQ(toasts_.back().kind.has_value(), c.kind.has_value());
+    EXPECT_TRUE(manager_->imageURLToVideoGenConversationID().empty());
+    // A moderated video is an answer, not a failed turn.
+    EXPECT_EQ(failures.size(), c.prompt.starts_with("[fault") ? 1u : 0u);
+  }
+  EXPECT_TRUE(videos_.empty());
+}
+
+TEST_F(GenerationTurnsTest, ASlowCreationTimesOutAndItsRetryMakesTheVideo) {
+  makeManager(400ms);
+  server_.stallNextConversationCreation();
+  const std::string url = web_.baseURL() + "/lumora/pictures/slow.png";
+  manager_->makeVideo(picture(url), "", std::string("fast"), "library");
+  ASSERT_TRUE(runUntil([&] { return !toasts_.empty(); }));
+  EXPECT_EQ(toasts_[0].message, "Connection timed out.");
+  EXPECT_EQ(toasts_[0].overrideShowDuration, 10.0);
+  EXPECT_TRUE(hasEvent("image_feed_video_generation_error", "error", "conversation_creation_timeout"));
+  ASSERT_TRUE(toasts_[0].retryHandler);
+  toasts_[0].retryHandler();
+  ASSERT_TRUE(runUntil([&] { return !videos_.empty(); }));
+  EXPECT_EQ(videos_[0].mode, "fast");
+  EXPECT_TRUE(hasEvent("image_feed_video_generation_start", "isRetry", "true"));
+}
+
+TEST_F(GenerationTurnsTest, MakingAVideoAgainStopsTheRunningOneAndAMissingURLSendsNothing) {
+  const std::string url = web_.baseURL() + "/lumora/pictures/again.png";
+  manager_->makeVideo(picture(url), "", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().contains(url); }));
+  const std::string first = manager_->imageURLToVideoGenConversationID().at(url);
+  manager_->makeVideo(picture(url, 50), "", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] { return videos_.size() >= 1 && manager_->imageURLToVideoGenConversationID().empty(); }));
+  const auto paths = server_.receivedPaths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "/zorb_api.Chat/StopConversationInflightResponses"), paths.end());
+  EXPECT_NE(std::find(printed_.begin(), printed_.end(),
+                      "Stopping inflight video request for conversationID: " + first),
+            printed_.end());
+
+  settle(200ms);
+  const auto before = server_.receivedPaths().size();
+  manager_->makeVideo(LumoraImage{}, "a prompt", std::nullopt, "feed");
+  settle(100ms);
+  ASSERT_FALSE(toasts_.empty());
+  EXPECT_EQ(toasts_.back().message, "Could not generate video: no image url");
+  EXPECT_TRUE(hasEvent("image_feed_video_generation_error", "readableDescription", "Image URL is missing."));
+  EXPECT_EQ(server_.receivedPaths().size(), before);
+}
+
+TEST_F(GenerationTurnsTest, AGenerationCutOffByAQuitIsResumedAtTheNextStart) {
+  const std::string url = web_.baseURL() + "/lumora/pictures/resume.png";
+  // The reply stalls after its progress: the app quits while it streams.
+  manager_->makeVideo(picture(url), "[fault:stall@3]", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().contains(url); }));
+  const std::string conversationID = manager_->imageURLToVideoGenConversationID().at(url);
+  makeManager();
+  ASSERT_EQ(manager_->imageURLToVideoGenConversationID().at(url), conversationID);
+
+  manager_->reconnectPendingVideoRequests();
+  EXPECT_TRUE(store_->list().conversation(conversationID));
+  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().empty(); }));
+  EXPECT_EQ(reconnects_, std::vector<std::string>{conversationID + " " + conversationID});
+  EXPECT_NE(std::find(printed_.begin(), printed_.end(), "Task is cancelled? false"), printed_.end());
+
+  // A resumption cancelled by a new generation of the picture keeps the record.
+  reconnectTime_ = 5s;
+  manager_->makeVideo(picture(url), "[fault:stall@3]", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().contains(url); }));
+  makeManager();
+  manager_->reconnectPendingVideoRequests();
+  printed_.clear();
+  LumoraImage running = picture(url, 40);
+  manager_->makeVideo(running, "", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] {
+    return std::find(printed_.begin(), printed_.end(), "Task is cancelled? true") != printed_.end();
+  }));
+  EXPECT_TRUE(manager_->imageURLToVideoGenConversationID().contains(url));
+}
+
+TEST_F(GenerationTurnsTest, MoreSoundForAVideoRunsOnceAtATime) {
+  LumoraImage item = picture(web_.baseURL() + "/lumora/pictures/sound.png");
+  item.videoURL = web_.baseURL() + "/lumora/generated/video-9/generated_video.mp4";
+  manager_->generateAudio(item);
+  manager_->generateAudio(item);  // already running: ignored
+  EXPECT_EQ(manager_->currentAudioLoadingVideoIDs(), std::set<std::string>{"video-9"});
+  ASSERT_TRUE(runUntil([&] { return manager_->currentAudioLoadingVideoIDs().empty(); }));
+  ASSERT_EQ(audios_.size(), 1u);
+  EXPECT_EQ(audios_[0].videoID, "video-9");
+  ASSERT_EQ(audios_[0].audioURLs.size(), 1u);
+  EXPECT_FALSE(download(audios_[0].audioURLs[0], "more.flac").empty());
+  EXPECT_TRUE(toasts_.empty());
+
+  // An item without a video gets nothing.
+  manager_->generateAudio(picture("https://img.example/still.png"));
+  EXPECT_TRUE(manager_->currentAudioLoadingVideoIDs().empty());
+}
+
+TEST_F(GenerationTurnsTest, EditInstructionsContinueOneConversationPerPicture) {
+  const std::string asset = "asset-42";
+  manager_->editUploadedImage(asset, "make the sky purple");
+  auto finishedTurns = [&] {
+    const auto& turns = manager_->imageAssetIDToImageEditConversation();
+    auto it = turns.find(asset);
+    if (it == turns.end()) return 0;
+    int finished = 0;
+    for (const auto& m : it->second.messages) finished += !m.isUser && m.isFinished;
+    return finished;
+  };
+  ASSERT_TRUE(runUntil([&] { return finishedTurns() == 1; }));
+  const auto firstConversation = manager_->imageAssetIDToEditImageConversationID().at(asset);
+  EXPECT_FALSE(firstConversation.second.empty());
+  EXPECT_TRUE(logged("file attachments: 1, webpageURLs: [], max image gen: 0, parent response ID: "));
+  const auto& reply = manager_->imageAssetIDToImageEditConversation().at(asset).messages.at(1);
+  ASSERT_FALSE(reply.generatedImages.empty());
+
+  const auto answered = store_->list().conversation(firstConversation.first);
+  ASSERT_TRUE(answered && !answered->messages.empty() && answered->messages.back().responseID);
+  const std::string firstReply = *answered->messages.back().responseID;
+
+  manager_->editUploadedImage(asset, "now add a moon");
+  ASSERT_TRUE(runUntil([&] { return finishedTurns() == 2; }));
+  // The second instruction answers the first reply in the same conversation.
+  EXPECT_EQ(manager_->imageAssetIDToEditImageConversationID().at(asset), firstConversation);
+  EXPECT_TRUE(logged("file attachments: 0, webpageURLs: [], max image gen: 0, parent response ID: " + firstReply));
+  EXPECT_EQ(manager_->imageAssetIDToImageEditConversation().at(asset).messages.size(), 4u);
+  EXPECT_TRUE(toasts_.empty());
+}
+
+TEST(VideoTurnTexts, ErrorTextsMetadataAndTurnText) {
+  const std::pair<const char*, const char*> errors[] = {
+      {"RPC response missing status", "Network connection error"},
+      {"Failed to respond. then timed out", "Network connection error"},
+      {"unexpected content-type: text/html", "Network connection error (incorrect data format)"},
+      {"The operation couldn\u2019t be completed.", "Network connection error"},
+      {"Failed to read response.", "Network connection error"},
+      {"request timed out", "Network connection error (timed out)"},
+      {"Something else", "Something else"},
+  };
+  for (const auto& [description, text] : errors) {
+    EXPECT_EQ(ImageGenerationManager::videoGenerationErrorText(description), text) << description;
+  }
+  EXPECT_FALSE(ImageGenerationManager::makeVideoGenerationMetadata(std::nullopt, std::nullopt));
+  EXPECT_EQ(ImageGenerationManager::makeVideoGenerationMetadata("video_prompt", "hello there")->dump(),
+            R"({"modelConfigOverride":{"modelMap":{"videoGenSource":"video_prompt","videoGenModelConfig":{"speechText":"hello there"}}}})");
+  ImageGenerationManager::VideoTurnArguments uploaded;
+  uploaded.prompt = "waves";
+  uploaded.mode = "fun";
+  uploaded.uploadedAssetID = "asset-1";
+  EXPECT_EQ(ImageGenerationManager::videoTurnText(uploaded), " waves --mode=fun");
+}
+
+}  // namespace
+}  // namespace zorb::imagegen
