@@ -26,6 +26,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "tools/zorb/command_line.h"
+#include "tools/zorb/imagine_tab.h"
 
 namespace zorb::tools {
 
@@ -39,6 +40,7 @@ struct ImagineJobOptions {
   std::optional<std::string> feedURL;
   bool more = false;
   bool save = false;
+  ImagineTabOptions tab;
 };
 
 // The arguments after "imagine"; a usage error says what is wrong.
