@@ -214,5 +214,46 @@ TEST_F(LumoraFeedScreenBackendTest, APickedPhotoUploadsAndStartsItsVideoAndARefu
   ASSERT_TRUE(lightboxes.back()->retry_);
 }
 
+TEST_F(LumoraFeedScreenBackendTest, ABulkPickWithARefusalStartsTheOthersAndToastsOnceAndSkipsKnownPhotosLater) {
+  ui::PixelBuffer pixels(30, 40);
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x) pixels.set(x, y, {40, 120, 200, 255});
+  std::vector<std::string> ids = {"a", "b", "c"};
+  std::vector<std::string> videos;
+  std::vector<std::string> toasts;
+  auto toastSub = manager_->showErrorMessage.sink([&](const std::optional<LumoraToastMessage>& t) {
+    if (t) toasts.push_back(t->message);
+  });
+  LumoraImagePicking::Services picking;
+  picking.hasPresenter = [] { return true; };
+  picking.presentPickerContainer = [&](auto picked, auto) {
+    std::vector<std::pair<std::string, ui::Image>> items;
+    for (const auto& id : ids) items.emplace_back(id, ui::Image::fromPixels(pixels));
+    picked(std::move(items));
+  };
+  LumoraImageUpload::Services upload;
+  upload.uploadFile = [this](std::string jpeg) {
+    return backend_->uploadFile(std::string("picked.jpg"), std::string("image/jpg"), std::move(jpeg), false, true);
+  };
+  upload.makeVideo = [&](const LumoraImage& item, const std::string& source) {
+    videos.push_back(item.stableID + " " + source);
+  };
+  show(std::move(picking), std::move(upload));
+
+  server_.uploadFaults().refuseNext(1);
+  manager_->showUploadImageGallery.send({});
+  ASSERT_TRUE(runUntil([&] { return videos.size() == 2 && !toasts.empty(); }));
+  EXPECT_EQ(toasts, std::vector<std::string>{"Some images failed to upload"});
+  EXPECT_EQ(screen_->engine().photoAssetIDToLumoraImage().size(), 2u);
+
+  // The two uploaded photos are known now: picking all three again uploads
+  // only the one that was refused.
+  videos.clear();
+  manager_->showUploadImageGallery.send({});
+  ASSERT_TRUE(runUntil([&] { return videos.size() == 1; }));
+  EXPECT_EQ(screen_->engine().photoAssetIDToLumoraImage().size(), 3u);
+  EXPECT_EQ(toasts.size(), 1u);
+}
+
 }  // namespace
 }  // namespace zorb::imagegen
