@@ -233,6 +233,17 @@ void LumoraFeedScreen::loadView() {
 void LumoraFeedScreen::viewDidLoad() {
   overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   feed_->viewDidLoad();
+  if (deps_.sceneIsActive) {
+    cancellables_.push_back(deps_.sceneIsActive->sink([weak = Weak(self_)](bool active) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (active) {
+        (*self)->feed_->activateFeed();
+      } else {
+        (*self)->feed_->deactivateFeed();
+      }
+    }));
+  }
   scheduleRedraw();
 }
 

@@ -7,7 +7,8 @@
 // appearances) from what they left, again after every change.
 //
 // Subscriptions to the engine and the page exist from construction; the
-// initial load (signed-in users only) starts when the view loads. The
+// initial load (signed-in users only) and the scene's activation and
+// deactivation (the page's active time) follow once the view loads. The
 // initial feed publishes its previews on the engine's
 // `initialFeedPreviewURLs`; media made from camera-roll photos are kept
 // by `ManagerFeedEngine`.
@@ -45,6 +46,8 @@ struct LumoraFeedScreenDependencies {
   ImageGenerationManager* manager = nullptr;
   // The page in front of the main pager.
   runtime::CurrentValueSubject<SidebarLayout>* page = nullptr;
+  // Whether the app's scene is active; none: always.
+  runtime::CurrentValueSubject<bool>* sceneIsActive = nullptr;
   std::function<bool()> isSignedIn;
   // The upload asset server's base address.
   std::function<std::string()> assetsServer;

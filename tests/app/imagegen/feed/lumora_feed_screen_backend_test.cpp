@@ -63,8 +63,12 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
     screen_ = LumoraFeedScreen::create({.loop = &loop_,
                                         .manager = manager_.get(),
                                         .page = &page_,
+                                        .sceneIsActive = &sceneIsActive_,
                                         .isSignedIn = [this] { return signedIn_; },
                                         .assetsServer = [] { return std::string("https://assets.zorb.dev/"); },
+                                        .record = [this](std::string name, std::optional<double> value, auto) {
+                                          recorded_.emplace_back(std::move(name), value);
+                                        },
                                         .print = [this](std::string_view line) { printed_.emplace_back(line); },
                                         .picking = std::move(picking),
                                         .upload = std::move(upload)});
@@ -94,6 +98,8 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
   std::unique_ptr<foundation::UserDefaults> settings_;
   std::unique_ptr<ImageGenerationManager> manager_;
   runtime::CurrentValueSubject<SidebarLayout> page_{SidebarLayout::none};
+  runtime::CurrentValueSubject<bool> sceneIsActive_{true};
+  std::vector<std::pair<std::string, std::optional<double>>> recorded_;
   bool signedIn_ = false;
   std::vector<std::string> printed_;
   std::shared_ptr<LumoraFeedScreen> screen_;
@@ -124,6 +130,13 @@ TEST_F(LumoraFeedScreenBackendTest, ThePageOpensTheFeedAndAPromptsPicturesReachI
   // The undo of the spoken prompt takes its section away.
   manager_->deleteRequestIDSection.send("req-1");
   ASSERT_TRUE(runUntil([&] { return sections().empty(); }));
+
+  // The scene going to the background ends the page's active time.
+  sceneIsActive_.send(false);
+  ASSERT_FALSE(recorded_.empty());
+  EXPECT_EQ(recorded_.back().first, "feed_active_ms");
+  EXPECT_GT(recorded_.back().second.value_or(0), 0);
+  sceneIsActive_.send(true);
 
   // Leaving the page closes the socket at once (no delay configured).
   printed_.clear();
