@@ -57,6 +57,7 @@ ConversationViewController::ConversationViewController(Dependencies d)
       replyCellServices_(std::move(d.replyCells)),
       timeline_(std::make_unique<ui::MainLoopTimeline>(d.loop)),
       scrollState_(d.scrollState ? std::move(d.scrollState) : std::make_shared<TranscriptScrollState>()),
+      makeImagePage_(std::move(d.makeImagePage)),
       scrollView_(std::make_shared<ui::ScrollView>()),
       activityIndicator_(std::make_shared<ui::ActivityIndicatorView>()) {
   scrollView_->backgroundColor = ui::Color::clear();
@@ -104,6 +105,7 @@ void ConversationViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->dismissKeyboard();
   });
   view()->addGestureRecognizer(tap);
+  if (makeImagePage_) imagePage_ = makeImagePage_(*this);
 }
 
 void ConversationViewController::viewWillAppear(bool animated) {

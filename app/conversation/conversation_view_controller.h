@@ -85,6 +85,10 @@ class ConversationViewController : public ui::ViewController,
     ZorbMessageCell::Services replyCells;
     // Shared with the jump-to-bottom button; none: the transcript's own.
     std::shared_ptr<TranscriptScrollState> scrollState;
+    // The image page's screens this screen keeps for its life (the feed and
+    // the camera popover), made from above once the view has loaded; none:
+    // no image page.
+    std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
   };
 
   // A missing view model stops the program with a clear message.
@@ -164,6 +168,8 @@ class ConversationViewController : public ui::ViewController,
   // ---- State, read by the container and tests ----
   const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
   const std::shared_ptr<TranscriptScrollState>& scrollState() const { return scrollState_; }
+  // What `makeImagePage` made, if anything.
+  const std::shared_ptr<void>& imagePage() const { return imagePage_; }
   const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
   const std::shared_ptr<const models::Conversation>& conversation() const { return conversation_; }
   const std::vector<DisplayItem>& displayItems() const { return displayItems_; }
@@ -226,6 +232,8 @@ class ConversationViewController : public ui::ViewController,
   // The clock of the reply cells' delayed steps.
   std::unique_ptr<ui::MainLoopTimeline> timeline_;
   std::shared_ptr<TranscriptScrollState> scrollState_;
+  std::function<std::shared_ptr<void>(ui::ViewController&)> makeImagePage_;
+  std::shared_ptr<void> imagePage_;
 
   std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;

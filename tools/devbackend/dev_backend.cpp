@@ -52,6 +52,7 @@ struct DevBackend::Impl {
   std::unique_ptr<HistorySeeder> seeder = std::make_unique<HistorySeeder>(0);
   std::unique_ptr<LongConversationSeeder> longSeeder = std::make_unique<LongConversationSeeder>(0);
   FileStore files;
+  UploadFaults uploadFaults;
   std::unique_ptr<grpc::Server> server;
   int port = 0;
   std::string certificatePem;
@@ -290,6 +291,7 @@ void DevBackend::Impl::addRoutes() {
   router.route<zorb_api::UploadFileRequest>(
       chat + "UploadFile",
       withCaller([this](const zorb_api::UploadFileRequest& req, const std::string& who) {
+        if (auto planned = uploadFaults.take()) return std::move(*planned);
         // Markers in the file name refuse the upload the way the service
         // refuses moderated content and full storage.
         if (req.file_name().find("[upload:moderated]") != std::string::npos) {
@@ -494,6 +496,7 @@ std::unique_ptr<LumoraFeedPeer> DevBackend::makeLumoraFeedPeer(LumoraFeedPeer::O
 }
 
 AccountRegistry& DevBackend::accounts() { return impl_->accounts; }
+UploadFaults& DevBackend::uploadFaults() { return impl_->uploadFaults; }
 
 void DevBackend::serveReplyMedia(DevWebServer& web) {
   Impl* impl = impl_.get();

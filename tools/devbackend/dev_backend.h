@@ -27,6 +27,7 @@
 #include "tools/devbackend/issue_report_routes.h"
 #include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/devbackend/speech_to_text_peer.h"
+#include "tools/devbackend/upload_faults.h"
 
 namespace zorb::devbackend {
 
@@ -78,6 +79,8 @@ class DevBackend {
   const GenerationTurns& generationTurns() const;
   // The accounts of the signed-in users (the accounts site signs in here).
   AccountRegistry& accounts();
+  // Refusals and stalls of the next file uploads (upload_faults.h).
+  UploadFaults& uploadFaults();
 
   // A realtime voice peer that stores conversations in this backend for the
   // accounts whose session cookie a connection carries. Serve it on a web

@@ -69,6 +69,7 @@ struct Imagine {
   std::shared_ptr<chat::ConversationsManager> store;
   std::unique_ptr<ImageGenerationManager> manager;
   std::vector<chat::VideoStreamed> videos;
+  std::shared_ptr<ImagineTab> tab;
   std::vector<runtime::Cancellable> subscriptions;
   std::optional<std::string> failedToast;
   // Finished pictures by URL, in arrival order, and when the last came.
@@ -296,12 +297,16 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
     }
   }));
 
+  job->tab = startImagineTab(*loop, manager, job->options.tab,
+                             [weakApi]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return weakApi.lock(); },
+                             origins.front() + "/");
   manager.connectWebsocket();
   const bool connected = co_await waitFor(
       [&] { return manager.feed().isConnected.value() == imagegen::ImageGenerationConnectionState::connected; },
       kConnectWait);
   if (!connected) co_return AfterSignIn{fail(state->failedToast.value_or("the image feed did not connect"))};
 
+  if (int status = co_await drawImagineTabStart(job->tab); status != 0) co_return AfterSignIn{status};
   const std::string requestID = foundation::Uuid::random().uuidString();
   const auto prompt = manager.sendTextPrompt(job->options.prompt, requestID);
   out.print("prompt: " + job->options.prompt + " (request " + requestID + ")\n");
@@ -309,6 +314,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
     co_return AfterSignIn{state->failedToast ? 1 : fail("no pictures came")};
   }
   if (int status = co_await writePictures(state, 0); status != 0) co_return AfterSignIn{status};
+  if (int status = co_await finishImagineTab(job->tab); status != 0) co_return AfterSignIn{status};
 
   if (job->options.more) {
     const std::size_t before = state->finished.size();
@@ -342,6 +348,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
     out.print("saved: " + (*manager.posts().savedPosts().front().post)->id() + "\n");
   }
   job->subscriptions.clear();
+  job->tab.reset();
   job->manager.reset();
   job->store.reset();
   co_return AfterSignIn{state->failedToast ? 1 : 0};
@@ -385,6 +392,8 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
     } else if (argument == "--edit") {
       options.edit = value();
       if (!options.edit || options.edit->empty()) return Error("usage", "--edit needs a text");
+    } else if (auto tab = parseImagineTabOption(arguments, i, options.tab); !tab || *tab) {
+      if (!tab) return tab.error();
     } else if (argument.starts_with("--")) {
       return Error("usage", "imagine does not take " + std::string(argument));
     } else if (prompt) {
@@ -433,6 +442,7 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, I
   };
   // The job (and the local backend) lives until the session job ends.
   startSessionJob(loop, home, std::move(session), [job, done = std::move(done)](int status) mutable {
+    job->tab.reset();
     job->manager.reset();
     job->store.reset();
     done(status);

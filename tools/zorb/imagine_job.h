@@ -33,6 +33,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "tools/zorb/command_line.h"
+#include "tools/zorb/imagine_tab.h"
 
 namespace zorb::tools {
 
@@ -50,6 +51,7 @@ struct ImagineJobOptions {
   bool video = false;
   std::optional<std::string> speech;
   std::optional<std::string> edit;
+  ImagineTabOptions tab;
 };
 
 // The arguments after "imagine"; a usage error says what is wrong.

@@ -145,7 +145,8 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       auto content = conversation::ConversationViewController::create({.loop = *parts.loop,
                                                                         .mainViewModel = chatParts->conversationMain,
                                                                         .chatViewModel = chatParts->chat,
-                                                                        .toolbar = chatParts->toolbar});
+                                                                        .toolbar = chatParts->toolbar,
+                                                                        .makeImagePage = parts.makeImagePage});
       chatParts->barHeight = chatParts->chat->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
           [content](const std::optional<ui::Size>& size) {
             if (size) content->setNavigationBarHeight(size->height);

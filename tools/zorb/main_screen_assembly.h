@@ -38,6 +38,9 @@ struct AppMainScreenParts {
   // The product's web host (share links) and the error alert.
   std::string webHost;
   std::function<void(std::string title, std::string message)> presentAlert;
+  // The chat screen's image page (feed and camera popover); none: no image
+  // page.
+  std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
 };
 
 std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts);

@@ -36,6 +36,17 @@ void linkImageInputEngine(ImageInputEngine& input, ImageGenerationManager& engin
   engine.currentLightboxDisplayedImage
       .sink([&input](const std::optional<LumoraImage>& image) { input.currentLightboxDisplayedImage.send(image); })
       .store(links);
+  engine.posts().savedPostsUpdated
+      .sink([&input](const std::vector<LumoraPost>& posts) { input.savedPostsUpdated.send(posts); })
+      .store(links);
+  engine.updateVideoProgress
+      .sink([&input](const std::tuple<double, std::string, std::string>& p) { input.updateVideoProgress.send(p); })
+      .store(links);
+  input.showGallery.sink([&engine](std::monostate) { engine.showGallery.send({}); }).store(links);
+  // The camera popover's rows reach the feed through the engine.
+  input.showCamera.sink([&engine](std::monostate) { engine.showCamera.send({}); }).store(links);
+  input.showUploadImageGallery.sink([&engine](std::monostate) { engine.showUploadImageGallery.send({}); })
+      .store(links);
   // The input's toasts go to the engine's toast subject, which the toast
   // view of the tab shows.
   input.showErrorMessage

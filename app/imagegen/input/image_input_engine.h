@@ -77,6 +77,8 @@ class ImageInputEngine {
   runtime::PassthroughSubject<LumoraPrompt> setInputText;
   runtime::PassthroughSubject<bool> setInputFocused;
   runtime::CurrentValueSubject<std::vector<LumoraPost>> savedPostsUpdated{std::vector<LumoraPost>{}};
+  // Video progress events (percent, key, post id).
+  runtime::PassthroughSubject<std::tuple<double, std::string, std::string>> updateVideoProgress;
   runtime::CurrentValueSubject<std::optional<LumoraImage>> currentLightboxDisplayedImage{std::nullopt};
   runtime::PassthroughSubject<std::string> imageAssetIDToImageEditConversationChangedFor;
   runtime::PassthroughSubject<std::optional<VideoPromptRequest>> showVideoPrompt;
@@ -97,6 +99,8 @@ class ImageInputEngine {
   runtime::PassthroughSubject<ui::Rect> cameraPopoverButtonFrame;
   Signal showCamera;
   Signal showUploadImageGallery;
+  // The library button asks for the library.
+  Signal showGallery;
 
   // ---- What the input sends to the engine ----
   runtime::PassthroughSubject<bool> inputHasFocusChanged;

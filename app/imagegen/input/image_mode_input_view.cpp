@@ -8,8 +8,6 @@
 #include "app/imagegen/input/image_input_buttons.h"
 #include "app/imagegen/input/press_tracker.h"
 #include "app/imagegen/input/speak_button_background.h"
-#include "app/imagegen/input/standins/image_playground_library_button.h"
-#include "app/imagegen/input/standins/image_tab_toasts_view.h"
 #include "app/ui/background_highlight_view.h"
 #include "app/ui/button_view.h"
 #include "app/ui/custom_blur_effect_view.h"
@@ -70,9 +68,8 @@ ui::Node pressable(std::function<void()> action, ui::Node label) {
   return appui::ButtonView(std::move(action), [label](bool pressed) { return appui::pressedEffect(label, pressed); });
 }
 
-ui::Node toastsView(const ImageModeInputViewOptions& options, const std::shared_ptr<ImageModeInputModel>& model) {
-  ui::Node toasts = options.toasts ? options.toasts() : ImageTabToastsView(model->engine().showErrorMessage);
-  return allowToolbarHitTest(toasts, options.toolbar, "ImageToolbarInputView-Toast");
+ui::Node toastsView(const ImageModeInputViewOptions& options) {
+  return allowToolbarHitTest(ImageTabToastsView(options.library), options.toolbar, "ImageToolbarInputView-Toast");
 }
 
 // The prompt text view: focus and text both ways with the model; Return
@@ -488,20 +485,25 @@ ui::Node ImageSpeakButton(ImageSpeakButtonServices services, ImageModeInputViewO
   });
 }
 
-ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageModeInputViewOptions options) {
-  return Component([model, options](ui::BuildContext& ctx) {
+ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageModeInputViewOptions given) {
+  return Component([model, given](ui::BuildContext& ctx) {
     ctx.observe(model);
+    // The toasts and the library button keep their state across builds:
+    // the host's, or one made the first time and kept in the tree.
+    auto kept = ctx.state(std::make_shared<std::shared_ptr<ImageTabLibraryViews>>(given.library));
+    if (!*kept.get()) *kept.get() = std::make_shared<ImageTabLibraryViews>(model->loop(), model->engineShared());
+    ImageModeInputViewOptions options = given;
+    options.library = *kept.get();
     if (!model->showsInputRow()) {
       return VStack({ColorNode(ui::Color::clear())
                          .frame(std::nullopt, 1)
-                         .overlay(placedAbove(toastsView(options, model), ui::HorizontalAlignment::center),
+                         .overlay(placedAbove(toastsView(options), ui::HorizontalAlignment::center),
                                   ui::Alignment::top())})
           .accessibilityIdentifier("imageInput.hidden");
     }
     std::vector<ui::Node> row;
     if (model->showsLibraryButton()) {
-      ui::Node library = options.libraryButton ? options.libraryButton()
-                                               : ImagePlaygroundLibraryButton(model->savedPostsCount);
+      ui::Node library = ImagePlaygroundLibraryButton(options.library);
       row.push_back(library.padding(ui::Edge::leading, 4)
                         .transition(ui::AnyTransition::of(ui::TransitionKind::moveLeading).combined(ui::AnyTransition::opacity()))
                         .accessibilityIdentifier("imageInput.library")
@@ -535,7 +537,7 @@ ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageMod
     // The column above the row takes layout space: a view only gets the
     // touches inside its parent's bounds, and the bubbles, the undo button
     // and the tip take touches.
-    std::vector<ui::Node> column{toastsView(options, model), ImageModeTranscriptRow(model, options)};
+    std::vector<ui::Node> column{toastsView(options), ImageModeTranscriptRow(model, options)};
     if (model->showSpeakTip) column.push_back(speakTip(model, options));
     ui::Node above = VStack({.alignment = ui::HorizontalAlignment::trailing, .spacing = 8}, column)
                          .padding(ui::Edge::horizontal, kHorizontalPadding)

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/imagegen/input/image_mode_input_model.h"
+#include "app/imagegen/input/image_tab_library_views.h"
 #include "app/imagegen/input/image_speak_button_model.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/voice/permissions/zorb_speech_permission_view_model.h"
@@ -43,9 +44,9 @@ struct ImageModeInputViewOptions {
   bool pressEndsAtMinimumDuration = false;
   // The date of the window timeline's second 0, for the speak mesh.
   double epochAtTimelineZero = 0;
-  // The library button and the toasts of the tab; stand-ins when empty.
-  std::function<ui::Node()> libraryButton;
-  std::function<ui::Node()> toasts;
+  // The library button and the toasts of the tab, shared with the host;
+  // none: the bar makes its own on the model's loop.
+  std::shared_ptr<ImageTabLibraryViews> library;
 };
 
 ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageModeInputViewOptions options = {});

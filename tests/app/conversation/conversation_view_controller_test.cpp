@@ -90,6 +90,7 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
   ConversationViewController& mount(bool fixed = true, ui::TestAppOptions options = {}) {
     ConversationViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_,
                                                .toolbar = toolbar_, .keyboard = keyboard_};
+    d.makeImagePage = makeImagePage_;
     if (fixed) {
       d.makeCell = [this](const std::string& reuse) -> std::shared_ptr<MessageCell> {
         if (reuse == "CallCell") return nullptr;
@@ -127,6 +128,7 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
   std::shared_ptr<ConversationViewController> controller_;
   std::unique_ptr<ui::TestApp> app_;
   int made_ = 0;
+  std::function<std::shared_ptr<void>(ui::ViewController&)> makeImagePage_;
 };
 
 TEST_F(ConversationViewControllerTest, CentresRowsOfAtMostSixHundredSixtyEightPointsBelowTheBar) {
@@ -144,6 +146,28 @@ TEST_F(ConversationViewControllerTest, CentresRowsOfAtMostSixHundredSixtyEightPo
   c.setNavigationBarHeight(100);
   EXPECT_DOUBLE_EQ(c.contentPadding().top, 124);
   EXPECT_DOUBLE_EQ(c.scrollView()->verticalScrollIndicatorInsets.top, 100 - 47) << "below the top safe area";
+}
+
+TEST_F(ConversationViewControllerTest, MakesItsImagePageOnceWhenItsViewLoadsAndKeepsItForItsLife) {
+  int made = 0;
+  std::weak_ptr<ui::ViewController> feed;
+  makeImagePage_ = [&](ui::ViewController& chat) -> std::shared_ptr<void> {
+    ++made;
+    auto page = std::make_shared<ui::ViewController>();
+    chat.addChild(page);
+    chat.view()->addSubview(page->viewShared());
+    feed = page;
+    return page;
+  };
+  auto& chat = mount();
+  app_->layout();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(chat.imagePage(), feed.lock());
+  ASSERT_FALSE(feed.expired());
+  EXPECT_EQ(feed.lock()->view()->superview(), chat.view());
+  controller_.reset();
+  app_.reset();
+  EXPECT_TRUE(feed.expired());
 }
 
 TEST_F(ConversationViewControllerTest, StacksRowsTwentyFourApartWithinTheMargins) {

@@ -305,6 +305,36 @@ TEST_P(DevBackendTest, ConversationsAreListedUpdatedTitledAndDeletedForTheirOwne
   EXPECT_FALSE(file.message().file_uri().empty());
 }
 
+TEST_P(DevBackendTest, UploadFaultsRefuseThenHoldTheNextUploadsAndLaterOnesAreStored) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  zorb_api::UploadFileRequest upload;
+  upload.set_file_mime_type("image/jpeg");
+  upload.set_content("jpeg bytes");
+  backend->uploadFaults().refuseNext(1);
+  backend->uploadFaults().stallNext(1);
+
+  auto refused = call<zorb_api::FileMetadata>(*client, "/zorb_api.Chat/UploadFile", upload, creds);
+  ASSERT_EQ(refused.code, Code::invalidArgument);
+  EXPECT_EQ(refused.error().message, std::optional<std::string>(UploadFaults::kModeratedText));
+
+  // The held upload gets no answer; the client's own limit ends it.
+  auto held = std::make_shared<std::promise<Code>>();
+  rpc::unary<zorb_api::FileMetadata>(*client, "/zorb_api.Chat/UploadFile", kUnknown, upload, creds,
+                                     [held](UnaryResult<zorb_api::FileMetadata> r) {
+                                       try {
+                                         held->set_value(r.code);
+                                       } catch (const std::future_error&) {
+                                       }
+                                     });
+  EXPECT_EQ(held->get_future().wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);
+
+  auto stored = call<zorb_api::FileMetadata>(*client, "/zorb_api.Chat/UploadFile", upload, creds);
+  ASSERT_TRUE(stored.ok());
+  EXPECT_FALSE(stored.message().file_uri().empty());
+  EXPECT_EQ(backend->uploadFaults().taken(), 2);
+}
+
 TEST_P(DevBackendTest, PinFilterAndSoftDeletionShapeTheListedConversations) {
   AnonUser user;
   Headers creds = user.signIn(*client);

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/audio/audio_file.h"
@@ -249,6 +250,52 @@ TEST_F(ZorbProgramTest, ImagineMakesAVideoWithItsTracksAndEditsAPicture) {
   Ran usage = run({"imagine", "a lighthouse", "--out", out.string(), "--speech", "hello"});
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("--speech goes with --video"), std::string::npos) << usage.err;
+}
+
+TEST_F(ZorbProgramTest, ImagineDrawsTheImagePageAndRunsItsPickerAndCameraUploads) {
+  const fs::path out = home_ / "tab-pictures", feed = home_ / "feed", bar = home_ / "bar";
+  const std::vector<std::tuple<std::string, fs::path, std::vector<std::string>>> expected = {
+      {"--png-feed", feed, {"feed-initial", "feed-prompt", "feed-camera-popover"}},
+      {"--png-input", bar, {"input-connected", "input-focused", "input-typed"}}};
+  for (const auto& [option, folder, states] : expected) {
+    Ran ran = run({"imagine", "a blue heron", "--out", out.string(), option, folder.string()});
+    ASSERT_EQ(ran.status, 0) << option << ran.err;
+    for (const auto& state : states) {
+      for (const auto& [look, width] : std::vector<std::pair<std::string, int>>{
+               {"phone-light", 780}, {"phone-dark", 780}, {"tablet-light", 1024}, {"tablet-dark", 1024}}) {
+        const fs::path file = folder / (state + "-" + look + ".png");
+        EXPECT_NE(ran.out.find("wrote: " + file.string()), std::string::npos) << file;
+        auto reader = media::MediaReader::open(file);
+        ASSERT_TRUE(reader.ok()) << file;
+        EXPECT_EQ((*reader)->info().width, width) << file;
+      }
+    }
+  }
+
+  // Two pictures through the photo picker (the bulk upload) and one through
+  // the camera (the single upload in its lightbox), each starting its video.
+  const std::string first = (out / "picture-1.png").string(), second = (out / "picture-2.png").string();
+  Ran picked = run({"imagine", "a red fox", "--out", (home_ / "more").string(), "--pick", first, second, "--camera",
+                    (out / "picture-3.png").string()});
+  ASSERT_EQ(picked.status, 0) << picked.err;
+  EXPECT_NE(picked.out.find("picked: 2\n"), std::string::npos) << picked.out;
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (auto at = picked.out.find(text); at != std::string::npos; at = picked.out.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("(zorb_ios_photo_library)\n"), 2) << picked.out;
+  EXPECT_EQ(count("(zorb_ios_camera)\n"), 1) << picked.out;
+  EXPECT_EQ(count("video: http://127.0.0.1:"), 3) << picked.out;
+  EXPECT_LT(picked.out.find("overlay: Uploading..."), picked.out.find("item: http://127.0.0.1:")) << picked.out;
+  EXPECT_NE(picked.out.find("item: http://127.0.0.1:"), std::string::npos) << picked.out;
+
+  Ran usage = run({"imagine", "a fox", "--out", out.string(), "--png-feed"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("--png-feed needs a folder"), std::string::npos) << usage.err;
+  Ran noPictures = run({"imagine", "a fox", "--out", out.string(), "--pick", "--save"});
+  EXPECT_EQ(noPictures.status, 2);
+  EXPECT_NE(noPictures.err.find("--pick needs at least one picture"), std::string::npos) << noPictures.err;
 }
 
 TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {

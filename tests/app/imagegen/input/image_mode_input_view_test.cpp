@@ -167,6 +167,49 @@ TEST_F(ImageModeInputViewTest, HiddenRowKeepsOnlyTheToasts) {
   EXPECT_NE(app.find(byText("Image limit reached.")), nullptr);
 }
 
+TEST_F(ImageModeInputViewTest, ToastHidesAfterItsTimeAndTheLibraryButtonFollowsSavedItems) {
+  auto& app = show();
+  world_.engine->showErrorMessage.send(LumoraToastMessage{.message = "Image limit reached."});
+  app.advance(1);
+  EXPECT_NE(app.find(byText("Image limit reached.")), nullptr);
+  app.advance(6);
+  EXPECT_EQ(app.find(byText("Image limit reached.")), nullptr);
+
+  std::vector<LumoraPost> saved;
+  for (int i = 0; i < 4; ++i) {
+    LumoraImage item;
+    item.stableID = "saved-" + std::to_string(i);
+    item.gridIndex = i;
+    item.imageURL = "https://assets.example/" + std::to_string(i) + ".png";
+    saved.push_back({.image = item});
+  }
+  world_.engine->savedPostsUpdated.send(saved);
+  app.advance(1);
+  ASSERT_NE(app.find(byId("library-stack")), nullptr);
+  EXPECT_EQ(app.find(byId("library-icon")), nullptr);
+  // The last three saved items, and no fourth.
+  EXPECT_NE(app.find(byId("library-thumbnail-2")), nullptr);
+  EXPECT_EQ(app.find(byId("library-thumbnail-3")), nullptr);
+  EXPECT_EQ(app.find(byId("library-badge")), nullptr);
+  // A video in the making puts its badge on the stack; its end, the checkmark.
+  saved.back().image.videoProgress = 40;
+  world_.engine->savedPostsUpdated.send(saved);
+  app.advance(1);
+  EXPECT_NE(app.find(byId("library-badge")), nullptr);
+  saved.back().image.videoProgress = 100;
+  world_.engine->savedPostsUpdated.send(saved);
+  app.advance(0.5);
+  EXPECT_NE(app.find(byId("library-checkmark")), nullptr);
+  app.advance(3);
+  EXPECT_EQ(app.find(byId("library-checkmark")), nullptr);
+
+  int galleries = 0;
+  auto sub = world_.engine->showGallery.sink([&](std::monostate) { ++galleries; });
+  app.tap(*app.find(byId("library-button")));
+  app.advance(1);
+  EXPECT_EQ(galleries, 1);
+}
+
 TEST(CameraPopoverTest, CardOpensAboveTheButtonAndFollowsIt) {
   ImageInputWorld world;
   std::vector<std::string> events;

@@ -1,0 +1,272 @@
+// The feed screen over the real engine and the development backend's feed
+// on loopback: the page opens and closes the websocket, a prompt's pictures
+// reach its section and the screen draws again, the undo removes the
+// section, and the initial feed fills a signed-in user's empty screen.
+#include "app/imagegen/feed/lumora_feed_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "api/backend/backend_fixture.h"
+#include "api/backend/outcome_helpers.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/websocket/web_socket_client.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/feed_routes.h"
+
+namespace zorb::imagegen {
+namespace {
+
+using namespace std::chrono_literals;
+using devbackend::DevWebServer;
+using devbackend::LumoraFeedPeer;
+namespace fs = std::filesystem;
+using State = ImageGenerationConnectionState;
+
+class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
+ protected:
+  void SetUp() override {
+    BackendFixture::SetUp();
+    backend_ = makeBackend();
+    signInWithGoogle(*backend_, "google-token-feed-screen");
+    feed_.serveOn(web_);
+    ASSERT_TRUE(web_.start());
+    home_ = fs::temp_directory_path() / ("feed-screen-" + std::to_string(::getpid()));
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    settings_ = std::move(*foundation::UserDefaults::open(home_ / "settings.json"));
+    manager_ = std::make_unique<ImageGenerationManager>(
+        loop_, ImageGenerationManager::Dependencies{
+                   .sockets = websocket::WebSocketClient::factory({}, loop_),
+                   .session = &session_,
+                   .settings = settings_.get(),
+                   .feedURL = [this] { return web_.webSocketURL("/ws/lumora/listen"); },
+                   .credentialHeaders = [] { return MediaRequestOrigins::Headers{{"Cookie", "sso=dev"}}; },
+                   .assetOrigins = {web_.baseURL()},
+                   .isSignedIn = [] { return true; },
+                   .backend = [this]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return backend_; },
+                   .home = home_,
+                   .log = FeedLog{.log = [](std::string_view, telemetry::LogLevel) {}, .print = [](std::string_view) {}}});
+  }
+  void TearDown() override {
+    app_.reset();
+    screen_.reset();
+    manager_.reset();
+    fs::remove_all(home_);
+  }
+  void show(LumoraImagePicking::Services picking = {}, LumoraImageUpload::Services upload = {}) {
+    screen_ = LumoraFeedScreen::create({.loop = &loop_,
+                                        .manager = manager_.get(),
+                                        .page = &page_,
+                                        .sceneIsActive = &sceneIsActive_,
+                                        .isSignedIn = [this] { return signedIn_; },
+                                        .assetsServer = [] { return std::string("https://assets.zorb.dev/"); },
+                                        .record = [this](std::string name, std::optional<double> value, auto) {
+                                          recorded_.emplace_back(std::move(name), value);
+                                        },
+                                        .print = [this](std::string_view line) { printed_.emplace_back(line); },
+                                        .picking = std::move(picking),
+                                        .upload = std::move(upload)});
+    app_ = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &loop_});
+    app_->setRoot(screen_);
+  }
+  template <class F>
+  bool runUntil(F done) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    auto timer = loop_.scheduleTimer(2ms, true, [&] {
+      if (done() || std::chrono::steady_clock::now() > deadline) loop_.stop();
+    });
+    loop_.run();
+    return done();
+  }
+  const std::vector<std::shared_ptr<FeedPromptSection>>& sections() { return screen_->feed().sections().promptSections(); }
+
+  LumoraFeedPeer feed_{[](const std::map<std::string, std::string>&) -> std::optional<std::string> {
+                         return std::string("user-1");
+                       },
+                       {}};
+  DevWebServer web_;
+  fs::path home_;
+  runtime::MainLoop loop_;
+  http::UrlSession session_;
+  std::shared_ptr<backend::ZorbBackend> backend_;
+  std::unique_ptr<foundation::UserDefaults> settings_;
+  std::unique_ptr<ImageGenerationManager> manager_;
+  runtime::CurrentValueSubject<SidebarLayout> page_{SidebarLayout::none};
+  runtime::CurrentValueSubject<bool> sceneIsActive_{true};
+  std::vector<std::pair<std::string, std::optional<double>>> recorded_;
+  bool signedIn_ = false;
+  std::vector<std::string> printed_;
+  std::shared_ptr<LumoraFeedScreen> screen_;
+  std::unique_ptr<ui::TestApp> app_;
+};
+
+TEST_F(LumoraFeedScreenBackendTest, ThePageOpensTheFeedAndAPromptsPicturesReachItsSectionUntilUndone) {
+  show();
+  EXPECT_EQ(manager_->feed().isConnected.value(), State::disconnected);
+  page_.send(SidebarLayout::lumora);
+  ASSERT_TRUE(runUntil([&] { return manager_->feed().isConnected.value() == State::connected; }));
+
+  const int before = screen_->redraws();
+  const auto prompt = manager_->sendTextPrompt("a blue heron", "req-1");
+  ASSERT_TRUE(runUntil([&] {
+    if (sections().empty()) return false;
+    int finished = 0;
+    for (const auto& row : sections().back()->imageSections) {
+      for (const auto& tile : row.imageCells) finished += tile->image && tile->image->progress >= 100;
+    }
+    return finished == 4;
+  }));
+  EXPECT_EQ(sections().back()->prompt.localID, prompt.localID);
+  EXPECT_GT(screen_->redraws(), before);
+  app_->layout();
+  EXPECT_NE(app_->find(ui::byId("lumoraFeed")), nullptr);
+
+  // The undo of the spoken prompt takes its section away.
+  manager_->deleteRequestIDSection.send("req-1");
+  ASSERT_TRUE(runUntil([&] { return sections().empty(); }));
+
+  // The scene going to the background ends the page's active time.
+  sceneIsActive_.send(false);
+  ASSERT_FALSE(recorded_.empty());
+  EXPECT_EQ(recorded_.back().first, "feed_active_ms");
+  EXPECT_GT(recorded_.back().second.value_or(0), 0);
+  sceneIsActive_.send(true);
+
+  // Leaving the page closes the socket at once (no delay configured).
+  printed_.clear();
+  page_.send(SidebarLayout::none);
+  ASSERT_TRUE(runUntil([&] { return !manager_->speechRecognizer().isConnected(); }));
+  EXPECT_NE(std::find(printed_.begin(), printed_.end(), "closing websocket immediately"), printed_.end());
+}
+
+TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedOnceItsViewLoads) {
+  for (int i = 0; i < 3; ++i) {
+    backend::testing::value(backend::testing::run(backend_->createMediaPost(
+        zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/public-" + std::to_string(i) + ".png")));
+  }
+  signedIn_ = true;
+  show();
+  ASSERT_TRUE(runUntil([&] { return !sections().empty(); }));
+  EXPECT_TRUE(sections().front()->isInitialFeed);
+  EXPECT_EQ(sections().front()->tileCount(), 3);
+  // The websocket waits for the image page.
+  EXPECT_EQ(manager_->feed().isConnected.value(), State::disconnected);
+}
+
+// A lightbox that writes down what the upload shows on it.
+class RecordingLightbox final : public UploadLightbox {
+ public:
+  explicit RecordingLightbox(std::vector<std::string>& lines) : lines_(lines) {}
+  void showPicture(const ui::Image&) override {}
+  void showOverlay(const std::string& text) override {
+    overlay_ = text;
+    lines_.push_back("overlay: " + text);
+  }
+  void hideOverlay() override { overlay_.clear(); }
+  std::string overlayText() const override { return overlay_; }
+  void loadContent(const LumoraImage& item) override { lines_.push_back("item: " + item.imageURL.value_or("")); }
+  void startVideoGeneration(const std::optional<std::string>&, const std::string& source) override {
+    lines_.push_back("video: " + source);
+  }
+  void showUploadError(const std::string& message, std::function<void()> retry) override {
+    lines_.push_back("error: " + message);
+    retry_ = std::move(retry);
+  }
+  void hideUploadError() override {}
+  void showUploadingOverlay(const std::string&, const std::string&, const std::optional<std::string>&) override {}
+  void pausePlayers() override {}
+
+  std::function<void()> retry_;
+
+ private:
+  std::vector<std::string>& lines_;
+  std::string overlay_;
+};
+
+TEST_F(LumoraFeedScreenBackendTest, APickedPhotoUploadsAndStartsItsVideoAndARefusalShowsTheModerationError) {
+  std::vector<std::string> lines;
+  std::vector<std::shared_ptr<RecordingLightbox>> lightboxes;
+  ui::PixelBuffer pixels(40, 30);
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x) pixels.set(x, y, {200, 80, 40, 255});
+  LumoraImagePicking::Services picking;
+  picking.hasPresenter = [] { return true; };
+  picking.presentPickerContainer = [&](auto picked, auto) { picked({{"photo-1", ui::Image::fromPixels(pixels)}}); };
+  LumoraImageUpload::Services upload;
+  upload.uploadFile = [this](std::string jpeg) {
+    return backend_->uploadFile(std::string("picked.jpg"), std::string("image/jpg"), std::move(jpeg), false, true);
+  };
+  upload.isPresenting = [] { return false; };
+  upload.openLightbox = [&](const LumoraImage&, const std::string&) {
+    lightboxes.push_back(std::make_shared<RecordingLightbox>(lines));
+    return std::shared_ptr<UploadLightbox>(lightboxes.back());
+  };
+  show(std::move(picking), std::move(upload));
+
+  manager_->showUploadImageGallery.send({});
+  ASSERT_TRUE(runUntil([&] { return lines.size() >= 4; })) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "overlay: Uploading...");
+  EXPECT_TRUE(lines[1].starts_with("item: https://assets.zorb.dev/files/")) << lines[1];
+  EXPECT_EQ(lines[2], "video: zorb_ios_photo_library");
+  EXPECT_EQ(lines[3], "overlay: Generating video...");
+
+  // A picture handed in by the engine is refused by the service's
+  // moderation: the error, with a retry.
+  lines.clear();
+  server_.uploadFaults().refuseNext(1);
+  screen_->picking().uploadRequestedImage(ui::Image::fromPixels(pixels), "zorb_ios_tapped_photo");
+  ASSERT_TRUE(runUntil([&] { return !lines.empty() && lines.back().starts_with("error: "); }));
+  EXPECT_EQ(lines.back(), "error: Image moderated");
+  EXPECT_EQ(server_.uploadFaults().taken(), 1);
+  ASSERT_TRUE(lightboxes.back()->retry_);
+}
+
+TEST_F(LumoraFeedScreenBackendTest, ABulkPickWithARefusalStartsTheOthersAndToastsOnceAndSkipsKnownPhotosLater) {
+  ui::PixelBuffer pixels(30, 40);
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x) pixels.set(x, y, {40, 120, 200, 255});
+  std::vector<std::string> ids = {"a", "b", "c"};
+  std::vector<std::string> videos;
+  std::vector<std::string> toasts;
+  auto toastSub = manager_->showErrorMessage.sink([&](const std::optional<LumoraToastMessage>& t) {
+    if (t) toasts.push_back(t->message);
+  });
+  LumoraImagePicking::Services picking;
+  picking.hasPresenter = [] { return true; };
+  picking.presentPickerContainer = [&](auto picked, auto) {
+    std::vector<std::pair<std::string, ui::Image>> items;
+    for (const auto& id : ids) items.emplace_back(id, ui::Image::fromPixels(pixels));
+    picked(std::move(items));
+  };
+  LumoraImageUpload::Services upload;
+  upload.uploadFile = [this](std::string jpeg) {
+    return backend_->uploadFile(std::string("picked.jpg"), std::string("image/jpg"), std::move(jpeg), false, true);
+  };
+  upload.makeVideo = [&](const LumoraImage& item, const std::string& source) {
+    videos.push_back(item.stableID + " " + source);
+  };
+  show(std::move(picking), std::move(upload));
+
+  server_.uploadFaults().refuseNext(1);
+  manager_->showUploadImageGallery.send({});
+  ASSERT_TRUE(runUntil([&] { return videos.size() == 2 && !toasts.empty(); }));
+  EXPECT_EQ(toasts, std::vector<std::string>{"Some images failed to upload"});
+  EXPECT_EQ(screen_->engine().photoAssetIDToLumoraImage().size(), 2u);
+
+  // The two uploaded photos are known now: picking all three again uploads
+  // only the one that was refused.
+  videos.clear();
+  manager_->showUploadImageGallery.send({});
+  ASSERT_TRUE(runUntil([&] { return videos.size() == 1; }));
+  EXPECT_EQ(screen_->engine().photoAssetIDToLumoraImage().size(), 3u);
+  EXPECT_EQ(toasts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zorb::imagegen

@@ -1,0 +1,415 @@
+#include "tools/zorb/imagine_tab.h"
+
+#include <chrono>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "app/imagegen/input/image_input_configuration.h"
+#include "app/imagegen/input/image_mode_input_model.h"
+#include "app/imagegen/input/image_mode_input_view.h"
+#include "app/input/toolbar/toolbar_image_controls.h"
+#include "platform/foundation/uuid.h"
+#include "platform/rpc/rpc_error.h"
+#include "platform/ui/core/image_codec.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/scene.h"
+#include "tools/zorb/terminal_text.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace ui::nodes;
+namespace fs = std::filesystem;
+
+// How long the initial feed and the redraws after the pictures may take.
+constexpr auto kInitialFeedWait = 20s;
+constexpr auto kSettle = 300ms;
+// How long the picked and taken pictures may take to upload and start.
+constexpr auto kUploadWait = 30s;
+// A typed prompt long enough for the character counter (350 at most).
+constexpr const char* kTypedPrompt =
+    "a lighthouse on a black basalt cliff at dusk, waves breaking white below, the lamp just lit, gulls "
+    "circling in the last orange light, a narrow stair cut into the rock, oil painting with thick brush "
+    "strokes, warm and cold colours side by side, in the style of a nineteenth-century seascape";
+
+int fail(const std::string& what) {
+  TerminalText(stderr).print("zorb: imagine: " + what + "\n");
+  return 1;
+}
+
+// The lightbox of an upload in the program: prints what it is asked to
+// show and counts the videos it starts and the errors it shows.
+class PrintedLightbox final : public imagegen::UploadLightbox {
+ public:
+  PrintedLightbox(imagegen::LumoraImage item, int* videos, int* errors)
+      : item_(std::move(item)), videos_(videos), errors_(errors) {}
+  void showPicture(const ui::Image&) override {}
+  void showOverlay(const std::string& text) override {
+    overlay_ = text;
+    print("overlay: " + text);
+  }
+  void hideOverlay() override { overlay_.clear(); }
+  std::string overlayText() const override { return overlay_; }
+  void loadContent(const imagegen::LumoraImage& item) override {
+    item_ = item;
+    print("item: " + item.imageURL.value_or("(no address)"));
+  }
+  void startVideoGeneration(const std::optional<std::string>&, const std::string& source) override {
+    ++*videos_;
+    print("video: " + item_.imageURL.value_or("(no address)") + " (" + source + ")");
+  }
+  void showUploadError(const std::string& message, std::function<void()>) override {
+    ++*errors_;
+    print("upload error: " + message);
+  }
+  void hideUploadError() override {}
+  void showUploadingOverlay(const std::string&, const std::string&, const std::optional<std::string>&) override {
+    showOverlay("Uploading...");
+  }
+  void pausePlayers() override {}
+
+ private:
+  static void print(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
+  imagegen::LumoraImage item_;
+  std::string overlay_;
+  int* videos_;
+  int* errors_;
+};
+
+std::optional<ui::Image> readPicture(const std::string& path) {
+  auto picture = ui::readImageFile(path);
+  if (!picture) {
+    TerminalText(stderr).print("zorb: imagine: cannot read " + path + ": " + picture.error().message() + "\n");
+    return std::nullopt;
+  }
+  return std::move(*picture);
+}
+
+// The chat screen's stand-in in the program: a plain controller whose view
+// the image page fills.
+class ImageTabChat final : public ui::ViewController {
+ public:
+  std::string className() const override { return "ChatViewController"; }
+};
+
+}  // namespace
+
+Result<bool> parseImagineTabOption(std::span<const char* const> arguments, std::size_t& i, ImagineTabOptions& options) {
+  const std::string_view argument = arguments[i];
+  std::optional<std::string>* slot = nullptr;
+  if (argument == "--png-feed") slot = &options.pngFeed;
+  if (argument == "--png-input") slot = &options.pngInput;
+  if (argument == "--camera") slot = &options.camera;
+  if (argument == "--pick") {
+    // The pictures up to the next option.
+    while (i + 1 < arguments.size() && !std::string_view(arguments[i + 1]).starts_with("--")) {
+      options.pick.emplace_back(arguments[++i]);
+    }
+    if (options.pick.empty()) return Error("usage", "--pick needs at least one picture");
+    return true;
+  }
+  if (!slot) return false;
+  if (i + 1 >= arguments.size() || std::string_view(arguments[i + 1]).empty() ||
+      std::string_view(arguments[i + 1]).starts_with("--")) {
+    return Error("usage", std::string(argument) + (argument == "--camera" ? " needs a picture" : " needs a folder"));
+  }
+  *slot = std::string(arguments[++i]);
+  return true;
+}
+
+namespace {
+
+// The chat service's upload of a picture of the image tab: a fresh name,
+// JPEG, not public.
+runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadThrough(
+    std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string jpeg) {
+  auto api = backend ? backend() : nullptr;
+  if (!api) co_return backend::BackendError(rpc::RpcError(rpc::Code::unavailable, "signed out"));
+  co_return co_await api->uploadFile(foundation::Uuid::random().uuidString(), std::string("image/jpg"),
+                                     std::move(jpeg), false, true);
+}
+
+}  // namespace
+
+std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, ImageTabPageParts parts) {
+  auto page = std::make_shared<ImageTabPage>();
+  page->feed = imagegen::LumoraFeedScreen::create({.loop = parts.loop,
+                                                   .manager = parts.manager,
+                                                   .page = parts.page,
+                                                   .isSignedIn = parts.isSignedIn,
+                                                   .print = parts.print,
+                                                   .picking = std::move(parts.picking),
+                                                   .upload = std::move(parts.upload)});
+  chat.addChild(page->feed);
+  auto feedView = page->feed->viewShared();
+  feedView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  feedView->setFrame(chat.view()->bounds());
+  chat.view()->insertSubview(feedView, 0);
+  page->popover = imagegen::attachCameraPopover(chat, parts.input, *parts.loop, {}, page->subscriptions);
+  return page;
+}
+
+struct ImagineTab {
+  struct Look {
+    ScreenLook look;
+    std::string name;
+    std::unique_ptr<ui::TestApp> app;
+    std::shared_ptr<ImageTabChat> chat;
+    std::shared_ptr<ImageTabPage> page;
+    std::shared_ptr<ui::HostingController> toolbar;
+  };
+
+  runtime::MainLoop* loop = nullptr;
+  imagegen::ImageGenerationManager* manager = nullptr;
+  ImagineTabOptions options;
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
+  runtime::CurrentValueSubject<imagegen::SidebarLayout> page{imagegen::SidebarLayout::lumora};
+  std::shared_ptr<imagegen::ImageInputEngine> input = std::make_shared<imagegen::ImageInputEngine>();
+  imagegen::ImageInputConfiguration configuration;
+  std::shared_ptr<imagegen::ImageModeInputModel> bar;
+  std::shared_ptr<input::ToolbarViewModel> toolbar = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
+  std::vector<Look> looks;
+  std::optional<std::string> error;
+  // The flows' lightboxes and what they started.
+  std::vector<std::shared_ptr<imagegen::UploadLightbox>> lightboxes;
+  int videos = 0;
+  int uploadErrors = 0;
+
+  ~ImagineTab() {
+    // The screens go before the engine link they read.
+    looks.clear();
+    bar.reset();
+  }
+};
+
+std::shared_ptr<ImagineTab> startImagineTab(
+    runtime::MainLoop& loop, imagegen::ImageGenerationManager& manager, const ImagineTabOptions& options,
+    std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string assetsServer) {
+  if (!options.any()) return nullptr;
+  auto tab = std::make_shared<ImagineTab>();
+  tab->loop = &loop;
+  tab->manager = &manager;
+  tab->options = options;
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  if (!fonts) {
+    tab->error = fonts.error().message();
+    return tab;
+  }
+  tab->fonts = std::move(*fonts);
+  imagegen::linkImageInputEngine(*tab->input, manager);
+  tab->input->micPermissionStatus = [] { return voice::ZorbSpeechPermissionStatus::granted; };
+  tab->configuration.ios_lumora_prompt_max_chars.send(350);
+  tab->configuration.ios_lumora_speech_prompt_max_chars.send(200);
+  tab->configuration.ios_lumora_enable_camera_popover.send(true);
+  tab->bar = std::make_shared<imagegen::ImageModeInputModel>(
+      imagegen::ImageModeInputServices{.loop = &loop, .engine = tab->input, .configuration = &tab->configuration});
+  tab->bar->start();
+
+  const TerminalText out(stdout);
+  for (const ScreenLook look : {ScreenLook{false, kPhoneSize}, ScreenLook{true, kPhoneSize},
+                                ScreenLook{false, kTabletSize}, ScreenLook{true, kTabletSize}}) {
+    ImagineTab::Look l;
+    l.look = look;
+    l.name = std::string(look.size.width >= 600 ? "tablet" : "phone") + (look.dark ? "-dark" : "-light");
+    l.app = std::make_unique<ui::TestApp>(testAppOptions(look, *tab->fonts));
+    l.chat = std::make_shared<ImageTabChat>();
+    l.app->setRoot(l.chat);
+    ImageTabPageParts parts{.loop = &loop,
+                            .manager = &manager,
+                            .input = tab->input,
+                            .page = &tab->page,
+                            .isSignedIn = [] { return true; },
+                            .print = {}};
+    // The first window's feed answers the picker, the camera and uploads.
+    if (tab->looks.empty()) {
+      ImagineTab* t = tab.get();
+      auto feedOf = [t]() -> imagegen::LumoraFeedScreen* {
+        return t->looks.empty() ? nullptr : t->looks.front().page->feed.get();
+      };
+      parts.picking.hasPresenter = [] { return true; };
+      parts.picking.cameraAvailable = [t] { return t->options.camera.has_value(); };
+      parts.picking.cameraAuthorization = [] { return imagegen::CameraAuthorization::authorized; };
+      parts.picking.requestCameraAccess = [](std::function<void(bool)> answer) { answer(true); };
+      parts.picking.presentAlert = [](imagegen::LumoraImagePicking::Alert alert) {
+        TerminalText(stdout).print("alert: " + alert.title + "\n");
+      };
+      parts.picking.presentCamera = [t, feedOf, loop = &loop] {
+        loop->async([t, feedOf] {
+          auto* feed = feedOf();
+          if (!feed || !t->options.camera) return;
+          feed->picking().didFinishPickingMedia(readPicture(*t->options.camera));
+        });
+      };
+      parts.picking.presentPickerContainer =
+          [t, loop = &loop](std::function<void(std::vector<std::pair<std::string, ui::Image>>)> picked,
+                            std::function<void()>) {
+            loop->async([t, picked] {
+              std::vector<std::pair<std::string, ui::Image>> items;
+              for (const auto& path : t->options.pick) {
+                if (auto picture = readPicture(path)) items.emplace_back(path, std::move(*picture));
+              }
+              TerminalText(stdout).print("picked: " + std::to_string(items.size()) + "\n");
+              picked(std::move(items));
+            });
+          };
+      parts.upload.uploadFile = [backend](std::string jpeg)
+          -> runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> {
+        return uploadThrough(backend, std::move(jpeg));
+      };
+      parts.upload.assetsServer = [assetsServer] { return assetsServer; };
+      parts.upload.saveImage = [manager = &manager](const imagegen::LumoraImage& item) {
+        manager->posts().saveImage(item, false);
+      };
+      parts.upload.makeVideo = [t](const imagegen::LumoraImage& item, const std::string& source) {
+        ++t->videos;
+        TerminalText(stdout).print("video: " + item.imageURL.value_or("(no address)") + " (" + source + ")\n");
+      };
+      parts.upload.isPresenting = [] { return false; };
+      parts.upload.topmostLightbox = [t]() -> imagegen::UploadLightbox* {
+        return t->lightboxes.empty() ? nullptr : t->lightboxes.back().get();
+      };
+      parts.upload.openLightbox = [t](const imagegen::LumoraImage& item, const std::string&) {
+        auto lightbox = std::make_shared<PrintedLightbox>(item, &t->videos, &t->uploadErrors);
+        t->lightboxes.push_back(lightbox);
+        return std::shared_ptr<imagegen::UploadLightbox>(lightbox);
+      };
+      parts.upload.print = [](std::string_view line) { TerminalText(stdout).print(std::string(line) + "\n"); };
+    }
+    l.page = attachImageTabPage(*l.chat, std::move(parts));
+    // The toolbar's image controls over the feed, under the popover.
+    auto bar = tab->bar;
+    auto toolbar = tab->toolbar;
+    auto* lightbox = &manager.currentLightboxDisplayedImage;
+    l.toolbar = std::make_shared<ui::HostingController>(
+        VStack({Spacer(), input::ToolbarImageControls({.toolbar = toolbar,
+                                                       .makeInputView =
+                                                           [bar, toolbar] {
+                                                             return imagegen::ImageModeInputView(bar, {.toolbar = toolbar});
+                                                           },
+                                                       .currentLightboxDisplayedImage = lightbox,
+                                                       .safeAreaInsets = [look] {
+                                                         return std::optional(look.size.width >= 600
+                                                                                  ? ui::EdgeInsets{24, 0, 20, 0}
+                                                                                  : ui::EdgeInsets{47, 0, 34, 0});
+                                                       }})}));
+    l.chat->addChild(l.toolbar);
+    auto toolbarView = l.toolbar->viewShared();
+    toolbarView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+    toolbarView->setFrame(l.chat->view()->bounds());
+    l.chat->view()->insertSubviewBelow(toolbarView, l.page->popover->view());
+    l.app->advance(1);
+    tab->looks.push_back(std::move(l));
+  }
+  return tab;
+}
+
+namespace {
+
+template <class Done>
+runtime::Task<bool> waitFor(Done done, runtime::Clock::Duration limit) {
+  for (runtime::Clock::Duration waited{}; !done(); waited += 50ms) {
+    if (waited > limit) co_return false;
+    if (!co_await runtime::sleep(50ms)) co_return false;
+  }
+  co_return true;
+}
+
+// Lets the loop deliver what is pending, then lays every look out.
+runtime::Task<void> settle(ImagineTab* tab) {
+  co_await runtime::sleep(kSettle);
+  for (auto& l : tab->looks) l.app->advance(1);
+}
+
+// Writes every look of `state` into `folder`.
+int draw(ImagineTab* tab, const std::string& folder, const std::string& state,
+         const std::function<void(ImagineTab::Look&)>& before = {}) {
+  const TerminalText out(stdout);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail("cannot make " + folder + ": " + ec.message());
+  for (auto& l : tab->looks) {
+    if (before) {
+      before(l);
+      l.app->advance(1);
+    }
+    const fs::path file = fs::path(folder) / (state + "-" + l.name + ".png");
+    ui::RenderOptions options;
+    // Tablets at one pixel a point: their pictures are large enough, and
+    // four times cheaper to draw.
+    options.scale = l.look.size.width >= 600 ? 1 : 2;
+    options.fonts = tab->fonts.get();
+    if (auto wrote = ui::ViewRenderer::writePng(l.app->window(), file, options); !wrote) {
+      return fail("cannot write " + file.string() + ": " + wrote.error().message());
+    }
+    out.print("wrote: " + file.string() + "\n");
+  }
+  return 0;
+}
+
+}  // namespace
+
+runtime::Task<int> drawImagineTabStart(std::shared_ptr<ImagineTab> tab) {
+  if (!tab) co_return 0;
+  if (tab->error) co_return fail(*tab->error);
+  if (!tab->options.pngFeed) co_return 0;
+  auto& feed = tab->looks.front().page->feed->feed();
+  // The load started when the feed's view loaded; it ends with a page, an
+  // empty listing or the error box.
+  const bool loaded = co_await waitFor([&] { return !feed.initialFeed().isLoadingFirstPage(); }, kInitialFeedWait);
+  if (!loaded) co_return fail("the initial feed did not load");
+  co_await settle(tab.get());
+  co_return draw(tab.get(), *tab->options.pngFeed, "feed-initial");
+}
+
+runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab) {
+  if (!tab) co_return 0;
+  if (tab->error) co_return fail(*tab->error);
+  co_await settle(tab.get());
+  if (const auto& folder = tab->options.pngFeed) {
+    if (int status = draw(tab.get(), *folder, "feed-prompt"); status != 0) co_return status;
+    tab->input->isPresentingCameraPopover.send(true);
+    co_await settle(tab.get());
+    const int status = draw(tab.get(), *folder, "feed-camera-popover", [tab](ImagineTab::Look& l) {
+      // The popover sits above this window's camera button.
+      if (ui::View* camera = l.app->find(ui::byId("imageInput.camera"))) {
+        tab->input->cameraPopoverButtonFrame.send(l.app->frameInWindow(*camera));
+      }
+    });
+    tab->input->isPresentingCameraPopover.send(false);
+    if (status != 0) co_return status;
+  }
+  if (const auto& folder = tab->options.pngInput) {
+    if (int status = draw(tab.get(), *folder, "input-connected"); status != 0) co_return status;
+    tab->bar->setFocus(true);
+    co_await settle(tab.get());
+    if (int status = draw(tab.get(), *folder, "input-focused"); status != 0) co_return status;
+    tab->bar->setText(kTypedPrompt);
+    co_await settle(tab.get());
+    if (int status = draw(tab.get(), *folder, "input-typed"); status != 0) co_return status;
+    tab->bar->setText("");
+    tab->bar->setFocus(false);
+  }
+  int expected = 0;
+  if (!tab->options.pick.empty()) {
+    tab->manager->showUploadImageGallery.send({});
+    expected += static_cast<int>(tab->options.pick.size());
+  }
+  if (tab->options.camera) {
+    tab->manager->showCamera.send({});
+    ++expected;
+  }
+  if (expected == 0) co_return 0;
+  ImagineTab* t = tab.get();
+  const bool started = co_await waitFor([t, expected] { return t->videos + t->uploadErrors >= expected; }, kUploadWait);
+  if (!started || t->uploadErrors > 0) co_return fail("not every upload started its video");
+  co_return 0;
+}
+
+}  // namespace zorb::tools

@@ -1,0 +1,105 @@
+// The image page of the app program: the chat screen's image page (the
+// feed screen over the real engine and the camera popover) as the chat
+// screen's `makeImagePage` builds it, the toolbar's image controls with the
+// input bar, and the pictures `zorb imagine` draws of them:
+//   --png-feed DIR   the feed once its initial page is in and again once the
+//                    prompt's pictures are in, then with the camera popover
+//                    open ("wrote: DIR/feed-prompt-phone-dark.png", ...)
+//   --png-input DIR  the input bar connected, with a typed prompt and its
+//                    counter, and with the field focused
+// each in four looks (phone and tablet, light and dark; phones at two pixels
+// a point, tablets at one); and the picker and
+// camera flows of the feed with real uploads to the backend:
+//   --pick PICTURE...  the photo picker hands back these pictures
+//   --camera PICTURE   the camera (access granted) takes this picture
+// printing what they start:
+//   overlay: Uploading...
+//   item: http://127.0.0.1:.../files/...
+//   video: http://127.0.0.1:.../files/... (zorb_ios_camera)
+//   upload error: Image upload failed
+//
+// Runs on the program's main loop; the tab borrows the engine, which
+// outlives it.
+//
+//   auto tab = startImagineTab(loop, manager, options.tab);   // before the prompt
+//   int status = co_await finishImagineTab(tab);               // after the pictures
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "api/backend/zorb_backend_protocol.h"
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/feed/lumora_feed_screen.h"
+#include "app/imagegen/input/camera_popover.h"
+#include "app/imagegen/input/image_input_engine.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
+#include "platform/runtime/task.h"
+#include "platform/ui/views/view_controller.h"
+
+namespace zorb::tools {
+
+struct ImagineTabOptions {
+  std::optional<std::string> pngFeed;
+  std::optional<std::string> pngInput;
+  // Pictures the photo picker hands back (one: the single upload, more:
+  // the bulk upload), and the camera's photo.
+  std::vector<std::string> pick;
+  std::optional<std::string> camera;
+  bool any() const { return pngFeed || pngInput || !pick.empty() || camera; }
+};
+
+inline constexpr const char* kImagineTabUsage =
+    "       [--png-feed DIR] [--png-input DIR] [--pick PICTURE...] [--camera PICTURE]\n";
+
+// Takes arguments[i] (and its value) when it is one of the tab's options:
+// true when taken, false when not the tab's, an error for a bad value.
+Result<bool> parseImagineTabOption(std::span<const char* const> arguments, std::size_t& i, ImagineTabOptions& options);
+
+// What the chat screen's image page is made of.
+struct ImageTabPageParts {
+  runtime::MainLoop* loop = nullptr;
+  imagegen::ImageGenerationManager* manager = nullptr;
+  std::shared_ptr<imagegen::ImageInputEngine> input;
+  runtime::CurrentValueSubject<imagegen::SidebarLayout>* page = nullptr;
+  std::function<bool()> isSignedIn;
+  std::function<void(std::string_view)> print;
+  // The camera, the picker, the lightboxes and the upload (none: no
+  // picking or uploading on this page).
+  imagegen::LumoraImagePicking::Services picking;
+  imagegen::LumoraImageUpload::Services upload;
+};
+
+// The feed screen (filling the chat screen, under what it shows) and the
+// camera popover (over everything, hidden until it opens).
+struct ImageTabPage {
+  std::shared_ptr<imagegen::LumoraFeedScreen> feed;
+  std::shared_ptr<imagegen::CameraPopoverSupplementaryViewController> popover;
+  runtime::CancellableSet subscriptions;
+};
+
+std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, ImageTabPageParts parts);
+
+struct ImagineTab;
+
+// Builds the tab's screens over `manager` (nothing when no option asks for
+// them); they follow the engine from now on. Uploads go through `backend`;
+// their addresses start with `assetsServer` (ending in a slash).
+std::shared_ptr<ImagineTab> startImagineTab(
+    runtime::MainLoop& loop, imagegen::ImageGenerationManager& manager, const ImagineTabOptions& options,
+    std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string assetsServer);
+// Draws the feed's first state once its initial page is in (before the
+// prompt goes); 0, or 1 with the reason on standard error.
+runtime::Task<int> drawImagineTabStart(std::shared_ptr<ImagineTab> tab);
+// Draws what the options ask for after the pictures came, then runs the
+// picker and camera flows; 0, or 1 with the reason on standard error (or an
+// upload that did not start its video).
+runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab);
+
+}  // namespace zorb::tools
