@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/backend/backend_error.h"
+#include "api/backend/backend_error_properties.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_handle.h"
@@ -57,23 +58,6 @@ void addVideo(LumoraImage& item, const zorb_api::MediaPost& video) {
   item.videoProgress = 100;
 }
 
-std::map<std::string, std::optional<std::string>> errorProperties(const backend::BackendError& error) {
-  std::map<std::string, std::optional<std::string>> out{{"message", backend::readableDescription(error)},
-                                                        {"readableDescription", backend::diagnosticDescription(error)}};
-  if (const auto* rpc = std::get_if<rpc::RpcError>(&error)) {
-    const auto properties = backend::rpcErrorProperties(*rpc);
-    for (auto it = properties.begin(); it != properties.end(); ++it) {
-      if (it.value().is_null()) {
-        out[it.key()] = std::nullopt;
-      } else if (it.value().is_string()) {
-        out[it.key()] = it.value().get<std::string>();
-      } else {
-        out[it.key()] = it.value().dump();
-      }
-    }
-  }
-  return out;
-}
 
 bool sameURL(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a && b && *a == *b; }
 
@@ -216,7 +200,7 @@ runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool
   LumoraMediaPosts& me = **self;
   if (!post) {
     me.services_.log.print("Failed to create/get image post. Error: " + backend::diagnosticDescription(post.error()));
-    auto properties = errorProperties(post.error());
+    auto properties = backend::errorTextProperties(post.error());
     properties["existing_associated_post_id"] =
         item.associatedPost ? std::optional<std::string>((*item.associatedPost)->id()) : std::nullopt;
     me.record("image_feed_save_image_create_error", std::move(properties));
@@ -232,7 +216,7 @@ runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool
   LumoraMediaPosts& now = **self;
   if (!liked) {
     now.services_.log.print("Failed to like image. Error: " + backend::diagnosticDescription(liked.error()));
-    now.record("image_feed_save_image_like_error", errorProperties(liked.error()));
+    now.record("image_feed_save_image_like_error", backend::errorTextProperties(liked.error()));
     undo(now);
     co_return;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/backend/backend_error.h"
+#include "api/backend/backend_error_properties.h"
 #include "app/ui/image_resizing.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_group.h"
@@ -18,17 +19,8 @@ using Failure = LumoraImageUpload::Failure;
 Failure failureOf(const backend::BackendError& error) {
   Failure failure{.timedOut = false, .description = backend::readableDescription(error), .properties = {},
                   .serverMessage = {}};
-  failure.properties["message"] = failure.description;
-  failure.properties["readableDescription"] = backend::diagnosticDescription(error);
-  if (const auto* rpc = std::get_if<rpc::RpcError>(&error)) {
-    failure.serverMessage = rpc->message.value_or("");
-    const auto properties = backend::rpcErrorProperties(*rpc);
-    for (auto it = properties.begin(); it != properties.end(); ++it) {
-      failure.properties[it.key()] = it.value().is_null()     ? std::nullopt
-                                     : it.value().is_string() ? std::optional(it.value().get<std::string>())
-                                                              : std::optional(it.value().dump());
-    }
-  }
+  failure.properties = backend::errorTextProperties(error);
+  if (const auto* rpc = std::get_if<rpc::RpcError>(&error)) failure.serverMessage = rpc->message.value_or("");
   return failure;
 }
 

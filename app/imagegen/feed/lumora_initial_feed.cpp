@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "api/backend/backend_error.h"
+#include "api/backend/backend_error_properties.h"
 #include "app/ui/ui_platform_image.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_group.h"
@@ -17,23 +18,6 @@ constexpr double kFirstSectionCornerRadius = 32;
 constexpr std::size_t kPreviewCandidates = 10;
 constexpr std::size_t kPreviewCount = 2;
 
-LumoraInitialFeed::Properties errorProperties(const backend::BackendError& error) {
-  LumoraInitialFeed::Properties out{{"message", backend::readableDescription(error)},
-                                    {"readableDescription", backend::diagnosticDescription(error)}};
-  if (const auto* rpc = std::get_if<rpc::RpcError>(&error)) {
-    const auto properties = backend::rpcErrorProperties(*rpc);
-    for (auto it = properties.begin(); it != properties.end(); ++it) {
-      if (it.value().is_null()) {
-        out[it.key()] = std::nullopt;
-      } else if (it.value().is_string()) {
-        out[it.key()] = it.value().get<std::string>();
-      } else {
-        out[it.key()] = it.value().dump();
-      }
-    }
-  }
-  return out;
-}
 
 runtime::Task<backend::CallOutcome<LumoraInitialFeed::Page>> timeLimit(std::chrono::seconds limit) {
   auto slept = co_await runtime::sleep(limit);
@@ -89,7 +73,7 @@ runtime::Task<void> LumoraInitialFeed::firstPage(std::uint64_t generation, Lumor
 }
 
 void LumoraInitialFeed::fail(const backend::BackendError& error) {
-  if (services_.record) services_.record("image_feed_initial_feed_error", errorProperties(error));
+  if (services_.record) services_.record("image_feed_initial_feed_error", backend::errorTextProperties(error));
   print("Could not load initial items: " + backend::diagnosticDescription(error));
   indicators_.spinnerRunning = false;
   indicators_.errorAlpha = 1;
