@@ -68,6 +68,7 @@ class LumoraLightboxVideoViewModel : public std::enable_shared_from_this<LumoraL
   runtime::CurrentValueSubject<std::optional<LocalAudio>> selectedAudioURL{std::nullopt};
   runtime::CurrentValueSubject<std::optional<std::string>> ttsAudioURL{std::nullopt};
 
+  runtime::MainLoop& loop() const { return loop_; }
   const std::optional<std::string>& requestedTrackID() const { return requestedTrackID_; }
   const std::vector<LocalAudio>& savedLocalAudioURLs() const { return savedLocalAudioURLs_; }
   // All five gate flags true.
