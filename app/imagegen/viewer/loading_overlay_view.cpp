@@ -5,10 +5,25 @@
 
 namespace zorb::imagegen {
 
+namespace {
+
+// The pill: as wide as its spinner and label with their gaps, so the width
+// follows the text in the overlay's own layout pass.
+class Pill : public ui::View {
+ public:
+  std::string className() const override { return "View"; }
+  ui::Size intrinsicContentSize() const override {
+    if (subviews().size() < 2) return View::intrinsicContentSize();
+    return {8 + 17 + 8 + subviews()[1]->intrinsicContentSize().width + 6, ui::kNoIntrinsicMetric};
+  }
+};
+
+}  // namespace
+
 LoadingOverlayView::LoadingOverlayView(ui::Timeline& timeline, const ui::Rect& frame)
     : View(frame),
       timeline_(timeline),
-      pill_(ui::View::make()),
+      pill_(std::make_shared<Pill>()),
       spinner_(std::make_shared<CustomSpinnerView>()),
       label_(std::make_shared<ui::Label>()) {
   setupViews();
@@ -58,6 +73,7 @@ ui::ViewAnimator& LoadingOverlayView::animator() {
 void LoadingOverlayView::show(const std::string& text) {
   ++showGeneration_;
   label_->setText(text);
+  pill_->invalidateIntrinsicContentSize();
   setAlpha(0);
   setHidden(false);
   animator().animate({.duration = kFadeDuration}, [this] { setAlpha(1); });

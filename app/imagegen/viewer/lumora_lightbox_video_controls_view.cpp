@@ -34,7 +34,8 @@ std::function<std::function<void()>()> mirror(const runtime::CurrentValueSubject
 }
 
 ui::Node pressed(ui::Node content, bool isPressed, double scale = 1) {
-  return appui::pressedEffect(std::move(content), isPressed).scaleEffect(scale);
+  return appui::pressedEffect(std::move(content).foregroundColor(ui::Color::system(ui::SystemColor::label)), isPressed)
+      .scaleEffect(scale);
 }
 
 appui::ButtonViewOptions buttonOptions() { return {.downDuration = 0.1, .upDuration = 0.5}; }

@@ -42,7 +42,7 @@ TEST_F(OverlayTest, StartsHiddenAndShowsItsTextInABottomRightPill) {
   const ui::Rect label = overlay_->label()->frame();
   EXPECT_DOUBLE_EQ(label.minX(), spinner.maxX() + 8);
   EXPECT_DOUBLE_EQ(pill.width(), label.maxX() + 6);  // the width follows the text
-  EXPECT_GT(label.width(), 0);
+  EXPECT_NEAR(label.width(), overlay_->label()->intrinsicContentSize().width, 0.5);
 }
 
 TEST_F(OverlayTest, AHideEndsHiddenUnlessAShowCameAfterIt) {

@@ -1,0 +1,19 @@
+// The viewer's screens for the render review, over a sample picture in a
+// media area (the lightbox forces the dark appearance): the video controls
+// with track chips (one selected, one awaited) and with only the speaker
+// (a video with its own sound), and the upload overlay.
+//
+// Declarative nodes; built on the main loop (the program's one loop).
+//
+//   ui::Node screen = viewerVideoTracksGalleryScreen();
+#pragma once
+
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::imagegen {
+
+ui::Node viewerVideoTracksGalleryScreen();
+ui::Node viewerVideoSpeakerGalleryScreen();
+ui::Node viewerUploadOverlayGalleryScreen();
+
+}  // namespace zorb::imagegen
