@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/imagegen/viewer/lightbox_speech_editing_view.h"
 #include "app/imagegen/viewer/loading_overlay_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_video_controls_view.h"
 #include "platform/ui/declarative/color_scheme_override.h"
@@ -57,6 +58,20 @@ ui::Node viewerUploadOverlayGalleryScreen() {
     overlay->show(LoadingOverlayView::kDefaultText);
     return overlay;
   }).accessibilityIdentifier("overlay"));
+}
+
+ui::Node viewerSpeechEditorGalleryScreen() {
+  ui::Node editor = Hosted([] {
+                      auto view = std::make_shared<LightboxSpeechEditingView>(ui::Rect{0, 0, 390, 104});
+                      view->textField()->setText("[Ivra: Once upon a time][Pause: 1.0][Kadro: the end]");
+                      return view;
+                    })
+                        .frame(std::nullopt, 104.0)
+                        .accessibilityIdentifier("speech-editor");
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
+                             ZStack(ui::Alignment::top(), {ColorNode(ui::Color::black()),
+                                                           VStack({.spacing = 0}, {Spacer(60), editor, Spacer()})})
+                                 .ignoresSafeArea());
 }
 
 }  // namespace zorb::imagegen

@@ -1,7 +1,7 @@
 // The viewer's screens for the render review, over a sample picture in a
 // media area (the lightbox forces the dark appearance): the video controls
 // with track chips (one selected, one awaited) and with only the speaker
-// (a video with its own sound), and the upload overlay.
+// (a video with its own sound), the upload overlay and the speech editor.
 //
 // Declarative nodes; built on the main loop (the program's one loop).
 //
@@ -15,5 +15,6 @@ namespace zorb::imagegen {
 ui::Node viewerVideoTracksGalleryScreen();
 ui::Node viewerVideoSpeakerGalleryScreen();
 ui::Node viewerUploadOverlayGalleryScreen();
+ui::Node viewerSpeechEditorGalleryScreen();
 
 }  // namespace zorb::imagegen
