@@ -4,6 +4,7 @@
 
 #include "app/imagegen/viewer/lightbox_speech_editing_view.h"
 #include "app/imagegen/viewer/loading_overlay_view.h"
+#include "app/imagegen/viewer/unfavorite_confirmation_sheet_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_video_controls_view.h"
 #include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/gradients.h"
@@ -71,6 +72,17 @@ ui::Node viewerSpeechEditorGalleryScreen() {
   return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
                              ZStack(ui::Alignment::top(), {ColorNode(ui::Color::black()),
                                                            VStack({.spacing = 0}, {Spacer(60), editor, Spacer()})})
+                                 .ignoresSafeArea());
+}
+
+ui::Node viewerUnfavoriteSheetGalleryScreen() {
+  ui::Node sheet = UnfavoriteConfirmationSheetView({})
+                       .frame(std::nullopt, 250.0, ui::Alignment::top())
+                       .background(ColorNode(ui::Color(0, 1 / 255.0, 17 / 255.0, 1)))
+                       .clipShape({.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 44, .continuous = true})
+                       .accessibilityIdentifier("sheet");
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
+                             ZStack(ui::Alignment::bottom(), {ColorNode(ui::Color::black().withAlphaComponent(0.6)), sheet})
                                  .ignoresSafeArea());
 }
 

@@ -16,5 +16,7 @@ ui::Node viewerVideoTracksGalleryScreen();
 ui::Node viewerVideoSpeakerGalleryScreen();
 ui::Node viewerUploadOverlayGalleryScreen();
 ui::Node viewerSpeechEditorGalleryScreen();
+// The unfavourite sheet at its 250-point detent over a dimmed screen.
+ui::Node viewerUnfavoriteSheetGalleryScreen();
 
 }  // namespace zorb::imagegen
