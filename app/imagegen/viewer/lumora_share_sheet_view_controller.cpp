@@ -36,6 +36,26 @@ ui::Image shareOptionIcon(ShareOption option) {
 
 }  // namespace
 
+ui::Size ShareButton::sizeThatFits(ui::Size size) const {
+  auto* self = const_cast<ShareButton*>(this);
+  const ui::Size title = self->titleLabel().sizeThatFits({size.width, 1e9});
+  const auto image = currentImage();
+  const ui::Size icon = image ? image->size() : ui::Size{};
+  return {std::max(title.width, icon.width), icon.height + kImagePadding + title.height};
+}
+
+void ShareButton::layoutSubviews() {
+  Button::layoutSubviews();
+  const ui::Rect b = bounds();
+  const auto image = currentImage();
+  const ui::Size icon = image ? image->size() : ui::Size{};
+  const ui::Size title = titleLabel().sizeThatFits({b.width(), 1e9});
+  const double top = std::max(0.0, (b.height() - icon.height - kImagePadding - title.height) / 2);
+  imageView().setFrame({(b.width() - icon.width) / 2, top, icon.width, icon.height});
+  titleLabel().setFrame({(b.width() - std::min(title.width, b.width())) / 2, top + icon.height + kImagePadding,
+                         std::min(title.width, b.width()), title.height});
+}
+
 const std::vector<std::string>& LumoraShareSheetViewController::allActivityTypes() {
   static const std::vector<std::string> types{
       "com.apple.UIKit.activity.PostToFacebook",  kPostToQuillet,
@@ -69,6 +89,7 @@ void LumoraShareSheetViewController::viewDidLoad() {
   overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   view()->backgroundColor = ui::Color::black();
   stack_ = std::make_shared<ui::StackView>();
+  stack_->axis = ui::LayoutAxis::horizontal;
   stack_->distribution = ui::StackDistribution::fillEqually;
   stack_->alignment = ui::StackAlignment::trailing;  // bottom, across a row
   stack_->spacing = 8;
@@ -90,6 +111,7 @@ void LumoraShareSheetViewController::viewDidLoad() {
     button->setTitle(shareOptionTitle(option));
     button->titleLabel().setFont(ui::Font::preferred(ui::TextStyle::caption1));
     button->setTitleColor(ui::Color::white());
+    button->setTintColor(ui::Color::white());
     button->setImage(shareOptionIcon(option));
     button->backgroundColor = ui::Color::clear();
     button->shareOption = option;

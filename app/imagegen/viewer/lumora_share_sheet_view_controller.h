@@ -40,11 +40,15 @@ enum class ShareOption { image, onVane, video, link };
 // The option's title as shown ("Share Image", ...).
 std::string shareOptionTitle(ShareOption option);
 
+// A button with its icon above its title, 8 points apart.
 class ShareButton : public ui::Button {
  public:
+  static constexpr double kImagePadding = 8;
   using Button::Button;
   std::string className() const override { return "ShareButton"; }
   std::optional<ShareOption> shareOption;
+  ui::Size sizeThatFits(ui::Size size) const override;
+  void layoutSubviews() override;
 };
 
 // What the system share sheet is handed: the items (texts, file paths or

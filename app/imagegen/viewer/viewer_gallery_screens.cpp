@@ -4,6 +4,9 @@
 
 #include "app/imagegen/viewer/lightbox_speech_editing_view.h"
 #include "app/imagegen/viewer/loading_overlay_view.h"
+#include "app/imagegen/viewer/lumora_prompt_break_view.h"
+#include "app/imagegen/viewer/lumora_share_sheet_view_controller.h"
+#include "zorb_api/media.pb.h"
 #include "app/imagegen/viewer/unfavorite_confirmation_sheet_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_video_controls_view.h"
 #include "platform/ui/declarative/color_scheme_override.h"
@@ -84,6 +87,60 @@ ui::Node viewerUnfavoriteSheetGalleryScreen() {
   return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
                              ZStack(ui::Alignment::bottom(), {ColorNode(ui::Color::black().withAlphaComponent(0.6)), sheet})
                                  .ignoresSafeArea());
+}
+
+ui::Node viewerPromptHeadersGalleryScreen() {
+  auto header = [](std::string text, bool editing, const char* id) {
+    return Hosted([text, editing] {
+             LumoraPrompt prompt;
+             prompt.prompt = text;
+             auto view = std::make_shared<LumoraPromptBreakView>(PromptHeaderEngine{}, prompt);
+             view->isEditing = editing;
+             if (editing) {
+               view->editTextView()->setHidden(false);
+               view->collapsedLabel()->setHidden(true);
+               view->editButton()->setImage(ui::Image::systemNamed("xmark", 13));
+               view->editButton()->setHidden(false);
+               view->sendButton()->setHidden(false);
+               view->editTextView()->setText(text + " at dawn");
+               view->sendButton()->setEnabled(true);
+             }
+             return view;
+           })
+        .frame(std::nullopt, editing ? 108.0 : 44.0)
+        .accessibilityIdentifier(id);
+  };
+  return ColorSchemeOverride(
+      ui::UserInterfaceStyle::dark,
+      ZStack(ui::Alignment::top(),
+             {ColorNode(ui::Color::black()),
+              VStack({.spacing = 16},
+                     {Spacer(40), header("a fox in the snow", false, "short"),
+                      header("a very long prompt about a red fox running through a snowy pine forest at sunrise",
+                             false, "long"),
+                      header("a fox in the snow", true, "editing"), Spacer()})})
+          .ignoresSafeArea());
+}
+
+ui::Node viewerShareSheetGalleryScreen() {
+  static std::shared_ptr<LumoraShareSheetViewController> controller = [] {
+    LumoraImage item;
+    item.imageURL = "https://assets.zorb.dev/u/1/pic.jpg";
+    item.videoURL = "https://assets.zorb.dev/u/1/v.mp4";
+    zorb_api::MediaPost post;
+    post.set_id("post-1");
+    item.associatedPost = MediaPost(post);
+    ShareSheetServices services;
+    services.canOpenURL = [](std::string_view) { return true; };
+    return std::make_shared<LumoraShareSheetViewController>(services, LumoraLightboxVideoViewModel::make(galleryLoop()),
+                                                            item);
+  }();
+  ui::Node sheet = Hosted([] { return controller->viewShared(); })
+                       .frame(std::nullopt, 160.0)
+                       .clipShape({.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 44, .continuous = true})
+                       .accessibilityIdentifier("sheet");
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
+                             ZStack(ui::Alignment::bottom(), {ColorNode(ui::Color(0.2, 0.2, 0.22)), sheet}).ignoresSafeArea());
 }
 
 }  // namespace zorb::imagegen

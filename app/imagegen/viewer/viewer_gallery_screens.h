@@ -18,5 +18,9 @@ ui::Node viewerUploadOverlayGalleryScreen();
 ui::Node viewerSpeechEditorGalleryScreen();
 // The unfavourite sheet at its 250-point detent over a dimmed screen.
 ui::Node viewerUnfavoriteSheetGalleryScreen();
+// Prompt headers: a short and a long prompt collapsed, one open in its editor.
+ui::Node viewerPromptHeadersGalleryScreen();
+// The share sheet of a video with a media post (Vane installed).
+ui::Node viewerShareSheetGalleryScreen();
 
 }  // namespace zorb::imagegen
