@@ -38,6 +38,7 @@
 #include "tools/zorb/companion_screens.h"
 #include "tools/zorb/voice_screens.h"
 #include "app/imagegen/library/library_gallery_screens.h"
+#include "app/imagegen/viewer/viewer_gallery_screens.h"
 #include "tools/zorb/voice_mode_screens.h"
 
 namespace zorb::tools {
@@ -350,6 +351,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"settings-list", shell::settings::settingsListGalleryScreen}, {"settings-data-controls", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
       {"settings-instructions-editor", shell::settings::instructionsEditorGalleryScreen},
       {"image-buttons", imagegen::imageButtonsGalleryScreen}, {"image-toasts", imagegen::imageToastsGalleryScreen}, {"library-button", imagegen::libraryButtonGalleryScreen}, {"media-share-sheet", imagegen::mediaShareSheetGalleryScreen}, {"chat-image-gallery", imagegen::chatImageGalleryScreen},
+      {"viewer-video-tracks", imagegen::viewerVideoTracksGalleryScreen}, {"viewer-video-speaker", imagegen::viewerVideoSpeakerGalleryScreen}, {"viewer-upload-overlay", imagegen::viewerUploadOverlayGalleryScreen}, {"viewer-speech-editor", imagegen::viewerSpeechEditorGalleryScreen}, {"viewer-unfavorite-sheet", imagegen::viewerUnfavoriteSheetGalleryScreen}, {"viewer-prompt-headers", imagegen::viewerPromptHeadersGalleryScreen}, {"viewer-share-sheet", imagegen::viewerShareSheetGalleryScreen},
       {"library-empty", imagegen::libraryEmptyGalleryScreen}, {"library-one", imagegen::libraryOneGalleryScreen}, {"library-many", imagegen::libraryManyGalleryScreen}, {"library-generating", imagegen::libraryGeneratingGalleryScreen},
   };
   return kScreens;

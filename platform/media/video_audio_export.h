@@ -1,0 +1,62 @@
+// VideoAudioExport: lays audio files under a video and writes the result as a
+// new MPEG-4 movie, on FFmpeg's libraries.
+//
+// The picture track is copied as it is. With no audio files the video's own
+// first sound track is kept (copied) and a video without sound stays silent.
+// With audio files the video's own sound is dropped: every file with a sound
+// track is decoded and the files are mixed sample by sample into one AAC
+// track (they all start with the video, and each is cut at the video's end);
+// a file without a sound track is skipped. The video's metadata is copied.
+// The output is always MPEG-4, whatever its file name ends in; a partial
+// output is deleted.
+//
+// `run` reports how the export went; `combine` is the asynchronous form on a
+// background executor that yields only a success flag and writes each
+// failure as one line ("Error combining video and audios: ..." for a load or
+// read failure, "Export failed: ..." when writing fails, nothing when the
+// video has no picture track).
+//
+// Threading: any thread; calls share nothing.
+//   auto ok = co_await VideoAudioExport::combine(pool, video, {music}, out);
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/executor.h"
+#include "platform/runtime/task.h"
+
+namespace zorb::media {
+
+class VideoAudioExport {
+ public:
+  static constexpr int kOutputSampleRate = 44100;
+
+  enum class Status {
+    completed,
+    noVideoTrack,  // the video opened but holds no picture track
+    loadFailed,    // a file could not be opened, read or decoded
+    exportFailed,  // the output could not be written
+  };
+  struct Outcome {
+    Status status = Status::completed;
+    std::string message;  // what failed; empty when completed
+    int skippedAudioFiles = 0;
+    bool ok() const { return status == Status::completed; }
+    // The line `combine` writes for this outcome; empty when there is none.
+    std::string logLine() const;
+  };
+
+  static Outcome run(const std::filesystem::path& video, const std::vector<std::filesystem::path>& audios,
+                     const std::filesystem::path& output);
+
+  // Runs `run` on `executor` and writes the outcome's line to `log`
+  // (standard output unless given). True only when the export completed.
+  static runtime::Task<bool> combine(runtime::Executor& executor, std::filesystem::path video,
+                                     std::vector<std::filesystem::path> audios, std::filesystem::path output,
+                                     std::ostream* log = nullptr);
+};
+
+}  // namespace zorb::media
