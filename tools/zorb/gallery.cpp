@@ -349,6 +349,8 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"feed-strip-full", imagegen::feedStripFullScreen},
       {"settings-list", shell::settings::settingsListGalleryScreen}, {"settings-data-controls", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
       {"settings-instructions-editor", shell::settings::instructionsEditorGalleryScreen},
+      {"settings-debug-off", shell::settings::debugOffGalleryScreen},
+      {"settings-debug-on", shell::settings::debugOnGalleryScreen},
       {"image-buttons", imagegen::imageButtonsGalleryScreen}, {"image-toasts", imagegen::imageToastsGalleryScreen}, {"library-button", imagegen::libraryButtonGalleryScreen}, {"media-share-sheet", imagegen::mediaShareSheetGalleryScreen}, {"chat-image-gallery", imagegen::chatImageGalleryScreen},
       {"library-empty", imagegen::libraryEmptyGalleryScreen}, {"library-one", imagegen::libraryOneGalleryScreen}, {"library-many", imagegen::libraryManyGalleryScreen}, {"library-generating", imagegen::libraryGeneratingGalleryScreen},
   };

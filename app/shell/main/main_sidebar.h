@@ -103,6 +103,7 @@ class MainSidebarHost final : public sidebar::SidebarHost {
   runtime::CurrentValueSubject<bool> signedIn_{false};
   runtime::CurrentValueSubject<std::optional<models::UserProfile>> profile_{std::nullopt};
   runtime::Cancellable credentialsSubscription_;
+  runtime::Cancellable profileSubscription_;
 };
 
 // The sidebar column's controller: a touch-passing container with the live
