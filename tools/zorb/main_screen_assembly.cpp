@@ -3,8 +3,10 @@
 #include <chrono>
 
 #include "app/shell/settings/settings_app_context.h"
+#include "app/shell/settings/zorb_environment_view.h"
 #include "app/ui/view_utilities.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/views/alert_controller.h"
 
 #include "api/backend/streams/response_conversion.h"
 #include "app/chat/chat_view_model.h"
@@ -87,6 +89,22 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
   auto controller = std::make_shared<ui::HostingController>();
   std::weak_ptr<ui::HostingController> self = controller;
   controller->setRoot(shell::settings::SettingsView(shell::settings::makeSettingsContext(p))
+                          .environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([self] {
+                            if (auto c = self.lock()) c->dismiss(true);
+                          })));
+  screen->mainViewController()->present(controller, true);
+}
+
+// The developer sheet over the main screen, editing the process's
+// environment; its export goes through the share sheet.
+void presentDebugSheet(std::shared_ptr<shell::MainScreenController> screen) {
+  if (!screen) return;
+  auto controller = std::make_shared<ui::HostingController>();
+  std::weak_ptr<ui::HostingController> self = controller;
+  auto services = shell::settings::processEnvironmentViewServices([self](const std::filesystem::path& file) {
+    if (auto c = self.lock()) c->present(std::make_shared<ui::ActivityViewController>(std::vector<std::string>{file.string()}), true);
+  });
+  controller->setRoot(shell::settings::DebugView(shell::ZorbEnvironment::shared(), services)
                           .environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([self] {
                             if (auto c = self.lock()) c->dismiss(true);
                           })));
@@ -183,6 +201,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       s.credentials = &session->credentials;
       s.checkGate = parts.checkGate;
       s.presentSettings = [parts, session, screenHolder] { presentSettingsSheet(parts, session, screenHolder->lock()); };
+      s.presentDebug = [screenHolder] { presentDebugSheet(screenHolder->lock()); };
       return shell::makeMainSidebar(model, std::move(s));
     };
     c.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };

@@ -145,6 +145,10 @@ void MainSidebarHost::showTasks() {
   if (deps_.showTasks) deps_.showTasks();
 }
 
+void MainSidebarHost::presentDebug() {
+  if (deps_.presentDebug) deps_.presentDebug();
+}
+
 void MainSidebarHost::presentSettings() {
   if (deps_.presentSettings) deps_.presentSettings();
 }
