@@ -357,13 +357,20 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
        .gate = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); }}));
 
   // The user manager, made with the main screen.
-  auto makeUserManager = [&loop, &defaults, job, &vm, log, credentials, backendOf] {
+  auto makeUserManager = [&loop, &defaults, job, &vm, log, credentials, backendOf, model] {
     shell::UserManagerDependencies d;
     d.loop = &loop;
     d.store = &defaults;
     d.flags = &job->flags;
     d.backend = backendOf;
     d.credentials = credentials;
+    std::weak_ptr<session::ZorbModel> weakModel = model;
+    d.getUser = [weakModel]() -> runtime::Task<session::SessionOutcome<models::UserProfile>> {
+      auto m = weakModel.lock();
+      if (!m) co_return session::SessionError(Error("profile", "no session"));
+      auto user = m->getUser();
+      co_return co_await std::move(user);
+    };
     d.featureFlagsUpdated = vm.featureFlagsUpdated;
     d.log = log;
     d.resetIdentity = [job] {

@@ -3,8 +3,10 @@
 #include <chrono>
 
 #include "app/shell/settings/settings_app_context.h"
+#include "app/shell/settings/zorb_environment_view.h"
 #include "app/ui/view_utilities.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/views/alert_controller.h"
 
 #include "api/backend/streams/response_conversion.h"
 #include "app/chat/chat_view_model.h"
@@ -46,7 +48,19 @@ struct ChatParts {
   std::shared_ptr<conversation::MainViewModel> conversationMain = std::make_shared<conversation::MainViewModel>();
   std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
   runtime::Cancellable barHeight;
+  // The chat's page requests, passed to the main screen's sidebars manager.
+  runtime::Cancellable pageRequests;
 };
+
+appui::SidebarLayout mainLayout(chat::SidebarLayout layout) {
+  switch (layout) {
+    case chat::SidebarLayout::none: return appui::SidebarLayout::none;
+    case chat::SidebarLayout::left: return appui::SidebarLayout::left;
+    case chat::SidebarLayout::lumora: return appui::SidebarLayout::lumora;
+    case chat::SidebarLayout::companions: return appui::SidebarLayout::companions;
+  }
+  return appui::SidebarLayout::none;
+}
 
 }  // namespace
 
@@ -93,6 +107,22 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
   screen->mainViewController()->present(controller, true);
 }
 
+// The developer sheet over the main screen, editing the process's
+// environment; its export goes through the share sheet.
+void presentDebugSheet(std::shared_ptr<shell::MainScreenController> screen) {
+  if (!screen) return;
+  auto controller = std::make_shared<ui::HostingController>();
+  std::weak_ptr<ui::HostingController> self = controller;
+  auto services = shell::settings::processEnvironmentViewServices([self](const std::filesystem::path& file) {
+    if (auto c = self.lock()) c->present(std::make_shared<ui::ActivityViewController>(std::vector<std::string>{file.string()}), true);
+  });
+  controller->setRoot(shell::settings::DebugView(shell::ZorbEnvironment::shared(), services)
+                          .environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([self] {
+                            if (auto c = self.lock()) c->dismiss(true);
+                          })));
+  screen->mainViewController()->present(controller, true);
+}
+
 }  // namespace
 
 std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts) {
@@ -111,12 +141,15 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     auto store = chat::ConversationsManager::create(
         loop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); }, services);
     chatParts->host = std::make_unique<AppChatHost>(parts);
+    // One user manager for the chat and the main screen.
+    auto users = parts.makeUserManager();
+    auto chatSidebars = std::make_shared<chat::SidebarsManager>();
     chatParts->chat = chat::ChatViewModel::create(
         {.loop = loop,
          .host = *chatParts->host,
-         .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
+         .sidebarsManager = chatSidebars,
          .conversationsManager = store,
-         .userManager = std::make_shared<chat::UserManager>(),
+         .userManager = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>(),
          .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
          .appViewModel = std::make_shared<chat::AppViewModel>(),
          .session = session,
@@ -124,14 +157,19 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
          .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
     shell::MainViewModelDependencies d;
     d.loop = parts.loop;
-    d.userManager = parts.makeUserManager();
+    d.userManager = users;
     d.conversationsManager = store;
     d.isTemporaryChat = [chatParts] { return chatParts->chat->chatConversationManager.isTemporaryChat.value(); };
     d.requestReload = [session] { session->reloadData.send(true); };
     d.showAgeVerification = &session->showAgeVerification;
     d.log = parts.log;
     d.event = parts.event;
-    return shell::MainViewModel::create(std::move(d));
+    auto main = shell::MainViewModel::create(std::move(d));
+    std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager;
+    chatParts->pageRequests = chatSidebars->triggerDetentShown.sink([sidebars](chat::SidebarLayout layout) {
+      if (auto s = sidebars.lock()) s->triggerDetentShown.send(mainLayout(layout));
+    });
+    return main;
   };
   auto makeController = [parts, chatParts, session, screenHolder](std::shared_ptr<shell::MainViewModel> model) {
     shell::MainViewControllerDependencies c;
@@ -184,6 +222,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       s.credentials = &session->credentials;
       s.checkGate = parts.checkGate;
       s.presentSettings = [parts, session, screenHolder] { presentSettingsSheet(parts, session, screenHolder->lock()); };
+      s.presentDebug = [screenHolder] { presentDebugSheet(screenHolder->lock()); };
       return shell::makeMainSidebar(model, std::move(s));
     };
     c.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };

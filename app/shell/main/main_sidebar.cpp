@@ -45,14 +45,24 @@ MainSidebarHost::MainSidebarHost(std::shared_ptr<MainViewModel> mainViewModel, M
       if (account != signedIn_.value()) signedIn_.send(account);
     });
   }
-  if (const auto& users = main_->userManager()) profile_.send(users->profile());
+  if (const auto& users = main_->userManager()) {
+    profile_.send(users->profile());
+    // A fetched profile (or any later one) reaches the sidebar.
+    std::weak_ptr<UserManager> weak = users;
+    profileSubscription_ = users->userProfile.dropFirst().sink([this, weak](const std::optional<models::UserProfile>&) {
+      if (auto u = weak.lock()) profile_.send(u->profile());
+    });
+  }
 }
 
 MainSidebarHost::~MainSidebarHost() = default;
 
 runtime::Task<void> MainSidebarHost::fetchUserProfile() {
-  if (const auto& users = main_->userManager()) profile_.send(users->profile());
-  co_return;
+  // The manager is held across the request (the host may go meanwhile);
+  // the profile subscription passes the result on.
+  std::shared_ptr<UserManager> users = main_->userManager();
+  if (!users) co_return;
+  co_await users->fetchUserProfile();
 }
 
 void MainSidebarHost::setLastConversationId(std::string conversationID) {
@@ -133,6 +143,10 @@ void MainSidebarHost::startNewAudioConversation() {
 
 void MainSidebarHost::showTasks() {
   if (deps_.showTasks) deps_.showTasks();
+}
+
+void MainSidebarHost::presentDebug() {
+  if (deps_.presentDebug) deps_.presentDebug();
 }
 
 void MainSidebarHost::presentSettings() {

@@ -45,6 +45,7 @@ struct MainSidebarDependencies {
   // Optional hooks of screens the sidebar opens.
   std::function<void()> showTasks;
   std::function<void()> presentSettings;
+  std::function<void()> presentDebug;
   std::function<void()> startNewAudioConversation;
   std::function<void(int retries)> checkAuthStatus;
   std::function<void()> playLightImpact;
@@ -85,6 +86,7 @@ class MainSidebarHost final : public sidebar::SidebarHost {
   void startNewAudioConversation() override;
   void showTasks() override;
   void presentSettings() override;
+  void presentDebug() override;
   void checkAuthStatus(int retries) override;
   std::vector<sidebar::SidebarCompanion> visibleCharacters() const override { return {}; }
   bool hasAvatarViewModel() const override { return false; }
@@ -103,6 +105,7 @@ class MainSidebarHost final : public sidebar::SidebarHost {
   runtime::CurrentValueSubject<bool> signedIn_{false};
   runtime::CurrentValueSubject<std::optional<models::UserProfile>> profile_{std::nullopt};
   runtime::Cancellable credentialsSubscription_;
+  runtime::Cancellable profileSubscription_;
 };
 
 // The sidebar column's controller: a touch-passing container with the live

@@ -50,6 +50,8 @@ class AgeVerificationPresenter {
   void yearEntered(int year);
   // The sheet went away, by the user or the code.
   void sheetDismissed();
+  // The user closed the sheet: it is hidden and the wait ends unverified.
+  void userDismissedSheet() { setSheetShown(false); }
   void dismissErrorAlert();
 
   const std::optional<session::ShowAgeVerificationOptions>& options() const { return options_; }

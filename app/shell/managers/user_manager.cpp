@@ -433,6 +433,28 @@ runtime::Task<void> UserManager::fetchSystemPrompt() {
   if (auto self = weak.lock(); self && !preset.prompt.empty()) self->set(settings::customPersonalityPrompt, preset.prompt);
 }
 
+runtime::Task<void> UserManager::fetchUserProfile() {
+  std::weak_ptr<UserManager> weak = weak_from_this();
+  if (!deps_.getUser) co_return;
+  runtime::MainLoop* loop = deps_.loop;
+  auto request = deps_.getUser();
+  auto fetched = co_await std::move(request);
+  auto self = weak.lock();
+  if (!self) co_return;
+  if (!fetched) {
+    self->log("Could not fetch user profile: " + session::describe(fetched.error()), LogLevel::info);
+    co_return;
+  }
+  auto publish = [weak, profile = *fetched] {
+    if (auto s = weak.lock()) s->userProfile.send(profile);
+  };
+  if (!loop || loop->isCurrent()) {
+    publish();
+  } else {
+    loop->async(publish);
+  }
+}
+
 runtime::Task<void> UserManager::fetchUserSettings() {
   std::weak_ptr<UserManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;

@@ -34,6 +34,7 @@
 #include "app/models/voice_mode_config.h"
 #include "app/models/zorb_language_model.h"
 #include "app/session/credentials.h"
+#include "app/session/session_error.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/telemetry/log_level.h"
 #include "platform/featureflags/feature_flag_client.h"
@@ -54,6 +55,8 @@ struct UserManagerDependencies {
   std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;
   // The session's current credentials.
   std::function<std::optional<session::Credentials>()> credentials;
+  // The session model's user request; none: profiles are never fetched.
+  std::function<runtime::Task<session::SessionOutcome<models::UserProfile>>()> getUser;
   // The app view model's feature-flag update signal.
   runtime::Publisher<std::monostate> featureFlagsUpdated{[](auto) { return runtime::Cancellable(); }};
   // The app log.
@@ -153,6 +156,9 @@ class UserManager : public chat::UserManager, public std::enable_shared_from_thi
   void setModelToAutoIfNeeded();
   runtime::Task<void> fetchModels();
   runtime::Task<void> fetchSystemPrompt();
+  // Asks the session for the user and publishes the profile on the main
+  // loop; a failure is logged and the profile stays as it was.
+  runtime::Task<void> fetchUserProfile();
   runtime::Task<void> fetchUserSettings();
   runtime::Task<void> pushUserSettings();
   void applyUserSettings(std::optional<bool> excludeFromTraining, std::optional<bool> allowPersonalization,

@@ -6,6 +6,7 @@
 
 #include "app/shell/settings/customize_zorb_text_view.h"
 #include "app/shell/settings/settings_view.h"
+#include "app/shell/settings/zorb_environment_view.h"
 #include "app/ui/view_utilities.h"
 #include "platform/runtime/clock.h"
 
@@ -142,6 +143,27 @@ ui::Node customizeZorbGalleryScreen() {
 }
 
 ui::Node sharedLinksEmptyGalleryScreen() { return withDismiss(SharedLinksView(std::make_shared<SharedLinksServices>())); }
+
+namespace {
+
+// An environment over its own documents folder, with the override file
+// present or not.
+ui::Node debugGalleryScreen(bool custom) {
+  static std::shared_ptr<ZorbEnvironment> environments[2];
+  std::shared_ptr<ZorbEnvironment>& environment = environments[custom ? 1 : 0];
+  if (!environment) {
+    ZorbEnvironment::Options options;
+    options.documents = world().folder / (custom ? "debug-on" : "debug-off");
+    environment = std::make_shared<ZorbEnvironment>(options);
+    if (custom) environment->createStorageFile();
+  }
+  return withDismiss(DebugView(environment, std::make_shared<ZorbEnvironmentViewServices>()));
+}
+
+}  // namespace
+
+ui::Node debugOffGalleryScreen() { return debugGalleryScreen(false); }
+ui::Node debugOnGalleryScreen() { return debugGalleryScreen(true); }
 
 ui::Node instructionsEditorGalleryScreen() {
   using namespace ui::nodes;

@@ -25,6 +25,9 @@ ui::Node companionsGalleryScreen();
 ui::Node customizeZorbGalleryScreen();
 // Shared links with none shared yet.
 ui::Node sharedLinksEmptyGalleryScreen();
+// The debug sheet with the built-in servers, and with a custom environment.
+ui::Node debugOffGalleryScreen();
+ui::Node debugOnGalleryScreen();
 // The instructions editor empty (its placeholder) and full (the counter red).
 ui::Node instructionsEditorGalleryScreen();
 

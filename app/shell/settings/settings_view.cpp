@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include "platform/runtime/cancellable.h"
 #include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/navigation_stack.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::shell::settings {
@@ -170,23 +171,14 @@ bool hasSettingsPage(const SettingsContext& context, SettingsDestination destina
 
 ui::Node SettingsView(std::shared_ptr<const SettingsContext> context) {
   return Component([context](ui::BuildContext& ctx) -> ui::Node {
-    auto path = ctx.state<std::vector<SettingsDestination>>({});
+    auto path = ctx.state<NavigationPath>({});
     auto profile = ctx.state<std::optional<models::UserProfile>>(std::nullopt);
     auto issueReport = ctx.state<bool>(false);
     auto revision = ctx.state<int>(0);
     auto dismiss = ctx.environment(appui::PresentationEnvironment::dismiss());
     const SettingsContext& c = *context;
     std::function<void()> changed = [revision] { revision.set(revision.get() + 1); };
-    std::function<void(SettingsDestination)> push = [path](SettingsDestination d) {
-      auto p = path.get();
-      p.push_back(d);
-      path.set(std::move(p));
-    };
-    std::function<void()> pop = [path] {
-      auto p = path.get();
-      if (!p.empty()) p.pop_back();
-      path.set(std::move(p));
-    };
+    std::function<void(SettingsDestination)> push = [path](SettingsDestination d) { path.set(path.get().appending(d)); };
 
     std::vector<ui::Node> form;
     if (profile.get()) {
@@ -223,13 +215,21 @@ ui::Node SettingsView(std::shared_ptr<const SettingsContext> context) {
         return make().environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([open] { open.set(false); }));
       });
     }
-    ui::Node shown = list;
-    if (!path.get().empty()) {
-      if (auto page = builtPage(c, path.get().back(), profile.get())) {
-        shown = page->environment(appui::PresentationEnvironment::dismiss(), pop).id(
-            "settings.page:" + std::to_string(path.get().size()));
-      }
-    }
+    // One builder for the destinations: the page on top, whose dismiss
+    // action leaves it through the stack.
+    NavigationDestinations destinations;
+    const std::size_t depth = path.get().size();
+    std::optional<models::UserProfile> shownProfile = profile.get();
+    destinations.add<SettingsDestination>([context, shownProfile, depth](const SettingsDestination& d) -> ui::Node {
+      auto page = builtPage(*context, d, shownProfile);
+      if (!page) return EmptyNode();
+      return Component([page = *page](ui::BuildContext& inner) {
+               std::function<void()> pop = inner.environment(navigationPop());
+               return page.environment(appui::PresentationEnvironment::dismiss(), pop);
+             })
+          .id("settings.page:" + std::to_string(depth));
+    });
+    ui::Node shown = NavigationStack(path.binding(), list, std::move(destinations));
     return shown.background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)).ignoresSafeArea())
         .onReceive([context, profile] {
           auto sub = std::make_shared<runtime::Cancellable>(context->userManager->userProfile.sink(

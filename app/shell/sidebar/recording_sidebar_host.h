@@ -98,6 +98,7 @@ class RecordingSidebarHost : public SidebarHost {
   void startNewAudioConversation() override { calls.push_back("newAudio"); }
   void showTasks() override { calls.push_back("showTasks"); }
   void presentSettings() override { calls.push_back("settings"); }
+  void presentDebug() override { calls.push_back("debug"); }
   void checkAuthStatus(int retries) override { calls.push_back("checkAuthStatus " + std::to_string(retries)); }
   std::vector<SidebarCompanion> visibleCharacters() const override { return characterList; }
   bool hasAvatarViewModel() const override { return avatarModel; }

@@ -280,6 +280,8 @@ void SidebarController::openSettings() {
   host_->presentSettings();
 }
 
+void SidebarController::openDebug() { host_->presentDebug(); }
+
 void SidebarController::emptyStateButton(bool retries) {
   if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
   if (retries) {

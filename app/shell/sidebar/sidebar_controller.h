@@ -129,6 +129,7 @@ class SidebarController : public std::enable_shared_from_this<SidebarController>
   void newConversation();
   void openTasks();
   void openSettings();
+  void openDebug();
   void toggleCompanionsExpanded();
 
   // ---- Companion tiles ----

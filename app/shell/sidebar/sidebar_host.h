@@ -65,6 +65,8 @@ class SidebarHost {
   virtual void startNewAudioConversation() = 0;
   virtual void showTasks() = 0;
   virtual void presentSettings() = 0;
+  // The developer sheet with the server environment.
+  virtual void presentDebug() = 0;
   // The session model's auth-status check with backend restarts.
   virtual void checkAuthStatus(int retries) = 0;
   // Companion characters the user may see, in their configured order.

@@ -657,6 +657,7 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
     actions.newConversation = with([](SidebarController& c) { c.newConversation(); });
     actions.tasks = with([](SidebarController& c) { c.openTasks(); });
     actions.settings = with([](SidebarController& c) { c.openSettings(); });
+    actions.debug = with([](SidebarController& c) { c.openDebug(); });
     actions.dismiss = with([](SidebarController& c) { c.dismissSidebar(); });
     actions.loadNextPage = with([](SidebarController& c) { c.loadNextPage(); });
     actions.clearSearch = with([](SidebarController& c) { c.clearSearch(); });

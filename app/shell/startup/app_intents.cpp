@@ -97,4 +97,10 @@ runtime::Task<IntentResult> AskZorbIntent::perform(ValueRequest askUser) {
 
 void performOpenNolu(ViewModel& viewModel) { viewModel.authenticateAndLaunchVoiceMode.send(std::nullopt); }
 
+std::vector<AppShortcut> zorbShortcuts() {
+  const std::string app(kApplicationNameToken);
+  return {{"open", {"Open " + app, app}, "Open Zorb", "message.fill"},
+          {"open-nolu", {"Talk to " + app}, "Talk to Zorb", "waveform"}};
+}
+
 }  // namespace zorb::shell

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/session/zorb_model.h"
 #include "app/shell/managers/user_manager.h"
@@ -64,5 +66,23 @@ class AskZorbIntent {
 
 // Open Nolu: voice mode, once the session allows it.
 void performOpenNolu(ViewModel& viewModel);
+
+// The application-name token of shortcut phrases; the system puts the
+// app's name in its place.
+inline constexpr std::string_view kApplicationNameToken = "${applicationName}";
+
+// One app shortcut: the intent it runs (by the names above), its spoken
+// phrases, its short title and its symbol.
+struct AppShortcut {
+  std::string intent;
+  std::vector<std::string> phrases;
+  std::string shortTitle;
+  std::string systemImage;
+  friend bool operator==(const AppShortcut&, const AppShortcut&) = default;
+};
+
+// The app's shortcuts, in order: "open" and "open-nolu" (Ask Zorb has none;
+// it is reached by its title). Built anew on every call.
+std::vector<AppShortcut> zorbShortcuts();
 
 }  // namespace zorb::shell

@@ -63,6 +63,7 @@ class UserManagerTest : public ::testing::Test {
     d.resetIdentity = [this] { ++identityResets_; };
     d.selectedCompanionID = [this] { return companion_; };
     d.backend = [this] { return backend_; };
+    d.getUser = getUser_;
     return UserManager::create(std::move(d));
   }
 
@@ -77,6 +78,7 @@ class UserManagerTest : public ::testing::Test {
   std::shared_ptr<backend::ZorbBackendProtocol> backend_;
   std::vector<std::string> logs_;
   int identityResets_ = 0;
+  std::function<runtime::Task<session::SessionOutcome<models::UserProfile>>()> getUser_;
 };
 
 constexpr const char* kModelConfigs = R"({"dynamic_configs": {
@@ -217,6 +219,35 @@ TEST_F(UserManagerTest, TheProfileIsCachedAndLogoutResetsOnlyItsKeys) {
   EXPECT_EQ(identityResets_, 1);
   ASSERT_EQ(manager->availableModels.value().models.size(), 1u);
   EXPECT_EQ(manager->resolveSelectedModel().id, "zorb_3_1");
+}
+
+TEST_F(UserManagerTest, AFetchedProfileIsPublishedAndCachedAndAFailureKeepsTheLastOne) {
+  flags("{}");
+  std::optional<session::SessionOutcome<models::UserProfile>> reply;
+  getUser_ = [&reply]() -> runtime::Task<session::SessionOutcome<models::UserProfile>> { co_return *reply; };
+  auto manager = make();
+  models::UserProfile ada;
+  ada.userID = "u1";
+  ada.givenName = "Ada";
+  reply = session::SessionOutcome<models::UserProfile>(ada);
+  backend::testing::run([](std::shared_ptr<UserManager> m) -> runtime::Task<int> {
+    co_await m->fetchUserProfile();
+    co_return 0;
+  }(manager));
+  loop_.advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(manager->userProfile.value());
+  EXPECT_EQ(manager->userProfile.value()->givenName, "Ada");
+  EXPECT_EQ(manager->get(settings::cachedUserProfile)->givenName, "Ada");
+
+  reply = session::SessionOutcome<models::UserProfile>(session::SessionError(Error("net", "offline")));
+  backend::testing::run([](std::shared_ptr<UserManager> m) -> runtime::Task<int> {
+    co_await m->fetchUserProfile();
+    co_return 0;
+  }(manager));
+  loop_.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(manager->userProfile.value()->givenName, "Ada");
+  ASSERT_FALSE(logs_.empty());
+  EXPECT_EQ(logs_.back().rfind("Could not fetch user profile: ", 0), 0u) << logs_.back();
 }
 
 TEST_F(UserManagerTest, ChatLayerFieldsFollowTheStoredSettings) {

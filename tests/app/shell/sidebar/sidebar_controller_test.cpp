@@ -110,6 +110,8 @@ TEST_F(SidebarControllerTest, DebugButtonAndTasksRowFollowGatesAndAccount) {
   host->gates.clear();
   host->customEnvironment = true;
   EXPECT_TRUE(content().debugButton);
+  sidebar->openDebug();
+  EXPECT_EQ(host->calls.back(), "debug");
   EXPECT_FALSE(content().tasksRowShown);
   host->gates["ios_enable_zorb_tasks"] = true;
   EXPECT_TRUE(content().tasksRowShown);
