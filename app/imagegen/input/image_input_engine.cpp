@@ -57,6 +57,15 @@ void linkImageInputEngine(ImageInputEngine& input, ImageGenerationManager& engin
   input.sendTextPrompt = [&engine](const std::string& text, const std::string& requestID) {
     engine.sendTextPrompt(text, requestID);
   };
+  input.makeVideo = [&engine](const LumoraImage& image, const std::string& prompt,
+                              const std::optional<std::string>& mode, const std::string& source,
+                              const std::optional<std::string>& speech) {
+    engine.makeVideo(image, prompt, mode, source, speech);
+  };
+  input.saveImage = [&engine](const LumoraImage& image, bool isVideo) { engine.saveImage(image, isVideo); };
+  input.editUploadedImage = [&engine](const std::string& assetID, const std::string& text) {
+    engine.editUploadedImage(assetID, text);
+  };
 }
 
 }  // namespace zorb::imagegen

@@ -87,6 +87,21 @@ TEST_F(ImageInputEngineTest, FocusReconnectsAndATypedPromptLeavesAsAFeedFrame) {
   EXPECT_EQ(model_->text(), "");
 }
 
+TEST_F(ImageInputEngineTest, TheBarsSaveReachesTheEnginesSavedPosts) {
+  std::vector<std::vector<LumoraPost>> published;
+  auto subscription = input_->savedPostsUpdated.sink([&](const std::vector<LumoraPost>& posts) {
+    published.push_back(posts);
+  });
+  ASSERT_TRUE(input_->saveImage && input_->makeVideo && input_->editUploadedImage);
+  LumoraImage image;
+  image.stableID = "s1";
+  image.imageURL = "https://assets.zorb.dev/p1.png";
+  input_->saveImage(image, false);
+  ASSERT_FALSE(published.empty());
+  ASSERT_EQ(published.front().size(), 1u);
+  EXPECT_EQ(published.front().front().image.imageURL, image.imageURL);
+}
+
 TEST_F(ImageInputEngineTest, SpokenPromptsReachTheTranscriptAndResetClearsIt) {
   model_->setFocus(true);
   sockets_.latest()->deliver(WebSocketEvent::Connected{});
