@@ -219,6 +219,13 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
     }
     out.print("saved: " + (*manager.posts().savedPosts().front().post)->id() + "\n");
   }
+  if (job->options.library.any()) {
+    if (int status = co_await runImagineLibrary(loop, job->manager.get(), api, state->finished, job->options.library,
+                                                home.string());
+        status != 0) {
+      co_return AfterSignIn{status};
+    }
+  }
   job->subscriptions.clear();
   job->manager.reset();
   co_return AfterSignIn{state->failedToast ? 1 : 0};
@@ -254,6 +261,8 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
       options.more = true;
     } else if (argument == "--save") {
       options.save = true;
+    } else if (auto library = takeImagineLibraryArgument(arguments, i, options.library); !library || *library) {
+      if (!library) return library.error();
     } else if (argument.starts_with("--")) {
       return Error("usage", "imagine does not take " + std::string(argument));
     } else if (prompt) {

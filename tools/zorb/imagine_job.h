@@ -26,11 +26,13 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "tools/zorb/command_line.h"
+#include "tools/zorb/imagine_library.h"
 
 namespace zorb::tools {
 
 inline constexpr const char* kImagineUsage =
-    "usage: zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n";
+    "usage: zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n"
+    "       " "[--png-library DIR] [--share vane|instagram|tiktok|copy|more]\n";
 
 struct ImagineJobOptions {
   std::string prompt;
@@ -39,6 +41,7 @@ struct ImagineJobOptions {
   std::optional<std::string> feedURL;
   bool more = false;
   bool save = false;
+  ImagineLibraryOptions library;
 };
 
 // The arguments after "imagine"; a usage error says what is wrong.
