@@ -350,6 +350,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"settings-list", shell::settings::settingsListGalleryScreen}, {"settings-data-controls", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
       {"settings-instructions-editor", shell::settings::instructionsEditorGalleryScreen},
       {"image-buttons", imagegen::imageButtonsGalleryScreen}, {"image-toasts", imagegen::imageToastsGalleryScreen}, {"library-button", imagegen::libraryButtonGalleryScreen}, {"media-share-sheet", imagegen::mediaShareSheetGalleryScreen}, {"chat-image-gallery", imagegen::chatImageGalleryScreen},
+      {"media-tiles", imagegen::mediaTilesGalleryScreen},
       {"library-empty", imagegen::libraryEmptyGalleryScreen}, {"library-one", imagegen::libraryOneGalleryScreen}, {"library-many", imagegen::libraryManyGalleryScreen}, {"library-generating", imagegen::libraryGeneratingGalleryScreen},
   };
   return kScreens;
