@@ -286,6 +286,7 @@ ui::Node libraryScreen(int count, bool generating) {
     post.image = sampleItem(static_cast<std::size_t>(i));
     post.image.imageURL = "https://assets.zorb.dev/i/" + std::to_string(i) + ".png";
     post.image.jobId = "job-" + std::to_string(i);
+    post.image.progress = 100;
     saved->push_back(std::move(post));
   }
   if (generating && !saved->empty()) saved->back().image.videoProgress = 37;
