@@ -8,6 +8,7 @@
 
 #include "app/imagegen/library/library_engine_link.h"
 #include "app/imagegen/library/lumora_image_view.h"
+#include "app/imagegen/library/media_tile_engine_link.h"
 #include "app/imagegen/library/lumora_library_view.h"
 #include "app/imagegen/share/instagram_hand_off.h"
 #include "app/imagegen/share/media_share_actions.h"
@@ -96,10 +97,8 @@ Result<void> drawLibrary(runtime::MainLoop& loop, ImageGenerationManager& manage
     if (!look.dark) {
       ui::TestApp app(testAppOptions(look, **fonts));
       imagegen::LibraryEngineLink link(loop, manager.posts());
-      imagegen::LumoraLibraryView::Services services = link.services(app.clock());
-      services.picture = [&manager](const LumoraImage& item) -> std::optional<ui::Image> {
-        return item.imageURL ? manager.urlToImage().find(*item.imageURL) : std::nullopt;
-      };
+      imagegen::LumoraLibraryView::Services services =
+          link.services(app.clock(), manager, std::make_shared<imagegen::EngineMediaTileEngine>(loop, manager));
       auto library = std::make_shared<imagegen::LumoraLibraryView>(std::move(services));
       library->setFrame(app.window().bounds());
       app.window().addSubview(library);
