@@ -42,6 +42,10 @@ LumoraLibraryView::Services LibraryEngineLink::services(ui::Timeline& timeline, 
   s.unlike = [m](const LumoraImage& item) { m->posts().unsaveImage(item); };
   s.engine = engine;
   engines_.push_back(std::move(engine));
+  auto tiles = std::make_shared<MediaTileServices>();
+  tiles->timeline = &timeline;
+  tiles->makePlayer = DecodedVideoPlayer::factory(timeline);
+  s.tiles = std::move(tiles);
   return s;
 }
 

@@ -30,8 +30,8 @@ class LibraryEngineLink {
   // Saved list and paging from the engine; the rest is the caller's to set.
   LumoraLibraryView::Services services(ui::Timeline& timeline);
   // The same, with the tiles answered by `manager`: pictures from its cache,
-  // videos from its downloads, favourites added and removed through its
-  // posts, and `engine` for the tiles' toasts and shares.
+  // videos from its downloads (played on `timeline`), favourites added and
+  // removed through its posts, and `engine` for the tiles' toasts and shares.
   LumoraLibraryView::Services services(ui::Timeline& timeline, ImageGenerationManager& manager,
                                        std::shared_ptr<MediaTileEngine> engine);
   // Tells `view` of every list the engine publishes from now on.
