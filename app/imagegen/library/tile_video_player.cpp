@@ -7,6 +7,11 @@
 
 namespace zorb::imagegen {
 
+namespace {
+constexpr double kMaxSide = 480;
+constexpr double kMaxFramesPerSecond = 15;
+}  // namespace
+
 std::filesystem::path localVideoPath(const std::string& fileURL) {
   if (!fileURL.starts_with("file://")) return fileURL;
   auto url = foundation::Url::parse(fileURL);
@@ -22,15 +27,29 @@ Result<std::shared_ptr<DecodedVideoPlayer>> DecodedVideoPlayer::open(const std::
   if (!decoded) return decoded.error();
   if (decoded->empty()) return Error("media", file.string() + " has no video frames");
   std::vector<Frame> frames;
-  frames.reserve(decoded->size());
+  double lastKept = -1;
   for (media::DecodedFrame& f : *decoded) {
-    ui::PixelBuffer pixels(f.width, f.height);
-    // The reader gives BGRA; pictures are RGBA.
-    for (std::size_t i = 0; i + 3 < f.bgra.size() && i + 3 < pixels.rgba.size(); i += 4) {
-      pixels.rgba[i] = f.bgra[i + 2];
-      pixels.rgba[i + 1] = f.bgra[i + 1];
-      pixels.rgba[i + 2] = f.bgra[i];
-      pixels.rgba[i + 3] = f.bgra[i + 3];
+    // A tile is small: frames are kept at most 480 pixels on their long
+    // side and 15 a second, which bounds what a looping tile holds.
+    if (lastKept >= 0 && f.time < lastKept + 1.0 / kMaxFramesPerSecond - 1e-6) {
+      f.bgra = {};
+      continue;
+    }
+    lastKept = f.time;
+    const double scale = std::min(1.0, kMaxSide / std::max(1, std::max(f.width, f.height)));
+    const int w = std::max(1, static_cast<int>(f.width * scale));
+    const int h = std::max(1, static_cast<int>(f.height * scale));
+    ui::PixelBuffer pixels(w, h);
+    if (f.bgra.size() >= static_cast<std::size_t>(f.width) * f.height * 4) {
+      for (int y = 0; y < h; ++y) {
+        const int sy = std::min(f.height - 1, static_cast<int>(y / scale));
+        for (int x = 0; x < w; ++x) {
+          const int sx = std::min(f.width - 1, static_cast<int>(x / scale));
+          // The reader gives BGRA; pictures are RGBA.
+          const std::uint8_t* from = &f.bgra[(static_cast<std::size_t>(sy) * f.width + sx) * 4];
+          pixels.set(x, y, {from[2], from[1], from[0], from[3]});
+        }
+      }
     }
     frames.push_back({f.time, ui::Image::fromPixels(std::move(pixels))});
     f.bgra = {};

@@ -3,8 +3,9 @@
 // the view that shows the frames (the player's layer).
 //
 // DecodedVideoPlayer is the one the app uses: it decodes a local video file
-// once with the media reader, keeps its frames, and shows them on the
-// timeline at the file's pace. It stops at the last frame, like a player
+// once with the media reader, keeps its frames (at most 480 pixels on the
+// long side, 15 a second), and shows them on the timeline at the file's
+// pace. It stops at the last frame, like a player
 // whose item ended; the tile loops by seeking to the start and playing.
 //
 // Lives on the main loop. The frame timer holds the player weakly.

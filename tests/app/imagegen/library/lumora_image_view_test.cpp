@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -82,13 +83,13 @@ LumoraImage item(const std::string& jobId, double progress = 100) {
 }
 
 // A short clip: 6 frames at 30 per second.
-fs::path writeClip(const fs::path& folder) {
+fs::path writeClip(const fs::path& folder, int width = 16, int height = 16) {
   fs::create_directories(folder);
   const fs::path file = folder / "clip.mp4";
-  auto writer = media::Mp4Writer::create({.path = file, .width = 16, .height = 16, .frameRate = 30});
+  auto writer = media::Mp4Writer::create({.path = file, .width = width, .height = height, .frameRate = 30});
   EXPECT_TRUE(writer);
-  std::vector<std::uint8_t> bgra(16 * 16 * 4, 200);
-  for (int i = 0; i < 6; ++i) EXPECT_TRUE((*writer)->writeFrame(bgra.data(), 16 * 4, i));
+  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4, 200);
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE((*writer)->writeFrame(bgra.data(), width * 4, i));
   EXPECT_TRUE((*writer)->finish());
   return file;
 }
@@ -297,6 +298,22 @@ TEST_F(LumoraImageViewTest, VideoPlaysMutedInActiveSceneWithPaneShownAndLoops) {
   EXPECT_FALSE(tile->player());
   EXPECT_EQ(errors.size(), 1u);
   fs::remove_all(clip.parent_path());
+}
+
+TEST(DecodedVideoPlayerTest, KeepsSmallFramesAtAtMostFifteenASecond) {
+  const fs::path folder = fs::temp_directory_path() / ("tile-player-" + std::to_string(::getpid()));
+  const fs::path clip = writeClip(folder, 960, 540);
+  ui::ManualTimeline clock;
+  auto player = DecodedVideoPlayer::open(clip, clock);
+  ASSERT_TRUE(player) << player.error().message();
+  EXPECT_EQ((*player)->frameCount(), 3u) << "every other frame of a 30-a-second clip";
+  const auto& shown = std::static_pointer_cast<ui::ImageView>((*player)->layerView())->image();
+  ASSERT_TRUE(shown && shown->pixels());
+  EXPECT_EQ(shown->pixels()->width, 480);
+  EXPECT_EQ(shown->pixels()->height, 270);
+  std::ofstream(folder / "junk.mp4") << "not a video";
+  EXPECT_FALSE(DecodedVideoPlayer::open(folder / "junk.mp4", clock));
+  fs::remove_all(folder);
 }
 
 TEST_F(LumoraImageViewTest, HeartTapsAndReset) {
