@@ -31,8 +31,7 @@
 namespace zorb::tools {
 
 inline constexpr const char* kImagineUsage =
-    "usage: zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n"
-    "       " "[--png-library DIR] [--share vane|instagram|tiktok|copy|more]\n";
+    "usage: zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n";
 
 struct ImagineJobOptions {
   std::string prompt;

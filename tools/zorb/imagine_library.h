@@ -29,8 +29,6 @@
 
 namespace zorb::tools {
 
-inline constexpr const char* kImagineLibraryUsage = "[--png-library DIR] [--share vane|instagram|tiktok|copy|more]";
-
 struct ImagineLibraryOptions {
   std::optional<std::string> pngDirectory;
   std::optional<std::string> shareDestination;
