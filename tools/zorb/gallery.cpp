@@ -354,6 +354,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"settings-debug-on", shell::settings::debugOnGalleryScreen},
       {"image-buttons", imagegen::imageButtonsGalleryScreen}, {"image-toasts", imagegen::imageToastsGalleryScreen}, {"library-button", imagegen::libraryButtonGalleryScreen}, {"media-share-sheet", imagegen::mediaShareSheetGalleryScreen}, {"chat-image-gallery", imagegen::chatImageGalleryScreen},
       {"viewer-video-tracks", imagegen::viewerVideoTracksGalleryScreen}, {"viewer-video-speaker", imagegen::viewerVideoSpeakerGalleryScreen}, {"viewer-upload-overlay", imagegen::viewerUploadOverlayGalleryScreen}, {"viewer-speech-editor", imagegen::viewerSpeechEditorGalleryScreen}, {"viewer-unfavorite-sheet", imagegen::viewerUnfavoriteSheetGalleryScreen}, {"viewer-prompt-headers", imagegen::viewerPromptHeadersGalleryScreen}, {"viewer-share-sheet", imagegen::viewerShareSheetGalleryScreen},
+      {"media-tiles", imagegen::mediaTilesGalleryScreen},
       {"library-empty", imagegen::libraryEmptyGalleryScreen}, {"library-one", imagegen::libraryOneGalleryScreen}, {"library-many", imagegen::libraryManyGalleryScreen}, {"library-generating", imagegen::libraryGeneratingGalleryScreen},
   };
   return kScreens;

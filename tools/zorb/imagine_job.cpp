@@ -347,6 +347,13 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
     }
     out.print("saved: " + (*manager.posts().savedPosts().front().post)->id() + "\n");
   }
+  if (job->options.library.any()) {
+    if (int status = co_await runImagineLibrary(loop, job->manager.get(), api, state->finished, job->options.library,
+                                                home.string());
+        status != 0) {
+      co_return AfterSignIn{status};
+    }
+  }
   job->subscriptions.clear();
   job->tab.reset();
   job->manager.reset();
@@ -394,6 +401,8 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
       if (!options.edit || options.edit->empty()) return Error("usage", "--edit needs a text");
     } else if (auto tab = parseImagineTabOption(arguments, i, options.tab); !tab || *tab) {
       if (!tab) return tab.error();
+    } else if (auto library = takeImagineLibraryArgument(arguments, i, options.library); !library || *library) {
+      if (!library) return library.error();
     } else if (argument.starts_with("--")) {
       return Error("usage", "imagine does not take " + std::string(argument));
     } else if (prompt) {

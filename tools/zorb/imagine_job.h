@@ -34,6 +34,7 @@
 #include "platform/runtime/result.h"
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/imagine_tab.h"
+#include "tools/zorb/imagine_library.h"
 
 namespace zorb::tools {
 
@@ -52,6 +53,7 @@ struct ImagineJobOptions {
   std::optional<std::string> speech;
   std::optional<std::string> edit;
   ImagineTabOptions tab;
+  ImagineLibraryOptions library;
 };
 
 // The arguments after "imagine"; a usage error says what is wrong.

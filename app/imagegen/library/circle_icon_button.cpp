@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/ui/core/font.h"
 #include "platform/ui/drawing/path.h"
 
 namespace zorb::imagegen {
@@ -183,6 +184,62 @@ void LoadableCircleIconButton::layoutSubviews() {
 void LoadableCircleIconButton::traitCollectionDidChange(const ui::TraitCollection& previous) {
   ZBButton::traitCollectionDidChange(previous);
   border_.resolveColor(traitCollection());
+}
+
+// --- CapsuleButton ---------------------------------------------------------------
+
+CapsuleButton::CapsuleButton(const ui::Rect& frame)
+    : ZBButton(frame),
+      imagePointSize_(ui::Font::preferred(ui::TextStyle::footnote).pointSize()),
+      // Dark until the first appearance change picks the material.
+      background_(std::make_shared<ui::VisualEffectView>(ui::BlurStyle::dark)) {
+  setupButton();
+}
+
+void CapsuleButton::setupButton() {
+  background_->isUserInteractionEnabled = false;
+  background_->setClipsToBounds(true);
+  insertSubview(background_, 0);
+  setTitle("Button Title");
+  setImage(ui::Image::systemNamed("star.fill", imagePointSize_));
+  imagePadding = 8;
+  contentEdgeInsets = {0, 12, 0, 12};
+  setTintColor(labelColor());
+  imageView().setTintColor(labelColor());
+  setTitleColor(labelColor());
+  titleLabel().setFont(ui::Font::preferred(ui::TextStyle::body).withWeight(ui::FontWeight::medium));
+  titleLabel().setNumberOfLines(1);
+  titleLabel().setLineBreakMode(ui::LineBreakMode::byTruncatingTail);
+  backgroundColor = ui::Color::clear();
+  addSubview(border_.view());
+}
+
+ui::Size CapsuleButton::intrinsicContentSize() const {
+  const double width = ZBButton::intrinsicContentSize().width;
+  return {width <= kMinimumWidth ? kMinimumWidth : width, kHeight};
+}
+
+ui::Size CapsuleButton::sizeThatFits(ui::Size size) const { return {ZBButton::sizeThatFits(size).width, kHeight}; }
+
+void CapsuleButton::sizeToFit() {
+  const ui::Size fitted = ZBButton::sizeThatFits(bounds().size);
+  setFrame({frame().origin.x, frame().origin.y, fitted.width, kHeight});
+  setNeedsLayout();
+  layoutIfNeeded();
+}
+
+void CapsuleButton::layoutSubviews() {
+  ZBButton::layoutSubviews();
+  background_->setFrame(bounds());
+  background_->layer().cornerRadius = bounds().height() / 2;
+  border_.follow(*background_);
+}
+
+void CapsuleButton::traitCollectionDidChange(const ui::TraitCollection& previous) {
+  ZBButton::traitCollectionDidChange(previous);
+  border_.resolveColor(traitCollection());
+  const bool dark = traitCollection().userInterfaceStyle == ui::UserInterfaceStyle::dark;
+  background_->effect = ui::VisualEffect{dark ? ui::BlurStyle::dark : ui::BlurStyle::systemThickMaterial};
 }
 
 }  // namespace zorb::imagegen

@@ -10,6 +10,10 @@
 // - LoadableCircleIconButton: a blurred disc that shows a spinner while an
 //   operation runs and a checkmark for 1.5 s when it succeeded.
 //
+// - CapsuleButton: a capsule with an image and a title over a blur that
+//   follows the appearance (dark, else the thick material); 40 points high
+//   and at least 100 wide.
+//
 // The icon is an app asset when `isAsset` is set, else a system symbol.
 // Lives on the main loop. The checkmark restore holds the button weakly.
 //
@@ -129,6 +133,37 @@ class LoadableCircleIconButton : public conversation::ZBButton {
   std::shared_ptr<ui::ImageView> checkmark_;
   std::shared_ptr<ui::ImageView> icon_;
   std::shared_ptr<ui::ActivityIndicatorView> spinner_;
+  RoundButtonBorder border_;
+};
+
+class CapsuleButton : public conversation::ZBButton {
+ public:
+  static constexpr double kHeight = 40;
+  static constexpr double kMinimumWidth = 100;
+
+  explicit CapsuleButton(const ui::Rect& frame = {});
+  std::string className() const override { return "CapsuleButton"; }
+
+  // The symbol size of the image: the footnote text style's.
+  double imagePointSize() const { return imagePointSize_; }
+  const std::shared_ptr<ui::VisualEffectView>& backgroundView() const { return background_; }
+  const RoundButtonBorder& border() const { return border_; }
+
+  // Content width, at least 100; always 40 high.
+  ui::Size intrinsicContentSize() const override;
+  ui::Size sizeThatFits(ui::Size size) const override;
+  // Fits the content, keeps the origin, forces the height to 40 and lays
+  // out at once.
+  void sizeToFit();
+  void layoutSubviews() override;
+  void traitCollectionDidChange(const ui::TraitCollection& previous) override;
+
+ protected:
+  virtual void setupButton();
+
+ private:
+  double imagePointSize_;
+  std::shared_ptr<ui::VisualEffectView> background_;
   RoundButtonBorder border_;
 };
 

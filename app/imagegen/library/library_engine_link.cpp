@@ -25,6 +25,30 @@ LumoraLibraryView::Services LibraryEngineLink::services(ui::Timeline& timeline) 
   return services;
 }
 
+LumoraLibraryView::Services LibraryEngineLink::services(ui::Timeline& timeline, ImageGenerationManager& manager,
+                                                        std::shared_ptr<MediaTileEngine> engine) {
+  LumoraLibraryView::Services s = services(timeline);
+  ImageGenerationManager* m = &manager;
+  s.picture = [m](const LumoraImage& item) -> std::optional<ui::Image> {
+    return item.imageURL ? m->urlToImage().find(*item.imageURL) : std::nullopt;
+  };
+  s.loadVideo = [m](const LumoraImage& item, std::function<void(std::optional<std::string>)> done) {
+    if (!item.videoURL) return done(std::nullopt);
+    std::optional<std::string> postID;
+    if (item.associatedPost) postID = (*item.associatedPost)->id();
+    m->media().loadVideo(*item.videoURL, postID, std::move(done));
+  };
+  s.like = [m](const LumoraImage& item) { m->posts().saveImage(item, false); };
+  s.unlike = [m](const LumoraImage& item) { m->posts().unsaveImage(item); };
+  s.engine = engine;
+  engines_.push_back(std::move(engine));
+  auto tiles = std::make_shared<MediaTileServices>();
+  tiles->timeline = &timeline;
+  tiles->makePlayer = DecodedVideoPlayer::factory(timeline);
+  s.tiles = std::move(tiles);
+  return s;
+}
+
 void LibraryEngineLink::attach(const std::shared_ptr<LumoraLibraryView>& view) {
   std::weak_ptr<LumoraLibraryView> weak = view;
   subscription_ = posts_.savedPostsUpdated.sink([weak](const std::vector<LumoraPost>&) {

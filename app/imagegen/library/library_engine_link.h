@@ -13,7 +13,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/engine/lumora_media_posts.h"
 #include "app/imagegen/library/lumora_library_view.h"
 #include "platform/runtime/cancellable.h"
@@ -27,6 +29,11 @@ class LibraryEngineLink {
 
   // Saved list and paging from the engine; the rest is the caller's to set.
   LumoraLibraryView::Services services(ui::Timeline& timeline);
+  // The same, with the tiles answered by `manager`: pictures from its cache,
+  // videos from its downloads (played on `timeline`), favourites added and
+  // removed through its posts, and `engine` for the tiles' toasts and shares.
+  LumoraLibraryView::Services services(ui::Timeline& timeline, ImageGenerationManager& manager,
+                                       std::shared_ptr<MediaTileEngine> engine);
   // Tells `view` of every list the engine publishes from now on.
   void attach(const std::shared_ptr<LumoraLibraryView>& view);
 
@@ -34,6 +41,8 @@ class LibraryEngineLink {
   runtime::MainLoop& loop_;
   LumoraMediaPosts& posts_;
   runtime::Cancellable subscription_;
+  // Kept for the tiles, which hold them weakly.
+  std::vector<std::shared_ptr<MediaTileEngine>> engines_;
 };
 
 }  // namespace zorb::imagegen

@@ -7,6 +7,7 @@
 #include "app/imagegen/library/image_gallery_view.h"
 #include "app/imagegen/library/image_tab_toast_view.h"
 #include "app/imagegen/library/library_button_view.h"
+#include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/library/lumora_library_view.h"
 #include "app/imagegen/share/media_share_sheet_view.h"
 #include "platform/ui/core/font.h"
@@ -82,6 +83,63 @@ ui::Node makeVideo(const std::string& id, bool withMenu, double progress, bool r
       .accessibilityIdentifier("make-video-" + id);
 }
 
+
+// Answers a sample tile at once: a picture unless `picture` is off, liked
+// when `liked` is set; no video.
+class SampleTileOwner : public LumoraImageViewDelegate {
+ public:
+  SampleTileOwner(std::size_t number, bool picture, bool liked) : number_(number), picture_(picture), liked_(liked) {}
+  void imageViewDidTap(LumoraImageView&, const LumoraImage&) override {}
+  void imageViewDidDoubleTap(const LumoraImage&) override {}
+  void loadImage(const LumoraImage&, std::function<void(std::optional<ui::Image>)> done) override {
+    done(picture_ ? std::optional(pictureNumber(number_)) : std::nullopt);
+  }
+  void loadVideo(const LumoraImage&, std::function<void(std::optional<std::string>)> done) override {
+    done(std::nullopt);
+  }
+  bool isImageLiked(const LumoraImage&) override { return liked_; }
+  void saveImage(const LumoraImage&, const ui::Image&) override {}
+  void likeImage(const LumoraImage&) override {}
+  void unlikeImage(const LumoraImage&) override {}
+  void makeVideo(const LumoraImage&) override {}
+  void makeVideoWithMode(const LumoraImage&, const std::string&) override {}
+
+ private:
+  std::size_t number_;
+  bool picture_;
+  bool liked_;
+};
+
+struct SampleTile {
+  std::string id;
+  std::string title;
+  LumoraImage item;
+  bool picture = true;
+  bool liked = false;
+  std::optional<std::string> makeVideoLabel;
+};
+
+ui::Node sampleTile(const SampleTile& sample, std::size_t number) {
+  return VStack({.spacing = 4},
+                {Hosted([sample, number] {
+                   auto services = std::make_shared<MediaTileServices>();
+                   services->timeline = &galleryClock();
+                   auto app = std::make_shared<MediaTileAppState>();
+                   app->makeVideoLabelText.send(sample.makeVideoLabel);
+                   auto tile = std::make_shared<LumoraImageView>(services, app);
+                   auto owner = std::make_shared<SampleTileOwner>(number, sample.picture, sample.liked);
+                   tile->delegate = owner;
+                   tile->configure(sample.item, false);
+                   // The owner lives as long as the tile's first answer needs it.
+                   static std::vector<std::shared_ptr<SampleTileOwner>> owners;
+                   owners.push_back(owner);
+                   return std::static_pointer_cast<ui::View>(tile);
+                 })
+                     .frame(150, 225)
+                     .accessibilityIdentifier("tile-" + sample.id),
+                 caption(sample.title)});
+}
+
 }  // namespace
 
 ui::Node imageButtonsGalleryScreen() {
@@ -110,6 +168,33 @@ ui::Node imageButtonsGalleryScreen() {
                  makeVideo("make", true, 0, false), makeVideo("redo", false, 100, true),
                  makeVideo("generating", true, 37, false), caption("Make-video control: make, redo, generating"),
                  Spacer()});
+}
+
+ui::Node mediaTilesGalleryScreen() {
+  auto finished = [](std::size_t i, double videoProgress = 0) {
+    LumoraImage item = sampleItem(i, videoProgress);
+    item.progress = 100;
+    item.jobId = "job-" + std::to_string(i);
+    item.imageURL = "https://assets.zorb.dev/lumora/images/" + std::to_string(i) + ".png";
+    return item;
+  };
+  LumoraImage generating = finished(0);
+  generating.progress = 40;
+  LumoraImage moderated = finished(1);
+  moderated.isModerated = true;
+  const std::vector<SampleTile> samples = {
+      {"placeholder", "placeholder", generating, false},
+      {"moderated", "moderated", moderated, false},
+      {"liked", "liked", finished(2), true, true},
+      {"pill-icon", "make video", finished(3)},
+      {"pill-text", "make video, with text", finished(4), true, false, "Make Video"},
+      {"pill-percent", "video at 37%", finished(5, 37)},
+  };
+  std::vector<ui::Node> rows;
+  for (std::size_t i = 0; i < samples.size(); i += 2) {
+    rows.push_back(HStack({.spacing = 12}, {sampleTile(samples[i], i), sampleTile(samples[i + 1], i + 1)}));
+  }
+  return ScrollView(VStack({.spacing = 16}, std::move(rows)).padding(ui::EdgeInsets{16, 16, 16, 16}));
 }
 
 ui::Node imageToastsGalleryScreen() {
@@ -201,6 +286,7 @@ ui::Node libraryScreen(int count, bool generating) {
     post.image = sampleItem(static_cast<std::size_t>(i));
     post.image.imageURL = "https://assets.zorb.dev/i/" + std::to_string(i) + ".png";
     post.image.jobId = "job-" + std::to_string(i);
+    post.image.progress = 100;
     saved->push_back(std::move(post));
   }
   if (generating && !saved->empty()) saved->back().image.videoProgress = 37;

@@ -14,6 +14,8 @@
 namespace zorb::imagegen {
 
 ui::Node imageButtonsGalleryScreen();
+// Media tiles: placeholder, moderated, liked and each pill face.
+ui::Node mediaTilesGalleryScreen();
 ui::Node imageToastsGalleryScreen();
 ui::Node libraryButtonGalleryScreen();
 ui::Node mediaShareSheetGalleryScreen();

@@ -5,11 +5,55 @@
 
 namespace zorb::imagegen {
 
-LumoraImageSectionView::LumoraImageSectionView(LumoraImageSection section) : section_(std::move(section)) {
+class LumoraImageSectionView::TileOwner final : public LumoraImageViewDelegate {
+ public:
+  explicit TileOwner(LumoraImageSectionView* row) : row_(row) {}
+  void imageViewDidTap(LumoraImageView&, const LumoraImage& item) override {
+    if (auto d = row_->delegate.lock()) d->imageSectionViewDidTapImage(item);
+  }
+  void imageViewDidDoubleTap(const LumoraImage& item) override {
+    if (auto d = row_->delegate.lock()) d->imageSectionViewDidDoubleTapImage(item);
+  }
+  void loadImage(const LumoraImage& item, std::function<void(std::optional<ui::Image>)> done) override {
+    auto d = row_->delegate.lock();
+    done(d ? d->imageSectionViewLoadImage(item) : std::nullopt);
+  }
+  void loadVideo(const LumoraImage& item, std::function<void(std::optional<std::string>)> done) override {
+    if (auto d = row_->delegate.lock()) return d->imageSectionViewLoadVideo(item, std::move(done));
+    done(std::nullopt);
+  }
+  bool isImageLiked(const LumoraImage& item) override {
+    auto d = row_->delegate.lock();
+    return d && d->imageSectionViewIsImageLiked(item);
+  }
+  void saveImage(const LumoraImage& item, const ui::Image& picture) override {
+    if (auto d = row_->delegate.lock()) d->imageSectionViewSaveImage(item, picture);
+  }
+  void likeImage(const LumoraImage& item) override {
+    if (auto d = row_->delegate.lock()) d->imageSectionViewLikeImage(item);
+  }
+  void unlikeImage(const LumoraImage& item) override {
+    if (auto d = row_->delegate.lock()) d->imageSectionViewUnlikeImage(item);
+  }
+  void makeVideo(const LumoraImage& item) override {
+    if (auto d = row_->delegate.lock()) d->imageSectionViewMakeVideo(item);
+  }
+  void makeVideoWithMode(const LumoraImage& item, const std::string& mode) override {
+    if (auto d = row_->delegate.lock()) d->imageSectionViewMakeVideoWithMode(item, mode);
+  }
+
+ private:
+  LumoraImageSectionView* row_;
+};
+
+LumoraImageSectionView::LumoraImageSectionView(LumoraImageSection section)
+    : section_(std::move(section)), tileOwner_(std::make_shared<TileOwner>(this)) {
   if (section_.id == -1) makeCells(section_);
 }
 
-std::vector<std::shared_ptr<LibraryTileView>> LumoraImageSectionView::visibleImageCells() const {
+LumoraImageSectionView::~LumoraImageSectionView() = default;
+
+std::vector<std::shared_ptr<LumoraImageView>> LumoraImageSectionView::visibleImageCells() const {
   if (!truncated_) return cells_;
   return {cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(std::min(prefixSeen, cells_.size()))};
 }
@@ -18,16 +62,7 @@ void LumoraImageSectionView::ensureTile(std::size_t index, LumoraImageSectionVie
   while (cells_.size() <= index) {
     auto tile = owner.imageSectionViewDequeueImageView();
     if (!tile) return;
-    std::weak_ptr<LumoraImageSectionViewDelegate> weak = delegate;
-    tile->onTap = [weak](const LumoraImage& item) {
-      if (auto d = weak.lock()) d->imageSectionViewDidTapImage(item);
-    };
-    tile->onUnlike = [weak](const LumoraImage& item) {
-      if (auto d = weak.lock()) d->imageSectionViewUnlikeImage(item);
-    };
-    tile->onMenuAction = [weak](MediaTileMenuItem::Action action, const LumoraImage& item) {
-      if (auto d = weak.lock()) d->imageSectionViewMenuAction(action, item);
-    };
+    tile->delegate = tileOwner_;
     addSubview(tile);
     cells_.push_back(std::move(tile));
   }
@@ -35,7 +70,7 @@ void LumoraImageSectionView::ensureTile(std::size_t index, LumoraImageSectionVie
 
 void LumoraImageSectionView::fill(std::size_t index, const LumoraImage& item, LumoraImageSectionViewDelegate& owner) {
   ensureTile(index, owner);
-  if (index < cells_.size()) cells_[index]->configure(item, owner.imageSectionViewLoadImage(item));
+  if (index < cells_.size()) cells_[index]->configure(item, false);
 }
 
 void LumoraImageSectionView::makeCells(const LumoraImageSection& section) {
@@ -83,9 +118,7 @@ void LumoraImageSectionView::updateSection() {
   if (!owner) return;
   auto fillMissing = [&](std::size_t index, const LumoraImage& item) {
     ensureTile(index, *owner);
-    if (index < cells_.size() && !cells_[index]->pictureView()->image()) {
-      cells_[index]->configure(item, owner->imageSectionViewLoadImage(item));
-    }
+    if (index < cells_.size() && !cells_[index]->imageView()->image()) cells_[index]->configure(item, false);
   };
   if (truncated_) {
     const std::vector<LumoraImage> finished = finishedInOrder();

@@ -18,28 +18,36 @@
 #include <string>
 #include <vector>
 
-#include "app/imagegen/library/lumora_library_view.h"
+#include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/model/lumora_image_section.h"
 
 namespace zorb::imagegen {
 
+// The operations the rows' tile events end in (the prompt section's).
 class LumoraImageSectionViewDelegate {
  public:
   virtual ~LumoraImageSectionViewDelegate() = default;
   virtual void imageSectionViewDidTapImage(const LumoraImage& item) = 0;
+  virtual void imageSectionViewDidDoubleTapImage(const LumoraImage&) {}
   // A tile from the owner's pool, or a new one.
-  virtual std::shared_ptr<LibraryTileView> imageSectionViewDequeueImageView() = 0;
+  virtual std::shared_ptr<LumoraImageView> imageSectionViewDequeueImageView() = 0;
   // The item's picture when it is at hand.
   virtual std::optional<ui::Image> imageSectionViewLoadImage(const LumoraImage& item) = 0;
+  virtual void imageSectionViewLoadVideo(const LumoraImage&, std::function<void(std::optional<std::string>)> done) {
+    done(std::nullopt);
+  }
   virtual bool imageSectionViewIsImageLiked(const LumoraImage& item) = 0;
+  virtual void imageSectionViewLikeImage(const LumoraImage&) {}
   virtual void imageSectionViewUnlikeImage(const LumoraImage& item) = 0;
-  // The tile's other menu items (make video, favourite, download, share).
-  virtual void imageSectionViewMenuAction(MediaTileMenuItem::Action action, const LumoraImage& item) = 0;
+  virtual void imageSectionViewSaveImage(const LumoraImage&, const ui::Image&) {}
+  virtual void imageSectionViewMakeVideo(const LumoraImage&) {}
+  virtual void imageSectionViewMakeVideoWithMode(const LumoraImage&, const std::string&) {}
 };
 
 class LumoraImageSectionView : public ui::View {
  public:
   explicit LumoraImageSectionView(LumoraImageSection section);
+  ~LumoraImageSectionView() override;
   std::string className() const override { return "LumoraImageSectionView"; }
 
   std::weak_ptr<LumoraImageSectionViewDelegate> delegate;
@@ -47,10 +55,10 @@ class LumoraImageSectionView : public ui::View {
   std::size_t prefixSeen = 0;
 
   const LumoraImageSection& imageSection() const { return section_; }
-  const std::vector<std::shared_ptr<LibraryTileView>>& imageCells() const { return cells_; }
+  const std::vector<std::shared_ptr<LumoraImageView>>& imageCells() const { return cells_; }
   bool isTruncated() const { return truncated_; }
   // The tiles shown: the first `prefixSeen` once truncated.
-  std::vector<std::shared_ptr<LibraryTileView>> visibleImageCells() const;
+  std::vector<std::shared_ptr<LumoraImageView>> visibleImageCells() const;
 
   // Takes a new or changed section and builds or fills its tiles.
   void makeCells(const LumoraImageSection& section);
@@ -67,8 +75,11 @@ class LumoraImageSectionView : public ui::View {
   void fill(std::size_t index, const LumoraImage& item, LumoraImageSectionViewDelegate& owner);
   std::vector<LumoraImage> finishedInOrder() const;
 
+  class TileOwner;
   LumoraImageSection section_;
-  std::vector<std::shared_ptr<LibraryTileView>> cells_;
+  // Forwards the tiles' requests to the delegate; it goes with the row.
+  std::shared_ptr<TileOwner> tileOwner_;
+  std::vector<std::shared_ptr<LumoraImageView>> cells_;
   bool truncated_ = false;
 };
 

@@ -12,75 +12,6 @@
 
 namespace zorb::imagegen {
 
-// --- Tile -----------------------------------------------------------------------
-
-LibraryTileView::LibraryTileView(ui::Timeline& timeline)
-    : picture_(std::make_shared<ui::ImageView>()),
-      heart_(std::make_shared<CircleIconButton>(
-          "zorb-like-filled", true, std::make_shared<ui::VisualEffectView>(ui::BlurStyle::systemThickMaterial), 34)),
-      pill_(std::make_shared<PillVideoProgressView>(timeline)) {
-  backgroundColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.09);
-  setClipsToBounds(true);
-  picture_->contentMode = ui::ContentMode::scaleAspectFill;
-  picture_->setClipsToBounds(true);
-  addSubview(picture_);
-  addSubview(heart_);
-  pill_->isLoading = true;
-  pill_->updateContentVisibility();
-  pill_->setHidden(true);
-  addSubview(pill_);
-  auto tap = std::make_shared<ui::TapGestureRecognizer>();
-  tap->addAction([this](ui::GestureRecognizer& g) {
-    if (g.state() == ui::GestureState::ended && item_ && onTap) onTap(*item_);
-  });
-  picture_->isUserInteractionEnabled = true;
-  picture_->addGestureRecognizer(tap);
-  heart_->addAction(ui::ControlEvent::touchUpInside, [this](ui::Control&) {
-    if (item_ && onUnlike) onUnlike(*item_);
-  });
-  ui::ContextMenuInteraction::attach(*picture_, [this] { return contextMenu(); });
-}
-
-std::shared_ptr<ui::Menu> LibraryTileView::contextMenu() const {
-  if (!mediaTileHasMenu(item_)) return nullptr;
-  std::vector<ui::MenuElement> children;
-  // Everything in the library is a favourite.
-  for (const MediaTileMenuItem& entry : mediaTileMenuItems(*item_, true, false)) {
-    ui::MenuAction action = ui::MenuAction::make(entry.title, [this, action = entry.action, item = *item_] {
-      if (onMenuAction) onMenuAction(action, item);
-    });
-    action.imageName = entry.icon;
-    children.push_back(std::move(action));
-  }
-  return ui::Menu::make("", std::move(children));
-}
-
-void LibraryTileView::configure(const LumoraImage& item, std::optional<ui::Image> picture) {
-  ++configureCount_;
-  item_ = item;
-  picture_->setImage(std::move(picture));
-  const bool generating = item.videoProgress > 0 && item.videoProgress < 100;
-  pill_->setHidden(!generating);
-  if (generating) pill_->setProgress(item.videoProgress);
-  setNeedsLayout();
-}
-
-void LibraryTileView::resetContent() {
-  item_.reset();
-  picture_->setImage(std::nullopt);
-  pill_->setHidden(true);
-  pill_->setProgress(0);
-}
-
-void LibraryTileView::layoutSubviews() {
-  View::layoutSubviews();
-  const ui::Rect b = bounds();
-  picture_->setFrame(b);
-  heart_->setFrame({b.maxX() - 34 - 8, b.maxY() - 34 - 8, 34, 34});
-  const ui::Size pill = pill_->sizeThatFits({});
-  pill_->setFrame({b.maxX() - pill.width - 8, b.minY() + 8, pill.width, pill.height});
-}
-
 // --- Screen ------------------------------------------------------------------------
 
 namespace {
@@ -96,13 +27,54 @@ class ScrollForwarder : public ui::ScrollViewDelegate {
 
 }  // namespace
 
+// The tiles' owner: answers their requests for the screen while it exists.
+class LumoraLibraryView::TileOwner final : public LumoraImageViewDelegate {
+ public:
+  explicit TileOwner(LumoraLibraryView* screen) : screen_(screen) {}
+  void imageViewDidTap(LumoraImageView&, const LumoraImage& item) override {
+    if (screen_->services_.openViewer) screen_->services_.openViewer(item);
+  }
+  void imageViewDidDoubleTap(const LumoraImage&) override {}
+  void loadImage(const LumoraImage& item, std::function<void(std::optional<ui::Image>)> done) override {
+    done(screen_->services_.picture ? screen_->services_.picture(item) : std::nullopt);
+  }
+  void loadVideo(const LumoraImage& item, std::function<void(std::optional<std::string>)> done) override {
+    if (!item.videoURL || !screen_->services_.loadVideo) return done(std::nullopt);
+    screen_->services_.loadVideo(item, std::move(done));
+  }
+  // Everything in the library is a favourite.
+  bool isImageLiked(const LumoraImage&) override { return true; }
+  void saveImage(const LumoraImage& item, const ui::Image& picture) override { screen_->saveImage(item, picture); }
+  void likeImage(const LumoraImage& item) override {
+    if (screen_->services_.like) screen_->services_.like(item);
+  }
+  void unlikeImage(const LumoraImage& item) override { screen_->unlikeImage(item); }
+  void makeVideo(const LumoraImage& item) override {
+    if (screen_->services_.makeVideo) screen_->services_.makeVideo(item, std::nullopt);
+  }
+  void makeVideoWithMode(const LumoraImage& item, const std::string& mode) override {
+    if (screen_->services_.makeVideo) screen_->services_.makeVideo(item, mode);
+  }
+
+ private:
+  LumoraLibraryView* screen_;
+};
+
 LumoraLibraryView::LumoraLibraryView(Services services)
     : services_(std::move(services)),
       scroll_(std::make_shared<ui::ScrollView>()),
       title_(std::make_shared<ui::Label>()),
       close_(std::make_shared<CircleIconButton>(
           "xmark", false, std::make_shared<ui::VisualEffectView>(ui::BlurStyle::systemThickMaterial), 40)),
-      scrollDelegate_(std::make_shared<ScrollForwarder>(this)) {
+      scrollDelegate_(std::make_shared<ScrollForwarder>(this)),
+      tileOwner_(std::make_shared<TileOwner>(this)) {
+  if (services_.tiles) {
+    tileServices_ = services_.tiles;
+  } else {
+    auto tiles = std::make_shared<MediaTileServices>();
+    tiles->timeline = services_.timeline;
+    tileServices_ = tiles;
+  }
   // Always dark: the colours are taken in the dark appearance.
   overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   ui::TraitCollection dark;
@@ -147,7 +119,7 @@ void LumoraLibraryView::updateContentSize() {
   scroll_->setContentSize({scroll_->bounds().width(), grid().contentHeight(count)});
 }
 
-std::shared_ptr<LibraryTileView> LumoraLibraryView::dequeueReusableView() {
+std::shared_ptr<LumoraImageView> LumoraLibraryView::dequeueReusableView() {
   if (!reuse_.empty()) {
     auto tile = reuse_.back();
     reuse_.pop_back();
@@ -155,25 +127,15 @@ std::shared_ptr<LibraryTileView> LumoraLibraryView::dequeueReusableView() {
     return tile;
   }
   ++created_;
-  auto tile = std::make_shared<LibraryTileView>(*services_.timeline);
-  tile->onTap = [this](const LumoraImage& item) {
-    if (services_.openViewer) services_.openViewer(item);
-  };
-  tile->onUnlike = [this](const LumoraImage& item) { unlikeImage(item); };
-  std::weak_ptr<LibraryTileView> weakTile = tile;
-  tile->onMenuAction = [this, weakTile](MediaTileMenuItem::Action action, const LumoraImage& item) {
-    const bool isVideo = item.videoURL || item.localVideoURL;
-    auto shown = weakTile.lock();
-    if (action == MediaTileMenuItem::Action::removeFavorite) {
-      unlikeImage(item);
-    } else if (action == MediaTileMenuItem::Action::download && !isVideo) {
-      // A still is saved from the picture on screen; none: nothing to save.
-      if (shown && shown->pictureView()->image()) saveImage(item, *shown->pictureView()->image());
-    } else if (services_.tileMenuAction) {
-      services_.tileMenuAction(action, item);
-    }
-  };
+  auto tile = std::make_shared<LumoraImageView>(tileServices_, services_.tileApp);
+  tile->imageGenerationManager = services_.engine;
   return tile;
+}
+
+void LumoraLibraryView::configureTile(LumoraImageView& tile, const LumoraImage& item) {
+  ++configured_;
+  tile.delegate = tileOwner_;
+  tile.configure(item, false);
 }
 
 void LumoraLibraryView::updateVisibleViews() {
@@ -182,7 +144,7 @@ void LumoraLibraryView::updateVisibleViews() {
   const std::size_t count = saved.size();
   // Grid index j shows the post count - 1 - j: newest first.
   auto post = [&](std::size_t j) -> const LumoraPost& { return saved[count - 1 - j]; };
-  auto recycle = [this](const std::shared_ptr<LibraryTileView>& tile) {
+  auto recycle = [this](const std::shared_ptr<LumoraImageView>& tile) {
     tile->removeFromSuperview();
     tile->resetContent();
     reuse_.push_back(tile);
@@ -214,12 +176,12 @@ void LumoraLibraryView::updateVisibleViews() {
     const LumoraImage& item = post(j).image;
     if (!item.imageURL) break;
     const std::string key = libraryTileKey(item);
-    std::shared_ptr<LibraryTileView> tile;
+    std::shared_ptr<LumoraImageView> tile;
     if (auto found = visible_.find(key); found != visible_.end()) {
       tile = found->second;
     } else {
       tile = dequeueReusableView();
-      tile->configure(item, services_.picture ? services_.picture(item) : std::nullopt);
+      configureTile(*tile, item);
     }
     tile->setFrame(g.frame(j));
     if (tile->superview() != scroll_.get()) scroll_->addSubview(tile);
@@ -254,38 +216,33 @@ void LumoraLibraryView::unlikeImage(const LumoraImage& item) {
   });
 }
 
-LibraryTileView* LumoraLibraryView::firstMatch(const std::string& imageURL,
+LumoraImageView* LumoraLibraryView::firstMatch(const std::string& imageURL,
                                               const std::optional<std::string>& postID) const {
   for (const auto& [key, tile] : visible_) {
-    const auto& item = tile->item();
+    const auto& item = tile->image();
     if (!item || item->imageURL != imageURL) continue;
     if (!postID || !item->associatedPost || (*item->associatedPost)->id() == *postID) return tile.get();
   }
   return nullptr;
 }
 
-namespace {
-void reconfigure(LibraryTileView& tile, const LumoraImage& item) {
-  tile.configure(item, tile.pictureView()->image());
-}
-}  // namespace
 
 void LumoraLibraryView::videoProgressUpdated(const std::string& imageURL, const std::optional<std::string>& postID,
                                              double progress) {
-  LibraryTileView* tile = firstMatch(imageURL, postID);
+  LumoraImageView* tile = firstMatch(imageURL, postID);
   if (!tile) return;
-  LumoraImage item = *tile->item();
+  LumoraImage item = *tile->image();
   item.videoProgress = progress;
-  reconfigure(*tile, item);
+  configureTile(*tile, item);
 }
 
 void LumoraLibraryView::videoStreamed(const std::string& imageURL, const std::optional<std::string>& postID,
                                       const std::string& videoPath, const std::vector<std::string>& audioPaths,
                                       const std::optional<std::string>& mode,
                                       const std::optional<std::string>& modelName, const std::string& assetsServer) {
-  LibraryTileView* tile = firstMatch(imageURL, postID);
+  LumoraImageView* tile = firstMatch(imageURL, postID);
   if (!tile) return;
-  LumoraImage item = *tile->item();
+  LumoraImage item = *tile->image();
   item.videoURL = assetsServer + "/" + videoPath;
   item.videoJobId = item.videoURL;
   item.localVideoURL.reset();
@@ -293,12 +250,12 @@ void LumoraLibraryView::videoStreamed(const std::string& imageURL, const std::op
   item.modelName = modelName;
   item.audioRemoteURLs.clear();
   for (const std::string& path : audioPaths) item.audioRemoteURLs.push_back(assetsServer + "/" + path);
-  reconfigure(*tile, item);
+  configureTile(*tile, item);
 }
 
 void LumoraLibraryView::audioStreamed(const std::string& videoID, const std::vector<std::string>& audioURLs) {
   for (const auto& [key, tile] : visible_) {
-    const auto& shown = tile->item();
+    const auto& shown = tile->image();
     if (!shown || !shown->videoURL || videoIDFromVideoURL(*shown->videoURL) != videoID) continue;
     LumoraImage item = *shown;
     for (const std::string& url : audioURLs) {
@@ -306,7 +263,7 @@ void LumoraLibraryView::audioStreamed(const std::string& videoID, const std::vec
         item.audioRemoteURLs.push_back(url);
       }
     }
-    reconfigure(*tile, item);
+    configureTile(*tile, item);
     return;
   }
 }

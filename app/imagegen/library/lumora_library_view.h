@@ -1,5 +1,7 @@
 // LumoraLibraryView: the screen of the user's saved media: a "Favorites"
-// title with a close button over a two-column grid of tiles, newest first.
+// title with a close button over a two-column grid of media tiles, newest
+// first. The screen answers its tiles' requests: pictures and videos,
+// everything liked, saving stills, removing favourites once confirmed.
 // Only the tiles of the window around the viewport exist; the others go to
 // a pool and are reused. A tile that stays in the window is moved, not
 // configured again. Scrolling near the end asks for the next page, one
@@ -23,6 +25,7 @@
 
 #include "app/imagegen/library/circle_icon_button.h"
 #include "app/imagegen/library/library_grid.h"
+#include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/library/media_tile_menu.h"
 #include "app/imagegen/library/pill_video_progress_view.h"
 #include "app/imagegen/model/lumora_post.h"
@@ -33,39 +36,6 @@
 #include "platform/ui/views/scroll_view.h"
 
 namespace zorb::imagegen {
-
-// One saved item in the grid: its picture, the filled heart (everything in
-// the library is a favourite) and, while a video is being made from it,
-// the percentage pill.
-class LibraryTileView : public ui::View {
- public:
-  explicit LibraryTileView(ui::Timeline& timeline);
-  std::string className() const override { return "LibraryTileView"; }
-
-  const std::optional<LumoraImage>& item() const { return item_; }
-  void configure(const LumoraImage& item, std::optional<ui::Image> picture);
-  // Forgets the item and its picture, for the pool.
-  void resetContent();
-  int configureCount() const { return configureCount_; }
-  std::function<void(const LumoraImage&)> onTap;
-  std::function<void(const LumoraImage&)> onUnlike;
-  // A long-press menu item chosen, with the item the menu opened for.
-  std::function<void(MediaTileMenuItem::Action, const LumoraImage&)> onMenuAction;
-  // The long-press menu for the item shown now; none when it offers none.
-  std::shared_ptr<ui::Menu> contextMenu() const;
-
-  const std::shared_ptr<ui::ImageView>& pictureView() const { return picture_; }
-  const std::shared_ptr<CircleIconButton>& heart() const { return heart_; }
-  const std::shared_ptr<PillVideoProgressView>& pill() const { return pill_; }
-  void layoutSubviews() override;
-
- private:
-  std::optional<LumoraImage> item_;
-  std::shared_ptr<ui::ImageView> picture_;
-  std::shared_ptr<CircleIconButton> heart_;
-  std::shared_ptr<PillVideoProgressView> pill_;
-  int configureCount_ = 0;
-};
 
 class LumoraLibraryView : public ui::View {
  public:
@@ -87,8 +57,16 @@ class LumoraLibraryView : public ui::View {
     std::function<void(const LumoraToastMessage&)> showToast;
     std::function<void(const std::string& name, const ImageAnalyticsProperties& properties)> logEvent;
     std::function<void(const std::string& line)> logError;
-    // The tiles' other menu items (make video, download, share).
-    std::function<void(MediaTileMenuItem::Action, const LumoraImage&)> tileMenuAction;
+    // What the tiles share (players, gates, menus' services); none: tiles
+    // get the timeline alone.
+    std::shared_ptr<MediaTileServices> tiles;
+    std::shared_ptr<MediaTileAppState> tileApp;
+    std::weak_ptr<MediaTileEngine> engine;
+    // The item's local video file; none: tiles show pictures only.
+    std::function<void(const LumoraImage&, std::function<void(std::optional<std::string>)>)> loadVideo;
+    // Adds a favourite; starts a video (mode none: the default mode).
+    std::function<void(const LumoraImage&)> like;
+    std::function<void(const LumoraImage&, const std::optional<std::string>& mode)> makeVideo;
     std::function<void()> close;
   };
 
@@ -98,9 +76,11 @@ class LumoraLibraryView : public ui::View {
 
   const std::shared_ptr<ui::ScrollView>& scrollView() const { return scroll_; }
   const std::shared_ptr<CircleIconButton>& closeButton() const { return close_; }
-  const std::map<std::string, std::shared_ptr<LibraryTileView>>& visibleViews() const { return visible_; }
+  const std::map<std::string, std::shared_ptr<LumoraImageView>>& visibleViews() const { return visible_; }
   std::size_t reusePoolSize() const { return reuse_.size(); }
   std::size_t tilesCreated() const { return created_; }
+  // Times a tile was configured with an item.
+  std::size_t tileConfigurations() const { return configured_; }
   bool isLoadingMore() const { return isLoadingMore_; }
 
   // The saved list changed.
@@ -134,17 +114,23 @@ class LumoraLibraryView : public ui::View {
 
  private:
   LibraryGrid grid() const { return {scroll_->bounds().width()}; }
-  std::shared_ptr<LibraryTileView> dequeueReusableView();
-  LibraryTileView* firstMatch(const std::string& imageURL, const std::optional<std::string>& postID) const;
+  class TileOwner;
+  std::shared_ptr<LumoraImageView> dequeueReusableView();
+  LumoraImageView* firstMatch(const std::string& imageURL, const std::optional<std::string>& postID) const;
+  void configureTile(LumoraImageView& tile, const LumoraImage& item);
 
   Services services_;
   std::shared_ptr<ui::ScrollView> scroll_;
   std::shared_ptr<ui::Label> title_;
   std::shared_ptr<CircleIconButton> close_;
   std::shared_ptr<ui::ScrollViewDelegate> scrollDelegate_;
-  std::map<std::string, std::shared_ptr<LibraryTileView>> visible_;
-  std::vector<std::shared_ptr<LibraryTileView>> reuse_;
+  std::shared_ptr<const MediaTileServices> tileServices_;
+  // Answers the tiles for the screen; it goes with the screen.
+  std::shared_ptr<TileOwner> tileOwner_;
+  std::map<std::string, std::shared_ptr<LumoraImageView>> visible_;
+  std::vector<std::shared_ptr<LumoraImageView>> reuse_;
   std::size_t created_ = 0;
+  std::size_t configured_ = 0;
   bool isLoadingMore_ = false;
   double lastLoadMoreOffset_ = -1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -76,6 +76,10 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"VoicePreview", K::monogram, "V"},
       // Overlays.
       {"EasingTopGradient", K::gradient, ""},
+      // Substitute pictures of moderated media, shown under a blur.
+      {"Mesh0", K::gradient, ""},
+      {"Mesh1", K::gradient, ""},
+      {"Mesh2", K::gradient, ""},
   };
   return kEntries;
 }

@@ -298,6 +298,31 @@ TEST_F(ZorbProgramTest, ImagineDrawsTheImagePageAndRunsItsPickerAndCameraUploads
   EXPECT_NE(noPictures.err.find("--pick needs at least one picture"), std::string::npos) << noPictures.err;
 }
 
+TEST_F(ZorbProgramTest, ImagineDrawsTheLibraryAndSharesToTheSocialApp) {
+  const fs::path out = home_ / "imagine-library", png = home_ / "library-png";
+  Ran ran = run({"imagine", "a fox & a hare = friends", "--out", out.string(), "--save", "--png-library", png.string(),
+                 "--share", "vane"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  for (const char* name : {"library-phone.png", "library-tablet.png", "tiles-phone-light.png", "tiles-tablet-dark.png"}) {
+    EXPECT_NE(ran.out.find("wrote: " + (png / name).string()), std::string::npos) << ran.out;
+    auto reader = media::MediaReader::open(png / name);
+    ASSERT_TRUE(reader.ok()) << name;
+    EXPECT_EQ((*reader)->info().width, std::string(name).find("tablet") != std::string::npos ? 2048 : 780) << name;
+  }
+  // The deep link carries the prompt and the post link as query values.
+  const std::size_t opened = ran.out.find("opened: quillet://post?text=");
+  ASSERT_NE(opened, std::string::npos) << ran.out;
+  const std::string link = ran.out.substr(opened, ran.out.find('\n', opened) - opened);
+  EXPECT_NE(link.find("fox%20%26%20a%20hare%20%3D%20friends"), std::string::npos) << link;
+  EXPECT_NE(link.find("&asset_id="), std::string::npos) << link;
+  EXPECT_NE(link.find("&post_link=http"), std::string::npos) << link;
+  EXPECT_NE(ran.out.find("event: image_feed_media_shared"), std::string::npos) << ran.out;
+
+  Ran usage = run({"imagine", "a fox", "--out", out.string(), "--share", "nowhere"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("--share takes vane, instagram, tiktok, copy or more"), std::string::npos) << usage.err;
+}
+
 TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {
   auto speech = devbackend::synthesizeSpeech("tell me a story about the ocean", 24000, 130);
   ASSERT_TRUE(speech.ok());

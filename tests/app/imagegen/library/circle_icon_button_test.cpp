@@ -78,5 +78,37 @@ TEST(CircleIconButtonTest, OutlineFollowsTheAppearance) {
   EXPECT_NE(*button->border().shape().strokeColor, inDark);
 }
 
+TEST(CircleIconButtonTest, CapsuleSizesAndFollowsTheAppearance) {
+  ui::ManualTimeline clock;
+  auto window = ui::Window::make({390, 844}, {}, clock);
+  auto capsule = std::make_shared<CapsuleButton>(ui::Rect{10, 20, 10, 10});
+  EXPECT_EQ(capsule->currentTitle(), "Button Title");
+  EXPECT_EQ(capsule->intrinsicContentSize().height, 40);
+  capsule->setTitle("Go");
+  EXPECT_EQ(capsule->intrinsicContentSize().width, 100) << "narrow content is raised to 100";
+  capsule->setTitle("A much longer title than a hundred points can hold");
+  EXPECT_GT(capsule->intrinsicContentSize().width, 100);
+  capsule->sizeToFit();
+  EXPECT_EQ(capsule->frame().origin, (ui::Point{10, 20}));
+  EXPECT_EQ(capsule->frame().height(), 40);
+  EXPECT_EQ(capsule->backgroundView()->frame(), capsule->bounds());
+  EXPECT_EQ(capsule->backgroundView()->layer().cornerRadius, 20);
+  EXPECT_EQ(capsule->subviews().front(), capsule->backgroundView());
+  EXPECT_EQ(capsule->subviews().back(), capsule->border().view());
+
+  // Dark from the start, whatever the appearance, until the first change.
+  EXPECT_EQ(capsule->backgroundView()->effect->style, ui::BlurStyle::dark);
+  window->addSubview(capsule);
+  ui::TraitCollection traits = window->windowTraits();
+  for (auto [style, blur] : {std::pair{ui::UserInterfaceStyle::dark, ui::BlurStyle::dark},
+                             std::pair{ui::UserInterfaceStyle::light, ui::BlurStyle::systemThickMaterial}}) {
+    traits.userInterfaceStyle = style;
+    window->setWindowTraits(traits);
+    EXPECT_EQ(capsule->backgroundView()->effect->style, blur);
+    EXPECT_EQ(*capsule->border().shape().strokeColor,
+              ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.25).resolved(traits));
+  }
+}
+
 }  // namespace
 }  // namespace zorb::imagegen

@@ -38,7 +38,8 @@ const Screen kScreens[] = {{"image-buttons", imageButtonsGalleryScreen},
                            {"library-empty", libraryEmptyGalleryScreen},
                            {"library-one", libraryOneGalleryScreen},
                            {"library-many", libraryManyGalleryScreen},
-                           {"library-generating", libraryGeneratingGalleryScreen}};
+                           {"library-generating", libraryGeneratingGalleryScreen},
+                           {"media-tiles", mediaTilesGalleryScreen}};
 
 std::unique_ptr<ui::TestApp> show(const Screen& screen, const Look& look) {
   ui::TraitCollection traits =
@@ -112,6 +113,44 @@ TEST(LibraryGalleryScreensTest, BadgeSitsOnTheStacksCornerAndToastAboveTheInput)
     const ui::Rect input = toasts->frameInWindow(*toasts->find(ui::byId("input-row")));
     EXPECT_LE(toast.maxY(), input.minY()) << look.name;
     EXPECT_NEAR(toast.midX(), input.midX(), 0.5) << look.name;
+  }
+}
+
+TEST(LibraryGalleryScreensTest, TilesShowHeartTopRightAndPillBottomRight) {
+  for (const Look& look : kLooks) {
+    auto app = show(kScreens[9], look);
+    auto tileFrame = [&](const char* id) { return app->frameInWindow(*app->find(ui::byId(id))); };
+    auto child = [&](const char* id, const char* cls) -> const ui::View* {
+      return app->find(ui::byType(cls), app->find(ui::byId(id)));
+    };
+    const ui::Rect liked = tileFrame("tile-liked");
+    const ui::View* heart = child("tile-liked", "CircleIconButton");
+    ASSERT_TRUE(heart) << look.name;
+    const ui::Rect h = app->frameInWindow(*heart);
+    EXPECT_NEAR(liked.maxX() - h.maxX(), 12, 0.5) << look.name;
+    EXPECT_NEAR(h.minY() - liked.minY(), 12, 0.5) << look.name;
+    static const struct {
+      const char* id;
+      double width;  // 0: wider than the icon alone
+    } pills[] = {{"tile-pill-icon", 34}, {"tile-pill-percent", 60}, {"tile-pill-text", 0}};
+    for (const auto& p : pills) {
+      const ui::Rect tile = tileFrame(p.id);
+      const ui::View* pill = child(p.id, "PillVideoProgressView");
+      ASSERT_TRUE(pill) << p.id;
+      EXPECT_EQ(pill->alpha(), 1) << p.id;
+      const ui::Rect f = app->frameInWindow(*pill);
+      EXPECT_NEAR(tile.maxX() - f.maxX(), 12, 0.5) << p.id;
+      EXPECT_NEAR(tile.maxY() - f.maxY(), 12, 0.5) << p.id;
+      EXPECT_EQ(f.height(), 34) << p.id;
+      if (p.width > 0) {
+        EXPECT_EQ(f.width(), p.width) << p.id;
+      } else {
+        EXPECT_GT(f.width(), 34 + 47 - 19) << p.id;
+      }
+    }
+    const ui::View* blur = child("tile-moderated", "CustomBlurEffectView");
+    ASSERT_TRUE(blur) << look.name;
+    EXPECT_EQ(app->frameInWindow(*blur).width(), tileFrame("tile-moderated").width() - 2);
   }
 }
 

@@ -12,19 +12,27 @@ namespace {
 
 struct Owner : LumoraImageSectionViewDelegate {
   ui::ManualTimeline clock;
+  std::shared_ptr<MediaTileServices> services = [this] {
+    auto s = std::make_shared<MediaTileServices>();
+    s->timeline = &clock;
+    return s;
+  }();
   int dequeued = 0;
+  int loads = 0;
   std::vector<std::string> tapped;
-  std::shared_ptr<LibraryTileView> imageSectionViewDequeueImageView() override {
+  std::vector<std::string> made;
+  std::shared_ptr<LumoraImageView> imageSectionViewDequeueImageView() override {
     ++dequeued;
-    return std::make_shared<LibraryTileView>(clock);
+    return std::make_shared<LumoraImageView>(services, nullptr);
   }
   std::optional<ui::Image> imageSectionViewLoadImage(const LumoraImage&) override {
+    ++loads;
     return ui::Image::named("zorb-play", {10, 10});
   }
   void imageSectionViewDidTapImage(const LumoraImage& item) override { tapped.push_back(item.jobId); }
   bool imageSectionViewIsImageLiked(const LumoraImage&) override { return false; }
   void imageSectionViewUnlikeImage(const LumoraImage&) override {}
-  void imageSectionViewMenuAction(MediaTileMenuItem::Action, const LumoraImage&) override {}
+  void imageSectionViewMakeVideo(const LumoraImage& item) override { made.push_back(item.jobId); }
 };
 
 LumoraImage item(std::int64_t order, double progress = 100, std::string job = "j") {
@@ -45,14 +53,14 @@ TEST(LumoraImageSectionViewTest, TilesAsItemsArrive) {
   placeholder.delegate = owner;
   placeholder.makeCells(section(-1, {}));
   EXPECT_EQ(placeholder.imageCells().size(), 2u);
-  EXPECT_FALSE(placeholder.imageCells()[0]->item()) << "placeholder tiles stay unconfigured";
+  EXPECT_FALSE(placeholder.imageCells()[0]->image()) << "placeholder tiles stay unconfigured";
 
   LumoraImageSectionView row(section(7, {}));
   row.delegate = owner;
   row.makeCells(section(7, {item(0), item(2), item(-1)}));
   ASSERT_EQ(row.imageCells().size(), 3u);
-  EXPECT_TRUE(row.imageCells()[0]->item());
-  EXPECT_FALSE(row.imageCells()[1]->item()) << "no item names position 1";
+  EXPECT_TRUE(row.imageCells()[0]->image());
+  EXPECT_FALSE(row.imageCells()[1]->image()) << "no item names position 1";
   EXPECT_EQ(row.sizeThatFits({300, 0}).height, 450) << "three items: two rows of 225";
 }
 
@@ -84,15 +92,17 @@ TEST(LumoraImageSectionViewTest, UpdateFillsOnlyMissingPicturesAndTapsReachTheOw
   LumoraImageSectionView row(section(1, {}));
   row.delegate = owner;
   row.makeCells(section(1, {item(0), item(1)}));
-  const int before = row.imageCells()[0]->configureCount();
+  const int before = owner->loads;
   row.imageCells()[1]->resetContent();
   row.updateSection();
-  EXPECT_EQ(row.imageCells()[0]->configureCount(), before) << "a tile with a picture is left alone";
-  EXPECT_TRUE(row.imageCells()[1]->pictureView()->image());
-  row.imageCells()[0]->onTap(*row.imageCells()[0]->item());
+  EXPECT_EQ(owner->loads, before + 1) << "only the tile without a picture is filled";
+  EXPECT_TRUE(row.imageCells()[1]->imageView()->image());
+  row.imageCells()[0]->handleTap();
   EXPECT_EQ(owner->tapped, std::vector<std::string>{"j0"});
+  row.imageCells()[1]->didTapVideoButton();
+  EXPECT_EQ(owner->made, std::vector<std::string>{"j1"}) << "the pill's request reaches the owner";
   owner.reset();
-  row.imageCells()[0]->onTap(*row.imageCells()[0]->item());  // dropped without a delegate
+  row.imageCells()[0]->handleTap();  // dropped without a delegate
   row.setFrame({0, 0, 300, 450});
   row.layoutIfNeeded();
   EXPECT_EQ(row.imageCells()[1]->frame(), (ui::Rect{150, 0, 150, 225}));

@@ -58,6 +58,7 @@ struct LibraryViewTest : ::testing::Test {
     p.image.imageURL = "https://assets.zorb.dev/i/" + std::to_string(i) + ".png";
     p.image.jobId = "job-" + std::to_string(i);
     p.image.gridIndex = 0;
+    p.image.progress = 100;
     return p;
   }
   void make(int count) {
@@ -70,6 +71,7 @@ struct LibraryViewTest : ::testing::Test {
               ++pageRequests;
               finishPage = std::move(done);
             },
+        .picture = [](const LumoraImage&) { return std::optional(ui::Image::fromPixels(ui::PixelBuffer(2, 3))); },
         .openViewer = [this](const LumoraImage& item) { opened.push_back(*item.imageURL); }});
     library->setFrame(window->bounds());
     window->addSubview(library);
@@ -79,7 +81,7 @@ struct LibraryViewTest : ::testing::Test {
     library->scrollView()->setContentOffset({0, y});
     window->layoutIfNeeded();
   }
-  std::shared_ptr<LibraryTileView> tileOf(int i) {
+  std::shared_ptr<LumoraImageView> tileOf(int i) {
     auto it = library->visibleViews().find(libraryTileKey(post(i).image));
     return it == library->visibleViews().end() ? nullptr : it->second;
   }
@@ -103,10 +105,12 @@ TEST_F(LibraryViewTest, TilesAreRecycledWithinTheWindow) {
   const std::size_t built = library->tilesCreated();
   EXPECT_EQ(library->visibleViews().size(), 10u);
   auto top = tileOf(199);
-  const int configured = top->configureCount();
+  const std::size_t configured = library->tileConfigurations();
   scrollTo(100);  // the top tile stays in the window
   EXPECT_EQ(tileOf(199), top);
-  EXPECT_EQ(top->configureCount(), configured) << "moved, not configured again";
+  EXPECT_EQ(library->tileConfigurations(), configured) << "moved, not configured again";
+  EXPECT_EQ(top->image()->jobId, "job-199");
+  EXPECT_TRUE(top->isLiked()) << "everything in the library is a favourite";
   for (double y = 0; y < 9000; y += 80) scrollTo(y);
   for (double y = 9000; y > 0; y -= 80) scrollTo(y);
   EXPECT_LE(library->tilesCreated(), built + 4) << "scrolling reuses pooled tiles";
@@ -145,15 +149,15 @@ TEST_F(LibraryViewTest, LongPressMenuRemovesTheFavourite) {
   window->layoutIfNeeded();
   auto tile = tileOf(0);
   ASSERT_TRUE(tile);
-  auto menu = tile->contextMenu();
+  auto menu = tile->mainMenu();
   ASSERT_TRUE(menu);
   window->system().showMenu(menu);
   ASSERT_TRUE(window->system().chooseMenuAction("Remove from Favorites"));
   EXPECT_EQ(unliked, std::vector<std::string>{*post(0).image.imageURL});
   saved[0].image.isModerated = true;
   library->savedPostsChanged();
-  tile->configure(saved[0].image, std::nullopt);
-  EXPECT_FALSE(tile->contextMenu()) << "a moderated item offers no menu";
+  tile->configure(saved[0].image, false);
+  EXPECT_FALSE(tile->mainMenu()) << "a moderated item offers no menu";
 }
 
 TEST_F(LibraryViewTest, UnfavouriteOnlyWhenConfirmed) {
@@ -259,23 +263,26 @@ TEST_F(LibraryViewTest, StreamedResultsReachOneTile) {
   const std::string url = *post(0).image.imageURL;
   auto withVideo = [&] {
     int n = 0;
-    for (const auto& [key, tile] : library->visibleViews()) n += tile->item()->videoURL.has_value();
+    for (const auto& [key, tile] : library->visibleViews()) n += tile->image()->videoURL.has_value();
     return n;
   };
   library->videoProgressUpdated(url, std::nullopt, 40);
   int generating = 0;
-  for (const auto& [key, tile] : library->visibleViews()) generating += !tile->pill()->isHidden();
+  for (const auto& [key, tile] : library->visibleViews()) {
+    const auto& pill = tile->pillProgressView();
+    generating += pill && pill->isLoading && pill->alpha() == 1;
+  }
   EXPECT_EQ(generating, 1);
   library->videoStreamed(url, std::nullopt, "v/abc/generated_video.mp4", {"a/1.m4a"}, "fun", "m1",
                          "https://assets.zorb.dev");
   EXPECT_EQ(withVideo(), 1) << "only the first matching tile";
   library->audioStreamed("abc", {"https://assets.zorb.dev/a/1.m4a", "https://assets.zorb.dev/a/2.m4a"});
   for (const auto& [key, tile] : library->visibleViews()) {
-    if (!tile->item()->videoURL) continue;
-    EXPECT_EQ(*tile->item()->videoURL, "https://assets.zorb.dev/v/abc/generated_video.mp4");
-    EXPECT_EQ(tile->item()->audioRemoteURLs,
+    if (!tile->image()->videoURL) continue;
+    EXPECT_EQ(*tile->image()->videoURL, "https://assets.zorb.dev/v/abc/generated_video.mp4");
+    EXPECT_EQ(tile->image()->audioRemoteURLs,
               (std::vector<std::string>{"https://assets.zorb.dev/a/1.m4a", "https://assets.zorb.dev/a/2.m4a"}));
-    EXPECT_EQ(tile->item()->mode, "fun");
+    EXPECT_EQ(tile->image()->mode, "fun");
   }
   library->videoProgressUpdated("https://elsewhere/x.png", std::nullopt, 50);  // no tile: nothing changes
 }

@@ -1,0 +1,63 @@
+#include "app/imagegen/library/image_placeholder_animation_view.h"
+
+#include <cmath>
+
+#include "platform/ui/views/window.h"
+
+namespace zorb::imagegen {
+
+namespace {
+// The pulse changes slowly: 30 steps a second are smooth enough.
+constexpr double kPulseFramesPerSecond = 30;
+}  // namespace
+
+ImagePlaceholderAnimationView::ImagePlaceholderAnimationView(const ui::Rect& frame)
+    : View(frame), surface_(std::make_shared<ui::View>()) {
+  isUserInteractionEnabled = false;
+  surface_->isUserInteractionEnabled = false;
+  surface_->backgroundColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.09);
+  surface_->setAlpha(0);
+  addSubview(surface_);
+  startAnimating();
+}
+
+double ImagePlaceholderAnimationView::pulseOpacity(double elapsed) {
+  const double t = std::fmod(std::max(0.0, elapsed), 2 * kPulseDuration);
+  return t <= kPulseDuration ? t / kPulseDuration : (2 * kPulseDuration - t) / kPulseDuration;
+}
+
+void ImagePlaceholderAnimationView::startAnimating() {
+  if (link_) link_->invalidate();
+  link_.reset();
+  start_.reset();
+  surface_->setAlpha(0);
+  ui::Window* w = window();
+  if (!w) return;
+  start_ = w->timeline().now();
+  std::weak_ptr<ImagePlaceholderAnimationView> weak =
+      std::static_pointer_cast<ImagePlaceholderAnimationView>(sharedSelf());
+  link_ = ui::DisplayLink::make<ImagePlaceholderAnimationView>(
+      w->timeline(), weak, [](ImagePlaceholderAnimationView& v, double now) { v.step(now); }, kPulseFramesPerSecond);
+  link_->start();
+}
+
+void ImagePlaceholderAnimationView::step(double now) {
+  if (start_) surface_->setAlpha(pulseOpacity(now - *start_));
+}
+
+void ImagePlaceholderAnimationView::layoutSubviews() {
+  View::layoutSubviews();
+  surface_->setFrame(bounds());
+}
+
+void ImagePlaceholderAnimationView::didMoveToWindow() {
+  View::didMoveToWindow();
+  if (window()) {
+    startAnimating();
+  } else if (link_) {
+    link_->invalidate();
+    link_.reset();
+  }
+}
+
+}  // namespace zorb::imagegen

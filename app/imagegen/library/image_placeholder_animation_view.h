@@ -1,0 +1,51 @@
+// ImagePlaceholderAnimationView: the softly pulsing grey surface of a tile
+// whose picture has not arrived: the label colour at 9 %, its opacity going
+// from 0 to 1 over 1.5 s and back, over and over, while it is in a window.
+// The pulse lives on an inner surface, so owners keep the view's own alpha
+// for showing and hiding it.
+//
+// Lives on the main loop. The pulse runs on the window's timeline and holds
+// the view weakly; leaving the window stops it, coming back starts it again
+// from the dark end.
+//
+//   auto placeholder = std::make_shared<ImagePlaceholderAnimationView>();
+//   container->addSubview(placeholder);  // pulses from now on
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/animation/display_link.h"
+#include "platform/ui/views/view.h"
+
+namespace zorb::imagegen {
+
+class ImagePlaceholderAnimationView : public ui::View {
+ public:
+  static constexpr double kPulseDuration = 1.5;
+
+  explicit ImagePlaceholderAnimationView(const ui::Rect& frame = {});
+  std::string className() const override { return "ImagePlaceholderAnimationView"; }
+
+  // The surface's opacity `elapsed` seconds into the pulse: 0 -> 1 over
+  // 1.5 s, then back to 0, repeating.
+  static double pulseOpacity(double elapsed);
+
+  // (Re)starts the pulse from the beginning.
+  virtual void startAnimating();
+  bool isPulsing() const { return link_ && link_->isRunning(); }
+  const ui::View& surface() const { return *surface_; }
+
+  void layoutSubviews() override;
+  void didMoveToWindow() override;
+
+ private:
+  void step(double now);
+
+  std::shared_ptr<ui::View> surface_;
+  std::shared_ptr<ui::DisplayLink> link_;
+  std::optional<double> start_;
+};
+
+}  // namespace zorb::imagegen

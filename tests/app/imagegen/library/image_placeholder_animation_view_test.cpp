@@ -1,0 +1,45 @@
+// The placeholder's pulse: 0 -> 1 -> 0 over 3 s, repeating, only while the
+// view is in a window, on the window's timeline.
+#include "app/imagegen/library/image_placeholder_animation_view.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/views/window.h"
+
+namespace zorb::imagegen {
+namespace {
+
+TEST(ImagePlaceholderAnimationViewTest, PulseCurve) {
+  static const struct {
+    double t;
+    double opacity;
+  } cases[] = {{0, 0}, {0.75, 0.5}, {1.5, 1}, {2.25, 0.5}, {3, 0}, {4.5, 1}, {-1, 0}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(ImagePlaceholderAnimationView::pulseOpacity(c.t), c.opacity, 1e-9) << c.t;
+  }
+}
+
+TEST(ImagePlaceholderAnimationViewTest, PulsesOnlyInAWindow) {
+  ui::ManualTimeline clock;
+  auto window = ui::Window::make({390, 844}, {}, clock);
+  auto view = std::make_shared<ImagePlaceholderAnimationView>(ui::Rect{0, 0, 100, 150});
+  EXPECT_FALSE(view->isPulsing());
+  window->addSubview(view);
+  view->layoutIfNeeded();
+  EXPECT_EQ(view->surface().frame(), view->bounds());
+  EXPECT_TRUE(view->isPulsing());
+  clock.advance(1.5);
+  EXPECT_NEAR(view->surface().alpha(), 1, 0.05);
+  clock.advance(1.5);
+  EXPECT_NEAR(view->surface().alpha(), 0, 0.05);
+  // The owner's alpha is its own: hiding the view leaves the pulse running.
+  view->setAlpha(0);
+  clock.advance(0.75);
+  EXPECT_NEAR(view->surface().alpha(), 0.5, 0.05);
+  view->removeFromSuperview();
+  EXPECT_FALSE(view->isPulsing());
+  EXPECT_EQ(clock.pendingCount(), 0u) << "nothing left on the timeline";
+}
+
+}  // namespace
+}  // namespace zorb::imagegen

@@ -1,0 +1,51 @@
+// The library side of the app program's image job: after `zorb imagine`
+// made (and, with --save, saved) pictures,
+//   --png-library DIR  draws the saved-media library as the engine holds it
+//                      (phone and tablet) and the pictures as media tiles
+//                      (phone and tablet, light and dark) into DIR, printing
+//                      "wrote: FILE" for each;
+//   --share DEST       runs one share of the first picture to DEST (vane,
+//                      instagram, tiktok, copy or more) against the signed-in
+//                      backend and prints what the system recorded: the
+//                      deep links opened ("opened: URL"), the pasteboard
+//                      ("pasteboard: ..."), the share sheet's items ("share
+//                      items: ..."), the short-video kit's request
+//                      ("short-video request: ...") and the share events.
+//
+// Runs on the program's main loop inside the image job.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
+#include "platform/runtime/task.h"
+
+namespace zorb::tools {
+
+struct ImagineLibraryOptions {
+  std::optional<std::string> pngDirectory;
+  std::optional<std::string> shareDestination;
+  bool any() const { return pngDirectory || shareDestination; }
+};
+
+// Takes the library argument at `arguments[i]` with its value (moving `i`
+// onto the value): false when the argument is not one of the library's; a
+// usage error when its value is missing or wrong.
+Result<bool> takeImagineLibraryArgument(std::span<const char* const> arguments, std::size_t& i,
+                                        ImagineLibraryOptions& options);
+
+// Draws and shares as `options` ask, with the job's finished pictures;
+// answers the exit status.
+runtime::Task<int> runImagineLibrary(runtime::MainLoop* loop, imagegen::ImageGenerationManager* manager,
+                                     std::shared_ptr<backend::ZorbBackendProtocol> backend,
+                                     std::vector<imagegen::LumoraImage> finished, ImagineLibraryOptions options,
+                                     std::string workDirectory);
+
+}  // namespace zorb::tools
