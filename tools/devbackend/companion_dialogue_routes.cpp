@@ -134,13 +134,18 @@ CompanionDialogueReply answerActionDetection(const json& request) {
 }
 
 CompanionDialogueReply answerBackgroundChange(const json& request) {
-  // The app puts the conversation into the system message and asks a fixed
-  // question as the user; the place named last in the conversation counts.
+  // The app asks a fixed question as the user and puts the conversation
+  // into the system message, a "user: " line per user turn: the last of
+  // those is the turn that may name a new place.
   std::string turn = lastUserTurn(request);
   if (auto messages = request.find("messages"); messages != request.end() && messages->is_array()) {
     for (const json& message : *messages) {
-      if (message.is_object() && message.value("role", "") == "system" && message["content"].is_string())
-        turn = message["content"].get<std::string>() + "\n" + turn;
+      if (!message.is_object() || message.value("role", "") != "system" || !message["content"].is_string()) continue;
+      const std::string system = message["content"].get<std::string>();
+      if (std::size_t at = system.rfind("user: "); at != std::string::npos) {
+        const std::size_t end = system.find('\n', at);
+        turn = system.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6);
+      }
     }
   }
   if (auto failed = fault(turn)) return *failed;

@@ -13,9 +13,10 @@
 // or, for a tool that offers no values, its name in words ("hide
 // background" for "hideBackground"). The background-change dialog answers
 // fenced JSON: {"environment_change": true, "place", "environment_prompt" (the picture),
-// "ambient_sound_prompt" (the sound)} for the place it knows that the
-// conversation (the system message, which carries it, and the last user
-// turn) names last, else "environment_change" false with empty prompts.
+// "ambient_sound_prompt" (the sound)} for the place it knows that the turn
+// names last, else "environment_change" false with empty prompts. The turn
+// is the last "user: " line of the system message, which carries the
+// conversation, else the last user message.
 //
 // Markers in the last user turn give the failure cases: "[fault:500]",
 // "[fault:201]" and "[fault:204]" answer with that status, "[fault:nocreated]"

@@ -4,7 +4,8 @@
 //
 //   zorb --companion ID [--say TEXT ...]
 //
-// It signs in as the chat job does, loads the companion resources into the
+// It signs in with a development Google identity (the development backend
+// it starts trusts any), as the chat job does, loads the companion resources into the
 // engine plug-in, starts the voice session with the companion selected,
 // waits for the opening line, then types each TEXT once the previous reply
 // has played, and lets a silence pass before it ends. What happened goes to
