@@ -12,7 +12,15 @@
 
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/companion_call.h"
+#include "app/companions/characters/character_views.h"
 #include "app/companions/characters/companion_games.h"
+#include "app/companions/animation/video_recorder.h"
+#include "app/shell/managers/user_manager.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/scene.h"
 #include "app/models/answer_card_payloads.h"
 #include "app/ui/odr_manager.h"
 #include "app/voice/session/voice_manager.h"
@@ -161,6 +169,45 @@ class ReportingCompanions : public voice::VoiceCompanions {
  private:
   std::unique_ptr<companions::CompanionCall> call_;
 };
+
+// The companion screen as it stands: the engine's picture under the meter,
+// the top shade and the closed control column.
+Result<void> drawCompanionScreen(companions::RenderingEngineManager& engine, companions::AvatarViewModel& avatar,
+                                 const std::string& id, const CompanionJobOptions& options) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  if (!fonts) return fonts.error();
+  ScreenLook look;
+  look.dark = options.dark;
+  if (options.size) look.size = {options.size->first, options.size->second};
+  constexpr double kScale = 2;
+  const int width = static_cast<int>(look.size.width * kScale);
+  const int height = static_cast<int>(look.size.height * kScale);
+  auto frame = companions::captureDrawablePixelBuffer(&engine.renderingImplementation(), width, height);
+  std::optional<ui::PixelBuffer> picture = frame ? companions::makeImage(*frame) : std::nullopt;
+  if (!picture) return Error("companion", "the engine drew nothing");
+  companions::CharactersContent content{ui::nodes::ImageNode(ui::Image::fromPixels(std::move(*picture), kScale))
+                                            .resizable()
+                                            .ignoresSafeArea(),
+                                        std::nullopt, false, {}};
+  content.engine = companions::UnityEngineView(engine.isUnityViewReady(), content.engine);
+  if ((id == "mirel" || id == "domric") && avatar.userManager()) {
+    content.relationshipScore = avatar.userManager()->get(id == "mirel" ? shell::settings::relationshipExp
+                                                                        : shell::settings::domricRelationshipExp);
+  }
+  if (avatar.appearanceController) {
+    const auto& c = avatar.appearanceController->collection();
+    content.toolbar.hasOutfits =
+        !c.outfits.empty() || !c.hairStyles.empty() || !c.hairColors.empty() || !c.backgrounds.empty();
+    content.toolbar.newItemsCount = avatar.appearanceController->newItemsCount();
+  }
+  ui::TestApp app(testAppOptions(look, **fonts));
+  app.setRoot(companions::CharactersMainContentView(content));
+  app.advance(1);
+  ui::RenderOptions render;
+  render.scale = kScale;
+  render.fonts = fonts->get();
+  return ui::ViewRenderer::writePng(app.window(), *options.png, render);
+}
 
 struct CompanionJob {
   CompanionJobOptions options;
@@ -377,6 +424,14 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   }
   const std::function<bool()> never = [] { return false; };
   if (!failure) (void)co_await waitUntil(loop, &never, 3s);  // the last turn's detection and update
+  if (!failure && job->options.png) {
+    if (Result<void> drawn = drawCompanionScreen(engine, avatar, id, job->options); !drawn) {
+      failure = "the companion screen was not drawn: " + drawn.error().describe();
+    } else {
+      std::printf("%s\n", job->options.png->c_str());
+      std::fflush(stdout);
+    }
+  }
   const std::optional<std::string> conversation = voice->conversationId;
   voice->endSession();
   subscriptions.clear();

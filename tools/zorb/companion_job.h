@@ -2,7 +2,7 @@
 // the app runs one, against the development backend with its realtime voice
 // peer and its companion dialogue service, all on loopback.
 //
-//   zorb --companion ID [--say TEXT ...]
+//   zorb --companion ID [--say TEXT ...] [--png FILE [--dark] [--size WxH]]
 //
 // It signs in with a development Google identity (the development backend
 // it starts trusts any), as the chat job does, loads the companion resources into the
@@ -13,11 +13,15 @@
 // length of the instructions), "said for the companion: ..." (lines sent as
 // user text), "you: ..." and "reply: ...", "tool call: ..." (the voice
 // model's relationship calls), "engine: ..." (the engine calls made) and
-// "resources: ..." (the folders loaded). Runs on the program's main loop;
+// "resources: ..." (the folders loaded). With --png it draws the companion
+// screen (the engine's picture with the meter and the control column) as the
+// last turn ends and prints the file's name on standard output. Runs on the program's main loop;
 // `done` receives the exit status (1 when the call fails).
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,10 @@ namespace zorb::tools {
 struct CompanionJobOptions {
   std::string companionId;
   std::vector<std::string> say;
+  // --png: the companion screen as the call ends, in this look and size.
+  std::optional<std::string> png;
+  bool dark = false;
+  std::optional<std::pair<double, double>> size;
 };
 
 void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home, CompanionJobOptions options,
