@@ -83,7 +83,7 @@ class AvatarActionGame : public Game {
   virtual void willStop() {}
   virtual const std::map<std::string, std::string>& animationNames() const;
 
-  // Shared pieces.
+  // Common operations of the games.
   void yield(GameEvents event) const;
   void print(const std::string& line) const;
   std::int64_t setting(bool domric) const;
