@@ -216,6 +216,9 @@ struct CompanionJob {
   std::unique_ptr<devbackend::DevWebServer> web;
   std::unique_ptr<devbackend::RealtimeVoicePeer> peer;
   const foundation::AppHome* home = nullptr;
+  // The session's own home, new each run: the development backend the job
+  // starts knows no session of an earlier run.
+  std::optional<foundation::AppHome> sessionHome;
 };
 
 // Waits until `ready` holds or the bound passes; false at the bound.
@@ -464,6 +467,12 @@ void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home,
   devbackend::serveCompanionDialogue(*job->web, job->backend->accounts());
   devbackend::serveCompanionMedia(*job->web, job->backend->accounts());
   if (!job->web->start()) return job->done(fail("the realtime voice peer did not start"));
+  const fs::path sessionRoot = home.root() / "companion" / "session";
+  std::error_code cleared;
+  fs::remove_all(sessionRoot, cleared);
+  Result<foundation::AppHome> sessionHome = foundation::AppHome::open(sessionRoot);
+  if (!sessionHome) return job->done(fail("the session home cannot be made: " + sessionHome.error().describe()));
+  job->sessionHome = std::move(*sessionHome);
   SessionJobOptions session;
   session.backend = BackendOrigin{"http", "127.0.0.1", job->backend->port()};
   // The job's own development backend trusts any Google identity: the
@@ -472,7 +481,7 @@ void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home,
   session.afterSignIn = [loop = &loop, job](std::shared_ptr<session::ZorbModel> model) {
     return converse(loop, job, std::move(model));
   };
-  startSessionJob(loop, home, std::move(session), [job](int status) {
+  startSessionJob(loop, *job->sessionHome, std::move(session), [job](int status) {
     auto finish = std::move(job->done);
     job->web.reset();
     job->peer.reset();
