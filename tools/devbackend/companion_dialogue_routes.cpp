@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <vector>
 #include <cctype>
 #include <utility>
 
@@ -55,6 +57,33 @@ json toolCall(const std::string& id, const std::string& name, const json& argume
   return {{"id", id}, {"type", "function"}, {"function", {{"name", name}, {"arguments", arguments.dump()}}}};
 }
 
+
+// Whether the turn names an offered value: the value itself, its word before
+// an "_" ("spin" for "spin_1"), or for "1" to "4" the words of a count.
+bool names(const std::string& said, const std::string& value) {
+  if (value.empty()) return false;
+  const std::string v = lower(value);
+  if (has(said, v)) return true;
+  if (auto cut = v.find('_'); cut != std::string::npos && cut > 0 && has(said, v.substr(0, cut))) return true;
+  static const std::map<std::string, std::vector<std::string>> kCounts{
+      {"1", {"once"}}, {"2", {"twice", "two times"}}, {"3", {"three times", "thrice"}}, {"4", {"four times"}}};
+  if (auto words = kCounts.find(v); words != kCounts.end()) {
+    for (const std::string& word : words->second)
+      if (has(said, word)) return true;
+  }
+  return false;
+}
+
+// "hideBackground" as "hide background".
+std::string spokenName(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (std::isupper(static_cast<unsigned char>(c))) out += ' ';
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
 }  // namespace
 
 CompanionDialogueReply answerActionDetection(const json& request) {
@@ -67,21 +96,28 @@ CompanionDialogueReply answerActionDetection(const json& request) {
     for (const json& tool : *tools) {
       if (!tool.is_object() || !tool["function"].is_object()) continue;
       const json& function = tool["function"];
+      if (!function["name"].is_string()) continue;
       json arguments = json::object();
       bool named = false;
       const json& properties = function["parameters"]["properties"];
-      if (!properties.is_object()) continue;
-      for (const auto& [argument, property] : properties.items()) {
-        if (!property.is_object() || !property["enum"].is_array()) continue;
-        for (const json& value : property["enum"]) {
-          if (value.is_string() && !value.get<std::string>().empty() && has(said, lower(value.get<std::string>()))) {
-            arguments[argument] = value;
-            named = true;
-            break;
+      bool offersValues = false;
+      if (properties.is_object()) {
+        for (const auto& [argument, property] : properties.items()) {
+          if (!property.is_object() || !property["enum"].is_array()) continue;
+          offersValues = true;
+          for (const json& value : property["enum"]) {
+            if (value.is_string() && names(said, value.get<std::string>())) {
+              arguments[argument] = value;
+              // Counts alone do not choose a tool.
+              named = named || argument != "repeat_count";
+              break;
+            }
           }
         }
       }
-      if (named && function["name"].is_string()) {
+      // A tool without values is chosen by its name.
+      if (!offersValues) named = has(said, spokenName(function["name"].get<std::string>()));
+      if (named) {
         chosen = json{{"name", function["name"]}, {"arguments", arguments}};
         break;
       }
@@ -98,25 +134,47 @@ CompanionDialogueReply answerActionDetection(const json& request) {
 }
 
 CompanionDialogueReply answerBackgroundChange(const json& request) {
-  const std::string turn = lastUserTurn(request);
+  // The app asks a fixed question as the user and puts the conversation
+  // into the system message, a "user: " line per user turn: the last of
+  // those is the turn that may name a new place.
+  std::string turn = lastUserTurn(request);
+  if (auto messages = request.find("messages"); messages != request.end() && messages->is_array()) {
+    for (const json& message : *messages) {
+      if (!message.is_object() || message.value("role", "") != "system" || !message["content"].is_string()) continue;
+      const std::string system = message["content"].get<std::string>();
+      if (std::size_t at = system.rfind("user: "); at != std::string::npos) {
+        const std::size_t end = system.find('\n', at);
+        turn = system.substr(at + 6, end == std::string::npos ? std::string::npos : end - at - 6);
+      }
+    }
+  }
   if (auto failed = fault(turn)) return *failed;
-  static constexpr std::array<std::pair<const char*, const char*>, 8> kPlaces{{
-      {"beach", "a sunny beach with soft waves"},
-      {"park", "a green park with old trees"},
-      {"library", "a quiet library with tall shelves"},
-      {"forest", "a misty forest at dawn"},
-      {"mountain", "snowy mountains under a blue sky"},
-      {"cafe", "a cosy cafe with warm lights"},
-      {"city", "a city street at night"},
-      {"space", "a space station above the earth"},
+  struct Place {
+    const char* name;
+    const char* picture;
+    const char* sound;
+  };
+  static constexpr std::array<Place, 8> kPlaces{{
+      {"beach", "a sunny beach with soft waves", "waves rolling on the shore and seagulls"},
+      {"park", "a green park with old trees", "birds singing in the trees"},
+      {"library", "a quiet library with tall shelves", "quiet pages turning and a clock ticking"},
+      {"forest", "a misty forest at dawn", "wind in the leaves and a distant stream"},
+      {"mountain", "snowy mountains under a blue sky", "high mountain wind"},
+      {"cafe", "a cosy cafe with warm lights", "soft chatter and cups clinking"},
+      {"city", "a city street at night", "distant traffic and city hum"},
+      {"space", "a space station above the earth", "a deep calm hum of machines"},
   }};
   const std::string said = lower(turn);
-  json decision{{"change", false}};
-  for (const auto& [place, description] : kPlaces) {
-    if (has(said, place)) {
-      decision = json{{"change", true}, {"place", place}, {"description", description}};
-      break;
-    }
+  json decision{{"environment_change", false}, {"environment_prompt", ""}, {"ambient_sound_prompt", ""}};
+  std::size_t latest = 0;
+  for (const Place& place : kPlaces) {
+    const std::size_t at = said.rfind(place.name);
+    if (at == std::string::npos || (decision["environment_change"] == true && at < latest)) continue;
+    latest = at;
+    decision = json{{"environment_change", true},
+                    {"place", place.name},
+                    {"environment_prompt", place.picture},
+                    {"ambient_sound_prompt", place.sound}};
   }
   std::string content = "```json\n" + decision.dump() + "\n```";
   return {200, completion(turn, {{"role", "assistant"}, {"content", content}}, "stop").dump()};

@@ -7,9 +7,16 @@
 // Every call needs a signed-in session's cookie ("sso=<cookie>; ...") that
 // the accounts know (else 401). Action detection follows a script: from the
 // last user turn it picks one of the tools offered, and for each argument the
-// first of its offered values that the turn names (a tool with no named
-// value is not called). The background-change dialog answers fenced JSON
-// naming the place when the turn names one, else {"change": false}.
+// first of its offered values that the turn names: the value, its word
+// before an "_" ("spin" for "spin_1") or, for counts, "once", "twice"...
+// A tool is called when the turn names a value of it other than a count,
+// or, for a tool that offers no values, its name in words ("hide
+// background" for "hideBackground"). The background-change dialog answers
+// fenced JSON: {"environment_change": true, "place", "environment_prompt" (the picture),
+// "ambient_sound_prompt" (the sound)} for the place it knows that the turn
+// names last, else "environment_change" false with empty prompts. The turn
+// is the last "user: " line of the system message, which carries the
+// conversation, else the last user message.
 //
 // Markers in the last user turn give the failure cases: "[fault:500]",
 // "[fault:201]" and "[fault:204]" answer with that status, "[fault:nocreated]"

@@ -294,11 +294,17 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   // The companion call: --companion ID [--say TEXT ...].
   if (!line.companionSay.empty() && !line.companionId) return usageError("--say goes with --companion");
+  // --png FILE [--dark] [--size WxH] with --companion: the companion screen as the call ends.
+  if (line.companionId && job == CommandLine::Job::png) {
+    if (line.screen || line.attach || line.longTurns || line.page) return usageError("--companion takes only --say and --png");
+    job.reset();
+  }
   if (line.companionId) {
     if (job || line.prompt || line.backend || line.companionClipPath) {
       return usageError("--companion takes only --say");
     }
   }
+  if (line.companionId && line.pngPath) return line;
   line.job = job.value_or(CommandLine::Job::chat);
   if (line.keepRunning && line.job != CommandLine::Job::open) {
     return usageError(std::string("--keep-running goes with ") + jobOption(CommandLine::Job::open));

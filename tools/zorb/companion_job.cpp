@@ -5,12 +5,22 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/companion_call.h"
+#include "app/companions/characters/character_views.h"
+#include "app/companions/characters/companion_games.h"
+#include "app/companions/animation/video_recorder.h"
+#include "app/shell/managers/user_manager.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/scene.h"
 #include "app/models/answer_card_payloads.h"
 #include "app/ui/odr_manager.h"
 #include "app/voice/session/voice_manager.h"
@@ -21,6 +31,7 @@
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/companion_dialogue_routes.h"
 #include "tools/devbackend/companion_flag_values.h"
+#include "tools/devbackend/companion_media_routes.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/zorb/session_job.h"
@@ -71,9 +82,55 @@ class ReportingSession : public companions::CharacterVoiceSession {
   }
   void fadeMusic(float target, double duration) override { inner_->fadeMusic(target, duration); }
   void fadeAmbientMusic(float target, double duration) override { inner_->fadeAmbientMusic(target, duration); }
+  void startMusic(const std::string& track) override {
+    report("music: " + track);
+    inner_->startMusic(track);
+  }
+  void playAmbientMusic(const fs::path& file) override {
+    report("ambient music: " + file.string() + " (" + std::to_string(fileSize(file)) + " bytes)");
+    inner_->playAmbientMusic(file);
+  }
+  void stopMusic() override { inner_->stopMusic(); }
+  void stopAmbientMusic() override { inner_->stopAmbientMusic(); }
+  bool isMusicPlaying() const override { return inner_->isMusicPlaying(); }
+  bool isAmbientMusicPlaying() const override { return inner_->isAmbientMusicPlaying(); }
 
  private:
+  static std::uintmax_t fileSize(const fs::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    return error ? 0 : size;
+  }
   std::unique_ptr<companions::CharacterVoiceSession> inner_;
+};
+
+// The games' scene over the engine, with what they ask of it reported.
+class ReportingScene : public companions::EngineGameScene {
+ public:
+  using EngineGameScene::EngineGameScene;
+  void playEffects(const std::vector<std::int64_t>& effects) override {
+    std::string list;
+    for (std::int64_t e : effects) list += (list.empty() ? "" : ", ") + std::to_string(e);
+    report("scene: effects " + list);
+    EngineGameScene::playEffects(effects);
+  }
+  void playAnimation(std::int32_t command) override {
+    report("scene: animation " + std::to_string(command));
+    EngineGameScene::playAnimation(command);
+  }
+  void buffState(std::int64_t state) override {
+    report("scene: buff state " + std::to_string(state));
+    EngineGameScene::buffState(state);
+  }
+  void changeActiveBackground(std::int64_t index) override {
+    report("scene: background " + std::to_string(index));
+    EngineGameScene::changeActiveBackground(index);
+  }
+  void loadDynamicBackground(const fs::path& first, const fs::path& second, float a, float b) override {
+    report("scene: pictures " + first.string() + " and " + second.string() + " (" + std::to_string(a) + ", " +
+           std::to_string(b) + ")");
+    EngineGameScene::loadDynamicBackground(first, second, a, b);
+  }
 };
 
 // The voice session's companion objects, with the calls that matter reported.
@@ -113,6 +170,45 @@ class ReportingCompanions : public voice::VoiceCompanions {
   std::unique_ptr<companions::CompanionCall> call_;
 };
 
+// The companion screen as it stands: the engine's picture under the meter,
+// the top shade and the closed control column.
+Result<void> drawCompanionScreen(companions::RenderingEngineManager& engine, companions::AvatarViewModel& avatar,
+                                 const std::string& id, const CompanionJobOptions& options) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  if (!fonts) return fonts.error();
+  ScreenLook look;
+  look.dark = options.dark;
+  if (options.size) look.size = {options.size->first, options.size->second};
+  constexpr double kScale = 2;
+  const int width = static_cast<int>(look.size.width * kScale);
+  const int height = static_cast<int>(look.size.height * kScale);
+  auto frame = companions::captureDrawablePixelBuffer(&engine.renderingImplementation(), width, height);
+  std::optional<ui::PixelBuffer> picture = frame ? companions::makeImage(*frame) : std::nullopt;
+  if (!picture) return Error("companion", "the engine drew nothing");
+  companions::CharactersContent content{ui::nodes::ImageNode(ui::Image::fromPixels(std::move(*picture), kScale))
+                                            .resizable()
+                                            .ignoresSafeArea(),
+                                        std::nullopt, false, {}};
+  content.engine = companions::UnityEngineView(engine.isUnityViewReady(), content.engine);
+  if ((id == "mirel" || id == "domric") && avatar.userManager()) {
+    content.relationshipScore = avatar.userManager()->get(id == "mirel" ? shell::settings::relationshipExp
+                                                                        : shell::settings::domricRelationshipExp);
+  }
+  if (avatar.appearanceController) {
+    const auto& c = avatar.appearanceController->collection();
+    content.toolbar.hasOutfits =
+        !c.outfits.empty() || !c.hairStyles.empty() || !c.hairColors.empty() || !c.backgrounds.empty();
+    content.toolbar.newItemsCount = avatar.appearanceController->newItemsCount();
+  }
+  ui::TestApp app(testAppOptions(look, **fonts));
+  app.setRoot(companions::CharactersMainContentView(content));
+  app.advance(1);
+  ui::RenderOptions render;
+  render.scale = kScale;
+  render.fonts = fonts->get();
+  return ui::ViewRenderer::writePng(app.window(), *options.png, render);
+}
+
 struct CompanionJob {
   CompanionJobOptions options;
   std::function<void(int)> done;
@@ -120,6 +216,9 @@ struct CompanionJob {
   std::unique_ptr<devbackend::DevWebServer> web;
   std::unique_ptr<devbackend::RealtimeVoicePeer> peer;
   const foundation::AppHome* home = nullptr;
+  // The session's own home, new each run: the development backend the job
+  // starts knows no session of an earlier run.
+  std::optional<foundation::AppHome> sessionHome;
 };
 
 // Waits until `ready` holds or the bound passes; false at the bound.
@@ -147,6 +246,34 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
                                                     {"personalities", nlohmann::json::array()},
                                                     {"voiceUrl", job->web->webSocketURL("/realtime")},
                                                     {"reconnectWithConversationId", true}};
+  // The generators live on the job's own web server; the background-change
+  // dialog sees the conversation.
+  nlohmann::json& avatars = values["dynamic_configs"]["avatar_config_domric"];
+  if (avatars.contains("avatarEndpoints") && avatars["avatarEndpoints"].is_object()) {
+    avatars["avatarEndpoints"]["bgImages"] = job->web->baseURL() + "/http/avatars/background-image";
+    avatars["avatarEndpoints"]["bgMusic"] = job->web->baseURL() + "/http/avatars/background-music";
+  }
+  // The relationship tool as the voice model calls it: a signed change as text.
+  if (avatars.contains("romanceMeterConfig") && avatars["romanceMeterConfig"].is_object()) {
+    avatars["romanceMeterConfig"]["voiceToolDefinition"] =
+        nlohmann::json{{"type", "function"},
+                       {"name", "romance_meter"},
+                       {"description", "Report how the user's last turn changed the relationship."},
+                       {"parameters",
+                        {{"type", "object"},
+                         {"properties",
+                          {{"romance_meter_change",
+                            {{"type", "string"}, {"description", "A signed change, such as +5 or -3."}}}}},
+                         {"required", {"romance_meter_change"}}}}}
+            .dump();
+  }
+  if (avatars.contains("prompts") && avatars["prompts"].is_array()) {
+    for (nlohmann::json& prompt : avatars["prompts"]) {
+      if (!prompt.is_object() || !prompt.contains("bgPrompt")) continue;
+      prompt["bgPrompt"] = "Decide whether the place of this conversation changed.<<combinedChatHistory>>\nLast: "
+                           "<<lastUserMessage>>";
+    }
+  }
   std::ofstream(root / "flags.json") << values.dump();
   auto flags = std::make_shared<featureflags::FeatureFlagClient>(loop->clock());
   featureflags::FeatureFlagOptions flagOptions;
@@ -177,6 +304,10 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   companions::RenderingEngineManager engine(*loop, engineSettings, {}, [](const std::string& line) { report(line); });
   if (!engine.isAvailable()) co_return AfterSignIn{fail("the companion engine is not available")};
 
+  companions::HapticsEngine haptics;
+  haptics.recorder = [](const voice::HapticPattern& pattern) {
+    report("haptic: " + std::to_string(pattern.size()) + " taps");
+  };
   audio::VirtualAudioDevices devices;
   devices.outputSampleRate = 24000;
   devices.playbackWavPath = (root / "call.wav").string();
@@ -220,6 +351,28 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
       return fs::exists(file) ? std::optional<fs::path>(file) : std::nullopt;
     };
     deps.controller.print = [](std::string_view line) { report(std::string(line)); };
+    deps.makeGames = [&, loop, model, root](companions::AvatarViewModel& avatarModel,
+                                            std::shared_ptr<companions::GameEventChannel> channel,
+                                            std::shared_ptr<companions::MessagesStore> transcript,
+                                            companions::CharacterVoiceSession& session) {
+      companions::GameServices games;
+      games.loop = loop;
+      games.avatarViewModel = &avatarModel;
+      games.messagesStore = std::move(transcript);
+      games.events = std::move(channel);
+      games.scene = std::make_shared<ReportingScene>(&engine, &session);
+      games.haptics = &haptics;
+      games.cameraEnabled = [&session] { return session.cameraEnabled(); };
+      games.dialogue.baseURL = job->web->baseURL();
+      games.dialogue.credentials = [model] { return model->credentials.value(); };
+      games.dialogue.print = [](std::string_view line) { report(std::string(line)); };
+      games.dialogue.logError = games.dialogue.print;
+      games.print = games.dialogue.print;
+      games.companionOrigin = job->web->baseURL();
+      games.supportDirectory = root / "support";
+      games.temporaryDirectory = root / "tmp";
+      return companions::makeCompanionGames(games);
+    };
     deps.wrapSession = [](std::unique_ptr<companions::CharacterVoiceSession> inner) {
       return std::unique_ptr<companions::CharacterVoiceSession>(new ReportingSession(std::move(inner)));
     };
@@ -249,8 +402,10 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   // The call: the opening line, then each typed turn once the reply played.
   int replies = 0;
   runtime::CancellableSet subscriptions;
+  // A reply is published finished again when the session ends; it is one reply.
+  std::set<std::string> reported;
   voice->receivedZorbMessagePublisher.sink([&](const voice::ZorbSpeechMessage& m) {
-    if (!m.isFinished || m.text.empty()) return;
+    if (!m.isFinished || m.text.empty() || !reported.insert(m.id.uuidString()).second) return;
     ++replies;
     report("reply: " + m.text);
   }).store(subscriptions);
@@ -272,6 +427,14 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   }
   const std::function<bool()> never = [] { return false; };
   if (!failure) (void)co_await waitUntil(loop, &never, 3s);  // the last turn's detection and update
+  if (!failure && job->options.png) {
+    if (Result<void> drawn = drawCompanionScreen(engine, avatar, id, job->options); !drawn) {
+      failure = "the companion screen was not drawn: " + drawn.error().describe();
+    } else {
+      std::printf("%s\n", job->options.png->c_str());
+      std::fflush(stdout);
+    }
+  }
   const std::optional<std::string> conversation = voice->conversationId;
   voice->endSession();
   subscriptions.clear();
@@ -302,13 +465,23 @@ void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home,
   job->peer = job->backend->makeRealtimeVoicePeer({});
   job->peer->serveOn(*job->web);
   devbackend::serveCompanionDialogue(*job->web, job->backend->accounts());
+  devbackend::serveCompanionMedia(*job->web, job->backend->accounts());
   if (!job->web->start()) return job->done(fail("the realtime voice peer did not start"));
+  const fs::path sessionRoot = home.root() / "companion" / "session";
+  std::error_code cleared;
+  fs::remove_all(sessionRoot, cleared);
+  Result<foundation::AppHome> sessionHome = foundation::AppHome::open(sessionRoot);
+  if (!sessionHome) return job->done(fail("the session home cannot be made: " + sessionHome.error().describe()));
+  job->sessionHome = std::move(*sessionHome);
   SessionJobOptions session;
   session.backend = BackendOrigin{"http", "127.0.0.1", job->backend->port()};
+  // The job's own development backend trusts any Google identity: the
+  // companion service answers signed-in callers only.
+  session.googleIdToken = "companion-caller@example.com";
   session.afterSignIn = [loop = &loop, job](std::shared_ptr<session::ZorbModel> model) {
     return converse(loop, job, std::move(model));
   };
-  startSessionJob(loop, home, std::move(session), [job](int status) {
+  startSessionJob(loop, *job->sessionHome, std::move(session), [job](int status) {
     auto finish = std::move(job->done);
     job->web.reset();
     job->peer.reset();

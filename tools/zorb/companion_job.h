@@ -2,21 +2,30 @@
 // the app runs one, against the development backend with its realtime voice
 // peer and its companion dialogue service, all on loopback.
 //
-//   zorb --companion ID [--say TEXT ...]
+//   zorb --companion ID [--say TEXT ...] [--png FILE [--dark] [--size WxH]]
 //
-// It signs in as the chat job does, loads the companion resources into the
-// engine plug-in, starts the voice session with the companion selected,
-// waits for the opening line, then types each TEXT once the previous reply
-// has played, and lets a silence pass before it ends. What happened goes to
-// standard error, one line each: "session update: ..." (voice, tools and the
-// length of the instructions), "said for the companion: ..." (lines sent as
-// user text), "you: ..." and "reply: ...", "tool call: ..." (the voice
-// model's relationship calls), "engine: ..." (the engine calls made) and
-// "resources: ..." (the folders loaded). Runs on the program's main loop;
-// `done` receives the exit status (1 when the call fails).
+// It signs in with a development Google identity (the development backend
+// it starts trusts any; the session lives in a home of its own under the
+// app home's "companion" folder, new each run), loads the companion
+// resources into the engine plug-in, starts the voice session with the
+// companion selected, waits for the opening line, then types each TEXT once
+// the previous reply has played, and lets a silence pass before it ends.
+// What happened goes to standard error, one line each: "session update: ..."
+// (voice, tools and the length of the instructions), "said for the
+// companion: ..." (lines sent as user text), "you: ..." and "reply: ..."
+// (each reply once), "tool call: ..." (the voice model's relationship
+// calls), "scene: ..." (what the games asked of the engine), "music: ..."
+// and "ambient music: ..." (the files played), "engine: ..." (the engine
+// calls made) and "resources: ..." (the folders loaded). With --png it draws
+// the companion screen (the engine's picture with the meter and the control
+// column) as the last turn ends and prints the file's name on standard
+// output. Runs on the program's main loop; `done` receives the exit status
+// (1 when the call fails).
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,6 +37,10 @@ namespace zorb::tools {
 struct CompanionJobOptions {
   std::string companionId;
   std::vector<std::string> say;
+  // --png: the companion screen as the call ends, in this look and size.
+  std::optional<std::string> png;
+  bool dark = false;
+  std::optional<std::pair<double, double>> size;
 };
 
 void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home, CompanionJobOptions options,

@@ -186,7 +186,8 @@ int main(int argc, char** argv) {
       loop.stop();
     };
     if (line.companionId) {
-      return zorb::tools::startCompanionJob(loop, *home, {*line.companionId, line.companionSay}, finish);
+      return zorb::tools::startCompanionJob(
+          loop, *home, {*line.companionId, line.companionSay, line.pngPath, line.dark, line.size}, finish);
     }
     switch (line.job) {
       case CommandLine::Job::session:

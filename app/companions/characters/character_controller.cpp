@@ -17,6 +17,7 @@ CharacterController::CharacterController(Dependencies deps, CharacterGames games
                                          std::shared_ptr<GameEventChannel> channel)
     : deps_(std::move(deps)), games_(std::move(games)), channel_(std::move(channel)) {
   if (!channel_) channel_ = std::make_shared<GameEventChannel>();
+  if (deps_.messagesStore) messagesStore_ = deps_.messagesStore;
   StarterController::Dependencies starter;
   starter.loop = deps_.loop;
   starter.voice = deps_.voice;

@@ -62,6 +62,8 @@ class CharacterController {
     std::function<double()> now;
     std::function<int()> currentHour;
     std::chrono::milliseconds sceneWaitLimit{std::chrono::seconds(15)};
+    // The transcript shared with the games; a new one when none.
+    std::shared_ptr<MessagesStore> messagesStore;
   };
 
   static constexpr const char* VOICE_PROMPT = "You are Zorb, a smart and helpful AI assistant created by Orda.";

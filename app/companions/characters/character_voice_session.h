@@ -1,7 +1,7 @@
 // CharacterVoiceSession: what the companion's controllers need of the voice
 // session: its camera, playback and connection state, the opening-line flag
 // that holds the microphone back, user text items, session updates, and the
-// speech synthesizer's effects and music fades. The app hands in an adapter
+// speech synthesizer's effects, music and ambient players and their fades. The app hands in an adapter
 // over the voice session; tests and tools may record the calls instead.
 //
 // Lives on the main loop.
@@ -30,6 +30,14 @@ class CharacterVoiceSession {
   virtual void playSoundEffect(const std::filesystem::path& file) = 0;
   virtual void fadeMusic(float target, double duration) = 0;
   virtual void fadeAmbientMusic(float target, double duration) = 0;
+  // The music player (a bundled track by name) and the ambient player (a
+  // generated file, looped); stopping ends the player and clears its flag.
+  virtual void startMusic(const std::string&) {}
+  virtual void playAmbientMusic(const std::filesystem::path&) {}
+  virtual void stopMusic() {}
+  virtual void stopAmbientMusic() {}
+  virtual bool isMusicPlaying() const { return false; }
+  virtual bool isAmbientMusicPlaying() const { return false; }
 };
 
 }  // namespace zorb::companions

@@ -10,8 +10,10 @@ CompanionCall::CompanionCall(Dependencies deps, voice::VoiceManager& voice)
   session_ = std::make_unique<VoiceManagerSession>(voice);
   if (deps.wrapSession) session_ = deps.wrapSession(std::move(session_));
   auto channel = std::make_shared<GameEventChannel>();
-  CharacterGames games = deps.makeGames ? deps.makeGames(*model_, channel) : CharacterGames{};
+  auto transcript = std::make_shared<MessagesStore>();
+  CharacterGames games = deps.makeGames ? deps.makeGames(*model_, channel, transcript, *session_) : CharacterGames{};
   CharacterController::Dependencies controller = std::move(deps.controller);
+  controller.messagesStore = transcript;
   controller.avatarViewModel = model_.get();
   controller.voice = session_.get();
   controller_ = std::make_unique<CharacterController>(std::move(controller), std::move(games), std::move(channel));

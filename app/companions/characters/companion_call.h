@@ -38,6 +38,13 @@ class VoiceManagerSession : public CharacterVoiceSession {
   void fadeAmbientMusic(float target, double duration) override {
     voice_.speechSynthesizer().fadeAmbientMusic(target, duration, 0);
   }
+  void startMusic(const std::string& track) override { voice_.speechSynthesizer().startMusic(track); }
+  void playAmbientMusic(const std::filesystem::path& file) override { voice_.speechSynthesizer().playAmbientMusic(file); }
+  // A fade of no length stops the player and clears its flag.
+  void stopMusic() override { voice_.speechSynthesizer().fadeMusic(0, 0, 0); }
+  void stopAmbientMusic() override { voice_.speechSynthesizer().fadeAmbientMusic(0, 0, 0); }
+  bool isMusicPlaying() const override { return voice_.speechSynthesizer().isMusicPlaying(); }
+  bool isAmbientMusicPlaying() const override { return voice_.speechSynthesizer().isAmbientMusicPlaying(); }
 
  private:
   voice::VoiceManager& voice_;
@@ -48,8 +55,11 @@ class CompanionCall : public voice::VoiceCompanions {
   struct Dependencies {
     AvatarViewModel::Dependencies model;
     CharacterController::Dependencies controller;  // the model and voice are filled in here
-    // Makes the controller's games over the shared channel; none: no games.
-    std::function<CharacterGames(AvatarViewModel&, std::shared_ptr<GameEventChannel>)> makeGames;
+    // Makes the controller's games over the shared channel, transcript and
+    // session adapter; none: no games.
+    std::function<CharacterGames(AvatarViewModel&, std::shared_ptr<GameEventChannel>, std::shared_ptr<MessagesStore>,
+                                 CharacterVoiceSession&)>
+        makeGames;
     // Wraps the session adapter (a tool may record what goes through it).
     std::function<std::unique_ptr<CharacterVoiceSession>(std::unique_ptr<CharacterVoiceSession>)> wrapSession;
   };

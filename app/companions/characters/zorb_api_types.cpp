@@ -268,4 +268,17 @@ std::string cleanStructuredContent(std::string content) {
   return out;
 }
 
+std::string describe(const ZorbError& error) {
+  const char* kind = "networkError";
+  switch (error.kind) {
+    case ZorbError::Kind::networkError: kind = "networkError"; break;
+    case ZorbError::Kind::decodingError: kind = "decodingError"; break;
+    case ZorbError::Kind::invalidResponse: kind = "invalidResponse"; break;
+    case ZorbError::Kind::encodingError: kind = "encodingError"; break;
+    case ZorbError::Kind::noData: kind = "noData"; break;
+    case ZorbError::Kind::argumentParsingError: kind = "argumentParsingError"; break;
+  }
+  return error.detail.empty() ? std::string(kind) : std::string(kind) + "(" + error.detail + ")";
+}
+
 }  // namespace zorb::companions

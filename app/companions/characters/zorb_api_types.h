@@ -129,6 +129,9 @@ struct ZorbError {
   friend bool operator==(const ZorbError&, const ZorbError&) = default;
 };
 
+// "networkError(...)", "decodingError(...)" and so on, for console lines.
+std::string describe(const ZorbError& error);
+
 namespace zorb_events {
 struct FunctionCall {
   std::string name;

@@ -257,6 +257,11 @@ TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line->companionId, "mirel");
   EXPECT_EQ(line->companionSay, (std::vector<std::string>{"spin", "beach"}));
+  auto drawn = parse({"--companion", "mirel", "--png", "c.png", "--dark", "--size", "1024x1366"});
+  ASSERT_TRUE(drawn) << drawn.error().message();
+  EXPECT_EQ(drawn->pngPath, "c.png");
+  EXPECT_TRUE(drawn->dark);
+  EXPECT_EQ(drawn->size, std::make_pair(1024.0, 1366.0));
   static const struct {
     std::vector<const char*> arguments;
     const char* says;
@@ -265,6 +270,7 @@ TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
       {{"--companion", "mirel", "hello"}, "--companion takes only --say"},
       {{"--companion", "mirel", "--session"}, "--companion takes only --say"},
       {{"--companion"}, "--companion needs a value"},
+      {{"--companion", "mirel", "--png", "c.png", "--screen", "start"}, "--companion takes only --say and --png"},
   };
   for (const auto& c : cases) {
     auto refused = parse(c.arguments);

@@ -132,7 +132,8 @@ TEST_F(ZorbAPIClientTest, ABackgroundDecisionArrivesUnfenced) {
   ASSERT_EQ(events.size(), 1u);
   json decision = json::parse(std::get<zorb_events::StructuredResponse>(events[0]).data);
   EXPECT_EQ(decision["place"], "beach");
-  EXPECT_EQ(decision["change"], true);
+  EXPECT_EQ(decision["environment_change"], true);
+  EXPECT_EQ(decision["environment_prompt"], "a sunny beach with soft waves");
 }
 
 TEST_F(ZorbAPIClientTest, AnonymousOrMissingCredentialsAreRefusedButStillSent) {
