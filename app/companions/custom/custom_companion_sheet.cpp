@@ -175,7 +175,7 @@ ui::Node CustomCompanionSheet(CustomCompanionSheetValues given) {
     }
     editorLayers.push_back(TextField("", values.prompt, true)
                                .font(ui::Font::preferred(ui::TextStyle::body))
-                               .frame(std::nullopt, 200)
+                               .frame(std::nullopt, std::nullopt, 1e300, 200, std::nullopt, 200, ui::Alignment::topLeading())
                                .padding(ui::Edge::horizontal, 4)
                                .padding(ui::Edge::vertical, 5)
                                .background(ShapeNode(kFieldShape).fill(ui::Color::clear()).overlay(

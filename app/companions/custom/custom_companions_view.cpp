@@ -104,48 +104,67 @@ void CustomCompanionsModel::setModalPresented(bool presented) {
   if (env_.isPresentingModal) env_.isPresentingModal->send(presented);
 }
 
+ui::Node CustomCompanionsRow(const std::string& companionName, const std::vector<CustomAvatarSystemPrompt>& records,
+                            const std::optional<std::string>& chosen, double spacing, CustomCompanionsRowActions actions) {
+  std::vector<ui::Node> tiles;
+  voice::PersonalityTile own;
+  own.icon = "person.crop.circle.fill";
+  own.title = companionName;
+  own.selected = !chosen.has_value();
+  own.action = [select = actions.select] {
+    if (select) select(std::nullopt);
+  };
+  tiles.push_back(voice::PersonalityViewTemplate(std::move(own)).accessibilityIdentifier("customTile-companion"));
+  for (const auto& record : records) {
+    CustomCompanionTileCallbacks callbacks;
+    callbacks.isPresentedChanged = actions.modalPresented;
+    callbacks.deleted = [remove = actions.remove, id = record.id] {
+      if (remove) remove(id);
+    };
+    callbacks.save = [update = actions.update, record](const std::string& n, const std::string& p,
+                                                       const std::vector<std::string>& g, bool r) {
+      if (update) update(record, n, p, g, r);
+    };
+    tiles.push_back(CustomCompanionView(companionName, record, chosen == record.id,
+                                        [select = actions.select, id = record.id] {
+                                          if (select) select(id);
+                                        },
+                                        std::move(callbacks))
+                        .id(record.id));
+  }
+  CustomCompanionTileCallbacks add;
+  add.isPresentedChanged = actions.modalPresented;
+  add.save = actions.create;
+  tiles.push_back(AddCustomCompanionView(companionName, std::move(add)).id("add"));
+  return ScrollView(ui::ScrollAxis::horizontal,
+                    HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, std::move(tiles))
+                        .padding(ui::Edge::horizontal, spacing),
+                    false);
+}
+
 ui::Node CustomCompanionsView(std::shared_ptr<CustomCompanionsModel> model, double spacing) {
   return Component([model, spacing](ui::BuildContext& ctx) {
     ctx.observe(model);
     std::weak_ptr<CustomCompanionsModel> weak = model;
-    auto with = [weak](auto fn) {
-      return [weak, fn](auto&&... args) {
-        if (auto m = weak.lock()) fn(*m, std::forward<decltype(args)>(args)...);
-      };
+    CustomCompanionsRowActions actions;
+    actions.select = [weak](const std::optional<std::string>& id) {
+      if (auto m = weak.lock()) m->selectCustomPrompt(id);
     };
-    const std::string& name = model->selectedCharacter().name;
-    const auto& chosen = model->selectedCustomPromptId();
-
-    std::vector<ui::Node> tiles;
-    voice::PersonalityTile own;
-    own.icon = "person.crop.circle.fill";
-    own.title = name;
-    own.selected = !chosen.has_value();
-    own.action = with([](CustomCompanionsModel& m) { m.selectCustomPrompt(std::nullopt); });
-    tiles.push_back(voice::PersonalityViewTemplate(std::move(own)).accessibilityIdentifier("customTile-companion"));
-
-    auto modal = with([](CustomCompanionsModel& m, bool presented) { m.setModalPresented(presented); });
-    for (const auto& record : model->customPrompts()) {
-      CustomCompanionTileCallbacks callbacks;
-      callbacks.isPresentedChanged = modal;
-      callbacks.deleted = with([id = record.id](CustomCompanionsModel& m) { m.deleteCustomPrompt(id); });
-      callbacks.save = with([record](CustomCompanionsModel& m, const std::string& n, const std::string& p,
-                                     const std::vector<std::string>& g, bool r) { m.updateCustomPrompt(record, n, p, g, r); });
-      tiles.push_back(CustomCompanionView(name, record, chosen == record.id,
-                                          with([id = record.id](CustomCompanionsModel& m) { m.selectCustomPrompt(id); }),
-                                          std::move(callbacks))
-                          .id(record.id));
-    }
-    CustomCompanionTileCallbacks add;
-    add.isPresentedChanged = modal;
-    add.save = with([](CustomCompanionsModel& m, const std::string& n, const std::string& p,
-                       const std::vector<std::string>& g, bool r) { m.createCustomPrompt(n, p, g, r); });
-    tiles.push_back(AddCustomCompanionView(name, std::move(add)).id("add"));
-
-    return ScrollView(ui::ScrollAxis::horizontal,
-                      HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, std::move(tiles))
-                          .padding(ui::Edge::horizontal, spacing),
-                      false)
+    actions.create = [weak](const std::string& n, const std::string& p, const std::vector<std::string>& g, bool r) {
+      if (auto m = weak.lock()) m->createCustomPrompt(n, p, g, r);
+    };
+    actions.update = [weak](const CustomAvatarSystemPrompt& record, const std::string& n, const std::string& p,
+                            const std::vector<std::string>& g, bool r) {
+      if (auto m = weak.lock()) m->updateCustomPrompt(record, n, p, g, r);
+    };
+    actions.remove = [weak](const std::string& id) {
+      if (auto m = weak.lock()) m->deleteCustomPrompt(id);
+    };
+    actions.modalPresented = [weak](bool presented) {
+      if (auto m = weak.lock()) m->setModalPresented(presented);
+    };
+    return CustomCompanionsRow(model->selectedCharacter().name, model->customPrompts(),
+                               model->selectedCustomPromptId(), spacing, std::move(actions))
         .onAppear([weak] {
           if (auto m = weak.lock()) m->restoreSelection();
         });

@@ -25,6 +25,7 @@
 
 #include "app/companions/config/avatar_config.h"
 #include "app/companions/config/avatar_prompt.h"
+#include "app/companions/custom/custom_companion_sheet.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node.h"
@@ -81,6 +82,20 @@ class CustomCompanionsModel : public ui::ObservableObject {
   std::optional<AvatarPrompt> selectedPrompt_;
   std::optional<std::string> selectedCustomPromptId_;
 };
+
+struct CustomCompanionsRowActions {
+  std::function<void(const std::optional<std::string>& id)> select;
+  CustomCompanionSave create;
+  std::function<void(const CustomAvatarSystemPrompt& record, const std::string& name, const std::string& instructions,
+                     const std::vector<std::string>& greetings, bool replace)>
+      update;
+  std::function<void(const std::string& id)> remove;
+  std::function<void(bool presented)> modalPresented;
+};
+
+// The row's tiles as shown: the companion, `records` in order, "Custom".
+ui::Node CustomCompanionsRow(const std::string& companionName, const std::vector<CustomAvatarSystemPrompt>& records,
+                            const std::optional<std::string>& chosen, double spacing, CustomCompanionsRowActions actions);
 
 // The row: the companion's own tile, one tile per custom companion, then
 // "Custom"; `spacing` pads its two ends. Restores the choice on appearance.

@@ -8,6 +8,7 @@
 #include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/drawing/graphics_context.h"
+#include "platform/ui/drawing/path.h"
 
 namespace zorb::companions {
 
@@ -17,6 +18,20 @@ namespace {
 
 constexpr double kRingLength = 188;
 constexpr double kRingWidth = 6;
+
+// The ring's circle from the top, clockwise on screen: trimming it to the
+// progress draws the filled part.
+std::shared_ptr<const ui::Path> progressArc() {
+  static const auto arc = [] {
+    auto path = std::make_shared<ui::Path>();
+    // On the track's line: the track is stroked inside the ring's frame.
+    const double c = kRingLength / 2, r = c - kRingWidth / 2;
+    path->moveTo({c, c - r});
+    path->addArc({c, c}, r, -std::numbers::pi / 2, 3 * std::numbers::pi / 2, true);
+    return std::shared_ptr<const ui::Path>(path);
+  }();
+  return arc;
+}
 
 ui::Node picture(const std::string& name) { return ImageNode(ui::Image::named(name, {512, 512})).resizable(); }
 
@@ -41,10 +56,9 @@ ui::Node CompanionDownloadOverlayView(const std::optional<std::string>& imageNam
   const double clamped = std::clamp(std::isfinite(progress) ? progress : 0.0, 0.0, 1.0);
   std::vector<ui::Node> ring = {
       Circle().stroke(ui::Color::white().opacity(0.16), kRingWidth).frame(kRingLength, kRingLength),
-      ShapeNode({.kind = ui::ShapeKind::circle, .trimFrom = 0, .trimTo = clamped})
+      PathShape(progressArc(), 0, clamped)
           .stroke(ui::Color::white(), ui::StrokeStyle{.lineWidth = kRingWidth, .lineCap = ui::LineCap::round,
                                                       .lineJoin = ui::LineJoin::round})
-          .rotationEffect(-std::numbers::pi / 2)
           .frame(kRingLength, kRingLength)
           .animation(ui::Animation::linear(), clamped)
           .accessibilityIdentifier("downloadRing")};

@@ -155,7 +155,9 @@ struct TileHost {
 void typeInto(ui::TestApp& app, const std::string& id, const std::string& text) {
   ui::View* field = app.find(ui::byId(id));
   ASSERT_TRUE(field) << id;
-  app.tap(*field);
+  ui::View* input = app.find(ui::byType("TextView"), field);
+  if (!input) input = app.find(ui::byType("TextField"), field);
+  app.tap(input ? *input : *field);
   ASSERT_TRUE(app.type(text)) << id;
 }
 
