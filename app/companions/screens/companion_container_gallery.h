@@ -17,4 +17,10 @@ ui::Node companionDownloadOverlayBlackGalleryScreen();
 ui::Node companionBackgroundGalleryScreen();
 ui::Node clipShareSaveButtonGalleryScreen();
 
+// The companions page: the grid over the last companion's background, a
+// companion's assets downloading, and a companion conversation.
+ui::Node companionsPageGridGalleryScreen();
+ui::Node companionsPageDownloadingGalleryScreen();
+ui::Node companionsPageConversationGalleryScreen();
+
 }  // namespace zorb::companions

@@ -1,6 +1,7 @@
 // The companions page's activation, companion restore, first-session call
 // and tear-down on virtual time, over a recording main screen.
 #include "app/companions/screens/companions_container_model.h"
+#include "app/companions/screens/companions_container_view.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,46 @@ TEST_F(CompanionsContainerTest, TheCharacterTogglesFullScreenOnlyOutsideFittingM
   page.toggleFullscreen();
   EXPECT_FALSE(fullscreen.value());
   EXPECT_EQ(paging, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(CompanionsContainerTest, LayersShowByGridDownloadCallAndKeyboard) {
+  CompanionsContainerLayers layers;
+  layers.grid = [] { return ui::nodes::EmptyNode(); };
+  layers.character = [] { return ui::nodes::EmptyNode(); };
+  layers.isUnityViewReady = true;
+  CompanionsContainerModel page(services());
+  page.appear();
+  static const struct {
+    bool grid, downloading, call, keyboard;
+    bool companionLayer, gridShown, overlay, character, conversation, catcher;
+  } cases[] = {
+      // grid  load   call   keys    layer  grid   overlay char   conv   catcher
+      {true, false, false, false, false, true, false, false, true, false},
+      {true, true, false, false, false, true, false, false, true, false},  // the grid wins over the overlay
+      {false, true, false, false, false, false, true, false, true, false},
+      {false, false, false, false, true, false, false, false, true, false},
+      {false, false, true, true, true, false, false, true, false, true},
+  };
+  selected = character("mirel", "Mirel");
+  for (const auto& c : cases) {
+    gridShown.send(c.grid);
+    characterShown.send(c.call);
+    page.syncSelectedCompanion();
+    layers.isLoadingAssetBundles = c.downloading;
+    layers.isKeyboardPresented = c.keyboard;
+    const auto v = companionsContainerVisibility(page, layers);
+    EXPECT_EQ(v.companionLayerShown, c.companionLayer);
+    EXPECT_EQ(v.gridShown, c.gridShown);
+    EXPECT_EQ(v.overlayShown, c.overlay);
+    EXPECT_EQ(v.characterShown, c.character);
+    EXPECT_EQ(v.conversationShown, c.conversation);
+    EXPECT_EQ(v.keyboardCatcher, c.catcher);
+  }
+  // Without a companion view model there is neither grid nor overlay.
+  layers.grid = nullptr;
+  layers.isLoadingAssetBundles = true;
+  gridShown.send(false);
+  EXPECT_FALSE(companionsContainerVisibility(page, layers).overlayShown);
 }
 
 }  // namespace
