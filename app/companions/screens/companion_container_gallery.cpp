@@ -48,7 +48,7 @@ ui::Node page(PageState state) {
   AvatarCharacter mirel;
   mirel.id = "mirel";
   mirel.name = "Mirel";
-  mirel.imageName = "mirel";
+  mirel.imageName = mirel.id;  // the portrait asset is named after the companion
   if (state == PageState::conversation) services.selectedCompanion = [mirel] { return std::optional(mirel); };
   auto model = std::make_shared<CompanionsContainerModel>(services);
   if (state == PageState::grid) model->handleCharactersGridPresented(true);
