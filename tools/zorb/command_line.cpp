@@ -128,6 +128,14 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> path = value(argument);
       if (!path) return path.error();
       line.companionClipPath = *path;
+    } else if (argument == "--clip-share") {
+      Result<std::string> path = value(argument);
+      if (!path) return path.error();
+      line.clipSharePath = *path;
+    } else if (argument == "--companion-screens") {
+      Result<std::string> dir = value(argument);
+      if (!dir) return dir.error();
+      line.companionScreensDir = *dir;
     } else if (argument == "--audio") {
       Result<std::string> path = value(argument);
       if (!path) return path.error();
@@ -283,6 +291,15 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     job = CommandLine::Job::open;
   }
   // The companion clip: --companion-clip OUT.mp4 [--audio FILE] [--png FILE].
+  // The captioned clip and the companion screens stand alone.
+  if (line.clipSharePath || line.companionScreensDir) {
+    if (job || line.prompt || line.screen || line.dark || line.size || line.attach || line.backend || line.page ||
+        line.companionClipPath || line.companionId || line.pngPath ||
+        (line.clipSharePath && line.companionScreensDir) || (line.companionScreensDir && line.companionClipAudio)) {
+      return usageError(line.clipSharePath ? "--clip-share takes only --audio" : "--companion-screens takes nothing else");
+    }
+    return line;
+  }
   if (line.companionClipAudio && !line.companionClipPath) return usageError("--audio goes with --companion-clip");
   if (line.companionClipPath) {
     if (job && *job != CommandLine::Job::png) {

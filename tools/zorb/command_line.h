@@ -56,6 +56,8 @@ inline constexpr const char* kUsage =
     "       zorb --dictate WAV\n"
     "       zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n"
     "       zorb --companion-clip OUT.mp4 [--audio FILE] [--png FILE]\n"
+    "       zorb --clip-share OUT.mp4 [--audio FILE]\n"
+    "       zorb --companion-screens DIR\n"
     "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
     "       zorb --companion ID [--say TEXT ...]\n"
     "       zorb (--open-url URL | --universal-link URL | --notification FILE | --intent NAME)...\n"
@@ -91,6 +93,9 @@ inline constexpr const char* kUsage =
     "--companion-clip has a companion character speak FILE (a sound file; by default a\n"
     "reply the development backend speaks), reviews the conversation and exports it\n"
     "to OUT.mp4; --png draws the character mid-speech.\n"
+    "--clip-share does the same with the speech recognised and burned in as captions.\n"
+    "--companion-screens draws every companion screen and state, light and dark,\n"
+    "phone and tablet, into DIR.\n"
     "--voice talks to the realtime voice server: WAV plays into the (virtual)\n"
     "microphone (or TEXT is typed), and the heard text, the reply and the conversation\n"
     "are printed once the reply has played; what played is written to --output.\n"
@@ -155,6 +160,10 @@ struct CommandLine {
   // (the development backend's reply when none); --png draws the character.
   std::optional<std::string> companionClipPath;
   std::optional<std::string> companionClipAudio;
+  // --clip-share: the captioned clip's path (with --audio as above).
+  std::optional<std::string> clipSharePath;
+  // --companion-screens: the folder the companion screens are drawn into.
+  std::optional<std::string> companionScreensDir;
   // --companion ID: the companion called, and what is typed to it (--say, in order).
   std::optional<std::string> companionId;
   std::vector<std::string> companionSay;

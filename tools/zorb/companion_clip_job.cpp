@@ -11,7 +11,11 @@
 #include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/animation/companion_speech_animation.h"
 #include "app/companions/animation/video_recorder.h"
+#include "app/companions/screens/caption_controller.h"
 #include "app/voice/audio/zorb_speech_synthesizer.h"
+#include "platform/permissions/permission_store.h"
+#include "platform/runtime/thread_pool.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/audio/audio_converter.h"
 #include "platform/audio/audio_file.h"
 #include "platform/ui/core/image_codec.h"
@@ -71,9 +75,20 @@ runtime::Task<void> prepareInto(companions::AnimationReviewController& review, s
   out = co_await review.prepareReview();
 }
 
-runtime::Task<void> exportInto(companions::AnimationReviewController& review, bool& done) {
-  co_await review.exportVideo(nullptr);
+runtime::Task<void> exportInto(companions::AnimationReviewController& review, companions::ClipCaptioner* captioner,
+                               bool& done) {
+  co_await review.exportVideo(captioner);
   done = true;
+}
+
+// Lets real time pass with the loop (recognition and encoding run on their
+// own threads) until `done`; false after about a minute.
+bool serveUntil(runtime::MainLoop& loop, const std::function<bool()>& done) {
+  for (int i = 0; i < 600000 && !done(); ++i) {
+    loop.advance(std::chrono::milliseconds(4));
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return done();
 }
 
 }  // namespace
@@ -166,18 +181,37 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   loop.runUntilIdle();
   if (!prepared) return Error("companion_clip", "the review did not open");
   if (!*prepared) return prepared->error();
-  bool exported = false;
-  auto exporting = runtime::spawn(loop, exportInto(review, exported));
-  // The encoder runs on its own threads: let real time pass with the loop.
-  for (int i = 0; i < 600000 && !exported; ++i) {
-    loop.advance(4ms);
-    std::this_thread::sleep_for(50us);
+  // Captions: the companion's speech recognised on the device and burned in
+  // from the clip's start.
+  runtime::ThreadPool pool{1, loop};
+  permissions::PermissionStore permissionStore;
+  std::shared_ptr<companions::ClipCaptioner> captioner;
+  std::unique_ptr<companions::CaptionController> captionController;
+  if (options.captions) {
+    auto fonts = ui::FreeTypeTextMeasurer::create();
+    if (!fonts) return fonts.error();
+    permissionStore.setStatus(permissions::Permission::speechRecognition, permissions::PermissionStatus::granted);
+    captionController = std::make_unique<companions::CaptionController>(
+        loop, pool, permissionStore, std::shared_ptr<const ui::FreeTypeTextMeasurer>(std::move(*fonts)));
+    captionController->setCharacterAudioBuffer(audio::SharedPcmBuffer(audio::PcmBuffer::mono(kRate, *samples)));
+    captionController->toggleCaptions();
+    if (!serveUntil(loop, [&] { return !captionController->isWaitingForPermission() && !captionController->isGenerating(); })) {
+      return Error("companion_clip", "speech recognition did not finish");
+    }
+    auto made = runtime::spawn(loop, captionController->makeCaptioner(0));
+    serveUntil(loop, [&] { return made.isDone(); });
+    if (made.isDone()) captioner = made.result();
+    if (!captioner) print("no captions: the speech gave no words");
   }
+  bool exported = false;
+  auto exporting = runtime::spawn(loop, exportInto(review, captioner.get(), exported));
+  // The encoder runs on its own threads: let real time pass with the loop.
+  serveUntil(loop, [&] { return exported; });
   if (!exported || !review.videoURL()) return Error("companion_clip", "the clip could not be exported");
   std::filesystem::copy_file(*review.videoURL(), out, std::filesystem::copy_options::overwrite_existing, ec);
   std::filesystem::remove_all(work);
   if (ec) return Error("companion_clip", "cannot write the clip to " + out.string() + ": " + ec.message());
-  return CompanionClip{out.string(), static_cast<double>(samples->size()) / kRate};
+  return CompanionClip{out.string(), static_cast<double>(samples->size()) / kRate, captioner != nullptr};
 }
 
 }  // namespace zorb::tools

@@ -24,11 +24,15 @@ struct CompanionClipOptions {
   std::string outputPath;
   std::optional<std::string> audioPath;
   std::optional<std::string> pngPath;
+  // Burns the recognised speech in as captions (speech recognition taken
+  // as allowed); a clip whose speech gives no captions is exported without.
+  bool captions = false;
 };
 
 struct CompanionClip {
   std::string path;
   double speechSeconds = 0;
+  bool captioned = false;
 };
 
 // Fails with a clear error for unreadable audio, an engine or character that

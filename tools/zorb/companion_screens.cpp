@@ -8,6 +8,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image.h"
+#include "tools/zorb/gallery.h"
 
 namespace zorb::tools {
 
@@ -82,6 +83,25 @@ Result<std::vector<PuppetPicture>> drawPuppetStates(int width, int height) {
   manager.unloadCharacter();
   loop.advance(1s);
   return pictures;
+}
+
+Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::path& directory,
+                                                       const ui::FreeTypeTextMeasurer& fonts) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (ec) return Error("companion_screens", "cannot make " + directory.string() + ": " + ec.message());
+  std::vector<std::string> files;
+  for (const auto& screen : galleryScreens()) {
+    if (!screen.name.starts_with("companion")) continue;
+    for (const auto& look : galleryLooks()) {
+      const std::string file = screen.name + "-" + look.suffix + ".png";
+      if (auto written = writeScreen(screen.name, look.look, fonts, directory / file); !written) {
+        return written.error();
+      }
+      files.push_back(file);
+    }
+  }
+  return files;
 }
 
 ui::Node companionPuppetScreen() {

@@ -9,12 +9,17 @@
 //   ui::Node screen = companionPuppetScreen();
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/result.h"
 #include "platform/ui/core/pixel_buffer.h"
 #include "platform/ui/declarative/node.h"
+
+namespace zorb::ui {
+class FreeTypeTextMeasurer;
+}
 
 namespace zorb::tools {
 
@@ -27,5 +32,11 @@ struct PuppetPicture {
 Result<std::vector<PuppetPicture>> drawPuppetStates(int width, int height);
 
 ui::Node companionPuppetScreen();
+
+// Draws every companion screen of the gallery ("companion…" and
+// "companions…") in its four looks into `directory` (made when missing) as
+// NAME-LOOK.png; answers the files written.
+Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::path& directory,
+                                                       const ui::FreeTypeTextMeasurer& fonts);
 
 }  // namespace zorb::tools

@@ -36,6 +36,8 @@
 #include "tools/zorb/card_screens.h"
 #include "tools/zorb/composer_gallery.h"
 #include "tools/zorb/companion_screens.h"
+#include "app/companions/custom/custom_companion_gallery.h"
+#include "app/companions/screens/companion_container_gallery.h"
 #include "tools/zorb/voice_screens.h"
 #include "app/imagegen/library/library_gallery_screens.h"
 #include "app/imagegen/viewer/viewer_gallery_screens.h"
@@ -306,6 +308,9 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"companion-clip-export-saving", companions::clipExportSavingGalleryScreen}, {"companion-clip-export-saved", companions::clipExportSavedGalleryScreen}, {"companion-clip-export-denied", companions::clipExportDeniedGalleryScreen}, {"companion-clip-export-paused", companions::clipExportPausedGalleryScreen},
       {"companion-editor-outfit", companions::appearanceEditorOutfitGalleryScreen}, {"companion-editor-hair", companions::appearanceEditorHairGalleryScreen}, {"companion-editor-stage", companions::appearanceEditorStageGalleryScreen}, {"companion-editor-busy", companions::appearanceEditorBusyGalleryScreen},
       {"companion-grid", companions::companionGridGalleryScreen}, {"companion-tile-downloading", companions::companionTileDownloadingGalleryScreen},
+      {"companion-custom-row-empty", companions::customCompanionRowEmptyGalleryScreen}, {"companion-custom-row-full", companions::customCompanionRowFullGalleryScreen}, {"companion-custom-editor-new", companions::customCompanionEditorNewGalleryScreen}, {"companion-custom-editor-editing", companions::customCompanionEditorEditingGalleryScreen},
+      {"companion-download-overlay", companions::companionDownloadOverlayGalleryScreen}, {"companion-download-overlay-black", companions::companionDownloadOverlayBlackGalleryScreen}, {"companion-background", companions::companionBackgroundGalleryScreen}, {"companion-clip-save-button", companions::clipShareSaveButtonGalleryScreen},
+      {"companions-page-grid", companions::companionsPageGridGalleryScreen}, {"companions-page-downloading", companions::companionsPageDownloadingGalleryScreen}, {"companions-page-conversation", companions::companionsPageConversationGalleryScreen},
       {"reasoning-leaves", conversation::reasoningLeavesScreen}, {"reasoning-survey", conversation::reasoningSurveyScreen}, {"reasoning-report", conversation::reasoningReportScreen},
       {"reasoning-research", conversation::reasoningResearchScreen}, {"reasoning-research-sheet", conversation::reasoningResearchSheetScreen},
       {"reasoning-sources", conversation::reasoningSourcesScreen}, {"reasoning-card-preview", conversation::reasoningCardPreviewScreen},

@@ -45,6 +45,7 @@
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/companion_clip_job.h"
+#include "tools/zorb/companion_screens.h"
 #include "tools/zorb/voice_job.h"
 #include "tools/zorb/companion_job.h"
 #include "tools/zorb/command_line.h"
@@ -94,6 +95,21 @@ int main(int argc, char** argv) {
   zorb::tools::registerCardKinds();
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);
+    return 0;
+  }
+  if (line.clipSharePath) {
+    auto clip = zorb::tools::runCompanionClip({*line.clipSharePath, line.companionClipAudio, std::nullopt, true});
+    if (!clip) return fail(clip.error());
+    std::printf("clip: %s (%.1f s of speech, %s)\n", clip->path.c_str(), clip->speechSeconds,
+                clip->captioned ? "captioned" : "without captions");
+    return 0;
+  }
+  if (line.companionScreensDir) {
+    auto fonts = zorb::ui::FreeTypeTextMeasurer::create();
+    if (!fonts) return fail(fonts.error());
+    auto files = zorb::tools::writeCompanionScreens(*line.companionScreensDir, **fonts);
+    if (!files) return fail(files.error());
+    for (const auto& file : *files) std::printf("%s\n", file.c_str());
     return 0;
   }
   if (line.companionClipPath) {

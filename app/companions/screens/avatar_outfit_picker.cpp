@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/ui/button_view.h"
+#include "app/ui/haptic_impact.h"
 #include "app/ui/stroke_border.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/gradients.h"
@@ -32,7 +33,7 @@ ui::Node withRing(ui::Node content, ui::ShapeSpec grown, bool selected) {
 
 template <class Mock, class Select>
 ui::Node grid(const std::vector<Mock>& mocks, double aspectRatio, std::optional<std::string> selectedId,
-              Select select, ui::Node header) {
+              Select select, ui::Node header, std::function<void()> tapped) {
   std::vector<ui::Node> rows;
   for (std::size_t i = 0; i < mocks.size(); i += 3) {
     std::vector<ui::Node> cells;
@@ -47,7 +48,10 @@ ui::Node grid(const std::vector<Mock>& mocks, double aspectRatio, std::optional<
       const bool selected = selectedId && *selectedId == itemIdOf(mock.item);
       auto item = mock.item;
       cells.push_back(Button(AppearanceItemView(mock.bundleImageName, mock.title, aspectRatio, selected),
-                             [select, item] { select(item); })
+                             [select, item, tapped] {
+                               if (tapped) tapped();
+                               select(item);
+                             })
                           .frame(94, std::nullopt, 1e300, std::nullopt, std::nullopt, std::nullopt)
                           .accessibilityIdentifier("tile-" + itemIdOf(mock.item)));
     }
@@ -136,7 +140,7 @@ ui::Node AvatarOutfitPickerContent(const OutfitPickerState& state, OutfitPickerA
     case OutfitTab::outfit:
       content = grid(state.catalogue.outfits, 0.75,
                      current && current->outfit ? std::optional(current->outfit->id) : std::nullopt,
-                     actions.selectOutfit, EmptyNode());
+                     actions.selectOutfit, EmptyNode(), actions.tileTapped);
       break;
     case OutfitTab::hair:
       content = grid(state.catalogue.hairStyles, 1.0,
@@ -144,12 +148,13 @@ ui::Node AvatarOutfitPickerContent(const OutfitPickerState& state, OutfitPickerA
                      actions.selectHairStyle,
                      HairColorPicker(state.catalogue.hairColors,
                                      current && current->hairColor ? std::optional(current->hairColor->id) : std::nullopt,
-                                     actions.selectHairColor));
+                                     actions.selectHairColor),
+                     actions.tileTapped);
       break;
     case OutfitTab::stage:
       content = grid(state.catalogue.backgrounds, 0.75,
                      current && current->background ? std::optional(current->background->id()) : std::nullopt,
-                     actions.selectBackground, EmptyNode());
+                     actions.selectBackground, EmptyNode(), actions.tileTapped);
       break;
   }
   // The top tenth fades out under the tab bar.
@@ -185,8 +190,9 @@ ui::Node AvatarOutfitPickerContent(const OutfitPickerState& state, OutfitPickerA
       .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300, ui::Alignment::top());
 }
 
-ui::Node AvatarOutfitPicker(std::shared_ptr<AvatarOutfitPickerViewModel> model, runtime::MainLoop& loop) {
-  return Component([model, &loop](ui::BuildContext& ctx) {
+ui::Node AvatarOutfitPicker(std::shared_ptr<AvatarOutfitPickerViewModel> model, runtime::MainLoop& loop,
+                            OutfitPickerHooks hooks) {
+  return Component([model, &loop, hooks](ui::BuildContext& ctx) {
     ctx.observe(model);
     auto tab = ctx.state<OutfitTab>(OutfitTab::outfit);
     OutfitPickerState state{model->tabs(), tab.get(), model->controller().collection(), model->current(),
@@ -195,16 +201,32 @@ ui::Node AvatarOutfitPicker(std::shared_ptr<AvatarOutfitPickerViewModel> model, 
     auto run = [&loop, weak](auto make) {
       if (auto m = weak.lock()) runtime::spawnDetached(loop, make(*m));
     };
+    ui::Window* window = ctx.window();
+    auto haptic = [window] { appui::HapticImpact::perform(window, appui::ImpactStyle::light, "hapticFeedbackGeneral"); };
     OutfitPickerActions actions{
-        [tab](OutfitTab t) { tab.set(t); },
+        // The underline and the content change inside an ease-in-out at 1.5 times its speed.
+        [tab](OutfitTab t) {
+          ui::Animation ease{ui::Animation::Curve::easeInOut};
+          ease.speed = 1.5;
+          ui::withAnimation(ease, [&] { tab.set(t); });
+        },
         [run](const AvatarAppearance::Outfit& o) { run([o](AvatarOutfitPickerViewModel& m) { return m.selectOutfit(o); }); },
         [run](const AvatarAppearance::HairStyle& h) { run([h](AvatarOutfitPickerViewModel& m) { return m.selectHairStyle(h); }); },
         [run](const AvatarAppearance::HairColor& c) { run([c](AvatarOutfitPickerViewModel& m) { return m.selectHairColor(c); }); },
         [run](const AvatarAppearance::Background& b) { run([b](AvatarOutfitPickerViewModel& m) { return m.selectBackground(b); }); },
+        haptic,
     };
     return AvatarOutfitPickerContent(state, std::move(actions))
-        .onAppear([model] { model->startEditing(); })
-        .onDisappear([model] { model->finishEditing(); });
+        .onChange<std::optional<AvatarAppearance>>(model->current(),
+                  [haptic](const std::optional<AvatarAppearance>&, const std::optional<AvatarAppearance>&) { haptic(); })
+        .onAppear([model, hooks] {
+          if (hooks.cancelEnvironmentGeneration) hooks.cancelEnvironmentGeneration();
+          model->startEditing();
+        })
+        .onDisappear([model, hooks] {
+          if (hooks.outfitEditorClosed) hooks.outfitEditorClosed();
+          model->finishEditing();
+        });
   });
 }
 

@@ -49,10 +49,23 @@ struct OutfitPickerActions {
   std::function<void(const AvatarAppearance::HairStyle&)> selectHairStyle;
   std::function<void(const AvatarAppearance::HairColor&)> selectHairColor;
   std::function<void(const AvatarAppearance::Background&)> selectBackground;
+  // A tile tapped (before its select runs): the light haptic.
+  std::function<void()> tileTapped;
+};
+
+// The companion call's part in the editor: its background generation is
+// stopped as the editor opens, and its outfit game hears when the editor
+// closes (before the appearance is committed). Either may be empty.
+struct OutfitPickerHooks {
+  std::function<void()> cancelEnvironmentGeneration;
+  std::function<void()> outfitEditorClosed;
 };
 
 ui::Node AvatarOutfitPickerContent(const OutfitPickerState& state, OutfitPickerActions actions);
 
-ui::Node AvatarOutfitPicker(std::shared_ptr<AvatarOutfitPickerViewModel> model, runtime::MainLoop& loop);
+// A light haptic (with the general haptics setting on) plays on each tile
+// tap and whenever the worn appearance changes.
+ui::Node AvatarOutfitPicker(std::shared_ptr<AvatarOutfitPickerViewModel> model, runtime::MainLoop& loop,
+                            OutfitPickerHooks hooks = {});
 
 }  // namespace zorb::companions

@@ -105,10 +105,21 @@ ui::Node CharacterShareExportSheet(std::shared_ptr<ClipExportSheetModel> model,
                             })
                          .buttonStyle(appui::PlainButtonStyle())
                          .accessibilityIdentifier("close");
+    // The close button answers taps up to 15 points outside its circle: a
+    // clear 60-point circle on the same centre, inside the header's padding.
+    ui::Node grownClose = ColorNode(ui::Color::clear())
+                              .frame(30 + 2 * 15, 30 + 2 * 15)
+                              .contentShape({ui::ShapeKind::circle})
+                              .onTapGesture([dismiss] {
+                                if (dismiss) dismiss();
+                              })
+                              .padding(ui::Edge::trailing, kBaseSpacing - 15)
+                              .accessibilityIdentifier("close-area");
     ui::Node header = ZStack(ui::Alignment::trailing(),
                              {Text("Share").font(ui::Font::preferred(ui::TextStyle::headline)).frame(std::nullopt, 32).maxWidth(),
                               std::move(close)})
-                          .padding(kBaseSpacing);
+                          .padding(kBaseSpacing)
+                          .overlay(std::move(grownClose), ui::Alignment::trailing());
     // The picture fills a 2:3 frame that fits the area; the badge lies over it.
     ui::Node clip = ColorNode(ui::Color::clear())
                         .aspectRatio(2.0 / 3.0)

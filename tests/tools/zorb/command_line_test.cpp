@@ -83,6 +83,18 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
                                            {"--companion-clip", "clip.mp4", "hello"}}) {
     EXPECT_FALSE(parse(refused)) << refused[0];
   }
+  auto share = parse({"--clip-share", "share.mp4", "--audio", "reply.wav"});
+  EXPECT_EQ(share->clipSharePath, "share.mp4");
+  EXPECT_EQ(share->companionClipAudio, "reply.wav");
+  EXPECT_EQ(parse({"--companion-screens", "dir"})->companionScreensDir, "dir");
+  for (std::vector<const char*> refused : {std::vector<const char*>{"--clip-share"},
+                                           {"--clip-share", "a.mp4", "--png", "p.png"},
+                                           {"--clip-share", "a.mp4", "--companion-screens", "dir"},
+                                           {"--companion-screens", "dir", "--audio", "a.wav"},
+                                           {"--companion-screens", "dir", "--dark"},
+                                           {"--companion-screens", "dir", "hello"}}) {
+    EXPECT_FALSE(parse(refused)) << refused[0] << " " << refused.size();
+  }
   auto screen = parse({"--png", "out.png", "--screen", "symbols", "--dark", "--size", "820x1180.5"});
   EXPECT_EQ(screen->screen, "symbols");
   EXPECT_TRUE(screen->dark);

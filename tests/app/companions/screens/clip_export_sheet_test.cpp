@@ -138,5 +138,28 @@ TEST_F(ExportSheetFixture, TheSheetShowsItsDestinationsAndEnablesThemOnceSaved) 
   EXPECT_EQ(app.frameInWindow(*badge).size, (ui::Size{64, 64}));
 }
 
+TEST_F(ExportSheetFixture, TheCloseButtonAnswersUpToFifteenPointsOutsideItsCircle) {
+  static const struct {
+    double dx, dy;
+    bool closes;
+  } taps[] = {{0, 0, true}, {-28, 0, true}, {0, 28, true}, {-20, -20, true}, {-40, 0, false}, {-30, 30, false}};
+  for (const auto& t : taps) {
+    ui::TestApp app({.loop = &loop});
+    int dismissed = 0;
+    auto model = std::make_shared<ClipExportSheetModel>(loop, pool, library, clip, binding());
+    auto destinations = std::make_shared<ClipShareDestinations>(ClipShareEnvironment{}, clip, std::nullopt);
+    app.setRoot(CharacterShareExportSheet(model, destinations, ui::Image::named("VoicePreview", {180, 320}),
+                                          [&] { ++dismissed; }));
+    app.layout();
+    auto* close = app.find(ui::byId("close"));
+    ASSERT_NE(close, nullptr);
+    const auto f = app.frameInWindow(*close);
+    EXPECT_EQ(f.size, (ui::Size{30, 30}));
+    app.tap(ui::Point{f.midX() + t.dx, f.midY() + t.dy});
+    app.advance(0.5);
+    EXPECT_EQ(dismissed, t.closes ? 1 : 0) << t.dx << "," << t.dy;
+  }
+}
+
 }  // namespace
 }  // namespace zorb::companions

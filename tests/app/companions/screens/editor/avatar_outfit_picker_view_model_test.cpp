@@ -1,6 +1,11 @@
 // The appearance editor's model on the real appearance controller, engine
 // manager and stand-in engine, on virtual time.
 #include "app/companions/screens/avatar_outfit_picker_view_model.h"
+#include "app/companions/screens/avatar_outfit_picker.h"
+#include "app/ui/haptic_impact.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/system_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +156,54 @@ TEST_F(EditorModelTest, ClosingCommitsAndCancelRollsBackFirst) {
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(store->load().outfit->id, "sport");
   EXPECT_EQ(controller->activeAppearance().outfit->id, "sport");
+}
+
+}  // namespace
+}  // namespace zorb::companions
+
+namespace zorb::companions {
+namespace {
+
+TEST_F(EditorModelTest, TheSheetStopsGenerationFirstTellsTheGameBeforeCommittingAndPlaysHaptics) {
+  auto& settings = appui::HapticImpact::userSettings();
+  const auto saved = settings;
+  settings = [](const std::string& key) { return key == "hapticFeedbackGeneral"; };
+  auto has = [this](const char* name) { return std::find(events.begin(), events.end(), name) != events.end(); };
+  std::vector<std::string> order;
+  OutfitPickerHooks hooks{[&] { order.push_back(has("companions_outfits_sheet_opened") ? "late" : "cancel generation"); },
+                          [&] { order.push_back(has("companions_outfit_changed") ? "late" : "editor closed"); }};
+  {
+    ui::TestApp app({.screen = {390, 844}, .loop = &h.loop});
+    std::function<void()> close;
+    app.setRoot(ui::nodes::Component([&](ui::BuildContext& ctx) {
+      auto shown = ctx.state<bool>(true);
+      close = [shown] { shown.set(false); };
+      return shown.get() ? AvatarOutfitPicker(model, h.loop, hooks).frame(std::nullopt, 390) : ui::nodes::EmptyNode();
+    }));
+    app.advance(0.5);
+    EXPECT_TRUE(has("companions_outfits_sheet_opened"));
+    auto& haptics = app.window().system().haptics;
+    haptics.clear();
+    ui::View* sport = app.find(ui::byId("tile-sport"));
+    ASSERT_TRUE(sport);
+    app.tap(*sport);
+    h.advance(std::chrono::seconds(4));
+    app.advance(0.5);
+    EXPECT_EQ(haptics.size(), 2u) << "one for the tap, one as the change lands";
+    app.tap(*app.find(ui::byId("tab-Hair")));
+    app.advance(0.5);
+    ui::View* swatch = app.find(ui::byId("swatch-auburn"));
+    ASSERT_TRUE(swatch);
+    app.tap(*swatch);
+    h.advance(std::chrono::seconds(4));
+    app.advance(0.5);
+    EXPECT_EQ(haptics.size(), 3u) << "a colour plays only as it lands";
+    close();
+    app.advance(0.5);
+  }
+  settings = saved;
+  EXPECT_EQ(order, (std::vector<std::string>{"cancel generation", "editor closed"}));
+  EXPECT_TRUE(has("companions_outfit_changed"));
 }
 
 }  // namespace

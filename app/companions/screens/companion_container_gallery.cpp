@@ -1,0 +1,79 @@
+#include "app/companions/screens/companion_container_gallery.h"
+
+#include "app/companions/screens/character_share_button.h"
+#include "app/companions/screens/caption_gallery.h"
+#include "app/companions/screens/companion_download_overlay.h"
+#include "app/companions/screens/companions_container_view.h"
+#include "platform/ui/declarative/color_scheme_override.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::companions {
+
+using namespace ui::nodes;
+
+ui::Node companionDownloadOverlayGalleryScreen() {
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark, CompanionDownloadOverlayView("mirel", 0.42));
+}
+
+ui::Node companionDownloadOverlayBlackGalleryScreen() {
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark, CompanionDownloadOverlayView(std::nullopt, 0.999));
+}
+
+ui::Node companionBackgroundGalleryScreen() {
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark, BackgroundView("mirel"));
+}
+
+ui::Node clipShareSaveButtonGalleryScreen() {
+  std::vector<ui::Node> rows;
+  for (const auto& [caption, state] :
+       std::vector<std::pair<std::string, CharacterShareSaveState>>{
+           {"Idle", {false, false, 0}}, {"Exporting", {true, false, 0.45}}, {"Ready", {true, true, 0}}}) {
+    rows.push_back(VStack({.spacing = 6}, {Text(caption).font(ui::Font::preferred(ui::TextStyle::caption1)),
+                                           CharacterShareSaveButton(state, [] {})}));
+  }
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
+                             VStack({.spacing = 24}, std::move(rows))
+                                 .padding(ui::Edge::horizontal, 20)
+                                 .maxWidth()
+                                 .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300)
+                                 .background(ColorNode(ui::Color::black()).ignoresSafeArea()));
+}
+
+namespace {
+
+enum class PageState { grid, downloading, conversation };
+
+ui::Node page(PageState state) {
+  CompanionsContainerServices services;
+  AvatarCharacter mirel;
+  mirel.id = "mirel";
+  mirel.name = "Mirel";
+  mirel.imageName = mirel.id;  // the portrait asset is named after the companion
+  if (state == PageState::conversation) services.selectedCompanion = [mirel] { return std::optional(mirel); };
+  auto model = std::make_shared<CompanionsContainerModel>(services);
+  if (state == PageState::grid) model->handleCharactersGridPresented(true);
+  model->syncSelectedCompanion();
+  CompanionsContainerLayers layers;
+  layers.conversation = VStack({Spacer(), Text("Hi! I was hoping you'd come back.")
+                                              .padding(12)
+                                              .background(ColorNode(ui::Color::white().opacity(0.12)))
+                                              .clipShape({ui::ShapeKind::roundedRectangle, 18, true})
+                                              .padding(16),
+                                Text("Message Mirel").foregroundColor(ui::Color::white().opacity(0.5)).padding(24)})
+                            .maxWidth();
+  layers.grid = [] { return companionGridGalleryScreen(); };
+  layers.character = [] { return EmptyNode(); };
+  layers.lastCompanionImage = "mirel";
+  layers.loadingImage = "mirel";
+  layers.isLoadingAssetBundles = state == PageState::downloading;
+  layers.downloadProgress = 0.64;
+  return CompanionsContainerView(model, std::move(layers));
+}
+
+}  // namespace
+
+ui::Node companionsPageGridGalleryScreen() { return page(PageState::grid); }
+ui::Node companionsPageDownloadingGalleryScreen() { return page(PageState::downloading); }
+ui::Node companionsPageConversationGalleryScreen() { return page(PageState::conversation); }
+
+}  // namespace zorb::companions

@@ -1,0 +1,106 @@
+#include "app/companions/screens/companion_grid_model.h"
+
+namespace zorb::companions {
+
+namespace {
+
+using appui::HorizontalPagerDetentID;
+using appui::SidebarLayout;
+
+// Moves the main pager to the companions page and closes the grid; the
+// tasks below carry their own copy of the services, so a start outlives a
+// grid that goes away meanwhile.
+void showPage(const CompanionGridServices& s) {
+  constexpr SidebarLayout layout = SidebarLayout::companions;
+  constexpr HorizontalPagerDetentID detent = HorizontalPagerDetentID::companions;
+  shell::SidebarsManager* sidebars = s.sidebars;
+  bool move = !sidebars;
+  if (sidebars && sidebars->isSidebarShown.value() != layout) {
+    if (sidebars->overrideMainDetentID == detent) {
+      sidebars->triggerDetentShown.send(SidebarLayout::none);
+    } else {
+      sidebars->overrideMainDetentID.reset();
+      sidebars->triggerDetentShownWithoutAnimation.send(layout);
+      move = true;
+    }
+  }
+  if (move && s.loop) {
+    appui::HorizontalPagerManager* pager = s.pager;
+    s.loop->post([sidebars, pager] {
+      if (!sidebars) return;
+      if (pager) pager->triggeringSidebarProgrammatically = true;
+      sidebars->overrideMainDetentID = HorizontalPagerDetentID::companions;
+      sidebars->triggerDetentShownWithoutAnimation.send(SidebarLayout::left);
+      sidebars->triggerDetentShown.send(SidebarLayout::none);
+    });
+  }
+  if (s.isCharactersGridPresented) s.isCharactersGridPresented->send(false);
+}
+
+runtime::Task<void> callTask(CompanionGridServices s, AvatarCharacter companion) {
+  if (s.isCharactersGridPresented) s.isCharactersGridPresented->send(false);
+  Result<void> started = s.startCompanionCallByID ? co_await s.startCompanionCallByID(companion.id)
+                                                  : Result<void>(Error("companions", "no session starter"));
+  const bool cancelled = co_await runtime::isCancelled();
+  if (started && !cancelled) showPage(s);
+  // A failed start is dropped without a message; the age step runs anyway.
+  if (companion.nsfw.value_or(false) && s.verifyAgeForCompanion) co_await s.verifyAgeForCompanion();
+}
+
+runtime::Task<Result<void>> chatTask(CompanionGridServices s, AvatarCharacter companion) {
+  Result<void> started = s.startCompanionChatByID ? co_await s.startCompanionChatByID(companion.id)
+                                                  : Result<void>(Error("companions", "no session starter"));
+  if (!started) co_return started;
+  if (co_await runtime::isCancelled()) co_return Error("cancelled", "the start was cancelled");
+  showPage(s);
+  co_return Result<void>();
+}
+
+runtime::Task<void> ignoreResult(runtime::Task<Result<void>> task) { (void)co_await std::move(task); }
+
+}  // namespace
+
+CompanionsGridModel::CompanionsGridModel(CompanionGridServices services) : services_(std::move(services)) {
+  if (services_.isCharactersGridPresented) {
+    std::weak_ptr<bool> alive = alive_;
+    gridPresented_ = services_.isCharactersGridPresented->sink([this, alive](bool presented) {
+      if (presented && alive.lock()) loadingTask_.cancel();
+    });
+  }
+}
+
+CompanionsGridModel::~CompanionsGridModel() { *alive_ = false; }
+
+void CompanionsGridModel::startTask(const AvatarCharacter& companion, Start kind, bool isOnline) {
+  loadingTask_.cancel();
+  if (services_.setLastCompanion) services_.setLastCompanion(companion);
+  if (!isOnline || !services_.loop) return;
+  loadingTask_ = runtime::spawn(*services_.loop, kind == Start::call ? callTask(services_, companion)
+                                                                     : ignoreResult(chatTask(services_, companion)));
+}
+
+runtime::Task<void> CompanionsGridModel::startCall(AvatarCharacter companion) {
+  return callTask(services_, std::move(companion));
+}
+
+runtime::Task<Result<void>> CompanionsGridModel::startTextChat(AvatarCharacter companion) {
+  return chatTask(services_, std::move(companion));
+}
+
+void CompanionsGridModel::showCompanionsPage() { showPage(services_); }
+
+std::vector<CompanionsGridModel::MenuItem> CompanionsGridModel::contextMenu(const AvatarCharacter& companion) const {
+  std::vector<MenuItem> items;
+  const bool gate = services_.textCompanionsEnabled && services_.textCompanionsEnabled();
+  if (gate && services_.hasFriendConversation && services_.hasFriendConversation(companion.id)) {
+    items.push_back({"Text Chat", "zorb-chat", false});
+  }
+  items.push_back({"Erase Conversation", "trash", true});
+  return items;
+}
+
+void CompanionsGridModel::erase(const std::string& companionId) {
+  if (services_.removeFriendConversation) services_.removeFriendConversation(companionId);
+}
+
+}  // namespace zorb::companions
