@@ -6,6 +6,7 @@
 #include "app/voice/screen/follow_publisher.h"
 #include "app/voice/screen/voice_bar_support.h"
 #include "app/voice/screen/voice_button.h"
+#include "app/voice/screen/voice_settings_view.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -56,6 +57,7 @@ std::optional<std::string> personalityBadgeSymbol(const VoiceScreenEnvironment& 
 ui::Node VoiceControls(std::shared_ptr<VoiceScreenEnvironment> env) {
   return Component([env](ui::BuildContext& ctx) {
     VoiceManager& voice = *env->voiceManager;
+    auto controlsModel = ctx.state<std::shared_ptr<VoiceControlsViewModel>>(std::make_shared<VoiceControlsViewModel>()).get();
     auto isShowingVoiceSettings = ctx.state<bool>(false);
     auto isCharacterPresented = ctx.state<bool>(false);
     auto isCameraEnabled = ctx.state<bool>(false);
@@ -134,7 +136,13 @@ ui::Node VoiceControls(std::shared_ptr<VoiceScreenEnvironment> env) {
     if (env->isVoiceSettingsPresented) {
       row = row.onReceive(mirrorInto<bool>(*env->isVoiceSettingsPresented, isShowingVoiceSettings));
     }
-    return row;
+    // The settings sheet, at the medium and large detents; a new settings
+    // model (with a new route picker) for each presentation.
+    ui::Binding<bool> sheet([isShowingVoiceSettings] { return isShowingVoiceSettings.get(); },
+                            [isShowingVoiceSettings](bool shown) { isShowingVoiceSettings.set(shown); });
+    return row.sheet(
+        sheet, [env, controlsModel] { return VoiceSettingsView(env, std::make_shared<VoiceSettingsViewModel>(controlsModel)); },
+        {0.5, 1.0});
   });
 }
 

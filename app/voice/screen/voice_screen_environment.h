@@ -32,12 +32,17 @@
 #include "app/models/typeaheads.h"
 #include "app/models/voice_mode_config.h"
 #include "app/telemetry/analytics_value.h"
+#include "app/telemetry/log_level.h"
 #include "app/voice/realtime/voice_mode_entry_point.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/publisher.h"
 #include "platform/ui/core/rect.h"
 #include "platform/ui/core/size.h"
 #include "platform/ui/declarative/node.h"
+
+namespace zorb::shell {
+class UserManager;
+}
 
 namespace zorb::voice {
 
@@ -164,6 +169,16 @@ struct VoiceScreenEnvironment {
   std::function<std::string()> voiceModeSelectedVoice;
   // The companion session's hidden-goal follow-ups (label, prompt).
   std::function<std::vector<std::pair<std::string, std::string>>()> hiddenGoalSuggestions;
+
+  // ---- The voice settings sheet ----
+  // The user's stored settings (none: the sheet shows nothing it would store).
+  std::shared_ptr<shell::UserManager> userManager;
+  // The app log.
+  std::function<void(std::string_view line, telemetry::LogLevel level)> log;
+  // Asks for the birth year and runs `verified` once an 18+ year is entered.
+  std::function<void(std::function<void()> verified)> waitForBirthYear18;
+  // Erases the stored companion conversation of that companion id.
+  std::function<void(const std::string& companionID)> eraseCompanionConversation;
 
   // ---- Shared among the voice screens ----
   // The laid-out size of the voice controls row; none until measured.

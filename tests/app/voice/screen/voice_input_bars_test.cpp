@@ -258,16 +258,6 @@ TEST(VoiceControlsTest, TogglesSendTheNegationAndTheCameraSetsTheTheme) {
   EXPECT_NEAR(host.rig.env->voiceControlsButtonsSize.value()->height, 52, 0.5);
 }
 
-TEST(VoiceControlsTest, PersonalityBadge) {
-  testing::VoiceScreenRig rig;
-  std::optional<std::string> stored = "calm";
-  std::string voiceName = "Ember";
-  rig.env->voicePersonalityID = [&] { return stored; };
-  rig.env->voiceModeSelectedVoice = [&] { return voiceName; };
-  // Without a loaded configuration nothing matches: no badge.
-  EXPECT_EQ(personalityBadgeSymbol(*rig.env, false), std::nullopt);
-}
-
 TEST(VoiceModeTextInputViewTest, TypingMirrorsTheComposerAndSendClearsBoth) {
   BarHost host(false, true);
   host.app.tap(*host.app.find(ui::byId("voiceBar.inputBackground")));

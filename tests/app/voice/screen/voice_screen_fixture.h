@@ -17,6 +17,9 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/websocket/scripted_web_socket.h"
+#include <nlohmann/json.hpp>
+#include "platform/foundation/user_defaults.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::voice::testing {
 
@@ -36,6 +39,11 @@ struct VoiceScreenRig {
   runtime::VirtualClock clock;
   runtime::MainLoop loop{clock};
   websocket::ScriptedWebSockets sockets;
+  foundation::testing::TempFolder folder;
+  // The settings store the voice session and the user manager share.
+  std::unique_ptr<foundation::UserDefaults> defaults;
+  // The dynamic config "voice_mode_config" (none: not loaded).
+  std::optional<std::string> configText;
   std::unique_ptr<VoiceManager> voice;
   std::shared_ptr<VoiceScreenEnvironment> env = std::make_shared<VoiceScreenEnvironment>();
 
@@ -54,8 +62,14 @@ struct VoiceScreenRig {
   int haptics = 0;
   std::vector<std::pair<std::string, VoiceModeEntryPoint>> companionCalls;
 
-  VoiceScreenRig() {
+  explicit VoiceScreenRig(std::optional<std::string> config = std::nullopt) : configText(std::move(config)) {
+    defaults = std::move(*foundation::UserDefaults::open(folder.path() / "settings.json"));
     VoiceManager::Services s;
+    s.defaults = defaults.get();
+    s.voiceModeConfig = [this]() -> std::optional<foundation::Json> {
+      if (!configText) return std::nullopt;
+      return foundation::Json::parse(*configText, nullptr, false);
+    };
     s.log = [](std::string_view, telemetry::LogLevel) {};
     s.socketFactory = sockets.factory();
     s.makeAudioEngine = [this] {
