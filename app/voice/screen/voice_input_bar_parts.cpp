@@ -171,9 +171,10 @@ ui::Node VoiceInputBackground(const VoiceInputBarState& state, double radius, bo
                              .lightColor = primary.opacity(0.1),
                              .darkLineWidth = 2,
                              .lightLineWidth = 0.75};
-  return fill.clipShape(shape)
+  return fill.frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300)
+      .clipShape(shape)
       .overlay(appui::StrokeBorder::standard(shape).environment(appui::StrokeBorder::standardStrokeBorder(), border))
-      .padding(ui::Edge::vertical, -opticalPadding)
+      .padding(ui::EdgeInsets{-opticalPadding, 0, -opticalPadding, 0})
       .contentShape(shape)
       .onTapGesture([tap] {
         if (tap) tap();
@@ -187,7 +188,7 @@ ui::Node voiceModeBackdrop(ui::Node bar, const VoiceInputBarState& state, const 
   if (!opacity) return bar;
   return bar.background(appui::CustomBlurEffectViewRepresentable(32, ui::Color::system(ui::SystemColor::systemBackground), 0.75)
                             .ignoresSafeArea()
-                            .padding(ui::Edge::bottom, -50)
+                            .padding(ui::EdgeInsets{0, 0, -50, 0})
                             .opacity(*opacity)
                             .accessibilityIdentifier("voiceBar.backdrop"));
 }

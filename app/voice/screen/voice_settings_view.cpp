@@ -39,6 +39,7 @@ ui::Node buttonRow(const std::string& title, const std::string& symbol, std::fun
                              ui::Node row = HStack({.alignment = ui::VerticalAlignment::center},
                                                    {Text(title).fontWeight(ui::FontWeight::medium), Spacer(),
                                                     ImageNode(ui::Image::systemNamed(symbol)).font(ui::Font::preferred(ui::TextStyle::title2))})
+                                                .foregroundColor(ui::Color::system(ui::SystemColor::label))
                                                 .padding(ui::Edge::horizontal, 16)
                                                 .padding(ui::Edge::vertical, 14)
                                                 .clipShape(shape)

@@ -76,6 +76,7 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"VoicePreview", K::monogram, "V"},
       // Overlays.
       {"EasingTopGradient", K::gradient, ""},
+      {"AdvancedListening", K::gradient, ""},
   };
   return kEntries;
 }
