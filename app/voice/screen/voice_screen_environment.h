@@ -180,6 +180,10 @@ struct VoiceScreenEnvironment {
   // Erases the stored companion conversation of that companion id.
   std::function<void(const std::string& companionID)> eraseCompanionConversation;
 
+  // The full-screen sheet that shares a companion call's recorded clip,
+  // built by the companion screens above (none: no cover).
+  std::function<ui::Node()> characterShareSheet;
+
   // ---- Shared among the voice screens ----
   // The laid-out size of the voice controls row; none until measured.
   runtime::CurrentValueSubject<std::optional<ui::Size>> voiceControlsButtonsSize{std::nullopt};
