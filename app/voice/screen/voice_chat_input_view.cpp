@@ -33,6 +33,16 @@ ui::Binding<bool> bindingOf(ui::State<bool> state) {
   });
 }
 
+// The input row in the dark scheme of a temporary chat. The scheme's own
+// host takes all the room it is offered, so it is framed to the height the
+// row measures inside it.
+ui::Node darkRow(ui::Node row, ui::State<double> height) {
+  ui::Node measured = appui::readContentSize(row.fixedSize(false, true), [height](ui::Size size) {
+    if (height.get() != size.height) height.set(size.height);
+  });
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark, measured).frame(std::nullopt, height.get());
+}
+
 ui::Node reportSize(ui::Node bar, const std::shared_ptr<VoiceScreenEnvironment>& env) {
   std::weak_ptr<VoiceScreenEnvironment> weak = env;
   return appui::readContentSize(bar, [weak](ui::Size size) {
@@ -99,6 +109,7 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
     VoiceBarStates states = makeVoiceBarStates(ctx);
     auto focused = ctx.state<bool>(false);
     auto ttsOpen = ctx.state<bool>(false);
+    auto darkRowHeight = ctx.state<double>(1);
     const VoiceInputBarState s = states.snapshot();
     const std::string& tag = options.hitTestTag;
     const bool compositionEmpty = env->compositionIsEmpty ? env->compositionIsEmpty() : true;
@@ -150,7 +161,7 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
     }
     ui::Node row = s.isVoicePresented ? HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 9}, rowChildren)
                                       : ZStack(ui::Alignment::bottomTrailing(), rowChildren);
-    if (s.isTemporaryChat) row = ColorSchemeOverride(ui::UserInterfaceStyle::dark, row);
+    if (s.isTemporaryChat) row = darkRow(row, darkRowHeight);
     row = row.padding(ui::Edge::horizontal, 11)
               .animation(ui::Animation::spring(0.1, 1), showsToggle);
 
@@ -176,6 +187,7 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
     VoiceBarStates states = makeVoiceBarStates(ctx);
     auto focused = ctx.state<bool>(false);
     auto composerFocused = ctx.state<bool>(false);
+    auto darkRowHeight = ctx.state<double>(1);
     const VoiceInputBarState s = states.snapshot();
     const std::string& tag = options.hitTestTag;
     const bool compositionEmpty = env->compositionIsEmpty ? env->compositionIsEmpty() : true;
@@ -246,7 +258,7 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
     }
     rowChildren.push_back(ZStack(ui::Alignment::trailing(), fieldLayer));
     ui::Node row = HStack({.alignment = ui::VerticalAlignment::center, .spacing = 8}, rowChildren);
-    if (s.isTemporaryChat) row = ColorSchemeOverride(ui::UserInterfaceStyle::dark, row);
+    if (s.isTemporaryChat) row = darkRow(row, darkRowHeight);
     row = row.padding(ui::Edge::horizontal, 11)
               .animation(ui::Animation::spring(0.1, 1), animationKey);
 

@@ -174,6 +174,7 @@ ui::Node VoiceInputBackground(const VoiceInputBarState& state, double radius, bo
   return fill.frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300)
       .clipShape(shape)
       .overlay(appui::StrokeBorder::standard(shape).environment(appui::StrokeBorder::standardStrokeBorder(), border))
+      .accessibilityIdentifier("voiceBar.inputFill")
       .padding(ui::EdgeInsets{-opticalPadding, 0, -opticalPadding, 0})
       .contentShape(shape)
       .onTapGesture([tap] {

@@ -64,42 +64,13 @@ TEST(VoiceInputBarRulesTest, OverlayAndBackdrop) {
 }
 
 // A bar at the bottom of a phone window with the sources it follows.
-struct BarHost {
+struct BarHost : testing::VoiceBarSources {
   testing::VoiceScreenRig rig;
-  std::map<std::string, ui::Rect> hitTest;
-  runtime::CurrentValueSubject<std::optional<ui::Size>> barSize{std::nullopt};
-  runtime::CurrentValueSubject<bool> transcribing{false}, temporary{false}, ttsOpen{false}, settingsShown{false};
-  runtime::CurrentValueSubject<std::optional<models::Typeaheads>> typeaheads{std::nullopt};
-  runtime::CurrentValueSubject<std::string> composerText{std::string()};
-  runtime::CurrentValueSubject<std::vector<std::string>> generating{{}};
-  runtime::CurrentValueSubject<std::string> selected{"a"};
-  runtime::CurrentValueSubject<CredentialsKind> credentials{CredentialsKind::authed};
-  std::vector<models::ThemeMode> themes;
   ui::TestApp app{{.loop = &rig.loop}};
 
   explicit BarHost(bool companion, bool voiceOn) {
     rig.voicePresented.send(voiceOn);
-    auto& e = *rig.env;
-    e.toolbarAllowHitTest = &hitTest;
-    e.toolbarVoiceChatInputSizeSink = &barSize;
-    e.isTranscribing = &transcribing;
-    e.isTemporaryChat = &temporary;
-    e.typeaheads = &typeaheads;
-    e.composerText = &composerText;
-    e.compositionIsEmpty = [this] { return composerText.value().empty(); };
-    e.generatingConversationLocalIDs = &generating;
-    e.selectedConversationLocalID = &selected;
-    e.credentials = &credentials;
-    e.canStartVoiceMode = [](bool temporaryChat, CredentialsKind c, SendButtonMode mode) {
-      return !temporaryChat && c == CredentialsKind::authed && mode == SendButtonMode::empty;
-    };
-    e.textToSpeechIsOpen = &ttsOpen;
-    e.textToSpeechBar = [] { return Text("Read aloud").accessibilityIdentifier("ttsBar"); };
-    e.chatComposer = [](CredentialsKind) { return Text("Composer").frame(std::nullopt, 44).accessibilityIdentifier("composer"); };
-    e.companionComposer = e.chatComposer;
-    e.storedThemeMode = [] { return models::ThemeMode::light; };
-    e.updateThemeMode = [this](models::ThemeMode m) { themes.push_back(m); };
-    e.isVoiceSettingsPresented = &settingsShown;
+    attach(*rig.env);
     VoiceInputBarOptions options{.hitTestTag = companion ? "Companion" : ""};
     app.setRoot(VStack({Spacer(), companion ? CompanionCallInputView(options, rig.env) : VoiceChatInputView(options, rig.env)}));
     app.advance(0.5);

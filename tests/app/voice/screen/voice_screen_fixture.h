@@ -109,6 +109,47 @@ struct VoiceScreenRig {
   }
 };
 
+// The sources the voice input bars follow, with a plain voice-start rule
+// (signed in, not temporary, nothing typed, nothing running) and small
+// stand-ins for the toolbar's own composer and read-aloud bar.
+struct VoiceBarSources {
+  std::map<std::string, ui::Rect> hitTest;
+  runtime::CurrentValueSubject<std::optional<ui::Size>> barSize{std::nullopt};
+  runtime::CurrentValueSubject<bool> transcribing{false}, temporary{false}, ttsOpen{false}, settingsShown{false};
+  runtime::CurrentValueSubject<std::optional<models::Typeaheads>> typeaheads{std::nullopt};
+  runtime::CurrentValueSubject<std::string> composerText{std::string()};
+  runtime::CurrentValueSubject<std::vector<std::string>> generating{{}};
+  runtime::CurrentValueSubject<std::string> selected{"a"};
+  runtime::CurrentValueSubject<input::CredentialsKind> credentials{input::CredentialsKind::authed};
+  std::vector<models::ThemeMode> themes;
+
+  void attach(VoiceScreenEnvironment& e) {
+    using namespace ui::nodes;
+    e.toolbarAllowHitTest = &hitTest;
+    e.toolbarVoiceChatInputSizeSink = &barSize;
+    e.isTranscribing = &transcribing;
+    e.isTemporaryChat = &temporary;
+    e.typeaheads = &typeaheads;
+    e.composerText = &composerText;
+    e.compositionIsEmpty = [this] { return composerText.value().empty(); };
+    e.generatingConversationLocalIDs = &generating;
+    e.selectedConversationLocalID = &selected;
+    e.credentials = &credentials;
+    e.canStartVoiceMode = [](bool temporaryChat, input::CredentialsKind c, input::SendButtonMode mode) {
+      return !temporaryChat && c == input::CredentialsKind::authed && mode == input::SendButtonMode::empty;
+    };
+    e.textToSpeechIsOpen = &ttsOpen;
+    e.textToSpeechBar = [] { return Text("Read aloud").padding(12).accessibilityIdentifier("ttsBar"); };
+    e.chatComposer = [](input::CredentialsKind) {
+      return HStack({Text("Composer"), Spacer()}).padding(ui::Edge::horizontal, 16).frame(std::nullopt, 52).accessibilityIdentifier("composer");
+    };
+    e.companionComposer = e.chatComposer;
+    e.storedThemeMode = [] { return models::ThemeMode::light; };
+    e.updateThemeMode = [this](models::ThemeMode m) { themes.push_back(m); };
+    e.isVoiceSettingsPresented = &settingsShown;
+  }
+};
+
 // Whether a view found by `query` is there and visible.
 inline bool shows(ui::TestApp& app, const ui::ViewQuery& query) {
   for (ui::View* v : app.findAll(query)) {
