@@ -7,6 +7,7 @@
 #include "app/voice/screen/voice_chat_input_view.h"
 #include "app/voice/screen/voice_controls.h"
 #include "app/voice/screen/voice_controls_accessory_view.h"
+#include "app/voice/screen/voice_input_bar_parts.h"
 #include "app/voice/screen/voice_input_bar_state.h"
 #include "app/voice/screen/voice_mode_text_input_view.h"
 #include "tests/app/voice/screen/voice_screen_fixture.h"
@@ -258,6 +259,104 @@ TEST(VoiceModeTextInputViewTest, TypingMirrorsTheComposerAndSendClearsBoth) {
   EXPECT_TRUE(isDownwardSwipe(3, 20));
   EXPECT_FALSE(isDownwardSwipe(8, 20));
   EXPECT_FALSE(isDownwardSwipe(0, -20));
+}
+
+}  // namespace
+}  // namespace zorb::voice
+
+namespace zorb::voice {
+namespace {
+
+// The bar's mirrored state, shown as text so that the handlers can be
+// followed on the virtual clock.
+struct StateProbe : testing::VoiceBarSources {
+  testing::VoiceScreenRig rig;
+  runtime::PassthroughSubject<bool> conversationIsEmpty;
+  ui::TestApp app{{.loop = &rig.loop}};
+
+  StateProbe() {
+    rig.voicePresented.send(false);
+    attach(*rig.env);
+    rig.env->selectedConversationIsEmpty = runtime::Publisher<bool>(conversationIsEmpty);
+    auto env = rig.env;
+    app.setRoot(Component([env](ui::BuildContext& ctx) {
+      VoiceBarStates states = makeVoiceBarStates(ctx);
+      const VoiceInputBarState s = states.snapshot();
+      const std::string text = std::string("delayed=") + (s.isVoicePresentedDelayed ? "1" : "0") +
+                               " empty=" + (s.isMessagesEmpty ? "1" : "0") +
+                               " generating=" + (s.isGenerating ? "1" : "0") +
+                               " credentials=" + std::to_string(static_cast<int>(s.credentials));
+      return followBarSources(Text(text).accessibilityIdentifier("probe"), VoiceBarKind::companionCall, states, env,
+                              ctx.window());
+    }));
+    app.advance(0.05);
+  }
+  std::string text() {
+    for (ui::View* v : app.findAll(ui::byId("probe"))) {
+      const std::string d = app.dump(v);
+      const auto open = d.find('"');
+      if (open != std::string::npos) return d.substr(open + 1, d.rfind('"') - open - 1);
+    }
+    return {};
+  }
+  bool has(const std::string& part) { return text().find(part) != std::string::npos; }
+};
+
+TEST(VoiceBarStateHandlersTest, DelayedVoiceFlag) {
+  {
+    StateProbe p;
+    p.rig.voicePresented.send(true);
+    p.app.advance(0.2);
+    EXPECT_TRUE(p.has("delayed=0"));
+    p.app.advance(0.15);
+    EXPECT_TRUE(p.has("delayed=1"));
+    p.rig.voicePresented.send(false);
+    p.app.advance(0.01);
+    EXPECT_TRUE(p.has("delayed=0"));
+  }
+  {
+    // Hidden again within 0.3 s: the pending check finds voice mode gone.
+    StateProbe p;
+    p.rig.voicePresented.send(true);
+    p.app.advance(0.1);
+    p.rig.voicePresented.send(false);
+    p.app.advance(0.5);
+    EXPECT_TRUE(p.has("delayed=0"));
+  }
+  {
+    // Shown, hidden and shown again: the first check already sets the flag.
+    StateProbe p;
+    p.rig.voicePresented.send(true);
+    p.app.advance(0.1);
+    p.rig.voicePresented.send(false);
+    p.rig.voicePresented.send(true);
+    p.app.advance(0.22);
+    EXPECT_TRUE(p.has("delayed=1"));
+  }
+}
+
+TEST(VoiceBarStateHandlersTest, CredentialsGeneratingAndThrottledConversationChanges) {
+  StateProbe p;
+  EXPECT_TRUE(p.has("credentials=2"));
+  p.credentials.send(input::CredentialsKind::none);
+  p.selected.send("b");
+  p.generating.send({"b"});
+  p.app.advance(0.05);
+  EXPECT_TRUE(p.has("credentials=0"));
+  EXPECT_TRUE(p.has("generating=1"));
+  // Until a conversation change arrives, the conversation counts as empty.
+  EXPECT_TRUE(p.has("empty=1"));
+  p.conversationIsEmpty.send(false);
+  p.app.advance(0.01);
+  EXPECT_TRUE(p.has("empty=0"));
+  // Changes within 0.2 s arrive once, the latest kept.
+  p.conversationIsEmpty.send(true);
+  p.conversationIsEmpty.send(false);
+  p.conversationIsEmpty.send(true);
+  p.app.advance(0.1);
+  EXPECT_TRUE(p.has("empty=0"));
+  p.app.advance(0.15);
+  EXPECT_TRUE(p.has("empty=1"));
 }
 
 }  // namespace
