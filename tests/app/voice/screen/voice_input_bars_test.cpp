@@ -230,6 +230,25 @@ TEST(VoiceControlsTest, TogglesSendTheNegationAndTheCameraSetsTheTheme) {
   EXPECT_NEAR(host.rig.env->voiceControlsButtonsSize.value()->height, 52, 0.5);
 }
 
+TEST(VoiceModeTextInputViewTest, TheFieldGrowsToTenLinesAndThenScrolls) {
+  BarHost host(false, true);
+  host.app.tap(*host.app.find(ui::byId("voiceBar.inputBackground")));
+  host.app.advance(1.5);
+  const double oneLine = host.app.frameInWindow(*host.app.find(ui::byId("voiceText.field"))).height();
+  ASSERT_TRUE(host.app.type("one"));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(host.app.type(" and a few more words to wrap the line"));
+  host.app.advance(0.5);
+  const double few = host.app.frameInWindow(*host.app.find(ui::byId("voiceText.field"))).height();
+  EXPECT_GT(few, oneLine);
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(host.app.type(" and a few more words to wrap the line"));
+  host.app.advance(0.5);
+  const double many = host.app.frameInWindow(*host.app.find(ui::byId("voiceText.field"))).height();
+  // Ten lines at most: the rest scrolls inside the field.
+  EXPECT_LT(many, oneLine * 10);
+  EXPECT_GT(many, few);
+  EXPECT_EQ(host.composerText.value().size(), 3 + 44 * std::string(" and a few more words to wrap the line").size());
+}
+
 TEST(VoiceModeTextInputViewTest, TypingMirrorsTheComposerAndSendClearsBoth) {
   BarHost host(false, true);
   host.app.tap(*host.app.find(ui::byId("voiceBar.inputBackground")));
