@@ -42,6 +42,7 @@
 #include "app/imagegen/library/library_gallery_screens.h"
 #include "app/imagegen/viewer/viewer_gallery_screens.h"
 #include "tools/zorb/voice_mode_screens.h"
+#include "tools/zorb/voice_bar_screens.h"
 
 namespace zorb::tools {
 
@@ -339,6 +340,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
       {"voice-mode-connecting", voiceModeConnectingScreen}, {"voice-mode-ready", voiceModeReadyScreen}, {"voice-mode-rate-limited", voiceModeRateLimitedScreen}, {"voice-mode-poor-connection", voiceModePoorConnectionScreen}, {"voice-mode-presets", voiceModePresetsScreen}, {"voice-mode-camera", voiceModeCameraScreen}, {"voice-mode-companion-camera", voiceModeCompanionCameraScreen},
+      {"voice-bar-text-chat", voiceBarTextChatScreen}, {"voice-bar-voice-mode", voiceBarVoiceModeScreen}, {"voice-bar-follow-ups", voiceBarFollowUpsScreen}, {"voice-bar-controls-on", voiceBarControlsOnScreen}, {"voice-bar-companion-text", voiceBarCompanionTextScreen}, {"voice-bar-companion-call", voiceBarCompanionCallScreen}, {"voice-settings-assistant", voiceSettingsAssistantScreen}, {"voice-settings-companion", voiceSettingsCompanionScreen}, {"voice-settings-medium", voiceSettingsMediumDetentScreen},
       {"camera-permission", cameraPermissionScreen}, {"camera-permission-denied", cameraPermissionDeniedScreen}, {"camera-viewfinder", cameraViewfinderScreen}, {"trim-bar", trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
       {"image-input-new", imagegen::imageInputNewScreen}, {"image-input-placeholders", imagegen::imageInputPlaceholdersScreen}, {"image-input-counter", imagegen::imageInputCounterScreen}, {"image-input-video", imagegen::imageInputVideoScreen}, {"image-input-uploaded", imagegen::imageInputUploadedScreen}, {"image-input-listening", imagegen::imageInputListeningScreen}, {"image-input-transcript", imagegen::imageInputTranscriptScreen}, {"image-input-speak-tip", imagegen::imageInputSpeakTipScreen}, {"image-camera-popover", imagegen::imageCameraPopoverScreen}, {"image-tab-intro", imagegen::imageTabIntroScreen},

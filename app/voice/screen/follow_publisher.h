@@ -13,6 +13,7 @@
 
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/publisher.h"
+#include "platform/ui/declarative/state.h"
 
 namespace zorb::voice {
 
@@ -23,6 +24,14 @@ std::function<std::function<void()>()> followPublisher(runtime::Publisher<T> pub
     auto subscription = std::make_shared<runtime::Cancellable>(publisher.sink([receive](const T& v) { receive(v); }));
     return std::function<void()>([subscription] { subscription->cancel(); });
   };
+}
+
+// Copies each value of `publisher` into `state`, skipping equal writes.
+template <typename T>
+std::function<std::function<void()>()> mirrorInto(runtime::Publisher<T> publisher, ui::State<T> state) {
+  return followPublisher<T>(std::move(publisher), [state](const T& v) {
+    if (!(state.get() == v)) state.set(v);
+  });
 }
 
 }  // namespace zorb::voice

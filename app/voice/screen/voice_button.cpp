@@ -15,8 +15,9 @@ const ui::EnvironmentKey<bool>& voiceControlsButtonIconsShown() {
   return key;
 }
 
-ui::Node VoiceButton(appui::IconName icon, std::function<void()> action, ui::Node background) {
-  return Component([icon, action, background](ui::BuildContext& ctx) {
+ui::Node VoiceButton(appui::IconName icon, std::function<void()> action, ui::Node background,
+                     std::optional<ui::Color> iconColor) {
+  return Component([icon, action, background, iconColor](ui::BuildContext& ctx) {
     const bool iconsShown = ctx.environment(voiceControlsButtonIconsShown());
     const ui::ShapeSpec capsule{ui::ShapeKind::capsule, 0, true};
     ui::Image image = icon.kind == appui::IconName::Kind::system ? ui::Image::systemNamed(icon.name)
@@ -25,9 +26,9 @@ ui::Node VoiceButton(appui::IconName icon, std::function<void()> action, ui::Nod
         [action] {
           if (action) action();
         },
-        [image, iconsShown, background, capsule](bool pressed) {
+        [image, iconsShown, background, capsule, iconColor](bool pressed) {
           return ImageNode(image.withRenderingMode(ui::ImageRenderingMode::alwaysTemplate))
-              .foregroundColor(ui::Color::system(ui::SystemColor::label))
+              .foregroundColor(iconColor.value_or(ui::Color::system(ui::SystemColor::label)))
               .opacity(iconsShown ? 1 : 0)
               .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300)
               .background(ZStack({appui::BackgroundHighlightView(0.5, 0.1), background}).clipShape(capsule))

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "app/ui/blur_and_overlay.h"
 #include "platform/ui/declarative/node.h"
@@ -21,6 +22,8 @@ namespace zorb::voice {
 // Whether the icons of the voice buttons below are drawn (default true).
 const ui::EnvironmentKey<bool>& voiceControlsButtonIconsShown();
 
-ui::Node VoiceButton(appui::IconName icon, std::function<void()> action, ui::Node background = ui::nodes::EmptyNode());
+// `iconColor` tints the icon; the primary colour when none.
+ui::Node VoiceButton(appui::IconName icon, std::function<void()> action, ui::Node background = ui::nodes::EmptyNode(),
+                     std::optional<ui::Color> iconColor = std::nullopt);
 
 }  // namespace zorb::voice

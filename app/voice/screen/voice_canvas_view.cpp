@@ -30,6 +30,7 @@ ui::Node VoiceCanvasView(std::shared_ptr<VoiceScreenEnvironment> env,
     if (!holder->model && makeCameraModel) holder->model = makeCameraModel();
     auto isVoicePresented = ctx.state<bool>(false);
     auto isCharacterPresented = ctx.state<bool>(false);
+    auto shareShown = ctx.state<bool>(false);
     auto cameraOn = ctx.state<bool>(false);
     auto frame = ctx.state<std::optional<ui::Image>>(std::nullopt);
     auto sheetShown = ctx.state<bool>(false);
@@ -120,6 +121,20 @@ ui::Node VoiceCanvasView(std::shared_ptr<VoiceScreenEnvironment> env,
       canvas = canvas.onReceive(followPublisher<bool>(*env->isCharacterPresented, [isCharacterPresented](const bool& v) {
         if (isCharacterPresented.get() != v) isCharacterPresented.set(v);
       }));
+    }
+    // The clip-sharing cover follows the session's request; closing it
+    // answers the request.
+    if (env->characterShareSheet) {
+      VoiceManager* session = voice;
+      ui::Binding<bool> cover([shareShown] { return shareShown.get(); },
+                              [shareShown, session](bool shown) {
+                                shareShown.set(shown);
+                                if (session->showCharacterShareSheet.value() != shown) session->showCharacterShareSheet.send(shown);
+                              });
+      canvas = canvas.fullScreenCover(cover, [env] { return env->characterShareSheet(); })
+                   .onReceive(followPublisher<bool>(voice->showCharacterShareSheet, [shareShown](const bool& v) {
+                     if (shareShown.get() != v) shareShown.set(v);
+                   }));
     }
     return canvas
         .onReceive(followPublisher<bool>(voice->enableCamera,

@@ -19,17 +19,30 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/input/input_bar_layout.h"
+#include "app/input/send_button_mode.h"
+#include "app/models/theme_mode.h"
+#include "app/models/typeaheads.h"
 #include "app/models/voice_mode_config.h"
 #include "app/telemetry/analytics_value.h"
+#include "app/telemetry/log_level.h"
 #include "app/voice/realtime/voice_mode_entry_point.h"
 #include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/publisher.h"
+#include "platform/ui/core/rect.h"
 #include "platform/ui/core/size.h"
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::shell {
+class UserManager;
+}
 
 namespace zorb::voice {
 
@@ -112,6 +125,64 @@ struct VoiceScreenEnvironment {
   // The user's general haptics setting and the soft touch-down haptic.
   std::function<bool()> hapticFeedbackGeneral;
   std::function<void()> softImpactHaptic;
+
+  // ---- The input bars (voice chat and companion call) ----
+  // Whether the main screen shows a companion in voice mode.
+  // (isCharacterPresented above.) The toolbar's hit-test regions by key,
+  // in window coordinates; none: nothing is recorded.
+  std::map<std::string, ui::Rect>* toolbarAllowHitTest = nullptr;
+  // The toolbar's measured bar size, written by the bars.
+  runtime::CurrentValueSubject<std::optional<ui::Size>>* toolbarVoiceChatInputSizeSink = nullptr;
+  const runtime::CurrentValueSubject<bool>* isTranscribing = nullptr;
+  const runtime::CurrentValueSubject<bool>* isTemporaryChat = nullptr;
+  const runtime::CurrentValueSubject<std::optional<models::Typeaheads>>* typeaheads = nullptr;
+  // The composer's current text; the voice-mode text row writes its edits here.
+  runtime::CurrentValueSubject<std::string>* composerText = nullptr;
+  // Whether the message being composed is empty (blank text, no attachments).
+  std::function<bool()> compositionIsEmpty;
+  // Asks the composer's text view to take (true) or give up (false) the keyboard.
+  std::function<void(bool)> composerBecomeFirstResponder;
+  // Each change of the selected conversation: whether it has no messages.
+  std::optional<runtime::Publisher<bool>> selectedConversationIsEmpty;
+  const runtime::CurrentValueSubject<std::vector<std::string>>* generatingConversationLocalIDs = nullptr;
+  const runtime::CurrentValueSubject<input::CredentialsKind>* credentials = nullptr;
+  // The user manager's voice-start rule for a temporary chat, credentials and send mode.
+  std::function<bool(bool isTemporaryChat, input::CredentialsKind, input::SendButtonMode)> canStartVoiceMode;
+  // The read-aloud player's open flag (none: no player).
+  const runtime::CurrentValueSubject<bool>* textToSpeechIsOpen = nullptr;
+  // The toolbar's own pieces, built from above: the read-aloud bar, the chat
+  // and companion composers, the prompt presets row and the typeahead row.
+  std::function<ui::Node()> textToSpeechBar;
+  std::function<ui::Node(input::CredentialsKind)> chatComposer;
+  std::function<ui::Node(input::CredentialsKind)> companionComposer;
+  std::function<ui::Node()> presetsView;
+  std::function<ui::Node(const models::Typeaheads&)> typeaheadsView;
+  // The app window's appearance and the user's stored theme.
+  std::function<models::ThemeMode()> storedThemeMode;
+  std::function<void(models::ThemeMode)> updateThemeMode;
+  // Asks the voice screen to show its settings sheet.
+  runtime::CurrentValueSubject<bool>* isVoiceSettingsPresented = nullptr;
+  // The stored voice personality id (absent: none chosen) and its setter.
+  std::function<std::optional<std::string>()> voicePersonalityID;
+  std::function<void(std::optional<std::string>)> setVoicePersonalityID;
+  // The stored name of the selected voice ("" when none).
+  std::function<std::string()> voiceModeSelectedVoice;
+  // The companion session's hidden-goal follow-ups (label, prompt).
+  std::function<std::vector<std::pair<std::string, std::string>>()> hiddenGoalSuggestions;
+
+  // ---- The voice settings sheet ----
+  // The user's stored settings (none: the sheet shows nothing it would store).
+  std::shared_ptr<shell::UserManager> userManager;
+  // The app log.
+  std::function<void(std::string_view line, telemetry::LogLevel level)> log;
+  // Asks for the birth year and runs `verified` once an 18+ year is entered.
+  std::function<void(std::function<void()> verified)> waitForBirthYear18;
+  // Erases the stored companion conversation of that companion id.
+  std::function<void(const std::string& companionID)> eraseCompanionConversation;
+
+  // The full-screen sheet that shares a companion call's recorded clip,
+  // built by the companion screens above (none: no cover).
+  std::function<ui::Node()> characterShareSheet;
 
   // ---- Shared among the voice screens ----
   // The laid-out size of the voice controls row; none until measured.

@@ -80,6 +80,7 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"Mesh0", K::gradient, ""},
       {"Mesh1", K::gradient, ""},
       {"Mesh2", K::gradient, ""},
+      {"AdvancedListening", K::gradient, ""},
   };
   return kEntries;
 }

@@ -118,3 +118,29 @@ TEST(VoiceCanvasViewTest, ClosingThePermissionSheetTurnsTheCameraOnOnlyWithAcces
 
 }  // namespace
 }  // namespace zorb::voice
+
+namespace zorb::voice {
+namespace {
+
+TEST(VoiceCanvasViewTest, TheClipShareCoverFollowsTheSession) {
+  testing::VoiceScreenRig rig;
+  permissions::PermissionStore store;
+  // The share sheet closes itself through the session's request.
+  rig.env->characterShareSheet = [&rig] {
+    return Button("Close clip", [&rig] { rig.voice->showCharacterShareSheet.send(false); });
+  };
+  ui::TestApp app{{.loop = &rig.loop}};
+  app.setRoot(VoiceCanvasView(rig.env, [] { return std::unique_ptr<CameraModel>(); }, store));
+  app.advance(0.3);
+  EXPECT_FALSE(shows(app, ui::byText("Close clip")));
+  rig.voice->showCharacterShareSheet.send(true);
+  app.advance(1);
+  ASSERT_TRUE(shows(app, ui::byText("Close clip")));
+  app.tap(*app.find(ui::byText("Close clip")));
+  app.advance(1);
+  EXPECT_FALSE(shows(app, ui::byText("Close clip")));
+  EXPECT_FALSE(rig.voice->showCharacterShareSheet.value());
+}
+
+}  // namespace
+}  // namespace zorb::voice

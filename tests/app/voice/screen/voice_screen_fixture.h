@@ -17,6 +17,9 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/websocket/scripted_web_socket.h"
+#include <nlohmann/json.hpp>
+#include "platform/foundation/user_defaults.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::voice::testing {
 
@@ -36,6 +39,11 @@ struct VoiceScreenRig {
   runtime::VirtualClock clock;
   runtime::MainLoop loop{clock};
   websocket::ScriptedWebSockets sockets;
+  foundation::testing::TempFolder folder;
+  // The settings store the voice session and the user manager share.
+  std::unique_ptr<foundation::UserDefaults> defaults;
+  // The dynamic config "voice_mode_config" (none: not loaded).
+  std::optional<std::string> configText;
   std::unique_ptr<VoiceManager> voice;
   std::shared_ptr<VoiceScreenEnvironment> env = std::make_shared<VoiceScreenEnvironment>();
 
@@ -54,8 +62,14 @@ struct VoiceScreenRig {
   int haptics = 0;
   std::vector<std::pair<std::string, VoiceModeEntryPoint>> companionCalls;
 
-  VoiceScreenRig() {
+  explicit VoiceScreenRig(std::optional<std::string> config = std::nullopt) : configText(std::move(config)) {
+    defaults = std::move(*foundation::UserDefaults::open(folder.path() / "settings.json"));
     VoiceManager::Services s;
+    s.defaults = defaults.get();
+    s.voiceModeConfig = [this]() -> std::optional<foundation::Json> {
+      if (!configText) return std::nullopt;
+      return foundation::Json::parse(*configText, nullptr, false);
+    };
     s.log = [](std::string_view, telemetry::LogLevel) {};
     s.socketFactory = sockets.factory();
     s.makeAudioEngine = [this] {
@@ -92,6 +106,47 @@ struct VoiceScreenRig {
     std::vector<std::string> names;
     for (const auto& e : events) names.push_back(e.name);
     return names;
+  }
+};
+
+// The sources the voice input bars follow, with a plain voice-start rule
+// (signed in, not temporary, nothing typed, nothing running) and small
+// stand-ins for the toolbar's own composer and read-aloud bar.
+struct VoiceBarSources {
+  std::map<std::string, ui::Rect> hitTest;
+  runtime::CurrentValueSubject<std::optional<ui::Size>> barSize{std::nullopt};
+  runtime::CurrentValueSubject<bool> transcribing{false}, temporary{false}, ttsOpen{false}, settingsShown{false};
+  runtime::CurrentValueSubject<std::optional<models::Typeaheads>> typeaheads{std::nullopt};
+  runtime::CurrentValueSubject<std::string> composerText{std::string()};
+  runtime::CurrentValueSubject<std::vector<std::string>> generating{{}};
+  runtime::CurrentValueSubject<std::string> selected{"a"};
+  runtime::CurrentValueSubject<input::CredentialsKind> credentials{input::CredentialsKind::authed};
+  std::vector<models::ThemeMode> themes;
+
+  void attach(VoiceScreenEnvironment& e) {
+    using namespace ui::nodes;
+    e.toolbarAllowHitTest = &hitTest;
+    e.toolbarVoiceChatInputSizeSink = &barSize;
+    e.isTranscribing = &transcribing;
+    e.isTemporaryChat = &temporary;
+    e.typeaheads = &typeaheads;
+    e.composerText = &composerText;
+    e.compositionIsEmpty = [this] { return composerText.value().empty(); };
+    e.generatingConversationLocalIDs = &generating;
+    e.selectedConversationLocalID = &selected;
+    e.credentials = &credentials;
+    e.canStartVoiceMode = [](bool temporaryChat, input::CredentialsKind c, input::SendButtonMode mode) {
+      return !temporaryChat && c == input::CredentialsKind::authed && mode == input::SendButtonMode::empty;
+    };
+    e.textToSpeechIsOpen = &ttsOpen;
+    e.textToSpeechBar = [] { return Text("Read aloud").padding(12).accessibilityIdentifier("ttsBar"); };
+    e.chatComposer = [](input::CredentialsKind) {
+      return HStack({Text("Composer"), Spacer()}).padding(ui::Edge::horizontal, 16).frame(std::nullopt, 52).accessibilityIdentifier("composer");
+    };
+    e.companionComposer = e.chatComposer;
+    e.storedThemeMode = [] { return models::ThemeMode::light; };
+    e.updateThemeMode = [this](models::ThemeMode m) { themes.push_back(m); };
+    e.isVoiceSettingsPresented = &settingsShown;
   }
 };
 

@@ -1,0 +1,77 @@
+#include "app/voice/screen/voice_bar_support.h"
+
+#include <algorithm>
+
+#include "app/ui/view_utilities.h"
+#include "app/voice/camera/camera_model.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/view.h"
+
+namespace zorb::voice {
+
+using namespace ui::nodes;
+
+namespace {
+
+const ui::PreferenceKey<ui::Rect>& windowFrameKey() {
+  static const ui::PreferenceKey<ui::Rect> key{"VoiceBarWindowFrameKey", {}};
+  return key;
+}
+
+// The view's frame in its window, also from inside a nested host (a part of
+// the bar drawn in its own colour scheme); the host's frame while it is in
+// no window.
+ui::Node readWindowFrame(ui::Node content, std::function<void(ui::Rect)> frame) {
+  return content.background(GeometryReader([frame](const ui::GeometryProxy& proxy) {
+                              ui::Rect r = proxy.frame(ui::CoordinateSpace::global());
+                              if (proxy.view && proxy.view->window()) {
+                                r = proxy.view->convert(ui::Rect{0, 0, proxy.size.width, proxy.size.height}, nullptr);
+                              }
+                              return ColorNode(ui::Color::clear())
+                                  .preference(windowFrameKey(), r)
+                                  .onPreferenceChange(windowFrameKey(), std::function<void(const ui::Rect&)>(frame));
+                            }).hidden());
+}
+
+}  // namespace
+
+ui::Node allowToolbarHitTest(ui::Node content, const std::shared_ptr<VoiceScreenEnvironment>& env, std::string key) {
+  if (!env->toolbarAllowHitTest) return content;
+  std::weak_ptr<VoiceScreenEnvironment> weak = env;
+  return readWindowFrame(content,
+                         [weak, key](ui::Rect frame) {
+                           if (auto e = weak.lock(); e && e->toolbarAllowHitTest) (*e->toolbarAllowHitTest)[key] = frame;
+                         })
+      .onDisappear([weak, key] {
+        if (auto e = weak.lock(); e && e->toolbarAllowHitTest) e->toolbarAllowHitTest->erase(key);
+      });
+}
+
+void cameraControlTapped(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
+  if (!env.voiceManager || !env.voiceManager->isActiveSession()) return;
+  env.voiceManager->setCameraEnabled(std::nullopt);
+  if (!isCharacterPresented || !env.cameraModel) return;
+  Camera& camera = env.cameraModel->camera();
+  const auto device = camera.captureDevice();
+  if (!device) return;
+  const auto backs = camera.backCameras();
+  if (std::find(backs.begin(), backs.end(), device) != backs.end()) camera.switchCaptureDevice();
+}
+
+void applyCameraTheme(const VoiceScreenEnvironment& env, bool cameraOn) {
+  if (!env.updateThemeMode) return;
+  if (cameraOn) {
+    env.updateThemeMode(models::ThemeMode::dark);
+  } else {
+    env.updateThemeMode(env.storedThemeMode ? env.storedThemeMode() : models::ThemeMode::normal);
+  }
+}
+
+ui::Color activeControlFill() { return ui::Color::dynamic(ui::Color::fromRGB24(0xFF6308), ui::Color::white()); }
+ui::Color activeControlGlyph() { return ui::Color::dynamic(ui::Color::white(), ui::Color::fromRGB24(0xFF4400)); }
+ui::Color nearBlack() { return ui::Color(10 / 255.0, 10 / 255.0, 10 / 255.0, 1, ui::ColorSpace::displayP3); }
+ui::Color contrastInk() { return ui::Color::dynamic(ui::Color::gray(0, 0.5), ui::Color::white()); }
+ui::Color selectionAccent() { return ui::Color::dynamic(ui::Color::fromRGB24(0x0069FF), ui::Color::white()); }
+
+}  // namespace zorb::voice

@@ -1,0 +1,110 @@
+#include "app/voice/screen/voice_controls_accessory_view.h"
+
+#include "app/voice/screen/auto_play_follow_ups_view.h"
+#include "app/voice/screen/follow_publisher.h"
+#include "app/voice/screen/voice_bar_support.h"
+#include "app/voice/screen/voice_controls.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::voice {
+
+using namespace ui::nodes;
+
+namespace {
+
+using FollowUps = std::vector<std::shared_ptr<FollowUpSuggestion>>;
+
+// The follow-up lists as a value that compares by type and label, so that
+// a republished equal list is not written again.
+struct FollowUpList {
+  FollowUps items;
+  friend bool operator==(const FollowUpList& a, const FollowUpList& b) { return sameFollowUps(a.items, b.items); }
+};
+
+std::vector<AvatarFollowUpSuggestion> companionSuggestions(const VoiceScreenEnvironment& env) {
+  std::vector<AvatarFollowUpSuggestion> out;
+  if (!env.hiddenGoalSuggestions) return out;
+  for (auto& [label, prompt] : env.hiddenGoalSuggestions()) out.push_back({label, prompt});
+  return out;
+}
+
+ui::Node accessory(bool withControls, bool focused, std::string tag, std::shared_ptr<VoiceScreenEnvironment> env) {
+  return Component([withControls, focused, tag, env](ui::BuildContext& ctx) {
+    VoiceManager& voice = *env->voiceManager;
+    auto playbackDone = ctx.state<bool>(false);
+    auto followUps = ctx.state<FollowUpList>(FollowUpList{});
+    auto isVoicePresented = ctx.state<bool>(false);
+    const auto characterFollowUps = companionSuggestions(*env);
+    std::weak_ptr<VoiceScreenEnvironment> weak = env;
+
+    std::vector<ui::Node> rows;
+    const bool hasSuggestions = !followUps.get().items.empty() || !characterFollowUps.empty();
+    if (showFollowUps(isVoicePresented.get(), playbackDone.get(), hasSuggestions, focused)) {
+      ui::Node row = AutoPlayFollowUpsView({
+          .followUps = followUps.get().items,
+          .characterFollowUps = characterFollowUps,
+          .playbackDone = playbackDone.get(),
+          .action =
+              [weak](const FollowUpSuggestion& s) {
+                auto e = weak.lock();
+                if (!e) return;
+                e->voiceManager->sendTextMessage(s.label);
+                e->event("voice_mode_follow_up_selected");
+              },
+          .characterAction =
+              [weak](const AvatarFollowUpSuggestion& s) {
+                auto e = weak.lock();
+                if (!e) return;
+                e->voiceManager->sendTextMessage(s.prompt);
+                e->event("avatar_follow_up_tapped");
+              },
+          .horizontalSpacing = 8,
+          .horizontalPadding = 13,
+      });
+      rows.push_back(allowToolbarHitTest(row, env, tag + "AutoPlayFollowUpView").accessibilityIdentifier("voiceFollowUps"));
+    }
+    if (withControls && !focused) {
+      rows.push_back(allowToolbarHitTest(VoiceControls(env).padding(ui::Edge::horizontal, 11), env, tag + "VoiceControls")
+                         .transition(ui::AnyTransition::asymmetric(
+                             ui::AnyTransition::opacity(),
+                             ui::AnyTransition::opacity().combined(ui::AnyTransition::of(ui::TransitionKind::moveBottom)))));
+    }
+    ui::Node stack = withControls ? VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 8}, rows)
+                                  : VStack({.alignment = ui::HorizontalAlignment::center}, rows);
+    stack = stack.animation(ui::Animation::spring(0.5, 1), focused)
+                .onReceive(mirrorInto<bool>(voice.playbackDone, playbackDone))
+                .onReceive(followPublisher<FollowUps>(voice.followUpSuggestions,
+                                                      [followUps](const FollowUps& list) {
+                                                        FollowUpList next{list};
+                                                        if (!(followUps.get() == next)) followUps.set(next);
+                                                      }));
+    if (env->isVoicePresented) stack = stack.onReceive(mirrorInto<bool>(*env->isVoicePresented, isVoicePresented));
+    return allowToolbarHitTest(stack, env, tag + "VoiceControlsAccessoryView");
+  });
+}
+
+}  // namespace
+
+bool showFollowUps(bool isVoicePresented, bool playbackDone, bool hasSuggestions, bool textFieldFocused) {
+  return isVoicePresented && playbackDone && hasSuggestions && !textFieldFocused;
+}
+
+bool sameFollowUps(const FollowUps& a, const FollowUps& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    if (!a[i] || !b[i] || !(*a[i] == *b[i])) return false;
+  }
+  return true;
+}
+
+ui::Node VoiceControlsAccessoryView(bool focused, std::string hitTestTag, std::shared_ptr<VoiceScreenEnvironment> env) {
+  return accessory(true, focused, std::move(hitTestTag), std::move(env));
+}
+
+ui::Node CompanionCallAccessoryView(bool focused, std::string hitTestTag, std::shared_ptr<VoiceScreenEnvironment> env) {
+  return accessory(false, focused, std::move(hitTestTag), std::move(env));
+}
+
+}  // namespace zorb::voice

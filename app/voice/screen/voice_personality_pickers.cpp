@@ -1,0 +1,149 @@
+#include "app/voice/screen/voice_personality_pickers.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "app/shell/managers/user_manager.h"
+#include "app/voice/personalities/personality_view_template.h"
+#include "app/voice/screen/voice_settings_rows.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::voice {
+
+using namespace ui::nodes;
+namespace settings = shell::settings;
+
+namespace {
+
+int yearNow(const VoiceScreenEnvironment& env) {
+  if (env.currentYear) return env.currentYear();
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return tm.tm_year + 1900;
+}
+
+void log(const VoiceScreenEnvironment& env, std::string_view line, telemetry::LogLevel level) {
+  if (env.log) env.log(line, level);
+}
+
+}  // namespace
+
+std::vector<models::VoicePersonality> offeredPersonalities(const VoiceScreenEnvironment& env) {
+  if (!env.voiceManager || !env.userManager) return {};
+  const shell::UserManager& users = *env.userManager;
+  models::VoicePersonalitySettings s;
+  s.enableKidsMode = users.get(settings::enableKidsMode);
+  s.enableNSFWVoice = users.get(settings::enableNSFWVoice);
+  if (auto year = users.knownBirthYear()) s.birthYear = *year;
+  s.currentYear = yearNow(env);
+  return models::filterVoicePersonalities(s, env.voiceManager->availablePersonalities());
+}
+
+void prepareVoiceRow(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
+  if (isCharacterPresented || !env.userManager || !env.voiceManager) return;
+  const auto& voices = env.voiceManager->config().voices;
+  const std::string stored = env.userManager->get(settings::voiceModeSelectedVoice);
+  if (!stored.empty()) {
+    for (const auto& v : voices) {
+      if (v.name == stored) return;
+    }
+  }
+  env.userManager->set(settings::voiceModeSelectedVoice, voices.empty() ? std::string() : voices.front().name);
+}
+
+void selectVoice(const VoiceScreenEnvironment& env, const std::string& name) {
+  if (!env.userManager) return;
+  if (env.userManager->get(settings::voiceModeSelectedVoice) == name) return;
+  env.userManager->doNotResetPersonality = true;
+  env.userManager->set(settings::voiceModeSelectedVoice, name);
+}
+
+void preparePersonalityRow(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
+  if (isCharacterPresented || !env.userManager || !env.voiceManager) return;
+  if (env.userManager->get(settings::voicePersonalityID)) return;
+  const auto available = env.voiceManager->availablePersonalities();
+  if (available.empty()) return;
+  env.userManager->set(settings::voicePersonalityID, available.front().id);
+}
+
+PersonalitySelection selectPersonality(const VoiceScreenEnvironment& env, const models::VoicePersonality& personality) {
+  if (personality.mature.value_or(false) && env.gate("zorb_voice_check_age_if_none") && env.userManager) {
+    const auto year = env.userManager->knownBirthYear();
+    if (!year) {
+      log(env, "Birth year 18+? no birth year set, asking...", telemetry::LogLevel::info);
+      env.event("age_18_asking");
+      VoiceManager* voice = env.voiceManager;
+      auto apply = [voice, personality] {
+        if (voice) voice->changePersonality(personality);
+      };
+      if (env.waitForBirthYear18) {
+        env.waitForBirthYear18(apply);
+      } else {
+        env.userManager->awaitBirthYearEntry(18, [apply](bool verified) {
+          if (verified) apply();
+        });
+      }
+      return PersonalitySelection::askingForAge;
+    }
+    if (!env.userManager->birthYearMeetsMinimumAge(18, *year)) {
+      log(env, "Birth year 18+ DENIED", telemetry::LogLevel::warning);
+      env.event("age_18_denied");
+      return PersonalitySelection::denied;
+    }
+    log(env, "Birth year 18+ allowed", telemetry::LogLevel::success);
+    env.event("age_18_allowed");
+  }
+  if (env.voiceManager) env.voiceManager->changePersonality(personality);
+  return PersonalitySelection::changed;
+}
+
+void customPersonalityDeleted(const VoiceScreenEnvironment& env) {
+  const auto offered = offeredPersonalities(env);
+  if (!offered.empty() && env.voiceManager) env.voiceManager->changePersonality(offered.front());
+}
+
+ui::Node VoiceRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterPresented) {
+  std::vector<ui::Node> cards;
+  const std::string selected = env->userManager ? env->userManager->get(settings::voiceModeSelectedVoice) : std::string();
+  std::weak_ptr<VoiceScreenEnvironment> weak = env;
+  for (const auto& v : env->voiceManager->config().voices) {
+    const std::string name = v.name;
+    cards.push_back(VoiceItemView(v.name, v.description, v.name == selected, [weak, name] {
+                      if (auto e = weak.lock()) selectVoice(*e, name);
+                    }).id(v.name));
+  }
+  ui::Node stack = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, cards).onAppear([weak, isCharacterPresented] {
+    if (auto e = weak.lock()) prepareVoiceRow(*e, isCharacterPresented);
+  });
+  return ScrollView(ui::ScrollAxis::horizontal, stack, false).padding(ui::Edge::horizontal, 12).accessibilityIdentifier("voiceSettings.voices");
+}
+
+ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterPresented) {
+  std::vector<ui::Node> tiles;
+  const std::optional<std::string> selected = env->userManager ? env->userManager->get(settings::voicePersonalityID) : std::nullopt;
+  std::weak_ptr<VoiceScreenEnvironment> weak = env;
+  const bool kids = env->userManager && env->userManager->get(settings::enableKidsMode);
+  if (env->voiceManager->config().allowCustomPrompt.value_or(false) && !kids && env->userManager) {
+    for (const auto& custom : env->userManager->get(settings::customVoicePersonalities)) {
+      tiles.push_back(ZorbSpeechPersonalityView(custom, custom.id == selected, [weak, custom] {
+                        // Custom personalities are never age-checked.
+                        if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->changePersonality(custom);
+                      }).id(custom.id.value_or("")));
+    }
+  }
+  for (const auto& p : offeredPersonalities(*env)) {
+    tiles.push_back(ZorbSpeechPersonalityView(p, p.id == selected, [weak, p] {
+                      if (auto e = weak.lock()) selectPersonality(*e, p);
+                    }).id(p.id.value_or("")));
+  }
+  ui::Node stack = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, tiles)
+                       .padding(ui::Edge::horizontal, 12)
+                       .onAppear([weak, isCharacterPresented] {
+                         if (auto e = weak.lock()) preparePersonalityRow(*e, isCharacterPresented);
+                       });
+  return ScrollView(ui::ScrollAxis::horizontal, stack, false).accessibilityIdentifier("voiceSettings.personalities");
+}
+
+}  // namespace zorb::voice

@@ -1,0 +1,174 @@
+#include "app/voice/screen/voice_settings_view.h"
+
+#include "app/shell/managers/user_manager.h"
+#include "app/ui/button_view.h"
+#include "app/ui/stroke_border.h"
+#include "app/ui/view_utilities.h"
+#include "app/voice/screen/follow_publisher.h"
+#include "app/voice/screen/speech_speed_selector_view.h"
+#include "app/voice/screen/voice_personality_pickers.h"
+#include "app/voice/screen/voice_settings_rows.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::voice {
+
+using namespace ui::nodes;
+namespace settings = shell::settings;
+
+namespace {
+
+constexpr double kSpacing = 12;
+
+ui::Node section(const std::string& title, double headerLeading, ui::Node content) {
+  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
+                {Text(title).font(ui::Font::preferred(ui::TextStyle::callout)).fontWeight(ui::FontWeight::medium).padding(ui::Edge::leading, headerLeading),
+                 content.padding(ui::Edge::bottom, kSpacing)})
+      .accessibilityIdentifier("voiceSettings.section." + title);
+}
+
+ui::AnyTransition sectionTransition() {
+  return ui::AnyTransition::asymmetric(ui::AnyTransition::opacity(), ui::AnyTransition::identity());
+}
+
+ui::Node buttonRow(const std::string& title, const std::string& symbol, std::function<void()> action) {
+  const ui::ShapeSpec shape{ui::ShapeKind::roundedRectangle, 16, true};
+  return appui::ButtonView(std::move(action),
+                           [title, symbol, shape](bool pressed) {
+                             ui::Node row = HStack({.alignment = ui::VerticalAlignment::center},
+                                                   {Text(title).fontWeight(ui::FontWeight::medium), Spacer(),
+                                                    ImageNode(ui::Image::systemNamed(symbol)).font(ui::Font::preferred(ui::TextStyle::title2))})
+                                                .foregroundColor(ui::Color::system(ui::SystemColor::label))
+                                                .padding(ui::Edge::horizontal, 16)
+                                                .padding(ui::Edge::vertical, 14)
+                                                .clipShape(shape)
+                                                .overlay(appui::StrokeBorder::standard(shape));
+                             return appui::pressedEffect(row, pressed);
+                           },
+                           {.downDuration = 0.1, .upDuration = 0.5})
+      .padding(ui::Edge::horizontal, kSpacing)
+      .accessibilityIdentifier("voiceSettings." + title);
+}
+
+// A binding to a stored Bool that runs `before` with the new value first.
+ui::Binding<bool> storedBool(std::shared_ptr<shell::UserManager> users, const shell::settings::BoolSetting& setting,
+                             std::function<void(bool)> before = {}) {
+  return ui::Binding<bool>([users, &setting] { return users->get(setting); },
+                           [users, &setting, before](bool v) {
+                             if (before) before(v);
+                             users->set(setting, v);
+                           });
+}
+
+}  // namespace
+
+void openRoutePicker(const VoiceSettingsViewModel& model, const VoiceScreenEnvironment& env) {
+  if (!model.routePickerView || !model.routePickerView->window()) {
+    if (env.log) env.log("Unable to programmatically trigger route picker", telemetry::LogLevel::warning);
+    return;
+  }
+  model.routePickerView->sendActions(ui::ControlEvent::touchUpInside);
+}
+
+ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::shared_ptr<VoiceSettingsViewModel> model) {
+  return Component([env, model](ui::BuildContext& ctx) {
+    auto isCharacterPresented = ctx.state<bool>(false);
+    auto confirmErase = ctx.state<bool>(false);
+    std::shared_ptr<shell::UserManager> users = env->userManager;
+    VoiceManager& voice = *env->voiceManager;
+    const models::VoiceModeConfig& config = voice.config();
+    const bool hasConfig = !config.voices.empty() || !config.personalities.empty();
+    const bool companion = isCharacterPresented.get();
+    const std::string storedVoice = users ? users->get(settings::voiceModeSelectedVoice) : std::string();
+    const models::VoiceModeConfig::Voice* selectedVoice = nullptr;
+    for (const auto& v : config.voices) {
+      if (v.name == storedVoice) {
+        selectedVoice = &v;
+        break;
+      }
+    }
+    std::weak_ptr<VoiceScreenEnvironment> weak = env;
+
+    std::vector<ui::Node> column;
+    if (!companion && hasConfig && users) {
+      if (!(selectedVoice && selectedVoice->disablePersonalities.value_or(false))) {
+        column.push_back(section("Personality", kSpacing, PersonalityRow(env, companion)).transition(sectionTransition()));
+      }
+      column.push_back(section("Voice", 20, VoiceRow(env, companion)).transition(sectionTransition()));
+    }
+    if (!companion && users) {
+      column.push_back(section("Speed", 20,
+                               SpeechSpeedSelectorView(users->get(settings::voiceSpeed),
+                                                       {.onSpeedChanged = [users](double speed) { users->set(settings::voiceSpeed, speed); },
+                                                        .speedOptions = SpeechSpeedSelectorOptions::defaultSpeeds(),
+                                                        .spacing = kSpacing,
+                                                        .selectorHeight = 45}))
+                           .padding(ui::Edge::bottom, kSpacing));
+    }
+    if (env->gate("ios_advanced_listening") && users) {
+      column.push_back(AdvancedListeningToggleView("Smart Listening", "Responds selectively based on your commands.",
+                                                   storedBool(users, settings::enableAdvancedListening))
+                           .fontWeight(ui::FontWeight::medium)
+                           .padding(ui::Edge::horizontal, kSpacing));
+    }
+    if (companion) column.push_back(buttonRow("Erase Conversation", "trash", [confirmErase] { confirmErase.set(true); }));
+    {
+      std::shared_ptr<ui::RoutePickerView> picker = model->routePickerView;
+      ui::Node hostedPicker = Hosted([picker] { return std::static_pointer_cast<ui::View>(picker); }, [](ui::View&) {})
+                                  .opacity(2.2250738585072014e-308);
+      column.push_back(buttonRow("Select Audio Device", "airplay.audio", [model, weak] {
+                         if (auto e = weak.lock()) openRoutePicker(*model, *e);
+                       })
+                           .background(hostedPicker)
+                           .id("selectAudioDevice"));
+    }
+    if (!companion && users) {
+      column.push_back(ToggleView("Open App in Voice Mode", storedBool(users, settings::openAppInVoiceMode, [weak](bool v) {
+                                    if (auto e = weak.lock()) {
+                                      e->event("open_app_in_voice_mode", telemetry::AnalyticsProperties{{"enabled", telemetry::AnalyticsValue(v)}});
+                                    }
+                                  }))
+                           .fontWeight(ui::FontWeight::medium)
+                           .padding(ui::Edge::horizontal, kSpacing));
+      if (env->gate("voice_mode_objects_highlighting_enabled")) {
+        column.push_back(ToggleView("Highlight Objects", storedBool(users, settings::objectsHighlightingEnabled, [weak](bool v) {
+                                      if (auto e = weak.lock()) {
+                                        e->event("objects_highlighting_toggled",
+                                                 telemetry::AnalyticsProperties{{"enabled", telemetry::AnalyticsValue(v)}});
+                                      }
+                                    }))
+                             .fontWeight(ui::FontWeight::medium)
+                             .padding(ui::Edge::horizontal, kSpacing));
+      }
+      ui::Binding<bool> autoplay(
+          [users, weak] {
+            if (auto stored = users->get(settings::voiceModeAutoplaySuggestions)) return *stored;
+            auto e = weak.lock();
+            return e && e->gate("voice_mode_autoplay_suggestions_enabled");
+          },
+          [users](bool v) { users->set(settings::voiceModeAutoplaySuggestions, std::optional<bool>(v)); });
+      column.push_back(ToggleView("Autoplay Suggestions", autoplay).fontWeight(ui::FontWeight::medium).padding(ui::Edge::horizontal, kSpacing));
+    }
+
+    ui::Node body = ScrollView(ui::ScrollAxis::vertical,
+                               VStack({.alignment = ui::HorizontalAlignment::center, .spacing = kSpacing}, column).padding(ui::Edge::top, 16),
+                               true);
+    body = appui::toolbarDismissButton(body, appui::ToolbarPlacement::topBarTrailing, true);
+    body = VStack({.spacing = 0}, {Text("Voice Settings").font(ui::Font::preferred(ui::TextStyle::headline)).padding(ui::Edge::vertical, 12), body})
+               .accessibilityIdentifier("voiceSettings");
+    if (env->isCharacterPresented) body = body.onReceive(mirrorInto<bool>(*env->isCharacterPresented, isCharacterPresented));
+    ui::Binding<bool> alert([confirmErase] { return confirmErase.get(); }, [confirmErase](bool v) { confirmErase.set(v); });
+    return body.alert("Erase Conversation?", alert,
+                      {ui::AlertButton{"Erase", ui::AlertButton::Role::destructive,
+                                       [weak] {
+                                         auto e = weak.lock();
+                                         if (!e || !e->eraseCompanionConversation) return;
+                                         e->eraseCompanionConversation(e->companionID().value_or("none"));
+                                       }},
+                       ui::AlertButton{"Cancel", ui::AlertButton::Role::cancel, {}}},
+                      "This conversation will be erased from your account. It will be in Recently Deleted for 30 days.");
+  });
+}
+
+}  // namespace zorb::voice

@@ -1,0 +1,31 @@
+// VoiceSettingsView: the "Voice Settings" sheet of voice mode. One
+// scrolling column: the Personality, Voice and Speed sections, the Smart
+// Listening card (gate "ios_advanced_listening"), "Select Audio Device",
+// and the switches "Open App in Voice Mode", "Highlight Objects" (gate
+// "voice_mode_objects_highlighting_enabled") and "Autoplay Suggestions" in
+// voice-assistant mode; on the companions page the sections and switches
+// give way to "Erase Conversation" (after a confirmation). The sheet owns
+// no setting: it reads the user's stored settings on every evaluation and
+// writes them from its rows. Without a loaded voice-mode configuration it
+// has no Personality and Voice sections.
+//
+// Declarative node; main loop.
+//
+//   Node sheet = VoiceSettingsView(env, std::make_shared<VoiceSettingsViewModel>(controlsModel));
+#pragma once
+
+#include <memory>
+
+#include "app/voice/screen/voice_screen_environment.h"
+#include "app/voice/screen/voice_settings_view_model.h"
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::voice {
+
+// Opens the system's audio-route menu through the model's picker; logs a
+// warning when the picker cannot open it (it is in no window).
+void openRoutePicker(const VoiceSettingsViewModel& model, const VoiceScreenEnvironment& env);
+
+ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::shared_ptr<VoiceSettingsViewModel> model);
+
+}  // namespace zorb::voice

@@ -1,0 +1,190 @@
+// The voice input bars and the voice settings sheet drawn to PNG files under
+// the build folder, light and dark, phone and tablet, with their frames
+// checked: the size the bar reports, the hit-test frames under their keys,
+// the toggle's size per state and the sheet's rows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/shell/managers/user_manager.h"
+#include "app/voice/screen/voice_chat_input_view.h"
+#include "app/voice/screen/voice_settings_view.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "tests/app/voice/screen/voice_screen_fixture.h"
+
+namespace zorb::voice {
+namespace {
+
+using namespace ui::nodes;
+
+struct Look {
+  const char* name;
+  bool dark;
+  ui::Size screen;
+  bool tablet;
+};
+constexpr Look kLooks[] = {
+    {"phone_light", false, {390, 844}, false},
+    {"phone_dark", true, {390, 844}, false},
+    {"tablet_light", false, {1024, 1366}, true},
+    {"tablet_dark", true, {1024, 1366}, true},
+};
+
+constexpr const char* kConfig = R"({
+  "voices": [{"id": "1", "name": "Ember", "description": "Warm and bright"},
+             {"id": "2", "name": "Flint", "description": "Calm and low"}],
+  "personalities": [{"id": "calm", "title": "Calm", "prompt": "p", "icon": "moon"},
+                    {"id": "coach", "title": "Coach", "prompt": "p", "icon": "star"}]
+})";
+
+enum class Kind { voiceBar, companionBar, sheet };
+
+struct Scene {
+  const char* name;
+  Kind kind;
+  std::function<void(testing::VoiceScreenRig&, testing::VoiceBarSources&)> setup;
+  std::optional<double> detent;  // the sheet's share of the screen height
+};
+
+std::vector<Scene> scenes() {
+  return {
+      {"bar_text_chat", Kind::voiceBar, {}},
+      {"bar_voice_mode", Kind::voiceBar, [](auto& rig, auto&) { rig.voicePresented.send(true); }},
+      {"bar_follow_ups", Kind::voiceBar,
+       [](auto& rig, auto&) {
+         rig.voicePresented.send(true);
+         rig.voice->followUpSuggestions.send(
+             {std::make_shared<FollowUpSuggestion>("Tell me more", std::make_shared<FollowUpProperties>())});
+         rig.voice->playbackDone.send(true);
+       }},
+      {"bar_controls_on", Kind::voiceBar,
+       [](auto& rig, auto&) {
+         rig.voicePresented.send(true);
+         rig.voice->muted.send(true);
+         rig.voice->deafen.send(true);
+         rig.voice->enableCamera.send(true);
+       }},
+      {"bar_temporary_chat", Kind::voiceBar, [](auto&, auto& bar) { bar.temporary.send(true); }},
+      {"bar_read_aloud", Kind::voiceBar, [](auto&, auto& bar) { bar.ttsOpen.send(true); }},
+      {"companion_text", Kind::companionBar, [](auto& rig, auto&) { rig.companionID = "ara"; }},
+      {"companion_call", Kind::companionBar,
+       [](auto& rig, auto&) {
+         rig.companionID = "ara";
+         rig.companionsPage.send(true);
+         rig.voicePresented.send(true);
+       }},
+      {"settings_assistant", Kind::sheet, {}},
+      {"settings_assistant_medium", Kind::sheet, {}, 0.5},
+      {"settings_companion", Kind::sheet, [](auto& rig, auto&) { rig.characterPresented.send(true); }},
+      {"settings_companion_medium", Kind::sheet, [](auto& rig, auto&) { rig.characterPresented.send(true); }, 0.5},
+  };
+}
+
+ui::Rect frameOf(ui::TestApp& app, const char* id) {
+  const ui::View* v = app.find(ui::byId(id));
+  EXPECT_NE(v, nullptr) << id;
+  return v ? app.frameInWindow(*v) : ui::Rect{};
+}
+
+void expectSameRect(const ui::Rect& a, const ui::Rect& b) {
+  EXPECT_NEAR(a.minX(), b.minX(), 1);
+  EXPECT_NEAR(a.minY(), b.minY(), 1);
+  EXPECT_NEAR(a.width(), b.width(), 1);
+  EXPECT_NEAR(a.height(), b.height(), 1);
+}
+
+TEST(VoiceBarsRenderTest, EveryStateDrawsWithItsFramesInPlace) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ui::RenderOptions options;
+  if (fonts) options.fonts = fonts->get();
+  const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
+  std::filesystem::create_directories(dir);
+  for (const auto& scene : scenes()) {
+    for (const auto& look : kLooks) {
+      const std::string name = scene.name;
+      SCOPED_TRACE(name + " " + look.name);
+      testing::VoiceScreenRig rig{std::string(kConfig)};
+      testing::VoiceBarSources bar;
+      bar.attach(*rig.env);
+      shell::UserManagerDependencies d;
+      d.store = rig.defaults.get();
+      auto users = shell::UserManager::create(std::move(d));
+      users->set(shell::settings::voiceModeSelectedVoice, std::string("Ember"));
+      users->set(shell::settings::voicePersonalityID, std::optional<std::string>("calm"));
+      rig.env->userManager = users;
+      rig.env->voicePersonalityID = [users] { return users->get(shell::settings::voicePersonalityID); };
+      rig.env->voiceModeSelectedVoice = [users] { return users->get(shell::settings::voiceModeSelectedVoice); };
+      rig.voicePresented.send(false);
+      if (scene.setup) scene.setup(rig, bar);
+
+      ui::TraitCollection traits = look.tablet ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+      if (look.dark) traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
+      ui::TestApp app({.screen = look.screen, .traits = traits, .measurer = options.fonts, .loop = &rig.loop});
+      ui::Node content;
+      if (scene.kind == Kind::sheet) {
+        content = VoiceSettingsView(rig.env, std::make_shared<VoiceSettingsViewModel>(nullptr));
+        if (scene.detent) content = VStack({Spacer(), content.frame(std::nullopt, look.screen.height * *scene.detent)});
+      } else {
+        VoiceInputBarOptions o{.hitTestTag = scene.kind == Kind::companionBar ? "Companion" : ""};
+        content = VStack({Spacer(), scene.kind == Kind::companionBar ? CompanionCallInputView(o, rig.env)
+                                                                     : VoiceChatInputView(o, rig.env)});
+      }
+      app.setRoot(ZStack({ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea(), content}));
+      app.advance(2);
+
+      if (scene.kind != Kind::sheet) {
+        const bool companion = scene.kind == Kind::companionBar;
+        const std::string tag = companion ? "Companion" : "";
+        // The reported size is the bar's own.
+        const ui::Rect barFrame = frameOf(app, companion ? "companionCallInput" : "voiceChatInput");
+        ASSERT_TRUE(bar.barSize.value());
+        EXPECT_NEAR(bar.barSize.value()->width, barFrame.width(), 0.5);
+        EXPECT_NEAR(bar.barSize.value()->height, barFrame.height(), 0.5);
+        // The field's background is drawn one point beyond the field above
+        // and below and registered at the field's own frame.
+        const ui::Rect field = frameOf(app, "voiceBar.field");
+        expectSameRect(bar.hitTest.at(tag + "ToolbarInputBackground"), field);
+        EXPECT_NEAR(frameOf(app, "voiceBar.inputFill").height(), field.height() + 2, 1);
+        if (app.find(ui::byId("voiceToggle"))) {
+          // The toggle's region is the button with its outer padding.
+          const ui::Rect region = bar.hitTest.at(tag + "AdvancedVoiceToggleButton");
+          const ui::Rect toggle = frameOf(app, "voiceToggle");
+          EXPECT_NEAR(region.minX(), toggle.minX(), 1);
+          EXPECT_NEAR(region.minY(), toggle.minY(), 1);
+          EXPECT_GE(region.maxX() + 0.5, toggle.maxX());
+          EXPECT_GE(region.maxY() + 0.5, toggle.maxY());
+        }
+        const bool voiceOn = rig.voicePresented.value();
+        if (!companion && voiceOn) {
+          // In voice mode the toggle stands beside the field, 48 points tall.
+          const ui::Rect toggle = frameOf(app, "voiceToggle");
+          EXPECT_NEAR(toggle.height(), 48, 0.5);
+          EXPECT_NEAR(toggle.minX() - field.maxX(), 9, 1);
+        }
+        if (!companion && !voiceOn && name == "bar_text_chat") {
+          // In text chat it lies over the composer's bottom-trailing corner.
+          const ui::Rect toggle = frameOf(app, "voiceToggle");
+          EXPECT_LE(toggle.maxX(), field.maxX() + 0.5);
+          EXPECT_GT(toggle.minX(), field.minX());
+        }
+        if (name == "bar_temporary_chat") {
+          EXPECT_EQ(app.find(ui::byId("voiceToggle")), nullptr);
+        }
+        if (name == "bar_read_aloud") {
+          EXPECT_TRUE(bar.hitTest.count("TextToSpeechBar"));
+        }
+        if (name == "companion_call") {
+          EXPECT_NEAR(frameOf(app, "callControls.mic").width(), 48, 0.5);
+          EXPECT_LT(frameOf(app, "callControls.camera").maxX(), field.minX());
+        }
+      } else {
+        EXPECT_NE(app.find(ui::byId("voiceSettings.Select Audio Device")), nullptr);
+      }
+      ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), dir / ("voice_" + name + "_" + look.name + ".png"), options));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorb::voice

@@ -1,0 +1,281 @@
+// The voice settings sheet and its pickers over a real user manager and
+// voice session sharing one settings file: children by mode, gates and
+// configuration; events before storing; the autoplay fallback; the route
+// picker; the erase confirmation; the default voice and personality; the
+// 18+ check; the personality badge of the voice controls.
+#include "app/voice/screen/voice_settings_view.h"
+
+#include <gtest/gtest.h>
+
+#include "app/shell/managers/user_manager.h"
+#include "app/voice/screen/voice_controls.h"
+#include "app/voice/screen/voice_personality_pickers.h"
+#include "app/voice/screen/voice_settings_rows.h"
+#include "tests/app/voice/screen/voice_screen_fixture.h"
+
+namespace zorb::voice {
+namespace {
+
+using namespace ui::nodes;
+using testing::shows;
+namespace settings = shell::settings;
+
+constexpr const char* kConfig = R"({
+  "voices": [{"id": "1", "name": "Ember", "description": "Warm"},
+             {"id": "2", "name": "Flint", "description": "Plain", "disablePersonalities": true}],
+  "personalities": [{"id": "calm", "title": "Calm", "prompt": "p", "icon": "leaf"},
+                    {"id": "wild", "title": "Wild", "prompt": "p", "mature": true},
+                    {"id": "plain", "title": "Plain", "prompt": "p"}],
+  "allowCustomPrompt": true
+})";
+
+struct SheetHost {
+  testing::VoiceScreenRig rig;
+  std::shared_ptr<shell::UserManager> users;
+  std::vector<std::string> logs, erased;
+  int birthYearQuestions = 0;
+  std::function<void()> pendingVerification;
+
+  explicit SheetHost(std::optional<std::string> config = std::string(kConfig)) : rig(std::move(config)) {
+    shell::UserManagerDependencies d;
+    d.store = rig.defaults.get();
+    users = shell::UserManager::create(std::move(d));
+    rig.env->userManager = users;
+    rig.env->log = [this](std::string_view line, telemetry::LogLevel) { logs.emplace_back(line); };
+    rig.env->waitForBirthYear18 = [this](std::function<void()> verified) {
+      ++birthYearQuestions;
+      pendingVerification = std::move(verified);
+    };
+    rig.env->eraseCompanionConversation = [this](const std::string& id) { erased.push_back(id); };
+    rig.env->voicePersonalityID = [this] { return users->get(settings::voicePersonalityID); };
+    rig.env->voiceModeSelectedVoice = [this] { return users->get(settings::voiceModeSelectedVoice); };
+    rig.voice->startSession();
+    rig.voice->endSession();
+  }
+  std::unique_ptr<ui::TestApp> show() {
+    auto app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &rig.loop});
+    app->setRoot(VoiceSettingsView(rig.env, std::make_shared<VoiceSettingsViewModel>(nullptr)));
+    app->advance(0.5);
+    return app;
+  }
+};
+
+bool section(ui::TestApp& app, const std::string& title) { return shows(app, ui::byId("voiceSettings.section." + title)); }
+bool row(ui::TestApp& app, const std::string& title) {
+  return shows(app, ui::byId("voiceSettingsToggle." + title)) || shows(app, ui::byId("voiceSettings." + title));
+}
+
+TEST(VoiceSettingsViewTest, ChildrenByModeGatesAndVoice) {
+  static const struct {
+    const char* name;
+    bool companion;
+    std::vector<std::string> gates;
+    std::string voice;
+    std::vector<std::string> shown, hidden;
+  } cases[] = {
+      {"assistant", false, {}, "Ember",
+       {"Personality", "Voice", "Speed", "Select Audio Device", "Open App in Voice Mode", "Autoplay Suggestions"},
+       {"Erase Conversation", "Highlight Objects", "Smart Listening"}},
+      {"gated rows", false, {"ios_advanced_listening", "voice_mode_objects_highlighting_enabled"}, "Ember",
+       {"Smart Listening", "Highlight Objects"}, {}},
+      {"a voice without personalities", false, {}, "Flint", {"Voice"}, {"Personality"}},
+      {"an unknown stored voice keeps the section", false, {}, "Gone", {"Personality"}, {}},
+      {"companion", true, {"ios_advanced_listening", "voice_mode_objects_highlighting_enabled"}, "Ember",
+       {"Erase Conversation", "Select Audio Device", "Smart Listening"},
+       {"Personality", "Voice", "Speed", "Open App in Voice Mode", "Highlight Objects", "Autoplay Suggestions"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetHost host;
+    host.users->set(settings::voiceModeSelectedVoice, c.voice);
+    host.rig.characterPresented.send(c.companion);
+    for (const auto& g : c.gates) host.rig.gates.insert(g);
+    auto app = host.show();
+    for (const auto& t : c.shown) EXPECT_TRUE(section(*app, t) || row(*app, t)) << t;
+    for (const auto& t : c.hidden) EXPECT_FALSE(section(*app, t) || row(*app, t)) << t;
+  }
+}
+
+TEST(VoiceSettingsViewTest, WithoutAConfigurationThereAreNoPickers) {
+  SheetHost host(std::nullopt);
+  auto app = host.show();
+  EXPECT_FALSE(section(*app, "Personality"));
+  EXPECT_FALSE(section(*app, "Voice"));
+  EXPECT_TRUE(section(*app, "Speed"));
+  // Nothing stored was reset.
+  EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::nullopt);
+}
+
+TEST(VoiceSettingsViewTest, SwitchesRecordBeforeStoringAndAutoplayFallsBackToTheGate) {
+  SheetHost host;
+  host.rig.gates = {"voice_mode_objects_highlighting_enabled", "voice_mode_autoplay_suggestions_enabled"};
+  // The event sees the old stored value: it is recorded before the store.
+  bool storedAtEvent = true;
+  host.rig.env->logEvent = [&](const std::string& name, const std::optional<telemetry::AnalyticsProperties>& p,
+                               const telemetry::Trackers& t) {
+    host.rig.events.push_back({name, p.value_or(telemetry::AnalyticsProperties{}), t});
+    if (name == "open_app_in_voice_mode") storedAtEvent = host.users->get(settings::openAppInVoiceMode);
+  };
+  auto app = host.show();
+  app->tap(*app->find(ui::byId("voiceSettingsToggle.Open App in Voice Mode")));
+  app->tap(*app->find(ui::byId("voiceSettingsToggle.Highlight Objects")));
+  app->advance(0.3);
+  EXPECT_FALSE(storedAtEvent);
+  EXPECT_TRUE(host.users->get(settings::openAppInVoiceMode));
+  EXPECT_TRUE(host.users->get(settings::objectsHighlightingEnabled));
+  ASSERT_GE(host.rig.events.size(), 2U);
+  std::vector<std::string> names;
+  for (const auto& e : host.rig.events) names.push_back(e.name);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
+            (std::vector<std::string>{"open_app_in_voice_mode", "objects_highlighting_toggled"}));
+  EXPECT_EQ(host.rig.events.back().properties.at("enabled"), telemetry::AnalyticsValue(true));
+  // Autoplay shows the gate while unset; a tap stores the flip of that.
+  EXPECT_EQ(host.users->get(settings::voiceModeAutoplaySuggestions), std::nullopt);
+  app->tap(*app->find(ui::byId("voiceSettingsToggle.Autoplay Suggestions")));
+  app->advance(0.3);
+  EXPECT_EQ(host.users->get(settings::voiceModeAutoplaySuggestions), std::optional<bool>(false));
+  host.rig.gates.erase("voice_mode_autoplay_suggestions_enabled");
+  app->tap(*app->find(ui::byId("voiceSettingsToggle.Autoplay Suggestions")));
+  app->advance(0.3);
+  EXPECT_EQ(host.users->get(settings::voiceModeAutoplaySuggestions), std::optional<bool>(true));
+}
+
+TEST(VoiceSettingsViewTest, RoutePickerAndErase) {
+  SheetHost host;
+  host.rig.characterPresented.send(true);
+  host.rig.companionID = "ara";
+  auto app = host.show();
+  app->tap(*app->find(ui::byId("voiceSettings.Select Audio Device")));
+  app->advance(0.3);
+  EXPECT_EQ(app->window().system().routePickerPresentations, 1);
+  // A picker in no window cannot open: a warning, nothing else.
+  VoiceSettingsViewModel detached(nullptr);
+  openRoutePicker(detached, *host.rig.env);
+  EXPECT_EQ(host.logs, std::vector<std::string>{"Unable to programmatically trigger route picker"});
+  // Erase asks first; "Erase" erases the selected companion's conversation.
+  app->tap(*app->find(ui::byId("voiceSettings.Erase Conversation")));
+  app->advance(0.6);
+  EXPECT_TRUE(host.erased.empty());
+  auto& system = app->window().system();
+  ASSERT_EQ(system.alerts.size(), 1U);
+  ASSERT_TRUE(system.chooseAlertAction(0, "Erase"));
+  app->advance(0.6);
+  EXPECT_EQ(host.erased, std::vector<std::string>{"ara"});
+}
+
+TEST(VoicePersonalityPickersTest, DefaultsAndVoiceSelection) {
+  SheetHost host;
+  host.users->set(settings::voiceModeSelectedVoice, std::string("Gone"));
+  prepareVoiceRow(*host.rig.env, true);  // companion mode leaves it
+  EXPECT_EQ(host.users->get(settings::voiceModeSelectedVoice), "Gone");
+  prepareVoiceRow(*host.rig.env, false);
+  EXPECT_EQ(host.users->get(settings::voiceModeSelectedVoice), "Ember");
+  selectVoice(*host.rig.env, "Ember");
+  EXPECT_FALSE(host.users->doNotResetPersonality);
+  selectVoice(*host.rig.env, "Flint");
+  EXPECT_TRUE(host.users->doNotResetPersonality);
+  EXPECT_EQ(host.users->get(settings::voiceModeSelectedVoice), "Flint");
+  // The default personality is the first available one, before filtering.
+  host.users->set(settings::enableNSFWVoice, false);
+  preparePersonalityRow(*host.rig.env, false);
+  EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>("calm"));
+
+  SheetHost empty(R"({"voices": [], "personalities": []})");
+  empty.users->set(settings::voiceModeSelectedVoice, std::string("Gone"));
+  prepareVoiceRow(*empty.rig.env, false);
+  EXPECT_EQ(empty.users->get(settings::voiceModeSelectedVoice), "");
+}
+
+TEST(VoicePersonalityPickersTest, MaturePersonalitiesNeedAnAgeOf18) {
+  static const struct {
+    const char* name;
+    bool gate;
+    std::optional<int> birthYear;
+    PersonalitySelection outcome;
+    const char* event;
+  } cases[] = {
+      {"gate off", false, std::nullopt, PersonalitySelection::changed, nullptr},
+      {"no birth year asks", true, std::nullopt, PersonalitySelection::askingForAge, "age_18_asking"},
+      {"17 is refused", true, 2009, PersonalitySelection::denied, "age_18_denied"},
+      {"18 is allowed", true, 2008, PersonalitySelection::changed, "age_18_allowed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetHost host;
+    host.rig.env->currentYear = [] { return 2026; };
+    if (c.gate) host.rig.gates.insert("zorb_voice_check_age_if_none");
+    if (c.birthYear) host.users->setBirthYear(*c.birthYear);
+    host.users->set(settings::voicePersonalityID, std::optional<std::string>("calm"));
+    const auto wild = host.rig.voice->availablePersonalities()[1];
+    ASSERT_EQ(wild.id, std::optional<std::string>("wild"));
+    EXPECT_EQ(selectPersonality(*host.rig.env, wild), c.outcome);
+    const bool changed = c.outcome == PersonalitySelection::changed;
+    EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>(changed ? "wild" : "calm"));
+    if (c.event) {
+      EXPECT_EQ(host.rig.eventNames().front(), c.event);
+    }
+    if (c.outcome == PersonalitySelection::askingForAge) {
+      // An 18+ answer applies the personality.
+      ASSERT_TRUE(host.pendingVerification);
+      host.pendingVerification();
+      EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>("wild"));
+    }
+  }
+}
+
+TEST(VoicePersonalityPickersTest, KidsModeHidesCustomTilesAndADeleteSelectsTheFirstOffered) {
+  for (const bool kids : {false, true}) {
+    SheetHost host;
+    models::VoicePersonality mine;
+    mine.id = "mine";
+    mine.isCustom = true;
+    mine.title = "Mine";
+    host.users->set(settings::customVoicePersonalities, {mine});
+    host.users->set(settings::enableKidsMode, kids);
+    auto app = host.show();
+    EXPECT_EQ(shows(*app, ui::byText("Mine")), !kids);
+  }
+  SheetHost host;
+  host.users->set(settings::voicePersonalityID, std::optional<std::string>("plain"));
+  customPersonalityDeleted(*host.rig.env);
+  EXPECT_EQ(host.users->get(settings::voicePersonalityID), std::optional<std::string>("calm"));
+}
+
+TEST(VoiceControlsTest, PersonalityBadgeRules) {
+  static const struct {
+    const char* name;
+    std::optional<std::string> stored;
+    std::string voice;
+    bool companion;
+    std::optional<std::string> symbol;
+  } cases[] = {
+      {"icon", "calm", "Ember", false, "leaf"},
+      {"no icon", "plain", "Ember", false, "circle"},
+      {"no match", "gone", "Ember", false, std::nullopt},
+      {"voice without personalities", "calm", "Flint", false, std::nullopt},
+      {"companion", "calm", "Ember", true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetHost host;
+    host.users->set(settings::voicePersonalityID, c.stored);
+    host.users->set(settings::voiceModeSelectedVoice, c.voice);
+    EXPECT_EQ(personalityBadgeSymbol(*host.rig.env, c.companion), c.symbol);
+  }
+}
+
+TEST(VoiceSettingsRowsTest, VoiceCardTapsOnlyWhenNotSelectedAndStaysNarrow) {
+  int taps = 0;
+  ui::TestApp app;
+  app.setRoot(VStack({VoiceItemView("A very long voice name that goes on and on", "And a long description too, longer still",
+                                    false, [&] { ++taps; }),
+                      VoiceItemView("Picked", "Selected", true, [&] { ++taps; })}));
+  app.advance(0.3);
+  app.tap(*app.find(ui::byId("voiceItem.A very long voice name that goes on and on")));
+  app.tap(*app.find(ui::byId("voiceItem.Picked")));
+  EXPECT_EQ(taps, 1);
+  EXPECT_LE(app.frameInWindow(*app.find(ui::byId("voiceItem.A very long voice name that goes on and on"))).width(), 200.5);
+}
+
+}  // namespace
+}  // namespace zorb::voice

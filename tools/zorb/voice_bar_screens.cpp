@@ -1,0 +1,214 @@
+#include "tools/zorb/voice_bar_screens.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/shell/managers/user_manager.h"
+#include "app/voice/screen/voice_chat_input_view.h"
+#include "app/voice/screen/voice_settings_view.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/clock.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/websocket/scripted_web_socket.h"
+
+namespace zorb::tools {
+
+using namespace ui::nodes;
+using input::CredentialsKind;
+
+namespace {
+
+constexpr const char* kConfig = R"({
+  "voices": [{"id": "1", "name": "Ember", "description": "Warm and bright"},
+             {"id": "2", "name": "Flint", "description": "Calm and low"},
+             {"id": "3", "name": "Sol", "description": "Clear"}],
+  "personalities": [{"id": "calm", "title": "Calm", "prompt": "Be calm", "icon": "moon"},
+                    {"id": "storyteller", "title": "Storyteller", "prompt": "Tell stories", "icon": "book.closed"},
+                    {"id": "coach", "title": "Coach", "prompt": "Push me", "icon": "star"}],
+  "allowCustomPrompt": true
+})";
+
+// One voice session with the bars' environment around it.
+struct VoiceBarRig {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
+  websocket::ScriptedWebSockets sockets;
+  std::filesystem::path folder;
+  std::unique_ptr<foundation::UserDefaults> defaults;
+  std::unique_ptr<voice::VoiceManager> voice;
+  std::shared_ptr<shell::UserManager> users;
+  std::shared_ptr<voice::VoiceScreenEnvironment> env = std::make_shared<voice::VoiceScreenEnvironment>();
+  std::vector<std::string> gates;
+  std::optional<std::string> companion;
+  std::map<std::string, ui::Rect> hitTest;
+  runtime::CurrentValueSubject<bool> presented{false}, companionsPage{false}, transcribing{false}, temporary{false},
+      ttsOpen{false}, settingsShown{false};
+  runtime::CurrentValueSubject<std::optional<ui::Size>> barSize{std::nullopt};
+  runtime::CurrentValueSubject<std::optional<models::Typeaheads>> typeaheads{std::nullopt};
+  runtime::CurrentValueSubject<std::string> composerText{std::string()};
+  runtime::CurrentValueSubject<std::vector<std::string>> generating{{}};
+  runtime::CurrentValueSubject<std::string> selected{"local-1"};
+  runtime::CurrentValueSubject<CredentialsKind> credentials{CredentialsKind::authed};
+
+  VoiceBarRig() {
+    std::string templ = (std::filesystem::temp_directory_path() / "zorb-voice-bars-XXXXXX").string();
+    if (mkdtemp(templ.data())) folder = templ;
+    if (auto opened = foundation::UserDefaults::open(folder / "settings.json")) defaults = std::move(*opened);
+    voice::VoiceManager::Services s;
+    s.log = [](std::string_view, telemetry::LogLevel) {};
+    s.defaults = defaults.get();
+    s.voiceModeConfig = []() -> std::optional<foundation::Json> { return foundation::Json::parse(kConfig, nullptr, false); };
+    s.socketFactory = sockets.factory();
+    s.makeAudioEngine = [this] { return std::make_unique<audio::AudioEngine>(loop, audio::VirtualAudioDevices{}); };
+    voice = std::make_unique<voice::VoiceManager>(loop, s);
+    shell::UserManagerDependencies d;
+    d.store = defaults.get();
+    users = shell::UserManager::create(std::move(d));
+    users->set(shell::settings::voiceModeSelectedVoice, std::string("Ember"));
+    users->set(shell::settings::voicePersonalityID, std::optional<std::string>("calm"));
+
+    auto& e = *env;
+    e.voiceManager = voice.get();
+    e.userManager = users;
+    e.selectedCompanionID = [this] { return companion; };
+    e.companionsPageShown = &companionsPage;
+    e.isCharacterPresented = &companionsPage;
+    e.isVoicePresented = &presented;
+    e.checkGate = [this](std::string_view g) {
+      for (const auto& name : gates) {
+        if (name == g) return true;
+      }
+      return false;
+    };
+    e.toolbarAllowHitTest = &hitTest;
+    e.toolbarVoiceChatInputSizeSink = &barSize;
+    e.isTranscribing = &transcribing;
+    e.isTemporaryChat = &temporary;
+    e.typeaheads = &typeaheads;
+    e.composerText = &composerText;
+    e.compositionIsEmpty = [this] { return composerText.value().empty(); };
+    e.generatingConversationLocalIDs = &generating;
+    e.selectedConversationLocalID = &selected;
+    e.credentials = &credentials;
+    e.canStartVoiceMode = [](bool temporaryChat, CredentialsKind c, input::SendButtonMode mode) {
+      return !temporaryChat && c == CredentialsKind::authed && mode == input::SendButtonMode::empty;
+    };
+    e.textToSpeechIsOpen = &ttsOpen;
+    e.chatComposer = [](CredentialsKind) {
+      return HStack({Text("Ask anything").foregroundColor(ui::Color::system(ui::SystemColor::placeholderText)), Spacer()})
+          .padding(ui::Edge::horizontal, 16)
+          .frame(std::nullopt, 52);
+    };
+    e.companionComposer = [](CredentialsKind) {
+      return HStack({Text("Message Ara").foregroundColor(ui::Color::system(ui::SystemColor::placeholderText)), Spacer()})
+          .padding(ui::Edge::horizontal, 16)
+          .frame(std::nullopt, 52);
+    };
+    e.presetsView = [] {
+      return HStack({.spacing = 8}, {Text("Plan a trip").padding(10).background(ui::Color::system(ui::SystemColor::secondarySystemBackground)),
+                                     Text("Explain a concept").padding(10).background(ui::Color::system(ui::SystemColor::secondarySystemBackground))});
+    };
+    e.storedThemeMode = [] { return models::ThemeMode::normal; };
+    e.updateThemeMode = [](models::ThemeMode) {};
+    e.isVoiceSettingsPresented = &settingsShown;
+    e.voicePersonalityID = [this] { return users->get(shell::settings::voicePersonalityID); };
+    e.voiceModeSelectedVoice = [this] { return users->get(shell::settings::voiceModeSelectedVoice); };
+  }
+};
+
+VoiceBarRig& newRig() {
+  static std::vector<std::unique_ptr<VoiceBarRig>> rigs;
+  rigs.push_back(std::make_unique<VoiceBarRig>());
+  return *rigs.back();
+}
+
+ui::Node onBackground(ui::Node content, VoiceBarRig& rig, std::function<void(VoiceBarRig&)> play = {}) {
+  VoiceBarRig* r = &rig;
+  return ZStack({ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea(), content})
+      .task([r, play] {
+        if (play) play(*r);
+        r->loop.advance(std::chrono::milliseconds(500));
+      });
+}
+
+ui::Node bar(bool companion, std::function<void(VoiceBarRig&)> prepare, std::function<void(VoiceBarRig&)> play = {}) {
+  VoiceBarRig& rig = newRig();
+  if (prepare) prepare(rig);
+  voice::VoiceInputBarOptions options{.showPresets = !companion, .hitTestTag = companion ? "Companion" : ""};
+  ui::Node b = companion ? voice::CompanionCallInputView(options, rig.env) : voice::VoiceChatInputView(options, rig.env);
+  return onBackground(VStack({Spacer(), b}), rig, std::move(play));
+}
+
+ui::Node sheet(bool companion, std::optional<double> detent) {
+  VoiceBarRig& rig = newRig();
+  rig.gates = {"ios_advanced_listening", "voice_mode_objects_highlighting_enabled"};
+  if (companion) {
+    rig.companion = "ara";
+    rig.companionsPage.send(true);
+  }
+  ui::Node content = voice::VoiceSettingsView(rig.env, std::make_shared<voice::VoiceSettingsViewModel>(nullptr));
+  if (detent) {
+    content = GeometryReader([content, detent](const ui::GeometryProxy& g) {
+      return VStack({Spacer(), content.frame(std::nullopt, g.size.height * *detent)
+                                   .background(ui::Color::system(ui::SystemColor::systemBackground))
+                                   .clipShape({ui::ShapeKind::roundedRectangle, 32, true})});
+    });
+    return ZStack({ColorNode(ui::Color::black().opacity(0.4)).ignoresSafeArea(), content});
+  }
+  return onBackground(content, rig);
+}
+
+}  // namespace
+
+ui::Node voiceBarTextChatScreen() { return bar(false, {}); }
+
+ui::Node voiceBarVoiceModeScreen() {
+  return bar(false, [](VoiceBarRig& rig) { rig.presented.send(true); });
+}
+
+ui::Node voiceBarFollowUpsScreen() {
+  return bar(false, [](VoiceBarRig& rig) {
+    rig.presented.send(true);
+    rig.voice->followUpSuggestions.send(
+        {std::make_shared<voice::FollowUpSuggestion>("Tell me more", std::make_shared<voice::FollowUpProperties>()),
+         std::make_shared<voice::FollowUpSuggestion>("Give an example", std::make_shared<voice::FollowUpProperties>())});
+    rig.voice->playbackDone.send(true);
+  });
+}
+
+ui::Node voiceBarControlsOnScreen() {
+  return bar(false, [](VoiceBarRig& rig) {
+    rig.presented.send(true);
+    rig.voice->muted.send(true);
+    rig.voice->deafen.send(true);
+    rig.voice->enableCamera.send(true);
+  });
+}
+
+ui::Node voiceBarCompanionTextScreen() {
+  return bar(true, [](VoiceBarRig& rig) { rig.companion = "ara"; });
+}
+
+ui::Node voiceBarCompanionCallScreen() {
+  return bar(true, [](VoiceBarRig& rig) {
+    rig.companion = "ara";
+    rig.companionsPage.send(true);
+    rig.presented.send(true);
+    rig.voice->muted.send(true);
+  });
+}
+
+ui::Node voiceSettingsAssistantScreen() { return sheet(false, std::nullopt); }
+ui::Node voiceSettingsCompanionScreen() { return sheet(true, std::nullopt); }
+ui::Node voiceSettingsMediumDetentScreen() { return sheet(false, 0.5); }
+
+}  // namespace zorb::tools
