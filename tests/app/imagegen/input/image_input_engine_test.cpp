@@ -96,10 +96,11 @@ TEST_F(ImageInputEngineTest, TheBarsSaveReachesTheEnginesSavedPosts) {
   LumoraImage image;
   image.stableID = "s1";
   image.imageURL = "https://assets.zorb.dev/p1.png";
+  published.clear();  // the subject's current value, given on subscribing
   input_->saveImage(image, false);
   ASSERT_FALSE(published.empty());
-  ASSERT_EQ(published.front().size(), 1u);
-  EXPECT_EQ(published.front().front().image.imageURL, image.imageURL);
+  ASSERT_EQ(published.back().size(), 1u);
+  EXPECT_EQ(published.back().front().image.imageURL, image.imageURL);
 }
 
 TEST_F(ImageInputEngineTest, SpokenPromptsReachTheTranscriptAndResetClearsIt) {
