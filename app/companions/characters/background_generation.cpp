@@ -226,21 +226,12 @@ runtime::Task<Result<std::vector<fs::path>>> EnvironmentGame::generateBackground
     }
     co_return failed(Error(http::kUrlErrorDomain, "user authentication required", kUserAuthenticationRequired));
   }
-  http::HttpRequest request;
-  request.method = "POST";
-  request.url = *url;
-  request.timeout = std::chrono::seconds(60);
-  request.maxBodyBytes = services_.maxPictureReplyBytes;
-  request.headers.emplace_back("Content-Type", "application/json");
-  if (const session::AuthedCredentials* authed = credentials->authedCredentials()) {
-    request.headers.emplace_back("Cookie", "sso=" + authed->sessionCookie + "; sso-rw=" + authed->sessionCookie);
-  }
-  request.body = nlohmann::json{{"input",
-                                 {{"prompt", prompt},
-                                  {"character", character},
-                                  {"model", "flux"},
-                                  {"output_mode", "base64"}}}}
-                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  http::HttpRequest request = ZorbAPIClient::servicePost(
+      *url,
+      nlohmann::json{{"input",
+                      {{"prompt", prompt}, {"character", character}, {"model", "flux"}, {"output_mode", "base64"}}}}
+          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+      services_.maxPictureReplyBytes, credentials);
   Result<http::HttpResponse> reply = co_await http::UrlSession::shared().data(std::move(request));
   if (!*alive) co_return Error::cancelled();
   if (!reply) co_return failed(reply.error());
@@ -329,22 +320,14 @@ runtime::Task<Result<fs::path>> EnvironmentGame::downloadAmbientMusic(std::strin
   if (!url) co_return http::urlError(http::UrlErrorCode::badURL, "not a URL");
   std::optional<session::Credentials> credentials =
       services_.dialogue.credentials ? services_.dialogue.credentials() : std::nullopt;
-  http::HttpRequest request;
-  request.method = "POST";
-  request.url = *url;
-  request.timeout = std::chrono::seconds(60);
-  request.maxBodyBytes = services_.maxMusicBytes;
-  request.headers.emplace_back("Content-Type", "application/json");
   if (!credentials) {
     if (services_.dialogue.logError) {
       services_.dialogue.logError("No credentials");
     } else {
       print("No credentials");
     }
-  } else if (const session::AuthedCredentials* authed = credentials->authedCredentials()) {
-    request.headers.emplace_back("Cookie", "sso=" + authed->sessionCookie + "; sso-rw=" + authed->sessionCookie);
   }
-  request.body = std::move(body);
+  http::HttpRequest request = ZorbAPIClient::servicePost(*url, std::move(body), services_.maxMusicBytes, credentials);
   Result<http::HttpResponse> reply = co_await http::UrlSession::shared().data(std::move(request));
   if (!*alive) co_return Error::cancelled();
   if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return Error::cancelled();

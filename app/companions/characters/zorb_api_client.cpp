@@ -55,6 +55,21 @@ ZorbAPIClient::~ZorbAPIClient() {
   session_.reset();  // ends transfers in flight; their completions see the client gone
 }
 
+http::HttpRequest ZorbAPIClient::servicePost(std::string url, std::string body, std::size_t maxReplyBytes,
+                                             const std::optional<session::Credentials>& credentials) {
+  http::HttpRequest request;
+  request.method = "POST";
+  request.url = std::move(url);
+  request.timeout = std::chrono::seconds(60);
+  request.maxBodyBytes = maxReplyBytes;
+  request.headers.emplace_back("Content-Type", "application/json");
+  if (const session::AuthedCredentials* authed = credentials ? credentials->authedCredentials() : nullptr) {
+    request.headers.emplace_back("Cookie", "sso=" + authed->sessionCookie + "; sso-rw=" + authed->sessionCookie);
+  }
+  request.body = std::move(body);
+  return request;
+}
+
 std::optional<std::string> ZorbAPIClient::resolveEndpoint(std::string_view endpoint, std::string_view baseURL) {
   std::string url;
   if (endpoint.starts_with('/')) {
@@ -90,12 +105,6 @@ void ZorbAPIClient::sendRequest(const ZorbRequest& request, const std::string& e
     return;
   }
 
-  http::HttpRequest http;
-  http.method = "POST";
-  http.url = *url;
-  http.timeout = std::chrono::seconds(60);
-  http.maxBodyBytes = settings_.maxReplyBytes;
-  http.headers.emplace_back("Content-Type", "application/json");
   std::optional<session::Credentials> credentials =
       settings_.credentials ? settings_.credentials() : std::optional<session::Credentials>();
   if (!credentials) {
@@ -104,10 +113,8 @@ void ZorbAPIClient::sendRequest(const ZorbRequest& request, const std::string& e
     } else {
       std::cerr << "No credentials\n";
     }
-  } else if (const session::AuthedCredentials* authed = credentials->authedCredentials()) {
-    http.headers.emplace_back("Cookie", "sso=" + authed->sessionCookie + "; sso-rw=" + authed->sessionCookie);
   }
-  http.body = std::move(*body);
+  http::HttpRequest http = servicePost(*url, std::move(*body), settings_.maxReplyBytes, credentials);
 
   const bool hasResponseFormat = request.response_format.has_value();
   std::weak_ptr<std::atomic<bool>> alive = alive_;

@@ -63,6 +63,11 @@ class ZorbAPIClient {
 
   // The URL an endpoint names, or none when it forms no http(s) URL.
   static std::optional<std::string> resolveEndpoint(std::string_view endpoint, std::string_view baseURL);
+  // A JSON POST to the companion service: 60 s time-out, the reply capped
+  // at `maxReplyBytes`, and the session cookie when the credentials are a
+  // signed-in user's.
+  static http::HttpRequest servicePost(std::string url, std::string body, std::size_t maxReplyBytes,
+                                       const std::optional<session::Credentials>& credentials);
 
  private:
   Settings settings_;
