@@ -31,25 +31,32 @@ const TextMeasurer& measurerFor(const View* view) {
 
 void Label::setText(std::string_view text) { setAttributedText(AttributedString(text)); }
 
+// Each setter keeps the measurements when nothing changes: a declarative
+// host configures its labels again on every evaluation, and measuring text
+// again (shaping every run) is the most expensive part of a layout pass.
 void Label::setAttributedText(AttributedString s) {
+  if (s == attributed_) return;
   attributed_ = std::move(s);
   invalidateMeasurements();
   invalidateIntrinsicContentSize();
 }
 
 void Label::setFont(Font f) {
+  if (f == font_) return;
   font_ = std::move(f);
   invalidateMeasurements();
   invalidateIntrinsicContentSize();
 }
 
 void Label::setNumberOfLines(int n) {
+  if (n == numberOfLines_) return;
   numberOfLines_ = n;
   invalidateMeasurements();
   invalidateIntrinsicContentSize();
 }
 
 void Label::setLineBreakMode(LineBreakMode m) {
+  if (m == lineBreakMode_) return;
   lineBreakMode_ = m;
   invalidateMeasurements();
   invalidateIntrinsicContentSize();

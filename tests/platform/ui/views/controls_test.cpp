@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/text/reference_text_measurer.h"
 #include "platform/ui/views/button.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/stack_view.h"
@@ -26,6 +27,48 @@ TEST(LabelTest, MeasuresWithLineLimitAndBreakMode) {
   EXPECT_TRUE(label->textLayout().truncated);
   label->preferredMaxLayoutWidth = 40;
   EXPECT_EQ(label->intrinsicContentSize().height, 24);
+}
+
+// Counts the shaping calls a measurement makes.
+class CountingMeasurer final : public TextMeasurer {
+ public:
+  FontLineMetrics lineMetrics(const Font& font) const override { return reference_.lineMetrics(font); }
+  void advances(const Font& font, std::u16string_view text, std::span<double> out) const override {
+    ++calls;
+    reference_.advances(font, text, out);
+  }
+  mutable int calls = 0;
+
+ private:
+  ReferenceTextMeasurer reference_;
+};
+
+// A declarative host configures its labels again on every evaluation: setting
+// what a label already has must not make it measure its text again.
+TEST(LabelTest, KeepsMeasurementsWhenSetToWhatItHas) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {}, clock);
+  CountingMeasurer measurer;
+  window->setTextMeasurer(&measurer);
+  auto label = std::make_shared<Label>();
+  window->addSubview(label);
+  label->setFont(Font::systemFont(10));
+  label->setNumberOfLines(0);
+  label->setText("aaaa bbbb cccc");
+  const Size first = label->sizeThatFits({50, 0});
+  const int shaped = measurer.calls;
+  ASSERT_GT(shaped, 0);
+
+  label->setFont(Font::systemFont(10));
+  label->setNumberOfLines(0);
+  label->setLineBreakMode(label->lineBreakMode());
+  label->setText("aaaa bbbb cccc");
+  EXPECT_EQ(label->sizeThatFits({50, 0}), first);
+  EXPECT_EQ(measurer.calls, shaped);
+
+  label->setFont(Font::systemFont(20));  // a real change measures again
+  EXPECT_EQ(label->sizeThatFits({50, 0}), (Size{40, 72}));
+  EXPECT_GT(measurer.calls, shaped);
 }
 
 TEST(ButtonTest, TracksTouchesIntoStatesAndFiresPrimaryAction) {
