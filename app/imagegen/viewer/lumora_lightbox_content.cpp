@@ -7,6 +7,7 @@
 
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "platform/media/clock_player.h"
+#include "zorb_api/media.pb.h"
 #include "platform/ui/views/gradient_view.h"
 
 namespace zorb::imagegen {
@@ -77,7 +78,7 @@ void LumoraLightboxViewController::fadeBar(bool enabled) {
 void LumoraLightboxViewController::loadVideo() {
   if (!image_.videoURL || !services_.loadVideo) return;
   std::optional<std::string> postID;
-  if (image_.associatedPost) postID = image_.associatedPost->value().id();
+  if (image_.associatedPost) postID = (*image_.associatedPost)->id();
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
   runtime::MainLoop* loop = services_.loop;
   services_.loadVideo(*image_.videoURL, postID, [weak, loop](std::optional<std::string> file) {

@@ -1,6 +1,9 @@
 // The lightbox's error box, the retried upload of a photo and the start of
 // a video generation, with its failure.
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+
+#include "app/conversation/cells/reply/retry_button.h"
+#include "zorb_api/chat.pb.h"
 #include "platform/foundation/uuid.h"
 
 namespace zorb::imagegen {

@@ -8,6 +8,8 @@
 
 #include <set>
 
+#include "app/conversation/cells/reply/retry_button.h"
+#include "platform/ui/core/pixel_buffer.h"
 #include "platform/ui/views/window.h"
 #include "zorb_api/chat.pb.h"
 
