@@ -7,6 +7,7 @@
 #include "app/imagegen/engine/lumora_image_loader.h"
 #include "app/imagegen/engine/lumora_media_downloads.h"
 #include "app/imagegen/engine/lumora_media_posts.h"
+#include "app/imagegen/engine/lumora_speech_recognizer.h"
 
 namespace zorb::imagegen {
 
@@ -44,7 +45,16 @@ LightboxServices LightboxEngineLink::services(ui::Timeline& timeline) {
   };
   services.showErrorMessage = [manager](const LumoraToastMessage& toast) { manager->showErrorMessage.send(toast); };
   services.framePlayer = DecodedVideoPlayer::factory(timeline);
-  services.promptHeader.forceStopEditing = [manager] { manager->forceStopEditing.send({}); };
+  services.promptSection.header.forceStopEditing = [manager] { manager->forceStopEditing.send({}); };
+  services.promptSection.lastPrompt = [manager] { return manager->feed().lastPrompt(); };
+  services.promptSection.sendPrompt = [manager](const LumoraPrompt& prompt, const std::string& requestID) {
+    manager->feed().updateLastPrompt(prompt);
+    manager->feed().sendPrompt(prompt, false, false, requestID);
+  };
+  services.promptSection.setEditingPrompt = [manager](bool editing) { manager->isEditingPrompt.send(editing); };
+  services.promptSection.startConnectionIfNotConnected = [manager] {
+    manager->speechRecognizer().startConnectionIfNotConnected();
+  };
   return services;
 }
 

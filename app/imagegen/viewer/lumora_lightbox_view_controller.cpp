@@ -168,9 +168,11 @@ void LumoraLightboxViewController::viewDidLoad() {
   scrollView_->addSubview(actionsView());
   scrollView_->addSubview(speechEditingView_);
   if (firstPrompt_) {
-    promptView_ = std::make_shared<LumoraPromptBreakView>(services_.promptHeader, *firstPrompt_);
-    promptView_->delegate = weak;
-    scrollView_->addSubview(promptView_);
+    promptSection_ = std::make_shared<LumoraPromptSection>(services_.promptSection, *firstPrompt_,
+                                                           !image_.isUserUploaded());
+    promptSection_->promptStickyTopThreshold = -kPromptSideInset;
+    promptSection_->delegate = weak;
+    scrollView_->addSubview(promptSection_);
   }
   actionsView()->delegate = weak;
   speechEditingView_->delegate = weak;
@@ -281,7 +283,7 @@ void LumoraLightboxViewController::viewDidLayoutSubviews() {
       break;
     case DisplayLayout::fullScreenWithInputBarSpace: {
       double avail = vh - kBarHeight - kGap - safe.bottom - 5 - controls;
-      if (promptView_) avail -= promptView_->sizeThatFits({w, 0}).height + 12;
+      if (promptSection_) avail -= promptSection_->promptView()->sizeThatFits({w, 0}).height + 12;
       mediaContainer_->setFrame({0, 0, w, std::max(0.0, avail - keyboardHeight)});
       break;
     }
@@ -300,14 +302,13 @@ void LumoraLightboxViewController::viewDidLayoutSubviews() {
 
   double y = m + kGap + kBarHeight + kGap;
   if (image_.localVideoURL && isTTSControlShown_) y += speech.height + kGap;
-  if (promptView_) {
-    const ui::Size size = promptView_->sizeThatFits({w, 0});
-    const double left = backButton_ ? kPromptSideInset : 0;
-    const double right = closeButton_ ? kPromptSideInset : 0;
-    const double width = std::max(0.0, w - left - right);
-    const double height = promptView_->sizeThatFits({width, 0}).height;
-    (void)size;
-    promptView_->setFrame({centerX - w / 2 + left, y, width, height});
+  if (promptSection_) {
+    promptSection_->promptContentInsets = {0, backButton_ ? kPromptSideInset : 0, 0,
+                                           closeButton_ ? kPromptSideInset : 0};
+    const double height = promptSection_->sizeThatFits({w, 0}).height;
+    promptSection_->setBounds({{0, 0}, {w, height}});
+    promptSection_->setCenter({centerX, y + height / 2});
+    promptSection_->layoutIfNeeded();
     y += height;
   }
   y += kGap;
@@ -388,16 +389,29 @@ void LumoraLightboxViewController::actionsViewDidTapTextToSpeech() {
 
 void LumoraLightboxViewController::speechEditingViewDidTapSend() {}
 
-void LumoraLightboxViewController::promptBreakViewDidSubmitText(const std::string& text) {
-  if (!firstPrompt_) return;
-  // A blank edit keeps the prompt as it was.
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
-  LumoraPrompt prompt = *firstPrompt_;
-  prompt.localID = foundation::Uuid::random().uuidString();
-  prompt.prompt = text;
-  if (!prompt.properties) prompt.properties = LumoraProperties{};
-  prompt.properties->skipUpsampler = true;
-  if (services_.resendPrompt) services_.resendPrompt(prompt);
+// ---- Scrolling and the prompt section ----
+
+void LumoraLightboxViewController::scrollViewDidScroll(ui::ScrollView& scroll) {
+  const bool inView = scroll.contentOffset().y <= mediaContainer_->bounds().height();
+  if (inView != videoModel_->isLightboxMediaInView.value()) videoModel_->isLightboxMediaInView.send(inView);
+  if (promptSection_) {
+    promptSection_->updateLayoutForScroll(promptSection_->convertFrom(scroll.bounds(), &scroll));
+  }
+}
+
+void LumoraLightboxViewController::promptSectionDidSelectImage(const LumoraImage& image, const LumoraPrompt&) {
+  if (services_.openTile) services_.openTile(image);
+}
+
+std::shared_ptr<LumoraImageView> LumoraLightboxViewController::promptSectionDequeueImageView() {
+  return services_.makeTile ? services_.makeTile() : nullptr;
+}
+
+std::optional<ui::Image> LumoraLightboxViewController::promptSectionLoadImage(const LumoraImage& image) {
+  std::optional<ui::Image> picture;
+  // Cached pictures arrive before the call returns; others are not waited for.
+  if (services_.loadImage) services_.loadImage(image, [&picture](std::optional<ui::Image> p) { picture = std::move(p); });
+  return picture;
 }
 
 // ---- Stacked above the feed ----
@@ -407,9 +421,9 @@ bool LumoraLightboxViewController::acceptPrompt(const LumoraPrompt& prompt) {
     if (stacked->acceptPrompt(prompt)) return true;
   }
   if (prompt.properties && prompt.properties->isImageEdit) return false;
-  if (firstPrompt_ && firstPrompt_->localID == prompt.localID && promptView_) {
-    firstPrompt_ = prompt;
-    promptView_->updatePromptText(prompt);
+  if (promptSection_ && promptSection_->prompt.localID == prompt.localID) {
+    promptSection_->prompt = prompt;
+    promptSection_->promptView()->updatePromptText(prompt);
     return true;
   }
   return false;
@@ -419,7 +433,10 @@ bool LumoraLightboxViewController::acceptImageSection(const LumoraImageSection& 
   if (auto* stacked = dynamic_cast<LumoraStackViewController*>(presentedViewController())) {
     if (stacked->acceptImageSection(section)) return true;
   }
-  return false;
+  if (!promptSection_ || promptSection_->prompt.localID != section.prompt.localID) return false;
+  promptSection_->addImageSection(section);
+  if (isViewLoaded()) viewShared()->setNeedsLayout();
+  return true;
 }
 
 void LumoraLightboxViewController::openLibrary() {

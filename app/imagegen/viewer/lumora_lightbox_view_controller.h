@@ -40,7 +40,7 @@
 #include "app/imagegen/viewer/loading_overlay_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_video_view_model.h"
 #include "app/imagegen/viewer/lumora_progress_view.h"
-#include "app/imagegen/viewer/lumora_prompt_break_view.h"
+#include "app/imagegen/viewer/lumora_prompt_section.h"
 #include "app/imagegen/viewer/passthrough_only_hit_subviews_view.h"
 #include "app/ui/image_scroll_view.h"
 #include "app/ui/passthrough_hosting_controller.h"
@@ -110,17 +110,19 @@ struct LightboxServices {
   TileVideoPlayerFactory framePlayer;
   // Height of the image-mode input controls, when shown.
   std::function<std::optional<double>()> imageModeControlsHeight;
-  // Header side: ends editing elsewhere, lifts an editor above the keyboard.
-  PromptHeaderEngine promptHeader;
-  // A prompt edited in the header and sent again.
-  std::function<void(const LumoraPrompt&)> resendPrompt;
+  // The prompt section's side of the engine.
+  PromptSectionEngine promptSection;
+  // A tile for the prompt section's rows; none leaves the rows empty.
+  std::function<std::shared_ptr<LumoraImageView>()> makeTile;
+  // A tile of the prompt section was tapped (the owner opens it).
+  std::function<void(const LumoraImage&)> openTile;
 };
 
 class LumoraLightboxViewController : public ui::ViewController,
                                      public ui::ScrollViewDelegate,
                                      public LightboxActionsViewDelegate,
                                      public LightboxSpeechEditingViewDelegate,
-                                     public LumoraPromptBreakViewDelegate,
+                                     public LumoraPromptSectionDelegate,
                                      public LumoraStackViewController,
                                      public UploadLightbox {
  public:
@@ -161,7 +163,11 @@ class LumoraLightboxViewController : public ui::ViewController,
   const std::shared_ptr<LightboxActionsView>& actionsView();
   const std::shared_ptr<LoadingOverlayView>& loadingOverlay();
   const std::shared_ptr<LightboxSpeechEditingView>& speechEditingView() const { return speechEditingView_; }
-  const std::shared_ptr<LumoraPromptBreakView>& promptView() const { return promptView_; }
+  const std::shared_ptr<LumoraPromptSection>& promptSection() const { return promptSection_; }
+  // The header of the prompt section; none without a prompt.
+  std::shared_ptr<LumoraPromptBreakView> promptView() const {
+    return promptSection_ ? promptSection_->promptView() : nullptr;
+  }
   const std::shared_ptr<PassthroughOnlyHitSubviewsView>& navigationBarContainer() const { return navigationBar_; }
   const std::shared_ptr<LargeCircleIconButton>& backButton() const { return backButton_; }
   const std::shared_ptr<LargeCircleIconButton>& closeButton() const { return closeButton_; }
@@ -239,11 +245,11 @@ class LumoraLightboxViewController : public ui::ViewController,
   void speechEditingViewDidEndEditing() override {}
   bool isTTSControlShown() const { return isTTSControlShown_; }
 
-  // ---- Prompt header ----
-  void promptBreakViewDidBeginEditing(LumoraPromptBreakView&) override {}
-  void promptBreakViewDidEndEditing(LumoraPromptBreakView&) override { viewDidLayoutSubviews(); }
-  void promptBreakViewDidSubmitText(const std::string& text) override;
-  void promptBreakViewDidTapDelete() override {}
+  // ---- Scrolling and the prompt section ----
+  void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+  void promptSectionDidSelectImage(const LumoraImage& image, const LumoraPrompt& prompt) override;
+  std::shared_ptr<LumoraImageView> promptSectionDequeueImageView() override;
+  std::optional<ui::Image> promptSectionLoadImage(const LumoraImage& image) override;
 
   // ---- Stacked above the feed ----
   bool acceptPrompt(const LumoraPrompt& prompt) override;
@@ -298,7 +304,7 @@ class LumoraLightboxViewController : public ui::ViewController,
   std::shared_ptr<LightboxActionsView> actionsView_;
   std::shared_ptr<LoadingOverlayView> loadingOverlay_;
   std::shared_ptr<LightboxSpeechEditingView> speechEditingView_;
-  std::shared_ptr<LumoraPromptBreakView> promptView_;
+  std::shared_ptr<LumoraPromptSection> promptSection_;
   std::shared_ptr<PassthroughOnlyHitSubviewsView> navigationBar_;
   std::shared_ptr<LargeCircleIconButton> backButton_;
   std::shared_ptr<LargeCircleIconButton> closeButton_;

@@ -61,6 +61,11 @@ void LumoraPromptSection::wire() {
   if (promptView_->superview()) bringSubviewToFront(promptView_.get());
 }
 
+void LumoraPromptSection::didMoveToSuperview() {
+  View::didMoveToSuperview();
+  if (superview()) wire();
+}
+
 void LumoraPromptSection::addImageSection(const LumoraImageSection& section) {
   wire();
   auto found = std::find_if(imageSections_.begin(), imageSections_.end(),

@@ -100,6 +100,7 @@ class LumoraPromptSection : public ui::View,
 
   ui::Size sizeThatFits(ui::Size size) const override;
   void layoutSubviews() override;
+  void didMoveToSuperview() override;
 
   // Header.
   void promptBreakViewDidBeginEditing(LumoraPromptBreakView& header) override;

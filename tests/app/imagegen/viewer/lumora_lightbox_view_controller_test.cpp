@@ -209,10 +209,11 @@ TEST_F(LightboxTest, LaysTheScreenOutPerDisplayLayout) {
     EXPECT_DOUBLE_EQ(bar.minY(), media.maxY() + 4);
     EXPECT_DOUBLE_EQ(bar.height(), 48);
     EXPECT_DOUBLE_EQ(bar.width(), c.mediaWidth);
-    const ui::Rect header = lightbox->promptView()->frame();
-    EXPECT_DOUBLE_EQ(header.minY(), bar.maxY() + 4);
-    EXPECT_DOUBLE_EQ(header.minX(), (c.screen.width - c.mediaWidth) / 2 + 48);  // beside the back button
-    EXPECT_DOUBLE_EQ(lightbox->contentTotalHeight(), header.maxY() + 4);
+    const ui::Rect section = lightbox->promptSection()->frame();
+    EXPECT_DOUBLE_EQ(section.minY(), bar.maxY() + 4);
+    EXPECT_DOUBLE_EQ(section.width(), c.mediaWidth);
+    EXPECT_DOUBLE_EQ(lightbox->promptSection()->promptContentInsets.left, 48);  // room for the back button
+    EXPECT_DOUBLE_EQ(lightbox->contentTotalHeight(), section.maxY() + 4);
   }
 }
 
@@ -444,23 +445,6 @@ TEST_F(LightboxTest, ZoomHidesTheControlsAndBackTellsThePresenter) {
   lightbox->backButton()->sendActions(ui::ControlEvent::touchUpInside);
   EXPECT_EQ(presenter_->events.front(), "will close");
   EXPECT_FALSE(lightbox->videoViewModel()->isPlayingControl.value());
-}
-
-TEST_F(LightboxTest, BlankOrRepeatedPromptEditsAreNotResent) {
-  std::vector<LumoraPrompt> sent;
-  window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
-  LightboxServices s = services();
-  s.resendPrompt = [&](const LumoraPrompt& p) { sent.push_back(p); };
-  auto lightbox = LumoraLightboxViewController::make(s, picture(), false, false);
-  window_->setRootViewController(lightbox);
-  window_->layoutIfNeeded();
-  lightbox->promptBreakViewDidSubmitText("   ");
-  EXPECT_TRUE(sent.empty());
-  lightbox->promptBreakViewDidSubmitText("a fox at dawn");
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].prompt, "a fox at dawn");
-  EXPECT_TRUE(sent[0].properties->skipUpsampler);
-  EXPECT_NE(sent[0].localID, lightbox->firstPrompt()->localID);
 }
 
 }  // namespace
