@@ -372,7 +372,20 @@ void LumoraLightboxViewController::actionsViewDidChangeLike(bool liked, bool aut
   }
 }
 
-void LumoraLightboxViewController::actionsViewDidTapSave() {}
+void LumoraLightboxViewController::actionsViewDidTapSave() {
+  auto saving = services_.photoSaving;
+  if (!saving) return;
+  const auto& button = actionsView()->saveButton();
+  if (!saving->checkPhotoLibraryPermission(button.get())) return;
+  std::erase_if(tasks_, [](const runtime::TaskHandle<void>& task) { return task.isDone(); });
+  if (videoModel_->isShowingVideo.value() && image_.localVideoURL) {
+    // The saver keeps the cached file: it saves a copy.
+    tasks_.push_back(runtime::spawn(*services_.loop, saving->saveVideoToPhotos(localVideoPath(*image_.localVideoURL),
+                                                                               image_, button)));
+  } else if (originalUIImage_) {
+    tasks_.push_back(runtime::spawn(*services_.loop, saving->saveImageToPhotos(image_, *originalUIImage_)));
+  }
+}
 void LumoraLightboxViewController::actionsViewDidTapShare() {}
 
 void LumoraLightboxViewController::actionsViewDidRequestVideo(const std::optional<std::string>& mode) {

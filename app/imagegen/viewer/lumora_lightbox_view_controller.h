@@ -36,6 +36,7 @@
 #include "app/imagegen/model/lumora_image_section.h"
 #include "app/imagegen/model/lumora_toast_message.h"
 #include "app/imagegen/viewer/lightbox_actions_view.h"
+#include "app/imagegen/viewer/lightbox_photo_saving.h"
 #include "app/imagegen/viewer/lightbox_speech_editing_view.h"
 #include "app/imagegen/viewer/loading_overlay_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_video_view_model.h"
@@ -112,6 +113,8 @@ struct LightboxServices {
   std::function<std::optional<double>()> imageModeControlsHeight;
   // The prompt section's side of the engine.
   PromptSectionEngine promptSection;
+  // Saving to the device's photo library; none: the save button does nothing.
+  std::shared_ptr<LightboxPhotoSaving> photoSaving;
   // A tile for the prompt section's rows; none leaves the rows empty.
   std::function<std::shared_ptr<LumoraImageView>()> makeTile;
   // A tile of the prompt section was tapped (the owner opens it).
