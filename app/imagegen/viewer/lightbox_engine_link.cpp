@@ -45,6 +45,9 @@ LightboxServices LightboxEngineLink::services(ui::Timeline& timeline) {
   };
   services.showErrorMessage = [manager](const LumoraToastMessage& toast) { manager->showErrorMessage.send(toast); };
   services.framePlayer = DecodedVideoPlayer::factory(timeline);
+  services.saveImage = [manager](const LumoraImage& item, bool isVideo) { manager->saveImage(item, isVideo); };
+  services.unsaveImage = [manager](const LumoraImage& item) { manager->unsaveImage(item); };
+  services.savedPosts = [manager] { return manager->posts().savedPosts(); };
   services.promptSection.header.forceStopEditing = [manager] { manager->forceStopEditing.send({}); };
   services.promptSection.lastPrompt = [manager] { return manager->feed().lastPrompt(); };
   services.promptSection.sendPrompt = [manager](const LumoraPrompt& prompt, const std::string& requestID) {

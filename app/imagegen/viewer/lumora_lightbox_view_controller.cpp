@@ -192,6 +192,8 @@ void LumoraLightboxViewController::viewDidLoad() {
   root->addSubview(librarySourceView_);
 
   progressView_ = std::make_shared<LumoraProgressView>(*services_.timeline, ui::Rect{});
+  loadingOverlay()->setFrame(mediaContainer_->bounds());
+  loadingOverlay()->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
   mediaContainer_->addSubview(loadingOverlay());
   videoControls_ = std::make_shared<appui::PassthroughHostingViewController>(
       LumoraLightboxVideoControlsView(videoModel_));
@@ -413,7 +415,66 @@ void LumoraLightboxViewController::scrollViewDidScroll(ui::ScrollView& scroll) {
 }
 
 void LumoraLightboxViewController::promptSectionDidSelectImage(const LumoraImage& image, const LumoraPrompt&) {
-  if (services_.openTile) services_.openTile(image);
+  openNestedLightbox(image);
+}
+
+void LumoraLightboxViewController::promptSectionLoadVideo(const LumoraImage& image,
+                                                          std::function<void(std::optional<std::string>)> done) {
+  if (!image.videoURL || !services_.loadVideo) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  std::optional<std::string> postID;
+  if (image.associatedPost) postID = (*image.associatedPost)->id();
+  services_.loadVideo(*image.videoURL, postID, std::move(done));
+}
+
+bool LumoraLightboxViewController::promptSectionIsImageSaved(const LumoraImage& image) {
+  return services_.savedPosts && LightboxPhotoSaving::isImageSaved(image, services_.savedPosts());
+}
+
+void LumoraLightboxViewController::promptSectionSaveImage(const LumoraImage& image) {
+  if (services_.saveImage) services_.saveImage(image, false);
+}
+
+void LumoraLightboxViewController::promptSectionUnsaveImage(const LumoraImage& image) {
+  if (services_.unsaveImage) services_.unsaveImage(image);
+}
+
+void LumoraLightboxViewController::promptSectionMakeVideo(const LumoraImage& image) {
+  if (services_.makeVideo) services_.makeVideo(image, std::nullopt, "rabbithole");
+}
+
+void LumoraLightboxViewController::promptSectionMakeVideoWithMode(const LumoraImage& image, const std::string& mode) {
+  if (services_.makeVideo) services_.makeVideo(image, mode, "rabbithole");
+}
+
+// ---- Nested lightboxes ----
+
+std::shared_ptr<LumoraLightboxViewController> LumoraLightboxViewController::openNestedLightbox(const LumoraImage& item) {
+  pauseAllPlayers();
+  videoModel_->isPlayingControl.send(false);
+  const bool liked = promptSectionIsImageSaved(item);
+  auto nested = make(services_, item, liked, /*hasParent=*/true);
+  nested->delegate = weakSelf();
+  if (item.isUserUploaded()) nested->displayLayout = DisplayLayout::fullScreenWithInputBarSpace;
+  if (services_.publishDisplayedImage) services_.publishDisplayedImage(item);
+  present(nested, true);
+  return nested;
+}
+
+void LumoraLightboxViewController::lightboxDidLike(const LumoraImage& item, bool isVideo) {
+  if (services_.saveImage) services_.saveImage(item, isVideo);
+}
+
+void LumoraLightboxViewController::lightboxDidUnlike(const LumoraImage& item) {
+  if (services_.unsaveImage) services_.unsaveImage(item);
+}
+
+void LumoraLightboxViewController::lightboxDidClose(LumoraLightboxViewController&) {
+  // This lightbox is on top again: its item is the displayed one.
+  if (services_.publishDisplayedImage) services_.publishDisplayedImage(image_);
+  videoModel_->isPlayingControl.send(true);
 }
 
 std::shared_ptr<LumoraImageView> LumoraLightboxViewController::promptSectionDequeueImageView() {

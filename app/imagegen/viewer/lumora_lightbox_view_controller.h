@@ -117,8 +117,10 @@ struct LightboxServices {
   std::shared_ptr<LightboxPhotoSaving> photoSaving;
   // A tile for the prompt section's rows; none leaves the rows empty.
   std::function<std::shared_ptr<LumoraImageView>()> makeTile;
-  // A tile of the prompt section was tapped (the owner opens it).
-  std::function<void(const LumoraImage&)> openTile;
+  // Favourites (saved media posts).
+  std::function<void(const LumoraImage&, bool isVideo)> saveImage;
+  std::function<void(const LumoraImage&)> unsaveImage;
+  std::function<std::vector<LumoraPost>()> savedPosts;
 };
 
 class LumoraLightboxViewController : public ui::ViewController,
@@ -126,6 +128,7 @@ class LumoraLightboxViewController : public ui::ViewController,
                                      public LightboxActionsViewDelegate,
                                      public LightboxSpeechEditingViewDelegate,
                                      public LumoraPromptSectionDelegate,
+                                     public LumoraLightboxViewControllerDelegate,
                                      public LumoraStackViewController,
                                      public UploadLightbox {
  public:
@@ -249,10 +252,24 @@ class LumoraLightboxViewController : public ui::ViewController,
   bool isTTSControlShown() const { return isTTSControlShown_; }
 
   // ---- Scrolling and the prompt section ----
-  void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+  void scrollViewDidScroll(ui::ScrollView& scroll) override;
   void promptSectionDidSelectImage(const LumoraImage& image, const LumoraPrompt& prompt) override;
   std::shared_ptr<LumoraImageView> promptSectionDequeueImageView() override;
   std::optional<ui::Image> promptSectionLoadImage(const LumoraImage& image) override;
+  void promptSectionLoadVideo(const LumoraImage& image, std::function<void(std::optional<std::string>)> done) override;
+  bool promptSectionIsImageSaved(const LumoraImage& image) override;
+  void promptSectionSaveImage(const LumoraImage& image) override;
+  void promptSectionUnsaveImage(const LumoraImage& image) override;
+  void promptSectionMakeVideo(const LumoraImage& image) override;
+  void promptSectionMakeVideoWithMode(const LumoraImage& image, const std::string& mode) override;
+
+  // ---- Nested lightboxes ----
+  // Opens `item` in a lightbox on top of this one (with the close button).
+  std::shared_ptr<LumoraLightboxViewController> openNestedLightbox(const LumoraImage& item);
+  void lightboxDidLike(const LumoraImage& item, bool isVideo) override;
+  void lightboxDidUnlike(const LumoraImage& item) override;
+  void lightboxWillClose() override {}
+  void lightboxDidClose(LumoraLightboxViewController& lightbox) override;
 
   // ---- Stacked above the feed ----
   bool acceptPrompt(const LumoraPrompt& prompt) override;

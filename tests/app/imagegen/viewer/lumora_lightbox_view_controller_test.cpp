@@ -386,10 +386,7 @@ TEST_F(LightboxTest, SoundTracksFillFourSlotsAndSkipBadURLs) {
     auto lightbox = open(item);
     loop_.runUntilIdle();
     std::vector<std::optional<std::string>> slots;
-    for (const auto& track : lightbox->videoViewModel()->savedLocalAudioURLs()) slots.push_back(track.localAudioURL);
-    if (slots.empty()) {
-      for (const auto& track : lightbox->videoViewModel()->localAudioURLs.value()) slots.push_back(track.localAudioURL);
-    }
+    for (const auto& track : lightbox->videoViewModel()->localAudioURLs.value()) slots.push_back(track.localAudioURL);
     EXPECT_EQ(slots, c.slots);
   }
 }
