@@ -444,5 +444,33 @@ TEST_F(LightboxTest, ZoomHidesTheControlsAndBackTellsThePresenter) {
   EXPECT_FALSE(lightbox->videoViewModel()->isPlayingControl.value());
 }
 
+TEST_F(LightboxTest, TileOpensANestedLightboxThatLikesThroughItsParent) {
+  std::vector<std::string> saved;
+  window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
+  LightboxServices s = services();
+  s.saveImage = [&](const LumoraImage& item, bool) { saved.push_back("save " + item.imageURL.value_or("-")); };
+  s.unsaveImage = [&](const LumoraImage& item) { saved.push_back("unsave " + item.imageURL.value_or("-")); };
+  s.savedPosts = [] { return std::vector<LumoraPost>{LumoraPost{picture("https://assets.zorb.dev/u/1/tile.jpg"), {}}}; };
+  auto parent = LumoraLightboxViewController::make(s, picture(), false, false);
+  window_->setRootViewController(parent);
+  window_->layoutIfNeeded();
+
+  auto nested = parent->openNestedLightbox(picture("https://assets.zorb.dev/u/1/tile.jpg"));
+  timeline_.advance(1);
+  loop_.runUntilIdle();
+  EXPECT_EQ(parent->presentedViewController(), nested.get());
+  EXPECT_TRUE(nested->hasParent());
+  EXPECT_TRUE(nested->isLiked());  // the tile's item is among the saved posts
+  ASSERT_TRUE(nested->closeButton());
+  EXPECT_EQ(displayed_.back()->imageURL, "https://assets.zorb.dev/u/1/tile.jpg");
+
+  nested->actionsViewDidChangeLike(false, false);
+  nested->actionsViewDidChangeLike(true, false);
+  EXPECT_EQ(saved, (std::vector<std::string>{"unsave https://assets.zorb.dev/u/1/tile.jpg",
+                                             "save https://assets.zorb.dev/u/1/tile.jpg"}));
+  parent->lightboxDidClose(*nested);
+  EXPECT_EQ(displayed_.back()->imageURL, "https://assets.zorb.dev/u/1/pic.jpg");
+}
+
 }  // namespace
 }  // namespace zorb::imagegen
