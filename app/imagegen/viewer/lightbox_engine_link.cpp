@@ -5,6 +5,7 @@
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/engine/lumora_feed_prompts.h"
 #include "app/imagegen/engine/lumora_image_loader.h"
+#include "app/imagegen/engine/lumora_image_placement.h"
 #include "app/imagegen/engine/lumora_media_downloads.h"
 #include "app/imagegen/engine/lumora_media_posts.h"
 #include "app/imagegen/engine/lumora_speech_recognizer.h"
@@ -92,6 +93,12 @@ void LightboxEngineLink::attach(const std::shared_ptr<LumoraLightboxViewControll
   manager_.posts()
       .savedPostsUpdated.sink([weak](const std::vector<LumoraPost>& posts) {
         if (auto self = weak.lock()) self->savedPostsUpdated(posts);
+      })
+      .store(subscriptions_);
+  manager_.placement()
+      .updateImages.receiveOn(loop_)
+      .sink([weak](const LumoraImage& item) {
+        if (auto self = weak.lock()) self->imageUpdated(item);
       })
       .store(subscriptions_);
   manager_.setLightboxLiked

@@ -290,10 +290,27 @@ void LumoraLightboxViewController::audioStreamed(const std::string& videoID, con
 }
 
 void LumoraLightboxViewController::savedPostsUpdated(const std::vector<LumoraPost>& posts) {
-  const bool liked = std::any_of(posts.begin(), posts.end(), [this](const LumoraPost& post) {
-    return sameImageURL(post.image, image_) || (post.image.assetId && image_.assetId && *post.image.assetId == *image_.assetId);
-  });
+  const bool liked = std::any_of(posts.begin(), posts.end(),
+                                 [this](const LumoraPost& post) { return sameImageURL(post.image, image_); });
   if (liked != isLiked_) updateLikedState(liked);
+}
+
+void LumoraLightboxViewController::imageUpdated(const LumoraImage& item) {
+  if (!sameImageURL(item, image_)) return;
+  loadContent(item);
+  viewDidLayoutSubviews();
+}
+
+void LumoraLightboxViewController::keyboardChanged(bool showing, const std::optional<ui::Rect>& endFrame) {
+  keyboardHeight = 0;
+  if (showing && endFrame && isViewLoaded()) {
+    // A notification without an end frame is taken as no keyboard.
+    const auto root = viewShared();
+    if (endFrame->minY() < root->bounds().height()) {
+      keyboardHeight = std::max(0.0, endFrame->height() - root->safeAreaInsets().bottom);
+    }
+  }
+  viewDidLayoutSubviews();
 }
 
 void LumoraLightboxViewController::updateLikedState(bool liked) {

@@ -230,6 +230,10 @@ class LumoraLightboxViewController : public ui::ViewController,
   // The displayed item changed: playback gate and scroll-mask fade.
   void currentLightboxDisplayedImage(const std::optional<LumoraImage>& item);
   void updateLikedState(bool liked);
+  // An item whose data changed: the shown one is loaded again.
+  void imageUpdated(const LumoraImage& item);
+  // Another text field's keyboard shows (with its end frame) or hides.
+  void keyboardChanged(bool showing, const std::optional<ui::Rect>& endFrame);
   // The scroll mask's fade locations (bottom 15 % faded, or none).
   const std::vector<double>& scrollMaskLocations() const { return maskLocations_; }
 

@@ -406,9 +406,15 @@ TEST_F(LightboxTest, LikesFromElsewhereReachTheBarAfterHalfASecond) {
   loop_.advance(1s);
   EXPECT_TRUE(lightbox->actionsView()->isLiked());
 
-  // Saved posts set both; the bar's like tells the presenter.
+  // Saved posts set both (by image URL); the bar's like tells the presenter.
+  LumoraImage sameAsset = picture("https://assets.zorb.dev/u/1/else.jpg");
+  sameAsset.assetId = "asset-7";
+  lightbox->savedPostsUpdated({LumoraPost{sameAsset, std::nullopt}});
+  EXPECT_FALSE(lightbox->isLiked());
   lightbox->savedPostsUpdated({LumoraPost{picture(), std::nullopt}});
   EXPECT_TRUE(lightbox->isLiked());
+  lightbox->savedPostsUpdated({});
+  EXPECT_FALSE(lightbox->isLiked());
   lightbox->actionsViewDidChangeLike(false, false);
   lightbox->actionsViewDidChangeLike(true, false);
   EXPECT_EQ(presenter_->events,
@@ -426,6 +432,21 @@ TEST_F(LightboxTest, DisplayedItemDrivesThePlaybackGateAndTheMaskFade) {
   lightbox->currentLightboxDisplayedImage(uploaded);
   EXPECT_TRUE(lightbox->videoViewModel()->isCurrentLightboxDisplayedImage.value());
   EXPECT_EQ(lightbox->scrollMaskLocations(), (std::vector<double>{0, 0, 1, 1}));
+}
+
+TEST_F(LightboxTest, KeyboardOfAnotherFieldShrinksTheUploadedMedia) {
+  LumoraImage uploaded = picture();
+  uploaded.overrideIsUserUploaded = true;
+  auto lightbox = open(uploaded, false, DisplayLayout::fullScreenWithInputBarSpace);
+  const double resting = lightbox->mediaContainer()->frame().height();
+  lightbox->keyboardChanged(true, ui::Rect{0, 844 - 336, 390, 336});
+  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting - (336 - 34));
+  lightbox->keyboardChanged(true, std::nullopt);  // no end frame: no keyboard
+  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting);
+  lightbox->keyboardChanged(true, ui::Rect{0, 844, 390, 336});  // off screen
+  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting);
+  lightbox->keyboardChanged(false, ui::Rect{0, 844 - 336, 390, 336});
+  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting);
 }
 
 TEST_F(LightboxTest, ZoomHidesTheControlsAndBackTellsThePresenter) {
