@@ -478,7 +478,18 @@ void LumoraLightboxViewController::lightboxDidClose(LumoraLightboxViewController
 }
 
 std::shared_ptr<LumoraImageView> LumoraLightboxViewController::promptSectionDequeueImageView() {
+  if (!reusableImageViews_.empty()) {
+    auto tile = std::move(reusableImageViews_.back());
+    reusableImageViews_.pop_back();
+    return tile;
+  }
   return services_.makeTile ? services_.makeTile() : nullptr;
+}
+
+void LumoraLightboxViewController::promptSectionRecycleImageView(std::shared_ptr<LumoraImageView> tile) {
+  if (!tile) return;
+  tile->resetContent();
+  reusableImageViews_.push_back(std::move(tile));
 }
 
 std::optional<ui::Image> LumoraLightboxViewController::promptSectionLoadImage(const LumoraImage& image) {

@@ -258,7 +258,10 @@ class LumoraLightboxViewController : public ui::ViewController,
   // ---- Scrolling and the prompt section ----
   void scrollViewDidScroll(ui::ScrollView& scroll) override;
   void promptSectionDidSelectImage(const LumoraImage& image, const LumoraPrompt& prompt) override;
+  // Tiles come from the pool first, then from `makeTile`.
   std::shared_ptr<LumoraImageView> promptSectionDequeueImageView() override;
+  void promptSectionRecycleImageView(std::shared_ptr<LumoraImageView> tile) override;
+  const std::vector<std::shared_ptr<LumoraImageView>>& reusableImageViews() const { return reusableImageViews_; }
   std::optional<ui::Image> promptSectionLoadImage(const LumoraImage& image) override;
   void promptSectionLoadVideo(const LumoraImage& image, std::function<void(std::optional<std::string>)> done) override;
   bool promptSectionIsImageSaved(const LumoraImage& image) override;
@@ -329,6 +332,7 @@ class LumoraLightboxViewController : public ui::ViewController,
   std::shared_ptr<LoadingOverlayView> loadingOverlay_;
   std::shared_ptr<LightboxSpeechEditingView> speechEditingView_;
   std::shared_ptr<LumoraPromptSection> promptSection_;
+  std::vector<std::shared_ptr<LumoraImageView>> reusableImageViews_;
   std::shared_ptr<PassthroughOnlyHitSubviewsView> navigationBar_;
   std::shared_ptr<LargeCircleIconButton> backButton_;
   std::shared_ptr<LargeCircleIconButton> closeButton_;
