@@ -1,6 +1,7 @@
 #include "tools/zorb/imagine_viewer.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 
 #include "app/imagegen/engine/image_generation_manager.h"
@@ -108,7 +109,9 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
     link.attach(lightbox);
     app.setRoot(lightbox);
     app.advance(1);
-    co_await waitUntil([&] { return lightbox->originalUIImage().has_value(); }, 10s);
+    auto pictureShown = waitUntil([&] { return lightbox->originalUIImage().has_value(); }, 10s);
+    const bool shown = co_await std::move(pictureShown);
+    if (!shown) co_return fail("the viewer's picture did not load");
     app.advance(1);
 
     auto write = [&](const std::string& state) -> bool {
@@ -143,8 +146,12 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
 
     if (video) {
       lightbox->videoStreamed(video->imageReference, video->videoURL, video->audioURLs, video->mode, video->modelName);
-      co_await waitUntil([&] { return lightbox->playerLayer() != nullptr; }, 30s);
-      co_await waitUntil([&] { return !lightbox->videoViewModel()->localAudioURLs.value().empty(); }, 10s);
+      auto videoShown = waitUntil([&] { return lightbox->playerLayer() != nullptr; }, 30s);
+      const bool played = co_await std::move(videoShown);
+      auto tracksShown = waitUntil([&] { return !lightbox->videoViewModel()->localAudioURLs.value().empty(); }, 10s);
+      const bool tracks = co_await std::move(tracksShown);
+      (void)played;
+      (void)tracks;
       app.advance(1);
       if (!lightbox->playerLayer()) co_return fail("the viewer's video did not load");
       if (!write("video")) co_return fail("cannot write the viewer's video");
