@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/conversation/cells/reply/retry_button.h"
 #include "platform/ui/core/pixel_buffer.h"
+#include "platform/media/mp4_writer.h"
 #include "platform/ui/views/window.h"
 #include "zorb_api/chat.pb.h"
 
@@ -491,6 +496,83 @@ TEST_F(LightboxTest, TileOpensANestedLightboxThatLikesThroughItsParent) {
                                              "save https://assets.zorb.dev/u/1/tile.jpg"}));
   parent->lightboxDidClose(*nested);
   EXPECT_EQ(displayed_.back()->imageURL, "https://assets.zorb.dev/u/1/pic.jpg");
+}
+
+// A second of grey pictures, w × h at 10 frames a second, with a tone when asked.
+void writeClip(const std::filesystem::path& path, int w, int h, bool sound) {
+  auto writer = media::Mp4Writer::create(
+      {.path = path, .width = w, .height = h, .frameRate = 10, .audioSampleRate = sound ? 44100 : 0});
+  ASSERT_TRUE(writer.ok());
+  if (sound) ASSERT_TRUE((*writer)->writeAudio(std::vector<float>(44100, 0.1f)).ok());
+  std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * h * 4, 120);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE((*writer)->writeFrame(frame.data(), w * 4, i).ok());
+  ASSERT_TRUE((*writer)->finish().ok());
+}
+
+TEST_F(LightboxTest, VideoFilesBuildThePlayerAndBadFilesKeepThePicture) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lightbox-video-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  writeClip(dir / "square.mp4", 64, 64, false);
+  writeClip(dir / "wide.mp4", 128, 64, true);
+  std::ofstream(dir / "broken.mp4") << "not a video";
+  std::ofstream(dir / "empty.mp4");
+  std::map<std::string, std::string> files = {{"https://assets.zorb.dev/v/sq.mp4", (dir / "square.mp4").string()},
+                                              {"https://assets.zorb.dev/v/wide.mp4", (dir / "wide.mp4").string()},
+                                              {"https://assets.zorb.dev/v/broken.mp4", (dir / "broken.mp4").string()},
+                                              {"https://assets.zorb.dev/v/empty.mp4", (dir / "empty.mp4").string()}};
+  window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
+  LightboxServices s = services();
+  s.loadVideo = [&](const std::string& url, const std::optional<std::string>&,
+                    std::function<void(std::optional<std::string>)> done) { done(files.at(url)); };
+  s.framePlayer = DecodedVideoPlayer::factory(timeline_);
+
+  // Files that cannot be played leave the still picture.
+  for (const char* bad : {"https://assets.zorb.dev/v/broken.mp4", "https://assets.zorb.dev/v/empty.mp4"}) {
+    LumoraImage item = picture();
+    item.videoURL = bad;
+    auto lightbox = LumoraLightboxViewController::make(s, item, false, false);
+    window_->setRootViewController(lightbox);
+    window_->layoutIfNeeded();
+    loop_.runUntilIdle();
+    EXPECT_FALSE(lightbox->playerLayer());
+    EXPECT_FALSE(lightbox->videoViewModel()->isShowingVideo.value());
+    EXPECT_FALSE(lightbox->image().localVideoURL);
+  }
+
+  LumoraImage item = picture();
+  item.videoURL = "https://assets.zorb.dev/v/sq.mp4";
+  auto lightbox = LumoraLightboxViewController::make(s, item, false, false);
+  window_->setRootViewController(lightbox);
+  window_->layoutIfNeeded();
+  loop_.runUntilIdle();
+  window_->layoutIfNeeded();
+  ASSERT_TRUE(lightbox->playerLayer());
+  auto first = lightbox->playerLayer();
+  EXPECT_TRUE(lightbox->videoViewModel()->isShowingVideo.value());
+  EXPECT_TRUE(lightbox->imageViewContainer()->isHidden());
+  EXPECT_FALSE(lightbox->videoContainer()->isHidden());
+  EXPECT_FALSE(lightbox->videoViewModel()->videoIncludesAudio.value());
+  EXPECT_EQ(lightbox->playerLayer()->contentMode, ui::ContentMode::scaleAspectFill);  // 1.0 in a 390 × 400 box
+  const ui::Rect bar = lightbox->progressView()->frame();
+  EXPECT_DOUBLE_EQ(bar.height(), 3);
+  EXPECT_DOUBLE_EQ(bar.maxY(), lightbox->videoContainer()->bounds().height());
+  EXPECT_EQ(lightbox->image().localVideoURL, (dir / "square.mp4").string());
+  EXPECT_TRUE(lightbox->actionsView()->customizeVideoButton()->isReanimate);
+
+  // A second video replaces the first; its own sound hides the track list.
+  lightbox->videoStreamed("https://assets.zorb.dev/u/1/pic.jpg", "https://assets.zorb.dev/v/wide.mp4", {}, "normal", "m");
+  loop_.runUntilIdle();
+  ASSERT_TRUE(lightbox->playerLayer());
+  EXPECT_NE(lightbox->playerLayer(), first);
+  EXPECT_FALSE(first->superview());
+  EXPECT_EQ(lightbox->playerLayer()->contentMode, ui::ContentMode::scaleAspectFit);  // 2.0 letterboxed
+  EXPECT_TRUE(lightbox->videoViewModel()->videoIncludesAudio.value());
+  EXPECT_TRUE(lightbox->videoViewModel()->isPlayingControl.value());
+
+  lightbox->teardownPlayer();
+  EXPECT_FALSE(lightbox->playerLayer());
+  EXPECT_FALSE(lightbox->videoViewModel()->player());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
