@@ -11,6 +11,7 @@
 #include "platform/foundation/uuid.h"
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/gradient_view.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
