@@ -503,7 +503,9 @@ void writeClip(const std::filesystem::path& path, int w, int h, bool sound) {
   auto writer = media::Mp4Writer::create(
       {.path = path, .width = w, .height = h, .frameRate = 10, .audioSampleRate = sound ? 44100 : 0});
   ASSERT_TRUE(writer.ok());
-  if (sound) ASSERT_TRUE((*writer)->writeAudio(std::vector<float>(44100, 0.1f)).ok());
+  if (sound) {
+    ASSERT_TRUE((*writer)->writeAudio(std::vector<float>(44100, 0.1f)).ok());
+  }
   std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * h * 4, 120);
   for (int i = 0; i < 10; ++i) ASSERT_TRUE((*writer)->writeFrame(frame.data(), w * 4, i).ok());
   ASSERT_TRUE((*writer)->finish().ok());
