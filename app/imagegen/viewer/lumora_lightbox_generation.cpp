@@ -11,8 +11,8 @@ namespace zorb::imagegen {
 void LumoraLightboxViewController::showUploadError(const std::string& message, std::function<void()> retry) {
   loadingOverlay()->hide();
   if (uploadErrorView_ && uploadErrorContainer_) {
-    uploadErrorView_->errorOccurredLabel()->setText(message);
-    uploadErrorView_->messageLabel()->setText("");
+    if (const auto& headline = uploadErrorView_->errorOccurredLabel()) headline->setText(message);
+    if (const auto& line = uploadErrorView_->messageLabel()) line->setText("");
     uploadErrorView_->retryButton()->buttonConfiguration.action = std::move(retry);
   } else {
     uploadErrorContainer_ = ui::View::make();
