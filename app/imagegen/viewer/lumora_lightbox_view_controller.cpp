@@ -60,6 +60,8 @@ LumoraLightboxViewController::LumoraLightboxViewController(LightboxServices serv
   librarySourceView_->backgroundColor = ui::Color::clear();
   librarySourceView_->isUserInteractionEnabled = false;
   firstPrompt_ = makeFirstPrompt(image_);
+  // The viewer is always dark, whatever the app's appearance.
+  overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
 }
 
 LumoraLightboxViewController::~LumoraLightboxViewController() {
@@ -118,6 +120,8 @@ void LumoraLightboxViewController::viewDidLoad() {
   videoModel_->image = image_;
   overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   auto root = viewShared();
+  root->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  setNeedsTraitUpdate();
   root->backgroundColor = ui::Color::black();
 
   root->addSubview(scrollViewContainer_);
