@@ -1,6 +1,7 @@
 #include "tools/zorb/imagine_viewer.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -114,8 +115,8 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
     if (!shown) co_return fail("the viewer's picture did not load");
     app.advance(1);
 
-    auto write = [&](const std::string& state) -> bool {
-      app.advance(1);
+    auto write = [&](const std::string& state, bool settle = true) -> bool {
+      if (settle) app.advance(1);
       ui::RenderOptions render;
       render.scale = 2;
       render.fonts = fonts->get();
@@ -131,9 +132,16 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
               "\n");
     if (narrow) continue;
 
+    // A layout pass fits the picture again, so the zoom is drawn as it stands.
     const ui::Rect media = lightbox->mediaContainer()->bounds();
-    lightbox->imageScrollViewController()->zoomToPoint({media.midX(), media.midY()}, 2, false);
-    if (!write("zoomed")) co_return fail("cannot write the zoomed viewer");
+    auto& zooming = lightbox->imageScrollViewController()->scrollView();
+    // The development pictures are small: their fit is already above the
+    // viewer's largest zoom, so the drawing allows twice the fit.
+    zooming.maximumZoomScale = std::max(zooming.maximumZoomScale, zooming.minimumZoomScale * 2);
+    lightbox->imageScrollViewController()->zoomToPoint({media.midX(), media.midY()}, zooming.minimumZoomScale * 2, false);
+    out.print("viewer: zoom " + std::to_string(zooming.zoomScale()) + " (fit " + std::to_string(zooming.minimumZoomScale) +
+              ")\n");
+    if (!write("zoomed", false)) co_return fail("cannot write the zoomed viewer");
     lightbox->imageScrollViewController()->scrollView().setZoomScale(
         lightbox->imageScrollViewController()->scrollView().minimumZoomScale, false);
 
