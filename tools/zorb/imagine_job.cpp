@@ -354,6 +354,13 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
       co_return AfterSignIn{status};
     }
   }
+  if (job->options.viewer.any()) {
+    if (int status = co_await runImagineViewer(loop, job->manager.get(), state->finished, state->videos,
+                                               job->options.viewer);
+        status != 0) {
+      co_return AfterSignIn{status};
+    }
+  }
   job->subscriptions.clear();
   job->tab.reset();
   job->manager.reset();
@@ -403,6 +410,8 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
       if (!tab) return tab.error();
     } else if (auto library = takeImagineLibraryArgument(arguments, i, options.library); !library || *library) {
       if (!library) return library.error();
+    } else if (auto viewer = takeImagineViewerArgument(arguments, i, options.viewer); !viewer || *viewer) {
+      if (!viewer) return viewer.error();
     } else if (argument.starts_with("--")) {
       return Error("usage", "imagine does not take " + std::string(argument));
     } else if (prompt) {
@@ -415,6 +424,7 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
   if (!out) return Error("usage", "imagine needs --out DIR");
   if (options.feedURL && !options.backend) return Error("usage", "--feed-url goes with --backend");
   if (options.speech && !options.video) return Error("usage", "--speech goes with --video");
+  if (auto viewer = checkImagineViewerOptions(options.viewer); !viewer) return viewer.error();
   for (const auto* text : {&options.speech, &options.edit}) {
     if (*text && !foundation::isValidUtf8(**text)) return Error("usage", "the text is not valid UTF-8");
   }

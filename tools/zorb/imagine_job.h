@@ -35,12 +35,13 @@
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/imagine_tab.h"
 #include "tools/zorb/imagine_library.h"
+#include "tools/zorb/imagine_viewer.h"
 
 namespace zorb::tools {
 
 inline constexpr const char* kImagineUsage =
     "usage: zorb imagine PROMPT --out DIR [--more] [--video [--speech TEXT]] [--edit TEXT] [--save]\n"
-    "                    [--backend URL [--feed-url WSURL]]\n";
+    "                    [--open N --png-viewer DIR] [--backend URL [--feed-url WSURL]]\n";
 
 struct ImagineJobOptions {
   std::string prompt;
@@ -54,6 +55,7 @@ struct ImagineJobOptions {
   std::optional<std::string> edit;
   ImagineTabOptions tab;
   ImagineLibraryOptions library;
+  ImagineViewerOptions viewer;
 };
 
 // The arguments after "imagine"; a usage error says what is wrong.

@@ -37,8 +37,8 @@
 
 namespace zorb::imagegen {
 
-// What an upload does with the lightbox it opens (the viewer's lightbox
-// offers these; until it lands, the screen hands in its own).
+// What an upload does with the lightbox it opens (the viewer's
+// LumoraLightboxViewController implements it; the screen above hands it in).
 class UploadLightbox {
  public:
   virtual ~UploadLightbox() = default;

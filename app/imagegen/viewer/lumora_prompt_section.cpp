@@ -1,0 +1,228 @@
+#include "app/imagegen/viewer/lumora_prompt_section.h"
+
+#include <algorithm>
+
+#include "platform/foundation/uuid.h"
+
+namespace zorb::imagegen {
+
+namespace {
+
+LumoraImageSection makePlaceholderSection() {
+  LumoraImageSection section;
+  section.id = -1;
+  section.prompt = LumoraPrompt::makeEmpty();
+  for (int i = 0; i < LumoraPromptSection::kPlaceholderCount; ++i) {
+    LumoraImage item;
+    item.gridIndex = -1;
+    item.order = i;
+    item.prompt.localID = foundation::Uuid::random().uuidString();
+    item.aspectRatio = 2.0 / 3.0;
+    section.images.push_back(item);
+  }
+  return section;
+}
+
+}  // namespace
+
+LumoraPromptSection::LumoraPromptSection(PromptSectionEngine engine, LumoraPrompt prompt, bool addPlaceholderViews)
+    : prompt(std::move(prompt)),
+      engine_(std::move(engine)),
+      addPlaceholderViews_(addPlaceholderViews),
+      placeholderSection_(makePlaceholderSection()),
+      promptView_(std::make_shared<LumoraPromptBreakView>(engine_.header, this->prompt)) {
+  if (hasPromptText()) addSubview(promptView_);
+}
+
+std::weak_ptr<LumoraPromptSection> LumoraPromptSection::weakSelf() {
+  return std::static_pointer_cast<LumoraPromptSection>(sharedSelf());
+}
+
+const std::shared_ptr<LumoraImageSectionView>& LumoraPromptSection::placeholderSectionView() {
+  if (!placeholderSectionView_) {
+    placeholderSectionView_ = std::make_shared<LumoraImageSectionView>(placeholderSection_);
+  }
+  return placeholderSectionView_;
+}
+
+// Delegates are held weakly, so the section hands itself out once it is
+// owned: on its first layout or image section.
+void LumoraPromptSection::wire() {
+  if (wired_) return;
+  wired_ = true;
+  promptView_->delegate = weakSelf();
+  if (addPlaceholderViews_) {
+    auto& row = placeholderSectionView();
+    row->delegate = weakSelf();
+    addSubview(row);
+    row->makeCells(placeholderSection_);
+    row->updateSection();
+  }
+  if (promptView_->superview()) bringSubviewToFront(promptView_.get());
+}
+
+void LumoraPromptSection::didMoveToSuperview() {
+  View::didMoveToSuperview();
+  if (superview()) wire();
+}
+
+void LumoraPromptSection::addImageSection(const LumoraImageSection& section) {
+  wire();
+  auto found = std::find_if(imageSections_.begin(), imageSections_.end(),
+                            [&](const auto& row) { return row->imageSection().id == section.id; });
+  if (found != imageSections_.end()) {
+    (*found)->makeCells(section);
+  } else {
+    auto row = std::make_shared<LumoraImageSectionView>(section);
+    addSubview(row);
+    row->delegate = weakSelf();
+    row->makeCells(section);
+    imageSections_.push_back(row);
+  }
+  if (promptView_->superview()) bringSubviewToFront(promptView_.get());
+  setNeedsLayout();
+}
+
+ui::Size LumoraPromptSection::collapsedHeaderSize(double width, double height) const {
+  if (!hasPromptText()) return {0, 0};
+  return promptView_->sizeThatFits({width, height});
+}
+
+ui::Size LumoraPromptSection::sizeThatFits(ui::Size size) const {
+  double total = hasPromptText() ? kPromptSpacing + collapsedHeaderSize(size.width, size.height).height + kPromptSpacing : 0;
+  for (const auto& row : imageSections_) total += row->sizeThatFits({size.width, 0}).height;
+  if (addPlaceholderViews_ && !isTruncated && placeholderSectionView_) {
+    total += placeholderSectionView_->sizeThatFits({size.width, size.height}).height;
+  }
+  return {size.width, total};
+}
+
+void LumoraPromptSection::layoutPromptView() {
+  const ui::Rect b = bounds();
+  const double wc = isContentAdjusted_ ? b.width() - promptContentInsets.left - promptContentInsets.right : b.width();
+  const ui::Size collapsed = collapsedHeaderSize(wc, b.height());
+  const ui::Size size = promptView_->isEditing ? ui::Size{wc, promptView_->expandedContentHeight(wc).height} : collapsed;
+  const double x = isContentAdjusted_ ? promptContentInsets.left : 0;
+  promptView_->setFrame({x, promptOffset_, size.width, size.height});
+}
+
+void LumoraPromptSection::layoutSubviews() {
+  wire();
+  View::layoutSubviews();
+  layoutPromptView();
+  const ui::Rect b = bounds();
+  double y = hasPromptText() ? kPromptSpacing + collapsedHeaderSize(b.width(), b.height()).height + kPromptSpacing : 0;
+  for (const auto& row : imageSections_) {
+    const ui::Size size = row->sizeThatFits({b.width(), b.height()});
+    row->setFrame({0, y, size.width, size.height});
+    y += size.height;
+  }
+  if (!isTruncated && addPlaceholderViews_) {
+    auto& row = placeholderSectionView();
+    const ui::Size size = row->sizeThatFits({b.width(), 0});
+    row->setFrame({0, y, size.width, size.height});
+  }
+}
+
+void LumoraPromptSection::updateLayoutForScroll(const ui::Rect& visible) {
+  const double headerHeight = promptView_->frame().height();
+  promptOffset_ = std::max(kPromptSpacing, std::min(visible.minY(), bounds().height() - headerHeight - kStickyBottomGap));
+  const bool adjusted = visible.minY() > promptStickyTopThreshold;
+  isContentAdjusted_ = adjusted;
+  layoutPromptView();
+
+  const ui::Rect window{visible.minX(), visible.midY() - visible.height(), visible.width(), 2 * visible.height()};
+  for (const auto& row : imageSections_) {
+    if (!row->isTruncated()) {
+      const ui::Rect inRow = row->convertFrom(visible, this);
+      const auto& cells = row->imageCells();
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        const ui::Rect frame = cells[i]->frame();
+        if (frame.width() == 0 && frame.height() == 0 && frame.minX() == 0 && frame.minY() == 0) continue;
+        if (frame.intersects(inRow)) row->prefixSeen = std::max(row->prefixSeen, i + 1);
+      }
+    }
+    if (row->frame().intersects(window)) row->updateSection();
+  }
+}
+
+void LumoraPromptSection::setEditingAppearance(bool editing, double opacity) {
+  promptView_->isEditing = editing;
+  promptView_->collapsedLabel()->setAlpha(opacity);
+  layoutSubviews();
+}
+
+void LumoraPromptSection::promptBreakViewDidBeginEditing(LumoraPromptBreakView&) {
+  setEditingAppearance(true, 0);
+  if (engine_.startConnectionIfNotConnected) engine_.startConnectionIfNotConnected();
+  if (engine_.setEditingPrompt) engine_.setEditingPrompt(true);
+}
+
+void LumoraPromptSection::promptBreakViewDidEndEditing(LumoraPromptBreakView&) {
+  setEditingAppearance(false, 1);
+  if (engine_.setEditingPrompt) engine_.setEditingPrompt(false);
+}
+
+void LumoraPromptSection::promptBreakViewDidSubmitText(const std::string& text) {
+  LumoraProperties properties;
+  if (engine_.lastPrompt) {
+    if (auto last = engine_.lastPrompt(); last && last->properties) properties = *last->properties;
+  }
+  const std::string requestID = foundation::Uuid::random().uuidString();
+  if (engine_.record) engine_.record("image_feed_text_sent", {{"type", "edit_prompt"}, {"request_id", requestID}});
+  LumoraPrompt edited;
+  edited.localID = foundation::Uuid::random().uuidString();
+  edited.prompt = text;
+  properties.skipUpsampler = true;
+  edited.properties = properties;
+  if (engine_.sendPrompt) engine_.sendPrompt(edited, requestID);
+  if (engine_.setEditingPrompt) engine_.setEditingPrompt(false);
+}
+
+void LumoraPromptSection::promptBreakViewDidTapDelete() {
+  if (auto d = delegate.lock()) d->promptSectionDidTapDelete(*this);
+}
+
+void LumoraPromptSection::imageSectionViewDidTapImage(const LumoraImage& item) {
+  if (auto d = delegate.lock()) d->promptSectionDidSelectImage(item, prompt);
+}
+void LumoraPromptSection::imageSectionViewDidDoubleTapImage(const LumoraImage& item) {
+  if (auto d = delegate.lock()) d->promptSectionDidDoubleTapImage(item, prompt);
+}
+std::shared_ptr<LumoraImageView> LumoraPromptSection::imageSectionViewDequeueImageView() {
+  auto d = delegate.lock();
+  return d ? d->promptSectionDequeueImageView() : nullptr;
+}
+std::optional<ui::Image> LumoraPromptSection::imageSectionViewLoadImage(const LumoraImage& item) {
+  auto d = delegate.lock();
+  return d ? d->promptSectionLoadImage(item) : std::nullopt;
+}
+void LumoraPromptSection::imageSectionViewLoadVideo(const LumoraImage& item,
+                                                    std::function<void(std::optional<std::string>)> done) {
+  if (auto d = delegate.lock()) {
+    d->promptSectionLoadVideo(item, std::move(done));
+  } else {
+    done(std::nullopt);
+  }
+}
+bool LumoraPromptSection::imageSectionViewIsImageLiked(const LumoraImage& item) {
+  auto d = delegate.lock();
+  return d && d->promptSectionIsImageSaved(item);
+}
+void LumoraPromptSection::imageSectionViewLikeImage(const LumoraImage& item) {
+  if (auto d = delegate.lock()) d->promptSectionSaveImage(item);
+}
+void LumoraPromptSection::imageSectionViewUnlikeImage(const LumoraImage& item) {
+  if (auto d = delegate.lock()) d->promptSectionUnsaveImage(item);
+}
+void LumoraPromptSection::imageSectionViewSaveImage(const LumoraImage& item, const ui::Image& picture) {
+  if (auto d = delegate.lock()) d->promptSectionSaveToPhotos(item, picture);
+}
+void LumoraPromptSection::imageSectionViewMakeVideo(const LumoraImage& item) {
+  if (auto d = delegate.lock()) d->promptSectionMakeVideo(item);
+}
+void LumoraPromptSection::imageSectionViewMakeVideoWithMode(const LumoraImage& item, const std::string& mode) {
+  if (auto d = delegate.lock()) d->promptSectionMakeVideoWithMode(item, mode);
+}
+
+}  // namespace zorb::imagegen

@@ -1,0 +1,120 @@
+// The link between the engine and a lightbox, on the real engine object:
+// likes set elsewhere, generation failures, updated items and the displayed
+// item reach the lightbox; its services reach the engine.
+#include "app/imagegen/viewer/lightbox_engine_link.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/conversation/cells/reply/retry_button.h"
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/engine/lumora_image_placement.h"
+#include "platform/websocket/scripted_web_socket.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::imagegen {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class LightboxEngineLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::temp_directory_path() / ("lightbox-link-" + std::to_string(::getpid()));
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    settings_ = std::move(*foundation::UserDefaults::open(home_ / "settings.json"));
+    FeedLog quiet{.log = [](std::string_view, telemetry::LogLevel) {}, .print = [](std::string_view) {}};
+    ImageGenerationManager::Dependencies deps{.sockets = sockets_.factory(),
+                                              .session = &session_,
+                                              .settings = settings_.get(),
+                                              .feedURL = [] { return std::string("wss://feed.zorb.dev/ws"); },
+                                              .isSignedIn = [] { return false; },
+                                              .home = home_,
+                                              .log = quiet};
+    manager_ = std::make_unique<ImageGenerationManager>(loop_, deps);
+    link_ = std::make_unique<LightboxEngineLink>(loop_, *manager_, nullptr,
+                                                 [] { return std::string("https://assets.zorb.dev"); });
+    LumoraImage item;
+    item.imageURL = "https://assets.zorb.dev/u/1/pic.jpg";
+    item.assetId = "asset-7";
+    item.gridIndex = 0;
+    item.progress = 100;
+    lightbox_ = LumoraLightboxViewController::make(link_->services(timeline_), item, false, false);
+    link_->attach(lightbox_);
+    window_->setRootViewController(lightbox_);
+    window_->layoutIfNeeded();
+    loop_.runUntilIdle();
+  }
+  void TearDown() override {
+    lightbox_.reset();
+    link_.reset();
+    manager_.reset();
+    fs::remove_all(home_);
+  }
+
+  fs::path home_;
+  runtime::VirtualClock clock_;
+  runtime::MainLoop loop_{clock_};
+  ui::ManualTimeline timeline_;
+  std::shared_ptr<ui::Window> window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
+  websocket::ScriptedWebSockets sockets_;
+  http::UrlSession session_;
+  std::unique_ptr<foundation::UserDefaults> settings_;
+  std::unique_ptr<ImageGenerationManager> manager_;
+  std::unique_ptr<LightboxEngineLink> link_;
+  std::shared_ptr<LumoraLightboxViewController> lightbox_;
+};
+
+TEST_F(LightboxEngineLinkTest, EngineChannelsReachTheLightbox) {
+  manager_->setLightboxLiked.send({"asset-7", true});
+  loop_.advance(500ms);
+  EXPECT_TRUE(lightbox_->actionsView()->isLiked());
+
+  manager_->videoGenerationStreamingError.send("https://assets.zorb.dev/u/1/pic.jpg");
+  EXPECT_FALSE(lightbox_->uploadErrorView());  // delivered on the main loop's next turn
+  loop_.runUntilIdle();
+  ASSERT_TRUE(lightbox_->uploadErrorView());
+  EXPECT_EQ(lightbox_->uploadErrorView()->errorOccurredLabel()->text(), "Failed to generate video");
+
+  LumoraImage other;
+  other.imageURL = "https://assets.zorb.dev/u/1/other.jpg";
+  manager_->currentLightboxDisplayedImage.send(other);
+  loop_.runUntilIdle();
+  EXPECT_FALSE(lightbox_->videoViewModel()->isCurrentLightboxDisplayedImage.value());
+
+  LumoraImage updated = lightbox_->image();
+  updated.videoProgress = 40;
+  updated.mode = "dance";
+  manager_->placement().updateImages.send(updated);
+  loop_.runUntilIdle();
+  EXPECT_EQ(lightbox_->image().mode, "dance");
+
+  // Once the lightbox is gone, nothing is delivered and nothing breaks.
+  lightbox_.reset();
+  window_->setRootViewController(nullptr);
+  manager_->videoGenerationStreamingError.send("https://assets.zorb.dev/u/1/pic.jpg");
+  manager_->setLightboxLiked.send({"asset-7", false});
+  loop_.advance(1s);
+}
+
+TEST_F(LightboxEngineLinkTest, DisplayedItemAndToastsGoToTheEngine) {
+  std::vector<std::string> toasts;
+  auto sub = manager_->showErrorMessage.sink([&](const std::optional<LumoraToastMessage>& t) {
+    if (t) toasts.push_back(t->message);
+  });
+  LightboxServices services = link_->services(timeline_);
+  LumoraImage item = lightbox_->image();
+  services.publishDisplayedImage(item);
+  EXPECT_EQ(manager_->currentLightboxDisplayedImage.value()->imageURL, item.imageURL);
+  services.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
+  EXPECT_EQ(toasts, std::vector<std::string>{"Failed to load image"});
+  EXPECT_FALSE(services.isConnected());
+}
+
+}  // namespace
+}  // namespace zorb::imagegen

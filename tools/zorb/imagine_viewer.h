@@ -1,0 +1,51 @@
+// The viewer side of the app program's image job: after `zorb imagine` made
+// its pictures (and, with --video, the first picture's video),
+//   --open N --png-viewer DIR  opens the Nth finished picture (from 1) in
+//                              the full-screen viewer and draws it into DIR,
+//                              phone and tablet, light and dark: at rest,
+//                              zoomed, with the upload overlay and the error
+//                              box, with its video and the speech editor
+//                              when a video came, and on a tablet with the
+//                              narrow content; "wrote: FILE" for each and one
+//                              "viewer: ..." line with the frames drawn.
+//
+// Runs on the program's main loop inside the image job.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/chat/store_events.h"
+#include "app/imagegen/model/lumora_image.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
+#include "platform/runtime/task.h"
+
+namespace zorb::imagegen {
+class ImageGenerationManager;
+}
+
+namespace zorb::tools {
+
+struct ImagineViewerOptions {
+  std::optional<int> open;
+  std::optional<std::string> pngDirectory;
+  bool any() const { return open || pngDirectory; }
+};
+
+// Takes the viewer argument at `arguments[i]` with its value (moving `i`
+// onto the value): false when the argument is not one of the viewer's; a
+// usage error when its value is missing or wrong.
+Result<bool> takeImagineViewerArgument(std::span<const char* const> arguments, std::size_t& i,
+                                       ImagineViewerOptions& options);
+// A usage error when the two options do not come together.
+Result<void> checkImagineViewerOptions(const ImagineViewerOptions& options);
+
+// Draws the viewer as `options` ask; answers the exit status.
+runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGenerationManager* manager,
+                                    std::vector<imagegen::LumoraImage> finished,
+                                    std::vector<chat::VideoStreamed> videos, ImagineViewerOptions options);
+
+}  // namespace zorb::tools
