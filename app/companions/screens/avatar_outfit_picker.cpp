@@ -31,38 +31,50 @@ ui::Node withRing(ui::Node content, ui::ShapeSpec grown, bool selected) {
   return padded.overlay(ShapeNode(std::move(grown)).stroke(ui::Color::white().opacity(0.4), 2).padding(1));
 }
 
+// The row a tile stands in, as a scroll target's id.
+std::string rowIdOf(std::size_t index) { return "row-" + std::to_string(index / 3); }
+
+// The tiles in rows of three under `header`. Each row is a scroll target and
+// scrolling rests with a row at the top margin; a tapped tile's row is
+// scrolled to at once, before its change is applied.
 template <class Mock, class Select>
 ui::Node grid(const std::vector<Mock>& mocks, double aspectRatio, std::optional<std::string> selectedId,
-              Select select, ui::Node header, std::function<void()> tapped) {
-  std::vector<ui::Node> rows;
-  for (std::size_t i = 0; i < mocks.size(); i += 3) {
-    std::vector<ui::Node> cells;
-    for (std::size_t j = i; j < i + 3; ++j) {
-      if (j >= mocks.size()) {
-        cells.push_back(ColorNode(ui::Color::clear()).frame(std::nullopt, 1).frame(94, std::nullopt, 1e300,
-                                                                                    std::nullopt, std::nullopt,
-                                                                                    std::nullopt));
-        continue;
+              Select select, std::optional<ui::Node> header, std::function<void()> tapped) {
+  return Component([mocks, aspectRatio, selectedId, select, header, tapped](ui::BuildContext& ctx) {
+    auto scrollPosition = ctx.state<std::optional<std::string>>(std::nullopt);
+    std::vector<ui::Node> rows;
+    if (header) rows.push_back(header->padding(ui::Edge::bottom, 22 - 16));
+    for (std::size_t i = 0; i < mocks.size(); i += 3) {
+      std::vector<ui::Node> cells;
+      for (std::size_t j = i; j < i + 3; ++j) {
+        if (j >= mocks.size()) {
+          cells.push_back(ColorNode(ui::Color::clear()).frame(std::nullopt, 1).frame(94, std::nullopt, 1e300,
+                                                                                      std::nullopt, std::nullopt,
+                                                                                      std::nullopt));
+          continue;
+        }
+        const auto& mock = mocks[j];
+        const bool selected = selectedId && *selectedId == itemIdOf(mock.item);
+        auto item = mock.item;
+        const std::string row = rowIdOf(j);
+        cells.push_back(Button(AppearanceItemView(mock.bundleImageName, mock.title, aspectRatio, selected),
+                               [select, item, tapped, scrollPosition, row] {
+                                 ui::withAnimation(ui::Animation{}, [&] { scrollPosition.set(row); });
+                                 if (tapped) tapped();
+                                 select(item);
+                               })
+                            .frame(94, std::nullopt, 1e300, std::nullopt, std::nullopt, std::nullopt)
+                            .accessibilityIdentifier("tile-" + itemIdOf(mock.item)));
       }
-      const auto& mock = mocks[j];
-      const bool selected = selectedId && *selectedId == itemIdOf(mock.item);
-      auto item = mock.item;
-      cells.push_back(Button(AppearanceItemView(mock.bundleImageName, mock.title, aspectRatio, selected),
-                             [select, item, tapped] {
-                               if (tapped) tapped();
-                               select(item);
-                             })
-                          .frame(94, std::nullopt, 1e300, std::nullopt, std::nullopt, std::nullopt)
-                          .accessibilityIdentifier("tile-" + itemIdOf(mock.item)));
+      rows.push_back(HStack({.alignment = ui::VerticalAlignment::top, .spacing = 24}, std::move(cells)).id(rowIdOf(i)));
     }
-    rows.push_back(HStack({.alignment = ui::VerticalAlignment::top, .spacing = 24}, std::move(cells)));
-  }
-  return ScrollView(ui::ScrollAxis::vertical,
-                    VStack({.spacing = 22}, {std::move(header), VStack({.spacing = 16}, std::move(rows))})
-                        .padding(ui::Edge::horizontal, 16)
-                        .padding(ui::Edge::bottom, 16)
-                        .padding(ui::Edge::top, 64),
-                    false);
+    ui::ScrollOptions options;
+    options.showsIndicators = false;
+    options.position = scrollPosition.binding();
+    options.viewAligned = true;
+    options.contentMargins = ui::EdgeInsets{64, 16, 16, 16};
+    return ScrollView(ui::ScrollAxis::vertical, VStack({.spacing = 16}, std::move(rows)), options);
+  });
 }
 
 }  // namespace
@@ -140,7 +152,7 @@ ui::Node AvatarOutfitPickerContent(const OutfitPickerState& state, OutfitPickerA
     case OutfitTab::outfit:
       content = grid(state.catalogue.outfits, 0.75,
                      current && current->outfit ? std::optional(current->outfit->id) : std::nullopt,
-                     actions.selectOutfit, EmptyNode(), actions.tileTapped);
+                     actions.selectOutfit, std::nullopt, actions.tileTapped);
       break;
     case OutfitTab::hair:
       content = grid(state.catalogue.hairStyles, 1.0,
@@ -154,7 +166,7 @@ ui::Node AvatarOutfitPickerContent(const OutfitPickerState& state, OutfitPickerA
     case OutfitTab::stage:
       content = grid(state.catalogue.backgrounds, 0.75,
                      current && current->background ? std::optional(current->background->id()) : std::nullopt,
-                     actions.selectBackground, EmptyNode(), actions.tileTapped);
+                     actions.selectBackground, std::nullopt, actions.tileTapped);
       break;
   }
   // The top tenth fades out under the tab bar.

@@ -60,6 +60,30 @@ TEST(AvatarOutfitPickerTest, TilesStandInThreeColumnsAndTapsReachTheModelUnlessB
   }
 }
 
+TEST(AvatarOutfitPickerTest, ATappedTileIsScrolledToTheTopBeforeItsChangeLands) {
+  ui::TestApp app;
+  Taps taps;
+  auto many = catalogue();
+  many.outfits.clear();
+  for (int i = 0; i < 12; ++i) {
+    const std::string id = "outfit" + std::to_string(i);
+    many.outfits.push_back({{.id = id}, id, id});
+  }
+  OutfitPickerState state{AvatarOutfitPickerViewModel::availableTabs(many), OutfitTab::outfit, many, std::nullopt,
+                          false};
+  app.setRoot(AvatarOutfitPickerContent(state, taps.actions()).frame(std::nullopt, 320));
+  app.layout();
+  auto* first = app.find(ui::byId("tile-outfit0"));
+  auto* fourth = app.find(ui::byId("tile-outfit3"));  // the second row
+  ASSERT_TRUE(first && fourth);
+  const double top = app.frameInWindow(*first).origin.y;
+  ASSERT_GT(app.frameInWindow(*fourth).origin.y, top);
+  app.tap(*fourth);
+  app.advance(1);
+  EXPECT_NEAR(app.frameInWindow(*fourth).origin.y, top, 1) << "the tapped tile's row rests where the first did";
+  EXPECT_EQ(taps.seen, std::vector<std::string>{"outfit outfit3"});
+}
+
 TEST(AvatarOutfitPickerTest, TheHairTabPutsTheSwatchesAboveTheStyles) {
   ui::TestApp app;
   Taps taps;
