@@ -1,6 +1,7 @@
 #include "app/companions/screens/avatar_outfit_picker.h"
 
 #include <cmath>
+#include <map>
 
 #include "app/ui/button_view.h"
 #include "app/ui/haptic_impact.h"
@@ -74,6 +75,61 @@ ui::Node grid(const std::vector<Mock>& mocks, double aspectRatio, std::optional<
     options.viewAligned = true;
     options.contentMargins = ui::EdgeInsets{64, 16, 16, 16};
     return ScrollView(ui::ScrollAxis::vertical, VStack({.spacing = 16}, std::move(rows)), options);
+  });
+}
+
+// The tabs' centres along the bar, reported by each tab.
+const ui::PreferenceKey<std::map<int, double>>& tabCentresKey() {
+  static const ui::PreferenceKey<std::map<int, double>> key{
+      "outfitTabCentres", {}, [](std::map<int, double>& v, const std::map<int, double>& n) {
+        v.insert(n.begin(), n.end());
+      }};
+  return key;
+}
+
+// The tab titles, the selected one white, and one underline under it that
+// slides to the new tab when the selection changes inside an animation.
+ui::Node OutfitTabsView(std::vector<OutfitTab> tabs, OutfitTab selected, std::function<void(OutfitTab)> selectTab) {
+  return Component([tabs, selected, selectTab](ui::BuildContext& ctx) {
+    auto centres = ctx.state<std::map<int, double>>({});
+    std::vector<ui::Node> items;
+    for (OutfitTab tab : tabs) {
+      const bool isSelected = tab == selected;
+      const int key = static_cast<int>(tab);
+      items.push_back(appui::ButtonView([selectTab, tab] { if (selectTab) selectTab(tab); },
+                                        [tab, isSelected](bool pressed) {
+                                          return Text(outfitTabTitle(tab))
+                                              .font(ui::Font::systemFont(15, ui::FontWeight::medium))
+                                              .foregroundColor(isSelected ? ui::Color::white()
+                                                                          : ui::Color::white().opacity(0.6))
+                                              .frame(std::nullopt, 20)
+                                              .contentShape({ui::ShapeKind::rectangle})
+                                              .padding(ui::Edge::horizontal, 8)
+                                              .padding(ui::Edge::vertical, 18)
+                                              .scaleEffect(pressed ? 0.95 : 1);
+                                        })
+                          .background(GeometryReader([key](const ui::GeometryProxy& proxy) {
+                            return ColorNode(ui::Color::clear())
+                                .preference(tabCentresKey(),
+                                            std::map<int, double>{{key, proxy.frame(ui::CoordinateSpace::named("outfitTabs")).midX()}});
+                          }))
+                          .accessibilityIdentifier("tab-" + outfitTabTitle(tab)));
+    }
+    ui::Node bar = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 0}, std::move(items))
+                       .coordinateSpace("outfitTabs")
+                       .onPreferenceChange(tabCentresKey(), [centres](const std::map<int, double>& now) {
+                         if (now != centres.get()) centres.set(now);
+                       });
+    // The underline: 16 x 2, 8 points below the selected title (whose
+    // bottom lies 18 above the bar's).
+    const auto at = centres.get().find(static_cast<int>(selected));
+    if (at == centres.get().end()) return bar;
+    return bar.overlay(Rectangle()
+                           .fill(ui::Color::white())
+                           .frame(16, 2)
+                           .offset(at->second - 8, -(18 - 8))
+                           .accessibilityIdentifier("tab-underline"),
+                       ui::Alignment::bottomLeading());
   });
 }
 
@@ -175,30 +231,7 @@ ui::Node AvatarOutfitPickerContent(const OutfitPickerState& state, OutfitPickerA
                                               {1, ui::Color::black()}};
   content = content.mask(LinearGradient(fade, ui::UnitPoint::top(), ui::UnitPoint::bottom()).offset(0, -4))
                 .disabled(state.isLoading);
-  std::vector<ui::Node> tabs;
-  for (OutfitTab tab : state.tabs) {
-    const bool selected = tab == state.selectedTab;
-    auto selectTab = actions.selectTab;
-    tabs.push_back(appui::ButtonView([selectTab, tab] { if (selectTab) selectTab(tab); },
-                                     [tab, selected](bool pressed) {
-                                       ui::Node title = Text(outfitTabTitle(tab))
-                                                            .font(ui::Font::systemFont(15, ui::FontWeight::medium))
-                                                            .foregroundColor(selected ? ui::Color::white()
-                                                                                      : ui::Color::white().opacity(0.6))
-                                                            .frame(std::nullopt, 20);
-                                       if (selected) {
-                                         title = title.overlay(Rectangle().fill(ui::Color::white()).frame(16, 2).offset(0, 8),
-                                                               ui::Alignment::bottom());
-                                       }
-                                       return title.contentShape({ui::ShapeKind::rectangle})
-                                           .padding(ui::Edge::horizontal, 8)
-                                           .padding(ui::Edge::vertical, 18)
-                                           .scaleEffect(pressed ? 0.95 : 1);
-                                     })
-                       .accessibilityIdentifier("tab-" + outfitTabTitle(tab)));
-  }
-  return ZStack(ui::Alignment::top(), {std::move(content), HStack({.alignment = ui::VerticalAlignment::top, .spacing = 0},
-                                                                  std::move(tabs))})
+  return ZStack(ui::Alignment::top(), {std::move(content), OutfitTabsView(state.tabs, state.selectedTab, actions.selectTab)})
       .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300, ui::Alignment::top());
 }
 

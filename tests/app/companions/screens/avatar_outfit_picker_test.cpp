@@ -84,6 +84,33 @@ TEST(AvatarOutfitPickerTest, ATappedTileIsScrolledToTheTopBeforeItsChangeLands) 
   EXPECT_EQ(taps.seen, std::vector<std::string>{"outfit outfit3"});
 }
 
+TEST(AvatarOutfitPickerTest, TheUnderlineSlidesFromTheOldTabToTheNew) {
+  ui::TestApp app;
+  app.setRoot(Component([](ui::BuildContext& ctx) {
+    auto tab = ctx.state<OutfitTab>(OutfitTab::outfit);
+    OutfitPickerState state{AvatarOutfitPickerViewModel::availableTabs(catalogue()), tab.get(), catalogue(),
+                            std::nullopt, false};
+    OutfitPickerActions actions;
+    actions.selectTab = [tab](OutfitTab t) { ui::withAnimation(ui::Animation{ui::Animation::Curve::linear, 0.4}, [&] { tab.set(t); }); };
+    return AvatarOutfitPickerContent(state, actions).frame(std::nullopt, 390);
+  }));
+  app.layout();
+  app.advance(0.1);
+  auto centreOf = [&](const char* id) { return app.frameInWindow(*app.find(ui::byId(id))).midX(); };
+  ASSERT_NE(app.find(ui::byId("tab-underline")), nullptr);
+  const double outfit = centreOf("tab-Outfit"), stage = centreOf("tab-Stage");
+  EXPECT_NEAR(centreOf("tab-underline"), outfit, 0.5);
+  EXPECT_EQ(app.frameInWindow(*app.find(ui::byId("tab-underline"))).size, (ui::Size{16, 2}));
+  app.tap(*app.find(ui::byId("tab-Stage")));
+  app.advance(0.2);
+  const double midway = centreOf("tab-underline");
+  EXPECT_GT(midway, outfit + 1);
+  EXPECT_LT(midway, stage - 1);
+  app.advance(0.5);
+  EXPECT_NEAR(centreOf("tab-underline"), stage, 0.5);
+  EXPECT_EQ(app.findAll(ui::byId("tab-underline")).size(), 1u) << "one underline, moved, not one per tab";
+}
+
 TEST(AvatarOutfitPickerTest, TheHairTabPutsTheSwatchesAboveTheStyles) {
   ui::TestApp app;
   Taps taps;
