@@ -117,7 +117,7 @@ ui::Node OutfitTabsView(std::vector<OutfitTab> tabs, OutfitTab selected, std::fu
     }
     ui::Node bar = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 0}, std::move(items))
                        .coordinateSpace("outfitTabs")
-                       .onPreferenceChange(tabCentresKey(), [centres](const std::map<int, double>& now) {
+                       .onPreferenceChange<std::map<int, double>>(tabCentresKey(), [centres](const std::map<int, double>& now) {
                          if (now != centres.get()) centres.set(now);
                        });
     // The underline: 16 x 2, 8 points below the selected title (whose

@@ -3,7 +3,6 @@
 #include "app/companions/screens/character_share_button.h"
 #include "app/companions/screens/share_sheet_button.h"
 #include "app/voice/playback/playback_controls_view.h"
-#include "app/voice/screen/follow_publisher.h"
 #include "app/ui/button_view.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image.h"

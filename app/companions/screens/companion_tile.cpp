@@ -123,9 +123,9 @@ ui::Node CompanionChatTile(const CompanionTileValues& values, CompanionTileActio
     ui::Node tile = tileCard(values, actions).contextMenu([actions, confirmErase] {
       std::vector<ui::MenuElement> items;
       if (actions.offersTextChat && actions.offersTextChat()) {
-        ui::MenuAction chat = ui::MenuAction::make("Text Chat", [chat = actions.chat] { if (chat) chat(); });
-        chat.imageName = "zorb-chat";
-        items.push_back(std::move(chat));
+        ui::MenuAction textChat = ui::MenuAction::make("Text Chat", [start = actions.chat] { if (start) start(); });
+        textChat.imageName = "zorb-chat";
+        items.push_back(std::move(textChat));
       }
       ui::MenuAction erase = ui::MenuAction::make("Erase Conversation", [confirmErase] { confirmErase.set(true); });
       erase.imageName = "trash";
