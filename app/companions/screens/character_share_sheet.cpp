@@ -17,6 +17,12 @@ namespace {
 
 using ShareState = AnimationReviewController::ShareState;
 
+// The sheet's flows keep the model alive to their end, even when the sheet
+// closes meanwhile.
+runtime::Task<void> closing(std::shared_ptr<CharacterShareSheetModel> model) { co_await model->close(); }
+runtime::Task<void> saving(std::shared_ptr<CharacterShareSheetModel> model) { co_await model->save(); }
+runtime::Task<void> preparing(std::shared_ptr<CharacterShareSheetModel> model) { co_await model->prepareAudio(); }
+
 // Keeps the model in step with the trim bar and the audio player while the
 // sheet is on screen; answers what cancels the subscriptions.
 std::function<void()> followTrimBar(const CharacterShareSheetParts& parts) {
@@ -67,7 +73,7 @@ ui::Node closeButton(std::shared_ptr<CharacterShareSheetModel> model, runtime::M
                     .frame(40, 40)
                     .contentShape({ui::ShapeKind::rectangle}),
                 [model, loop, dismiss] {
-                  if (loop) runtime::spawnDetached(*loop, model->close());
+                  if (loop) runtime::spawnDetached(*loop, closing(model));
                   ui::withAnimation(ui::Animation{ui::Animation::Curve::easeInOut}, [&] {
                     if (dismiss) dismiss();
                   });
@@ -123,7 +129,7 @@ ui::Node CharacterShareSheet(CharacterShareSheetParts parts) {
     if (!sharing) {
       CharacterShareSaveState save{loading, state == ShareState::videoReady, model->exportProgress()};
       saveRow.push_back(CharacterShareSaveButton(save, [model, loop = parts.loop] {
-        if (loop) runtime::spawnDetached(*loop, model->save());
+        if (loop) runtime::spawnDetached(*loop, saving(model));
       }));
     }
     bottom.push_back(HStack({.spacing = 0}, std::move(saveRow)).padding(ui::Edge::horizontal, 20));
@@ -182,7 +188,7 @@ ui::Node CharacterShareSheet(CharacterShareSheetParts parts) {
                                page.onReceive([parts] { return followTrimBar(parts); })
                                    .onAppear([model, bar, waveform = parts.waveform, loop = parts.loop] {
                                      model->open();
-                                     if (loop) runtime::spawnDetached(*loop, model->prepareAudio());
+                                     if (loop) runtime::spawnDetached(*loop, preparing(model));
                                      if (!waveform.empty()) bar->setTrimRange(waveform, model->trimStart(), model->trimEnd());
                                      bar->currentPosition.send(model->currentPosition());
                                    })
