@@ -1,7 +1,8 @@
 #include "app/companions/screens/avatar_outfit_picker.h"
 
+#include <algorithm>
+#include <any>
 #include <cmath>
-#include <map>
 
 #include "app/ui/button_view.h"
 #include "app/ui/haptic_impact.h"
@@ -78,59 +79,71 @@ ui::Node grid(const std::vector<Mock>& mocks, double aspectRatio, std::optional<
   });
 }
 
-// The tabs' centres along the bar, reported by each tab.
-const ui::PreferenceKey<std::map<int, double>>& tabCentresKey() {
-  static const ui::PreferenceKey<std::map<int, double>> key{
-      "outfitTabCentres", {}, [](std::map<int, double>& v, const std::map<int, double>& n) {
-        v.insert(n.begin(), n.end());
-      }};
-  return key;
-}
+// The tab bar: the tabs side by side along the top, then the underline
+// (the last subview) centred under the selected tab, its bottom 10 points
+// above the bar's (8 below the title, whose bottom lies 18 above the bar's).
+// One underline placed by the selection, so a selection changed inside an
+// animation slides it from the old tab to the new.
+class OutfitTabBarLayout final : public ui::CustomLayout {
+ public:
+  explicit OutfitTabBarLayout(std::optional<std::size_t> selected) : selected_(selected) {}
 
-// The tab titles, the selected one white, and one underline under it that
-// slides to the new tab when the selection changes inside an animation.
-ui::Node OutfitTabsView(std::vector<OutfitTab> tabs, OutfitTab selected, std::function<void(OutfitTab)> selectTab) {
-  return Component([tabs, selected, selectTab](ui::BuildContext& ctx) {
-    auto centres = ctx.state<std::map<int, double>>({});
-    std::vector<ui::Node> items;
-    for (OutfitTab tab : tabs) {
-      const bool isSelected = tab == selected;
-      const int key = static_cast<int>(tab);
-      items.push_back(appui::ButtonView([selectTab, tab] { if (selectTab) selectTab(tab); },
-                                        [tab, isSelected](bool pressed) {
-                                          return Text(outfitTabTitle(tab))
-                                              .font(ui::Font::systemFont(15, ui::FontWeight::medium))
-                                              .foregroundColor(isSelected ? ui::Color::white()
-                                                                          : ui::Color::white().opacity(0.6))
-                                              .frame(std::nullopt, 20)
-                                              .contentShape({ui::ShapeKind::rectangle})
-                                              .padding(ui::Edge::horizontal, 8)
-                                              .padding(ui::Edge::vertical, 18)
-                                              .scaleEffect(pressed ? 0.95 : 1);
-                                        })
-                          .background(GeometryReader([key](const ui::GeometryProxy& proxy) {
-                            return ColorNode(ui::Color::clear())
-                                .preference(tabCentresKey(),
-                                            std::map<int, double>{{key, proxy.frame(ui::CoordinateSpace::named("outfitTabs")).midX()}});
-                          }))
-                          .accessibilityIdentifier("tab-" + outfitTabTitle(tab)));
+  ui::Size sizeThatFits(const ui::ProposedSize&, std::vector<ui::LayoutSubview>& subviews, std::any&) override {
+    ui::Size size{0, 0};
+    for (std::size_t i = 0; i + 1 < subviews.size(); ++i) {
+      const ui::Size tab = subviews[i].sizeThatFits(ui::ProposedSize::unspecified());
+      size.width += tab.width;
+      size.height = std::max(size.height, tab.height);
     }
-    ui::Node bar = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 0}, std::move(items))
-                       .coordinateSpace("outfitTabs")
-                       .onPreferenceChange<std::map<int, double>>(tabCentresKey(), [centres](const std::map<int, double>& now) {
-                         if (now != centres.get()) centres.set(now);
-                       });
-    // The underline: 16 x 2, 8 points below the selected title (whose
-    // bottom lies 18 above the bar's).
-    const auto at = centres.get().find(static_cast<int>(selected));
-    if (at == centres.get().end()) return bar;
-    return bar.overlay(Rectangle()
-                           .fill(ui::Color::white())
-                           .frame(16, 2)
-                           .offset(at->second - 8, -(18 - 8))
-                           .accessibilityIdentifier("tab-underline"),
-                       ui::Alignment::bottomLeading());
-  });
+    return size;
+  }
+
+  void placeSubviews(const ui::Rect& bounds, const ui::ProposedSize&, std::vector<ui::LayoutSubview>& subviews,
+                     std::any&) override {
+    if (subviews.empty()) return;
+    double x = bounds.minX();
+    std::optional<double> centre;
+    for (std::size_t i = 0; i + 1 < subviews.size(); ++i) {
+      const ui::Size tab = subviews[i].sizeThatFits(ui::ProposedSize::unspecified());
+      subviews[i].place({x, bounds.minY()}, ui::UnitPoint::topLeading(), {tab.width, tab.height});
+      if (selected_ && *selected_ == i) centre = x + tab.width / 2;
+      x += tab.width;
+    }
+    // Without a selected tab the underline waits, unseen, under the first.
+    subviews.back().place({centre.value_or(bounds.minX()), bounds.maxY() - 10}, ui::UnitPoint::bottom(),
+                          {16.0, 2.0});
+  }
+
+ private:
+  std::optional<std::size_t> selected_;
+};
+
+ui::Node OutfitTabsView(const std::vector<OutfitTab>& tabs, OutfitTab selected, std::function<void(OutfitTab)> selectTab) {
+  std::vector<ui::Node> items;
+  std::optional<std::size_t> selectedIndex;
+  for (OutfitTab tab : tabs) {
+    const bool isSelected = tab == selected;
+    if (isSelected) selectedIndex = items.size();
+    items.push_back(appui::ButtonView([selectTab, tab] { if (selectTab) selectTab(tab); },
+                                      [tab, isSelected](bool pressed) {
+                                        return Text(outfitTabTitle(tab))
+                                            .font(ui::Font::systemFont(15, ui::FontWeight::medium))
+                                            .foregroundColor(isSelected ? ui::Color::white()
+                                                                        : ui::Color::white().opacity(0.6))
+                                            .frame(std::nullopt, 20)
+                                            .contentShape({ui::ShapeKind::rectangle})
+                                            .padding(ui::Edge::horizontal, 8)
+                                            .padding(ui::Edge::vertical, 18)
+                                            .scaleEffect(pressed ? 0.95 : 1);
+                                      })
+                        .accessibilityIdentifier("tab-" + outfitTabTitle(tab)));
+  }
+  items.push_back(Rectangle()
+                      .fill(ui::Color::white())
+                      .frame(16, 2)
+                      .opacity(selectedIndex ? 1 : 0)
+                      .accessibilityIdentifier("tab-underline"));
+  return LayoutNode(std::make_shared<OutfitTabBarLayout>(selectedIndex), std::move(items));
 }
 
 }  // namespace

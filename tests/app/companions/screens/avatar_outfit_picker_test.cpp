@@ -77,8 +77,9 @@ TEST(AvatarOutfitPickerTest, ATappedTileIsScrolledToTheTopBeforeItsChangeLands) 
   auto* fourth = app.find(ui::byId("tile-outfit3"));  // the second row
   ASSERT_TRUE(first && fourth);
   const double top = app.frameInWindow(*first).origin.y;
-  ASSERT_GT(app.frameInWindow(*fourth).origin.y, top);
-  app.tap(*fourth);
+  const auto before = app.frameInWindow(*fourth);
+  ASSERT_GT(before.origin.y, top);
+  app.tap(ui::Point{before.midX(), before.minY() + 20});  // its picture's top, inside the sheet
   app.advance(1);
   EXPECT_NEAR(app.frameInWindow(*fourth).origin.y, top, 1) << "the tapped tile's row rests where the first did";
   EXPECT_EQ(taps.seen, std::vector<std::string>{"outfit outfit3"});
@@ -86,7 +87,7 @@ TEST(AvatarOutfitPickerTest, ATappedTileIsScrolledToTheTopBeforeItsChangeLands) 
 
 TEST(AvatarOutfitPickerTest, TheUnderlineSlidesFromTheOldTabToTheNew) {
   ui::TestApp app;
-  app.setRoot(Component([](ui::BuildContext& ctx) {
+  auto& host = app.setRoot(Component([](ui::BuildContext& ctx) {
     auto tab = ctx.state<OutfitTab>(OutfitTab::outfit);
     OutfitPickerState state{AvatarOutfitPickerViewModel::availableTabs(catalogue()), tab.get(), catalogue(),
                             std::nullopt, false};
@@ -94,6 +95,7 @@ TEST(AvatarOutfitPickerTest, TheUnderlineSlidesFromTheOldTabToTheNew) {
     actions.selectTab = [tab](OutfitTab t) { ui::withAnimation(ui::Animation{ui::Animation::Curve::linear, 0.4}, [&] { tab.set(t); }); };
     return AvatarOutfitPickerContent(state, actions).frame(std::nullopt, 390);
   }));
+  host.hostingView().animationMode = ui::AnimationMode::stepped;
   app.layout();
   app.advance(0.1);
   auto centreOf = [&](const char* id) { return app.frameInWindow(*app.find(ui::byId(id))).midX(); };
