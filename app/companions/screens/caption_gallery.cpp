@@ -137,7 +137,9 @@ ui::Node shareSheet(bool exporting) {
   services.shareState = [state] { return *state; };
   services.speechRange = [] { return std::optional(std::pair{0.12, 0.86}); };
   services.exportUserAudio = [] { return true; };
-  services.exportProgress = [] { return std::optional(0.4); };
+  services.exportProgress = [state] {
+    return std::optional(*state == AnimationReviewController::ShareState::review ? 0.0 : 0.4);
+  };
   services.capturePreview = [stage] { return std::optional(stage); };
   services.exportVideo = [state](std::shared_ptr<ClipCaptioner>) -> runtime::Task<std::optional<std::filesystem::path>> {
     *state = AnimationReviewController::ShareState::videoPreparing;

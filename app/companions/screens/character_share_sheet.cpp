@@ -99,7 +99,9 @@ ui::Node CharacterShareSheet(CharacterShareSheetParts parts) {
     const auto blurReplace = ui::AnyTransition::opacity();
 
     // The engine's view, covered by the captured still once rendering began.
-    ui::Node engine = parts.engineView ? parts.engineView() : ColorNode(ui::Color::black());
+    // Sized by the screen, whatever the engine view would like.
+    ui::Node engine = ColorNode(ui::Color::black()).ignoresSafeArea();
+    if (parts.engineView) engine = engine.overlay(parts.engineView()).clipped();
     if (model->renderedPreview() && state != ShareState::review) {
       engine = engine.overlay(ImageNode(*model->renderedPreview()).resizable().ignoresSafeArea().accessibilityIdentifier("renderedPreview"));
     }
