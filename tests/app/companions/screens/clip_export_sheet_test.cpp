@@ -177,6 +177,8 @@ TEST_F(ExportSheetFixture, AClipThatCannotPlayLeavesThePreviewShowing) {
   app.tap(*app.find(ui::byId("clip")));
   app.advance(0.5);
   EXPECT_NE(app.find(ui::byId("play-badge")), nullptr) << "taps still pause";
+  // The save the sheet started uses the library; it ends before the library goes.
+  EXPECT_TRUE(testing::runUntil(loop, [&] { return !model->isSaving(); }));
 }
 
 TEST_F(ExportSheetFixture, TheCloseButtonAnswersUpToFifteenPointsOutsideItsCircle) {
@@ -199,6 +201,7 @@ TEST_F(ExportSheetFixture, TheCloseButtonAnswersUpToFifteenPointsOutsideItsCircl
     app.tap(ui::Point{f.midX() + t.dx, f.midY() + t.dy});
     app.advance(0.5);
     EXPECT_EQ(dismissed, t.closes ? 1 : 0) << t.dx << "," << t.dy;
+    EXPECT_TRUE(testing::runUntil(loop, [&] { return !model->isSaving(); }));
   }
 }
 
