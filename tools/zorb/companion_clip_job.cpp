@@ -12,6 +12,7 @@
 #include "app/companions/animation/companion_speech_animation.h"
 #include "app/companions/animation/video_recorder.h"
 #include "app/companions/screens/caption_controller.h"
+#include "app/companions/screens/character_share_sheet_model.h"
 #include "app/voice/audio/zorb_speech_synthesizer.h"
 #include "platform/permissions/permission_store.h"
 #include "platform/runtime/thread_pool.h"
@@ -181,37 +182,73 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   loop.runUntilIdle();
   if (!prepared) return Error("companion_clip", "the review did not open");
   if (!*prepared) return prepared->error();
-  // Captions: the companion's speech recognised on the device and burned in
-  // from the clip's start.
   runtime::ThreadPool pool{1, loop};
   permissions::PermissionStore permissionStore;
-  std::shared_ptr<companions::ClipCaptioner> captioner;
   std::unique_ptr<companions::CaptionController> captionController;
+  std::optional<std::filesystem::path> clipFile;
+  bool captioned = false;
   if (options.captions) {
+    // The clip share sheet's flow on the review: opened, captions switched
+    // on (the companion's speech recognised on the device), then Save, which
+    // renders the clip with the captions burned in from the trim start.
     auto fonts = ui::FreeTypeTextMeasurer::create();
     if (!fonts) return fonts.error();
     permissionStore.setStatus(permissions::Permission::speechRecognition, permissions::PermissionStatus::granted);
     captionController = std::make_unique<companions::CaptionController>(
         loop, pool, permissionStore, std::shared_ptr<const ui::FreeTypeTextMeasurer>(std::move(*fonts)));
     captionController->setCharacterAudioBuffer(audio::SharedPcmBuffer(audio::PcmBuffer::mono(kRate, *samples)));
-    captionController->toggleCaptions();
-    if (!serveUntil(loop, [&] { return !captionController->isWaitingForPermission() && !captionController->isGenerating(); })) {
+    companions::CaptionController& captions = *captionController;
+    companions::CharacterShareSheetServices services;
+    services.loop = &loop;
+    services.hasReviewController = true;
+    services.shareState = [&review] { return review.shareState(); };
+    services.setTrim = [&review](double start, double end) { review.setTrim(start, end); };
+    services.exportVideo = [&review](std::shared_ptr<companions::ClipCaptioner> captioner)
+        -> runtime::Task<std::optional<std::filesystem::path>> {
+      co_await review.exportVideo(captioner.get());
+      co_return review.videoURL();
+    };
+    services.exportUserAudio = [&review] { return review.exportUserAudio(); };
+    services.setExportUserAudio = [&review](bool on) { review.setExportUserAudio(on); };
+    services.capturePreview = [&manager]() -> std::optional<ui::Image> {
+      auto drawn = companions::captureDrawablePixelBuffer(&manager.renderingImplementation(), 390, 844);
+      auto pixels = drawn ? companions::makeImage(*drawn) : std::nullopt;
+      if (!pixels) return std::nullopt;
+      return ui::Image::fromPixels(std::move(*pixels), 1, "clip-preview");
+    };
+    services.toggleCaptions = [&captions] { captions.toggleCaptions(); };
+    services.makeCaptioner = [&captions, &captioned](double start) -> runtime::Task<std::shared_ptr<companions::ClipCaptioner>> {
+      auto made = co_await captions.makeCaptioner(start);
+      captioned = made != nullptr;
+      co_return made;
+    };
+    services.analytics = [print](const std::string& name, const telemetry::AnalyticsProperties&) {
+      print("clip share: " + name);
+    };
+    services.logError = print;
+    companions::CharacterShareSheetModel sheet(services);
+    sheet.open();
+    sheet.captionsToggled();
+    if (!serveUntil(loop, [&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); })) {
       return Error("companion_clip", "speech recognition did not finish");
     }
-    auto made = runtime::spawn(loop, captionController->makeCaptioner(0));
-    serveUntil(loop, [&] { return made.isDone(); });
-    if (made.isDone()) captioner = made.result();
-    if (!captioner) print("no captions: the speech gave no words");
+    auto saving = runtime::spawn(loop, sheet.save());
+    // The encoder runs on its own threads: let real time pass with the loop.
+    serveUntil(loop, [&] { return saving.isDone(); });
+    if (!saving.isDone() || !sheet.preparedVideo()) return Error("companion_clip", "the clip could not be exported");
+    clipFile = sheet.preparedVideo()->url;
+    if (!captioned) print("no captions: the speech gave no words");
+  } else {
+    bool exported = false;
+    auto exporting = runtime::spawn(loop, exportInto(review, nullptr, exported));
+    serveUntil(loop, [&] { return exported; });
+    if (!exported || !review.videoURL()) return Error("companion_clip", "the clip could not be exported");
+    clipFile = review.videoURL();
   }
-  bool exported = false;
-  auto exporting = runtime::spawn(loop, exportInto(review, captioner.get(), exported));
-  // The encoder runs on its own threads: let real time pass with the loop.
-  serveUntil(loop, [&] { return exported; });
-  if (!exported || !review.videoURL()) return Error("companion_clip", "the clip could not be exported");
-  std::filesystem::copy_file(*review.videoURL(), out, std::filesystem::copy_options::overwrite_existing, ec);
+  std::filesystem::copy_file(*clipFile, out, std::filesystem::copy_options::overwrite_existing, ec);
   std::filesystem::remove_all(work);
   if (ec) return Error("companion_clip", "cannot write the clip to " + out.string() + ": " + ec.message());
-  return CompanionClip{out.string(), static_cast<double>(samples->size()) / kRate, captioner != nullptr};
+  return CompanionClip{out.string(), static_cast<double>(samples->size()) / kRate, captioned};
 }
 
 }  // namespace zorb::tools

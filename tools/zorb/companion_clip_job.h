@@ -24,8 +24,10 @@ struct CompanionClipOptions {
   std::string outputPath;
   std::optional<std::string> audioPath;
   std::optional<std::string> pngPath;
-  // Burns the recognised speech in as captions (speech recognition taken
-  // as allowed); a clip whose speech gives no captions is exported without.
+  // Shares the clip as the clip share sheet does: captions switched on
+  // (speech recognition taken as allowed) and Save, which burns the
+  // recognised speech in; a clip whose speech gives no captions is exported
+  // without.
   bool captions = false;
 };
 

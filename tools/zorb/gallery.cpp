@@ -306,6 +306,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"reply-cells", replyCellsScreen},
       {"companion-puppet", companionPuppetScreen},
       {"companion-clip-captions", companions::clipCaptionsGalleryScreen},
+      {"companion-clip-share-review", companions::clipShareReviewGalleryScreen}, {"companion-clip-share-exporting", companions::clipShareExportingGalleryScreen},
       {"companion-clip-export-saving", companions::clipExportSavingGalleryScreen}, {"companion-clip-export-saved", companions::clipExportSavedGalleryScreen}, {"companion-clip-export-denied", companions::clipExportDeniedGalleryScreen}, {"companion-clip-export-paused", companions::clipExportPausedGalleryScreen},
       {"companion-editor-outfit", companions::appearanceEditorOutfitGalleryScreen}, {"companion-editor-hair", companions::appearanceEditorHairGalleryScreen}, {"companion-editor-stage", companions::appearanceEditorStageGalleryScreen}, {"companion-editor-busy", companions::appearanceEditorBusyGalleryScreen},
       {"companion-grid", companions::companionGridGalleryScreen}, {"companion-tile-downloading", companions::companionTileDownloadingGalleryScreen},

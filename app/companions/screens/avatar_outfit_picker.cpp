@@ -1,5 +1,7 @@
 #include "app/companions/screens/avatar_outfit_picker.h"
 
+#include <algorithm>
+#include <any>
 #include <cmath>
 
 #include "app/ui/button_view.h"
@@ -31,38 +33,117 @@ ui::Node withRing(ui::Node content, ui::ShapeSpec grown, bool selected) {
   return padded.overlay(ShapeNode(std::move(grown)).stroke(ui::Color::white().opacity(0.4), 2).padding(1));
 }
 
+// The row a tile stands in, as a scroll target's id.
+std::string rowIdOf(std::size_t index) { return "row-" + std::to_string(index / 3); }
+
+// The tiles in rows of three under `header`. Each row is a scroll target and
+// scrolling rests with a row at the top margin; a tapped tile's row is
+// scrolled to at once, before its change is applied.
 template <class Mock, class Select>
 ui::Node grid(const std::vector<Mock>& mocks, double aspectRatio, std::optional<std::string> selectedId,
-              Select select, ui::Node header, std::function<void()> tapped) {
-  std::vector<ui::Node> rows;
-  for (std::size_t i = 0; i < mocks.size(); i += 3) {
-    std::vector<ui::Node> cells;
-    for (std::size_t j = i; j < i + 3; ++j) {
-      if (j >= mocks.size()) {
-        cells.push_back(ColorNode(ui::Color::clear()).frame(std::nullopt, 1).frame(94, std::nullopt, 1e300,
-                                                                                    std::nullopt, std::nullopt,
-                                                                                    std::nullopt));
-        continue;
+              Select select, std::optional<ui::Node> header, std::function<void()> tapped) {
+  return Component([mocks, aspectRatio, selectedId, select, header, tapped](ui::BuildContext& ctx) {
+    auto scrollPosition = ctx.state<std::optional<std::string>>(std::nullopt);
+    std::vector<ui::Node> rows;
+    if (header) rows.push_back(header->padding(ui::Edge::bottom, 22 - 16));
+    for (std::size_t i = 0; i < mocks.size(); i += 3) {
+      std::vector<ui::Node> cells;
+      for (std::size_t j = i; j < i + 3; ++j) {
+        if (j >= mocks.size()) {
+          cells.push_back(ColorNode(ui::Color::clear()).frame(std::nullopt, 1).frame(94, std::nullopt, 1e300,
+                                                                                      std::nullopt, std::nullopt,
+                                                                                      std::nullopt));
+          continue;
+        }
+        const auto& mock = mocks[j];
+        const bool selected = selectedId && *selectedId == itemIdOf(mock.item);
+        auto item = mock.item;
+        const std::string row = rowIdOf(j);
+        cells.push_back(Button(AppearanceItemView(mock.bundleImageName, mock.title, aspectRatio, selected),
+                               [select, item, tapped, scrollPosition, row] {
+                                 ui::withAnimation(ui::Animation{}, [&] { scrollPosition.set(row); });
+                                 if (tapped) tapped();
+                                 select(item);
+                               })
+                            .frame(94, std::nullopt, 1e300, std::nullopt, std::nullopt, std::nullopt)
+                            .accessibilityIdentifier("tile-" + itemIdOf(mock.item)));
       }
-      const auto& mock = mocks[j];
-      const bool selected = selectedId && *selectedId == itemIdOf(mock.item);
-      auto item = mock.item;
-      cells.push_back(Button(AppearanceItemView(mock.bundleImageName, mock.title, aspectRatio, selected),
-                             [select, item, tapped] {
-                               if (tapped) tapped();
-                               select(item);
-                             })
-                          .frame(94, std::nullopt, 1e300, std::nullopt, std::nullopt, std::nullopt)
-                          .accessibilityIdentifier("tile-" + itemIdOf(mock.item)));
+      rows.push_back(HStack({.alignment = ui::VerticalAlignment::top, .spacing = 24}, std::move(cells)).id(rowIdOf(i)));
     }
-    rows.push_back(HStack({.alignment = ui::VerticalAlignment::top, .spacing = 24}, std::move(cells)));
+    ui::ScrollOptions options;
+    options.showsIndicators = false;
+    options.position = scrollPosition.binding();
+    options.viewAligned = true;
+    options.contentMargins = ui::EdgeInsets{64, 16, 16, 16};
+    return ScrollView(ui::ScrollAxis::vertical, VStack({.spacing = 16}, std::move(rows)), options);
+  });
+}
+
+// The tab bar: the tabs side by side along the top, then the underline
+// (the last subview) centred under the selected tab, its bottom 10 points
+// above the bar's (8 below the title, whose bottom lies 18 above the bar's).
+// One underline placed by the selection, so a selection changed inside an
+// animation slides it from the old tab to the new.
+class OutfitTabBarLayout final : public ui::CustomLayout {
+ public:
+  explicit OutfitTabBarLayout(std::optional<std::size_t> selected) : selected_(selected) {}
+
+  ui::Size sizeThatFits(const ui::ProposedSize&, std::vector<ui::LayoutSubview>& subviews, std::any&) override {
+    ui::Size size{0, 0};
+    for (std::size_t i = 0; i + 1 < subviews.size(); ++i) {
+      const ui::Size tab = subviews[i].sizeThatFits(ui::ProposedSize::unspecified());
+      size.width += tab.width;
+      size.height = std::max(size.height, tab.height);
+    }
+    return size;
   }
-  return ScrollView(ui::ScrollAxis::vertical,
-                    VStack({.spacing = 22}, {std::move(header), VStack({.spacing = 16}, std::move(rows))})
-                        .padding(ui::Edge::horizontal, 16)
-                        .padding(ui::Edge::bottom, 16)
-                        .padding(ui::Edge::top, 64),
-                    false);
+
+  void placeSubviews(const ui::Rect& bounds, const ui::ProposedSize&, std::vector<ui::LayoutSubview>& subviews,
+                     std::any&) override {
+    if (subviews.empty()) return;
+    double x = bounds.minX();
+    std::optional<double> centre;
+    for (std::size_t i = 0; i + 1 < subviews.size(); ++i) {
+      const ui::Size tab = subviews[i].sizeThatFits(ui::ProposedSize::unspecified());
+      subviews[i].place({x, bounds.minY()}, ui::UnitPoint::topLeading(), {tab.width, tab.height});
+      if (selected_ && *selected_ == i) centre = x + tab.width / 2;
+      x += tab.width;
+    }
+    // Without a selected tab the underline waits, unseen, under the first.
+    subviews.back().place({centre.value_or(bounds.minX()), bounds.maxY() - 10}, ui::UnitPoint::bottom(),
+                          {16.0, 2.0});
+  }
+
+ private:
+  std::optional<std::size_t> selected_;
+};
+
+ui::Node OutfitTabsView(const std::vector<OutfitTab>& tabs, OutfitTab selected, std::function<void(OutfitTab)> selectTab) {
+  std::vector<ui::Node> items;
+  std::optional<std::size_t> selectedIndex;
+  for (OutfitTab tab : tabs) {
+    const bool isSelected = tab == selected;
+    if (isSelected) selectedIndex = items.size();
+    items.push_back(appui::ButtonView([selectTab, tab] { if (selectTab) selectTab(tab); },
+                                      [tab, isSelected](bool pressed) {
+                                        return Text(outfitTabTitle(tab))
+                                            .font(ui::Font::systemFont(15, ui::FontWeight::medium))
+                                            .foregroundColor(isSelected ? ui::Color::white()
+                                                                        : ui::Color::white().opacity(0.6))
+                                            .frame(std::nullopt, 20)
+                                            .contentShape({ui::ShapeKind::rectangle})
+                                            .padding(ui::Edge::horizontal, 8)
+                                            .padding(ui::Edge::vertical, 18)
+                                            .scaleEffect(pressed ? 0.95 : 1);
+                                      })
+                        .accessibilityIdentifier("tab-" + outfitTabTitle(tab)));
+  }
+  items.push_back(Rectangle()
+                      .fill(ui::Color::white())
+                      .frame(16, 2)
+                      .opacity(selectedIndex ? 1 : 0)
+                      .accessibilityIdentifier("tab-underline"));
+  return LayoutNode(std::make_shared<OutfitTabBarLayout>(selectedIndex), std::move(items));
 }
 
 }  // namespace
@@ -140,7 +221,7 @@ ui::Node AvatarOutfitPickerContent(const OutfitPickerState& state, OutfitPickerA
     case OutfitTab::outfit:
       content = grid(state.catalogue.outfits, 0.75,
                      current && current->outfit ? std::optional(current->outfit->id) : std::nullopt,
-                     actions.selectOutfit, EmptyNode(), actions.tileTapped);
+                     actions.selectOutfit, std::nullopt, actions.tileTapped);
       break;
     case OutfitTab::hair:
       content = grid(state.catalogue.hairStyles, 1.0,
@@ -154,7 +235,7 @@ ui::Node AvatarOutfitPickerContent(const OutfitPickerState& state, OutfitPickerA
     case OutfitTab::stage:
       content = grid(state.catalogue.backgrounds, 0.75,
                      current && current->background ? std::optional(current->background->id()) : std::nullopt,
-                     actions.selectBackground, EmptyNode(), actions.tileTapped);
+                     actions.selectBackground, std::nullopt, actions.tileTapped);
       break;
   }
   // The top tenth fades out under the tab bar.
@@ -163,30 +244,7 @@ ui::Node AvatarOutfitPickerContent(const OutfitPickerState& state, OutfitPickerA
                                               {1, ui::Color::black()}};
   content = content.mask(LinearGradient(fade, ui::UnitPoint::top(), ui::UnitPoint::bottom()).offset(0, -4))
                 .disabled(state.isLoading);
-  std::vector<ui::Node> tabs;
-  for (OutfitTab tab : state.tabs) {
-    const bool selected = tab == state.selectedTab;
-    auto selectTab = actions.selectTab;
-    tabs.push_back(appui::ButtonView([selectTab, tab] { if (selectTab) selectTab(tab); },
-                                     [tab, selected](bool pressed) {
-                                       ui::Node title = Text(outfitTabTitle(tab))
-                                                            .font(ui::Font::systemFont(15, ui::FontWeight::medium))
-                                                            .foregroundColor(selected ? ui::Color::white()
-                                                                                      : ui::Color::white().opacity(0.6))
-                                                            .frame(std::nullopt, 20);
-                                       if (selected) {
-                                         title = title.overlay(Rectangle().fill(ui::Color::white()).frame(16, 2).offset(0, 8),
-                                                               ui::Alignment::bottom());
-                                       }
-                                       return title.contentShape({ui::ShapeKind::rectangle})
-                                           .padding(ui::Edge::horizontal, 8)
-                                           .padding(ui::Edge::vertical, 18)
-                                           .scaleEffect(pressed ? 0.95 : 1);
-                                     })
-                       .accessibilityIdentifier("tab-" + outfitTabTitle(tab)));
-  }
-  return ZStack(ui::Alignment::top(), {std::move(content), HStack({.alignment = ui::VerticalAlignment::top, .spacing = 0},
-                                                                  std::move(tabs))})
+  return ZStack(ui::Alignment::top(), {std::move(content), OutfitTabsView(state.tabs, state.selectedTab, actions.selectTab)})
       .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300, ui::Alignment::top());
 }
 

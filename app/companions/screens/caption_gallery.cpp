@@ -5,6 +5,7 @@
 
 #include "app/companions/screens/avatar_outfit_picker.h"
 #include "app/companions/screens/caption_renderer.h"
+#include "app/companions/screens/character_share_sheet.h"
 #include "app/companions/screens/clip_export_sheet.h"
 #include "app/companions/screens/companion_tile.h"
 #include "platform/runtime/main_loop.h"
@@ -120,7 +121,53 @@ ui::Node exportSheet(std::optional<std::string> identifier, std::string message,
   return ColorSchemeOverride(ui::UserInterfaceStyle::dark, CharacterShareExportSheet(model, destinations, preview, {}));
 }
 
+// The clip share sheet over a still of the companion's stage: reviewing
+// (the speech trimmed in, the microphone on), or with a Save rendering at
+// 40 % (the captured still over the engine's view).
+ui::Node shareSheet(bool exporting) {
+  static runtime::VirtualClock clock;
+  static runtime::MainLoop loop(clock);
+  static std::shared_ptr<const ui::FreeTypeTextMeasurer> none;
+  static CaptionRenderer blank(CaptionMap({}, 30), none);
+  const ui::Image stage = captionedFrame(blank, 0);
+  auto state = std::make_shared<AnimationReviewController::ShareState>(AnimationReviewController::ShareState::review);
+  CharacterShareSheetServices services;
+  services.loop = &loop;
+  services.hasReviewController = true;
+  services.shareState = [state] { return *state; };
+  services.speechRange = [] { return std::optional(std::pair{0.12, 0.86}); };
+  services.exportUserAudio = [] { return true; };
+  services.exportProgress = [state] {
+    return std::optional(*state == AnimationReviewController::ShareState::review ? 0.0 : 0.4);
+  };
+  services.capturePreview = [stage] { return std::optional(stage); };
+  services.exportVideo = [state](std::shared_ptr<ClipCaptioner>) -> runtime::Task<std::optional<std::filesystem::path>> {
+    *state = AnimationReviewController::ShareState::videoPreparing;
+    co_await runtime::sleep(std::chrono::hours(1));  // still rendering when drawn
+    co_return std::nullopt;
+  };
+  CharacterShareSheetParts parts;
+  parts.model = std::make_shared<CharacterShareSheetModel>(services);
+  parts.trimBar = std::make_shared<voice::PlaybackControlsViewModel>(loop, std::nullopt, nullptr);
+  parts.waveform.resize(60);
+  for (std::size_t i = 0; i < parts.waveform.size(); ++i) {
+    parts.waveform[i] = static_cast<float>(0.25 + 0.6 * std::abs(std::sin(i * 0.45)) * std::abs(std::sin(i * 0.13)));
+  }
+  parts.engineView = [stage] { return ImageNode(stage).resizable().aspectRatio(std::nullopt, true).ignoresSafeArea(); };
+  parts.loop = &loop;
+  parts.model->open();
+  parts.trimBar->setTrimRange(parts.waveform, parts.model->trimStart(), parts.model->trimEnd());
+  if (exporting) {
+    runtime::spawnDetached(loop, parts.model->save());
+    loop.runUntilIdle();
+  }
+  return CharacterShareSheet(parts);
+}
+
 }  // namespace
+
+ui::Node clipShareReviewGalleryScreen() { return shareSheet(false); }
+ui::Node clipShareExportingGalleryScreen() { return shareSheet(true); }
 
 ui::Node clipExportSavingGalleryScreen() { return exportSheet(std::nullopt, "", true); }
 ui::Node clipExportSavedGalleryScreen() {

@@ -14,6 +14,10 @@ namespace zorb::companions {
 
 ui::Node clipCaptionsGalleryScreen();
 
+// The clip share sheet reviewing a trimmed clip, and while its Save renders.
+ui::Node clipShareReviewGalleryScreen();
+ui::Node clipShareExportingGalleryScreen();
+
 // The export sheet: saving (destinations waiting for the save), saved (with
 // the message), photo access denied, and paused (the play badge).
 ui::Node clipExportSavingGalleryScreen();

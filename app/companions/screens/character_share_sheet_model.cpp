@@ -20,6 +20,32 @@ bool CharacterShareSheetModel::isBusy() const {
   return isLoading_ && !ready;
 }
 
+std::optional<AnimationReviewController::ShareState> CharacterShareSheetModel::shareState() const {
+  if (!services_.hasReviewController || !services_.shareState) return std::nullopt;
+  return services_.shareState();
+}
+
+std::optional<double> CharacterShareSheetModel::exportProgress() const {
+  if (!services_.hasReviewController || !services_.exportProgress) return std::nullopt;
+  return services_.exportProgress();
+}
+
+void CharacterShareSheetModel::playbackChanged(bool isPlaying) {
+  if (isLoading_) return;
+  if (isPlaying) {
+    if (services_.hasReviewController && services_.resumePlayback) services_.resumePlayback();
+    return;
+  }
+  if (services_.hasReviewController && services_.pauseReview) services_.pauseReview();
+  if (services_.stopAudio) services_.stopAudio();
+}
+
+void CharacterShareSheetModel::positionChanged(double position, bool dragging) {
+  currentPosition_ = position;
+  if (dragging && services_.hasReviewController && services_.seekReview) services_.seekReview(position);
+  if (services_.updateVisibleCaption) services_.updateVisibleCaption(position);
+}
+
 void CharacterShareSheetModel::open() {
   const auto range = services_.hasReviewController && services_.speechRange ? services_.speechRange() : std::nullopt;
   if (range) {
@@ -33,6 +59,24 @@ void CharacterShareSheetModel::open() {
   }
   if (services_.hasReviewController && services_.exportUserAudio) exportUserMic_ = services_.exportUserAudio();
   applyMicrophoneChoice();
+  objectWillChange();
+}
+
+runtime::Task<void> CharacterShareSheetModel::prepareAudio() {
+  if (!services_.hasReviewController) co_return;
+  isAudioReady_ = false;
+  objectWillChange();
+  std::weak_ptr<bool> alive = alive_;
+  CharacterShareSheetServices s = services_;
+  auto slept = co_await runtime::sleep(std::chrono::milliseconds(500));
+  if (alive.expired()) co_return;
+  Result<void> ready = !slept ? Result<void>(slept.error()) : s.setUpAudio ? s.setUpAudio() : Result<void>();
+  if (alive.expired()) co_return;
+  if (!ready) {
+    if (s.logError) s.logError("Failed to setup character audio player: " + ready.error().message());
+    co_return;
+  }
+  isAudioReady_ = true;
   objectWillChange();
 }
 

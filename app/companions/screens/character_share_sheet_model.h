@@ -28,6 +28,7 @@
 #include "app/companions/animation/animation_review_controller.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image.h"
@@ -46,6 +47,11 @@ struct CharacterShareSheetServices {
   std::function<void(double position)> seekReview;
   // Marks the review paused and pauses the engine's review.
   std::function<void()> pauseReview;
+  // Resumes the review from its position and plays both voices from there
+  // to the trim end.
+  std::function<void()> resumePlayback;
+  // The render's progress, 0 to 1; none without a review controller.
+  std::function<std::optional<double>()> exportProgress;
   // Renders the trimmed clip (captions burned in when given); none when
   // nothing was written.
   std::function<runtime::Task<std::optional<std::filesystem::path>>(std::shared_ptr<ClipCaptioner>)> exportVideo;
@@ -55,6 +61,9 @@ struct CharacterShareSheetServices {
   std::function<void(bool)> setExportUserAudio;
   // The trimmed length in seconds; -1 when the review holds no samples.
   std::function<double()> trimmedSeconds;
+  // Sets the audio session up for playback and the audio player for the
+  // recording's two formats; the error when either fails.
+  std::function<Result<void>()> setUpAudio;
   // The audio player: stop both voices; the microphone voice's volume.
   std::function<void()> stopAudio;
   std::function<void(float)> setUserVolume;
@@ -62,6 +71,7 @@ struct CharacterShareSheetServices {
   std::function<std::optional<ui::Image>()> capturePreview;
   // The caption controller.
   std::function<void()> toggleCaptions;
+  std::function<void(double position)> updateVisibleCaption;
   std::function<runtime::Task<std::shared_ptr<ClipCaptioner>>(double trimStart)> makeCaptioner;
   // Switches the audio session to the call's configuration; false when it
   // cannot (logged), the call starts anyway.
@@ -89,6 +99,17 @@ class CharacterShareSheetModel : public ui::ObservableObject {
   void trimEndChanged(double end);
   void captionsToggled();
   void microphoneToggled();
+  // The trim bar's play state changed; ignored while a Save runs, so that
+  // the Save's own pause is not undone.
+  void playbackChanged(bool isPlaying);
+  // The trim bar's play head is at `position`; `dragging`: the user moved
+  // it there, and the review seeks to it. The caption line follows either
+  // way. The bar pauses itself first when it was playing.
+  void positionChanged(double position, bool dragging);
+  // Half a second after opening, the audio set-up; the trim bar and the
+  // switches take touches once it succeeded. A failure is logged and they
+  // stay inert (Save still works).
+  runtime::Task<void> prepareAudio();
   // The Save button: renders unless the last render still holds.
   runtime::Task<void> save();
   void exportSheetAppeared();
@@ -100,12 +121,17 @@ class CharacterShareSheetModel : public ui::ObservableObject {
 
   bool isLoading() const { return isLoading_; }
   bool isSharing() const { return isSharing_; }
+  bool isAudioReady() const { return isAudioReady_; }
   bool exportUserMic() const { return exportUserMic_; }
   double trimStart() const { return start_; }
   double trimEnd() const { return end_; }
   double currentPosition() const { return currentPosition_; }
   const std::optional<std::filesystem::path>& videoURL() const { return videoURL_; }
   const std::optional<PreparedVideo>& preparedVideo() const { return preparedVideo_; }
+  const std::optional<ui::Image>& renderedPreview() const { return renderedPreview_; }
+  // The review controller's share state; none without one.
+  std::optional<AnimationReviewController::ShareState> shareState() const;
+  std::optional<double> exportProgress() const;
   std::optional<std::string> localVideoIdentifier;
   // "Exporting..." while loading and not yet ready, "Save" otherwise.
   bool isBusy() const;
@@ -119,6 +145,7 @@ class CharacterShareSheetModel : public ui::ObservableObject {
   CharacterShareSheetServices services_;
   bool isLoading_ = false;
   bool isSharing_ = false;
+  bool isAudioReady_ = false;
   bool isInitialEndSet_ = true;
   bool exportUserMic_ = false;
   double start_ = 0;
@@ -127,6 +154,7 @@ class CharacterShareSheetModel : public ui::ObservableObject {
   std::optional<std::filesystem::path> videoURL_;
   std::optional<ui::Image> renderedPreview_;
   std::optional<PreparedVideo> preparedVideo_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace zorb::companions

@@ -91,8 +91,8 @@ ui::Node ClipShareDestinationsRow(std::shared_ptr<ClipShareDestinations> destina
 
 ui::Node CharacterShareExportSheet(std::shared_ptr<ClipExportSheetModel> model,
                                    std::shared_ptr<ClipShareDestinations> destinations, ui::Image preview,
-                                   std::function<void()> dismiss) {
-  return Component([model, destinations, preview, dismiss](ui::BuildContext& ctx) {
+                                   std::function<void()> dismiss, ClipVideoPlayerFactory players) {
+  return Component([model, destinations, preview, dismiss, players](ui::BuildContext& ctx) {
     ctx.observe(model);
     destinations->setLocalVideoIdentifier(model->localVideoIdentifier());
     ui::Node close = Button(ImageNode(ui::Image::systemNamed("xmark"))
@@ -124,6 +124,7 @@ ui::Node CharacterShareExportSheet(std::shared_ptr<ClipExportSheetModel> model,
     ui::Node clip = ColorNode(ui::Color::clear())
                         .aspectRatio(2.0 / 3.0)
                         .overlay(ImageNode(preview).resizable().aspectRatio(std::nullopt, true))
+                        .overlay(ClipVideoView(model->videoURL(), model->isPlaying(), players))
                         .clipped()
                         .overlay(model->isPlaying() ? EmptyNode() : playBadge())
                         .contentShape({ui::ShapeKind::rectangle})

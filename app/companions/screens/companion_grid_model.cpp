@@ -103,4 +103,19 @@ void CompanionsGridModel::erase(const std::string& companionId) {
   if (services_.removeFriendConversation) services_.removeFriendConversation(companionId);
 }
 
+CompanionTileActions CompanionsGridModel::tileActions(const AvatarCharacter& companion) {
+  std::weak_ptr<bool> alive = alive_;
+  auto start = [this, alive, companion](Start kind) {
+    if (alive.lock()) startTask(companion, kind);
+  };
+  return {
+      [start] { start(Start::call); },
+      [start] { start(Start::chat); },
+      [this, alive, companion] { return alive.lock() && contextMenu(companion).front().title == "Text Chat"; },
+      [this, alive, id = companion.id] {
+        if (alive.lock()) erase(id);
+      },
+  };
+}
+
 }  // namespace zorb::companions

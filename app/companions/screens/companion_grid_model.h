@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/companions/config/avatar_config.h"
+#include "app/companions/screens/companion_tile.h"
 #include "app/shell/main/sidebars_manager.h"
 #include "app/ui/horizontal_pager_manager.h"
 #include "platform/runtime/cancellable.h"
@@ -77,6 +78,10 @@ class CompanionsGridModel {
   // The context menu's items, read afresh at each call.
   std::vector<MenuItem> contextMenu(const AvatarCharacter& companion) const;
   void erase(const std::string& companionId);
+  // The tile's actions on this grid: the card and its buttons start through
+  // startTask, the menu offers a text chat by contextMenu, the alert erases.
+  // They do nothing once the grid is gone.
+  CompanionTileActions tileActions(const AvatarCharacter& companion);
 
   bool hasRunningStart() const { return loadingTask_.isValid() && !loadingTask_.isDone(); }
 

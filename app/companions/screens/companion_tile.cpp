@@ -6,6 +6,8 @@
 #include "app/ui/button_view.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/gradients.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/visual_effect_view.h"
 
 namespace zorb::companions {
@@ -61,7 +63,9 @@ double companionTileWidth(double availableWidth, int columnCount) {
   return availableWidth / std::max(1, columnCount) - 16;
 }
 
-ui::Node CompanionChatTile(const CompanionTileValues& values, CompanionTileActions actions) {
+namespace {
+
+ui::Node tileCard(const CompanionTileValues& values, const CompanionTileActions& actions) {
   const double width = std::max(0.0, values.width);
   const double height = width * 16 / 9;
   auto call = actions.call;
@@ -108,8 +112,36 @@ ui::Node CompanionChatTile(const CompanionTileValues& values, CompanionTileActio
                }
                return card.frame(width, height).opacity(pressed ? 0.5 : 1).scaleEffect(pressed ? 0.98 : 1);
              })
-      .overlay(actionArea(values, actions).padding(12), ui::Alignment::bottom())
-      .accessibilityIdentifier("companion-" + values.id);
+      .overlay(actionArea(values, actions).padding(12), ui::Alignment::bottom());
+}
+
+}  // namespace
+
+ui::Node CompanionChatTile(const CompanionTileValues& values, CompanionTileActions actions) {
+  return Component([values, actions](ui::BuildContext& ctx) {
+    auto confirmErase = ctx.state<bool>(false);
+    ui::Node tile = tileCard(values, actions).contextMenu([actions, confirmErase] {
+      std::vector<ui::MenuElement> items;
+      if (actions.offersTextChat && actions.offersTextChat()) {
+        ui::MenuAction textChat = ui::MenuAction::make("Text Chat", [start = actions.chat] { if (start) start(); });
+        textChat.imageName = "zorb-chat";
+        items.push_back(std::move(textChat));
+      }
+      ui::MenuAction erase = ui::MenuAction::make("Erase Conversation", [confirmErase] { confirmErase.set(true); });
+      erase.imageName = "trash";
+      erase.destructive = true;
+      items.push_back(std::move(erase));
+      return ui::Menu::make("", std::move(items));
+    });
+    // Either button closes the alert, which resets the flag through the binding.
+    auto erase = actions.erase;
+    return tile
+        .alert(kEraseConversationTitle, confirmErase.binding(),
+               {{"Erase", ui::AlertButton::Role::destructive, [erase] { if (erase) erase(); }},
+                {"Cancel", ui::AlertButton::Role::cancel, {}}},
+               kEraseConversationMessage)
+        .accessibilityIdentifier("companion-" + values.id);
+  });
 }
 
 ui::Node CompanionsGrid(const std::vector<CompanionTileValues>& companions, double availableWidth, bool compactWidth,

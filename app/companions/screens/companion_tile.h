@@ -6,7 +6,9 @@
 // tile the available width divided by the columns less 16 points.
 //
 // The tile starts nothing itself: its callbacks go to whoever starts the
-// sessions (the main view model).
+// sessions (the main view model). A long press opens its menu: "Text Chat"
+// when `offersTextChat` says so (asked each time the menu opens) and "Erase
+// Conversation", which asks for confirmation in an alert before `erase`.
 //
 // Declarative nodes; built and run on the main loop.
 //
@@ -36,7 +38,14 @@ struct CompanionTileValues {
 struct CompanionTileActions {
   std::function<void()> call;  // the card and the call button
   std::function<void()> chat;
+  std::function<bool()> offersTextChat;
+  std::function<void()> erase;  // after the alert's "Erase"
 };
+
+// The alert's texts.
+inline constexpr const char* kEraseConversationTitle = "Erase Conversation?";
+inline constexpr const char* kEraseConversationMessage =
+    "This conversation will be erased from your account. It will be in Recently Deleted for 30 days.";
 
 int companionGridColumnCount(bool compactWidth);
 double companionTileWidth(double availableWidth, int columnCount);

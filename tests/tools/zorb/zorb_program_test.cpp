@@ -371,6 +371,68 @@ TEST_F(ZorbProgramTest, CompanionClipExportsTheSpokenFileWithTheCharacter) {
   EXPECT_NE(junk.err.find("cannot read"), std::string::npos) << junk.err;
 }
 
+// The shared clip is the plain clip with captions burned in: the same
+// picture above, white caption pixels in the lower band while the
+// companion speaks. Bad input fails clearly and writes nothing.
+TEST_F(ZorbProgramTest, ClipShareBurnsTheRecognisedSpeechIntoTheLowerBand) {
+  auto speech = devbackend::synthesizeSpeech("hello there, tell me a story about the ocean", 24000, 140);
+  ASSERT_TRUE(speech.ok());
+  fs::create_directories(home_);
+  const fs::path wav = home_ / "reply.wav", plain = home_ / "plain.mp4", shared = home_ / "shared.mp4";
+  ASSERT_TRUE(audio::AudioFile::write(wav.string(), *audio::PcmBuffer::mono(24000, speech->samples)).ok());
+  Ran made = run({"--companion-clip", plain.string(), "--audio", wav.string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  Ran ran = run({"--clip-share", shared.string(), "--audio", wav.string()});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("clip: " + shared.string() + " ("), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(", captioned)"), std::string::npos) << ran.out;
+
+  auto plainReader = media::MediaReader::open(plain);
+  auto sharedReader = media::MediaReader::open(shared);
+  ASSERT_TRUE(plainReader.ok() && sharedReader.ok());
+  EXPECT_TRUE((*sharedReader)->info().hasAudio) << "the audio is copied";
+  auto plainFrames = (*plainReader)->decodeVideo();
+  auto sharedFrames = (*sharedReader)->decodeVideo();
+  ASSERT_TRUE(plainFrames.ok() && sharedFrames.ok());
+  // The re-encode may end a frame early; the frames pair up from the start.
+  ASSERT_LE(std::max(plainFrames->size(), sharedFrames->size()) - std::min(plainFrames->size(), sharedFrames->size()), 1u);
+  ASSERT_FALSE(sharedFrames->empty());
+  double upperDifference = 0;
+  int mostCaptionPixels = 0;
+  for (std::size_t i = 0; i < std::min(plainFrames->size(), sharedFrames->size()); ++i) {
+    const auto& a = (*plainFrames)[i];
+    const auto& b = (*sharedFrames)[i];
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    double upper = 0;
+    int caption = 0;
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * a.width + x) * 4 + 1;
+        const int delta = static_cast<int>(b.bgra[at]) - static_cast<int>(a.bgra[at]);
+        if (y < a.height / 2) {
+          upper += std::abs(delta);
+        } else if (b.bgra[at] > 200 && delta > 60) {
+          ++caption;
+        }
+      }
+    }
+    upperDifference = std::max(upperDifference, upper / (a.width * (a.height / 2)));
+    mostCaptionPixels = std::max(mostCaptionPixels, caption);
+  }
+  EXPECT_LT(upperDifference, 4) << "the picture above the captions is the plain clip's";
+  EXPECT_GT(mostCaptionPixels, 150) << "no caption was burned into the lower band";
+
+  const auto sizeBefore = fs::file_size(shared);
+  Ran junk = run({"--clip-share", shared.string(), "--audio", (home_ / "missing.wav").string()});
+  EXPECT_EQ(junk.status, 1);
+  EXPECT_NE(junk.err.find("cannot read"), std::string::npos) << junk.err;
+  EXPECT_EQ(fs::file_size(shared), sizeBefore) << "the earlier clip is left as it was";
+  Ran nowhere = run({"--clip-share", (home_ / "no-folder" / "clip.mp4").string(), "--audio", wav.string()});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_NE(nowhere.err.find("cannot write the clip"), std::string::npos) << nowhere.err;
+}
+
 TEST_F(ZorbProgramTest, VoiceTurnPrintsTheReplyAndWritesWhatPlayed) {
   auto speech = devbackend::synthesizeSpeech("what is a fox", 24000, 130);
   ASSERT_TRUE(speech.ok());

@@ -60,6 +60,59 @@ TEST(AvatarOutfitPickerTest, TilesStandInThreeColumnsAndTapsReachTheModelUnlessB
   }
 }
 
+TEST(AvatarOutfitPickerTest, ATappedTileIsScrolledToTheTopBeforeItsChangeLands) {
+  ui::TestApp app;
+  Taps taps;
+  auto many = catalogue();
+  many.outfits.clear();
+  for (int i = 0; i < 12; ++i) {
+    const std::string id = "outfit" + std::to_string(i);
+    many.outfits.push_back({{.id = id}, id, id});
+  }
+  OutfitPickerState state{AvatarOutfitPickerViewModel::availableTabs(many), OutfitTab::outfit, many, std::nullopt,
+                          false};
+  app.setRoot(AvatarOutfitPickerContent(state, taps.actions()).frame(std::nullopt, 320));
+  app.layout();
+  auto* first = app.find(ui::byId("tile-outfit0"));
+  auto* fourth = app.find(ui::byId("tile-outfit3"));  // the second row
+  ASSERT_TRUE(first && fourth);
+  const double top = app.frameInWindow(*first).origin.y;
+  const auto before = app.frameInWindow(*fourth);
+  ASSERT_GT(before.origin.y, top);
+  app.tap(ui::Point{before.midX(), before.minY() + 20});  // its picture's top, inside the sheet
+  app.advance(1);
+  EXPECT_NEAR(app.frameInWindow(*fourth).origin.y, top, 1) << "the tapped tile's row rests where the first did";
+  EXPECT_EQ(taps.seen, std::vector<std::string>{"outfit outfit3"});
+}
+
+TEST(AvatarOutfitPickerTest, TheUnderlineSlidesFromTheOldTabToTheNew) {
+  ui::TestApp app;
+  auto& host = app.setRoot(Component([](ui::BuildContext& ctx) {
+    auto tab = ctx.state<OutfitTab>(OutfitTab::outfit);
+    OutfitPickerState state{AvatarOutfitPickerViewModel::availableTabs(catalogue()), tab.get(), catalogue(),
+                            std::nullopt, false};
+    OutfitPickerActions actions;
+    actions.selectTab = [tab](OutfitTab t) { ui::withAnimation(ui::Animation{ui::Animation::Curve::linear, 0.4}, [&] { tab.set(t); }); };
+    return AvatarOutfitPickerContent(state, actions).frame(std::nullopt, 390);
+  }));
+  host.hostingView().animationMode = ui::AnimationMode::stepped;
+  app.layout();
+  app.advance(0.1);
+  auto centreOf = [&](const char* id) { return app.frameInWindow(*app.find(ui::byId(id))).midX(); };
+  ASSERT_NE(app.find(ui::byId("tab-underline")), nullptr);
+  const double outfit = centreOf("tab-Outfit"), stage = centreOf("tab-Stage");
+  EXPECT_NEAR(centreOf("tab-underline"), outfit, 0.5);
+  EXPECT_EQ(app.frameInWindow(*app.find(ui::byId("tab-underline"))).size, (ui::Size{16, 2}));
+  app.tap(*app.find(ui::byId("tab-Stage")));
+  app.advance(0.2);
+  const double midway = centreOf("tab-underline");
+  EXPECT_GT(midway, outfit + 1);
+  EXPECT_LT(midway, stage - 1);
+  app.advance(0.5);
+  EXPECT_NEAR(centreOf("tab-underline"), stage, 0.5);
+  EXPECT_EQ(app.findAll(ui::byId("tab-underline")).size(), 1u) << "one underline, moved, not one per tab";
+}
+
 TEST(AvatarOutfitPickerTest, TheHairTabPutsTheSwatchesAboveTheStyles) {
   ui::TestApp app;
   Taps taps;

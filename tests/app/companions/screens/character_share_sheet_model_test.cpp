@@ -3,9 +3,14 @@
 // reuse, the export sheet's events and closing.
 #include "app/companions/screens/character_share_sheet_model.h"
 
+#include "app/companions/screens/character_share_sheet.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/runtime/clock.h"
+#include "platform/ui/testing/test_app.h"
 
 namespace zorb::companions {
 namespace {
@@ -60,6 +65,13 @@ class ShareSheetTest : public ::testing::Test {
       events.push_back({name, p});
     };
     s.logError = [this](const std::string& line) { calls.push_back("log " + line); };
+    s.resumePlayback = [this] { calls.push_back("resume"); };
+    s.seekReview = [this](double p) { calls.push_back("seek " + std::to_string(p).substr(0, 4)); };
+    s.updateVisibleCaption = [this](double p) { captionAt = p; };
+    s.setUpAudio = [this]() -> Result<void> {
+      if (audioFails) return Error("audio", "no output device");
+      return Result<void>();
+    };
     return s;
   }
 
@@ -73,7 +85,9 @@ class ShareSheetTest : public ::testing::Test {
   runtime::MainLoop loop{clock};
   ShareState state = ShareState::review;
   std::optional<std::pair<double, double>> range = std::pair{0.2, 0.9};
-  bool storedMic = true, canCapture = true, renders = true, captionsOn = false, sessionSwitches = true;
+  bool storedMic = true, canCapture = true, renders = true, captionsOn = false, sessionSwitches = true,
+       audioFails = false;
+  double captionAt = -1;
   float volume = -1;
   double seconds = 12.5;
   int rendered = 0;
@@ -196,6 +210,92 @@ TEST_F(ShareSheetTest, TheExportSheetReportsItsDurationAndCloseRestartsTheCall) 
                                              "start call"}));
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].first, "voice_mode_start_call");
+}
+
+// The drawn sheet over a real trim bar: the bar's moves reach the review,
+// Save presents the export sheet and hides the controls, closing it brings
+// them back.
+class ShareSheetViewTest : public ShareSheetTest {
+ protected:
+  CharacterShareSheetParts parts(CharacterShareSheetServices s) {
+    CharacterShareSheetParts p;
+    p.model = std::make_shared<CharacterShareSheetModel>(std::move(s));
+    p.trimBar = std::make_shared<voice::PlaybackControlsViewModel>(loop, std::nullopt, nullptr);
+    p.waveform = std::vector<float>(40, 0.5f);
+    p.loop = &loop;
+    p.dismiss = [this] { calls.push_back("dismiss"); };
+    p.exportSheet = [](const CharacterShareSheetModel::PreparedVideo& video, std::function<void()> dismiss) {
+      return ui::nodes::Button(ui::nodes::Text("Done " + video.url.filename().string()), dismiss);
+    };
+    return p;
+  }
+};
+
+TEST_F(ShareSheetViewTest, TheTrimBarDrivesTheReviewAndSavePresentsTheExportSheet) {
+  ui::TestApp app({.loop = &loop});
+  auto p = parts(services());
+  auto bar = p.trimBar;
+  auto model = p.model;
+  app.setRoot(CharacterShareSheet(p));
+  app.layout();
+  EXPECT_DOUBLE_EQ(bar->start.value(), 0.2) << "the bar takes the speech's range";
+  EXPECT_DOUBLE_EQ(bar->end.value(), 0.9);
+  EXPECT_FALSE(model->isAudioReady());
+  app.advance(0.6);
+  EXPECT_TRUE(model->isAudioReady());
+  ASSERT_NE(app.find(ui::byId("trimBar")), nullptr);
+  ASSERT_NE(app.find(ui::byId("captionsSwitch")), nullptr);
+  calls.clear();
+
+  bar->isPlaying.send(true);
+  bar->currentPosition.send(0.5);  // playback moving the head: only the caption follows
+  EXPECT_DOUBLE_EQ(captionAt, 0.5);
+  bar->isDragging.send(true);
+  bar->currentPosition.send(0.6);  // the user scrubs: playback pauses, the review seeks
+  bar->isDragging.send(false);
+  EXPECT_FALSE(bar->isPlaying.value());
+  EXPECT_EQ(calls, (std::vector<std::string>{"resume", "pause", "stop audio", "seek 0.60"}));
+  calls.clear();
+  bar->start.send(0.3);
+  EXPECT_DOUBLE_EQ(model->trimStart(), 0.3);
+  EXPECT_DOUBLE_EQ(bar->currentPosition.value(), 0.3) << "a new start moves the head to it";
+  EXPECT_EQ(calls, (std::vector<std::string>{"trim 0.30 0.90"}));
+
+  app.tap(*app.find(ui::byId("saveClipButton")));
+  app.advance(0.5);
+  EXPECT_NE(app.find(ui::byText("Exporting...")), nullptr);
+  bar->isPlaying.send(true);  // ignored while the Save runs
+  app.advance(3);
+  ASSERT_NE(app.find(ui::byText("Done clip-1.mp4")), nullptr) << app.dump();
+  EXPECT_TRUE(model->isSharing());
+  EXPECT_EQ(app.find(ui::byId("trimBar")), nullptr) << "the controls hide behind the export sheet";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "resume"), 0);
+  app.tap(*app.find(ui::byText("Done clip-1.mp4")));
+  app.advance(1);
+  EXPECT_FALSE(model->isSharing());
+  EXPECT_NE(app.find(ui::byId("trimBar")), nullptr);
+  EXPECT_EQ(calls.back(), "restore");
+
+  app.tap(*app.find(ui::byId("closeShareSheet")));
+  app.advance(0.5);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "dismiss"), 1);
+  EXPECT_EQ(calls.back(), "start call");
+}
+
+TEST_F(ShareSheetViewTest, AFailedAudioSetUpIsLoggedAndLeavesTheControlsInert) {
+  audioFails = true;
+  ui::TestApp app({.loop = &loop});
+  auto p = parts(services());
+  app.setRoot(CharacterShareSheet(p));
+  app.layout();
+  app.advance(0.6);
+  EXPECT_FALSE(p.model->isAudioReady());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "log Failed to setup character audio player: no output device"),
+            calls.end());
+  const bool micBefore = p.model->exportUserMic();
+  app.tap(*app.find(ui::byId("microphoneSwitch")));
+  app.advance(0.3);
+  EXPECT_EQ(p.model->exportUserMic(), micBefore) << "the switches take no touches";
 }
 
 }  // namespace

@@ -104,6 +104,19 @@ TEST_F(ExportSheetFixture, ASavedClipIsNotSavedAgainAndTheBubbleLastsThreeSecond
   EXPECT_EQ(photos.promptCount(), 0);
 }
 
+// A player that records what the sheet asks of it.
+class RecordingPlayer final : public ClipVideoPlayer {
+ public:
+  void play() override { playing = true; }
+  void pause() override { playing = false; }
+  bool isPlaying() const override { return playing; }
+  void setMuted(bool m) override { muted = m; }
+  bool isMuted() const override { return muted; }
+  std::shared_ptr<ui::View> view() const override { return frames; }
+  bool playing = false, muted = true;
+  std::shared_ptr<ui::View> frames = std::make_shared<ui::View>();
+};
+
 TEST_F(ExportSheetFixture, TheSheetShowsItsDestinationsAndEnablesThemOnceSaved) {
   photos.setAuthorizationStatus(photos::PhotoAccessLevel::addOnly, PhotoAuthorizationStatus::authorized);
   ui::TestApp app({.loop = &loop});
@@ -113,8 +126,15 @@ TEST_F(ExportSheetFixture, TheSheetShowsItsDestinationsAndEnablesThemOnceSaved) 
   env.system = &system;
   auto model = std::make_shared<ClipExportSheetModel>(loop, pool, library, clip, binding());
   auto destinations = std::make_shared<ClipShareDestinations>(env, clip, std::nullopt);
-  app.setRoot(CharacterShareExportSheet(model, destinations, ui::Image::named("VoicePreview", {180, 320}), {}));
+  auto player = std::make_shared<RecordingPlayer>();
+  std::vector<std::filesystem::path> opened;
+  app.setRoot(CharacterShareExportSheet(model, destinations, ui::Image::named("VoicePreview", {180, 320}), {},
+                                        [&](const std::filesystem::path& url) {
+                                          opened.push_back(url);
+                                          return player;
+                                        }));
   app.layout();
+  EXPECT_TRUE(player->playing && !player->muted) << "opens playing with sound";
   for (const char* title : {"Vane", "More"}) {
     auto* icon = app.find(ui::byId(std::string("destination-icon-") + title));
     ASSERT_NE(icon, nullptr) << title;
@@ -136,6 +156,29 @@ TEST_F(ExportSheetFixture, TheSheetShowsItsDestinationsAndEnablesThemOnceSaved) 
   auto* badge = app.find(ui::byId("play-badge"));
   ASSERT_NE(badge, nullptr);
   EXPECT_EQ(app.frameInWindow(*badge).size, (ui::Size{64, 64}));
+  EXPECT_TRUE(!player->playing && player->muted) << "paused silent";
+  // The clip's frames fill the clip's frame, over the preview.
+  ASSERT_NE(player->frames->superview(), nullptr);
+  EXPECT_EQ(app.frameInWindow(*player->frames), app.frameInWindow(*app.find(ui::byId("clip"))));
+  app.tap(*app.find(ui::byId("clip")));
+  app.advance(0.5);
+  EXPECT_TRUE(player->playing && !player->muted);
+  EXPECT_EQ(opened, std::vector<std::filesystem::path>{clip}) << "one player for the sheet's life";
+}
+
+TEST_F(ExportSheetFixture, AClipThatCannotPlayLeavesThePreviewShowing) {
+  ui::TestApp app({.loop = &loop});
+  auto model = std::make_shared<ClipExportSheetModel>(loop, pool, library, clip, binding());
+  auto destinations = std::make_shared<ClipShareDestinations>(ClipShareEnvironment{}, clip, std::nullopt);
+  app.setRoot(CharacterShareExportSheet(model, destinations, ui::Image::named("VoicePreview", {180, 320}), {},
+                                        [](const std::filesystem::path&) { return nullptr; }));
+  app.layout();
+  EXPECT_EQ(app.find(ui::byId("clip-video")), nullptr);
+  app.tap(*app.find(ui::byId("clip")));
+  app.advance(0.5);
+  EXPECT_NE(app.find(ui::byId("play-badge")), nullptr) << "taps still pause";
+  // The save the sheet started uses the library; it ends before the library goes.
+  EXPECT_TRUE(testing::runUntil(loop, [&] { return !model->isSaving(); }));
 }
 
 TEST_F(ExportSheetFixture, TheCloseButtonAnswersUpToFifteenPointsOutsideItsCircle) {
@@ -158,6 +201,7 @@ TEST_F(ExportSheetFixture, TheCloseButtonAnswersUpToFifteenPointsOutsideItsCircl
     app.tap(ui::Point{f.midX() + t.dx, f.midY() + t.dy});
     app.advance(0.5);
     EXPECT_EQ(dismissed, t.closes ? 1 : 0) << t.dx << "," << t.dy;
+    EXPECT_TRUE(testing::runUntil(loop, [&] { return !model->isSaving(); }));
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/context_menu.h"
 
 namespace zorb::companions {
 namespace {
@@ -165,6 +167,51 @@ TEST_F(CompanionGridModelTest, TheMenuOffersTextChatOnlyWithGateAndConversationA
   }
   CompanionsGridModel model(services());
   model.erase("mirel");
+  EXPECT_EQ(calls, std::vector<std::string>{"erase mirel"});
+}
+
+// The drawn tile's long press: the menu is built afresh each time, "Erase
+// Conversation" asks first, Cancel leaves the conversation, Erase removes it.
+TEST_F(CompanionGridModelTest, TheTilesMenuStartsAChatAndErasesOnlyAfterTheAlert) {
+  CompanionsGridModel model(services());
+  ui::TestApp app({.loop = &loop});
+  CompanionTileValues values{"mirel", "mirel", "Mirel", std::nullopt, false, 179};
+  app.setRoot(CompanionChatTile(values, model.tileActions(mirel)));
+  app.layout();
+  ui::View* tile = app.find(ui::byId("companion-mirel"));
+  ASSERT_NE(tile, nullptr);
+  auto& system = app.window().system();
+  auto openMenu = [&] {
+    for (ui::View* v : app.findAll([](const ui::View&) { return true; }, tile)) {
+      if (ui::ContextMenuInteraction::present(*v)) return true;
+    }
+    return ui::ContextMenuInteraction::present(*tile);
+  };
+
+  ASSERT_TRUE(openMenu());
+  EXPECT_FALSE(system.chooseMenuAction("Text Chat")) << "no stored conversation";
+  system.dismissMenu();
+  stored = "mirel";
+  ASSERT_TRUE(openMenu());
+  ASSERT_TRUE(system.chooseMenuAction("Text Chat"));
+  app.advance(0.5);
+  EXPECT_EQ(calls, std::vector<std::string>{"chat mirel"});
+
+  calls.clear();
+  ASSERT_TRUE(openMenu());
+  ASSERT_TRUE(system.chooseMenuAction("Erase Conversation"));
+  app.layout();
+  ASSERT_EQ(system.alerts.size(), 1u);
+  EXPECT_EQ(system.alerts[0].title, "Erase Conversation?");
+  EXPECT_EQ(system.alerts[0].message, kEraseConversationMessage);
+  ASSERT_TRUE(system.chooseAlertAction(0, "Cancel"));
+  app.layout();
+  EXPECT_TRUE(calls.empty());
+  ASSERT_TRUE(openMenu());
+  ASSERT_TRUE(system.chooseMenuAction("Erase Conversation"));
+  app.layout();
+  ASSERT_EQ(system.alerts.size(), 2u) << "the alert shows again after closing";
+  ASSERT_TRUE(system.chooseAlertAction(1, "Erase"));
   EXPECT_EQ(calls, std::vector<std::string>{"erase mirel"});
 }
 
