@@ -60,10 +60,11 @@ ui::Node footer(const std::string& text) {
       .accessibilityHidden();
 }
 
+// The card column under the bar: at most 700 wide (scaled) on a full-screen
+// tablet, the whole width elsewhere.
 ui::Node mainContent(const SupplementaryPanel& panel, const SupplementarySnapshot& snapshot) {
   return Component([panel, snapshot](ui::BuildContext& ctx) {
     const auto& traits = ctx.traits();
-    const bool sideways = traits.verticalSizeClass == ui::SizeClass::compact;
     const bool regular = traits.verticalSizeClass == ui::SizeClass::regular &&
                          traits.horizontalSizeClass == ui::SizeClass::regular;
     SelectorLayout layout{.margin = kOuterHorizontalPadding + kInnerHorizontalPadding,
@@ -72,20 +73,13 @@ ui::Node mainContent(const SupplementaryPanel& panel, const SupplementarySnapsho
                           .allowVoiceSpeedSelection = panel.checkGate && panel.checkGate("allow_voice_speed_selection"),
                           .allowAutoplayToggle =
                               panel.checkGate && panel.checkGate("voice_mode_autoplay_suggestions_enabled")};
-    std::vector<ui::Node> children{appui::ComboBox({.scaleAnchor = std::nullopt, .spacing = 0, .maxHeight = std::nullopt,
-                                                    .scrollPadding = 0},
-                                                   {SupplementaryModelSelector(panel, layout)})
-                                       .accessibilityIdentifier("supplementaryCard")};
-    if (snapshot.conversationID) {
-      children.push_back(Spacer());
-      children.push_back(
-          footer(supplementaryFooterText(*snapshot.conversationID, snapshot.shortVersion, snapshot.build)));
-    }
-    ui::Node stack = sideways ? HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, std::move(children))
-                              : VStack({.spacing = 12}, std::move(children));
+    ui::Node card = appui::ComboBox({.scaleAnchor = std::nullopt, .spacing = 0, .maxHeight = std::nullopt,
+                                     .scrollPadding = 0},
+                                    {SupplementaryModelSelector(panel, layout)})
+                        .accessibilityIdentifier("supplementaryCard");
     const double width = regular ? kMaxContentWidth : 1e300;
-    return stack.padding(ui::Edge::top, 48)
-        .frame(std::nullopt, std::nullopt, width, std::nullopt, std::nullopt, 1e300, ui::Alignment::top())
+    return card.padding(ui::Edge::top, 48)
+        .frame(std::nullopt, std::nullopt, width, std::nullopt, std::nullopt, std::nullopt, ui::Alignment::top())
         .transition(ui::AnyTransition::scale(0.95).combined(ui::AnyTransition::opacity()))
         .animation(ui::Animation::spring(0.3, 1), snapshot.isPresenting)
         .accessibilityIdentifier("supplementaryContent");
@@ -102,13 +96,22 @@ std::string supplementaryFooterText(const std::string& conversationID, const std
 bool dragClosesPanel(double translationY) { return translationY > 30; }
 
 ui::Node NavigationBarSupplementaryView(const SupplementaryPanel& panel, const SupplementarySnapshot& snapshot) {
-  std::vector<ui::Node> layers{glow(snapshot.isPresenting), touchLayer(panel)};
+  // The card and the footer lie over the touch layer rather than inside
+  // it, so that touches on them never reach its tap and drag, while every
+  // touch around them does.
+  ui::Node touches = touchLayer(panel);
   if (snapshot.isPresenting) {
-    layers.push_back(VStack({mainContent(panel, snapshot)})
-                         .transition(ui::AnyTransition::opacity())
-                         .animation(ui::Animation::spring(0.25, 1), snapshot.isPresenting));
+    const auto fade = [&](ui::Node content) {
+      return content.transition(ui::AnyTransition::opacity()).animation(ui::Animation::spring(0.25, 1), snapshot.isPresenting);
+    };
+    touches = touches.overlay(fade(mainContent(panel, snapshot)), ui::Alignment::top());
+    if (snapshot.conversationID) {
+      touches = touches.overlay(
+          fade(footer(supplementaryFooterText(*snapshot.conversationID, snapshot.shortVersion, snapshot.build))),
+          ui::Alignment::bottom());
+    }
   }
-  ui::Node root = ZStack(ui::Alignment::top(), std::move(layers))
+  ui::Node root = ZStack(ui::Alignment::top(), {glow(snapshot.isPresenting), touches})
                       .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300, ui::Alignment::top());
   return ui::dynamicTypeSize(root, ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::accessibility1);
 }

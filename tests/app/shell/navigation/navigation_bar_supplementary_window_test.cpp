@@ -164,6 +164,7 @@ TEST_F(SupplementaryWindowTest, ATapOutsideTheCardOrADragOfMoreThanThirtyPointsD
       app->advance(0.02);
       stack.touchMove(1, {x, y});
     }
+    app->advance(0.02);
     EXPECT_EQ(!bar->isPresentingSupplementary.value(), c.closed);
     stack.touchUp(1, {x, c.path.back()});
     app->advance(0.6);
@@ -171,7 +172,10 @@ TEST_F(SupplementaryWindowTest, ATapOutsideTheCardOrADragOfMoreThanThirtyPointsD
 
   bar->isPresentingSupplementary.send(true);
   app->advance(0.1);
-  stack.tap({195, 800});
+  stack.touchDown(1, {195, 700});
+  app->advance(0.02);
+  stack.touchUp(1, {195, 700});
+  app->advance(0.1);
   EXPECT_FALSE(bar->isPresentingSupplementary.value()) << "a tap on the background closes";
   EXPECT_TRUE(controller().accessibilityPerformEscape());
 }
@@ -186,7 +190,9 @@ TEST_F(SupplementaryWindowTest, TheFooterShowsTheServerIdAndVersionOnceTheConver
   window->layoutIfNeeded();
   const ui::View* footer = app->find(ui::byId("supplementaryFooter"), window.get());
   ASSERT_NE(footer, nullptr);
-  EXPECT_EQ(ui::shownText(*footer), "c-42 (v1.2x345)");
+  const ui::View* text = app->find(ui::byType("Label"), footer);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(ui::shownText(*text), "c-42 (v1.2x345)");
   EXPECT_EQ(supplementaryFooterText("c-42", std::nullopt, std::nullopt), "c-42 (vx)");
 }
 

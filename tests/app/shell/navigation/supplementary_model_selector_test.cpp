@@ -26,13 +26,30 @@ class ModelSelectorTest : public testing::SupplementaryPanelFixture {
     app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &loop});
     app->setRoot(appui::ComboBox({}, {SupplementaryModelSelector(panel(), layout)}));
     app->advance(0.1);
+    app->advance(0.1);  // the rows measure themselves
     return *app;
   }
+  // A touch down and up on the row, as the card reads a tap.
+  void tapRow(const std::string& label) {
+    const ui::View* row = app->find(ui::byAccessibilityLabel(label));
+    ASSERT_NE(row, nullptr) << label;
+    const ui::Rect f = app->frameInWindow(*row);
+    app->window().touchDown(1, f.center());
+    app->advance(0.02);
+    app->window().touchUp(1, f.center());
+    app->advance(0.2);
+  }
+  // The rows' accessibility labels, unmarked rows first, marked ones with
+  // a star.
   std::vector<std::string> rowLabels() {
     std::vector<std::string> labels;
-    for (const ui::View* v : app->findAll(ui::byId("supplementaryRow"))) labels.push_back(v->accessibilityLabel);
-    for (const ui::View* v : app->findAll(ui::byId("supplementaryRowSelected"))) labels.push_back("*" + v->accessibilityLabel);
+    for (const ui::View* v : app->findAll(ui::byId("supplementaryRow"))) labels.push_back(label(*v));
+    for (const ui::View* v : app->findAll(ui::byId("supplementaryRowSelected"))) labels.push_back("*" + label(*v));
     return labels;
+  }
+  std::string label(const ui::View& row) {
+    const ui::View* labelled = app->find([](const ui::View& v) { return !v.accessibilityLabel.empty(); }, &row);
+    return labelled ? labelled->accessibilityLabel : "";
   }
   std::unique_ptr<ui::TestApp> app;
 };
@@ -92,7 +109,7 @@ TEST_F(ModelSelectorTest, RowsMarkTheResolvedModelAndATapChoosesIt) {
   EXPECT_EQ(app->find(ui::byText("text-fast")), nullptr);
   EXPECT_EQ(app->find(ui::byId("customizeZorb")), nullptr) << "gate off";
 
-  app->tap(*app->find(ui::byAccessibilityLabel("Lab build")));
+  tapRow("Lab build");
   EXPECT_EQ(users->get(settings::selectedModelID), "lab");
 
   show({.isVoicePresented = false});
@@ -107,7 +124,7 @@ TEST_F(ModelSelectorTest, VoicesAreMarkedByNameAndChoosingOneUpdatesTheSessionAn
   EXPECT_EQ(rowLabels(), (std::vector<std::string>{"Juniper", "*Breeze"}));
   EXPECT_EQ(app->find(ui::byId("voiceSpeedMenu")), nullptr) << "speed gate off";
 
-  app->tap(*app->find(ui::byAccessibilityLabel("Juniper")));
+  tapRow("Juniper");
   EXPECT_EQ(users->get(settings::voiceModeSelectedVoice), "Juniper") << "the name, not the id";
   EXPECT_TRUE(users->doNotResetPersonality);
   EXPECT_EQ(calls, std::vector<std::string>{"session-update"});
@@ -176,6 +193,7 @@ TEST_F(ModelSelectorTest, TheCustomisationEntryClosesThePanelThenOpensTheScreen)
   show({});
   ASSERT_NE(app->find(ui::byId("customizeZorb")), nullptr);
   app->tap(*app->find(ui::byText("Customize Zorb")));
+  app->advance(0.1);
   EXPECT_EQ(calls, std::vector<std::string>{"customize, panel closed"});
 }
 
