@@ -44,6 +44,7 @@
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/render/layered_png.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/testing/test_app.h"
@@ -133,11 +134,12 @@ void finish(const std::shared_ptr<AppJob>& job) {
   say(std::string("screen: ") + (state && state->kind != session::ZorbState::Kind::login ? "main" : "sign-in"));
   int status = 0;
   if (job->options.pngPath) {
-    auto& window = *job->scene->window();
-    window.layoutIfNeeded();
+    // Every shown window of the scene, back to front.
+    auto& windows = job->scene->windows();
+    for (ui::Window* window : windows.windows()) window->layoutIfNeeded();
     ui::RenderOptions render;
     render.fonts = job->options.fonts;
-    if (auto written = ui::ViewRenderer::writePng(window, *job->options.pngPath, render); !written) {
+    if (auto written = ui::writeLayeredPng(windows.visibleWindows(), *job->options.pngPath, render); !written) {
       TerminalText(stderr).print("zorb: " + written.error().describe() + "\n");
       status = 1;
     } else {
@@ -392,6 +394,9 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
                                    // The standard error alert: one "Ok".
                                    say("alert: " + title + ": " + message);
                                    if (job->alerts) job->alerts->presentErrorAlert(std::move(message));
+                                 },
+                                 .addWindow = [job](std::shared_ptr<ui::Window> window, double level) {
+                                   if (job->scene) job->scene->windows().add(std::move(window), level);
                                  }});
   job->subscriptions.push_back(job->main->recorded.sink([job](const std::string& line) {
     job->activity();

@@ -13,8 +13,10 @@
 #include "app/shell/main/main_view_controller.h"
 #include "app/shell/main/main_sidebar.h"
 #include "app/shell/managers/user_settings.h"
+#include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/testing/test_app.h"
@@ -57,8 +59,21 @@ struct Screen {
   std::shared_ptr<shell::MainViewModel> model;
   std::shared_ptr<shell::MainViewController> controller;
   std::shared_ptr<shell::navigation::NavigationBarViewController> bar;
+  std::shared_ptr<shell::navigation::NavigationBarSupplementaryWindow> panel;
   runtime::Cancellable barHeight;
 };
+
+// The panel's gates: the customisation entry, the speed menu and the
+// autoplay switch shown, models from the backend's list.
+bool panelGate(const std::string& name) {
+  return name == "ios_use_backend_models" || name == "customize_zorb_enabled" ||
+         name == "allow_voice_speed_selection" || name == "voice_mode_autoplay_suggestions_enabled";
+}
+
+constexpr const char* kPanelVoices = R"({"voices": [
+    {"id": "juniper", "name": "Juniper", "description": "Open and upbeat"},
+    {"id": "breeze", "name": "Breeze", "description": "Calm and clear"},
+    {"id": "ember", "name": "Ember", "description": "Warm and confident"}], "personalities": []})";
 
 class Screens {
  public:
@@ -102,6 +117,21 @@ class Screens {
         s.credentials = &credentials_;
         return shell::makeMainSidebar(model, std::move(s));
       };
+      c.makeSupplementaryWindow = [this, raw, users, store](ui::Window& window) {
+        shell::navigation::SupplementaryWindowDependencies p;
+        p.panel.navigationBar = std::shared_ptr<chat::NavigationBarViewModel>(chat_, &chat_->navigationBarViewModel);
+        p.panel.userManager = users;
+        p.panel.mainViewModel = raw->model;
+        p.panel.checkGate = panelGate;
+        p.panel.dynamicConfig = [](const std::string& name) {
+          return name == "voice_mode_config" ? foundation::Json::parse(kPanelVoices) : foundation::Json::object();
+        };
+        p.panel.credentials = [this] { return credentials_.value(); };
+        p.selectedConversationID = [store] { return store->list().selectedConversation().conversationID; };
+        p.shortVersion = "1.0";
+        p.build = "1";
+        raw->panel = shell::navigation::NavigationBarSupplementaryWindow::createBeside(window, std::move(p));
+      };
       screen->controller = std::make_shared<shell::MainViewController>(std::move(c));
       screen->app->setRoot(screen->controller);
       screen->app->advance(0.1);
@@ -115,6 +145,10 @@ class Screens {
 
   void each(const std::function<void(Screen&)>& change) {
     for (auto& s : screens_) change(*s);
+  }
+  void closePanel() {
+    chat_->navigationBarViewModel.isPresentingSupplementary.send(false);
+    each([](Screen& s) { s.app->advance(0.6); });
   }
   void setAnonymous(bool temporary) {
     signedIn_ = false;
@@ -133,8 +167,24 @@ class Screens {
       (void)co_await runtime::sleep(std::chrono::milliseconds(30));
     }
     for (std::size_t i = 0; i < screens_.size(); ++i) {
-      screens_[i]->app->advance(0.1);
-      if (auto written = run_.draw(state, i, screens_[i]->app->window()); !written) co_return written;
+      Screen& screen = *screens_[i];
+      screen.app->advance(0.1);
+      // The panel's window covers the main one: its content is drawn over
+      // the main window for the picture and handed back after.
+      std::shared_ptr<ui::View> panel;
+      if (screen.panel && !screen.panel->isHidden()) {
+        screen.panel->layoutIfNeeded();
+        panel = screen.panel->rootViewController()->viewShared();
+        screen.app->window().addSubview(panel);
+        panel->setFrame(screen.app->window().bounds());
+        screen.app->window().layoutIfNeeded();
+      }
+      auto written = run_.draw(state, i, screen.app->window());
+      if (panel) {
+        screen.panel->addSubview(panel);
+        panel->setFrame(screen.panel->bounds());
+      }
+      if (!written) co_return written;
     }
     co_return Result<void>();
   }
@@ -210,8 +260,20 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   };
   const std::vector<Step> steps = {
       {"main-chat", [](Screens&) {}},
+      {"main-panel", [](Screens& s) { s.each([](Screen& screen) { if (screen.panel) screen.panel->presentSettled(); }); }},
+      {"main-panel-voice",
+       [](Screens& s) {
+         s.each([](Screen& screen) {
+           screen.model->isVoicePresented.send(true);
+           if (screen.panel) screen.panel->presentSettled();
+         });
+       }},
       {"main-swipe",
        [](Screens& s) {
+         s.each([](Screen& screen) {
+           screen.model->isVoicePresented.send(false);
+         });
+         s.closePanel();
          s.each([](Screen& screen) {
            auto& pager = *screen.controller->horizontalPager();
            pager.scrollView().setContentOffset({screen.model->sidebarsManager->sidebarWidth / 2, 0});
@@ -260,7 +322,7 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
 
 ScreenScene mainScene() {
   return {"main",
-          {"main-chat", "main-swipe", "main-sidebar", "main-lumora", "main-companions", "main-companions-grid",
+          {"main-chat", "main-panel", "main-panel-voice", "main-swipe", "main-sidebar", "main-lumora", "main-companions", "main-companions-grid",
            "main-companion-call", "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             auto shared = std::make_shared<SceneRun>(std::move(run));

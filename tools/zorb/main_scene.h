@@ -1,9 +1,10 @@
 // The main screen: signs in through the session job, sends the prompt
 // (PROMPT, else a default one) through the chat view model, then draws the
 // main screen with the transcript and the top bar over it on each page
-// ("main-chat", "main-sidebar", "main-lumora", "main-companions", ...), in
-// the middle of a swipe, in full-screen mode, and for an anonymous user
-// ("main-anonymous", "main-anonymous-temporary").
+// ("main-chat", "main-sidebar", "main-lumora", "main-companions", ...), with
+// the drop-down panel open in text and voice mode ("main-panel",
+// "main-panel-voice"), in the middle of a swipe, in full-screen mode, and
+// for an anonymous user ("main-anonymous", "main-anonymous-temporary").
 //
 //   zorb --png main.png --screen main-lumora --dark
 #pragma once

@@ -15,7 +15,9 @@
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
 #include "app/shell/main/main_sidebar.h"
+#include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 
@@ -123,6 +125,32 @@ void presentDebugSheet(std::shared_ptr<shell::MainScreenController> screen) {
   screen->mainViewController()->present(controller, true);
 }
 
+// The top bar's drop-down panel over the chat of this session.
+shell::navigation::SupplementaryWindowDependencies supplementaryWindowDependencies(
+    const AppMainScreenParts& parts, chat::ChatViewModel& chat, std::shared_ptr<session::ZorbModel> session,
+    std::shared_ptr<shell::MainViewModel> main) {
+  shell::navigation::SupplementaryWindowDependencies d;
+  d.panel.navigationBar = std::shared_ptr<chat::NavigationBarViewModel>(chat.shared_from_this(), &chat.navigationBarViewModel);
+  d.panel.userManager = main->userManager();
+  d.panel.mainViewModel = main;
+  d.panel.checkGate = parts.checkGate;
+  d.panel.dynamicConfig = [flags = parts.flags](const std::string& name) {
+    return flags ? foundation::Json::parse(flags->getDynamicConfig(name).value.dump()) : foundation::Json::object();
+  };
+  d.panel.credentials = [session] { return session->credentials.value(); };
+  d.panel.event = parts.event;
+  d.selectedConversationID = [store = chat.conversationsManager] {
+    return store->list().selectedConversation().conversationID;
+  };
+  d.shortVersion = parts.shortVersion.empty() ? std::nullopt : std::optional(parts.shortVersion);
+  d.build = parts.build.empty() ? std::nullopt : std::optional(parts.build);
+  if (parts.viewModel) {
+    d.sceneDidBecomeActive = &parts.viewModel->sceneDidBecomeActive;
+    d.sceneWillResignActive = &parts.viewModel->sceneWillResignActive;
+  }
+  return d;
+}
+
 }  // namespace
 
 std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts) {
@@ -226,6 +254,13 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       return shell::makeMainSidebar(model, std::move(s));
     };
     c.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+    c.makeSupplementaryWindow = [parts, chatParts, session, main = c.mainViewModel](ui::Window& window) {
+      if (!parts.addWindow) return;
+      auto panel = shell::navigation::NavigationBarSupplementaryWindow::createBeside(
+          window, supplementaryWindowDependencies(parts, *chatParts->chat, session, main));
+      const double level = panel->windowLevel();
+      parts.addWindow(std::move(panel), level);
+    };
     c.webHost = parts.webHost;
     c.presentAlert = parts.presentAlert;
     return std::make_shared<shell::MainViewController>(std::move(c));

@@ -41,6 +41,9 @@ struct AppMainScreenParts {
   // The chat screen's image page (feed and camera popover); none: no image
   // page.
   std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
+  // Puts a window of the main screen's own (the top bar's drop-down panel)
+  // into the scene at `level`; none: no such windows.
+  std::function<void(std::shared_ptr<ui::Window> window, double level)> addWindow;
 };
 
 std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts);

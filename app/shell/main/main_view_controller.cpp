@@ -60,6 +60,23 @@ std::vector<appui::HorizontalPagerDetent> MainViewController::pagesForSession() 
   return appui::mainPagerDetents(deps_.mainViewModel->enableAvatars());
 }
 
+void MainViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  makeSupplementaryWindowOnce();
+}
+
+void MainViewController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  makeSupplementaryWindowOnce();
+}
+
+void MainViewController::makeSupplementaryWindowOnce() {
+  ui::Window* window = view() ? view()->window() : nullptr;
+  if (madeSupplementaryWindow_ || !window || !deps_.makeSupplementaryWindow) return;
+  madeSupplementaryWindow_ = true;
+  deps_.makeSupplementaryWindow(*window);
+}
+
 void MainViewController::loadView() {
   auto root = std::make_shared<MainView>();
   root->setFrame({0, 0, 390, 844});

@@ -26,6 +26,7 @@
 #include "app/ui/main_horizontal_pager_view_controller.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/views/view_controller.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::shell {
 
@@ -45,6 +46,9 @@ struct MainViewControllerDependencies {
   chat::BackendProvider backend;
   std::string webHost;
   std::function<void(std::string title, std::string message)> presentAlert;
+  // Makes the top bar's drop-down panel window in the scene of `window`;
+  // called once, when the screen first appears in a window.
+  std::function<void(ui::Window& window)> makeSupplementaryWindow;
 };
 
 class MainViewController : public ui::ViewController {
@@ -60,6 +64,8 @@ class MainViewController : public ui::ViewController {
   ui::ViewController* contentViewController() const { return content_.get(); }
 
   void loadView() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   bool prefersStatusBarHidden() const { return deps_.mainViewModel->isFullscreenModeEnabled.value(); }
 
   // Moves the pager to the page of `layout`; an animated move does not
@@ -86,6 +92,8 @@ class MainViewController : public ui::ViewController {
   std::shared_ptr<appui::MainHorizontalPagerViewController> pager_;
   std::shared_ptr<ui::View> container_;
   std::shared_ptr<ui::View> contentContainer_;
+  bool madeSupplementaryWindow_ = false;
+  void makeSupplementaryWindowOnce();
   std::shared_ptr<ui::View> sidebarContainer_;
   std::shared_ptr<ui::ViewController> background_;
   std::shared_ptr<ui::ViewController> content_;

@@ -23,6 +23,7 @@ void SceneDelegate::connect(const ui::SceneConnectionOptions& options) {
   root_ = deps_.makeRoot();
   vm.window = window_;
   vm.rootViewController = root_;
+  windows_.add(window_);
   // Visible: the root controller loads and subscribes before any request.
   window_->setRootViewController(root_);
   window_->layoutIfNeeded();

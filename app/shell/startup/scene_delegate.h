@@ -33,6 +33,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_scene.h"
+#include "platform/ui/views/window_stack.h"
 
 namespace zorb::shell {
 
@@ -62,6 +63,8 @@ struct SceneDependencies {
 class SceneDelegate {
  public:
   explicit SceneDelegate(SceneDependencies dependencies);
+  SceneDelegate(const SceneDelegate&) = delete;
+  SceneDelegate& operator=(const SceneDelegate&) = delete;
 
   void connect(const ui::SceneConnectionOptions& options);
   void openURLContexts(const std::vector<ui::OpenURLContext>& contexts);
@@ -71,6 +74,8 @@ class SceneDelegate {
   void sceneDidDisconnect();
 
   const std::shared_ptr<ui::Window>& window() const { return window_; }
+  // Every window of the scene by level; the main one is added at connection.
+  ui::WindowStack& windows() { return windows_; }
   const std::shared_ptr<RootViewController>& root() const { return root_; }
 
   // Deletes every file and folder of `folder` (not hidden ones); stops at
@@ -82,6 +87,7 @@ class SceneDelegate {
 
   SceneDependencies deps_;
   std::shared_ptr<ui::Window> window_;
+  ui::WindowStack windows_;
   std::shared_ptr<RootViewController> root_;
   bool sceneDidBecomeActiveCalled_ = false;
 };

@@ -1,4 +1,5 @@
 #include "platform/ui/render/view_renderer.h"
+#include "platform/ui/render/layered_png.h"
 
 #include <cairo.h>
 
@@ -394,15 +395,22 @@ void ViewRenderer::draw(const View& view, GraphicsContext& ctx) { drawTree(view,
 
 Result<void> ViewRenderer::writePng(const View& view, const std::filesystem::path& path,
                                     const RenderOptions& options) {
-  Size s = view.bounds().size;
+  return writeLayeredPng({&view}, path, options);
+}
+
+Result<void> writeLayeredPng(const std::vector<const View*>& views, const std::filesystem::path& path,
+                             const RenderOptions& options) {
+  if (views.empty()) return Error("render", "nothing to draw");
+  const View& back = *views.front();
+  Size s = back.bounds().size;
   int w = std::max(1, static_cast<int>(std::ceil(s.width)));
   int h = std::max(1, static_cast<int>(std::ceil(s.height)));
-  TraitCollection traits = options.traits.value_or(view.traitCollection());
+  TraitCollection traits = options.traits.value_or(back.traitCollection());
   CairoContext ctx(w, h, options.scale, options.fonts, traits);
   ctx.fillRect({0, 0, s.width, s.height}, options.background);
   const RenderOptions* saved = gBitmapOptions;
   gBitmapOptions = &options;
-  draw(view, ctx);
+  for (const View* view : views) ViewRenderer::draw(*view, ctx);
   gBitmapOptions = saved;
   return ctx.writePng(path);
 }

@@ -1,0 +1,22 @@
+// writeLayeredPng: several views of one size drawn over each other into one
+// PNG, the first at the back: the shown windows of a scene, as a person
+// sees them. Draws as ViewRenderer does; a material in a front view blurs
+// what the views behind it drew.
+//
+// Lives on the main loop (it reads views).
+//
+//   writeLayeredPng(stack.visibleWindows(), "/tmp/scene.png", {.fonts = fonts});
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/ui/render/view_renderer.h"
+
+namespace zorb::ui {
+
+// An error when `views` is empty or the file cannot be written.
+Result<void> writeLayeredPng(const std::vector<const View*>& views, const std::filesystem::path& path,
+                             const RenderOptions& options = {});
+
+}  // namespace zorb::ui
