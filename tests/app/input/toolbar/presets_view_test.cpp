@@ -8,12 +8,14 @@
 #include <set>
 
 #include "app/input/review_looks.h"
+#include "app/models/typeaheads.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/devbackend/toolbar_flag_values.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
@@ -98,6 +100,28 @@ TEST_F(PresetsTest, TheConfigListOrTheDefaultsWithAWarning) {
   }
   config_ = Json::parse(R"({"presets":[{"title":"Fix my photo","action":"editImage"}]})");
   EXPECT_EQ(Presets::load(env()).front().displayIcon(), (models::Preset::Icon{false, "circle"}));
+}
+
+TEST_F(PresetsTest, TheDevelopmentFlagValuesDecodeWithoutFallingBack) {
+  for (const char* provider : {"zorb", "bing"}) {
+    const auto values = Json::parse(devbackend::toolbarFlagValues(provider).dump());
+    config_ = values["dynamic_configs"]["presets_config"];
+    logs_.clear();
+    const auto presets = Presets::load(env());
+    EXPECT_TRUE(logs_.empty());
+    ASSERT_EQ(presets.size(), 7u);
+    EXPECT_EQ(presets[3].action, Action::photosTemplate);
+    const auto typeaheads = models::TypeaheadsConfig::fromDynamicConfig(
+        values["dynamic_configs"]["ios_typeaheads_config"], [](int, std::string_view) {});
+    ASSERT_TRUE(typeaheads) << provider;
+    EXPECT_EQ(typeaheads->provider, std::string(provider) == "zorb" ? models::TypeaheadsConfig::Provider::zorb
+                                                                     : models::TypeaheadsConfig::Provider::bing);
+  }
+  // Values already named are left alone.
+  nlohmann::json values = {{"feature_gates", {{"brave_autocomplete_enabled", false}}}};
+  devbackend::addToolbarFlagValues(values);
+  EXPECT_FALSE(values["feature_gates"]["brave_autocomplete_enabled"].get<bool>());
+  EXPECT_TRUE(values["dynamic_configs"].contains("presets_config"));
 }
 
 TEST_F(PresetsTest, EachTapLogsResetsTheCompositionAndRunsItsAction) {
