@@ -19,5 +19,9 @@ ui::Node composerModelMenuScreen();
 // The follow-up rows above the bar: with the steering chip, chips alone,
 // the steering chip alone.
 ui::Node toolbarFollowUpsScreen();
+// The preset row of an empty chat over the bar, with the companion tile.
+ui::Node toolbarPresetsScreen();
+// The typeahead row over the bar while typing.
+ui::Node toolbarTypeaheadsScreen();
 
 }  // namespace zorb::tools
