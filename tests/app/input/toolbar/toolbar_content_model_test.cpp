@@ -6,7 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/input/review_looks.h"
+#include "app/input/toolbar/toolbar_view.h"
+#include "app/input/toolbar_input_view.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 
 namespace zorb::input {
 namespace {
@@ -98,6 +107,66 @@ TEST_F(ToolbarContentModelTest, TheSwipeAndTheClearedTextPauseButtonsAndPresets)
   EXPECT_FALSE(content_->canShowPresets());
   EXPECT_FALSE(ToolbarRows::showPresets(content_->rowInputs({})));
   runUntil([&] { return content_->canShowPresets(); });
+}
+
+TEST_F(ToolbarContentModelTest, TheRowsStandAboveTheToolbarWithoutChangingItsHeight) {
+  send("Plan a weekend in Lisbon and suggest more [effort:low]");
+  runUntil([&] { return !content_->followUpSuggestions().empty() && content_->steering().option(); });
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
+  ui::RenderOptions options;
+  if (auto made = ui::FreeTypeTextMeasurer::create()) {
+    fonts = std::move(made).value();
+    options.fonts = fonts.get();
+  }
+  auto toolbar = std::make_shared<ToolbarViewModel>(nullptr, nullptr);
+  const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
+  std::filesystem::create_directories(dir);
+  for (const auto& look : testing::reviewLooks()) {
+    for (const bool inline_ : {false, true}) {
+      auto keyboard = std::make_shared<bool>(false);
+      auto redraw = std::make_shared<ui::ObservableObject>();
+      ui::TestApp app(ui::TestAppOptions{.screen = look.size, .traits = look.traits, .measurer = fonts.get()});
+      ui::Node view = ToolbarView({.toolbar = toolbar,
+                                   .chat = vm_,
+                                   .composer = composer_,
+                                   .content = content_,
+                                   .gate = [inline_](const std::string& g) {
+                                     return inline_ && g == "ios_inline_follow_ups_enabled";
+                                   },
+                                   .inputs = [keyboard] { return ToolbarRowInputs{.isKeyboardPresented = *keyboard}; },
+                                   .makeInputBar = [this](bool, bool) {
+                                     return ToolbarInputView({.composer = composer_,
+                                                              .credentials = CredentialsKind::authed})
+                                         .padding(ui::Edge::horizontal, 12)
+                                         .padding(ui::Edge::bottom, 8);
+                                   }});
+      app.setRoot(Component([view, redraw](ui::BuildContext& ctx) {
+        ctx.observe(redraw);
+        return VStack({Spacer(), view}).background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)));
+      }));
+      app.advance(0.3);
+      const ui::View* bar = app.find(ui::byId("toolbarView"));
+      const ui::View* anchor = app.find(ui::byId("toolbarRowsAnchor"));
+      ASSERT_TRUE(bar && anchor) << look.name;
+      const ui::Rect withRows = app.frameInWindow(*bar);
+      const ui::View* row = app.find(ui::byId(inline_ ? "steering:thinkHarder" : "followUpsView"));
+      ASSERT_NE(row, nullptr) << look.name << inline_;
+      // The row ends on the toolbar's top edge, outside its frame.
+      EXPECT_LE(app.frameInWindow(*row).maxY(), app.frameInWindow(*anchor).minY() + 0.5) << look.name;
+      EXPECT_EQ(toolbar->toolbarContentSize.value(), withRows.size) << look.name;
+      EXPECT_TRUE(ui::ViewRenderer::writePng(
+          app.window(), dir / (std::string("toolbar_rows_") + (inline_ ? "steering_" : "follow_ups_") + look.name + ".png"),
+          options));
+
+      // The keyboard hides the rows; the toolbar keeps its height.
+      *keyboard = true;
+      redraw->objectWillChange();
+      app.advance(0.3);
+      EXPECT_EQ(app.find(ui::byId(inline_ ? "steering:thinkHarder" : "followUpsView")), nullptr) << look.name;
+      EXPECT_NEAR(app.frameInWindow(*app.find(ui::byId("toolbarView"))).size.height, withRows.size.height, 0.01)
+          << look.name;
+    }
+  }
 }
 
 }  // namespace
