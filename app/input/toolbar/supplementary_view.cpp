@@ -71,6 +71,7 @@ ui::Node actionsList(const SupplementaryEnvironment& env, bool regularWidth) {
                       ? HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, std::move(groups))
                       : VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(groups));
   return list.font(ui::Font::preferred(ui::TextStyle::title2))
+      .fixedSize(false, true)
       .frame(std::nullopt, std::nullopt, 680, std::nullopt, std::nullopt, std::nullopt, ui::Alignment::center())
       .padding(ui::Edge::trailing, regularWidth ? 64 : 12)
       .accessibilityIdentifier("supplementaryActions");

@@ -150,7 +150,7 @@ TEST_F(SupplementaryTest, ListsLayoutsAndTheKeptPhotosChoice) {
 
   // A tap outside the rows closes.
   ASSERT_TRUE(toolbar_->isPresentingSupplementary());
-  again.tap(ui::Point{200, 100});
+  again.tap(ui::Point{370, 420});
   again.advance(0.1);
   EXPECT_FALSE(toolbar_->isPresentingSupplementary());
 }
