@@ -6,6 +6,7 @@
 #include "app/input/toolbar/follow_ups_view.h"
 #include "app/input/toolbar/model_selector.h"
 #include "app/input/toolbar/presets_view.h"
+#include "app/input/toolbar/supplementary_view.h"
 #include "app/input/toolbar/typeaheads_view.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/input/toolbar_footer_view.h"
@@ -175,6 +176,25 @@ ui::Node toolbarTypeaheadsScreen() {
                      .padding(ui::Edge::horizontal, 12)
                      .padding(ui::Edge::bottom, 8)})
       .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)));
+}
+
+ui::Node toolbarSupplementaryScreen() {
+  auto toolbar = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
+  toolbar->setPresentingSupplementary(true);
+  auto c = composer(nullptr);
+  input::SupplementaryEnvironment env{
+      .toolbar = toolbar,
+      .composer = c,
+      .recentPhotos =
+          [] {
+            std::vector<input::RecentPhoto> photos;
+            for (const char* id : {"A/L0/001", "B/L0/001", "C/L0/001", "D/L0/001"}) photos.push_back({{id}, std::nullopt});
+            return photos;
+          },
+      .isPhotosExpanded = [] { return true; }};
+  // The panel over the bar it opened from.
+  return ZStack({atBottom(input::ToolbarInputView({.composer = c, .credentials = input::CredentialsKind::authed})),
+                 input::ToolbarSupplementaryView(env)});
 }
 
 }  // namespace zorb::tools

@@ -23,5 +23,7 @@ ui::Node toolbarFollowUpsScreen();
 ui::Node toolbarPresetsScreen();
 // The typeahead row over the bar while typing.
 ui::Node toolbarTypeaheadsScreen();
+// The supplementary panel open over the bar, recent photos expanded.
+ui::Node toolbarSupplementaryScreen();
 
 }  // namespace zorb::tools
