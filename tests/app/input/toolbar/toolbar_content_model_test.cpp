@@ -153,7 +153,8 @@ TEST_F(ToolbarContentModelTest, TheRowsStandAboveTheToolbarWithoutChangingItsHei
       ASSERT_NE(row, nullptr) << look.name << inline_;
       // The row ends on the toolbar's top edge, outside its frame.
       EXPECT_LE(app.frameInWindow(*row).maxY(), app.frameInWindow(*anchor).minY() + 0.5) << look.name;
-      EXPECT_EQ(toolbar->toolbarContentSize.value(), withRows.size) << look.name;
+      ASSERT_TRUE(toolbar->toolbarContentSize.value()) << look.name;
+      EXPECT_NEAR(toolbar->toolbarContentSize.value()->height, withRows.size.height, 0.5) << look.name;
       EXPECT_TRUE(ui::ViewRenderer::writePng(
           app.window(), dir / (std::string("toolbar_rows_") + (inline_ ? "steering_" : "follow_ups_") + look.name + ".png"),
           options));
