@@ -5,6 +5,7 @@
 #include "app/input/toolbar_passthrough_view.h"
 #include "app/ui/ignores_keyboard_hosting_controller.h"
 #include "platform/ui/core/text_style.h"
+#include "platform/ui/views/layout_guide.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::input {
