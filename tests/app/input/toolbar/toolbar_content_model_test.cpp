@@ -20,6 +20,7 @@
 namespace zorb::input {
 namespace {
 
+using namespace ui::nodes;
 using State = models::Message::State::Case;
 
 class ToolbarContentModelTest : public chat::testing::ChatViewModelFixture {

@@ -66,7 +66,7 @@ TEST_F(ToolbarViewControllerTest, BeforeSystem26TheToolbarRidesOnTheKeyboardFrom
     EXPECT_EQ(controller->followsSafeArea(), c.followsSafeArea) << c.major;
     // Keyboard down: both guides sit on the bottom safe area (844 - 34).
     EXPECT_NEAR(hostedBottom(*controller), 810, 0.5) << c.major;
-    app_->showKeyboard(336);
+    app_->window().showKeyboard(336);
     app_->advance(0.5);
     EXPECT_NEAR(hostedBottom(*controller), c.followsSafeArea ? 810 : 844 - 336, 0.5) << c.major;
     // The band reaches the bottom edge, its tracking strip 100 points high
