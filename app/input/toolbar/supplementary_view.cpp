@@ -197,13 +197,13 @@ ui::Node ToolbarSupplementaryView(SupplementaryEnvironment env) {
     ui::Node content = ZStack({actions, shown ? photosSection(env, largeWidth) : EmptyNode()});
 
     auto toolbar = env.toolbar;
-    ui::Node root = ColorNode(ui::Color::clear())
+    // Touches the rows do not take reach the whole panel's gestures.
+    ui::Node root = ZStack({ColorNode(ui::Color::clear()), content})
                         .contentShape({ui::ShapeKind::rectangle})
                         .onTapGesture([toolbar] { close(toolbar); })
                         .simultaneousGesture(ui::Gesture::drag(10, [toolbar](const ui::DragValue& v) {
                           if (Supplementary::dragCloses(v.translation.y)) close(toolbar);
-                        }))
-                        .overlay(content);
+                        }));
     if (toolbar) {
       ctx.observe(toolbar);
       root = root.onReceive([toolbar, frame] {

@@ -49,9 +49,9 @@ ui::Node ToolbarAllowHitTest(ui::Node content, const std::shared_ptr<ToolbarView
     auto r = ctx.state<std::shared_ptr<ToolbarHitTestRegion>>(
                     std::make_shared<ToolbarHitTestRegion>(weak, key, isActive))
                  .get();
-    // A change of the switch since the last evaluation.
-    if (r->isActive() != isActive) r->activeChanged(isActive);
     return appui::readFrame(content, ui::CoordinateSpace::global(), [r](ui::Rect frame) { r->frameChanged(frame); })
+        .onChange(isActive, std::function<void(const bool&, const bool&)>(
+                                [r](const bool&, const bool& now) { r->activeChanged(now); }))
         .onAppear([r] { r->appeared(); })
         .onDisappear([r] { r->disappeared(); });
   });

@@ -47,9 +47,9 @@ void ToolbarViewController::loadView() {
   auto trailing = background_->trailingAnchor().constraintEqualTo(root->safeAreaLayoutGuide()->trailingAnchor());
   trailing->priority = ui::LayoutPriority::defaultHigh;
   widthConstraint_ = background_->widthAnchor().constraintLessThanOrEqualToConstant(scaledMaxWidth(root->traitCollection()));
-  auto trackingBottom =
-      followsSafeArea_ ? tracking_->bottomAnchor().constraintEqualTo(background_->safeAreaLayoutGuide()->bottomAnchor())
-                       : tracking_->bottomAnchor().constraintEqualTo(background_->keyboardLayoutGuide()->topAnchor());
+  const ui::LayoutAnchor guide =
+      followsSafeArea_ ? root->safeAreaLayoutGuide()->bottomAnchor() : root->keyboardLayoutGuide()->topAnchor();
+  auto trackingBottom = tracking_->bottomAnchor().constraintEqualTo(guide);
   ui::LayoutConstraint::activate({
       leading,
       trailing,
@@ -61,6 +61,9 @@ void ToolbarViewController::loadView() {
       tracking_->trailingAnchor().constraintEqualTo(background_->trailingAnchor()),
       tracking_->topAnchor().constraintEqualTo(background_->topAnchor()),
       trackingBottom,
+      // The band's top follows the strip's: the band is laid out before its
+      // subviews, so it takes its height from the guide directly.
+      background_->topAnchor().constraintEqualTo(guide, -kTrackingHeight),
   });
 
   hosting_ = std::make_shared<appui::IgnoresKeyboardHostingController>(d_.content, true);

@@ -53,9 +53,11 @@ TEST(ToolbarAllowHitTestTest, OnlyLiveRegionsTakeTouchesThroughThePassThroughRoo
   auto toolbar = std::make_shared<ToolbarViewModel>(nullptr, nullptr);
   ui::TestApp app;
   auto active = std::make_shared<bool>(true);
+  auto shown = std::make_shared<bool>(true);
   auto model = std::make_shared<ui::ObservableObject>();
-  app.setRoot(Component([toolbar, active, model](ui::BuildContext& ctx) {
+  app.setRoot(Component([toolbar, active, shown, model](ui::BuildContext& ctx) {
     ctx.observe(model);
+    if (!*shown) return VStack({Spacer()});
     return VStack({Spacer(), ToolbarAllowHitTest(ColorNode(ui::Color::white()).frame(80, 40).accessibilityIdentifier("jump"),
                                                  toolbar, "JumpDownWrapper", *active)});
   }));
@@ -88,7 +90,8 @@ TEST(ToolbarAllowHitTestTest, OnlyLiveRegionsTakeTouchesThroughThePassThroughRoo
   EXPECT_EQ(toolbar->toolbarAllowHitTest.at("JumpDownWrapper"), region);
 
   // Off screen: gone.
-  app.setRoot(EmptyNode());
+  *shown = false;
+  model->objectWillChange();
   app.advance(0.1);
   EXPECT_FALSE(toolbar->toolbarAllowHitTest.contains("JumpDownWrapper"));
 }

@@ -127,22 +127,23 @@ TEST_F(ToolbarContentModelTest, TheRowsStandAboveTheToolbarWithoutChangingItsHei
       auto keyboard = std::make_shared<bool>(false);
       auto redraw = std::make_shared<ui::ObservableObject>();
       ui::TestApp app(ui::TestAppOptions{.screen = look.size, .traits = look.traits, .measurer = fonts.get()});
-      ui::Node view = ToolbarView({.toolbar = toolbar,
-                                   .chat = vm_,
-                                   .composer = composer_,
-                                   .content = content_,
-                                   .gate = [inline_](const std::string& g) {
-                                     return inline_ && g == "ios_inline_follow_ups_enabled";
-                                   },
-                                   .inputs = [keyboard] { return ToolbarRowInputs{.isKeyboardPresented = *keyboard}; },
-                                   .makeInputBar = [this](bool, bool) {
-                                     return ToolbarInputView({.composer = composer_,
-                                                              .credentials = CredentialsKind::authed})
-                                         .padding(ui::Edge::horizontal, 12)
-                                         .padding(ui::Edge::bottom, 8);
-                                   }});
-      app.setRoot(Component([view, redraw](ui::BuildContext& ctx) {
+      // The host draws the toolbar again when what it knows changes.
+      app.setRoot(Component([this, toolbar, keyboard, inline_, redraw](ui::BuildContext& ctx) {
         ctx.observe(redraw);
+        ui::Node view = ToolbarView({.toolbar = toolbar,
+                                       .chat = vm_,
+                                       .composer = composer_,
+                                       .content = content_,
+                                       .gate = [inline_](const std::string& g) {
+                                         return inline_ && g == "ios_inline_follow_ups_enabled";
+                                       },
+                                       .inputs = [keyboard] { return ToolbarRowInputs{.isKeyboardPresented = *keyboard}; },
+                                       .makeInputBar = [this](bool, bool) {
+                                         return ToolbarInputView({.composer = composer_,
+                                                                  .credentials = CredentialsKind::authed})
+                                             .padding(ui::Edge::horizontal, 12)
+                                             .padding(ui::Edge::bottom, 8);
+                                       }});
         return VStack({Spacer(), view}).background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)));
       }));
       app.advance(0.3);
