@@ -193,7 +193,9 @@ ui::Node toolbarSupplementaryScreen() {
           },
       .isPhotosExpanded = [] { return true; }};
   // The panel over the bar it opened from.
+  // The panel's window blurs the screen behind it; a veil stands in here.
   return ZStack({atBottom(input::ToolbarInputView({.composer = c, .credentials = input::CredentialsKind::authed})),
+                 ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.85)),
                  input::ToolbarSupplementaryView(env)});
 }
 
