@@ -5,15 +5,20 @@
 #include "app/chat/model_list_refresh.h"
 #include "app/input/toolbar/follow_ups_view.h"
 #include "app/input/toolbar/model_selector.h"
+#include "app/input/toolbar/presets_view.h"
+#include "app/input/toolbar/supplementary_view.h"
+#include "app/input/toolbar/typeaheads_view.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/input/toolbar_footer_view.h"
 #include "app/input/toolbar_input_view.h"
 #include "app/ui/attachment_asset_store.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/ui/core/system_color.h"
 #include "zorb_api/chat.pb.h"
 #include "tools/devbackend/model_list_routes.h"
+#include "tools/devbackend/toolbar_flag_values.h"
 
 namespace zorb::tools {
 
@@ -135,6 +140,63 @@ ui::Node toolbarFollowUpsScreen() {
                      .padding(ui::Edge::horizontal, 12)
                      .padding(ui::Edge::bottom, 8)})
       .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)));
+}
+
+ui::Node toolbarPresetsScreen() {
+  const auto values = foundation::Json::parse(devbackend::toolbarFlagValues().dump());
+  auto c = composer(nullptr);
+  input::PresetsEnvironment env{
+      .composer = c,
+      .toolbar = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr),
+      .gate = [](const std::string& g) { return g == "ios_show_avatar_presets"; },
+      .dynamicConfig = [values](const std::string& name) { return values["dynamic_configs"].value(name, foundation::Json()); },
+      .companionSettings = [] {
+        return input::PresetCompanionSettings{.lastConversationAvatar = input::PresetCompanion{"mirel", "Mirel", "mirel", false}};
+      }};
+  // The row stands above the bar of an empty chat, edge to edge.
+  return VStack({Spacer(), input::PresetsView(env).padding(ui::Edge::bottom, 8),
+                 input::ToolbarInputView({.composer = c, .credentials = input::CredentialsKind::authed})
+                     .padding(ui::Edge::horizontal, 12)
+                     .padding(ui::Edge::bottom, 8)})
+      .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)));
+}
+
+ui::Node toolbarTypeaheadsScreen() {
+  auto c = composer(nullptr);
+  c->resizableTextFieldModel().currentText.send("weather in lis");
+  models::Typeaheads typeaheads;
+  typeaheads.original = "weather in lis";
+  for (const char* query : {"weather in lisbon", "weather in lisbon tomorrow", "weather in lisbon in may"}) {
+    models::Typeahead t;
+    t.query = query;
+    typeaheads.typeaheads.push_back(t);
+  }
+  return VStack({Spacer(), input::TypeaheadsView({.typeaheads = typeaheads, .composer = c}),
+                 input::ToolbarInputView({.composer = c, .credentials = input::CredentialsKind::authed})
+                     .padding(ui::Edge::horizontal, 12)
+                     .padding(ui::Edge::bottom, 8)})
+      .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)));
+}
+
+ui::Node toolbarSupplementaryScreen() {
+  auto toolbar = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
+  toolbar->setPresentingSupplementary(true);
+  auto c = composer(nullptr);
+  input::SupplementaryEnvironment env{
+      .toolbar = toolbar,
+      .composer = c,
+      .recentPhotos =
+          [] {
+            std::vector<input::RecentPhoto> photos;
+            for (const char* id : {"A/L0/001", "B/L0/001", "C/L0/001", "D/L0/001"}) photos.push_back({{id}, std::nullopt});
+            return photos;
+          },
+      .isPhotosExpanded = [] { return true; }};
+  // The panel over the bar it opened from.
+  // The panel's window blurs the screen behind it; a veil stands in here.
+  return ZStack({atBottom(input::ToolbarInputView({.composer = c, .credentials = input::CredentialsKind::authed})),
+                 ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.85)),
+                 input::ToolbarSupplementaryView(env)});
 }
 
 }  // namespace zorb::tools

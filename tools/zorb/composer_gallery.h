@@ -19,5 +19,11 @@ ui::Node composerModelMenuScreen();
 // The follow-up rows above the bar: with the steering chip, chips alone,
 // the steering chip alone.
 ui::Node toolbarFollowUpsScreen();
+// The preset row of an empty chat over the bar, with the companion tile.
+ui::Node toolbarPresetsScreen();
+// The typeahead row over the bar while typing.
+ui::Node toolbarTypeaheadsScreen();
+// The supplementary panel open over the bar, recent photos expanded.
+ui::Node toolbarSupplementaryScreen();
 
 }  // namespace zorb::tools

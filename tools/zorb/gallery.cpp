@@ -338,6 +338,8 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"reply-image-finished", [] { return conversation::reply::replyStateScreen("image-finished"); }},
       {"composer-model-menu", composerModelMenuScreen},
       {"toolbar-follow-ups", toolbarFollowUpsScreen},
+      {"toolbar-presets", toolbarPresetsScreen}, {"toolbar-typeaheads", toolbarTypeaheadsScreen},
+      {"toolbar-supplementary", toolbarSupplementaryScreen},
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
       {"voice-mode-connecting", voiceModeConnectingScreen}, {"voice-mode-ready", voiceModeReadyScreen}, {"voice-mode-rate-limited", voiceModeRateLimitedScreen}, {"voice-mode-poor-connection", voiceModePoorConnectionScreen}, {"voice-mode-presets", voiceModePresetsScreen}, {"voice-mode-camera", voiceModeCameraScreen}, {"voice-mode-companion-camera", voiceModeCompanionCameraScreen},

@@ -33,6 +33,7 @@
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/flag_values.h"
+#include "tools/devbackend/toolbar_flag_values.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -290,6 +291,7 @@ int runSignIn(const foundation::AppHome& home, const SignInJobOptions& options, 
   devbackend::serveAnnouncementPictures(run.site);
   auto values = devbackend::developmentFlagValues(run.site.baseURL());
   devbackend::addCompanionFlagValues(values);
+  devbackend::addToolbarFlagValues(values);
   if (!options.trafficBanner) values["dynamic_configs"]["traffic_banner_ios_config"]["banners"] = nlohmann::json::array();
   const auto flagsFile = home.root() / "development-flags.json";
   if (!(std::ofstream(flagsFile) << values.dump())) return run.fail("the flag values could not be written");

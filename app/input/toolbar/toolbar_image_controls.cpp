@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/input/toolbar/toolbar_allow_hit_test.h"
 #include "app/ui/avatar_and_effect_views.h"
 #include "app/ui/view_utilities.h"
 #include "platform/runtime/cancellable.h"
@@ -41,12 +42,7 @@ ui::Node ToolbarImageControls(ToolbarImageControlsOptions options) {
     }
     std::weak_ptr<ToolbarViewModel> weak = options.toolbar;
     if (options.toolbar) {
-      controls = appui::readFrame(controls, ui::CoordinateSpace::global(), [weak](ui::Rect frame) {
-                   if (auto t = weak.lock()) t->toolbarAllowHitTest["ImageToolbarInputView"] = frame;
-                 })
-                     .onDisappear([weak] {
-                       if (auto t = weak.lock()) t->toolbarAllowHitTest.erase("ImageToolbarInputView");
-                     });
+      controls = ToolbarAllowHitTest(controls, options.toolbar, "ImageToolbarInputView");
       controls = appui::readContentSize(controls, [weak](ui::Size size) {
         if (auto t = weak.lock()) t->toolbarImageControlsSize.send(size);
       });

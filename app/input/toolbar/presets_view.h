@@ -1,0 +1,120 @@
+// PresetsView: the row of preset tiles above the composer of an empty chat,
+// shortcuts into one feature each (voice, images, camera, files, the
+// customisation screen). The list comes from the dynamic config
+// "presets_config", read once when the row is made; a missing or unreadable
+// config gives the six built-in presets, with the warning "FALLING BACK to
+// default presets". While the gate "ios_show_avatar_presets" is on and the
+// user's settings allow it, the row starts with a tile that calls the
+// companion the user last talked to.
+//
+// A tap logs "preset_selected" (its "action" is the preset's title), clears
+// the composition's editing flags and tool overrides, and then runs the
+// preset's action.
+//
+// Declarative node; built on the main loop.
+//
+//   Node row = PresetsView(env);   // env: composer, toolbar, gates, config, main-screen hooks
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/input/composition_manager.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+#include "app/models/presets.h"
+#include "app/telemetry/analytics_value.h"
+#include "app/telemetry/log_level.h"
+#include "platform/foundation/json_fwd.h"
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::input {
+
+// The companion of the companion tile, as the companion settings describe it.
+struct PresetCompanion {
+  std::string id;
+  std::string name;
+  // The avatar's image asset.
+  std::string imageName;
+  // None: not known to be safe for everyone.
+  std::optional<bool> nsfw;
+};
+
+// The user settings the companion tile depends on.
+struct PresetCompanionSettings {
+  std::optional<PresetCompanion> lastConversationAvatar;
+  bool enableCharacters = true;
+  bool enableKidsMode = false;
+  bool enableNSFWVoice = true;
+  std::optional<std::int64_t> birthYear;
+  // Whether someone born in the year is at least the age; none: never.
+  std::function<bool(std::int64_t minimumAge, std::int64_t birthYear)> birthYearMeetsMinimumAge;
+};
+
+// The row's neighbours, as the hosts fill them. A hook left empty makes its
+// preset do nothing beyond the log and the composition reset.
+struct PresetsEnvironment {
+  std::shared_ptr<CompositionManager> composer;
+  std::shared_ptr<ToolbarViewModel> toolbar;
+  std::function<bool(const std::string& gate)> gate;
+  // The value of a dynamic config; null when there is none.
+  std::function<foundation::Json(const std::string& name)> dynamicConfig;
+  std::function<void(std::string_view line, telemetry::LogLevel level)> log;
+  std::function<void(const std::string& name, const telemetry::AnalyticsProperties& properties,
+                     const telemetry::Trackers& trackers)>
+      logEvent;
+  // The main screen: a new voice conversation from the input bar, the
+  // customisation screen, the image page, a call with a companion.
+  std::function<void()> startNewAudioConversation;
+  std::function<void()> showCustomizeZorb;
+  std::function<void()> showImagePage;
+  std::function<void(const std::string& companionID)> startCompanionCall;
+  std::function<PresetCompanionSettings()> companionSettings;
+};
+
+struct Presets {
+  static constexpr double kMinimumAdultAge = 18;
+
+  // The presets of the config, or the built-in defaults with a warning.
+  static std::vector<models::Preset> load(const PresetsEnvironment& env);
+  // Adult content: kids mode off, NSFW voice on and a birth year known to
+  // meet 18. An unknown birth year does not meet it.
+  static bool adultContentAllowed(const PresetCompanionSettings& settings);
+  // The companion the row starts with; none while the gate is off, without
+  // a last companion, with companions switched off, or when the companion
+  // is not known to be safe and adult content is not allowed.
+  static std::optional<PresetCompanion> companionTile(const PresetsEnvironment& env);
+  // The tap of a preset tile.
+  static void tap(const PresetsEnvironment& env, const models::Preset& preset);
+  // The companion tile shows its loading ring and "Loading...".
+  static bool companionLoading(bool hasAvatarModel, bool isDownloading, double progress,
+                               bool isLoadingAllRequiredResources);
+};
+
+// One tile: the icon (`length` square) and the title on a card.
+ui::Node PresetView(const models::Preset& preset, std::function<void()> action, double horizontalSpacing = 8,
+                    double padding = 16, double length = 24);
+
+// The companion tile; `progress` is its resources' loading progress, none
+// while nothing loads.
+struct CompanionPresetOptions {
+  PresetCompanion character;
+  std::function<void()> action;
+  // Returns the loading progress in 0...1 while the companion's resources
+  // load; none: nothing loads.
+  std::function<std::optional<double>()> loadingProgress;
+  bool shimmer = false;
+  double horizontalPadding = 16;
+  double verticalPadding = 14;
+  double verticalSpacing = 10;
+  double cornerRadius = 24;
+};
+ui::Node CompanionPresetView(CompanionPresetOptions options);
+
+ui::Node PresetsView(PresetsEnvironment env);
+
+}  // namespace zorb::input

@@ -1,0 +1,97 @@
+// ToolbarContentModel: what the toolbar's content keeps up to date while it
+// is on screen: whether the selected conversation is empty, the last reply's
+// follow-up suggestions, the model-steering offer, the temporary-chat flag,
+// and the two short pauses of the toolbar (button presses after a swipe that
+// dismissed the keyboard, the presets after the program cleared the text).
+//
+// - On appearing it reads the selected conversation once (emptiness and the
+//   last message's suggestions).
+// - Changed messages reach it at most once per 0.2 s (the latest kept) on two
+//   paths: one that looks at the suggestions, and one that looks at the
+//   effort, the presence of generated images and the first-token time;
+//   a change that leaves what a path looks at as it was is dropped. Messages
+//   of other conversations change nothing.
+// - Selecting another conversation and starting a regeneration empty the
+//   suggestions and clear the offer; another conversation and a temporary
+//   chat also clear the composer's typeahead suggestions.
+// `changed` fires after every change of what the rows show.
+//
+// Lives on the main loop; made with `create` (its subscriptions and timers
+// hold it weakly).
+//
+//   auto content = ToolbarContentModel::create({.loop = loop, .chat = chat, .composer = composer});
+//   content->appeared();
+//   if (ToolbarRows::showFollowUps(content->rowInputs(keyboardShown, gate))) ...
+#pragma once
+
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "app/chat/chat_view_model.h"
+#include "app/input/composition_manager.h"
+#include "app/input/toolbar/model_steering.h"
+#include "app/input/toolbar/toolbar_rows.h"
+#include "app/models/follow_up_suggestion.h"
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/passthrough_subject.h"
+
+namespace zorb::input {
+
+class ToolbarContentModel : public std::enable_shared_from_this<ToolbarContentModel> {
+ public:
+  struct Dependencies {
+    runtime::MainLoop& loop;
+    std::shared_ptr<chat::ChatViewModel> chat;
+    std::shared_ptr<CompositionManager> composer;
+  };
+
+  static std::shared_ptr<ToolbarContentModel> create(Dependencies dependencies);
+
+  // The content came on screen / left it: subscriptions start / end.
+  void appeared();
+  void disappeared() { subscriptions_.clear(); }
+
+  bool isConversationEmpty() const { return isConversationEmpty_; }
+  bool isTemporaryChat() const { return isTemporaryChat_; }
+  const std::vector<models::FollowUpSuggestion>& followUpSuggestions() const { return followUpSuggestions_; }
+  const ModelSteeringOffer& steering() const { return steering_; }
+
+  // ---- Pauses ----
+  bool allowsButtonPresses() const { return allowsButtonPresses_; }
+  // A drag in the toolbar; when it dismisses the keyboard, the composer's
+  // field resigns and button presses pause for 1.0 s (or until the keyboard
+  // has hidden). True when it did.
+  bool dragged(double translationX, double translationY, bool hasTextSelection);
+  void keyboardDidHide();
+  bool canShowPresets() const { return canShowPresets_; }
+  // The program set the composer's text: an empty text hides the presets
+  // for 0.5 s.
+  void textSetByProgram(const std::string& text);
+
+  // The row inputs this model knows; the caller adds the rest.
+  ToolbarRowInputs rowInputs(ToolbarRowInputs base) const;
+
+  runtime::PassthroughSubject<std::monostate> changed;
+
+ private:
+  explicit ToolbarContentModel(Dependencies dependencies) : d_(std::move(dependencies)) {}
+  void followUpsChanged(const models::Message& message);
+  void steeringChanged(const models::Message& message);
+  void clearForNewTurn();
+
+  Dependencies d_;
+  bool isConversationEmpty_ = false;
+  bool isTemporaryChat_ = false;
+  std::vector<models::FollowUpSuggestion> followUpSuggestions_;
+  ModelSteeringOffer steering_;
+  bool allowsButtonPresses_ = true;
+  bool canShowPresets_ = true;
+  // Each pause ends only its own start.
+  unsigned pressesPause_ = 0;
+  unsigned presetsPause_ = 0;
+  runtime::CancellableSet subscriptions_;
+};
+
+}  // namespace zorb::input

@@ -1,0 +1,256 @@
+// Prompt presets: the list from "presets_config" or the defaults, what each
+// tap does, when the companion tile shows, and the row drawn in each look.
+#include "app/input/toolbar/presets_view.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "app/input/review_looks.h"
+#include "app/models/typeaheads.h"
+#include "platform/foundation/json_document.h"
+#include "platform/runtime/clock.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/devbackend/toolbar_flag_values.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::input {
+namespace {
+
+using namespace ui::nodes;
+using foundation::Json;
+using Action = models::Preset::Action;
+
+class PresetsTest : public ::testing::Test {
+ protected:
+  PresetsEnvironment env() {
+    return {.composer = composer_,
+            .toolbar = toolbar_,
+            .gate = [this](const std::string& g) { return gates_.contains(g); },
+            .dynamicConfig = [this](const std::string& name) { return name == "presets_config" ? config_ : Json(); },
+            .log = [this](std::string_view line, telemetry::LogLevel) { logs_.emplace_back(line); },
+            .logEvent = [this](const std::string& name, const telemetry::AnalyticsProperties& p,
+                               const telemetry::Trackers&) { events_.push_back({name, p}); },
+            .startNewAudioConversation = [this] { calls_.push_back("voice"); },
+            .showCustomizeZorb = [this] { calls_.push_back("customize"); },
+            .showImagePage = [this] { calls_.push_back("image page"); },
+            .startCompanionCall = [this](const std::string& id) { calls_.push_back("call " + id); },
+            .companionSettings = [this] { return settings_; }};
+  }
+  bool logged(std::string_view prefix) const {
+    for (const auto& l : logs_) {
+      if (l.starts_with(prefix)) return true;
+    }
+    return false;
+  }
+  struct Event {
+    std::string name;
+    telemetry::AnalyticsProperties properties;
+  };
+
+  runtime::VirtualClock clock_;
+  std::shared_ptr<ToolbarViewModel> toolbar_ = std::make_shared<ToolbarViewModel>(nullptr, nullptr);
+  std::shared_ptr<CompositionManager> composer_ = CompositionManager::create({.clock = clock_, .assets = nullptr});
+  std::set<std::string> gates_;
+  Json config_;
+  PresetCompanionSettings settings_;
+  std::vector<std::string> logs_;
+  std::vector<Event> events_;
+  std::vector<std::string> calls_;
+};
+
+TEST_F(PresetsTest, TheConfigListOrTheDefaultsWithAWarning) {
+  static const struct {
+    const char* name;
+    const char* config;
+    std::vector<std::string> titles;
+    const char* logPrefix;
+  } cases[] = {
+      {"one entry without icons", R"({"presets":[{"title":"Fix my photo","action":"editImage"}]})", {"Fix my photo"}, nullptr},
+      {"empty list", R"({"presets":[]})", {}, nullptr},
+      {"unknown action", R"({"presets":[{"title":"A","action":"editImage"},{"title":"B","action":"dance"}]})",
+       {"Talk to Nolu", "Create Images", "Take Photo", "Edit Image", "Analyze Docs", "Customize Zorb"},
+       "Error decoding presets: "},
+      {"missing title", R"({"presets":[{"action":"editImage"}]})",
+       {"Talk to Nolu", "Create Images", "Take Photo", "Edit Image", "Analyze Docs", "Customize Zorb"},
+       "Error decoding presets: "},
+      {"no presets key", R"({"other":1})",
+       {"Talk to Nolu", "Create Images", "Take Photo", "Edit Image", "Analyze Docs", "Customize Zorb"},
+       "Error decoding presets: "},
+      {"not an object", R"([1,2])",
+       {"Talk to Nolu", "Create Images", "Take Photo", "Edit Image", "Analyze Docs", "Customize Zorb"},
+       "Invalid PresetsConfig JSON object: "},
+  };
+  for (const auto& c : cases) {
+    logs_.clear();
+    config_ = Json::parse(c.config);
+    std::vector<std::string> titles;
+    for (const auto& p : Presets::load(env())) titles.push_back(p.title);
+    EXPECT_EQ(titles, c.titles) << c.name;
+    if (c.logPrefix) {
+      EXPECT_TRUE(logged(c.logPrefix)) << c.name;
+      EXPECT_TRUE(logged("FALLING BACK to default presets")) << c.name;
+    } else {
+      EXPECT_TRUE(logs_.empty()) << c.name;
+    }
+  }
+  config_ = Json::parse(R"({"presets":[{"title":"Fix my photo","action":"editImage"}]})");
+  EXPECT_EQ(Presets::load(env()).front().displayIcon(), (models::Preset::Icon{false, "circle"}));
+}
+
+TEST_F(PresetsTest, TheDevelopmentFlagValuesDecodeWithoutFallingBack) {
+  for (const char* provider : {"zorb", "bing"}) {
+    const auto values = Json::parse(devbackend::toolbarFlagValues(provider).dump());
+    config_ = values["dynamic_configs"]["presets_config"];
+    logs_.clear();
+    const auto presets = Presets::load(env());
+    EXPECT_TRUE(logs_.empty());
+    ASSERT_EQ(presets.size(), 7u);
+    EXPECT_EQ(presets[3].action, Action::photosTemplate);
+    const auto typeaheads = models::TypeaheadsConfig::fromDynamicConfig(
+        values["dynamic_configs"]["ios_typeaheads_config"], [](int, std::string_view) {});
+    ASSERT_TRUE(typeaheads) << provider;
+    EXPECT_EQ(typeaheads->provider, std::string(provider) == "zorb" ? models::TypeaheadsConfig::Provider::zorb
+                                                                     : models::TypeaheadsConfig::Provider::bing);
+  }
+  // Values already named are left alone.
+  nlohmann::json values = {{"feature_gates", {{"brave_autocomplete_enabled", false}}}};
+  devbackend::addToolbarFlagValues(values);
+  EXPECT_FALSE(values["feature_gates"]["brave_autocomplete_enabled"].get<bool>());
+  EXPECT_TRUE(values["dynamic_configs"].contains("presets_config"));
+}
+
+TEST_F(PresetsTest, EachTapLogsResetsTheCompositionAndRunsItsAction) {
+  int camera = 0, files = 0, editImage = 0;
+  auto s1 = toolbar_->presentCamera.sink([&](std::monostate) { ++camera; });
+  auto s2 = toolbar_->presentFiles.sink([&](std::monostate) { ++files; });
+  auto s3 = toolbar_->editImage.sink([&](std::monostate) { ++editImage; });
+  static const struct {
+    Action action;
+    const char* call;
+  } cases[] = {
+      {Action::openVoice, "voice"},        {Action::openCustomizeZorb, "customize"}, {Action::createImage, "image page"},
+      {Action::cameraTemplate, nullptr},   {Action::filesTemplate, nullptr},         {Action::editImage, nullptr},
+  };
+  for (const auto& c : cases) {
+    calls_.clear();
+    composer_->changeComposition([](models::Composition& comp) {
+      comp.properties.isEditing = true;
+      comp.properties.isEditingImage = true;
+      comp.properties.toolOverrides->set_image_gen(true);
+      comp.properties.capability = models::Composition::Properties::Capability::think;
+    });
+    Presets::tap(env(), models::Preset{.title = "T", .action = c.action});
+    const auto& props = composer_->composition().properties;
+    EXPECT_FALSE(props.isEditing);
+    EXPECT_FALSE(props.isEditingImage);
+    EXPECT_FALSE(props.toolOverrides->has_image_gen());
+    EXPECT_EQ(props.capability, models::Composition::Properties::Capability::think);
+    EXPECT_EQ(calls_, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+  }
+  EXPECT_EQ(camera, 1);
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(editImage, 1);
+  ASSERT_EQ(events_.size(), 6u);
+  EXPECT_EQ(events_[0].name, "preset_selected");
+  EXPECT_EQ(std::get<std::string>(*events_[0].properties.at("action")), "T");
+
+  // Two photo templates: two tiles with their own ids.
+  const models::Preset photos{.title = "Photos", .action = Action::photosTemplate};
+  Presets::tap(env(), photos);
+  Presets::tap(env(), photos);
+  const auto tiles = composer_->composition().templateAttachments();
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_NE(tiles[0].localID, tiles[1].localID);
+  EXPECT_EQ(tiles[0].source, models::MessageAttachmentSource::templateTile(
+                                 models::MessageAttachmentSource::TemplateKind::photos));
+}
+
+TEST_F(PresetsTest, TheCompanionTileFollowsTheGateSettingsAndAge) {
+  const int thisYear = 2026;
+  auto meets = [thisYear](std::int64_t age, std::int64_t year) { return thisYear - year >= age; };
+  auto companion = [](std::optional<bool> nsfw) { return PresetCompanion{"luna", "Luna", "luna-avatar", nsfw}; };
+  static const struct {
+    const char* name;
+    std::optional<bool> nsfw;
+    bool kids, nsfwVoice, characters;
+    std::optional<std::int64_t> birthYear;
+    bool shown;
+  } cases[] = {
+      {"adult, nsfw companion", true, false, true, true, 1990, true},
+      {"kids mode, nsfw", true, true, true, true, 1990, false},
+      {"kids mode, unknown", std::nullopt, true, true, true, 1990, false},
+      {"kids mode, safe", false, true, true, true, 1990, true},
+      {"17 years old, nsfw", true, false, true, true, thisYear - 17, false},
+      {"no birth year, nsfw", true, false, true, true, std::nullopt, false},
+      {"no birth year, safe", false, false, true, true, std::nullopt, true},
+      {"nsfw voice off", true, false, false, true, 1990, false},
+      {"companions off", false, false, true, false, 1990, false},
+  };
+  gates_ = {"ios_show_avatar_presets"};
+  for (const auto& c : cases) {
+    settings_ = {.lastConversationAvatar = companion(c.nsfw),
+                 .enableCharacters = c.characters,
+                 .enableKidsMode = c.kids,
+                 .enableNSFWVoice = c.nsfwVoice,
+                 .birthYear = c.birthYear,
+                 .birthYearMeetsMinimumAge = meets};
+    EXPECT_EQ(Presets::companionTile(env()).has_value(), c.shown) << c.name;
+  }
+  settings_.lastConversationAvatar.reset();
+  EXPECT_FALSE(Presets::companionTile(env()));
+  settings_.lastConversationAvatar = companion(false);
+  gates_.clear();
+  EXPECT_FALSE(Presets::companionTile(env()));
+
+  EXPECT_TRUE(Presets::companionLoading(true, true, 0.4, true));
+  EXPECT_FALSE(Presets::companionLoading(true, true, 1, true));
+  EXPECT_FALSE(Presets::companionLoading(true, true, 0, true));
+  EXPECT_FALSE(Presets::companionLoading(true, false, 0.4, true));
+  EXPECT_FALSE(Presets::companionLoading(false, true, 0.4, true));
+}
+
+TEST_F(PresetsTest, TheRowIsDrawnInEachLookAndATileTapRunsItsPreset) {
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
+  ui::RenderOptions options;
+  if (auto made = ui::FreeTypeTextMeasurer::create()) {
+    fonts = std::move(made).value();
+    options.fonts = fonts.get();
+  }
+  gates_ = {"ios_show_avatar_presets"};
+  settings_.lastConversationAvatar = PresetCompanion{"luna", "Luna", "luna-avatar", false};
+  const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
+  std::filesystem::create_directories(dir);
+  for (const auto& look : testing::reviewLooks()) {
+    ui::TestApp app(ui::TestAppOptions{.screen = look.size, .traits = look.traits, .measurer = fonts.get()});
+    app.setRoot(VStack({Spacer(), PresetsView(env()).padding(ui::Edge::bottom, 80)})
+                    .background(ColorNode(ui::Color::system(ui::SystemColor::systemBackground))));
+    app.advance(0.1);
+    const ui::View* row = app.find(ui::byId("presetsView"));
+    const ui::View* companion = app.find(ui::byId("companionPreset:luna"));
+    const ui::View* first = app.find(ui::byId("preset:Talk to Nolu"));
+    const ui::View* second = app.find(ui::byId("preset:Create Images"));
+    ASSERT_TRUE(row && companion && first && second) << look.name;
+    // The companion tile leads, the tiles follow in list order on one line.
+    const ui::Rect c = app.frameInWindow(*companion), a = app.frameInWindow(*first), b = app.frameInWindow(*second);
+    EXPECT_LT(c.minX() + c.size.width, a.minX() + 0.5) << look.name;
+    EXPECT_LT(a.minX() + a.size.width, b.minX()) << look.name;
+    EXPECT_NEAR(a.midY(), b.midY(), 0.5) << look.name;
+    EXPECT_LE(app.frameInWindow(*row).size.height, 120) << look.name;
+    EXPECT_TRUE(ui::ViewRenderer::writePng(app.window(), dir / (std::string("presets_row_") + look.name + ".png"),
+                                           options));
+    if (look.name == std::string("phone_light")) {
+      calls_.clear();
+      ASSERT_TRUE(app.tap(*first));
+      app.advance(0.1);
+      EXPECT_EQ(calls_, std::vector<std::string>{"voice"});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorb::input
