@@ -21,6 +21,8 @@
 
 namespace zorb::tools {
 
+class AppImageEngine;
+
 struct AppMainScreenParts {
   runtime::MainLoop* loop = nullptr;
   std::shared_ptr<session::ZorbModel> session;
@@ -41,6 +43,10 @@ struct AppMainScreenParts {
   // The chat screen's image page (feed and camera popover); none: no image
   // page.
   std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
+  // The app's image generation engine: the store's hooks, the chat's saved
+  // posts and the image page (in place of `makeImagePage`); none: a bare
+  // saved-posts holder.
+  std::shared_ptr<AppImageEngine> imageEngine;
 };
 
 std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/chat/conversations_manager.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/node_impl.h"
 
@@ -195,6 +196,7 @@ void LumoraFeedScreen::setUpSubscriptions() {
   cancellables_.push_back(manager.scrollToRequestID.sink(
       on([](LumoraFeedScreen& s, const std::string& requestID) { s.feed_->sections().scrollToRequest(requestID); })));
   cancellables_.push_back(manager.reloadData.sink(on([](LumoraFeedScreen& s, std::monostate) { s.feed_->reloadFeed(); })));
+  followChat();
   // Picking and uploading need the chat service's upload.
   if (!deps_.upload.uploadFile) return;
   cancellables_.push_back(manager.showUploadImageGallery.sink(
@@ -205,6 +207,64 @@ void LumoraFeedScreen::setUpSubscriptions() {
       on([](LumoraFeedScreen& s, const std::pair<ui::Image, std::string>& request) {
         s.picking_->uploadRequestedImage(request.first, request.second);
       })));
+}
+
+void LumoraFeedScreen::followChat() {
+  ImageGenerationManager* manager = deps_.manager;
+  Weak weak = self_;
+  auto on = [weak](auto action) {
+    return [weak, action](const auto& value) {
+      auto self = weak.lock();
+      if (!self) return;
+      action(**self, value);
+      (*self)->scheduleRedraw();
+    };
+  };
+  if (deps_.store) {
+    const chat::StoreChannels& channels = deps_.store->channels();
+    cancellables_.push_back(channels.videoStreamed().sink(on([](LumoraFeedScreen& s, const chat::VideoStreamed& v) {
+      s.feed_->sections().applyStreamedVideo(v.imageReference, v.imageAssetID, v.videoURL, v.audioURLs, v.mode,
+                                             v.modelName);
+    })));
+    cancellables_.push_back(
+        channels.videoProgressUpdated().sink(on([](LumoraFeedScreen& s, const chat::VideoProgress& p) {
+          s.feed_->sections().applyVideoProgress(p.key, p.imageAssetID, p.progress);
+        })));
+    cancellables_.push_back(channels.audioStreamed().sink(on([](LumoraFeedScreen& s, const chat::AudioStreamed& a) {
+      s.feed_->sections().applyStreamedAudio(a.videoID, a.audioURLs);
+    })));
+  }
+  if (deps_.sceneDidBecomeActive) {
+    cancellables_.push_back(deps_.sceneDidBecomeActive->sink([weak, manager](std::monostate) {
+      auto self = weak.lock();
+      if (!self) return;
+      (*self)->feed_->print("Reconnecting video requests after coming back from background");
+      manager->reconnectPendingVideoRequests();
+    }));
+  }
+  // The bars' heights become the view's extra safe area (the other edges
+  // kept), so the feed's content starts under the top bar and ends above
+  // the toolbar.
+  auto inset = [weak](bool top) {
+    return [weak, top](const std::optional<ui::Size>& size) {
+      auto self = weak.lock();
+      if (!self || !size) return;
+      LumoraFeedScreen& screen = **self;
+      (top ? screen.barInsets_.top : screen.barInsets_.bottom) = size->height;
+      screen.applyBarInsets();
+    };
+  };
+  if (deps_.navigationBarSize) cancellables_.push_back(deps_.navigationBarSize->sink(inset(true)));
+  if (deps_.toolbarSize) cancellables_.push_back(deps_.toolbarSize->sink(inset(false)));
+}
+
+void LumoraFeedScreen::applyBarInsets() {
+  // Before the view loads the insets wait for viewDidLoad.
+  if (!isViewLoaded()) return;
+  ui::EdgeInsets insets = view()->additionalSafeAreaInsets();
+  insets.top = barInsets_.top;
+  insets.bottom = barInsets_.bottom;
+  view()->setAdditionalSafeAreaInsets(insets);
 }
 
 void LumoraFeedScreen::loadView() {
@@ -232,6 +292,7 @@ void LumoraFeedScreen::loadView() {
 
 void LumoraFeedScreen::viewDidLoad() {
   overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  applyBarInsets();
   feed_->viewDidLoad();
   if (deps_.sceneIsActive) {
     cancellables_.push_back(deps_.sceneIsActive->sink([weak = Weak(self_)](bool active) {

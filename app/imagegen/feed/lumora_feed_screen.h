@@ -48,6 +48,16 @@ struct LumoraFeedScreenDependencies {
   runtime::CurrentValueSubject<SidebarLayout>* page = nullptr;
   // Whether the app's scene is active; none: always.
   runtime::CurrentValueSubject<bool>* sceneIsActive = nullptr;
+  // The app coming back to the foreground: the video generations still
+  // recorded resume; none: not followed.
+  const runtime::Publisher<std::monostate>* sceneDidBecomeActive = nullptr;
+  // The conversation store whose video, progress and sound results of the
+  // image-to-video turns the tiles show; none: not shown.
+  std::shared_ptr<chat::ConversationsManager> store;
+  // The chat's top bar and the toolbar's image controls: their heights are
+  // kept clear at the feed's top and bottom; none: no inset there.
+  const runtime::CurrentValueSubject<std::optional<ui::Size>>* navigationBarSize = nullptr;
+  const runtime::CurrentValueSubject<std::optional<ui::Size>>* toolbarSize = nullptr;
   std::function<bool()> isSignedIn;
   // The upload asset server's base address.
   std::function<std::string()> assetsServer;
@@ -95,6 +105,9 @@ class LumoraFeedScreen : public ui::ViewController {
  private:
   explicit LumoraFeedScreen(LumoraFeedScreenDependencies dependencies);
   void setUpSubscriptions();
+  // The chat's and the app's subjects: store results, scene, bar insets.
+  void followChat();
+  void applyBarInsets();
   void scheduleRedraw();
 
   struct Redraw : ui::ObservableObject {};
@@ -107,6 +120,8 @@ class LumoraFeedScreen : public ui::ViewController {
   std::vector<runtime::TaskHandle<void>> uploads_;
   std::shared_ptr<ui::HostingController> hosting_;
   std::shared_ptr<Redraw> redraw_ = std::make_shared<Redraw>();
+  // The top bar's and the toolbar's heights (left and right unused).
+  ui::EdgeInsets barInsets_;
   bool redrawPending_ = false;
   int redraws_ = 0;
   runtime::CancellableSet cancellables_;

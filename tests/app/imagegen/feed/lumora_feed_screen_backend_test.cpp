@@ -14,6 +14,7 @@
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
+#include "app/chat/conversations_manager.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -64,6 +65,9 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
                                         .manager = manager_.get(),
                                         .page = &page_,
                                         .sceneIsActive = &sceneIsActive_,
+                                        .store = store_,
+                                        .navigationBarSize = &navigationBarSize_,
+                                        .toolbarSize = &toolbarSize_,
                                         .isSignedIn = [this] { return signedIn_; },
                                         .assetsServer = [] { return std::string("https://assets.zorb.dev/"); },
                                         .record = [this](std::string name, std::optional<double> value, auto) {
@@ -99,6 +103,9 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
   std::unique_ptr<ImageGenerationManager> manager_;
   runtime::CurrentValueSubject<SidebarLayout> page_{SidebarLayout::none};
   runtime::CurrentValueSubject<bool> sceneIsActive_{true};
+  std::shared_ptr<chat::ConversationsManager> store_;
+  runtime::CurrentValueSubject<std::optional<ui::Size>> navigationBarSize_{std::nullopt};
+  runtime::CurrentValueSubject<std::optional<ui::Size>> toolbarSize_{std::nullopt};
   std::vector<std::pair<std::string, std::optional<double>>> recorded_;
   bool signedIn_ = false;
   std::vector<std::string> printed_;
@@ -143,6 +150,37 @@ TEST_F(LumoraFeedScreenBackendTest, ThePageOpensTheFeedAndAPromptsPicturesReachI
   page_.send(SidebarLayout::none);
   ASSERT_TRUE(runUntil([&] { return !manager_->speechRecognizer().isConnected(); }));
   EXPECT_NE(std::find(printed_.begin(), printed_.end(), "closing websocket immediately"), printed_.end());
+}
+
+TEST_F(LumoraFeedScreenBackendTest, TheStoresVideoResultsReachTheirTileAndTheBarsKeepTheFeedClear) {
+  store_ = chat::ConversationsManager::create(
+      loop_, [this]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return backend_; }, chat::ChatStoreServices{});
+  // Sizes known before the view loads wait for it; later ones apply at once.
+  navigationBarSize_.send(ui::Size{390, 60});
+  show();
+  EXPECT_EQ(screen_->view()->additionalSafeAreaInsets().top, 60);
+  toolbarSize_.send(ui::Size{390, 80});
+  EXPECT_EQ(screen_->view()->additionalSafeAreaInsets().bottom, 80);
+  EXPECT_EQ(screen_->view()->additionalSafeAreaInsets().top, 60);
+
+  page_.send(SidebarLayout::lumora);
+  manager_->sendTextPrompt("a blue heron", "req-video");
+  ASSERT_TRUE(runUntil([&] {
+    return !sections().empty() && !sections().back()->imageSections.empty() &&
+           sections().back()->imageSections[0].imageCells[0]->image &&
+           sections().back()->imageSections[0].imageCells[0]->image->imageURL &&
+           sections().back()->imageSections[0].imageCells[0]->image->progress >= 100;
+  }));
+  const auto& tile = sections().back()->imageSections[0].imageCells[0];
+  const std::string picture = *tile->image->imageURL;
+  const int before = screen_->redraws();
+  store_->channels().announceVideoProgress({picture, std::nullopt, 0.4});
+  EXPECT_EQ(tile->image->videoProgress, 0.4);
+  store_->channels().announceVideoStreamed({picture, std::nullopt, "v/generated_video.mp4", {"a1.mp3"}, "normal", "m"});
+  EXPECT_EQ(tile->image->videoURL, "https://assets.zorb.dev/v/generated_video.mp4");
+  store_->channels().announceAudioStreamed({"v", {"a2.mp3"}});
+  EXPECT_EQ(tile->image->audioRemoteURLs.size(), 2u);
+  ASSERT_TRUE(runUntil([&] { return screen_->redraws() > before; }));
 }
 
 TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedOnceItsViewLoads) {
