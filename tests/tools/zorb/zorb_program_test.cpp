@@ -210,6 +210,23 @@ TEST_F(ZorbProgramTest, ImagineWritesTheFeedsPicturesAndAFailureToastExitsOne) {
   EXPECT_NE(usage.err.find("usage: zorb imagine"), std::string::npos) << usage.err;
 }
 
+TEST_F(ZorbProgramTest, ImagineTakesASpokenPromptThatTheFeedTranscribes) {
+  const fs::path out = home_ / "spoken";
+  Ran ran = run({"imagine", "--speak", "a purple octopus", "--out", out.string()});
+  ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  const auto at = ran.out.find("transcript: ");
+  ASSERT_NE(at, std::string::npos) << ran.out;
+  const std::string heard = ran.out.substr(at + 12, ran.out.find('\n', at) - at - 12);
+  EXPECT_FALSE(heard.empty());
+  // The accepted transcript is the prompt whose pictures come.
+  EXPECT_NE(ran.out.find("prompt: " + heard + " (spoken)\n"), std::string::npos) << ran.out;
+  EXPECT_TRUE(fs::exists(out / "picture-1.png")) << ran.out;
+
+  Ran both = run({"imagine", "a fox", "--speak", "a fox", "--out", out.string()});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("a prompt or --speak"), std::string::npos) << both.err;
+}
+
 TEST_F(ZorbProgramTest, ImagineMakesAVideoWithItsTracksAndEditsAPicture) {
   const fs::path out = home_ / "video";
   Ran ran = run({"imagine", "a lighthouse", "--out", out.string(), "--video", "--speech", "hello there", "--edit",
