@@ -196,30 +196,8 @@ void LumoraFeedScreen::setUpSubscriptions() {
   cancellables_.push_back(manager.scrollToRequestID.sink(
       on([](LumoraFeedScreen& s, const std::string& requestID) { s.feed_->sections().scrollToRequest(requestID); })));
   cancellables_.push_back(manager.reloadData.sink(on([](LumoraFeedScreen& s, std::monostate) { s.feed_->reloadFeed(); })));
-  followChat();
-  // Picking and uploading need the chat service's upload.
-  if (!deps_.upload.uploadFile) return;
-  cancellables_.push_back(manager.showUploadImageGallery.sink(
-      on([](LumoraFeedScreen& s, std::monostate) { s.picking_->presentUploadPicker(); })));
-  cancellables_.push_back(
-      manager.showCamera.sink(on([](LumoraFeedScreen& s, std::monostate) { s.picking_->openCamera(); })));
-  cancellables_.push_back(manager.uploadImageRequested.sink(
-      on([](LumoraFeedScreen& s, const std::pair<ui::Image, std::string>& request) {
-        s.picking_->uploadRequestedImage(request.first, request.second);
-      })));
-}
-
-void LumoraFeedScreen::followChat() {
-  ImageGenerationManager* manager = deps_.manager;
-  Weak weak = self_;
-  auto on = [weak](auto action) {
-    return [weak, action](const auto& value) {
-      auto self = weak.lock();
-      if (!self) return;
-      action(**self, value);
-      (*self)->scheduleRedraw();
-    };
-  };
+  // The chat's and the app's subjects: store results, scene, bar insets.
+  ImageGenerationManager* engine = &manager;
   if (deps_.store) {
     const chat::StoreChannels& channels = deps_.store->channels();
     cancellables_.push_back(channels.videoStreamed().sink(on([](LumoraFeedScreen& s, const chat::VideoStreamed& v) {
@@ -235,11 +213,11 @@ void LumoraFeedScreen::followChat() {
     })));
   }
   if (deps_.sceneDidBecomeActive) {
-    cancellables_.push_back(deps_.sceneDidBecomeActive->sink([weak, manager](std::monostate) {
+    cancellables_.push_back(deps_.sceneDidBecomeActive->sink([weak, engine](std::monostate) {
       auto self = weak.lock();
       if (!self) return;
       (*self)->feed_->print("Reconnecting video requests after coming back from background");
-      manager->reconnectPendingVideoRequests();
+      engine->reconnectPendingVideoRequests();
     }));
   }
   // The bars' heights become the view's extra safe area (the other edges
@@ -256,6 +234,16 @@ void LumoraFeedScreen::followChat() {
   };
   if (deps_.navigationBarSize) cancellables_.push_back(deps_.navigationBarSize->sink(inset(true)));
   if (deps_.toolbarSize) cancellables_.push_back(deps_.toolbarSize->sink(inset(false)));
+  // Picking and uploading need the chat service's upload.
+  if (!deps_.upload.uploadFile) return;
+  cancellables_.push_back(manager.showUploadImageGallery.sink(
+      on([](LumoraFeedScreen& s, std::monostate) { s.picking_->presentUploadPicker(); })));
+  cancellables_.push_back(
+      manager.showCamera.sink(on([](LumoraFeedScreen& s, std::monostate) { s.picking_->openCamera(); })));
+  cancellables_.push_back(manager.uploadImageRequested.sink(
+      on([](LumoraFeedScreen& s, const std::pair<ui::Image, std::string>& request) {
+        s.picking_->uploadRequestedImage(request.first, request.second);
+      })));
 }
 
 void LumoraFeedScreen::applyBarInsets() {

@@ -105,8 +105,6 @@ class LumoraFeedScreen : public ui::ViewController {
  private:
   explicit LumoraFeedScreen(LumoraFeedScreenDependencies dependencies);
   void setUpSubscriptions();
-  // The chat's and the app's subjects: store results, scene, bar insets.
-  void followChat();
   void applyBarInsets();
   void scheduleRedraw();
 
