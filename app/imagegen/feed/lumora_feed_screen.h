@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/feed/lumora_camera_roll_view_model.h"
 #include "app/imagegen/feed/lumora_feed_screen_view.h"
 #include "app/imagegen/feed/lumora_feed_view_controller.h"
 #include "app/imagegen/feed/lumora_image_picking.h"
@@ -58,6 +59,11 @@ struct LumoraFeedScreenDependencies {
   // kept clear at the feed's top and bottom; none: no inset there.
   const runtime::CurrentValueSubject<std::optional<ui::Size>>* navigationBarSize = nullptr;
   const runtime::CurrentValueSubject<std::optional<ui::Size>>* toolbarSize = nullptr;
+  // The camera-roll strip's model: its height lays the feed out again, its
+  // taps open the picker or upload the photo, its gates are counted, and it
+  // animates its videos only while the feed is in view. Borrowed; none: no
+  // strip.
+  LumoraCameraRollViewModel* cameraRoll = nullptr;
   std::function<bool()> isSignedIn;
   // The upload asset server's base address.
   std::function<std::string()> assetsServer;
@@ -106,6 +112,7 @@ class LumoraFeedScreen : public ui::ViewController {
   explicit LumoraFeedScreen(LumoraFeedScreenDependencies dependencies);
   void setUpSubscriptions();
   void applyBarInsets();
+  void followCameraRoll(LumoraCameraRollViewModel& roll);
   void scheduleRedraw();
 
   struct Redraw : ui::ObservableObject {};

@@ -15,6 +15,8 @@
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
 #include "app/chat/conversations_manager.h"
+#include "platform/photos/photo_library.h"
+#include "platform/runtime/thread_pool.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -68,10 +70,12 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
                                         .store = store_,
                                         .navigationBarSize = &navigationBarSize_,
                                         .toolbarSize = &toolbarSize_,
+                                        .cameraRoll = cameraRoll_,
                                         .isSignedIn = [this] { return signedIn_; },
                                         .assetsServer = [] { return std::string("https://assets.zorb.dev/"); },
-                                        .record = [this](std::string name, std::optional<double> value, auto) {
+                                        .record = [this](std::string name, std::optional<double> value, auto properties) {
                                           recorded_.emplace_back(std::move(name), value);
+                                          recordedProperties_.push_back(std::move(properties));
                                         },
                                         .print = [this](std::string_view line) { printed_.emplace_back(line); },
                                         .picking = std::move(picking),
@@ -107,6 +111,8 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
   runtime::CurrentValueSubject<std::optional<ui::Size>> navigationBarSize_{std::nullopt};
   runtime::CurrentValueSubject<std::optional<ui::Size>> toolbarSize_{std::nullopt};
   std::vector<std::pair<std::string, std::optional<double>>> recorded_;
+  std::vector<std::map<std::string, std::optional<std::string>>> recordedProperties_;
+  LumoraCameraRollViewModel* cameraRoll_ = nullptr;
   bool signedIn_ = false;
   std::vector<std::string> printed_;
   std::shared_ptr<LumoraFeedScreen> screen_;
@@ -181,6 +187,48 @@ TEST_F(LumoraFeedScreenBackendTest, TheStoresVideoResultsReachTheirTileAndTheBar
   store_->channels().announceAudioStreamed({"v", {"a2.mp3"}});
   EXPECT_EQ(tile->image->audioRemoteURLs.size(), 2u);
   ASSERT_TRUE(runUntil([&] { return screen_->redraws() > before; }));
+}
+
+TEST_F(LumoraFeedScreenBackendTest, TheCameraRollsTapsAndGatesReachTheFeedAndItsVideosPlayOnlyInView) {
+  runtime::ThreadPool pool(1, loop_);
+  photos::PhotoLibrary library(home_ / "PhotoLibrary");
+  LumoraCameraRollViewModel roll(loop_, pool, library, {});
+  cameraRoll_ = &roll;
+  std::vector<bool> animate;
+  auto animating = roll.shouldAnimateVideo.sink([&](bool value) { animate.push_back(value); });
+  int galleries = 0;
+  auto gallery = manager_->showUploadImageGallery.sink([&](std::monostate) { ++galleries; });
+  std::vector<std::string> toasts;
+  auto toast = manager_->showErrorMessage.sink([&](const std::optional<LumoraToastMessage>& t) {
+    if (t) toasts.push_back(t->message);
+  });
+  show();
+  // Off the page, then each condition in turn; repeats are not sent.
+  page_.send(SidebarLayout::lumora);
+  manager_->currentLightboxDisplayedImage.send(LumoraImage{});
+  manager_->currentLightboxDisplayedImage.send(std::nullopt);
+  sceneIsActive_.send(false);
+  sceneIsActive_.send(false);
+  sceneIsActive_.send(true);
+  manager_->cameraRollViewInView.send(false);
+  EXPECT_EQ(animate, (std::vector<bool>{false, true, false, true, false, true, false}));
+
+  roll.pressedSeeAllPhotos.send({});
+  EXPECT_EQ(galleries, 1);
+  EXPECT_EQ(recorded_.back().first, "image_feed_camera_roll_pressed_all_photos");
+  roll.collapsedPGGateShown.send({});
+  EXPECT_EQ(recorded_.back().first, "image_feed_camera_roll_gate_shown");
+  EXPECT_EQ(recordedProperties_.back().at("gate_presentation"), "collapsed_photo_grid");
+  roll.gateContinueResult.send("authorized");
+  EXPECT_EQ(recordedProperties_.back().at("status"), "authorized");
+
+  // A photo the library cannot give is a toast, and nothing is uploaded.
+  PhotoAsset gone{photos::PhotoAsset{.localIdentifier = "0000/L0/001"}};
+  roll.pressedPhotoAsset.send(gone);
+  ASSERT_TRUE(runUntil([&] { return !toasts.empty(); }));
+  EXPECT_EQ(toasts.back(), "Could not fetch image");
+  app_.reset();
+  screen_.reset();
 }
 
 TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedOnceItsViewLoads) {
