@@ -194,6 +194,14 @@ TEST_F(LumoraFeedScreenBackendTest, TheCameraRollsTapsAndGatesReachTheFeedAndIts
   photos::PhotoLibrary library(home_ / "PhotoLibrary");
   LumoraCameraRollViewModel roll(loop_, pool, library, {});
   cameraRoll_ = &roll;
+  // The screen goes before the model it borrows, however the test ends.
+  struct CloseScreen {
+    LumoraFeedScreenBackendTest* test;
+    ~CloseScreen() {
+      test->app_.reset();
+      test->screen_.reset();
+    }
+  } closeScreen{this};
   std::vector<bool> animate;
   auto animating = roll.shouldAnimateVideo.sink([&](bool value) { animate.push_back(value); });
   int galleries = 0;
@@ -227,8 +235,6 @@ TEST_F(LumoraFeedScreenBackendTest, TheCameraRollsTapsAndGatesReachTheFeedAndIts
   roll.pressedPhotoAsset.send(gone);
   ASSERT_TRUE(runUntil([&] { return !toasts.empty(); }));
   EXPECT_EQ(toasts.back(), "Could not fetch image");
-  app_.reset();
-  screen_.reset();
 }
 
 TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedOnceItsViewLoads) {
