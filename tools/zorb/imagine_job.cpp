@@ -226,12 +226,12 @@ runtime::Task<std::optional<imagegen::LumoraPrompt>> speakPrompt(Imagine* job) {
   const TerminalText out(stdout);
   ImageGenerationManager& manager = *job->manager;
   constexpr int kRate = 24000;
-  auto speech = devbackend::synthesizeSpeech(*job->options.speak, kRate);
+  auto speech = devbackend::synthesizeSpeech(*job->options.speak, kRate, 130);
   if (!speech) {
     fail("cannot speak the text: " + speech.error().message());
     co_return std::nullopt;
   }
-  std::vector<float> samples(kRate / 10, 0.0f);
+  std::vector<float> samples(kRate / 2, 0.0f);
   samples.insert(samples.end(), speech->samples.begin(), speech->samples.end());
   job->devices.capture = audio::CaptureSource{.kind = audio::CaptureSource::Kind::samples,
                                               .format = {kRate, 1},

@@ -212,7 +212,7 @@ TEST_F(ZorbProgramTest, ImagineWritesTheFeedsPicturesAndAFailureToastExitsOne) {
 
 TEST_F(ZorbProgramTest, ImagineTakesASpokenPromptThatTheFeedTranscribes) {
   const fs::path out = home_ / "spoken";
-  Ran ran = run({"imagine", "--speak", "a purple octopus", "--out", out.string()});
+  Ran ran = run({"imagine", "--speak", "a story about the ocean", "--out", out.string()});
   ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
   const auto at = ran.out.find("transcript: ");
   ASSERT_NE(at, std::string::npos) << ran.out;
