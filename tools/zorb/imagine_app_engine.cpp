@@ -99,6 +99,12 @@ AppImageEngine::~AppImageEngine() {
   manager_.reset();
 }
 
+std::shared_ptr<chat::ImageGenerationHooks> AppImageEngine::hooks() const { return manager_->hooks(); }
+
+std::shared_ptr<chat::ImageGenerationManager> AppImageEngine::chatSavedPosts() const {
+  return manager_->chatSavedPosts();
+}
+
 void AppImageEngine::linkChat(const std::shared_ptr<chat::ConversationsManager>& store,
                               const std::weak_ptr<chat::ChatViewModel>& chat) {
   links_->store = store;

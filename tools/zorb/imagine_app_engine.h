@@ -12,7 +12,7 @@
 // weakly.
 //
 //   auto engine = std::make_shared<AppImageEngine>(AppImageEngineParts{.loop = &loop, ...});
-//   services.imageGenerationManager = [engine] { return engine->manager().hooks(); };
+//   services.imageGenerationManager = [engine] { return engine->hooks(); };
 //   engine->linkChat(store, chat);
 //   auto page = engine->makePage(chatController);
 #pragma once
@@ -36,6 +36,8 @@
 namespace zorb::chat {
 class ChatViewModel;
 class ConversationsManager;
+struct ImageGenerationHooks;
+struct ImageGenerationManager;
 }  // namespace zorb::chat
 
 namespace zorb::imagegen {
@@ -80,6 +82,10 @@ class AppImageEngine {
   AppImageEngine& operator=(const AppImageEngine&) = delete;
 
   imagegen::ImageGenerationManager& manager() { return *manager_; }
+  // What the conversation store reaches of the engine, and the saved posts
+  // the chat view model edits.
+  std::shared_ptr<chat::ImageGenerationHooks> hooks() const;
+  std::shared_ptr<chat::ImageGenerationManager> chatSavedPosts() const;
   // The store the video, sound and edit turns run through, and the chat
   // view model whose reconnection resumes them; both held weakly.
   void linkChat(const std::shared_ptr<chat::ConversationsManager>& store, const std::weak_ptr<chat::ChatViewModel>& chat);

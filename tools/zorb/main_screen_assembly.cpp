@@ -146,7 +146,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     };
     services.log = parts.log;
     auto engine = parts.imageEngine;
-    if (engine) services.imageGenerationManager = [engine] { return engine->manager().hooks(); };
+    if (engine) services.imageGenerationManager = [engine] { return engine->hooks(); };
     auto store = chat::ConversationsManager::create(
         loop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); }, services);
     chatParts->host = std::make_unique<AppChatHost>(parts);
@@ -160,7 +160,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
          .conversationsManager = store,
          .userManager = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>(),
          .imageGenerationManager =
-             engine ? engine->manager().chatSavedPosts() : std::make_shared<chat::ImageGenerationManager>(),
+             engine ? engine->chatSavedPosts() : std::make_shared<chat::ImageGenerationManager>(),
          .appViewModel = std::make_shared<chat::AppViewModel>(),
          .session = session,
          .compositionManager = input::CompositionManager::create({.clock = loop.clock(), .assets = nullptr}),

@@ -216,7 +216,7 @@ void LumoraFeedScreen::setUpSubscriptions() {
     cancellables_.push_back(deps_.sceneDidBecomeActive->sink([weak, engine](std::monostate) {
       auto self = weak.lock();
       if (!self) return;
-      (*self)->feed_->print("Reconnecting video requests after coming back from background");
+      if ((*self)->deps_.print) (*self)->deps_.print("Reconnecting video requests after coming back from background");
       engine->reconnectPendingVideoRequests();
     }));
   }

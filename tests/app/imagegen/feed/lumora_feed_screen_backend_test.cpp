@@ -170,6 +170,7 @@ TEST_F(LumoraFeedScreenBackendTest, TheStoresVideoResultsReachTheirTileAndTheBar
   EXPECT_EQ(screen_->view()->additionalSafeAreaInsets().top, 60);
 
   page_.send(SidebarLayout::lumora);
+  ASSERT_TRUE(runUntil([&] { return manager_->feed().isConnected.value() == State::connected; }));
   manager_->sendTextPrompt("a blue heron", "req-video");
   ASSERT_TRUE(runUntil([&] {
     return !sections().empty() && !sections().back()->imageSections.empty() &&
@@ -195,13 +196,10 @@ TEST_F(LumoraFeedScreenBackendTest, TheCameraRollsTapsAndGatesReachTheFeedAndIts
   LumoraCameraRollViewModel roll(loop_, pool, library, {});
   cameraRoll_ = &roll;
   // The screen goes before the model it borrows, however the test ends.
-  struct CloseScreen {
-    LumoraFeedScreenBackendTest* test;
-    ~CloseScreen() {
-      test->app_.reset();
-      test->screen_.reset();
-    }
-  } closeScreen{this};
+  std::shared_ptr<void> closeScreen(nullptr, [this](void*) {
+    app_.reset();
+    screen_.reset();
+  });
   std::vector<bool> animate;
   auto animating = roll.shouldAnimateVideo.sink([&](bool value) { animate.push_back(value); });
   int galleries = 0;
