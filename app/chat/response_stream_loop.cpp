@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <iostream>
 #include <utility>
 
 #include "app/chat/conversations_manager.h"
@@ -383,8 +382,9 @@ class StreamLoop {
     store_.channels().announceAudioStreamed(AudioStreamed{audio.video_id(), {audio.audio_urls().begin(), audio.audio_urls().end()}});
   }
 
-  // A line on the standard output, for following media generation by hand.
-  static void console(const std::string& line) { std::cout << line << std::endl; }
+  // A debug line of the app log, for following media generation by hand;
+  // never on the standard output, which carries what the user asked for.
+  void console(const std::string& line) const { store_.context().log(line, telemetry::LogLevel::info); }
 
   void layout(const ResponseChunk& chunk) {
     if (!chunk.has_ui_layout()) return;

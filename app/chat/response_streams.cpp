@@ -3,7 +3,6 @@
 // sent, stopping replies on the server, and finishing a turn.
 #include <algorithm>
 #include <chrono>
-#include <iostream>
 #include <utility>
 
 #include "api/backend/backend_error.h"
@@ -211,7 +210,7 @@ void ConversationsManager::kickOffLumoraRequestIfAsked(const Message& reply) {
   std::string prompt = foundation::substring(text, match->range());
   const auto first = prompt.find_first_not_of('\'');
   prompt = first == std::string::npos ? std::string() : prompt.substr(first, prompt.find_last_not_of('\'') - first + 1);
-  std::cout << "kicking off lumora request: " << prompt << std::endl;
+  context_->log("kicking off lumora request", telemetry::LogLevel::info);
   const std::string requestID = foundation::Uuid::random().uuidString();
   channels_->setLumoraKickedOffRequestID(reply.localID, requestID);
   const auto manager = context_->imageGenerationManager();

@@ -34,6 +34,7 @@
 #include "platform/authservices/fake_web_authentication_session.h"
 #include "platform/crashreport/crash_reporter.h"
 #include "platform/foundation/percent_encoding.h"
+#include "platform/foundation/url.h"
 #include "platform/featureflags/feature_flag_settings.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/http/url_session.h"
@@ -52,6 +53,9 @@
 #include "platform/usernotifications/user_notification_center.h"
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/feed_routes.h"
+#include "tools/zorb/imagine_app_engine.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -91,6 +95,9 @@ struct AppJob {
   std::function<void(int)> done;
   runtime::MainLoop* loop = nullptr;
   std::unique_ptr<devbackend::DevBackend> localBackend;
+  // The local backend's image feed and media, on a web server of their own.
+  std::unique_ptr<devbackend::LumoraFeedPeer> localFeed;
+  std::unique_ptr<devbackend::DevWebServer> localWeb;
   std::unique_ptr<runtime::ThreadPool> pool;
   std::unique_ptr<ui::MainLoopTimeline> timeline;
   featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
@@ -226,6 +233,68 @@ Result<void> takeHandedOver(const std::shared_ptr<AppJob>& job, const appchannel
   return Error("zorb", "the app has no intent " + name);
 }
 
+// The image feed of this run: the local backend's web server (its feed
+// websocket and the pictures' host), or ZORB_IMAGE_FEED_URL, for this run
+// only; otherwise the environment's own.
+void useImageFeedForRun(shell::ZorbEnvironment& environment, const devbackend::DevWebServer* local) {
+  auto values = environment.values.value();
+  if (local) {
+    values.main.lumoraWebsocketURLNew = local->webSocketURL("/ws/lumora/listen");
+    values.main.assetsServer = local->baseURL();
+  }
+  if (auto feed = envOptional("ZORB_IMAGE_FEED_URL")) values.main.lumoraWebsocketURLNew = *feed;
+  environment.values.send(values);
+}
+
+// The origin ("scheme://host:port") of an http or websocket address, its
+// websocket scheme read as the matching web one; none when unreadable.
+std::optional<std::string> webOrigin(const std::string& address) {
+  auto url = foundation::Url::parse(address);
+  if (!url || !url->scheme() || !url->host()) return std::nullopt;
+  std::string scheme = *url->scheme();
+  if (scheme == "ws") scheme = "http";
+  if (scheme == "wss") scheme = "https";
+  std::string origin = scheme + "://" + *url->host();
+  if (url->port()) origin += ":" + std::to_string(*url->port());
+  return origin;
+}
+
+// The app's image generation engine over the session: the environment's
+// feed, downloads with credentials to the API, asset and feed hosts only.
+std::shared_ptr<AppImageEngine> makeAppImageEngine(runtime::MainLoop& loop, const foundation::AppHome& home,
+                                                   foundation::UserDefaults& defaults,
+                                                   std::shared_ptr<shell::ZorbEnvironment> environment,
+                                                   std::shared_ptr<session::ZorbModel> model,
+                                                   std::shared_ptr<shell::AppHooks> hooks, shell::ViewModel& viewModel) {
+  const auto main = environment->values.value().main;
+  std::vector<std::string> origins;
+  for (const auto& address : {main.host + ":" + std::to_string(main.parsePortNumber()), main.assetsServer,
+                              main.lumoraWebsocketURLNew}) {
+    if (auto origin = webOrigin(address)) origins.push_back(*origin);
+  }
+  std::weak_ptr<session::ZorbModel> weakModel = model;
+  return std::make_shared<AppImageEngine>(AppImageEngineParts{
+      .loop = &loop,
+      .home = home.root(),
+      .settings = &defaults,
+      .backend = [weakModel]() -> std::shared_ptr<backend::ZorbBackend> {
+        auto m = weakModel.lock();
+        return m ? m->backend() : nullptr;
+      },
+      .feedURL = [environment] { return environment->values.value().main.lumoraWebsocketURLNew; },
+      .assetOrigins = origins,
+      .isSignedIn =
+          [weakModel] {
+            auto m = weakModel.lock();
+            auto credentials = m ? m->credentials.value() : std::nullopt;
+            return credentials && credentials->isAuthed();
+          },
+      .log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); },
+      .isGateOn = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); },
+      .sceneIsActive = &viewModel.sceneIsActive,
+      .sceneDidBecomeActive = &viewModel.sceneDidBecomeActive});
+}
+
 }  // namespace
 
 Result<bool> forwardToRunningApp(const foundation::AppHome& home, const AppJobOptions& options) {
@@ -273,6 +342,15 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
       return job->done(1);
     }
     port = std::to_string(job->localBackend->port());
+    job->localFeed = job->localBackend->makeLumoraFeedPeer();
+    job->localWeb = std::make_unique<devbackend::DevWebServer>();
+    job->localFeed->serveOn(*job->localWeb);
+    if (!job->localWeb->start()) {
+      TerminalText(stderr).print("zorb: the development web server did not start\n");
+      return job->done(1);
+    }
+    job->localBackend->serveReplyMedia(*job->localWeb);
+    job->localBackend->serveFiles(*job->localWeb);
   }
 
   // The app-wide view model first: its time-to-first-token store lives in
@@ -324,6 +402,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   environmentOptions.logError = [hooks](std::string_view line) { hooks->log(line, LogLevel::error); };
   auto environment = shell::ZorbEnvironment::open(environmentOptions);
   environment->useOriginForRun(host, port);
+  useImageFeedForRun(*environment, job->localWeb.get());
   auto context = std::make_shared<shell::AppBackendContext>(hooks);
   session::ZorbModelConfig config;
   config.loop = &loop;
@@ -381,6 +460,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
     };
     return shell::UserManager::create(std::move(d));
   };
+  auto imageEngine = makeAppImageEngine(loop, home, defaults, environment, model, hooks, vm);
   job->main = makeAppMainScreen({.loop = &loop,
                                  .session = model,
                                  .viewModel = &vm,
@@ -397,7 +477,8 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
                                  },
                                  .addWindow = [job](std::shared_ptr<ui::Window> window, double level) {
                                    if (job->scene) job->scene->windows().add(std::move(window), level);
-                                 }});
+                                 },
+                                 .imageEngine = imageEngine});
   job->subscriptions.push_back(job->main->recorded.sink([job](const std::string& line) {
     job->activity();
     say("opened: " + line);

@@ -16,6 +16,9 @@
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "zorb_api/chat.pb.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/audio/audio_session.h"
+#include "platform/audio/virtual_audio_devices.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/completion.h"
@@ -25,6 +28,7 @@
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/speech_engines.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -77,6 +81,9 @@ struct Imagine {
   std::set<std::string> seen;
   runtime::Clock::TimePoint lastPicture{};
   int written = 0;
+  // The microphone of a spoken prompt.
+  audio::AudioSession audioSession;
+  audio::VirtualAudioDevices devices;
 };
 
 std::string percent(double value) { return std::to_string(static_cast<int>(value)) + "%"; }
@@ -212,6 +219,54 @@ runtime::Task<int> editPicture(Imagine* job, std::shared_ptr<backend::ZorbBacken
   co_return 0;
 }
 
+// The microphone hears espeak-ng say the text (after a short silence, and
+// silence after it, which ends the utterance); the feed's transcript, once
+// accepted, is the prompt. None when it is not taken.
+runtime::Task<std::optional<imagegen::LumoraPrompt>> speakPrompt(Imagine* job) {
+  const TerminalText out(stdout);
+  ImageGenerationManager& manager = *job->manager;
+  constexpr int kRate = 24000;
+  auto speech = devbackend::synthesizeSpeech(*job->options.speak, kRate, 130);
+  if (!speech) {
+    fail("cannot speak the text: " + speech.error().message());
+    co_return std::nullopt;
+  }
+  std::vector<float> samples(kRate / 2, 0.0f);
+  samples.insert(samples.end(), speech->samples.begin(), speech->samples.end());
+  job->devices.capture = audio::CaptureSource{.kind = audio::CaptureSource::Kind::samples,
+                                              .format = {kRate, 1},
+                                              .samples = audio::PcmBuffer::mono(kRate, samples)};
+  std::optional<std::string> heard;
+  bool rejected = false;
+  auto received = manager.feed().receivedUtterance.sink([&](const auto& u) { heard = u.first; });
+  auto refused = manager.feed().rejectedUtterance.sink([&](const auto& u) {
+    heard = u.first;
+    rejected = true;
+  });
+  manager.micOn();
+  auto answered = [&] { return heard.has_value() || job->failedToast.has_value(); };
+  co_await waitFor(answered, kFirstPictureWait);
+  manager.micOff();
+  if (job->failedToast) co_return std::nullopt;
+  if (!heard) {
+    fail("the feed heard nothing");
+    co_return std::nullopt;
+  }
+  out.print("transcript: " + *heard + "\n");
+  if (rejected) {
+    fail("the feed did not take the spoken prompt");
+    co_return std::nullopt;
+  }
+  auto hasPrompt = [&] { return manager.feed().lastPrompt().has_value(); };
+  const bool announced = co_await waitFor(hasPrompt, kConnectWait);
+  if (!announced) {
+    fail("the spoken prompt was not announced");
+    co_return std::nullopt;
+  }
+  out.print("prompt: " + manager.feed().lastPrompt()->prompt + " (spoken)\n");
+  co_return manager.feed().lastPrompt();
+}
+
 runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imagine> job,
                                    std::shared_ptr<session::ZorbModel> model) {
   const TerminalText out(stdout);
@@ -272,6 +327,9 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
                  .home = home,
                  .log = imagegen::FeedLog{.log = [](std::string_view, telemetry::LogLevel) {},
                                           .print = [](std::string_view) {}},
+                 .audioSession = &job->audioSession,
+                 .micPermissionGranted = [] { return true; },
+                 .makeAudioEngine = [loop, state] { return std::make_unique<audio::AudioEngine>(*loop, state->devices); },
                  .conversations = [state] { return state->store; }});
   ImageGenerationManager& manager = *job->manager;
   job->subscriptions.push_back(
@@ -307,9 +365,16 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
   if (!connected) co_return AfterSignIn{fail(state->failedToast.value_or("the image feed did not connect"))};
 
   if (int status = co_await drawImagineTabStart(job->tab); status != 0) co_return AfterSignIn{status};
-  const std::string requestID = foundation::Uuid::random().uuidString();
-  const auto prompt = manager.sendTextPrompt(job->options.prompt, requestID);
-  out.print("prompt: " + job->options.prompt + " (request " + requestID + ")\n");
+  imagegen::LumoraPrompt prompt;
+  if (job->options.speak) {
+    auto spoken = co_await speakPrompt(state);
+    if (!spoken) co_return AfterSignIn{1};
+    prompt = *spoken;
+  } else {
+    const std::string requestID = foundation::Uuid::random().uuidString();
+    prompt = manager.sendTextPrompt(job->options.prompt, requestID);
+    out.print("prompt: " + job->options.prompt + " (request " + requestID + ")\n");
+  }
   if (!co_await waitForBatch(loop, state, 0)) {
     co_return AfterSignIn{state->failedToast ? 1 : fail("no pictures came")};
   }
@@ -318,7 +383,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
 
   if (job->options.more) {
     const std::size_t before = state->finished.size();
-    out.print("more: " + job->options.prompt + "\n");
+    out.print("more: " + prompt.prompt + "\n");
     manager.feed().loadMoreImages(prompt);
     if (!co_await waitForBatch(loop, state, before)) {
       co_return AfterSignIn{state->failedToast ? 1 : fail("no more pictures came")};
@@ -403,6 +468,9 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
     } else if (argument == "--speech") {
       options.speech = value();
       if (!options.speech || options.speech->empty()) return Error("usage", "--speech needs a text");
+    } else if (argument == "--speak") {
+      options.speak = value();
+      if (!options.speak || options.speak->empty()) return Error("usage", "--speak needs a text");
     } else if (argument == "--edit") {
       options.edit = value();
       if (!options.edit || options.edit->empty()) return Error("usage", "--edit needs a text");
@@ -420,12 +488,14 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
       prompt = std::string(argument);
     }
   }
-  if (!prompt || prompt->empty()) return Error("usage", "imagine needs a prompt");
+  if (options.speak && prompt) return Error("usage", "imagine takes a prompt or --speak, not both");
+  if (options.speak) prompt = "";
+  if (!prompt || (prompt->empty() && !options.speak)) return Error("usage", "imagine needs a prompt");
   if (!out) return Error("usage", "imagine needs --out DIR");
   if (options.feedURL && !options.backend) return Error("usage", "--feed-url goes with --backend");
   if (options.speech && !options.video) return Error("usage", "--speech goes with --video");
   if (auto viewer = checkImagineViewerOptions(options.viewer); !viewer) return viewer.error();
-  for (const auto* text : {&options.speech, &options.edit}) {
+  for (const auto* text : {&options.speech, &options.edit, &options.speak}) {
     if (*text && !foundation::isValidUtf8(**text)) return Error("usage", "the text is not valid UTF-8");
   }
   if (!foundation::isValidUtf8(*prompt)) return Error("usage", "the prompt is not valid UTF-8");
@@ -449,7 +519,14 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, I
     job->local = std::make_shared<LocalBackend>();
     job->local->backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
     if (!job->local->backend->start()) return done(fail("the development backend did not start"));
-    job->local->feed = job->local->backend->makeLumoraFeedPeer();
+    // The feed transcribes the microphone with PocketSphinx: words heard
+    // are accepted, nothing heard is rejected.
+    job->local->feed = job->local->backend->makeLumoraFeedPeer(
+        {.transcribe = [](const std::vector<float>& samples) -> std::optional<devbackend::LumoraFeedPeer::Options::Transcript> {
+          auto heard = devbackend::transcribeSpeech(samples, 24000);
+          if (!heard || heard->empty()) return devbackend::LumoraFeedPeer::Options::Transcript{"", false};
+          return devbackend::LumoraFeedPeer::Options::Transcript{*heard, true};
+        }});
     job->local->feed->serveOn(job->local->web);
     if (!job->local->web.start()) return done(fail("the development web server did not start"));
     // The videos, tracks and edited pictures of chat turns.

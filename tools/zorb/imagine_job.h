@@ -18,8 +18,12 @@
 //   wrote: DIR/video.mp4, DIR/track-1.flac, DIR/video-merged.mp4
 // --edit TEXT uploads the first picture and edits it with TEXT ("edit:
 // <URL>", then DIR/edit-1.png); --save saves the first picture as a media
-// post and prints "saved: <post id>". A failure toast ("toast: <text>") or
-// no result within the wait exits 1.
+// post and prints "saved: <post id>". --speak TEXT (in place of PROMPT)
+// has the microphone hear espeak-ng say TEXT and the feed transcribe it:
+//   transcript: a purple octopus
+//   prompt: a purple octopus (spoken)
+// A failure toast ("toast: <text>"), a rejected utterance or no result
+// within the wait exits 1.
 //
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
@@ -40,7 +44,7 @@
 namespace zorb::tools {
 
 inline constexpr const char* kImagineUsage =
-    "usage: zorb imagine PROMPT --out DIR [--more] [--video [--speech TEXT]] [--edit TEXT] [--save]\n"
+    "usage: zorb imagine PROMPT|--speak TEXT --out DIR [--more] [--video [--speech TEXT]] [--edit TEXT] [--save]\n"
     "                    [--open N --png-viewer DIR] [--backend URL [--feed-url WSURL]]\n";
 
 struct ImagineJobOptions {
@@ -53,6 +57,8 @@ struct ImagineJobOptions {
   bool video = false;
   std::optional<std::string> speech;
   std::optional<std::string> edit;
+  // Said by espeak-ng into the microphone in place of a typed prompt.
+  std::optional<std::string> speak;
   ImagineTabOptions tab;
   ImagineLibraryOptions library;
   ImagineViewerOptions viewer;

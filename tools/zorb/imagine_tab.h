@@ -74,6 +74,12 @@ struct ImageTabPageParts {
   // picking or uploading on this page).
   imagegen::LumoraImagePicking::Services picking;
   imagegen::LumoraImageUpload::Services upload;
+  // The app's scene and the chat's store and bars (none: not followed).
+  runtime::CurrentValueSubject<bool>* sceneIsActive = nullptr;
+  const runtime::Publisher<std::monostate>* sceneDidBecomeActive = nullptr;
+  std::shared_ptr<chat::ConversationsManager> store;
+  const runtime::CurrentValueSubject<std::optional<ui::Size>>* navigationBarSize = nullptr;
+  const runtime::CurrentValueSubject<std::optional<ui::Size>>* toolbarSize = nullptr;
 };
 
 // The feed screen (filling the chat screen, under what it shows) and the

@@ -20,6 +20,7 @@
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
+#include "tools/zorb/imagine_app_engine.h"
 
 namespace zorb::tools {
 
@@ -62,6 +63,12 @@ appui::SidebarLayout mainLayout(chat::SidebarLayout layout) {
     case chat::SidebarLayout::companions: return appui::SidebarLayout::companions;
   }
   return appui::SidebarLayout::none;
+}
+
+// The image page over the app's engine, else the one handed in.
+std::function<std::shared_ptr<void>(ui::ViewController&)> imagePageMaker(const AppMainScreenParts& parts) {
+  if (!parts.imageEngine) return parts.makeImagePage;
+  return [engine = parts.imageEngine](ui::ViewController& chat) { return engine->makePage(chat); };
 }
 
 }  // namespace
@@ -166,6 +173,8 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
     };
     services.log = parts.log;
+    auto engine = parts.imageEngine;
+    if (engine) services.imageGenerationManager = [engine] { return engine->hooks(); };
     auto store = chat::ConversationsManager::create(
         loop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); }, services);
     chatParts->host = std::make_unique<AppChatHost>(parts);
@@ -178,11 +187,13 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
          .sidebarsManager = chatSidebars,
          .conversationsManager = store,
          .userManager = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>(),
-         .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
+         .imageGenerationManager =
+             engine ? engine->chatSavedPosts() : std::make_shared<chat::ImageGenerationManager>(),
          .appViewModel = std::make_shared<chat::AppViewModel>(),
          .session = session,
          .compositionManager = input::CompositionManager::create({.clock = loop.clock(), .assets = nullptr}),
          .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
+    if (engine) engine->linkChat(store, chatParts->chat);
     shell::MainViewModelDependencies d;
     d.loop = parts.loop;
     d.userManager = users;
@@ -193,6 +204,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     d.log = parts.log;
     d.event = parts.event;
     auto main = shell::MainViewModel::create(std::move(d));
+    if (engine) engine->followPage(main->sidebarsManager->isSidebarShown);
     std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager;
     chatParts->pageRequests = chatSidebars->triggerDetentShown.sink([sidebars](chat::SidebarLayout layout) {
       if (auto s = sidebars.lock()) s->triggerDetentShown.send(mainLayout(layout));
@@ -212,7 +224,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
                                                                         .mainViewModel = chatParts->conversationMain,
                                                                         .chatViewModel = chatParts->chat,
                                                                         .toolbar = chatParts->toolbar,
-                                                                        .makeImagePage = parts.makeImagePage});
+                                                                        .makeImagePage = imagePageMaker(parts)});
       chatParts->barHeight = chatParts->chat->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
           [content](const std::optional<ui::Size>& size) {
             if (size) content->setNavigationBarHeight(size->height);

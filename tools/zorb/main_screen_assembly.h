@@ -21,6 +21,8 @@
 
 namespace zorb::tools {
 
+class AppImageEngine;
+
 struct AppMainScreenParts {
   runtime::MainLoop* loop = nullptr;
   std::shared_ptr<session::ZorbModel> session;
@@ -44,6 +46,10 @@ struct AppMainScreenParts {
   // Puts a window of the main screen's own (the top bar's drop-down panel)
   // into the scene at `level`; none: no such windows.
   std::function<void(std::shared_ptr<ui::Window> window, double level)> addWindow;
+  // The app's image generation engine: the store's hooks, the chat's saved
+  // posts and the image page (in place of `makeImagePage`); none: a bare
+  // saved-posts holder.
+  std::shared_ptr<AppImageEngine> imageEngine;
 };
 
 std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts);

@@ -41,6 +41,13 @@ std::vector<std::string> mergeAudioURLs(const std::vector<std::string>& stored, 
   return merged;
 }
 
-std::string assetURL(const std::string& base, const std::string& path) { return base + "/" + path; }
+std::string assetURL(const std::string& base, const std::string& path) {
+  // A full address (the development backend's, say) is already one.
+  if (path.starts_with("http://") || path.starts_with("https://")) return path;
+  const bool baseSlash = !base.empty() && base.back() == '/';
+  const bool pathSlash = !path.empty() && path.front() == '/';
+  if (baseSlash && pathSlash) return base + path.substr(1);
+  return baseSlash || pathSlash ? base + path : base + "/" + path;
+}
 
 }  // namespace zorb::imagegen

@@ -31,7 +31,8 @@ void copyVideoFields(const LumoraImage& from, LumoraImage& to);
 // `stored` followed by `incoming`, later duplicates dropped, order kept.
 std::vector<std::string> mergeAudioURLs(const std::vector<std::string>& stored, const std::vector<std::string>& incoming);
 
-// The asset-server address joined to a path: base + "/" + path.
+// The asset-server address joined to a path with one "/" between them; a
+// path that is already an http or https address stays as it is.
 std::string assetURL(const std::string& base, const std::string& path);
 
 }  // namespace zorb::imagegen

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/chat/conversations_manager.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/node_impl.h"
 
@@ -195,6 +196,45 @@ void LumoraFeedScreen::setUpSubscriptions() {
   cancellables_.push_back(manager.scrollToRequestID.sink(
       on([](LumoraFeedScreen& s, const std::string& requestID) { s.feed_->sections().scrollToRequest(requestID); })));
   cancellables_.push_back(manager.reloadData.sink(on([](LumoraFeedScreen& s, std::monostate) { s.feed_->reloadFeed(); })));
+  // The chat's and the app's subjects: store results, scene, bar insets.
+  ImageGenerationManager* engine = &manager;
+  if (deps_.store) {
+    const chat::StoreChannels& channels = deps_.store->channels();
+    cancellables_.push_back(channels.videoStreamed().sink(on([](LumoraFeedScreen& s, const chat::VideoStreamed& v) {
+      s.feed_->sections().applyStreamedVideo(v.imageReference, v.imageAssetID, v.videoURL, v.audioURLs, v.mode,
+                                             v.modelName);
+    })));
+    cancellables_.push_back(
+        channels.videoProgressUpdated().sink(on([](LumoraFeedScreen& s, const chat::VideoProgress& p) {
+          s.feed_->sections().applyVideoProgress(p.key, p.imageAssetID, p.progress);
+        })));
+    cancellables_.push_back(channels.audioStreamed().sink(on([](LumoraFeedScreen& s, const chat::AudioStreamed& a) {
+      s.feed_->sections().applyStreamedAudio(a.videoID, a.audioURLs);
+    })));
+  }
+  if (deps_.sceneDidBecomeActive) {
+    cancellables_.push_back(deps_.sceneDidBecomeActive->sink([weak, engine](std::monostate) {
+      auto self = weak.lock();
+      if (!self) return;
+      if ((*self)->deps_.print) (*self)->deps_.print("Reconnecting video requests after coming back from background");
+      engine->reconnectPendingVideoRequests();
+    }));
+  }
+  // The bars' heights become the view's extra safe area (the other edges
+  // kept), so the feed's content starts under the top bar and ends above
+  // the toolbar.
+  auto inset = [weak](bool top) {
+    return [weak, top](const std::optional<ui::Size>& size) {
+      auto self = weak.lock();
+      if (!self || !size) return;
+      LumoraFeedScreen& screen = **self;
+      (top ? screen.barInsets_.top : screen.barInsets_.bottom) = size->height;
+      screen.applyBarInsets();
+    };
+  };
+  if (deps_.navigationBarSize) cancellables_.push_back(deps_.navigationBarSize->sink(inset(true)));
+  if (deps_.toolbarSize) cancellables_.push_back(deps_.toolbarSize->sink(inset(false)));
+  if (deps_.cameraRoll) followCameraRoll(*deps_.cameraRoll);
   // Picking and uploading need the chat service's upload.
   if (!deps_.upload.uploadFile) return;
   cancellables_.push_back(manager.showUploadImageGallery.sink(
@@ -205,6 +245,95 @@ void LumoraFeedScreen::setUpSubscriptions() {
       on([](LumoraFeedScreen& s, const std::pair<ui::Image, std::string>& request) {
         s.picking_->uploadRequestedImage(request.first, request.second);
       })));
+}
+
+void LumoraFeedScreen::followCameraRoll(LumoraCameraRollViewModel& roll) {
+  ImageGenerationManager* manager = deps_.manager;
+  runtime::MainLoop* loop = deps_.loop;
+  Weak weak = self_;
+  auto record = deps_.record;
+  // An analytics event for each value, with fixed properties.
+  auto counted = [record](std::string name, std::map<std::string, std::optional<std::string>> properties = {}) {
+    return [record, name, properties](const auto&) {
+      if (record) record(name, std::nullopt, properties);
+    };
+  };
+  cancellables_.push_back(roll.contentHeight.removeDuplicates().sink([weak](const std::optional<double>&) {
+    auto self = weak.lock();
+    if (!self) return;
+    (*self)->feed_->sections().layoutFeed();
+    (*self)->scheduleRedraw();
+  }));
+  cancellables_.push_back(roll.pressedSeeAllPhotos.sink([record, manager](std::monostate) {
+    if (record) record("image_feed_camera_roll_pressed_all_photos", std::nullopt, {});
+    manager->showUploadImageGallery.send({});
+  }));
+  cancellables_.push_back(roll.pressedPhotoAsset.sink([record, manager, loop, weak, &roll](const PhotoAsset& asset) {
+    if (record) record("image_feed_camera_roll_pressed_photo_asset", std::nullopt, {});
+    const std::string id = asset.id();
+    roll.requestFullSizeImage(asset, [manager, loop, weak, id](std::optional<ui::Image> picture) {
+      if (!picture) {
+        LumoraToastMessage toast;
+        toast.message = "Could not fetch image";
+        manager->showErrorMessage.send(toast);
+        return;
+      }
+      auto self = weak.lock();
+      if (!self || !(*self)->deps_.upload.uploadFile) return;
+      LumoraFeedScreen& screen = **self;
+      screen.uploads_.push_back(
+          runtime::spawn(*loop, screen.upload_->uploadImage(std::move(*picture), id, true, "zorb_ios_tapped_photo")));
+    });
+  }));
+  cancellables_.push_back(
+      roll.pressedPhotoAssetVideoButton.sink(counted("image_feed_camera_roll_pressed_photo_asset_video_button")));
+  cancellables_.push_back(roll.manageLimitedAccess.sink(counted("image_feed_camera_roll_pressed_manage_limited_access")));
+  const struct {
+    runtime::PassthroughSubject<std::monostate>* shown;
+    runtime::PassthroughSubject<std::monostate>* pressed;
+    const char* presentation;
+  } gates[] = {
+      {&roll.photoGridGateWasShown, &roll.photoGridGateContinuePressed, "photo_grid"},
+      {&roll.minimalGateWasShown, &roll.minimalGateContinuePressed, "minimal_text_only"},
+      {&roll.collapsedPGGateShown, &roll.collapsedPGGatePressed, "collapsed_photo_grid"},
+      {&roll.autoCollapsePGGateShown, &roll.autoCollapsePGGatePressed, "auto_collapsed_photo_grid"},
+  };
+  for (const auto& gate : gates) {
+    cancellables_.push_back(
+        gate.shown->sink(counted("image_feed_camera_roll_gate_shown", {{"gate_presentation", gate.presentation}})));
+    cancellables_.push_back(gate.pressed->sink(
+        counted("image_feed_camera_roll_gate_continue_pressed", {{"gate_presentation", gate.presentation}})));
+  }
+  cancellables_.push_back(roll.gateContinueResult.sink([record](const std::string& status) {
+    if (record) record("image_feed_camera_roll_gate_continue_result", std::nullopt, {{"status", status}});
+  }));
+  // The strip's videos play only while the scene is active, the feed is the
+  // page in front, no lightbox shows an item and the strip is in view.
+  auto last = std::make_shared<std::optional<bool>>();
+  auto animate = [weak, manager, last, &roll](const auto&) {
+    auto self = weak.lock();
+    if (!self) return;
+    const LumoraFeedScreenDependencies& d = (*self)->deps_;
+    const bool value = (!d.sceneIsActive || d.sceneIsActive->value()) && d.page &&
+                       d.page->value() == SidebarLayout::lumora && !manager->currentLightboxDisplayedImage.value() &&
+                       manager->cameraRollViewInView.value();
+    if (*last == value) return;
+    *last = value;
+    roll.shouldAnimateVideo.send(value);
+  };
+  if (deps_.sceneIsActive) cancellables_.push_back(deps_.sceneIsActive->sink(animate));
+  if (deps_.page) cancellables_.push_back(deps_.page->sink(animate));
+  cancellables_.push_back(manager->currentLightboxDisplayedImage.sink(animate));
+  cancellables_.push_back(manager->cameraRollViewInView.sink(animate));
+}
+
+void LumoraFeedScreen::applyBarInsets() {
+  // Before the view loads the insets wait for viewDidLoad.
+  if (!isViewLoaded()) return;
+  ui::EdgeInsets insets = view()->additionalSafeAreaInsets();
+  insets.top = barInsets_.top;
+  insets.bottom = barInsets_.bottom;
+  view()->setAdditionalSafeAreaInsets(insets);
 }
 
 void LumoraFeedScreen::loadView() {
@@ -232,6 +361,7 @@ void LumoraFeedScreen::loadView() {
 
 void LumoraFeedScreen::viewDidLoad() {
   overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  applyBarInsets();
   feed_->viewDidLoad();
   if (deps_.sceneIsActive) {
     cancellables_.push_back(deps_.sceneIsActive->sink([weak = Weak(self_)](bool active) {

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/feed/lumora_camera_roll_view_model.h"
 #include "app/imagegen/feed/lumora_feed_screen_view.h"
 #include "app/imagegen/feed/lumora_feed_view_controller.h"
 #include "app/imagegen/feed/lumora_image_picking.h"
@@ -48,6 +49,21 @@ struct LumoraFeedScreenDependencies {
   runtime::CurrentValueSubject<SidebarLayout>* page = nullptr;
   // Whether the app's scene is active; none: always.
   runtime::CurrentValueSubject<bool>* sceneIsActive = nullptr;
+  // The app coming back to the foreground: the video generations still
+  // recorded resume; none: not followed.
+  const runtime::Publisher<std::monostate>* sceneDidBecomeActive = nullptr;
+  // The conversation store whose video, progress and sound results of the
+  // image-to-video turns the tiles show; none: not shown.
+  std::shared_ptr<chat::ConversationsManager> store;
+  // The chat's top bar and the toolbar's image controls: their heights are
+  // kept clear at the feed's top and bottom; none: no inset there.
+  const runtime::CurrentValueSubject<std::optional<ui::Size>>* navigationBarSize = nullptr;
+  const runtime::CurrentValueSubject<std::optional<ui::Size>>* toolbarSize = nullptr;
+  // The camera-roll strip's model: its height lays the feed out again, its
+  // taps open the picker or upload the photo, its gates are counted, and it
+  // animates its videos only while the feed is in view. Borrowed; none: no
+  // strip.
+  LumoraCameraRollViewModel* cameraRoll = nullptr;
   std::function<bool()> isSignedIn;
   // The upload asset server's base address.
   std::function<std::string()> assetsServer;
@@ -95,6 +111,8 @@ class LumoraFeedScreen : public ui::ViewController {
  private:
   explicit LumoraFeedScreen(LumoraFeedScreenDependencies dependencies);
   void setUpSubscriptions();
+  void applyBarInsets();
+  void followCameraRoll(LumoraCameraRollViewModel& roll);
   void scheduleRedraw();
 
   struct Redraw : ui::ObservableObject {};
@@ -107,6 +125,8 @@ class LumoraFeedScreen : public ui::ViewController {
   std::vector<runtime::TaskHandle<void>> uploads_;
   std::shared_ptr<ui::HostingController> hosting_;
   std::shared_ptr<Redraw> redraw_ = std::make_shared<Redraw>();
+  // The top bar's and the toolbar's heights (left and right unused).
+  ui::EdgeInsets barInsets_;
   bool redrawPending_ = false;
   int redraws_ = 0;
   runtime::CancellableSet cancellables_;

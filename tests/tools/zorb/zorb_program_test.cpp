@@ -30,6 +30,8 @@
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
 
 namespace zorb::tools {
@@ -208,6 +210,23 @@ TEST_F(ZorbProgramTest, ImagineWritesTheFeedsPicturesAndAFailureToastExitsOne) {
   EXPECT_NE(usage.err.find("usage: zorb imagine"), std::string::npos) << usage.err;
 }
 
+TEST_F(ZorbProgramTest, ImagineTakesASpokenPromptThatTheFeedTranscribes) {
+  const fs::path out = home_ / "spoken";
+  Ran ran = run({"imagine", "--speak", "a story about the ocean", "--out", out.string()});
+  ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  const auto at = ran.out.find("transcript: ");
+  ASSERT_NE(at, std::string::npos) << ran.out;
+  const std::string heard = ran.out.substr(at + 12, ran.out.find('\n', at) - at - 12);
+  EXPECT_FALSE(heard.empty());
+  // The accepted transcript is the prompt whose pictures come.
+  EXPECT_NE(ran.out.find("prompt: " + heard + " (spoken)\n"), std::string::npos) << ran.out;
+  EXPECT_TRUE(fs::exists(out / "picture-1.png")) << ran.out;
+
+  Ran both = run({"imagine", "a fox", "--speak", "a fox", "--out", out.string()});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("a prompt or --speak"), std::string::npos) << both.err;
+}
+
 TEST_F(ZorbProgramTest, ImagineMakesAVideoWithItsTracksAndEditsAPicture) {
   const fs::path out = home_ / "video";
   Ran ran = run({"imagine", "a lighthouse", "--out", out.string(), "--video", "--speech", "hello there", "--edit",
@@ -215,6 +234,9 @@ TEST_F(ZorbProgramTest, ImagineMakesAVideoWithItsTracksAndEditsAPicture) {
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("video: http://127.0.0.1:"), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find("edit: http://127.0.0.1:"), std::string::npos) << ran.out;
+  // The store's progress lines of the turns are log lines, not output.
+  EXPECT_EQ(ran.out.find("video streamed"), std::string::npos) << ran.out;
+  EXPECT_EQ(ran.out.find("video progress"), std::string::npos) << ran.out;
   auto video = media::MediaReader::open(out / "video.mp4");
   ASSERT_TRUE(video.ok());
   EXPECT_TRUE((*video)->info().hasVideo);
@@ -296,6 +318,35 @@ TEST_F(ZorbProgramTest, ImagineDrawsTheImagePageAndRunsItsPickerAndCameraUploads
   Ran noPictures = run({"imagine", "a fox", "--out", out.string(), "--pick", "--save"});
   EXPECT_EQ(noPictures.status, 2);
   EXPECT_NE(noPictures.err.find("--pick needs at least one picture"), std::string::npos) << noPictures.err;
+}
+
+TEST_F(ZorbProgramTest, TheAppsImagePageRunsOnItsEngineAgainstTheEnvironmentsFeed) {
+  devbackend::DevBackend backend({});
+  ASSERT_TRUE(backend.start());
+  devbackend::DevWebServer web;
+  auto feed = backend.makeLumoraFeedPeer();
+  feed->serveOn(web);
+  ASSERT_TRUE(web.start());
+  backend.serveReplyMedia(web);
+  ASSERT_EQ(run({"--session", "--sign-in-google", "--backend", address(backend)}, {}, "ann@example.com\n").status, 0);
+  const fs::path png = fs::path(ZORB_BUILD_DIR) / "renders" / "app" / "image-page.png";
+  fs::create_directories(png.parent_path());
+  Ran ran = run({"--open-url", "orda-zorb://lumora", "--backend", address(backend), "--png", png.string()},
+                {{"ZORB_IMAGE_FEED_URL", web.webSocketURL("/ws/lumora/listen")}});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("screen: main\n"), std::string::npos) << ran.out;
+  // The page in front connected the engine's feed with the session's
+  // credentials and listed the public posts of its initial feed.
+  EXPECT_EQ(feed->upgradesAccepted(), 1) << ran.err;
+  const auto paths = backend.receivedPaths();
+  EXPECT_NE(std::find_if(paths.begin(), paths.end(), [](const std::string& p) { return p.ends_with("ListMediaPosts"); }),
+            paths.end());
+  // The engine's progress lines go to the log, never to the output.
+  EXPECT_NE(ran.err.find("image_feed_websocket_connect_start"), std::string::npos) << ran.err;
+  EXPECT_EQ(ran.out.find("image_feed_websocket_connect_start"), std::string::npos) << ran.out;
+  auto drawn = media::MediaReader::open(png);
+  ASSERT_TRUE(drawn.ok());
+  EXPECT_GT((*drawn)->info().width, 0);
 }
 
 TEST_F(ZorbProgramTest, ImagineDrawsTheLibraryAndSharesToTheSocialApp) {

@@ -14,6 +14,9 @@
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
+#include "app/chat/conversations_manager.h"
+#include "platform/photos/photo_library.h"
+#include "platform/runtime/thread_pool.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -64,10 +67,15 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
                                         .manager = manager_.get(),
                                         .page = &page_,
                                         .sceneIsActive = &sceneIsActive_,
+                                        .store = store_,
+                                        .navigationBarSize = &navigationBarSize_,
+                                        .toolbarSize = &toolbarSize_,
+                                        .cameraRoll = cameraRoll_,
                                         .isSignedIn = [this] { return signedIn_; },
                                         .assetsServer = [] { return std::string("https://assets.zorb.dev/"); },
-                                        .record = [this](std::string name, std::optional<double> value, auto) {
+                                        .record = [this](std::string name, std::optional<double> value, auto properties) {
                                           recorded_.emplace_back(std::move(name), value);
+                                          recordedProperties_.push_back(std::move(properties));
                                         },
                                         .print = [this](std::string_view line) { printed_.emplace_back(line); },
                                         .picking = std::move(picking),
@@ -99,7 +107,12 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
   std::unique_ptr<ImageGenerationManager> manager_;
   runtime::CurrentValueSubject<SidebarLayout> page_{SidebarLayout::none};
   runtime::CurrentValueSubject<bool> sceneIsActive_{true};
+  std::shared_ptr<chat::ConversationsManager> store_;
+  runtime::CurrentValueSubject<std::optional<ui::Size>> navigationBarSize_{std::nullopt};
+  runtime::CurrentValueSubject<std::optional<ui::Size>> toolbarSize_{std::nullopt};
   std::vector<std::pair<std::string, std::optional<double>>> recorded_;
+  std::vector<std::map<std::string, std::optional<std::string>>> recordedProperties_;
+  LumoraCameraRollViewModel* cameraRoll_ = nullptr;
   bool signedIn_ = false;
   std::vector<std::string> printed_;
   std::shared_ptr<LumoraFeedScreen> screen_;
@@ -143,6 +156,83 @@ TEST_F(LumoraFeedScreenBackendTest, ThePageOpensTheFeedAndAPromptsPicturesReachI
   page_.send(SidebarLayout::none);
   ASSERT_TRUE(runUntil([&] { return !manager_->speechRecognizer().isConnected(); }));
   EXPECT_NE(std::find(printed_.begin(), printed_.end(), "closing websocket immediately"), printed_.end());
+}
+
+TEST_F(LumoraFeedScreenBackendTest, TheStoresVideoResultsReachTheirTileAndTheBarsKeepTheFeedClear) {
+  store_ = chat::ConversationsManager::create(
+      loop_, [this]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return backend_; }, chat::ChatStoreServices{});
+  // Sizes known before the view loads wait for it; later ones apply at once.
+  navigationBarSize_.send(ui::Size{390, 60});
+  show();
+  EXPECT_EQ(screen_->view()->additionalSafeAreaInsets().top, 60);
+  toolbarSize_.send(ui::Size{390, 80});
+  EXPECT_EQ(screen_->view()->additionalSafeAreaInsets().bottom, 80);
+  EXPECT_EQ(screen_->view()->additionalSafeAreaInsets().top, 60);
+
+  page_.send(SidebarLayout::lumora);
+  ASSERT_TRUE(runUntil([&] { return manager_->feed().isConnected.value() == State::connected; }));
+  manager_->sendTextPrompt("a blue heron", "req-video");
+  ASSERT_TRUE(runUntil([&] {
+    return !sections().empty() && !sections().back()->imageSections.empty() &&
+           sections().back()->imageSections[0].imageCells[0]->image &&
+           sections().back()->imageSections[0].imageCells[0]->image->imageURL &&
+           sections().back()->imageSections[0].imageCells[0]->image->progress >= 100;
+  }));
+  const auto& tile = sections().back()->imageSections[0].imageCells[0];
+  const std::string picture = *tile->image->imageURL;
+  const int before = screen_->redraws();
+  store_->channels().announceVideoProgress({picture, std::nullopt, 0.4});
+  EXPECT_EQ(tile->image->videoProgress, 0.4);
+  store_->channels().announceVideoStreamed({picture, std::nullopt, "v/generated_video.mp4", {"a1.mp3"}, "normal", "m"});
+  EXPECT_EQ(tile->image->videoURL, "https://assets.zorb.dev/v/generated_video.mp4");
+  store_->channels().announceAudioStreamed({"v", {"a2.mp3"}});
+  EXPECT_EQ(tile->image->audioRemoteURLs.size(), 2u);
+  ASSERT_TRUE(runUntil([&] { return screen_->redraws() > before; }));
+}
+
+TEST_F(LumoraFeedScreenBackendTest, TheCameraRollsTapsAndGatesReachTheFeedAndItsVideosPlayOnlyInView) {
+  runtime::ThreadPool pool(1, loop_);
+  photos::PhotoLibrary library(home_ / "PhotoLibrary");
+  LumoraCameraRollViewModel roll(loop_, pool, library, {});
+  cameraRoll_ = &roll;
+  // The screen goes before the model it borrows, however the test ends.
+  std::shared_ptr<void> closeScreen(nullptr, [this](void*) {
+    app_.reset();
+    screen_.reset();
+  });
+  std::vector<bool> animate;
+  auto animating = roll.shouldAnimateVideo.sink([&](bool value) { animate.push_back(value); });
+  int galleries = 0;
+  auto gallery = manager_->showUploadImageGallery.sink([&](std::monostate) { ++galleries; });
+  std::vector<std::string> toasts;
+  auto toast = manager_->showErrorMessage.sink([&](const std::optional<LumoraToastMessage>& t) {
+    if (t) toasts.push_back(t->message);
+  });
+  show();
+  // Off the page, then each condition in turn; repeats are not sent.
+  page_.send(SidebarLayout::lumora);
+  manager_->currentLightboxDisplayedImage.send(LumoraImage{});
+  manager_->currentLightboxDisplayedImage.send(std::nullopt);
+  sceneIsActive_.send(false);
+  sceneIsActive_.send(false);
+  sceneIsActive_.send(true);
+  manager_->cameraRollViewInView.send(false);
+  EXPECT_EQ(animate, (std::vector<bool>{false, true, false, true, false, true, false}));
+
+  roll.pressedSeeAllPhotos.send({});
+  EXPECT_EQ(galleries, 1);
+  EXPECT_EQ(recorded_.back().first, "image_feed_camera_roll_pressed_all_photos");
+  roll.collapsedPGGateShown.send({});
+  EXPECT_EQ(recorded_.back().first, "image_feed_camera_roll_gate_shown");
+  EXPECT_EQ(recordedProperties_.back().at("gate_presentation"), "collapsed_photo_grid");
+  roll.gateContinueResult.send("authorized");
+  EXPECT_EQ(recordedProperties_.back().at("status"), "authorized");
+
+  // A photo the library cannot give is a toast, and nothing is uploaded.
+  PhotoAsset gone{photos::PhotoAsset{.localIdentifier = "0000/L0/001"}};
+  roll.pressedPhotoAsset.send(gone);
+  ASSERT_TRUE(runUntil([&] { return !toasts.empty(); }));
+  EXPECT_EQ(toasts.back(), "Could not fetch image");
 }
 
 TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedOnceItsViewLoads) {

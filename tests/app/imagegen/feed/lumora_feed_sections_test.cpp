@@ -294,6 +294,18 @@ TEST(FeedMediaMatching, VideoIdsAndAudioMerging) {
   EXPECT_EQ(mergeAudioURLs({"u1", "u2"}, {"u2", "u3"}), (std::vector<std::string>{"u1", "u2", "u3"}));
   EXPECT_TRUE(sameImageOptional(std::nullopt, std::nullopt));
   EXPECT_FALSE(sameImageStrict(std::nullopt, std::nullopt));
+  // One slash between the asset server and a path; full addresses kept.
+  static const struct {
+    const char* base;
+    const char* path;
+    const char* url;
+  } joins[] = {
+      {"https://a.dev", "v/x.mp4", "https://a.dev/v/x.mp4"},
+      {"https://a.dev/", "v/x.mp4", "https://a.dev/v/x.mp4"},
+      {"https://a.dev/", "/v/x.mp4", "https://a.dev/v/x.mp4"},
+      {"https://a.dev/", "http://127.0.0.1:9/v/x.mp4", "http://127.0.0.1:9/v/x.mp4"},
+  };
+  for (const auto& j : joins) EXPECT_EQ(assetURL(j.base, j.path), j.url) << j.base << " " << j.path;
 }
 
 TEST_F(LumoraFeedSectionsTest, LikesFollowTheSavedPostsOnTheNextTurn) {
