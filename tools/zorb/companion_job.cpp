@@ -253,20 +253,6 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
     avatars["avatarEndpoints"]["bgImages"] = job->web->baseURL() + "/http/avatars/background-image";
     avatars["avatarEndpoints"]["bgMusic"] = job->web->baseURL() + "/http/avatars/background-music";
   }
-  // The relationship tool as the voice model calls it: a signed change as text.
-  if (avatars.contains("romanceMeterConfig") && avatars["romanceMeterConfig"].is_object()) {
-    avatars["romanceMeterConfig"]["voiceToolDefinition"] =
-        nlohmann::json{{"type", "function"},
-                       {"name", "romance_meter"},
-                       {"description", "Report how the user's last turn changed the relationship."},
-                       {"parameters",
-                        {{"type", "object"},
-                         {"properties",
-                          {{"romance_meter_change",
-                            {{"type", "string"}, {"description", "A signed change, such as +5 or -3."}}}}},
-                         {"required", {"romance_meter_change"}}}}}
-            .dump();
-  }
   if (avatars.contains("prompts") && avatars["prompts"].is_array()) {
     for (nlohmann::json& prompt : avatars["prompts"]) {
       if (!prompt.is_object() || !prompt.contains("bgPrompt")) continue;
