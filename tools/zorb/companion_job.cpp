@@ -13,6 +13,7 @@
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/companions/characters/character_views.h"
+#include "app/companions/characters/characters_view.h"
 #include "app/companions/characters/companion_games.h"
 #include "app/companions/animation/video_recorder.h"
 #include "app/shell/managers/user_manager.h"
@@ -34,6 +35,7 @@
 #include "tools/devbackend/companion_media_routes.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
+#include "tools/zorb/companion_app_call.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -194,12 +196,7 @@ Result<void> drawCompanionScreen(companions::RenderingEngineManager& engine, com
     content.relationshipScore = avatar.userManager()->get(id == "mirel" ? shell::settings::relationshipExp
                                                                         : shell::settings::domricRelationshipExp);
   }
-  if (avatar.appearanceController) {
-    const auto& c = avatar.appearanceController->collection();
-    content.toolbar.hasOutfits =
-        !c.outfits.empty() || !c.hairStyles.empty() || !c.hairColors.empty() || !c.backgrounds.empty();
-    content.toolbar.newItemsCount = avatar.appearanceController->newItemsCount();
-  }
+  companions::fillOutfitControl(avatar, content.toolbar);
   ui::TestApp app(testAppOptions(look, **fonts));
   app.setRoot(companions::CharactersMainContentView(content));
   app.advance(1);
@@ -274,12 +271,8 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   // The engine plug-in and the on-demand resources: a store folder holding
   // the shipped asset bundles and models.
   const fs::path resources = fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
-  for (const auto& [name, from] : {std::pair{"AssetBundles", "bundles"}, std::pair{"Models", "models"}}) {
-    std::error_code error;
-    fs::remove_all(root / "store" / name, error);
-    fs::create_directories(root / "store" / name);
-    fs::copy(resources / from, root / "store" / name, fs::copy_options::recursive, error);
-    if (error) co_return AfterSignIn{fail("the companion resources cannot be copied: " + error.message())};
+  if (Result<void> staged = stageCompanionResources(resources, root / "store"); !staged) {
+    co_return AfterSignIn{fail(staged.error().describe())};
   }
   foundation::LocalOnDemandResources onDemand(*loop, root / "store",
                                               {{"AssetBundles", appui::ODRManager::kAssetBundlesTag},
