@@ -11,7 +11,7 @@
 #include "app/companions/characters/companion_games.h"
 #include "app/companions/characters/game_scene.h"
 #include "app/companions/characters/heartbeat_haptic.h"
-#include "app/models/zorb_card.h"
+#include "app/models/answer_card_payloads.h"
 #include "app/ui/odr_manager.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/audio/audio_engine.h"

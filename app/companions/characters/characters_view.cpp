@@ -1,6 +1,5 @@
 #include "app/companions/characters/characters_view.h"
 
-#include <limits>
 #include <utility>
 
 #include "app/shell/managers/user_manager.h"
@@ -13,7 +12,7 @@ using namespace ui::nodes;
 
 namespace {
 
-constexpr double kFill = std::numeric_limits<double>::infinity();
+constexpr double kFill = 1e300;
 
 ui::Node filling(ui::Node content) { return content.frame(std::nullopt, std::nullopt, kFill, std::nullopt, std::nullopt, kFill); }
 
