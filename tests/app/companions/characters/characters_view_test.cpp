@@ -91,9 +91,11 @@ TEST(CharactersViewTest, TheSceneFollowsThePresentedFlagAndGivesWayToTheShareShe
   EXPECT_TRUE(scene.idleTimer.isDisabled());
   // The overlay frame: the content's frame moved 50 right and 200 up.
   ASSERT_TRUE(scene.pager->characterOverlayFrame.has_value());
-  EXPECT_DOUBLE_EQ(scene.pager->characterOverlayFrame->origin.x, 50);
-  EXPECT_DOUBLE_EQ(scene.pager->characterOverlayFrame->origin.y, -200);
-  EXPECT_DOUBLE_EQ(scene.pager->characterOverlayFrame->size.width, 390);
+  const ui::Rect content = scene.app.frameInWindow(*scene.app.find(ui::byId("characters")));
+  EXPECT_DOUBLE_EQ(scene.pager->characterOverlayFrame->origin.x, content.origin.x + 50);
+  EXPECT_DOUBLE_EQ(scene.pager->characterOverlayFrame->origin.y, content.origin.y - 200);
+  EXPECT_DOUBLE_EQ(scene.pager->characterOverlayFrame->size.width, content.size.width);
+  EXPECT_DOUBLE_EQ(scene.pager->characterOverlayFrame->size.height, content.size.height);
 
   scene.voice->showCharacterShareSheet.send(true);
   scene.app.advance(0.1);
