@@ -192,7 +192,7 @@ ui::Node CharacterVoiceControlsToolbar(CharacterToolbarModel model) {
     if (model.isFittingModeEnabled) {
       toolbar = toolbar.sheet(model.isFittingModeEnabled, [model] {
         if (!model.appearanceEditor) return EmptyNode().accessibilityIdentifier("toolbar.emptyEditor");
-        return ui::ColorSchemeOverride(ui::UserInterfaceStyle::dark, model.appearanceEditor())
+        return ColorSchemeOverride(ui::UserInterfaceStyle::dark, model.appearanceEditor())
             .onAppear([model] {
               if (model.editorAppeared) model.editorAppeared();
             });
@@ -204,7 +204,7 @@ ui::Node CharacterVoiceControlsToolbar(CharacterToolbarModel model) {
       }
       toolbar = toolbar.sheet(
           isShowingVoiceSettings.binding(),
-          [model] { return ui::ColorSchemeOverride(ui::UserInterfaceStyle::dark, model.voiceSettings()); }, {0.5, 1.0});
+          [model] { return ColorSchemeOverride(ui::UserInterfaceStyle::dark, model.voiceSettings()); }, {0.5, 1.0});
     }
     return toolbar;
   });
