@@ -55,7 +55,7 @@ runtime::Task<bool> waitFor(runtime::MainLoop* loop, const std::function<bool()>
   const auto started = loop->clock().now();
   while (!(*ready)()) {
     if (loop->clock().now() - started > bound) co_return false;
-    if (bool slept = co_await runtime::sleep(20ms); !slept) co_return false;
+    if (auto slept = co_await runtime::sleep(20ms); !slept) co_return false;
   }
   co_return true;
 }

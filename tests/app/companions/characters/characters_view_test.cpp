@@ -175,14 +175,16 @@ TEST(CharactersViewTest, TheSpeakerControlTogglesTheSessionsDeafenFlag) {
 }
 
 TEST(CharactersViewTest, VoiceSettingsOpenFromTheControlAndFromTheMainScreen) {
-  Scene scene;
-  scene.presented.send(true);
-  scene.show();
-  EXPECT_FALSE(scene.has("test.voiceSettings"));
-  scene.voiceSettings.send(true);
-  scene.app.advance(1);
-  EXPECT_TRUE(scene.has("test.voiceSettings"));
-
+  {
+    // One engine at a time in a process.
+    Scene scene;
+    scene.presented.send(true);
+    scene.show();
+    EXPECT_FALSE(scene.has("test.voiceSettings"));
+    scene.voiceSettings.send(true);
+    scene.app.advance(1);
+    EXPECT_TRUE(scene.has("test.voiceSettings"));
+  }
   Scene tapped;
   tapped.presented.send(true);
   tapped.show();
@@ -195,13 +197,15 @@ TEST(CharactersViewTest, VoiceSettingsOpenFromTheControlAndFromTheMainScreen) {
 }
 
 TEST(CharactersViewTest, TheAppearanceEditorSheetFollowsTheFittingFlag) {
-  // Without an appearance controller the sheet opens empty.
-  Scene scene;
-  scene.presented.send(true);
-  scene.show();
-  scene.fitting.send(true);
-  scene.app.advance(1);
-  EXPECT_TRUE(scene.has("toolbar.emptyEditor"));
+  {
+    // Without an appearance controller the sheet opens empty.
+    Scene scene;
+    scene.presented.send(true);
+    scene.show();
+    scene.fitting.send(true);
+    scene.app.advance(1);
+    EXPECT_TRUE(scene.has("toolbar.emptyEditor"));
+  }
 
   // With an editor: it shows, and its arrival is reported once.
   ui::TestApp app;
