@@ -48,10 +48,9 @@ runtime::Task<bool> startWhileAlive(std::weak_ptr<AppCompanionCalls> weak, std::
   co_return started;
 }
 
-// Waits until `ready` holds or the bound passes; false at the bound. Takes
-// the test by address: a callable made inside the co_await expression would
-// be destroyed twice by g++ 12.
-runtime::Task<bool> waitFor(runtime::MainLoop* loop, const std::function<bool()>* ready, std::chrono::seconds bound) {
+}  // namespace
+
+runtime::Task<bool> waitUntil(runtime::MainLoop* loop, const std::function<bool()>* ready, std::chrono::seconds bound) {
   const auto started = loop->clock().now();
   while (!(*ready)()) {
     if (loop->clock().now() - started > bound) co_return false;
@@ -60,7 +59,26 @@ runtime::Task<bool> waitFor(runtime::MainLoop* loop, const std::function<bool()>
   co_return true;
 }
 
-}  // namespace
+companions::GameServices companionGameServices(const CompanionGameParts& parts, companions::AvatarViewModel& model,
+                                               std::shared_ptr<companions::GameEventChannel> channel,
+                                               std::shared_ptr<companions::MessagesStore> transcript,
+                                               companions::CharacterVoiceSession& session) {
+  companions::GameServices games;
+  games.loop = parts.loop;
+  games.avatarViewModel = &model;
+  games.messagesStore = std::move(transcript);
+  games.events = std::move(channel);
+  games.cameraEnabled = [&session] { return session.cameraEnabled(); };
+  games.dialogue.baseURL = parts.serviceURL;
+  games.dialogue.credentials = parts.credentials;
+  games.dialogue.print = parts.print;
+  games.dialogue.logError = parts.print;
+  games.print = parts.print;
+  games.companionOrigin = parts.serviceURL;
+  games.supportDirectory = parts.root / "support";
+  games.temporaryDirectory = parts.root / "tmp";
+  return games;
+}
 
 Result<void> stageCompanionResources(const fs::path& shipped, const fs::path& store) {
   for (const auto& [name, from] : {std::pair{"AssetBundles", "bundles"}, std::pair{"Models", "models"}}) {
@@ -190,29 +208,20 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
   const char* service = std::getenv("ZORB_COMPANION_SERVICE");
   const std::string serviceURL = service ? service : "";
   std::weak_ptr<session::ZorbModel> session = parts.session;
-  deps.makeGames = [self, loop, serviceURL, session, print](companions::AvatarViewModel& model,
-                                                            std::shared_ptr<companions::GameEventChannel> channel,
-                                                            std::shared_ptr<companions::MessagesStore> transcript,
-                                                            companions::CharacterVoiceSession& voiceSession) {
-    companions::GameServices games;
-    games.loop = loop;
-    games.avatarViewModel = &model;
-    games.messagesStore = std::move(transcript);
-    games.events = std::move(channel);
+  CompanionGameParts gameParts{loop, serviceURL,
+                                [session]() -> std::optional<session::Credentials> {
+                                  auto m = session.lock();
+                                  return m ? m->credentials.value() : std::nullopt;
+                                },
+                                print, root};
+  deps.makeGames = [self, gameParts](companions::AvatarViewModel& model,
+                                     std::shared_ptr<companions::GameEventChannel> channel,
+                                     std::shared_ptr<companions::MessagesStore> transcript,
+                                     companions::CharacterVoiceSession& voiceSession) {
+    companions::GameServices games =
+        companionGameServices(gameParts, model, std::move(channel), std::move(transcript), voiceSession);
     games.scene = std::make_shared<companions::EngineGameScene>(self->engine.get(), &voiceSession);
     games.haptics = &self->haptics;
-    games.cameraEnabled = [&voiceSession] { return voiceSession.cameraEnabled(); };
-    games.dialogue.baseURL = serviceURL;
-    games.dialogue.credentials = [session]() -> std::optional<session::Credentials> {
-      auto m = session.lock();
-      return m ? m->credentials.value() : std::nullopt;
-    };
-    games.dialogue.print = print;
-    games.dialogue.logError = print;
-    games.print = print;
-    games.companionOrigin = serviceURL;
-    games.supportDirectory = self->root / "support";
-    games.temporaryDirectory = self->root / "tmp";
     return companions::makeCompanionGames(games);
   };
   auto made = std::make_unique<companions::CompanionCall>(std::move(deps), *voice);
@@ -240,7 +249,7 @@ runtime::Task<bool> AppCompanionCalls::start(std::string companionID) {
   model.ensureRequiredResourcesLoaded([loaded] { *loaded = true; });
   companions::RenderingEngineManager* engine = s.engine.get();
   const std::function<bool()> shown = [loaded, engine] { return *loaded && engine->characterSceneIdActive().has_value(); };
-  const bool ready = co_await waitFor(loop, &shown, 30s);
+  const bool ready = co_await waitUntil(loop, &shown, 30s);
   if (!ready || (model.config && !model.config->character(companionID))) {
     s.log("the companion " + companionID + " did not load", telemetry::LogLevel::error);
     co_return false;

@@ -20,6 +20,7 @@
 //   screen->startCompanion = calls->starter();
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 #include <string_view>
 
 #include "app/chat/conversations_manager.h"
+#include "app/companions/characters/game_services.h"
 #include "app/models/companion_models.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/managers/user_manager.h"
@@ -49,6 +51,26 @@ namespace zorb::tools {
 // Copies the shipped companion resources (asset bundles and animation
 // models) into an on-demand resource store folder, replacing what was there.
 Result<void> stageCompanionResources(const std::filesystem::path& shipped, const std::filesystem::path& store);
+
+// Waits on `loop` until `*ready` holds or `bound` passes; false at the bound.
+// Takes the test by address: a callable made inside the co_await expression
+// would be destroyed twice by g++ 12.
+runtime::Task<bool> waitUntil(runtime::MainLoop* loop, const std::function<bool()>* ready, std::chrono::seconds bound);
+
+// The games' services of a companion call, their files under `root`, their
+// dialogue service at `serviceURL`; the scene and the haptics are the
+// caller's to set.
+struct CompanionGameParts {
+  runtime::MainLoop* loop = nullptr;
+  std::string serviceURL;
+  std::function<std::optional<session::Credentials>()> credentials;
+  std::function<void(std::string_view)> print;
+  std::filesystem::path root;
+};
+companions::GameServices companionGameServices(const CompanionGameParts& parts, companions::AvatarViewModel& model,
+                                               std::shared_ptr<companions::GameEventChannel> channel,
+                                               std::shared_ptr<companions::MessagesStore> transcript,
+                                               companions::CharacterVoiceSession& session);
 
 struct AppCompanionParts {
   runtime::MainLoop* loop = nullptr;

@@ -218,18 +218,6 @@ struct CompanionJob {
   std::optional<foundation::AppHome> sessionHome;
 };
 
-// Waits until `ready` holds or the bound passes; false at the bound.
-// Takes the test by address: a callable made inside the co_await expression
-// would be destroyed twice by g++ 12.
-runtime::Task<bool> waitUntil(runtime::MainLoop* loop, const std::function<bool()>* ready, std::chrono::seconds bound) {
-  const auto started = loop->clock().now();
-  while (!(*ready)()) {
-    if (loop->clock().now() - started > bound) co_return false;
-    if (auto slept = co_await runtime::sleep(20ms); !slept) co_return false;
-  }
-  co_return true;
-}
-
 runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<CompanionJob> job,
                                     std::shared_ptr<session::ZorbModel> model) {
   const std::string id = job->options.companionId;
@@ -334,22 +322,12 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
                                             std::shared_ptr<companions::GameEventChannel> channel,
                                             std::shared_ptr<companions::MessagesStore> transcript,
                                             companions::CharacterVoiceSession& session) {
-      companions::GameServices games;
-      games.loop = loop;
-      games.avatarViewModel = &avatarModel;
-      games.messagesStore = std::move(transcript);
-      games.events = std::move(channel);
+      CompanionGameParts parts{loop, job->web->baseURL(), [model] { return model->credentials.value(); },
+                               [](std::string_view line) { report(std::string(line)); }, root};
+      companions::GameServices games = companionGameServices(parts, avatarModel, std::move(channel),
+                                                             std::move(transcript), session);
       games.scene = std::make_shared<ReportingScene>(&engine, &session);
       games.haptics = &haptics;
-      games.cameraEnabled = [&session] { return session.cameraEnabled(); };
-      games.dialogue.baseURL = job->web->baseURL();
-      games.dialogue.credentials = [model] { return model->credentials.value(); };
-      games.dialogue.print = [](std::string_view line) { report(std::string(line)); };
-      games.dialogue.logError = games.dialogue.print;
-      games.print = games.dialogue.print;
-      games.companionOrigin = job->web->baseURL();
-      games.supportDirectory = root / "support";
-      games.temporaryDirectory = root / "tmp";
       return companions::makeCompanionGames(games);
     };
     deps.wrapSession = [](std::unique_ptr<companions::CharacterVoiceSession> inner) {
