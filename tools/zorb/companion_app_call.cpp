@@ -102,6 +102,7 @@ struct AppCompanionCalls::State {
   std::unique_ptr<voice::VoiceManager> voice;
   companions::CompanionCall* call = nullptr;
   bool made = false;
+  bool built = false;
 
   void log(const std::string& line, telemetry::LogLevel level = telemetry::LogLevel::info) const {
     if (parts.log) parts.log("companion: " + line, level);
@@ -120,10 +121,15 @@ AppCompanionCalls::~AppCompanionCalls() {
 }
 
 void AppCompanionCalls::make(AppCompanionParts parts) {
+  if (state_->made) return;
+  state_->made = true;
+  state_->parts = std::move(parts);
+}
+
+void AppCompanionCalls::build() {
   State& s = *state_;
-  if (s.made) return;
-  s.made = true;
-  s.parts = std::move(parts);
+  if (!s.made || s.built) return;
+  s.built = true;
   runtime::MainLoop* loop = s.parts.loop;
   Result<fs::path> home = foundation::AppHome::rootFromEnvironment();
   if (!loop || !s.parts.flags || !s.parts.users || !home) {
@@ -172,6 +178,7 @@ void AppCompanionCalls::make(AppCompanionParts parts) {
   services.selectedCompanionID = [self] { return self->selected(); };
   services.defaults = &s.parts.users->settings().store();
   services.makeCompanions = [self] { return self->makeCompanions(); };
+  if (s.parts.viewModel) services.featureFlagsUpdated = runtime::Publisher<std::monostate>(s.parts.viewModel->featureFlagsUpdated);
   s.voice = std::make_unique<voice::VoiceManager>(*loop, services);
   s.voice->configureAvatars();
   if (!s.call) s.log("companions are not enabled", telemetry::LogLevel::warning);
@@ -187,6 +194,7 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
   deps.model.flags = parts.flags;
   deps.model.defaults = &parts.users->settings().store();
   deps.model.selectedCompanionID = [self] { return self->selected(); };
+  if (parts.viewModel) deps.model.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);
   deps.model.engine = engine.get();
   deps.model.odr = odr.get();
   auto event = parts.event;
@@ -230,6 +238,7 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
 }
 
 runtime::Task<bool> AppCompanionCalls::start(std::string companionID) {
+  build();
   State& s = *state_;
   if (!s.call || !s.parts.store) co_return false;
   runtime::MainLoop* loop = s.parts.loop;
@@ -245,6 +254,8 @@ runtime::Task<bool> AppCompanionCalls::start(std::string companionID) {
   s.voice->endSession();
   s.parts.store->list().selectCompanion(companionID);
   companions::AvatarViewModel& model = s.call->avatarViewModel();
+  // Flags that arrived after the model was made.
+  if (!model.config) model.reloadConfig();
   auto loaded = std::make_shared<bool>(false);
   model.ensureRequiredResourcesLoaded([loaded] { *loaded = true; });
   companions::RenderingEngineManager* engine = s.engine.get();

@@ -33,6 +33,7 @@
 #include "app/models/companion_models.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/managers/user_manager.h"
+#include "app/shell/view_model.h"
 #include "app/telemetry/log_level.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/runtime/result.h"
@@ -80,6 +81,9 @@ struct AppCompanionParts {
   std::shared_ptr<chat::ConversationsManager> store;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&, const foundation::Json&)> event;
+  // The app-wide view model: its flag updates reload the companion
+  // configuration; none: loaded when a call starts.
+  shell::ViewModel* viewModel = nullptr;
 };
 
 class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls> {
@@ -89,8 +93,10 @@ class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls>
   AppCompanionCalls(const AppCompanionCalls&) = delete;
   AppCompanionCalls& operator=(const AppCompanionCalls&) = delete;
 
-  // Builds the voice session and the engine; a second call does nothing.
-  // Without flags or a home folder the calls stay unavailable (logged).
+  // Takes the parts; the voice session and the engine are built at the
+  // first call, so that an app that never calls a companion loads no
+  // engine. A second call does nothing. Without flags, a user manager or a
+  // home folder the calls stay unavailable (logged at the first call).
   void make(AppCompanionParts parts);
 
   // Selects the companion, makes its resources ready, loads it and starts
@@ -98,7 +104,7 @@ class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls>
   // companion is unknown or did not load.
   runtime::Task<bool> start(std::string companionID);
   // The chat's hook: the text-chat prompt of the selected companion; none
-  // before the call's controller exists.
+  // before the first call.
   std::optional<std::string> systemPrompt(const std::string& companionID) const;
 
   // The hooks hold the calls weakly: once they are gone, no prompt and no call.
@@ -109,6 +115,8 @@ class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls>
   companions::CompanionCall* call() const;
 
  private:
+  void build();
+
   struct State;
   std::unique_ptr<State> state_;
 };

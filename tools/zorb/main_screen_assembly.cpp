@@ -168,7 +168,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     d.log = parts.log;
     d.event = parts.event;
     auto main = shell::MainViewModel::create(std::move(d));
-    companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event});
+    companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel});
     std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager;
     chatParts->pageRequests = chatSidebars->triggerDetentShown.sink([sidebars](chat::SidebarLayout layout) {
       if (auto s = sidebars.lock()) s->triggerDetentShown.send(mainLayout(layout));

@@ -88,10 +88,11 @@ struct AppWorld {
 
 TEST(AppCompanionCallsTest, ACallLoadsTheCompanionAndGivesTheTextChatItsPrompt) {
   AppWorld world;
-  ASSERT_NE(world.calls->call(), nullptr);
-  EXPECT_EQ(world.calls->systemPrompt("mirel"), std::nullopt);  // nothing selected yet
+  EXPECT_EQ(world.calls->call(), nullptr) << "nothing is built before the first call";
+  EXPECT_EQ(world.calls->systemPrompt("mirel"), std::nullopt);
 
   ASSERT_TRUE(world.start("mirel"));
+  ASSERT_NE(world.calls->call(), nullptr);
   EXPECT_EQ(world.store->list().selectedCompanionID().value(), "mirel");
   EXPECT_TRUE(world.saw("calling mirel"));
   EXPECT_TRUE(fs::exists(world.root / "companion" / "store" / "Models"));
