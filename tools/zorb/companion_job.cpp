@@ -13,6 +13,7 @@
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/companions/characters/character_views.h"
+#include "app/companions/characters/characters_view.h"
 #include "app/companions/characters/companion_games.h"
 #include "app/companions/animation/video_recorder.h"
 #include "app/shell/managers/user_manager.h"
@@ -34,6 +35,7 @@
 #include "tools/devbackend/companion_media_routes.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
+#include "tools/zorb/companion_app_call.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -194,12 +196,7 @@ Result<void> drawCompanionScreen(companions::RenderingEngineManager& engine, com
     content.relationshipScore = avatar.userManager()->get(id == "mirel" ? shell::settings::relationshipExp
                                                                         : shell::settings::domricRelationshipExp);
   }
-  if (avatar.appearanceController) {
-    const auto& c = avatar.appearanceController->collection();
-    content.toolbar.hasOutfits =
-        !c.outfits.empty() || !c.hairStyles.empty() || !c.hairColors.empty() || !c.backgrounds.empty();
-    content.toolbar.newItemsCount = avatar.appearanceController->newItemsCount();
-  }
+  companions::fillOutfitControl(avatar, content.toolbar);
   ui::TestApp app(testAppOptions(look, **fonts));
   app.setRoot(companions::CharactersMainContentView(content));
   app.advance(1);
@@ -221,18 +218,6 @@ struct CompanionJob {
   std::optional<foundation::AppHome> sessionHome;
 };
 
-// Waits until `ready` holds or the bound passes; false at the bound.
-// Takes the test by address: a callable made inside the co_await expression
-// would be destroyed twice by g++ 12.
-runtime::Task<bool> waitUntil(runtime::MainLoop* loop, const std::function<bool()>* ready, std::chrono::seconds bound) {
-  const auto started = loop->clock().now();
-  while (!(*ready)()) {
-    if (loop->clock().now() - started > bound) co_return false;
-    if (auto slept = co_await runtime::sleep(20ms); !slept) co_return false;
-  }
-  co_return true;
-}
-
 runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<CompanionJob> job,
                                     std::shared_ptr<session::ZorbModel> model) {
   const std::string id = job->options.companionId;
@@ -252,20 +237,6 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   if (avatars.contains("avatarEndpoints") && avatars["avatarEndpoints"].is_object()) {
     avatars["avatarEndpoints"]["bgImages"] = job->web->baseURL() + "/http/avatars/background-image";
     avatars["avatarEndpoints"]["bgMusic"] = job->web->baseURL() + "/http/avatars/background-music";
-  }
-  // The relationship tool as the voice model calls it: a signed change as text.
-  if (avatars.contains("romanceMeterConfig") && avatars["romanceMeterConfig"].is_object()) {
-    avatars["romanceMeterConfig"]["voiceToolDefinition"] =
-        nlohmann::json{{"type", "function"},
-                       {"name", "romance_meter"},
-                       {"description", "Report how the user's last turn changed the relationship."},
-                       {"parameters",
-                        {{"type", "object"},
-                         {"properties",
-                          {{"romance_meter_change",
-                            {{"type", "string"}, {"description", "A signed change, such as +5 or -3."}}}}},
-                         {"required", {"romance_meter_change"}}}}}
-            .dump();
   }
   if (avatars.contains("prompts") && avatars["prompts"].is_array()) {
     for (nlohmann::json& prompt : avatars["prompts"]) {
@@ -288,12 +259,8 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   // The engine plug-in and the on-demand resources: a store folder holding
   // the shipped asset bundles and models.
   const fs::path resources = fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
-  for (const auto& [name, from] : {std::pair{"AssetBundles", "bundles"}, std::pair{"Models", "models"}}) {
-    std::error_code error;
-    fs::remove_all(root / "store" / name, error);
-    fs::create_directories(root / "store" / name);
-    fs::copy(resources / from, root / "store" / name, fs::copy_options::recursive, error);
-    if (error) co_return AfterSignIn{fail("the companion resources cannot be copied: " + error.message())};
+  if (Result<void> staged = stageCompanionResources(resources, root / "store"); !staged) {
+    co_return AfterSignIn{fail(staged.error().describe())};
   }
   foundation::LocalOnDemandResources onDemand(*loop, root / "store",
                                               {{"AssetBundles", appui::ODRManager::kAssetBundlesTag},
@@ -355,22 +322,12 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
                                             std::shared_ptr<companions::GameEventChannel> channel,
                                             std::shared_ptr<companions::MessagesStore> transcript,
                                             companions::CharacterVoiceSession& session) {
-      companions::GameServices games;
-      games.loop = loop;
-      games.avatarViewModel = &avatarModel;
-      games.messagesStore = std::move(transcript);
-      games.events = std::move(channel);
+      CompanionGameParts parts{loop, job->web->baseURL(), [model] { return model->credentials.value(); },
+                               [](std::string_view line) { report(std::string(line)); }, root};
+      companions::GameServices games = companionGameServices(parts, avatarModel, std::move(channel),
+                                                             std::move(transcript), session);
       games.scene = std::make_shared<ReportingScene>(&engine, &session);
       games.haptics = &haptics;
-      games.cameraEnabled = [&session] { return session.cameraEnabled(); };
-      games.dialogue.baseURL = job->web->baseURL();
-      games.dialogue.credentials = [model] { return model->credentials.value(); };
-      games.dialogue.print = [](std::string_view line) { report(std::string(line)); };
-      games.dialogue.logError = games.dialogue.print;
-      games.print = games.dialogue.print;
-      games.companionOrigin = job->web->baseURL();
-      games.supportDirectory = root / "support";
-      games.temporaryDirectory = root / "tmp";
       return companions::makeCompanionGames(games);
     };
     deps.wrapSession = [](std::unique_ptr<companions::CharacterVoiceSession> inner) {

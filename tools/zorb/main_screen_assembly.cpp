@@ -20,6 +20,7 @@
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
+#include "tools/zorb/companion_app_call.h"
 #include "tools/zorb/imagine_app_engine.h"
 
 namespace zorb::tools {
@@ -164,7 +165,8 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
   auto chatParts = std::make_shared<ChatParts>();
   auto screenHolder = std::make_shared<std::weak_ptr<shell::MainScreenController>>();
   auto session = parts.session;
-  auto makeModel = [parts, chatParts, session]() {
+  auto companionCalls = std::make_shared<AppCompanionCalls>();
+  auto makeModel = [parts, chatParts, session, companionCalls]() {
     runtime::MainLoop& loop = *parts.loop;
     chat::ChatStoreServices services;
     services.parseCard = [&loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop.clock())); };
@@ -175,6 +177,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     services.log = parts.log;
     auto engine = parts.imageEngine;
     if (engine) services.imageGenerationManager = [engine] { return engine->hooks(); };
+    services.companionSystemPrompt = companionCalls->systemPromptHook();
     auto store = chat::ConversationsManager::create(
         loop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); }, services);
     chatParts->host = std::make_unique<AppChatHost>(parts);
@@ -205,6 +208,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     d.event = parts.event;
     auto main = shell::MainViewModel::create(std::move(d));
     if (engine) engine->followPage(main->sidebarsManager->isSidebarShown);
+    companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel});
     std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager;
     chatParts->pageRequests = chatSidebars->triggerDetentShown.sink([sidebars](chat::SidebarLayout layout) {
       if (auto s = sidebars.lock()) s->triggerDetentShown.send(mainLayout(layout));
@@ -279,6 +283,9 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
   };
   auto screen = std::make_shared<shell::MainScreenController>(std::move(makeModel), std::move(makeController));
   *screenHolder = screen;
+  screen->startCompanion = [companionCalls](std::string id, std::optional<models::CompanionFollowup> followup) {
+    return companionCalls->starter()(std::move(id), std::move(followup));
+  };
   screen->backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
   return screen;
 }

@@ -5,6 +5,9 @@
 
 #include "app/companions/characters/relationship_meter.h"
 #include "app/ui/dynamic_colors.h"
+#include "app/ui/view_utilities.h"
+#include "app/voice/screen/follow_publisher.h"
+#include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/timeline.h"
@@ -96,6 +99,7 @@ ui::Node CharacterVoiceControlsToolbar(CharacterToolbarModel model) {
     auto isExpanded = ctx.state<bool>(model.startsExpanded);
     auto areButtonsExpanded = ctx.state<bool>(model.startsExpanded);
     auto showOutfitsBadge = ctx.state<bool>(model.newItemsCount > 0);
+    auto isShowingVoiceSettings = ctx.state<bool>(false);
     auto closer = ctx.state<std::shared_ptr<ui::TimerHandle>>(std::make_shared<ui::TimerHandle>()).get();
     ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
     const bool open = isExpanded.get();
@@ -132,8 +136,9 @@ ui::Node CharacterVoiceControlsToolbar(CharacterToolbarModel model) {
                                                       model.isDeafened ? "Sound off" : "Sound on", true, true}));
       controls.push_back(CharacterVoiceControlButton({"settings", "Settings", std::nullopt, titles, false,
                                                       kCharacterControlDiameter,
-                                                      [model, close] {
+                                                      [model, close, isShowingVoiceSettings] {
                                                         if (model.openSettings) model.openSettings();
+                                                        isShowingVoiceSettings.set(true);
                                                         close();
                                                       },
                                                       "Settings", true, true}));
@@ -181,16 +186,41 @@ ui::Node CharacterVoiceControlsToolbar(CharacterToolbarModel model) {
                          .padding(ui::Edge::top, kCharacterToolbarTop)
                          .padding(ui::Edge::trailing, kCharacterToolbarTrailing)
                          .accessibilityIdentifier("toolbar.column"));
-    return ZStack(ui::Alignment::topTrailing(), layers)
-        .animation(ui::Animation::easeInOut(0.25), open)
-        .accessibilityIdentifier("toolbar");
+    ui::Node toolbar = ZStack(ui::Alignment::topTrailing(), layers)
+                           .animation(ui::Animation::easeInOut(0.25), open)
+                           .accessibilityIdentifier("toolbar");
+    if (model.isFittingModeEnabled) {
+      toolbar = toolbar.sheet(model.isFittingModeEnabled, [model] {
+        if (!model.appearanceEditor) return EmptyNode().accessibilityIdentifier("toolbar.emptyEditor");
+        return ColorSchemeOverride(ui::UserInterfaceStyle::dark, model.appearanceEditor())
+            .onAppear([model] {
+              if (model.editorAppeared) model.editorAppeared();
+            });
+      });
+    }
+    if (model.voiceSettings) {
+      if (model.voiceSettingsPresented) {
+        toolbar = toolbar.onReceive(voice::mirrorInto<bool>(*model.voiceSettingsPresented, isShowingVoiceSettings));
+      }
+      toolbar = toolbar.sheet(
+          isShowingVoiceSettings.binding(),
+          [model] { return ColorSchemeOverride(ui::UserInterfaceStyle::dark, model.voiceSettings()); }, {0.5, 1.0});
+    }
+    return toolbar;
   });
 }
 
 ui::Node CharactersMainContentView(CharactersContent content) {
   const double chrome = content.isFullscreenModeEnabled ? 0 : 1;
   std::vector<ui::Node> layers;
-  layers.push_back(content.engine);
+  device::IdleTimer* idleTimer = content.idleTimer;
+  layers.push_back(content.engine
+                       .onAppear([idleTimer] {
+                         if (idleTimer) idleTimer->setDisabled(true);
+                       })
+                       .onDisappear([idleTimer] {
+                         if (idleTimer) idleTimer->setDisabled(false);
+                       }));
   if (content.relationshipScore) {
     layers.push_back(RelationshipMeter(*content.relationshipScore)
                          .padding(ui::Edge::trailing, 5)
@@ -211,7 +241,16 @@ ui::Node CharactersMainContentView(CharactersContent content) {
   layers.push_back(CharacterVoiceControlsToolbar(content.toolbar)
                        .opacity(chrome)
                        .animation(ui::Animation::spring(0.5, 0.7), chrome));
-  return ZStack(ui::Alignment::topTrailing(), layers).accessibilityIdentifier("characters");
+  ui::Node stack = ZStack(ui::Alignment::topTrailing(), layers);
+  if (content.overlayFrame) {
+    // Behind everything: the pager keeps its pans off the character.
+    auto report = content.overlayFrame;
+    ui::Node reader = appui::readFrame(ColorNode(ui::Color::clear()), ui::CoordinateSpace::global(), [report](ui::Rect frame) {
+                        report(ui::Rect{frame.origin.x + 50, frame.origin.y - 200, frame.size.width, frame.size.height});
+                      }).onDisappear([report] { report(std::nullopt); });
+    stack = stack.background(reader);
+  }
+  return stack.accessibilityIdentifier("characters");
 }
 
 }  // namespace zorb::companions

@@ -15,7 +15,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/device/idle_timer.h"
+#include "platform/runtime/publisher.h"
+#include "platform/ui/core/rect.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/declarative/state.h"
 
 namespace zorb::companions {
 
@@ -56,6 +60,17 @@ struct CharacterToolbarModel {
   std::function<void()> openSettings;
   // Starts open (for pictures of the open column).
   bool startsExpanded = false;
+
+  // The appearance editor's sheet, shown while the binding holds (unset: no
+  // sheet); without an editor the sheet is empty. `editorAppeared` runs as
+  // the editor comes on screen.
+  ui::Binding<bool> isFittingModeEnabled;
+  std::function<ui::Node()> appearanceEditor;
+  std::function<void()> editorAppeared;
+  // The voice settings' sheet (none: no sheet), opened by the Settings
+  // control and by each true value of `voiceSettingsPresented`.
+  std::function<ui::Node()> voiceSettings;
+  std::optional<runtime::Publisher<bool>> voiceSettingsPresented;
 };
 ui::Node CharacterVoiceControlsToolbar(CharacterToolbarModel model);
 
@@ -65,6 +80,11 @@ struct CharactersContent {
   std::optional<std::int64_t> relationshipScore;
   bool isFullscreenModeEnabled = false;
   CharacterToolbarModel toolbar;
+  // Turned off while the engine's view is on screen, on again as it goes.
+  device::IdleTimer* idleTimer = nullptr;
+  // The content's frame in the window, moved 50 points right and 200 up
+  // (the pager's character overlay), after each change; none as it goes.
+  std::function<void(std::optional<ui::Rect>)> overlayFrame;
 };
 ui::Node CharactersMainContentView(CharactersContent content);
 

@@ -64,7 +64,10 @@ void MainScreenController::startNewAudioConversation(VoiceModeEntryPoint entryPo
 runtime::Task<bool> MainScreenController::startCompanionCall(std::string companionID,
                                                              std::optional<models::CompanionFollowup> followup) {
   record("companion " + companionID + (followup ? " follow-up" : ""));
-  co_return true;
+  if (!startCompanion) co_return true;
+  runtime::Task<bool> call = startCompanion(std::move(companionID), std::move(followup));
+  const bool started = co_await std::move(call);
+  co_return started;
 }
 
 void MainScreenController::requestUpload(const foundation::Data& image, const std::string& source) {

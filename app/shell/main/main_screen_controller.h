@@ -57,6 +57,10 @@ class MainScreenController final : public MainScreen {
   // The session's backend for sharing an anonymous conversation before
   // sign-in; none: nothing is shared.
   chat::BackendProvider backend;
+  // Starts a companion call (the voice session with the companion); none:
+  // the request is only handed on.
+  std::function<runtime::Task<bool>(std::string companionID, std::optional<models::CompanionFollowup> followup)>
+      startCompanion;
   // Each request handed on, as one line ("conversation abc", "page lumora").
   runtime::PassthroughSubject<std::string> recorded;
 

@@ -90,6 +90,8 @@ class MainViewModel : public std::enable_shared_from_this<MainViewModel> {
   runtime::CurrentValueSubject<bool> isCharactersGridPresented{false};
   runtime::CurrentValueSubject<bool> isVoiceSettingsPresented{false};
   runtime::CurrentValueSubject<bool> isFullscreenModeEnabled{false};
+  // The companion appearance editor is open over the call.
+  runtime::CurrentValueSubject<bool> isFittingModeEnabled{false};
   runtime::CurrentValueSubject<bool> isLoadingAvatar{false};
 
   // The source of the companion age check waiting for the birth-year

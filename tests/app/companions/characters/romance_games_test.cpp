@@ -137,7 +137,7 @@ TEST_F(RomanceGamesTest, StatesToolDefinitionAndTone) {
   EXPECT_EQ(game->relationshipState(20)->name, "Strangers");
   EXPECT_EQ(game->relationshipState(100000)->name, w.world.model->config->romanceMeterConfig->relationshipStates.back().name);
   EXPECT_EQ(*game->voiceTonePrompt(), "You have just met the user; be polite.\n");
-  EXPECT_NE(game->voiceToolDefinition().find("update_relationship"), std::string::npos);
+  EXPECT_NE(game->voiceToolDefinition().find("romance_meter_change"), std::string::npos);
 
   auto config = *w.world.model->config;
   config.romanceMeterConfig.reset();

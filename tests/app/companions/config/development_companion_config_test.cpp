@@ -140,7 +140,11 @@ TEST_F(DevelopmentCompanionConfigTest, DecodesAndNamesOnlyShippedAssets) {
   }
   for (const auto& goal : *config.hiddenGoals) EXPECT_TRUE(ids.contains(goal.avatarId));
   ASSERT_TRUE(config.romanceMeterConfig && config.romanceMeterConfig->voiceToolDefinition);
-  EXPECT_EQ(json::parse(*config.romanceMeterConfig->voiceToolDefinition)["type"], "function");
+  const json tool = json::parse(*config.romanceMeterConfig->voiceToolDefinition);
+  EXPECT_EQ(tool["type"], "function");
+  // The voice model reports the change as the text the call's controller decodes.
+  EXPECT_EQ(tool["parameters"]["properties"]["romance_meter_change"]["type"], "string");
+  EXPECT_EQ(tool["parameters"]["required"], json::array({"romance_meter_change"}));
   EXPECT_EQ(config.firstMusicTrack("mirel"), "mirel_morning.mp3");
 }
 

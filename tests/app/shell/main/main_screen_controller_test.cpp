@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/main/main_screen_fixture.h"
+#include "platform/runtime/task_handle.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::shell {
@@ -69,6 +70,28 @@ TEST_F(MainScreenControllerTest, KeepsTheSelectedConversationOnlyWhenItHasAReply
   store->list().replaceConversations({models::Conversation(fields, {reply}, models::Date::now(loop.clock()))});
   store->list().select(store->list().conversations().value()->front().localID);
   EXPECT_EQ(screen->conversationToKeep(), (std::pair<std::string, std::string>{"c1", "r1"}));
+}
+
+TEST_F(MainScreenControllerTest, ACompanionCallIsHandedOnAndStartedByItsHook) {
+  auto screen = make();
+  auto stand = runtime::spawn(loop, screen->startCompanionCall("mirel", std::nullopt));
+  loop.runUntilIdle();
+  ASSERT_TRUE(stand.isDone());
+  EXPECT_TRUE(stand.result()) << "without a hook the request is only handed on";
+
+  std::vector<std::string> started;
+  screen->startCompanion = [&](std::string id, std::optional<models::CompanionFollowup>) -> runtime::Task<bool> {
+    started.push_back(id);
+    return [](bool ok) -> runtime::Task<bool> { co_return ok; }(id == "mirel");
+  };
+  auto known = runtime::spawn(loop, screen->startCompanionCall("mirel", std::nullopt));
+  auto unknown = runtime::spawn(loop, screen->startCompanionCall("nobody", std::nullopt));
+  loop.runUntilIdle();
+  ASSERT_TRUE(known.isDone() && unknown.isDone());
+  EXPECT_TRUE(known.result());
+  EXPECT_FALSE(unknown.result()) << "the hook's failure is the call's";
+  EXPECT_EQ(started, (std::vector<std::string>{"mirel", "nobody"}));
+  EXPECT_EQ(recorded, (std::vector<std::string>{"companion mirel", "companion mirel", "companion nobody"}));
 }
 
 }  // namespace

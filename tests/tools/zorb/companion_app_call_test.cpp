@@ -1,0 +1,123 @@
+// The app program's companion calls over the real engine plug-in, the real
+// flag client with the development companion configuration, a real
+// key-value store and the conversation store, on virtual time: a call loads
+// the selected companion and gives the text chat its prompt; an unknown
+// companion starts nothing, and hooks left behind do nothing.
+#include "tools/zorb/companion_app_call.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/companions/characters/companion_call.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/task_handle.h"
+#include "tools/devbackend/companion_flag_values.h"
+
+namespace zorb::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct AppWorld {
+  AppWorld() {
+    fs::create_directories(root);
+    ::setenv("ZORB_HOME", root.c_str(), 1);
+    nlohmann::json values = devbackend::companionFlagValues();
+    values["feature_gates"]["ios_avatars_enabled"] = true;
+    std::ofstream(root / "flags.json") << values.dump();
+    featureflags::FeatureFlagOptions options;
+    options.bootstrapPath = (root / "flags.json").string();
+    flags.start("development", std::nullopt, options, [](std::optional<std::string>) {});
+    defaults = std::move(*foundation::UserDefaults::open(root / "settings.json"));
+    shell::UserManagerDependencies d;
+    d.loop = &loop;
+    d.store = defaults.get();
+    d.flags = &flags;
+    d.log = [](std::string_view, telemetry::LogLevel) {};
+    users = shell::UserManager::create(std::move(d));
+    chat::ChatStoreServices services;
+    services.companionSystemPrompt = calls->systemPromptHook();
+    store = chat::ConversationsManager::create(loop, [] { return std::shared_ptr<backend::ZorbBackendProtocol>(); },
+                                               services);
+    calls->make({&loop, nullptr, &flags, users, store,
+                 [this](std::string_view line, telemetry::LogLevel) { logged.emplace_back(line); }, {}});
+  }
+  ~AppWorld() {
+    calls.reset();
+    loop.runUntilIdle();
+    store.reset();
+    fs::remove_all(root);
+  }
+
+  // Runs a call's start on virtual time until it ends.
+  bool start(const std::string& id) {
+    auto handle = runtime::spawn(loop, calls->starter()(id, std::nullopt));
+    for (int i = 0; i < 3000 && !handle.isDone(); ++i) loop.advance(20ms);
+    return handle.isDone() && handle.result();
+  }
+  bool saw(const std::string& text) const {
+    for (const auto& line : logged) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  fs::path root = fs::path(::testing::TempDir()) /
+                  ("app-companions-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
+  runtime::VirtualClock flagsClock;
+  featureflags::FeatureFlagClient flags{flagsClock};
+  std::unique_ptr<foundation::UserDefaults> defaults;
+  std::shared_ptr<shell::UserManager> users;
+  std::shared_ptr<chat::ConversationsManager> store;
+  std::shared_ptr<AppCompanionCalls> calls = std::make_shared<AppCompanionCalls>();
+  std::vector<std::string> logged;
+};
+
+TEST(AppCompanionCallsTest, ACallLoadsTheCompanionAndGivesTheTextChatItsPrompt) {
+  AppWorld world;
+  EXPECT_EQ(world.calls->call(), nullptr) << "nothing is built before the first call";
+  EXPECT_EQ(world.calls->systemPrompt("mirel"), std::nullopt);
+
+  ASSERT_TRUE(world.start("mirel"));
+  ASSERT_NE(world.calls->call(), nullptr);
+  EXPECT_EQ(world.store->list().selectedCompanionID().value(), "mirel");
+  EXPECT_TRUE(world.saw("calling mirel"));
+  EXPECT_TRUE(fs::exists(world.root / "companion" / "store" / "Models"));
+  const std::optional<std::string> prompt = world.calls->systemPrompt("mirel");
+  ASSERT_TRUE(prompt.has_value());
+  EXPECT_FALSE(prompt->empty());
+  EXPECT_EQ(prompt, world.calls->call()->characterController().mirelVoicePrompt(true));
+  // Another companion than the selected one gets no prompt from here.
+  EXPECT_EQ(world.calls->systemPrompt("domric"), std::nullopt);
+
+  EXPECT_FALSE(world.start("nobody"));
+  EXPECT_TRUE(world.saw("the companion nobody did not load"));
+}
+
+TEST(AppCompanionCallsTest, HooksOutlivingTheCallsDoNothing) {
+  AppWorld world;
+  auto prompt = world.calls->systemPromptHook();
+  auto starter = world.calls->starter();
+  world.calls.reset();
+  EXPECT_EQ(prompt("mirel"), std::nullopt);
+  auto handle = runtime::spawn(world.loop, starter("mirel", std::nullopt));
+  world.loop.runUntilIdle();
+  ASSERT_TRUE(handle.isDone());
+  EXPECT_FALSE(handle.result());
+}
+
+}  // namespace
+}  // namespace zorb::tools
