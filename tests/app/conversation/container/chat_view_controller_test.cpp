@@ -4,6 +4,7 @@
 // ends above the toolbar and the keyboard, the transcript fades for the
 // voice camera, and the camera popover hides only when it stays off.
 #include "app/conversation/container/chat_view_controller.h"
+#include "app/conversation/container/content_view_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,40 @@ TEST_F(ChatViewControllerTest, TheKeyboardComesUpOnAnEmptyConversationOnlyWhenAs
     serve(std::chrono::milliseconds(250));
     EXPECT_EQ(composer_->isFirstResponder(), asked);
   }
+}
+
+TEST_F(ChatViewControllerTest, TheRootMakesItsChatViewModelOnceAndHostsTheChatScreenOverIt) {
+  int chats = 0;
+  std::shared_ptr<chat::ChatViewModel> educatedWith;
+  auto content = std::make_shared<ContentViewController>(ContentViewController::Dependencies{
+      .loop = loop_,
+      .mainViewModel = main_,
+      .makeChatViewModel =
+          [&] {
+            ++chats;
+            return vm_;
+          },
+      .makeEducationManager =
+          [&](const std::shared_ptr<chat::ChatViewModel>& chat) {
+            educatedWith = chat;
+            return std::make_shared<int>(7);
+          }});
+  // The education manager first: it makes the chat view model and is given it.
+  ASSERT_TRUE(content->educationManager());
+  EXPECT_EQ(chats, 1);
+  EXPECT_EQ(educatedWith, vm_);
+  EXPECT_EQ(content->chatViewModel(), vm_);
+  EXPECT_EQ(content->educationManager(), content->educationManager());
+  EXPECT_EQ(chats, 1);
+
+  app_ = std::make_unique<ui::TestApp>();
+  app_->setRoot(content);
+  app_->layout();
+  auto* chatScreen = dynamic_cast<ChatViewController*>(content->content());
+  ASSERT_NE(chatScreen, nullptr);
+  EXPECT_EQ(app_->frameInWindow(*chatScreen->view()), (ui::Rect{0, 0, 390, 844}));
+  EXPECT_EQ(chatScreen->parent(), content.get());
+  EXPECT_EQ(chats, 1);
 }
 
 }  // namespace
