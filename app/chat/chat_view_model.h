@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chat/chat_conversation_manager.h"
 #include "app/chat/chat_screen_state.h"
 #include "app/chat/chat_view_model_host.h"
 #include "app/chat/composition_manager.h"
@@ -37,7 +38,6 @@
 #include "app/chat/hydration_manager.h"
 #include "app/chat/user_manager.h"
 #include "app/chat/zorb_scroll_view_model.h"
-#include "app/conversation/hub/chat_conversation_manager.h"
 #include "app/models/composition.h"
 #include "app/models/message.h"
 #include "platform/runtime/cancellable.h"
@@ -129,7 +129,7 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   NavigationBarViewModel navigationBarViewModel;
   const std::shared_ptr<ToolbarViewModel> toolbarViewModel;
   const std::shared_ptr<HydrationManager> hydrationManager;
-  conversation::ChatConversationManager chatConversationManager;
+  ChatConversationManager chatConversationManager;
   ZorbScrollViewModel zorbScrollViewModel;
   const std::shared_ptr<ImageGenerationManager> imageGenerationManager;
   // Renders replies' markdown off the main loop and keeps the components

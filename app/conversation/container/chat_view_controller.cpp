@@ -129,7 +129,7 @@ void ChatViewController::loadView() {
 }
 
 void ChatViewController::bind() {
-  std::weak_ptr<ChatViewController> weak = shared_from_this();
+  std::weak_ptr<ChatViewController> weak = weakSelf();
   auto& main = *deps_.mainViewModel;
 
   main.isVoicePresented
@@ -201,7 +201,7 @@ void ChatViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   updateChildPositions(0);
   scheduleKeyboardCheck();
-  std::weak_ptr<ChatViewController> weak = shared_from_this();
+  std::weak_ptr<ChatViewController> weak = weakSelf();
   deps_.mainViewModel->isPresentingCameraPopover
       .sink([weak](bool presented) {
         if (auto self = weak.lock()) self->setCameraPopoverPresented(presented);
@@ -215,7 +215,7 @@ void ChatViewController::setCameraPopoverPresented(bool presented) {
     return;
   }
   // Hidden only when it stays off: a quick off and on again keeps it up.
-  std::weak_ptr<ChatViewController> weak = shared_from_this();
+  std::weak_ptr<ChatViewController> weak = weakSelf();
   deps_.loop.asyncAfter(kPopoverHideDelay, [weak] {
     auto self = weak.lock();
     if (self && !self->deps_.mainViewModel->isPresentingCameraPopover.value()) {
@@ -225,7 +225,7 @@ void ChatViewController::setCameraPopoverPresented(bool presented) {
 }
 
 void ChatViewController::scheduleKeyboardCheck() {
-  std::weak_ptr<ChatViewController> weak = shared_from_this();
+  std::weak_ptr<ChatViewController> weak = weakSelf();
   deps_.loop.asyncAfter(kKeyboardCheckDelay, [weak] {
     auto self = weak.lock();
     if (!self || !self->deps_.chatViewModel->chatConversationManager.shouldShowKeyboardOnAppear) return;

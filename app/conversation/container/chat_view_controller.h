@@ -36,7 +36,7 @@ class ChatViewModel;
 
 namespace zorb::conversation {
 
-class ChatViewController : public ui::ViewController, public std::enable_shared_from_this<ChatViewController> {
+class ChatViewController : public ui::ViewController {
  public:
   using MakeController = std::function<std::shared_ptr<ui::ViewController>()>;
   struct Dependencies {
@@ -88,6 +88,9 @@ class ChatViewController : public ui::ViewController, public std::enable_shared_
   void embed(const std::shared_ptr<ui::ViewController>& child);
   std::shared_ptr<ui::ViewController> makeOrEmpty(const MakeController& make) const;
   void bind();
+  std::weak_ptr<ChatViewController> weakSelf() {
+    return std::static_pointer_cast<ChatViewController>(shared_from_this());
+  }
   void scheduleKeyboardCheck();
   void updateTranscriptAlpha();
   void showNavigationBar(bool shown);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "platform/foundation/json_coding.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::conversation {
@@ -121,7 +122,7 @@ TEST_F(ChatViewControllerTest, VoiceModeShowsTheWholeTranscriptAndTheCameraFades
       {true, false, true, true, 0}, {true, true, false, false, 0},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.voice << k.highlighting << k.camera << k.gate);
+    SCOPED_TRACE(::testing::Message() << k.voice << k.highlighting << k.camera << k.gate);
     chatHost_.gates["ios_camera_ui_improvements_enabled"] = k.gate;
     main_->objectHighlightingEnabled.send(k.highlighting);
     main_->enableCamera.send(k.camera);
