@@ -235,13 +235,6 @@ void ChatViewController::scheduleKeyboardCheck() {
 
 void ChatViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
-  // The first appearance in a window fixes the card's padding for that
-  // window; later appearances only run the keyboard check.
-  if (window() && !appearedInWindow_) {
-    appearedInWindow_ = true;
-    conversationMaskViewBottomConstraint()->constant = -toolbarBottomPadding(*view());
-    view()->setNeedsLayout();
-  }
   scheduleKeyboardCheck();
 }
 
@@ -252,6 +245,13 @@ void ChatViewController::viewDidAppear(bool animated) {
 
 void ChatViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
+  // The padding depends on the window (tablet or phone, bottom inset): set
+  // again once the screen is in one, taking effect on the next pass.
+  const double padding = -toolbarBottomPadding(*view());
+  if (conversationMaskViewBottomConstraint()->constant != padding) {
+    conversationMaskViewBottomConstraint()->constant = padding;
+    view()->setNeedsLayout();
+  }
   maskWrapper_->setFrame(view()->bounds());
   const ui::Rect card = maskReference_->bounds();
   mask_->setFrame({0, 0, card.width(), card.height()});

@@ -107,7 +107,6 @@ class ChatViewController : public ui::ViewController {
   std::shared_ptr<ui::LayoutConstraint> maskBottom_;
   std::shared_ptr<ui::View> maskWrapper_;
   std::shared_ptr<ui::View> mask_;
-  bool appearedInWindow_ = false;
   runtime::CancellableSet cancellables_;
 };
 

@@ -162,13 +162,17 @@ TEST_F(ChatViewControllerTest, LoadingRecordsTheEventAndTheBarAndPopoverFollowTh
 }
 
 TEST_F(ChatViewControllerTest, TheKeyboardComesUpOnAnEmptyConversationOnlyWhenAsked) {
+  std::vector<bool> focusRequests;
+  auto sub = composer_->resizableTextFieldModel().becomeFirstResponder.sink([&](bool f) { focusRequests.push_back(f); });
   for (bool asked : {false, true}) {
     SCOPED_TRACE(asked);
-    composer_->becomeFirstResponder(false);
+    focusRequests.clear();
     vm_->chatConversationManager.shouldShowKeyboardOnAppear = asked;
     mount();
     serve(std::chrono::milliseconds(250));
-    EXPECT_EQ(composer_->isFirstResponder(), asked);
+    // Once after loading and once on appearing.
+    const std::vector<bool> expected = asked ? std::vector<bool>{true, true} : std::vector<bool>{};
+    EXPECT_EQ(focusRequests, expected);
   }
 }
 

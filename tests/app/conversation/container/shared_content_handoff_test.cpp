@@ -92,6 +92,8 @@ TEST_F(SharedContentHandoffTest, TheChatScreenStartsANewConversationAndLogsNoCon
   const auto before = store_->list().selectedConversationLocalID().value();
   int prepared = 0;
   auto sub = store_->channels().prepareForNewConversation().sink([&](std::monostate) { ++prepared; });
+  std::vector<std::string> fieldTexts;
+  auto field = composer_->resizableTextFieldModel().updateText.sink([&](const std::string& t) { fieldTexts.push_back(t); });
   std::vector<std::vector<models::MessageAttachment>> handed;
   auto refused = applySharedContent(
       *vm_,
@@ -99,7 +101,9 @@ TEST_F(SharedContentHandoffTest, TheChatScreenStartsANewConversationAndLogsNoCon
       transfer_, [&](const auto& attachments) { handed.push_back(attachments); });
   EXPECT_EQ(prepared, 1);
   EXPECT_NE(store_->list().selectedConversationLocalID().value(), before);
-  EXPECT_EQ(composer_->currentText(), "secret words");
+  EXPECT_EQ(composer_->composition().text, "secret words");
+  ASSERT_FALSE(fieldTexts.empty());
+  EXPECT_EQ(fieldTexts.back(), "secret words");
   ASSERT_EQ(handed.size(), 1u);
   ASSERT_EQ(handed[0].size(), 1u);
   EXPECT_EQ(*handed[0][0].source->fileURL(), fileURL(transfer_ / "photo.jpg"));
