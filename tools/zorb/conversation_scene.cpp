@@ -6,6 +6,7 @@
 #include "api/backend/streams/response_conversion.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
+#include "app/conversation/container/chat_view_controller.h"
 #include "app/conversation/conversation_view_controller.h"
 #include "app/conversation/jump_down_button.h"
 #include "app/input/composition_manager.h"
@@ -55,20 +56,27 @@ class Transcripts {
       auto app = std::make_unique<ui::TestApp>(testAppOptions(look, *run.fonts));
       auto controller = conversation::ConversationViewController::create(
           {.loop = loop, .mainViewModel = main_, .chatViewModel = chat, .toolbar = toolbar_});
-      app->setRoot(controller);
+      auto toolbar = std::make_shared<ui::ViewController>();
+      // The chat screen over the transcript: its card ends above the
+      // toolbar's padding; the toolbar layer holds the jump button.
+      auto screen = conversation::ChatViewController::create(
+          {.loop = loop, .mainViewModel = main_, .chatViewModel = chat,
+           .makeTranscript = [controller] { return controller; }, .makeToolbar = [toolbar] { return toolbar; }});
+      app->setRoot(screen);
+      app->window().backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
       // No top bar here: the rows start below the status bar.
       controller->setNavigationBarHeight(controller->view()->safeAreaInsets().top);
-      controller->view()->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
       // The jump-to-bottom button where the toolbar puts it: centred above
       // the bottom safe area.
       auto jump = std::make_shared<conversation::JumpDownButton>(
           conversation::JumpDownModel::create(loop, chat, controller->scrollState(), false));
-      const ui::Rect bounds = controller->view()->bounds();
+      const ui::Rect bounds = screen->view()->bounds();
       const double length = conversation::JumpDownButton::kLength;
       jump->setFrame({(bounds.width() - length) / 2,
-                      bounds.height() - controller->view()->safeAreaInsets().bottom - length - jump->model()->bottomPadding(),
+                      bounds.height() - screen->view()->safeAreaInsets().bottom - length - jump->model()->bottomPadding(),
                       length, length});
-      controller->view()->addSubview(jump);
+      toolbar->view()->addSubview(jump);
+      screens_.push_back(screen);
       app->advance(1);
       controllers_.push_back(controller);
       apps_.push_back(std::move(app));
@@ -76,6 +84,7 @@ class Transcripts {
   }
   ~Transcripts() {
     apps_.clear();
+    screens_.clear();
     controllers_.clear();
   }
 
@@ -103,6 +112,7 @@ class Transcripts {
   std::shared_ptr<conversation::MainViewModel> main_ = std::make_shared<conversation::MainViewModel>();
   std::shared_ptr<conversation::ToolbarSizes> toolbar_ = std::make_shared<conversation::ToolbarSizes>();
   std::vector<std::shared_ptr<conversation::ConversationViewController>> controllers_;
+  std::vector<std::shared_ptr<conversation::ChatViewController>> screens_;
   std::vector<std::unique_ptr<ui::TestApp>> apps_;
 };
 

@@ -1,0 +1,75 @@
+// ContentViewController: the chat page's root as the main view controller
+// places it. It owns the main screen's chat view model and education
+// manager, both made on first use (the education manager after, and with,
+// the chat view model), and hosts the chat screen over them in a view that
+// fills its own. `ContentViewModel` is the identity the root's views share.
+//
+// The education manager's type lives above this folder: it is made and
+// kept through the factory given, opaque here.
+//
+// Main loop only.
+//
+//   auto content = std::make_shared<ContentViewController>(ContentViewController::Dependencies{
+//       .loop = loop, .mainViewModel = main, .makeChatViewModel = [&] { return makeChat(); }});
+//   mainController->setContent(content);
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/conversation/standins/main_view_model.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/ui/views/view_controller.h"
+
+namespace zorb::chat {
+class ChatViewModel;
+}
+
+namespace zorb::conversation {
+
+class ChatViewController;
+
+// The root view's shared model: no state of its own, one identity.
+class ContentViewModel {};
+
+class ContentViewController : public ui::ViewController {
+ public:
+  struct Dependencies {
+    runtime::MainLoop& loop;
+    std::shared_ptr<MainViewModel> mainViewModel;
+    // The main screen's chat view model (over the main view model's
+    // managers); called once, on first use.
+    std::function<std::shared_ptr<chat::ChatViewModel>()> makeChatViewModel;
+    // The education manager for that chat view model; none: no tips.
+    std::function<std::shared_ptr<void>(const std::shared_ptr<chat::ChatViewModel>&)> makeEducationManager;
+    // The content hosted over the two models; none: the chat screen alone.
+    std::function<std::shared_ptr<ui::ViewController>(ContentViewController&)> makeContent;
+  };
+
+  // A missing main view model or chat factory stops the program with a
+  // clear message.
+  explicit ContentViewController(Dependencies dependencies);
+  ~ContentViewController() override;
+  std::string className() const override { return "ContentViewController"; }
+
+  const std::shared_ptr<MainViewModel>& mainViewModel() const { return deps_.mainViewModel; }
+  const std::shared_ptr<ContentViewModel>& contentViewModel() const { return contentViewModel_; }
+  // Made on the first read; the same object afterwards.
+  const std::shared_ptr<chat::ChatViewModel>& chatViewModel();
+  const std::shared_ptr<void>& educationManager();
+  // The hosted content, once the view has loaded.
+  ui::ViewController* content() const { return content_.get(); }
+
+  void loadView() override;
+
+ private:
+  Dependencies deps_;
+  std::shared_ptr<ContentViewModel> contentViewModel_ = std::make_shared<ContentViewModel>();
+  std::shared_ptr<chat::ChatViewModel> chatViewModel_;
+  std::shared_ptr<void> educationManager_;
+  bool madeEducationManager_ = false;
+  std::shared_ptr<ui::ViewController> content_;
+};
+
+}  // namespace zorb::conversation

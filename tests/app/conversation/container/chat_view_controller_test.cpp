@@ -1,0 +1,214 @@
+// The chat screen's container against a real store and chat view model: the
+// pages slide by the pager's position, the companions content comes and
+// goes with the third page and the avatars switch, the transcript's card
+// ends above the toolbar and the keyboard, the transcript fades for the
+// voice camera, and the camera popover hides only when it stays off.
+#include "app/conversation/container/chat_view_controller.h"
+#include "app/conversation/container/content_view_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/chat/chat_view_model_fixture.h"
+#include "platform/foundation/json_coding.h"
+#include "platform/ui/testing/test_app.h"
+
+namespace zorb::conversation {
+namespace {
+
+class ChatViewControllerTest : public chat::testing::ChatViewModelFixture {
+ protected:
+  void TearDown() override {
+    controller_.reset();
+    app_.reset();
+    ChatViewModelFixture::TearDown();
+  }
+  ChatViewController& mount(ui::TestAppOptions options = {}) {
+    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+    d.makeCompanions = [this] {
+      companionsContent_ = std::make_shared<ui::ViewController>();
+      return companionsContent_;
+    };
+    d.makeToolbar = [] {
+      auto toolbar = std::make_shared<ui::ViewController>();
+      toolbar->view()->accessibilityIdentifier = "toolbar";
+      return toolbar;
+    };
+    controller_ = ChatViewController::create(std::move(d));
+    app_ = std::make_unique<ui::TestApp>(options);
+    app_->setRoot(controller_);
+    app_->layout();
+    return *controller_;
+  }
+  static double tx(ui::ViewController* c) { return c->view()->transform().tx; }
+
+  std::shared_ptr<MainViewModel> main_ = std::make_shared<MainViewModel>();
+  std::shared_ptr<ui::ViewController> companionsContent_;
+  std::shared_ptr<ChatViewController> controller_;
+  std::unique_ptr<ui::TestApp> app_;
+};
+
+TEST_F(ChatViewControllerTest, PagesSlideByThePagerPositionAndTheCompanionsContentFollowsTheThirdPage) {
+  auto& c = mount();
+  static const struct {
+    double p, feedOpacity, feedX, companionsX, transcriptX;
+    bool attached;
+  } cases[] = {
+      {0, 0, 390, 780, 0, false},          {2.0 / 3, 1, 130, 520, -260, false}, {1, 1, 0, 390, -390, false},
+      {1.01, 1, -3.9, 386.1, -393.9, true}, {1, 1, 0, 390, -390, false},        {2, 1, -390, 0, -780, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.p);
+    main_->rightbarShownPercent.send(k.p);
+    EXPECT_NEAR(c.lumoraFeedViewController()->view()->alpha(), k.feedOpacity, 1e-9);
+    EXPECT_NEAR(tx(c.lumoraFeedViewController()), k.feedX, 1e-9);
+    EXPECT_NEAR(tx(c.companionsViewController()), k.companionsX, 1e-9);
+    EXPECT_NEAR(tx(c.conversationViewController()), k.transcriptX, 1e-9);
+    EXPECT_EQ(c.companionsViewController()->isAttached(), k.attached);
+    EXPECT_EQ(companionsContent_->view()->superview() == c.companionsViewController()->view(), k.attached);
+  }
+  // Switching avatars off releases the content and keeps it out.
+  main_->enableAvatars.send(false);
+  EXPECT_FALSE(c.companionsViewController()->isAttached());
+  main_->rightbarShownPercent.send(1.5);
+  EXPECT_FALSE(c.companionsViewController()->isAttached());
+}
+
+TEST_F(ChatViewControllerTest, TheTranscriptCardEndsAboveTheToolbarAndTheKeyboard) {
+  static const struct {
+    const char* name;
+    ui::Size screen;
+    ui::EdgeInsets safeArea;
+    bool tablet;
+    double keyboard, cardBottom;
+  } cases[] = {
+      {"phone", {390, 844}, {47, 0, 34, 0}, false, 0, 844 - 34 - 10},
+      {"phone without a bottom inset", {390, 844}, {20, 0, 0, 0}, false, 0, 844 - 12},
+      {"phone keyboard up", {390, 844}, {47, 0, 34, 0}, false, 336, 844 - 336 - 10},
+      {"tablet", {1024, 1366}, {24, 0, 20, 0}, true, 0, 1366 - 20 - 26},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ui::TestAppOptions options{.screen = k.screen, .safeArea = k.safeArea};
+    options.traits = k.tablet ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+    auto& c = mount(options);
+    if (k.keyboard > 0) app_->window().showKeyboard(k.keyboard, 0);
+    app_->advance(0.1);
+    const ui::Rect card = app_->frameInWindow(c.conversationMaskViewReference());
+    EXPECT_DOUBLE_EQ(card.minY(), 0);
+    EXPECT_DOUBLE_EQ(card.width(), k.screen.width);
+    EXPECT_DOUBLE_EQ(card.maxY(), k.cardBottom);
+    EXPECT_EQ(c.conversationMaskView().frame(), (ui::Rect{0, 0, card.width(), card.height()}));
+    EXPECT_DOUBLE_EQ(c.conversationMaskView().layer().cornerRadius, 48);
+    EXPECT_EQ(c.conversationViewController()->view()->layer().mask.get(), &c.conversationMaskViewWrapper());
+    // Stacking: the toolbar draws over the transcript.
+    const auto& subviews = c.view()->subviews();
+    auto at = [&](const ui::View* v) {
+      return std::find_if(subviews.begin(), subviews.end(), [&](const auto& s) { return s.get() == v; }) -
+             subviews.begin();
+    };
+    EXPECT_LT(at(c.conversationViewController()->view()), at(c.toolbarViewController()->view()));
+  }
+}
+
+TEST_F(ChatViewControllerTest, VoiceModeShowsTheWholeTranscriptAndTheCameraFadesIt) {
+  auto& c = mount();
+  static const struct {
+    bool voice, highlighting, camera, gate;
+    double alpha;
+  } cases[] = {
+      {false, true, true, true, 1}, {true, false, false, true, 1}, {true, false, true, false, 1},
+      {true, false, true, true, 0}, {true, true, false, false, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.voice << k.highlighting << k.camera << k.gate);
+    chatHost_.gates["ios_camera_ui_improvements_enabled"] = k.gate;
+    main_->objectHighlightingEnabled.send(k.highlighting);
+    main_->enableCamera.send(k.camera);
+    main_->isVoicePresented.send(k.voice);
+    EXPECT_DOUBLE_EQ(c.conversationViewController()->view()->alpha(), k.alpha);
+    EXPECT_EQ(c.conversationMaskViewWrapper().backgroundColor, k.voice ? ui::Color::white() : ui::Color::clear());
+  }
+}
+
+TEST_F(ChatViewControllerTest, LoadingRecordsTheEventAndTheBarAndPopoverFollowTheirFlags) {
+  auto& c = mount();
+  auto loaded = chatHost_.eventsNamed("conversation_controller_loaded");
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0].properties, (foundation::Json{{"is_new", true}}));
+
+  vm_->navigationBarViewModel.showNavigationBar.send(false);
+  EXPECT_DOUBLE_EQ(c.navigationBarViewController()->view()->transform().ty, -50);
+  EXPECT_DOUBLE_EQ(c.navigationBarViewController()->view()->alpha(), 0);
+  vm_->navigationBarViewModel.showNavigationBar.send(true);
+  EXPECT_TRUE(c.navigationBarViewController()->view()->transform().isIdentity());
+
+  ui::View& popover = *c.cameraPopoverViewController()->view();
+  EXPECT_TRUE(popover.isHidden());
+  main_->isPresentingCameraPopover.send(true);
+  EXPECT_FALSE(popover.isHidden());
+  // Off and on again within half a second: it stays up.
+  main_->isPresentingCameraPopover.send(false);
+  serve(std::chrono::milliseconds(200));
+  main_->isPresentingCameraPopover.send(true);
+  serve(std::chrono::milliseconds(500));
+  EXPECT_FALSE(popover.isHidden());
+  main_->isPresentingCameraPopover.send(false);
+  serve(std::chrono::milliseconds(300));
+  EXPECT_FALSE(popover.isHidden());
+  serve(std::chrono::milliseconds(350));
+  EXPECT_TRUE(popover.isHidden());
+}
+
+TEST_F(ChatViewControllerTest, TheKeyboardComesUpOnAnEmptyConversationOnlyWhenAsked) {
+  std::vector<bool> focusRequests;
+  auto sub = composer_->resizableTextFieldModel().becomeFirstResponder.sink([&](bool f) { focusRequests.push_back(f); });
+  for (bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    focusRequests.clear();
+    vm_->chatConversationManager.shouldShowKeyboardOnAppear = asked;
+    mount();
+    serve(std::chrono::milliseconds(250));
+    // Once after loading and once on appearing.
+    const std::vector<bool> expected = asked ? std::vector<bool>{true, true} : std::vector<bool>{};
+    EXPECT_EQ(focusRequests, expected);
+  }
+}
+
+TEST_F(ChatViewControllerTest, TheRootMakesItsChatViewModelOnceAndHostsTheChatScreenOverIt) {
+  int chats = 0;
+  std::shared_ptr<chat::ChatViewModel> educatedWith;
+  auto content = std::make_shared<ContentViewController>(ContentViewController::Dependencies{
+      .loop = loop_,
+      .mainViewModel = main_,
+      .makeChatViewModel =
+          [&] {
+            ++chats;
+            return vm_;
+          },
+      .makeEducationManager =
+          [&](const std::shared_ptr<chat::ChatViewModel>& chat) {
+            educatedWith = chat;
+            return std::make_shared<int>(7);
+          }});
+  // The education manager first: it makes the chat view model and is given it.
+  ASSERT_TRUE(content->educationManager());
+  EXPECT_EQ(chats, 1);
+  EXPECT_EQ(educatedWith, vm_);
+  EXPECT_EQ(content->chatViewModel(), vm_);
+  EXPECT_EQ(content->educationManager(), content->educationManager());
+  EXPECT_EQ(chats, 1);
+
+  app_ = std::make_unique<ui::TestApp>();
+  app_->setRoot(content);
+  app_->layout();
+  auto* chatScreen = dynamic_cast<ChatViewController*>(content->content());
+  ASSERT_NE(chatScreen, nullptr);
+  EXPECT_EQ(app_->frameInWindow(*chatScreen->view()), (ui::Rect{0, 0, 390, 844}));
+  EXPECT_EQ(chatScreen->parent(), content.get());
+  EXPECT_EQ(chats, 1);
+}
+
+}  // namespace
+}  // namespace zorb::conversation
