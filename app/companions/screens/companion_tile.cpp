@@ -124,7 +124,7 @@ ui::Node CompanionChatTile(const CompanionTileValues& values, CompanionTileActio
       std::vector<ui::MenuElement> items;
       if (actions.offersTextChat && actions.offersTextChat()) {
         ui::MenuAction textChat = ui::MenuAction::make("Text Chat", [start = actions.chat] { if (start) start(); });
-        textChat.imageName = "zorb-chat";
+        textChat.assetImageName = "zorb-chat";
         items.push_back(std::move(textChat));
       }
       ui::MenuAction erase = ui::MenuAction::make("Erase Conversation", [confirmErase] { confirmErase.set(true); });

@@ -58,6 +58,7 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"moon", K::icon, "moon"},
       {"voice-wave", K::icon, "waveform"},
       {"loupe", K::icon, "magnifyingglass"},
+      {"xmark", K::icon, "xmark"},
       // Logos and character images.
       {"zorb-logo", K::monogram, "Z"},
       {"zorb_logo_symbol", K::monogram, "Z"},

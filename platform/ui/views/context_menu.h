@@ -21,7 +21,8 @@ class View;
 
 struct MenuAction {
   std::string title;
-  std::string imageName;
+  std::string imageName;       // a symbol's name
+  std::string assetImageName;  // an image of the app's assets, in place of a symbol
   std::string subtitle;
   bool destructive = false;
   bool disabled = false;
