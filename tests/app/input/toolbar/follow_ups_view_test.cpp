@@ -170,13 +170,13 @@ class FollowUpsEndToEndTest : public chat::testing::ChatViewModelFixture {
     });
     return last();
   }
-  const models::FollowUpSuggestion& chip(const std::string& type) {
-    static const models::FollowUpSuggestion none;
+  // A copy: the reply's list lives only as long as the copy `last` returns.
+  models::FollowUpSuggestion chip(const std::string& type) {
     for (const auto& s : last().followUpSuggestions) {
       if (FollowUps::followUpType(s) == type) return s;
     }
     ADD_FAILURE() << "no chip of type " << type;
-    return none;
+    return {};
   }
 };
 
