@@ -91,7 +91,7 @@ ui::Node inputBars(const ToolbarViewConfig& config, const ToolbarContentModel& c
       if (appSize->value() != s) appSize->send(s);
     });
   }
-  image = ColorSchemeOverride(ui::UserInterfaceStyle::dark, image).offset(w - r * w, 0);
+  image = ColorSchemeOverrideSizedToContent(ui::UserInterfaceStyle::dark, image).offset(w - r * w, 0);
   ui::Node chatBar = (config.makeInputBar ? config.makeInputBar(presets, typeaheads) : EmptyNode()).offset(-r * w, 0);
   const bool companionVisible = content.companionBarVisible();
   ui::Node companion = (config.makeCompanionBar ? config.makeCompanionBar(typeaheads) : EmptyNode())
@@ -126,7 +126,7 @@ ui::Node ToolbarView(ToolbarViewConfig config) {
     ui::Node stack = VStack({.spacing = 0}, {anchor.accessibilityIdentifier("toolbarRowsAnchor"), bars});
     if (content) {
       const bool companions = content->currentTab() == chat::SidebarLayout::companions;
-      if (companions) stack = ColorSchemeOverride(ui::UserInterfaceStyle::dark, stack);
+      if (companions) stack = ColorSchemeOverrideSizedToContent(ui::UserInterfaceStyle::dark, stack);
       const bool faded = content->isReasoningParagraphSelected();
       stack = stack.opacity(faded ? 0 : 1)
                   .animation(ui::Animation::spring(0.3, 1), faded)

@@ -10,6 +10,7 @@
 #include "app/input/review_looks.h"
 #include "app/ui/ui_platform_image.h"
 #include "app/models/typeaheads.h"
+#include "app/models/zorb_language_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -117,6 +118,13 @@ TEST_F(PresetsTest, TheDevelopmentFlagValuesDecodeWithoutFallingBack) {
     ASSERT_TRUE(typeaheads) << provider;
     EXPECT_EQ(typeaheads->provider, std::string(provider) == "zorb" ? models::TypeaheadsConfig::Provider::zorb
                                                                      : models::TypeaheadsConfig::Provider::bing);
+    for (const char* list : {"authed_zorb_models", "authless_zorb_models"}) {
+      const auto models = models::ZorbLanguageModels::fromDynamicConfig(values["dynamic_configs"][list],
+                                                                        [](int, std::string_view) {});
+      ASSERT_TRUE(models) << list;
+      ASSERT_FALSE(models->models.empty());
+      EXPECT_TRUE(models->models.front().isDefault);
+    }
   }
   // Values already named are left alone.
   nlohmann::json values = {{"feature_gates", {{"brave_autocomplete_enabled", false}}}};
