@@ -265,9 +265,12 @@ void ToolbarContentModel::followUpsChanged(const models::Message& m) {
 void ToolbarContentModel::steeringChanged(const models::Message& m) {
   const auto selected = d_.chat->conversationsManager->list().selectedConversation();
   auto& host = d_.chat->host();
-  const auto change = steering_.apply(m, selected, [&host](foundation::Json properties) {
-    host.logEvent("chat_model_steering_shown", properties, telemetry::allTrackers());
-  });
+  const auto change = steering_.apply(
+      m, selected,
+      [&host](foundation::Json properties) {
+        host.logEvent("chat_model_steering_shown", properties, telemetry::allTrackers());
+      },
+      [&host](std::string_view line) { host.log(line, telemetry::LogLevel::warning); });
   if (change != ModelSteeringOffer::Change::none) changed.send({});
 }
 
