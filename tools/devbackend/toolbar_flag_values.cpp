@@ -22,7 +22,8 @@ nlohmann::json configModel(const char* id, const char* title, const char* mode, 
           {"normalModelIdentifier", id},
           {"reasoningModelIdentifier", std::string(id) + "-reasoning"},
           {"maxImageUploads", 4},
-          {"modelMode", mode}};
+          // A case without payload, keyed by its name.
+          {"modelMode", {{mode, nlohmann::json::object()}}}};
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ TEST_F(PresetsTest, TheDevelopmentFlagValuesDecodeWithoutFallingBack) {
       ASSERT_TRUE(models) << list;
       ASSERT_FALSE(models->models.empty());
       EXPECT_TRUE(models->models.front().isDefault);
+      EXPECT_EQ(models->models.front().modelMode, models::ZorbLanguageModelMode::auto_) << list;
     }
   }
   // Values already named are left alone.
