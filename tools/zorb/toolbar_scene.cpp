@@ -268,15 +268,8 @@ class ToolbarReview {
         .toolbar = look.toolbar,
         .content = content,
         .selectedConversationChanged = chat_->conversationsManager->list().selectedConversationChanged()});
-    look.screen = conversation::ChatViewController::create({.loop = loop_,
-                                                            .mainViewModel = main_,
-                                                            .chatViewModel = chat_,
-                                                            .makeTranscript = [transcript] { return transcript; },
-                                                            .makeToolbar = [toolbarController] { return toolbarController; }});
-    look.app->setRoot(look.screen);
-    look.app->window().backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
-    transcript->setNavigationBarHeight(transcript->view()->safeAreaInsets().top);
-    look.content->appeared();
+    // The panel's window, made by the chat screen beside its own.
+    auto panelSlot = std::make_shared<std::shared_ptr<input::ToolbarSupplementaryWindow>>();
     input::ToolbarSupplementaryWindowDependencies panel;
     panel.panel = {.toolbar = look.toolbar, .composer = composer_, .loop = &loop_,
                    .recentPhotos = [] {
@@ -287,7 +280,20 @@ class ToolbarReview {
                    .isPhotosExpanded = [] { return true; }};
     panel.sceneDidBecomeActive = sceneDidBecomeActive_;
     panel.sceneWillResignActive = sceneWillResignActive_;
-    look.panel = input::ToolbarSupplementaryWindow::createBeside(look.app->window(), std::move(panel));
+    look.screen = conversation::ChatViewController::create(
+        {.loop = loop_,
+         .mainViewModel = main_,
+         .chatViewModel = chat_,
+         .makeTranscript = [transcript] { return transcript; },
+         .makeToolbar = [toolbarController] { return toolbarController; },
+         .makeSupplementaryWindows = [panelSlot, panel](ui::Window& window) {
+           *panelSlot = input::ToolbarSupplementaryWindow::createBeside(window, panel);
+         }});
+    look.app->setRoot(look.screen);
+    look.app->window().backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+    transcript->setNavigationBarHeight(transcript->view()->safeAreaInsets().top);
+    look.content->appeared();
+    look.panel = *panelSlot;
     look.app->advance(1);
     return look;
   }
@@ -393,6 +399,9 @@ runtime::Task<AfterSignIn> drawToolbar(runtime::MainLoop* loop, std::shared_ptr<
   }
 
   // The supplementary panel in its window.
+  for (auto& look : r.looks()) {
+    if (status == 0 && !look.panel) status = fail("the chat screen made no supplementary window");
+  }
   if (status == 0) {
     for (auto& look : r.looks()) look.toolbar->setPresentingSupplementary(true);
     // The blur springs in frame by frame.
