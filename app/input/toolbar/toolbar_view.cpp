@@ -99,7 +99,9 @@ ui::Node inputBars(const ToolbarViewConfig& config, const ToolbarContentModel& c
                            .disabled(!companionVisible)
                            .animation(ui::Animation::easeInOut(), companionVisible)
                            .offset(2 * w - r * w, 0);
-  return ZStack(ui::Alignment::bottom(), {image, chatBar, companion}).accessibilityIdentifier("toolbarInputBars");
+  return ZStack(ui::Alignment::bottom(), {image, chatBar, companion})
+      .environment(toolbarAllowsButtonPressesKey(), content.allowsButtonPresses())
+      .accessibilityIdentifier("toolbarInputBars");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/input/toolbar/toolbar_allow_hit_test.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
@@ -52,7 +53,15 @@ class ToolbarViewTest : public chat::testing::ChatViewModelFixture {
                                                 .chat = vm_,
                                                 .composer = composer_,
                                                 .content = content,
-                                                .makeInputBar = [](bool, bool) { return bar("chatBar"); },
+                                                .makeInputBar =
+                                                    [](bool, bool) {
+                                                      // The bar shows whether it may take presses.
+                                                      return Component([](ui::BuildContext& ctx) {
+                                                        const bool presses = ctx.environment(toolbarAllowsButtonPressesKey());
+                                                        return bar("chatBar").overlay(
+                                                            EmptyNode().accessibilityIdentifier(presses ? "presses:on" : "presses:off"));
+                                                      });
+                                                    },
                                                 .makeImageControls = [] { return bar("imageBar"); },
                                                 .makeCompanionBar = [](bool) { return bar("companionBar"); },
                                                 .makeJumpDownButton =
@@ -193,6 +202,23 @@ TEST_F(ToolbarViewTest, TheComposerFollowsEditsInvalidAttachmentsAndAModelWithou
     return m;
   }());
   EXPECT_TRUE(composer_->composition().properties.isEditing);
+}
+
+TEST_F(ToolbarViewTest, ASwipeThatDismissesTheKeyboardPausesTheBarsPressesUntilTheKeyboardHides) {
+  runtime::PassthroughSubject<std::monostate> keyboardHid;
+  ToolbarNeighbours n;
+  n.keyboardDidHide = keyboardHid;
+  content = ToolbarContentModel::create(
+      {.loop = loop_, .chat = vm_, .composer = composer_, .toolbar = toolbar, .neighbours = std::move(n)});
+  content->appeared();
+  show();
+  EXPECT_NE(app->find(ui::byId("presses:on")), nullptr);
+  ASSERT_TRUE(content->dragged(0, 40, false));
+  app->advance(0.05);
+  EXPECT_NE(app->find(ui::byId("presses:off")), nullptr);
+  keyboardHid.send({});
+  app->advance(0.05);
+  EXPECT_NE(app->find(ui::byId("presses:on")), nullptr);
 }
 
 }  // namespace
