@@ -131,6 +131,7 @@ ui::Node TextToSpeechBar(std::shared_ptr<TextToSpeechPlayer> player, std::shared
     ui::Node status;
     if (hasError) {
       status = symbol("exclamationmark.triangle.fill")
+                   .foregroundColor(ui::Color::system(ui::SystemColor::label))
                    .frame(40, 40)
                    .background(Circle().fill(ui::Color::system(ui::SystemColor::systemRed)))
                    .accessibilityIdentifier("ttsError");
