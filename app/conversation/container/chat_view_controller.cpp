@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "app/conversation/conversation_view_controller.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/foundation/json_coding.h"
@@ -81,8 +82,10 @@ void ChatViewController::loadView() {
   if (deps_.makeTranscript) {
     transcript_ = deps_.makeTranscript();
   } else {
-    transcript_ = ConversationViewController::create(
-        {.loop = deps_.loop, .mainViewModel = deps_.mainViewModel, .chatViewModel = deps_.chatViewModel});
+    transcript_ = ConversationViewController::create({.loop = deps_.loop,
+                                                      .mainViewModel = deps_.mainViewModel,
+                                                      .chatViewModel = deps_.chatViewModel,
+                                                      .toolbar = deps_.toolbar});
   }
   transcript_->view()->backgroundColor = ui::Color::clear();
   deps_.chatViewModel->host().logEvent("conversation_controller_loaded", foundation::Json{{"is_new", true}},
@@ -235,12 +238,99 @@ void ChatViewController::scheduleKeyboardCheck() {
 
 void ChatViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
+  if (view()->window() && deps_.addWindow) {
+    // Made once, on the first appearance in a scene; a later appearance
+    // does nothing more, not even the keyboard check.
+    if (toolbarWindow_ || navigationWindow_) return;
+    makeSupplementaryWindows();
+  }
   scheduleKeyboardCheck();
+}
+
+void ChatViewController::makeSupplementaryWindows() {
+  const ui::Window* own = view()->window();
+  auto install = [this, own](const std::shared_ptr<ui::Window>& window) {
+    window->setTintColor(own ? std::optional<ui::Color>(own->tintColor()) : std::nullopt);
+    deps_.addWindow(window, kSupplementaryWindowLevel);
+    window->setHidden(true);
+  };
+  if (deps_.makeToolbarSupplementaryWindow) toolbarWindow_ = deps_.makeToolbarSupplementaryWindow();
+  if (toolbarWindow_) {
+    if (deps_.toolbar) {
+      auto toolbar = deps_.toolbar;
+      followPresentation(toolbarWindow_, toolbar->isPresentingSupplementary,
+                         [toolbar] { return toolbar->isPresentingSupplementary.value(); }, true);
+    }
+    install(toolbarWindow_);
+  }
+  if (deps_.makeNavigationBarSupplementaryWindow) navigationWindow_ = deps_.makeNavigationBarSupplementaryWindow();
+  if (navigationWindow_) {
+    std::weak_ptr<chat::ChatViewModel> chat = deps_.chatViewModel;
+    followPresentation(navigationWindow_, deps_.chatViewModel->navigationBarViewModel.isPresentingSupplementary,
+                       [chat] {
+                         auto c = chat.lock();
+                         return c && c->navigationBarViewModel.isPresentingSupplementary.value();
+                       },
+                       false);
+    install(navigationWindow_);
+  }
+  if (deps_.themeMode) applyThemeMode(deps_.themeMode());
+  if (deps_.updateThemeMode) {
+    std::weak_ptr<ChatViewController> weak = weakSelf();
+    deps_.updateThemeMode->receiveOn(deps_.loop)
+        .sink([weak](const models::ThemeMode& mode) {
+          if (auto self = weak.lock()) self->applyThemeMode(mode);
+        })
+        .store(cancellables_);
+  }
+}
+
+void ChatViewController::followPresentation(const std::shared_ptr<ui::Window>& window,
+                                            const runtime::Publisher<bool>& presented, std::function<bool()> isPresented,
+                                            bool darkForCompanions) {
+  std::weak_ptr<ui::Window> weakWindow = window;
+  std::weak_ptr<chat::ChatViewModel> chat = deps_.chatViewModel;
+  runtime::MainLoop* loop = &deps_.loop;
+  presented.dropFirst()
+      .sink([weakWindow, chat, loop, isPresented, darkForCompanions](bool shown) {
+        auto w = weakWindow.lock();
+        if (!w) return;
+        w->isUserInteractionEnabled = shown;
+        if (shown) {
+          if (darkForCompanions) {
+            auto c = chat.lock();
+            const bool companion = c && c->conversationsManager->list().selectedCompanionID().value().has_value();
+            w->overrideUserInterfaceStyle =
+                companion ? std::optional<ui::UserInterfaceStyle>(ui::UserInterfaceStyle::dark) : std::nullopt;
+          }
+          w->setHidden(false);
+          return;
+        }
+        loop->asyncAfter(kPopoverHideDelay, [weakWindow, isPresented, darkForCompanions] {
+          auto w = weakWindow.lock();
+          if (!w || isPresented()) return;
+          w->setHidden(true);
+          if (darkForCompanions) w->overrideUserInterfaceStyle = std::nullopt;
+        });
+      })
+      .store(cancellables_);
+}
+
+void ChatViewController::applyThemeMode(models::ThemeMode mode) {
+  std::optional<ui::UserInterfaceStyle> style;
+  if (mode == models::ThemeMode::light) style = ui::UserInterfaceStyle::light;
+  if (mode == models::ThemeMode::dark) style = ui::UserInterfaceStyle::dark;
+  for (const auto& window : {toolbarWindow_, navigationWindow_}) {
+    if (window) window->overrideUserInterfaceStyle = style;
+  }
 }
 
 void ChatViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
   updateChildPositions(deps_.mainViewModel->rightbarShownPercent.value());
+  // A screen that was not in a window yet when it began to appear gets its
+  // floating windows now.
+  if (view()->window() && deps_.addWindow && !toolbarWindow_ && !navigationWindow_) makeSupplementaryWindows();
 }
 
 void ChatViewController::viewDidLayoutSubviews() {

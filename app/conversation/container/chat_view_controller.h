@@ -9,7 +9,12 @@
 // The pages above this folder (feed, companions, bar, toolbar, popover) are
 // made through the factories it is given; a missing factory leaves an empty
 // clear page in its place. The companions content is attached only while
-// the pager is past the image page and avatars are enabled.
+// the pager is past the image page and avatars are enabled. The two
+// floating windows (the toolbar's supplementary row and the top bar's
+// drop-down panel) are made, also from above, on the first appearance in a
+// window scene; each shows while its row or panel is open and hides 0.5 s
+// after it closes (unless it opened again), and both follow the user's
+// theme.
 //
 // Gates and analytics go through the chat view model's host. Main loop
 // only. Made with `create` (subscriptions hold it weakly).
@@ -25,10 +30,14 @@
 
 #include "app/conversation/container/controllable_content_view_controller.h"
 #include "app/conversation/standins/main_view_model.h"
+#include "app/conversation/standins/toolbar_sizes.h"
+#include "app/models/theme_mode.h"
+#include "platform/runtime/publisher.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/layout/layout_constraint.h"
 #include "platform/ui/views/view_controller.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::chat {
 class ChatViewModel;
@@ -51,7 +60,21 @@ class ChatViewController : public ui::ViewController {
     MakeController makeNavigationBar;
     MakeController makeToolbar;
     MakeController makeCameraPopover;
+    // The toolbar's reported sizes and its supplementary row's state; none:
+    // no toolbar over the transcript.
+    std::shared_ptr<ToolbarSizes> toolbar;
+    // The floating windows and the window scene they go into (`addWindow`
+    // with a level); a missing one is left out.
+    std::function<std::shared_ptr<ui::Window>()> makeToolbarSupplementaryWindow;
+    std::function<std::shared_ptr<ui::Window>()> makeNavigationBarSupplementaryWindow;
+    std::function<void(std::shared_ptr<ui::Window>, double level)> addWindow;
+    // The user's theme and its changes; none: the system's appearance.
+    std::function<models::ThemeMode()> themeMode;
+    std::optional<runtime::Publisher<models::ThemeMode>> updateThemeMode;
   };
+
+  // The level of the floating windows in the scene: above the app's.
+  static constexpr double kSupplementaryWindowLevel = 10000006;
 
   static constexpr double kCardCornerRadius = 48;
 
@@ -69,6 +92,9 @@ class ChatViewController : public ui::ViewController {
   // Slides the pages for the pager position `rightbarShownPercent` and
   // attaches or releases the companions content.
   void updateChildPositions(double rightbarShownPercent);
+  // The floating windows follow the theme: normal the system's, light,
+  // dark.
+  void applyThemeMode(models::ThemeMode mode);
 
   ui::ViewController* conversationViewController() const { return transcript_.get(); }
   ui::ViewController* lumoraFeedViewController() const { return feed_.get(); }
@@ -76,6 +102,8 @@ class ChatViewController : public ui::ViewController {
   ui::ViewController* navigationBarViewController() const { return navigationBar_.get(); }
   ui::ViewController* toolbarViewController() const { return toolbar_.get(); }
   ui::ViewController* cameraPopoverViewController() const { return cameraPopover_.get(); }
+  const std::shared_ptr<ui::Window>& toolbarSupplementaryWindow() const { return toolbarWindow_; }
+  const std::shared_ptr<ui::Window>& navigationBarSupplementaryWindow() const { return navigationWindow_; }
   // The transcript's visible card: its frame in the container.
   ui::View& conversationMaskViewReference() const { return *maskReference_; }
   ui::View& conversationMaskViewWrapper() const { return *maskWrapper_; }
@@ -95,6 +123,11 @@ class ChatViewController : public ui::ViewController {
   void updateTranscriptAlpha();
   void showNavigationBar(bool shown);
   void setCameraPopoverPresented(bool presented);
+  void makeSupplementaryWindows();
+  // Shows `window` while `presented` is on; hides it 0.5 s after it goes
+  // off unless it came back meanwhile.
+  void followPresentation(const std::shared_ptr<ui::Window>& window, const runtime::Publisher<bool>& presented,
+                          std::function<bool()> isPresented, bool darkForCompanions);
 
   Dependencies deps_;
   std::shared_ptr<ui::ViewController> transcript_;
@@ -107,6 +140,8 @@ class ChatViewController : public ui::ViewController {
   std::shared_ptr<ui::LayoutConstraint> maskBottom_;
   std::shared_ptr<ui::View> maskWrapper_;
   std::shared_ptr<ui::View> mask_;
+  std::shared_ptr<ui::Window> toolbarWindow_;
+  std::shared_ptr<ui::Window> navigationWindow_;
   runtime::CancellableSet cancellables_;
 };
 

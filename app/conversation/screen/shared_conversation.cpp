@@ -14,6 +14,7 @@
 #include "app/ui/stroke_border.h"
 #include "app/ui/view_utilities.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -44,7 +45,12 @@ void SharedConversationModel::log(const std::string& line, telemetry::LogLevel l
   if (deps_.parent) deps_.parent->host().log(line, level);
 }
 
-std::string SharedConversationModel::shareAddress() const { return deps_.webBase + "/share/" + shareLinkID_; }
+// The link id is one path segment: whatever a path cannot hold, and a
+// slash, is percent-encoded.
+std::string SharedConversationModel::shareAddress() const {
+  static const foundation::UrlCharacterSet kSegment = foundation::UrlCharacterSet::pathAllowed().removing("/");
+  return deps_.webBase + "/share/" + foundation::percentEncode(shareLinkID_, kSegment);
+}
 
 runtime::Task<void> SharedConversationModel::load() {
   auto self = shared_from_this();
@@ -54,7 +60,12 @@ runtime::Task<void> SharedConversationModel::load() {
     log("No shared conversation: no backend", telemetry::LogLevel::error);
     co_return;
   }
-  auto loaded = co_await api->getSharedConversation(shareLinkID_);
+  auto loaded = co_await api->getShareLink(shareLinkID_);
+  if (co_await runtime::isCancelled()) {
+    // The screen closed meanwhile: the load ends quietly.
+    log("No shared conversation: the load was cancelled", telemetry::LogLevel::info);
+    co_return;
+  }
   if (!loaded.ok()) {
     const backend::BackendError failure = loaded.error();
     const Error error = backend::toError(failure);
@@ -97,6 +108,8 @@ void SharedConversationModel::share() {
 
 runtime::Task<void> SharedConversationModel::continueConversation() {
   auto self = shared_from_this();
+  // One copy at a time: presses while one runs would make duplicates.
+  if (isContinueConversationLoading.value()) co_return;
   isContinueConversationLoading.send(true);
   auto api = deps_.backend ? deps_.backend() : nullptr;
   if (!api || !deps_.parent) {
@@ -130,6 +143,10 @@ runtime::Task<void> SharedConversationModel::continueConversation() {
 }
 
 void SharedConversationModel::startLoad() { loadTask_.emplace(runtime::spawn(deps_.loop, load())); }
+
+void SharedConversationModel::closed() {
+  if (loadTask_) loadTask_->cancel();
+}
 
 void SharedConversationModel::retry() {
   if (deps_.parent) {
@@ -254,6 +271,7 @@ ui::Node SharedConversationView(
           });
           model->startLoad();
         })
+        .onDisappear([model] { model->closed(); })
         .onReceive([model, loaded, copying]() -> std::function<void()> {
           auto a = std::make_shared<runtime::Cancellable>(
               model->finishedLoadingConversation.sink([loaded](const bool& on) { if (on != loaded.get()) loaded.set(on); }));

@@ -6,6 +6,7 @@
 
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/markdown/components/content_loader.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/foundation/json_document.h"
 
 namespace zorb::chat {
@@ -37,11 +38,11 @@ TEST_F(ChatViewModelTest, EachViewModelRecordsTheSeenRepliesOfItsOwnStore) {
 TEST_F(ChatViewModelTest, TheTopBarBlursOnceTheContentScrollsUnderTheInset) {
   std::vector<bool> blurs;
   auto sub = vm_->navigationBarViewModel.showBackgroundBlur.dropFirst().sink([&](const bool& b) { blurs.push_back(b); });
-  vm_->zorbScrollViewModel.adjustedContentInsets.send(ui::EdgeInsets{.top = 50});
-  vm_->zorbScrollViewModel.contentOffset.send(ui::Point{0, -48});  // exactly 2 - top: no blur
-  vm_->zorbScrollViewModel.contentOffset.send(ui::Point{0, -47.5});
-  vm_->zorbScrollViewModel.contentOffset.send(ui::Point{0, 100});
-  vm_->zorbScrollViewModel.contentOffset.send(ui::Point{0, -60});
+  vm_->zorbScrollViewModel->adjustedContentInsets.send(ui::EdgeInsets{.top = 50});
+  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, -48});  // exactly 2 - top: no blur
+  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, -47.5});
+  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, 100});
+  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, -60});
   EXPECT_EQ(blurs, (std::vector<bool>{true, false}));
 }
 

@@ -4,7 +4,6 @@
 // ends above the toolbar and the keyboard, the transcript fades for the
 // voice camera, and the camera popover hides only when it stays off.
 #include "app/conversation/container/chat_view_controller.h"
-#include "app/conversation/container/content_view_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +34,7 @@ class ChatViewControllerTest : public chat::testing::ChatViewModelFixture {
       toolbar->view()->accessibilityIdentifier = "toolbar";
       return toolbar;
     };
+    if (customize_) customize_(d);
     controller_ = ChatViewController::create(std::move(d));
     app_ = std::make_unique<ui::TestApp>(options);
     app_->setRoot(controller_);
@@ -45,6 +45,7 @@ class ChatViewControllerTest : public chat::testing::ChatViewModelFixture {
 
   std::shared_ptr<MainViewModel> main_ = std::make_shared<MainViewModel>();
   std::shared_ptr<ui::ViewController> companionsContent_;
+  std::function<void(ChatViewController::Dependencies&)> customize_;
   std::shared_ptr<ChatViewController> controller_;
   std::unique_ptr<ui::TestApp> app_;
 };
@@ -176,38 +177,55 @@ TEST_F(ChatViewControllerTest, TheKeyboardComesUpOnAnEmptyConversationOnlyWhenAs
   }
 }
 
-TEST_F(ChatViewControllerTest, TheRootMakesItsChatViewModelOnceAndHostsTheChatScreenOverIt) {
-  int chats = 0;
-  std::shared_ptr<chat::ChatViewModel> educatedWith;
-  auto content = std::make_shared<ContentViewController>(ContentViewController::Dependencies{
-      .loop = loop_,
-      .mainViewModel = main_,
-      .makeChatViewModel =
-          [&] {
-            ++chats;
-            return vm_;
-          },
-      .makeEducationManager =
-          [&](const std::shared_ptr<chat::ChatViewModel>& chat) {
-            educatedWith = chat;
-            return std::make_shared<int>(7);
-          }});
-  // The education manager first: it makes the chat view model and is given it.
-  ASSERT_TRUE(content->educationManager());
-  EXPECT_EQ(chats, 1);
-  EXPECT_EQ(educatedWith, vm_);
-  EXPECT_EQ(content->chatViewModel(), vm_);
-  EXPECT_EQ(content->educationManager(), content->educationManager());
-  EXPECT_EQ(chats, 1);
+TEST_F(ChatViewControllerTest, TheFloatingWindowsComeOnceFollowTheirRowsAndTheTheme) {
+  auto toolbar = std::make_shared<ToolbarSizes>();
+  runtime::PassthroughSubject<models::ThemeMode> themes;
+  std::vector<double> levels;
+  int windowsMade = 0;
+  customize_ = [&](ChatViewController::Dependencies& d) {
+    d.toolbar = toolbar;
+    auto make = [this, &windowsMade] {
+      ++windowsMade;
+      return ui::Window::make({390, 844}, {47, 0, 34, 0}, app_->window().timeline());
+    };
+    d.makeToolbarSupplementaryWindow = make;
+    d.makeNavigationBarSupplementaryWindow = make;
+    d.addWindow = [&](std::shared_ptr<ui::Window>, double level) { levels.push_back(level); };
+    d.themeMode = [] { return models::ThemeMode::light; };
+    d.updateThemeMode = themes;
+  };
+  auto& c = mount();
+  ASSERT_TRUE(c.toolbarSupplementaryWindow());
+  ASSERT_TRUE(c.navigationBarSupplementaryWindow());
+  ui::Window& row = *c.toolbarSupplementaryWindow();
+  ui::Window& panel = *c.navigationBarSupplementaryWindow();
+  EXPECT_EQ(levels.size(), 2u);
+  EXPECT_TRUE(row.isHidden()) << "the value at subscription shows nothing";
+  EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::light);
 
-  app_ = std::make_unique<ui::TestApp>();
-  app_->setRoot(content);
-  app_->layout();
-  auto* chatScreen = dynamic_cast<ChatViewController*>(content->content());
-  ASSERT_NE(chatScreen, nullptr);
-  EXPECT_EQ(app_->frameInWindow(*chatScreen->view()), (ui::Rect{0, 0, 390, 844}));
-  EXPECT_EQ(chatScreen->parent(), content.get());
-  EXPECT_EQ(chats, 1);
+  toolbar->isPresentingSupplementary.send(true);
+  EXPECT_FALSE(row.isHidden());
+  toolbar->isPresentingSupplementary.send(false);
+  serve(std::chrono::milliseconds(200));
+  toolbar->isPresentingSupplementary.send(true);
+  serve(std::chrono::milliseconds(500));
+  EXPECT_FALSE(row.isHidden()) << "closed and opened within half a second";
+  toolbar->isPresentingSupplementary.send(false);
+  serve(std::chrono::milliseconds(650));
+  EXPECT_TRUE(row.isHidden());
+
+  store_->list().selectCompanion(std::string("ava"));
+  toolbar->isPresentingSupplementary.send(true);
+  EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark) << "a companion's row is dark";
+  themes.send(models::ThemeMode::normal);
+  serve(std::chrono::milliseconds(20));
+  EXPECT_FALSE(row.overrideUserInterfaceStyle) << "the next theme change wins";
+  EXPECT_FALSE(panel.overrideUserInterfaceStyle);
+
+  vm_->navigationBarViewModel.isPresentingSupplementary.send(true);
+  EXPECT_FALSE(panel.isHidden());
+  c.viewWillAppear(false);
+  EXPECT_EQ(windowsMade, 2) << "a later appearance makes no second pair";
 }
 
 }  // namespace

@@ -123,16 +123,52 @@ TEST_F(SharedConversationTest, FailuresKeepTheScreenWithTheFittingAlert) {
   EXPECT_TRUE(chatHost_.logged("Could not continue conversation: ", telemetry::LogLevel::error));
 }
 
+TEST_F(SharedConversationTest, ASecondPressWhileACopyRunsMakesNoSecondCopy) {
+  const std::string link = sharedLink();
+  auto shared = make(link);
+  complete(shared->load());
+  const std::size_t before = listed();
+  bool first = false, second = false;
+  auto a = runtime::spawn(loop_, [](std::shared_ptr<SharedConversationModel> m, bool* done) -> runtime::Task<void> {
+    co_await m->continueConversation();
+    *done = true;
+  }(shared, &first));
+  auto b = runtime::spawn(loop_, [](std::shared_ptr<SharedConversationModel> m, bool* done) -> runtime::Task<void> {
+    co_await m->continueConversation();
+    *done = true;
+  }(shared, &second));
+  runUntil([&] { return first && second; });
+  EXPECT_EQ(listed(), before + 1) << "one copy in the user's history";
+}
+
+TEST_F(SharedConversationTest, ClosingTheScreenEndsItsLoadQuietly) {
+  auto shared = make(sharedLink());
+  shared->startLoad();
+  shared->closed();
+  serve(std::chrono::milliseconds(500));
+  EXPECT_FALSE(shared->finishedLoadingConversation.value());
+  EXPECT_TRUE(window_->system().alerts.empty()) << "no error alert for a cancelled load";
+  EXPECT_FALSE(chatHost_.logged("No shared conversation: ", telemetry::LogLevel::error));
+}
+
 TEST_F(SharedConversationTest, ShareAddressAndTheBarAfterTheLoad) {
   auto shared = make("abc123");
   EXPECT_EQ(shared->shareAddress(), "https://zorb.example/share/abc123");
   shared->share();
   ASSERT_EQ(window_->system().shares.size(), 1u);
   EXPECT_EQ(window_->system().shares[0].items, std::vector<std::string>{"https://zorb.example/share/abc123"});
-  auto spaced = make("a b");
-  spaced->share();
+  // The id is one path segment of the address, whatever it holds.
+  const struct {
+    const char* id;
+    const char* address;
+  } ids[] = {{"a b", "https://zorb.example/share/a%20b"},
+             {"../x?y#z", "https://zorb.example/share/..%2Fx%3Fy%23z"}};
+  for (const auto& c : ids) EXPECT_EQ(make(c.id)->shareAddress(), c.address) << c.id;
+  SharedConversationModel::Dependencies d{.loop = loop_, .parent = vm_, .webBase = "not a base", .alerts = alerts_};
+  auto invalid = SharedConversationModel::create(std::move(d), "abc");
+  invalid->share();
   EXPECT_EQ(window_->system().shares.size(), 1u);
-  EXPECT_TRUE(chatHost_.logged("Invalid URL: a b", telemetry::LogLevel::error));
+  EXPECT_TRUE(chatHost_.logged("Invalid URL: abc", telemetry::LogLevel::error));
 
   const std::string link = sharedLink();
   auto screen = make(link);
