@@ -540,6 +540,7 @@ void ConversationViewController::resetTranscript() {
   messageLocalIDToCell_.clear();
   messageLocalIDToFrame_.clear();
   dequeueableMessageCells_.clear();
+  rerendering_.clear();
   topLoadedIndex_ = bottomLoadedIndex_ = -1;
   isLoadingPreviousPage_ = false;
   // The citation pills' sizes and pictures belong to the rows just dropped.

@@ -271,6 +271,8 @@ class ConversationViewController : public ui::ViewController,
   bool hasDisplayItems_ = false;
   // Bumped by every reset: a pending spinner delay of an older load ends quietly.
   std::uint64_t reloadGeneration_ = 0;
+  // Replies in the window being rendered again (their render was evicted).
+  std::unordered_set<std::string> rerendering_;
   std::size_t cellsMade_ = 0;
   std::size_t rendersRequested_ = 0;
   runtime::CancellableSet cancellables_;

@@ -85,7 +85,8 @@ void ChatViewController::loadView() {
     transcript_ = ConversationViewController::create({.loop = deps_.loop,
                                                       .mainViewModel = deps_.mainViewModel,
                                                       .chatViewModel = deps_.chatViewModel,
-                                                      .toolbar = deps_.toolbar});
+                                                      .toolbar = deps_.toolbar,
+                                                      .keyboard = deps_.keyboard});
   }
   transcript_->view()->backgroundColor = ui::Color::clear();
   deps_.chatViewModel->host().logEvent("conversation_controller_loaded", foundation::Json{{"is_new", true}},
@@ -236,8 +237,21 @@ void ChatViewController::scheduleKeyboardCheck() {
   });
 }
 
+void ChatViewController::followWindowKeyboard() {
+  ui::Window* window = view()->window();
+  if (!window || keyboardWindow_ == window) return;
+  keyboardWindow_ = window;
+  std::weak_ptr<ChatViewController> weak = weakSelf();
+  // The card hangs from the keyboard's top: a keyboard change lays the
+  // screen out again wherever it is hosted.
+  keyboardToken_ = window->observeKeyboard([weak](const ui::KeyboardNotification&) {
+    if (auto self = weak.lock()) self->view()->setNeedsLayout();
+  });
+}
+
 void ChatViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
+  followWindowKeyboard();
   if (view()->window() && deps_.addWindow) {
     // Made once, on the first appearance in a scene; a later appearance
     // does nothing more, not even the keyboard check.
@@ -327,14 +341,41 @@ void ChatViewController::applyThemeMode(models::ThemeMode mode) {
 
 void ChatViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
+  followWindowKeyboard();
   updateChildPositions(deps_.mainViewModel->rightbarShownPercent.value());
   // A screen that was not in a window yet when it began to appear gets its
   // floating windows now.
   if (view()->window() && deps_.addWindow && !toolbarWindow_ && !navigationWindow_) makeSupplementaryWindows();
 }
 
+// Hosted under declarative content that reaches under the bars of the
+// screen, the chat screen's view is handed no safe area; it takes the
+// window's unsafe edges it covers itself, so the transcript, the card and
+// the keyboard guide keep clear of the home indicator and the status bar.
+void ChatViewController::adoptWindowSafeArea() {
+  const ui::Window* window = view()->window();
+  if (!window) return;
+  const ui::EdgeInsets unsafe = window->windowSafeAreaInsets();
+  const ui::Rect screen = window->bounds();
+  const ui::Rect frame = view()->convert(view()->bounds(), nullptr);
+  const ui::EdgeInsets covered{std::max(0.0, screen.minY() + unsafe.top - frame.minY()),
+                               std::max(0.0, screen.minX() + unsafe.left - frame.minX()),
+                               std::max(0.0, frame.maxY() - (screen.maxY() - unsafe.bottom)),
+                               std::max(0.0, frame.maxX() - (screen.maxX() - unsafe.right))};
+  const ui::EdgeInsets now = view()->safeAreaInsets();
+  const ui::EdgeInsets handed{now.top - adoptedSafeArea_.top, now.left - adoptedSafeArea_.left,
+                              now.bottom - adoptedSafeArea_.bottom, now.right - adoptedSafeArea_.right};
+  const ui::EdgeInsets missing{std::max(0.0, covered.top - handed.top), std::max(0.0, covered.left - handed.left),
+                               std::max(0.0, covered.bottom - handed.bottom),
+                               std::max(0.0, covered.right - handed.right)};
+  if (missing == adoptedSafeArea_) return;
+  adoptedSafeArea_ = missing;
+  setAdditionalSafeAreaInsets(missing);
+}
+
 void ChatViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
+  adoptWindowSafeArea();
   // The padding depends on the window (tablet or phone, bottom inset): set
   // again once the screen is in one, taking effect on the next pass.
   const double padding = -toolbarBottomPadding(*view());

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "app/conversation/container/controllable_content_view_controller.h"
+#include "app/conversation/standins/keyboard_tracking.h"
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
 #include "app/models/theme_mode.h"
@@ -63,6 +64,8 @@ class ChatViewController : public ui::ViewController {
     // The toolbar's reported sizes and its supplementary row's state; none:
     // no toolbar over the transcript.
     std::shared_ptr<ToolbarSizes> toolbar;
+    // The composer's keyboard; none: the default transcript does not follow it.
+    std::shared_ptr<KeyboardTracking> keyboard;
     // The floating windows and the window scene they go into (`addWindow`
     // with a level); a missing one is left out.
     std::function<std::shared_ptr<ui::Window>()> makeToolbarSupplementaryWindow;
@@ -124,6 +127,8 @@ class ChatViewController : public ui::ViewController {
   void showNavigationBar(bool shown);
   void setCameraPopoverPresented(bool presented);
   void makeSupplementaryWindows();
+  void adoptWindowSafeArea();
+  void followWindowKeyboard();
   // Shows `window` while `presented` is on; hides it 0.5 s after it goes
   // off unless it came back meanwhile.
   void followPresentation(const std::shared_ptr<ui::Window>& window, const runtime::Publisher<bool>& presented,
@@ -140,6 +145,12 @@ class ChatViewController : public ui::ViewController {
   std::shared_ptr<ui::LayoutConstraint> maskBottom_;
   std::shared_ptr<ui::View> maskWrapper_;
   std::shared_ptr<ui::View> mask_;
+  // The window's unsafe edges this screen took itself (see
+  // adoptWindowSafeArea).
+  ui::EdgeInsets adoptedSafeArea_{};
+  // The window's keyboard: the card's bottom follows it.
+  ui::ObserverToken keyboardToken_;
+  const ui::Window* keyboardWindow_ = nullptr;
   std::shared_ptr<ui::Window> toolbarWindow_;
   std::shared_ptr<ui::Window> navigationWindow_;
   runtime::CancellableSet cancellables_;

@@ -101,7 +101,16 @@ void ConversationViewReceivers::start() {
       .sink([weakChat](const ui::Point& offset) {
         auto c = weakChat.lock();
         if (!c) return;
-        const auto id = c->conversationsManager->list().selectedConversation().conversationID;
+        // Read in place: a scroll event must not copy the conversation.
+        auto& list = c->conversationsManager->list();
+        const std::string selected = list.selectedConversationLocalID().value();
+        std::optional<std::string> id;
+        for (const auto& conversation : *list.conversations().value()) {
+          if (conversation.localID == selected) {
+            id = conversation.conversationID;
+            break;
+          }
+        }
         if (!id) return;
         ui::Size size{};
         if (auto view = c->zorbScrollViewModel->scrollView()) size = view->bounds().size;

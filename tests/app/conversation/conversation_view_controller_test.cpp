@@ -31,6 +31,7 @@ class FixedCell : public ui::View, public MessageCell {
   void setDelegate(const std::shared_ptr<MessageCellDelegate>& d) override { delegate_ = d; }
   void configure(const MessageViewModel& vm) override {
     ++configured;
+    if (onConfigure) onConfigure(vm);
     shown = vm.messageLocalID();
     if (auto* reply = dynamic_cast<const ZorbMessageCellViewModel*>(&vm)) text = reply->message.message;
     if (auto* user = dynamic_cast<const UserMessageCellViewModel*>(&vm)) text = user->message.message;
@@ -43,6 +44,7 @@ class FixedCell : public ui::View, public MessageCell {
   }
   int configured = 0;
   std::string shown, text;
+  std::function<void(const MessageViewModel&)> onConfigure;
 
  private:
   std::string reuse_;
@@ -96,7 +98,14 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
       d.makeCell = [this](const std::string& reuse) -> std::shared_ptr<MessageCell> {
         if (reuse == "CallCell") return nullptr;
         ++made_;
-        return std::make_shared<FixedCell>(reuse);
+        auto cell = std::make_shared<FixedCell>(reuse);
+        cell->onConfigure = [this](const MessageViewModel& vm) {
+          auto* reply = dynamic_cast<const ZorbMessageCellViewModel*>(&vm);
+          if (reply && !vm_->newContentLoader->cached(reply->message.localID, reply->message.message)) {
+            ++configuredWithoutRender_;
+          }
+        };
+        return cell;
       };
     }
     controller_ = ConversationViewController::create(std::move(d));
@@ -129,6 +138,7 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
   std::shared_ptr<ConversationViewController> controller_;
   std::unique_ptr<ui::TestApp> app_;
   int made_ = 0;
+  int configuredWithoutRender_ = 0;
   std::function<std::shared_ptr<void>(ui::ViewController&)> makeImagePage_;
 };
 
@@ -633,6 +643,27 @@ TEST_F(ConversationViewControllerTest, InlineFollowUpsRemeasureOnlyTheLastReply)
   store_->list().announceMessageEdit(lastWithFollowUps);
   serve(std::chrono::milliseconds(1200));
   EXPECT_GT(cellOf("m3")->configured, last) << "the last reply is measured again with its follow-ups";
+}
+
+TEST_F(ConversationViewControllerTest, AReplyWhoseRenderWasEvictedIsRenderedAgainBeforeItsCellComesBack) {
+  auto& c = mount();
+  show(conversationOf(repeated(21, "100")));  // one page: every row laid out
+  ASSERT_EQ(c.loadedItemsCount(), 21u);
+  ASSERT_TRUE(cellOf("m19"));
+  c.scrollView()->setContentOffset({0, 0});
+  app_->layout();
+  ASSERT_FALSE(cellOf("m19")) << "far from the top rows, m19 has no cell";
+  // A later text of the same message that extends it replaces its render.
+  bool replaced = false;
+  vm_->newContentLoader->load("100 and more", false, markdown::RendererConfiguration::shared(), false, "m19",
+                              [&] { replaced = true; });
+  runUntil([&] { return replaced; });
+  ASSERT_FALSE(vm_->newContentLoader->cached("m19", "100"));
+  configuredWithoutRender_ = 0;
+  c.scrollView()->setContentOffset({0, c.scrollView()->contentSize().height - c.scrollView()->bounds().height()});
+  runUntil([&] { return cellOf("m19") != nullptr; });
+  EXPECT_EQ(configuredWithoutRender_, 0) << "never configured without its render";
+  EXPECT_TRUE(vm_->newContentLoader->cached("m19", "100"));
 }
 
 TEST_F(ConversationViewControllerTest, AMemoriesRequestPresentsTheSheetForAServerConversationOnly) {
