@@ -194,7 +194,7 @@ ui::Node SharedConversationView(
     Node close = Button(ColorNode(closeCircleColor())
                             .clipShape(circle())
                             .opacity(0.12)
-                            .frame(30, std::nullopt)
+                            .frame(30, 30)
                             .overlay(ImageNode(ui::Image::systemNamed("xmark", 12))
                                          .fontWeight(ui::FontWeight::bold)
                                          .foregroundColor(primary().opacity(0.75))),
@@ -210,10 +210,16 @@ ui::Node SharedConversationView(
                               .maxWidth(1e300, ui::Alignment::leading()),
                           close})
                       .padding(ui::Edge::horizontal, 16)
+                      // As tall as its title line: the close circle takes the
+                      // line's height, not the screen's.
+                      .fixedSize(false, true)
                       .background(ColorNode(background().opacity(0.75)).ignoresSafeArea());
 
-    Node screen = transcript;
-    screen = VStack({.spacing = 0}, {header, screen.frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300)});
+    // One structure in every state: the transcript keeps its place (and its
+    // controller) when the bar comes; the bar and the spinner fill slots of
+    // their own.
+    Node bottomBar = EmptyNode();
+    Node spinner = EmptyNode();
     if (loaded.get()) {
       Node shareButton = appui::ButtonView(
           [model] { model->share(); },
@@ -259,10 +265,15 @@ ui::Node SharedConversationView(
       bar = appui::readContentSize(bar, [model](ui::Size size) {
               if (model->toolbarSize.value() != size) model->toolbarSize.send(size);
             }).accessibilityIdentifier("sharedConversation.bar");
-      screen = VStack({.spacing = 0}, {screen, bar});
+      bottomBar = bar;
     } else {
-      screen = screen.overlay(ProgressView().accessibilityIdentifier("sharedConversation.loading"));
+      spinner = ProgressView().accessibilityIdentifier("sharedConversation.loading");
     }
+    Node screen = VStack({.spacing = 0},
+                         {header,
+                          transcript.frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300),
+                          bottomBar})
+                      .overlay(spinner);
 
     return screen
         .onAppear([model, showingActions] {
