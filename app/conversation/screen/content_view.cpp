@@ -354,12 +354,16 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
 
     Node main = gallery ? orPlaceholder(presentations.imageGallery, "Image Gallery") : parts.chatScreen();
     main = main.font(ui::Font::preferred(ui::TextStyle::body)).ignoresSafeArea();
+    // The overlays keep their slots when they show nothing, so the chat
+    // screen under them keeps its place (and its controller).
     const bool header = !gallery && parts.checkGate && parts.checkGate(kUIKitChatGate);
+    Node wordmark = EmptyNode();
     if (header) {
       WordmarkModel model = wordmarkModel(parts.chatViewModel);
       if (parts.completeHeader) parts.completeHeader(model);
-      main = main.overlay(WordmarkView(std::move(model)));
+      wordmark = WordmarkView(std::move(model));
     }
+    main = main.overlay(wordmark);
     const double p = root->sidebarShownPercent;
     main = main.blur(p * 20).opacity(std::max(0.0, 1 - p));
     std::weak_ptr<ContentRoot> weak = root;
@@ -405,9 +409,8 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
                      [presentations] { return orPlaceholder(presentations.tasks, "Scheduled Tasks"); });
     main = flagSheet(main, root, &ContentRoot::showSidebarInSheet,
                      [presentations] { return orPlaceholder(presentations.sidebar, "Conversations"); });
-    if (root->pushPermissionShown()) {
-      main = main.overlay(orPlaceholder(presentations.pushPermission, "Notifications"));
-    }
+    main = main.overlay(root->pushPermissionShown() ? orPlaceholder(presentations.pushPermission, "Notifications")
+                                                    : EmptyNode());
 
     // The voice-mode alerts and the image page's intro.
     ui::Binding<bool> ended([weak] { auto s = weak.lock(); return s && s->showVoiceModeEndedAlert; },

@@ -4,6 +4,7 @@
 // ends above the toolbar and the keyboard, the transcript fades for the
 // voice camera, and the camera popover hides only when it stays off.
 #include "app/conversation/container/chat_view_controller.h"
+#include "app/conversation/container/chat_view.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,29 @@ TEST_F(ChatViewControllerTest, TheFloatingWindowsComeOnceFollowTheirRowsAndTheTh
   EXPECT_FALSE(panel.isHidden());
   c.viewWillAppear(false);
   EXPECT_EQ(windowsMade, 2) << "a later appearance makes no second pair";
+}
+
+TEST(ChatViewFitting, DoneLeavesTheFittingAndFullScreenModesAndCancelFirstRestoresTheAppearance) {
+  MainViewModel main;
+  main.isFittingModeEnabled.send(true);
+  main.isFullscreenModeEnabled.send(true);
+  main.disableHorizontalPaging.send(true);
+  finishAppearanceFitting(main);
+  EXPECT_FALSE(main.isFittingModeEnabled.value());
+  EXPECT_FALSE(main.isFullscreenModeEnabled.value());
+  EXPECT_FALSE(main.disableHorizontalPaging.value()) << "paging comes back with the full-screen mode";
+
+  auto fitting = std::make_shared<MainViewModel>();
+  fitting->isFittingModeEnabled.send(true);
+  fitting->disableHorizontalPaging.send(true);
+  std::function<void()> stopped;
+  fitting->stopAppearanceFitting = [&](std::function<void()> done) { stopped = std::move(done); };
+  cancelAppearanceFitting(fitting);
+  EXPECT_TRUE(fitting->isFittingModeEnabled.value()) << "waits for the appearance to be restored";
+  ASSERT_TRUE(stopped);
+  stopped();
+  EXPECT_FALSE(fitting->isFittingModeEnabled.value());
+  EXPECT_TRUE(fitting->disableHorizontalPaging.value()) << "not in full-screen mode: paging left as it was";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/conversation/screen/content_view_controller.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/testing/test_app.h"
 
@@ -141,6 +142,31 @@ TEST_F(ContentViewTest, ThePushPromptGivesWayToTheTasksAndTheIntro) {
   model_->zorbState.send(session::ZorbState::authed());
   EXPECT_TRUE(root.showImageTabAvailableToAltavo);
   EXPECT_FALSE(root.pushPermissionShown());
+}
+
+TEST_F(ContentViewTest, TheChatScreenKeepsItsControllerWhileThePromptAndTheSheetsComeAndGo) {
+  int made = 0;
+  auto p = parts();
+  p.chatScreen = [&made] {
+    return ui::nodes::HostedController([&made] {
+      ++made;
+      return std::make_shared<ui::ViewController>();
+    });
+  };
+  auto& root = make(std::move(p));
+  ui::TestApp app;
+  app.setRoot(ContentView(contentRoot_));
+  app.advance(0.5);
+  ASSERT_EQ(made, 1);
+  model_->showNotificationsRequest.send(true);
+  app.advance(1.5);
+  EXPECT_TRUE(app.find(ui::byId("content.placeholder.Notifications"))) << "the prompt's stand-in shows";
+  model_->showNotificationsRequest.send(false);
+  main_->showTasks.send({});
+  app.advance(1.5);
+  root.dismissAll();
+  app.advance(1);
+  EXPECT_EQ(made, 1) << "the chat screen is never made again";
 }
 
 TEST_F(ContentViewTest, SharedContentWaitsForTheSceneThenFillsANewComposition) {
