@@ -35,6 +35,16 @@ TEST_F(ChatViewModelTest, EachViewModelRecordsTheSeenRepliesOfItsOwnStore) {
   EXPECT_EQ(seen[0].properties, (foundation::Json{{"temporary", true}}));
 }
 
+TEST_F(ChatViewModelTest, TheFirstViewModelIsThePrimaryOneAndKeepsItsOwnHub) {
+  EXPECT_EQ(ChatViewModel::primary(), vm_);
+  auto second = makeViewModel(ConversationsManager::create(loop_, [this] { return backend(); }));
+  EXPECT_EQ(ChatViewModel::primary(), vm_) << "a later view model does not replace it";
+  second->chatConversationManager.isSharedConversationView = true;
+  second->chatConversationManager.isTemporaryChat.send(true);
+  EXPECT_FALSE(vm_->chatConversationManager.isSharedConversationView) << "each view model has its own hub";
+  EXPECT_FALSE(vm_->chatConversationManager.isTemporaryChat.value());
+}
+
 TEST_F(ChatViewModelTest, TheTopBarBlursOnceTheContentScrollsUnderTheInset) {
   std::vector<bool> blurs;
   auto sub = vm_->navigationBarViewModel.showBackgroundBlur.dropFirst().sink([&](const bool& b) { blurs.push_back(b); });
