@@ -243,6 +243,17 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
   }
 }
 
+TEST(CommandLineTest, APromptDrawnWithoutAScreenIsTheFinishedChat) {
+  auto prompt = parseCommandLine(std::vector<const char*>{"--png", "chat.png", "What is a fox?"});
+  ASSERT_TRUE(prompt.ok());
+  EXPECT_EQ(prompt->screen, "conversation-finished");
+  auto streaming = parseCommandLine(
+      std::vector<const char*>{"--png", "chat.png", "--screen", "conversation-streaming", "What is a fox?", "--dark"});
+  ASSERT_TRUE(streaming.ok());
+  EXPECT_EQ(streaming->screen, "conversation-streaming");
+  EXPECT_FALSE(parseCommandLine(std::vector<const char*>{"--png", "start.png"})->screen) << "no prompt: the start screen";
+}
+
 TEST(CommandLineTest, TheLongConversationGoesWithItsScreens) {
   auto paged = parseCommandLine(std::vector<const char*>{"--png", "l.png", "--long", "1000"});
   ASSERT_TRUE(paged.ok());
