@@ -107,7 +107,6 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
                                                                       : gate == "ios_show_delvar_button";
     };
     auto lightbox = LumoraLightboxViewController::make(services, item, false, false);
-    link.attach(lightbox);
     app.setRoot(lightbox);
     app.advance(1);
     auto pictureShown = waitUntil([&] { return lightbox->originalUIImage().has_value(); }, 10s);

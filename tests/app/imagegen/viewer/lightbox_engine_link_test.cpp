@@ -45,7 +45,6 @@ class LightboxEngineLinkTest : public ::testing::Test {
     item.gridIndex = 0;
     item.progress = 100;
     lightbox_ = LumoraLightboxViewController::make(link_->services(timeline_), item, false, false);
-    link_->attach(lightbox_);
     window_->setRootViewController(lightbox_);
     window_->layoutIfNeeded();
     loop_.runUntilIdle();
