@@ -6,6 +6,7 @@
 
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/imagegen/viewer/unfavorite_confirmation_sheet_view.h"
+#include "app/ui/view_utilities.h"
 #include "platform/foundation/uuid.h"
 #include "platform/ui/animation/property_animator.h"
 #include "platform/ui/animation/view_animator.h"
@@ -37,12 +38,16 @@ void LumoraLightboxViewController::actionsViewDidChangeLike(bool liked, bool aut
 
 void LumoraLightboxViewController::presentUnfavoriteConfirmation(const LumoraImage& item) {
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
-  auto sheet = std::make_shared<ui::HostingController>(UnfavoriteConfirmationSheetView([weak, item] {
-    if (auto self = weak.lock()) {
-      if (auto d = self->delegate.lock()) d->lightboxDidUnlike(item);
-    }
-    if (auto self = weak.lock()) self->actionsView()->setLiked(false);
-  }));
+  auto sheet = std::make_shared<ui::HostingController>();
+  std::weak_ptr<ui::ViewController> weakSheet = sheet;
+  sheet->setRoot(UnfavoriteConfirmationSheetView([weak, item] {
+                   if (auto self = weak.lock()) {
+                     if (auto d = self->delegate.lock()) d->lightboxDidUnlike(item);
+                   }
+                   if (auto self = weak.lock()) self->actionsView()->setLiked(false);
+                 }).environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([weakSheet] {
+                   if (auto s = weakSheet.lock()) s->dismiss(true);
+                 })));
   configureUnfavoriteSheet(*sheet);
   present(sheet, true);
 }

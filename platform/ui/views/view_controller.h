@@ -134,14 +134,14 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   };
   // The presentation's preferred transition. A zoom transition asks its
   // source view provider when the presentation starts and keeps the answer
-  // (weakly) as the view the screen zoomed out of.
+  // as the view the screen zoomed out of.
   struct PreferredTransition {
     enum class Kind { automatic, zoom };
     Kind kind = Kind::automatic;
     std::function<std::shared_ptr<View>()> sourceViewProvider;
   };
   PreferredTransition preferredTransition;
-  std::shared_ptr<View> zoomSourceView() const { return zoomSource_.lock(); }
+  const std::shared_ptr<View>& zoomSourceView() const { return zoomSource_; }
   // The coordinator of the transition under way; none outside one.
   TransitionCoordinator* transitionCoordinator() { return coordinator_.get(); }
   void beginInteractiveDismissal();
@@ -188,7 +188,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   bool beingPresented_ = false;
   bool beingDismissed_ = false;
   std::unique_ptr<TransitionCoordinator> coordinator_;
-  std::weak_ptr<View> zoomSource_;
+  std::shared_ptr<View> zoomSource_;
   bool animatedTransition_ = false;
   SheetPresentation sheet_;
   PopoverPresentation popover_;

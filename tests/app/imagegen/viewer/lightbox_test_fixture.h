@@ -184,6 +184,23 @@ class LightboxTest : public ::testing::Test {
   std::vector<VideoPromptRequest> videoPrompts_;
   std::map<std::string, LumoraImageEditConversation> conversations_;
   std::vector<LumoraPost> savedPosts_;
+  // The first view under `root` (the window by default) with the id.
+  ui::View* findId(const std::string& id, ui::View* root = nullptr) const {
+    if (!root) root = window_.get();
+    if (root->accessibilityIdentifier == id) return root;
+    for (const auto& child : root->subviews()) {
+      if (auto* found = findId(id, child.get())) return found;
+    }
+    return nullptr;
+  }
+  // A finger down and up at the middle of `view`.
+  void tapView(ui::View& view) {
+    window_->layoutIfNeeded();
+    const ui::Rect f = view.convert(view.bounds(), nullptr);
+    window_->touchDown(1, {f.midX(), f.midY()});
+    window_->touchUp(1, {f.midX(), f.midY()});
+    window_->layoutIfNeeded();
+  }
   bool has(const std::string& call) const { return std::find(calls_.begin(), calls_.end(), call) != calls_.end(); }
 };
 
