@@ -126,8 +126,13 @@ ui::Node GeneratedImageView(Model model, double aspectRatio, models::GeneratedIm
                            .animation(ui::Animation::linear(1.2), bright)
                            .accessibilityIdentifier("EditLoadingTile"));
       if (shown) {
-        layers.push_back(ImageNode(*shown).resizable().aspectRatio(std::nullopt, true).accessibilityIdentifier(
-            "EditImage"));
+        // Filling the cell: the cell's shape comes from the message, not the picture.
+        layers.push_back(ImageNode(*shown)
+                             .resizable()
+                             .aspectRatio(std::nullopt, true)
+                             .frame(0.0, std::nullopt, 1e300, 0.0, std::nullopt, 1e300)
+                             .clipped()
+                             .accessibilityIdentifier("EditImage"));
       }
       if (moderated) {
         layers.push_back(appui::CustomBlurEffectViewRepresentable(16, std::nullopt, 0.5).accessibilityIdentifier(
