@@ -38,18 +38,12 @@ void LumoraLightboxViewController::actionsViewDidChangeLike(bool liked, bool aut
 
 void LumoraLightboxViewController::presentUnfavoriteConfirmation(const LumoraImage& item) {
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
-  auto sheet = std::make_shared<ui::HostingController>();
-  std::weak_ptr<ui::ViewController> weakSheet = sheet;
-  sheet->setRoot(UnfavoriteConfirmationSheetView([weak, item] {
-                   if (auto self = weak.lock()) {
-                     if (auto d = self->delegate.lock()) d->lightboxDidUnlike(item);
-                   }
-                   if (auto self = weak.lock()) self->actionsView()->setLiked(false);
-                 }).environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([weakSheet] {
-                   if (auto s = weakSheet.lock()) s->dismiss(true);
-                 })));
-  configureUnfavoriteSheet(*sheet);
-  present(sheet, true);
+  presentUnfavoriteSheet(*this, [weak, item] {
+    if (auto self = weak.lock()) {
+      if (auto d = self->delegate.lock()) d->lightboxDidUnlike(item);
+    }
+    if (auto self = weak.lock()) self->actionsView()->setLiked(false);
+  });
 }
 
 // ---- Save to the photo library ----

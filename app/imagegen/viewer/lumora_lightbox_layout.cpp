@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/system_version.h"
 
 namespace zorb::imagegen {
@@ -65,8 +66,11 @@ void LumoraLightboxViewController::viewDidLayoutSubviews() {
   double total = y;
   const auto& canvas = editModel_->canvasSize.value();
   if (hasImageEditMessages() && canvas) {
-    editContainer_->setFrame({0, y, vw, canvas->height});
-    total = y + canvas->height + controls + safe.bottom;
+    // The list as it measures now at this width: the reported size can lag
+    // behind a change of width or a picture that came in.
+    const double height = editHost_ ? std::max(canvas->height, editHost_->sizeThatFits({vw, 0}).height) : canvas->height;
+    editContainer_->setFrame({0, y, vw, height});
+    total = y + height + controls + safe.bottom;
   } else {
     editContainer_->setFrame({0, y, vw, kCollapsedEditHeight});
   }

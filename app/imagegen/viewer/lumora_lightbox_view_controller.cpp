@@ -189,7 +189,8 @@ void LumoraLightboxViewController::viewDidLoad() {
   auto root = viewShared();
   root->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   setNeedsTraitUpdate();
-  root->backgroundColor = ui::Color::dynamic(ui::Color::white(), ui::Color::black());
+  // The app's background in the dark style, which the viewer always has.
+  root->backgroundColor = ui::Color::black();
 
   root->addSubview(scrollViewContainer_);
   scrollViewContainer_->addSubview(scrollView_);
@@ -322,6 +323,9 @@ void LumoraLightboxViewController::setupImageEditView() {
   addChild(editHost_);
   auto hosted = editHost_->viewShared();
   hosted->backgroundColor = ui::Color::clear();
+  // The list lies in the scroll view's content, so the screen's safe area
+  // (which its lower part often overlaps) does not apply to it.
+  editHost_->hostingView().respectsSafeArea = false;
   hosted->setFrame(editContainer_->bounds());
   hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
   editContainer_->addSubview(hosted);
@@ -351,11 +355,14 @@ void LumoraLightboxViewController::showImageEditConversation(std::optional<Lumor
 }
 
 void LumoraLightboxViewController::animateMask(bool userUploaded) {
-  maskLocations_ = userUploaded ? std::vector<double>{0, 0, 1, 1} : std::vector<double>{0, 0.1, 0.85, 1};
+  const std::vector<double> target = userUploaded ? std::vector<double>{0, 0, 1, 1} : std::vector<double>{0, 0.1, 0.85, 1};
   if (!scrollMask_) {
     scrollMask_ = std::make_shared<ui::GradientView>();
     scrollViewContainer_->layer().mask = scrollMask_;
+  } else {
+    maskAnimations_.push_back({maskLocations_, target});
   }
+  maskLocations_ = target;
   const ui::Color colors[] = {ui::Color::black(), ui::Color::black(), ui::Color::black(), ui::Color::clear()};
   // The stops move to their new places over 0.35 s; the final ones are set
   // at once, as the layer's model value.

@@ -174,6 +174,15 @@ class LumoraLightboxViewController : public ui::ViewController,
   double keyboardPlusToolbarHeight() const { return keyboardPlusToolbarHeight_; }
   // The scroll mask's fade locations (bottom 15 % faded, or none).
   const std::vector<double>& scrollMaskLocations() const { return maskLocations_; }
+  // Each move of the mask's locations: from, to, over 0.35 s ease-in-out,
+  // under the key "locations"; the final locations are set at once.
+  struct MaskAnimation {
+    std::vector<double> from;
+    std::vector<double> to;
+    double duration = 0.35;
+    std::string key = "locations";
+  };
+  const std::vector<MaskAnimation>& maskAnimations() const { return maskAnimations_; }
   // The subscriptions of the controller; they end with it.
   runtime::CancellableSet& cancellables() { return cancellables_; }
 
@@ -398,6 +407,7 @@ class LumoraLightboxViewController : public ui::ViewController,
   std::shared_ptr<ui::HostingController> editHost_;
   std::shared_ptr<ui::ViewAnimator> animator_;
   std::vector<double> maskLocations_{0, 0.1, 0.85, 1};
+  std::vector<MaskAnimation> maskAnimations_;
   std::optional<runtime::Cancellable> timeObserver_;
   std::optional<runtime::Cancellable> connectionWait_;
   std::vector<runtime::TaskHandle<void>> tasks_;

@@ -166,12 +166,12 @@ TEST_F(LightboxTest, TheItemsEditConversationSizesItsContainer) {
   auto lightbox = open(item);
   ASSERT_TRUE(lightbox->imageEditConversationViewModel()->lumoraImageEditConversation.value());
   EXPECT_TRUE(lightbox->scrollView()->alwaysBounceVertical);
-  lightbox->imageEditConversationViewModel()->canvasSize.send(ui::Size{390, 300});
+  lightbox->imageEditConversationViewModel()->canvasSize.send(ui::Size{390, 900});
   loop_.runUntilIdle();
   const ui::Rect container = lightbox->imageEditViewContainer()->frame();
   EXPECT_DOUBLE_EQ(container.width(), 390);
-  EXPECT_DOUBLE_EQ(container.height(), 300);
-  EXPECT_DOUBLE_EQ(lightbox->contentTotalHeight(), container.minY() + 300 + 34);
+  EXPECT_DOUBLE_EQ(container.height(), 900);
+  EXPECT_DOUBLE_EQ(lightbox->contentTotalHeight(), container.minY() + 900 + 34);
 
   // A change for another asset does nothing; for this one the new turns come in.
   conversations_["asset-7"].messages.push_back(request("m3", "and a moon"));

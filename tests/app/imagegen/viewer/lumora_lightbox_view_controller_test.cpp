@@ -374,6 +374,12 @@ TEST_F(LightboxTest, DisplayedItemDrivesThePlaybackGateAndTheMaskFade) {
   lightbox->currentLightboxDisplayedImage(uploaded);
   EXPECT_TRUE(lightbox->videoViewModel()->isCurrentLightboxDisplayedImage.value());
   EXPECT_EQ(lightbox->scrollMaskLocations(), (std::vector<double>{0, 0, 1, 1}));
+  ASSERT_FALSE(lightbox->maskAnimations().empty());
+  const auto& move = lightbox->maskAnimations().back();
+  EXPECT_EQ(move.from, (std::vector<double>{0, 0.1, 0.85, 1}));
+  EXPECT_EQ(move.to, (std::vector<double>{0, 0, 1, 1}));
+  EXPECT_DOUBLE_EQ(move.duration, 0.35);
+  EXPECT_EQ(move.key, "locations");
 }
 
 TEST_F(LightboxTest, KeyboardOfAnotherFieldShrinksTheUploadedMedia) {
