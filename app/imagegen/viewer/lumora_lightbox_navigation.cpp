@@ -167,6 +167,10 @@ std::optional<std::string> LumoraLightboxViewController::openGeneratedImage(cons
   }
   LumoraImage item;
   item.stableID = id;
+  // A real grid place: the picture loader answers nothing for -1.
+  item.sectionId = 0;
+  item.gridIndex = 0;
+  item.order = 0;
   item.progress = 100;
   item.prompt.localID = foundation::Uuid::random().uuidString();
   item.aspectRatio = aspectRatio;

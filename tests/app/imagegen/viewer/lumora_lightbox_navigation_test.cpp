@@ -128,6 +128,7 @@ TEST_F(LightboxNavigationTest, EditedImagesOpenInTheirOwnLightboxThenFromTheCach
   EXPECT_EQ(built.imageURL, "https://assets.zorb.dev/edits/g-1.png");  // a bare path joins the assets server
   EXPECT_EQ(built.assetId, "g-1");
   EXPECT_EQ(built.stableID, "g-1");
+  EXPECT_EQ(built.gridIndex, 0);  // a place the picture loader answers for
   EXPECT_DOUBLE_EQ(built.aspectRatio, 0.75);
   EXPECT_TRUE(built.isUserUploaded());
   EXPECT_EQ(displayed_.back()->imageURL, built.imageURL);
