@@ -115,5 +115,31 @@ TEST_F(LightboxEngineLinkTest, DisplayedItemAndToastsGoToTheEngine) {
   EXPECT_FALSE(services.isConnected());
 }
 
+TEST_F(LightboxEngineLinkTest, AnEditedPromptLeavesAsAFeedFrameWithTheUpsamplerSkipped) {
+  manager_->connectWebsocket();
+  sockets_.latest()->deliver(websocket::WebSocketEvent::Connected{});
+  loop_.runUntilIdle();
+  LumoraImage item = lightbox_->image();
+  item.prompt.prompt = "a fox in the snow";
+  auto lightbox = LumoraLightboxViewController::make(link_->services(timeline_), item, false, false);
+  window_->setRootViewController(lightbox);
+  window_->layoutIfNeeded();
+  loop_.runUntilIdle();
+  // The item's prompt is the current one and was asked for once connected.
+  ASSERT_TRUE(manager_->feed().lastPrompt());
+  EXPECT_EQ(manager_->feed().lastPrompt()->prompt, "a fox in the snow");
+  const std::size_t before = sockets_.latest()->written.size();
+
+  lightbox->promptSections()[0]->promptBreakViewDidSubmitText("a fox in the rain");
+  loop_.runUntilIdle();
+  ASSERT_GT(sockets_.latest()->written.size(), before);
+  const std::string& frame = sockets_.latest()->written.back();
+  EXPECT_NE(frame.find("a fox in the rain"), std::string::npos) << frame;
+  EXPECT_NE(frame.find("\"skip_upsampler\":true"), std::string::npos) << frame;
+  EXPECT_EQ(manager_->feed().lastPrompt()->prompt, "a fox in the rain");
+  EXPECT_FALSE(manager_->isEditingPrompt.value());
+  window_->setRootViewController(lightbox_);
+}
+
 }  // namespace
 }  // namespace zorb::imagegen

@@ -240,6 +240,61 @@ TEST_F(LightboxPromptsTest, RowsFarFromTheScreenGiveTheirTilesToThePool) {
   EXPECT_NE(lightbox->tileViewForImage(picture("https://assets.zorb.dev/u/none.jpg"))->className(), "LumoraImageView");
 }
 
+TEST_F(LightboxPromptsTest, StreamedResultsAndUpdatesReachTheRowsAndTheirTiles) {
+  auto lightbox = show(withTiles());
+  const LumoraPrompt first = lightbox->promptSections()[0]->prompt;
+  lightbox->appendImageSection(section(first, 1, 4));
+  window_->layoutIfNeeded();
+  auto& row = *lightbox->promptSections()[0]->imageSections()[0];
+  const std::string url = "https://assets.zorb.dev/u/1/2.jpg";
+  auto tileOf = [&]() -> const LumoraImage& { return *row.imageCells()[2]->image(); };
+  auto itemOf = [&]() -> const LumoraImage& { return row.imageSection().images[2]; };
+
+  lightbox->videoProgressUpdated(url, 35);
+  EXPECT_DOUBLE_EQ(itemOf().videoProgress, 35);
+  EXPECT_DOUBLE_EQ(tileOf().videoProgress, 35);
+  EXPECT_DOUBLE_EQ(lightbox->actionsView()->customizeVideoButton()->animateButton()->progress(), 0);  // not the shown item
+
+  // A row item's video gets an empty track list when none came.
+  lightbox->videoStreamed(url, "v/tile/generated_video.mp4", {}, "dance", "kling");
+  EXPECT_EQ(itemOf().videoURL, "https://assets.zorb.dev/v/tile/generated_video.mp4");
+  EXPECT_EQ(tileOf().videoJobId, tileOf().videoURL);
+  EXPECT_EQ(tileOf().mode, "dance");
+  EXPECT_TRUE(tileOf().audioRemoteURLs.empty());
+  EXPECT_FALSE(lightbox->image().videoURL);
+
+  lightbox->audioStreamed("tile", {"a/1.flac", "a/1.flac", "a/2.flac"});
+  EXPECT_EQ(tileOf().audioRemoteURLs,
+            (std::vector<std::string>{"https://assets.zorb.dev/a/1.flac", "https://assets.zorb.dev/a/2.flac"}));
+  EXPECT_EQ(itemOf().audioRemoteURLs, tileOf().audioRemoteURLs);
+
+  // An updated item hands its video fields to the row and the tile.
+  LumoraImage updated = itemOf();
+  updated.localVideoURL = "/tmp/tile.mp4";
+  updated.originalPrompt = "the first words";
+  updated.videoProgress = 100;
+  lightbox->imageUpdated(updated);
+  EXPECT_EQ(tileOf().localVideoURL, "/tmp/tile.mp4");
+  EXPECT_EQ(itemOf().originalPrompt, "the first words");
+
+  // Saved posts light the hearts of the tiles that show them, on the next turn.
+  lightbox->savedPostsUpdated({LumoraPost{picture(url), std::nullopt}});
+  EXPECT_FALSE(row.imageCells()[2]->isLiked());
+  loop_.runUntilIdle();
+  EXPECT_TRUE(row.imageCells()[2]->isLiked());
+  EXPECT_FALSE(row.imageCells()[1]->isLiked());
+  lightbox->savedPostsUpdated({});
+  loop_.runUntilIdle();
+  EXPECT_FALSE(row.imageCells()[2]->isLiked());
+
+  // A tile's video from its menu saves the favourite and starts the video.
+  calls_.clear();
+  videos_.clear();
+  lightbox->promptSectionMakeVideoWithMode(itemOf(), "dance");
+  EXPECT_EQ(calls_, std::vector<std::string>{"save " + url});
+  EXPECT_EQ(videos_, std::vector<std::string>{url + " dance rabbithole"});
+}
+
 TEST_F(LightboxPromptsTest, AHeaderScrolledUnderTheTopShowsTheControlsAgain) {
   auto lightbox = show(withTiles());
   lightbox->appendImageSection(section(lightbox->promptSections()[0]->prompt, 1, 12));
