@@ -11,6 +11,7 @@
 #include "app/imagegen/engine/lumora_speech_recognizer.h"
 #include "app/imagegen/library/media_tile_engine_link.h"
 #include "app/input/keyboard_tracking_view_model.h"
+#include "app/shell/view_model.h"
 #include "platform/foundation/url.h"
 
 namespace zorb::imagegen {
@@ -188,6 +189,15 @@ LightboxServices LightboxEngineLink::services(ui::Timeline& timeline) {
   services.showInputView = [manager](bool shown) { manager->showInputView.send(shown); };
   services.showUploadImageButton = [manager](bool shown) { manager->showUploadImageButton.send(shown); };
 
+  if (appModel_) {
+    shell::ViewModel* app = appModel_;
+    services.imageModeControlsHeight = [app]() -> std::optional<double> {
+      const auto& size = app->imageModeControlsContentSize.value();
+      if (!size) return std::nullopt;
+      return size->height;
+    };
+  }
+
   // Tiles.
   if (tileServices_) {
     auto tiles = tileServices_;
@@ -286,6 +296,30 @@ void LightboxEngineLink::attach(const std::shared_ptr<LumoraLightboxViewControll
         if (auto self = weak.lock()) self->inputHasFocusChanged(focused);
       })
       .store(store);
+  if (appModel_) {
+    // The scene's later changes (its present state is the lightbox's own).
+    auto skipped = std::make_shared<bool>(false);
+    appModel_->sceneIsActive
+        .sink([weak, skipped](bool active) {
+          if (!*skipped) {
+            *skipped = true;
+            return;
+          }
+          auto self = weak.lock();
+          if (!self) return;
+          if (active) {
+            self->appDidBecomeActive();
+          } else {
+            self->appDidEnterBackground();
+          }
+        })
+        .store(store);
+    appModel_->imageModeControlsContentSize.receiveOn(loop_)
+        .sink([weak](const std::optional<ui::Size>&) {
+          if (auto self = weak.lock()) self->viewDidLayoutSubviews();
+        })
+        .store(store);
+  }
   if (keyboardTracking_) {
     keyboardTracking_->infoChangedByOtherKeyboard.receiveOn(loop_)
         .sink([weak](const appui::KeyboardObserver::Info& info) {

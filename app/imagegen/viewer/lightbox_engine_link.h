@@ -36,6 +36,10 @@ namespace zorb::input {
 class KeyboardTrackingViewModel;
 }
 
+namespace zorb::shell {
+class ViewModel;
+}
+
 namespace zorb::imagegen {
 
 class ImageGenerationManager;
@@ -49,6 +53,9 @@ class LightboxEngineLink {
 
   // Keyboards of other text fields reach the lightboxes made from now on.
   void setKeyboardTracking(input::KeyboardTrackingViewModel* tracking) { keyboardTracking_ = tracking; }
+  // The app-wide model: the scene becoming active or not plays or pauses
+  // the lightboxes, and the image-mode controls' size lays them out again.
+  void setAppModel(shell::ViewModel* model) { appModel_ = model; }
   // The prompt sections' tiles are made with these.
   void setTiles(std::shared_ptr<const MediaTileServices> services, std::shared_ptr<MediaTileAppState> app);
 
@@ -67,6 +74,7 @@ class LightboxEngineLink {
   chat::StoreChannels* channels_;
   std::function<std::string()> assetsServer_;
   input::KeyboardTrackingViewModel* keyboardTracking_ = nullptr;
+  shell::ViewModel* appModel_ = nullptr;
   std::shared_ptr<const MediaTileServices> tileServices_;
   std::shared_ptr<MediaTileAppState> tileApp_;
   std::map<std::string, std::vector<std::string>> generatedAudio_;

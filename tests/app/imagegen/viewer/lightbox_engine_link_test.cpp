@@ -12,6 +12,7 @@
 #include "app/conversation/cells/reply/retry_button.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/engine/lumora_image_placement.h"
+#include "app/shell/view_model.h"
 #include "platform/websocket/scripted_web_socket.h"
 #include "platform/ui/views/window.h"
 
@@ -113,6 +114,30 @@ TEST_F(LightboxEngineLinkTest, DisplayedItemAndToastsGoToTheEngine) {
   services.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
   EXPECT_EQ(toasts, std::vector<std::string>{"Failed to load image"});
   EXPECT_FALSE(services.isConnected());
+}
+
+TEST_F(LightboxEngineLinkTest, TheScenesActivityAndTheInputControlsReachTheLightbox) {
+  shell::ViewModel app(std::nullopt, &loop_);
+  link_->setAppModel(&app);
+  LumoraImage item = lightbox_->image();
+  item.overrideIsUserUploaded = true;
+  auto lightbox = LumoraLightboxViewController::make(link_->services(timeline_), item, false, false);
+  lightbox->displayLayout = DisplayLayout::fullScreenWithInputBarSpace;
+  window_->setRootViewController(lightbox);
+  window_->layoutIfNeeded();
+  loop_.runUntilIdle();
+  EXPECT_TRUE(lightbox->videoViewModel()->isAppActive.value());
+  app.sceneIsActive.send(false);
+  EXPECT_FALSE(lightbox->videoViewModel()->isAppActive.value());
+  app.sceneIsActive.send(true);
+  EXPECT_TRUE(lightbox->videoViewModel()->isAppActive.value());
+
+  // Taller input controls leave less room for the media, at once.
+  const double resting = lightbox->mediaContainer()->frame().height();
+  app.imageModeControlsContentSize.send(ui::Size{390, 60});
+  loop_.runUntilIdle();
+  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting - 60);
+  window_->setRootViewController(lightbox_);
 }
 
 TEST_F(LightboxEngineLinkTest, AnEditedPromptLeavesAsAFeedFrameWithTheUpsamplerSkipped) {
