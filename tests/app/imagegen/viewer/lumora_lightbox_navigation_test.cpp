@@ -155,6 +155,39 @@ TEST_F(LightboxNavigationTest, EditedImagesOpenInTheirOwnLightboxThenFromTheCach
   EXPECT_EQ(lightbox->resolveGeneratedImageURL("https://cdn.zorb.dev/x.png"), "https://cdn.zorb.dev/x.png");
 }
 
+TEST_F(LightboxNavigationTest, TheLibraryOpensFromItsCornerAndHandsTheScreenBack) {
+  std::weak_ptr<LumoraLibraryViewControllerDelegate> libraryDelegate;
+  std::shared_ptr<ui::ViewController> library;
+  LightboxServices s = services();
+  s.makeLibrary = [&](std::weak_ptr<LumoraLibraryViewControllerDelegate> d) {
+    libraryDelegate = d;
+    library = std::make_shared<ui::ViewController>();
+    return library;
+  };
+  auto lightbox = show(s);
+  calls_.clear();
+  lightbox->openLibrary();
+  settle();
+  EXPECT_TRUE(event("image_feed_gallery_opened"));
+  ASSERT_EQ(lightbox->presentedViewController(), library.get());
+  EXPECT_EQ(library->modalPresentationStyle, ui::ModalPresentationStyle::overFullScreen);
+  EXPECT_EQ(library->zoomSourceView(), lightbox->librarySourceView());
+  const ui::Rect corner = lightbox->librarySourceView()->frame();
+  EXPECT_DOUBLE_EQ(corner.minX(), 12);
+  EXPECT_DOUBLE_EQ(corner.maxY(), 844 - 34 - 12);
+  EXPECT_DOUBLE_EQ(corner.width(), 30);
+  EXPECT_TRUE(has("loading off"));
+
+  ui::ViewController* presented = lightbox->presentedViewController();
+  // Its close hands the screen back to the lightbox.
+  calls_.clear();
+  displayed_.clear();
+  ASSERT_TRUE(libraryDelegate.lock());
+  libraryDelegate.lock()->libraryWillClose(*presented);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"presenting modal off", "input view on"}));
+  EXPECT_EQ(displayed_.size(), 1u);
+}
+
 TEST_F(LightboxNavigationTest, TheLibraryConfirmsAnUnlikeWithTheSheet) {
   auto library = std::make_shared<LibraryPresenter>();
   auto lightbox = show(services());
