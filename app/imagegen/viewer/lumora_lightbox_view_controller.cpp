@@ -1,4 +1,4 @@
-// Construction, the view tree and the helpers of the lightbox. The layout,
+// Construction, the view tree and the small routines of the lightbox. The layout,
 // scrolling and navigation are in lumora_lightbox_layout.cpp, content and
 // playback in lumora_lightbox_content.cpp, the upload retry and video
 // generation in lumora_lightbox_generation.cpp, the actions in
