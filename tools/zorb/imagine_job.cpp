@@ -421,7 +421,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
   }
   if (job->options.viewer.any()) {
     if (int status = co_await runImagineViewer(loop, job->manager.get(), state->finished, state->videos,
-                                               job->options.viewer);
+                                               job->options.viewer, home.string());
         status != 0) {
       co_return AfterSignIn{status};
     }

@@ -274,6 +274,35 @@ TEST_F(ZorbProgramTest, ImagineMakesAVideoWithItsTracksAndEditsAPicture) {
   EXPECT_NE(usage.err.find("--speech goes with --video"), std::string::npos) << usage.err;
 }
 
+TEST_F(ZorbProgramTest, ImagineOpensAPictureInTheViewerDrawsItAndSavesItsMergedVideo) {
+  const fs::path out = home_ / "viewer", png = home_ / "viewer-png";
+  Ran ran = run({"imagine", "a heron at dawn", "--out", out.string(), "--video", "--edit", "make it snow", "--open", "1",
+                 "--png-viewer", png.string(), "--save-to-photos"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  for (const char* state : {"picture", "zoomed", "uploading", "error", "video", "speech", "nested", "unfavorite",
+                            "share-sheet", "edit-conversation"}) {
+    const fs::path file = png / (std::string("viewer-") + state + "-phone-dark.png");
+    EXPECT_NE(ran.out.find("wrote: " + file.string()), std::string::npos) << file;
+    EXPECT_TRUE(fs::exists(file)) << file;
+  }
+  // The shown video, merged with its selected track, is in the photo library folder.
+  const auto saved = ran.out.find("saved: ");
+  ASSERT_NE(saved, std::string::npos) << ran.out;
+  const std::string path = ran.out.substr(saved + 7, ran.out.find('\n', saved) - saved - 7);
+  EXPECT_NE(path.find("PhotoLibrary"), std::string::npos) << path;
+  auto video = media::MediaReader::open(path);
+  ASSERT_TRUE(video.ok()) << path;
+  EXPECT_TRUE((*video)->info().hasVideo);
+  EXPECT_TRUE((*video)->info().hasAudio);
+  EXPECT_NEAR((*video)->info().durationSeconds, 2.0, 0.2);
+  EXPECT_NE(ran.out.find("probe: "), std::string::npos);
+  EXPECT_NE(ran.out.find("viewer: tablet-narrow media 162,0 700x700"), std::string::npos) << ran.out;
+
+  Ran usage = run({"imagine", "a heron", "--out", out.string(), "--save-to-photos"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("--save-to-photos goes with --open"), std::string::npos) << usage.err;
+}
+
 TEST_F(ZorbProgramTest, ImagineDrawsTheImagePageAndRunsItsPickerAndCameraUploads) {
   const fs::path out = home_ / "tab-pictures", feed = home_ / "feed", bar = home_ / "bar";
   const std::vector<std::tuple<std::string, fs::path, std::vector<std::string>>> expected = {
