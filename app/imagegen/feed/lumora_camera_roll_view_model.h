@@ -60,7 +60,8 @@ class LumoraCameraRollViewModel {
 
   struct Services {
     // Subscribes to the library's changes (the callback may run on any
-    // thread); the returned subscription ends them.
+    // thread); the returned subscription ends them. None: the library's
+    // own observers.
     std::function<runtime::Cancellable(std::function<void()> changed)> observeLibrary;
     std::function<void(std::string name, std::map<std::string, std::optional<std::string>> properties)> record;
   };
@@ -78,8 +79,15 @@ class LumoraCameraRollViewModel {
   void refreshAuthorizationStatus();
   // The answer of an authorization request (on the main loop).
   void handleAuthorizationResult(photos::PhotoAuthorizationStatus status);
+  // Asks the user for read-write access (the system prompt, off the main
+  // loop) and hands the answer to `handleAuthorizationResult`.
+  void requestAuthorization();
   // The whole picture of one photo, or none.
   void requestFullSizeImage(const PhotoAsset& asset, std::function<void(std::optional<ui::Image>)> completion);
+  // The photo scaled to fill `width` by `height` pixels (cropped around the
+  // centre), or none; answered on the main loop.
+  void requestThumbnail(const PhotoAsset& asset, int width, int height,
+                        std::function<void(std::optional<ui::Image>)> completion);
   bool isObservingLibrary() const { return observation_.has_value(); }
 
   runtime::CurrentValueSubject<std::optional<double>> contentHeight{std::nullopt};

@@ -3,6 +3,10 @@
 #include <utility>
 
 #include "app/chat/conversations_manager.h"
+#include "app/imagegen/feed/camera_roll_layout.h"
+#include "app/imagegen/feed/demo_video_tiles.h"
+#include "platform/ui/views/window.h"
+#include "platform/image/bounded_image_decoder.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/node_impl.h"
 
@@ -113,7 +117,34 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
   fill(s.loadMoreImages, [manager](const LumoraPrompt& prompt) { manager->feed().loadMoreImages(prompt); });
   fill(s.showInputView, [manager](bool shown) { manager->showInputView.send(shown); });
 
+  // The stacked screens: taps open the lightbox, the bars hide while a
+  // stacked screen is up.
+  fill(s.openLightbox, [weak](const LumoraImage& item) {
+    if (auto self = weak.lock()) (*self)->stack_->openLightbox(item, "feed", std::nullopt);
+  });
+  fill(s.isPresenting, [weak] {
+    auto self = weak.lock();
+    return self && (*self)->presentedViewController() != nullptr;
+  });
+  fill(s.presentedIsBeingDismissed, [weak] {
+    auto self = weak.lock();
+    if (!self) return false;
+    auto chain = (*self)->presentedChain();
+    return !chain.empty() && chain.front().isBeingDismissed;
+  });
+  fill(s.presentedStack, [weak]() -> LumoraStackViewController* {
+    auto self = weak.lock();
+    if (!self) return nullptr;
+    auto chain = (*self)->presentedChain();
+    return chain.empty() ? nullptr : chain.front().stack;
+  });
+  s.setBars = [manager, shell = s.setBars](bool showUpload, bool disablePaging, bool showNavigationBar) {
+    manager->showUploadImageButton.send(showUpload);
+    if (shell) shell(showUpload, disablePaging, showNavigationBar);
+  };
+
   feed_ = std::make_unique<LumoraFeedViewController>(*loop, engine_, std::move(initial), std::move(s));
+  makeStack();
 
   LumoraImageUpload::Services u = deps_.upload;
   ManagerFeedEngine* engine = &engine_;
@@ -153,10 +184,113 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
   }
   fill(p.print, deps_.print);
   picking_ = std::make_unique<LumoraImagePicking>(*loop, std::move(p));
+  // Over-current-context screens cover the feed only.
+  definesPresentationContext = true;
   setUpSubscriptions();
 }
 
 LumoraFeedScreen::~LumoraFeedScreen() = default;
+
+std::vector<LumoraFeedStack::Presented> LumoraFeedScreen::presentedChain() {
+  std::vector<LumoraFeedStack::Presented> chain;
+  for (ui::ViewController* c = presentedViewController(); c; c = c->presentedViewController()) {
+    chain.push_back(deps_.stacked.describe ? deps_.stacked.describe(*c) : LumoraFeedStack::Presented{});
+  }
+  return chain;
+}
+
+FeedLightboxAnswers LumoraFeedScreen::lightboxAnswers() {
+  ImageGenerationManager* manager = deps_.manager;
+  Weak weak = self_;
+  return FeedLightboxAnswers{
+      .didSave = [manager](const LumoraImage& item, bool isVideo) { manager->posts().saveImage(item, isVideo); },
+      .didUnsave = [manager](const LumoraImage& item) { manager->posts().unsaveImage(item); },
+      .closed =
+          [weak] {
+            if (auto self = weak.lock()) (*self)->feed_->restoreFeedAfterLightbox();
+          },
+  };
+}
+
+void LumoraFeedScreen::presentStacked(std::shared_ptr<ui::ViewController> screen, bool fullScreen) {
+  if (!screen) return;
+  screen->modalPresentationStyle =
+      fullScreen ? ui::ModalPresentationStyle::fullScreen : ui::ModalPresentationStyle::overCurrentContext;
+  ImageGenerationManager* manager = deps_.manager;
+  // Presented on the topmost screen of the chain.
+  present(std::move(screen), true, [manager] { manager->feed().isLoading.send(false); });
+}
+
+void LumoraFeedScreen::makeStack() {
+  ImageGenerationManager* manager = deps_.manager;
+  Weak weak = self_;
+  auto bars = [weak](bool showUpload, bool disablePaging, bool showNavigationBar) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto& services = (*self)->deps_.services;
+    (*self)->deps_.manager->showUploadImageButton.send(showUpload);
+    if (services.setBars) services.setBars(showUpload, disablePaging, showNavigationBar);
+  };
+  LumoraFeedStack::Services s;
+  s.presented = [weak] {
+    auto self = weak.lock();
+    return self ? (*self)->presentedChain() : std::vector<LumoraFeedStack::Presented>{};
+  };
+  s.presentLightbox = [weak](const LumoraFeedStack::LightboxRequest& request) {
+    auto self = weak.lock();
+    if (!self || !(*self)->deps_.stacked.makeLightbox) return;
+    LumoraFeedScreen& screen = **self;
+    ui::ViewController* delegate = nullptr;
+    if (request.delegate) {
+      std::size_t index = 0;
+      for (ui::ViewController* c = screen.presentedViewController(); c; c = c->presentedViewController(), ++index) {
+        if (index == *request.delegate) delegate = c;
+      }
+    }
+    screen.presentStacked(screen.deps_.stacked.makeLightbox(request, delegate, screen.lightboxAnswers()),
+                          request.fullScreen);
+  };
+  s.presentLibrary = [weak](bool fullScreen) {
+    auto self = weak.lock();
+    if (!self || !(*self)->deps_.stacked.makeLibrary) return;
+    LumoraFeedScreen& screen = **self;
+    FeedLibraryAnswers answers{.closed = [weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      (*self)->feed_->restoreFeedAfterLightbox();
+      (*self)->deps_.manager->showInputView.send(true);
+    }};
+    screen.presentStacked(screen.deps_.stacked.makeLibrary(std::move(answers)), fullScreen);
+  };
+  s.dismiss = [weak](std::size_t index) {
+    auto self = weak.lock();
+    if (!self) return;
+    ui::ViewController* target = (*self)->presentedViewController();
+    for (std::size_t i = 0; target && i < index; ++i) target = target->presentedViewController();
+    if (!target) return;
+    // What it presents goes at once, then the screen itself, animated.
+    if (target->presentedViewController()) target->dismiss(false);
+    target->dismiss(true);
+  };
+  s.gate = deps_.gate;
+  s.setInputFocused = [manager](bool focused) { manager->setInputFocused.send(focused); };
+  s.pauseAllVideos = [weak] {
+    if (auto self = weak.lock()) (*self)->feed_->pauseAllVideos();
+  };
+  s.setBars = bars;
+  s.setLightboxDisplayedImage = [manager](const std::optional<LumoraImage>& image) {
+    manager->currentLightboxDisplayedImage.send(image);
+  };
+  s.restoreFeedAfterLightbox = [weak] {
+    if (auto self = weak.lock()) (*self)->feed_->restoreFeedAfterLightbox();
+  };
+  if (deps_.record) {
+    s.record = [record = deps_.record](std::string name, std::map<std::string, std::optional<std::string>> properties) {
+      record(std::move(name), std::nullopt, std::move(properties));
+    };
+  }
+  stack_ = std::make_unique<LumoraFeedStack>(engine_, std::move(s));
+}
 
 void LumoraFeedScreen::setUpSubscriptions() {
   ImageGenerationManager& manager = *deps_.manager;
@@ -195,7 +329,18 @@ void LumoraFeedScreen::setUpSubscriptions() {
       on([](LumoraFeedScreen& s, const std::string& requestID) { s.feed_->sections().removeSection(requestID); })));
   cancellables_.push_back(manager.scrollToRequestID.sink(
       on([](LumoraFeedScreen& s, const std::string& requestID) { s.feed_->sections().scrollToRequest(requestID); })));
-  cancellables_.push_back(manager.reloadData.sink(on([](LumoraFeedScreen& s, std::monostate) { s.feed_->reloadFeed(); })));
+  cancellables_.push_back(manager.reloadData.sink(on([](LumoraFeedScreen& s, std::monostate) {
+    s.tilePictures_.clear();
+    s.tilePictureOrder_.clear();
+    s.tilePicturesAsked_.clear();
+    s.feed_->reloadFeed();
+  })));
+  // The stacked screens: the library, the way back and shared posts.
+  cancellables_.push_back(manager.showGallery.sink(on([](LumoraFeedScreen& s, std::monostate) { s.stack_->openGallery(); })));
+  cancellables_.push_back(
+      manager.dismissToFeed.sink(on([](LumoraFeedScreen& s, std::monostate) { s.stack_->returnToFeed(); })));
+  cancellables_.push_back(manager.sharedMediaPost.sink(
+      on([](LumoraFeedScreen& s, const LumoraImage& item) { s.stack_->openSharedMediaPost(item); })));
   // The chat's and the app's subjects: store results, scene, bar insets.
   ImageGenerationManager* engine = &manager;
   if (deps_.store) {
@@ -258,6 +403,17 @@ void LumoraFeedScreen::followCameraRoll(LumoraCameraRollViewModel& roll) {
       if (record) record(name, std::nullopt, properties);
     };
   };
+  // The strip draws again as its access and photos change; access granted
+  // loads the newest photos.
+  cancellables_.push_back(roll.authorizationStatus.sink([weak, &roll](photos::PhotoAuthorizationStatus status) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (photos::allowsAccess(status)) roll.loadPhotos(LumoraCameraRollViewModel::kStripFetchLimit, {});
+    (*self)->scheduleRedraw();
+  }));
+  cancellables_.push_back(roll.photos.sink([weak](const std::optional<std::vector<PhotoAsset>>&) {
+    if (auto self = weak.lock()) (*self)->scheduleRedraw();
+  }));
   cancellables_.push_back(roll.contentHeight.removeDuplicates().sink([weak](const std::optional<double>&) {
     auto self = weak.lock();
     if (!self) return;
@@ -321,10 +477,110 @@ void LumoraFeedScreen::followCameraRoll(LumoraCameraRollViewModel& roll) {
     *last = value;
     roll.shouldAnimateVideo.send(value);
   };
+  cancellables_.push_back(roll.shouldAnimateVideo.sink([weak](bool animate) {
+    auto self = weak.lock();
+    if (!self) return;
+    (*self)->wallAnimates_ = animate;
+    if ((*self)->wall_) (*self)->wall_->setShouldAnimate(animate);
+  }));
   if (deps_.sceneIsActive) cancellables_.push_back(deps_.sceneIsActive->sink(animate));
   if (deps_.page) cancellables_.push_back(deps_.page->sink(animate));
   cancellables_.push_back(manager->currentLightboxDisplayedImage.sink(animate));
   cancellables_.push_back(manager->cameraRollViewInView.sink(animate));
+}
+
+FeedStripLook LumoraFeedScreen::cameraRollLook() {
+  LumoraCameraRollViewModel* roll = deps_.cameraRoll;
+  if (!roll) return {};
+  const auto status = roll->authorizationStatus.value();
+  FeedStripLook look;
+  if (status == photos::PhotoAuthorizationStatus::denied) {
+    look.kind = FeedStripLook::Kind::deniedFallback;
+    return look;
+  }
+  if (!photos::allowsAccess(status)) {
+    if (!wall_ && !deps_.demoVideos.empty() && isViewLoaded() && view()->window()) {
+      wall_ = std::make_unique<DemoVideoWall>(view()->window()->timeline(), deps_.demoVideos);
+      wall_->setOnChange([weak = Weak(self_)](bool) {
+        if (auto self = weak.lock()) (*self)->scheduleRedraw();
+      });
+      if (wallAnimates_) wall_->setShouldAnimate(true);
+    }
+    if (wall_) {
+      DemoVideoWall* wall = wall_.get();
+      look.videos = [wall] { return VideosView(*wall); };
+    }
+    // No experiment client here: the flag picks the text-only gate, else
+    // the photo grid collapses after a few openings.
+    const bool minimal = deps_.gate && deps_.gate("ios_lumora_minimal_your_photos_upsell_enabled");
+    switch (resolvePresentationType(false, std::nullopt, minimal)) {
+      case GatePresentation::minimalTextOnly: look.kind = FeedStripLook::Kind::minimalGate; break;
+      case GatePresentation::photoGrid: look.kind = FeedStripLook::Kind::photoGridGate; break;
+      case GatePresentation::collapsedPhotoGrid:
+        look.kind = FeedStripLook::Kind::photoGridGate;
+        look.collapsed = true;
+        break;
+      case GatePresentation::photoGridAutoCollapse:
+        look.kind = FeedStripLook::Kind::photoGridGate;
+        look.collapsed = resolveAutoCollapse(deps_.appOpenCount ? deps_.appOpenCount() : 0,
+                                             static_cast<int>(deps_.configDouble
+                                                                  ? deps_.configDouble(
+                                                                        "ios_lumora_animate_your_photos_collapse_after_n_opens")
+                                                                        .value_or(3)
+                                                                  : 3));
+        break;
+    }
+    return look;
+  }
+  look.kind = FeedStripLook::Kind::grid;
+  look.limited = status == photos::PhotoAuthorizationStatus::limited;
+  const auto& list = roll->photos.value();
+  if (!list) return look;
+  const auto shown = visiblePhotoIndices(list->size(), roll->photosShownLimit.value(), roll->photosStartIndex.value());
+  look.photos = static_cast<int>(std::min<std::size_t>(shown.size(), 6));
+  Weak weak = self_;
+  for (int k = 0; k < look.photos; ++k) {
+    const PhotoAsset& asset = (*list)[shown[static_cast<std::size_t>(k)]];
+    if (auto it = stripPictures_.find(asset.id()); it != stripPictures_.end()) {
+      look.thumbnails.emplace_back(it->second);
+      continue;
+    }
+    look.thumbnails.emplace_back(std::nullopt);
+    if (!stripPicturesAsked_.insert(asset.id()).second) continue;
+    roll->requestThumbnail(asset, 240, 240, [weak, id = asset.id()](std::optional<ui::Image> picture) {
+      auto self = weak.lock();
+      if (!self || !picture) return;
+      (*self)->stripPictures_.insert_or_assign(id, std::move(*picture));
+      (*self)->scheduleRedraw();
+    });
+  }
+  return look;
+}
+
+FeedStripActions LumoraFeedScreen::cameraRollActions() {
+  LumoraCameraRollViewModel* roll = deps_.cameraRoll;
+  if (!roll) return {};
+  FeedStripActions actions;
+  actions.continuePressed = [roll, weak = Weak(self_)] {
+    auto self = weak.lock();
+    if (!self) return;
+    const FeedStripLook look = (*self)->cameraRollLook();
+    if (look.kind == FeedStripLook::Kind::minimalGate) {
+      roll->minimalGateContinuePressed.send({});
+    } else {
+      roll->photoGridGateContinuePressed.send({});
+    }
+    roll->requestAuthorization();
+  };
+  actions.seeAll = [roll] { roll->pressedSeeAllPhotos.send({}); };
+  actions.manageLimitedAccess = [roll] { roll->manageLimitedAccess.send({}); };
+  actions.photoTapped = [roll](int index) {
+    const auto& list = roll->photos.value();
+    if (!list) return;
+    const auto shown = visiblePhotoIndices(list->size(), roll->photosShownLimit.value(), roll->photosStartIndex.value());
+    if (index >= 0 && static_cast<std::size_t>(index) < shown.size()) roll->pressedPhotoAsset.send((*list)[shown[index]]);
+  };
+  return actions;
 }
 
 void LumoraFeedScreen::applyBarInsets() {
@@ -346,9 +602,21 @@ void LumoraFeedScreen::loadView() {
     if (!self) return EmptyNode();
     LumoraFeedScreen& screen = **self;
     const auto& deps = screen.deps_;
-    const FeedStripLook strip = deps.strip ? deps.strip() : FeedStripLook{};
+    const FeedStripLook strip = deps.strip ? deps.strip() : screen.cameraRollLook();
     const bool narrow = deps.gate && deps.gate(LumoraFeedSections::kNarrowContentGate);
-    return lumoraFeedScreenView(screen.feed_->sections(), screen.feed_->initialFeed().indicators(), strip, narrow)
+    FeedScreenPictures pictures{
+        .picture = [weak](const LumoraImage& item) -> std::optional<ui::Image> {
+          auto self = weak.lock();
+          return self ? (*self)->tilePicture(item) : std::nullopt;
+        },
+        .tap =
+            [weak](const LumoraImage& item) {
+              if (auto self = weak.lock()) (*self)->feed_->didTapImage(item);
+            },
+        .strip = screen.cameraRollActions(),
+    };
+    return lumoraFeedScreenView(screen.feed_->sections(), screen.feed_->initialFeed().indicators(), strip, narrow,
+                                pictures)
         .accessibilityIdentifier("lumoraFeed");
   }));
   hosting_->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
@@ -361,6 +629,11 @@ void LumoraFeedScreen::loadView() {
 
 void LumoraFeedScreen::viewDidLoad() {
   overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  if (deps_.cameraRoll) {
+    // The strip shows no video button of its own here.
+    deps_.cameraRoll->shouldShowVideoButton.send(false);
+    deps_.cameraRoll->refreshAuthorizationStatus();
+  }
   applyBarInsets();
   feed_->viewDidLoad();
   if (deps_.sceneIsActive) {
@@ -386,6 +659,31 @@ void LumoraFeedScreen::viewDidLayoutSubviews() {
   viewport.scrollViewHeight = bounds.height();
   feed_->sections().layoutFeed();
   scheduleRedraw();
+}
+
+std::optional<ui::Image> LumoraFeedScreen::tilePicture(const LumoraImage& item) {
+  const std::string key = item.imageURL ? *item.imageURL : item.jobId + "_" + std::to_string(item.gridIndex);
+  if (auto it = tilePictures_.find(key); it != tilePictures_.end()) return it->second;
+  // Placeholders and pictures still being drawn have nothing to load.
+  if (item.gridIndex < 0 && !item.imageURL) return std::nullopt;
+  if (item.progress < 100 || !tilePicturesAsked_.insert(key).second) return std::nullopt;
+  Weak weak = self_;
+  deps_.manager->images().loadImage(item, [weak, key](std::optional<ui::Image> picture) {
+    auto self = weak.lock();
+    if (!self || !picture || !picture->pixels()) return;
+    LumoraFeedScreen& screen = **self;
+    ui::PixelBuffer small = image::BoundedImageDecoder::downscaled(*picture->pixels(), kTilePictureSize);
+    screen.tilePictures_.insert_or_assign(key, ui::Image::fromPixels(std::move(small)));
+    screen.tilePictureOrder_.push_back(key);
+    // The oldest go first and stay stand-ins: loading them again could
+    // push out others in turn without end.
+    while (screen.tilePictureOrder_.size() > kTilePictureLimit) {
+      screen.tilePictures_.erase(screen.tilePictureOrder_.front());
+      screen.tilePictureOrder_.erase(screen.tilePictureOrder_.begin());
+    }
+    screen.scheduleRedraw();
+  });
+  return std::nullopt;
 }
 
 void LumoraFeedScreen::scheduleRedraw() {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "api/backend/backend_fixture.h"
@@ -62,7 +63,8 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
     manager_.reset();
     fs::remove_all(home_);
   }
-  void show(LumoraImagePicking::Services picking = {}, LumoraImageUpload::Services upload = {}) {
+  void show(LumoraImagePicking::Services picking = {}, LumoraImageUpload::Services upload = {},
+            FeedStackedScreens stacked = {}) {
     screen_ = LumoraFeedScreen::create({.loop = &loop_,
                                         .manager = manager_.get(),
                                         .page = &page_,
@@ -73,13 +75,15 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
                                         .cameraRoll = cameraRoll_,
                                         .isSignedIn = [this] { return signedIn_; },
                                         .assetsServer = [] { return std::string("https://assets.zorb.dev/"); },
+                                        .gate = [this](std::string_view gate) { return gates_.count(std::string(gate)) > 0; },
                                         .record = [this](std::string name, std::optional<double> value, auto properties) {
                                           recorded_.emplace_back(std::move(name), value);
                                           recordedProperties_.push_back(std::move(properties));
                                         },
                                         .print = [this](std::string_view line) { printed_.emplace_back(line); },
                                         .picking = std::move(picking),
-                                        .upload = std::move(upload)});
+                                        .upload = std::move(upload),
+                                        .stacked = std::move(stacked)});
     app_ = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &loop_});
     app_->setRoot(screen_);
   }
@@ -114,6 +118,7 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
   std::vector<std::map<std::string, std::optional<std::string>>> recordedProperties_;
   LumoraCameraRollViewModel* cameraRoll_ = nullptr;
   bool signedIn_ = false;
+  std::set<std::string> gates_;
   std::vector<std::string> printed_;
   std::shared_ptr<LumoraFeedScreen> screen_;
   std::unique_ptr<ui::TestApp> app_;
@@ -247,6 +252,123 @@ TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedO
   EXPECT_EQ(sections().front()->tileCount(), 3);
   // The websocket waits for the image page.
   EXPECT_EQ(manager_->feed().isConnected.value(), State::disconnected);
+}
+
+// A stacked screen of the test: what it was made for and what it was asked.
+class StackedScreen final : public ui::ViewController, public LumoraStackViewController {
+ public:
+  StackedScreen(LumoraFeedStack::Presented::Kind kind, std::optional<LumoraImage> item, ui::ViewController* delegate)
+      : kind(kind), item(std::move(item)), delegate(delegate) {}
+  bool acceptPrompt(const LumoraPrompt&) override { return false; }
+  bool acceptImageSection(const LumoraImageSection&) override { return false; }
+  void openLibrary() override { ++librariesOpened; }
+
+  LumoraFeedStack::Presented::Kind kind;
+  std::optional<LumoraImage> item;
+  ui::ViewController* delegate = nullptr;
+  FeedLightboxAnswers answers;
+  FeedLibraryAnswers libraryAnswers;
+  int librariesOpened = 0;
+  int paused = 0;
+};
+
+TEST_F(LumoraFeedScreenBackendTest, TilesShowTheirPicturesAndOpenStackedScreensThatTheEngineClosesAgain) {
+  using Kind = LumoraFeedStack::Presented::Kind;
+  // Lets the presentations' transitions end (on the loop's real time).
+  auto settle = [&] {
+    const auto until = std::chrono::steady_clock::now() + 400ms;
+    runUntil([&] { return std::chrono::steady_clock::now() >= until; });
+  };
+  std::vector<std::shared_ptr<StackedScreen>> made;
+  FeedStackedScreens stacked;
+  stacked.makeLightbox = [&](const LumoraFeedStack::LightboxRequest& request, ui::ViewController* delegate,
+                             FeedLightboxAnswers answers) {
+    auto screen = std::make_shared<StackedScreen>(Kind::lightbox, request.item, delegate);
+    screen->answers = std::move(answers);
+    made.push_back(screen);
+    return screen;
+  };
+  stacked.makeLibrary = [&](FeedLibraryAnswers answers) {
+    auto screen = std::make_shared<StackedScreen>(Kind::library, std::nullopt, nullptr);
+    screen->libraryAnswers = std::move(answers);
+    made.push_back(screen);
+    return screen;
+  };
+  stacked.describe = [](ui::ViewController& c) {
+    LumoraFeedStack::Presented presented;
+    if (auto* screen = dynamic_cast<StackedScreen*>(&c)) {
+      presented.kind = screen->kind;
+      presented.stack = screen;
+      presented.pausePlayers = [screen] { ++screen->paused; };
+    }
+    return presented;
+  };
+  std::vector<bool> uploadButton;
+  auto bars = manager_->showUploadImageButton.sink([&](bool shown) { uploadButton.push_back(shown); });
+  show({}, {}, std::move(stacked));
+  page_.send(SidebarLayout::lumora);
+  ASSERT_TRUE(runUntil([&] { return manager_->feed().isConnected.value() == State::connected; }));
+  manager_->sendTextPrompt("a blue heron", "req-tap");
+
+  // The finished tiles show the pictures the backend drew.
+  ASSERT_TRUE(runUntil([&] {
+    app_->layout();
+    return app_->findAll(ui::byId("lumoraFeed.picture")).size() == 4;
+  }));
+  ui::View* tile = app_->find(ui::byId("lumoraFeed.picture"));
+  ASSERT_TRUE(app_->tap(*tile));
+  ASSERT_EQ(made.size(), 1u);
+  auto lightbox = made[0];
+  EXPECT_EQ(screen_->presentedViewController(), lightbox.get());
+  ASSERT_TRUE(lightbox->item && lightbox->item->imageURL);
+  EXPECT_EQ(lightbox->delegate, nullptr) << "the feed answers it";
+  // Without the presentation gate the lightbox covers the feed's context
+  // and the feed stays underneath.
+  EXPECT_EQ(lightbox->modalPresentationStyle, ui::ModalPresentationStyle::overCurrentContext);
+  EXPECT_EQ(screen_->view()->window(), &app_->window());
+  EXPECT_EQ(manager_->currentLightboxDisplayedImage.value()->imageURL, lightbox->item->imageURL);
+  ASSERT_FALSE(uploadButton.empty());
+  EXPECT_FALSE(uploadButton.back());
+
+  // The gallery while a lightbox is up: the lightbox opens the library.
+  manager_->showGallery.send({});
+  EXPECT_EQ(lightbox->librariesOpened, 1);
+  EXPECT_EQ(made.size(), 1u);
+
+  // A shared post opens above the lightbox, which pauses and hears it.
+  settle();
+  LumoraImage shared;
+  shared.imageURL = "https://img.example/shared.png";
+  shared.progress = 100;
+  manager_->sharedMediaPost.send(shared);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[1]->delegate, lightbox.get());
+  EXPECT_EQ(lightbox->paused, 1);
+  EXPECT_EQ(lightbox->presentedViewController(), made[1].get());
+
+  // Back to the feed: both go, the bars come back.
+  settle();
+  manager_->dismissToFeed.send({});
+  settle();
+  EXPECT_EQ(screen_->presentedViewController(), nullptr);
+  EXPECT_TRUE(uploadButton.back());
+  EXPECT_FALSE(manager_->currentLightboxDisplayedImage.value());
+
+  // With nothing up, the gallery presents the library, full screen behind
+  // the gate; its closing brings the input bar back.
+  gates_.insert(std::string(LumoraFeedStack::kFullScreenGate));
+  std::vector<bool> inputShown;
+  auto input = manager_->showInputView.sink([&](bool shown) { inputShown.push_back(shown); });
+  manager_->showGallery.send({});
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[2]->kind, Kind::library);
+  EXPECT_EQ(made[2]->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
+  settle();
+  made[2]->dismiss(true);
+  made[2]->libraryAnswers.closed();
+  settle();
+  EXPECT_EQ(inputShown, std::vector<bool>{true});
+  EXPECT_TRUE(uploadButton.back());
 }
 
 // A lightbox that writes down what the upload shows on it.

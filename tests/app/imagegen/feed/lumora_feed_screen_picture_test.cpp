@@ -2,7 +2,9 @@
 // under the build folder's review/feed, with the frames that matter checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "app/imagegen/feed/feed_screens.h"
 #include "platform/ui/core/image_codec.h"
@@ -65,6 +67,30 @@ TEST(LumoraFeedScreenPicture, EveryStateDrawsDarkInBothAppearances) {
       ASSERT_TRUE(drawn.ok());
       const auto pixel = drawn->pixels()->at(2, drawn->pixels()->height - 3);
       EXPECT_LT(pixel[0] + pixel[1] + pixel[2], 30);
+
+      // The column: the full width, or 700 points centred with narrow
+      // content on a tablet; the sections start under the strip.
+      ui::View* column = app.find(ui::byId("lumoraFeed.column"));
+      ASSERT_TRUE(column);
+      const ui::Rect c = app.frameInWindow(*column);
+      const bool narrow = std::string(state.name) == "narrow";
+      EXPECT_NEAR(c.width(), narrow ? std::min(700.0, look.size.width) : look.size.width, 0.5);
+      EXPECT_NEAR(c.midX(), look.size.width / 2, 0.5);
+      ui::View* strip = app.find(ui::byId("cameraRoll"));
+      for (ui::View* section : app.findAll(ui::byId("lumoraFeed.section"))) {
+        ASSERT_TRUE(strip);
+        EXPECT_GE(app.frameInWindow(*section).minY() + 0.5, app.frameInWindow(*strip).maxY());
+      }
+      // The photo grid's outer corners are rounded by 32: the corner pixel
+      // of the first cell shows the black feed, its middle the photo.
+      const auto cells = app.findAll(ui::byId("cameraRoll.cell"));
+      if (!cells.empty()) {
+        const ui::Rect cell = app.frameInWindow(*cells.front());
+        const auto corner = drawn->pixels()->at(static_cast<int>(cell.minX()) + 2, static_cast<int>(cell.minY()) + 2);
+        const auto middle = drawn->pixels()->at(static_cast<int>(cell.midX()), static_cast<int>(cell.midY()));
+        EXPECT_LT(corner[0] + corner[1] + corner[2], 30);
+        EXPECT_GT(middle[0] + middle[1] + middle[2], 90);
+      }
     }
   }
 }
