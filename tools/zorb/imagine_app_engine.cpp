@@ -5,9 +5,12 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/feed/lumora_camera_roll_view_model.h"
 #include "app/imagegen/input/image_input_engine.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "platform/http/url_session.h"
+#include "platform/photos/photo_library.h"
+#include "platform/runtime/thread_pool.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/zorb/imagine_tab.h"
 
@@ -90,6 +93,10 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
   manager_ = std::make_unique<imagegen::ImageGenerationManager>(*parts_.loop, std::move(d));
   input_ = std::make_shared<imagegen::ImageInputEngine>();
   imagegen::linkImageInputEngine(*input_, *manager_);
+  pool_ = std::make_unique<runtime::ThreadPool>(1, *parts_.loop);
+  library_ = std::make_unique<photos::PhotoLibrary>(photos::PhotoLibrary::defaultFolder(parts_.home));
+  cameraRoll_ = std::make_unique<imagegen::LumoraCameraRollViewModel>(*parts_.loop, *pool_, *library_,
+                                                                      imagegen::LumoraCameraRollViewModel::Services{});
 }
 
 AppImageEngine::~AppImageEngine() {
@@ -132,6 +139,10 @@ std::shared_ptr<void> AppImageEngine::makePage(ui::ViewController& chat) {
                          .sceneIsActive = parts_.sceneIsActive,
                          .sceneDidBecomeActive = parts_.sceneDidBecomeActive,
                          .store = links_->store.lock()};
+  page.cameraRoll = cameraRoll_.get();
+  if (auto* settings = parts_.settings) {
+    page.appOpenCount = [settings] { return static_cast<int>(settings->integer("appOpenCount")); };
+  }
   // The chat's bars: the feed keeps clear of them.
   if (auto viewModel = links_->chat.lock()) {
     page.navigationBarSize = &viewModel->navigationBarViewModel.navigationBarTotalContentSize;

@@ -43,7 +43,16 @@ struct ImageGenerationManager;
 namespace zorb::imagegen {
 class ImageGenerationManager;
 class ImageInputEngine;
+class LumoraCameraRollViewModel;
 }  // namespace zorb::imagegen
+
+namespace zorb::photos {
+class PhotoLibrary;
+}
+
+namespace zorb::runtime {
+class ThreadPool;
+}
 
 namespace zorb::ui {
 class ViewController;
@@ -103,6 +112,11 @@ class AppImageEngine {
   std::shared_ptr<Links> links_;
   std::unique_ptr<imagegen::ImageGenerationManager> manager_;
   std::shared_ptr<imagegen::ImageInputEngine> input_;
+  // The photo library of the camera-roll strip ($ZORB_PHOTO_LIBRARY or the
+  // home's) and its one model.
+  std::unique_ptr<runtime::ThreadPool> pool_;
+  std::unique_ptr<photos::PhotoLibrary> library_;
+  std::unique_ptr<imagegen::LumoraCameraRollViewModel> cameraRoll_;
   runtime::Cancellable page_;
 };
 
