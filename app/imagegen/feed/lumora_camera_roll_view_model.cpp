@@ -125,3 +125,13 @@ void LumoraCameraRollViewModel::requestThumbnail(const PhotoAsset& asset, int wi
 }
 
 }  // namespace zorb::imagegen
+
+namespace zorb::imagegen {
+
+std::optional<ui::Image> LumoraCameraRollViewModel::fullSizeImageNow(const std::string& identifier) const {
+  auto pixels = library_.fullSizePicture(identifier);
+  if (!pixels) return std::nullopt;
+  return ui::Image::fromPixels(std::move(*pixels));
+}
+
+}  // namespace zorb::imagegen

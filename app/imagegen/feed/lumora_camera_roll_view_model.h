@@ -89,6 +89,10 @@ class LumoraCameraRollViewModel {
   void requestThumbnail(const PhotoAsset& asset, int width, int height,
                         std::function<void(std::optional<ui::Image>)> completion);
   bool isObservingLibrary() const { return observation_.has_value(); }
+  // The photo's whole picture read at once (any thread: call it off the
+  // main loop), or none; and the pool the model reads on.
+  std::optional<ui::Image> fullSizeImageNow(const std::string& identifier) const;
+  runtime::ThreadPool& pool() { return pool_; }
 
   runtime::CurrentValueSubject<std::optional<double>> contentHeight{std::nullopt};
   runtime::CurrentValueSubject<photos::PhotoAuthorizationStatus> authorizationStatus{

@@ -5,6 +5,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/feed/camera_roll_layout.h"
 #include "app/imagegen/feed/demo_video_tiles.h"
+#include "app/imagegen/feed/image_picker_container_view_controller.h"
 #include "platform/ui/views/window.h"
 #include "platform/image/bounded_image_decoder.h"
 #include "platform/runtime/task_handle.h"
@@ -165,6 +166,32 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
   upload_ = std::make_unique<LumoraImageUpload>(*loop, std::move(u));
 
   LumoraImagePicking::Services p = deps_.picking;
+  // The library's photos through the picker container, presented by the
+  // feed, when nothing else is handed in.
+  if (!p.presentPickerContainer && deps_.cameraRoll) {
+    LumoraCameraRollViewModel* roll = deps_.cameraRoll;
+    auto gate = deps_.gate;
+    p.presentPickerContainer = [weak, loop, roll, gate](
+                                   std::function<void(std::vector<std::pair<std::string, ui::Image>>)> picked,
+                                   std::function<void()> cancelled) {
+      auto self = weak.lock();
+      if (!self) return;
+      auto picker = ImagePickerContainerViewController::make(
+          *loop, roll->pool(),
+          {.allowMultiUpload = [gate] { return gate && gate("ios_lumora_allow_multi_upload"); },
+           .loadImage = [roll](const std::string& id) { return roll->fullSizeImageNow(id); },
+           .dismiss = {}});
+      picker->container().onPickedImages = std::move(picked);
+      picker->container().onCancel = std::move(cancelled);
+      (*self)->present(picker, true);
+    };
+  }
+  if (!p.hasPresenter) {
+    p.hasPresenter = [weak] {
+      auto self = weak.lock();
+      return self && (*self)->isViewLoaded() && (*self)->view()->window();
+    };
+  }
   LumoraImageUpload* upload = upload_.get();
   fill(p.reloadSavedPosts, [manager, loop] { runtime::spawnDetached(*loop, manager->posts().reloadSavedPosts()); });
   fill(p.uploadImage, [weak, upload, loop](ui::Image picture, std::optional<std::string> stableID,

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/imagegen/feed/feed_screens.h"
+#include "app/imagegen/feed/image_picker_container_view_controller.h"
+#include "platform/runtime/thread_pool.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
@@ -91,6 +93,42 @@ TEST(LumoraFeedScreenPicture, EveryStateDrawsDarkInBothAppearances) {
         EXPECT_LT(corner[0] + corner[1] + corner[2], 30);
         EXPECT_GT(middle[0] + middle[1] + middle[2], 90);
       }
+    }
+  }
+}
+
+TEST(LumoraFeedScreenPicture, ThePickerContainerWithAndWithoutSelect) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok());
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  runtime::ThreadPool pool(1, loop);
+  const fs::path folder = fs::path(ZORB_REVIEW_DIR) / "feed";
+  fs::create_directories(folder);
+  for (bool gate : {false, true}) {
+    for (const auto& look : kLooks) {
+      SCOPED_TRACE(std::string(look.name) + (gate ? " select" : ""));
+      ui::TestAppOptions options{.screen = look.size, .measurer = fonts->get()};
+      options.traits.userInterfaceStyle = look.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+      ui::TestApp app(options);
+      auto picker = ImagePickerContainerViewController::make(
+          loop, pool, {.allowMultiUpload = [gate] { return gate; }, .loadImage = {}, .dismiss = [] {}});
+      app.setRoot(picker);
+      app.advance(1);
+      EXPECT_EQ(picker->picker()->selectionLimit, 1);
+      EXPECT_EQ(picker->picker()->filter, ui::PhotosPickerController::Filter::images);
+      ui::View* select = app.find(ui::byId("imagePicker.select"));
+      ASSERT_EQ(select != nullptr, gate);
+      const fs::path file = folder / (std::string(gate ? "feed-picker-select-" : "feed-picker-") + look.name + ".png");
+      ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), file, {.scale = 1, .fonts = fonts->get()}).ok());
+      if (!gate) continue;
+      // 12 points inside the safe area's top trailing corner.
+      const ui::Rect frame = app.frameInWindow(*select);
+      EXPECT_NEAR(frame.minY(), 47 + 12, 0.5);
+      EXPECT_NEAR(frame.maxX(), look.size.width - 12, 0.5);
+      ASSERT_TRUE(app.tap(*select));
+      EXPECT_EQ(picker->picker()->selectionLimit, 10);
+      EXPECT_EQ(app.find(ui::byId("imagePicker.select")), nullptr);
     }
   }
 }
