@@ -128,6 +128,11 @@ void LumoraCameraRollViewModel::requestThumbnail(const PhotoAsset& asset, int wi
 
 namespace zorb::imagegen {
 
+void LumoraCameraRollViewModel::setLimitedSelection(const std::vector<std::string>& identifiers) {
+  photos::PhotoLibrary* library = &library_;
+  pool_.post([library, identifiers] { library->setLimitedSelection(identifiers); });
+}
+
 std::optional<ui::Image> LumoraCameraRollViewModel::fullSizeImageNow(const std::string& identifier) const {
   auto pixels = library_.fullSizePicture(identifier);
   if (!pixels) return std::nullopt;

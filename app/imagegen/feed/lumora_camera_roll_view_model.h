@@ -93,6 +93,9 @@ class LumoraCameraRollViewModel {
   // main loop), or none; and the pool the model reads on.
   std::optional<ui::Image> fullSizeImageNow(const std::string& identifier) const;
   runtime::ThreadPool& pool() { return pool_; }
+  // The user's answer in the limited-library picker: the photos the app
+  // may read from now on (the strip reloads through the library's change).
+  void setLimitedSelection(const std::vector<std::string>& identifiers);
 
   runtime::CurrentValueSubject<std::optional<double>> contentHeight{std::nullopt};
   runtime::CurrentValueSubject<photos::PhotoAuthorizationStatus> authorizationStatus{

@@ -470,7 +470,29 @@ void LumoraFeedScreen::followCameraRoll(LumoraCameraRollViewModel& roll) {
   }));
   cancellables_.push_back(
       roll.pressedPhotoAssetVideoButton.sink(counted("image_feed_camera_roll_pressed_photo_asset_video_button")));
-  cancellables_.push_back(roll.manageLimitedAccess.sink(counted("image_feed_camera_roll_pressed_manage_limited_access")));
+  // Managing limited access: the limited-library picker, whose choice
+  // becomes the photos the app may read.
+  cancellables_.push_back(roll.manageLimitedAccess.sink([record, weak, &roll](std::monostate) {
+    if (record) record("image_feed_camera_roll_pressed_manage_limited_access", std::nullopt, {});
+    auto self = weak.lock();
+    if (!self || !(*self)->isViewLoaded() || !(*self)->view()->window()) return;
+    auto picker = std::make_shared<ui::PhotosPickerController>();
+    picker->filter = ui::PhotosPickerController::Filter::any;
+    picker->selectionLimit = 0;
+    picker->didFinishPicking = [&roll](const std::vector<std::string>& ids) {
+      if (!ids.empty()) roll.setLimitedSelection(ids);
+    };
+    (*self)->present(picker, true);
+  }));
+  // The remote configuration's make-video label and icon.
+  if (deps_.makeVideoButtonText) {
+    cancellables_.push_back(deps_.makeVideoButtonText->sink(
+        [&roll](const std::optional<std::string>& text) { roll.videoButtonText.send(text); }));
+  }
+  if (deps_.makeVideoIcon) {
+    cancellables_.push_back(deps_.makeVideoIcon->sink(
+        [&roll](const std::optional<std::string>& icon) { roll.videoButtonIcon.send(icon); }));
+  }
   const struct {
     runtime::PassthroughSubject<std::monostate>* shown;
     runtime::PassthroughSubject<std::monostate>* pressed;

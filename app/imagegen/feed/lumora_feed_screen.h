@@ -83,6 +83,10 @@ struct LumoraFeedScreenDependencies {
   // How often the app was opened ("appOpenCount"): the photo-grid gate
   // collapses after a few openings.
   std::function<int()> appOpenCount;
+  // The remote configuration's make-video label and icon the strip's
+  // video buttons show; none: not followed.
+  const runtime::CurrentValueSubject<std::optional<std::string>>* makeVideoButtonText = nullptr;
+  const runtime::CurrentValueSubject<std::optional<std::string>>* makeVideoIcon = nullptr;
   // The demo clips found among the app's resources (`demoVideoURLs`), for
   // the photo-grid gate's video wall; none: stand-ins.
   std::vector<std::string> demoVideos;

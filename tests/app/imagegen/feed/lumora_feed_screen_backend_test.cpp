@@ -18,7 +18,9 @@
 #include "app/chat/conversations_manager.h"
 #include "platform/photos/photo_library.h"
 #include "platform/runtime/thread_pool.h"
+#include "platform/ui/core/image_codec.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/photos_picker_controller.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
@@ -238,6 +240,39 @@ TEST_F(LumoraFeedScreenBackendTest, TheCameraRollsTapsAndGatesReachTheFeedAndIts
   roll.pressedPhotoAsset.send(gone);
   ASSERT_TRUE(runUntil([&] { return !toasts.empty(); }));
   EXPECT_EQ(toasts.back(), "Could not fetch image");
+
+  // Managing limited access opens the limited-library picker; its choice
+  // is what the app may read.
+  ui::PixelBuffer pixels(4, 4);
+  auto added = library.addImageData(ui::encodePng(pixels).value());
+  ASSERT_TRUE(added.ok());
+  roll.manageLimitedAccess.send({});
+  EXPECT_EQ(recorded_.back().first, "image_feed_camera_roll_pressed_manage_limited_access");
+  auto* picker = dynamic_cast<ui::PhotosPickerController*>(screen_->presentedViewController());
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->selectionLimit, 0);
+  picker->pick({added->localIdentifier});
+  ASSERT_TRUE(runUntil([&] { return library.limitedSelection() == std::vector<std::string>{added->localIdentifier}; }));
+}
+
+TEST_F(LumoraFeedScreenBackendTest, TheRemoteMakeVideoLabelAndIconReachTheStrip) {
+  runtime::ThreadPool pool(1, loop_);
+  photos::PhotoLibrary library(home_ / "PhotoLibrary");
+  LumoraCameraRollViewModel roll(loop_, pool, library, {});
+  runtime::CurrentValueSubject<std::optional<std::string>> text{std::string("Animate")};
+  runtime::CurrentValueSubject<std::optional<std::string>> icon{std::nullopt};
+  {
+    auto screen = LumoraFeedScreen::create({.loop = &loop_,
+                                            .manager = manager_.get(),
+                                            .cameraRoll = &roll,
+                                            .makeVideoButtonText = &text,
+                                            .makeVideoIcon = &icon});
+    EXPECT_EQ(roll.videoButtonText.value(), "Animate");
+    icon.send("lumora-video");
+    EXPECT_EQ(roll.videoButtonIcon.value(), "lumora-video");
+  }
+  text.send("Make video");
+  EXPECT_EQ(roll.videoButtonText.value(), "Animate") << "the screen is gone";
 }
 
 TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedOnceItsViewLoads) {
