@@ -6,6 +6,7 @@
 #include "app/imagegen/feed/camera_roll_layout.h"
 #include "app/imagegen/feed/demo_video_tiles.h"
 #include "app/imagegen/feed/image_picker_container_view_controller.h"
+#include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/window.h"
 #include "platform/image/bounded_image_decoder.h"
 #include "platform/runtime/task_handle.h"
@@ -18,6 +19,16 @@ using namespace ui::nodes;
 namespace {
 
 using Weak = std::weak_ptr<LumoraFeedScreen*>;
+
+// The first view under `root` (itself included) with `identifier`.
+std::shared_ptr<ui::View> findView(const std::shared_ptr<ui::View>& root, const std::string& identifier) {
+  if (!root) return nullptr;
+  if (root->accessibilityIdentifier == identifier) return root;
+  for (const auto& sub : root->subviews()) {
+    if (auto found = findView(sub, identifier)) return found;
+  }
+  return nullptr;
+}
 using ListPosts = decltype(LumoraInitialFeed::Services::listMediaPosts);
 using LoadImage = decltype(LumoraInitialFeed::Services::loadImage);
 
@@ -239,10 +250,12 @@ FeedLightboxAnswers LumoraFeedScreen::lightboxAnswers() {
   };
 }
 
-void LumoraFeedScreen::presentStacked(std::shared_ptr<ui::ViewController> screen, bool fullScreen) {
+void LumoraFeedScreen::presentStacked(std::shared_ptr<ui::ViewController> screen, bool fullScreen,
+                                      std::function<std::shared_ptr<ui::View>()> zoomSource) {
   if (!screen) return;
   screen->modalPresentationStyle =
       fullScreen ? ui::ModalPresentationStyle::fullScreen : ui::ModalPresentationStyle::overCurrentContext;
+  if (ui::SystemVersion::current().isAtLeast(18)) screen->preferredTransition = {.sourceView = std::move(zoomSource)};
   ImageGenerationManager* manager = deps_.manager;
   // Presented on the topmost screen of the chain.
   present(std::move(screen), true, [manager] { manager->feed().isLoading.send(false); });
@@ -274,8 +287,15 @@ void LumoraFeedScreen::makeStack() {
         if (index == *request.delegate) delegate = c;
       }
     }
+    // The zoom starts from the tile that shows the item, found when asked.
+    const std::string tile = feedTileIdentifier(request.item);
+    auto source = [weak, tile]() -> std::shared_ptr<ui::View> {
+      auto self = weak.lock();
+      if (!self || !(*self)->isViewLoaded()) return nullptr;
+      return findView((*self)->viewShared(), tile);
+    };
     screen.presentStacked(screen.deps_.stacked.makeLightbox(request, delegate, screen.lightboxAnswers()),
-                          request.fullScreen);
+                          request.fullScreen, source);
   };
   s.presentLibrary = [weak](bool fullScreen) {
     auto self = weak.lock();
@@ -287,7 +307,9 @@ void LumoraFeedScreen::makeStack() {
       (*self)->feed_->restoreFeedAfterLightbox();
       (*self)->deps_.manager->showInputView.send(true);
     }};
-    screen.presentStacked(screen.deps_.stacked.makeLibrary(std::move(answers)), fullScreen);
+    std::weak_ptr<ui::View> anchor = screen.librarySourceView_;
+    screen.presentStacked(screen.deps_.stacked.makeLibrary(std::move(answers)), fullScreen,
+                          [anchor] { return anchor.lock(); });
   };
   s.dismiss = [weak](std::size_t index) {
     auto self = weak.lock();
@@ -674,6 +696,11 @@ void LumoraFeedScreen::loadView() {
   hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
   hosted->setFrame(view()->bounds());
   view()->addSubview(hosted);
+  // The library's zoom anchor, on the view and not in the scroll.
+  librarySourceView_->backgroundColor = ui::Color::clear();
+  librarySourceView_->isUserInteractionEnabled = false;
+  librarySourceView_->accessibilityIdentifier = "lumoraFeed.librarySource";
+  view()->addSubview(librarySourceView_);
 }
 
 void LumoraFeedScreen::viewDidLoad() {
@@ -701,6 +728,7 @@ void LumoraFeedScreen::viewDidLoad() {
 
 void LumoraFeedScreen::viewDidLayoutSubviews() {
   const ui::Rect bounds = view()->bounds();
+  librarySourceView_->setFrame({10, bounds.height() - view()->safeAreaInsets().bottom - 30, 20, 20});
   auto& viewport = feed_->sections().viewport();
   if (viewport.viewWidth == bounds.width() && viewport.viewHeight == bounds.height()) return;
   viewport.viewWidth = bounds.width();

@@ -134,6 +134,8 @@ class LumoraFeedScreen : public ui::ViewController {
   void redraw();
   // How many times the feed was drawn again.
   int redraws() const { return redraws_; }
+  // The small anchor near the bottom-left corner the library zooms from.
+  const std::shared_ptr<ui::View>& librarySourceView() const { return librarySourceView_; }
   // The photo-grid gate's video wall, once made.
   DemoVideoWall* videoWall() { return wall_.get(); }
   // The tile picture of `item` when it has been loaded; the first ask for
@@ -152,7 +154,8 @@ class LumoraFeedScreen : public ui::ViewController {
   FeedStripActions cameraRollActions();
   void scheduleRedraw();
   void makeStack();
-  void presentStacked(std::shared_ptr<ui::ViewController> screen, bool fullScreen);
+  void presentStacked(std::shared_ptr<ui::ViewController> screen, bool fullScreen,
+                      std::function<std::shared_ptr<ui::View>()> zoomSource);
   FeedLightboxAnswers lightboxAnswers();
 
   struct Redraw : ui::ObservableObject {};
@@ -165,6 +168,7 @@ class LumoraFeedScreen : public ui::ViewController {
   std::unique_ptr<LumoraFeedStack> stack_;
   std::vector<runtime::TaskHandle<void>> uploads_;
   std::shared_ptr<ui::HostingController> hosting_;
+  std::shared_ptr<ui::View> librarySourceView_ = std::make_shared<ui::View>();
   std::shared_ptr<Redraw> redraw_ = std::make_shared<Redraw>();
   // The top bar's and the toolbar's heights (left and right unused).
   ui::EdgeInsets barInsets_;

@@ -221,7 +221,7 @@ ui::Node tileNode(const FeedTile& tile, const FeedScreenPictures& pictures) {
                          .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300,
                                 ui::Alignment::bottomTrailing()));
   }
-  ui::Node node = ZStack(std::move(layers)).aspectRatio(2.0 / 3.0, false);
+  ui::Node node = ZStack(std::move(layers)).aspectRatio(2.0 / 3.0, false).accessibilityIdentifier(feedTileIdentifier(item));
   if (pictures.tap) node = node.onTapGesture([tap = pictures.tap, item] { tap(item); });
   return node;
 }
@@ -283,6 +283,10 @@ ui::Node errorBox() {
 }
 
 }  // namespace
+
+std::string feedTileIdentifier(const LumoraImage& item) {
+  return "lumoraFeed.tile." + (item.imageURL ? *item.imageURL : item.jobId + "_" + std::to_string(item.gridIndex));
+}
 
 ui::Node lumoraCameraRollView(const FeedStripLook& strip, const FeedStripActions& actions) {
   ui::Node node;

@@ -57,6 +57,9 @@ struct FeedScreenPictures {
 ui::Node lumoraFeedScreenView(const LumoraFeedSections& sections, const LumoraInitialFeed::Indicators& indicators,
                               const FeedStripLook& strip, bool narrowContent, const FeedScreenPictures& pictures = {});
 
+// The accessibility identifier of the tile that shows `item`.
+std::string feedTileIdentifier(const LumoraImage& item);
+
 // The camera-roll strip alone.
 ui::Node lumoraCameraRollView(const FeedStripLook& strip, const FeedStripActions& actions = {});
 

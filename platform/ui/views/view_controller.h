@@ -123,6 +123,12 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // Over-current-context presentations from this controller or its
   // children cover this controller's view only.
   bool definesPresentationContext = false;
+  // A zoom transition from `sourceView` (asked when the presentation runs;
+  // held weakly), recorded for the presentation: nothing animates here.
+  struct ZoomTransition {
+    std::function<std::shared_ptr<View>()> sourceView;
+  };
+  std::optional<ZoomTransition> preferredTransition;
   // Presents on the topmost controller of this one's chain. Completion runs
   // once the transition is over (after 0.3 s on the window's timeline when
   // animated). Presenting while something is already presented does nothing.

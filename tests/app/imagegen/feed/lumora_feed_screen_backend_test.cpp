@@ -362,6 +362,11 @@ TEST_F(LumoraFeedScreenBackendTest, TilesShowTheirPicturesAndOpenStackedScreensT
   EXPECT_EQ(lightbox->modalPresentationStyle, ui::ModalPresentationStyle::overCurrentContext);
   EXPECT_EQ(screen_->view()->window(), &app_->window());
   EXPECT_EQ(manager_->currentLightboxDisplayedImage.value()->imageURL, lightbox->item->imageURL);
+  // It zooms from the tile that shows the item.
+  ASSERT_TRUE(lightbox->preferredTransition && lightbox->preferredTransition->sourceView);
+  auto zoomedFrom = lightbox->preferredTransition->sourceView();
+  ASSERT_TRUE(zoomedFrom);
+  EXPECT_EQ(zoomedFrom->accessibilityIdentifier, feedTileIdentifier(*lightbox->item));
   ASSERT_FALSE(uploadButton.empty());
   EXPECT_FALSE(uploadButton.back());
 
@@ -394,10 +399,17 @@ TEST_F(LumoraFeedScreenBackendTest, TilesShowTheirPicturesAndOpenStackedScreensT
   gates_.insert(std::string(LumoraFeedStack::kFullScreenGate));
   std::vector<bool> inputShown;
   auto input = manager_->showInputView.sink([&](bool shown) { inputShown.push_back(shown); });
+  app_->layout();
+  const double anchorY = screen_->view()->bounds().height() - screen_->view()->safeAreaInsets().bottom - 30;
   manager_->showGallery.send({});
   ASSERT_EQ(made.size(), 3u);
   EXPECT_EQ(made[2]->kind, Kind::library);
   EXPECT_EQ(made[2]->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
+  // The library zooms from the small anchor near the bottom-left corner.
+  ASSERT_TRUE(made[2]->preferredTransition);
+  auto anchor = made[2]->preferredTransition->sourceView();
+  ASSERT_EQ(anchor, screen_->librarySourceView());
+  EXPECT_EQ(anchor->frame(), (ui::Rect{10, anchorY, 20, 20}));
   settle();
   made[2]->dismiss(true);
   made[2]->libraryAnswers.closed();
