@@ -1,5 +1,7 @@
 #include "tools/zorb/imagine_app_engine.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "app/chat/chat_view_model.h"
@@ -9,6 +11,7 @@
 #include "app/imagegen/input/image_input_engine.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "platform/http/url_session.h"
+#include "platform/permissions/permission_store.h"
 #include "platform/photos/photo_library.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/websocket/web_socket_client.h"
@@ -97,6 +100,7 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
   library_ = std::make_unique<photos::PhotoLibrary>(photos::PhotoLibrary::defaultFolder(parts_.home));
   cameraRoll_ = std::make_unique<imagegen::LumoraCameraRollViewModel>(*parts_.loop, *pool_, *library_,
                                                                       imagegen::LumoraCameraRollViewModel::Services{});
+  permissions_ = std::make_unique<permissions::PermissionStore>(permissions::PermissionStore::fromEnvironment());
 }
 
 AppImageEngine::~AppImageEngine() {
@@ -140,6 +144,18 @@ std::shared_ptr<void> AppImageEngine::makePage(ui::ViewController& chat) {
                          .sceneDidBecomeActive = parts_.sceneDidBecomeActive,
                          .store = links_->store.lock()};
   page.cameraRoll = cameraRoll_.get();
+  // Picked and taken photos upload through the chat service.
+  auto backend = parts_.backend;
+  page.upload.uploadFile = [backend](std::string jpeg) -> runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> {
+    return uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
+  };
+  page.upload.assetsServer = parts_.uploadAssetsServer;
+  // The camera is there unless ZORB_CAMERA_AVAILABLE=0.
+  page.cameraAvailable = [] {
+    const char* available = std::getenv("ZORB_CAMERA_AVAILABLE");
+    return !available || std::string_view(available) != "0";
+  };
+  page.permissions = permissions_.get();
   if (auto* settings = parts_.settings) {
     page.appOpenCount = [settings] { return static_cast<int>(settings->integer("appOpenCount")); };
   }

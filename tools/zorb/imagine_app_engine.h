@@ -50,6 +50,10 @@ namespace zorb::photos {
 class PhotoLibrary;
 }
 
+namespace zorb::permissions {
+class PermissionStore;
+}
+
 namespace zorb::runtime {
 class ThreadPool;
 }
@@ -75,6 +79,8 @@ struct AppImageEngineParts {
   std::function<std::string()> feedURL;
   // Origins that receive the credentials on downloads.
   std::vector<std::string> assetOrigins;
+  // The base address of uploaded pictures (ending in a slash).
+  std::function<std::string()> uploadAssetsServer;
   std::function<bool()> isSignedIn;
   std::function<void(std::string_view, foundation::LogLevel)> log;
   std::function<bool(std::string_view gate)> isGateOn;
@@ -117,6 +123,8 @@ class AppImageEngine {
   std::unique_ptr<runtime::ThreadPool> pool_;
   std::unique_ptr<photos::PhotoLibrary> library_;
   std::unique_ptr<imagegen::LumoraCameraRollViewModel> cameraRoll_;
+  // The camera's permission (ZORB_PERMISSION_CAMERA...) for the image page.
+  std::unique_ptr<permissions::PermissionStore> permissions_;
   runtime::Cancellable page_;
 };
 

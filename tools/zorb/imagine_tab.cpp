@@ -132,17 +132,19 @@ Result<bool> parseImagineTabOption(std::span<const char* const> arguments, std::
 
 namespace {
 
-// The chat service's upload of a picture of the image tab: a fresh name,
-// JPEG, not public.
 runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadThrough(
     std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string jpeg) {
-  auto api = backend ? backend() : nullptr;
+  return uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
+}
+
+}  // namespace
+
+runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPicture(
+    std::shared_ptr<backend::ZorbBackendProtocol> api, std::string jpeg) {
   if (!api) co_return backend::BackendError(rpc::RpcError(rpc::Code::unavailable, "signed out"));
   co_return co_await api->uploadFile(foundation::Uuid::random().uuidString(), std::string("image/jpg"),
                                      std::move(jpeg), false, true);
 }
-
-}  // namespace
 
 std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, ImageTabPageParts parts) {
   auto page = std::make_shared<ImageTabPage>();
@@ -165,6 +167,8 @@ std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, Image
                                                    .cameraRoll = parts.cameraRoll,
                                                    .isSignedIn = parts.isSignedIn,
                                                    .appOpenCount = parts.appOpenCount,
+                                                   .cameraAvailable = parts.cameraAvailable,
+                                                   .permissions = parts.permissions,
                                                    .demoVideos = imagegen::demoVideoURLs(ZORB_RESOURCES_DIR),
                                                    .print = parts.print,
                                                    .picking = std::move(parts.picking),

@@ -91,6 +91,10 @@ struct ImageTabPageParts {
   // The camera-roll strip's model (none: no strip) and the app's openings.
   imagegen::LumoraCameraRollViewModel* cameraRoll = nullptr;
   std::function<int()> appOpenCount;
+  // The camera stand-in's availability and the app's permissions (none:
+  // the camera is what `picking` says).
+  std::function<bool()> cameraAvailable;
+  permissions::PermissionStore* permissions = nullptr;
 };
 
 // The feed screen (filling the chat screen, under what it shows) and the
@@ -104,6 +108,11 @@ struct ImageTabPage {
 };
 
 std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, ImageTabPageParts parts);
+
+// The chat service's upload of a picture of the image tab: a fresh name,
+// JPEG, not public; unavailable while signed out (`backend` null).
+runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPicture(
+    std::shared_ptr<backend::ZorbBackendProtocol> backend, std::string jpeg);
 
 struct ImagineTab;
 

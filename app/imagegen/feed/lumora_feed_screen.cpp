@@ -7,6 +7,7 @@
 #include "app/imagegen/feed/demo_video_tiles.h"
 #include "app/imagegen/feed/image_picker_container_view_controller.h"
 #include "platform/ui/declarative/system_version.h"
+#include "platform/ui/views/image_picker_controller.h"
 #include "platform/ui/views/window.h"
 #include "platform/image/bounded_image_decoder.h"
 #include "platform/runtime/task_handle.h"
@@ -174,6 +175,39 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
     };
   }
   fill(u.print, deps_.print);
+  fill(u.saveImage, [manager](const LumoraImage& item) { manager->saveImage(item, false); });
+  fill(u.makeVideo, [manager](const LumoraImage& item, const std::string& source) {
+    manager->makeVideo(item, "", std::nullopt, source);
+  });
+  // An upload shows in the stacked lightbox, above the topmost stacked
+  // screen that hears lightboxes.
+  fill(u.openLightbox, [weak](const LumoraImage& item, const std::string& source) -> std::shared_ptr<UploadLightbox> {
+    auto self = weak.lock();
+    if (!self || !(*self)->deps_.stacked.makeLightbox) return nullptr;
+    LumoraFeedScreen& screen = **self;
+    const auto chain = screen.presentedChain();
+    std::optional<std::size_t> delegate;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      if (chain[i].kind != LumoraFeedStack::Presented::Kind::other) delegate = i;
+    }
+    screen.stack_->openLightbox(item, source, delegate);
+    ui::ViewController* top = screen.presentedViewController();
+    while (top && top->presentedViewController()) top = top->presentedViewController();
+    return top ? std::dynamic_pointer_cast<UploadLightbox>(top->shared_from_this()) : nullptr;
+  });
+  fill(u.topmostLightbox, [weak]() -> UploadLightbox* {
+    auto self = weak.lock();
+    if (!self) return nullptr;
+    UploadLightbox* found = nullptr;
+    for (ui::ViewController* c = (*self)->presentedViewController(); c; c = c->presentedViewController()) {
+      if (auto* lightbox = dynamic_cast<UploadLightbox*>(c)) found = lightbox;
+    }
+    return found;
+  });
+  fill(u.isPresenting, [weak] {
+    auto self = weak.lock();
+    return self && (*self)->presentedViewController() != nullptr;
+  });
   upload_ = std::make_unique<LumoraImageUpload>(*loop, std::move(u));
 
   LumoraImagePicking::Services p = deps_.picking;
@@ -195,6 +229,44 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
       picker->container().onPickedImages = std::move(picked);
       picker->container().onCancel = std::move(cancelled);
       (*self)->present(picker, true);
+    };
+  }
+  // The camera stand-in, when nothing else is handed in: the setting of
+  // its availability, the app's camera permission, and the camera picker
+  // presented by the feed, whose photo the picking takes.
+  if (deps_.cameraAvailable && !p.cameraAvailable) p.cameraAvailable = deps_.cameraAvailable;
+  if (permissions::PermissionStore* store = deps_.permissions) {
+    if (!p.cameraAuthorization) {
+      p.cameraAuthorization = [store] {
+        switch (store->status(permissions::Permission::camera)) {
+          case permissions::PermissionStatus::undetermined: return CameraAuthorization::notDetermined;
+          case permissions::PermissionStatus::granted: return CameraAuthorization::authorized;
+          case permissions::PermissionStatus::denied: return CameraAuthorization::denied;
+          case permissions::PermissionStatus::restricted: return CameraAuthorization::restricted;
+        }
+        return CameraAuthorization::unknown;
+      };
+    }
+    if (!p.requestCameraAccess) {
+      p.requestCameraAccess = [store, loop](std::function<void(bool)> answer) {
+        store->request(permissions::Permission::camera, *loop, std::move(answer));
+      };
+    }
+    if (!p.openSettings) p.openSettings = [store] { store->openSettings(); };
+  }
+  if (!p.presentCamera && deps_.cameraAvailable) {
+    p.presentCamera = [weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      auto camera = std::make_shared<ui::ImagePickerController>();
+      camera->sourceType = ui::ImagePickerController::SourceType::camera;
+      camera->modalPresentationStyle = ui::ModalPresentationStyle::fullScreen;
+      std::weak_ptr<ui::ImagePickerController> weakCamera = camera;
+      camera->didFinishPicking = [weak, weakCamera](const ui::Image& photo) {
+        if (auto c = weakCamera.lock()) c->dismiss(true);
+        if (auto self = weak.lock()) (*self)->picking_->didFinishPickingMedia(photo);
+      };
+      (*self)->present(camera, true);
     };
   }
   if (!p.hasPresenter) {

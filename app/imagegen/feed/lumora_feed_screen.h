@@ -43,6 +43,7 @@
 #include "app/imagegen/feed/lumora_image_picking.h"
 #include "app/imagegen/feed/lumora_image_upload.h"
 #include "app/imagegen/feed/manager_feed_engine.h"
+#include "platform/permissions/permission_store.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/task_handle.h"
@@ -87,6 +88,11 @@ struct LumoraFeedScreenDependencies {
   // video buttons show; none: not followed.
   const runtime::CurrentValueSubject<std::optional<std::string>>* makeVideoButtonText = nullptr;
   const runtime::CurrentValueSubject<std::optional<std::string>>* makeVideoIcon = nullptr;
+  // The camera stand-in: its availability (a setting) and the app's camera
+  // permission, which also answers requests; with them the feed presents
+  // the camera picker itself when `picking` brings none. None: as given.
+  std::function<bool()> cameraAvailable;
+  permissions::PermissionStore* permissions = nullptr;
   // The demo clips found among the app's resources (`demoVideoURLs`), for
   // the photo-grid gate's video wall; none: stand-ins.
   std::vector<std::string> demoVideos;

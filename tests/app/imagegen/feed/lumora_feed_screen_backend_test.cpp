@@ -20,6 +20,7 @@
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/image_picker_controller.h"
 #include "platform/ui/views/photos_picker_controller.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -255,6 +256,50 @@ TEST_F(LumoraFeedScreenBackendTest, TheCameraRollsTapsAndGatesReachTheFeedAndIts
   ASSERT_TRUE(runUntil([&] { return library.limitedSelection() == std::vector<std::string>{added->localIdentifier}; }));
 }
 
+TEST_F(LumoraFeedScreenBackendTest, TheCameraStandInOpensByItsSettingAndTheCameraPermission) {
+  using permissions::PermissionStatus;
+  static const struct {
+    bool available;
+    PermissionStatus status;
+    bool grants;  // the prompt's answer
+    bool opens;
+    int prompts;
+  } cases[] = {
+      {true, PermissionStatus::granted, true, true, 0},      {true, PermissionStatus::denied, true, false, 0},
+      {true, PermissionStatus::restricted, true, false, 0},  {true, PermissionStatus::undetermined, true, true, 1},
+      {true, PermissionStatus::undetermined, false, false, 1}, {false, PermissionStatus::granted, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.status)) + (c.available ? " available" : " unavailable"));
+    permissions::PermissionStore store;
+    store.setStatus(permissions::Permission::camera, c.status);
+    store.setPromptAnswer(permissions::Permission::camera, c.grants);
+    app_.reset();
+    screen_ = LumoraFeedScreen::create({.loop = &loop_,
+                                        .manager = manager_.get(),
+                                        .cameraAvailable = [&c] { return c.available; },
+                                        .permissions = &store});
+    app_ = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &loop_});
+    app_->setRoot(screen_);
+    screen_->picking().openCamera();
+    const auto until = std::chrono::steady_clock::now() + 300ms;
+    runUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    auto* camera = dynamic_cast<ui::ImagePickerController*>(screen_->presentedViewController());
+    EXPECT_EQ(camera != nullptr, c.opens);
+    EXPECT_EQ(store.promptCount(permissions::Permission::camera), c.prompts);
+    if (!camera) continue;
+    EXPECT_EQ(camera->sourceType, ui::ImagePickerController::SourceType::camera);
+    // A photo taken closes the camera.
+    ui::PixelBuffer pixels(8, 8);
+    camera->takePicture(ui::Image::fromPixels(pixels));
+    const auto closed = std::chrono::steady_clock::now() + 600ms;
+    runUntil([&] { return std::chrono::steady_clock::now() >= closed; });
+    EXPECT_EQ(screen_->presentedViewController(), nullptr);
+  }
+  app_.reset();
+  screen_.reset();
+}
+
 TEST_F(LumoraFeedScreenBackendTest, TheRemoteMakeVideoLabelAndIconReachTheStrip) {
   runtime::ThreadPool pool(1, loop_);
   photos::PhotoLibrary library(home_ / "PhotoLibrary");
@@ -447,6 +492,55 @@ class RecordingLightbox final : public UploadLightbox {
   std::vector<std::string>& lines_;
   std::string overlay_;
 };
+
+// A stacked lightbox that shows uploads, writing down what it shows.
+class StackedUploadLightbox final : public ui::ViewController, public LumoraStackViewController, public UploadLightbox {
+ public:
+  explicit StackedUploadLightbox(std::vector<std::string>& lines) : shown_(lines) {}
+  bool acceptPrompt(const LumoraPrompt&) override { return false; }
+  bool acceptImageSection(const LumoraImageSection&) override { return false; }
+  void openLibrary() override {}
+  void showPicture(const ui::Image&) override {}
+  void showOverlay(const std::string& text) override { shown_.showOverlay(text); }
+  void hideOverlay() override { shown_.hideOverlay(); }
+  std::string overlayText() const override { return shown_.overlayText(); }
+  void loadContent(const LumoraImage& item) override { shown_.loadContent(item); }
+  void startVideoGeneration(const std::optional<std::string>& mode, const std::string& source) override {
+    shown_.startVideoGeneration(mode, source);
+  }
+  void showUploadError(const std::string& message, std::function<void()> retry) override {
+    shown_.showUploadError(message, std::move(retry));
+  }
+  void hideUploadError() override {}
+  void showUploadingOverlay(const std::string&, const std::string&, const std::optional<std::string>&) override {}
+  void pausePlayers() override {}
+
+ private:
+  RecordingLightbox shown_;
+};
+
+TEST_F(LumoraFeedScreenBackendTest, AnUploadShowsInTheStackedLightboxTheFeedOpens) {
+  std::vector<std::string> lines;
+  std::vector<std::shared_ptr<StackedUploadLightbox>> made;
+  FeedStackedScreens stacked;
+  stacked.makeLightbox = [&](const LumoraFeedStack::LightboxRequest& request, ui::ViewController*, FeedLightboxAnswers) {
+    EXPECT_TRUE(request.withInputBarSpace) << "an upload leaves room for the input bar";
+    made.push_back(std::make_shared<StackedUploadLightbox>(lines));
+    return made.back();
+  };
+  LumoraImageUpload::Services upload;
+  upload.uploadFile = [this](std::string jpeg) {
+    return backend_->uploadFile(std::string("shared.jpg"), std::string("image/jpg"), std::move(jpeg), false, true);
+  };
+  show({}, std::move(upload), std::move(stacked));
+  ui::PixelBuffer pixels(16, 16);
+  manager_->uploadImageRequested.send({ui::Image::fromPixels(pixels), "shared_image"});
+  ASSERT_TRUE(runUntil([&] { return std::find(lines.begin(), lines.end(), "video: shared_image") != lines.end(); }));
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(screen_->presentedViewController(), made[0].get());
+  EXPECT_EQ(lines.front(), "overlay: Uploading...");
+  EXPECT_EQ(lines[1].rfind("item: https://assets.zorb.dev/", 0), 0u) << lines[1];
+}
 
 TEST_F(LumoraFeedScreenBackendTest, APickedPhotoUploadsAndStartsItsVideoAndARefusalShowsTheModerationError) {
   std::vector<std::string> lines;
