@@ -1,5 +1,7 @@
 #include "app/imagegen/feed/lumora_feed_screen.h"
 
+#include <chrono>
+#include <cstdio>
 #include <utility>
 
 #include "app/chat/conversations_manager.h"
@@ -776,7 +778,20 @@ void LumoraFeedScreen::loadView() {
 }
 
 void LumoraFeedScreen::viewDidLoad() {
+  if (deps_.audioSession) {
+    const auto start = std::chrono::steady_clock::now();
+    auto set = deps_.audioSession->setCategory("playback", "default", audio::AudioSession::kMixWithOthers);
+    if (deps_.print) {
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      char elapsed[32];
+      std::snprintf(elapsed, sizeof elapsed, "%.3fs", seconds);
+      deps_.print(set ? std::string("feed - set to playback in ") + elapsed : "feed - " + set.error().message());
+    }
+  }
   overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  scrollMask_->stops = {{0, ui::Color::clear()}, {0.1, ui::Color::black()}, {0.85, ui::Color::black()},
+                        {1, ui::Color::clear()}};
+  view()->layer().mask = scrollMask_;
   if (deps_.cameraRoll) {
     // The strip shows no video button of its own here.
     deps_.cameraRoll->shouldShowVideoButton.send(false);
@@ -801,6 +816,7 @@ void LumoraFeedScreen::viewDidLoad() {
 void LumoraFeedScreen::viewDidLayoutSubviews() {
   const ui::Rect bounds = view()->bounds();
   librarySourceView_->setFrame({10, bounds.height() - view()->safeAreaInsets().bottom - 30, 20, 20});
+  scrollMask_->setFrame({0, 0, bounds.width(), bounds.height()});
   auto& viewport = feed_->sections().viewport();
   if (viewport.viewWidth == bounds.width() && viewport.viewHeight == bounds.height()) return;
   viewport.viewWidth = bounds.width();

@@ -43,12 +43,14 @@
 #include "app/imagegen/feed/lumora_image_picking.h"
 #include "app/imagegen/feed/lumora_image_upload.h"
 #include "app/imagegen/feed/manager_feed_engine.h"
+#include "platform/audio/audio_session.h"
 #include "platform/permissions/permission_store.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/state.h"
+#include "platform/ui/views/gradient_view.h"
 #include "platform/ui/views/view_controller.h"
 
 namespace zorb::imagegen {
@@ -88,6 +90,9 @@ struct LumoraFeedScreenDependencies {
   // video buttons show; none: not followed.
   const runtime::CurrentValueSubject<std::optional<std::string>>* makeVideoButtonText = nullptr;
   const runtime::CurrentValueSubject<std::optional<std::string>>* makeVideoIcon = nullptr;
+  // The shared audio session: the feed's videos play along with other
+  // sound (category playback, mixed); none: left as it is.
+  audio::AudioSession* audioSession = nullptr;
   // The camera stand-in: its availability (a setting) and the app's camera
   // permission, which also answers requests; with them the feed presents
   // the camera picker itself when `picking` brings none. None: as given.
@@ -175,6 +180,9 @@ class LumoraFeedScreen : public ui::ViewController {
   std::vector<runtime::TaskHandle<void>> uploads_;
   std::shared_ptr<ui::HostingController> hosting_;
   std::shared_ptr<ui::View> librarySourceView_ = std::make_shared<ui::View>();
+  // The fade of the whole view: in over the top tenth, out over the
+  // bottom 15 per cent.
+  std::shared_ptr<ui::GradientView> scrollMask_ = std::make_shared<ui::GradientView>();
   std::shared_ptr<Redraw> redraw_ = std::make_shared<Redraw>();
   // The top bar's and the toolbar's heights (left and right unused).
   ui::EdgeInsets barInsets_;

@@ -16,10 +16,12 @@
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
 #include "app/chat/conversations_manager.h"
+#include "platform/audio/audio_session.h"
 #include "platform/photos/photo_library.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/gradient_view.h"
 #include "platform/ui/views/image_picker_controller.h"
 #include "platform/ui/views/photos_picker_controller.h"
 #include "platform/websocket/web_socket_client.h"
@@ -298,6 +300,27 @@ TEST_F(LumoraFeedScreenBackendTest, TheCameraStandInOpensByItsSettingAndTheCamer
   }
   app_.reset();
   screen_.reset();
+}
+
+TEST_F(LumoraFeedScreenBackendTest, TheLoadedViewPlaysAlongWithOtherSoundAndFadesAtItsEdges) {
+  audio::AudioSession session;
+  screen_ = LumoraFeedScreen::create({.loop = &loop_,
+                                      .manager = manager_.get(),
+                                      .audioSession = &session,
+                                      .print = [this](std::string_view line) { printed_.emplace_back(line); }});
+  app_ = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &loop_});
+  app_->setRoot(screen_);
+  app_->layout();
+  EXPECT_EQ(session.category(), "playback");
+  EXPECT_EQ(session.mode(), "default");
+  EXPECT_EQ(session.options(), audio::AudioSession::kMixWithOthers);
+  ASSERT_FALSE(printed_.empty());
+  EXPECT_EQ(printed_.front().rfind("feed - set to playback in ", 0), 0u) << printed_.front();
+  auto* mask = dynamic_cast<ui::GradientView*>(screen_->view()->layer().mask.get());
+  ASSERT_TRUE(mask);
+  EXPECT_EQ(mask->stops, (std::vector<ui::GradientView::Stop>{{0, ui::Color::clear()}, {0.1, ui::Color::black()},
+                                                              {0.85, ui::Color::black()}, {1, ui::Color::clear()}}));
+  EXPECT_EQ(mask->frame(), screen_->view()->bounds());
 }
 
 TEST_F(LumoraFeedScreenBackendTest, TheRemoteMakeVideoLabelAndIconReachTheStrip) {
