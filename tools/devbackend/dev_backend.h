@@ -25,6 +25,7 @@
 
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/issue_report_routes.h"
+#include "tools/devbackend/media_routes.h"
 #include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/devbackend/speech_to_text_peer.h"
 #include "tools/devbackend/upload_faults.h"
@@ -74,6 +75,9 @@ class DevBackend {
   void serveReplyMedia(DevWebServer& web);
   // The next CreateConversation call is never answered.
   void stallNextConversationCreation();
+  // Public media posts every caller lists (the image feed's initial pages),
+  // older than any post made later.
+  void seedPublicMediaPosts(const std::vector<SeededMediaPost>& posts);
   // The video, sound and picture-edit turns (generation_turns.h), served by
   // `serveReplyMedia`.
   const GenerationTurns& generationTurns() const;

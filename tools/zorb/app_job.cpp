@@ -283,6 +283,12 @@ std::shared_ptr<AppImageEngine> makeAppImageEngine(runtime::MainLoop& loop, cons
       },
       .feedURL = [environment] { return environment->values.value().main.lumoraWebsocketURLNew; },
       .assetOrigins = origins,
+      .uploadAssetsServer =
+          [environment] {
+            std::string base = environment->values.value().main.assetsServer;
+            if (!base.empty() && base.back() != '/') base += '/';
+            return base;
+          },
       .isSignedIn =
           [weakModel] {
             auto m = weakModel.lock();

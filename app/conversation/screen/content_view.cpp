@@ -9,7 +9,6 @@
 #include "app/chat/store_channels.h"
 #include "app/conversation/container/shared_content_handoff.h"
 #include "app/conversation/response/sources_bottom_sheet.h"
-#include "app/conversation/standins/image_tab_intro_sheet.h"
 #include "app/session/zorb_model.h"
 #include "app/ui/generated_images_view_model.h"
 #include "app/ui/image_lightbox_view.h"
@@ -90,6 +89,7 @@ ContentRoot::ContentRoot(ContentViewParts parts) : parts_(std::move(parts)) {
   intro.isShowingIntro = main->isShowingImageTabAvailableToAltavo;
   intro.signedIn = parts_.session->zorbState.map(
       [](const std::optional<session::ZorbState>& state) { return state && state->kind == session::ZorbState::Kind::authed; });
+  intro.makeSheet = parts_.presentations.imageTabIntroSheet;
   intro.showLumoraPage = [chat] {
     if (auto c = chat.lock()) c->sidebarsManager->triggerDetentShown.send(chat::SidebarLayout::lumora);
   };
@@ -440,13 +440,12 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
                               if (auto* i = s->lumoraIntro()) i->dismissed();
                             });
     main = main.sheet(intro, [weak] {
-      ImageTabIntro content;
-      content.action = [weak] {
-        if (auto s = weak.lock()) {
-          if (auto* i = s->lumoraIntro()) i->tryItOut();
-        }
-      };
-      return ui::nodes::ColorSchemeOverride(ui::UserInterfaceStyle::dark, ImageTabIntroSheetView(std::move(content)));
+      // The image tab's sheet, filled by the intro with its texts and its
+      // two actions.
+      auto s = weak.lock();
+      auto* i = s ? s->lumoraIntro() : nullptr;
+      if (!i || !s->parts().presentations.imageTabIntroSheet) return placeholderSheet("Lumora Anything");
+      return ui::nodes::ColorSchemeOverride(ui::UserInterfaceStyle::dark, i->sheet());
     });
 
     return main.onReceive([weak]() -> std::function<void()> {

@@ -71,6 +71,8 @@ struct ContentPresentations {
   std::function<ui::Node()> sidebar;
   std::function<ui::Node()> pushPermission;
   std::function<ui::Node()> imageGallery;
+  // The image page's intro sheet (the image tab's view).
+  ImageTabIntroSheetFactory imageTabIntroSheet;
 };
 
 struct ContentViewParts {

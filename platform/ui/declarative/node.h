@@ -292,6 +292,10 @@ class Node {
   Node mask(Node content) const;
   Node shadow(Color color, double radius, double x = 0, double y = 0) const;
   Node blur(double radius) const;
+  // Rotates the hue of what this draws (flattened first).
+  Node hueRotation(double radians) const;
+  // Draws this into one bitmap of its own first (an offscreen group).
+  Node drawingGroup() const;
   Node hidden() const;
   Node tint(Color color) const;
 

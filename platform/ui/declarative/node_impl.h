@@ -218,6 +218,14 @@ struct Shadow {
 struct Blur {
   double radius = 0;
 };
+// Turns every colour's hue by `radians` (the platform's hue-rotation
+// matrix), on what the child draws flattened into one bitmap.
+struct HueRotation {
+  double radians = 0;
+};
+// Flattens the child into one bitmap before it is drawn, so the modifiers
+// outside apply to that bitmap once.
+struct DrawingGroup {};
 struct Hidden {};
 struct Tint {
   Color color;
@@ -334,7 +342,7 @@ using Modifier = std::variant<
     modifiers::ContextMenu, modifiers::OnAppear, modifiers::OnDisappear, modifiers::OnChange, modifiers::OnReceive,
     modifiers::Task, modifiers::Presentation, modifiers::Alert, modifiers::Environment, modifiers::Preference,
     modifiers::OnPreferenceChange, modifiers::CoordinateSpace, modifiers::Transition, modifiers::Animation,
-    modifiers::Id, modifiers::Accessibility>;
+    modifiers::Id, modifiers::Accessibility, modifiers::HueRotation, modifiers::DrawingGroup>;
 
 // The node drawn beside a modifier's child (background, overlay, mask or
 // inset content); null for other modifiers.

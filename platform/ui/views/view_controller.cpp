@@ -161,6 +161,14 @@ Rect ViewController::presentedFrame(const Window& w) const {
       double x = std::clamp(source.midX() - s.width / 2, 8.0, std::max(8.0, b.width() - s.width - 8));
       return {x, source.maxY() + 8, s.width, s.height};
     }
+    case ModalPresentationStyle::overCurrentContext: {
+      for (const ViewController* c = presenting_; c; c = c->parent_) {
+        if (c->definesPresentationContext && c->view_ && c->view_->window() == &w) {
+          return c->view_->convert(c->view_->bounds(), nullptr);
+        }
+      }
+      return b;
+    }
     default:
       return b;
   }

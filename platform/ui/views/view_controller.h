@@ -29,7 +29,19 @@ namespace zorb::ui {
 
 class Window;
 
-enum class ModalPresentationStyle { automatic, pageSheet, formSheet, fullScreen, overFullScreen, popover, custom };
+// `overCurrentContext` covers the nearest controller up the presenter's
+// parents that defines a presentation context (the window when none does),
+// leaving what lies outside it on screen.
+enum class ModalPresentationStyle {
+  automatic,
+  pageSheet,
+  formSheet,
+  fullScreen,
+  overFullScreen,
+  overCurrentContext,
+  popover,
+  custom
+};
 
 // A resting height of a sheet.
 struct SheetDetent {
@@ -108,6 +120,9 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   PopoverPresentation& popoverPresentationController() { return popover_; }
   Size preferredContentSize;
   bool isModalInPresentation = false;
+  // Over-current-context presentations from this controller or its
+  // children cover this controller's view only.
+  bool definesPresentationContext = false;
   // Presents on the topmost controller of this one's chain. Completion runs
   // once the transition is over (after 0.3 s on the window's timeline when
   // animated). Presenting while something is already presented does nothing.

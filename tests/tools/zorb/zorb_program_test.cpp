@@ -306,7 +306,7 @@ TEST_F(ZorbProgramTest, ImagineOpensAPictureInTheViewerDrawsItAndSavesItsMergedV
 TEST_F(ZorbProgramTest, ImagineDrawsTheImagePageAndRunsItsPickerAndCameraUploads) {
   const fs::path out = home_ / "tab-pictures", feed = home_ / "feed", bar = home_ / "bar";
   const std::vector<std::tuple<std::string, fs::path, std::vector<std::string>>> expected = {
-      {"--png-feed", feed, {"feed-initial", "feed-prompt", "feed-camera-popover"}},
+      {"--png-feed", feed, {"feed-initial", "feed-prompt", "feed-camera-popover", "feed-lightbox"}},
       {"--png-input", bar, {"input-connected", "input-focused", "input-typed"}}};
   for (const auto& [option, folder, states] : expected) {
     Ran ran = run({"imagine", "a blue heron", "--out", out.string(), option, folder.string()});

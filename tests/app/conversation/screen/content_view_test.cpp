@@ -144,6 +144,33 @@ TEST_F(ContentViewTest, ThePushPromptGivesWayToTheTasksAndTheIntro) {
   EXPECT_FALSE(root.pushPermissionShown());
 }
 
+TEST_F(ContentViewTest, TheIntroSheetIsTheImageTabsViewAndItsButtonClosesIt) {
+  std::vector<ImageTabIntroContent> made;
+  auto p = parts();
+  p.presentations.imageTabIntroSheet = [&made](ImageTabIntroContent content) {
+    made.push_back(content);
+    auto action = content.action;
+    return ui::nodes::Button(ui::nodes::Text(content.continueText), [action] { action(); })
+        .accessibilityIdentifier("intro.continue");
+  };
+  auto& root = make(std::move(p));
+  ui::TestApp app;
+  app.setRoot(ContentView(contentRoot_));
+  main_->isShowingImageTabAvailableToAltavo->send(true);
+  model_->zorbState.send(session::ZorbState::authed());
+  app.advance(1);
+  ASSERT_TRUE(root.showImageTabAvailableToAltavo);
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(made.back().title, "Lumora Anything");
+  ASSERT_TRUE(made.back().dismiss);
+  const ui::View* button = app.find(ui::byId("intro.continue"));
+  ASSERT_NE(button, nullptr) << "the image tab's sheet, not a placeholder";
+  app.tap(*button);
+  app.advance(1);
+  EXPECT_FALSE(main_->isShowingImageTabAvailableToAltavo->value()) << "\"Try it out\" closes the intro";
+  EXPECT_FALSE(root.showImageTabAvailableToAltavo);
+}
+
 TEST_F(ContentViewTest, TheChatScreenKeepsItsControllerWhileThePromptAndTheSheetsComeAndGo) {
   int made = 0;
   auto p = parts();

@@ -100,6 +100,29 @@ TEST_F(ViewControllerTest, FullScreenHidesThePresenterUntilDismissed) {
   EXPECT_EQ(root->view()->superview(), window.get());
 }
 
+TEST_F(ViewControllerTest, OverCurrentContextCoversTheContextOnlyAndLeavesThePresenterShown) {
+  auto root = std::make_shared<ViewController>();
+  auto page = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  root->addChild(page);
+  page->view()->setFrame({0, 100, window->bounds().width(), 300});
+  root->view()->addSubview(page->viewShared());
+  page->didMoveToParent(root.get());
+
+  // Without a context the window is covered; with one, only the context.
+  for (bool context : {false, true}) {
+    page->definesPresentationContext = context;
+    auto over = std::make_shared<ViewController>();
+    over->modalPresentationStyle = ModalPresentationStyle::overCurrentContext;
+    page->present(over, false);
+    EXPECT_EQ(over->view()->frame(), context ? page->view()->frame() : window->bounds()) << context;
+    EXPECT_EQ(page->view()->window(), window.get());
+    EXPECT_EQ(root->view()->superview(), window.get());
+    over->dismiss(false);
+    EXPECT_EQ(page->presentedViewController(), nullptr);
+  }
+}
+
 TEST_F(ViewControllerTest, ACameraCancelledWithoutAHandlerClosesItselfAndOneWithAHandlerLeavesItToTheOwner) {
   auto root = std::make_shared<Logged>("root", &log);
   window->setRootViewController(root);
