@@ -43,6 +43,7 @@ struct NodeImpl;
 struct LayoutSubview;
 struct ButtonStyleConfiguration;
 struct ProposedSize;
+class ScrollViewProxy;
 
 enum class HorizontalAlignment { leading, center, trailing };
 enum class VerticalAlignment { top, center, bottom, firstTextBaseline, lastTextBaseline };
@@ -429,6 +430,8 @@ struct ScrollOptions {
   // Room around the content, scrolled with it (the first target rests past
   // the leading margin).
   EdgeInsets contentMargins;
+  // Scrolls the view to a target with an anchor (scroll_view_proxy.h).
+  std::shared_ptr<ScrollViewProxy> reader;
 };
 
 // --- Value nodes -----------------------------------------------------------
