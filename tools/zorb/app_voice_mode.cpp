@@ -15,6 +15,7 @@
 #include "platform/audio/audio_session.h"
 #include "platform/camera/capture_device.h"
 #include "platform/runtime/thread_pool.h"
+#include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/websocket/web_socket_client.h"
 
@@ -74,6 +75,14 @@ void AppVoiceMode::build() {
   s.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
   s.supportsHaptics = false;
   session_->voice = std::make_unique<voice::VoiceManager>(*loop, s);
+  // Voice mode closed from anywhere (the Live Activity, a page change) ends
+  // the conversation.
+  if (parts_.isVoicePresented) {
+    presentedFollow_ = parts_.isVoicePresented->sink([weak](bool presented) {
+      auto self = weak.lock();
+      if (!presented && self && self->session_ && self->session_->voice->isActiveSession()) self->session_->voice->endSession();
+    });
+  }
   voice::ZorbSpeechPermissionViewModel::Services p;
   p.logEvent = parts_.logEvent;
   session_->microphone = std::make_unique<voice::ZorbSpeechPermissionViewModel>(*loop, permissions_, false, p);
@@ -242,6 +251,56 @@ ui::Node AppVoiceMode::Layer::node() {
     if (self->parts_.isVoicePresented) layer = layer.onReceive(voice::mirrorInto<bool>(*self->parts_.isVoicePresented, presented));
     return layer;
   });
+}
+
+namespace {
+
+// The chat with the voice layer over it; the layer's host is hidden, and
+// so takes no touches, while voice mode is not presented.
+class VoiceLayerContainer final : public ui::ViewController {
+ public:
+  VoiceLayerContainer(std::shared_ptr<ui::ViewController> content, std::unique_ptr<AppVoiceMode::Layer> layer,
+                      runtime::CurrentValueSubject<bool>* presented)
+      : content_(std::move(content)), layer_(std::move(layer)), presented_(presented) {}
+  std::string className() const override { return "VoiceLayerContainer"; }
+
+  void loadView() override {
+    ui::ViewController::loadView();
+    auto root = viewShared();
+    addChild(content_);
+    place(*root, content_->viewShared());
+    content_->didMoveToParent(this);
+    host_ = std::make_shared<ui::HostingController>(layer_->node());
+    addChild(host_);
+    place(*root, host_->viewShared());
+    host_->hostingView().backgroundColor = ui::Color::clear();
+    host_->didMoveToParent(this);
+    if (presented_) {
+      std::weak_ptr<ui::HostingController> weak = host_;
+      shown_ = presented_->sink([weak](bool presented) {
+        if (auto h = weak.lock()) h->view()->setHidden(!presented);
+      });
+    }
+  }
+
+ private:
+  static void place(ui::View& parent, const std::shared_ptr<ui::View>& child) {
+    child->setFrame(parent.bounds());
+    child->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+    parent.addSubview(child);
+  }
+
+  std::shared_ptr<ui::ViewController> content_;
+  std::unique_ptr<AppVoiceMode::Layer> layer_;
+  runtime::CurrentValueSubject<bool>* presented_;
+  std::shared_ptr<ui::HostingController> host_;
+  runtime::Cancellable shown_;
+};
+
+}  // namespace
+
+std::shared_ptr<ui::ViewController> AppVoiceMode::wrap(std::shared_ptr<ui::ViewController> content) {
+  return std::make_shared<VoiceLayerContainer>(std::move(content), makeLayer(), parts_.isVoicePresented);
 }
 
 ui::Node AppVoiceMode::settingsSheet(Layer& layer) {

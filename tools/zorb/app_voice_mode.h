@@ -36,7 +36,9 @@
 #include "platform/permissions/permission_store.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/runtime/cancellable.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/views/view_controller.h"
 
 namespace zorb::voice {
 class VoiceManager;
@@ -108,6 +110,10 @@ class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {
   };
   std::unique_ptr<Layer> makeLayer();
 
+  // `content` with one layer over it, in a controller of its own; the layer
+  // takes touches only while voice mode is presented.
+  std::shared_ptr<ui::ViewController> wrap(std::shared_ptr<ui::ViewController> content);
+
   // A settings sheet over this session, drawn on its own (the render review
   // and the scene); the companion mode follows `isCharacterPresented`.
   ui::Node settingsSheet(Layer& layer);
@@ -120,6 +126,7 @@ class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {
   permissions::PermissionStore permissions_;
   struct Session;
   std::unique_ptr<Session> session_;
+  runtime::Cancellable presentedFollow_;
 };
 
 }  // namespace zorb::tools

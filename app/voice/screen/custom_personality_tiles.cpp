@@ -30,7 +30,7 @@ ui::Node styledField(ui::Node field) {
       .padding(ui::Edge::vertical, 12)
       .padding(ui::Edge::horizontal, 8)
       .clipShape(kFieldShape)
-      .overlay(appui::StrokeBorder::standard(kFieldShape));
+      .overlay(appui::StrokeBorder::standard(kFieldShape).allowsHitTesting(false));
 }
 
 // A tile's stored list and editor; the editor's three texts are the tile's.
@@ -91,6 +91,7 @@ ui::Node CustomPersonalitySheetView(CustomPersonalitySheetValues given) {
     values.voiceStyle = touching(given.voiceStyle);
     values.prompt = touching(given.prompt);
     const auto titleFocused = ctx.state<bool>(false);
+    const auto styleFocused = ctx.state<bool>(false);
     const double spacing = appui::scaledMetric(ctx, values.spacing);
     const double inner = appui::scaledMetric(ctx, values.innerSpacing);
     const bool canSave = hasText(values.title.get()) && hasText(values.voiceStyle.get()) && hasText(values.prompt.get());
@@ -116,13 +117,16 @@ ui::Node CustomPersonalitySheetView(CustomPersonalitySheetValues given) {
 
     std::vector<ui::Node> sections;
     ui::Binding<bool> focus([titleFocused] { return titleFocused.get(); }, [titleFocused](bool v) { titleFocused.set(v); });
+    ui::Binding<bool> styleFocus([styleFocused] { return styleFocused.get(); }, [styleFocused](bool v) { styleFocused.set(v); });
     sections.push_back(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = inner},
                               {Text("Name"),
                                styledField(VoiceTextField("Storyteller", values.title, focus, [focus] { focus.set(false); }, 1))})
                            .id("nameSection")
                            .accessibilityIdentifier("personalitySheet.nameSection"));
     sections.push_back(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = inner},
-                              {Text("Voice style"), styledField(TextField("You have a calm and beautiful voice", values.voiceStyle))})
+                              {Text("Voice style"),
+                               styledField(VoiceTextField("You have a calm and beautiful voice", values.voiceStyle, styleFocus,
+                                                          [styleFocus] { styleFocus.set(false); }, 1))})
                            .id("voiceStyleSection")
                            .accessibilityIdentifier("personalitySheet.voiceStyleSection"));
     sections.push_back(
@@ -161,7 +165,10 @@ ui::Node CustomPersonalitySheetView(CustomPersonalitySheetValues given) {
         .onAppear([titleFocused, focusName] {
           if (focusName) titleFocused.set(true);
         })
-        .onDisappear([titleFocused] { titleFocused.set(false); })
+        .onDisappear([titleFocused, styleFocused] {
+          titleFocused.set(false);
+          styleFocused.set(false);
+        })
         .accessibilityIdentifier("personalitySheet");
   });
 }

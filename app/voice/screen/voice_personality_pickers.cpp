@@ -168,10 +168,15 @@ ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isChar
       tiles.push_back(ZorbSpeechPersonalityView(p, p.id == selected, [weak, p, centreOn] {
                         auto e = weak.lock();
                         if (e && selectPersonality(*e, p) == PersonalitySelection::changed) centreOn(p.id);
-                      }).id(p.id.value_or("")));
+                      })
+                          .accessibilityIdentifier("personality." + p.id.value_or(""))
+                          .id(p.id.value_or("")));
     }
+    // The bottom padding leaves room for the pencils that hang over the
+    // custom tiles' corners.
     ui::Node stack = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, tiles)
                          .padding(ui::Edge::horizontal, 12)
+                         .padding(ui::Edge::bottom, 6)
                          .frame(width.get(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ui::Alignment::leading())
                          .onAppear([weak, isCharacterPresented, proxy] {
                            auto e = weak.lock();

@@ -109,7 +109,7 @@ struct ReadStrip {
     app.advance(0.1);
   }
   ui::ScrollView& view() { return *static_cast<ui::ScrollView*>(app.find(byType("ScrollView"))); }
-  // Card i spans 12 + 110 i to 112 + 110 i in the content (1092 wide).
+  // Card i spans 12 + 110 i to 112 + 110 i in the content (1114 wide).
   static double minX(int i) { return 12 + 110.0 * i; }
 };
 
@@ -123,7 +123,7 @@ TEST(ScrollTargetsTest, AReaderScrollsToATargetWithItsAnchor) {
       {"trailing: the card's trailing edge on the visible trailing edge", 6, UnitPoint::trailing(), ReadStrip::minX(6) + 100 - 390},
       {"centre: the card centred", 5, UnitPoint::center(), ReadStrip::minX(5) + 50 - 195},
       {"leading", 4, UnitPoint::leading(), ReadStrip::minX(4)},
-      {"kept within the content at the end", 9, UnitPoint::leading(), 1092 - 390},
+      {"kept within the content at the end", 9, UnitPoint::leading(), 1114 - 390},
       {"and at the start", 0, UnitPoint::center(), 0},
   };
   for (const auto& c : cases) {
@@ -147,8 +147,8 @@ TEST(ScrollTargetsTest, AReaderAnimatesAndARequestBeforeLayoutWaitsForIt) {
   EXPECT_FALSE(s.proxy->pending());
 
   // Animated: on the way, then there.
-  s.proxy->scrollTo("card1", UnitPoint::center(), true);
-  const double target = ReadStrip::minX(1) + 50 - 195;
+  s.proxy->scrollTo("card2", UnitPoint::center(), true);
+  const double target = ReadStrip::minX(2) + 50 - 195;
   s.app.advance(0.05);
   const double midway = s.view().contentOffset().x;
   EXPECT_GT(midway, target + 1);
