@@ -42,8 +42,8 @@ AppVoiceMode::AppVoiceMode(AppVoiceModeParts parts) : parts_(std::move(parts)) {
 AppVoiceMode::~AppVoiceMode() {
   if (!session_) return;
   if (session_->voice) {
-    session_->voice->endSession();
     session_->voice->setCameraModel(nullptr);
+    session_->voice->endSession();
   }
   session_->voice.reset();
 }
@@ -237,18 +237,29 @@ ui::Node AppVoiceMode::Layer::node() {
       const bool now = !s || !s->parts_.isMessagesEmpty || s->parts_.isMessagesEmpty();
       if (empty.get() != now) empty.set(now);
     };
+    // The toolbar's two bars: the companion call's while a companion is
+    // selected, else the voice chat's.
+    auto character = ctx.state<bool>(false);
+    ui::Node bar = env->isCompanionSelected()
+                       ? voice::CompanionCallInputView({.showPresets = false, .hitTestTag = "Companion"}, env)
+                       : voice::VoiceChatInputView({}, env);
     ui::Node layer = ZStack({voice::VoiceCanvasView(env, [weak] {
                                                       auto s = weak.lock();
                                                       return s ? s->makeCamera() : nullptr;
-                                                    }, self->permissions_),
+                                                    }, self->permissions_)
+                                 .ignoresSafeArea(),
                              voice::VoiceContentView(empty.get(), env),
-                             VStack({Spacer(), voice::VoiceChatInputView({}, env)})});
-    if (!presented.get()) layer = layer.hidden().allowsHitTesting(false);
+                             VStack({Spacer(), bar})});
+    // The same modifiers either way, so that the canvas and its camera stay.
+    layer = layer.opacity(presented.get() ? 1 : 0).allowsHitTesting(presented.get());
     layer = layer.onReceive(voice::followPublisher<voice::ZorbSpeechMessage>(v.sentUserMessagePublisher,
                                                                                [follow](const auto&) { follow(); }))
                 .onReceive(voice::followPublisher<voice::ZorbSpeechMessage>(v.receivedZorbMessagePublisher,
                                                                               [follow](const auto&) { follow(); }));
     if (self->parts_.isVoicePresented) layer = layer.onReceive(voice::mirrorInto<bool>(*self->parts_.isVoicePresented, presented));
+    if (self->parts_.isCharacterPresented) {
+      layer = layer.onReceive(voice::mirrorInto<bool>(*self->parts_.isCharacterPresented, character));
+    }
     return layer;
   });
 }

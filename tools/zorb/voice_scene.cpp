@@ -93,10 +93,19 @@ struct VoiceScene {
     for (auto& l : looks) f(l);
   }
 
+  // The screens read the gates as they are drawn: a changed gate shows
+  // once they are drawn again.
+  void redraw() {
+    each([](Look& l) {
+      l.app->setRoot(ZStack({ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea(), l.layer->node()}));
+      l.app->advance(0.1);
+    });
+  }
+
   Result<void> draw(const std::string& state) {
     if (!run.wants(state)) return {};
     for (std::size_t i = 0; i < looks.size(); ++i) {
-      looks[i].app->advance(0.5);
+      looks[i].app->advance(1);
       looks[i].app->layout();
       if (auto written = run.draw(state, i, looks[i].app->window()); !written) return written;
     }
@@ -135,7 +144,7 @@ runtime::Task<bool> settle(runtime::MainLoop* loop, std::function<bool()> ready,
   co_return reached;
 }
 
-Result<void> failed(const std::string& what) { return Error("zorb", "voice scene: " + what); }
+Result<void> failed(const std::string& what) { return Error("voice scene", what); }
 
 runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
   runtime::MainLoop* loop = s->loop;
@@ -147,8 +156,10 @@ runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
   if (!co_await settle(loop, connected, 20s)) co_return failed("the session did not connect");
   if (auto r = s->draw("voice-ready"); !r) co_return r;
   s->gates.insert("voice_mode_suggestions_enabled");
+  s->redraw();
   if (auto r = s->draw("voice-presets"); !r) co_return r;
   s->gates.erase("voice_mode_suggestions_enabled");
+  s->redraw();
 
   // A typed turn: its reply plays, then its follow-ups.
   v.sendTextMessage("What is a fox?");
@@ -162,6 +173,8 @@ runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
   s->peer->sendStalePing(5s);
   if (!co_await settle(loop, [&v] { return v.isPoorConnection.value(); }, 10s)) co_return failed("no poor connection");
   if (auto r = s->draw("voice-poor-connection"); !r) co_return r;
+  // The next ping on time makes it good again.
+  (void)co_await settle(loop, [&v] { return !v.isPoorConnection.value(); }, 12s);
 
   // The camera films the test pattern; the sentence sent shows in the bubble.
   s->gates.insert("ios_camera_ui_improvements_enabled");
@@ -170,16 +183,20 @@ runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
     if (l.layer->environment()->cameraModel) l.layer->environment()->cameraModel->setCameraRunning(true);
   });
   (void)co_await runtime::sleep(1500ms);
+  // Drawn before the reply's first words clear the bubble.
   v.sendTextMessage("What do you see?");
-  (void)co_await runtime::sleep(200ms);
   if (auto r = s->draw("voice-camera-bubble"); !r) co_return r;
+  s->gates.insert("voice_mode_objects_highlighting_enabled");
   v.objectHighlightingEnabled.send(true);
+  // The box layer comes in, and listens, before the box is sent.
+  s->each([](Look& l) { l.app->advance(0.1); });
   bool boxed = false;
   runtime::Cancellable box = v.drawBoundingBox.sink([&boxed](const voice::UnitRect&) { boxed = true; });
   s->peer->sendBoundingBox("BBoxFunctionCall(entity=pattern, bounding_box=[20, 30, 70, 60])");
   if (!co_await settle(loop, [&boxed] { return boxed; }, 10s)) co_return failed("the box did not come");
   if (auto r = s->draw("voice-object-box"); !r) co_return r;
   v.objectHighlightingEnabled.send(false);
+  s->gates.erase("voice_mode_objects_highlighting_enabled");
   v.setCameraEnabled(false);
   s->gates.erase("ios_camera_ui_improvements_enabled");
   (void)co_await settle(loop, [&v] { return v.playbackDone.value(); }, 60s);
@@ -308,6 +325,7 @@ void startVoicePngJob(runtime::MainLoop& loop, const foundation::AppHome& home, 
     options.fonts = fonts;
     if (auto written = ui::ViewRenderer::writePng(view, file, options); !written) return written.error();
     TerminalText(stdout).print(file.string() + "\n");
+    std::fflush(stdout);
     return {};
   };
   runScene(loop, std::move(run), [done](Result<void> result) {

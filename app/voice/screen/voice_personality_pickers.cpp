@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "app/shell/managers/user_manager.h"
-#include "app/ui/view_utilities.h"
 #include "app/voice/personalities/personality_view_template.h"
 #include "app/voice/screen/custom_personality_tiles.h"
 #include "app/voice/screen/voice_settings_rows.h"
@@ -137,7 +136,6 @@ ui::Node VoiceRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterP
 ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterPresented) {
   return Component([env, isCharacterPresented](ui::BuildContext& ctx) {
     auto proxy = ctx.state<std::shared_ptr<ui::ScrollViewProxy>>(std::make_shared<ui::ScrollViewProxy>()).get();
-    auto width = ctx.state<double>(0);
     std::vector<ui::Node> tiles;
     const std::optional<std::string> selected = env->userManager ? env->userManager->get(settings::voicePersonalityID) : std::nullopt;
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
@@ -177,17 +175,15 @@ ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isChar
     ui::Node stack = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, tiles)
                          .padding(ui::Edge::horizontal, 12)
                          .padding(ui::Edge::bottom, 6)
-                         .frame(width.get(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, ui::Alignment::leading())
                          .onAppear([weak, isCharacterPresented, proxy] {
                            auto e = weak.lock();
                            if (!e) return;
                            preparePersonalityRow(*e, isCharacterPresented);
                            if (e->userManager) proxy->scrollTo(e->userManager->get(settings::voicePersonalityID).value_or(""));
                          });
-    return appui::readContentSize(ScrollView(ui::ScrollAxis::horizontal, stack, ui::ScrollOptions{.showsIndicators = false, .reader = proxy}),
-                                  [width](ui::Size size) {
-                                    if (width.get() != size.width) width.set(size.width);
-                                  })
+    // A row narrower than the sheet starts at the leading edge, as every
+    // scroll view's content does.
+    return ScrollView(ui::ScrollAxis::horizontal, stack, ui::ScrollOptions{.showsIndicators = false, .reader = proxy})
         .accessibilityIdentifier("voiceSettings.personalities");
   });
 }
