@@ -5,6 +5,7 @@
 #include "app/models/answer_card_payloads.h"
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/permissions/zorb_speech_permission_view_model.h"
+#include "app/voice/screen/companion_conversation_eraser.h"
 #include "app/voice/screen/follow_publisher.h"
 #include "app/voice/screen/voice_canvas_view.h"
 #include "app/voice/screen/voice_chat_input_view.h"
@@ -14,6 +15,7 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"
 #include "platform/camera/capture_device.h"
+#include "platform/runtime/task_handle.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -196,6 +198,18 @@ std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer() {
     if (users) users->set(shell::settings::advancedVoiceModeDisclaimerShown, true);
   };
   e.enableAvatars = [v = session_->voice.get()] { return v->enableAvatars.value(); };
+  // "Erase": the backend's delete first; the stored entry goes only after it.
+  auto backend = parts_.backend;
+  auto log = parts_.log;
+  runtime::MainLoop* loop = parts_.loop;
+  e.eraseCompanionConversation = [users, backend, log, loop](const std::string& companionID) {
+    if (!users || !backend) return;
+    runtime::spawnDetached(*loop, [](std::shared_ptr<shell::UserManager> users, std::string id,
+                                     std::shared_ptr<backend::ZorbBackendProtocol> api,
+                                     std::function<void(std::string_view, telemetry::LogLevel)> log) -> runtime::Task<void> {
+      (void)co_await voice::eraseCompanionConversation(std::move(users), std::move(id), std::move(api), std::move(log));
+    }(users, companionID, backend(), log));
+  };
 
   // The voice bar's sources: this program has no composer under it, so the
   // composer is empty and nothing is dictated or read aloud.

@@ -40,6 +40,9 @@
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/views/view_controller.h"
 
+namespace zorb::backend {
+class ZorbBackendProtocol;
+}
 namespace zorb::voice {
 class VoiceManager;
 class CameraModel;
@@ -70,6 +73,9 @@ struct AppVoiceModeParts {
   std::optional<std::string> playbackWav;
   // Brings the main screen back to its middle page.
   std::function<void()> showMiddlePage;
+  // The session's backend, for erasing a companion conversation; none:
+  // nothing is erased.
+  std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;
 };
 
 class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {

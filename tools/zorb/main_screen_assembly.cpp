@@ -115,6 +115,10 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
   v.showMiddlePage = [sidebars] {
     if (auto s = sidebars.lock()) s->triggerDetentShown.send(appui::SidebarLayout::none);
   };
+  v.backend = [weakSession]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+    auto s = weakSession.lock();
+    return s ? s->backend() : nullptr;
+  };
   return std::make_shared<AppVoiceMode>(std::move(v));
 }
 

@@ -122,6 +122,22 @@ struct Animation {
   bool operator==(const Animation&) const = default;
 };
 
+// How a view's changing content (a text's characters, a symbol) goes from
+// the old to the new one inside an animation: at once, cross-faded, or
+// interpolated glyph by glyph.
+enum class ContentTransition { identity, opacity, interpolate };
+
+// A symbol's own animation, played by the symbol image it is attached to
+// while it is active: a bounce (up or down), a pulse or a scale, over the
+// whole symbol or layer by layer, once or repeating.
+struct SymbolEffect {
+  enum class Kind { bounce, pulse, scale } kind = Kind::bounce;
+  enum class Direction { up, down } direction = Direction::up;
+  bool byLayer = false;
+  bool repeating = false;
+  bool operator==(const SymbolEffect&) const = default;
+};
+
 enum class TransitionKind { identity, opacity, scale, slide, moveTop, moveBottom, moveLeading, moveTrailing, asymmetric };
 
 // One effect of a transition, as the view looks at the far end of it (the
@@ -293,6 +309,9 @@ class Node {
   Node mask(Node content) const;
   Node shadow(Color color, double radius, double x = 0, double y = 0) const;
   Node blur(double radius) const;
+  // Recorded on the view as they are (drawing shows the end state).
+  Node contentTransition(ContentTransition transition) const;
+  Node symbolEffect(SymbolEffect effect, bool isActive = true) const;
   Node hidden() const;
   Node tint(Color color) const;
 

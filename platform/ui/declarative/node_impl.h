@@ -219,6 +219,13 @@ struct Blur {
   double radius = 0;
 };
 struct Hidden {};
+struct ContentTransition {
+  ui::ContentTransition transition = ui::ContentTransition::identity;
+};
+struct SymbolEffect {
+  ui::SymbolEffect effect;
+  bool isActive = true;
+};
 struct Tint {
   Color color;
 };
@@ -330,6 +337,7 @@ using Modifier = std::variant<
     modifiers::ShapeFill, modifiers::ShapeStroke, modifiers::Font, modifiers::FontWeight, modifiers::LineLimit,
     modifiers::MultilineTextAlignment, modifiers::TruncationMode, modifiers::Opacity, modifiers::Transform,
     modifiers::ClipShape, modifiers::Shadow, modifiers::Blur, modifiers::Hidden, modifiers::Tint,
+    modifiers::ContentTransition, modifiers::SymbolEffect,
     modifiers::BlendMode, modifiers::ContentShape, modifiers::AllowsHitTesting, modifiers::Disabled, modifiers::Gesture,
     modifiers::ContextMenu, modifiers::OnAppear, modifiers::OnDisappear, modifiers::OnChange, modifiers::OnReceive,
     modifiers::Task, modifiers::Presentation, modifiers::Alert, modifiers::Environment, modifiers::Preference,

@@ -24,6 +24,10 @@ class NodeView : public View {
   const std::string& kind() const { return kind_; }
 
   double blurRadius = 0;
+  // The content transition and symbol effect of the modifier, as given.
+  std::optional<ContentTransition> contentTransition;
+  std::optional<SymbolEffect> symbolEffect;
+  bool symbolEffectActive = false;
   BlendMode blendMode = BlendMode::normal;
   std::string coordinateSpaceName;
   // Progress bars: the filled fraction (0..1).

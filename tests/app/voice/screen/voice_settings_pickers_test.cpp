@@ -205,5 +205,14 @@ TEST(CustomPersonalityTilesTest, CreateSelectEditAndDeleteThroughTheTiles) {
   EXPECT_FALSE(shows(*app, ui::byId("personality.customTile.custom-U1")));
 }
 
+TEST(CustomPersonalityTilesTest, AnUnreadableStoredListShowsNoTilesAndStaysAsItWas) {
+  SheetHost host;
+  host.rig.defaults->set("customVoicePersonalities2", foundation::DefaultsValue(std::string("{not a list")));
+  auto app = host.show();
+  EXPECT_TRUE(shows(*app, ui::byId("personality.custom")));
+  EXPECT_TRUE(shows(*app, ui::byId("personality.calm")));
+  EXPECT_EQ(host.rig.defaults->string("customVoicePersonalities2"), "{not a list");
+}
+
 }  // namespace
 }  // namespace zorb::voice
