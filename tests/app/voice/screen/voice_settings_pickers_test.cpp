@@ -1,13 +1,16 @@
 // The voice settings sheet's companion and personality pieces: when the
 // Custom Companions section shows; the voice and personality rows scrolled
-// to their selection (trailing and centre) on appearing and after a tap;
+// to their selection (trailing and centre) on appearing and after a tap,
+// the new choice drawn at once;
 // the user's own personalities created, selected, edited and deleted
 // through their tiles and editor, with the settings sheet told about each
 // editor over it.
 #include <gtest/gtest.h>
 
 #include "app/shell/managers/user_manager.h"
+#include "app/voice/screen/voice_bar_support.h"
 #include "app/voice/screen/voice_personality_pickers.h"
+#include "platform/ui/views/label.h"
 #include "app/voice/screen/voice_settings_view.h"
 #include "platform/ui/views/scroll_view.h"
 #include "tests/app/voice/screen/voice_settings_fixture.h"
@@ -117,6 +120,13 @@ TEST(VoicePersonalityPickersTest, RowsScrollToTheSelectionOnAppearingAndAfterATa
   app->tap(*app->find(ui::byId("voiceItem.V4")));
   app->advance(1);
   EXPECT_EQ(host.users->get(settings::voiceModeSelectedVoice), "V4");
+  // The sheet draws the new choice at once.
+  auto nameColor = [&](const char* card, const char* name) {
+    auto* label = dynamic_cast<ui::Label*>(app->find(ui::byText(name), app->find(ui::byId(card))));
+    return label ? label->textColor : ui::Color::clear();
+  };
+  EXPECT_EQ(nameColor("voiceItem.V4", "V4"), selectionAccent());
+  EXPECT_NE(nameColor("voiceItem.V5", "V5"), selectionAccent());
   EXPECT_NEAR(app->frameInWindow(*app->find(ui::byId("voiceItem.V4"))).maxX(), voices.maxX(), 0.5);
   app->tap(*app->find(ui::byId("personality.p5")));
   app->advance(1);
