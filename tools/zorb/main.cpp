@@ -47,6 +47,7 @@
 #include "tools/zorb/companion_clip_job.h"
 #include "tools/zorb/companion_screens.h"
 #include "tools/zorb/voice_job.h"
+#include "tools/zorb/voice_scene.h"
 #include "tools/zorb/companion_job.h"
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/gallery.h"
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
   // `zorb imagine PROMPT --out DIR ...`: the image job, with arguments of its own.
   if (argc > 1 && std::string_view(argv[1]) == "imagine") {
     return zorb::tools::runImagineCommand(std::span<const char* const>(argv + 2, argv + argc));
+  }
+  // `zorb voice --png DIR`: the voice scene's states, with arguments of its own.
+  if (argc > 1 && std::string_view(argv[1]) == "voice") {
+    return zorb::tools::runVoiceCommand(std::span<const char* const>(argv + 2, argv + argc));
   }
   zorb::Result<CommandLine> parsed =
       zorb::tools::parseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argv + argc));

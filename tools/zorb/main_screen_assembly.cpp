@@ -20,6 +20,7 @@
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
+#include "tools/zorb/app_voice_mode.h"
 #include "tools/zorb/companion_app_call.h"
 #include "tools/zorb/imagine_app_engine.h"
 
@@ -54,7 +55,72 @@ struct ChatParts {
   runtime::Cancellable barHeight;
   // The chat's page requests, passed to the main screen's sidebars manager.
   runtime::Cancellable pageRequests;
+  // Voice mode: its session and its layer over the chat.
+  std::shared_ptr<AppVoiceMode> voice;
 };
+
+// Analytics properties as the app's event hook takes them.
+foundation::Json voiceEventProperties(const std::optional<telemetry::AnalyticsProperties>& properties) {
+  foundation::Json json = foundation::Json::object();
+  if (!properties) return json;
+  for (const auto& [key, value] : *properties) {
+    if (value) json[key] = telemetry::describeAnalyticsValue(*value);
+  }
+  return json;
+}
+
+// The app's voice mode over the main screen's subjects and the user's
+// settings; its realtime address comes from the "voice_mode_config" flag.
+std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, const std::shared_ptr<session::ZorbModel>& session,
+                                            const std::shared_ptr<shell::MainViewModel>& main,
+                                            const std::shared_ptr<chat::ConversationsManager>& store) {
+  AppVoiceModeParts v;
+  v.loop = parts.loop;
+  std::weak_ptr<session::ZorbModel> weakSession = session;
+  v.credentials = [weakSession]() -> std::optional<session::Credentials> {
+    auto s = weakSession.lock();
+    return s ? s->credentials.value() : std::nullopt;
+  };
+  auto gate = parts.checkGate;
+  v.checkGate = [gate](std::string_view name) { return gate && gate(std::string(name)); };
+  const featureflags::FeatureFlagClient* flags = parts.flags;
+  v.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
+    if (!flags) return std::nullopt;
+    return foundation::Json::parse(flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+  };
+  v.users = main->userManager();
+  v.log = parts.log;
+  auto event = parts.event;
+  v.logEvent = [event](const std::string& name, const std::optional<telemetry::AnalyticsProperties>& properties,
+                       const telemetry::Trackers&) {
+    if (event) event(name, voiceEventProperties(properties));
+  };
+  v.isVoicePresented = &main->isVoicePresented;
+  v.isCharacterPresented = &main->isCharacterPresented;
+  v.isVoiceSettingsPresented = &main->isVoiceSettingsPresented;
+  std::weak_ptr<chat::ConversationsManager> weakStore = store;
+  v.selectedCompanionID = [weakStore]() -> std::optional<std::string> {
+    auto s = weakStore.lock();
+    return s ? s->list().selectedCompanionID().value() : std::nullopt;
+  };
+  v.selectedConversationID = [weakStore]() -> std::optional<std::string> {
+    auto s = weakStore.lock();
+    return s ? s->list().selectedConversation().conversationID : std::nullopt;
+  };
+  v.isMessagesEmpty = [weakStore] {
+    auto s = weakStore.lock();
+    return !s || s->list().selectedConversation().messages.empty();
+  };
+  std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager;
+  v.showMiddlePage = [sidebars] {
+    if (auto s = sidebars.lock()) s->triggerDetentShown.send(appui::SidebarLayout::none);
+  };
+  v.backend = [weakSession]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+    auto s = weakSession.lock();
+    return s ? s->backend() : nullptr;
+  };
+  return std::make_shared<AppVoiceMode>(std::move(v));
+}
 
 appui::SidebarLayout mainLayout(chat::SidebarLayout layout) {
   switch (layout) {
@@ -209,6 +275,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     auto main = shell::MainViewModel::create(std::move(d));
     if (engine) engine->followPage(main->sidebarsManager->isSidebarShown);
     companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel});
+    chatParts->voice = makeVoiceMode(parts, session, main, store);
     std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager;
     chatParts->pageRequests = chatSidebars->triggerDetentShown.sink([sidebars](chat::SidebarLayout layout) {
       if (auto s = sidebars.lock()) s->triggerDetentShown.send(mainLayout(layout));
@@ -233,7 +300,8 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
           [content](const std::optional<ui::Size>& size) {
             if (size) content->setNavigationBarHeight(size->height);
           });
-      return content;
+      if (chatParts->voice) return chatParts->voice->wrap(content);
+      return std::shared_ptr<ui::ViewController>(content);
     };
     c.makeNavigationBar = [parts, chatParts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
       shell::navigation::NavigationBarDependencies b;
@@ -287,6 +355,11 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     return companionCalls->starter()(std::move(id), std::move(followup));
   };
   screen->backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+  screen->startVoice = [chatParts](shell::VoiceModeEntryPoint entryPoint) {
+    if (!chatParts->voice) return;
+    const auto entry = voice::voiceModeEntryPointFromRawValue(shell::voiceModeEntryPointName(entryPoint));
+    chatParts->voice->start(entry.value_or(voice::VoiceModeEntryPoint::inputbar));
+  };
   return screen;
 }
 

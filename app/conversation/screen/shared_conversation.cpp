@@ -109,7 +109,7 @@ void SharedConversationModel::share() {
 runtime::Task<void> SharedConversationModel::continueConversation() {
   auto self = shared_from_this();
   // One copy at a time: presses while one runs would make duplicates.
-  if (isContinueConversationLoading.value()) co_return;
+  if (isContinueConversationLoading.value() || copied_) co_return;
   isContinueConversationLoading.send(true);
   auto api = deps_.backend ? deps_.backend() : nullptr;
   if (!api || !deps_.parent) {
@@ -124,6 +124,7 @@ runtime::Task<void> SharedConversationModel::continueConversation() {
     isContinueConversationLoading.send(false);
     co_return;
   }
+  copied_ = true;
   models::Conversation copy = std::move(cloned).value();
   // Ids only: the copy holds the user's messages.
   log("Successfully cloned conversation: " + copy.conversationID.value_or("") + " from share " + shareLinkID_,

@@ -102,6 +102,9 @@ class SharedConversationModel : public std::enable_shared_from_this<SharedConver
   std::string shareLinkID_;
   std::shared_ptr<chat::ChatViewModel> chat_;
   std::optional<runtime::TaskHandle<void>> loadTask_;
+  // Set once the user's copy exists: a press that lands after a copy has
+  // finished (a double tap on a fast connection) makes no second copy.
+  bool copied_ = false;
 };
 
 ui::Node SharedConversationView(

@@ -59,6 +59,7 @@ runtime::Task<void> MainScreenController::switchToConversation(std::string conve
 
 void MainScreenController::startNewAudioConversation(VoiceModeEntryPoint entryPoint) {
   record("voice mode from " + std::string(voiceModeEntryPointName(entryPoint)));
+  if (startVoice) startVoice(entryPoint);
 }
 
 runtime::Task<bool> MainScreenController::startCompanionCall(std::string companionID,

@@ -61,6 +61,9 @@ class MainScreenController final : public MainScreen {
   // the request is only handed on.
   std::function<runtime::Task<bool>(std::string companionID, std::optional<models::CompanionFollowup> followup)>
       startCompanion;
+  // Starts voice mode (presents it and begins the voice conversation);
+  // none: the request is only handed on.
+  std::function<void(VoiceModeEntryPoint entryPoint)> startVoice;
   // Each request handed on, as one line ("conversation abc", "page lumora").
   runtime::PassthroughSubject<std::string> recorded;
 

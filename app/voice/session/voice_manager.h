@@ -167,6 +167,7 @@ class VoiceManager {
   void changePersonality(const models::VoicePersonality& personality);
   void setCameraEnabled(std::optional<bool> value);
   void setCameraModel(VoiceCamera* camera) { camera_ = camera; }
+  VoiceCamera* cameraModel() const { return camera_; }
   // Events from outside.
   void handleStreamingEvent(const StreamingEventManager::Event& event);
   void handleRealtimeEvent(const RealtimeEvent& event);

@@ -133,6 +133,10 @@ Node Node::blur(double radius) const { return modify(impl_, modifiers::Blur{radi
 Node Node::hueRotation(double radians) const { return modify(impl_, modifiers::HueRotation{radians}); }
 Node Node::drawingGroup() const { return modify(impl_, modifiers::DrawingGroup{}); }
 Node Node::hidden() const { return modify(impl_, modifiers::Hidden{}); }
+Node Node::contentTransition(ContentTransition t) const { return modify(impl_, modifiers::ContentTransition{t}); }
+Node Node::symbolEffect(SymbolEffect effect, bool isActive) const {
+  return modify(impl_, modifiers::SymbolEffect{effect, isActive});
+}
 Node Node::tint(Color c) const { return modify(impl_, modifiers::Tint{std::move(c)}); }
 
 Path ShapeSpec::pathIn(const Rect& r, double inset) const {

@@ -227,6 +227,13 @@ struct HueRotation {
 // outside apply to that bitmap once.
 struct DrawingGroup {};
 struct Hidden {};
+struct ContentTransition {
+  ui::ContentTransition transition = ui::ContentTransition::identity;
+};
+struct SymbolEffect {
+  ui::SymbolEffect effect;
+  bool isActive = true;
+};
 struct Tint {
   Color color;
 };
@@ -338,6 +345,7 @@ using Modifier = std::variant<
     modifiers::ShapeFill, modifiers::ShapeStroke, modifiers::Font, modifiers::FontWeight, modifiers::LineLimit,
     modifiers::MultilineTextAlignment, modifiers::TruncationMode, modifiers::Opacity, modifiers::Transform,
     modifiers::ClipShape, modifiers::Shadow, modifiers::Blur, modifiers::Hidden, modifiers::Tint,
+    modifiers::ContentTransition, modifiers::SymbolEffect,
     modifiers::BlendMode, modifiers::ContentShape, modifiers::AllowsHitTesting, modifiers::Disabled, modifiers::Gesture,
     modifiers::ContextMenu, modifiers::OnAppear, modifiers::OnDisappear, modifiers::OnChange, modifiers::OnReceive,
     modifiers::Task, modifiers::Presentation, modifiers::Alert, modifiers::Environment, modifiers::Preference,

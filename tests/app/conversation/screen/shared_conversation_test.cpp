@@ -143,6 +143,9 @@ TEST_F(SharedConversationTest, ASecondPressWhileACopyRunsMakesNoSecondCopy) {
   }(shared, &second));
   runUntil([&] { return first && second; });
   EXPECT_EQ(listed(), before + 1) << "one copy in the user's history";
+  // A press after the copy has finished makes none either.
+  complete(shared->continueConversation());
+  EXPECT_EQ(listed(), before + 1);
 }
 
 TEST_F(SharedConversationTest, ClosingTheScreenEndsItsLoadQuietly) {
