@@ -59,6 +59,9 @@ class RegexOptions {
 
   static std::string openingPattern(std::string_view tagName);
   static std::string wrappingPattern(std::string_view tagName);
+  // A code span: a backtick not after another, text without one, and a
+  // backtick not before another.
+  static constexpr std::string_view kInlineCodePattern = R"((?<!`)`[^`]+`(?!`))";
 
   Regex inlineImageOpeningRegex = placeholder();
   Regex inlineImageWrappingRegex = placeholder();

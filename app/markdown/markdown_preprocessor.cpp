@@ -45,12 +45,13 @@ constexpr std::array<View, kTagKinds> kTagClosings = {
 // with an ill-formed sequence goes through the platform's converter, which
 // puts U+FFFD in its place.
 Text toUtf16(std::string_view utf8) {
-  Text out;
-  out.reserve(utf8.size());
+  // A UTF-8 text never has fewer bytes than its UTF-16 text has units.
+  Text out(utf8.size(), u'\0');
+  char16_t* o = out.data();
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
-      out.push_back(b);
+      *o++ = b;
       ++i;
       continue;
     }
@@ -65,45 +66,54 @@ Text toUtf16(std::string_view utf8) {
     const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
     if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return ui::toUtf16(utf8);
     if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+      *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(c));
+      *o++ = static_cast<char16_t>(c);
     }
     i += n;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
+}
+
+// The code point at `i` (advanced past it); a lone surrogate reads as
+// U+FFFD.
+char32_t codePointAt(View utf16, std::size_t& i) {
+  char32_t c = utf16[i++];
+  if (c >= 0xD800 && c <= 0xDFFF) {
+    if (c < 0xDC00 && i < utf16.size() && utf16[i] >= 0xDC00 && utf16[i] <= 0xDFFF) {
+      return 0x10000 + ((c - 0xD800) << 10) + (utf16[i++] - 0xDC00);
+    }
+    return 0xFFFD;
+  }
+  return c;
 }
 
 // The text back in UTF-8, written once; a lone surrogate becomes U+FFFD.
 std::string toUtf8(View utf16) {
-  std::string out;
-  out.reserve(utf16.size() + utf16.size() / 8);
-  for (std::size_t i = 0; i < utf16.size(); ++i) {
-    char32_t c = utf16[i];
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
-      } else {
-        c = 0xFFFD;
-      }
-    }
+  // No unit takes more than three bytes (a pair takes four).
+  std::string out(3 * utf16.size(), '\0');
+  char* o = out.data();
+  for (std::size_t i = 0; i < utf16.size();) {
+    const char32_t c = codePointAt(utf16, i);
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      *o++ = static_cast<char>(c);
     } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xF0 | (c >> 18));
+      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
@@ -372,11 +382,34 @@ struct CodeScan {
   bool endsInCode = false;
 };
 
+// The matches of the inline-code expression. The default one is matched
+// by a scan: a match starts at a backtick that does not follow another and
+// ends at the next backtick, when text lies between them and no backtick
+// follows; otherwise the next try starts at that next backtick.
+std::vector<TextRange> inlineCodeSpans(View text, const RegexOptions& regex) {
+  std::vector<TextRange> spans;
+  if (regex.inlineCodeRegex.pattern() != RegexOptions::kInlineCodePattern) {
+    for (const RegexMatch& m : regex.inlineCodeRegex.matches(text)) spans.push_back(m.range());
+    return spans;
+  }
+  for (std::size_t p = text.find(u'`'); p != View::npos;) {
+    const std::size_t q = text.find(u'`', p + 1);
+    if (q == View::npos) break;
+    if ((p == 0 || text[p - 1] != u'`') && q > p + 1 && (q + 1 == text.size() || text[q + 1] != u'`')) {
+      spans.push_back({p, q + 1 - p});
+      p = text.find(u'`', q + 1);
+    } else {
+      p = q;
+    }
+  }
+  return spans;
+}
+
 CodeScan scanCode(View text, const RegexOptions& regex) {
   CodeScan scan;
   std::vector<TextRange> code;
-  const std::vector<RegexMatch> spans = regex.inlineCodeRegex.matches(text);
-  for (const RegexMatch& m : spans) code.push_back(m.range());
+  const std::vector<TextRange> spans = inlineCodeSpans(text, regex);
+  code.insert(code.end(), spans.begin(), spans.end());
 
   // Fenced blocks, line by line; a line indented less than its opening fence
   // ends the block at the previous line.
@@ -413,7 +446,7 @@ CodeScan scanCode(View text, const RegexOptions& regex) {
   // A span opens at a lone backtick and closes at the next one when that is
   // lone too; a lone backtick last after the spans waits for text to come.
   std::size_t lastRun = 0;
-  for (std::size_t i = text.find(u'`', spans.empty() ? 0 : spans.back().range().end()); i != View::npos;
+  for (std::size_t i = text.find(u'`', spans.empty() ? 0 : spans.back().end()); i != View::npos;
        i = text.find(u'`', i)) {
     const std::size_t start = i;
     while (i < text.size() && text[i] == u'`') ++i;
@@ -776,7 +809,9 @@ class Rewrite {
           true, [&](View last) { return !regex_.extractLinkRegex.firstMatch(last); },
           [&](View s, bool) -> std::optional<Text> { return withLinkPreviews(s); });
     }
-    if (isGateOn(gate_, "ios_display_chartjs_charts") && fx.chartFence) {
+    // Only a fence whose language is "chartjs" changes; a piece that
+    // continues also needs the expression's matches to know whether it settles.
+    if (isGateOn(gate_, "ios_display_chartjs_charts") && fx.chartFence && (continues_ || contains(u"```chartjs\n"))) {
       const std::vector<RegexMatch> matches = fx.chartFence->matches(View(t_));
       if (continues_) {
         // A chart fence's expression runs to the next "```", which may come.

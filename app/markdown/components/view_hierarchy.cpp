@@ -196,7 +196,7 @@ ViewHierarchy ViewHierarchy::withTrailingText(std::optional<AttributedString> te
 
 ViewHierarchy ViewHierarchy::joined(ViewHierarchy earlier, ViewHierarchy later) {
   auto append = [](ComponentList& into, ComponentList&& more) { into.append(std::move(more)); };
-  auto concatInto = [](AttributedString& into, const AttributedString& more) { into.append(more); };
+  auto concatInto = [](AttributedString& into, AttributedString& more) { into.append(std::move(more)); };
 
   if (auto* t1 = std::get_if<AttributedString>(&earlier.value_)) {
     if (auto* t2 = std::get_if<AttributedString>(&later.value_)) {
@@ -244,7 +244,7 @@ ViewHierarchy ViewHierarchy::joined(ViewHierarchy earlier, ViewHierarchy later) 
   Branch& b = std::get<Branch>(later.value_);
   if (a.trailing || b.leading) {
     AttributedString middle = a.trailing ? std::move(*a.trailing) : AttributedString();
-    if (b.leading) middle.append(*b.leading);
+    if (b.leading) middle.append(std::move(*b.leading));
     a.components.push_back(ViewComponent::textComponent(std::move(middle)));
   }
   append(a.components, std::move(b.components));
@@ -266,7 +266,7 @@ ViewHierarchy ViewHierarchy::merged(std::vector<ViewHierarchy> list) {
     std::size_t end = i;
     while (end < list.size() && list[end].isTextLeaf()) ++end;
     if (open && end == i + 1) {
-      open->append(*list[i].textLeaf());
+      open->append(std::move(std::get<AttributedString>(list[i].value_)));
       ++i;
       continue;
     }
@@ -278,8 +278,8 @@ ViewHierarchy ViewHierarchy::merged(std::vector<ViewHierarchy> list) {
         runs += list[k].textLeaf()->runs().size();
       }
       builder.reserve(length, runs);
-      builder.append(*open);
-      for (std::size_t k = i; k < end; ++k) builder.append(*list[k].textLeaf());
+      builder.append(std::move(*open));
+      for (std::size_t k = i; k < end; ++k) builder.append(std::move(std::get<AttributedString>(list[k].value_)));
       *open = std::move(builder).build();
       i = end;
       continue;

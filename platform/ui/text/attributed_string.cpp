@@ -13,8 +13,12 @@ const TextAttributes& emptyAttributes() {
 }
 }  // namespace
 
-AttributedString::AttributedString(std::string_view utf8, TextAttributes attributes)
-    : AttributedString(fromUtf16(toUtf16(utf8), std::move(attributes))) {}
+// Runs are large (every attribute is held in place): they are built where
+// they are stored, and moved rather than copied wherever the string they
+// come from is not kept.
+AttributedString::AttributedString(std::string_view utf8, TextAttributes attributes) : text_(toUtf16(utf8)) {
+  if (!text_.empty()) runs_.push_back({{0, text_.size()}, std::move(attributes)});
+}
 
 AttributedString AttributedString::fromUtf16(std::u16string text, TextAttributes attributes) {
   AttributedString s;
@@ -115,6 +119,23 @@ void AttributedString::replaceCharacters(TextRange range, std::string_view utf8)
   replaceCharacters(range, fromUtf16(toUtf16(utf8), std::move(attrs)));
 }
 
+void AttributedString::append(AttributedString&& other) {
+  if (other.runs_.empty()) return;
+  if (runs_.empty()) {
+    *this = std::move(other);
+    return;
+  }
+  const size_t first = runs_.size();
+  const size_t offset = text_.size();
+  text_.append(other.text_);
+  for (Run& run : other.runs_) {
+    run.range.location += offset;
+    runs_.push_back(std::move(run));
+  }
+  other = AttributedString();
+  coalesce(first, runs_.size());
+}
+
 void AttributedString::replaceCharacters(TextRange range, const AttributedString& repl) {
   range = range.clamped(text_.size());
   size_t first = splitAt(range.location);
@@ -187,6 +208,13 @@ void AttributedStringBuilder::append(const AttributedString& other) {
   }
 }
 
+void AttributedStringBuilder::append(AttributedString&& other) {
+  for (AttributedString::Run& run : other.runs_) {
+    append(std::u16string_view(other.text_).substr(run.range.location, run.range.length), std::move(run.attributes));
+  }
+  other = AttributedString();
+}
+
 void AttributedStringBuilder::append(std::u16string_view utf16, const TextAttributes& attributes) {
   if (utf16.empty()) return;
   s_.text_.append(utf16);
@@ -194,7 +222,18 @@ void AttributedStringBuilder::append(std::u16string_view utf16, const TextAttrib
   if (!runs.empty() && runs.back().attributes == attributes) {
     runs.back().range.length += utf16.size();
   } else {
-    runs.push_back({{s_.text_.size() - utf16.size(), utf16.size()}, attributes});
+    runs.emplace_back(TextRange{s_.text_.size() - utf16.size(), utf16.size()}, attributes);
+  }
+}
+
+void AttributedStringBuilder::append(std::u16string_view utf16, TextAttributes&& attributes) {
+  if (utf16.empty()) return;
+  s_.text_.append(utf16);
+  std::vector<AttributedString::Run>& runs = s_.runs_;
+  if (!runs.empty() && runs.back().attributes == attributes) {
+    runs.back().range.length += utf16.size();
+  } else {
+    runs.emplace_back(TextRange{s_.text_.size() - utf16.size(), utf16.size()}, std::move(attributes));
   }
 }
 

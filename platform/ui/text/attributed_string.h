@@ -61,6 +61,8 @@ class AttributedString {
   void replaceCharacters(TextRange range, const AttributedString& replacement);
   void insert(const AttributedString& other, size_t index);
   void append(const AttributedString& other);
+  // The same, taking the runs of `other` instead of copying them.
+  void append(AttributedString&& other);
   // Appends plain text with the attributes of the last character.
   void append(std::string_view utf8);
   void deleteCharacters(TextRange range);
@@ -105,7 +107,9 @@ class AttributedStringBuilder {
   }
   void append(std::string_view utf8, const TextAttributes& attributes);
   void append(std::u16string_view utf16, const TextAttributes& attributes);
+  void append(std::u16string_view utf16, TextAttributes&& attributes);
   void append(const AttributedString& other);
+  void append(AttributedString&& other);
   size_t length() const { return s_.text_.size(); }
   AttributedString build() && { return std::move(s_); }
 
