@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <utility>
 
+#include "app/markdown/formula_delimiters.h"
 #include "app/markdown/markdown_log.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/unicode_text.h"
@@ -335,7 +336,7 @@ std::string citationLink(std::string_view tagText) {
 
 // Expressions of fixed text, compiled once.
 struct FixedExpressions {
-  std::optional<RegularExpression> citationMark, codeFence, environmentCommand, displayBlock, doubleDollar,
+  std::optional<RegularExpression> citationMark, codeFence, environmentCommand, doubleDollar,
       chartFence, chartFenceOpening;
   std::optional<Error> failure;
   // The opening expressions of RegexOptions as the tag lists build them.
@@ -362,7 +363,6 @@ struct FixedExpressions {
     compile(citationMark, R"(\[x(\d{1,2})\])", {});
     compile(codeFence, "```.+?```", dotAll);
     compile(environmentCommand, R"(\\(begin|end)\{(.+?)\})", {});
-    compile(displayBlock, R"(`\\\[(.*?)\\\]`)", block);
     compile(doubleDollar, R"(\$\$(.*?)\$\$)", block);
     compile(chartFence, R"(```(\w+)\n([\s\S]*?)```)", dotAll);
     compile(chartFenceOpening, R"(```\w+\n)", {});
@@ -740,6 +740,14 @@ class Rewrite {
     return all;
   }
 
+  // The double-dollar expression's matches; the default one's by scan.
+  std::vector<RegexMatch> doubleDollarMatches(View s) const {
+    if (regex_.regexDoubleDollar.pattern() == RegexOptions::kDoubleDollarPattern) {
+      return FormulaDelimiters::doubleDollarBlocks(s);
+    }
+    return regex_.regexDoubleDollar.matches(s);
+  }
+
   // Step 5 on one outside-code range; nothing when it holds no formula.
   std::optional<Text> rewriteMathematics(View s, bool lastRange, const FixedExpressions& fx) {
     const bool dollar = s.find(u'$') != View::npos;
@@ -747,7 +755,7 @@ class Rewrite {
     Text a(s);
     if (dollar) {
       if (has(a, u"$$")) {
-        a = replacedMatches(a, regex_.regexDoubleDollar.matches(View(a)), [](View text, const RegexMatch& m) {
+        a = replacedMatches(a, doubleDollarMatches(a), [](View text, const RegexMatch& m) {
           return u"\\[" + group(text, m, 1) + u"\\]";
         });
       }
@@ -756,7 +764,7 @@ class Rewrite {
       });
     }
     a = delimitersAsCode(a);
-    if (has(a, u"`\\[")) a = liftedDisplayMath(a, fx.displayBlock->matches(View(a)), 1, kFinalMarker);
+    if (has(a, u"`\\[")) a = liftedDisplayMath(a, FormulaDelimiters::delimitedDisplayFormulas(a), 1, kFinalMarker);
     // Anything left of a formula's delimiters could pair with text to come.
     if (continues_ && lastRange && (has(a, u"$$") || has(a, u"`\\[") || has(a, u"\\]`"))) settles_ = false;
     if (has(a, u"$$") && regex_.soloDoubleDollarRegex.firstMatch(View(a))) {
@@ -767,7 +775,7 @@ class Rewrite {
     // only the end of the text can be.
     if (lastRange && !continues_ && countOf(a, u"`\\[") == countOf(a, u"\\]`") + 1) {
       a += u"\\]`";
-      a = liftedDisplayMath(a, fx.displayBlock->matches(View(a)), 1, kStreamingMarker);
+      a = liftedDisplayMath(a, FormulaDelimiters::delimitedDisplayFormulas(a), 1, kStreamingMarker);
     }
     return a;
   }
