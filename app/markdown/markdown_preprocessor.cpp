@@ -635,10 +635,15 @@ class Rewrite {
   // a piece that continues, the end of the text must lie outside code, and
   // `check` must accept the last range as the step receives it, whether the
   // step runs here or not (the text to come may make it run).
+  //
+  // An edit that can only change text that is no code's delimiter (so that
+  // the ranges after it are the same ranges, moved) says so through
+  // `keepsCode`: the next step then reuses them instead of scanning again.
   template <class Check, class Edit>
-  void forEachOutsideCodeRange(bool run, Check check, Edit edit) {
+  void forEachOutsideCodeRange(bool run, Check check, Edit edit, const bool* keepsCode = nullptr) {
     if (!run && !continues_) return;
-    const CodeScan scan = scanCode(t_, regex_);
+    if (!scan_) scan_ = scanCode(t_, regex_);
+    const CodeScan scan = *scan_;
     if (continues_) {
       if (scan.endsInCode || scan.gaps.empty() || scan.gaps.back().end() != t_.size() ||
           !check(part(t_, scan.gaps.back()))) {
@@ -652,7 +657,24 @@ class Rewrite {
         edits.emplace_back(scan.gaps[i], std::move(*changed));
       }
     }
-    if (!edits.empty()) t_ = withEdits(t_, edits);
+    if (edits.empty()) return;
+    t_ = withEdits(t_, edits);
+    if (!keepsCode || !*keepsCode) {
+      scan_.reset();
+      return;
+    }
+    // The edits were listed from the last range to the first.
+    std::ptrdiff_t shift = 0;
+    auto next = edits.rbegin();
+    for (TextRange& gap : scan_->gaps) {
+      const std::size_t original = gap.location;
+      gap.location = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(original) + shift);
+      if (next != edits.rend() && next->first.location == original) {
+        shift += static_cast<std::ptrdiff_t>(next->second.size()) - static_cast<std::ptrdiff_t>(gap.length);
+        gap.length = next->second.size();
+        ++next;
+      }
+    }
   }
 
   static bool acceptAll(View) { return true; }
@@ -674,11 +696,12 @@ class Rewrite {
     return open.empty();
   }
 
-  // Appends the end commands of environments the stream left open.
-  static void closeOpenEnvironments(Text& s, const FixedExpressions& fx) {
+  // Appends the end commands of environments the stream left open; whether
+  // it appended any.
+  static bool closeOpenEnvironments(Text& s, const FixedExpressions& fx) {
     const std::vector<RegexMatch> fences = fx.codeFence->matches(View(s));
     const std::size_t start = fences.empty() ? 0 : fences.back().range().end();
-    if (start >= s.size()) return;
+    if (start >= s.size()) return false;
     std::vector<Text> open;
     for (const RegexMatch& m : fx.environmentCommand->matches(View(s), TextRange{start, s.size() - start})) {
       const View command = group(s, m, 1);
@@ -688,16 +711,20 @@ class Rewrite {
       } else if (!open.empty() && open.back() == name) {
         open.pop_back();
       } else {
-        return;
+        return false;
       }
     }
     for (auto it = open.rbegin(); it != open.rend(); ++it) s.append(u"\\end{").append(*it).append(u"}");
+    return !open.empty();
   }
 
   // Step 4: legacy citation marks become links; LaTeX environments left
   // open are closed.
   void citationMarksAndOpenEnvironments(const FixedExpressions& fx) {
     const Text destination = u"(" + utf8ToUtf16(MarkdownPreprocessor::kLegacyCitationURL) + u")";
+    // A mark's link adds neither backticks nor line breaks inside the range;
+    // a closed environment is appended at its end, where a fence may begin.
+    bool keepsCode = true;
     forEachOutsideCodeRange(
         triggers_.citationMark || triggers_.environment,
         [&](View last) {
@@ -717,9 +744,10 @@ class Rewrite {
                                                      return group(text, m, 0) + View(destination);
                                                    })
                                  : Text(s);
-          if (environments) closeOpenEnvironments(rewritten, fx);
+          if (environments && closeOpenEnvironments(rewritten, fx)) keepsCode = false;
           return rewritten;
-        });
+        },
+        &keepsCode);
   }
 
   // The single-dollar expression's matches, found line by line and only on
@@ -833,7 +861,10 @@ class Rewrite {
         const TextRange language = it->range(1);
         if (fits(language, t_.size()) && part(t_, language) == u"chartjs") edits.emplace_back(language, u"chartjs-complete");
       }
-      if (!edits.empty()) t_ = withEdits(t_, edits);
+      if (!edits.empty()) {
+        t_ = withEdits(t_, edits);
+        scan_.reset();
+      }
     }
   }
 
@@ -862,6 +893,8 @@ class Rewrite {
   }
 
   Text t_;
+  // The outside-code ranges of `t_`, once scanned and while they hold.
+  std::optional<CodeScan> scan_;
   std::array<bool, kTagKinds> tagsPresent_{};
   Triggers triggers_;
   const RegexOptions& regex_;
