@@ -1,6 +1,7 @@
 #include "platform/ui/text/attributed_string.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/ui/text/utf16.h"
 
@@ -128,10 +129,9 @@ void AttributedString::append(AttributedString&& other) {
   const size_t first = runs_.size();
   const size_t offset = text_.size();
   text_.append(other.text_);
-  for (Run& run : other.runs_) {
-    run.range.location += offset;
-    runs_.push_back(std::move(run));
-  }
+  for (Run& run : other.runs_) run.range.location += offset;
+  // One insertion: the runs grow (and move) at most once.
+  runs_.insert(runs_.end(), std::make_move_iterator(other.runs_.begin()), std::make_move_iterator(other.runs_.end()));
   other = AttributedString();
   coalesce(first, runs_.size());
 }
@@ -175,8 +175,8 @@ void AttributedString::deleteCharacters(TextRange range) {
   replaceCharacters(range, AttributedString());
 }
 
-void AttributedString::modifyAttributes(TextRange range,
-                                        const std::function<void(TextAttributes&)>& fn) {
+template <class Fn>
+void AttributedString::modifyRuns(TextRange range, Fn&& fn) {
   range = range.clamped(text_.size());
   if (range.empty()) return;
   size_t first = splitAt(range.location);
@@ -185,17 +185,21 @@ void AttributedString::modifyAttributes(TextRange range,
   coalesce(first, last);
 }
 
+void AttributedString::modifyAttributes(TextRange range,
+                                        const std::function<void(TextAttributes&)>& fn) {
+  modifyRuns(range, fn);
+}
+
 void AttributedString::setAttributes(const TextAttributes& attributes, TextRange range) {
-  modifyAttributes(range, [&](TextAttributes& a) { a = attributes; });
+  modifyRuns(range, [&](TextAttributes& a) { a = attributes; });
 }
 
 void AttributedString::addAttributes(const TextAttributes& attributes, TextRange range) {
-  modifyAttributes(range, [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepNew); });
+  modifyRuns(range, [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepNew); });
 }
 
 void AttributedString::fillAttributes(const TextAttributes& attributes, TextRange range) {
-  modifyAttributes(range,
-                   [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepCurrent); });
+  modifyRuns(range, [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepCurrent); });
 }
 
 void AttributedStringBuilder::append(std::string_view utf8, const TextAttributes& attributes) {

@@ -86,6 +86,9 @@ class AttributedString {
   // Drops empty runs and joins equal neighbours among runs [first, last)
   // and the runs on either side of them.
   void coalesce(size_t first, size_t last);
+  // modifyAttributes with the function called directly.
+  template <class Fn>
+  void modifyRuns(TextRange range, Fn&& fn);
 
   std::u16string text_;
   std::vector<Run> runs_;
