@@ -33,6 +33,7 @@
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
 #include "platform/crashreport/crash_reporter.h"
+#include "platform/foundation/locale_formatting.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/featureflags/feature_flag_settings.h"
@@ -368,7 +369,12 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   launch.messaging = &job->messaging;
   launch.log = log;
   job->companionFlagsFile = (home.root() / "development-companion-flags.json").string();
-  std::ofstream(job->companionFlagsFile) << devbackend::companionFlagValues().dump();
+  {
+    // The development values, with companions offered.
+    auto values = devbackend::companionFlagValues();
+    values["feature_gates"]["ios_avatars_enabled"] = true;
+    std::ofstream(job->companionFlagsFile) << values.dump();
+  }
   launch.startAnalytics = [job, &vm] {
     const auto settings = featureflags::FeatureFlagSettings::fromEnvironment();
     featureflags::FeatureFlagOptions flagOptions;
@@ -469,6 +475,15 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
                                  .event = event,
                                  .checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); },
                                  .flags = &job->flags,
+                                 .useAnonymousFlagUser =
+                                     [job, &vm] {
+                                       featureflags::FeatureFlagUser user;
+                                       user.locale = foundation::FormatLocale::current().localeId;
+                                       job->flags.updateUser(user, [&vm](std::optional<std::string>) {
+                                         vm.featureFlagsUpdated.send({});
+                                         vm.didLoadFeatureFlags.send(true);
+                                       });
+                                     },
                                  .webHost = env("ZORB_WEB_HOST", "zorb.example"),
                                  .presentAlert = [job](std::string title, std::string message) {
                                    // The standard error alert: one "Ok".

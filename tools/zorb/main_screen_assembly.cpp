@@ -21,6 +21,7 @@
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 #include "tools/zorb/companion_app_call.h"
+#include "app/imagegen/engine/image_generation_manager.h"
 #include "tools/zorb/imagine_app_engine.h"
 
 namespace zorb::tools {
@@ -52,19 +53,7 @@ struct ChatParts {
   std::shared_ptr<conversation::MainViewModel> conversationMain = std::make_shared<conversation::MainViewModel>();
   std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
   runtime::Cancellable barHeight;
-  // The chat's page requests, passed to the main screen's sidebars manager.
-  runtime::Cancellable pageRequests;
 };
-
-appui::SidebarLayout mainLayout(chat::SidebarLayout layout) {
-  switch (layout) {
-    case chat::SidebarLayout::none: return appui::SidebarLayout::none;
-    case chat::SidebarLayout::left: return appui::SidebarLayout::left;
-    case chat::SidebarLayout::lumora: return appui::SidebarLayout::lumora;
-    case chat::SidebarLayout::companions: return appui::SidebarLayout::companions;
-  }
-  return appui::SidebarLayout::none;
-}
 
 // The image page over the app's engine, else the one handed in.
 std::function<std::shared_ptr<void>(ui::ViewController&)> imagePageMaker(const AppMainScreenParts& parts) {
@@ -181,38 +170,64 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     auto store = chat::ConversationsManager::create(
         loop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); }, services);
     chatParts->host = std::make_unique<AppChatHost>(parts);
-    // One user manager for the chat and the main screen.
+    // One user manager, one sidebars manager and one window model for the
+    // chat and the main screen.
     auto users = parts.makeUserManager();
-    auto chatSidebars = std::make_shared<chat::SidebarsManager>();
-    chatParts->chat = chat::ChatViewModel::create(
-        {.loop = loop,
-         .host = *chatParts->host,
-         .sidebarsManager = chatSidebars,
-         .conversationsManager = store,
-         .userManager = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>(),
-         .imageGenerationManager =
-             engine ? engine->chatSavedPosts() : std::make_shared<chat::ImageGenerationManager>(),
-         .appViewModel = std::make_shared<chat::AppViewModel>(),
-         .session = session,
-         .compositionManager = input::CompositionManager::create({.clock = loop.clock(), .assets = nullptr}),
-         .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
-    if (engine) engine->linkChat(store, chatParts->chat);
     shell::MainViewModelDependencies d;
     d.loop = parts.loop;
     d.userManager = users;
     d.conversationsManager = store;
-    d.isTemporaryChat = [chatParts] { return chatParts->chat->chatConversationManager.isTemporaryChat.value(); };
+    d.isTemporaryChat = [chatParts] {
+      return chatParts->chat && chatParts->chat->chatConversationManager.isTemporaryChat.value();
+    };
+    d.endTemporaryChat = [chatParts] {
+      if (chatParts->chat) chatParts->chat->chatConversationManager.isTemporaryChat.send(false);
+    };
+    d.sentUserMessage = [chatParts](const models::Message& message) {
+      if (chatParts->chat) chatParts->chat->chatConversationManager.sentUserMessage.send(message);
+    };
     d.requestReload = [session] { session->reloadData.send(true); };
     d.showAgeVerification = &session->showAgeVerification;
+    d.viewModel = parts.viewModel;
+    d.flags = parts.flags;
+    // The voice session and its companion objects come with the first call.
+    d.voiceManager = [companionCalls] { return companionCalls->voiceManager(); };
+    d.companions = [companionCalls] { return companionCalls->mainCompanions(); };
+    d.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+    d.isSignedIn = [session] {
+      const auto credentials = session->credentials.value();
+      return credentials && credentials->isAuthed();
+    };
+    if (!parts.shortVersion.empty()) d.appVersion = parts.shortVersion;
+    if (engine) {
+      d.imageGeneration.reloadData = [engine] { engine->manager().reloadData.send({}); };
+      d.imageGeneration.reset = [engine] { engine->manager().reset(); };
+      d.imageGeneration.setHasCreatedAVideo = [engine](bool made) { engine->manager().hasCreatedAVideo.send(made); };
+    }
     d.log = parts.log;
     d.event = parts.event;
     auto main = shell::MainViewModel::create(std::move(d));
+    // The app's window model is process-wide: held without ownership.
+    std::shared_ptr<chat::AppViewModel> appViewModel =
+        parts.viewModel ? std::shared_ptr<chat::AppViewModel>(std::shared_ptr<void>(), parts.viewModel)
+                        : std::make_shared<chat::AppViewModel>();
+    chatParts->chat = chat::ChatViewModel::create(
+        {.loop = loop,
+         .host = *chatParts->host,
+         .sidebarsManager = main->sidebarsManager,
+         .conversationsManager = store,
+         .userManager = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>(),
+         .imageGenerationManager =
+             engine ? engine->chatSavedPosts() : std::make_shared<chat::ImageGenerationManager>(),
+         .appViewModel = appViewModel,
+         .session = session,
+         .compositionManager = input::CompositionManager::create({.clock = loop.clock(), .assets = nullptr}),
+         .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
+    if (engine) engine->linkChat(store, chatParts->chat);
     if (engine) engine->followPage(main->sidebarsManager->isSidebarShown);
-    companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel});
-    std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager;
-    chatParts->pageRequests = chatSidebars->triggerDetentShown.sink([sidebars](chat::SidebarLayout layout) {
-      if (auto s = sidebars.lock()) s->triggerDetentShown.send(mainLayout(layout));
-    });
+    std::weak_ptr<shell::MainViewModel> weakMain = main;
+    companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel,
+                          [weakMain] { return weakMain.lock(); }});
     return main;
   };
   auto makeController = [parts, chatParts, session, screenHolder](std::shared_ptr<shell::MainViewModel> model) {
@@ -279,6 +294,22 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     };
     c.webHost = parts.webHost;
     c.presentAlert = parts.presentAlert;
+    {
+      auto age = std::make_shared<shell::AgeVerificationModifierServices>();
+      age->users = c.mainViewModel->userManager();
+      age->requests = &session->showAgeVerification;
+      age->dynamicConfig = [flags = parts.flags](const std::string& name) {
+        return flags ? foundation::Json::parse(flags->getDynamicConfig(name).value.dump()) : foundation::Json::object();
+      };
+      age->log = parts.log;
+      age->event = parts.event;
+      age->signOut = [session, loop = parts.loop] { runtime::spawnDetached(*loop, session->logout()); };
+      c.ageVerification = age;
+    }
+    c.reloadData = runtime::Publisher<bool>(session->reloadData);
+    c.refreshAuthStatus = [session] { session->refreshAuthStatus(); };
+    c.checkGate = parts.checkGate;
+    c.useAnonymousFlagUser = parts.useAnonymousFlagUser;
     return std::make_shared<shell::MainViewController>(std::move(c));
   };
   auto screen = std::make_shared<shell::MainScreenController>(std::move(makeModel), std::move(makeController));
@@ -287,6 +318,15 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     return companionCalls->starter()(std::move(id), std::move(followup));
   };
   screen->backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+  if (auto engine = parts.imageEngine) {
+    screen->openMediaPost = [engine, loop = parts.loop](const std::string& postID) {
+      runtime::spawnDetached(*loop, engine->manager().openSharedMediaPost(postID));
+    };
+    screen->uploadImage = [engine](const foundation::Data& image, const std::string& source) {
+      engine->manager().requestUpload(std::string(image.begin(), image.end()), source);
+    };
+    screen->showUploadGallery = [engine] { engine->manager().showUploadImageGallery.send({}); };
+  }
   return screen;
 }
 

@@ -58,20 +58,43 @@ runtime::Task<void> MainScreenController::switchToConversation(std::string conve
 }
 
 void MainScreenController::startNewAudioConversation(VoiceModeEntryPoint entryPoint) {
-  record("voice mode from " + std::string(voiceModeEntryPointName(entryPoint)));
+  const std::string_view name = voiceModeEntryPointName(entryPoint);
+  record("voice mode from " + std::string(name));
+  mainViewModel()->startNewAudioConversation(voice::voiceModeEntryPointFromRawValue(name));
 }
 
 runtime::Task<bool> MainScreenController::startCompanionCall(std::string companionID,
                                                              std::optional<models::CompanionFollowup> followup) {
   record("companion " + companionID + (followup ? " follow-up" : ""));
+  auto model = mainViewModel();
+  if (model->hasCompanionObjects()) {
+    // The call starts on the companions page; elsewhere the request only
+    // leaves companion mode.
+    model->sidebarsManager->triggerDetentShownWithoutAnimation.send(appui::SidebarLayout::companions);
+    auto started =
+        co_await model->startCompanionCallByID(companionID, std::move(followup), models::CompanionPresentationSource::deepLink);
+    co_return started.ok() && model->conversationsManager() &&
+        model->conversationsManager()->list().selectedCompanionID().value() == companionID;
+  }
   if (!startCompanion) co_return true;
   runtime::Task<bool> call = startCompanion(std::move(companionID), std::move(followup));
   const bool started = co_await std::move(call);
   co_return started;
 }
 
+void MainScreenController::openSharedMediaPost(const std::string& postID) {
+  record("media post " + postID);
+  if (openMediaPost) openMediaPost(postID);
+}
+
+void MainScreenController::showUploadImageGallery() {
+  record("upload gallery");
+  if (showUploadGallery) showUploadGallery();
+}
+
 void MainScreenController::requestUpload(const foundation::Data& image, const std::string& source) {
   record("image upload " + std::to_string(image.size()) + " bytes from " + source);
+  if (uploadImage) uploadImage(image, source);
 }
 
 void MainScreenController::launchNewConversation() {
