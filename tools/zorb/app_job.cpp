@@ -124,6 +124,9 @@ struct AppJob {
   std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
   runtime::Cancellable timer;
   std::unique_ptr<appchannel::AppChannelServer> channel;
+  // The platform's tips and ad-network attribution (recording stand-ins).
+  ui::TipsCenter tips;
+  analytics::AdNetworkAttribution adNetwork;
 
   void activity() { lastActivity = std::chrono::steady_clock::now(); }
 };
@@ -172,7 +175,48 @@ runtime::Task<std::optional<std::string>> readAnswer() {
   co_return line ? *line : std::nullopt;
 }
 
+// The intents the app shares with its widget extension (the voice
+// activity's buttons, by their type names or the program's short names):
+// they act on the main screen's voice session while one is running. False
+// for any other name.
+bool runVoiceIntent(const std::shared_ptr<AppJob>& job, const std::string& given) {
+  const std::string name = given == "mute"     ? "VoiceModeMuteIntent"
+                           : given == "deafen" ? "VoiceModeDeafenIntent"
+                           : given == "close"  ? "VoiceModeCloseIntent"
+                                               : given;
+  if (!shell::isVoiceModeIntent(name)) return false;
+  say("routing: intent " + name);
+  std::weak_ptr<shell::MainViewModel> weak = job->main->mainViewModel();
+  shell::VoiceModeIntentTarget target;
+  target.muted = [weak]() -> runtime::CurrentValueSubject<bool>* {
+    auto vm = weak.lock();
+    auto* voice = vm ? vm->voiceManagerIfMade() : nullptr;
+    return voice ? &voice->muted : nullptr;
+  };
+  target.deafen = [weak]() -> runtime::CurrentValueSubject<bool>* {
+    auto vm = weak.lock();
+    auto* voice = vm ? vm->voiceManagerIfMade() : nullptr;
+    return voice ? &voice->deafen : nullptr;
+  };
+  target.closeVoiceMode = [weak] {
+    auto vm = weak.lock();
+    if (!vm) return;
+    vm->closeAudioMode(false);
+    vm->sidebarsManager->triggerDetentShown.send(appui::SidebarLayout::none);
+  };
+  job->intentRunning = true;
+  runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, std::string name,
+                                        shell::VoiceModeIntentTarget target) -> runtime::Task<void> {
+    shell::IntentResult result = co_await shell::performVoiceModeIntent(name, std::move(target));
+    say("ended: " + result.error.value_or("done"));
+    job->activity();
+    job->intentRunning = false;
+  }(job, name, std::move(target)));
+  return true;
+}
+
 void runIntent(const std::shared_ptr<AppJob>& job, const std::string& name) {
+  if (runVoiceIntent(job, name)) return;
   say("routing: intent " + name);
   if (name == "open-nolu") return shell::performOpenNolu(shell::ViewModel::shared());
   if (name != "ask") return;
@@ -213,24 +257,7 @@ Result<void> takeHandedOver(const std::shared_ptr<AppJob>& job, const appchannel
     runIntent(job, name);
     return {};
   }
-  // The intents the app shares with its widget extension. The Live
-  // Activity's buttons act on the running voice session; this program runs
-  // none, so its flags have no subject and only closing reaches the screen.
-  if (shell::isVoiceModeIntent(name)) {
-    say("routing: intent " + name);
-    shell::VoiceModeIntentTarget target;
-    target.closeVoiceMode = [job] {
-      auto vm = job->main->mainViewModel();
-      if (vm->isVoicePresented.value()) vm->isVoicePresented.send(false);
-    };
-    runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, std::string name,
-                                          shell::VoiceModeIntentTarget target) -> runtime::Task<void> {
-      shell::IntentResult result = co_await shell::performVoiceModeIntent(name, std::move(target));
-      if (result.error) job->hooks->log(name + " ended: " + *result.error, LogLevel::warning);
-      job->activity();
-    }(job, name, std::move(target)));
-    return {};
-  }
+  if (runVoiceIntent(job, name)) return {};
   return Error("zorb", "the app has no intent " + name);
 }
 
@@ -612,6 +639,8 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
                                                        http::UrlSession::shared(), *job->pool);
   };
   sd.temporaryFolder = home.temporary();
+  sd.tips = &job->tips;
+  sd.adNetwork = &job->adNetwork;
   sd.log = log;
   job->scene = std::make_unique<shell::SceneDelegate>(sd);
 

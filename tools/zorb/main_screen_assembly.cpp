@@ -265,7 +265,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
         if (!screen) return;
         screen->resignComposer();
         session->showLogin();
-        if (viewModel) viewModel->savedAnonConversationURL.reset();
+        screen->forgetSavedShareLink();
         auto keep = screen->conversationToKeep();
         if (!keep) return;
         runtime::spawnDetached(*loop, [](std::shared_ptr<shell::MainScreenController> screen, shell::ViewModel* vm,
@@ -318,6 +318,8 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     return companionCalls->starter()(std::move(id), std::move(followup));
   };
   screen->backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+  screen->viewModel = parts.viewModel;
+  screen->webHost = parts.webHost;
   if (auto engine = parts.imageEngine) {
     screen->openMediaPost = [engine, loop = parts.loop](const std::string& postID) {
       runtime::spawnDetached(*loop, engine->manager().openSharedMediaPost(postID));

@@ -1,7 +1,9 @@
 #include "app/shell/main/main_screen_controller.h"
 
 #include "api/backend/backend_error.h"
+#include "app/shell/main/share_link.h"
 #include "app/shell/startup/main_screen.h"
+#include "platform/runtime/task_handle.h"
 
 namespace zorb::shell {
 
@@ -126,6 +128,24 @@ runtime::Task<std::optional<std::string>> MainScreenController::shareConversatio
   model->log("Got share URL for anon copy of conversation " + conversationID + " up to " + responseID,
              telemetry::LogLevel::success);
   co_return url.value();
+}
+
+void MainScreenController::forgetSavedShareLink() {
+  if (!viewModel || !viewModel->savedAnonConversationURL) return;
+  const std::string link = *viewModel->savedAnonConversationURL;
+  viewModel->savedAnonConversationURL.reset();
+  auto id = shareLinkID(link, webHost);
+  auto api = backend ? backend() : nullptr;
+  if (!id || !api) return;
+  record("delete share " + *id);
+  runtime::spawnDetached(mainViewModel()->loop(), [](std::shared_ptr<backend::ZorbBackendProtocol> api, std::string id,
+                                                     std::weak_ptr<MainViewModel> weak) -> runtime::Task<void> {
+    auto deleted = co_await api->deleteShareLink(id);
+    if (auto model = weak.lock(); model && !deleted.ok()) {
+      model->log("Could not delete the share link " + id + ": " + backend::toError(deleted.error()).describe(),
+                 telemetry::LogLevel::warning);
+    }
+  }(api, *id, mainViewModel()));
 }
 
 }  // namespace zorb::shell

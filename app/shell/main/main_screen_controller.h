@@ -52,11 +52,16 @@ class MainScreenController final : public MainScreen {
   std::optional<std::pair<std::string, std::string>> conversationToKeep() override;
   runtime::Task<std::optional<std::string>> shareConversation(std::string conversationID,
                                                               std::string responseID) override;
+  void forgetSavedShareLink() override;
 
   bool shouldShowKeyboardOnAppear() const { return shouldShowKeyboardOnAppear_; }
   // The session's backend for sharing an anonymous conversation before
   // sign-in; none: nothing is shared.
   chat::BackendProvider backend;
+  // The app-wide window model keeping the saved share link, and the
+  // product's web host its links live on; none: nothing is kept.
+  ViewModel* viewModel = nullptr;
+  std::string webHost;
   // Starts a companion call (the voice session with the companion); none:
   // the request is only handed on.
   std::function<runtime::Task<bool>(std::string companionID, std::optional<models::CompanionFollowup> followup)>

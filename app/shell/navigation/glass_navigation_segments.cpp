@@ -261,12 +261,12 @@ ui::Node indicator(const GlassSegmentsModel& model) {
   const double sy = pressing ? (r.height() == 0 ? 0 : (r.height() + 14) / r.height()) : 1;
   return Hosted([] { return std::make_shared<ui::GlassEffectView>(); },
                 [glass](ui::View& v) { static_cast<ui::GlassEffectView&>(v).setGlass(glass); })
+      .accessibilityIdentifier("glassSegmentIndicator")
       .clipShape({ui::ShapeKind::capsule})
       .frame(r.width(), 32)
       .scaleEffect(sx, sy)
       .animation(ui::Animation::spring(0.42, 0.47))
-      .offset(r.minX(), r.minY())
-      .accessibilityIdentifier("glassSegmentIndicator");
+      .offset(r.minX(), r.minY());
 }
 
 }  // namespace

@@ -194,7 +194,9 @@ void NavigationBarViewController::rebuild() {
     if (auto self = weak.lock()) self->deps_.mainViewModel->event("image_feed_opened", foundation::Json{{"source", "tabbar"}});
   };
   glass_->setSegments(glassNavigationSegments(inputs));
+  // Both gates are asked at every drawing.
   snapshot_.glassGate = deps_.checkGate && deps_.checkGate("ios_26_glass_navigation_bar_enabled");
+  snapshot_.textCompanionsGate = deps_.checkGate && deps_.checkGate("ios_text_companions");
   if (host_) {
     ui::Node bar = NavigationBarView(snapshot_, callbacks_);
     if (deps_.systemVersion) bar = bar.environment(ui::SystemVersion::key(), *deps_.systemVersion);
@@ -215,7 +217,6 @@ void NavigationBarViewController::refreshBadges() {
 
 void NavigationBarViewController::refreshComposeSlot(const models::Conversation& selected) {
   snapshot_.messagesEmpty = selected.messages.empty();
-  snapshot_.textCompanionsGate = deps_.checkGate && deps_.checkGate("ios_text_companions");
 }
 
 void NavigationBarViewController::refreshCompanionTitle() {

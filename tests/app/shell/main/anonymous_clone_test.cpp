@@ -86,7 +86,7 @@ TEST_F(AnonymousCloneTest, AFailedCloneAlertsAndChangesNothing) {
   EXPECT_EQ(store->list().conversations().value()->size(), before.size());
 }
 
-TEST_F(AnonymousCloneTest, AServerFailureOfAGoodLinkAlertsAndTheNextTryClones) {
+TEST_F(AnonymousCloneTest, AServerFailureOfAGoodLinkAlertsChangesNothingAndDeletesTheLink) {
   const std::string conversation = createServerConversation();
   const auto [question, reply] = runTurn(conversation, "What is a fox?");
   const std::string link = shareLink(conversation, reply);
@@ -97,10 +97,9 @@ TEST_F(AnonymousCloneTest, AServerFailureOfAGoodLinkAlertsAndTheNextTryClones) {
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(store->list().conversations().value()->size(), before.size()) << "nothing half-changed";
   EXPECT_EQ(store->list().selectedConversationLocalID().value(), before.front().localID);
-
-  complete(controller->cloneAnonymousConversation(link));
-  EXPECT_EQ(alerts.size(), 1u) << "only the next call failed";
-  EXPECT_EQ(store->list().conversations().value()->size(), before.size() + 1);
+  const std::string shareID = link.substr(link.rfind('/') + 1);
+  EXPECT_FALSE(complete(backend()->getSharedConversation(shareID)).ok()) << "the consumed link is deleted";
+  (void)question;
 }
 
 }  // namespace
