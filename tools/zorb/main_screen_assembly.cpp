@@ -53,6 +53,8 @@ struct ChatParts {
   std::shared_ptr<conversation::MainViewModel> conversationMain = std::make_shared<conversation::MainViewModel>();
   std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
   runtime::Cancellable barHeight;
+  // The main screen's values the chat screen's own model mirrors.
+  runtime::CancellableSet mirrored;
 };
 
 // The image page over the app's engine, else the one handed in.
@@ -225,6 +227,17 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
          .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
     if (engine) engine->linkChat(store, chatParts->chat);
     if (engine) engine->followPage(main->sidebarsManager->isSidebarShown);
+    // The chat screen reads the pager's position, voice mode and the
+    // companions switch from its own model: they follow the main screen's.
+    {
+      auto conversationMain = chatParts->conversationMain;
+      chatParts->mirrored.push_back(main->sidebarsManager->rightbarShownPercent.sink(
+          [conversationMain](double r) { conversationMain->rightbarShownPercent.send(r); }));
+      chatParts->mirrored.push_back(
+          main->isVoicePresented.sink([conversationMain](bool v) { conversationMain->isVoicePresented.send(v); }));
+      chatParts->mirrored.push_back(
+          main->enableAvatarsPublisher().sink([conversationMain](bool v) { conversationMain->enableAvatars.send(v); }));
+    }
     std::weak_ptr<shell::MainViewModel> weakMain = main;
     companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel,
                           [weakMain] { return weakMain.lock(); }});

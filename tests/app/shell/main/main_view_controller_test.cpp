@@ -198,5 +198,15 @@ TEST_F(MainViewControllerTest, ReloadsLoadWhatBelongsToTheSession) {
       << "the conversation list was asked for (this store has no session)";
 }
 
+TEST_F(MainViewControllerTest, AJumpWithoutAnimationLeavesTheSidebarHiddenAndTheProgressWhole) {
+  auto controller = make(true);
+  app->advance(0.5);
+  model->sidebarsManager->triggerDetentShownWithoutAnimation.send(SidebarLayout::lumora);
+  app->advance(0.5);
+  EXPECT_DOUBLE_EQ(model->sidebarsManager->leftbarShownPercent.value(), 0);
+  EXPECT_DOUBLE_EQ(model->sidebarsManager->rightbarShownPercent.value(), 1);
+  EXPECT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -280) << "the sidebar stays hidden";
+}
+
 }  // namespace
 }  // namespace zorb::shell
