@@ -433,6 +433,9 @@ int DevBackend::port() const { return impl_->port; }
 void DevBackend::stallNextConversationCreation() { impl_->stallNextCreation.store(true); }
 
 void DevBackend::seedPublicMediaPosts(const std::vector<SeededMediaPost>& posts) { impl_->seedMediaPosts(posts); }
+void DevBackend::failNextCalls(const std::string& procedure, int count, grpc::StatusCode code) {
+  impl_->router.failNextCalls(procedure, count, code, "planned failure of " + procedure);
+}
 
 const GenerationTurns& DevBackend::generationTurns() const { return *impl_->generation; }
 

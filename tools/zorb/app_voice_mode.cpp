@@ -27,7 +27,9 @@ using namespace ui::nodes;
 
 struct AppVoiceMode::Session {
   audio::AudioSession audioSession;
-  std::unique_ptr<voice::VoiceManager> voice;
+  // Its own voice session, or the app's one made elsewhere.
+  std::unique_ptr<voice::VoiceManager> own;
+  voice::VoiceManager* voice = nullptr;
   std::unique_ptr<voice::ZorbSpeechPermissionViewModel> microphone;
   // The camera works on queues of its own.
   std::unique_ptr<runtime::ThreadPool> cameraSession, cameraVideo, cameraWork;
@@ -47,7 +49,7 @@ AppVoiceMode::~AppVoiceMode() {
     session_->voice->setCameraModel(nullptr);
     session_->voice->endSession();
   }
-  session_->voice.reset();
+  session_->own.reset();
 }
 
 void AppVoiceMode::build() {
@@ -76,10 +78,14 @@ void AppVoiceMode::build() {
   s.audioSession = &session_->audioSession;
   s.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
   s.supportsHaptics = false;
-  session_->voice = std::make_unique<voice::VoiceManager>(*loop, s);
+  if (parts_.sharedVoice) session_->voice = parts_.sharedVoice();
+  if (!session_->voice) {
+    session_->own = std::make_unique<voice::VoiceManager>(*loop, s);
+    session_->voice = session_->own.get();
+  }
   // Voice mode closed from anywhere (the Live Activity, a page change) ends
-  // the conversation.
-  if (parts_.isVoicePresented) {
+  // the conversation; the app's shared session is ended by its main screen.
+  if (parts_.isVoicePresented && session_->own) {
     presentedFollow_ = parts_.isVoicePresented->sink([weak](bool presented) {
       auto self = weak.lock();
       if (!presented && self && self->session_ && self->session_->voice->isActiveSession()) self->session_->voice->endSession();
@@ -149,7 +155,7 @@ std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer() {
   layer->owner_ = weak_from_this();
   voice::VoiceScreenEnvironment& e = *layer->env_;
   std::weak_ptr<AppVoiceMode> weak = weak_from_this();
-  e.voiceManager = session_->voice.get();
+  e.voiceManager = session_->voice;
   e.userManager = parts_.users;
   e.selectedCompanionID = parts_.selectedCompanionID;
   e.companionsPageShown = parts_.isCharacterPresented;
@@ -179,7 +185,7 @@ std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer() {
   };
   // The stored personality of the session's configuration (its first
   // one while none is stored).
-  e.selectedPersonalityPresets = [users, v = session_->voice.get()]() -> std::optional<std::vector<models::VoicePreset>> {
+  e.selectedPersonalityPresets = [users, v = session_->voice]() -> std::optional<std::vector<models::VoicePreset>> {
     const auto personalities = v->availablePersonalities();
     if (personalities.empty()) return std::nullopt;
     const auto id = users ? users->get(shell::settings::voicePersonalityID) : std::nullopt;
@@ -197,7 +203,7 @@ std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer() {
   e.setAdvancedVoiceModeDisclaimerShown = [users] {
     if (users) users->set(shell::settings::advancedVoiceModeDisclaimerShown, true);
   };
-  e.enableAvatars = [v = session_->voice.get()] { return v->enableAvatars.value(); };
+  e.enableAvatars = [v = session_->voice] { return v->enableAvatars.value(); };
   // "Erase": the backend's delete first; the stored entry goes only after it.
   auto backend = parts_.backend;
   auto log = parts_.log;

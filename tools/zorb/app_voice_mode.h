@@ -6,8 +6,8 @@
 //
 // The main screen's requests arrive here: `start` presents voice mode and
 // begins the conversation (after 0.3 s for the input bar and a companion,
-// as the main screen does), `close` ends it. Companion calls keep their own
-// voice session (companion_app_call.h).
+// as the main screen does), `close` ends it. The session is the app's one
+// (`sharedVoice`, the companion calls' session) when one is handed in.
 //
 // Runs on the main loop. The parts' subjects and the user manager must
 // outlive it; layers hold it weakly.
@@ -73,6 +73,9 @@ struct AppVoiceModeParts {
   std::optional<std::string> playbackWav;
   // Brings the main screen back to its middle page.
   std::function<void()> showMiddlePage;
+  // The app's one voice session when another part of the app makes it (the
+  // companion calls); none, or null: this voice mode makes its own.
+  std::function<voice::VoiceManager*()> sharedVoice;
   // The session's backend, for erasing a companion conversation; none:
   // nothing is erased.
   std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;

@@ -243,8 +243,12 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     } else if (argument == "--page") {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
-      if (*name != "sidebar") return usageError("--page takes sidebar, not " + *name);
+      if (*name != "sidebar" && *name != "ask" && *name != "lumora" && *name != "companions") {
+        return usageError("--page takes sidebar, ask, lumora or companions, not " + *name);
+      }
       line.page = *name;
+    } else if (argument == "--panel") {
+      line.panel = true;
     } else if (argument == "--seed-conversations") {
       Result<std::string> count = value(argument);
       if (!count) return count.error();
@@ -266,8 +270,9 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     } else if (argument == "--intent") {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
-      if (*name != "ask" && *name != "open" && *name != "open-nolu") {
-        return usageError("--intent takes ask, open or open-nolu, not " + *name);
+      if (*name != "ask" && *name != "open" && *name != "open-nolu" && *name != "mute" && *name != "deafen" &&
+          *name != "close") {
+        return usageError("--intent takes ask, open, open-nolu, mute, deafen or close, not " + *name);
       }
       if (line.intent) return usageError("--intent is given once");
       line.intent = *name;
@@ -332,11 +337,29 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.keepRunning && line.job != CommandLine::Job::open) {
     return usageError(std::string("--keep-running goes with ") + jobOption(CommandLine::Job::open));
   }
-  // The sidebar drawn: --png FILE --page sidebar.
+  // The sidebar drawn: --png FILE --page sidebar; the main screen's other
+  // pages: the main scene's screens, the full bar for a signed-in account
+  // (--sign-in-google), the anonymous one otherwise.
+  if (line.panel && !line.page) return usageError("--panel goes with --page ask");
   if (line.page) {
     if (line.job != CommandLine::Job::png) return usageError("--page goes with --png");
     if (line.screen) return usageError("--page cannot go with --screen");
-    line.job = CommandLine::Job::sidebar;
+    if (*line.page == "sidebar") {
+      if (line.panel) return usageError("--panel goes with --page ask");
+      line.job = CommandLine::Job::sidebar;
+    } else {
+      if (line.panel && *line.page != "ask") return usageError("--panel goes with --page ask");
+      if (line.panel && !line.signInWithGoogle) return usageError("--panel needs --sign-in-google");
+      if (!line.signInWithGoogle) {
+        line.screen = "main-anonymous";
+      } else if (line.panel) {
+        line.screen = "main-panel";
+      } else {
+        line.screen = *line.page == "ask" ? "main-chat" : "main-" + *line.page;
+      }
+      line.signInWithGoogle = false;
+      line.page.reset();
+    }
   }
   // The long conversation drawn: --png FILE --long N, its top after paging
   // unless --screen picks its end.

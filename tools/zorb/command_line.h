@@ -68,6 +68,7 @@ inline constexpr const char* kUsage =
     "            [--png FILE [--dark] [--size WxH]] [--keep-running]\n"
     "       zorb --sidebar [--search TEXT] [--sign-in-google] [--seed-conversations N] [--backend URL]\n"
     "       zorb --png FILE --page sidebar [--dark] [--size WxH] [--search TEXT] [--sign-in-google]\n"
+    "       zorb --png FILE --page ask|lumora|companions [--panel] [--sign-in-google] [--dark] [--size WxH] [PROMPT]\n"
     "            [--seed-conversations N]\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
@@ -122,7 +123,8 @@ inline constexpr const char* kUsage =
     "while it runs it takes the links and intents handed to it the same way.\n"
     "--keep-running keeps it running for them until it is interrupted.\n"
     "--intent runs one of the app's intents: ask (Ask Zorb: each line of standard\n"
-    "input answers one spoken question, until it ends), open or open-nolu.\n"
+    "input answers one spoken question, until it ends), open, open-nolu, or the\n"
+    "voice activity's mute, deafen and close (acting on the running voice mode).\n"
     "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
     "development backend runs in the program. The app keeps its files under\n"
     "$ZORB_HOME (default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
@@ -191,7 +193,8 @@ struct CommandLine {
   std::optional<std::string> openURL;
   std::optional<std::string> universalLink;
   std::optional<std::string> notificationFile;
-  // --intent: one of the app's intents ("ask", "open", "open-nolu").
+  // --intent: one of the app's intents ("ask", "open", "open-nolu", "mute",
+  // "deafen", "close").
   std::optional<std::string> intent;
   // --keep-running: the app stays up for links and intents handed to it
   // through its channel until it is interrupted.
@@ -201,7 +204,10 @@ struct CommandLine {
   // generated history of the development backend's new accounts.
   std::optional<std::string> sidebarSearch;
   int seedConversations = 0;
+  // --page: the main screen's page to draw (sidebar, ask, lumora,
+  // companions); --panel: with the top bar's drop-down panel open.
   std::optional<std::string> page;
+  bool panel = false;
   // --sign-in: anonymous start, or the e-mail address to sign in with.
   bool skip = false;
   std::optional<std::string> signInEmail;

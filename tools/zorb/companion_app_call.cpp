@@ -12,6 +12,8 @@
 #include "app/companions/characters/game_scene.h"
 #include "app/companions/characters/heartbeat_haptic.h"
 #include "app/models/answer_card_payloads.h"
+#include "app/shell/main/main_view_model.h"
+#include "platform/foundation/json_encoder.h"
 #include "app/ui/odr_manager.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/audio/audio_engine.h"
@@ -91,6 +93,34 @@ Result<void> stageCompanionResources(const fs::path& shipped, const fs::path& st
   return {};
 }
 
+// The companion objects of the voice session as the main view model sees
+// them.
+class AppMainCompanions final : public shell::MainCompanions {
+ public:
+  explicit AppMainCompanions(AppCompanionCalls::State& state) : state_(state) {}
+  bool hasConfiguration() const override;
+  std::vector<shell::CompanionCharacter> characters() const override;
+  std::vector<shell::CompanionCharacter> visibleCharacters() const override;
+  std::optional<std::string> systemPrompt(const std::string& companionID) const override;
+  bool allRequiredResourcesLoaded() const override;
+  bool resourcesOnDevice() const override;
+  void ensureRequiredResourcesLoaded(std::function<void()> then) override;
+  void loadCompanionResources(const std::string& version) override;
+  void unloadCharacter() override;
+  void stopCharacterController() override;
+  void loadSelectedCharacter() override;
+  // The animation conversation follows the voice session's own character
+  // start and stop.
+  void startAnimationConversation() override {}
+  void stopAnimationConversation() override {}
+  void setNotificationFollowup(std::optional<models::CompanionFollowup> followup) override;
+  void setLoadedFromTextChat(bool loaded) override;
+
+ private:
+  companions::AvatarViewModel* model() const;
+  AppCompanionCalls::State& state_;
+};
+
 struct AppCompanionCalls::State {
   AppCompanionParts parts;
   fs::path root;
@@ -103,6 +133,8 @@ struct AppCompanionCalls::State {
   companions::CompanionCall* call = nullptr;
   bool made = false;
   bool built = false;
+  std::unique_ptr<AppMainCompanions> mainCompanions;
+  std::vector<runtime::TaskHandle<void>> tasks;
 
   void log(const std::string& line, telemetry::LogLevel level = telemetry::LogLevel::info) const {
     if (parts.log) parts.log("companion: " + line, level);
@@ -178,6 +210,24 @@ void AppCompanionCalls::build() {
   services.selectedCompanionID = [self] { return self->selected(); };
   services.defaults = &s.parts.users->settings().store();
   services.makeCompanions = [self] { return self->makeCompanions(); };
+  // The main view model, when there is one, owns voice mode's start and end.
+  if (auto mainOf = s.parts.mainViewModel) {
+    services.hasMainViewModel = true;
+    services.selectedConversationID = [mainOf]() -> std::optional<std::string> {
+      auto main = mainOf();
+      if (!main || !main->conversationsManager()) return std::nullopt;
+      return main->conversationsManager()->list().selectedConversation().conversationID;
+    };
+    services.closeAudioMode = [mainOf, self] {
+      if (auto main = mainOf()) main->closeAudioMode(self->selected().has_value());
+    };
+    services.finishVoiceConversation = [mainOf] {
+      if (auto main = mainOf()) main->finishVoiceConversation(false);
+    };
+    services.beginAudioConversation = [mainOf](std::optional<voice::VoiceModeEntryPoint> entry, std::string source) {
+      if (auto main = mainOf()) main->beginAudioConversation(entry, source);
+    };
+  }
   if (s.parts.viewModel) services.featureFlagsUpdated = runtime::Publisher<std::monostate>(s.parts.viewModel->featureFlagsUpdated);
   s.voice = std::make_unique<voice::VoiceManager>(*loop, services);
   s.voice->configureAvatars();
@@ -286,6 +336,115 @@ std::function<std::optional<std::string>(const std::string&)> AppCompanionCalls:
 std::function<runtime::Task<bool>(std::string, std::optional<models::CompanionFollowup>)> AppCompanionCalls::starter() {
   std::weak_ptr<AppCompanionCalls> weak = weak_from_this();
   return [weak](std::string id, std::optional<models::CompanionFollowup>) { return startWhileAlive(weak, std::move(id)); };
+}
+
+voice::VoiceManager* AppCompanionCalls::voiceManager() {
+  build();
+  return state_->voice.get();
+}
+
+shell::MainCompanions* AppCompanionCalls::mainCompanions() {
+  if (!state_->call) return nullptr;
+  if (!state_->mainCompanions) state_->mainCompanions = std::make_unique<AppMainCompanions>(*state_);
+  return state_->mainCompanions.get();
+}
+
+// ---- AppMainCompanions ----
+
+namespace {
+
+shell::CompanionCharacter companionCharacter(const companions::AvatarCharacter& c) {
+  shell::CompanionCharacter out{c.id, c.name, c.voiceId, c.nsfw, {}};
+  if (auto json = foundation::JsonEncoder().encodeToJson(c)) out.recordJSON = json->dump();
+  return out;
+}
+
+}  // namespace
+
+companions::AvatarViewModel* AppMainCompanions::model() const {
+  return state_.call ? &state_.call->avatarViewModel() : nullptr;
+}
+
+bool AppMainCompanions::hasConfiguration() const { return model() && model()->config.has_value(); }
+
+std::vector<shell::CompanionCharacter> AppMainCompanions::characters() const {
+  std::vector<shell::CompanionCharacter> out;
+  if (auto* m = model()) {
+    for (const auto& c : m->characters) out.push_back(companionCharacter(c));
+  }
+  return out;
+}
+
+std::vector<shell::CompanionCharacter> AppMainCompanions::visibleCharacters() const {
+  std::vector<shell::CompanionCharacter> out;
+  if (auto* m = model()) {
+    for (const auto& c : m->visibleCharacters()) out.push_back(companionCharacter(c));
+  }
+  return out;
+}
+
+std::optional<std::string> AppMainCompanions::systemPrompt(const std::string& companionID) const {
+  auto* m = model();
+  if (!m || !m->config || !m->config->prompts) return std::nullopt;
+  for (const auto& prompt : *m->config->prompts) {
+    if (prompt.avatarId == companionID) return prompt.systemPrompt;
+  }
+  return std::nullopt;
+}
+
+bool AppMainCompanions::allRequiredResourcesLoaded() const { return model() && model()->allRequiredResourcesLoaded; }
+
+bool AppMainCompanions::resourcesOnDevice() const { return state_.odr && state_.odr->cachedResourceURLs().has_value(); }
+
+void AppMainCompanions::ensureRequiredResourcesLoaded(std::function<void()> then) {
+  auto* m = model();
+  if (!m) return;
+  // The shipped resource set stands in for the store's download.
+  if (!fs::exists(state_.root / "store" / "Models")) {
+    if (Result<void> staged = stageCompanionResources(
+            fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR), state_.root / "store");
+        !staged) {
+      state_.log(staged.error().describe(), telemetry::LogLevel::error);
+    }
+  }
+  if (!m->config) m->reloadConfig();
+  m->ensureRequiredResourcesLoaded(std::move(then));
+}
+
+void AppMainCompanions::loadCompanionResources(const std::string& version) {
+  auto* m = model();
+  if (!m || !state_.parts.loop) return;
+  std::erase_if(state_.tasks, [](const auto& t) { return t.isDone(); });
+  state_.tasks.push_back(runtime::spawn(*state_.parts.loop, m->loadRequiredResources(version, nullptr)));
+}
+
+void AppMainCompanions::unloadCharacter() {
+  auto* m = model();
+  if (!m) return;
+  if (state_.engine) state_.engine->unloadCharacter();
+  m->isDressed = true;
+  m->isSelfieModeActive = false;
+  m->isGunsModeActive = false;
+  m->appearanceController.reset();
+}
+
+void AppMainCompanions::stopCharacterController() {
+  if (state_.call) state_.call->characterController().stop();
+}
+
+void AppMainCompanions::loadSelectedCharacter() {
+  auto* m = model();
+  if (!m || !state_.parts.loop) return;
+  std::erase_if(state_.tasks, [](const auto& t) { return t.isDone(); });
+  state_.tasks.push_back(runtime::spawn(*state_.parts.loop, m->loadSelectedCharacter()));
+}
+
+void AppMainCompanions::setNotificationFollowup(std::optional<models::CompanionFollowup> followup) {
+  if (auto* m = model()) m->notificationFollowup = std::move(followup);
+}
+
+void AppMainCompanions::setLoadedFromTextChat(bool loaded) {
+  if (auto* m = model()) m->isLoadedFromTextChat = loaded;
 }
 
 voice::VoiceManager* AppCompanionCalls::voice() const { return state_->voice.get(); }

@@ -224,13 +224,32 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
   ASSERT_TRUE(drawn.ok());
   EXPECT_EQ(drawn->job, CommandLine::Job::sidebar);
   EXPECT_EQ(drawn->pngPath, "s.png");
+  // The main screen's other pages are the main scene's screens.
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* screen;
+  } pages[] = {
+      {{"--png", "m.png", "--page", "lumora", "--sign-in-google"}, "main-lumora"},
+      {{"--png", "m.png", "--page", "ask", "--sign-in-google", "--panel"}, "main-panel"},
+      {{"--png", "m.png", "--page", "ask", "--sign-in-google", "Hello"}, "main-chat"},
+      {{"--png", "m.png", "--page", "companions"}, "main-anonymous"},
+  };
+  for (const auto& c : pages) {
+    auto line = parseCommandLine(c.arguments);
+    ASSERT_TRUE(line.ok()) << line.error().message();
+    EXPECT_EQ(line->job, CommandLine::Job::png);
+    EXPECT_EQ(line->screen, c.screen);
+  }
   static const struct {
     std::vector<const char*> arguments;
     const char* says;
   } refused[] = {
       {{"--search", "x"}, "--search goes with --sidebar"},
       {{"--page", "sidebar"}, "--page goes with --png"},
-      {{"--png", "s.png", "--page", "settings"}, "--page takes sidebar, not settings"},
+      {{"--png", "s.png", "--page", "settings"}, "--page takes sidebar, ask, lumora or companions, not settings"},
+      {{"--png", "s.png", "--panel"}, "--panel goes with --page ask"},
+      {{"--png", "s.png", "--page", "lumora", "--panel", "--sign-in-google"}, "--panel goes with --page ask"},
+      {{"--png", "s.png", "--page", "ask", "--panel"}, "--panel needs --sign-in-google"},
       {{"--sidebar", "--seed-conversations", "-1"}, "--seed-conversations takes a count from 0 to 100000, not -1"},
       {{"--sidebar", "--seed-conversations", "12x"}, "--seed-conversations takes a count from 0 to 100000, not 12x"},
       {{"--seed-conversations", "5", "hi"}, "--seed-conversations goes with --sidebar or --session"},

@@ -73,6 +73,7 @@ TEST_F(MainScreenControllerTest, KeepsTheSelectedConversationOnlyWhenItHasAReply
 }
 
 TEST_F(MainScreenControllerTest, ACompanionCallIsHandedOnAndStartedByItsHook) {
+  offerCompanions = false;
   auto screen = make();
   auto stand = runtime::spawn(loop, screen->startCompanionCall("mirel", std::nullopt));
   loop.runUntilIdle();
