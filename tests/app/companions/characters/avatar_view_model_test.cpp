@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/companions/animation/animation_conversation_controller.h"
+#include "app/companions/animation/animation_inference.h"
 #include "character_fixture.h"
 #include "platform/foundation/json_encoder.h"
 #include "platform/runtime/passthrough_subject.h"
@@ -272,6 +274,64 @@ TEST(AvatarViewModelTest, EngineRoutinesReachTheEngineOnlyWithAUsableScene) {
   interruptAndPlayAnimation(engine, 0, true);
   EXPECT_EQ(count(world.engine.bridge().engineCallLog(), "playEffect\n"), 2);
   EXPECT_EQ(count(world.engine.bridge().engineCallLog(), "interruptAndPlay\n"), 1);
+}
+
+// The animation presets follow the scene on screen; the selected companion's
+// configured entry (Mirel's whole, "none"'s one field) overrides what it sets.
+TEST(AvatarViewModelTest, GenerationPresetsFollowTheActiveSceneAndTheCompanionsEntry) {
+  CompanionWorld world;
+  AnimationInferenceController inference(world.engine.loop);
+  AnimationConversationController animation(world.engine.loop, world.engine.loop, *world.engine.manager, inference,
+                                            1.0f);
+  AvatarViewModel::Dependencies deps = world.modelDependencies();
+  deps.animationConversationController = &animation;
+  world.model = std::make_unique<AvatarViewModel>(std::move(deps));
+  AvatarViewModel& model = *world.model;
+  world.engine.start();
+  const AvatarSettings presets;
+  struct Case {
+    std::optional<std::int64_t> scene;
+    std::optional<std::string> selected;
+    std::int32_t body, face;
+    float cfgBody;
+    std::int64_t denoise;
+    std::optional<std::int64_t> thumbReset;
+  };
+  const GenerationSettings& mirel = presets.mirelSettings;
+  const GenerationSettings& domric = presets.domricSettings;
+  const GenerationSettings& pelko = presets.redtolbekSettings;
+  for (const Case& c : std::vector<Case>{
+           {std::nullopt, "domric", mirel.animationStyle, mirel.faceAnimationStyle, mirel.cfgBody,
+            mirel.denoiseStepsBody, mirel.thumbResetFramesCount},
+           {19, "domric", domric.animationStyle, domric.faceAnimationStyle, domric.cfgBody, domric.denoiseStepsBody,
+            domric.thumbResetFramesCount},
+           {10, "tolbek", pelko.animationStyle, pelko.faceAnimationStyle, pelko.cfgBody, pelko.denoiseStepsBody,
+            pelko.thumbResetFramesCount},
+           {2, "domric", mirel.animationStyle, mirel.faceAnimationStyle, mirel.cfgBody, mirel.denoiseStepsBody,
+            mirel.thumbResetFramesCount},
+           // No selection reads as "none", whose entry sets the denoising steps only.
+           {19, std::nullopt, domric.animationStyle, domric.faceAnimationStyle, domric.cfgBody, 6,
+            domric.thumbResetFramesCount},
+           // Mirel's entry sets every field, whatever the scene.
+           {10, "mirel", 1, 2, 1.5f, 8, 3},
+       }) {
+    SCOPED_TRACE(c.scene ? std::to_string(*c.scene) : "no scene");
+    SCOPED_TRACE(c.selected.value_or("no selection"));
+    world.selected = c.selected;
+    if (c.scene) {
+      world.engine.manager->loadCharacter(*c.scene, std::nullopt);
+      world.advance(1s);
+      ASSERT_EQ(world.engine.manager->characterSceneIdActive(), c.scene);
+    }
+    model.applyGenerationSettings();
+    const std::optional<GenerationSettings>& applied = animation.currentGenerationSettings();
+    ASSERT_TRUE(applied.has_value());
+    EXPECT_EQ(applied->animationStyle, c.body);
+    EXPECT_EQ(applied->faceAnimationStyle, c.face);
+    EXPECT_FLOAT_EQ(applied->cfgBody, c.cfgBody);
+    EXPECT_EQ(applied->denoiseStepsBody, c.denoise);
+    EXPECT_EQ(applied->thumbResetFramesCount, c.thumbReset);
+  }
 }
 
 }  // namespace
