@@ -172,6 +172,7 @@ void AppCompanionCalls::build() {
   services.socketFactory = websocket::WebSocketClient::factory({}, *loop);
   services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   services.audioSession = &s.audioSession;
+  services.bundleDirectory = fromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
   services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
   services.supportsHaptics = false;
   services.hasMainViewModel = true;
@@ -207,9 +208,9 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
   deps.model.debug = print;
   deps.controller.loop = loop;
   deps.controller.defaults = deps.model.defaults;
-  const fs::path shipped = fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
-  deps.controller.bundleResource = [shipped](const std::string& name) -> std::optional<fs::path> {
-    fs::path file = shipped / name;
+  const fs::path bundle = fromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
+  deps.controller.bundleResource = [bundle](const std::string& name) -> std::optional<fs::path> {
+    fs::path file = bundle / fs::path(name).filename();
     return fs::exists(file) ? std::optional<fs::path>(file) : std::nullopt;
   };
   deps.controller.print = print;
