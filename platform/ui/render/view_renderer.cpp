@@ -321,6 +321,21 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
 
 void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   if (v.isHidden() || v.alpha() < 0.01) return;
+  // A view that overrides the appearance draws its subtree's dynamic colours
+  // in that appearance.
+  std::optional<TraitCollection> outerTraits;
+  if (v.overrideUserInterfaceStyle && *v.overrideUserInterfaceStyle != UserInterfaceStyle::unspecified &&
+      ctx.traits().userInterfaceStyle != *v.overrideUserInterfaceStyle) {
+    outerTraits = ctx.traits();
+    TraitCollection inner = *outerTraits;
+    inner.userInterfaceStyle = *v.overrideUserInterfaceStyle;
+    ctx.setTraits(inner);
+  }
+  drawTreeInTraits(v, ctx, root);
+  if (outerTraits) ctx.setTraits(*outerTraits);
+}
+
+void ViewRenderer::drawTreeInTraits(const View& v, GraphicsContext& ctx, bool root) {
   const Layer& layer = v.layer();
   Size s = v.bounds().size;
   ctx.save();
