@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -88,6 +89,9 @@ Result<void> stageCompanionResources(const fs::path& shipped, const fs::path& st
     if (!error) fs::copy(shipped / from, store / name, fs::copy_options::recursive, error);
     if (error) return Error("companion", "the companion resources cannot be copied: " + error.message());
   }
+  std::ofstream version(store / "version.txt");
+  version << appui::ODRManager::kDefaultVersion << "\n";
+  if (!version) return Error("companion", "the companion resources' version cannot be written");
   return {};
 }
 
@@ -141,6 +145,7 @@ void AppCompanionCalls::build() {
       *loop, s.root / "store",
       std::map<std::string, std::string>{{"AssetBundles", appui::ODRManager::kAssetBundlesTag},
                                          {"Models", appui::ODRManager::kModelsTag}});
+  s.onDemand->requiredVersion = appui::ODRManager::kDefaultVersion;
   s.odr = std::make_unique<appui::ODRManager>(*loop, *loop, *s.onDemand, s.root / "support");
   companions::RenderingEngineManager::Settings engineSettings;
   engineSettings.pluginPath = fromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);

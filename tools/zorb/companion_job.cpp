@@ -294,6 +294,7 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   foundation::LocalOnDemandResources onDemand(*loop, root / "store",
                                               {{"AssetBundles", appui::ODRManager::kAssetBundlesTag},
                                                {"Models", appui::ODRManager::kModelsTag}});
+  onDemand.requiredVersion = appui::ODRManager::kDefaultVersion;
   appui::ODRManager odr(*loop, *loop, onDemand, root / "support");
   companions::RenderingEngineManager::Settings engineSettings;
   engineSettings.pluginPath = fromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);

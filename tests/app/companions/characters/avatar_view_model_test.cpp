@@ -3,6 +3,8 @@
 // plug-in on virtual time.
 #include "app/companions/characters/avatar_view_model.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "app/companions/animation/animation_conversation_controller.h"
@@ -223,6 +225,34 @@ TEST(AvatarViewModelTest, ADownloadIsSharedAndAFailureIsRetriedByTheNextCall) {
   EXPECT_EQ(world.events[3].second.at("success"), telemetry::AnalyticsValue{true});
   EXPECT_EQ(world.engine.manager->characterSceneIdActive(), 2);
   EXPECT_EQ(model.appearanceController, nullptr);  // Domric has no appearance controller
+}
+
+// A store of another version, or with a resource missing, is a failed
+// download; once mended the next call loads.
+TEST(AvatarViewModelTest, AStoreOfAnotherVersionOrMissingAResourceFailsTheDownload) {
+  CompanionWorld world;
+  world.selected = "mirel";
+  world.resources->requiredVersion = "f1cfb4d30";
+  AvatarViewModel& model = world.makeModel();
+  auto attempt = [&](const std::string& version) {
+    std::ofstream(world.root / "store" / "version.txt") << version << "\n";
+    int completions = 0;
+    model.ensureRequiredResourcesLoaded([&] { ++completions; });
+    world.advance(3s);
+    return completions;
+  };
+  EXPECT_EQ(attempt("0ld"), 0);
+  ASSERT_FALSE(world.events.empty());
+  EXPECT_EQ(world.events.back().second.at("success"), telemetry::AnalyticsValue{false});
+  EXPECT_NE(world.logged.back().find("the store holds version \"0ld\""), std::string::npos) << world.logged.back();
+  fs::remove_all(world.root / "store" / "Models");
+  fs::create_directories(world.root / "store" / "Models");
+  EXPECT_EQ(attempt("f1cfb4d30"), 0);
+  EXPECT_NE(world.logged.back().find("the resource Models is missing or damaged"), std::string::npos);
+  EXPECT_FALSE(model.allRequiredResourcesLoaded);
+  std::ofstream(world.root / "store" / "Models" / "data.bin") << "Models";
+  EXPECT_EQ(attempt("f1cfb4d30"), 1);
+  EXPECT_TRUE(model.allRequiredResourcesLoaded);
 }
 
 TEST(AvatarViewModelTest, OverlappingLoadsStartTheEngineOnceAndUnknownCompanionsLoadNothing) {
