@@ -13,6 +13,7 @@
 #include "app/companions/animation/video_recorder.h"
 #include "app/companions/screens/caption_controller.h"
 #include "app/companions/screens/character_share_sheet_model.h"
+#include "app/companions/screens/character_share_sheet_services.h"
 #include "app/voice/audio/zorb_speech_synthesizer.h"
 #include "platform/foundation/locale_formatting.h"
 #include "platform/permissions/permission_store.h"
@@ -243,41 +244,18 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
         loop, pool, permissionStore, std::shared_ptr<const ui::FreeTypeTextMeasurer>(std::move(*fonts)),
         foundation::FormatLocale::current().localeId);
     companions::CaptionController& captions = *captionController;
-    companions::CharacterShareSheetServices services;
-    services.loop = &loop;
-    services.hasReviewController = true;
-    services.shareState = [&review] { return review.shareState(); };
-    services.speechRange = [&review]() -> std::optional<std::pair<double, double>> {
-      const auto& speech = review.compressedSpeechData();
-      if (!speech) return std::nullopt;
-      return std::pair<double, double>(speech->speechStartValue, speech->speechEndValue);
-    };
-    services.setTrim = [&review](double start, double end) { review.setTrim(start, end); };
-    services.exportVideo = [&review](std::shared_ptr<companions::ClipCaptioner> captioner)
-        -> runtime::Task<std::optional<std::filesystem::path>> {
-      co_await review.exportVideo(captioner.get());
-      co_return review.videoURL();
-    };
-    services.exportUserAudio = [&review] { return review.exportUserAudio(); };
-    services.setExportUserAudio = [&review](bool on) { review.setExportUserAudio(on); };
-    services.capturePreview = [&manager]() -> std::optional<ui::Image> {
-      auto drawn = companions::captureDrawablePixelBuffer(&manager.renderingImplementation(), 390, 844);
-      auto pixels = drawn ? companions::makeImage(*drawn) : std::nullopt;
-      if (!pixels) return std::nullopt;
-      return ui::Image::fromPixels(std::move(*pixels), 1, "clip-preview");
-    };
-    services.handAudioToCaptions = [&review, &captions] {
-      captions.setCharacterAudioBuffer(review.characterAudioBuffer());
-      captions.setUserAudioBuffer(review.userAudioBuffer());
-    };
-    services.toggleCaptions = [&captions] { captions.toggleCaptions(); };
-    services.makeCaptioner = [&captions](double start) -> runtime::Task<std::shared_ptr<companions::ClipCaptioner>> {
-      co_return co_await captions.makeCaptioner(start);
-    };
-    services.analytics = [print](const std::string& name, const telemetry::AnalyticsProperties&) {
+    companions::ReviewShareSheetParts parts;
+    parts.loop = &loop;
+    parts.review = &review;
+    parts.engine = &manager;
+    parts.captions = &captions;
+    parts.previewWidth = 390;
+    parts.previewHeight = 844;
+    parts.analytics = [print](const std::string& name, const telemetry::AnalyticsProperties&) {
       print("clip share: " + name);
     };
-    services.logError = print;
+    parts.logError = print;
+    companions::CharacterShareSheetServices services = companions::reviewShareSheetServices(parts);
     // The user's voice goes into the clip when there is one.
     review.setExportUserAudio(userSamples.has_value());
     companions::CharacterShareSheetModel sheet(services);
