@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/companions/characters/companion_games.h"
@@ -101,6 +102,8 @@ struct AppCompanionCalls::State {
   std::unique_ptr<foundation::LocalOnDemandResources> onDemand;
   std::unique_ptr<appui::ODRManager> odr;
   std::unique_ptr<companions::RenderingEngineManager> engine;
+  // The clip recorder of the calls: made before and gone after the voice session.
+  std::unique_ptr<companions::AnimationReviewController> review;
   companions::HapticsEngine haptics;
   audio::AudioSession audioSession;
   std::unique_ptr<voice::VoiceManager> voice;
@@ -157,6 +160,8 @@ void AppCompanionCalls::build() {
         if (event) event(name, eventProperties(properties));
       },
       [self](const std::string& line) { self->log(line); });
+  s.review = std::make_unique<companions::AnimationReviewController>(*loop, *s.engine, *loop,
+                                                                     &s.parts.users->settings().store());
 
   // The call's played audio goes to a file: this machine has no speaker.
   audio::VirtualAudioDevices devices;
@@ -202,6 +207,7 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
   deps.model.selectedCompanionID = [self] { return self->selected(); };
   if (parts.viewModel) deps.model.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);
   deps.model.engine = engine.get();
+  deps.review = review.get();
   deps.model.odr = odr.get();
   auto event = parts.event;
   deps.model.analytics = [event](const std::string& name, const telemetry::AnalyticsProperties& properties) {

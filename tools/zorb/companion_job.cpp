@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/companions/characters/character_views.h"
@@ -300,6 +301,7 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   engineSettings.pluginPath = fromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
   companions::RenderingEngineManager engine(*loop, engineSettings, {}, [](const std::string& line) { report(line); });
   if (!engine.isAvailable()) co_return AfterSignIn{fail("the companion engine is not available")};
+  companions::AnimationReviewController review(*loop, engine, *loop, defaults->get());
 
   companions::HapticsEngine haptics;
   haptics.recorder = [](const voice::HapticPattern& pattern) {
@@ -340,6 +342,7 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
     deps.model.defaults = defaults->get();
     deps.model.selectedCompanionID = [id] { return std::optional<std::string>(id); };
     deps.model.engine = &engine;
+    deps.review = &review;
     deps.model.odr = &odr;
     deps.model.print = [](std::string_view line) { report(std::string(line)); };
     deps.model.logError = [](std::string_view line) { report(std::string(line)); };
