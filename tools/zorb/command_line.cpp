@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "platform/foundation/percent_encoding.h"
@@ -37,6 +40,23 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::chat: break;
   }
   return "a prompt";
+}
+
+// "FROM:TO" in seconds, 0 <= FROM < TO.
+std::optional<std::pair<double, double>> parseTrim(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view part) -> std::optional<double> {
+    double value = 0;
+    const char* end = part.data() + part.size();
+    auto [at, error] = std::from_chars(part.data(), end, value);
+    if (part.empty() || error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+  };
+  auto from = number(text.substr(0, colon));
+  auto to = number(text.substr(colon + 1));
+  if (!from || !to || *from < 0 || *to <= *from) return std::nullopt;
+  return std::pair{*from, *to};
 }
 
 }  // namespace
@@ -138,6 +158,16 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> path = value(argument);
       if (!path) return path.error();
       line.clipSharePath = *path;
+    } else if (argument == "--user-audio") {
+      Result<std::string> path = value(argument);
+      if (!path) return path.error();
+      line.clipUserAudio = *path;
+    } else if (argument == "--trim") {
+      Result<std::string> range = value(argument);
+      if (!range) return range.error();
+      auto trim = parseTrim(*range);
+      if (!trim) return usageError("--trim takes FROM:TO, seconds with FROM below TO");
+      line.clipTrim = *trim;
     } else if (argument == "--companion-screens") {
       Result<std::string> dir = value(argument);
       if (!dir) return dir.error();
@@ -155,6 +185,8 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       if (!text) return text.error();
       if (!foundation::isValidUtf8(*text)) return usageError("the text is not valid UTF-8");
       line.companionSay.push_back(*text);
+    } else if (argument == "--silence") {
+      line.companionSilence = true;
     } else if (argument == "--dictate") {
       if (auto e = chooseJob(CommandLine::Job::dictate)) return *e;
       Result<std::string> wav = value(argument);
@@ -303,11 +335,15 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   // The companion clip: --companion-clip OUT.mp4 [--audio FILE] [--png FILE].
   // The captioned clip and the companion screens stand alone.
+  if ((line.clipUserAudio || line.clipTrim) && !line.clipSharePath) {
+    return usageError("--user-audio and --trim go with --clip-share");
+  }
   if (line.clipSharePath || line.companionScreensDir) {
     if (job || line.prompt || line.screen || line.dark || line.size || line.attach || line.backend || line.page ||
         line.companionClipPath || line.companionId || line.pngPath ||
         (line.clipSharePath && line.companionScreensDir) || (line.companionScreensDir && line.companionClipAudio)) {
-      return usageError(line.clipSharePath ? "--clip-share takes only --audio" : "--companion-screens takes nothing else");
+      return usageError(line.clipSharePath ? "--clip-share takes only --audio, --user-audio and --trim"
+                                           : "--companion-screens takes nothing else");
     }
     return line;
   }
@@ -322,14 +358,17 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   // The companion call: --companion ID [--say TEXT ...].
   if (!line.companionSay.empty() && !line.companionId) return usageError("--say goes with --companion");
+  if (line.companionSilence && !line.companionId) return usageError("--silence goes with --companion");
   // --png FILE [--dark] [--size WxH] with --companion: the companion screen as the call ends.
   if (line.companionId && job == CommandLine::Job::png) {
-    if (line.screen || line.attach || line.longTurns || line.page) return usageError("--companion takes only --say and --png");
+    if (line.screen || line.attach || line.longTurns || line.page) {
+      return usageError("--companion takes only --say, --silence and --png");
+    }
     job.reset();
   }
   if (line.companionId) {
     if (job || line.prompt || line.backend || line.companionClipPath) {
-      return usageError("--companion takes only --say");
+      return usageError("--companion takes only --say, --silence and --png");
     }
   }
   if (line.companionId && line.pngPath) return line;

@@ -11,7 +11,7 @@
 //   zorb --report-issue TEXT [--backend URL] [PROMPT]
 //   zorb --dictate WAV
 //   zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]
-//   zorb --companion ID [--say TEXT ...]
+//   zorb --companion ID [--say TEXT ...] [--silence]
 //        [--camera pattern|DIR]
 //   zorb --help
 //
@@ -58,11 +58,11 @@ inline constexpr const char* kUsage =
     "       zorb --dictate WAV\n"
     "       zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n"
     "       zorb --companion-clip OUT.mp4 [--audio FILE] [--png FILE]\n"
-    "       zorb --clip-share OUT.mp4 [--audio FILE]\n"
+    "       zorb --clip-share OUT.mp4 [--audio FILE] [--user-audio FILE] [--trim FROM:TO]\n"
     "       zorb --companion-screens DIR\n"
     "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
     "       zorb voice --png DIR\n"
-    "       zorb --companion ID [--say TEXT ...]\n"
+    "       zorb --companion ID [--say TEXT ...] [--silence] [--png FILE [--dark] [--size WxH]]\n"
     "       zorb (--open-url URL | --universal-link URL | --notification FILE | --intent NAME)...\n"
     "            [--backend URL]\n"
     "            [--png FILE [--dark] [--size WxH]] [--keep-running]\n"
@@ -100,7 +100,10 @@ inline constexpr const char* kUsage =
     "--companion-clip has a companion character speak FILE (a sound file; by default a\n"
     "reply the development backend speaks), reviews the conversation and exports it\n"
     "to OUT.mp4; --png draws the character mid-speech.\n"
-    "--clip-share does the same with the speech recognised and burned in as captions.\n"
+    "--clip-share does the same as the clip share sheet does: the user's voice\n"
+    "(--user-audio) before the reply, the review trimmed to FROM:TO seconds, the speech\n"
+    "recognised and burned in as captions (speech recognition as ZORB_PERMISSION_SPEECH\n"
+    "allows, in the language of LANG); it prints the clip's length and its captions.\n"
     "--companion-screens draws every companion screen and state, light and dark,\n"
     "phone and tablet, into DIR.\n"
     "--voice talks to the realtime voice server: WAV plays into the (virtual)\n"
@@ -171,13 +174,18 @@ struct CommandLine {
   // (the development backend's reply when none); --png draws the character.
   std::optional<std::string> companionClipPath;
   std::optional<std::string> companionClipAudio;
-  // --clip-share: the captioned clip's path (with --audio as above).
+  // --clip-share: the captioned clip's path (with --audio as above), the
+  // user's voice heard before the reply, and the trim in seconds of the review.
   std::optional<std::string> clipSharePath;
+  std::optional<std::string> clipUserAudio;
+  std::optional<std::pair<double, double>> clipTrim;
   // --companion-screens: the folder the companion screens are drawn into.
   std::optional<std::string> companionScreensDir;
   // --companion ID: the companion called, and what is typed to it (--say, in order).
   std::optional<std::string> companionId;
   std::vector<std::string> companionSay;
+  // --silence: after the turns, wait for the companion's follow-up.
+  bool companionSilence = false;
   // --dictate: the sound file the microphone hears.
   std::optional<std::string> dictationWav;
   // --voice: what the microphone hears or the typed text, and where the

@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/companions/characters/companion_games.h"
@@ -90,6 +92,9 @@ Result<void> stageCompanionResources(const fs::path& shipped, const fs::path& st
     if (!error) fs::copy(shipped / from, store / name, fs::copy_options::recursive, error);
     if (error) return Error("companion", "the companion resources cannot be copied: " + error.message());
   }
+  std::ofstream version(store / "version.txt");
+  version << appui::ODRManager::kDefaultVersion << "\n";
+  if (!version) return Error("companion", "the companion resources' version cannot be written");
   return {};
 }
 
@@ -127,6 +132,8 @@ struct AppCompanionCalls::State {
   std::unique_ptr<foundation::LocalOnDemandResources> onDemand;
   std::unique_ptr<appui::ODRManager> odr;
   std::unique_ptr<companions::RenderingEngineManager> engine;
+  // The clip recorder of the calls: made before and gone after the voice session.
+  std::unique_ptr<companions::AnimationReviewController> review;
   companions::HapticsEngine haptics;
   audio::AudioSession audioSession;
   std::unique_ptr<voice::VoiceManager> voice;
@@ -173,6 +180,7 @@ void AppCompanionCalls::build() {
       *loop, s.root / "store",
       std::map<std::string, std::string>{{"AssetBundles", appui::ODRManager::kAssetBundlesTag},
                                          {"Models", appui::ODRManager::kModelsTag}});
+  s.onDemand->requiredVersion = appui::ODRManager::kDefaultVersion;
   s.odr = std::make_unique<appui::ODRManager>(*loop, *loop, *s.onDemand, s.root / "support");
   companions::RenderingEngineManager::Settings engineSettings;
   engineSettings.pluginPath = fromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
@@ -184,6 +192,8 @@ void AppCompanionCalls::build() {
         if (event) event(name, eventProperties(properties));
       },
       [self](const std::string& line) { self->log(line); });
+  s.review = std::make_unique<companions::AnimationReviewController>(*loop, *s.engine, *loop,
+                                                                     &s.parts.users->settings().store());
 
   // The call's played audio goes to a file: this machine has no speaker.
   audio::VirtualAudioDevices devices;
@@ -204,6 +214,7 @@ void AppCompanionCalls::build() {
   services.socketFactory = websocket::WebSocketClient::factory({}, *loop);
   services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   services.audioSession = &s.audioSession;
+  services.bundleDirectory = fromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
   services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
   services.supportsHaptics = false;
   services.hasMainViewModel = true;
@@ -246,6 +257,7 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
   deps.model.selectedCompanionID = [self] { return self->selected(); };
   if (parts.viewModel) deps.model.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);
   deps.model.engine = engine.get();
+  deps.review = review.get();
   deps.model.odr = odr.get();
   auto event = parts.event;
   deps.model.analytics = [event](const std::string& name, const telemetry::AnalyticsProperties& properties) {
@@ -257,9 +269,9 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
   deps.model.debug = print;
   deps.controller.loop = loop;
   deps.controller.defaults = deps.model.defaults;
-  const fs::path shipped = fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
-  deps.controller.bundleResource = [shipped](const std::string& name) -> std::optional<fs::path> {
-    fs::path file = shipped / name;
+  const fs::path bundle = fromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
+  deps.controller.bundleResource = [bundle](const std::string& name) -> std::optional<fs::path> {
+    fs::path file = bundle / fs::path(name).filename();
     return fs::exists(file) ? std::optional<fs::path>(file) : std::nullopt;
   };
   deps.controller.print = print;

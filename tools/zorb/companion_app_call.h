@@ -54,7 +54,8 @@ class MainViewModel;
 namespace zorb::tools {
 
 // Copies the shipped companion resources (asset bundles and animation
-// models) into an on-demand resource store folder, replacing what was there.
+// models) into an on-demand resource store folder, replacing what was there,
+// with the version file of the resource version the app asks for.
 Result<void> stageCompanionResources(const std::filesystem::path& shipped, const std::filesystem::path& store);
 
 // Waits on `loop` until `*ready` holds or `bound` passes; false at the bound.

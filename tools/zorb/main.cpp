@@ -99,15 +99,22 @@ int main(int argc, char** argv) {
   if (!parsed) return usage(parsed.error().message());
   CommandLine line = *parsed;
   zorb::tools::registerCardKinds();
+  zorb::tools::useBundledCompanionPictures();
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);
     return 0;
   }
   if (line.clipSharePath) {
-    auto clip = zorb::tools::runCompanionClip({*line.clipSharePath, line.companionClipAudio, std::nullopt, true});
+    auto clip = zorb::tools::runCompanionClip(
+        {*line.clipSharePath, line.companionClipAudio, std::nullopt, true, line.clipUserAudio, line.clipTrim});
     if (!clip) return fail(clip.error());
     std::printf("clip: %s (%.1f s of speech, %s)\n", clip->path.c_str(), clip->speechSeconds,
                 clip->captioned ? "captioned" : "without captions");
+    std::printf("clip length: %.3f s of a %.3f s review\n", clip->clipSeconds, clip->reviewSeconds);
+    for (const auto& text : clip->heard) std::printf("heard: %s\n", text.c_str());
+    for (const auto& caption : clip->captions) {
+      std::printf("caption: frames %d-%d: %s\n", caption.firstFrame, caption.lastFrame, caption.text.c_str());
+    }
     return 0;
   }
   if (line.companionScreensDir) {
@@ -209,7 +216,8 @@ int main(int argc, char** argv) {
     };
     if (line.companionId) {
       return zorb::tools::startCompanionJob(
-          loop, *home, {*line.companionId, line.companionSay, line.pngPath, line.dark, line.size}, finish);
+          loop, *home,
+          {*line.companionId, line.companionSay, line.companionSilence, line.pngPath, line.dark, line.size}, finish);
     }
     switch (line.job) {
       case CommandLine::Job::session:

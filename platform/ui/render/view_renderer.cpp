@@ -355,6 +355,21 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   // through its singular transform would leave the context unusable for
   // everything drawn after it.
   if (!root && v.transform().determinant() == 0) return;
+  // A view that overrides the appearance draws its subtree's dynamic colours
+  // in that appearance.
+  std::optional<TraitCollection> outerTraits;
+  if (v.overrideUserInterfaceStyle && *v.overrideUserInterfaceStyle != UserInterfaceStyle::unspecified &&
+      ctx.traits().userInterfaceStyle != *v.overrideUserInterfaceStyle) {
+    outerTraits = ctx.traits();
+    TraitCollection inner = *outerTraits;
+    inner.userInterfaceStyle = *v.overrideUserInterfaceStyle;
+    ctx.setTraits(inner);
+  }
+  drawTreeInTraits(v, ctx, root);
+  if (outerTraits) ctx.setTraits(*outerTraits);
+}
+
+void ViewRenderer::drawTreeInTraits(const View& v, GraphicsContext& ctx, bool root) {
   const Layer& layer = v.layer();
   Size s = v.bounds().size;
   ctx.save();

@@ -87,8 +87,18 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   auto share = parse({"--clip-share", "share.mp4", "--audio", "reply.wav"});
   EXPECT_EQ(share->clipSharePath, "share.mp4");
   EXPECT_EQ(share->companionClipAudio, "reply.wav");
+  auto trimmed = parse({"--clip-share", "share.mp4", "--user-audio", "me.wav", "--trim", "1.5:4"});
+  EXPECT_EQ(trimmed->clipUserAudio, "me.wav");
+  EXPECT_EQ(trimmed->clipTrim, (std::pair<double, double>{1.5, 4}));
   EXPECT_EQ(parse({"--companion-screens", "dir"})->companionScreensDir, "dir");
   for (std::vector<const char*> refused : {std::vector<const char*>{"--clip-share"},
+                                           {"--clip-share", "a.mp4", "--trim", "4:1.5"},
+                                           {"--clip-share", "a.mp4", "--trim", "-1:2"},
+                                           {"--clip-share", "a.mp4", "--trim", "1:2:3"},
+                                           {"--clip-share", "a.mp4", "--trim", "1:nan"},
+                                           {"--clip-share", "a.mp4", "--trim", "1"},
+                                           {"--companion-clip", "a.mp4", "--trim", "1:2"},
+                                           {"--user-audio", "me.wav"},
                                            {"--clip-share", "a.mp4", "--png", "p.png"},
                                            {"--clip-share", "a.mp4", "--companion-screens", "dir"},
                                            {"--companion-screens", "dir", "--audio", "a.wav"},
@@ -305,6 +315,8 @@ TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line->companionId, "mirel");
   EXPECT_EQ(line->companionSay, (std::vector<std::string>{"spin", "beach"}));
+  EXPECT_FALSE(line->companionSilence);
+  EXPECT_TRUE(parse({"--companion", "mirel", "--say", "hi", "--silence"})->companionSilence);
   auto drawn = parse({"--companion", "mirel", "--png", "c.png", "--dark", "--size", "1024x1366"});
   ASSERT_TRUE(drawn) << drawn.error().message();
   EXPECT_EQ(drawn->pngPath, "c.png");
@@ -315,10 +327,12 @@ TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
     const char* says;
   } cases[] = {
       {{"--say", "hi"}, "--say goes with --companion"},
-      {{"--companion", "mirel", "hello"}, "--companion takes only --say"},
-      {{"--companion", "mirel", "--session"}, "--companion takes only --say"},
+      {{"--silence"}, "--silence goes with --companion"},
+      {{"--companion", "mirel", "hello"}, "--companion takes only --say, --silence and --png"},
+      {{"--companion", "mirel", "--session"}, "--companion takes only --say, --silence and --png"},
       {{"--companion"}, "--companion needs a value"},
-      {{"--companion", "mirel", "--png", "c.png", "--screen", "start"}, "--companion takes only --say and --png"},
+      {{"--companion", "mirel", "--png", "c.png", "--screen", "start"},
+       "--companion takes only --say, --silence and --png"},
   };
   for (const auto& c : cases) {
     auto refused = parse(c.arguments);
