@@ -142,7 +142,7 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
        "--open-url, --universal-link, --notification or --intent cannot go with --session"},
       {{"--notification", "f.json", "hi"},
        "a prompt cannot go with --open-url, --universal-link, --notification or --intent"},
-      {{"--intent", "dance"}, "--intent takes ask, open or open-nolu, not dance"},
+      {{"--intent", "dance"}, "--intent takes ask, open, open-nolu, mute, deafen or close, not dance"},
       {{"--keep-running"}, "--keep-running goes with --open-url, --universal-link, --notification or --intent"},
       {{"--notification"}, "--notification needs a value"},
       {{"-x"}, "unknown option -x"},
