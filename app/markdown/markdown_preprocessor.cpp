@@ -44,7 +44,7 @@ constexpr std::array<View, kTagKinds> kTagClosings = {
 // The text in UTF-16, written once. Well-formed UTF-8 is decoded here; text
 // with an ill-formed sequence goes through the platform's converter, which
 // puts U+FFFD in its place.
-Text toUtf16(std::string_view utf8) {
+Text decodedUtf16(std::string_view utf8) {
   Text out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
@@ -436,7 +436,7 @@ class Rewrite {
  public:
   Rewrite(std::string_view text, const RegexOptions& regex, const FeatureGate& gate, const Carry& before,
           bool continues)
-      : t_(toUtf16(text)), regex_(regex), gate_(gate), before_(before), carry_(before), continues_(continues) {
+      : t_(decodedUtf16(text)), regex_(regex), gate_(gate), before_(before), carry_(before), continues_(continues) {
     if (continues_) {
       if (!text.ends_with("\n\n")) settles_ = false;
       t_.push_back(kNextLine);
