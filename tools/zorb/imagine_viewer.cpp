@@ -49,7 +49,7 @@ Result<void> checkImagineViewerOptions(const ImagineViewerOptions& options) {
 
 namespace {
 
-runtime::Task<bool> waitUntil(std::function<bool()> done, runtime::Clock::Duration limit) {
+runtime::Task<bool> waitForViewer(std::function<bool()> done, runtime::Clock::Duration limit) {
   for (runtime::Clock::Duration waited{}; !done(); waited += 20ms) {
     if (waited > limit) co_return false;
     auto slept = co_await runtime::sleep(20ms);
@@ -110,7 +110,7 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
     link.attach(lightbox);
     app.setRoot(lightbox);
     app.advance(1);
-    auto pictureShown = waitUntil([&] { return lightbox->originalUIImage().has_value(); }, 10s);
+    auto pictureShown = waitForViewer([&] { return lightbox->originalUIImage().has_value(); }, 10s);
     const bool shown = co_await std::move(pictureShown);
     if (!shown) co_return fail("the viewer's picture did not load");
     app.advance(1);
@@ -154,9 +154,9 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
 
     if (video) {
       lightbox->videoStreamed(video->imageReference, video->videoURL, video->audioURLs, video->mode, video->modelName);
-      auto videoShown = waitUntil([&] { return lightbox->playerLayer() != nullptr; }, 30s);
+      auto videoShown = waitForViewer([&] { return lightbox->playerLayer() != nullptr; }, 30s);
       const bool played = co_await std::move(videoShown);
-      auto tracksShown = waitUntil([&] { return !lightbox->videoViewModel()->localAudioURLs.value().empty(); }, 10s);
+      auto tracksShown = waitForViewer([&] { return !lightbox->videoViewModel()->localAudioURLs.value().empty(); }, 10s);
       const bool tracks = co_await std::move(tracksShown);
       (void)played;
       (void)tracks;
