@@ -389,7 +389,8 @@ const std::vector<GalleryLook>& galleryLooks() {
 }
 
 Result<std::vector<std::string>> writeGallery(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts,
-                                              const std::vector<GalleryEntry>& drawn) {
+                                              const std::vector<GalleryEntry>& drawn,
+                                              const std::vector<GalleryScreen>& screens) {
   std::error_code ec;
   fs::create_directories(directory, ec);
   if (ec) return Error("gallery", "cannot make " + directory.string() + ": " + ec.message());
@@ -399,7 +400,7 @@ Result<std::vector<std::string>> writeGallery(const fs::path& directory, const u
       "<style>body{font-family:sans-serif;margin:24px}figure{display:inline-block;margin:8px;vertical-align:top}"
       "img{height:480px;border:1px solid #ccc}figcaption{font-size:12px;text-align:center}</style></head><body>\n"
       "<h1>Zorb screens</h1>\n";
-  for (const GalleryScreen& s : galleryScreens()) {
+  for (const GalleryScreen& s : screens) {
     html += "<h2>" + s.name + "</h2>\n";
     for (const GalleryLook& v : galleryLooks()) {
       std::string file = s.name + "-" + v.suffix + ".png";
