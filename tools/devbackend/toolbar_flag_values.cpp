@@ -10,6 +10,22 @@ nlohmann::json preset(const char* icon, const char* title, const char* action) {
   return {{"customIcon", icon}, {"title", title}, {"action", action}};
 }
 
+// A model of the lists the picker shows while the backend's list is off.
+nlohmann::json configModel(const char* id, const char* title, const char* mode, bool isDefault) {
+  return {{"id", id},
+          {"isDefault", isDefault},
+          {"isOfficialModel", true},
+          {"badgeText", ""},
+          {"title", title},
+          {"description", std::string(title) + " from the feature flags"},
+          {"visionModelIdentifier", id},
+          {"normalModelIdentifier", id},
+          {"reasoningModelIdentifier", std::string(id) + "-reasoning"},
+          {"maxImageUploads", 4},
+          // A case without payload, keyed by its name.
+          {"modelMode", {{mode, nlohmann::json::object()}}}};
+}
+
 }  // namespace
 
 nlohmann::json toolbarFlagValues(std::string_view typeaheadProvider) {
@@ -29,9 +45,17 @@ nlohmann::json toolbarFlagValues(std::string_view typeaheadProvider) {
         {"ios_inline_follow_ups_enabled", false},
         {"ios_use_backend_models", true},
         {"ios_show_avatar_presets", true},
-        {"ios_shimmering_enabled", true}}},
+        {"ios_shimmering_enabled", true},
+        {"voice_mode_autoplay_suggestions_enabled", true},
+        {"ios_camera_ui_improvements_enabled", true}}},
       {"dynamic_configs",
        {{"presets_config", {{"presets", presets}}},
+        // The lists behind the gate "ios_use_backend_models" (shown while it is off).
+        {"authed_zorb_models",
+         {{"models", nlohmann::json::array({configModel("zorb-flags-auto", "Zorb Auto", "auto", true),
+                                            configModel("zorb-flags-expert", "Zorb Expert", "expert", false)})}}},
+        {"authless_zorb_models",
+         {{"models", nlohmann::json::array({configModel("zorb-flags-auto", "Zorb Auto", "auto", true)})}}},
         {"ios_typeaheads_config",
          {{"minCharacters", 3},
           {"maxCharacters", 50},

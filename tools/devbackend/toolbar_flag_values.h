@@ -4,7 +4,9 @@
 // ("ios_typeaheads_config", asking the backend's suggestions procedure or
 // the web host's "/suggestions"), the typeahead gates on for every message,
 // follow-ups in the toolbar rather than in the reply, the backend's model
-// list, and the companion preset tile.
+// list, the model lists of the flags behind it ("authed_zorb_models",
+// "authless_zorb_models"), the companion preset tile, voice follow-ups that
+// play themselves and the camera canvas below the chat.
 //
 // Threading: any thread.
 //

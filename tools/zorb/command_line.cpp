@@ -25,6 +25,7 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::signOut: return "--sign-out";
     case CommandLine::Job::png: return "--png";
     case CommandLine::Job::pngGallery: return "--png-gallery";
+    case CommandLine::Job::pngToolbar: return "--png-toolbar";
     case CommandLine::Job::dictate: return "--dictate";
     case CommandLine::Job::voice: return "--voice";
     case CommandLine::Job::signIn: return "--sign-in";
@@ -107,6 +108,11 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       line.pngPath = *path;
     } else if (argument == "--png-gallery") {
       if (auto e = chooseJob(CommandLine::Job::pngGallery)) return *e;
+      Result<std::string> dir = value(argument);
+      if (!dir) return dir.error();
+      line.galleryDirectory = *dir;
+    } else if (argument == "--png-toolbar") {
+      if (auto e = chooseJob(CommandLine::Job::pngToolbar)) return *e;
       Result<std::string> dir = value(argument);
       if (!dir) return dir.error();
       line.galleryDirectory = *dir;
@@ -384,7 +390,8 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }
   if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session &&
-      line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery && line.job != CommandLine::Job::voice &&
+      line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery &&
+      line.job != CommandLine::Job::pngToolbar && line.job != CommandLine::Job::voice &&
       line.job != CommandLine::Job::open && line.job != CommandLine::Job::cardsPng && line.job != CommandLine::Job::sidebar &&
       line.job != CommandLine::Job::reportIssue) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));

@@ -6,6 +6,7 @@
 //   zorb --sign-in [--skip | --sign-in-email ADDRESS]
 //   zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]
 //   zorb --png-gallery DIR [--backend URL]
+//   zorb --png-toolbar DIR [--backend URL]
 //   zorb --cards-png DIR [--backend URL] [PROMPT]
 //   zorb --report-issue TEXT [--backend URL] [PROMPT]
 //   zorb --dictate WAV
@@ -51,6 +52,7 @@ inline constexpr const char* kUsage =
     "       zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]\n"
     "       zorb --png FILE --long N [--screen conversation-long-bottom|conversation-long-paged] [--dark] [--size WxH]\n"
     "       zorb --png-gallery DIR [--backend URL]\n"
+    "       zorb --png-toolbar DIR [--backend URL]\n"
     "       zorb --cards-png DIR [--backend URL] [PROMPT]\n"
     "       zorb --report-issue TEXT [--backend URL] [PROMPT]\n"
     "       zorb --dictate WAV\n"
@@ -83,6 +85,9 @@ inline constexpr const char* kUsage =
     "report sheet and prints whether the report was sent.\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
     "with an index.html listing them. --sign-out forgets the signed-in session.\n"
+    "--png-toolbar runs a turn against the backend and draws the toolbar's rows and\n"
+    "panels (presets, typeaheads, follow-ups with the steering chip, the model menu\n"
+    "and popover, the supplementary panel, the read-aloud bar's states) the same way.\n"
     "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
     "--model MODE (auto, fast, expert or brontal) picks the backend's model of that\n"
     "mode before the prompt is sent; the chat job takes it.\n"
@@ -133,7 +138,7 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, signIn, png, pngGallery, dictate, voice, open, help, cardsPng, sidebar, reportIssue };
+  enum class Job { chat, session, signOut, signIn, png, pngGallery, pngToolbar, dictate, voice, open, help, cardsPng, sidebar, reportIssue };
   Job job = Job::chat;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;

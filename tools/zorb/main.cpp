@@ -54,6 +54,7 @@
 #include "tools/zorb/scenes.h"
 #include "tools/zorb/sidebar_job.h"
 #include "tools/zorb/session_job.h"
+#include "tools/zorb/toolbar_scene.h"
 #include "tools/zorb/sign_in_job.h"
 
 namespace {
@@ -247,7 +248,8 @@ int main(int argc, char** argv) {
         return zorb::tools::startChatJob(loop, *home, std::move(chat), finish);
       }
       case CommandLine::Job::png:
-      case CommandLine::Job::pngGallery: {
+      case CommandLine::Job::pngGallery:
+      case CommandLine::Job::pngToolbar: {
         auto made = zorb::ui::FreeTypeTextMeasurer::create();
         if (!made) {
           status = fail(made.error());
@@ -272,6 +274,15 @@ int main(int argc, char** argv) {
                 std::printf("zorb: screen written to %s\n", path.c_str());
                 finish(0);
               });
+        }
+        if (line.job == CommandLine::Job::pngToolbar) {
+          return zorb::tools::drawSceneGallery(loop, zorb::tools::toolbarScene(), std::move(request),
+                                               *line.galleryDirectory, [finish, &line](zorb::Result<std::size_t> written) {
+                                                 if (!written) return finish(fail(written.error()));
+                                                 std::printf("zorb: %zu toolbar pictures written to %s, listed in index.html\n",
+                                                             *written, line.galleryDirectory->c_str());
+                                                 finish(0);
+                                               });
         }
         return zorb::tools::drawGallery(loop, zorb::tools::screenScenes(), std::move(request),
                                         *line.galleryDirectory, [finish, &line](zorb::Result<std::size_t> written) {

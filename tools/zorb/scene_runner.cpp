@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,6 +35,8 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
   std::vector<GalleryEntry> entries;
   std::optional<Error> firstError;
   std::size_t next = 0;
+  // False: the scenes' pictures only, without the gallery's own screens.
+  bool withScreens = true;
 
   void runNext() {
     if (next == scenes.size()) return finish();
@@ -76,6 +79,7 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
   }
 
   void finish() {
+    if (!withScreens) return finishScenesOnly();
     auto written = writeGallery(directory, *request.fonts, entries);
     if (!written) return done(written.error());
     if (firstError) return done(*firstError);
@@ -83,9 +87,45 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
     for (const GalleryEntry& entry : entries) count += entry.files.size();
     done(count);
   }
+
+  void finishScenesOnly() {
+    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Zorb screens</title>\n"
+                       "<style>body{font-family:sans-serif;margin:24px}figure{display:inline-block;margin:8px}"
+                       "img{height:480px;border:1px solid #ccc}figcaption{font-size:12px;text-align:center}"
+                       "</style></head><body>\n";
+    std::size_t count = 0;
+    for (const GalleryEntry& entry : entries) {
+      html += "<h2>" + entry.name + "</h2>\n";
+      for (const std::string& file : entry.files) {
+        html += "<figure><img src=\"" + file + "\"><figcaption>" + file + "</figcaption></figure>\n";
+        ++count;
+      }
+    }
+    html += "</body></html>\n";
+    std::ofstream out(directory / "index.html");
+    out << html;
+    if (!out) return done(Error("gallery", "cannot write " + (directory / "index.html").string()));
+    if (firstError) return done(*firstError);
+    done(count);
+  }
 };
 
 }  // namespace
+
+void drawSceneGallery(runtime::MainLoop& loop, const ScreenScene& scene, ScreenRequest request,
+                      fs::path directory, std::function<void(Result<std::size_t>)> done) {
+  std::error_code ec;
+  fs::create_directories(directory, ec);
+  if (ec) return done(Error("gallery", "cannot make " + directory.string() + ": " + ec.message()));
+  auto run = std::make_shared<GalleryRun>();
+  run->loop = &loop;
+  run->scenes = {scene};
+  run->request = std::move(request);
+  run->directory = std::move(directory);
+  run->done = std::move(done);
+  run->withScreens = false;
+  run->runNext();
+}
 
 std::vector<std::string> screenNames(const std::vector<ScreenScene>& scenes) {
   std::vector<std::string> names;

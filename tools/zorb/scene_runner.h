@@ -40,6 +40,11 @@ void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes,
 void drawGallery(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes, ScreenRequest request,
                  std::filesystem::path directory, std::function<void(Result<std::size_t>)> done);
 
+// Draws the states of `scene` alone, in the four looks, into `directory`
+// with an index.html of them. Answers the number of pictures written.
+void drawSceneGallery(runtime::MainLoop& loop, const ScreenScene& scene, ScreenRequest request,
+                      std::filesystem::path directory, std::function<void(Result<std::size_t>)> done);
+
 // Every screen name: gallery screens, then each scene's states.
 std::vector<std::string> screenNames(const std::vector<ScreenScene>& scenes);
 

@@ -7,6 +7,7 @@
 #include "tools/zorb/main_scene.h"
 #include "tools/zorb/root_scene.h"
 #include "tools/zorb/sign_in_job.h"
+#include "tools/zorb/toolbar_scene.h"
 #include "tools/zorb/whats_new_scene.h"
 
 namespace zorb::tools {
@@ -23,6 +24,7 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(messagesScene());
     scenes.push_back(mainScene());
     scenes.push_back(reasoningScene());
+    scenes.push_back(toolbarScene());
     return scenes;
   }();
   return kScenes;

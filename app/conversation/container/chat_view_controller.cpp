@@ -240,6 +240,12 @@ void ChatViewController::viewWillAppear(bool animated) {
 
 void ChatViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
+  // Once, when the screen first appears in a window (the first step that
+  // knows the window).
+  if (!madeSupplementaryWindows_ && deps_.makeSupplementaryWindows && view()->window()) {
+    madeSupplementaryWindows_ = true;
+    deps_.makeSupplementaryWindows(*view()->window());
+  }
   updateChildPositions(deps_.mainViewModel->rightbarShownPercent.value());
 }
 

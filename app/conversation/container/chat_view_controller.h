@@ -33,6 +33,9 @@
 namespace zorb::chat {
 class ChatViewModel;
 }
+namespace zorb::ui {
+class Window;
+}
 
 namespace zorb::conversation {
 
@@ -51,6 +54,9 @@ class ChatViewController : public ui::ViewController {
     MakeController makeNavigationBar;
     MakeController makeToolbar;
     MakeController makeCameraPopover;
+    // Makes the supplementary windows (the toolbar's, then the top bar's)
+    // beside the window the screen first appears in; none: no such windows.
+    std::function<void(ui::Window& window)> makeSupplementaryWindows;
   };
 
   static constexpr double kCardCornerRadius = 48;
@@ -107,6 +113,7 @@ class ChatViewController : public ui::ViewController {
   std::shared_ptr<ui::LayoutConstraint> maskBottom_;
   std::shared_ptr<ui::View> maskWrapper_;
   std::shared_ptr<ui::View> mask_;
+  bool madeSupplementaryWindows_ = false;
   runtime::CancellableSet cancellables_;
 };
 

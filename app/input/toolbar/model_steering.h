@@ -56,9 +56,12 @@ class ModelSteeringOffer {
   const std::optional<std::string>& steeringModelId() const { return steeringModelId_; }
 
   // Applies the offer rule for one changed message; `shown` receives the
-  // properties of the "chat_model_steering_shown" event of a new offer.
+  // properties of the "chat_model_steering_shown" event of a new offer. An
+  // effort the server does not define (beyond "auto", 3) or an empty steering
+  // id offers nothing, with a line to `dropped`.
   Change apply(const models::Message& changed, const models::Conversation& selected,
-               const std::function<void(foundation::Json properties)>& shown);
+               const std::function<void(foundation::Json properties)>& shown,
+               const std::function<void(std::string_view line)>& dropped = {});
   void clear();
 
  private:

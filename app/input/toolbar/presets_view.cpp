@@ -4,10 +4,12 @@
 #include "app/ui/background_highlight_view.h"
 #include "app/ui/card_view.h"
 #include "app/ui/stroke_border.h"
+#include "app/ui/ui_platform_image.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/uuid.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/core/text_style.h"
+#include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/scroll_view.h"
 
@@ -32,7 +34,7 @@ double textScale(ui::BuildContext& ctx) {
          ui::defaultPointSize(ui::TextStyle::body);
 }
 
-ui::Node presetIcon(const models::Preset& preset) {
+ui::Node staticIcon(const models::Preset& preset) {
   const auto icon = preset.displayIcon();
   const double side = ui::defaultPointSize(ui::TextStyle::title3);
   ui::Node image = icon.isCustom ? ImageNode(ui::Image::named(icon.name, {side, side}))
@@ -41,6 +43,40 @@ ui::Node presetIcon(const models::Preset& preset) {
       .foregroundColor(ui::Color::system(ui::SystemColor::label))
       .opacity(0.5)
       .accessibilityIdentifier("presetIcon:" + icon.name);
+}
+
+// The icon of a preset; the image-creation one turns into the feed's
+// previews once they are known.
+ui::Node presetIcon(const models::Preset& preset, const PresetsEnvironment* env) {
+  using Previews = std::optional<std::vector<imagegen::FeedPreviewURL>>;
+  const bool follows = env && env->initialFeedPreviewURLs && preset.action == models::Preset::Action::createImage;
+  if (!follows) return staticIcon(preset);
+  auto* subject = env->initialFeedPreviewURLs;
+  auto* loop = env->loop;
+  auto makeVideo = env->makeVideoPlayer;
+  return Component([preset, subject, loop, makeVideo](ui::BuildContext& ctx) {
+    auto previews = ctx.state<Previews>(std::nullopt);
+    const bool stack = previews.get() && !previews.get()->empty();
+    ui::Node shown = (stack ? PresetPreviewStack(*previews.get(), makeVideo) : staticIcon(preset))
+                         .transition(ui::AnyTransition::scale(0.5).combined(ui::AnyTransition::opacity()))
+                         .animation(ui::Animation::spring(0.5, 1), stack);
+    return VStack({shown}).onReceive([subject, loop, previews] {
+      auto alive = std::make_shared<bool>(true);
+      std::weak_ptr<bool> weak = alive;
+      auto sub = std::make_shared<runtime::Cancellable>(subject->sink([previews, loop, weak](const Previews& value) {
+        // Absent at once, the new list a turn later: the stack comes in anew.
+        previews.set(std::nullopt);
+        if (!loop) {
+          previews.set(value);
+          return;
+        }
+        loop->post([previews, value, weak] {
+          if (weak.lock()) previews.set(value);
+        });
+      }));
+      return [sub, alive] { sub->cancel(); };
+    });
+  });
 }
 
 }  // namespace
@@ -121,13 +157,55 @@ bool Presets::companionLoading(bool hasAvatarModel, bool isDownloading, double p
   return hasAvatarModel && isDownloading && progress > 0 && progress < 1 && isLoadingAllRequiredResources;
 }
 
+PresetPreviewPlacement PresetPreviewPlacement::of(std::size_t index) {
+  const double d = static_cast<double>(index) - 0.5;
+  return {d * 20, d * 8, d * -5, index == 0};
+}
+
+ui::Node PresetPreviewStack(const std::vector<imagegen::FeedPreviewURL>& previews,
+                            const std::function<ui::Node(const std::string& url)>& makeVideoPlayer) {
+  return Component([previews, makeVideoPlayer](ui::BuildContext& ctx) {
+    const bool dark = ctx.traits().userInterfaceStyle == ui::UserInterfaceStyle::dark;
+    constexpr double kDegree = 3.14159265358979 / 180;
+    std::vector<ui::Node> cards;
+    for (std::size_t i = 0; i < previews.size(); ++i) {
+      const auto& preview = previews[i];
+      const auto place = PresetPreviewPlacement::of(i);
+      ui::Node content = ColorNode(ui::Color::system(ui::SystemColor::secondarySystemFill));
+      if (const auto* image = std::get_if<imagegen::FeedPreviewURL::Image>(&preview.content)) {
+        if (const auto* picture = dynamic_cast<const appui::UIPlatformImage*>(image->image.get())) {
+          content = ImageNode(picture->image()).resizable().aspectRatio(std::nullopt, true);
+        }
+      } else if (const auto* video = std::get_if<imagegen::FeedPreviewURL::Video>(&preview.content)) {
+        if (makeVideoPlayer) content = makeVideoPlayer(video->url);
+      }
+      // The first card fades towards its top-trailing corner; the rest show whole.
+      ui::Node mask = LinearGradient(std::vector<ui::GradientView::Stop>{{0, ui::Color::black()},
+                                                                        {0.75, ui::Color::black().withAlphaComponent(0.2)}},
+                                     ui::UnitPoint::bottomLeading(), ui::UnitPoint::topTrailing())
+                          .overlay(ColorNode(ui::Color::black().withAlphaComponent(place.faded ? 0 : 1)));
+      const ui::ShapeSpec corner{ui::ShapeKind::roundedRectangle, 4, true};
+      ui::Node card = content.mask(mask).clipShape(corner);
+      if (dark) card = card.overlay(RoundedRectangle(4, true).stroke(ui::Color::white(), 1).allowsHitTesting(false));
+      cards.push_back(card.shadow(ui::Color::black().withAlphaComponent(0.05), 4, 0, 1)
+                          .padding(ui::Edge::vertical, 1)
+                          .rotationEffect(place.degrees * kDegree)
+                          .offset(place.x, place.y)
+                          .id(preview.id)
+                          .accessibilityIdentifier("presetPreview:" + preview.id));
+    }
+    return ZStack(std::move(cards)).rotationEffect(2 * kDegree).accessibilityIdentifier("presetPreviews");
+  });
+}
+
 ui::Node PresetView(const models::Preset& preset, std::function<void()> action, double horizontalSpacing,
-                    double padding, double length) {
-  return Component([preset, action = std::move(action), horizontalSpacing, padding, length](ui::BuildContext& ctx) {
+                    double padding, double length, const PresetsEnvironment* env) {
+  std::shared_ptr<const PresetsEnvironment> shared = env ? std::make_shared<PresetsEnvironment>(*env) : nullptr;
+  return Component([preset, action = std::move(action), horizontalSpacing, padding, length, shared](ui::BuildContext& ctx) {
     const double scale = textScale(ctx);
     ui::Node content =
         HStack({.alignment = ui::VerticalAlignment::center, .spacing = horizontalSpacing * scale},
-               {presetIcon(preset).frame(length * scale, length * scale, ui::Alignment::leading()),
+               {presetIcon(preset, shared.get()).frame(length * scale, length * scale, ui::Alignment::leading()),
                 Text(preset.title)
                     .font(ui::Font::preferred(ui::TextStyle::subheadline))
                     .fontWeight(ui::FontWeight::medium)
@@ -211,9 +289,13 @@ ui::Node PresetsView(PresetsEnvironment env) {
     for (std::size_t i = 0; i < presets->size(); ++i) {
       const models::Preset& preset = (*presets)[i];
       std::weak_ptr<PresetsEnvironment> weak = shared;
-      tiles.push_back(PresetView(preset, [weak, preset] {
-                        if (auto e = weak.lock()) Presets::tap(*e, preset);
-                      }).id("preset#" + std::to_string(i)));
+      tiles.push_back(PresetView(
+                          preset,
+                          [weak, preset] {
+                            if (auto e = weak.lock()) Presets::tap(*e, preset);
+                          },
+                          8, 16, 24, shared.get())
+                          .id("preset#" + std::to_string(i)));
     }
     ui::Node row = HStack({.alignment = ui::VerticalAlignment::center, .spacing = 8 * scale}, std::move(tiles))
                        .padding(ui::Edge::horizontal, 11);

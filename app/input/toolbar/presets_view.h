@@ -26,10 +26,13 @@
 
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "app/imagegen/model/feed_preview_url.h"
 #include "app/models/presets.h"
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"
 #include "platform/foundation/json_fwd.h"
+#include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::input {
@@ -74,6 +77,14 @@ struct PresetsEnvironment {
   std::function<void()> showImagePage;
   std::function<void(const std::string& companionID)> startCompanionCall;
   std::function<PresetCompanionSettings()> companionSettings;
+  // The image feed's first previews, which the image-creation preset shows
+  // as a small fanned stack; none: its icon stays.
+  const runtime::CurrentValueSubject<std::optional<std::vector<imagegen::FeedPreviewURL>>>* initialFeedPreviewURLs =
+      nullptr;
+  // A looping player of a preview video; none: a plain card in its place.
+  std::function<ui::Node(const std::string& url)> makeVideoPlayer;
+  // Where a new preview list is shown, one turn later; none: at once.
+  runtime::MainLoop* loop = nullptr;
 };
 
 struct Presets {
@@ -95,9 +106,22 @@ struct Presets {
                                bool isLoadingAllRequiredResources);
 };
 
+// The previews as a fanned stack of small cards turned 2 degrees: card i is
+// turned (i - 0.5) x 20 degrees and moved (i - 0.5) x (8, -5) points; the
+// first fades towards its top-trailing corner.
+struct PresetPreviewPlacement {
+  double degrees;
+  double x, y;
+  // The card's mask fades it towards its top-trailing corner.
+  bool faded;
+  static PresetPreviewPlacement of(std::size_t index);
+};
+ui::Node PresetPreviewStack(const std::vector<imagegen::FeedPreviewURL>& previews,
+                            const std::function<ui::Node(const std::string& url)>& makeVideoPlayer = {});
+
 // One tile: the icon (`length` square) and the title on a card.
 ui::Node PresetView(const models::Preset& preset, std::function<void()> action, double horizontalSpacing = 8,
-                    double padding = 16, double length = 24);
+                    double padding = 16, double length = 24, const PresetsEnvironment* env = nullptr);
 
 // The companion tile; `progress` is its resources' loading progress, none
 // while nothing loads.

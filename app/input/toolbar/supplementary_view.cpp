@@ -5,6 +5,7 @@
 
 #include "app/input/add_menu.h"
 #include "app/ui/button_view.h"
+#include "platform/ui/core/image_codec.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/core/text_style.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -102,7 +103,7 @@ ui::Node photosSection(const SupplementaryEnvironment& env, bool largeWidth) {
       std::vector<ui::Node> tiles;
       auto shared = std::make_shared<SupplementaryEnvironment>(env);
       for (const auto& photo : env.recentPhotos ? env.recentPhotos() : std::vector<RecentPhoto>{}) {
-        ui::Node tile = photo.thumbnail ? ImageNode(*photo.thumbnail)
+        ui::Node tile = photo.thumbnail ? ImageNode(*photo.thumbnail).resizable().aspectRatio(std::nullopt, true)
                                         : ColorNode(ui::Color::system(ui::SystemColor::secondarySystemFill));
         const auto item = photo.item;
         tiles.push_back(tile.frame(120, 120)
@@ -156,6 +157,17 @@ std::vector<models::PhotosPickerItem> Supplementary::pickerItems(const models::C
   for (const auto& a : composition.attachments) {
     if (!a.source) continue;
     if (const auto* item = a.source->pickerItem()) out.push_back(*item);
+  }
+  return out;
+}
+
+std::vector<RecentPhoto> Supplementary::recentPhotos(const photos::PhotoLibrary& library, std::size_t limit) {
+  auto assets = library.assets();
+  std::vector<RecentPhoto> out;
+  for (auto it = assets.rbegin(); it != assets.rend() && out.size() < limit; ++it) {
+    RecentPhoto photo{{it->localIdentifier}, std::nullopt};
+    if (auto picture = ui::readImageFile(it->file)) photo.thumbnail = *picture;
+    out.push_back(std::move(photo));
   }
   return out;
 }

@@ -20,6 +20,8 @@
 //   Node panel = ToolbarSupplementaryView({.toolbar = toolbar, .composer = composer, .loop = &loop});
 #pragma once
 
+#include "platform/photos/photo_library.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +78,9 @@ struct Supplementary {
   static bool pickPhoto(CompositionManager& composer, const models::PhotosPickerItem& item);
   // The picker items the composition holds, in order.
   static std::vector<models::PhotosPickerItem> pickerItems(const models::Composition& composition);
+  // The library's newest pictures, newest first, at most `limit`, each with
+  // its picture when it decodes; none without read access.
+  static std::vector<RecentPhoto> recentPhotos(const photos::PhotoLibrary& library, std::size_t limit = 24);
 };
 
 ui::Node ToolbarSupplementaryView(SupplementaryEnvironment env);

@@ -12,6 +12,8 @@
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/menu_picker.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/declarative/symbol_effect.h"
+#include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/timeline.h"
 #include "platform/ui/views/window.h"
 
@@ -66,6 +68,23 @@ ui::Node speedMenu(const std::shared_ptr<TextToSpeechPlayer>& player, bool enabl
                      .rowIdentifier = "speed"});
 }
 
+// A seek button: its symbol spins once on every tap on systems from 18 on.
+ui::Node seekButton(const char* name, bool enabled, std::function<void()> action, const std::string& id) {
+  return Component([name, enabled, action = std::move(action), id](ui::BuildContext& ctx) {
+    auto rotateSymbol = ctx.state<int>(0);
+    ui::Node label = symbol(name);
+    if (ctx.environment(ui::SystemVersion::key()).isAtLeast(18)) {
+      label = symbolEffect(label, {ui::SymbolEffectKind::rotate, 3}, rotateSymbol.get(), id);
+    }
+    return circleButton(label, enabled,
+                        [rotateSymbol, action] {
+                          rotateSymbol.set(rotateSymbol.get() + 1);
+                          if (action) action();
+                        },
+                        id, -1);
+  });
+}
+
 }  // namespace
 
 std::string elapsedTimeText(double seconds) {
@@ -112,6 +131,7 @@ ui::Node TextToSpeechBar(std::shared_ptr<TextToSpeechPlayer> player, std::shared
     ui::Node status;
     if (hasError) {
       status = symbol("exclamationmark.triangle.fill")
+                   .foregroundColor(ui::Color::system(ui::SystemColor::label))
                    .frame(40, 40)
                    .background(Circle().fill(ui::Color::system(ui::SystemColor::systemRed)))
                    .accessibilityIdentifier("ttsError");
@@ -119,7 +139,9 @@ ui::Node TextToSpeechBar(std::shared_ptr<TextToSpeechPlayer> player, std::shared
       status = ProgressView().frame(40, 40).accessibilityIdentifier("ttsLoading");
     } else {
       std::weak_ptr<TextToSpeechPlayer> weak = player;
-      status = circleButton(symbol(playing ? "pause.fill" : "play.fill"), true,
+      const char* name = playing ? "pause.fill" : "play.fill";
+      status = circleButton(contentTransition(symbol(name), {ui::SymbolEffectKind::replaceDownUp, 3}, name, "ttsPlayPause"),
+                            true,
                             [weak] {
                               auto p = weak.lock();
                               if (!p) return;
@@ -152,10 +174,8 @@ ui::Node TextToSpeechBar(std::shared_ptr<TextToSpeechPlayer> player, std::shared
     ui::Node bar =
         HStack({.alignment = ui::VerticalAlignment::center},
                {status,
-                circleButton(symbol("15.arrow.trianglehead.counterclockwise"), enabled, seek(-kSeekSeconds),
-                             "ttsSeekBack", -1),
-                circleButton(symbol("15.arrow.trianglehead.clockwise"), enabled, seek(kSeekSeconds),
-                             "ttsSeekForward", -1),
+                seekButton("15.arrow.trianglehead.counterclockwise", enabled, seek(-kSeekSeconds), "ttsSeekBack"),
+                seekButton("15.arrow.trianglehead.clockwise", enabled, seek(kSeekSeconds), "ttsSeekForward"),
                 speedMenu(player, enabled).layoutPriority(100),
                 Text(elapsedTimeText(player->currentTime.value()))
                     .font(ui::Font::monospacedDigitSystemFont(16, ui::FontWeight::medium))

@@ -57,4 +57,9 @@ ui::Node ToolbarAllowHitTest(ui::Node content, const std::shared_ptr<ToolbarView
   });
 }
 
+const ui::EnvironmentKey<bool>& toolbarAllowsButtonPressesKey() {
+  static const ui::EnvironmentKey<bool> key{"toolbarAllowsButtonPresses", true};
+  return key;
+}
+
 }  // namespace zorb::input

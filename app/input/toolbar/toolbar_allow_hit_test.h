@@ -51,4 +51,9 @@ class ToolbarHitTestRegion {
 ui::Node ToolbarAllowHitTest(ui::Node content, const std::shared_ptr<ToolbarViewModel>& toolbar, std::string key,
                              bool isActive = true);
 
+// "toolbarAllowsButtonPresses": whether the toolbar's controls take presses
+// (false for a moment after a swipe dismissed the keyboard); true unless the
+// toolbar says otherwise.
+const ui::EnvironmentKey<bool>& toolbarAllowsButtonPressesKey();
+
 }  // namespace zorb::input

@@ -1,5 +1,6 @@
 #include "app/input/toolbar/toolbar_content_model.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/chat/conversations_manager.h"
@@ -12,6 +13,7 @@ namespace zorb::input {
 namespace {
 
 constexpr auto kMessageThrottle = std::chrono::milliseconds(200);
+constexpr auto kAtBottomThrottle = std::chrono::milliseconds(100);
 constexpr auto kButtonPressesPause = std::chrono::milliseconds(1000);
 constexpr auto kPresetsPause = std::chrono::milliseconds(500);
 
@@ -26,7 +28,161 @@ bool sameSteeringInputs(const models::Message& a, const models::Message& b) {
 }  // namespace
 
 std::shared_ptr<ToolbarContentModel> ToolbarContentModel::create(Dependencies dependencies) {
-  return std::shared_ptr<ToolbarContentModel>(new ToolbarContentModel(std::move(dependencies)));
+  auto model = std::shared_ptr<ToolbarContentModel>(new ToolbarContentModel(std::move(dependencies)));
+  const auto& d = model->d_;
+  if (d.toolbar && d.toolbar->typeaheadsManager && d.composer && d.chat) {
+    auto& host = d.chat->host();
+    model->fetching_ = TypeaheadFetching::create({.loop = d.loop,
+                                                  .composer = d.composer,
+                                                  .manager = d.toolbar->typeaheadsManager,
+                                                  .checkGate = [&host](const std::string& g) { return host.checkGate(g); },
+                                                  .log = [&host](std::string_view line, telemetry::LogLevel level) {
+                                                    host.log(line, level);
+                                                  }});
+  }
+  return model;
+}
+
+void ToolbarContentModel::disappeared() {
+  subscriptions_.clear();
+  playerOpen_.cancel();
+  if (fetching_) fetching_->disappeared();
+}
+
+void ToolbarContentModel::setConversationEmpty(bool empty) {
+  if (fetching_) fetching_->isConversationEmpty = empty;
+  update(isConversationEmpty_, empty);
+}
+
+bool ToolbarContentModel::companionBarVisible() const {
+  const bool loading = d_.neighbours.isLoadingAvatar && d_.neighbours.isLoadingAvatar();
+  return ToolbarRows::companionBarVisible(currentTab_ == chat::SidebarLayout::companions, isCharactersGridPresented_,
+                                          loading);
+}
+
+void ToolbarContentModel::updateDisabled() {
+  if (!d_.toolbar) return;
+  const bool disabled =
+      ToolbarRows::isDisabled(isCharactersGridPresented_, currentTab_ == chat::SidebarLayout::companions);
+  if (d_.toolbar->isDisabled() != disabled) d_.toolbar->setDisabled(disabled);
+}
+
+void ToolbarContentModel::followNeighbours() {
+  const auto& n = d_.neighbours;
+  std::weak_ptr<ToolbarContentModel> weak = weak_from_this();
+  // Mirrors `publisher` into `field`, announcing changes.
+  auto mirror = [&]<class T>(const std::optional<runtime::Publisher<T>>& publisher, T ToolbarContentModel::*field,
+                             bool disabledDependsOnIt = false) {
+    if (!publisher) return;
+    publisher->sink([weak, field, disabledDependsOnIt](const T& value) {
+               auto self = weak.lock();
+               if (!self) return;
+               self->update((*self).*field, value);
+               if (disabledDependsOnIt) self->updateDisabled();
+             })
+        .store(subscriptions_);
+  };
+  mirror(n.isVoicePresented, &ToolbarContentModel::isVoicePresented_);
+  mirror(n.isCharacterPresented, &ToolbarContentModel::isCharacterPresented_);
+  mirror(n.isCharactersGridPresented, &ToolbarContentModel::isCharactersGridPresented_, true);
+  mirror(n.isSidebarShown, &ToolbarContentModel::currentTab_, true);
+  mirror(n.isFullscreenModeEnabled, &ToolbarContentModel::isFullscreen_);
+  mirror(n.enableCamera, &ToolbarContentModel::isCameraEnabled_);
+  if (n.rightbarShownPercent) mirror(std::optional(n.rightbarShownPercent->removeDuplicates()), &ToolbarContentModel::rightbarShownPercent_);
+  if (n.isAtBottom) {
+    mirror(std::optional(n.isAtBottom->throttle(kAtBottomThrottle, d_.loop).removeDuplicates()),
+           &ToolbarContentModel::isAtBottom_);
+  }
+  if (n.keyboardPresented) {
+    n.keyboardPresented->sink([weak](bool shown) {
+                         auto self = weak.lock();
+                         if (self) self->update(self->keyboardPresented_, std::optional<bool>(shown));
+                       })
+        .store(subscriptions_);
+  }
+  if (n.keyboardDidHide) {
+    n.keyboardDidHide->sink([weak](std::monostate) {
+                       if (auto self = weak.lock()) self->keyboardDidHide();
+                     })
+        .store(subscriptions_);
+  }
+  if (n.featureFlagsUpdated) {
+    n.featureFlagsUpdated->sink([weak](std::monostate) {
+                           auto self = weak.lock();
+                           if (!self || !self->fetching_) return;
+                           self->fetching_->featureFlagsUpdated();
+                           self->changed.send({});
+                         })
+        .store(subscriptions_);
+  }
+  if (n.invalidateMessageAttachment) {
+    n.invalidateMessageAttachment->sink([weak](const models::MessageAttachment& invalid) {
+                                   auto self = weak.lock();
+                                   if (!self || !self->d_.composer) return;
+                                   self->d_.composer->changeComposition([&](models::Composition& c) {
+                                     auto it = std::find_if(c.attachments.begin(), c.attachments.end(),
+                                                            [&](const auto& a) { return a.localID == invalid.localID; });
+                                     if (it != c.attachments.end()) c.attachments.erase(it);
+                                   });
+                                 })
+        .store(subscriptions_);
+  }
+  if (n.selectedModelHasReasoning) {
+    // Only a change of the model: the one on screen already fits.
+    n.selectedModelHasReasoning->dropFirst()
+        .sink([weak](bool hasReasoning) {
+          auto self = weak.lock();
+          if (!self || hasReasoning || !self->d_.composer) return;
+          self->d_.composer->changeComposition([](models::Composition& c) { c.properties.capability.reset(); });
+        })
+        .store(subscriptions_);
+  }
+  if (n.isReasoningParagraphSelected) {
+    mirror(std::optional(n.isReasoningParagraphSelected->removeDuplicates()), &ToolbarContentModel::reasoningSelected_);
+  }
+  if (d_.toolbar) {
+    d_.toolbar->textToSpeechManager->currentPlayer.removeDuplicates()
+        .sink([weak](const std::shared_ptr<TextToSpeechPlayer>& player) {
+          auto self = weak.lock();
+          if (!self) return;
+          self->player_ = player;
+          self->playerOpen_.cancel();
+          if (!player) {
+            self->update(self->readAloudOpen_, false);
+            return;
+          }
+          self->playerOpen_ = player->isOpen.sink([weak](bool open) {
+            if (auto self = weak.lock()) self->update(self->readAloudOpen_, open);
+          });
+        })
+        .store(subscriptions_);
+  }
+}
+
+void ToolbarContentModel::followComposer() {
+  if (!d_.composer) return;
+  std::weak_ptr<ToolbarContentModel> weak = weak_from_this();
+  auto& composer = *d_.composer;
+  composer.editingMessageLocalID()
+      .sink([weak](const std::optional<std::string>& id) {
+        auto self = weak.lock();
+        if (!self) return;
+        const bool editing = id.has_value();
+        if (self->d_.composer->composition().properties.isEditing == editing) return;
+        self->d_.composer->changeComposition([editing](models::Composition& c) { c.properties.isEditing = editing; });
+        self->changed.send({});
+      })
+      .store(subscriptions_);
+  composer.typeaheads()
+      .sink([weak](const std::optional<models::Typeaheads>& typeaheads) {
+        if (auto self = weak.lock()) self->update(self->hasTypeaheads_, typeaheads && !typeaheads->typeaheads.empty());
+      })
+      .store(subscriptions_);
+  composer.resizableTextFieldModel()
+      .updateText.sink([weak](const std::string& text) {
+        if (auto self = weak.lock()) self->textSetByProgram(text);
+      })
+      .store(subscriptions_);
 }
 
 void ToolbarContentModel::appeared() {
@@ -35,16 +191,14 @@ void ToolbarContentModel::appeared() {
   auto& list = chat.conversationsManager->list();
   const models::Conversation selected = list.selectedConversation();
   isConversationEmpty_ = isEmpty(selected);
+  if (fetching_) fetching_->isConversationEmpty = isConversationEmpty_;
   followUpSuggestions_ = selected.messages.empty() ? std::vector<models::FollowUpSuggestion>{}
                                                    : selected.messages.back().followUpSuggestions;
   std::weak_ptr<ToolbarContentModel> weak = weak_from_this();
 
   list.selectedConversationChanged()
       .sink([weak](const models::Conversation& c) {
-        auto self = weak.lock();
-        if (!self || self->isConversationEmpty_ == isEmpty(c)) return;
-        self->isConversationEmpty_ = isEmpty(c);
-        self->changed.send({});
+        if (auto self = weak.lock()) self->setConversationEmpty(isEmpty(c));
       })
       .store(subscriptions_);
   // Only a change of the selection: the current one was read above.
@@ -83,10 +237,14 @@ void ToolbarContentModel::appeared() {
         auto self = weak.lock();
         if (!self) return;
         self->isTemporaryChat_ = temporary;
+        if (self->fetching_) self->fetching_->isTemporaryChat = temporary;
         if (temporary && self->d_.composer) self->d_.composer->setTypeaheads(std::nullopt);
         self->changed.send({});
       })
       .store(subscriptions_);
+  followNeighbours();
+  followComposer();
+  if (fetching_) fetching_->appeared();
   changed.send({});
 }
 
@@ -107,9 +265,12 @@ void ToolbarContentModel::followUpsChanged(const models::Message& m) {
 void ToolbarContentModel::steeringChanged(const models::Message& m) {
   const auto selected = d_.chat->conversationsManager->list().selectedConversation();
   auto& host = d_.chat->host();
-  const auto change = steering_.apply(m, selected, [&host](foundation::Json properties) {
-    host.logEvent("chat_model_steering_shown", properties, telemetry::allTrackers());
-  });
+  const auto change = steering_.apply(
+      m, selected,
+      [&host](foundation::Json properties) {
+        host.logEvent("chat_model_steering_shown", properties, telemetry::allTrackers());
+      },
+      [&host](std::string_view line) { host.log(line, telemetry::LogLevel::warning); });
   if (change != ModelSteeringOffer::Change::none) changed.send({});
 }
 
@@ -163,6 +324,14 @@ ToolbarRowInputs ToolbarContentModel::rowInputs(ToolbarRowInputs base) const {
   base.hasFollowUps = !followUpSuggestions_.empty();
   base.hasSteeringOption = steering_.option().has_value();
   base.canShowPresets = canShowPresets_;
+  const auto& n = d_.neighbours;
+  base.isVoicePresented = base.isVoicePresented || isVoicePresented_;
+  base.rightbarShownPercent = std::max(base.rightbarShownPercent, rightbarShownPercent_);
+  base.isKeyboardPresented = base.isKeyboardPresented || keyboardPresented_.value_or(false);
+  base.educationPending = base.educationPending || (n.isEducationPending && n.isEducationPending());
+  base.companionSelected = base.companionSelected || (n.isCompanionSelected && n.isCompanionSelected());
+  base.readAloudOpen = base.readAloudOpen || readAloudOpen_;
+  base.hasTypeaheads = base.hasTypeaheads || hasTypeaheads_;
   if (d_.composer) {
     const auto& c = d_.composer->composition();
     base.textIsEmpty = c.text.empty();

@@ -5,7 +5,9 @@
 #include "app/input/toolbar/toolbar_allow_hit_test.h"
 #include "app/ui/anchor_overlay_layout.h"
 #include "app/ui/view_utilities.h"
+#include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::input {
 
@@ -14,6 +16,93 @@ using namespace ui::nodes;
 namespace {
 
 constexpr double kHorizontalPadding = 11;
+constexpr double kMaxContentWidth = 700;
+constexpr double kInf = 1e300;
+
+// The jump-to-bottom button by its rule: only on the chat page without a
+// companion, invisible (and not taking touches) while at the bottom.
+ui::Node jumpDown(const ToolbarViewConfig& config, const ToolbarContentModel& content, bool steeringLayout) {
+  if (!config.makeJumpDownButton || !config.toolbar) return EmptyNode();
+  if (ToolbarRows::pagerMoved(content.rightbarShownPercent()) || content.isCharacterPresented()) return EmptyNode();
+  const bool atBottom = content.isAtBottom();
+  ui::Node button = ToolbarAllowHitTest(config.makeJumpDownButton(), config.toolbar, "JumpDownWrapper", !atBottom)
+                        .opacity(atBottom ? 0 : 1);
+  if (steeringLayout) button = button.scaleEffect(atBottom ? 0.95 : 1).blur(atBottom ? 10 : 0);
+  return HStack({Spacer(), button.animation(ui::Animation::spring(0.3, 1), atBottom)});
+}
+
+// The follow-up row, which tells the chat screen that it is shown and how
+// high it is.
+ui::Node followUpRow(const ToolbarViewConfig& config, const ToolbarContentModel& content,
+                     std::optional<ModelSteeringOption> option, const std::optional<std::string>& steeringId) {
+  ui::Node row = ToolbarAllowHitTest(FollowUpsView({.chat = config.chat,
+                                                    .composer = config.composer,
+                                                    .steeringModelOption = option,
+                                                    .steeringModelId = steeringId,
+                                                    .followUps = content.followUpSuggestions(),
+                                                    .scroll = config.scroll}),
+                                     config.toolbar, "FollowUp");
+  auto* shown = content.neighbours().isShowingFollowUpSuggestions;
+  auto* height = content.neighbours().followUpSuggestionsHeight;
+  if (height) {
+    row = appui::readContentSize(row, [height](ui::Size s) {
+      if (height->value() != s.height) height->send(s.height);
+    });
+  }
+  return row
+      .onAppear([shown] {
+        if (shown) shown->send(true);
+      })
+      .onDisappear([shown, height] {
+        if (shown) shown->send(false);
+        if (height) height->send(0);
+      });
+}
+
+// The rows that stand on the toolbar's top edge.
+ui::Node rowsAbove(const ToolbarViewConfig& config, const ToolbarContentModel& content, const ToolbarRowInputs& in) {
+  const auto option = content.steering().option();
+  const auto steeringId = content.steering().steeringModelId();
+  std::vector<ui::Node> items;
+  if (ToolbarRows::showSteeringRow(in)) {
+    ui::Node steering = option ? ToolbarAllowHitTest(ModelSteeringView(config.chat, *option, steeringId), config.toolbar,
+                                                     "ModelSteeringView")
+                                     .transition(ui::TransitionKind::opacity)
+                                     .animation(ui::Animation::spring(0.5, 1), option)
+                               : EmptyNode();
+    items.push_back(ZStack({steering, jumpDown(config, content, true)}).padding(ui::Edge::horizontal, kHorizontalPadding));
+  } else {
+    items.push_back(jumpDown(config, content, false).padding(ui::Edge::horizontal, kHorizontalPadding));
+    if (ToolbarRows::showFollowUps(in)) items.push_back(followUpRow(config, content, option, steeringId));
+  }
+  return VStack({.spacing = 8}, std::move(items))
+      .fixedSize(false, true)
+      .animation(ui::Animation::spring(0.5, 0.7), ToolbarRows::showFollowUps(in) && content.followUpSuggestions().empty());
+}
+
+// The three input bars, sliding with the pager by `r` page widths of `w`.
+ui::Node inputBars(const ToolbarViewConfig& config, const ToolbarContentModel& content, bool presets, bool typeaheads,
+                   double w) {
+  const double r = content.rightbarShownPercent();
+  ui::Node image = config.makeImageControls ? config.makeImageControls() : EmptyNode();
+  auto* appSize = content.neighbours().appImageModeControlsContentSize;
+  if (appSize) {
+    image = appui::readContentSize(image, [appSize](ui::Size s) {
+      if (appSize->value() != s) appSize->send(s);
+    });
+  }
+  image = ColorSchemeOverrideSizedToContent(ui::UserInterfaceStyle::dark, image).offset(w - r * w, 0);
+  ui::Node chatBar = (config.makeInputBar ? config.makeInputBar(presets, typeaheads) : EmptyNode()).offset(-r * w, 0);
+  const bool companionVisible = content.companionBarVisible();
+  ui::Node companion = (config.makeCompanionBar ? config.makeCompanionBar(typeaheads) : EmptyNode())
+                           .opacity(companionVisible ? 1 : 0)
+                           .disabled(!companionVisible)
+                           .animation(ui::Animation::easeInOut(), companionVisible)
+                           .offset(2 * w - r * w, 0);
+  return ZStack(ui::Alignment::bottom(), {image, chatBar, companion})
+      .environment(toolbarAllowsButtonPressesKey(), content.allowsButtonPresses())
+      .accessibilityIdentifier("toolbarInputBars");
+}
 
 }  // namespace
 
@@ -23,47 +112,66 @@ ui::Node ToolbarView(ToolbarViewConfig config) {
     ToolbarRowInputs in = config.inputs ? config.inputs() : ToolbarRowInputs{};
     in.inlineFollowUpsEnabled = config.gate && config.gate("ios_inline_follow_ups_enabled");
     if (config.content) in = config.content->rowInputs(in);
+    const auto& content = config.content;
 
-    const auto option = config.content ? config.content->steering().option() : std::nullopt;
-    const auto steeringId = config.content ? config.content->steering().steeringModelId() : std::nullopt;
-    ui::Node rows = EmptyNode();
-    if (ToolbarRows::showSteeringRow(in) && option) {
-      rows = ToolbarAllowHitTest(ModelSteeringView(config.chat, *option, steeringId), config.toolbar,
-                                 "ModelSteeringView")
-                 .padding(ui::Edge::horizontal, kHorizontalPadding);
-    } else if (ToolbarRows::showFollowUps(in) && config.content) {
-      rows = ToolbarAllowHitTest(FollowUpsView({.chat = config.chat,
-                                                .composer = config.composer,
-                                                .steeringModelOption = option,
-                                                .steeringModelId = steeringId,
-                                                .followUps = config.content->followUpSuggestions()}),
-                                 config.toolbar, "FollowUp");
-    }
+    ui::Node rows = content ? rowsAbove(config, *content, in) : EmptyNode();
     // A zero-height anchor on the toolbar's top edge carries the rows above it.
     ui::Node anchor = ColorNode(ui::Color::clear())
                           .frame(std::nullopt, 0)
-                          .overlay(appui::anchoredOverlay(VStack({.spacing = 8}, {rows}).fixedSize(false, true),
-                                                          ui::UnitPoint::top(), ui::UnitPoint::bottom()));
+                          .overlay(appui::anchoredOverlay(rows, ui::UnitPoint::top(), ui::UnitPoint::bottom()));
     const bool presets = ToolbarRows::showPresets(in);
     const bool typeaheads = ToolbarRows::showTypeaheads(in);
-    ui::Node bar = config.makeInputBar ? config.makeInputBar(presets, typeaheads) : EmptyNode();
-    ui::Node stack = VStack({.spacing = 0}, {anchor.accessibilityIdentifier("toolbarRowsAnchor"), bar});
+    // The hosting window's width; the bars lie on one another without one.
+    const double width = ctx.window() ? ctx.window()->bounds().width() : 0;
+    ui::Node bars = content ? inputBars(config, *content, presets, typeaheads, width)
+                            : (config.makeInputBar ? config.makeInputBar(presets, typeaheads) : EmptyNode());
+    ui::Node stack = VStack({.spacing = 0}, {anchor.accessibilityIdentifier("toolbarRowsAnchor"), bars});
+    if (content) {
+      const bool companions = content->currentTab() == chat::SidebarLayout::companions;
+      if (companions) stack = ColorSchemeOverrideSizedToContent(ui::UserInterfaceStyle::dark, stack);
+      const bool faded = content->isReasoningParagraphSelected();
+      stack = stack.opacity(faded ? 0 : 1)
+                  .animation(ui::Animation::spring(0.3, 1), faded)
+                  .animation(ui::Animation::spring(0.3, 1), ToolbarRows::pagerMoved(content->rightbarShownPercent()));
+    }
 
     std::weak_ptr<ToolbarViewModel> toolbar = config.toolbar;
-    ui::Node measured = appui::readContentSize(stack, [toolbar](ui::Size size) {
+    auto* appSize = content ? content->neighbours().appToolbarContentSize : nullptr;
+    ui::Node measured = appui::readContentSize(stack, [toolbar, appSize](ui::Size size) {
       auto t = toolbar.lock();
       if (!t || t->toolbarContentSize.value() == size) return;
       t->toolbarContentSize.send(size);
+      if (appSize) appSize->send(size);
     });
-    auto content = config.content;
+    measured = appui::readFrame(measured, ui::CoordinateSpace::global(), [toolbar](ui::Rect frame) {
+      auto t = toolbar.lock();
+      if (t && t->toolbarContentFrame.value() != frame) t->toolbarContentFrame.send(frame);
+    });
+    const double maxWidth = appui::scaledMetric(ctx, kMaxContentWidth);
+    measured = measured.frame(std::nullopt, std::nullopt, maxWidth, std::nullopt, std::nullopt, std::nullopt)
+                   .frame(std::nullopt, std::nullopt, kInf, std::nullopt, std::nullopt, std::nullopt);
     if (content) {
-      measured = measured.onReceive([content, revision] {
-        auto sub = std::make_shared<runtime::Cancellable>(
-            content->changed.sink([revision](std::monostate) { revision.set(revision.get() + 1); }));
-        return [sub] { sub->cancel(); };
-      });
+      std::weak_ptr<ToolbarContentModel> weakContent = content;
+      std::weak_ptr<CompositionManager> composer = config.composer;
+      auto swipe = [weakContent, composer](const ui::DragValue& v) {
+        auto c = weakContent.lock();
+        if (!c) return;
+        auto m = composer.lock();
+        const bool selecting = m && m->resizableTextFieldModel().selectedRange.value().length != 0;
+        c->dragged(v.translation.x, v.translation.y, selecting);
+      };
+      const bool fullscreen = content->isFullscreen();
+      measured = measured.simultaneousGesture(ui::Gesture::drag(10, swipe, swipe))
+                     .opacity(fullscreen ? 0 : 1)
+                     .animation(ui::Animation::easeInOut(), fullscreen)
+                     .onReceive([content, revision] {
+                       auto sub = std::make_shared<runtime::Cancellable>(
+                           content->changed.sink([revision](std::monostate) { revision.set(revision.get() + 1); }));
+                       return [sub] { sub->cancel(); };
+                     });
     }
-    return measured.accessibilityIdentifier("toolbarView");
+    auto actions = config.actions;
+    return measured.onDisappear([actions] { (void)actions; }).accessibilityIdentifier("toolbarView");
   });
 }
 

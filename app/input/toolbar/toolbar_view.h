@@ -1,13 +1,22 @@
-// ToolbarView: the toolbar's declarative content: the chat input bar with,
-// above it, the follow-up row (with its steering chip) or, while follow-ups
-// are shown inside the replies, the steering chip alone. The rows stand on
-// the toolbar's top edge as an overlay, so showing or hiding them never
-// changes the toolbar's height. The input bar is told whether presets and
-// typeahead suggestions may show; it draws those rows itself.
+// ToolbarView: the toolbar's declarative content at the bottom of the chat
+// screen: the three input bars side by side, of which the pager shows one
+// (the image page's controls, forced dark, one page width to the right of
+// the chat bar, and the companion bar two widths to the right, shown only on
+// the companions page without grid or loading avatar), and above them, as an
+// overlay on the toolbar's top edge that never changes its height, the
+// follow-up row (led by the steering chip) or, while follow-ups are shown
+// inside the replies, the steering chip alone, with the jump-to-bottom
+// button. The chat bar is told whether presets and typeaheads may show; it
+// draws those rows itself.
 //
 // The measured size goes to the toolbar view model's `toolbarContentSize`
-// (when it changes); the rows keep their touches under "FollowUp" and
-// "ModelSteeringView".
+// and the app's copy, the window frame to `toolbarContentFrame`; the rows
+// keep their touches under "FollowUp", "ModelSteeringView" and
+// "JumpDownWrapper" (the last only while the transcript is not at its
+// bottom). A downward swipe (under 8 points across, over 10 down, no text
+// selected) dismisses the keyboard and pauses button presses for 1 s. The
+// toolbar fades out in full-screen mode and while a reasoning paragraph is
+// selected.
 //
 // Declarative node; built on the main loop.
 //
@@ -24,6 +33,7 @@
 #include "app/input/toolbar/toolbar_content_model.h"
 #include "app/input/toolbar/toolbar_rows.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::input {
@@ -40,6 +50,17 @@ struct ToolbarViewConfig {
   std::function<ToolbarRowInputs()> inputs;
   // The chat input bar, told whether presets and typeaheads may show.
   std::function<ui::Node(bool showPresets, bool showTypeaheads)> makeInputBar;
+  // The image page's controls and the companion bar (told whether
+  // typeaheads may show); none: nothing in their place.
+  std::function<ui::Node()> makeImageControls;
+  std::function<ui::Node(bool showTypeaheads)> makeCompanionBar;
+  // The jump-to-bottom button; none: no button.
+  std::function<ui::Node()> makeJumpDownButton;
+  // The transcript's scroll state, which the follow-up row scrolls; none:
+  // it scrolls nothing.
+  std::shared_ptr<appui::ZorbScrollViewModel> scroll;
+  // Kept alive with the toolbar: what answers its action signals.
+  std::shared_ptr<void> actions;
 };
 
 ui::Node ToolbarView(ToolbarViewConfig config);

@@ -66,7 +66,11 @@ void ToolbarViewController::loadView() {
       background_->topAnchor().constraintEqualTo(guide, -kTrackingHeight),
   });
 
-  hosting_ = std::make_shared<appui::IgnoresKeyboardHostingController>(d_.content, true);
+  // The toolbar stands at the bottom of the hosting view, across its width.
+  constexpr double kUnbounded = 1e300;
+  ui::Node wrapper = d_.content.frame(std::nullopt, std::nullopt, kUnbounded, std::nullopt, std::nullopt, kUnbounded,
+                                      ui::Alignment::bottom());
+  hosting_ = std::make_shared<appui::IgnoresKeyboardHostingController>(wrapper, true);
   addChild(hosting_);
   auto hosted = hosting_->viewShared();
   hosted->backgroundColor = ui::Color::clear();

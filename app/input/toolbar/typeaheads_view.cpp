@@ -106,10 +106,15 @@ ui::Node suggestion(const std::string& original, const Typeahead& t, double inse
 
 }  // namespace
 
-std::vector<Typeahead> TypeaheadsView::shown(const models::Typeaheads& typeaheads, const std::string& currentText) {
+std::vector<Typeahead> TypeaheadsView::shown(const models::Typeaheads& typeaheads, const std::string& currentText,
+                                             const std::function<void(std::string_view)>& dropped) {
   const std::string typed = foundation::lowercased(models::trimmedWhitespaceAndNewlines(currentText));
   std::vector<Typeahead> out;
   for (const auto& t : typeaheads.typeaheads) {
+    if (models::trimmedWhitespaceAndNewlines(t.query).empty()) {
+      if (dropped) dropped("Dropped a blank typeahead suggestion");
+      continue;
+    }
     if (foundation::lowercased(t.query) != typed) out.push_back(t);
   }
   return out;
@@ -169,7 +174,10 @@ ui::Node TypeaheadsView(TypeaheadsViewConfig config) {
     const double scale = ui::pointSize(ui::TextStyle::body, category) / ui::defaultPointSize(ui::TextStyle::body);
     const double inset = std::min(16 * scale, 16.0);
     // One filtered list per build: views and ranks both come from it.
-    const auto list = TypeaheadsView::shown(config.typeaheads, config.composer->currentText());
+    auto log = config.log;
+    const auto list = TypeaheadsView::shown(config.typeaheads, config.composer->currentText(), [log](std::string_view line) {
+      if (log) log(line, telemetry::LogLevel::warning);
+    });
     std::vector<ui::Node> rows;
     for (std::size_t i = 0; i < list.size(); ++i) {
       rows.push_back(suggestion(config.typeaheads.original, list[i], inset, 14 * scale,

@@ -22,11 +22,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/input/composition_manager.h"
 #include "app/models/typeaheads.h"
 #include "app/telemetry/analytics_value.h"
+#include "app/telemetry/log_level.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::input {
@@ -45,11 +47,16 @@ struct TypeaheadsViewConfig {
       logEvent;
   // The user's "enableImproveModel" setting; none: off.
   std::function<bool()> enableImproveModel;
+  // The app log; none: dropped suggestions are not reported.
+  std::function<void(std::string_view line, telemetry::LogLevel level)> log;
 };
 
 struct TypeaheadsView {
-  // The suggestions shown for the composer's `currentText`, in order.
-  static std::vector<models::Typeahead> shown(const models::Typeaheads& typeaheads, const std::string& currentText);
+  // The suggestions shown for the composer's `currentText`, in order. Blank
+  // suggestions (nothing but white space) are dropped with a line to
+  // `dropped`.
+  static std::vector<models::Typeahead> shown(const models::Typeaheads& typeaheads, const std::string& currentText,
+                                              const std::function<void(std::string_view line)>& dropped = {});
   // The byte range of the first case-insensitive occurrence of `original`
   // in `query`; none when it does not occur (or is empty).
   static std::optional<std::pair<std::size_t, std::size_t>> emphasis(const std::string& query,

@@ -29,6 +29,9 @@ class ColorSchemeHostingView : public HostingView {
 namespace nodes {
 
 Node ColorSchemeOverride(std::optional<UserInterfaceStyle> scheme, Node content);
+// The same, as large as `content` asks to be for the space offered rather
+// than all of that space.
+Node ColorSchemeOverrideSizedToContent(std::optional<UserInterfaceStyle> scheme, Node content);
 
 }  // namespace nodes
 }  // namespace zorb::ui

@@ -321,6 +321,10 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
 
 void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   if (v.isHidden() || v.alpha() < 0.01) return;
+  // A view squashed flat (scaled by 0 on an axis) covers nothing; drawing
+  // through its singular transform would leave the context unusable for
+  // everything drawn after it.
+  if (!root && v.transform().determinant() == 0) return;
   const Layer& layer = v.layer();
   Size s = v.bounds().size;
   ctx.save();

@@ -10,10 +10,12 @@
 #include "app/input/assets_manager_attachment_store.h"
 #include "app/input/input_bar_sending.h"
 #include "app/input/photo_asset_services.h"
+#include "app/input/toolbar/supplementary_view.h"
 #include "platform/foundation/file_utils.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/core/image_codec.h"
+#include "platform/ui/testing/test_app.h"
 
 namespace zorb::input {
 namespace {
@@ -135,6 +137,56 @@ TEST_F(ComposerAttachmentsSendTest, AFileAndALibraryPhotoAreUploadedAndTheirIdsG
   for (const auto& a : loaded->front().messageAttachments) ids.push_back(a.localID);
   EXPECT_EQ(ids, (std::vector<std::string>{*fileID, *photoID}));
   EXPECT_EQ(loaded->front().message, "Compare these");
+}
+
+TEST_F(ComposerAttachmentsSendTest, APhotoPickedInTheSupplementaryPanelIsAttachedUploadedAndSent) {
+  for (int shade : {40, 200}) {
+    ui::PixelBuffer pixels(64, 48);
+    for (std::size_t i = 0; i < pixels.rgba.size(); i += 4) {
+      pixels.rgba[i] = static_cast<std::uint8_t>(shade);
+      pixels.rgba[i + 3] = 255;
+    }
+    ASSERT_TRUE(library_->addImageData(ui::encodePng(pixels).value()).ok());
+  }
+  library_->requestAuthorization(photos::PhotoAccessLevel::readWrite);
+  const auto recent = Supplementary::recentPhotos(*library_);
+  ASSERT_EQ(recent.size(), 2u);
+  ASSERT_TRUE(recent[0].thumbnail);
+  EXPECT_EQ(recent[0].item.itemIdentifier, library_->assets().back().localIdentifier) << "newest first";
+
+  auto toolbar = chat_->toolbarViewModel ? std::static_pointer_cast<ToolbarViewModel>(chat_->toolbarViewModel) : nullptr;
+  ASSERT_TRUE(toolbar);
+  toolbar->setPresentingSupplementary(true);
+  ui::TestApp app;
+  app.setRoot(ToolbarSupplementaryView({.toolbar = toolbar,
+                                        .composer = composer_,
+                                        .loop = &loop_,
+                                        .recentPhotos = [this] { return Supplementary::recentPhotos(*library_); },
+                                        .isPhotosExpanded = [] { return true; }}));
+  app.advance(0.1);
+  const ui::View* tile = app.find(ui::byId("recentPhoto:" + recent[0].item.itemIdentifier));
+  ASSERT_NE(tile, nullptr);
+  ASSERT_TRUE(app.tap(*tile));
+  ASSERT_EQ(composer_->composition().attachments.size(), 1u);
+  // The panel closes a moment later; the photo's upload runs meanwhile.
+  EXPECT_TRUE(toolbar->isPresentingSupplementary());
+  runUntil([&] { return !toolbar->isPresentingSupplementary(); });
+  runUntil([&] { return remoteID(recent[0].item.itemIdentifier).has_value(); });
+
+  composer_->resizableTextFieldModel().currentText.send("What is in this picture?");
+  ASSERT_TRUE(sending_->canSend());
+  sending_->buttonPressed();
+  runUntil([&] {
+    const auto messages = selected().messages;
+    return messages.size() == 2 && noTaskFor(selected().localID) && messages.front().responseID.has_value();
+  });
+  const auto conversation = selected();
+  auto loaded = complete(model_->backend()->loadResponses(*conversation.conversationID,
+                                                           {*conversation.messages.front().responseID}));
+  ASSERT_TRUE(loaded.ok());
+  ASSERT_EQ(loaded->size(), 1u);
+  ASSERT_EQ(loaded->front().messageAttachments.size(), 1u);
+  EXPECT_EQ(loaded->front().messageAttachments[0].localID, *remoteID(recent[0].item.itemIdentifier));
 }
 
 }  // namespace

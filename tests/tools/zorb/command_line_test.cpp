@@ -26,6 +26,7 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--png", "out.png"}, Job::png, nullptr},
       {{"--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
       {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
+      {{"--png-toolbar", "toolbar", "--backend", "http://127.0.0.1:8080"}, Job::pngToolbar, nullptr},
       {{"--cards-png", "cards", "weathercard"}, Job::cardsPng, "weathercard"},
       {{"--report-issue", "Too long", "--backend", "http://127.0.0.1:8080", "hi"}, Job::reportIssue, "hi"},
       {{"--png", "bar.png", "--screen", "composer-typed", "What is a fox?"}, Job::png, "What is a fox?"},
@@ -104,6 +105,9 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_EQ(parse({"--png-gallery", "renders"})->galleryDirectory, "renders");
   EXPECT_EQ(parse({"--png-gallery", "renders", "--backend", "http://127.0.0.1:8080"})->backend->port, 8080);
   EXPECT_FALSE(parse({"--png-gallery", "renders", "a prompt"}));
+  EXPECT_EQ(parse({"--png-toolbar", "toolbar"})->galleryDirectory, "toolbar");
+  EXPECT_FALSE(parse({"--png-toolbar", "toolbar", "a prompt"}));
+  EXPECT_FALSE(parse({"--png-toolbar", "toolbar", "--model", "fast"}));
   EXPECT_EQ(parse({"--cards-png", "cards", "--backend", "http://127.0.0.1:8080"})->cardsDirectory, "cards");
   EXPECT_FALSE(parse({"--cards-png"}));
   EXPECT_EQ(parse({"--report-issue", "Too long"})->reportText, "Too long");
@@ -134,6 +138,7 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"-x"}, "unknown option -x"},
       {{"--backend"}, "--backend needs a value"},
       {{"--png"}, "--png needs a value"},
+      {{"--png-toolbar"}, "--png-toolbar needs a value"},
       {{"one", "two"}, "one prompt only"},
       {{"--session", "hi"}, "a prompt cannot go with --session"},
       {{"--session", "--sign-out"}, "--sign-out cannot go with --session"},
@@ -144,6 +149,7 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
       {{"\xff\xfe"}, "not valid UTF-8"},
       {{"--backend", "ftp://h:1"}, "only http and https"},
       {{"--png-gallery"}, "--png-gallery needs a value"},
+      {{"--png-toolbar"}, "--png-toolbar needs a value"},
       {{"--png", "a.png", "--png-gallery", "d"}, "--png-gallery cannot go with --png"},
       {{"--screen", "symbols"}, "--screen goes with --png"},
       {{"--png-gallery", "d", "--attach", "notes.pdf"}, "--attach goes with --png"},

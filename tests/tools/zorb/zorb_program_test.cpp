@@ -552,6 +552,25 @@ TEST_F(ZorbProgramTest, AChosenModelIsPickedFromTheBackendListAndAskedFor) {
   EXPECT_NE(ran.out.find("Arrived: model zorb-4-expert"), std::string::npos) << ran.out;
 }
 
+TEST_F(ZorbProgramTest, TheToolbarPicturesComeAfterARealTurnInEveryLook) {
+  devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(backend.start());
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("zorb-toolbar-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  Ran ran = run({"--png-toolbar", dir.string(), "--backend", address(backend)});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("40 toolbar pictures written"), std::string::npos) << ran.out;
+  for (const char* state : {"presets", "typeaheads", "follow-ups", "model-menu", "model-popover", "supplementary",
+                            "read-aloud-loading", "read-aloud-playing", "read-aloud-paused", "read-aloud-failed"}) {
+    for (const char* look : {"phone-light", "phone-dark", "tablet-light", "tablet-dark"}) {
+      const auto file = dir / (std::string("toolbar-") + state + "-" + look + ".png");
+      EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "index.html"));
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(ZorbProgramTest, TheSignInTokenComesFromTheEnvironmentOrStandardInput) {
   devbackend::DevBackend backend({});
   ASSERT_TRUE(backend.start());

@@ -176,6 +176,21 @@ TEST_F(ChatViewControllerTest, TheKeyboardComesUpOnAnEmptyConversationOnlyWhenAs
   }
 }
 
+TEST_F(ChatViewControllerTest, TheSupplementaryWindowsAreMadeOnceBesideTheFirstWindow) {
+  ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+  std::vector<ui::Window*> madeBeside;
+  d.makeSupplementaryWindows = [&](ui::Window& window) { madeBeside.push_back(&window); };
+  controller_ = ChatViewController::create(std::move(d));
+  EXPECT_TRUE(madeBeside.empty()) << "not before the screen is in a window";
+  app_ = std::make_unique<ui::TestApp>();
+  app_->setRoot(controller_);
+  app_->layout();
+  ASSERT_EQ(madeBeside.size(), 1u);
+  EXPECT_EQ(madeBeside[0], &app_->window());
+  controller_->viewDidAppear(false);
+  EXPECT_EQ(madeBeside.size(), 1u);
+}
+
 TEST_F(ChatViewControllerTest, TheRootMakesItsChatViewModelOnceAndHostsTheChatScreenOverIt) {
   int chats = 0;
   std::shared_ptr<chat::ChatViewModel> educatedWith;

@@ -119,6 +119,9 @@ TEST(ModelSteeringTest, TheOfferRuleFollowsStateEffortSteeringIdImagesAndTheCurr
       {"effort 0 never offers", State::finished, 0, "s", false, std::nullopt, std::nullopt, Change::none},
       {"no steering id never offers", State::finished, 1, std::nullopt, false, std::nullopt, std::nullopt, Change::none},
       {"images clear", State::inProgress, 1, "s", true, think, std::nullopt, Change::cleared},
+      {"an effort the server does not define: dropped", State::inProgress, 9, "s", false, think, think, Change::none},
+      {"a negative effort: dropped", State::finished, -1, "s", false, std::nullopt, std::nullopt, Change::none},
+      {"an empty steering id: dropped", State::finished, 1, "", false, std::nullopt, std::nullopt, Change::none},
   };
   for (const auto& c : cases) {
     // The current offer, made by an earlier message.
@@ -140,7 +143,13 @@ TEST(ModelSteeringTest, TheOfferRuleFollowsStateEffortSteeringIdImagesAndTheCurr
     if (c.current) offer.apply(earlier, selected, {});
     ASSERT_EQ(offer.option(), c.current) << c.name;
     std::vector<foundation::Json> shown;
-    EXPECT_EQ(offer.apply(m, selected, [&](foundation::Json p) { shown.push_back(std::move(p)); }), c.change) << c.name;
+    std::vector<std::string> dropped;
+    EXPECT_EQ(offer.apply(
+                  m, selected, [&](foundation::Json p) { shown.push_back(std::move(p)); },
+                  [&](std::string_view line) { dropped.emplace_back(line); }),
+              c.change)
+        << c.name;
+    EXPECT_EQ(dropped.size(), std::string_view(c.name).ends_with("dropped") ? 1u : 0u) << c.name;
     EXPECT_EQ(offer.option(), c.expected) << c.name;
     EXPECT_EQ(offer.steeringModelId().has_value(), c.expected.has_value()) << c.name << ": set and cleared together";
     EXPECT_EQ(shown.size(), c.change == Change::offered ? 1u : 0u) << c.name;
@@ -170,13 +179,13 @@ class FollowUpsEndToEndTest : public chat::testing::ChatViewModelFixture {
     });
     return last();
   }
-  const models::FollowUpSuggestion& chip(const std::string& type) {
-    static const models::FollowUpSuggestion none;
+  // A copy: the reply's list lives only as long as the copy `last` returns.
+  models::FollowUpSuggestion chip(const std::string& type) {
     for (const auto& s : last().followUpSuggestions) {
       if (FollowUps::followUpType(s) == type) return s;
     }
     ADD_FAILURE() << "no chip of type " << type;
-    return none;
+    return {};
   }
 };
 

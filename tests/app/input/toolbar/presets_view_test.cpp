@@ -8,7 +8,9 @@
 #include <set>
 
 #include "app/input/review_looks.h"
+#include "app/ui/ui_platform_image.h"
 #include "app/models/typeaheads.h"
+#include "app/models/zorb_language_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -116,6 +118,14 @@ TEST_F(PresetsTest, TheDevelopmentFlagValuesDecodeWithoutFallingBack) {
     ASSERT_TRUE(typeaheads) << provider;
     EXPECT_EQ(typeaheads->provider, std::string(provider) == "zorb" ? models::TypeaheadsConfig::Provider::zorb
                                                                      : models::TypeaheadsConfig::Provider::bing);
+    for (const char* list : {"authed_zorb_models", "authless_zorb_models"}) {
+      const auto models = models::ZorbLanguageModels::fromDynamicConfig(values["dynamic_configs"][list],
+                                                                        [](int, std::string_view) {});
+      ASSERT_TRUE(models) << list;
+      ASSERT_FALSE(models->models.empty());
+      EXPECT_TRUE(models->models.front().isDefault);
+      EXPECT_EQ(models->models.front().modelMode, models::ZorbLanguageModelMode::auto_) << list;
+    }
   }
   // Values already named are left alone.
   nlohmann::json values = {{"feature_gates", {{"brave_autocomplete_enabled", false}}}};
@@ -250,6 +260,48 @@ TEST_F(PresetsTest, TheRowIsDrawnInEachLookAndATileTapRunsItsPreset) {
       EXPECT_EQ(calls_, std::vector<std::string>{"voice"});
     }
   }
+}
+
+TEST_F(PresetsTest, TheImageCreationIconTurnsIntoTheFeedsPreviewsATurnLater) {
+  runtime::MainLoop loop{clock_};
+  runtime::CurrentValueSubject<std::optional<std::vector<imagegen::FeedPreviewURL>>> previews{std::nullopt};
+  auto e = env();
+  e.initialFeedPreviewURLs = &previews;
+  e.loop = &loop;
+  e.makeVideoPlayer = [](const std::string& url) { return ColorNode(ui::Color::black()).accessibilityIdentifier("video:" + url); };
+  ui::TestApp app(ui::TestAppOptions{.loop = &loop});
+  app.setRoot(VStack({Spacer(), PresetsView(e)}));
+  app.advance(0.1);
+  auto picture = std::make_shared<appui::UIPlatformImage>(ui::Image::named("feed-1", {64, 96}));
+  const std::vector<imagegen::FeedPreviewURL> two{{"a", imagegen::FeedPreviewURL::Image{picture}},
+                                                 {"b", imagegen::FeedPreviewURL::Video{"file:///feed/b.mp4"}}};
+  previews.send(two);
+  EXPECT_EQ(app.find(ui::byId("presetPreviews")), nullptr) << "absent first, for one turn";
+  app.advance(0.6);
+  ASSERT_NE(app.find(ui::byId("presetPreviews")), nullptr);
+  EXPECT_NE(app.find(ui::byId("video:file:///feed/b.mp4")), nullptr);
+  // Only the image-creation preset follows the feed.
+  EXPECT_EQ(app.findAll(ui::byId("presetPreviews")).size(), 1u);
+  EXPECT_NE(app.find(ui::byId("presetIcon:zorb-camera")), nullptr);
+  // Two cards: turned -10 and +10 degrees, moved (-4, 2.5) and (4, -2.5), the first faded.
+  static const struct {
+    std::size_t index;
+    double degrees, x, y;
+    bool faded;
+  } cards[] = {{0, -10, -4, 2.5, true}, {1, 10, 4, -2.5, false}, {2, 30, 12, -7.5, false}};
+  for (const auto& c : cards) {
+    const auto place = PresetPreviewPlacement::of(c.index);
+    EXPECT_DOUBLE_EQ(place.degrees, c.degrees);
+    EXPECT_DOUBLE_EQ(place.x, c.x);
+    EXPECT_DOUBLE_EQ(place.y, c.y);
+    EXPECT_EQ(place.faded, c.faded);
+  }
+
+  // An empty list brings the icon back.
+  previews.send(std::vector<imagegen::FeedPreviewURL>{});
+  app.advance(0.6);
+  EXPECT_EQ(app.find(ui::byId("presetPreviews")), nullptr);
+  EXPECT_NE(app.find(ui::byId("presetIcon:zorb-make-image")), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "app/input/toolbar/scripted_text_to_speech_player.h"
 #include "app/input/review_looks.h"
+#include "platform/ui/declarative/symbol_effect.h"
+#include "platform/ui/declarative/system_version.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -144,6 +146,32 @@ TEST_F(TextToSpeechBarTest, PlaybackEndsAndClosesAtTheEnd) {
   loop_.advance(400ms);
   EXPECT_FALSE(player_->isOpen.value());
   EXPECT_EQ(player_->currentTime.value(), 2.0);
+}
+
+TEST_F(TextToSpeechBarTest, SeekSymbolsSpinOnceATapFromSystem18AndPlayPauseReplacesItsSymbol) {
+  player_->play();
+  loop_.advance(300ms);
+  for (const int major : {18, 17}) {
+    auto log = std::make_shared<ui::SymbolEffectLog>();
+    auto app = std::make_unique<ui::TestApp>(ui::TestAppOptions{});
+    app->setRoot(VStack({Spacer(), TextToSpeechBar(player_, manager_)})
+                     .environment(ui::SystemVersion::key(), ui::SystemVersion{major})
+                     .environmentObject(log));
+    app->advance(0.4);
+    const double before = player_->currentTime.value();
+    tap(*app, "ttsSeekForward");
+    tap(*app, "ttsSeekForward");
+    tap(*app, "ttsSeekBack");
+    EXPECT_NEAR(player_->currentTime.value(), before + 15, 0.5) << "the seeks happen on every system";
+    EXPECT_EQ(log->count(ui::SymbolEffectKind::rotate, "ttsSeekForward"), major >= 18 ? 2 : 0) << major;
+    EXPECT_EQ(log->count(ui::SymbolEffectKind::rotate, "ttsSeekBack"), major >= 18 ? 1 : 0) << major;
+    tap(*app, "ttsPause");
+    app->advance(0.1);
+    ASSERT_EQ(log->count(ui::SymbolEffectKind::replaceDownUp, "ttsPlayPause"), 1) << major;
+    EXPECT_EQ(log->records().back().effect.speed, 3);
+    tap(*app, "ttsPlay");
+    app->advance(0.3);
+  }
 }
 
 TEST_F(TextToSpeechBarTest, Renders) {

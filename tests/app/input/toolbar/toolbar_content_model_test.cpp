@@ -76,6 +76,8 @@ TEST_F(ToolbarContentModelTest, AnotherConversationOrATemporaryChatClearsTheRows
   EXPECT_TRUE(content_->followUpSuggestions().empty());
   EXPECT_FALSE(content_->steering().option());
   EXPECT_FALSE(composer_->typeaheads().value());
+  // The composer emptied by the program keeps the presets back for a moment.
+  runUntil([&] { return content_->canShowPresets(); });
   EXPECT_TRUE(ToolbarRows::showPresets(content_->rowInputs({})));
 
   composer_->setTypeaheads(typeaheads);

@@ -41,6 +41,13 @@ TEST(TypeaheadsViewRulesTest, SuggestionsEqualToTheTextAreLeftOut) {
   EXPECT_EQ(queries(TypeaheadsView::shown(t, "  Weather\n")),
             (std::vector<std::string>{"Weather today", " weather"}));  // the suggestion is not trimmed
   EXPECT_EQ(queries(TypeaheadsView::shown(t, "")).size(), 4u);
+
+  // Blank suggestions never show; each is reported.
+  const auto odd = suggestions("wea", {{"", Type::typeahead}, {" \n\t", Type::answer}, {"weather", Type::typeahead}});
+  std::vector<std::string> dropped;
+  EXPECT_EQ(queries(TypeaheadsView::shown(odd, "wea", [&](std::string_view line) { dropped.emplace_back(line); })),
+            std::vector<std::string>{"weather"});
+  EXPECT_EQ(dropped.size(), 2u);
 }
 
 TEST(TypeaheadsViewRulesTest, TheFirstOccurrenceOfTheTypedTextIsEmphasised) {

@@ -46,6 +46,17 @@ TEST(ViewRendererTest, AViewWithoutAFillCastsTheShadowOfWhatItDraws) {
   EXPECT_EQ(px.at(5, 5), (PixelBuffer::Pixel{255, 255, 255, 255})) << "no box-shaped shadow of the holder";
 }
 
+TEST(ViewRendererTest, AViewScaledFlatDrawsNothingAndTheViewsAfterItStillDraw) {
+  auto root = std::make_shared<View>(Rect{0, 0, 80, 80});
+  auto flat = box({0, 0, 40, 40}, *Color::fromHex("#FF0000"));
+  flat->setTransform(AffineTransform::scale(0, 1));
+  root->addSubview(flat);
+  root->addSubview(box({40, 40, 40, 40}, *Color::fromHex("#0000FF")));
+  PixelBuffer px = render(*root);
+  EXPECT_EQ(px.at(20, 20), (PixelBuffer::Pixel{255, 255, 255, 255})) << "the flat view covers nothing";
+  EXPECT_EQ(px.at(60, 60), (PixelBuffer::Pixel{0, 0, 255, 255})) << "its next sibling is drawn";
+}
+
 TEST(ViewRendererTest, MaterialsBlurWhatLiesBehindThem) {
   // Black on the left half, white on the right; a material over the middle of the lower half.
   auto root = std::make_shared<View>(Rect{0, 0, 100, 100});

@@ -1,0 +1,163 @@
+// The supplementary panel's own window over the main one: showing and the
+// delayed hide, its style in companion conversations, the blur and fade
+// that follow the panel and the scene, the assistive escape, and touches
+// through the scene's window stack.
+#include "app/input/toolbar/toolbar_supplementary_window.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/passthrough_subject.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/window_stack.h"
+
+namespace zorb::input {
+namespace {
+
+class ToolbarSupplementaryWindowTest : public ::testing::Test {
+ protected:
+  void open(bool presentingAtCreation = false) {
+    stack = ui::WindowStack{};
+    window.reset();
+    app.reset();
+    toolbar->setPresentingSupplementary(presentingAtCreation);
+    app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &loop});
+    // The main window: a screen that counts the touches it takes.
+    auto screen = std::make_shared<ui::ViewController>();
+    app->setRoot(screen);
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addAction([this](ui::GestureRecognizer&) { ++mainTaps; });
+    screen->view()->addGestureRecognizer(tap);
+    ToolbarSupplementaryWindowDependencies d;
+    d.panel.toolbar = toolbar;
+    d.panel.loop = &loop;
+    d.isCompanionConversation = [this] { return companion; };
+    d.sceneDidBecomeActive = becameActive;
+    d.sceneWillResignActive = resignsActive;
+    window = ToolbarSupplementaryWindow::createBeside(app->window(), std::move(d));
+    stack.add(std::shared_ptr<ui::Window>(&app->window(), [](ui::Window*) {}));
+    stack.add(window, window->windowLevel());
+  }
+  ToolbarSupplementaryViewController& controller() { return *window->toolbarSupplementaryViewController(); }
+  bool shown() const { return !window->isHidden(); }
+  void settle() {
+    for (int i = 0; i < 120; ++i) app->advance(1.0 / 60);
+  }
+
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
+  std::shared_ptr<ToolbarViewModel> toolbar = std::make_shared<ToolbarViewModel>(nullptr, nullptr);
+  std::unique_ptr<ui::TestApp> app;
+  std::shared_ptr<ToolbarSupplementaryWindow> window;
+  ui::WindowStack stack;
+  bool companion = false;
+  int mainTaps = 0;
+  runtime::PassthroughSubject<std::monostate> becameActive, resignsActive;
+};
+
+TEST_F(ToolbarSupplementaryWindowTest, ShowsAtOnceAndHidesHalfASecondAfterACloseThatStillHolds) {
+  open(/*presentingAtCreation=*/true);
+  EXPECT_FALSE(shown()) << "the value at creation is not acted on";
+  EXPECT_TRUE(window->accessibilityViewIsModal);
+  window->setWindowLevel(3);
+  EXPECT_EQ(window->windowLevel(), kToolbarSupplementaryWindowLevel);
+
+  toolbar->setPresentingSupplementary(false);
+  app->advance(0.6);
+  toolbar->setPresentingSupplementary(true);
+  EXPECT_TRUE(shown());
+  EXPECT_TRUE(window->isUserInteractionEnabled);
+  EXPECT_EQ(stack.windowAt({195, 300}), window.get()) << "the open panel catches every touch";
+
+  toolbar->setPresentingSupplementary(false);
+  EXPECT_FALSE(window->isUserInteractionEnabled);
+  EXPECT_EQ(stack.windowAt({195, 300}), &app->window()) << "touches fall through while it fades";
+  app->advance(0.49);
+  EXPECT_TRUE(shown());
+  app->advance(0.02);
+  EXPECT_FALSE(shown());
+
+  // Closed and reopened within the delay: the pending hide finds it open.
+  toolbar->setPresentingSupplementary(true);
+  toolbar->setPresentingSupplementary(false);
+  app->advance(0.3);
+  toolbar->setPresentingSupplementary(true);
+  app->advance(0.5);
+  EXPECT_TRUE(shown());
+}
+
+TEST_F(ToolbarSupplementaryWindowTest, ACompanionConversationDarkensTheWindowWhileOpen) {
+  static const struct {
+    bool companion;
+    std::optional<ui::UserInterfaceStyle> whileOpen;
+  } cases[] = {{true, ui::UserInterfaceStyle::dark}, {false, std::nullopt}};
+  for (const auto& c : cases) {
+    companion = c.companion;
+    open();
+    toolbar->setPresentingSupplementary(true);
+    EXPECT_EQ(window->overrideUserInterfaceStyle, c.whileOpen);
+    toolbar->setPresentingSupplementary(false);
+    app->advance(0.6);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(window->overrideUserInterfaceStyle, std::nullopt);
+  }
+}
+
+TEST_F(ToolbarSupplementaryWindowTest, TheBlurFollowsThePanelAndTheSceneOnceTheSceneHasReported) {
+  open();
+  auto& blur = controller().blurEffectView();
+  toolbar->setPresentingSupplementary(true);
+  settle();
+  EXPECT_EQ(blur.fraction(), 0) << "nothing before the scene reports";
+
+  becameActive.send({});
+  settle();
+  EXPECT_EQ(blur.alpha(), 1);
+  EXPECT_NEAR(blur.fraction(), 0.3, 0.01);
+  EXPECT_EQ(controller().view()->alpha(), 1);
+
+  // The scene resigns with the panel open: both fade.
+  resignsActive.send({});
+  ASSERT_TRUE(controller().blurFadeAnimator());
+  EXPECT_DOUBLE_EQ(controller().blurFadeAnimator()->records().back().parameters.duration, 0.35);
+  EXPECT_DOUBLE_EQ(controller().viewFadeAnimator()->records().back().parameters.duration, 0.2);
+  settle();
+  EXPECT_EQ(blur.alpha(), 0);
+  EXPECT_NEAR(blur.fraction(), 0, 0.01);
+  EXPECT_EQ(controller().view()->alpha(), 0);
+
+  // Back again with the panel still open; then the panel closes.
+  becameActive.send({});
+  settle();
+  EXPECT_NEAR(blur.fraction(), 0.3, 0.01);
+  EXPECT_EQ(controller().view()->alpha(), 1);
+  toolbar->setPresentingSupplementary(false);
+  settle();
+  EXPECT_NEAR(blur.fraction(), 0, 0.01);
+  EXPECT_EQ(blur.alpha(), 0);
+  EXPECT_EQ(controller().view()->alpha(), 1);
+}
+
+TEST_F(ToolbarSupplementaryWindowTest, TouchesOnThePanelCloseItAndTheEscapeAnnouncesTheChange) {
+  open();
+  becameActive.send({});
+  toolbar->setPresentingSupplementary(true);
+  app->advance(0.1);
+  // A tap outside the rows closes the panel and never reaches the screen.
+  stack.tap({195, 200});
+  app->advance(0.01);
+  EXPECT_FALSE(toolbar->isPresentingSupplementary());
+  EXPECT_EQ(mainTaps, 0);
+  app->advance(0.6);
+  stack.tap({195, 200});
+  EXPECT_EQ(mainTaps, 1) << "the hidden window lets touches through";
+
+  toolbar->setPresentingSupplementary(true);
+  EXPECT_TRUE(controller().accessibilityPerformEscape());
+  EXPECT_FALSE(toolbar->isPresentingSupplementary());
+  EXPECT_EQ(controller().screenChangedAnnouncements(), 1);
+}
+
+}  // namespace
+}  // namespace zorb::input
