@@ -7,7 +7,7 @@
 # changes) and name their sources by their path under the source root, so that
 # two checkouts of one commit compile the same text and share ccache entries;
 # CMake's own UNITY_BUILD writes absolute paths, which never match.
-option(ZORB_UNITY "Compile the sources of each folder of a target in batches" OFF)
+option(ZORB_UNITY "Compile the sources of each folder of a target in batches" ON)
 set(ZORB_UNITY_BATCH_SIZE 8 CACHE STRING "Largest number of sources compiled as one batch")
 
 function(zorb_warnings target)
