@@ -191,6 +191,7 @@ class ZorbBackend final : public ZorbBackendProtocol {
   runtime::Task<CallOutcome<std::string>> shareConversation(std::string conversationID,
                                                             std::string responseID) override;
   runtime::Task<CallOutcome<models::Conversation>> getSharedConversation(std::string shareLinkID) override;
+  runtime::Task<CallOutcome<models::Conversation>> getShareLink(std::string shareLinkID) override;
   runtime::Task<CallOutcome<Done>> askToShareConversation(std::string conversationID) override;
   runtime::Task<CallOutcome<ShareLinkPage>> listShareLinks(std::int64_t pageSize,
                                                            std::optional<std::string> pageToken,

@@ -234,6 +234,9 @@ class ZorbBackendProtocol {
   virtual runtime::Task<CallOutcome<std::string>> shareConversation(std::string conversationID,
                                                                     std::string responseID) = 0;
   virtual runtime::Task<CallOutcome<models::Conversation>> getSharedConversation(std::string shareLinkID) = 0;
+  // The same conversation through the plain share-link procedure, which
+  // does not count a view (the app's shared conversation screen).
+  virtual runtime::Task<CallOutcome<models::Conversation>> getShareLink(std::string shareLinkID) = 0;
   virtual runtime::Task<CallOutcome<Done>> askToShareConversation(std::string conversationID) = 0;
   virtual runtime::Task<CallOutcome<ShareLinkPage>> listShareLinks(std::int64_t pageSize,
                                                                    std::optional<std::string> pageToken,

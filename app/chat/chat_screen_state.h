@@ -1,5 +1,5 @@
 // The small per-screen and app-wide state holders the chat view model works
-// with: the top bar, the sidebars, the scene state of the
+// with: the top bar, the sidebars' page requests, the scene state of the
 // app-wide view model, and the Lumora posts of the image-generation engine.
 // The screens above this subsystem own the views; these hold only the
 // members the chat view model reads and writes.
@@ -12,7 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "app/chat/app_view_model.h"
 #include "app/imagegen/model/lumora_post.h"
+#include "app/models/sidebar_layout.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/core/edge_insets.h"
@@ -38,17 +40,12 @@ struct NavigationBarViewModel {
   runtime::CurrentValueSubject<bool> showNavigationBar{true};
 };
 
-enum class SidebarLayout { none, left, lumora, companions };
+using SidebarLayout = models::SidebarLayout;
 
+// The page requests of the main screen's sidebars manager (which extends
+// this with the rest of its state).
 struct SidebarsManager {
   runtime::PassthroughSubject<SidebarLayout> triggerDetentShown;
-};
-
-// The scene state of the app-wide view model.
-struct AppViewModel {
-  runtime::CurrentValueSubject<bool> sceneIsActive{true};
-  runtime::PassthroughSubject<std::monostate> sceneDidBecomeActive;
-  std::optional<std::string> savedAnonConversationURL;
 };
 
 using imagegen::LumoraImage;

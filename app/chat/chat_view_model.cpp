@@ -6,6 +6,7 @@
 
 #include "app/chat/conversations_manager.h"
 #include "app/markdown/components/content_loader.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "app/models/text_utils.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/json_document.h"
@@ -19,9 +20,9 @@ using telemetry::LogLevel;
 
 namespace {
 
-ZorbScrollViewOptions transcriptScrollOptions() {
+appui::ZorbScrollViewOptions transcriptScrollOptions() {
   return {.contentCoordinateSpaceIdentifier = "ZorbScrollViewContent",
-          .scrollAnimationDuration = std::chrono::milliseconds(450),
+          .scrollAnimationDuration = 0.45,
           .initialContainerHeight = 100,
           .scrollContentHeightGranularity = 2000};
 }
@@ -80,8 +81,21 @@ std::string ChatViewModel::RegenerateOptions::description() const {
   return "none";
 }
 
+namespace {
+
+// The first chat view model of the process (while it lives).
+std::weak_ptr<ChatViewModel>& primarySlot() {
+  static std::weak_ptr<ChatViewModel> slot;
+  return slot;
+}
+
+}  // namespace
+
+std::shared_ptr<ChatViewModel> ChatViewModel::primary() { return primarySlot().lock(); }
+
 std::shared_ptr<ChatViewModel> ChatViewModel::create(Dependencies dependencies) {
   std::shared_ptr<ChatViewModel> model(new ChatViewModel(std::move(dependencies)));
+  if (primarySlot().expired()) primarySlot() = model;
   model->setUpSubscriptions();
   return model;
 }
@@ -98,7 +112,7 @@ ChatViewModel::ChatViewModel(Dependencies d)
           [model = zorbAPI]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
             return model ? model->backend() : nullptr;
           })),
-      zorbScrollViewModel(transcriptScrollOptions()),
+      zorbScrollViewModel(appui::ZorbScrollViewModel::make(transcriptScrollOptions(), d.loop)),
       imageGenerationManager(std::move(d.imageGenerationManager)),
       newContentLoader(markdown::ContentLoader::create(d.renderQueue ? *d.renderQueue : d.loop, d.loop)),
       loop_(d.loop),
@@ -162,7 +176,7 @@ void ChatViewModel::setUpSubscriptions() {
         if (!self) return;
         self->chatConversationManager.isTemporaryChat.send(false);
         self->host_.cancelLocalLoadingTasks();
-        self->zorbScrollViewModel.resetSizes.send(std::monostate{});
+        self->zorbScrollViewModel->resetSizes.send(std::monostate{});
       })
       .store(cancellables_);
 
@@ -174,11 +188,11 @@ void ChatViewModel::setUpSubscriptions() {
       .store(cancellables_);
 
   // 5. The top bar blurs once the content scrolls 2 points under the inset.
-  zorbScrollViewModel.contentOffset
+  zorbScrollViewModel->contentOffset
       .sink([weak](const ui::Point& offset) {
         auto self = weak.lock();
         if (!self) return;
-        const bool blur = offset.y > 2 - self->zorbScrollViewModel.adjustedContentInsets.value().top;
+        const bool blur = offset.y > 2 - self->zorbScrollViewModel->adjustedContentInsets.value().top;
         if (blur != self->navigationBarViewModel.showBackgroundBlur.value()) {
           self->navigationBarViewModel.showBackgroundBlur.send(blur);
         }
@@ -187,7 +201,7 @@ void ChatViewModel::setUpSubscriptions() {
 
   // 6. Resampling a reasoning trace from one of its paragraphs.
   chatConversationManager.resampleReasoningTraceFromParagraphID
-      .sink([weak](const ReasoningTraceParagraphID& paragraph) {
+      .sink([weak](const conversation::ReasoningTraceParagraphID& paragraph) {
         auto self = weak.lock();
         if (!self) return;
         auto& store = *self->conversationsManager;

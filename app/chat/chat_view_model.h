@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/chat_conversation_manager.h"
+#include "app/conversation/hub/chat_conversation_manager.h"
 #include "app/chat/chat_screen_state.h"
 #include "app/chat/chat_view_model_host.h"
 #include "app/chat/composition_manager.h"
@@ -37,9 +37,9 @@
 #include "app/chat/toolbar_view_model.h"
 #include "app/chat/hydration_manager.h"
 #include "app/chat/user_manager.h"
-#include "app/chat/zorb_scroll_view_model.h"
 #include "app/models/composition.h"
 #include "app/models/message.h"
+#include "app/models/share_content_representation.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
@@ -56,6 +56,10 @@ class ContentLoader;
 
 namespace zorb::session {
 class ZorbModel;
+}
+
+namespace zorb::appui {
+class ZorbScrollViewModel;
 }
 
 namespace zorb::chat {
@@ -116,6 +120,10 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   };
 
   static std::shared_ptr<ChatViewModel> create(Dependencies dependencies);
+  // The first chat view model made in the process, the main screen's; a
+  // later one does not replace it while it lives. Empty before the first
+  // (and after it is gone): readers then do nothing.
+  static std::shared_ptr<ChatViewModel> primary();
 
   ChatViewModel(const ChatViewModel&) = delete;
   ChatViewModel& operator=(const ChatViewModel&) = delete;
@@ -129,8 +137,9 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   NavigationBarViewModel navigationBarViewModel;
   const std::shared_ptr<ToolbarViewModel> toolbarViewModel;
   const std::shared_ptr<HydrationManager> hydrationManager;
-  ChatConversationManager chatConversationManager;
-  ZorbScrollViewModel zorbScrollViewModel;
+  conversation::ChatConversationManager chatConversationManager;
+  // The transcript's scroll state and commands, shared by the screen's views.
+  const std::shared_ptr<appui::ZorbScrollViewModel> zorbScrollViewModel;
   const std::shared_ptr<ImageGenerationManager> imageGenerationManager;
   // Renders replies' markdown off the main loop and keeps the components
   // by (message id, text) for the transcript's cells.
@@ -138,8 +147,9 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   runtime::PassthroughSubject<bool> showCharactersChanged;
   runtime::PassthroughSubject<std::monostate> willSendComposition;
   runtime::PassthroughSubject<std::string> openWebView;
-  // Content handed over by the share extension, as its texts.
-  runtime::CurrentValueSubject<std::optional<std::vector<std::string>>> loadShareContentRepresentations{std::nullopt};
+  // Content handed over by the share extension; none when there is nothing.
+  runtime::CurrentValueSubject<std::optional<std::vector<models::ShareContentRepresentation>>>
+      loadShareContentRepresentations{std::nullopt};
   runtime::CurrentValueSubject<bool> forceHideConversationsList{false};
 
   // ---- Set-up and small operations ----

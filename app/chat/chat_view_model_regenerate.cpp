@@ -7,6 +7,7 @@
 #include "app/chat/message_analytics.h"
 #include "app/models/text_utils.h"
 #include "app/session/zorb_model.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 
@@ -49,8 +50,8 @@ void ChatViewModel::regenerateResponse(std::string zorbMessageLocalID, std::opti
   loop_.async([weak] {
     auto self = weak.lock();
     if (!self) return;
-    self->zorbScrollViewModel.allowContentSizeChanges.send(true);
-    self->zorbScrollViewModel.allowContentUpdates.send(true);
+    self->zorbScrollViewModel->allowContentSizeChanges.send(true);
+    self->zorbScrollViewModel->allowContentUpdates.send(true);
     self->userManager->addUserSatisfactionPoints(-2);
   });
 

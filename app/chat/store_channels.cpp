@@ -18,12 +18,12 @@ void StoreChannels::askInputFieldFocus(bool focus) {
   inputFieldBecomeFirstResponder_.send(focus);
 }
 
-void StoreChannels::askToOpenSources(const SourcesIDWrapper& sources) {
+void StoreChannels::askToOpenSources(const conversation::SourcesIDWrapper& sources) {
   context_->assertOnLoop();
   openSources_.send(sources);
 }
 
-void StoreChannels::askToOpenImageLightbox(const ImageLightBoxIDWrapper& lightbox) {
+void StoreChannels::askToOpenImageLightbox(const conversation::ImageLightBoxIDWrapper& lightbox) {
   context_->assertOnLoop();
   openImageLightbox_.send(lightbox);
 }

@@ -14,9 +14,13 @@
 #include "app/chat/user_manager.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/locale_formatting.h"
+#include "app/conversation/response/memory_references_sheet.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/sources_bottom_sheet.h"
 #include "app/conversation/response/unified_reasoning_view.h"
+#include "app/markdown/content/citation_manager.h"
+#include "app/ui/zorb_scroll_view_model.h"
+#include "platform/runtime/combine_latest.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/gesture_recognizer.h"
 
@@ -56,7 +60,6 @@ ConversationViewController::ConversationViewController(Dependencies d)
       makeCell_(std::move(d.makeCell)),
       replyCellServices_(std::move(d.replyCells)),
       timeline_(std::make_unique<ui::MainLoopTimeline>(d.loop)),
-      scrollState_(d.scrollState ? std::move(d.scrollState) : std::make_shared<TranscriptScrollState>()),
       makeImagePage_(std::move(d.makeImagePage)),
       scrollView_(std::make_shared<ui::ScrollView>()),
       activityIndicator_(std::make_shared<ui::ActivityIndicatorView>()) {
@@ -65,6 +68,10 @@ ConversationViewController::ConversationViewController(Dependencies d)
   scrollView_->alwaysBounceVertical = true;
   scrollView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::never);
   activityIndicator_->hidesWhenStopped = true;
+  // The scroll model's commands (the jump button's scroll to the end) work
+  // on this transcript's scroll view.
+  scroll_ = chatViewModel_->zorbScrollViewModel;
+  scroll_->lendScrollView(scrollView_);
 }
 
 ConversationViewController::~ConversationViewController() = default;
@@ -98,6 +105,7 @@ void ConversationViewController::viewDidLoad() {
   };
   cancellables_.push_back(chatViewModel_->showCharactersChanged.sink(presence));
   cancellables_.push_back(mainViewModel_->isVoicePresented.removeDuplicates().sink(presence));
+  cancellables_.push_back(mainViewModel_->rightbarShownPercent.removeDuplicates().sink(presence));
   updateScrollViewPresence();
   view()->addSubview(activityIndicator_);
   auto tap = std::make_shared<ui::TapGestureRecognizer>();
@@ -174,10 +182,16 @@ void ConversationViewController::updateContentPadding(std::optional<double> widt
 }
 
 void ConversationViewController::dismissKeyboard() {
-  for (auto& [id, cell] : messageLocalIDToCell_) (void)cell->view().resignFirstResponder();
-  if (auto* window = view()->window()) {
-    if (auto* responder = window->firstResponder()) (void)responder->resignFirstResponder();
+  // In voice mode whatever holds the keyboard gives it up; otherwise the
+  // cells and the main composer's field do.
+  if (mainViewModel_->isVoicePresented.value()) {
+    if (auto* window = view()->window()) {
+      if (auto* responder = window->firstResponder()) (void)responder->resignFirstResponder();
+    }
+    return;
   }
+  for (auto& [id, cell] : messageLocalIDToCell_) (void)cell->view().resignFirstResponder();
+  if (auto primary = chat::ChatViewModel::primary()) primary->compositionManager->becomeFirstResponder(false);
 }
 
 std::shared_ptr<reply::ReplyServices> ConversationViewController::declarativeSheetServices() const {
@@ -195,8 +209,28 @@ void ConversationViewController::presentReasoningView(std::shared_ptr<ZorbThinki
   presentSheet(sheet);
 }
 
-void ConversationViewController::presentSources(const chat::SourcesIDWrapper& request) {
-  const chat::SourcesIDWrapper shown = reply::withoutRepeats(request);
+void ConversationViewController::presentMemories(const models::Message& reply) {
+  if (!conversation_ || !conversation_->conversationID) return;
+  std::vector<reply::MemoryReference> references;
+  references.reserve(reply.memoryReferences.size());
+  for (const auto& raw : reply.memoryReferences) references.push_back({.memoryReference = raw, .conversation = std::nullopt});
+  auto holder = std::make_shared<std::weak_ptr<ui::ViewController>>();
+  auto controller = std::make_shared<ui::HostingController>(
+      reply::MemoryReferencesSheet(std::move(references), conversation_->conversationID, reply.responseID,
+                                   [holder] {
+                                     if (auto sheet = holder->lock()) sheet->dismiss(true);
+                                   })
+          .environmentObject(declarativeSheetServices()));
+  *holder = controller;
+  controller->modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
+  ui::SheetPresentation& sheet = controller->sheetPresentationController();
+  sheet.detents = {ui::SheetDetent::medium(), ui::SheetDetent::large()};
+  sheet.prefersGrabberVisible = true;
+  present(std::move(controller), true);
+}
+
+void ConversationViewController::presentSources(const conversation::SourcesIDWrapper& request) {
+  const conversation::SourcesIDWrapper shown = reply::withoutRepeats(request);
   auto controller = std::make_shared<ui::HostingController>(
       reply::SourcesBottomSheet(shown.webResults, shown.posts, shown.selectedSegment).environmentObject(declarativeSheetServices()));
   controller->modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
@@ -274,7 +308,7 @@ void ConversationViewController::presentReportIssue(std::optional<models::Messag
 void ConversationViewController::setUpSubscriptions() {
   std::weak_ptr<ConversationViewController> weak = std::static_pointer_cast<ConversationViewController>(shared_from_this());
   auto& hub = chatViewModel_->chatConversationManager;
-  auto& scroll = chatViewModel_->zorbScrollViewModel;
+  auto& scroll = *chatViewModel_->zorbScrollViewModel;
   auto& list = chatViewModel_->conversationsManager->list();
 
   cancellables_.push_back(mainViewModel_->isVoicePresented.sink([weak](bool voice) {
@@ -302,7 +336,7 @@ void ConversationViewController::setUpSubscriptions() {
     cancellables_.push_back(keyboard_->infoChangedByObservedKeyboard.sink(onKeyboard));
     cancellables_.push_back(keyboard_->infoChangedByOtherKeyboard.sink(onKeyboard));
   }
-  cancellables_.push_back(scrollState_->scrollToBottomSubject.sink([weak](const auto&) {
+  cancellables_.push_back(scroll_->scrollToBottomSubject.sink([weak](const auto&) {
     if (auto self = weak.lock()) self->scrollTranscriptToBottom();
   }));
   if (toolbar_) {
@@ -317,14 +351,49 @@ void ConversationViewController::setUpSubscriptions() {
   cancellables_.push_back(hub.resetChat.sink([weak](const auto&) {
     if (auto self = weak.lock()) self->resetTranscript();
   }));
+  cancellables_.push_back(hub.showMemories.sink([weak](const models::Message& reply) {
+    if (auto self = weak.lock()) self->presentMemories(reply);
+  }));
   cancellables_.push_back(hub.showReportIssue.sink([weak](const auto& request) {
     if (auto self = weak.lock()) self->presentReportIssue(request.first, request.second);
   }));
+  cancellables_.push_back(chatViewModel_->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
+      [weak](const std::optional<ui::Size>& size) {
+        if (auto self = weak.lock()) self->setNavigationBarHeight(size ? size->height : 0);
+      }));
+  // Follow-up suggestions: inline under the last reply (its row grows), or
+  // in the toolbar's strip (the bottom inset grows).
+  if (chatViewModel_->host().checkGate("ios_inline_follow_ups_enabled")) {
+    auto sameFollowUps = [](const models::Message& a, const models::Message& b) {
+      return a.localID == b.localID && a.followUpSuggestions == b.followUpSuggestions;
+    };
+    cancellables_.push_back(list.messageChanged()
+                                .removeDuplicates(sameFollowUps)
+                                .throttle(500ms, loop_, true)
+                                .sink([weak](const models::Message& message) {
+                                  if (auto self = weak.lock()) self->relayoutLastReplyForFollowUps(message);
+                                }));
+  } else {
+    cancellables_.push_back(hub.followUpSuggestionsHeight.removeDuplicates().sink([weak](double height) {
+      if (auto self = weak.lock()) self->setFollowUpsHeight(height);
+    }));
+  }
+  if (toolbar_) {
+    // The read-aloud bar counts only while its player's bar is open.
+    cancellables_.push_back(runtime::combineLatest(toolbar_->isReadAloudBarOpen.removeDuplicates(),
+                                                   toolbar_->textToSpeechBarHeight.removeDuplicates())
+                                .sink([weak](const std::tuple<bool, double>& bar) {
+                                  auto self = weak.lock();
+                                  if (!self) return;
+                                  const double height = std::get<0>(bar) ? std::get<1>(bar) : 0;
+                                  if (height != self->textToSpeechBarHeight_) self->setTextToSpeechBarHeight(height);
+                                }));
+  }
   cancellables_.push_back(
-      chatViewModel_->conversationsManager->channels().openSources().sink([weak](const chat::SourcesIDWrapper& request) {
+      chatViewModel_->conversationsManager->channels().openSources().sink([weak](const conversation::SourcesIDWrapper& request) {
         if (auto self = weak.lock()) self->presentSources(request);
       }));
-  if (companionSelected()) scrollState_->stickToBottom.send(true);
+  if (companionSelected()) scroll_->stickToBottom.send(true);
   // The bottom inset starts with no toolbar or follow-ups over it.
   updateBottomInsets(nullptr);
 }
@@ -471,9 +540,36 @@ void ConversationViewController::resetTranscript() {
   messageLocalIDToCell_.clear();
   messageLocalIDToFrame_.clear();
   dequeueableMessageCells_.clear();
+  rerendering_.clear();
   topLoadedIndex_ = bottomLoadedIndex_ = -1;
   isLoadingPreviousPage_ = false;
+  // The citation pills' sizes and pictures belong to the rows just dropped.
+  markdown::CitationManager::shared().reset();
   displayItems_.clear();
+}
+
+void ConversationViewController::relayoutLastReplyForFollowUps(const models::Message& message) {
+  if (!conversation_) return;
+  const models::Message* last = nullptr;
+  for (auto it = messages().rbegin(); it != messages().rend(); ++it) {
+    if (isReply(*it)) {
+      last = &*it;
+      break;
+    }
+  }
+  // Follow-ups of older replies are not shown inline.
+  if (!last || last->localID != message.localID) return;
+  const std::unordered_set<std::string> ids{message.localID};
+  layoutLoadedItems(ids, std::nullopt, true);
+  updateVisibleCells(&ids, true);
+  if (!scroll_->stickToBottom.value() || message.followUpSuggestions.empty()) return;
+  std::weak_ptr<ConversationViewController> weak = std::static_pointer_cast<ConversationViewController>(shared_from_this());
+  loop_.post([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->scroll_->scrollToBottomSubject.send({});
+    if (auto view = self->scroll_->scrollView()) self->scroll_->scrollToBottom(view->contentSize());
+  });
 }
 
 void ConversationViewController::relayoutMessage(const std::string& localID) {
@@ -494,7 +590,7 @@ void ConversationViewController::updateVoiceStateOfCells(bool isVoice) {
   for (auto& [id, cell] : messageLocalIDToCell_) {
     if (auto* reply = dynamic_cast<ZorbMessageCell*>(&cell->view())) {
       const auto& message = reply->message();
-      reply->update(isVoice, message && lastReply && message->localID == *lastReply);
+      reply->updateVoiceState(isVoice, message && lastReply && message->localID == *lastReply);
     }
   }
 }

@@ -44,7 +44,6 @@
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
 #include "app/conversation/transcript/display_item.h"
-#include "app/conversation/transcript/transcript_scroll_state.h"
 #include "app/models/conversation.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
@@ -56,13 +55,17 @@
 
 namespace zorb::chat {
 class ChatViewModel;
-struct SourcesIDWrapper;
+}
+namespace zorb::appui {
+class ZorbScrollViewModel;
 }
 namespace zorb::conversation::reply {
 struct ReplyServices;
 }
 
 namespace zorb::conversation {
+
+struct SourcesIDWrapper;
 
 // Makes a cell for a reuse identifier; null for an unknown one.
 using MessageCellFactory = std::function<std::shared_ptr<MessageCell>(const std::string& reuseIdentifier)>;
@@ -83,8 +86,6 @@ class ConversationViewController : public ui::ViewController,
     MessageCellFactory makeCell;
     // What this screen's reply cells use (gates, parameters, loaders).
     ZorbMessageCell::Services replyCells;
-    // Shared with the jump-to-bottom button; none: the transcript's own.
-    std::shared_ptr<TranscriptScrollState> scrollState;
     // The image page's screens this screen keeps for its life (the feed and
     // the camera popover), made from above once the view has loaded; none:
     // no image page.
@@ -124,7 +125,11 @@ class ConversationViewController : public ui::ViewController,
   // The sources sheet for a request on the store's channel: pages and posts
   // without repeats, the request's segment, medium and large detents when
   // collapsible, else 0.99 of the available height.
-  void presentSources(const chat::SourcesIDWrapper& request);
+  void presentSources(const SourcesIDWrapper& request);
+  // The "Referenced Conversations" sheet of a reply, as a page sheet with
+  // medium and large detents and a grabber; nothing without a stored
+  // conversation that exists on the server.
+  void presentMemories(const models::Message& reply);
   // The report-issue sheet for a reply or a survey (categories only without
   // a survey) as a page sheet with medium and large detents and a grabber.
   void presentReportIssue(std::optional<models::Message> message, std::optional<models::Survey> survey);
@@ -139,6 +144,9 @@ class ConversationViewController : public ui::ViewController,
   void resetTranscript();
   std::vector<std::size_t> displayedMessageIndexes(const models::Conversation& conversation) const;
   void relayoutMessage(const std::string& localID);
+  // New follow-ups of the last reply: its row is measured again, and the
+  // transcript follows them down while it sticks to the bottom.
+  void relayoutLastReplyForFollowUps(const models::Message& message);
   void updateVoiceStateOfCells(bool isVoice);
 
   // Rows and cells.
@@ -167,7 +175,8 @@ class ConversationViewController : public ui::ViewController,
 
   // ---- State, read by the container and tests ----
   const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
-  const std::shared_ptr<TranscriptScrollState>& scrollState() const { return scrollState_; }
+  // The chat view model's scroll model, which this transcript feeds.
+  const std::shared_ptr<appui::ZorbScrollViewModel>& scrollModel() const { return scroll_; }
   // What `makeImagePage` made, if anything.
   const std::shared_ptr<void>& imagePage() const { return imagePage_; }
   const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
@@ -231,7 +240,7 @@ class ConversationViewController : public ui::ViewController,
   ZorbMessageCell::Services replyCellServices_;
   // The clock of the reply cells' delayed steps.
   std::unique_ptr<ui::MainLoopTimeline> timeline_;
-  std::shared_ptr<TranscriptScrollState> scrollState_;
+  std::shared_ptr<appui::ZorbScrollViewModel> scroll_;
   std::function<std::shared_ptr<void>(ui::ViewController&)> makeImagePage_;
   std::shared_ptr<void> imagePage_;
 
@@ -262,6 +271,8 @@ class ConversationViewController : public ui::ViewController,
   bool hasDisplayItems_ = false;
   // Bumped by every reset: a pending spinner delay of an older load ends quietly.
   std::uint64_t reloadGeneration_ = 0;
+  // Replies in the window being rendered again (their render was evicted).
+  std::unordered_set<std::string> rerendering_;
   std::size_t cellsMade_ = 0;
   std::size_t rendersRequested_ = 0;
   runtime::CancellableSet cancellables_;

@@ -269,6 +269,7 @@ void ConversationViewController::updateVisibleCells(const std::unordered_set<std
   }
   topLoadedIndex_ = top;
   bottomLoadedIndex_ = bottom;
+  std::vector<models::Message> evicted;
 
   for (long i = top; i <= bottom; ++i) {
     const DisplayItem& row = displayItems_[static_cast<std::size_t>(i)];
@@ -281,6 +282,17 @@ void ConversationViewController::updateVisibleCells(const std::unordered_set<std
         }
       }
     }
+    // A reply whose render the content loader's bounded cache let go is
+    // rendered again before its cell is configured: it comes back when that
+    // render is in, never as an empty cell.
+    if (row.isMessage()) {
+      const models::Message& m = all[row.index];
+      if (isReply(m) && !messageLocalIDToCell_.contains(m.localID) &&
+          !chatViewModel_->newContentLoader->cached(m.localID, m.message)) {
+        if (rerendering_.insert(m.localID).second) evicted.push_back(m);
+        continue;
+      }
+    }
     auto cell = cellFor(row, configure);
     const ui::Rect* frame = frameOf(i);
     if (!cell || !frame) continue;
@@ -288,6 +300,17 @@ void ConversationViewController::updateVisibleCells(const std::unordered_set<std
     if (!v.superview()) scrollView_->addSubview(v.sharedSelf());
     if (v.bounds().size != frame->size) v.setBounds({v.bounds().origin, frame->size});
     v.setCenter({frame->midX(), frame->midY()});
+  }
+  if (!evicted.empty()) {
+    std::vector<std::string> ids;
+    for (const auto& m : evicted) ids.push_back(m.localID);
+    std::weak_ptr<ConversationViewController> weak =
+        std::static_pointer_cast<ConversationViewController>(shared_from_this());
+    parseMarkdownAndLoadCells(std::move(evicted), [weak, ids] {
+      if (auto self = weak.lock()) {
+        for (const auto& id : ids) self->rerendering_.erase(id);
+      }
+    });
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/chat/chat_view_model.h"
 #include "app/conversation/conversation_view_controller.h"
+#include "app/ui/zorb_scroll_view_model.h"
 
 namespace zorb::conversation {
 
@@ -48,7 +49,7 @@ void ConversationViewController::scrollTranscriptToBottom() {
 }
 
 void ConversationViewController::contentHeightDidChange(double previousHeight) {
-  if (scrollView_->contentSize().height != previousHeight && scrollState_->stickToBottom.value()) {
+  if (scrollView_->contentSize().height != previousHeight && scroll_->stickToBottom.value()) {
     const double target = bottomOffset();
     animate({.duration = 0, .timing = ui::Timing::springTiming({.mass = 2, .stiffness = 300, .damping = 50})},
             [this, target] { setOffsetY(target); });
@@ -67,7 +68,7 @@ void ConversationViewController::handleKeyboardInfo(const appui::KeyboardObserve
       break;
     case Event::didShow:
       if (companionSelected()) {
-        scrollState_->stickToBottom.send(true);
+        scroll_->stickToBottom.send(true);
         scrollTranscriptToBottom();
       }
       break;
@@ -117,7 +118,7 @@ void ConversationViewController::updateBottomInsets(const appui::KeyboardObserve
 
 void ConversationViewController::noteSentUserMessage(const std::string& localID) {
   sentUserMessage_ = localID;
-  scrollForSentMessage_ = scrollState_->isAtBottom.value();
+  scrollForSentMessage_ = scroll_->isAtBottom.value();
 }
 
 void ConversationViewController::updateIsAtBottom() {
@@ -125,7 +126,7 @@ void ConversationViewController::updateIsAtBottom() {
       scrollView_->adjustedContentInset().bottom + scrollView_->contentSize().height - scrollView_->bounds().height();
   const double y = scrollView_->contentOffset().y;
   const bool atBottom = bottom >= 0 ? y >= bottom - 36 : y >= -36;
-  auto& subject = scrollState_->isAtBottom;
+  auto& subject = scroll_->isAtBottom;
   if (subject.value() != atBottom) subject.send(atBottom);
 }
 
@@ -140,11 +141,11 @@ void ConversationViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
     updateVisibleCells(nullptr, false);
   }
   updateIsAtBottom();
-  chatViewModel_->zorbScrollViewModel.contentOffset.send(scrollView.contentOffset());
+  chatViewModel_->zorbScrollViewModel->contentOffset.send(scrollView.contentOffset());
 }
 
 void ConversationViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
-  scrollState_->stickToBottom.send(false);
+  scroll_->stickToBottom.send(false);
 }
 
 void ConversationViewController::revealCellsAfterInitialLoad() {

@@ -4,7 +4,11 @@
 
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
+#include "app/ui/zorb_scroll_view_model.h"
+#include "app/ui/background_highlight_view.h"
+#include "app/ui/view_utilities.h"
 #include "platform/ui/animation/view_animator.h"
+#include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::conversation {
@@ -12,11 +16,10 @@ namespace zorb::conversation {
 using namespace std::chrono_literals;
 
 std::shared_ptr<JumpDownModel> JumpDownModel::create(runtime::MainLoop& loop, std::shared_ptr<chat::ChatViewModel> chat,
-                                                     std::shared_ptr<TranscriptScrollState> scrollState,
                                                      bool inlineFollowUps) {
-  auto model = std::shared_ptr<JumpDownModel>(new JumpDownModel(chat, scrollState, inlineFollowUps));
+  auto model = std::shared_ptr<JumpDownModel>(new JumpDownModel(chat, inlineFollowUps));
   std::weak_ptr<JumpDownModel> weak = model;
-  auto& scroll = *scrollState;
+  auto& scroll = *chat->zorbScrollViewModel;
   model->cancellables_.push_back(scroll.isAtBottom.removeDuplicates().sink([weak](bool v) {
     if (auto self = weak.lock()) self->isAtBottom.send(v);
   }));
@@ -34,10 +37,12 @@ std::shared_ptr<JumpDownModel> JumpDownModel::create(runtime::MainLoop& loop, st
 }
 
 void JumpDownModel::jump() {
-  scroll_->stickToBottom.send(true);
-  chat_->zorbScrollViewModel.allowContentSizeChanges.send(true);
-  chat_->zorbScrollViewModel.allowContentUpdates.send(true);
-  scroll_->scrollToBottomSubject.send({});
+  auto& scroll = *chat_->zorbScrollViewModel;
+  scroll.stickToBottom.send(true);
+  scroll.allowContentSizeChanges.send(true);
+  scroll.allowContentUpdates.send(true);
+  scroll.scrollToBottomSubject.send({});
+  if (auto view = scroll.scrollView()) scroll.scrollToBottom(view->contentSize());
 }
 
 JumpDownButton::JumpDownButton(std::shared_ptr<JumpDownModel> model) : model_(std::move(model)) {
@@ -76,6 +81,55 @@ void JumpDownButton::update() {
   } else {
     apply();
   }
+}
+
+ui::Node JumpDownWrapper(std::shared_ptr<JumpDownModel> model) {
+  using namespace ui::nodes;
+  return Component([model](ui::BuildContext& ctx) {
+    auto tick = ctx.state<int>(0);
+    const double length = appui::scaledMetric(ctx, JumpDownButton::kLength);
+    const double bottom = model->inlineFollowUps ? 0 : appui::scaledMetric(ctx, 6);
+    std::weak_ptr<JumpDownModel> weak = model;
+    ui::Node content = EmptyNode();
+    if (!model->isConversationEmpty.value()) {
+      const bool visible = model->isVisible();
+      const ui::ShapeSpec circle{.kind = ui::ShapeKind::circle};
+      ui::Node label = ImageNode(ui::Image::systemNamed("chevron.down"))
+                           .font(ui::Font::preferred(ui::TextStyle::title3))
+                           .frame(length, length)
+                           .background(appui::BackgroundHighlightView(0.5, 0.1).clipShape(circle))
+                           .overlay(Circle().stroke(ui::Color::system(ui::SystemColor::secondaryLabel), 1))
+                           .foregroundColor(ui::Color::system(ui::SystemColor::secondaryLabel))
+                           .shadow(ui::Color::black().opacity(0.05), 10, 0, 8);
+      ui::Animation fade = ui::Animation::linear(0.3);
+      if (visible) fade.delay = 0.25;
+      content = Button(label,
+                       [weak] {
+                         if (auto m = weak.lock()) m->jump();
+                       })
+                    .accessibilityLabel("Jump down")
+                    .accessibilityIdentifier("JumpDownButton")
+                    .scaleEffect(visible ? 1 : 0.8)
+                    .opacity(visible ? 1 : 0)
+                    .animation(fade, visible)
+                    .padding(ui::Edge::horizontal, 16)
+                    .padding(ui::Edge::bottom, bottom)
+                    .transition(ui::AnyTransition::scale(0.3).combined(ui::AnyTransition::opacity()));
+    }
+    return VStack({.alignment = ui::HorizontalAlignment::center}, {content})
+        .animation(ui::Animation::spring(0.3, 1), model->isConversationEmpty.value())
+        .onReceive([weak, tick]() -> std::function<void()> {
+          auto subscriptions = std::make_shared<runtime::CancellableSet>();
+          auto self = weak.lock();
+          if (!self) return [] {};
+          auto redraw = [tick](bool) { tick.set(tick.get() + 1); };
+          self->isAtBottom.dropFirst().sink(redraw).store(*subscriptions);
+          self->stickToBottom.dropFirst().sink(redraw).store(*subscriptions);
+          self->isConversationEmpty.dropFirst().sink(redraw).store(*subscriptions);
+          return [subscriptions] { subscriptions->clear(); };
+        })
+        .accessibilityIdentifier("JumpDownWrapper");
+  });
 }
 
 }  // namespace zorb::conversation

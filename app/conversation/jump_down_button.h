@@ -4,9 +4,12 @@
 // end and makes it follow new content again.
 //
 // JumpDownModel decides when the button shows and what a tap does;
-// JumpDownButton draws it (40 points across, with 16 points at the sides and
-// 6 below, none below when follow-ups sit inline) and fades and scales it
-// in after 0.25 s, out at once.
+// JumpDownButton draws it as a view (40 points across, with 16 points at
+// the sides and 6 below, none below when follow-ups sit inline) and fades
+// and scales it in after 0.25 s, out at once; JumpDownWrapper is the same
+// as a declarative node for the toolbar, which places it above its content
+// (its lengths grow with the text size; it comes and goes with a scale
+// from 0.3 and a fade).
 //
 // Main loop only. Subscriptions hold the model weakly.
 //
@@ -17,10 +20,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/conversation/transcript/transcript_scroll_state.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/ui/declarative/node.h"
 #include "platform/ui/views/button.h"
 
 namespace zorb::chat {
@@ -32,7 +35,7 @@ namespace zorb::conversation {
 class JumpDownModel : public std::enable_shared_from_this<JumpDownModel> {
  public:
   static std::shared_ptr<JumpDownModel> create(runtime::MainLoop& loop, std::shared_ptr<chat::ChatViewModel> chat,
-                                               std::shared_ptr<TranscriptScrollState> scroll, bool inlineFollowUps);
+                                               bool inlineFollowUps);
 
   runtime::CurrentValueSubject<bool> isAtBottom{true};
   runtime::CurrentValueSubject<bool> stickToBottom{false};
@@ -46,11 +49,9 @@ class JumpDownModel : public std::enable_shared_from_this<JumpDownModel> {
   void jump();
 
  private:
-  JumpDownModel(std::shared_ptr<chat::ChatViewModel> chat, std::shared_ptr<TranscriptScrollState> scroll,
-                bool inlineFollowUps)
-      : inlineFollowUps(inlineFollowUps), chat_(std::move(chat)), scroll_(std::move(scroll)) {}
+  JumpDownModel(std::shared_ptr<chat::ChatViewModel> chat, bool inlineFollowUps)
+      : inlineFollowUps(inlineFollowUps), chat_(std::move(chat)) {}
   std::shared_ptr<chat::ChatViewModel> chat_;
-  std::shared_ptr<TranscriptScrollState> scroll_;
   runtime::CancellableSet cancellables_;
 };
 
@@ -68,5 +69,9 @@ class JumpDownButton : public ui::Button {
   runtime::CancellableSet cancellables_;
   bool shown_ = false;
 };
+
+// The toolbar's declarative form: nothing for an empty conversation,
+// else the button faded and scaled by the model's visibility.
+ui::Node JumpDownWrapper(std::shared_ptr<JumpDownModel> model);
 
 }  // namespace zorb::conversation

@@ -74,8 +74,8 @@ std::optional<RegexOptions> RegexOptions::make() {
   // Both link expressions match nothing: the start anchor never follows a character.
   r.listOfLinksRegex = compile("a^", none);
   r.extractLinkRegex = compile("a^", none);
-  r.inlineCodeRegex = compile(R"((?<!`)`[^`]+`(?!`))", dotAll);
-  r.regexDoubleDollar = compile(R"((?ms)^\s*\${2,}\s*$([\s\S]*?)^\s*\${2,}\s*$)", dotAll);
+  r.inlineCodeRegex = compile(std::string(kInlineCodePattern), dotAll);
+  r.regexDoubleDollar = compile(std::string(kDoubleDollarPattern), dotAll);
   r.regexSingleDollar =
       compile(R"((?<!\$)\$(?!\$)(?!(?:\d+(?:\.\d+)?))(?=\S)([^$\n]+?)(?<!\\)(?<=\S)(?<!\$)\$(?!\$)(?!\w))", none);
   r.soloDoubleDollarRegex = compile(R"(\$\$[ \n]+(?!.*\$))", dotAll);

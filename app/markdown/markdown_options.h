@@ -59,6 +59,11 @@ class RegexOptions {
 
   static std::string openingPattern(std::string_view tagName);
   static std::string wrappingPattern(std::string_view tagName);
+  // A code span: a backtick not after another, text without one, and a
+  // backtick not before another.
+  static constexpr std::string_view kInlineCodePattern = R"((?<!`)`[^`]+`(?!`))";
+  // A display formula between lines of "$$".
+  static constexpr std::string_view kDoubleDollarPattern = R"((?ms)^\s*\${2,}\s*$([\s\S]*?)^\s*\${2,}\s*$)";
 
   Regex inlineImageOpeningRegex = placeholder();
   Regex inlineImageWrappingRegex = placeholder();

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <utility>
 
+#include "app/markdown/formula_delimiters.h"
 #include "app/markdown/markdown_log.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/unicode_text.h"
@@ -45,12 +46,13 @@ constexpr std::array<View, kTagKinds> kTagClosings = {
 // with an ill-formed sequence goes through the platform's converter, which
 // puts U+FFFD in its place.
 Text decodedUtf16(std::string_view utf8) {
-  Text out;
-  out.reserve(utf8.size());
+  // A UTF-8 text never has fewer bytes than its UTF-16 text has units.
+  Text out(utf8.size(), u'\0');
+  char16_t* o = out.data();
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
-      out.push_back(b);
+      *o++ = b;
       ++i;
       continue;
     }
@@ -65,45 +67,54 @@ Text decodedUtf16(std::string_view utf8) {
     const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
     if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return ui::toUtf16(utf8);
     if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+      *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(c));
+      *o++ = static_cast<char16_t>(c);
     }
     i += n;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
+}
+
+// The code point at `i` (advanced past it); a lone surrogate reads as
+// U+FFFD.
+char32_t codePointAt(View utf16, std::size_t& i) {
+  char32_t c = utf16[i++];
+  if (c >= 0xD800 && c <= 0xDFFF) {
+    if (c < 0xDC00 && i < utf16.size() && utf16[i] >= 0xDC00 && utf16[i] <= 0xDFFF) {
+      return 0x10000 + ((c - 0xD800) << 10) + (utf16[i++] - 0xDC00);
+    }
+    return 0xFFFD;
+  }
+  return c;
 }
 
 // The text back in UTF-8, written once; a lone surrogate becomes U+FFFD.
 std::string toUtf8(View utf16) {
-  std::string out;
-  out.reserve(utf16.size() + utf16.size() / 8);
-  for (std::size_t i = 0; i < utf16.size(); ++i) {
-    char32_t c = utf16[i];
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c < 0xDC00 && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
-      } else {
-        c = 0xFFFD;
-      }
-    }
+  // No unit takes more than three bytes (a pair takes four).
+  std::string out(3 * utf16.size(), '\0');
+  char* o = out.data();
+  for (std::size_t i = 0; i < utf16.size();) {
+    const char32_t c = codePointAt(utf16, i);
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      *o++ = static_cast<char>(c);
     } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *o++ = static_cast<char>(0xF0 | (c >> 18));
+      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
@@ -325,7 +336,7 @@ std::string citationLink(std::string_view tagText) {
 
 // Expressions of fixed text, compiled once.
 struct FixedExpressions {
-  std::optional<RegularExpression> citationMark, codeFence, environmentCommand, displayBlock, doubleDollar,
+  std::optional<RegularExpression> citationMark, codeFence, environmentCommand, doubleDollar,
       chartFence, chartFenceOpening;
   std::optional<Error> failure;
   // The opening expressions of RegexOptions as the tag lists build them.
@@ -352,7 +363,6 @@ struct FixedExpressions {
     compile(citationMark, R"(\[x(\d{1,2})\])", {});
     compile(codeFence, "```.+?```", dotAll);
     compile(environmentCommand, R"(\\(begin|end)\{(.+?)\})", {});
-    compile(displayBlock, R"(`\\\[(.*?)\\\]`)", block);
     compile(doubleDollar, R"(\$\$(.*?)\$\$)", block);
     compile(chartFence, R"(```(\w+)\n([\s\S]*?)```)", dotAll);
     compile(chartFenceOpening, R"(```\w+\n)", {});
@@ -372,11 +382,34 @@ struct CodeScan {
   bool endsInCode = false;
 };
 
+// The matches of the inline-code expression. The default one is matched
+// by a scan: a match starts at a backtick that does not follow another and
+// ends at the next backtick, when text lies between them and no backtick
+// follows; otherwise the next try starts at that next backtick.
+std::vector<TextRange> inlineCodeSpans(View text, const RegexOptions& regex) {
+  std::vector<TextRange> spans;
+  if (regex.inlineCodeRegex.pattern() != RegexOptions::kInlineCodePattern) {
+    for (const RegexMatch& m : regex.inlineCodeRegex.matches(text)) spans.push_back(m.range());
+    return spans;
+  }
+  for (std::size_t p = text.find(u'`'); p != View::npos;) {
+    const std::size_t q = text.find(u'`', p + 1);
+    if (q == View::npos) break;
+    if ((p == 0 || text[p - 1] != u'`') && q > p + 1 && (q + 1 == text.size() || text[q + 1] != u'`')) {
+      spans.push_back({p, q + 1 - p});
+      p = text.find(u'`', q + 1);
+    } else {
+      p = q;
+    }
+  }
+  return spans;
+}
+
 CodeScan scanCode(View text, const RegexOptions& regex) {
   CodeScan scan;
   std::vector<TextRange> code;
-  const std::vector<RegexMatch> spans = regex.inlineCodeRegex.matches(text);
-  for (const RegexMatch& m : spans) code.push_back(m.range());
+  const std::vector<TextRange> spans = inlineCodeSpans(text, regex);
+  code.insert(code.end(), spans.begin(), spans.end());
 
   // Fenced blocks, line by line; a line indented less than its opening fence
   // ends the block at the previous line.
@@ -413,7 +446,7 @@ CodeScan scanCode(View text, const RegexOptions& regex) {
   // A span opens at a lone backtick and closes at the next one when that is
   // lone too; a lone backtick last after the spans waits for text to come.
   std::size_t lastRun = 0;
-  for (std::size_t i = text.find(u'`', spans.empty() ? 0 : spans.back().range().end()); i != View::npos;
+  for (std::size_t i = text.find(u'`', spans.empty() ? 0 : spans.back().end()); i != View::npos;
        i = text.find(u'`', i)) {
     const std::size_t start = i;
     while (i < text.size() && text[i] == u'`') ++i;
@@ -602,10 +635,15 @@ class Rewrite {
   // a piece that continues, the end of the text must lie outside code, and
   // `check` must accept the last range as the step receives it, whether the
   // step runs here or not (the text to come may make it run).
+  //
+  // An edit that can only change text that is no code's delimiter (so that
+  // the ranges after it are the same ranges, moved) says so through
+  // `keepsCode`: the next step then reuses them instead of scanning again.
   template <class Check, class Edit>
-  void forEachOutsideCodeRange(bool run, Check check, Edit edit) {
+  void forEachOutsideCodeRange(bool run, Check check, Edit edit, const bool* keepsCode = nullptr) {
     if (!run && !continues_) return;
-    const CodeScan scan = scanCode(t_, regex_);
+    if (!scan_) scan_ = scanCode(t_, regex_);
+    const CodeScan scan = *scan_;
     if (continues_) {
       if (scan.endsInCode || scan.gaps.empty() || scan.gaps.back().end() != t_.size() ||
           !check(part(t_, scan.gaps.back()))) {
@@ -619,7 +657,24 @@ class Rewrite {
         edits.emplace_back(scan.gaps[i], std::move(*changed));
       }
     }
-    if (!edits.empty()) t_ = withEdits(t_, edits);
+    if (edits.empty()) return;
+    t_ = withEdits(t_, edits);
+    if (!keepsCode || !*keepsCode) {
+      scan_.reset();
+      return;
+    }
+    // The edits were listed from the last range to the first.
+    std::ptrdiff_t shift = 0;
+    auto next = edits.rbegin();
+    for (TextRange& gap : scan_->gaps) {
+      const std::size_t original = gap.location;
+      gap.location = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(original) + shift);
+      if (next != edits.rend() && next->first.location == original) {
+        shift += static_cast<std::ptrdiff_t>(next->second.size()) - static_cast<std::ptrdiff_t>(gap.length);
+        gap.length = next->second.size();
+        ++next;
+      }
+    }
   }
 
   static bool acceptAll(View) { return true; }
@@ -641,11 +696,12 @@ class Rewrite {
     return open.empty();
   }
 
-  // Appends the end commands of environments the stream left open.
-  static void closeOpenEnvironments(Text& s, const FixedExpressions& fx) {
+  // Appends the end commands of environments the stream left open; whether
+  // it appended any.
+  static bool closeOpenEnvironments(Text& s, const FixedExpressions& fx) {
     const std::vector<RegexMatch> fences = fx.codeFence->matches(View(s));
     const std::size_t start = fences.empty() ? 0 : fences.back().range().end();
-    if (start >= s.size()) return;
+    if (start >= s.size()) return false;
     std::vector<Text> open;
     for (const RegexMatch& m : fx.environmentCommand->matches(View(s), TextRange{start, s.size() - start})) {
       const View command = group(s, m, 1);
@@ -655,16 +711,20 @@ class Rewrite {
       } else if (!open.empty() && open.back() == name) {
         open.pop_back();
       } else {
-        return;
+        return false;
       }
     }
     for (auto it = open.rbegin(); it != open.rend(); ++it) s.append(u"\\end{").append(*it).append(u"}");
+    return !open.empty();
   }
 
   // Step 4: legacy citation marks become links; LaTeX environments left
   // open are closed.
   void citationMarksAndOpenEnvironments(const FixedExpressions& fx) {
     const Text destination = u"(" + utf8ToUtf16(MarkdownPreprocessor::kLegacyCitationURL) + u")";
+    // A mark's link adds neither backticks nor line breaks inside the range;
+    // a closed environment is appended at its end, where a fence may begin.
+    bool keepsCode = true;
     forEachOutsideCodeRange(
         triggers_.citationMark || triggers_.environment,
         [&](View last) {
@@ -684,9 +744,10 @@ class Rewrite {
                                                      return group(text, m, 0) + View(destination);
                                                    })
                                  : Text(s);
-          if (environments) closeOpenEnvironments(rewritten, fx);
+          if (environments && closeOpenEnvironments(rewritten, fx)) keepsCode = false;
           return rewritten;
-        });
+        },
+        &keepsCode);
   }
 
   // The single-dollar expression's matches, found line by line and only on
@@ -707,6 +768,14 @@ class Rewrite {
     return all;
   }
 
+  // The double-dollar expression's matches; the default one's by scan.
+  std::vector<RegexMatch> doubleDollarMatches(View s) const {
+    if (regex_.regexDoubleDollar.pattern() == RegexOptions::kDoubleDollarPattern) {
+      return FormulaDelimiters::doubleDollarBlocks(s);
+    }
+    return regex_.regexDoubleDollar.matches(s);
+  }
+
   // Step 5 on one outside-code range; nothing when it holds no formula.
   std::optional<Text> rewriteMathematics(View s, bool lastRange, const FixedExpressions& fx) {
     const bool dollar = s.find(u'$') != View::npos;
@@ -714,7 +783,7 @@ class Rewrite {
     Text a(s);
     if (dollar) {
       if (has(a, u"$$")) {
-        a = replacedMatches(a, regex_.regexDoubleDollar.matches(View(a)), [](View text, const RegexMatch& m) {
+        a = replacedMatches(a, doubleDollarMatches(a), [](View text, const RegexMatch& m) {
           return u"\\[" + group(text, m, 1) + u"\\]";
         });
       }
@@ -723,7 +792,7 @@ class Rewrite {
       });
     }
     a = delimitersAsCode(a);
-    if (has(a, u"`\\[")) a = liftedDisplayMath(a, fx.displayBlock->matches(View(a)), 1, kFinalMarker);
+    if (has(a, u"`\\[")) a = liftedDisplayMath(a, FormulaDelimiters::delimitedDisplayFormulas(a), 1, kFinalMarker);
     // Anything left of a formula's delimiters could pair with text to come.
     if (continues_ && lastRange && (has(a, u"$$") || has(a, u"`\\[") || has(a, u"\\]`"))) settles_ = false;
     if (has(a, u"$$") && regex_.soloDoubleDollarRegex.firstMatch(View(a))) {
@@ -734,7 +803,7 @@ class Rewrite {
     // only the end of the text can be.
     if (lastRange && !continues_ && countOf(a, u"`\\[") == countOf(a, u"\\]`") + 1) {
       a += u"\\]`";
-      a = liftedDisplayMath(a, fx.displayBlock->matches(View(a)), 1, kStreamingMarker);
+      a = liftedDisplayMath(a, FormulaDelimiters::delimitedDisplayFormulas(a), 1, kStreamingMarker);
     }
     return a;
   }
@@ -776,7 +845,9 @@ class Rewrite {
           true, [&](View last) { return !regex_.extractLinkRegex.firstMatch(last); },
           [&](View s, bool) -> std::optional<Text> { return withLinkPreviews(s); });
     }
-    if (isGateOn(gate_, "ios_display_chartjs_charts") && fx.chartFence) {
+    // Only a fence whose language is "chartjs" changes; a piece that
+    // continues also needs the expression's matches to know whether it settles.
+    if (isGateOn(gate_, "ios_display_chartjs_charts") && fx.chartFence && (continues_ || contains(u"```chartjs\n"))) {
       const std::vector<RegexMatch> matches = fx.chartFence->matches(View(t_));
       if (continues_) {
         // A chart fence's expression runs to the next "```", which may come.
@@ -790,7 +861,10 @@ class Rewrite {
         const TextRange language = it->range(1);
         if (fits(language, t_.size()) && part(t_, language) == u"chartjs") edits.emplace_back(language, u"chartjs-complete");
       }
-      if (!edits.empty()) t_ = withEdits(t_, edits);
+      if (!edits.empty()) {
+        t_ = withEdits(t_, edits);
+        scan_.reset();
+      }
     }
   }
 
@@ -819,6 +893,8 @@ class Rewrite {
   }
 
   Text t_;
+  // The outside-code ranges of `t_`, once scanned and while they hold.
+  std::optional<CodeScan> scan_;
   std::array<bool, kTagKinds> tagsPresent_{};
   Triggers triggers_;
   const RegexOptions& regex_;

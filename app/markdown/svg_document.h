@@ -66,6 +66,8 @@ struct SVG {
   SVGNode node;            // built from the root `svg` element
   double verticalAlign = 0;
 
+  bool operator==(const SVG&) const = default;
+
   static Result<SVG> parse(std::string_view markup, double sizeScale, double viewBoxScale);
 
   // The document drawn into a transparent bitmap of `size` × scale points

@@ -1,6 +1,9 @@
 #include "app/markdown/text_rendering.h"
 
+#include <list>
+#include <mutex>
 #include <numeric>
+#include <unordered_map>
 
 #include "app/markdown/latex_text.h"
 #include "app/markdown/markdown_log.h"
@@ -21,6 +24,55 @@ bool isWhitespace(char16_t c) {
          c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
          c == 0x3000;
 }
+
+// The drawn images of inline formulas, by formula, scale and typeset
+// document: a reply rendered again (each update of a streamed reply) draws
+// its formulas once. The least recently used go first beyond a few hundred.
+// Any thread.
+class FormulaImages {
+ public:
+  static FormulaImages& shared() {
+    static FormulaImages images;
+    return images;
+  }
+
+  ui::Image image(const std::string& formula, double scale, const SVG& svg) {
+    std::string key = formula;
+    key.push_back('\0');
+    key.append(reinterpret_cast<const char*>(&scale), sizeof scale);
+    {
+      std::lock_guard lock(mutex_);
+      if (auto it = index_.find(key); it != index_.end() && it->second->svg == svg) {
+        entries_.splice(entries_.begin(), entries_, it->second);
+        return it->second->image;
+      }
+    }
+    ui::Image image = svg.renderImage(scale).withRenderingMode(ui::ImageRenderingMode::alwaysTemplate);
+    std::lock_guard lock(mutex_);
+    if (auto it = index_.find(key); it != index_.end()) {
+      entries_.erase(it->second);
+      index_.erase(it);
+    }
+    entries_.push_front(Entry{key, svg, image});
+    index_[key] = entries_.begin();
+    if (entries_.size() > kCapacity) {
+      index_.erase(entries_.back().key);
+      entries_.pop_back();
+    }
+    return image;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 512;
+  struct Entry {
+    std::string key;
+    SVG svg;
+    ui::Image image;
+  };
+  std::mutex mutex_;
+  std::list<Entry> entries_;  // most recently used first
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
 
 }  // namespace
 
@@ -88,7 +140,7 @@ AttributedString TextRendering::inlineCode(const std::string& code, const Render
     const double scale = configuration.svgImageScale * configuration.svgImageScaleMultiplier;
     Result<SVG> svg = typesetter.typesetInline(*formula, scale);
     if (svg.ok()) {
-      ui::Image image = svg->renderImage(scale).withRenderingMode(ui::ImageRenderingMode::alwaysTemplate);
+      ui::Image image = FormulaImages::shared().image(*formula, scale, *svg);
       AttributedString s = AttributedString::withAttachment(ui::TextAttachment{image, {}});
       setAll(s, TextAttributes{.baselineOffset = scale * svg->verticalAlign, .alternateDescription = *formula});
       return s;

@@ -156,7 +156,8 @@ H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration&
       for (const auto& run : text.runs()) {
         ui::TextAttributes attributes = run.attributes;
         attributes.merge(edge, ui::MergePolicy::keepCurrent);
-        joined.append(std::u16string_view(text.utf16()).substr(run.range.location, run.range.length), attributes);
+        joined.append(std::u16string_view(text.utf16()).substr(run.range.location, run.range.length),
+                      std::move(attributes));
       }
     }
     joined.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});

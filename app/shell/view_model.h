@@ -28,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/chat/app_view_model.h"
 #include "app/models/companion_models.h"
 #include "app/models/share_content_representation.h"
 #include "app/shell/ttft_store.h"
@@ -52,7 +53,7 @@ struct LinkedImageData {
   std::string source;
 };
 
-class ViewModel {
+class ViewModel : public chat::AppViewModel {
  public:
   using Signal = std::monostate;
 
@@ -68,8 +69,7 @@ class ViewModel {
   ViewModel& operator=(const ViewModel&) = delete;
 
   TTFTStore ttftStore;
-  runtime::CurrentValueSubject<bool> sceneIsActive{true};
-  runtime::PassthroughSubject<Signal> sceneDidBecomeActive;
+  // sceneIsActive and sceneDidBecomeActive come from chat::AppViewModel.
   runtime::PassthroughSubject<Signal> sceneWillResignActive;
   runtime::PassthroughSubject<Signal> contextMenuDismissed;
   runtime::CurrentValueSubject<SizeClass> verticalSizeClass{SizeClass::regular};
@@ -94,7 +94,7 @@ class ViewModel {
   runtime::PassthroughSubject<models::CompanionFollowup> authenticateAndOpenCompanionFollowup;
   runtime::PassthroughSubject<std::string> authenticateAndLoadAvatar;
 
-  std::optional<std::string> savedAnonConversationURL;
+  // savedAnonConversationURL comes from chat::AppViewModel.
   // The car-account sign-in hand-off; the session model uses and clears them.
   runtime::CurrentValueSubject<std::optional<std::string>> voltaraEnvironment{std::nullopt};
   runtime::CurrentValueSubject<std::optional<std::string>> voltaraRedirectID{std::nullopt};

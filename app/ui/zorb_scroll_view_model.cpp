@@ -40,6 +40,11 @@ void ZorbScrollViewModel::attachScrollView(const std::shared_ptr<ui::ScrollView>
   }));
 }
 
+void ZorbScrollViewModel::lendScrollView(const std::shared_ptr<ui::ScrollView>& sv) {
+  scrollView_ = sv;
+  viewAnimator_ = sv ? ui::ViewAnimator::make(timeline_, *sv) : nullptr;
+}
+
 double ZorbScrollViewModel::bottomOffsetY(const ui::ScrollView& sv, double contentHeight) {
   const auto inset = sv.adjustedContentInset();
   return std::max(contentHeight + inset.bottom - sv.bounds().height(), -inset.top);
@@ -71,7 +76,7 @@ void ZorbScrollViewModel::scrollToBottom(Size contentSize) {
   animateOffsetY(animator_, options.scrollAnimationDuration, y);
 }
 
-void ZorbScrollViewModel::settleToBottom() {
+void ZorbScrollViewModel::jumpToBottom() {
   auto sv = scrollView();
   if (!sv) return;
   const auto inset = sv->adjustedContentInset();
@@ -106,7 +111,7 @@ void ZorbScrollViewModel::alignItemToTop(const std::string& id) {
   });
 }
 
-void ZorbScrollViewModel::scrollItemToTop(const std::string& id, double offset) {
+void ZorbScrollViewModel::jumpItemToTop(const std::string& id, double offset) {
   auto sv = scrollView();
   auto frame = itemIDToFrame.find(id);
   if (!sv || frame == itemIDToFrame.end()) return;

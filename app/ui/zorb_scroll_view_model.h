@@ -92,6 +92,10 @@ class ZorbScrollViewModel : public ui::ScrollViewDelegate,
   // Called once by the controller: keeps `scrollView` weakly, becomes its
   // delegate and starts the model's subscriptions.
   void attachScrollView(const std::shared_ptr<ui::ScrollView>& scrollView);
+  // A transcript that manages its own scroll view (the hand-laid one) lends
+  // it for the commands only: the model keeps it weakly and does not become
+  // its delegate; the transcript publishes the scroll state itself.
+  void lendScrollView(const std::shared_ptr<ui::ScrollView>& scrollView);
   std::shared_ptr<ui::ScrollView> scrollView() const { return scrollView_.lock(); }
   runtime::MainLoop& loop() const { return loop_; }
 
@@ -99,11 +103,11 @@ class ZorbScrollViewModel : public ui::ScrollViewDelegate,
   // item and (0.2 s after the call) scrolls its top to the visible top.
   void alignItemToTop(const std::string& id);
   // Puts the item's top `offset` points below the visible top at once.
-  void scrollItemToTop(const std::string& id, double offset);
+  void jumpItemToTop(const std::string& id, double offset);
   // Animated scroll so the end of `contentSize` meets the visible bottom.
   void scrollToBottom(ui::Size contentSize);
   // Jumps to 50 points short of the bottom and animates the rest over 0.2 s.
-  void settleToBottom();
+  void jumpToBottom();
 
   void scrollViewDidChangeAdjustedContentInset(ui::ScrollView& scrollView) override;
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;

@@ -1,5 +1,8 @@
 #include "platform/foundation/on_demand_resources.h"
 
+#include <cctype>
+#include <fstream>
+
 namespace zorb::foundation {
 
 class LocalResourceRequest : public BundleResourceRequest {
@@ -41,6 +44,10 @@ class LocalResourceRequest : public BundleResourceRequest {
         done(owner->failDownloads);
         return;
       }
+      if (auto problem = owner->storeProblem(tags_)) {
+        done(problem);
+        return;
+      }
       for (const auto& tag : tags_) owner->onDevice.insert(tag);
       accessing_ = true;
       done(std::nullopt);
@@ -69,6 +76,28 @@ class LocalResourceRequest : public BundleResourceRequest {
 LocalOnDemandResources::LocalOnDemandResources(runtime::Executor& executor, std::filesystem::path store,
                                                std::map<std::string, std::string> tagOf)
     : executor_(executor), store_(std::move(store)), tagOf_(std::move(tagOf)) {}
+
+std::optional<Error> LocalOnDemandResources::storeProblem(const std::set<std::string>& tags) const {
+  if (!requiredVersion) return std::nullopt;
+  std::string version;
+  {
+    std::ifstream in(store_ / "version.txt");
+    std::getline(in, version);
+  }
+  while (!version.empty() && std::isspace(static_cast<unsigned char>(version.back()))) version.pop_back();
+  if (version != *requiredVersion) {
+    return Error("on_demand_resources", "the store holds version \"" + version + "\", not \"" + *requiredVersion + "\"");
+  }
+  for (const auto& [name, tag] : tagOf_) {
+    if (!tags.count(tag)) continue;
+    std::error_code ec;
+    const std::filesystem::path folder = store_ / name;
+    if (!std::filesystem::is_directory(folder, ec) || std::filesystem::is_empty(folder, ec) || ec) {
+      return Error("on_demand_resources", "the resource " + name + " is missing or damaged");
+    }
+  }
+  return std::nullopt;
+}
 
 std::unique_ptr<BundleResourceRequest> LocalOnDemandResources::request(std::set<std::string> tags,
                                                                       ResourceLoadingPriority) {

@@ -8,7 +8,9 @@
 // LocalOnDemandResources is the stand-in: the store is a folder holding one
 // folder per resource name, each resource belongs to one tag, and a
 // download marks the tags present after reporting its progress on the given
-// executor (or fails when told to).
+// executor (or fails when told to). With a required version, the store also
+// holds "version.txt" naming it, and a download fails when that file names
+// another version or a resource of the asked tags is missing or empty.
 //
 // Requests live on one executor; callbacks arrive on it.
 //
@@ -66,12 +68,16 @@ class LocalOnDemandResources : public OnDemandResources {
   std::set<std::string> onDevice;
   // The next downloads fail with this error.
   std::optional<Error> failDownloads;
+  // The version the store's "version.txt" must name; none: not checked.
+  std::optional<std::string> requiredVersion;
   // Fractions a download reports before it ends.
   std::vector<double> progressSteps{0.25, 0.5, 1.0};
   int downloads() const { return downloads_; }
 
  private:
   friend class LocalResourceRequest;
+  // Why a download of `tags` from the store cannot succeed; none when it can.
+  std::optional<Error> storeProblem(const std::set<std::string>& tags) const;
   runtime::Executor& executor_;
   std::filesystem::path store_;
   std::map<std::string, std::string> tagOf_;

@@ -139,14 +139,13 @@ VideoAudioExport::Outcome VideoAudioExport::run(const fs::path& video, const std
   bool anyTrack = false;
   const auto videoSamples = static_cast<std::size_t>(std::max(0.0, seconds) * kOutputSampleRate);
   for (const auto& file : audios) {
-    Input probe = openProbedInput(file, error);
-    if (!probe) return failure(Status::loadFailed, error);
-    if (av_find_best_stream(probe.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) < 0) {
+    // One pass over each file: a file without sound is skipped, any other
+    // failure fails the export.
+    auto samples = VideoAudioMixer::decodeMono(file, kOutputSampleRate);
+    if (!samples && samples.error().code() == VideoAudioMixer::kNoSoundTrack) {
       ++outcome.skippedAudioFiles;
       continue;
     }
-    probe.reset();
-    auto samples = VideoAudioMixer::decodeMono(file, kOutputSampleRate);
     if (!samples) return failure(Status::loadFailed, samples.error().message());
     anyTrack = true;
     const std::size_t count = std::min(samples->size(), videoSamples);

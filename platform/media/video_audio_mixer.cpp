@@ -75,7 +75,7 @@ Result<std::vector<float>> VideoAudioMixer::decodeMono(const std::filesystem::pa
   if (!input) return input.error();
   AVFormatContext* format = input->get();
   const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (index < 0) return Error("media", "no sound track in " + file.filename().string());
+  if (index < 0) return Error("media", "no sound track in " + file.filename().string(), kNoSoundTrack);
   AVStream* stream = format->streams[index];
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return Error("media", "no decoder for the sound of " + file.filename().string());

@@ -23,10 +23,13 @@ namespace zorb::media {
 class VideoAudioMixer {
  public:
   static constexpr int kOutputSampleRate = 44100;
+  // The code of the error of a file without a sound track.
+  static constexpr int kNoSoundTrack = 1;
 
   static Result<void> combine(const std::filesystem::path& video, const std::vector<std::filesystem::path>& audios,
                               const std::filesystem::path& output);
-  // Decodes the first sound track of `file` as mono floats at `sampleRate`.
+  // Decodes the first sound track of `file` as mono floats at `sampleRate`;
+  // a file without one fails with the code kNoSoundTrack.
   static Result<std::vector<float>> decodeMono(const std::filesystem::path& file, int sampleRate);
 };
 

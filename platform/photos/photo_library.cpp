@@ -1,7 +1,12 @@
 #include "platform/photos/photo_library.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include "platform/foundation/file_utils.h"
@@ -14,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kStatusFile = "authorization";
+constexpr std::string_view kSelectionFile = "limited-selection";
+constexpr std::string_view kScreenshotMark = "screenshot";
 constexpr std::string_view kIdentifierSuffix = "/L0/001";
 // Pictures larger than this are refused rather than read whole.
 constexpr std::size_t kMaxPictureBytes = 64u << 20;
@@ -51,16 +58,23 @@ std::optional<int> parseDimension(std::string_view text) {
   return value;
 }
 
-// Files are named "<UUID>.<width>x<height>.<extension>", so listing needs no
+// Files are named "<UUID>.<width>x<height>.<extension>", screenshots
+// "<UUID>.<width>x<height>.screenshot.<extension>", so listing needs no
 // decoding; anything else in the folder is not an item.
 std::optional<PhotoAsset> assetFromFile(const fs::path& file) {
-  std::string name = file.filename().string();
-  auto firstDot = name.find('.');
-  auto lastDot = name.rfind('.');
-  if (firstDot == std::string::npos || firstDot == lastDot) return std::nullopt;
-  auto uuid = foundation::Uuid::parse(std::string_view(name).substr(0, firstDot));
-  auto format = formatOfExtension(std::string_view(name).substr(lastDot + 1));
-  std::string_view size = std::string_view(name).substr(firstDot + 1, lastDot - firstDot - 1);
+  const std::string name = file.filename().string();
+  std::vector<std::string_view> parts;
+  for (std::string_view rest = name;;) {
+    const auto dot = rest.find('.');
+    parts.push_back(rest.substr(0, dot));
+    if (dot == std::string_view::npos) break;
+    rest = rest.substr(dot + 1);
+  }
+  const bool screenshot = parts.size() == 4 && parts[2] == kScreenshotMark;
+  if (parts.size() != 3 && !screenshot) return std::nullopt;
+  auto uuid = foundation::Uuid::parse(parts[0]);
+  auto format = formatOfExtension(parts.back());
+  std::string_view size = parts[1];
   auto cross = size.find('x');
   if (!uuid || !format || cross == std::string_view::npos) return std::nullopt;
   auto width = parseDimension(size.substr(0, cross));
@@ -77,7 +91,38 @@ std::optional<PhotoAsset> assetFromFile(const fs::path& file) {
   asset.pixelHeight = *height;
   asset.creationDate = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
       std::chrono::file_clock::to_sys(written));
+  asset.isScreenshot = screenshot;
   return asset;
+}
+
+// `pixels` scaled to cover `width` by `height` and cropped to them around
+// the centre, each target pixel the average of the source pixels it covers.
+ui::PixelBuffer aspectFill(const ui::PixelBuffer& pixels, int width, int height) {
+  ui::PixelBuffer out(width, height);
+  const double scale = std::max(static_cast<double>(width) / pixels.width, static_cast<double>(height) / pixels.height);
+  const double spanX = 1 / scale;
+  const double spanY = 1 / scale;
+  const double originX = (pixels.width - width * spanX) / 2;
+  const double originY = (pixels.height - height * spanY) / 2;
+  for (int y = 0; y < height; ++y) {
+    const int y0 = std::clamp(static_cast<int>(std::floor(originY + y * spanY)), 0, pixels.height - 1);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(originY + (y + 1) * spanY)), y0 + 1, pixels.height);
+    for (int x = 0; x < width; ++x) {
+      const int x0 = std::clamp(static_cast<int>(std::floor(originX + x * spanX)), 0, pixels.width - 1);
+      const int x1 = std::clamp(static_cast<int>(std::ceil(originX + (x + 1) * spanX)), x0 + 1, pixels.width);
+      std::array<std::uint64_t, 4> sum{};
+      for (int sy = y0; sy < y1; ++sy) {
+        for (int sx = x0; sx < x1; ++sx) {
+          const auto p = pixels.at(sx, sy);
+          for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+      }
+      const std::uint64_t n = static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+      out.set(x, y, {static_cast<std::uint8_t>(sum[0] / n), static_cast<std::uint8_t>(sum[1] / n),
+                     static_cast<std::uint8_t>(sum[2] / n), static_cast<std::uint8_t>(sum[3] / n)});
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -106,7 +151,19 @@ bool allowsAccess(PhotoAuthorizationStatus status) {
   return status == PhotoAuthorizationStatus::authorized || status == PhotoAuthorizationStatus::limited;
 }
 
-PhotoLibrary::PhotoLibrary(std::filesystem::path folder) : folder_(std::move(folder)) {
+struct PhotoLibrary::Observers {
+  std::mutex mutex;
+  std::map<int, std::shared_ptr<std::function<void(const PhotoLibraryChange&)>>> byNumber;
+  int next = 0;
+};
+
+std::filesystem::path PhotoLibrary::defaultFolder(const std::filesystem::path& home) {
+  if (const char* folder = std::getenv("ZORB_PHOTO_LIBRARY"); folder && *folder) return folder;
+  return home / "PhotoLibrary";
+}
+
+PhotoLibrary::PhotoLibrary(std::filesystem::path folder)
+    : folder_(std::move(folder)), observers_(std::make_shared<Observers>()) {
   std::error_code ec;
   fs::create_directories(folder_, ec);
   // The stored answers: "addOnly=<status>" and "readWrite=<status>" lines;
@@ -180,7 +237,7 @@ int PhotoLibrary::promptCount() const {
   return promptCount_;
 }
 
-Result<PhotoAsset> PhotoLibrary::addImageData(std::span<const std::uint8_t> bytes) {
+Result<PhotoAsset> PhotoLibrary::addImageData(std::span<const std::uint8_t> bytes, PhotoAddOptions options) {
   {
     std::lock_guard lock(mutex_);
     if (statuses_.addOnly == PhotoAuthorizationStatus::notDetermined &&
@@ -203,13 +260,133 @@ Result<PhotoAsset> PhotoLibrary::addImageData(std::span<const std::uint8_t> byte
     return photosError(PhotoLibraryErrorCode::unsupportedData, "picture does not decode: " + pixels.error().message());
   }
   std::string name = foundation::Uuid::random().uuidString() + "." + std::to_string(pixels->width) + "x" +
-                     std::to_string(pixels->height) + "." + std::string(format->extension);
+                     std::to_string(pixels->height) + "." +
+                     (options.isScreenshot ? std::string(kScreenshotMark) + "." : std::string()) +
+                     std::string(format->extension);
   auto saved = foundation::writeFileAtomically(
       folder_ / name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!saved) return photosError(PhotoLibraryErrorCode::io, "could not save the picture: " + saved.error().message());
   auto asset = assetFromFile(folder_ / name);
   if (!asset) return photosError(PhotoLibraryErrorCode::io, "the saved picture could not be read back");
+  {
+    // What the app adds under limited access stays readable to it.
+    std::lock_guard lock(mutex_);
+    if (statuses_.readWrite == PhotoAuthorizationStatus::limited) {
+      auto selection = selectionLocked();
+      selection.push_back(asset->localIdentifier);
+      std::string text;
+      for (const auto& id : selection) text += id + "\n";
+      (void)foundation::writeFileAtomically(folder_ / kSelectionFile, text);
+    }
+  }
+  notify(PhotoLibraryChange{.added = {asset->localIdentifier}, .rescanned = false});
   return *asset;
+}
+
+std::vector<std::string> PhotoLibrary::selectionLocked() const {
+  std::vector<std::string> ids;
+  auto text = foundation::readRegularFile(folder_ / kSelectionFile, 1 << 20);
+  if (!text) return ids;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    if (auto line = rest.substr(0, end); !line.empty()) ids.emplace_back(line);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  return ids;
+}
+
+void PhotoLibrary::setLimitedSelection(const std::vector<std::string>& identifiers) {
+  std::string text;
+  for (const auto& id : identifiers) {
+    // One identifier a line: a line break would make two.
+    if (!id.empty() && id.find('\n') == std::string::npos) text += id + "\n";
+  }
+  {
+    std::lock_guard lock(mutex_);
+    (void)foundation::writeFileAtomically(folder_ / kSelectionFile, text);
+  }
+  notify(PhotoLibraryChange{.added = {}, .rescanned = true});
+}
+
+std::vector<std::string> PhotoLibrary::limitedSelection() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> kept;
+  const auto stored = scanLocked();
+  for (auto& id : selectionLocked()) {
+    const bool known = std::any_of(stored.begin(), stored.end(), [&](const PhotoAsset& a) { return a.localIdentifier == id; });
+    if (known) kept.push_back(std::move(id));
+  }
+  return kept;
+}
+
+std::vector<PhotoAsset> PhotoLibrary::readableLocked() const {
+  if (!canReadLocked()) return {};
+  auto all = scanLocked();
+  if (statuses_.readWrite != PhotoAuthorizationStatus::limited) return all;
+  const auto ids = selectionLocked();
+  const std::set<std::string> selected(ids.begin(), ids.end());
+  std::erase_if(all, [&](const PhotoAsset& a) { return !selected.contains(a.localIdentifier); });
+  return all;
+}
+
+std::vector<PhotoAsset> PhotoLibrary::fetchNewest(std::size_t limit, bool includeScreenshots) const {
+  std::vector<PhotoAsset> assets;
+  {
+    std::lock_guard lock(mutex_);
+    assets = readableLocked();
+  }
+  std::vector<PhotoAsset> newest;
+  for (auto it = assets.rbegin(); it != assets.rend() && newest.size() < limit; ++it) {
+    if (includeScreenshots || !it->isScreenshot) newest.push_back(std::move(*it));
+  }
+  return newest;
+}
+
+Result<ui::PixelBuffer> PhotoLibrary::fullSizePicture(std::string_view localIdentifier) const {
+  auto bytes = imageData(localIdentifier);
+  if (!bytes) return bytes.error();
+  auto pixels = ui::decodePixels(*bytes);
+  if (!pixels) {
+    return photosError(PhotoLibraryErrorCode::unsupportedData, "the photo does not decode: " + pixels.error().message());
+  }
+  return std::move(*pixels);
+}
+
+Result<ui::PixelBuffer> PhotoLibrary::thumbnail(std::string_view localIdentifier, int width, int height) const {
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+    return photosError(PhotoLibraryErrorCode::unsupportedData, "a thumbnail is 1 to 4096 pixels a side");
+  }
+  auto pixels = fullSizePicture(localIdentifier);
+  if (!pixels) return pixels.error();
+  return aspectFill(*pixels, width, height);
+}
+
+runtime::Cancellable PhotoLibrary::observe(std::function<void(const PhotoLibraryChange&)> changed) {
+  int number = 0;
+  {
+    std::lock_guard lock(observers_->mutex);
+    number = observers_->next++;
+    observers_->byNumber[number] =
+        std::make_shared<std::function<void(const PhotoLibraryChange&)>>(std::move(changed));
+  }
+  return runtime::Cancellable([weak = std::weak_ptr<Observers>(observers_), number] {
+    auto observers = weak.lock();
+    if (!observers) return;
+    std::lock_guard lock(observers->mutex);
+    observers->byNumber.erase(number);
+  });
+}
+
+void PhotoLibrary::rescan() { notify(PhotoLibraryChange{.added = {}, .rescanned = true}); }
+
+void PhotoLibrary::notify(const PhotoLibraryChange& change) {
+  std::vector<std::shared_ptr<std::function<void(const PhotoLibraryChange&)>>> callbacks;
+  {
+    std::lock_guard lock(observers_->mutex);
+    for (const auto& [number, callback] : observers_->byNumber) callbacks.push_back(callback);
+  }
+  for (const auto& callback : callbacks) (*callback)(change);
 }
 
 std::vector<PhotoAsset> PhotoLibrary::scanLocked() const {
@@ -228,8 +405,7 @@ std::vector<PhotoAsset> PhotoLibrary::scanLocked() const {
 
 std::vector<PhotoAsset> PhotoLibrary::assets() const {
   std::lock_guard lock(mutex_);
-  if (!canReadLocked()) return {};
-  return scanLocked();
+  return readableLocked();
 }
 
 Result<PhotoAsset> PhotoLibrary::asset(std::string_view localIdentifier) const {
@@ -237,7 +413,7 @@ Result<PhotoAsset> PhotoLibrary::asset(std::string_view localIdentifier) const {
   if (!canReadLocked()) {
     return photosError(PhotoLibraryErrorCode::accessDenied, "reading the photo library is not authorised");
   }
-  for (auto& asset : scanLocked()) {
+  for (auto& asset : readableLocked()) {
     if (asset.localIdentifier == localIdentifier) return std::move(asset);
   }
   return photosError(PhotoLibraryErrorCode::notFound, "no photo with that identifier");

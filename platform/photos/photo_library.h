@@ -12,7 +12,12 @@
 // A picture is stored under a fresh identifier in the platform's form
 // ("<UUID>/L0/001"); files are named by that UUID only, so an identifier
 // from outside never names a path: it is looked up among the stored items.
-// Only PNG, JPEG and WebP bytes that decode are stored.
+// Only PNG, JPEG and WebP bytes that decode are stored. A picture may carry
+// the screenshot mark, which the strip of recent photos leaves out.
+//
+// With read-write access `limited`, reading sees only the user's limited
+// selection (and what the app added itself meanwhile). Observers hear of
+// every picture added here and of `rescan` (files changed by someone else).
 //
 // Threading: every method may be called from any thread; adding and loading
 // do file I/O, so call them off the main loop.
@@ -25,6 +30,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -32,7 +39,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/cancellable.h"
 #include "platform/runtime/result.h"
+#include "platform/ui/core/pixel_buffer.h"
 
 namespace zorb::photos {
 
@@ -63,12 +72,28 @@ struct PhotoAsset {
   int pixelWidth = 0;
   int pixelHeight = 0;
   std::chrono::system_clock::time_point creationDate;
+  bool isScreenshot = false;
 
   friend bool operator==(const PhotoAsset&, const PhotoAsset&) = default;
 };
 
+// What changed in the library: pictures added here, or a rescan after the
+// files changed outside it.
+struct PhotoLibraryChange {
+  std::vector<std::string> added;
+  bool rescanned = false;
+};
+
+struct PhotoAddOptions {
+  bool isScreenshot = false;
+};
+
 class PhotoLibrary {
  public:
+  // The library's folder for an app home: $ZORB_PHOTO_LIBRARY when set,
+  // else "PhotoLibrary" under `home`.
+  static std::filesystem::path defaultFolder(const std::filesystem::path& home);
+
   // Creates `folder` when missing; when it cannot be made, adding fails with
   // an io error and the library reads as empty.
   explicit PhotoLibrary(std::filesystem::path folder);
@@ -88,14 +113,32 @@ class PhotoLibrary {
   // Stores encoded picture bytes (PNG, JPEG or WebP that decodes). Asks for
   // add-only access first when neither level is determined, as saving does
   // on the phone.
-  Result<PhotoAsset> addImageData(std::span<const std::uint8_t> bytes);
+  Result<PhotoAsset> addImageData(std::span<const std::uint8_t> bytes, PhotoAddOptions options = {});
 
-  // Every stored item, oldest first; empty without read-write access.
+  // Every readable item, oldest first; empty without read-write access,
+  // the limited selection with limited access.
   std::vector<PhotoAsset> assets() const;
+  // The `limit` newest readable items, newest first, screenshots left out
+  // unless asked for.
+  std::vector<PhotoAsset> fetchNewest(std::size_t limit, bool includeScreenshots = false) const;
+  // The items the user picked for limited access (kept in the folder);
+  // identifiers of no stored item are dropped when read.
+  void setLimitedSelection(const std::vector<std::string>& identifiers);
+  std::vector<std::string> limitedSelection() const;
   // The item with `localIdentifier` (read-write access needed).
   Result<PhotoAsset> asset(std::string_view localIdentifier) const;
   // The stored bytes of an item (read-write access needed).
   Result<std::vector<std::uint8_t>> imageData(std::string_view localIdentifier) const;
+  // The item's picture in full, and scaled to cover `width` by `height`
+  // pixels and cropped to them around the centre (aspect fill).
+  Result<ui::PixelBuffer> fullSizePicture(std::string_view localIdentifier) const;
+  Result<ui::PixelBuffer> thumbnail(std::string_view localIdentifier, int width, int height) const;
+
+  // Calls `changed` after each change, on the thread that made it, until
+  // the returned handle goes.
+  runtime::Cancellable observe(std::function<void(const PhotoLibraryChange&)> changed);
+  // The files changed outside the library: tells the observers.
+  void rescan();
 
   const std::filesystem::path& folder() const { return folder_; }
 
@@ -110,6 +153,9 @@ class PhotoLibrary {
   bool canReadLocked() const;
   void saveStatusesLocked() const;
   std::vector<PhotoAsset> scanLocked() const;
+  std::vector<PhotoAsset> readableLocked() const;
+  std::vector<std::string> selectionLocked() const;
+  void notify(const PhotoLibraryChange& change);
 
   const std::filesystem::path folder_;
   mutable std::mutex mutex_;
@@ -117,6 +163,10 @@ class PhotoLibrary {
   PhotoAuthorizationStatus promptAnswers_[2] = {PhotoAuthorizationStatus::authorized,
                                                 PhotoAuthorizationStatus::authorized};
   int promptCount_ = 0;
+  // Observers under their own lock (a callback may read the library),
+  // shared with the handles, which may outlive the library.
+  struct Observers;
+  std::shared_ptr<Observers> observers_;
 };
 
 }  // namespace zorb::photos

@@ -189,6 +189,15 @@ CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) cons
     paths_.push_back(info.method);
     if (paths_.size() > 1000) paths_.pop_front();
   }
+  {
+    std::lock_guard lock(pathsMutex_);
+    auto failure = failures_.find(info.method);
+    if (failure != failures_.end() && failure->second.remaining > 0) {
+      CallPlan planned = CallPlan::failure(failure->second.code, failure->second.message);
+      if (--failure->second.remaining == 0) failures_.erase(failure);
+      return planned;
+    }
+  }
   auto it = routes_.find(info.method);
   CallPlan plan = it == routes_.end()
                       ? CallPlan::failure(grpc::StatusCode::UNIMPLEMENTED,
@@ -198,6 +207,29 @@ CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) cons
     if (auto fault = parseFault(*text)) plan.fault = std::move(fault);
   }
   return plan;
+}
+
+void CallRouter::failNextCalls(std::string path, int count, grpc::StatusCode code, std::string message) {
+  // A bare procedure name stands for every service's procedure of that name.
+  std::vector<std::string> paths;
+  if (!path.empty() && path.front() == '/') {
+    paths.push_back(path);
+  } else {
+    const std::string suffix = "/" + path;
+    for (const auto& [route, handler] : routes_) {
+      if (route.size() > suffix.size() && route.compare(route.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        paths.push_back(route);
+      }
+    }
+  }
+  std::lock_guard lock(pathsMutex_);
+  for (const auto& p : paths) {
+    if (count <= 0) {
+      failures_.erase(p);
+    } else {
+      failures_[p] = PlannedFailure{count, code, message};
+    }
+  }
 }
 
 std::vector<std::string> CallRouter::receivedPaths() const {

@@ -61,7 +61,20 @@ class CallRouter : public grpc::CallbackGenericService {
   // The paths of the calls planned so far, oldest first (the newest 1,000).
   std::vector<std::string> receivedPaths() const;
 
+  // The next `count` calls of `path` (or of every procedure of that name,
+  // for a name without a leading "/") fail with `code` and `message`
+  // without running their handler (the app's requests carry no fault
+  // header). Later calls run again; a new request for a path replaces the
+  // old; a count of 0 cancels it.
+  void failNextCalls(std::string path, int count, grpc::StatusCode code, std::string message);
+
  private:
+  struct PlannedFailure {
+    int remaining = 0;
+    grpc::StatusCode code = grpc::StatusCode::UNAVAILABLE;
+    std::string message;
+  };
+  mutable std::map<std::string, PlannedFailure> failures_;
   std::map<std::string, Handler> routes_;
   mutable std::mutex pathsMutex_;
   mutable std::deque<std::string> paths_;

@@ -53,6 +53,7 @@ struct DevBackend::Impl {
   std::unique_ptr<LongConversationSeeder> longSeeder = std::make_unique<LongConversationSeeder>(0);
   FileStore files;
   UploadFaults uploadFaults;
+  std::function<void(const std::vector<SeededMediaPost>&)> seedMediaPosts;
   std::unique_ptr<grpc::Server> server;
   int port = 0;
   std::string certificatePem;
@@ -157,7 +158,7 @@ void DevBackend::Impl::addRoutes() {
   addHistoryRoutes(router, store, who);
   addConversationBatchRoutes(router, store, who);
   addTaskRoutes(router, who);
-  addMediaRoutes(router, who);
+  seedMediaPosts = addMediaRoutes(router, who);
   addAssistantToolRoutes(router, who);
   addModelListRoutes(router, who);
   router.route<auth_frontend::CreateAnonUserRequest>(
@@ -430,6 +431,11 @@ void DevBackend::stop() {
 int DevBackend::port() const { return impl_->port; }
 
 void DevBackend::stallNextConversationCreation() { impl_->stallNextCreation.store(true); }
+
+void DevBackend::seedPublicMediaPosts(const std::vector<SeededMediaPost>& posts) { impl_->seedMediaPosts(posts); }
+void DevBackend::failNextCalls(const std::string& procedure, int count, grpc::StatusCode code) {
+  impl_->router.failNextCalls(procedure, count, code, "planned failure of " + procedure);
+}
 
 const GenerationTurns& DevBackend::generationTurns() const { return *impl_->generation; }
 

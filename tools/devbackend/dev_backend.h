@@ -17,6 +17,8 @@
 //   connect("https://127.0.0.1", backend.port(), backend.certificatePem());
 #pragma once
 
+#include <grpcpp/support/status_code_enum.h>
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -25,6 +27,7 @@
 
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/issue_report_routes.h"
+#include "tools/devbackend/media_routes.h"
 #include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/devbackend/speech_to_text_peer.h"
 #include "tools/devbackend/upload_faults.h"
@@ -74,6 +77,13 @@ class DevBackend {
   void serveReplyMedia(DevWebServer& web);
   // The next CreateConversation call is never answered.
   void stallNextConversationCreation();
+  // Public media posts every caller lists (the image feed's initial pages),
+  // older than any post made later.
+  void seedPublicMediaPosts(const std::vector<SeededMediaPost>& posts);
+  // The next `count` calls of a procedure ("CloneConversation", or a full
+  // path "/zorb_api.Chat/CloneConversation") fail with `code` ("unavailable"
+  // by default) and a message naming the planned failure.
+  void failNextCalls(const std::string& procedure, int count, grpc::StatusCode code = grpc::StatusCode::UNAVAILABLE);
   // The video, sound and picture-edit turns (generation_turns.h), served by
   // `serveReplyMedia`.
   const GenerationTurns& generationTurns() const;

@@ -298,6 +298,18 @@ void LumoraFeedPeer::serveOn(DevWebServer& web) {
     if (auto png = pictures->find(name)) return DevWebServer::Response{200, "image/png", std::move(*png), {}};
     return DevWebServer::Response{404, "text/html", "<h1>No such picture</h1>", {}};
   });
+  web.route("/lumora/public/", [](const DevWebServer::Request& request) {
+    const std::string name = request.path.substr(std::string("/lumora/public/").size());
+    int n = 0;
+    const auto dot = name.find(".png");
+    const bool number = dot != std::string::npos && dot > 0 && dot <= 6 && dot + 4 == name.size() &&
+                        std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+    if (number) n = std::stoi(name.substr(0, dot));
+    if (!number) return DevWebServer::Response{404, "text/html", "<h1>No such picture</h1>", {}};
+    return DevWebServer::Response{
+        200, "image/png", drawPicture("public picture " + std::to_string(n), n, 2.0 / 3.0, 192), {}};
+  });
   DevWebServer* server = &web;
   web.routeWebSocket(options_.path, [this, server, pictures](const DevWebServer::Request& request) {
     DevWebServer::WebSocketAnswer answer;
@@ -333,6 +345,10 @@ void LumoraFeedPeer::serveOn(DevWebServer& web) {
 }  // namespace zorb::devbackend
 
 namespace zorb::devbackend {
+
+std::string LumoraFeedPeer::publicPictureURL(const DevWebServer& web, int n) {
+  return web.baseURL() + "/lumora/public/" + std::to_string(n) + ".png";
+}
 
 std::function<std::optional<std::string>(const std::string& url)> LumoraFeedPeer::pictureLookup() const {
   std::weak_ptr<Pictures> weak = pictures_;

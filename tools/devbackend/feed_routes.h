@@ -75,7 +75,11 @@ class LumoraFeedPeer {
   LumoraFeedPeer(SessionLookup lookup, Options options);
   ~LumoraFeedPeer();
 
+  // Serves the socket, the final pictures, and the public posts' pictures
+  // under "/lumora/public/<n>.png" (drawn from n, 2:3; 404 for other names).
   void serveOn(DevWebServer& web);
+  // The address of public picture `n` on `web`.
+  static std::string publicPictureURL(const DevWebServer& web, int n);
 
   // The next upgrade is answered with this HTTP status (429 or 503, say)
   // instead of being accepted.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -105,11 +106,26 @@ ui::PixelBuffer sourcePicture(const std::optional<std::string>& upload, const st
   return drawn ? std::move(*drawn) : ui::PixelBuffer(kVideoSide, kVideoSide);
 }
 
-// Two seconds of the picture, scaled to the video's square, brightening.
-std::string videoBytes(const ui::PixelBuffer& picture) {
+// Two seconds of the picture, scaled to the video's square, brightening;
+// with a sound track of its own (a low hum) when asked.
+std::string videoBytes(const ui::PixelBuffer& picture, bool withSound) {
   const std::string path = uniqueTempName(".mp4");
-  auto writer = media::Mp4Writer::create({.path = path, .width = kVideoSide, .height = kVideoSide, .frameRate = kFrameRate});
+  auto writer = media::Mp4Writer::create({.path = path,
+                                          .width = kVideoSide,
+                                          .height = kVideoSide,
+                                          .frameRate = kFrameRate,
+                                          .audioSampleRate = withSound ? 44100 : 0});
   if (!writer) return {};
+  if (withSound) {
+    std::vector<float> hum(static_cast<std::size_t>(44100) * kFrameCount / kFrameRate);
+    for (std::size_t i = 0; i < hum.size(); ++i) {
+      hum[i] = static_cast<float>(0.2 * std::sin(2 * std::numbers::pi * 220 * static_cast<double>(i) / 44100));
+    }
+    if (!(*writer)->writeAudio(hum)) {
+      (*writer)->cancel();
+      return {};
+    }
+  }
   std::vector<std::uint8_t> bgra(static_cast<std::size_t>(kVideoSide) * kVideoSide * 4);
   for (int frame = 0; frame < kFrameCount; ++frame) {
     const double gain = 0.6 + 0.4 * frame / (kFrameCount - 1);
@@ -130,6 +146,17 @@ std::string videoBytes(const ui::PixelBuffer& picture) {
   }
   if (!(*writer)->finish()) return {};
   return readAndRemove(path);
+}
+
+// The number after `marker` in `text` ("[video:tracks=3]"), if any.
+std::optional<int> markerNumber(const std::string& text, const std::string& marker) {
+  const auto at = text.find(marker);
+  if (at == std::string::npos) return std::nullopt;
+  int n = 0;
+  for (std::size_t i = at + marker.size(); i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    n = n * 10 + (text[i] - '0');
+  }
+  return n;
 }
 
 Chunk& add(std::vector<Chunk>& out, const Turn& turn) {
@@ -209,11 +236,19 @@ std::vector<Chunk> GenerationTurns::chunks(Kind kind, const Turn& turn, const zo
         }
         if (lookup) source = lookup(reference);
       }
-      put(videoID + "/generated_video.mp4", videoBytes(sourcePicture(source, reference)), "video/mp4");
-      put(videoID + "/audio-1.flac", flacBytes(tone(440, 1.5), kAudioRate), "audio/flac");
+      const bool withSound = text.find("[video:sound]") != std::string::npos;
+      put(videoID + "/generated_video.mp4", videoBytes(sourcePicture(source, reference), withSound), "video/mp4");
       video->set_progress(100);
       video->set_video_url(base + videoID + "/generated_video.mp4");
-      video->add_audio_urls(base + videoID + "/audio-1.flac");
+      // One tone, or as many as "[video:tracks=N]" asks (at most four), each
+      // a fifth higher and half a second longer than the one before; the
+      // longer ones outlast the video.
+      const int tracks = std::clamp(markerNumber(text, "[video:tracks=").value_or(1), 1, 4);
+      for (int i = 0; i < tracks; ++i) {
+        const std::string name = i == 0 ? "/audio-1.flac" : "/audio-1-" + std::to_string(i + 1) + ".flac";
+        put(videoID + name, flacBytes(tone(440 * std::pow(1.5, i), 1.5 + 0.5 * i), kAudioRate), "audio/flac");
+        video->add_audio_urls(base + videoID + name);
+      }
       if (auto speech = speechText(request)) {
         auto spoken = synthesizeSpeech(*speech, kAudioRate);
         if (spoken && !spoken->samples.empty()) {
@@ -251,6 +286,18 @@ std::vector<Chunk> GenerationTurns::chunks(Kind kind, const Turn& turn, const zo
       image->set_progress(progress);
       image->set_image_url(base + name);
     }
+    // "[edit:moderated]": a second picture streams from low progress and
+    // ends moderated, without an address.
+    if (request.message().find("[edit:moderated]") != std::string::npos) {
+      for (int progress : {10, 60, 100}) {
+        auto* image = add(out, turn).mutable_streaming_image_generation_response();
+        image->set_image_id("img-" + turn.modelResponseId + "-1");
+        image->set_image_index(1);
+        image->set_seq(seq++);
+        image->set_progress(progress);
+        if (progress == 100) image->set_moderated(true);
+      }
+    }
   }
   // The answer's text tells the outcome, as the service's does.
   auto* answer = add(out, turn).mutable_model_response();
@@ -278,6 +325,13 @@ std::optional<std::vector<Chunk>> GenerationTurns::replay(const std::string& res
   auto it = turns_.find(responseId);
   if (it == turns_.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<std::string> GenerationTurns::media(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  auto it = media_.find(name);
+  if (it == media_.end()) return std::nullopt;
+  return it->second.bytes;
 }
 
 int GenerationTurns::requestCount(const std::string& name) const {

@@ -15,7 +15,11 @@
 //   map): one picture streamed at 50 and 100 percent, drawn from the
 //   instruction (and the attached file when there is one).
 // Markers in the turn's text: "[video:moderated]" ends the video moderated,
-// without a video; "[fault:...]" works as for every chat turn.
+// without a video; "[video:sound]" gives the video a sound track of its own;
+// "[video:tracks=N]" makes N tone tracks (at most four, the later ones
+// longer than the video); "[edit:moderated]" adds a second edited picture
+// that streams from 10 percent and ends moderated; "[fault:...]" works as
+// for every chat turn.
 //
 // Media live under "/lumora/generated/": "<video id>/generated_video.mp4",
 // "<video id>/audio-<n>.flac" and "edit-<reply id>.png"; other names get 404.
@@ -67,6 +71,8 @@ class GenerationTurns {
 
   // How many times a media name was asked for (for tests).
   int requestCount(const std::string& name) const;
+  // The bytes stored under a media name (for tests); none when unknown.
+  std::optional<std::string> media(const std::string& name) const;
 
  private:
   struct Media {

@@ -3,6 +3,7 @@
 //
 //   devbackend [--port N] [--tls] [--token-interval-ms N] [--web-port N] [--web-tls]
 //              [--voice-frame-interval-ms N] [--voice-fault FAULT]...
+//              [--fail-next PROCEDURE[:N]]...
 //
 // Prints "listening on 127.0.0.1:<port>" (and, with --tls, the certificate to
 // trust), then "web on http://127.0.0.1:<port>" ("https" with --web-tls, which
@@ -12,7 +13,8 @@
 // Voice faults, each flag one: rate-limit (upgrades answered 429),
 // unavailable (503), close-1008 (each connection closed with 1008 once open),
 // drop (replies end the connection halfway), slow:<ms> (a pause before each
-// reply frame).
+// reply frame). --fail-next makes the next N (default 1) calls of a
+// procedure ("CloneConversation") end with status unavailable.
 //
 // Ports are 0 (any free port) to 65535, times 0 to 600000 ms, written as
 // plain decimal numbers; anything else, like an unknown flag, prints the
@@ -25,6 +27,8 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include <unistd.h>
@@ -59,10 +63,12 @@ int main(int argc, char** argv) {
   zorb::devbackend::DevBackend::Options options;
   zorb::devbackend::RealtimeVoicePeer::Options voice;
   int webPort = 0;
+  std::vector<std::pair<std::string, int>> failNext;
   bool webTls = false;
   const char* usage =
       "usage: devbackend [--port N] [--tls] [--token-interval-ms N] [--web-port N] [--web-tls]\n"
-      "                  [--voice-frame-interval-ms N] [--voice-fault rate-limit|unavailable|close-1008|drop|slow:MS]\n";
+      "                  [--voice-frame-interval-ms N] [--voice-fault rate-limit|unavailable|close-1008|drop|slow:MS]\n"
+      "                  [--fail-next PROCEDURE[:N]]...\n";
   auto bad = [&](const std::string& what) {
     std::cerr << "devbackend: " << what << "\n" << usage;
     return 2;
@@ -107,11 +113,24 @@ int main(int argc, char** argv) {
       } else {
         return bad("unknown voice fault \"" + fault + "\"");
       }
+    } else if (arg == "--fail-next" && hasValue) {
+      // The next N (1) calls of the procedure fail as unavailable.
+      std::string text = argv[++i];
+      int count = 1;
+      if (auto colon = text.rfind(':'); colon != std::string::npos) {
+        auto n = number(text.substr(colon + 1), 1, 1000000);
+        if (!n) return bad("--fail-next takes PROCEDURE or PROCEDURE:N with N from 1, not \"" + text + "\"");
+        count = *n;
+        text.resize(colon);
+      }
+      if (text.empty()) return bad("--fail-next needs a procedure name");
+      failNext.emplace_back(text, count);
     } else {
       return bad("unknown argument \"" + arg + "\"");
     }
   }
   zorb::devbackend::DevBackend backend(options);
+  for (const auto& [procedure, count] : failNext) backend.failNextCalls(procedure, count);
   if (!backend.start()) {
     std::cerr << "devbackend: cannot listen on 127.0.0.1:" << options.port << "\n";
     return 1;

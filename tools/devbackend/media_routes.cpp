@@ -47,7 +47,7 @@ CallPlan unknownPost() { return CallPlan::failure(StatusCode::NOT_FOUND, "post n
 
 }  // namespace
 
-void addMediaRoutes(CallRouter& router, CallerResolver who) {
+std::function<void(const std::vector<SeededMediaPost>&)> addMediaRoutes(CallRouter& router, CallerResolver who) {
   auto store = std::make_shared<MediaStore>();
   const std::string media = "/zorb_api.Media/";
   const std::string avatars = "/zorb_api.Avatars/";
@@ -192,6 +192,22 @@ void addMediaRoutes(CallRouter& router, CallerResolver who) {
             for (const auto& c : store->companionConversations[user]) *r.add_conversations() = c;
             return CallPlan::reply(r);
           }));
+  return [store](const std::vector<SeededMediaPost>& seeded) {
+    std::lock_guard lock(store->mutex);
+    std::vector<zorb_api::MediaPost> posts;
+    // Each a minute older than the next, the last a day ago.
+    std::int64_t when = nowSeconds() - 86400 - 60 * static_cast<std::int64_t>(seeded.size());
+    for (const auto& seed : seeded) {
+      zorb_api::MediaPost post;
+      post.set_id("public-" + std::to_string(store->next++));
+      post.set_user_id("public");
+      *post.mutable_create_time() = google::protobuf::util::TimeUtil::SecondsToTimestamp(when += 60);
+      post.set_media_type(seed.isVideo ? zorb_api::MEDIA_POST_TYPE_VIDEO : zorb_api::MEDIA_POST_TYPE_IMAGE);
+      post.set_media_url(seed.url);
+      posts.push_back(std::move(post));
+    }
+    store->posts.insert(store->posts.begin(), posts.begin(), posts.end());
+  };
 }
 
 }  // namespace zorb::devbackend

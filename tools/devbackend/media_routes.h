@@ -6,13 +6,26 @@
 //
 // Threading: handlers run on gRPC's threads; the store has one lock.
 //
-//   addMediaRoutes(router, who);
+//   auto seed = addMediaRoutes(router, who);
+//   seed({{false, "http://127.0.0.1:8080/lumora/public/1.png"}});
 #pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tools/devbackend/caller.h"
 
 namespace zorb::devbackend {
 
-void addMediaRoutes(CallRouter& router, CallerResolver who);
+// A public post to seed: a picture or a video at `url`.
+struct SeededMediaPost {
+  bool isVideo = false;
+  std::string url;
+};
+
+// Adds the routes; the returned function seeds public posts (by no user,
+// older than any later post) into the same store.
+std::function<void(const std::vector<SeededMediaPost>&)> addMediaRoutes(CallRouter& router, CallerResolver who);
 
 }  // namespace zorb::devbackend

@@ -103,6 +103,18 @@ void addSharingRoutes(CallRouter& router, ChatStore& chats, CallerResolver who) 
         return CallPlan::reply(r);
       }));
 
+  // The plain read: the same snapshot, no view counted.
+  router.route<zorb_api::GetShareLinkRequest>(
+      path + "GetShareLink",
+      forCaller<zorb_api::GetShareLinkRequest>(who, [store](const zorb_api::GetShareLinkRequest& req, const std::string&) {
+        std::lock_guard lock(store->mutex);
+        auto it = store->links.find(req.share_link_id());
+        if (it == store->links.end()) return notFound("share link not found");
+        zorb_api::GetShareLinkResponse r = it->second.shared_link();
+        r.set_view_count(it->second.view_count());
+        return CallPlan::reply(r);
+      }));
+
   router.route<zorb_api::ListShareLinksRequest>(
       path + "ListShareLinks",
       forCaller<zorb_api::ListShareLinksRequest>(who, [store](const zorb_api::ListShareLinksRequest& req,

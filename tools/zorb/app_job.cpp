@@ -33,6 +33,7 @@
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
 #include "platform/crashreport/crash_reporter.h"
+#include "platform/foundation/locale_formatting.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/featureflags/feature_flag_settings.h"
@@ -123,6 +124,9 @@ struct AppJob {
   std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
   runtime::Cancellable timer;
   std::unique_ptr<appchannel::AppChannelServer> channel;
+  // The platform's tips and ad-network attribution (recording stand-ins).
+  ui::TipsCenter tips;
+  analytics::AdNetworkAttribution adNetwork;
 
   void activity() { lastActivity = std::chrono::steady_clock::now(); }
 };
@@ -171,7 +175,48 @@ runtime::Task<std::optional<std::string>> readAnswer() {
   co_return line ? *line : std::nullopt;
 }
 
+// The intents the app shares with its widget extension (the voice
+// activity's buttons, by their type names or the program's short names):
+// they act on the main screen's voice session while one is running. False
+// for any other name.
+bool runVoiceIntent(const std::shared_ptr<AppJob>& job, const std::string& given) {
+  const std::string name = given == "mute"     ? "VoiceModeMuteIntent"
+                           : given == "deafen" ? "VoiceModeDeafenIntent"
+                           : given == "close"  ? "VoiceModeCloseIntent"
+                                               : given;
+  if (!shell::isVoiceModeIntent(name)) return false;
+  say("routing: intent " + name);
+  std::weak_ptr<shell::MainViewModel> weak = job->main->mainViewModel();
+  shell::VoiceModeIntentTarget target;
+  target.muted = [weak]() -> runtime::CurrentValueSubject<bool>* {
+    auto vm = weak.lock();
+    auto* voice = vm ? vm->voiceManagerIfMade() : nullptr;
+    return voice ? &voice->muted : nullptr;
+  };
+  target.deafen = [weak]() -> runtime::CurrentValueSubject<bool>* {
+    auto vm = weak.lock();
+    auto* voice = vm ? vm->voiceManagerIfMade() : nullptr;
+    return voice ? &voice->deafen : nullptr;
+  };
+  target.closeVoiceMode = [weak] {
+    auto vm = weak.lock();
+    if (!vm) return;
+    vm->closeAudioMode(false);
+    vm->sidebarsManager->triggerDetentShown.send(appui::SidebarLayout::none);
+  };
+  job->intentRunning = true;
+  runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, std::string name,
+                                        shell::VoiceModeIntentTarget target) -> runtime::Task<void> {
+    shell::IntentResult result = co_await shell::performVoiceModeIntent(name, std::move(target));
+    say("ended: " + result.error.value_or("done"));
+    job->activity();
+    job->intentRunning = false;
+  }(job, name, std::move(target)));
+  return true;
+}
+
 void runIntent(const std::shared_ptr<AppJob>& job, const std::string& name) {
+  if (runVoiceIntent(job, name)) return;
   say("routing: intent " + name);
   if (name == "open-nolu") return shell::performOpenNolu(shell::ViewModel::shared());
   if (name != "ask") return;
@@ -212,24 +257,7 @@ Result<void> takeHandedOver(const std::shared_ptr<AppJob>& job, const appchannel
     runIntent(job, name);
     return {};
   }
-  // The intents the app shares with its widget extension. The Live
-  // Activity's buttons act on the running voice session; this program runs
-  // none, so its flags have no subject and only closing reaches the screen.
-  if (shell::isVoiceModeIntent(name)) {
-    say("routing: intent " + name);
-    shell::VoiceModeIntentTarget target;
-    target.closeVoiceMode = [job] {
-      auto vm = job->main->mainViewModel();
-      if (vm->isVoicePresented.value()) vm->isVoicePresented.send(false);
-    };
-    runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, std::string name,
-                                          shell::VoiceModeIntentTarget target) -> runtime::Task<void> {
-      shell::IntentResult result = co_await shell::performVoiceModeIntent(name, std::move(target));
-      if (result.error) job->hooks->log(name + " ended: " + *result.error, LogLevel::warning);
-      job->activity();
-    }(job, name, std::move(target)));
-    return {};
-  }
+  if (runVoiceIntent(job, name)) return {};
   return Error("zorb", "the app has no intent " + name);
 }
 
@@ -283,6 +311,12 @@ std::shared_ptr<AppImageEngine> makeAppImageEngine(runtime::MainLoop& loop, cons
       },
       .feedURL = [environment] { return environment->values.value().main.lumoraWebsocketURLNew; },
       .assetOrigins = origins,
+      .uploadAssetsServer =
+          [environment] {
+            std::string base = environment->values.value().main.assetsServer;
+            if (!base.empty() && base.back() != '/') base += '/';
+            return base;
+          },
       .isSignedIn =
           [weakModel] {
             auto m = weakModel.lock();
@@ -368,7 +402,12 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   launch.messaging = &job->messaging;
   launch.log = log;
   job->companionFlagsFile = (home.root() / "development-companion-flags.json").string();
-  std::ofstream(job->companionFlagsFile) << devbackend::companionFlagValues().dump();
+  {
+    // The development values, with companions offered.
+    auto values = devbackend::companionFlagValues();
+    values["feature_gates"]["ios_avatars_enabled"] = true;
+    std::ofstream(job->companionFlagsFile) << values.dump();
+  }
   launch.startAnalytics = [job, &vm] {
     const auto settings = featureflags::FeatureFlagSettings::fromEnvironment();
     featureflags::FeatureFlagOptions flagOptions;
@@ -469,6 +508,15 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
                                  .event = event,
                                  .checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); },
                                  .flags = &job->flags,
+                                 .useAnonymousFlagUser =
+                                     [job, &vm] {
+                                       featureflags::FeatureFlagUser user;
+                                       user.locale = foundation::FormatLocale::current().localeId;
+                                       job->flags.updateUser(user, [&vm](std::optional<std::string>) {
+                                         vm.featureFlagsUpdated.send({});
+                                         vm.didLoadFeatureFlags.send(true);
+                                       });
+                                     },
                                  .webHost = env("ZORB_WEB_HOST", "zorb.example"),
                                  .presentAlert = [job](std::string title, std::string message) {
                                    // The standard error alert: one "Ok".
@@ -597,6 +645,8 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
                                                        http::UrlSession::shared(), *job->pool);
   };
   sd.temporaryFolder = home.temporary();
+  sd.tips = &job->tips;
+  sd.adNetwork = &job->adNetwork;
   sd.log = log;
   job->scene = std::make_unique<shell::SceneDelegate>(sd);
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "platform/foundation/percent_encoding.h"
@@ -37,6 +40,23 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::chat: break;
   }
   return "a prompt";
+}
+
+// "FROM:TO" in seconds, 0 <= FROM < TO.
+std::optional<std::pair<double, double>> parseTrim(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view part) -> std::optional<double> {
+    double value = 0;
+    const char* end = part.data() + part.size();
+    auto [at, error] = std::from_chars(part.data(), end, value);
+    if (part.empty() || error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+  };
+  auto from = number(text.substr(0, colon));
+  auto to = number(text.substr(colon + 1));
+  if (!from || !to || *from < 0 || *to <= *from) return std::nullopt;
+  return std::pair{*from, *to};
 }
 
 }  // namespace
@@ -138,6 +158,16 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> path = value(argument);
       if (!path) return path.error();
       line.clipSharePath = *path;
+    } else if (argument == "--user-audio") {
+      Result<std::string> path = value(argument);
+      if (!path) return path.error();
+      line.clipUserAudio = *path;
+    } else if (argument == "--trim") {
+      Result<std::string> range = value(argument);
+      if (!range) return range.error();
+      auto trim = parseTrim(*range);
+      if (!trim) return usageError("--trim takes FROM:TO, seconds with FROM below TO");
+      line.clipTrim = *trim;
     } else if (argument == "--companion-screens") {
       Result<std::string> dir = value(argument);
       if (!dir) return dir.error();
@@ -155,6 +185,8 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       if (!text) return text.error();
       if (!foundation::isValidUtf8(*text)) return usageError("the text is not valid UTF-8");
       line.companionSay.push_back(*text);
+    } else if (argument == "--silence") {
+      line.companionSilence = true;
     } else if (argument == "--dictate") {
       if (auto e = chooseJob(CommandLine::Job::dictate)) return *e;
       Result<std::string> wav = value(argument);
@@ -243,8 +275,12 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     } else if (argument == "--page") {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
-      if (*name != "sidebar") return usageError("--page takes sidebar, not " + *name);
+      if (*name != "sidebar" && *name != "ask" && *name != "lumora" && *name != "companions") {
+        return usageError("--page takes sidebar, ask, lumora or companions, not " + *name);
+      }
       line.page = *name;
+    } else if (argument == "--panel") {
+      line.panel = true;
     } else if (argument == "--seed-conversations") {
       Result<std::string> count = value(argument);
       if (!count) return count.error();
@@ -266,8 +302,9 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     } else if (argument == "--intent") {
       Result<std::string> name = value(argument);
       if (!name) return name.error();
-      if (*name != "ask" && *name != "open" && *name != "open-nolu") {
-        return usageError("--intent takes ask, open or open-nolu, not " + *name);
+      if (*name != "ask" && *name != "open" && *name != "open-nolu" && *name != "mute" && *name != "deafen" &&
+          *name != "close") {
+        return usageError("--intent takes ask, open, open-nolu, mute, deafen or close, not " + *name);
       }
       if (line.intent) return usageError("--intent is given once");
       line.intent = *name;
@@ -298,11 +335,15 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   // The companion clip: --companion-clip OUT.mp4 [--audio FILE] [--png FILE].
   // The captioned clip and the companion screens stand alone.
+  if ((line.clipUserAudio || line.clipTrim) && !line.clipSharePath) {
+    return usageError("--user-audio and --trim go with --clip-share");
+  }
   if (line.clipSharePath || line.companionScreensDir) {
     if (job || line.prompt || line.screen || line.dark || line.size || line.attach || line.backend || line.page ||
         line.companionClipPath || line.companionId || line.pngPath ||
         (line.clipSharePath && line.companionScreensDir) || (line.companionScreensDir && line.companionClipAudio)) {
-      return usageError(line.clipSharePath ? "--clip-share takes only --audio" : "--companion-screens takes nothing else");
+      return usageError(line.clipSharePath ? "--clip-share takes only --audio, --user-audio and --trim"
+                                           : "--companion-screens takes nothing else");
     }
     return line;
   }
@@ -317,14 +358,17 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   // The companion call: --companion ID [--say TEXT ...].
   if (!line.companionSay.empty() && !line.companionId) return usageError("--say goes with --companion");
+  if (line.companionSilence && !line.companionId) return usageError("--silence goes with --companion");
   // --png FILE [--dark] [--size WxH] with --companion: the companion screen as the call ends.
   if (line.companionId && job == CommandLine::Job::png) {
-    if (line.screen || line.attach || line.longTurns || line.page) return usageError("--companion takes only --say and --png");
+    if (line.screen || line.attach || line.longTurns || line.page) {
+      return usageError("--companion takes only --say, --silence and --png");
+    }
     job.reset();
   }
   if (line.companionId) {
     if (job || line.prompt || line.backend || line.companionClipPath) {
-      return usageError("--companion takes only --say");
+      return usageError("--companion takes only --say, --silence and --png");
     }
   }
   if (line.companionId && line.pngPath) return line;
@@ -332,11 +376,29 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.keepRunning && line.job != CommandLine::Job::open) {
     return usageError(std::string("--keep-running goes with ") + jobOption(CommandLine::Job::open));
   }
-  // The sidebar drawn: --png FILE --page sidebar.
+  // The sidebar drawn: --png FILE --page sidebar; the main screen's other
+  // pages: the main scene's screens, the full bar for a signed-in account
+  // (--sign-in-google), the anonymous one otherwise.
+  if (line.panel && !line.page) return usageError("--panel goes with --page ask");
   if (line.page) {
     if (line.job != CommandLine::Job::png) return usageError("--page goes with --png");
     if (line.screen) return usageError("--page cannot go with --screen");
-    line.job = CommandLine::Job::sidebar;
+    if (*line.page == "sidebar") {
+      if (line.panel) return usageError("--panel goes with --page ask");
+      line.job = CommandLine::Job::sidebar;
+    } else {
+      if (line.panel && *line.page != "ask") return usageError("--panel goes with --page ask");
+      if (line.panel && !line.signInWithGoogle) return usageError("--panel needs --sign-in-google");
+      if (!line.signInWithGoogle) {
+        line.screen = "main-anonymous";
+      } else if (line.panel) {
+        line.screen = "main-panel";
+      } else {
+        line.screen = *line.page == "ask" ? "main-chat" : "main-" + *line.page;
+      }
+      line.signInWithGoogle = false;
+      line.page.reset();
+    }
   }
   // The long conversation drawn: --png FILE --long N, its top after paging
   // unless --screen picks its end.
@@ -348,6 +410,9 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       return usageError("--long goes with the conversation-long-* screens, not " + *line.screen);
     }
   }
+  // A prompt drawn without a screen named: the chat page once the reply
+  // has finished.
+  if (line.job == CommandLine::Job::png && !line.screen && line.prompt) line.screen = "conversation-finished";
   if (line.sidebarSearch && line.job != CommandLine::Job::sidebar) return usageError("--search goes with --sidebar");
   if (line.seedConversations && line.job != CommandLine::Job::sidebar && line.job != CommandLine::Job::session) {
     return usageError("--seed-conversations goes with --sidebar or --session");

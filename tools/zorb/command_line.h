@@ -11,7 +11,7 @@
 //   zorb --report-issue TEXT [--backend URL] [PROMPT]
 //   zorb --dictate WAV
 //   zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]
-//   zorb --companion ID [--say TEXT ...]
+//   zorb --companion ID [--say TEXT ...] [--silence]
 //        [--camera pattern|DIR]
 //   zorb --help
 //
@@ -58,15 +58,17 @@ inline constexpr const char* kUsage =
     "       zorb --dictate WAV\n"
     "       zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n"
     "       zorb --companion-clip OUT.mp4 [--audio FILE] [--png FILE]\n"
-    "       zorb --clip-share OUT.mp4 [--audio FILE]\n"
+    "       zorb --clip-share OUT.mp4 [--audio FILE] [--user-audio FILE] [--trim FROM:TO]\n"
     "       zorb --companion-screens DIR\n"
     "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
-    "       zorb --companion ID [--say TEXT ...]\n"
+    "       zorb voice --png DIR\n"
+    "       zorb --companion ID [--say TEXT ...] [--silence] [--png FILE [--dark] [--size WxH]]\n"
     "       zorb (--open-url URL | --universal-link URL | --notification FILE | --intent NAME)...\n"
     "            [--backend URL]\n"
     "            [--png FILE [--dark] [--size WxH]] [--keep-running]\n"
     "       zorb --sidebar [--search TEXT] [--sign-in-google] [--seed-conversations N] [--backend URL]\n"
     "       zorb --png FILE --page sidebar [--dark] [--size WxH] [--search TEXT] [--sign-in-google]\n"
+    "       zorb --png FILE --page ask|lumora|companions [--panel] [--sign-in-google] [--dark] [--size WxH] [PROMPT]\n"
     "            [--seed-conversations N]\n"
     "       zorb --help\n"
     "Runs the app headless. Without a job option it signs in (stored credentials,\n"
@@ -98,13 +100,19 @@ inline constexpr const char* kUsage =
     "--companion-clip has a companion character speak FILE (a sound file; by default a\n"
     "reply the development backend speaks), reviews the conversation and exports it\n"
     "to OUT.mp4; --png draws the character mid-speech.\n"
-    "--clip-share does the same with the speech recognised and burned in as captions.\n"
+    "--clip-share does the same as the clip share sheet does: the user's voice\n"
+    "(--user-audio) before the reply, the review trimmed to FROM:TO seconds, the speech\n"
+    "recognised and burned in as captions (speech recognition as ZORB_PERMISSION_SPEECH\n"
+    "allows, in the language of LANG); it prints the clip's length and its captions.\n"
     "--companion-screens draws every companion screen and state, light and dark,\n"
     "phone and tablet, into DIR.\n"
     "--voice talks to the realtime voice server: WAV plays into the (virtual)\n"
     "microphone (or TEXT is typed), and the heard text, the reply and the conversation\n"
     "are printed once the reply has played; what played is written to --output.\n"
     "With --backend, --voice-url names its realtime socket (ws:// or wss://).\n"
+    "voice --png draws the voice-mode screen, its bar and settings sheet through a real\n"
+    "voice conversation with the development backend's voice peer (connecting, ready,\n"
+    "a reply, follow-ups, camera, boxes, busy, rate-limited, ...) into DIR.\n"
     "--camera pattern|DIR turns the camera on while the reply comes: it films a test\n"
     "pattern or the images of DIR, sent to the server as the camera's frames.\n"
     "--sign-in drives the onboarding screen against the development backend: --skip\n"
@@ -118,7 +126,8 @@ inline constexpr const char* kUsage =
     "while it runs it takes the links and intents handed to it the same way.\n"
     "--keep-running keeps it running for them until it is interrupted.\n"
     "--intent runs one of the app's intents: ask (Ask Zorb: each line of standard\n"
-    "input answers one spoken question, until it ends), open or open-nolu.\n"
+    "input answers one spoken question, until it ends), open, open-nolu, or the\n"
+    "voice activity's mute, deafen and close (acting on the running voice mode).\n"
     "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
     "development backend runs in the program. The app keeps its files under\n"
     "$ZORB_HOME (default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
@@ -165,13 +174,18 @@ struct CommandLine {
   // (the development backend's reply when none); --png draws the character.
   std::optional<std::string> companionClipPath;
   std::optional<std::string> companionClipAudio;
-  // --clip-share: the captioned clip's path (with --audio as above).
+  // --clip-share: the captioned clip's path (with --audio as above), the
+  // user's voice heard before the reply, and the trim in seconds of the review.
   std::optional<std::string> clipSharePath;
+  std::optional<std::string> clipUserAudio;
+  std::optional<std::pair<double, double>> clipTrim;
   // --companion-screens: the folder the companion screens are drawn into.
   std::optional<std::string> companionScreensDir;
   // --companion ID: the companion called, and what is typed to it (--say, in order).
   std::optional<std::string> companionId;
   std::vector<std::string> companionSay;
+  // --silence: after the turns, wait for the companion's follow-up.
+  bool companionSilence = false;
   // --dictate: the sound file the microphone hears.
   std::optional<std::string> dictationWav;
   // --voice: what the microphone hears or the typed text, and where the
@@ -187,7 +201,8 @@ struct CommandLine {
   std::optional<std::string> openURL;
   std::optional<std::string> universalLink;
   std::optional<std::string> notificationFile;
-  // --intent: one of the app's intents ("ask", "open", "open-nolu").
+  // --intent: one of the app's intents ("ask", "open", "open-nolu", "mute",
+  // "deafen", "close").
   std::optional<std::string> intent;
   // --keep-running: the app stays up for links and intents handed to it
   // through its channel until it is interrupted.
@@ -197,7 +212,10 @@ struct CommandLine {
   // generated history of the development backend's new accounts.
   std::optional<std::string> sidebarSearch;
   int seedConversations = 0;
+  // --page: the main screen's page to draw (sidebar, ask, lumora,
+  // companions); --panel: with the top bar's drop-down panel open.
   std::optional<std::string> page;
+  bool panel = false;
   // --sign-in: anonymous start, or the e-mail address to sign in with.
   bool skip = false;
   std::optional<std::string> signInEmail;

@@ -2,16 +2,20 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/companions/characters/companion_games.h"
 #include "app/companions/characters/game_scene.h"
 #include "app/companions/characters/heartbeat_haptic.h"
 #include "app/models/answer_card_payloads.h"
+#include "app/shell/main/main_view_model.h"
+#include "platform/foundation/json_encoder.h"
 #include "app/ui/odr_manager.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/audio/audio_engine.h"
@@ -88,8 +92,39 @@ Result<void> stageCompanionResources(const fs::path& shipped, const fs::path& st
     if (!error) fs::copy(shipped / from, store / name, fs::copy_options::recursive, error);
     if (error) return Error("companion", "the companion resources cannot be copied: " + error.message());
   }
+  std::ofstream version(store / "version.txt");
+  version << appui::ODRManager::kDefaultVersion << "\n";
+  if (!version) return Error("companion", "the companion resources' version cannot be written");
   return {};
 }
+
+// The companion objects of the voice session as the main view model sees
+// them.
+class AppMainCompanions final : public shell::MainCompanions {
+ public:
+  explicit AppMainCompanions(AppCompanionCalls::State& state) : state_(state) {}
+  bool hasConfiguration() const override;
+  std::vector<shell::CompanionCharacter> characters() const override;
+  std::vector<shell::CompanionCharacter> visibleCharacters() const override;
+  std::optional<std::string> systemPrompt(const std::string& companionID) const override;
+  bool allRequiredResourcesLoaded() const override;
+  bool resourcesOnDevice() const override;
+  void ensureRequiredResourcesLoaded(std::function<void()> then) override;
+  void loadCompanionResources(const std::string& version) override;
+  void unloadCharacter() override;
+  void stopCharacterController() override;
+  void loadSelectedCharacter() override;
+  // The animation conversation follows the voice session's own character
+  // start and stop.
+  void startAnimationConversation() override {}
+  void stopAnimationConversation() override {}
+  void setNotificationFollowup(std::optional<models::CompanionFollowup> followup) override;
+  void setLoadedFromTextChat(bool loaded) override;
+
+ private:
+  companions::AvatarViewModel* model() const;
+  AppCompanionCalls::State& state_;
+};
 
 struct AppCompanionCalls::State {
   AppCompanionParts parts;
@@ -97,12 +132,16 @@ struct AppCompanionCalls::State {
   std::unique_ptr<foundation::LocalOnDemandResources> onDemand;
   std::unique_ptr<appui::ODRManager> odr;
   std::unique_ptr<companions::RenderingEngineManager> engine;
+  // The clip recorder of the calls: made before and gone after the voice session.
+  std::unique_ptr<companions::AnimationReviewController> review;
   companions::HapticsEngine haptics;
   audio::AudioSession audioSession;
   std::unique_ptr<voice::VoiceManager> voice;
   companions::CompanionCall* call = nullptr;
   bool made = false;
   bool built = false;
+  std::unique_ptr<AppMainCompanions> mainCompanions;
+  std::vector<runtime::TaskHandle<void>> tasks;
 
   void log(const std::string& line, telemetry::LogLevel level = telemetry::LogLevel::info) const {
     if (parts.log) parts.log("companion: " + line, level);
@@ -141,6 +180,7 @@ void AppCompanionCalls::build() {
       *loop, s.root / "store",
       std::map<std::string, std::string>{{"AssetBundles", appui::ODRManager::kAssetBundlesTag},
                                          {"Models", appui::ODRManager::kModelsTag}});
+  s.onDemand->requiredVersion = appui::ODRManager::kDefaultVersion;
   s.odr = std::make_unique<appui::ODRManager>(*loop, *loop, *s.onDemand, s.root / "support");
   companions::RenderingEngineManager::Settings engineSettings;
   engineSettings.pluginPath = fromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
@@ -152,6 +192,8 @@ void AppCompanionCalls::build() {
         if (event) event(name, eventProperties(properties));
       },
       [self](const std::string& line) { self->log(line); });
+  s.review = std::make_unique<companions::AnimationReviewController>(*loop, *s.engine, *loop,
+                                                                     &s.parts.users->settings().store());
 
   // The call's played audio goes to a file: this machine has no speaker.
   audio::VirtualAudioDevices devices;
@@ -172,12 +214,31 @@ void AppCompanionCalls::build() {
   services.socketFactory = websocket::WebSocketClient::factory({}, *loop);
   services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   services.audioSession = &s.audioSession;
+  services.bundleDirectory = fromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
   services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
   services.supportsHaptics = false;
   services.hasMainViewModel = true;
   services.selectedCompanionID = [self] { return self->selected(); };
   services.defaults = &s.parts.users->settings().store();
   services.makeCompanions = [self] { return self->makeCompanions(); };
+  // The main view model, when there is one, owns voice mode's start and end.
+  if (auto mainOf = s.parts.mainViewModel) {
+    services.hasMainViewModel = true;
+    services.selectedConversationID = [mainOf]() -> std::optional<std::string> {
+      auto main = mainOf();
+      if (!main || !main->conversationsManager()) return std::nullopt;
+      return main->conversationsManager()->list().selectedConversation().conversationID;
+    };
+    services.closeAudioMode = [mainOf, self] {
+      if (auto main = mainOf()) main->closeAudioMode(self->selected().has_value());
+    };
+    services.finishVoiceConversation = [mainOf] {
+      if (auto main = mainOf()) main->finishVoiceConversation(false);
+    };
+    services.beginAudioConversation = [mainOf](std::optional<voice::VoiceModeEntryPoint> entry, std::string source) {
+      if (auto main = mainOf()) main->beginAudioConversation(entry, source);
+    };
+  }
   if (s.parts.viewModel) services.featureFlagsUpdated = runtime::Publisher<std::monostate>(s.parts.viewModel->featureFlagsUpdated);
   s.voice = std::make_unique<voice::VoiceManager>(*loop, services);
   s.voice->configureAvatars();
@@ -196,6 +257,7 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
   deps.model.selectedCompanionID = [self] { return self->selected(); };
   if (parts.viewModel) deps.model.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);
   deps.model.engine = engine.get();
+  deps.review = review.get();
   deps.model.odr = odr.get();
   auto event = parts.event;
   deps.model.analytics = [event](const std::string& name, const telemetry::AnalyticsProperties& properties) {
@@ -207,9 +269,9 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
   deps.model.debug = print;
   deps.controller.loop = loop;
   deps.controller.defaults = deps.model.defaults;
-  const fs::path shipped = fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
-  deps.controller.bundleResource = [shipped](const std::string& name) -> std::optional<fs::path> {
-    fs::path file = shipped / name;
+  const fs::path bundle = fromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
+  deps.controller.bundleResource = [bundle](const std::string& name) -> std::optional<fs::path> {
+    fs::path file = bundle / fs::path(name).filename();
     return fs::exists(file) ? std::optional<fs::path>(file) : std::nullopt;
   };
   deps.controller.print = print;
@@ -286,6 +348,115 @@ std::function<std::optional<std::string>(const std::string&)> AppCompanionCalls:
 std::function<runtime::Task<bool>(std::string, std::optional<models::CompanionFollowup>)> AppCompanionCalls::starter() {
   std::weak_ptr<AppCompanionCalls> weak = weak_from_this();
   return [weak](std::string id, std::optional<models::CompanionFollowup>) { return startWhileAlive(weak, std::move(id)); };
+}
+
+voice::VoiceManager* AppCompanionCalls::voiceManager() {
+  build();
+  return state_->voice.get();
+}
+
+shell::MainCompanions* AppCompanionCalls::mainCompanions() {
+  if (!state_->call) return nullptr;
+  if (!state_->mainCompanions) state_->mainCompanions = std::make_unique<AppMainCompanions>(*state_);
+  return state_->mainCompanions.get();
+}
+
+// ---- AppMainCompanions ----
+
+namespace {
+
+shell::CompanionCharacter companionCharacter(const companions::AvatarCharacter& c) {
+  shell::CompanionCharacter out{c.id, c.name, c.voiceId, c.nsfw, {}};
+  if (auto json = foundation::JsonEncoder().encodeToJson(c)) out.recordJSON = json->dump();
+  return out;
+}
+
+}  // namespace
+
+companions::AvatarViewModel* AppMainCompanions::model() const {
+  return state_.call ? &state_.call->avatarViewModel() : nullptr;
+}
+
+bool AppMainCompanions::hasConfiguration() const { return model() && model()->config.has_value(); }
+
+std::vector<shell::CompanionCharacter> AppMainCompanions::characters() const {
+  std::vector<shell::CompanionCharacter> out;
+  if (auto* m = model()) {
+    for (const auto& c : m->characters) out.push_back(companionCharacter(c));
+  }
+  return out;
+}
+
+std::vector<shell::CompanionCharacter> AppMainCompanions::visibleCharacters() const {
+  std::vector<shell::CompanionCharacter> out;
+  if (auto* m = model()) {
+    for (const auto& c : m->visibleCharacters()) out.push_back(companionCharacter(c));
+  }
+  return out;
+}
+
+std::optional<std::string> AppMainCompanions::systemPrompt(const std::string& companionID) const {
+  auto* m = model();
+  if (!m || !m->config || !m->config->prompts) return std::nullopt;
+  for (const auto& prompt : *m->config->prompts) {
+    if (prompt.avatarId == companionID) return prompt.systemPrompt;
+  }
+  return std::nullopt;
+}
+
+bool AppMainCompanions::allRequiredResourcesLoaded() const { return model() && model()->allRequiredResourcesLoaded; }
+
+bool AppMainCompanions::resourcesOnDevice() const { return state_.odr && state_.odr->cachedResourceURLs().has_value(); }
+
+void AppMainCompanions::ensureRequiredResourcesLoaded(std::function<void()> then) {
+  auto* m = model();
+  if (!m) return;
+  // The shipped resource set stands in for the store's download.
+  if (!fs::exists(state_.root / "store" / "Models")) {
+    if (Result<void> staged = stageCompanionResources(
+            fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR), state_.root / "store");
+        !staged) {
+      state_.log(staged.error().describe(), telemetry::LogLevel::error);
+    }
+  }
+  if (!m->config) m->reloadConfig();
+  m->ensureRequiredResourcesLoaded(std::move(then));
+}
+
+void AppMainCompanions::loadCompanionResources(const std::string& version) {
+  auto* m = model();
+  if (!m || !state_.parts.loop) return;
+  std::erase_if(state_.tasks, [](const auto& t) { return t.isDone(); });
+  state_.tasks.push_back(runtime::spawn(*state_.parts.loop, m->loadRequiredResources(version, nullptr)));
+}
+
+void AppMainCompanions::unloadCharacter() {
+  auto* m = model();
+  if (!m) return;
+  if (state_.engine) state_.engine->unloadCharacter();
+  m->isDressed = true;
+  m->isSelfieModeActive = false;
+  m->isGunsModeActive = false;
+  m->appearanceController.reset();
+}
+
+void AppMainCompanions::stopCharacterController() {
+  if (state_.call) state_.call->characterController().stop();
+}
+
+void AppMainCompanions::loadSelectedCharacter() {
+  auto* m = model();
+  if (!m || !state_.parts.loop) return;
+  std::erase_if(state_.tasks, [](const auto& t) { return t.isDone(); });
+  state_.tasks.push_back(runtime::spawn(*state_.parts.loop, m->loadSelectedCharacter()));
+}
+
+void AppMainCompanions::setNotificationFollowup(std::optional<models::CompanionFollowup> followup) {
+  if (auto* m = model()) m->notificationFollowup = std::move(followup);
+}
+
+void AppMainCompanions::setLoadedFromTextChat(bool loaded) {
+  if (auto* m = model()) m->isLoadedFromTextChat = loaded;
 }
 
 voice::VoiceManager* AppCompanionCalls::voice() const { return state_->voice.get(); }

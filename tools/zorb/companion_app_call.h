@@ -32,6 +32,7 @@
 #include "app/companions/characters/game_services.h"
 #include "app/models/companion_models.h"
 #include "app/session/zorb_model.h"
+#include "app/shell/main/main_companions.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/view_model.h"
 #include "app/telemetry/log_level.h"
@@ -46,11 +47,15 @@ class VoiceManager;
 namespace zorb::companions {
 class CompanionCall;
 }
+namespace zorb::shell {
+class MainViewModel;
+}
 
 namespace zorb::tools {
 
 // Copies the shipped companion resources (asset bundles and animation
-// models) into an on-demand resource store folder, replacing what was there.
+// models) into an on-demand resource store folder, replacing what was there,
+// with the version file of the resource version the app asks for.
 Result<void> stageCompanionResources(const std::filesystem::path& shipped, const std::filesystem::path& store);
 
 // Waits on `loop` until `*ready` holds or `bound` passes; false at the bound.
@@ -84,6 +89,9 @@ struct AppCompanionParts {
   // The app-wide view model: its flag updates reload the companion
   // configuration; none: loaded when a call starts.
   shell::ViewModel* viewModel = nullptr;
+  // The main view model the voice session reports to (closing voice mode,
+  // the selected conversation); none: the session runs on its own.
+  std::function<std::shared_ptr<shell::MainViewModel>()> mainViewModel;
 };
 
 class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls> {
@@ -111,13 +119,22 @@ class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls>
   std::function<std::optional<std::string>(const std::string&)> systemPromptHook();
   std::function<runtime::Task<bool>(std::string, std::optional<models::CompanionFollowup>)> starter();
 
+  // The voice session, built now when it was not yet; null when calls are
+  // unavailable.
+  voice::VoiceManager* voiceManager();
+  // The companion objects as the main view model uses them; null until the
+  // voice session has built them.
+  shell::MainCompanions* mainCompanions();
+
   voice::VoiceManager* voice() const;
   companions::CompanionCall* call() const;
+
+  // The calls' own state (also what their companion adapter reads).
+  struct State;
 
  private:
   void build();
 
-  struct State;
   std::unique_ptr<State> state_;
 };
 

@@ -13,7 +13,9 @@
 #include "app/companions/animation/video_recorder.h"
 #include "app/companions/screens/caption_controller.h"
 #include "app/companions/screens/character_share_sheet_model.h"
+#include "app/companions/screens/character_share_sheet_services.h"
 #include "app/voice/audio/zorb_speech_synthesizer.h"
+#include "platform/foundation/locale_formatting.h"
 #include "platform/permissions/permission_store.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -32,8 +34,9 @@ using namespace std::chrono_literals;
 constexpr int kRate = 24000;
 // The question whose scripted reply is spoken when no file is given.
 constexpr const char* kDefaultPrompt = "Say hello to the companion";
-// The review keeps the last minute; a longer speech is cut to it.
-constexpr double kLongestSpeech = 55;
+// The review keeps the last minute; the voices and the pauses around them
+// must fit it.
+constexpr double kLongestSpeech = 50;
 
 std::filesystem::path pathFromEnvironment(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
@@ -106,15 +109,33 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   auto samples = speechSamples(options.audioPath);
   if (!samples) return samples.error();
   if (samples->empty()) return Error("companion_clip", "the speech is empty");
-  if (samples->size() > static_cast<std::size_t>(kLongestSpeech * kRate)) {
-    samples->resize(static_cast<std::size_t>(kLongestSpeech * kRate));
+  std::optional<std::vector<float>> userSamples;
+  if (options.userAudioPath) {
+    auto user = speechSamples(options.userAudioPath);
+    if (!user) return user.error();
+    if (user->empty()) return Error("companion_clip", "the user's voice is empty");
+    userSamples = std::move(*user);
   }
+  // The review keeps the last minute: a longer reply is cut to fit beside
+  // the user's voice.
+  const std::size_t longest = static_cast<std::size_t>(kLongestSpeech * kRate);
+  const std::size_t userLength = userSamples ? userSamples->size() : 0;
+  if (userLength >= longest) return Error("companion_clip", "the user's voice is longer than the review's minute");
+  if (samples->size() > longest - userLength) samples->resize(longest - userLength);
 
   const auto plugin = pathFromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
   const auto resources = pathFromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
   std::error_code ec;
   const auto work = std::filesystem::temp_directory_path() / ("zorb-companion-clip-" + std::to_string(::getpid()));
   std::filesystem::create_directories(work, ec);
+  // The engine's recordings go there; the folder goes whichever way the job ends.
+  struct RemovedAtEnd {
+    std::filesystem::path folder;
+    ~RemovedAtEnd() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  } workFolder{work};
 
   runtime::VirtualClock clock;
   runtime::MainLoop loop(clock);
@@ -151,21 +172,38 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   synth.isPlaying.send(true);
   synth.startListeningToAnimationController();
 
-  // The reply in 100 ms chunks, as the realtime server sends them.
+  // The user's voice first, as the microphone hears it while the character
+  // listens; then the reply in 100 ms chunks, as the realtime server sends
+  // them, with the microphone's silence kept in time beside it.
   const std::size_t chunk = kRate / 10;
+  const std::vector<std::uint8_t> silentChunk(chunk * 2, 0);
+  if (userSamples) {
+    for (std::size_t at = 0; at < userSamples->size(); at += chunk) {
+      const auto part = std::span<const float>(*userSamples).subspan(at, std::min(chunk, userSamples->size() - at));
+      const foundation::Data bytes = int16Bytes(part);
+      review.appendMicrophoneAudio(bytes);
+      loop.advance(std::chrono::milliseconds(static_cast<int>(part.size() * 1000 / kRate)));
+    }
+    review.appendMicrophoneAudio(silentChunk);
+    loop.advance(100ms);
+  }
   std::optional<companions::PixelBuffer> midSpeech;
   for (std::size_t at = 0, index = 1; at < samples->size(); at += chunk, ++index) {
     const auto part = std::span<const float>(*samples).subspan(at, std::min(chunk, samples->size() - at));
     if (auto buffer = synth.makeFloat32Buffer(int16Bytes(part), false)) {
       synth.scheduleSpeechBuffer(buffer, static_cast<int>(index), true, false, std::string("clip"), nullptr);
     }
+    if (userSamples) review.appendMicrophoneAudio(silentChunk);
     loop.advance(100ms);
     if (options.pngPath && !midSpeech && at >= samples->size() / 2) {
       midSpeech = companions::captureDrawablePixelBuffer(&manager.renderingImplementation(), 390, 844);
     }
   }
   controller.finishSpeech("clip");
-  loop.advance(4s);
+  for (int i = 0; i < 40; ++i) {
+    if (userSamples) review.appendMicrophoneAudio(silentChunk);
+    loop.advance(100ms);
+  }
   controller.stopConversation();
   synth.stopListeningToAnimationController();
   loop.runUntilIdle();
@@ -182,52 +220,50 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   loop.runUntilIdle();
   if (!prepared) return Error("companion_clip", "the review did not open");
   if (!*prepared) return prepared->error();
+  const double reviewSeconds =
+      review.characterAudioBuffer() ? static_cast<double>(review.characterAudioBuffer()->frameLength()) / kRate : 0;
+  if (reviewSeconds <= 0) return Error("companion_clip", "the review holds no speech");
+  if (options.trim && options.trim->first >= reviewSeconds) {
+    return Error("companion_clip", "the trim starts after the review's end (" + std::to_string(reviewSeconds) + " s)");
+  }
   runtime::ThreadPool pool{1, loop};
-  permissions::PermissionStore permissionStore;
+  permissions::PermissionStore permissionStore = permissions::PermissionStore::fromEnvironment();
   std::unique_ptr<companions::CaptionController> captionController;
   std::optional<std::filesystem::path> clipFile;
-  bool captioned = false;
+  CompanionClip made;
+  made.speechSeconds = static_cast<double>(samples->size()) / kRate;
+  made.reviewSeconds = reviewSeconds;
   if (options.captions) {
-    // The clip share sheet's flow on the review: opened, captions switched
-    // on (the companion's speech recognised on the device), then Save, which
+    // The clip share sheet's flow on the review: opened (the review's two
+    // voices handed to the captions), trimmed, captions switched on (the
+    // speech recognised on the device when allowed), then Save, which
     // renders the clip with the captions burned in from the trim start.
     auto fonts = ui::FreeTypeTextMeasurer::create();
     if (!fonts) return fonts.error();
-    permissionStore.setStatus(permissions::Permission::speechRecognition, permissions::PermissionStatus::granted);
     captionController = std::make_unique<companions::CaptionController>(
-        loop, pool, permissionStore, std::shared_ptr<const ui::FreeTypeTextMeasurer>(std::move(*fonts)));
-    captionController->setCharacterAudioBuffer(audio::SharedPcmBuffer(audio::PcmBuffer::mono(kRate, *samples)));
+        loop, pool, permissionStore, std::shared_ptr<const ui::FreeTypeTextMeasurer>(std::move(*fonts)),
+        foundation::FormatLocale::current().localeId);
     companions::CaptionController& captions = *captionController;
-    companions::CharacterShareSheetServices services;
-    services.loop = &loop;
-    services.hasReviewController = true;
-    services.shareState = [&review] { return review.shareState(); };
-    services.setTrim = [&review](double start, double end) { review.setTrim(start, end); };
-    services.exportVideo = [&review](std::shared_ptr<companions::ClipCaptioner> captioner)
-        -> runtime::Task<std::optional<std::filesystem::path>> {
-      co_await review.exportVideo(captioner.get());
-      co_return review.videoURL();
-    };
-    services.exportUserAudio = [&review] { return review.exportUserAudio(); };
-    services.setExportUserAudio = [&review](bool on) { review.setExportUserAudio(on); };
-    services.capturePreview = [&manager]() -> std::optional<ui::Image> {
-      auto drawn = companions::captureDrawablePixelBuffer(&manager.renderingImplementation(), 390, 844);
-      auto pixels = drawn ? companions::makeImage(*drawn) : std::nullopt;
-      if (!pixels) return std::nullopt;
-      return ui::Image::fromPixels(std::move(*pixels), 1, "clip-preview");
-    };
-    services.toggleCaptions = [&captions] { captions.toggleCaptions(); };
-    services.makeCaptioner = [&captions, &captioned](double start) -> runtime::Task<std::shared_ptr<companions::ClipCaptioner>> {
-      auto made = co_await captions.makeCaptioner(start);
-      captioned = made != nullptr;
-      co_return made;
-    };
-    services.analytics = [print](const std::string& name, const telemetry::AnalyticsProperties&) {
+    companions::ReviewShareSheetParts parts;
+    parts.loop = &loop;
+    parts.review = &review;
+    parts.engine = &manager;
+    parts.captions = &captions;
+    parts.previewWidth = 390;
+    parts.previewHeight = 844;
+    parts.analytics = [print](const std::string& name, const telemetry::AnalyticsProperties&) {
       print("clip share: " + name);
     };
-    services.logError = print;
+    parts.logError = print;
+    companions::CharacterShareSheetServices services = companions::reviewShareSheetServices(parts);
+    // The user's voice goes into the clip when there is one.
+    review.setExportUserAudio(userSamples.has_value());
     companions::CharacterShareSheetModel sheet(services);
     sheet.open();
+    if (options.trim) {
+      sheet.trimStartChanged(options.trim->first / reviewSeconds);
+      sheet.trimEndChanged(std::min(options.trim->second, reviewSeconds) / reviewSeconds);
+    }
     sheet.captionsToggled();
     if (!serveUntil(loop, [&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); })) {
       return Error("companion_clip", "speech recognition did not finish");
@@ -237,18 +273,43 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     serveUntil(loop, [&] { return saving.isDone(); });
     if (!saving.isDone() || !sheet.preparedVideo()) return Error("companion_clip", "the clip could not be exported");
     clipFile = sheet.preparedVideo()->url;
-    if (!captioned) print("no captions: the speech gave no words");
+    made.clipSeconds = (review.endNormalized() - review.startNormalized()) * reviewSeconds;
+    const auto& map = captions.captions();
+    if (map) {
+      for (const companions::Caption& caption : map->captions()) made.heard.push_back(caption.text);
+    }
+    if (captions.areCaptionsEnabled() && map && !map->captions().empty()) {
+      made.captioned = true;
+      // The burned-in captions on the clip's time line, frame by frame.
+      const int frames = static_cast<int>(std::ceil(made.clipSeconds * companions::CaptionController::kTimescale));
+      for (int frame = 0; frame < frames; ++frame) {
+        const double at = static_cast<double>(frame) / companions::CaptionController::kTimescale;
+        auto text = map->captionAtVideoTime(at);
+        if (!text) continue;
+        if (!made.captions.empty() && made.captions.back().text == *text &&
+            made.captions.back().lastFrame == frame - 1) {
+          made.captions.back().lastFrame = frame;
+        } else {
+          made.captions.push_back({frame, frame, *text});
+        }
+      }
+    } else if (!captions.areCaptionsEnabled()) {
+      print("no captions: speech recognition is not allowed");
+    } else {
+      print("no captions: nothing recognised in " + foundation::FormatLocale::current().localeId);
+    }
   } else {
     bool exported = false;
     auto exporting = runtime::spawn(loop, exportInto(review, nullptr, exported));
     serveUntil(loop, [&] { return exported; });
     if (!exported || !review.videoURL()) return Error("companion_clip", "the clip could not be exported");
     clipFile = review.videoURL();
+    made.clipSeconds = (review.endNormalized() - review.startNormalized()) * reviewSeconds;
   }
   std::filesystem::copy_file(*clipFile, out, std::filesystem::copy_options::overwrite_existing, ec);
-  std::filesystem::remove_all(work);
   if (ec) return Error("companion_clip", "cannot write the clip to " + out.string() + ": " + ec.message());
-  return CompanionClip{out.string(), static_cast<double>(samples->size()) / kRate, captioned};
+  made.path = out.string();
+  return made;
 }
 
 }  // namespace zorb::tools

@@ -4,8 +4,10 @@
 // The speech (a sound file, or by default a reply the development backend
 // synthesizes) goes in 100 ms chunks through the speech synthesizer to the
 // companion's animation pipeline, which animates the character on the engine
-// plug-in and plays the audio back in step; the conversation's review is then
-// exported whole. Optionally the engine's view mid-speech is drawn to a PNG.
+// plug-in and plays the audio back in step; the user's voice, when given, is
+// what the microphone heard before the reply. The conversation's review is
+// then exported whole, or, as the clip share sheet does, trimmed, captioned
+// and saved. Optionally the engine's view mid-speech is drawn to a PNG.
 //
 // Runs on virtual time, except the encoder, which the loop waits for.
 // Diagnostic lines go to standard error.
@@ -15,6 +17,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/runtime/result.h"
 
@@ -24,17 +28,34 @@ struct CompanionClipOptions {
   std::string outputPath;
   std::optional<std::string> audioPath;
   std::optional<std::string> pngPath;
-  // Shares the clip as the clip share sheet does: captions switched on
-  // (speech recognition taken as allowed) and Save, which burns the
-  // recognised speech in; a clip whose speech gives no captions is exported
-  // without.
+  // Shares the clip as the clip share sheet does: trimmed, captions switched
+  // on (speech recognition as the environment's permission store allows, in
+  // the language of the environment's locale), the user's voice mixed in
+  // when there is one, and Save, which burns the recognised speech in; a
+  // clip without recognised speech is exported without captions.
   bool captions = false;
+  // The user's voice (a sound file) heard before the reply.
+  std::optional<std::string> userAudioPath;
+  // The part of the review kept, in seconds; the speech's range when none.
+  std::optional<std::pair<double, double>> trim;
 };
 
 struct CompanionClip {
+  // A caption burned in, from its first to its last frame of the clip (30 a second).
+  struct BurnedCaption {
+    int firstFrame = 0;
+    int lastFrame = 0;
+    std::string text;
+  };
   std::string path;
   double speechSeconds = 0;
+  double reviewSeconds = 0;
+  // The exported clip's length: the trimmed part of the review.
+  double clipSeconds = 0;
   bool captioned = false;
+  std::vector<BurnedCaption> captions;
+  // Every caption recognised in the review, trimmed away or not, in order.
+  std::vector<std::string> heard;
 };
 
 // Fails with a clear error for unreadable audio, an engine or character that

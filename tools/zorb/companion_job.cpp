@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <map>
 #include <set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/companions/characters/character_views.h"
@@ -72,9 +74,23 @@ class ReportingSession : public companions::CharacterVoiceSession {
   }
   void send(const voice::RealtimeEvent& event) override {
     if (event.session) {
+      const std::string instructions = event.session->instructions.value_or("");
       reportCompanion("session update: voice " + event.session->voice.value_or("-") + ", tools " +
-             event.session->tools.value_or("-") + ", instructions " +
-             std::to_string(event.session->instructions.value_or("").size()) + " characters");
+             event.session->tools.value_or("-") + ", instructions " + std::to_string(instructions.size()) +
+             " characters");
+      // The instructions' lines that the last update did not have.
+      std::set<std::string> lines;
+      for (std::size_t start = 0; start <= instructions.size();) {
+        std::size_t end = instructions.find('\n', start);
+        if (end == std::string::npos) end = instructions.size();
+        std::string line = instructions.substr(start, end - start);
+        if (line.find_first_not_of(' ') != std::string::npos) {
+          if (!lastLines_.count(line)) reportCompanion("instructions now: " + line);
+          lines.insert(std::move(line));
+        }
+        start = end + 1;
+      }
+      lastLines_ = std::move(lines);
     }
     inner_->send(event);
   }
@@ -104,6 +120,7 @@ class ReportingSession : public companions::CharacterVoiceSession {
     return error ? 0 : size;
   }
   std::unique_ptr<companions::CharacterVoiceSession> inner_;
+  std::set<std::string> lastLines_;
 };
 
 // The games' scene over the engine, with what they ask of it reported.
@@ -173,9 +190,11 @@ class ReportingCompanions : public voice::VoiceCompanions {
 };
 
 // The companion screen as it stands: the engine's picture under the meter,
-// the top shade and the closed control column.
+// the top shade and the closed control column. The meter shows as it does
+// when a change lands: the call's experience moving from where it began.
 Result<void> drawCompanionScreen(companions::RenderingEngineManager& engine, companions::AvatarViewModel& avatar,
-                                 const std::string& id, const CompanionJobOptions& options) {
+                                 const std::string& id, std::int64_t startExperience,
+                                 const CompanionJobOptions& options) {
   auto fonts = ui::FreeTypeTextMeasurer::create();
   if (!fonts) return fonts.error();
   ScreenLook look;
@@ -192,14 +211,22 @@ Result<void> drawCompanionScreen(companions::RenderingEngineManager& engine, com
                                             .ignoresSafeArea(),
                                         std::nullopt, false, {}};
   content.engine = companions::UnityEngineView(engine.isUnityViewReady(), content.engine);
-  if ((id == "mirel" || id == "domric") && avatar.userManager()) {
-    content.relationshipScore = avatar.userManager()->get(id == "mirel" ? shell::settings::relationshipExp
-                                                                        : shell::settings::domricRelationshipExp);
-  }
   companions::fillOutfitControl(avatar, content.toolbar);
+  const bool metered = (id == "mirel" || id == "domric") && avatar.userManager();
+  std::function<void(std::int64_t)> setScore;
   ui::TestApp app(testAppOptions(look, **fonts));
-  app.setRoot(companions::CharactersMainContentView(content));
+  app.setRoot(ui::nodes::Component([&](ui::BuildContext& ctx) {
+    auto score = ctx.state<std::int64_t>(startExperience);
+    setScore = [score](std::int64_t value) { score.set(value); };
+    companions::CharactersContent shown = content;
+    if (metered) shown.relationshipScore = score.get();
+    return companions::CharactersMainContentView(std::move(shown));
+  }));
   app.advance(1);
+  if (metered && setScore) {
+    setScore(avatar.userManager()->currentRelationshipExp());
+    app.advance(0.5);
+  }
   ui::RenderOptions render;
   render.scale = kScale;
   render.fonts = fonts->get();
@@ -231,19 +258,11 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
                                                     {"personalities", nlohmann::json::array()},
                                                     {"voiceUrl", job->web->webSocketURL("/realtime")},
                                                     {"reconnectWithConversationId", true}};
-  // The generators live on the job's own web server; the background-change
-  // dialog sees the conversation.
+  // The generators live on the job's own web server.
   nlohmann::json& avatars = values["dynamic_configs"]["avatar_config_domric"];
   if (avatars.contains("avatarEndpoints") && avatars["avatarEndpoints"].is_object()) {
     avatars["avatarEndpoints"]["bgImages"] = job->web->baseURL() + "/http/avatars/background-image";
     avatars["avatarEndpoints"]["bgMusic"] = job->web->baseURL() + "/http/avatars/background-music";
-  }
-  if (avatars.contains("prompts") && avatars["prompts"].is_array()) {
-    for (nlohmann::json& prompt : avatars["prompts"]) {
-      if (!prompt.is_object() || !prompt.contains("bgPrompt")) continue;
-      prompt["bgPrompt"] = "Decide whether the place of this conversation changed.<<combinedChatHistory>>\nLast: "
-                           "<<lastUserMessage>>";
-    }
   }
   std::ofstream(root / "flags.json") << values.dump();
   auto flags = std::make_shared<featureflags::FeatureFlagClient>(loop->clock());
@@ -255,6 +274,17 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
 
   auto defaults = foundation::UserDefaults::open(root / "settings.json");
   if (!defaults) co_return AfterSignIn{failCompanion(defaults.error().describe())};
+  // The user's settings: the relationship experience the romance games keep.
+  shell::UserManagerDependencies userDependencies;
+  userDependencies.loop = loop;
+  userDependencies.store = defaults->get();
+  userDependencies.flags = flags.get();
+  userDependencies.selectedCompanionID = [id] { return std::optional<std::string>(id); };
+  userDependencies.log = [](std::string_view line, telemetry::LogLevel level) {
+    if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) reportCompanion(std::string(line));
+  };
+  std::shared_ptr<shell::UserManager> users = shell::UserManager::create(std::move(userDependencies));
+  const std::int64_t startExperience = users->currentRelationshipExp();
 
   // The engine plug-in and the on-demand resources: a store folder holding
   // the shipped asset bundles and models.
@@ -265,11 +295,13 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   foundation::LocalOnDemandResources onDemand(*loop, root / "store",
                                               {{"AssetBundles", appui::ODRManager::kAssetBundlesTag},
                                                {"Models", appui::ODRManager::kModelsTag}});
+  onDemand.requiredVersion = appui::ODRManager::kDefaultVersion;
   appui::ODRManager odr(*loop, *loop, onDemand, root / "support");
   companions::RenderingEngineManager::Settings engineSettings;
   engineSettings.pluginPath = pathFromEnv("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
   companions::RenderingEngineManager engine(*loop, engineSettings, {}, [](const std::string& line) { reportCompanion(line); });
   if (!engine.isAvailable()) co_return AfterSignIn{failCompanion("the companion engine is not available")};
+  companions::AnimationReviewController review(*loop, engine, *loop, defaults->get());
 
   companions::HapticsEngine haptics;
   haptics.recorder = [](const voice::HapticPattern& pattern) {
@@ -293,6 +325,8 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   services.socketFactory = websocket::WebSocketClient::factory({}, *loop);
   services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   services.audioSession = &audioSession;
+  const fs::path bundle = pathFromEnv("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
+  services.bundleDirectory = bundle;
   services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
   services.supportsHaptics = false;
   services.hasMainViewModel = true;
@@ -304,17 +338,19 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
     companions::CompanionCall::Dependencies deps;
     deps.model.loop = loop;
     deps.model.flags = flags.get();
+    deps.model.userManager = users.get();
     deps.model.defaults = defaults->get();
     deps.model.selectedCompanionID = [id] { return std::optional<std::string>(id); };
     deps.model.engine = &engine;
+    deps.review = &review;
     deps.model.odr = &odr;
     deps.model.print = [](std::string_view line) { reportCompanion(std::string(line)); };
     deps.model.logError = [](std::string_view line) { reportCompanion(std::string(line)); };
     deps.model.debug = [](std::string_view line) { reportCompanion(std::string(line)); };
     deps.controller.loop = loop;
     deps.controller.defaults = defaults->get();
-    deps.controller.bundleResource = [resources](const std::string& name) -> std::optional<fs::path> {
-      fs::path file = resources / name;
+    deps.controller.bundleResource = [bundle](const std::string& name) -> std::optional<fs::path> {
+      fs::path file = bundle / fs::path(name).filename();
       return fs::exists(file) ? std::optional<fs::path>(file) : std::nullopt;
     };
     deps.controller.print = [](std::string_view line) { reportCompanion(std::string(line)); };
@@ -359,12 +395,27 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   // The call: the opening line, then each typed turn once the reply played.
   int replies = 0;
   runtime::CancellableSet subscriptions;
-  // A reply is published finished again when the session ends; it is one reply.
-  std::set<std::string> reported;
+  // A reply is reported once it has played: the text the companion's
+  // messages gained since the last report. (A reply the companion gives
+  // unasked, after a silence, continues the message before it.)
+  std::map<std::string, std::string> texts;
+  std::map<std::string, std::size_t> shown;
+  std::optional<std::string> latest;
   voice->receivedZorbMessagePublisher.sink([&](const voice::ZorbSpeechMessage& m) {
-    if (!m.isFinished || m.text.empty() || !reported.insert(m.id.uuidString()).second) return;
+    if (m.text.empty()) return;
+    texts[m.id.uuidString()] = m.text;
+    latest = m.id.uuidString();
+  }).store(subscriptions);
+  voice->playbackDone.sink([&](bool done) {
+    if (!done || !latest) return;
+    const std::string& text = texts[*latest];
+    std::size_t& from = shown[*latest];
+    if (from > text.size()) from = 0;
+    const auto first = text.find_first_not_of(" \n", from);
+    from = text.size();
+    if (first == std::string::npos) return;
     ++replies;
-    reportCompanion("reply: " + m.text);
+    reportCompanion("reply: " + text.substr(first));
   }).store(subscriptions);
   voice->startSession();
   std::optional<std::string> failure;
@@ -384,8 +435,18 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   }
   const std::function<bool()> never = [] { return false; };
   if (!failure) (void)co_await waitUntil(loop, &never, 3s);  // the last turn's detection and update
+  if (!failure && job->options.awaitFollowUp) {
+    // Nobody speaks: the companion picks the talk up again on its own.
+    const int before = replies;
+    reportCompanion("silence");
+    const std::function<bool()> followedUp = [&] { return replies > before && voice->playbackDone.value(); };
+    if (bool ok = co_await waitUntil(loop, &followedUp, 40s); !ok) failure = "no follow-up after the silence";
+  }
+  if (avatar.userManager() && (id == "mirel" || id == "domric")) {
+    reportCompanion("relationship experience: " + std::to_string(avatar.userManager()->currentRelationshipExp()));
+  }
   if (!failure && job->options.png) {
-    if (Result<void> drawn = drawCompanionScreen(engine, avatar, id, job->options); !drawn) {
+    if (Result<void> drawn = drawCompanionScreen(engine, avatar, id, startExperience, job->options); !drawn) {
       failure = "the companion screen was not drawn: " + drawn.error().describe();
     } else {
       std::printf("%s\n", job->options.png->c_str());
@@ -395,6 +456,9 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   const std::optional<std::string> conversation = voice->conversationId;
   voice->endSession();
   subscriptions.clear();
+  // A stopped call asks nothing more of the scene: anything reported after
+  // "call stopped" is a task the stop missed.
+  (void)co_await waitUntil(loop, &never, 3s);
   std::string calls = engine.bridge().engineCallLog();
   for (std::size_t start = 0; start < calls.size();) {
     std::size_t end = calls.find('\n', start);

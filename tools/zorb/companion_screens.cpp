@@ -6,6 +6,7 @@
 
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/animation/video_recorder.h"
+#include "app/companions/screens/companion_pictures.h"
 #include "app/imagegen/library/tile_video_player.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/task_handle.h"
@@ -28,6 +29,10 @@ runtime::Task<void> apply(companions::RenderingEngineManager& m, companions::Eng
 }
 
 }  // namespace
+
+void useBundledCompanionPictures() {
+  companions::setCompanionPictureFolder(fromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR));
+}
 
 Result<std::vector<PuppetPicture>> drawPuppetStates(int width, int height) {
   const auto plugin = fromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
@@ -93,6 +98,7 @@ Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::pa
   std::filesystem::create_directories(directory, ec);
   if (ec) return Error("companion_screens", "cannot make " + directory.string() + ": " + ec.message());
   std::vector<std::string> files;
+  useBundledCompanionPictures();
   for (const auto& screen : galleryScreens()) {
     if (!screen.name.starts_with("companion")) continue;
     for (const auto& look : galleryLooks()) {

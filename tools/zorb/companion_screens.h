@@ -30,6 +30,10 @@ struct PuppetPicture {
   ui::PixelBuffer pixels;
 };
 
+// The companions' pictures (grid portraits) come from the build's bundled
+// resources, or from the folder ZORB_COMPANION_BUNDLE names.
+void useBundledCompanionPictures();
+
 // The four states at `width` × `height` pixels, or why the engine could not draw.
 Result<std::vector<PuppetPicture>> drawPuppetStates(int width, int height);
 

@@ -7,8 +7,10 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/container/chat_view_controller.h"
+#include "app/conversation/screen/content_view_controller.h"
 #include "app/conversation/conversation_view_controller.h"
 #include "app/conversation/jump_down_button.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
@@ -46,47 +48,81 @@ runtime::Task<bool> waitForScene(std::function<bool()> done, std::chrono::millis
   co_return true;
 }
 
-// One transcript per look, each kept on screen for the whole run so that
-// it follows the store as in the app.
+// The toolbar's layer of the chat screen: the jump-to-bottom button where
+// the toolbar puts it, centred above the bottom safe area.
+class JumpToolbar : public ui::ViewController {
+ public:
+  explicit JumpToolbar(std::shared_ptr<conversation::JumpDownButton> jump) : jump_(std::move(jump)) {}
+  void viewDidLoad() override {
+    ui::ViewController::viewDidLoad();
+    view()->addSubview(jump_);
+  }
+  void viewDidLayoutSubviews() override {
+    ui::ViewController::viewDidLayoutSubviews();
+    const ui::Rect bounds = view()->bounds();
+    const double length = conversation::JumpDownButton::kLength;
+    jump_->setFrame({(bounds.width() - length) / 2,
+                     bounds.height() - view()->safeAreaInsets().bottom - length - jump_->model()->bottomPadding(),
+                     length, length});
+  }
+
+ private:
+  std::shared_ptr<conversation::JumpDownButton> jump_;
+};
+
+// One root content controller per look (the chat page as the main view
+// controller places it), each kept on screen for the whole run so that its
+// transcript follows the store as in the app.
 class Transcripts {
  public:
-  Transcripts(runtime::MainLoop& loop, const std::shared_ptr<chat::ChatViewModel>& chat, const SceneRun& run)
+  Transcripts(runtime::MainLoop& loop, const std::shared_ptr<chat::ChatViewModel>& chat,
+              const std::shared_ptr<session::ZorbModel>& session, const SceneRun& run)
       : run_(run) {
     for (const ScreenLook& look : run.looks) {
       auto app = std::make_unique<ui::TestApp>(testAppOptions(look, *run.fonts));
-      auto controller = conversation::ConversationViewController::create(
-          {.loop = loop, .mainViewModel = main_, .chatViewModel = chat, .toolbar = toolbar_});
-      auto toolbar = std::make_shared<ui::ViewController>();
-      // The chat screen over the transcript: its card ends above the
-      // toolbar's padding; the toolbar layer holds the jump button.
-      auto screen = conversation::ChatViewController::create(
-          {.loop = loop, .mainViewModel = main_, .chatViewModel = chat,
-           .makeTranscript = [controller] { return controller; }, .makeToolbar = [toolbar] { return toolbar; }});
-      app->setRoot(screen);
+      auto slot = std::make_shared<std::shared_ptr<conversation::ConversationViewController>>();
+      auto main = main_;
+      auto toolbar = toolbar_;
+      conversation::ContentViewController::Dependencies d{
+          .loop = loop, .mainViewModel = main_, .makeChatViewModel = [chat] { return chat; }};
+      d.makeContentParts = [&loop, session](conversation::ContentViewController&) {
+        conversation::screen::ContentViewParts parts{.loop = loop, .session = session};
+        // The empty-conversation header over the transcript, as in the app.
+        parts.checkGate = [](const std::string& gate) { return gate == conversation::screen::kUIKitChatGate; };
+        return parts;
+      };
+      d.completeChatScreen = [&loop, chat, main, toolbar, slot](conversation::ChatViewController::Dependencies& screen) {
+        screen.toolbar = toolbar;
+        screen.makeTranscript = [&loop, chat, main, toolbar, slot] {
+          *slot = conversation::ConversationViewController::create(
+              {.loop = loop, .mainViewModel = main, .chatViewModel = chat, .toolbar = toolbar});
+          return *slot;
+        };
+        screen.makeToolbar = [&loop, chat] {
+          return std::make_shared<JumpToolbar>(
+              std::make_shared<conversation::JumpDownButton>(conversation::JumpDownModel::create(loop, chat, false)));
+        };
+      };
+      auto root = std::make_shared<conversation::ContentViewController>(std::move(d));
+      app->setRoot(root);
       app->window().backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
-      // No top bar here: the rows start below the status bar.
-      controller->setNavigationBarHeight(controller->view()->safeAreaInsets().top);
-      // The jump-to-bottom button where the toolbar puts it: centred above
-      // the bottom safe area.
-      auto jump = std::make_shared<conversation::JumpDownButton>(
-          conversation::JumpDownModel::create(loop, chat, controller->scrollState(), false));
-      const ui::Rect bounds = screen->view()->bounds();
-      const double length = conversation::JumpDownButton::kLength;
-      jump->setFrame({(bounds.width() - length) / 2,
-                      bounds.height() - screen->view()->safeAreaInsets().bottom - length - jump->model()->bottomPadding(),
-                      length, length});
-      toolbar->view()->addSubview(jump);
-      screens_.push_back(screen);
       app->advance(1);
-      controllers_.push_back(controller);
+      if (*slot) {
+        // No top bar here: the rows start below the status bar.
+        (*slot)->setNavigationBarHeight((*slot)->view()->safeAreaInsets().top);
+        controllers_.push_back(*slot);
+      }
+      roots_.push_back(root);
       apps_.push_back(std::move(app));
     }
   }
   ~Transcripts() {
     apps_.clear();
-    screens_.clear();
+    roots_.clear();
     controllers_.clear();
   }
+  // Whether every look mounted its transcript.
+  bool mounted() const { return controllers_.size() == apps_.size(); }
 
   Result<void> draw(const std::string& state) {
     for (std::size_t i = 0; i < apps_.size(); ++i) {
@@ -112,7 +148,7 @@ class Transcripts {
   std::shared_ptr<conversation::MainViewModel> main_ = std::make_shared<conversation::MainViewModel>();
   std::shared_ptr<conversation::ToolbarSizes> toolbar_ = std::make_shared<conversation::ToolbarSizes>();
   std::vector<std::shared_ptr<conversation::ConversationViewController>> controllers_;
-  std::vector<std::shared_ptr<conversation::ChatViewController>> screens_;
+  std::vector<std::shared_ptr<conversation::ContentViewController>> roots_;
   std::vector<std::unique_ptr<ui::TestApp>> apps_;
 };
 
@@ -155,7 +191,11 @@ runtime::Task<AfterSignIn> drawConversation(runtime::MainLoop* loop, std::shared
   ConversationSceneHost host;
   auto chat = makeChat(loop, model, host);
   auto store = chat->conversationsManager;
-  auto transcripts = std::make_unique<Transcripts>(*loop, chat, *run);
+  auto transcripts = std::make_unique<Transcripts>(*loop, chat, model, *run);
+  if (!transcripts->mounted()) {
+    std::fprintf(stderr, "zorb: the chat screen did not mount its transcript\n");
+    co_return AfterSignIn{1};
+  }
   models::Composition composition;
   composition.text = prompt;
   const std::string localID = store->list().selectedConversationLocalID().value();
@@ -211,7 +251,7 @@ runtime::Task<AfterSignIn> drawLongConversation(runtime::MainLoop* loop, std::sh
     std::fprintf(stderr, "zorb: the account has no long conversation\n");
     co_return AfterSignIn{1};
   }
-  auto transcripts = std::make_unique<Transcripts>(*loop, chat, *run);
+  auto transcripts = std::make_unique<Transcripts>(*loop, chat, model, *run);
   const std::size_t expected = static_cast<std::size_t>(run->longTurns > 0 ? run->longTurns : kDefaultLongTurns) * 2;
   co_await store->openConversationFromList(*id);
   auto opened = [store, expected] { return store->list().selectedConversation().messages.size() >= expected; };

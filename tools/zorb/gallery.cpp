@@ -271,6 +271,7 @@ namespace {
 
 Result<void> render(const GalleryScreen& screen, const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts,
                     const fs::path& file) {
+  useBundledCompanionPictures();
   ui::TestApp app(testAppOptions(look, fonts));
   app.setRoot(screen.content());
   app.advance(1);

@@ -1,13 +1,19 @@
 #include "tools/zorb/imagine_app_engine.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/feed/lumora_camera_roll_view_model.h"
 #include "app/imagegen/input/image_input_engine.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "platform/http/url_session.h"
+#include "platform/permissions/permission_store.h"
+#include "platform/photos/photo_library.h"
+#include "platform/runtime/thread_pool.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/zorb/imagine_tab.h"
 
@@ -90,6 +96,11 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
   manager_ = std::make_unique<imagegen::ImageGenerationManager>(*parts_.loop, std::move(d));
   input_ = std::make_shared<imagegen::ImageInputEngine>();
   imagegen::linkImageInputEngine(*input_, *manager_);
+  pool_ = std::make_unique<runtime::ThreadPool>(1, *parts_.loop);
+  library_ = std::make_unique<photos::PhotoLibrary>(photos::PhotoLibrary::defaultFolder(parts_.home));
+  cameraRoll_ = std::make_unique<imagegen::LumoraCameraRollViewModel>(*parts_.loop, *pool_, *library_,
+                                                                      imagegen::LumoraCameraRollViewModel::Services{});
+  permissions_ = std::make_unique<permissions::PermissionStore>(permissions::PermissionStore::fromEnvironment());
 }
 
 AppImageEngine::~AppImageEngine() {
@@ -132,6 +143,22 @@ std::shared_ptr<void> AppImageEngine::makePage(ui::ViewController& chat) {
                          .sceneIsActive = parts_.sceneIsActive,
                          .sceneDidBecomeActive = parts_.sceneDidBecomeActive,
                          .store = links_->store.lock()};
+  page.cameraRoll = cameraRoll_.get();
+  // Picked and taken photos upload through the chat service.
+  auto backend = parts_.backend;
+  page.upload.uploadFile = [backend](std::string jpeg) -> runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> {
+    return uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
+  };
+  page.upload.assetsServer = parts_.uploadAssetsServer;
+  // The camera is there unless ZORB_CAMERA_AVAILABLE=0.
+  page.cameraAvailable = [] {
+    const char* available = std::getenv("ZORB_CAMERA_AVAILABLE");
+    return !available || std::string_view(available) != "0";
+  };
+  page.permissions = permissions_.get();
+  if (auto* settings = parts_.settings) {
+    page.appOpenCount = [settings] { return static_cast<int>(settings->integer("appOpenCount")); };
+  }
   // The chat's bars: the feed keeps clear of them.
   if (auto viewModel = links_->chat.lock()) {
     page.navigationBarSize = &viewModel->navigationBarViewModel.navigationBarTotalContentSize;

@@ -43,7 +43,20 @@ struct ImageGenerationManager;
 namespace zorb::imagegen {
 class ImageGenerationManager;
 class ImageInputEngine;
+class LumoraCameraRollViewModel;
 }  // namespace zorb::imagegen
+
+namespace zorb::photos {
+class PhotoLibrary;
+}
+
+namespace zorb::permissions {
+class PermissionStore;
+}
+
+namespace zorb::runtime {
+class ThreadPool;
+}
 
 namespace zorb::ui {
 class ViewController;
@@ -66,6 +79,8 @@ struct AppImageEngineParts {
   std::function<std::string()> feedURL;
   // Origins that receive the credentials on downloads.
   std::vector<std::string> assetOrigins;
+  // The base address of uploaded pictures (ending in a slash).
+  std::function<std::string()> uploadAssetsServer;
   std::function<bool()> isSignedIn;
   std::function<void(std::string_view, foundation::LogLevel)> log;
   std::function<bool(std::string_view gate)> isGateOn;
@@ -103,6 +118,13 @@ class AppImageEngine {
   std::shared_ptr<Links> links_;
   std::unique_ptr<imagegen::ImageGenerationManager> manager_;
   std::shared_ptr<imagegen::ImageInputEngine> input_;
+  // The photo library of the camera-roll strip ($ZORB_PHOTO_LIBRARY or the
+  // home's) and its one model.
+  std::unique_ptr<runtime::ThreadPool> pool_;
+  std::unique_ptr<photos::PhotoLibrary> library_;
+  std::unique_ptr<imagegen::LumoraCameraRollViewModel> cameraRoll_;
+  // The camera's permission (ZORB_PERMISSION_CAMERA...) for the image page.
+  std::unique_ptr<permissions::PermissionStore> permissions_;
   runtime::Cancellable page_;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/foundation/url.h"
 #include "platform/runtime/completion.h"
 #include "platform/foundation/uuid.h"
+#include "platform/photos/photo_library.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/websocket/web_socket_client.h"
@@ -47,6 +48,8 @@ namespace fs = std::filesystem;
 constexpr auto kConnectWait = 30s;
 constexpr auto kFirstPictureWait = 60s;
 constexpr auto kQuietAfterPictures = 1500ms;
+// Public posts of the development backend's feed.
+constexpr int kSeededPublicPosts = 12;
 
 int failImagine(const std::string& what) {
   TerminalText(stderr).print("zorb: imagine: " + what + "\n");
@@ -357,7 +360,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
 
   job->tab = startImagineTab(*loop, manager, job->options.tab,
                              [weakApi]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return weakApi.lock(); },
-                             origins.front() + "/");
+                             origins.front() + "/", photos::PhotoLibrary::defaultFolder(home));
   manager.connectWebsocket();
   const bool connected = co_await waitForImagine(
       [&] { return manager.feed().isConnected.value() == imagegen::ImageGenerationConnectionState::connected; },
@@ -421,7 +424,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
   }
   if (job->options.viewer.any()) {
     if (int status = co_await runImagineViewer(loop, job->manager.get(), state->finished, state->videos,
-                                               job->options.viewer);
+                                               job->options.viewer, home.string());
         status != 0) {
       co_return AfterSignIn{status};
     }
@@ -531,6 +534,12 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, I
     if (!job->local->web.start()) return done(failImagine("the development web server did not start"));
     // The videos, tracks and edited pictures of chat turns.
     job->local->backend->serveReplyMedia(job->local->web);
+    // Public posts for the feed's initial pages.
+    std::vector<devbackend::SeededMediaPost> seeded;
+    for (int n = 1; n <= kSeededPublicPosts; ++n) {
+      seeded.push_back({.isVideo = false, .url = devbackend::LumoraFeedPeer::publicPictureURL(job->local->web, n)});
+    }
+    job->local->backend->seedPublicMediaPosts(seeded);
     session.backend = BackendOrigin{.scheme = "http", .host = "127.0.0.1", .port = job->local->backend->port()};
   }
   session.afterSignIn = [loop = &loop, job](std::shared_ptr<session::ZorbModel> model) {

@@ -45,7 +45,7 @@ namespace zorb::tools {
 
 inline constexpr const char* kImagineUsage =
     "usage: zorb imagine PROMPT|--speak TEXT --out DIR [--more] [--video [--speech TEXT]] [--edit TEXT] [--save]\n"
-    "                    [--open N --png-viewer DIR] [--backend URL [--feed-url WSURL]]\n";
+    "                    [--open N --png-viewer DIR [--save-to-photos]] [--backend URL [--feed-url WSURL]]\n";
 
 struct ImagineJobOptions {
   std::string prompt;

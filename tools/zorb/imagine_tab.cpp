@@ -5,11 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/imagegen/feed/demo_video_wall.h"
 #include "app/imagegen/input/image_input_configuration.h"
 #include "app/imagegen/input/image_mode_input_model.h"
 #include "app/imagegen/input/image_mode_input_view.h"
 #include "app/input/toolbar/toolbar_image_controls.h"
 #include "platform/foundation/uuid.h"
+#include "platform/photos/photo_library.h"
+#include "platform/runtime/thread_pool.h"
 #include "platform/rpc/rpc_error.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/declarative/hosting_view.h"
@@ -17,6 +20,8 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "app/chat/conversations_manager.h"
+#include "tools/zorb/imagine_stacked_screens.h"
 #include "tools/zorb/scene.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -107,6 +112,7 @@ Result<bool> parseImagineTabOption(std::span<const char* const> arguments, std::
   if (argument == "--png-feed") slot = &options.pngFeed;
   if (argument == "--png-input") slot = &options.pngInput;
   if (argument == "--camera") slot = &options.camera;
+  if (argument == "--photos") slot = &options.photos;
   if (argument == "--pick") {
     // The pictures up to the next option.
     while (i + 1 < arguments.size() && !std::string_view(arguments[i + 1]).starts_with("--")) {
@@ -126,20 +132,30 @@ Result<bool> parseImagineTabOption(std::span<const char* const> arguments, std::
 
 namespace {
 
-// The chat service's upload of a picture of the image tab: a fresh name,
-// JPEG, not public.
 runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadThrough(
     std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string jpeg) {
-  auto api = backend ? backend() : nullptr;
+  return uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
+}
+
+}  // namespace
+
+runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPicture(
+    std::shared_ptr<backend::ZorbBackendProtocol> api, std::string jpeg) {
   if (!api) co_return backend::BackendError(rpc::RpcError(rpc::Code::unavailable, "signed out"));
   co_return co_await api->uploadFile(foundation::Uuid::random().uuidString(), std::string("image/jpg"),
                                      std::move(jpeg), false, true);
 }
 
-}  // namespace
-
 std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, ImageTabPageParts parts) {
   auto page = std::make_shared<ImageTabPage>();
+  imagegen::FeedStackedScreens stacked = makeFeedStackedScreens(
+      {.loop = parts.loop,
+       .manager = parts.manager,
+       .channels = parts.store ? &parts.store->channels() : nullptr,
+       .host = &chat,
+       .assetsServer = parts.assetsServer,
+       .print = parts.print},
+      page->stackedScreens);
   page->feed = imagegen::LumoraFeedScreen::create({.loop = parts.loop,
                                                    .manager = parts.manager,
                                                    .page = parts.page,
@@ -148,10 +164,16 @@ std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, Image
                                                    .store = std::move(parts.store),
                                                    .navigationBarSize = parts.navigationBarSize,
                                                    .toolbarSize = parts.toolbarSize,
+                                                   .cameraRoll = parts.cameraRoll,
                                                    .isSignedIn = parts.isSignedIn,
+                                                   .appOpenCount = parts.appOpenCount,
+                                                   .cameraAvailable = parts.cameraAvailable,
+                                                   .permissions = parts.permissions,
+                                                   .demoVideos = imagegen::demoVideoURLs(ZORB_RESOURCES_DIR),
                                                    .print = parts.print,
                                                    .picking = std::move(parts.picking),
-                                                   .upload = std::move(parts.upload)});
+                                                   .upload = std::move(parts.upload),
+                                                   .stacked = std::move(stacked)});
   chat.addChild(page->feed);
   auto feedView = page->feed->viewShared();
   feedView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
@@ -175,6 +197,11 @@ struct ImagineTab {
   imagegen::ImageGenerationManager* manager = nullptr;
   ImagineTabOptions options;
   std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
+  // The photo library the strip shows, and its model, which every look's
+  // feed shares.
+  std::unique_ptr<runtime::ThreadPool> pool;
+  std::unique_ptr<photos::PhotoLibrary> library;
+  std::unique_ptr<imagegen::LumoraCameraRollViewModel> cameraRoll;
   runtime::CurrentValueSubject<imagegen::SidebarLayout> page{imagegen::SidebarLayout::lumora};
   std::shared_ptr<imagegen::ImageInputEngine> input = std::make_shared<imagegen::ImageInputEngine>();
   imagegen::ImageInputConfiguration configuration;
@@ -188,20 +215,26 @@ struct ImagineTab {
   int uploadErrors = 0;
 
   ~ImagineTab() {
-    // The screens go before the engine link they read.
+    // The screens go before the engine link and the strip's model they read.
     looks.clear();
     bar.reset();
+    cameraRoll.reset();
   }
 };
 
 std::shared_ptr<ImagineTab> startImagineTab(
     runtime::MainLoop& loop, imagegen::ImageGenerationManager& manager, const ImagineTabOptions& options,
-    std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string assetsServer) {
+    std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string assetsServer,
+    std::filesystem::path photoLibrary) {
   if (!options.any()) return nullptr;
   auto tab = std::make_shared<ImagineTab>();
   tab->loop = &loop;
   tab->manager = &manager;
   tab->options = options;
+  tab->pool = std::make_unique<runtime::ThreadPool>(1, loop);
+  tab->library = std::make_unique<photos::PhotoLibrary>(options.photos ? fs::path(*options.photos) : photoLibrary);
+  tab->cameraRoll = std::make_unique<imagegen::LumoraCameraRollViewModel>(loop, *tab->pool, *tab->library,
+                                                                          imagegen::LumoraCameraRollViewModel::Services{});
   auto fonts = ui::FreeTypeTextMeasurer::create();
   if (!fonts) {
     tab->error = fonts.error().message();
@@ -232,6 +265,8 @@ std::shared_ptr<ImagineTab> startImagineTab(
                             .page = &tab->page,
                             .isSignedIn = [] { return true; },
                             .print = {}};
+    parts.cameraRoll = tab->cameraRoll.get();
+    parts.assetsServer = [assetsServer] { return assetsServer; };
     // The first window's feed answers the picker, the camera and uploads.
     if (tab->looks.empty()) {
       ImagineTab* t = tab.get();
@@ -389,6 +424,37 @@ runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab) {
     });
     tab->input->isPresentingCameraPopover.send(false);
     if (status != 0) co_return status;
+    // The prompt's first picture opened in the viewer over the feed, as a
+    // tap on its tile opens it (the toolbar's layer lies over the feed
+    // here), then the way back.
+    co_await settle(tab.get());
+    for (auto& l : tab->looks) {
+      auto& feed = l.page->feed->feed();
+      for (const auto& section : feed.sections().promptSections()) {
+        if (section->isInitialFeed || section->imageSections.empty()) continue;
+        const auto& cells = section->imageSections.front().imageCells;
+        if (!cells.empty() && cells.front()->image) {
+          feed.didTapImage(*cells.front()->image);
+          break;
+        }
+      }
+    }
+    ImagineTab* t = tab.get();
+    const bool opened = co_await waitFor(
+        [t] {
+          for (auto& l : t->looks) {
+            if (!l.page->feed->presentedViewController()) return false;
+          }
+          return true;
+        },
+        5s);
+    if (!opened) co_return fail("a tap on the feed's picture opened no viewer");
+    // The viewer loads its picture.
+    co_await runtime::sleep(1s);
+    co_await settle(tab.get());
+    if (int drawn = draw(tab.get(), *folder, "feed-lightbox"); drawn != 0) co_return drawn;
+    tab->manager->dismissToFeed.send({});
+    co_await settle(tab.get());
   }
   if (const auto& folder = tab->options.pngInput) {
     if (int status = drawTab(tab.get(), *folder, "input-connected"); status != 0) co_return status;

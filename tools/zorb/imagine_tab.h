@@ -4,7 +4,10 @@
 // input bar, and the pictures `zorb imagine` draws of them:
 //   --png-feed DIR   the feed once its initial page is in and again once the
 //                    prompt's pictures are in, then with the camera popover
-//                    open ("wrote: DIR/feed-prompt-phone-dark.png", ...)
+//                    open, then with the first picture opened in the viewer
+//                    over it ("wrote: DIR/feed-prompt-phone-dark.png", ...)
+//   --photos DIR     the photo library the camera-roll strip shows (its
+//                    folder, as the library keeps it)
 //   --png-input DIR  the input bar connected, with a typed prompt and its
 //                    counter, and with the field focused
 // each in four looks (phone and tablet, light and dark; phones at two pixels
@@ -26,6 +29,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,11 +56,13 @@ struct ImagineTabOptions {
   // the bulk upload), and the camera's photo.
   std::vector<std::string> pick;
   std::optional<std::string> camera;
+  // The photo library's folder (else $ZORB_PHOTO_LIBRARY or the job's).
+  std::optional<std::string> photos;
   bool any() const { return pngFeed || pngInput || !pick.empty() || camera; }
 };
 
 inline constexpr const char* kImagineTabUsage =
-    "       [--png-feed DIR] [--png-input DIR] [--pick PICTURE...] [--camera PICTURE]\n";
+    "       [--png-feed DIR] [--png-input DIR] [--pick PICTURE...] [--camera PICTURE] [--photos DIR]\n";
 
 // Takes arguments[i] (and its value) when it is one of the tab's options:
 // true when taken, false when not the tab's, an error for a bad value.
@@ -80,11 +86,22 @@ struct ImageTabPageParts {
   std::shared_ptr<chat::ConversationsManager> store;
   const runtime::CurrentValueSubject<std::optional<ui::Size>>* navigationBarSize = nullptr;
   const runtime::CurrentValueSubject<std::optional<ui::Size>>* toolbarSize = nullptr;
+  // Base of the paths the generation streams (the viewer's videos).
+  std::function<std::string()> assetsServer;
+  // The camera-roll strip's model (none: no strip) and the app's openings.
+  imagegen::LumoraCameraRollViewModel* cameraRoll = nullptr;
+  std::function<int()> appOpenCount;
+  // The camera stand-in's availability and the app's permissions (none:
+  // the camera is what `picking` says).
+  std::function<bool()> cameraAvailable;
+  permissions::PermissionStore* permissions = nullptr;
 };
 
 // The feed screen (filling the chat screen, under what it shows) and the
 // camera popover (over everything, hidden until it opens).
 struct ImageTabPage {
+  // The viewer and the library the feed opens (kept for the page's life).
+  std::shared_ptr<void> stackedScreens;
   std::shared_ptr<imagegen::LumoraFeedScreen> feed;
   std::shared_ptr<imagegen::CameraPopoverSupplementaryViewController> popover;
   runtime::CancellableSet subscriptions;
@@ -92,14 +109,21 @@ struct ImageTabPage {
 
 std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, ImageTabPageParts parts);
 
+// The chat service's upload of a picture of the image tab: a fresh name,
+// JPEG, not public; unavailable while signed out (`backend` null).
+runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPicture(
+    std::shared_ptr<backend::ZorbBackendProtocol> backend, std::string jpeg);
+
 struct ImagineTab;
 
 // Builds the tab's screens over `manager` (nothing when no option asks for
 // them); they follow the engine from now on. Uploads go through `backend`;
-// their addresses start with `assetsServer` (ending in a slash).
+// their addresses start with `assetsServer` (ending in a slash). The strip
+// shows the photo library in `photoLibrary`.
 std::shared_ptr<ImagineTab> startImagineTab(
     runtime::MainLoop& loop, imagegen::ImageGenerationManager& manager, const ImagineTabOptions& options,
-    std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string assetsServer);
+    std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string assetsServer,
+    std::filesystem::path photoLibrary);
 // Draws the feed's first state once its initial page is in (before the
 // prompt goes); 0, or 1 with the reason on standard error.
 runtime::Task<int> drawImagineTabStart(std::shared_ptr<ImagineTab> tab);

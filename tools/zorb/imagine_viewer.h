@@ -3,11 +3,19 @@
 //   --open N --png-viewer DIR  opens the Nth finished picture (from 1) in
 //                              the full-screen viewer and draws it into DIR,
 //                              phone and tablet, light and dark: at rest,
-//                              zoomed, with the upload overlay and the error
-//                              box, with its video and the speech editor
-//                              when a video came, and on a tablet with the
-//                              narrow content; "wrote: FILE" for each and one
-//                              "viewer: ..." line with the frames drawn.
+//                              zoomed, making a video, with the upload
+//                              overlay and the error box, with its video
+//                              (tracks selected) and the speech editor when
+//                              a video came, with the edit conversation when
+//                              an edit ran, a tile's nested lightbox, the
+//                              unfavourite sheet and the share sheet, and on
+//                              a tablet with the narrow content; "wrote:
+//                              FILE" for each and one "viewer: ..." line with
+//                              the frames drawn.
+//   --save-to-photos           then saves the shown media (the video merged
+//                              with its selected track when one is on) into
+//                              the photo library folder under the app home
+//                              and prints "saved: FILE" and its probe.
 //
 // Runs on the program's main loop inside the image job.
 #pragma once
@@ -32,7 +40,8 @@ namespace zorb::tools {
 struct ImagineViewerOptions {
   std::optional<int> open;
   std::optional<std::string> pngDirectory;
-  bool any() const { return open || pngDirectory; }
+  bool saveToPhotos = false;
+  bool any() const { return open || pngDirectory || saveToPhotos; }
 };
 
 // Takes the viewer argument at `arguments[i]` with its value (moving `i`
@@ -44,8 +53,10 @@ Result<bool> takeImagineViewerArgument(std::span<const char* const> arguments, s
 Result<void> checkImagineViewerOptions(const ImagineViewerOptions& options);
 
 // Draws the viewer as `options` ask; answers the exit status.
+// `home` is the app home, whose "PhotoLibrary" folder takes the saves.
 runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGenerationManager* manager,
                                     std::vector<imagegen::LumoraImage> finished,
-                                    std::vector<chat::VideoStreamed> videos, ImagineViewerOptions options);
+                                    std::vector<chat::VideoStreamed> videos, ImagineViewerOptions options,
+                                    std::string home);
 
 }  // namespace zorb::tools

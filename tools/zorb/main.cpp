@@ -47,6 +47,7 @@
 #include "tools/zorb/companion_clip_job.h"
 #include "tools/zorb/companion_screens.h"
 #include "tools/zorb/voice_job.h"
+#include "tools/zorb/voice_scene.h"
 #include "tools/zorb/companion_job.h"
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/gallery.h"
@@ -89,20 +90,31 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "imagine") {
     return zorb::tools::runImagineCommand(std::span<const char* const>(argv + 2, argv + argc));
   }
+  // `zorb voice --png DIR`: the voice scene's states, with arguments of its own.
+  if (argc > 1 && std::string_view(argv[1]) == "voice") {
+    return zorb::tools::runVoiceCommand(std::span<const char* const>(argv + 2, argv + argc));
+  }
   zorb::Result<CommandLine> parsed =
       zorb::tools::parseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!parsed) return usage(parsed.error().message());
   CommandLine line = *parsed;
   zorb::tools::registerCardKinds();
+  zorb::tools::useBundledCompanionPictures();
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);
     return 0;
   }
   if (line.clipSharePath) {
-    auto clip = zorb::tools::runCompanionClip({*line.clipSharePath, line.companionClipAudio, std::nullopt, true});
+    auto clip = zorb::tools::runCompanionClip(
+        {*line.clipSharePath, line.companionClipAudio, std::nullopt, true, line.clipUserAudio, line.clipTrim});
     if (!clip) return fail(clip.error());
     std::printf("clip: %s (%.1f s of speech, %s)\n", clip->path.c_str(), clip->speechSeconds,
                 clip->captioned ? "captioned" : "without captions");
+    std::printf("clip length: %.3f s of a %.3f s review\n", clip->clipSeconds, clip->reviewSeconds);
+    for (const auto& text : clip->heard) std::printf("heard: %s\n", text.c_str());
+    for (const auto& caption : clip->captions) {
+      std::printf("caption: frames %d-%d: %s\n", caption.firstFrame, caption.lastFrame, caption.text.c_str());
+    }
     return 0;
   }
   if (line.companionScreensDir) {
@@ -204,7 +216,8 @@ int main(int argc, char** argv) {
     };
     if (line.companionId) {
       return zorb::tools::startCompanionJob(
-          loop, *home, {*line.companionId, line.companionSay, line.pngPath, line.dark, line.size}, finish);
+          loop, *home,
+          {*line.companionId, line.companionSay, line.companionSilence, line.pngPath, line.dark, line.size}, finish);
     }
     switch (line.job) {
       case CommandLine::Job::session:

@@ -19,6 +19,7 @@
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/system_version.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/chat_job.h"
@@ -80,7 +81,7 @@ class Screens {
   Screens(runtime::MainLoop& loop, const SceneRun& run, std::shared_ptr<chat::ChatViewModel> chat,
           std::shared_ptr<chat::ConversationsManager> store, std::shared_ptr<shell::UserManager> users,
           std::shared_ptr<session::ZorbModel> session)
-      : loop_(loop), run_(run), chat_(std::move(chat)) {
+      : loop_(loop), run_(run), chat_(std::move(chat)), store_(store) {
     for (const ScreenLook& look : run.looks) {
       auto screen = std::make_unique<Screen>();
       screen->app = std::make_unique<ui::TestApp>(testAppOptions(look, *run.fonts));
@@ -109,6 +110,7 @@ class Screens {
         b.navigationBarViewModel = std::shared_ptr<chat::NavigationBarViewModel>(chat_, &chat_->navigationBarViewModel);
         b.credentials = &credentials_;
         b.isTemporaryChat = &chat_->chatConversationManager.isTemporaryChat;
+        b.checkGate = [this](const std::string& gate) { return glass_ && gate == "ios_26_glass_navigation_bar_enabled"; };
         raw->bar = shell::navigation::NavigationBarViewController::create(std::move(b));
         return raw->bar;
       };
@@ -150,6 +152,14 @@ class Screens {
     chat_->navigationBarViewModel.isPresentingSupplementary.send(false);
     each([](Screen& s) { s.app->advance(0.6); });
   }
+  // The glass tabs of system 26 (with their gate), or the classic segments.
+  void setGlass(bool glass) {
+    glass_ = glass;
+    each([glass](Screen& s) {
+      if (s.bar) s.bar->setSystemVersion(glass ? std::optional(ui::SystemVersion{26, 0}) : std::nullopt);
+    });
+  }
+  void selectCompanion(std::optional<std::string> id) { store_->list().selectCompanion(std::move(id)); }
   void setAnonymous(bool temporary) {
     signedIn_ = false;
     credentials_.send(session::Credentials::authless({}));
@@ -197,6 +207,8 @@ class Screens {
   std::shared_ptr<conversation::ToolbarSizes> toolbar_ = std::make_shared<conversation::ToolbarSizes>();
   runtime::CurrentValueSubject<std::optional<session::Credentials>> credentials_{std::nullopt};
   bool signedIn_ = true;
+  bool glass_ = false;
+  std::shared_ptr<chat::ConversationsManager> store_;
   std::vector<std::unique_ptr<Screen>> screens_;
 };
 
@@ -279,10 +291,34 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
            pager.scrollView().setContentOffset({screen.model->sidebarsManager->sidebarWidth / 2, 0});
          });
        }},
-      {"main-sidebar", page(SidebarLayout::left)},
+      {"main-glass",
+       [](Screens& s) {
+         s.each([](Screen& screen) {
+           screen.controller->horizontalPager()->scrollView().setContentOffset({screen.model->sidebarsManager->sidebarWidth, 0});
+         });
+         s.setGlass(true);
+       }},
+      {"main-glass-swipe",
+       [](Screens& s) {
+         s.each([](Screen& screen) {
+           auto& pager = *screen.controller->horizontalPager();
+           const double width = screen.app->window().bounds().width();
+           pager.scrollView().setContentOffset({screen.model->sidebarsManager->sidebarWidth + width / 2, 0});
+         });
+       }},
+      {"main-sidebar",
+       [page](Screens& s) {
+         s.setGlass(false);
+         page(SidebarLayout::left)(s);
+       }},
       {"main-lumora", page(SidebarLayout::lumora)},
       {"main-companions", page(SidebarLayout::companions)},
       {"main-companions-grid", [](Screens& s) { s.each([](Screen& screen) { screen.model->isCharactersGridPresented.send(true); }); }},
+      {"main-companion-chat",
+       [](Screens& s) {
+         s.each([](Screen& screen) { screen.model->isCharactersGridPresented.send(false); });
+         s.selectCompanion("mirel");
+       }},
       {"main-companion-call",
        [](Screens& s) {
          s.each([](Screen& screen) {
@@ -292,6 +328,7 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
        }},
       {"main-fullscreen",
        [page](Screens& s) {
+         s.selectCompanion(std::nullopt);
          s.each([](Screen& screen) { screen.model->isVoicePresented.send(false); });
          page(SidebarLayout::none)(s);
          s.each([](Screen& screen) { screen.model->isFullscreenModeEnabled.send(true); });
@@ -322,8 +359,9 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
 
 ScreenScene mainScene() {
   return {"main",
-          {"main-chat", "main-panel", "main-panel-voice", "main-swipe", "main-sidebar", "main-lumora", "main-companions", "main-companions-grid",
-           "main-companion-call", "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
+          {"main-chat", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
+           "main-lumora", "main-companions", "main-companions-grid", "main-companion-chat", "main-companion-call",
+           "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             auto shared = std::make_shared<SceneRun>(std::move(run));
             SessionJobOptions session;

@@ -3,8 +3,10 @@
 // main screen with the transcript and the top bar over it on each page
 // ("main-chat", "main-sidebar", "main-lumora", "main-companions", ...), with
 // the drop-down panel open in text and voice mode ("main-panel",
-// "main-panel-voice"), in the middle of a swipe, in full-screen mode, and
-// for an anonymous user ("main-anonymous", "main-anonymous-temporary").
+// "main-panel-voice"), in the middle of a swipe, with the glass tabs of
+// system 26 at rest and mid-swipe ("main-glass", "main-glass-swipe"), with a
+// companion's chat ("main-companion-chat"), in full-screen mode, and for an
+// anonymous user ("main-anonymous", "main-anonymous-temporary").
 //
 //   zorb --png main.png --screen main-lumora --dark
 #pragma once

@@ -20,7 +20,9 @@
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
+#include "tools/zorb/app_voice_mode.h"
 #include "tools/zorb/companion_app_call.h"
+#include "app/imagegen/engine/image_generation_manager.h"
 #include "tools/zorb/imagine_app_engine.h"
 
 namespace zorb::tools {
@@ -52,18 +54,79 @@ struct ChatParts {
   std::shared_ptr<conversation::MainViewModel> conversationMain = std::make_shared<conversation::MainViewModel>();
   std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
   runtime::Cancellable barHeight;
-  // The chat's page requests, passed to the main screen's sidebars manager.
-  runtime::Cancellable pageRequests;
+  // The main screen's values the chat screen's own model mirrors.
+  runtime::CancellableSet mirrored;
+  // Voice mode: its session and its layer over the chat.
+  std::shared_ptr<AppVoiceMode> voice;
 };
 
-appui::SidebarLayout mainLayout(chat::SidebarLayout layout) {
-  switch (layout) {
-    case chat::SidebarLayout::none: return appui::SidebarLayout::none;
-    case chat::SidebarLayout::left: return appui::SidebarLayout::left;
-    case chat::SidebarLayout::lumora: return appui::SidebarLayout::lumora;
-    case chat::SidebarLayout::companions: return appui::SidebarLayout::companions;
+// Analytics properties as the app's event hook takes them.
+foundation::Json voiceEventProperties(const std::optional<telemetry::AnalyticsProperties>& properties) {
+  foundation::Json json = foundation::Json::object();
+  if (!properties) return json;
+  for (const auto& [key, value] : *properties) {
+    if (value) json[key] = telemetry::describeAnalyticsValue(*value);
   }
-  return appui::SidebarLayout::none;
+  return json;
+}
+
+// The app's voice mode over the main screen's subjects and the user's
+// settings; its realtime address comes from the "voice_mode_config" flag.
+std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, const std::shared_ptr<session::ZorbModel>& session,
+                                            const std::shared_ptr<shell::MainViewModel>& main,
+                                            const std::shared_ptr<chat::ConversationsManager>& store,
+                                            const std::shared_ptr<AppCompanionCalls>& companionCalls) {
+  AppVoiceModeParts v;
+  std::weak_ptr<AppCompanionCalls> weakCalls = companionCalls;
+  v.sharedVoice = [weakCalls]() -> voice::VoiceManager* {
+    auto calls = weakCalls.lock();
+    return calls ? calls->voiceManager() : nullptr;
+  };
+  v.loop = parts.loop;
+  std::weak_ptr<session::ZorbModel> weakSession = session;
+  v.credentials = [weakSession]() -> std::optional<session::Credentials> {
+    auto s = weakSession.lock();
+    return s ? s->credentials.value() : std::nullopt;
+  };
+  auto gate = parts.checkGate;
+  v.checkGate = [gate](std::string_view name) { return gate && gate(std::string(name)); };
+  const featureflags::FeatureFlagClient* flags = parts.flags;
+  v.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
+    if (!flags) return std::nullopt;
+    return foundation::Json::parse(flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+  };
+  v.users = main->userManager();
+  v.log = parts.log;
+  auto event = parts.event;
+  v.logEvent = [event](const std::string& name, const std::optional<telemetry::AnalyticsProperties>& properties,
+                       const telemetry::Trackers&) {
+    if (event) event(name, voiceEventProperties(properties));
+  };
+  v.isVoicePresented = &main->isVoicePresented;
+  v.isCharacterPresented = &main->isCharacterPresented;
+  v.isVoiceSettingsPresented = &main->isVoiceSettingsPresented;
+  std::weak_ptr<chat::ConversationsManager> weakStore = store;
+  v.selectedCompanionID = [weakStore]() -> std::optional<std::string> {
+    auto s = weakStore.lock();
+    return s ? s->list().selectedCompanionID().value() : std::nullopt;
+  };
+  v.selectedConversationID = [weakStore]() -> std::optional<std::string> {
+    auto s = weakStore.lock();
+    return s ? s->list().selectedConversation().conversationID : std::nullopt;
+  };
+  v.isMessagesEmpty = [weakStore] {
+    auto s = weakStore.lock();
+    return !s || s->list().selectedConversation().messages.empty();
+  };
+  std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager;
+  v.showMiddlePage = [sidebars] {
+    if (auto s = sidebars.lock()) s->triggerDetentShown.send(appui::SidebarLayout::none);
+  };
+  v.backend = [weakSession]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+    auto s = weakSession.lock();
+    return s ? s->backend() : nullptr;
+  };
+  return std::make_shared<AppVoiceMode>(std::move(v));
 }
 
 // The image page over the app's engine, else the one handed in.
@@ -181,38 +244,78 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     auto store = chat::ConversationsManager::create(
         loop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); }, services);
     chatParts->host = std::make_unique<AppChatHost>(parts);
-    // One user manager for the chat and the main screen.
+    // One user manager, one sidebars manager and one window model for the
+    // chat and the main screen.
     auto users = parts.makeUserManager();
-    auto chatSidebars = std::make_shared<chat::SidebarsManager>();
-    chatParts->chat = chat::ChatViewModel::create(
-        {.loop = loop,
-         .host = *chatParts->host,
-         .sidebarsManager = chatSidebars,
-         .conversationsManager = store,
-         .userManager = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>(),
-         .imageGenerationManager =
-             engine ? engine->chatSavedPosts() : std::make_shared<chat::ImageGenerationManager>(),
-         .appViewModel = std::make_shared<chat::AppViewModel>(),
-         .session = session,
-         .compositionManager = input::CompositionManager::create({.clock = loop.clock(), .assets = nullptr}),
-         .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
-    if (engine) engine->linkChat(store, chatParts->chat);
     shell::MainViewModelDependencies d;
     d.loop = parts.loop;
     d.userManager = users;
     d.conversationsManager = store;
-    d.isTemporaryChat = [chatParts] { return chatParts->chat->chatConversationManager.isTemporaryChat.value(); };
+    d.isTemporaryChat = [chatParts] {
+      return chatParts->chat && chatParts->chat->chatConversationManager.isTemporaryChat.value();
+    };
+    d.endTemporaryChat = [chatParts] {
+      if (chatParts->chat) chatParts->chat->chatConversationManager.isTemporaryChat.send(false);
+    };
+    d.sentUserMessage = [chatParts](const models::Message& message) {
+      if (chatParts->chat) chatParts->chat->chatConversationManager.sentUserMessage.send(message);
+    };
     d.requestReload = [session] { session->reloadData.send(true); };
     d.showAgeVerification = &session->showAgeVerification;
+    d.viewModel = parts.viewModel;
+    d.flags = parts.flags;
+    // The voice session and its companion objects come with the first call.
+    d.voiceManager = [companionCalls] { return companionCalls->voiceManager(); };
+    d.companions = [companionCalls] { return companionCalls->mainCompanions(); };
+    d.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+    d.isSignedIn = [session] {
+      const auto credentials = session->credentials.value();
+      return credentials && credentials->isAuthed();
+    };
+    if (!parts.shortVersion.empty()) d.appVersion = parts.shortVersion;
+    if (engine) {
+      d.imageGeneration.reloadData = [engine] { engine->manager().reloadData.send({}); };
+      d.imageGeneration.reset = [engine] { engine->manager().reset(); };
+      d.imageGeneration.setHasCreatedAVideo = [engine](bool made) { engine->manager().hasCreatedAVideo.send(made); };
+    }
     d.log = parts.log;
     d.event = parts.event;
     auto main = shell::MainViewModel::create(std::move(d));
+    // The app's window model is process-wide: held without ownership.
+    std::shared_ptr<chat::AppViewModel> appViewModel =
+        parts.viewModel ? std::shared_ptr<chat::AppViewModel>(std::shared_ptr<void>(), parts.viewModel)
+                        : std::make_shared<chat::AppViewModel>();
+    chatParts->chat = chat::ChatViewModel::create(
+        {.loop = loop,
+         .host = *chatParts->host,
+         .sidebarsManager = main->sidebarsManager,
+         .conversationsManager = store,
+         .userManager = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>(),
+         .imageGenerationManager =
+             engine ? engine->chatSavedPosts() : std::make_shared<chat::ImageGenerationManager>(),
+         .appViewModel = appViewModel,
+         .session = session,
+         .compositionManager = input::CompositionManager::create({.clock = loop.clock(), .assets = nullptr}),
+         .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
+    if (engine) engine->linkChat(store, chatParts->chat);
     if (engine) engine->followPage(main->sidebarsManager->isSidebarShown);
-    companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel});
-    std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager;
-    chatParts->pageRequests = chatSidebars->triggerDetentShown.sink([sidebars](chat::SidebarLayout layout) {
-      if (auto s = sidebars.lock()) s->triggerDetentShown.send(mainLayout(layout));
-    });
+    // The chat screen reads the pager's position, voice mode and the
+    // companions switch from its own model: they follow the main screen's.
+    {
+      auto conversationMain = chatParts->conversationMain;
+      chatParts->mirrored.push_back(main->sidebarsManager->rightbarShownPercent.sink(
+          [conversationMain](double r) { conversationMain->rightbarShownPercent.send(r); }));
+      chatParts->mirrored.push_back(
+          main->isVoicePresented.sink([conversationMain](bool v) { conversationMain->isVoicePresented.send(v); }));
+      chatParts->mirrored.push_back(
+          main->enableAvatarsPublisher().sink([conversationMain](bool v) { conversationMain->enableAvatars.send(v); }));
+    }
+    std::weak_ptr<shell::MainViewModel> weakMain = main;
+    companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel,
+                          [weakMain] { return weakMain.lock(); }});
+    // Voice mode draws and drives the app's one voice session, the one the
+    // main view model starts and closes.
+    chatParts->voice = makeVoiceMode(parts, session, main, store, companionCalls);
     return main;
   };
   auto makeController = [parts, chatParts, session, screenHolder](std::shared_ptr<shell::MainViewModel> model) {
@@ -233,7 +336,8 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
           [content](const std::optional<ui::Size>& size) {
             if (size) content->setNavigationBarHeight(size->height);
           });
-      return content;
+      if (chatParts->voice) return chatParts->voice->wrap(content);
+      return std::shared_ptr<ui::ViewController>(content);
     };
     c.makeNavigationBar = [parts, chatParts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
       shell::navigation::NavigationBarDependencies b;
@@ -250,7 +354,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
         if (!screen) return;
         screen->resignComposer();
         session->showLogin();
-        if (viewModel) viewModel->savedAnonConversationURL.reset();
+        screen->forgetSavedShareLink();
         auto keep = screen->conversationToKeep();
         if (!keep) return;
         runtime::spawnDetached(*loop, [](std::shared_ptr<shell::MainScreenController> screen, shell::ViewModel* vm,
@@ -279,6 +383,22 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     };
     c.webHost = parts.webHost;
     c.presentAlert = parts.presentAlert;
+    {
+      auto age = std::make_shared<shell::AgeVerificationModifierServices>();
+      age->users = c.mainViewModel->userManager();
+      age->requests = &session->showAgeVerification;
+      age->dynamicConfig = [flags = parts.flags](const std::string& name) {
+        return flags ? foundation::Json::parse(flags->getDynamicConfig(name).value.dump()) : foundation::Json::object();
+      };
+      age->log = parts.log;
+      age->event = parts.event;
+      age->signOut = [session, loop = parts.loop] { runtime::spawnDetached(*loop, session->logout()); };
+      c.ageVerification = age;
+    }
+    c.reloadData = runtime::Publisher<bool>(session->reloadData);
+    c.refreshAuthStatus = [session] { session->refreshAuthStatus(); };
+    c.checkGate = parts.checkGate;
+    c.useAnonymousFlagUser = parts.useAnonymousFlagUser;
     return std::make_shared<shell::MainViewController>(std::move(c));
   };
   auto screen = std::make_shared<shell::MainScreenController>(std::move(makeModel), std::move(makeController));
@@ -287,6 +407,17 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     return companionCalls->starter()(std::move(id), std::move(followup));
   };
   screen->backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+  screen->viewModel = parts.viewModel;
+  screen->webHost = parts.webHost;
+  if (auto engine = parts.imageEngine) {
+    screen->openMediaPost = [engine, loop = parts.loop](const std::string& postID) {
+      runtime::spawnDetached(*loop, engine->manager().openSharedMediaPost(postID));
+    };
+    screen->uploadImage = [engine](const foundation::Data& image, const std::string& source) {
+      engine->manager().requestUpload(std::string(image.begin(), image.end()), source);
+    };
+    screen->showUploadGallery = [engine] { engine->manager().showUploadImageGallery.send({}); };
+  }
   return screen;
 }
 

@@ -34,6 +34,9 @@ struct AppMainScreenParts {
   // The feature-flag client the settings sheet's pages read; none: pages
   // that need one are left out.
   const featureflags::FeatureFlagClient* flags = nullptr;
+  // Gives the flag client a user with only the device's locale (an
+  // anonymous session); none: the user stays.
+  std::function<void()> useAnonymousFlagUser;
   // The version the settings list's footer shows.
   std::string shortVersion;
   std::string build;

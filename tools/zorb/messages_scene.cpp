@@ -14,6 +14,7 @@
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
@@ -78,7 +79,7 @@ class MessageTranscripts {
     for (const auto& m : c.messages) rows.push_back(rows_.row({c, m, 0.1}));
     for (auto& app : apps_) {
       app->setRoot(ScrollView(VStack({.spacing = 0}, rows))
-                       .coordinateSpace(chat_->zorbScrollViewModel.options.contentCoordinateSpaceIdentifier)
+                       .coordinateSpace(chat_->zorbScrollViewModel->options.contentCoordinateSpaceIdentifier)
                        .background(ui::Color::system(ui::SystemColor::systemBackground))
                        .environmentObject(services_));
       app->advance(1);

@@ -6,6 +6,7 @@
 #include "tools/zorb/reasoning_scene.h"
 #include "tools/zorb/main_scene.h"
 #include "tools/zorb/root_scene.h"
+#include "tools/zorb/voice_scene.h"
 #include "tools/zorb/sign_in_job.h"
 #include "tools/zorb/toolbar_scene.h"
 #include "tools/zorb/whats_new_scene.h"
@@ -25,6 +26,7 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(mainScene());
     scenes.push_back(reasoningScene());
     scenes.push_back(toolbarScene());
+    scenes.push_back(voiceScene());
     return scenes;
   }();
   return kScenes;

@@ -246,7 +246,7 @@ class ToolbarReview {
     auto transcript = conversation::ConversationViewController::create(
         {.loop = loop_, .mainViewModel = main_, .chatViewModel = chat_, .toolbar = sizes_});
     input::ToolbarNeighbours n;
-    n.isAtBottom = transcript->scrollState()->isAtBottom;
+    n.isAtBottom = transcript->scrollModel()->isAtBottom;
     n.keyboardPresented = keyboard_;
     n.featureFlagsUpdated = flagsUpdated_;
     n.appToolbarContentSize = &sizes_->toolbarContentSize;
@@ -286,9 +286,12 @@ class ToolbarReview {
          .chatViewModel = chat_,
          .makeTranscript = [transcript] { return transcript; },
          .makeToolbar = [toolbarController] { return toolbarController; },
-         .makeSupplementaryWindows = [panelSlot, panel](ui::Window& window) {
-           *panelSlot = input::ToolbarSupplementaryWindow::createBeside(window, panel);
-         }});
+         .makeToolbarSupplementaryWindow = [panelSlot, panel](ui::Window& beside) -> std::shared_ptr<ui::Window> {
+           *panelSlot = input::ToolbarSupplementaryWindow::createBeside(beside, panel);
+           return *panelSlot;
+         },
+         // The scene draws the panel's window over the main one itself.
+         .addWindow = [](std::shared_ptr<ui::Window>, double) {}});
     look.app->setRoot(look.screen);
     look.app->window().backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
     transcript->setNavigationBarHeight(transcript->view()->safeAreaInsets().top);

@@ -34,6 +34,28 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::shareConversation(std::stri
   });
 }
 
+namespace {
+
+// A shared conversation as the app keeps it: a fresh local id, the link's
+// id, the title "Shared Conversation", made now; responses that do not
+// convert are left out.
+models::Conversation sharedConversationOf(const zorb_api::GetShareLinkResponse& r, const std::string& shareLinkID,
+                                          BackendContext& ctx, const ConversionHooks& hooks,
+                                          runtime::Clock& clock) {
+  std::vector<models::Message> messages;
+  for (const auto& response : r.responses()) {
+    if (auto m = messageFromResponse(response, true, ctx, hooks)) messages.push_back(std::move(*m));
+  }
+  models::Conversation::Fields f;
+  f.shareLinkID = shareLinkID;
+  f.title = "Shared Conversation";
+  const models::Date now = models::Date::now(clock);
+  f.createTime = now;
+  return models::Conversation(std::move(f), std::move(messages), now);
+}
+
+}  // namespace
+
 runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getSharedConversation(std::string shareLinkID) {
   auto chat = chat_;
   auto ctx = context_;
@@ -44,17 +66,22 @@ runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getSharedConversat
     request.set_share_link_id(shareLinkID);
     return convertCall<models::Conversation>(
         chat->getShareLinkAndIncrementViewCount(request, h), [=](const zorb_api::GetShareLinkResponse& r) {
-          std::vector<models::Message> messages;
-          for (const auto& response : r.responses()) {
-            if (auto m = messageFromResponse(response, true, *ctx, hooks)) messages.push_back(std::move(*m));
-          }
-          models::Conversation::Fields f;
-          f.shareLinkID = shareLinkID;
-          f.title = "Shared Conversation";
-          const models::Date now = models::Date::now(*clock);
-          f.createTime = now;
-          return ok(models::Conversation(std::move(f), std::move(messages), now));
+          return ok(sharedConversationOf(r, shareLinkID, *ctx, hooks, *clock));
         });
+  });
+}
+
+runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getShareLink(std::string shareLinkID) {
+  auto chat = chat_;
+  auto ctx = context_;
+  auto hooks = hooks_;
+  auto clock = clock_;
+  return tracked<models::Conversation>("get_share_link", [=](const rpc::Headers& h) {
+    zorb_api::GetShareLinkRequest request;
+    request.set_share_link_id(shareLinkID);
+    return convertCall<models::Conversation>(chat->getShareLink(request, h), [=](const zorb_api::GetShareLinkResponse& r) {
+      return ok(sharedConversationOf(r, shareLinkID, *ctx, hooks, *clock));
+    });
   });
 }
 

@@ -97,6 +97,7 @@ class AnimationConversationController {
   // when a scene is usable.
   static void interruptAndPlay(RenderingEngineManager& manager, std::int32_t id);
   void setGenerationSettings(const GenerationSettings& settings) { currentGenerationSettings_ = settings; }
+  const std::optional<GenerationSettings>& currentGenerationSettings() const { return currentGenerationSettings_; }
   void updateVoiceSpeed(float speed);
 
   runtime::AsyncStream<AnimationConversationEvent> conversationEventStream() { return events_.subscribe(); }

@@ -171,6 +171,7 @@ void AnimationReviewController::endReview() {
   reviewProgress_ = 0;
   if (manager_.isSceneUsable()) manager_.renderingImplementation().stopReview();
   characterAudioBuffer_.reset();
+  userAudioBuffer_.reset();
   characterAudioSamples_.reset();
   compressedSpeechData_.reset();
   startNormalized_ = 0;

@@ -84,6 +84,10 @@ class AnimationReviewController {
   double videoExportProgress() const { return videoExportProgress_; }
   const std::optional<std::filesystem::path>& videoURL() const { return videoURL_; }
   const std::optional<SpeechCompressedData>& compressedSpeechData() const { return compressedSpeechData_; }
+  // The open review's two voices from the recording's start (the companion's
+  // and the microphone's, lined up at their ends); none while no review is open.
+  const std::shared_ptr<audio::PcmBuffer>& characterAudioBuffer() const { return characterAudioBuffer_; }
+  const std::shared_ptr<audio::PcmBuffer>& userAudioBuffer() const { return userAudioBuffer_; }
   bool exportUserAudio() const;
   void setExportUserAudio(bool on);
 

@@ -225,8 +225,8 @@ ui::Node CharactersMainContentView(CharactersContent content) {
     layers.push_back(RelationshipMeter(*content.relationshipScore)
                          .padding(ui::Edge::trailing, 5)
                          .padding(ui::Edge::bottom, 100)
-                         .frame(std::nullopt, std::nullopt, ui::Alignment::trailing())
-                         .maxWidth(1e300, ui::Alignment::trailing()));
+                         .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300,
+                                ui::Alignment::trailing()));
   }
   // The shade runs under the status bar: its layer fills the whole screen.
   ui::Node shade = LinearGradient(std::vector<ui::Color>{ui::Color::black(), ui::Color::clear()}, ui::UnitPoint::top(),

@@ -1,11 +1,15 @@
 #include "app/companions/characters/companion_call.h"
 
+#include <cstdint>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace zorb::companions {
 
 CompanionCall::CompanionCall(Dependencies deps, voice::VoiceManager& voice)
-    : animation_(deps.model.animationConversationController), engine_(deps.model.engine) {
+    : animation_(deps.model.animationConversationController), engine_(deps.model.engine), review_(deps.review),
+      loop_(deps.model.loop) {
   model_ = std::make_unique<AvatarViewModel>(std::move(deps.model));
   session_ = std::make_unique<VoiceManagerSession>(voice);
   if (deps.wrapSession) session_ = deps.wrapSession(std::move(session_));
@@ -34,8 +38,34 @@ void CompanionCall::finishSpeech(const std::string& responseId) {
 
 bool CompanionCall::isEngineViewReady() const { return engine_ && engine_->isUnityViewReady(); }
 
+void CompanionCall::recordUserAudio(const std::string& bytes) {
+  if (!review_) return;
+  review_->appendMicrophoneAudio(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void CompanionCall::recordSilentFrames(std::size_t count) {
+  if (!review_ || count == 0) return;
+  const std::vector<std::uint8_t> silence(count * 2, 0);
+  review_->appendMicrophoneAudio(silence);
+}
+
+namespace {
+
+runtime::Task<void> openReview(AnimationReviewController* review,
+                               std::function<void(std::optional<std::string> error)> done) {
+  Result<void> opened = co_await review->prepareReview();
+  if (done) done(opened ? std::nullopt : std::optional<std::string>(opened.error().message()));
+}
+
+}  // namespace
+
 void CompanionCall::enterShareMode(std::function<void(std::optional<std::string> error)> done) {
-  if (done) done(std::string("clip recording is not available"));
+  if (!review_ || !loop_) {
+    if (done) done(std::string("clip recording is not available"));
+    return;
+  }
+  opening_ = runtime::spawn(*loop_, openReview(review_, std::move(done)));
 }
 
 }  // namespace zorb::companions

@@ -4,8 +4,10 @@
 // companions become available, and drives the call through it; the
 // controller reaches the session back through an adapter.
 //
-// The clip recorder is not part of it: recording the call's audio does
-// nothing and share mode cannot be entered (the failure says so).
+// The clip recorder, when one is handed in, is the review controller of the
+// companion engine: the call's microphone audio (and its silent stretches)
+// goes into its ring, and share mode opens its review. Without one,
+// recording does nothing and share mode cannot be entered (the failure says so).
 //
 // Lives on the main loop. Borrows the voice session, which owns it.
 //   services.makeCompanions = [&] { return std::make_unique<CompanionCall>(deps, *voice); };
@@ -16,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/character_controller.h"
 #include "app/voice/session/voice_companions.h"
@@ -62,6 +65,8 @@ class CompanionCall : public voice::VoiceCompanions {
         makeGames;
     // Wraps the session adapter (a tool may record what goes through it).
     std::function<std::unique_ptr<CharacterVoiceSession>(std::unique_ptr<CharacterVoiceSession>)> wrapSession;
+    // The clip recorder; it outlives the call. None: no clips.
+    AnimationReviewController* review = nullptr;
   };
 
   CompanionCall(Dependencies deps, voice::VoiceManager& voice);
@@ -81,15 +86,19 @@ class CompanionCall : public voice::VoiceCompanions {
   void appendAssistantText(const std::string& delta) override { controller_->messagesStore().appendMessage(delta); }
   void handleFunctionCall(const std::string& arguments) override { controller_->handleRealtimeFunctionCall(arguments); }
   void setSkipNextIntro(bool skip) override { controller_->skipNextIntro = skip; }
-  void recordUserAudio(const std::string&) override {}
-  void recordSilentFrames(std::size_t) override {}
-  bool isInShareMode() const override { return false; }
+  // 16-bit mono samples at 24 kHz.
+  void recordUserAudio(const std::string& bytes) override;
+  void recordSilentFrames(std::size_t count) override;
+  bool isInShareMode() const override { return review_ && review_->isShareMode(); }
   bool isEngineViewReady() const override;
   void enterShareMode(std::function<void(std::optional<std::string> error)> done) override;
 
  private:
   AnimationConversationController* animation_ = nullptr;
   RenderingEngineManager* engine_ = nullptr;
+  AnimationReviewController* review_ = nullptr;
+  runtime::MainLoop* loop_ = nullptr;
+  runtime::TaskHandle<void> opening_;
   std::unique_ptr<AvatarViewModel> model_;
   std::unique_ptr<CharacterVoiceSession> session_;
   std::unique_ptr<CharacterController> controller_;

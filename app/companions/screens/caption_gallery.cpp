@@ -225,8 +225,8 @@ namespace {
 
 std::vector<CompanionTileValues> sampleCompanions() {
   return {{"mirel", "mirel", "Mirel", "Warm, curious and always up for a chat", false},
-          {"bad_tolbek", "bad_tolbek", "Tolbek", "A grumpy panda with a soft heart", false},
-          {"vessa", "vessa", "Vessa", "Flirty and fearless", true},
+          {"tolbek", "pelko", "Pelko", "A cheerful adventurer", false},
+          {"bad_tolbek", "pelko_dark", "Pelko after dark", "Flirty and fearless", true},
           {"domric", "domric", "Domric", std::nullopt, false}};
 }
 

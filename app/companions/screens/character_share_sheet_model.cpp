@@ -59,6 +59,7 @@ void CharacterShareSheetModel::open() {
   }
   if (services_.hasReviewController && services_.exportUserAudio) exportUserMic_ = services_.exportUserAudio();
   applyMicrophoneChoice();
+  if (services_.hasReviewController && services_.handAudioToCaptions) services_.handAudioToCaptions();
   objectWillChange();
 }
 

@@ -69,7 +69,9 @@ struct CharacterShareSheetServices {
   std::function<void(float)> setUserVolume;
   // A still of the engine's view; none when it cannot be captured.
   std::function<std::optional<ui::Image>()> capturePreview;
-  // The caption controller.
+  // The caption controller; `handAudioToCaptions` gives it the review's
+  // companion and microphone voices as the sheet opens.
+  std::function<void()> handAudioToCaptions;
   std::function<void()> toggleCaptions;
   std::function<void(double position)> updateVisibleCaption;
   std::function<runtime::Task<std::shared_ptr<ClipCaptioner>>(double trimStart)> makeCaptioner;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/companions/screens/companion_pictures.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -33,7 +34,7 @@ std::shared_ptr<const ui::Path> progressArc() {
   return arc;
 }
 
-ui::Node picture(const std::string& name) { return ImageNode(ui::Image::named(name, {512, 512})).resizable(); }
+ui::Node picture(const std::string& name) { return ImageNode(companionPicture(name, {512, 512})).resizable(); }
 
 }  // namespace
 

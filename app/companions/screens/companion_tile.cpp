@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/companions/screens/companion_pictures.h"
 #include "app/ui/avatar_and_effect_views.h"
 #include "app/ui/button_view.h"
 #include "platform/ui/core/image.h"
@@ -73,7 +74,7 @@ ui::Node tileCard(const CompanionTileValues& values, const CompanionTileActions&
              [call] { if (call) call(); },
              [values, width, height](bool pressed) {
                ui::Node portrait =
-                   ImageNode(ui::Image::named(values.imageName + "_bg", {width, height}))
+                   ImageNode(companionPicture(values.imageName + "_bg", {width, height}))
                        .resizable()
                        .aspectRatio(std::nullopt, true)
                        .frame(width, height)

@@ -96,10 +96,13 @@ ui::Node CompanionsContainerView(std::shared_ptr<CompanionsContainerModel> model
                               })
                               .accessibilityIdentifier("keyboardCatcher"));
     }
+    // The page covers the whole screen; its layers keep to the safe area or
+    // run under the bars each as it needs.
     return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
                                page.onAppear([weak = std::weak_ptr<CompanionsContainerModel>(model)] {
                                  if (auto m = weak.lock()) m->appear();
-                               }));
+                               }))
+        .ignoresSafeArea();
   });
 }
 

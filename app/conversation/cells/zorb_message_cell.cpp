@@ -21,6 +21,7 @@
 #include "app/markdown/content/markdown_content_view.h"
 #include "app/models/message_changes.h"
 #include "app/session/zorb_model.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/core/font_metrics.h"
 #include "platform/ui/declarative/hosting_view.h"
@@ -102,7 +103,7 @@ std::shared_ptr<chat::ChatViewModel> ZorbMessageCell::chatViewModel() {
 
 void ZorbMessageCell::announceResize() {
   if (!message_) return;
-  if (auto chat = chatViewModel()) chat->zorbScrollViewModel.messageCellResized.send(message_->localID);
+  if (auto chat = chatViewModel()) chat->zorbScrollViewModel->messageCellResized.send(message_->localID);
 }
 
 // ---- Predicates ----
@@ -655,7 +656,7 @@ void ZorbMessageCell::actionsStep() {
   addSubview(actionsView_);
 }
 
-void ZorbMessageCell::update(bool isVoice, bool isLastMessage) {
+void ZorbMessageCell::updateVoiceState(bool isVoice, bool isLastMessage) {
   isVoice_ = isVoice;
   isLastMessage_ = isLastMessage;
   if (auto* bar = dynamic_cast<ZorbMessageActionsView*>(actionsView_.get())) {

@@ -113,7 +113,7 @@ class ZorbMessageCell : public ui::View,
   ui::View& view() override { return *this; }
 
   // Voice mode opened or closed, or the last reply changed.
-  void update(bool isVoice, bool isLastMessage);
+  void updateVoiceState(bool isVoice, bool isLastMessage);
   // Opens the reasoning sheet over the thinking state, when there is one
   // and the screen is alive.
   void presentReasoningView();

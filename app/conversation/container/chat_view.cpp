@@ -1,11 +1,14 @@
 #include "app/conversation/container/chat_view.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/ui/background_highlight_view.h"
 #include "app/ui/stroke_border.h"
+#include "platform/runtime/task.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -13,6 +16,27 @@
 namespace zorb::conversation {
 
 using namespace ui::nodes;
+using ui::Node;
+
+void finishAppearanceFitting(MainViewModel& main) {
+  main.isFittingModeEnabled.send(false);
+  if (main.isFullscreenModeEnabled.value()) {
+    main.isFullscreenModeEnabled.send(false);
+    main.disableHorizontalPaging.send(false);
+  }
+}
+
+void cancelAppearanceFitting(const std::shared_ptr<MainViewModel>& main) {
+  std::weak_ptr<MainViewModel> weak = main;
+  auto done = [weak] {
+    if (auto m = weak.lock()) finishAppearanceFitting(*m);
+  };
+  if (main->stopAppearanceFitting) {
+    main->stopAppearanceFitting(done);
+  } else {
+    done();
+  }
+}
 
 namespace {
 
@@ -21,22 +45,7 @@ const ui::ShapeSpec& capsule() {
   return shape;
 }
 
-void leaveFittingMode(const ChatViewMainModel& main) {
-  if (main.isFittingModeEnabled) main.isFittingModeEnabled->send(false);
-  if (main.isFullscreenModeEnabled && main.isFullscreenModeEnabled->value()) {
-    main.isFullscreenModeEnabled->send(false);
-    if (main.disableHorizontalPaging) main.disableHorizontalPaging->send(false);
-  }
-}
-
-runtime::Task<void> cancelFitting(ChatViewMainModel main) {
-  if (main.revertStagedAppearance) {
-    if (auto revert = main.revertStagedAppearance()) co_await std::move(*revert);
-  }
-  leaveFittingMode(main);
-}
-
-ui::Node fittingLabel(const std::string& text, ui::Color foreground, ui::Node background) {
+Node fittingLabel(const std::string& text, ui::Color foreground, Node background) {
   return Text(text)
       .font(ui::Font::systemFont(15, ui::FontWeight::medium))
       .foregroundColor(foreground)
@@ -48,14 +57,20 @@ ui::Node fittingLabel(const std::string& text, ui::Color foreground, ui::Node ba
       .contentShape(capsule());
 }
 
-ui::Node fittingButtons(runtime::MainLoop& loop, const ChatViewMainModel& main) {
-  ui::Node cancel = Button(fittingLabel("Cancel", ui::Color::white(), appui::BackgroundHighlightView(0.5, 0.1))
-                               .overlay(appui::StrokeBorder::standard(capsule()).allowsHitTesting(false)),
-                           [&loop, main] { runtime::spawnDetached(loop, cancelFitting(main)); })
-                        .accessibilityIdentifier("fittingCancel");
-  ui::Node done = Button(fittingLabel("Done", ui::Color::black(), Capsule().fill(ui::Color::white())),
-                         [main] { leaveFittingMode(main); })
-                      .accessibilityIdentifier("fittingDone");
+// The fitting mode's two buttons, at either end of a row along the top.
+Node fittingButtons(const std::shared_ptr<MainViewModel>& main) {
+  std::weak_ptr<MainViewModel> weak = main;
+  Node cancel = Button(fittingLabel("Cancel", ui::Color::white(), appui::BackgroundHighlightView(0.5, 0.1))
+                           .overlay(appui::StrokeBorder::standard(capsule()).allowsHitTesting(false)),
+                       [weak] {
+                         if (auto m = weak.lock()) cancelAppearanceFitting(m);
+                       })
+                    .accessibilityIdentifier("fittingCancel");
+  Node done = Button(fittingLabel("Done", ui::Color::black(), Capsule().fill(ui::Color::white())),
+                     [weak] {
+                       if (auto m = weak.lock()) finishAppearanceFitting(*m);
+                     })
+                  .accessibilityIdentifier("fittingDone");
   return HStack({.alignment = ui::VerticalAlignment::center, .spacing = 0}, {cancel, Spacer(), done})
       .padding(ui::Edge::top, 64)
       .padding(ui::Edge::horizontal, 16)
@@ -64,68 +79,77 @@ ui::Node fittingButtons(runtime::MainLoop& loop, const ChatViewMainModel& main) 
 
 }  // namespace
 
-ui::Node ChatView(ChatViewDependencies dependencies) {
-  auto d = std::make_shared<ChatViewDependencies>(std::move(dependencies));
-  return Component([d](ui::BuildContext& ctx) {
-    auto isCharacterPresented = ctx.state<bool>(false);
-    auto isFittingMode = ctx.state<bool>(d->main.isFittingModeEnabled && d->main.isFittingModeEnabled->value());
+Node ChatView(ChatViewParts parts) {
+  if (!parts.mainViewModel || !parts.chatViewModel || !parts.makeChatScreen) {
+    std::fprintf(stderr, "ChatView: made without its main view model, chat view model or chat screen\n");
+    std::abort();
+  }
+  return Component([parts](ui::BuildContext& ctx) {
+    auto isCharacterPresented = ctx.state<bool>(parts.mainViewModel->isCharacterPresented.value());
+    auto isFitting = ctx.state<bool>(parts.mainViewModel->isFittingModeEnabled.value());
     auto showEducation = ctx.state<std::optional<std::string>>(std::nullopt);
 
-    ui::Node screen = HostedController(d->makeChatViewController).accessibilityIdentifier("chatViewController");
-    ui::Node canvas = d->makeVoiceCanvas ? d->makeVoiceCanvas() : EmptyNode();
-    const bool improvements = d->gate && d->gate("ios_camera_ui_improvements_enabled");
-    const bool onTop = ChatViewRules::canvasOnTop(improvements, isCharacterPresented.get());
-    ui::Node stack = onTop ? ZStack({screen, canvas}) : ZStack({canvas, screen});
+    // Both layers keep their identity when they change places, so the chat
+    // screen's controller is made once.
+    Node screen = HostedController(parts.makeChatScreen).accessibilityIdentifier("chatViewController").id("chatScreen");
+    Node body;
+    if (parts.voiceCanvas) {
+      const bool gate = parts.chatViewModel->host().checkGate(kCameraUIImprovementsGate);
+      Node canvas = parts.voiceCanvas().id("voiceCanvas");
+      body = ChatViewRules::canvasOnTop(gate, isCharacterPresented.get()) ? ZStack({screen, canvas})
+                                                                          : ZStack({canvas, screen});
+    } else {
+      body = ZStack({screen});
+    }
+    const bool fitting = isFitting.get();
+    body = body.overlay(fitting ? fittingButtons(parts.mainViewModel) : EmptyNode(), ui::Alignment::topLeading())
+               .animation(ui::Animation::easeInOut(), fitting);
+    if (parts.ageVerification) body = parts.ageVerification(body);
 
-    const bool fitting = isFittingMode.get();
-    stack = stack.overlay(fitting ? fittingButtons(d->loop, d->main) : EmptyNode(), ui::Alignment::topLeading())
-                .animation(ui::Animation::easeInOut(), fitting);
-
-    std::weak_ptr<ChatViewDependencies> weak = d;
-    return stack
-        .onReceive([weak, isCharacterPresented, isFittingMode, showEducation] {
-          auto subs = std::make_shared<runtime::CancellableSet>();
-          auto d = weak.lock();
-          if (!d) return std::function<void()>([] {});
-          if (auto* presented = d->main.isCharacterPresented) {
-            subs->push_back(presented->sink([isCharacterPresented](bool v) {
-              if (isCharacterPresented.get() != v) isCharacterPresented.set(v);
-            }));
+    std::weak_ptr<chat::ChatViewModel> weakChat = parts.chatViewModel;
+    auto main = parts.mainViewModel;
+    runtime::MainLoop* loop = &parts.loop;
+    auto scene = parts.sceneDidBecomeActive;
+    auto education = parts.showEducation;
+    return body
+        .onReceive([main, weakChat, loop, scene, education, isCharacterPresented, isFitting,
+                    showEducation]() -> std::function<void()> {
+          auto subscriptions = std::make_shared<runtime::CancellableSet>();
+          main->isCharacterPresented.sink([isCharacterPresented](bool on) {
+            if (on != isCharacterPresented.get()) isCharacterPresented.set(on);
+          }).store(*subscriptions);
+          main->isFittingModeEnabled.sink([isFitting](bool on) {
+            if (on != isFitting.get()) isFitting.set(on);
+          }).store(*subscriptions);
+          if (education) {
+            education->sink([showEducation](const std::optional<std::string>& tip) {
+              ui::withAnimation(ui::Animation::spring(0.5, 1), [&] { showEducation.set(tip); });
+            }).store(*subscriptions);
           }
-          if (auto* fittingMode = d->main.isFittingModeEnabled) {
-            subs->push_back(fittingMode->sink([isFittingMode](bool v) {
-              if (isFittingMode.get() != v) isFittingMode.set(v);
-            }));
-          }
-          if (d->showEducation) {
-            subs->push_back(d->showEducation->sink([showEducation](const std::optional<std::string>& id) {
-              ui::withAnimation(ui::Animation::spring(0.5, 1), [&] { showEducation.set(id); });
-            }));
-          }
-          if (auto chat = d->chat) {
-            auto& loop = d->loop;
-            std::weak_ptr<chat::ChatViewModel> weakChat = chat;
-            subs->push_back(chat->conversationsManager->tasks().reconnectConversation().sink(
-                [weakChat, &loop](const std::optional<models::Conversation>& conversation) {
+          if (auto chat = weakChat.lock()) {
+            // A reply the server is still writing: the screen reattaches to it.
+            chat->conversationsManager->tasks().reconnectConversation()
+                .sink([weakChat, loop](const std::optional<models::Conversation>& conversation) {
                   auto c = weakChat.lock();
-                  if (!conversation || !c) return;
+                  if (!c || !conversation) return;
                   const std::string selected = c->conversationsManager->list().selectedConversationLocalID().value();
-                  runtime::spawnDetached(loop, [](std::shared_ptr<chat::ChatViewModel> c,
-                                                  std::string id) -> runtime::Task<void> {
+                  runtime::spawnDetached(*loop, [](std::shared_ptr<chat::ChatViewModel> c,
+                                                   std::string id) -> runtime::Task<void> {
                     (void)co_await c->reconnectToInflightResponse(std::move(id));
                   }(c, selected));
-                }));
-            if (d->sceneDidBecomeActive) {
-              subs->push_back(ChatViewRules::resumeSignals(*d->sceneDidBecomeActive, loop)
-                                  .sink([weakChat, &loop](std::monostate) {
-                                    runtime::spawnDetached(loop, [](std::weak_ptr<chat::ChatViewModel> weak)
-                                                                     -> runtime::Task<void> {
-                                      if (auto c = weak.lock()) co_await c->reloadForReconnect();
-                                    }(weakChat));
-                                  }));
-            }
+                })
+                .store(*subscriptions);
           }
-          return std::function<void()>([subs] { subs->clear(); });
+          if (scene) {
+            ChatViewRules::resumeSignals(*scene, *loop)
+                .sink([weakChat, loop](const std::monostate&) {
+                  runtime::spawnDetached(*loop, [](std::weak_ptr<chat::ChatViewModel> weak) -> runtime::Task<void> {
+                    if (auto c = weak.lock()) co_await c->reloadForReconnect();
+                  }(weakChat));
+                })
+                .store(*subscriptions);
+          }
+          return [subscriptions] { subscriptions->clear(); };
         })
         .accessibilityIdentifier("chatView");
   });

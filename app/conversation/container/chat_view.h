@@ -1,24 +1,29 @@
-// ChatView: the declarative view that puts the chat screen on screen. It
-// stacks the chat screen controller and the voice-mode camera canvas: the
-// canvas lies on top, unless the gate "ios_camera_ui_improvements_enabled"
-// is on and no companion is presented, when it lies below the chat screen.
+// ChatView: the chat screen as the root view puts it on screen: the chat
+// screen's controller (ChatViewController, one per identity) stacked with
+// the voice-mode camera canvas. The canvas lies on top, unless the gate
+// "ios_camera_ui_improvements_enabled" is on and no companion is
+// presented, when it lies below the chat screen.
 //
 // While on screen it also:
-// - reconnects the selected conversation each time the store asks for a
-//   conversation to be reconnected (no request, nothing);
+// - reattaches the screen to a reply the server is still writing each time
+//   the store asks for a conversation to be reconnected (no request,
+//   nothing);
 // - resumes the chat after the app becomes active again: the first signal
 //   is ignored, later ones start at most one resume a second, the last of a
 //   burst always (the chat view model is held weakly);
-// - shows the companion fitting mode's Cancel and Done buttons above
-//   everything while fitting mode is on. Done leaves fitting mode (and
-//   full-screen mode, which lets horizontal paging in again); Cancel first
-//   waits for the companion's staged appearance to be reverted.
+// - keeps the education tip last announced (`showEducation`);
+// - shows the companion fitting mode's "Cancel" and "Done" above everything
+//   while fitting mode is on. "Done" leaves fitting mode (and full-screen
+//   mode, which lets horizontal paging in again); "Cancel" first returns
+//   the companion to the appearance it had;
+// - applies the age check's modifier when one is given.
 //
-// Declarative node; built on the main loop. The subjects it is given must
-// outlive it.
+// Declarative node; main loop. The main and chat view models and the
+// screen's factory are required: a missing one stops the program with a
+// clear message.
 //
-//   Node chat = ChatView({.loop = loop, .chat = chat, .makeChatViewController = [&] { return screen; },
-//                         .makeVoiceCanvas = [&] { return VoiceCanvasView(env); }, .main = mainModel});
+//   Node chat = ChatView({.loop = loop, .mainViewModel = main, .chatViewModel = vm,
+//                         .makeChatScreen = [&] { return ChatViewController::create(...); }});
 #pragma once
 
 #include <chrono>
@@ -28,10 +33,9 @@
 #include <string>
 #include <variant>
 
-#include "platform/runtime/current_value_subject.h"
+#include "app/conversation/standins/main_view_model.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
-#include "platform/runtime/task.h"
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/views/view_controller.h"
 
@@ -41,32 +45,22 @@ class ChatViewModel;
 
 namespace zorb::conversation {
 
-// What the wrapper reads and writes of the main screen's model.
-struct ChatViewMainModel {
-  runtime::CurrentValueSubject<bool>* isCharacterPresented = nullptr;
-  runtime::CurrentValueSubject<bool>* isFittingModeEnabled = nullptr;
-  runtime::CurrentValueSubject<bool>* isFullscreenModeEnabled = nullptr;
-  // The sidebars' switch that stops paging between the main pages.
-  runtime::CurrentValueSubject<bool>* disableHorizontalPaging = nullptr;
-  // Reverts the companion's staged appearance; none while the companion
-  // session has no appearance controller.
-  std::function<std::optional<runtime::Task<void>>()> revertStagedAppearance;
+struct ChatViewParts {
+  runtime::MainLoop& loop;
+  std::shared_ptr<MainViewModel> mainViewModel;
+  std::shared_ptr<chat::ChatViewModel> chatViewModel;
+  std::function<std::shared_ptr<ui::ViewController>()> makeChatScreen;
+  // The voice-mode camera canvas; none: no canvas.
+  std::function<ui::Node()> voiceCanvas;
+  // The scene became active again; none: not followed.
+  std::optional<runtime::Publisher<std::monostate>> sceneDidBecomeActive;
+  // The education tip to show (none: no tip); none: never sent.
+  std::optional<runtime::Publisher<std::optional<std::string>>> showEducation;
+  // The age check's modifier; none: the content as it is.
+  std::function<ui::Node(ui::Node)> ageVerification;
 };
 
-struct ChatViewDependencies {
-  runtime::MainLoop& loop;
-  std::shared_ptr<chat::ChatViewModel> chat;
-  // The chat screen controller, made once.
-  std::function<std::shared_ptr<ui::ViewController>()> makeChatViewController;
-  // The voice-mode camera canvas, made above; none: no canvas.
-  std::function<ui::Node()> makeVoiceCanvas;
-  ChatViewMainModel main;
-  std::function<bool(const std::string& gate)> gate;
-  // The app scene's activation signal and the education tip to show; none:
-  // never sent.
-  std::optional<runtime::Publisher<std::monostate>> sceneDidBecomeActive;
-  std::optional<runtime::Publisher<std::optional<std::string>>> showEducation;
-};
+inline constexpr const char* kCameraUIImprovementsGate = "ios_camera_ui_improvements_enabled";
 
 struct ChatViewRules {
   static constexpr std::chrono::seconds kResumeThrottle{1};
@@ -78,10 +72,16 @@ struct ChatViewRules {
   // most one a second, the last of a burst always.
   static runtime::Publisher<std::monostate> resumeSignals(const runtime::Publisher<std::monostate>& activations,
                                                           runtime::Executor& executor) {
-    return activations.dropFirst().throttle(kResumeThrottle, executor);
+    return activations.dropFirst().throttle(kResumeThrottle, executor, true);
   }
 };
 
-ui::Node ChatView(ChatViewDependencies dependencies);
+ui::Node ChatView(ChatViewParts parts);
+
+// The fitting mode's "Done": leaves it, and the full-screen mode with its
+// paging switch; "Cancel" first returns the companion to the appearance it
+// had.
+void finishAppearanceFitting(MainViewModel& main);
+void cancelAppearanceFitting(const std::shared_ptr<MainViewModel>& main);
 
 }  // namespace zorb::conversation

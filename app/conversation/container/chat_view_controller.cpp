@@ -81,8 +81,11 @@ void ChatViewController::loadView() {
   if (deps_.makeTranscript) {
     transcript_ = deps_.makeTranscript();
   } else {
-    transcript_ = ConversationViewController::create(
-        {.loop = deps_.loop, .mainViewModel = deps_.mainViewModel, .chatViewModel = deps_.chatViewModel});
+    transcript_ = ConversationViewController::create({.loop = deps_.loop,
+                                                      .mainViewModel = deps_.mainViewModel,
+                                                      .chatViewModel = deps_.chatViewModel,
+                                                      .toolbar = deps_.toolbar,
+                                                      .keyboard = deps_.keyboard});
   }
   transcript_->view()->backgroundColor = ui::Color::clear();
   deps_.chatViewModel->host().logEvent("conversation_controller_loaded", foundation::Json{{"is_new", true}},
@@ -233,24 +236,101 @@ void ChatViewController::scheduleKeyboardCheck() {
   });
 }
 
+void ChatViewController::followWindowKeyboard() {
+  ui::Window* window = view()->window();
+  if (!window || keyboardWindow_ == window) return;
+  keyboardWindow_ = window;
+  std::weak_ptr<ChatViewController> weak = weakSelf();
+  // The card hangs from the keyboard's top: a keyboard change lays the
+  // screen out again wherever it is hosted.
+  keyboardToken_ = window->observeKeyboard([weak](const ui::KeyboardNotification&) {
+    if (auto self = weak.lock()) self->view()->setNeedsLayout();
+  });
+}
+
 void ChatViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
+  followWindowKeyboard();
+  if (view()->window() && deps_.addWindow) {
+    // Made once, on the first appearance in a scene; a later appearance
+    // does nothing more, not even the keyboard check.
+    if (madeSupplementaryWindows_) return;
+    makeSupplementaryWindows();
+  }
   scheduleKeyboardCheck();
+}
+
+void ChatViewController::makeSupplementaryWindows() {
+  ui::Window* own = view()->window();
+  if (!own) return;
+  madeSupplementaryWindows_ = true;
+  auto install = [this, own](const std::shared_ptr<ui::Window>& window) {
+    window->setTintColor(own->tintColor());
+    deps_.addWindow(window, kSupplementaryWindowLevel);
+    window->setHidden(true);
+  };
+  // Each window shows and hides itself with its row or panel.
+  if (deps_.makeToolbarSupplementaryWindow) toolbarWindow_ = deps_.makeToolbarSupplementaryWindow(*own);
+  if (toolbarWindow_) install(toolbarWindow_);
+  if (deps_.makeNavigationBarSupplementaryWindow) navigationWindow_ = deps_.makeNavigationBarSupplementaryWindow(*own);
+  if (navigationWindow_) install(navigationWindow_);
+  if (deps_.themeMode) applyThemeMode(deps_.themeMode());
+  if (deps_.updateThemeMode) {
+    std::weak_ptr<ChatViewController> weak = weakSelf();
+    deps_.updateThemeMode->receiveOn(deps_.loop)
+        .sink([weak](const models::ThemeMode& mode) {
+          if (auto self = weak.lock()) self->applyThemeMode(mode);
+        })
+        .store(cancellables_);
+  }
+}
+
+void ChatViewController::applyThemeMode(models::ThemeMode mode) {
+  std::optional<ui::UserInterfaceStyle> style;
+  if (mode == models::ThemeMode::light) style = ui::UserInterfaceStyle::light;
+  if (mode == models::ThemeMode::dark) style = ui::UserInterfaceStyle::dark;
+  for (const auto& window : {toolbarWindow_, navigationWindow_}) {
+    if (window) window->overrideUserInterfaceStyle = style;
+  }
 }
 
 void ChatViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
-  // Once, when the screen first appears in a window (the first step that
-  // knows the window).
-  if (!madeSupplementaryWindows_ && deps_.makeSupplementaryWindows && view()->window()) {
-    madeSupplementaryWindows_ = true;
-    deps_.makeSupplementaryWindows(*view()->window());
-  }
+  followWindowKeyboard();
   updateChildPositions(deps_.mainViewModel->rightbarShownPercent.value());
+  // A screen that was not in a window yet when it began to appear gets its
+  // floating windows now.
+  if (view()->window() && deps_.addWindow && !madeSupplementaryWindows_) makeSupplementaryWindows();
+}
+
+// Hosted under declarative content that reaches under the bars of the
+// screen, the chat screen's view is handed no safe area; it takes the
+// window's unsafe edges it covers itself, so the transcript, the card and
+// the keyboard guide keep clear of the home indicator and the status bar.
+void ChatViewController::adoptWindowSafeArea() {
+  const ui::Window* window = view()->window();
+  if (!window) return;
+  const ui::EdgeInsets unsafe = window->windowSafeAreaInsets();
+  const ui::Rect screen = window->bounds();
+  const ui::Rect frame = view()->convert(view()->bounds(), nullptr);
+  const ui::EdgeInsets covered{std::max(0.0, screen.minY() + unsafe.top - frame.minY()),
+                               std::max(0.0, screen.minX() + unsafe.left - frame.minX()),
+                               std::max(0.0, frame.maxY() - (screen.maxY() - unsafe.bottom)),
+                               std::max(0.0, frame.maxX() - (screen.maxX() - unsafe.right))};
+  const ui::EdgeInsets now = view()->safeAreaInsets();
+  const ui::EdgeInsets handed{now.top - adoptedSafeArea_.top, now.left - adoptedSafeArea_.left,
+                              now.bottom - adoptedSafeArea_.bottom, now.right - adoptedSafeArea_.right};
+  const ui::EdgeInsets missing{std::max(0.0, covered.top - handed.top), std::max(0.0, covered.left - handed.left),
+                               std::max(0.0, covered.bottom - handed.bottom),
+                               std::max(0.0, covered.right - handed.right)};
+  if (missing == adoptedSafeArea_) return;
+  adoptedSafeArea_ = missing;
+  setAdditionalSafeAreaInsets(missing);
 }
 
 void ChatViewController::viewDidLayoutSubviews() {
   ui::ViewController::viewDidLayoutSubviews();
+  adoptWindowSafeArea();
   // The padding depends on the window (tablet or phone, bottom inset): set
   // again once the screen is in one, taking effect on the next pass.
   const double padding = -toolbarBottomPadding(*view());

@@ -9,7 +9,13 @@
 // The pages above this folder (feed, companions, bar, toolbar, popover) are
 // made through the factories it is given; a missing factory leaves an empty
 // clear page in its place. The companions content is attached only while
-// the pager is past the image page and avatars are enabled.
+// the pager is past the image page and avatars are enabled. The two
+// floating windows (the toolbar's supplementary row and the top bar's
+// drop-down panel) are made, also from above, on the first appearance in a
+// window scene, beside that window; each shows while its row or panel is
+// open and hides 0.5 s after it closes (unless it opened again), which the
+// window does itself, and both follow the user's theme, which this screen
+// sets.
 //
 // Gates and analytics go through the chat view model's host. Main loop
 // only. Made with `create` (subscriptions hold it weakly).
@@ -24,19 +30,20 @@
 #include <string>
 
 #include "app/conversation/container/controllable_content_view_controller.h"
+#include "app/conversation/standins/keyboard_tracking.h"
 #include "app/conversation/standins/main_view_model.h"
+#include "app/conversation/standins/toolbar_sizes.h"
+#include "app/models/theme_mode.h"
+#include "platform/runtime/publisher.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/layout/layout_constraint.h"
 #include "platform/ui/views/view_controller.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::chat {
 class ChatViewModel;
 }
-namespace zorb::ui {
-class Window;
-}
-
 namespace zorb::conversation {
 
 class ChatViewController : public ui::ViewController {
@@ -54,10 +61,26 @@ class ChatViewController : public ui::ViewController {
     MakeController makeNavigationBar;
     MakeController makeToolbar;
     MakeController makeCameraPopover;
-    // Makes the supplementary windows (the toolbar's, then the top bar's)
-    // beside the window the screen first appears in; none: no such windows.
-    std::function<void(ui::Window& window)> makeSupplementaryWindows;
+    // The toolbar's reported sizes; none: no toolbar over the transcript.
+    std::shared_ptr<ToolbarSizes> toolbar;
+    // The composer's keyboard; none: the default transcript does not follow it.
+    std::shared_ptr<KeyboardTracking> keyboard;
+    // The floating windows, each made beside the window the screen first
+    // appears in (its size, clock and traits), and the scene they go into
+    // (`addWindow` with a level); a missing one is left out. A window made
+    // here follows its own row's or panel's open state; the screen only
+    // places it and gives it the theme.
+    using MakeWindow = std::function<std::shared_ptr<ui::Window>(ui::Window& beside)>;
+    MakeWindow makeToolbarSupplementaryWindow;
+    MakeWindow makeNavigationBarSupplementaryWindow;
+    std::function<void(std::shared_ptr<ui::Window>, double level)> addWindow;
+    // The user's theme and its changes; none: the system's appearance.
+    std::function<models::ThemeMode()> themeMode;
+    std::optional<runtime::Publisher<models::ThemeMode>> updateThemeMode;
   };
+
+  // The level of the floating windows in the scene: above the app's.
+  static constexpr double kSupplementaryWindowLevel = 10000006;
 
   static constexpr double kCardCornerRadius = 48;
 
@@ -75,6 +98,9 @@ class ChatViewController : public ui::ViewController {
   // Slides the pages for the pager position `rightbarShownPercent` and
   // attaches or releases the companions content.
   void updateChildPositions(double rightbarShownPercent);
+  // The floating windows follow the theme: normal the system's, light,
+  // dark.
+  void applyThemeMode(models::ThemeMode mode);
 
   ui::ViewController* conversationViewController() const { return transcript_.get(); }
   ui::ViewController* lumoraFeedViewController() const { return feed_.get(); }
@@ -82,6 +108,8 @@ class ChatViewController : public ui::ViewController {
   ui::ViewController* navigationBarViewController() const { return navigationBar_.get(); }
   ui::ViewController* toolbarViewController() const { return toolbar_.get(); }
   ui::ViewController* cameraPopoverViewController() const { return cameraPopover_.get(); }
+  const std::shared_ptr<ui::Window>& toolbarSupplementaryWindow() const { return toolbarWindow_; }
+  const std::shared_ptr<ui::Window>& navigationBarSupplementaryWindow() const { return navigationWindow_; }
   // The transcript's visible card: its frame in the container.
   ui::View& conversationMaskViewReference() const { return *maskReference_; }
   ui::View& conversationMaskViewWrapper() const { return *maskWrapper_; }
@@ -101,6 +129,11 @@ class ChatViewController : public ui::ViewController {
   void updateTranscriptAlpha();
   void showNavigationBar(bool shown);
   void setCameraPopoverPresented(bool presented);
+  // Once, on the first appearance in a window: makes and places the
+  // floating windows and gives them the theme.
+  void makeSupplementaryWindows();
+  void adoptWindowSafeArea();
+  void followWindowKeyboard();
 
   Dependencies deps_;
   std::shared_ptr<ui::ViewController> transcript_;
@@ -113,6 +146,14 @@ class ChatViewController : public ui::ViewController {
   std::shared_ptr<ui::LayoutConstraint> maskBottom_;
   std::shared_ptr<ui::View> maskWrapper_;
   std::shared_ptr<ui::View> mask_;
+  // The window's unsafe edges this screen took itself (see
+  // adoptWindowSafeArea).
+  ui::EdgeInsets adoptedSafeArea_{};
+  // The window's keyboard: the card's bottom follows it.
+  ui::ObserverToken keyboardToken_;
+  const ui::Window* keyboardWindow_ = nullptr;
+  std::shared_ptr<ui::Window> toolbarWindow_;
+  std::shared_ptr<ui::Window> navigationWindow_;
   bool madeSupplementaryWindows_ = false;
   runtime::CancellableSet cancellables_;
 };

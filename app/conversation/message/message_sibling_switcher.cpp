@@ -6,6 +6,7 @@
 #include "app/conversation/message/message_services.h"
 #include "app/ui/button_view.h"
 #include "app/ui/view_utilities.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::conversation::message {
@@ -102,8 +103,8 @@ void switchMessageSibling(const std::shared_ptr<MessageServices>& services, std:
 
 void scrollToSwitchedMessage(const MessageServices& services, const std::string& target) {
   if (!services.chat) return;
-  services.chat->zorbScrollViewModel.allowContentSizeChanges.send(true);
-  services.chat->zorbScrollViewModel.allowContentUpdates.send(true);
+  services.chat->zorbScrollViewModel->allowContentSizeChanges.send(true);
+  services.chat->zorbScrollViewModel->allowContentUpdates.send(true);
   const models::Conversation conversation = services.chat->conversationsManager->list().selectedConversation();
   const auto& messages = conversation.messages;
   const auto it = std::find_if(messages.begin(), messages.end(),

@@ -15,6 +15,7 @@
 #include "app/ui/shimmer_view.h"
 #include "app/ui/stroke_border.h"
 #include "app/ui/view_utilities.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/markdown/attributed_markdown.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/context_menu.h"
@@ -191,7 +192,7 @@ Node placeholderBubble(const std::shared_ptr<MessageServices>& services, const m
                          .padding(ui::Edge::top, 20);
   if (!services || !services->chat) return placeholder;
   std::weak_ptr<chat::HydrationManager> hydration = services->chat->hydrationManager;
-  const std::string space = services->chat->zorbScrollViewModel.options.contentCoordinateSpaceIdentifier;
+  const std::string space = services->chat->zorbScrollViewModel->options.contentCoordinateSpaceIdentifier;
   return appui::readFrame(placeholder, ui::CoordinateSpace::named(space), [hydration, id = message.localID](ui::Rect r) {
     if (auto h = hydration.lock()) h->placeholderMessageIDToFrame[id] = r;
   });

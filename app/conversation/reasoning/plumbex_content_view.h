@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/sources_id_wrapper.h"
+#include "app/conversation/hub/sheet_items.h"
 #include "app/markdown/selectable_views/declarative_markdown_view.h"
 #include "app/models/plumbex_item.h"
 #include "platform/runtime/clock.h"
@@ -52,7 +52,7 @@ struct PlumbexServices {
   // The application's open-URL operation; its outcome is ignored.
   std::function<void(const std::string&)> openInApplication;
   // Asks the conversation store to present the sources sheet.
-  std::function<void(const chat::SourcesIDWrapper&)> openSources;
+  std::function<void(const conversation::SourcesIDWrapper&)> openSources;
   // The verified-badge pictures of user cards (blue, gray, gold); settings,
   // empty: no badge is drawn.
   std::string blueBadgeURL;

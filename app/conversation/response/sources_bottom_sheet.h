@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "app/chat/sources_id_wrapper.h"
+#include "app/conversation/hub/sheet_items.h"
 #include "app/models/message.h"
 #include "platform/ui/declarative/node.h"
 
@@ -25,7 +25,7 @@ SourcesSheetHeader sourcesSheetHeader(std::size_t webResults, std::size_t posts)
 
 // What the conversation screen presents for a request: pages without
 // repeated addresses and posts without repeated ids, the first of each kept.
-chat::SourcesIDWrapper withoutRepeats(chat::SourcesIDWrapper request);
+conversation::SourcesIDWrapper withoutRepeats(conversation::SourcesIDWrapper request);
 // Posts equal in every field shown once, in order.
 std::vector<models::Post> distinctPosts(const std::vector<models::Post>& posts);
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/sources_id_wrapper.h"
+#include "app/conversation/hub/sheet_items.h"
 #include "app/models/message.h"
 #include "platform/ui/declarative/node.h"
 
@@ -38,7 +38,7 @@ std::vector<std::string> postIconAddresses(const std::vector<models::Post>& post
 // "7 pages", "1 post".
 std::string sourcesCountText(std::size_t count, bool posts);
 // The request a capsule sends: a new id, never collapsible.
-chat::SourcesIDWrapper sourcesRequest(const std::vector<models::WebSearchResult>& webResults,
+conversation::SourcesIDWrapper sourcesRequest(const std::vector<models::WebSearchResult>& webResults,
                                       const std::vector<models::Post>& posts, int selectedSegment);
 
 }  // namespace zorb::conversation::reply

@@ -6,6 +6,7 @@
 
 #include "app/conversation/message/zorb_message_view_model.h"
 #include "app/conversation/response/reply_services.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node_impl.h"
 
@@ -101,14 +102,14 @@ Node ThinkingTimerText(ThinkingTimerContent content) {
         model->timer = model->loop->scheduleTimer(std::chrono::seconds(1), true, [weak, chat] {
           auto m = weak.lock();
           if (!m) return;
-          const bool allowed = chat ? chat->zorbScrollViewModel.allowContentUpdates.value() : true;
+          const bool allowed = chat ? chat->zorbScrollViewModel->allowContentUpdates.value() : true;
           if (!allowed) return;
           m->refresh();
           m->redraw();
         });
       }
       if (chat) {
-        model->subscriptions.push_back(chat->zorbScrollViewModel.allowContentUpdates.sink([weak](const bool& allowed) {
+        model->subscriptions.push_back(chat->zorbScrollViewModel->allowContentUpdates.sink([weak](const bool& allowed) {
           auto m = weak.lock();
           if (!m) return;
           m->allowContentUpdates = allowed;

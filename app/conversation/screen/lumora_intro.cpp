@@ -63,6 +63,14 @@ void LumoraIntro::raise() {
   in_.isShowingIntro->send(true);
 }
 
+ui::Node LumoraIntro::sheet() {
+  if (!in_.makeSheet) return ui::Node();
+  ImageTabIntroContent content;
+  content.dismiss = guard_.wrap([this] { dismissed(); });
+  content.action = guard_.wrap([this] { tryItOut(); });
+  return in_.makeSheet(std::move(content));
+}
+
 void LumoraIntro::tryItOut() {
   // Closing the sheet runs the dismissal.
   in_.isShowingIntro->send(false);

@@ -11,6 +11,10 @@
 // "Try it out" closes the sheet and, 0.3 s later, switches the main pager
 // to the Lumora page; any dismissal stores that the intro has been seen.
 //
+// The sheet's view belongs to the image tab, which lies above this folder:
+// it is handed in as `makeSheet`, and `sheet()` fills it with the intro's
+// texts and actions.
+//
 // Main loop only. The subjects and reads come from the screens above.
 //
 //   LumoraIntro intro(inputs);
@@ -20,6 +24,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/chat/chat_screen_state.h"
 #include "platform/runtime/cancellable.h"
@@ -27,12 +32,31 @@
 #include "platform/runtime/executor.h"
 #include "platform/runtime/lifetime_guard.h"
 #include "platform/runtime/publisher.h"
+#include "platform/ui/declarative/node.h"
 
 namespace zorb::conversation::screen {
 
 inline constexpr const char* kLumoraIntroGate = "ios_show_try_it_now_image_tab_to_altavo";
 inline constexpr const char* kLumoraIntroSeenKey = "hasSeenAltavoImageTabPopup";
 inline constexpr int kLumoraIntroDefaultOpenings = 3;
+
+// What the intro sheet shows and what its two buttons do.
+struct ImageTabIntroContent {
+  // The close button (and any other way the sheet goes).
+  std::function<void()> dismiss;
+  // An image asset of the app, not a symbol.
+  std::string imageName{"ImageTabPreview"};
+  std::string earlyAccessHeader = "Early Access Beta";
+  std::string title = "Lumora Anything";
+  std::string description = "Introducing the fastest image and video generation experience.";
+  std::string continueText = "Try it out";
+  bool darkTheme = false;
+  // "Try it out".
+  std::function<void()> action;
+};
+
+// Makes the sheet's view from its content; the image tab provides it.
+using ImageTabIntroSheetFactory = std::function<ui::Node(ImageTabIntroContent)>;
 
 struct LumoraIntroInputs {
   runtime::Executor* loop = nullptr;
@@ -58,6 +82,8 @@ struct LumoraIntroInputs {
   std::optional<runtime::Publisher<bool>> signedIn;
   // Switches the main pager to the Lumora page.
   std::function<void()> showLumoraPage;
+  // The image tab's sheet view; none: `sheet()` is empty.
+  ImageTabIntroSheetFactory makeSheet;
 };
 
 class LumoraIntro {
@@ -72,6 +98,11 @@ class LumoraIntro {
   // Whether the sheet is up.
   const runtime::CurrentValuePublisher<bool>& showSheet() const { return showSheet_; }
   bool hasShownThisRun() const { return shownThisRun_; }
+
+  // The sheet to present (dark, corner radius 36, one detent of 720
+  // points): its close button runs `dismissed`, its "Try it out"
+  // `tryItOut`; once this object is gone they do nothing.
+  ui::Node sheet();
 
   // The sheet's button.
   void tryItOut();

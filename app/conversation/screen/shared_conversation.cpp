@@ -14,6 +14,7 @@
 #include "app/ui/stroke_border.h"
 #include "app/ui/view_utilities.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -44,7 +45,12 @@ void SharedConversationModel::log(const std::string& line, telemetry::LogLevel l
   if (deps_.parent) deps_.parent->host().log(line, level);
 }
 
-std::string SharedConversationModel::shareAddress() const { return deps_.webBase + "/share/" + shareLinkID_; }
+// The link id is one path segment: whatever a path cannot hold, and a
+// slash, is percent-encoded.
+std::string SharedConversationModel::shareAddress() const {
+  static const foundation::UrlCharacterSet kSegment = foundation::UrlCharacterSet::pathAllowed().removing("/");
+  return deps_.webBase + "/share/" + foundation::percentEncode(shareLinkID_, kSegment);
+}
 
 runtime::Task<void> SharedConversationModel::load() {
   auto self = shared_from_this();
@@ -54,7 +60,12 @@ runtime::Task<void> SharedConversationModel::load() {
     log("No shared conversation: no backend", telemetry::LogLevel::error);
     co_return;
   }
-  auto loaded = co_await api->getSharedConversation(shareLinkID_);
+  auto loaded = co_await api->getShareLink(shareLinkID_);
+  if (co_await runtime::isCancelled()) {
+    // The screen closed meanwhile: the load ends quietly.
+    log("No shared conversation: the load was cancelled", telemetry::LogLevel::info);
+    co_return;
+  }
   if (!loaded.ok()) {
     const backend::BackendError failure = loaded.error();
     const Error error = backend::toError(failure);
@@ -97,6 +108,8 @@ void SharedConversationModel::share() {
 
 runtime::Task<void> SharedConversationModel::continueConversation() {
   auto self = shared_from_this();
+  // One copy at a time: presses while one runs would make duplicates.
+  if (isContinueConversationLoading.value() || copied_) co_return;
   isContinueConversationLoading.send(true);
   auto api = deps_.backend ? deps_.backend() : nullptr;
   if (!api || !deps_.parent) {
@@ -111,6 +124,7 @@ runtime::Task<void> SharedConversationModel::continueConversation() {
     isContinueConversationLoading.send(false);
     co_return;
   }
+  copied_ = true;
   models::Conversation copy = std::move(cloned).value();
   // Ids only: the copy holds the user's messages.
   log("Successfully cloned conversation: " + copy.conversationID.value_or("") + " from share " + shareLinkID_,
@@ -130,6 +144,10 @@ runtime::Task<void> SharedConversationModel::continueConversation() {
 }
 
 void SharedConversationModel::startLoad() { loadTask_.emplace(runtime::spawn(deps_.loop, load())); }
+
+void SharedConversationModel::closed() {
+  if (loadTask_) loadTask_->cancel();
+}
 
 void SharedConversationModel::retry() {
   if (deps_.parent) {
@@ -177,7 +195,7 @@ ui::Node SharedConversationView(
     Node close = Button(ColorNode(closeCircleColor())
                             .clipShape(circle())
                             .opacity(0.12)
-                            .frame(30, std::nullopt)
+                            .frame(30, 30)
                             .overlay(ImageNode(ui::Image::systemNamed("xmark", 12))
                                          .fontWeight(ui::FontWeight::bold)
                                          .foregroundColor(primary().opacity(0.75))),
@@ -193,10 +211,16 @@ ui::Node SharedConversationView(
                               .maxWidth(1e300, ui::Alignment::leading()),
                           close})
                       .padding(ui::Edge::horizontal, 16)
+                      // As tall as its title line: the close circle takes the
+                      // line's height, not the screen's.
+                      .fixedSize(false, true)
                       .background(ColorNode(background().opacity(0.75)).ignoresSafeArea());
 
-    Node screen = transcript;
-    screen = VStack({.spacing = 0}, {header, screen.frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300)});
+    // One structure in every state: the transcript keeps its place (and its
+    // controller) when the bar comes; the bar and the spinner fill slots of
+    // their own.
+    Node bottomBar = EmptyNode();
+    Node spinner = EmptyNode();
     if (loaded.get()) {
       Node shareButton = appui::ButtonView(
           [model] { model->share(); },
@@ -242,10 +266,15 @@ ui::Node SharedConversationView(
       bar = appui::readContentSize(bar, [model](ui::Size size) {
               if (model->toolbarSize.value() != size) model->toolbarSize.send(size);
             }).accessibilityIdentifier("sharedConversation.bar");
-      screen = VStack({.spacing = 0}, {screen, bar});
+      bottomBar = bar;
     } else {
-      screen = screen.overlay(ProgressView().accessibilityIdentifier("sharedConversation.loading"));
+      spinner = ProgressView().accessibilityIdentifier("sharedConversation.loading");
     }
+    Node screen = VStack({.spacing = 0},
+                         {header,
+                          transcript.frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300),
+                          bottomBar})
+                      .overlay(spinner);
 
     return screen
         .onAppear([model, showingActions] {
@@ -254,6 +283,7 @@ ui::Node SharedConversationView(
           });
           model->startLoad();
         })
+        .onDisappear([model] { model->closed(); })
         .onReceive([model, loaded, copying]() -> std::function<void()> {
           auto a = std::make_shared<runtime::Cancellable>(
               model->finishedLoadingConversation.sink([loaded](const bool& on) { if (on != loaded.get()) loaded.set(on); }));

@@ -7,8 +7,9 @@
 // the server and switches the main screen to the copy.
 //
 // A load that fails on the network offers "Try again" (recorded as
-// "shared_conversation_retry"); other failures show the error. Log lines
-// carry ids and error texts, never the conversation's messages.
+// "shared_conversation_retry"); other failures show the error; a load cut
+// short by the screen closing ends quietly. Log lines carry ids and error
+// texts, never the conversation's messages.
 //
 // Main loop only. `SharedConversationModel` holds the state and the steps;
 // `SharedConversationView` draws it, hosting the transcript controller the
@@ -81,12 +82,16 @@ class SharedConversationModel : public std::enable_shared_from_this<SharedConver
   void startLoad();
   // The share sheet with the link, or the "Invalid URL: " line.
   void share();
-  // Copies the conversation into the user's history and switches to it.
+  // Copies the conversation into the user's history and switches to it; a
+  // press while a copy runs does nothing.
   runtime::Task<void> continueConversation();
+  // The screen went: a load still running is cancelled and ends quietly.
+  void closed();
   // "Try again" of the network alert: recorded, then loaded again.
   void retry();
   runtime::MainLoop& loop() const { return deps_.loop; }
-  // The share address: the web base, "/share/" and the id, unescaped.
+  // The share address: the web base, "/share/" and the id as one path
+  // segment (percent-encoded).
   std::string shareAddress() const;
 
  private:
@@ -97,6 +102,9 @@ class SharedConversationModel : public std::enable_shared_from_this<SharedConver
   std::string shareLinkID_;
   std::shared_ptr<chat::ChatViewModel> chat_;
   std::optional<runtime::TaskHandle<void>> loadTask_;
+  // Set once the user's copy exists: a press that lands after a copy has
+  // finished (a double tap on a fast connection) makes no second copy.
+  bool copied_ = false;
 };
 
 ui::Node SharedConversationView(

@@ -1,32 +1,88 @@
 // MainViewModel: what the conversation screen reads of the main screen's
-// model: whether the voice-mode screen is up and what it shows, whether
-// companion avatars are on, the pager's position, whether the image page's
-// camera popover is up, and the model the reply views reach. Stands in for
-// the main screen shell's MainViewModel (with its sidebars, voice and image
+// model and of the app-wide managers it owns: whether the voice-mode
+// screen or a companion is up and what the voice session does, whether
+// companion avatars are on and the appearance fitting mode, the side pages
+// of the pager (how far each is shown, which one, the sheet and paging
+// switches, the page curl), the image page (its camera popover, the intro
+// signal, the generated-image gallery), the screens the root presents on
+// request (customise, what's new, tasks, the voice-mode alerts) and the
+// model the reply views reach. Stands in for the main screen shell's
+// MainViewModel (with its sidebars, voice, image, content and tasks
 // managers) until the chat screen is made from above with it; it then
-// replaces this header.
+// replaces this header. Whoever builds the screen feeds it from the real
+// objects.
 //
 // Main loop only.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <variant>
 
+#include "app/chat/chat_screen_state.h"
+#include "app/conversation/standins/whats_new.h"
 #include "app/markdown/content/main_view_model.h"
 #include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/passthrough_subject.h"
 
 namespace zorb::conversation {
 
 struct MainViewModel {
   runtime::CurrentValueSubject<bool> isVoicePresented{false};
+  runtime::CurrentValueSubject<bool> isCharacterPresented{false};
   runtime::CurrentValueSubject<bool> enableAvatars{true};
-  // The voice manager's: the camera's object highlighting and the camera.
+  // The companion appearance's fitting mode and its full-screen mode.
+  runtime::CurrentValueSubject<bool> isFittingModeEnabled{false};
+  runtime::CurrentValueSubject<bool> isFullscreenModeEnabled{false};
+  // The server id of the conversation voice mode used.
+  std::optional<std::string> previousConversationId;
+  // Ends voice mode (the flag is passed on); nothing when unset.
+  std::function<void(bool)> closeAudioMode;
+
+  // The voice manager's: connected, the camera's object highlighting and
+  // the camera; and the end of an appearance-fitting session of the
+  // companion shown (its appearance back to the one it had), none without
+  // one.
+  runtime::CurrentValueSubject<bool> isVoiceConnected{false};
   runtime::CurrentValueSubject<bool> objectHighlightingEnabled{false};
   runtime::CurrentValueSubject<bool> enableCamera{false};
-  // The sidebars manager's pager position: 0 the chat, 1 the image feed,
-  // 2 the companions.
+  std::function<void(std::function<void()> done)> stopAppearanceFitting;
+
+  // The sidebars manager's: how far the sidebar, the left and the right
+  // pages are shown (the right one 0 on the chat, 1 on the image feed, 2
+  // on the companions), which page shows, the sidebar as a sheet, paging
+  // switched off, and the page curl.
+  runtime::CurrentValueSubject<double> sidebarShownPercent{0};
+  runtime::CurrentValueSubject<double> leftbarShownPercent{0};
   runtime::CurrentValueSubject<double> rightbarShownPercent{0};
-  // The image generation manager's camera popover is up.
+  runtime::CurrentValueSubject<chat::SidebarLayout> isSidebarShown{chat::SidebarLayout::none};
+  runtime::PassthroughSubject<bool> triggerSidebarShownInSheet;
+  runtime::CurrentValueSubject<bool> disableHorizontalPaging{false};
+  runtime::CurrentValueSubject<double> pageCurlPercent{0};
+  runtime::CurrentValueSubject<bool> allowPageAnimation{true};
+  runtime::CurrentValueSubject<bool> draggingPassedNewConversationThreshold{false};
+
+  // The image generation manager's: the camera popover is up, the intro of
+  // the image page is up (shared app-wide), and the main view model's copy
+  // of the gate that offers that intro (none until read).
   runtime::CurrentValueSubject<bool> isPresentingCameraPopover{false};
+  std::shared_ptr<runtime::CurrentValueSubject<bool>> isShowingImageTabAvailableToAltavo =
+      std::make_shared<runtime::CurrentValueSubject<bool>>(false);
+  runtime::CurrentValueSubject<std::optional<bool>> iosShowTryItNowImageTabToAltavo{std::nullopt};
+
+  // The generated-content manager's: the gallery of images generated in
+  // chat shows instead of the chat.
+  runtime::CurrentValueSubject<bool> showImageGallery{false};
+
+  // Requests for the root's presentations.
+  runtime::PassthroughSubject<std::monostate> showCustomizeZorb;
+  runtime::PassthroughSubject<WhatsNewSheet> showWhatsNew;
+  runtime::PassthroughSubject<std::monostate> showTasks;
+  runtime::PassthroughSubject<std::monostate> showVoiceModeInactivity;
+  runtime::PassthroughSubject<std::monostate> showVoiceModeMaxLimit;
+
   std::shared_ptr<markdown::MainViewModel> replyViews = std::make_shared<markdown::MainViewModel>();
 };
 

@@ -89,6 +89,9 @@ class LumoraFeedPrompts {
   void setCurrentUtterance(std::string utterance) { currentUtterance_ = std::move(utterance); }
   // The feed reset: no current prompt; the tables stay.
   void clearLastPrompt() { lastPrompt_.reset(); }
+  // Replaces the last prompt as it is, announcing nothing (a lightbox making
+  // its own prompt the current one).
+  void setLastPrompt(std::optional<LumoraPrompt> prompt) { lastPrompt_ = std::move(prompt); }
   // The engine's reload: every table, the utterance and both prompts.
   void removeAll();
 

@@ -33,6 +33,7 @@ LumoraSpeechRecognizer::LumoraSpeechRecognizer(runtime::MainLoop& loop, websocke
 
 LumoraSpeechRecognizer::~LumoraSpeechRecognizer() {
   self_.reset();
+  pendingArming_.reset();
   reconnectionTimer_.reset();
   socket_.reset();
 }
@@ -45,8 +46,11 @@ void LumoraSpeechRecognizer::startConnectionIfNotConnected() {
   connect();
   stopReconnectionTimer();
   std::weak_ptr<LumoraSpeechRecognizer*> weak = self_;
-  loop_.asyncAfter(std::chrono::seconds(2), [weak] {
-    if (auto self = weak.lock()) (*self)->scheduleReconnectionTimer();
+  pendingArming_ = loop_.scheduleTimer(std::chrono::seconds(2), false, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    (*self)->pendingArming_.reset();
+    (*self)->scheduleReconnectionTimer();
   });
 }
 
@@ -88,7 +92,7 @@ void LumoraSpeechRecognizer::disconnect() {
   isConnected_ = false;
   socket_->close(websocket::kCloseNormal);
   socket_.reset();
-  stopReconnectionTimer();
+  stopRetrying();
 }
 
 void LumoraSpeechRecognizer::sendText(std::string frame) {
@@ -127,6 +131,7 @@ void LumoraSpeechRecognizer::onEvent(std::uint64_t generation, WebSocketEvent ev
     env_.log.log("WebSocket disconnected with error: " + closed->reason + " code: " + std::to_string(closed->code),
                  LogLevel::warning);
     if (closed->code == websocket::kCloseNormal || closed->code == websocket::kClosePolicyViolation) {
+      stopRetrying();
       output.send(LumoraOutputEvent{LumoraOutputEvent::Disconnected{}});
     } else {
       scheduleReconnectionTimer();
@@ -155,6 +160,11 @@ void LumoraSpeechRecognizer::handleReconnectionTimer() {
   connect();
   reconnectionDelay_ = std::min(reconnectionDelay_ * kReconnectionGrowth, kMaxReconnectionDelay);
   scheduleReconnectionTimer();
+}
+
+void LumoraSpeechRecognizer::stopRetrying() {
+  pendingArming_.reset();
+  stopReconnectionTimer();
 }
 
 void LumoraSpeechRecognizer::stopReconnectionTimer() {

@@ -10,8 +10,11 @@
 // changes the state or reaches `output`.
 //
 // Closes with 1000 or 1008 end the connection for good (a `disconnected`
-// event); any other close schedules a retry (a `reconnecting` event); a
-// failed connection reports `error` and leaves reconnection to the engine.
+// event): they also drop a pending retry, and the retry that
+// `startConnectionIfNotConnected` arms two seconds later, so nothing
+// reconnects behind them. Any other close schedules a retry (a
+// `reconnecting` event); a failed connection reports `error` and leaves
+// reconnection to the engine.
 //
 // Threading: lives on the main loop; every method but `sendText` and
 // `sendAudio` runs there, and `output` sends there. `sendText` and
@@ -79,8 +82,8 @@ class LumoraSpeechRecognizer {
   void startConnectionIfNotConnected();
   // Opens a new connection, closing the previous socket first.
   void connect();
-  // Closes the connection with 1000 and stops the retry timer; without a
-  // socket it does nothing.
+  // Closes the connection with 1000 and stops the retry timer and a pending
+  // arming of it; without a socket it does nothing.
   void disconnect();
 
   // One text frame; dropped while there is no socket.
@@ -99,6 +102,9 @@ class LumoraSpeechRecognizer {
   void scheduleReconnectionTimer();
   void handleReconnectionTimer();
   void stopReconnectionTimer();
+  // Stops the retry timer and the arming `startConnectionIfNotConnected`
+  // left pending: the connection has ended for good.
+  void stopRetrying();
   std::int64_t nowMs() const;
 
   runtime::MainLoop& loop_;
@@ -110,6 +116,9 @@ class LumoraSpeechRecognizer {
   std::uint64_t generation_ = 0;
   bool isConnected_ = false;
   std::optional<runtime::Cancellable> reconnectionTimer_;
+  // The arming of the retry timer two seconds after
+  // `startConnectionIfNotConnected`.
+  std::optional<runtime::Cancellable> pendingArming_;
   Seconds reconnectionDelay_ = kInitialReconnectionDelay;
   // Held weakly by posted jobs, so they do nothing once this is gone.
   std::shared_ptr<LumoraSpeechRecognizer*> self_;

@@ -30,14 +30,19 @@ void LumoraCameraRollViewModel::record(std::string name, std::optional<std::stri
 }
 
 void LumoraCameraRollViewModel::observeOnce() {
-  if (observation_ || !services_.observeLibrary) return;
-  observation_ = services_.observeLibrary([loop = &loop_, weak = std::weak_ptr<LumoraCameraRollViewModel*>(self_)] {
+  if (observation_) return;
+  auto changed = [loop = &loop_, weak = std::weak_ptr<LumoraCameraRollViewModel*>(self_)] {
     // Changes come from the library's own thread; the model lives on the
     // main loop.
     loop->async([weak] {
       if (auto self = weak.lock()) (*self)->photoLibraryDidChange();
     });
-  });
+  };
+  if (services_.observeLibrary) {
+    observation_ = services_.observeLibrary(changed);
+  } else {
+    observation_ = library_.observe([changed](const photos::PhotoLibraryChange&) { changed(); });
+  }
 }
 
 void LumoraCameraRollViewModel::refreshAuthorizationStatus() {
@@ -50,6 +55,14 @@ void LumoraCameraRollViewModel::handleAuthorizationResult(photos::PhotoAuthoriza
   gateContinueResult.send(statusName(status));
   if (photos::allowsAccess(status)) observeOnce();
   authorizationStatus.send(status);
+}
+
+void LumoraCameraRollViewModel::requestAuthorization() {
+  photos::PhotoLibrary* library = &library_;
+  pool_.postWithReply([library] { return library->requestAuthorization(photos::PhotoAccessLevel::readWrite); },
+                      [weak = std::weak_ptr<LumoraCameraRollViewModel*>(self_)](photos::PhotoAuthorizationStatus status) {
+                        if (auto self = weak.lock()) (*self)->handleAuthorizationResult(status);
+                      });
 }
 
 void LumoraCameraRollViewModel::photoLibraryDidChange() {
@@ -65,12 +78,8 @@ void LumoraCameraRollViewModel::loadPhotos(int limit, std::function<void()> comp
   photos::PhotoLibrary* library = &library_;
   pool_.postWithReply(
       [library, limit] {
-        auto assets = library->assets();  // oldest first
-        std::stable_sort(assets.begin(), assets.end(),
-                         [](const auto& a, const auto& b) { return a.creationDate > b.creationDate; });
         std::vector<PhotoAsset> newest;
-        for (auto& asset : assets) {
-          if (static_cast<int>(newest.size()) >= std::max(limit, 0)) break;
+        for (auto& asset : library->fetchNewest(static_cast<std::size_t>(std::max(limit, 0)))) {
           newest.push_back(PhotoAsset{std::move(asset)});
         }
         return newest;
@@ -97,6 +106,37 @@ void LumoraCameraRollViewModel::requestFullSizeImage(const PhotoAsset& asset,
         return std::move(*picture);
       },
       std::move(completion));
+}
+
+}  // namespace zorb::imagegen
+
+namespace zorb::imagegen {
+
+void LumoraCameraRollViewModel::requestThumbnail(const PhotoAsset& asset, int width, int height,
+                                                 std::function<void(std::optional<ui::Image>)> completion) {
+  photos::PhotoLibrary* library = &library_;
+  pool_.postWithReply(
+      [library, id = asset.id(), width, height]() -> std::optional<ui::Image> {
+        auto pixels = library->thumbnail(id, width, height);
+        if (!pixels) return std::nullopt;
+        return ui::Image::fromPixels(std::move(*pixels));
+      },
+      std::move(completion));
+}
+
+}  // namespace zorb::imagegen
+
+namespace zorb::imagegen {
+
+void LumoraCameraRollViewModel::setLimitedSelection(const std::vector<std::string>& identifiers) {
+  photos::PhotoLibrary* library = &library_;
+  pool_.post([library, identifiers] { library->setLimitedSelection(identifiers); });
+}
+
+std::optional<ui::Image> LumoraCameraRollViewModel::fullSizeImageNow(const std::string& identifier) const {
+  auto pixels = library_.fullSizePicture(identifier);
+  if (!pixels) return std::nullopt;
+  return ui::Image::fromPixels(std::move(*pixels));
 }
 
 }  // namespace zorb::imagegen

@@ -60,7 +60,8 @@ class LumoraCameraRollViewModel {
 
   struct Services {
     // Subscribes to the library's changes (the callback may run on any
-    // thread); the returned subscription ends them.
+    // thread); the returned subscription ends them. None: the library's
+    // own observers.
     std::function<runtime::Cancellable(std::function<void()> changed)> observeLibrary;
     std::function<void(std::string name, std::map<std::string, std::optional<std::string>> properties)> record;
   };
@@ -78,9 +79,23 @@ class LumoraCameraRollViewModel {
   void refreshAuthorizationStatus();
   // The answer of an authorization request (on the main loop).
   void handleAuthorizationResult(photos::PhotoAuthorizationStatus status);
+  // Asks the user for read-write access (the system prompt, off the main
+  // loop) and hands the answer to `handleAuthorizationResult`.
+  void requestAuthorization();
   // The whole picture of one photo, or none.
   void requestFullSizeImage(const PhotoAsset& asset, std::function<void(std::optional<ui::Image>)> completion);
+  // The photo scaled to fill `width` by `height` pixels (cropped around the
+  // centre), or none; answered on the main loop.
+  void requestThumbnail(const PhotoAsset& asset, int width, int height,
+                        std::function<void(std::optional<ui::Image>)> completion);
   bool isObservingLibrary() const { return observation_.has_value(); }
+  // The photo's whole picture read at once (any thread: call it off the
+  // main loop), or none; and the pool the model reads on.
+  std::optional<ui::Image> fullSizeImageNow(const std::string& identifier) const;
+  runtime::ThreadPool& pool() { return pool_; }
+  // The user's answer in the limited-library picker: the photos the app
+  // may read from now on (the strip reloads through the library's change).
+  void setLimitedSelection(const std::vector<std::string>& identifiers);
 
   runtime::CurrentValueSubject<std::optional<double>> contentHeight{std::nullopt};
   runtime::CurrentValueSubject<photos::PhotoAuthorizationStatus> authorizationStatus{

@@ -6,6 +6,10 @@
 // and upload requests) and the shown page, and draws the feed (dark in both
 // appearances) from what they left, again after every change.
 //
+// Tile taps, shared posts and the gallery request open the lightbox and
+// the library that `stacked` makes, presented full screen behind the gate
+// or over the feed's own context, and `dismissToFeed` closes them again.
+//
 // Subscriptions to the engine and the page exist from construction; the
 // initial load (signed-in users only) and the scene's activation and
 // deactivation (the page's active time) follow once the view loads. The
@@ -21,23 +25,32 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/feed/demo_video_wall.h"
+#include "app/imagegen/feed/feed_stacked_screens.h"
 #include "app/imagegen/feed/lumora_camera_roll_view_model.h"
 #include "app/imagegen/feed/lumora_feed_screen_view.h"
+#include "app/imagegen/feed/lumora_feed_stack.h"
 #include "app/imagegen/feed/lumora_feed_view_controller.h"
 #include "app/imagegen/feed/lumora_image_picking.h"
 #include "app/imagegen/feed/lumora_image_upload.h"
 #include "app/imagegen/feed/manager_feed_engine.h"
+#include "platform/audio/audio_session.h"
+#include "platform/permissions/permission_store.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/state.h"
+#include "platform/ui/views/gradient_view.h"
 #include "platform/ui/views/view_controller.h"
 
 namespace zorb::imagegen {
@@ -67,8 +80,27 @@ struct LumoraFeedScreenDependencies {
   std::function<bool()> isSignedIn;
   // The upload asset server's base address.
   std::function<std::string()> assetsServer;
-  // How the camera-roll strip looks; none: nothing decided yet.
+  // How the camera-roll strip looks; none: from `cameraRoll` (its access,
+  // its photos and the gate the flags choose), or no strip without one.
   std::function<FeedStripLook()> strip;
+  // How often the app was opened ("appOpenCount"): the photo-grid gate
+  // collapses after a few openings.
+  std::function<int()> appOpenCount;
+  // The remote configuration's make-video label and icon the strip's
+  // video buttons show; none: not followed.
+  const runtime::CurrentValueSubject<std::optional<std::string>>* makeVideoButtonText = nullptr;
+  const runtime::CurrentValueSubject<std::optional<std::string>>* makeVideoIcon = nullptr;
+  // The shared audio session: the feed's videos play along with other
+  // sound (category playback, mixed); none: left as it is.
+  audio::AudioSession* audioSession = nullptr;
+  // The camera stand-in: its availability (a setting) and the app's camera
+  // permission, which also answers requests; with them the feed presents
+  // the camera picker itself when `picking` brings none. None: as given.
+  std::function<bool()> cameraAvailable;
+  permissions::PermissionStore* permissions = nullptr;
+  // The demo clips found among the app's resources (`demoVideoURLs`), for
+  // the photo-grid gate's video wall; none: stand-ins.
+  std::vector<std::string> demoVideos;
   std::function<bool(std::string_view gate)> gate;
   std::function<std::optional<double>(std::string_view key)> configDouble;
   std::function<void(std::string name, std::optional<double> value,
@@ -86,6 +118,9 @@ struct LumoraFeedScreenDependencies {
   // are filled in where these are empty.
   LumoraImagePicking::Services picking;
   LumoraImageUpload::Services upload;
+  // The lightbox and the library, made above this folder; without them a
+  // tile tap, a shared post or the gallery request opens nothing.
+  FeedStackedScreens stacked;
 };
 
 class LumoraFeedScreen : public ui::ViewController {
@@ -101,19 +136,38 @@ class LumoraFeedScreen : public ui::ViewController {
   LumoraFeedViewController& feed() { return *feed_; }
   LumoraImagePicking& picking() { return *picking_; }
   LumoraImageUpload& upload() { return *upload_; }
+  LumoraFeedStack& stack() { return *stack_; }
+  // The chain of presented screens, from what the feed presents up.
+  std::vector<LumoraFeedStack::Presented> presentedChain();
   ManagerFeedEngine& engine() { return engine_; }
   // Draws the feed again from its current state (after changes the screen
   // did not see, such as a page of the initial feed).
   void redraw();
   // How many times the feed was drawn again.
   int redraws() const { return redraws_; }
+  // The small anchor near the bottom-left corner the library zooms from.
+  const std::shared_ptr<ui::View>& librarySourceView() const { return librarySourceView_; }
+  // The photo-grid gate's video wall, once made.
+  DemoVideoWall* videoWall() { return wall_.get(); }
+  // The tile picture of `item` when it has been loaded; the first ask for
+  // a final item's picture starts its load, and the feed draws again once
+  // it is in. Pictures are kept small (tiles are small) and few.
+  std::optional<ui::Image> tilePicture(const LumoraImage& item);
+  static constexpr int kTilePictureSize = 320;
+  static constexpr std::size_t kTilePictureLimit = 240;
 
  private:
   explicit LumoraFeedScreen(LumoraFeedScreenDependencies dependencies);
   void setUpSubscriptions();
   void applyBarInsets();
   void followCameraRoll(LumoraCameraRollViewModel& roll);
+  FeedStripLook cameraRollLook();
+  FeedStripActions cameraRollActions();
   void scheduleRedraw();
+  void makeStack();
+  void presentStacked(std::shared_ptr<ui::ViewController> screen, bool fullScreen,
+                      std::function<std::shared_ptr<ui::View>()> zoomSource);
+  FeedLightboxAnswers lightboxAnswers();
 
   struct Redraw : ui::ObservableObject {};
 
@@ -122,11 +176,27 @@ class LumoraFeedScreen : public ui::ViewController {
   std::unique_ptr<LumoraFeedViewController> feed_;
   std::unique_ptr<LumoraImageUpload> upload_;
   std::unique_ptr<LumoraImagePicking> picking_;
+  std::unique_ptr<LumoraFeedStack> stack_;
   std::vector<runtime::TaskHandle<void>> uploads_;
   std::shared_ptr<ui::HostingController> hosting_;
+  std::shared_ptr<ui::View> librarySourceView_ = std::make_shared<ui::View>();
+  // The fade of the whole view: in over the top tenth, out over the
+  // bottom 15 per cent.
+  std::shared_ptr<ui::GradientView> scrollMask_ = std::make_shared<ui::GradientView>();
   std::shared_ptr<Redraw> redraw_ = std::make_shared<Redraw>();
   // The top bar's and the toolbar's heights (left and right unused).
   ui::EdgeInsets barInsets_;
+  // Tile pictures by item key, oldest first, and the keys asked for.
+  std::map<std::string, ui::Image> tilePictures_;
+  std::vector<std::string> tilePictureOrder_;
+  std::set<std::string> tilePicturesAsked_;
+  // The strip's photo pictures by identifier, and those asked for.
+  std::map<std::string, ui::Image> stripPictures_;
+  std::set<std::string> stripPicturesAsked_;
+  // The gate's video wall, made once the screen is in a window, and the
+  // last word of the strip's `shouldAnimateVideo`.
+  std::unique_ptr<DemoVideoWall> wall_;
+  bool wallAnimates_ = false;
   bool redrawPending_ = false;
   int redraws_ = 0;
   runtime::CancellableSet cancellables_;

@@ -4,7 +4,9 @@
 #include <functional>
 #include <numbers>
 
+#include "app/imagegen/feed/lumora_animated_backgrounds.h"
 #include "platform/ui/declarative/color_scheme_override.h"
+#include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::imagegen {
@@ -44,6 +46,11 @@ ui::ShapeSpec unevenRoundedRectangle(std::array<double, 4> radii) {
   return shape;
 }
 
+ui::Node tappable(ui::Node node, const std::function<void()>& action) {
+  if (!action) return node;
+  return node.onTapGesture([action] { action(); });
+}
+
 ui::Node frostedButton(const std::string& title) {
   return Text(title)
       .font(ui::Font::preferred(ui::TextStyle::headline))
@@ -69,33 +76,36 @@ ui::Node demoWall(bool collapsed) {
   return VStack({.spacing = 2}, std::move(rows)).maxWidth(1e300, ui::Alignment::top());
 }
 
-ui::Node photoGridGate(bool collapsed) {
+ui::Node photoGridGate(const FeedStripLook& strip, const FeedStripActions& actions) {
+  const bool collapsed = strip.collapsed;
   auto content = VStack({.spacing = 16},
                         {Text("Animate your photos")
                              .font(ui::Font::preferred(ui::TextStyle::title3))
                              .fontWeight(ui::FontWeight::medium)
                              .foregroundColor(ui::Color::white())
                              .shadow(ui::Color::gray(0, 0.5), 24, 0, 16),
-                         frostedButton("Continue")})
+                         tappable(frostedButton("Continue"), actions.continuePressed)
+                             .accessibilityIdentifier("cameraRoll.continue")})
                      .maxWidth()
                      .padding({collapsed ? 75.0 : 225.0, 16, 20, 16});
-  auto glow = ZStack(ui::Alignment::bottom(),
-                     {ColorNode(ui::Color::clear()),
-                      Circle().fill(ui::Color(0.6, 0.2, 0.9)).frame(160, 160).blur(30).offset(-140, 80),
-                      Ellipse().fill(ui::Color(0.2, 0.4, 1)).frame(340, 80).blur(20).offset(0, 40),
-                      Circle().fill(ui::Color(0.2, 0.9, 0.4)).frame(120, 120).blur(20).offset(140, 60)})
-                  .opacity(0.2);
+  ui::Node wall = strip.videos ? strip.videos() : demoWall(collapsed);
+  const ui::ShapeSpec card{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = kLumoraGlowCornerRadius,
+                           .continuous = true};
   return content
       .background(ZStack(ui::Alignment::top(),
-                         {RoundedRectangle(32, true).fill(ui::Color::black()), demoWall(collapsed),
+                         {ColorNode(ui::Color::clear()), wall.clipShape(unevenRoundedRectangle({32, 32, 0, 0})),
                           ZStack(ui::Alignment::bottom(),
                                  {ColorNode(ui::Color::clear()),
-                                  Rectangle().fill(ui::Color::gray(0, 0.75)).frame(std::nullopt, 160)}),
-                          glow}))
-      .clipShape(ui::ShapeSpec{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 32, .continuous = true});
+                                  LinearGradient(std::vector<ui::Color>{ui::Color::clear(), ui::Color::gray(0, 0.75)},
+                                                 ui::UnitPoint::top(), ui::UnitPoint::bottom())
+                                      .frame(std::nullopt, 160)})}))
+      .clipShape(card)
+      .background(LumoraAnimatedBackground())
+      .overlay(LumoraAnimatedForeground())
+      .accessibilityIdentifier("cameraRoll.photoGridGate");
 }
 
-ui::Node minimalGate() {
+ui::Node minimalGate(const FeedStripActions& actions) {
   return VStack({.spacing = 12},
                 {Text("Access Your Photos")
                      .font(ui::Font::preferred(ui::TextStyle::title2))
@@ -105,7 +115,7 @@ ui::Node minimalGate() {
                      .font(ui::Font::systemFont(14))
                      .foregroundColor(ui::Color::gray(0.6))
                      .multilineTextAlignment(ui::TextAlignment::center),
-                 frostedButton("Continue")})
+                 tappable(frostedButton("Continue"), actions.continuePressed).accessibilityIdentifier("cameraRoll.continue")})
       .maxWidth()
       .padding({20, 24, 20, 24})
       .background(ui::Color::black())
@@ -130,7 +140,7 @@ ui::Node deniedFallback() {
       .padding({14, 16, 14, 16});
 }
 
-ui::Node photoGrid(const FeedStripLook& strip) {
+ui::Node photoGrid(const FeedStripLook& strip, const FeedStripActions& actions) {
   std::vector<ui::Node> parts;
   if (strip.photos > 0) {
     const int rows = cameraRollRows(static_cast<std::size_t>(std::min(strip.photos, 6)));
@@ -142,7 +152,23 @@ ui::Node photoGrid(const FeedStripLook& strip) {
         const ui::Color fill = k < strip.photos ? tileColor("photo" + std::to_string(k))
                                                 : ui::Color::dynamic(ui::Color::fromRGB24(0xFCFCFC),
                                                                      ui::Color::fromRGB24(0x242628));
-        cells.push_back(ShapeNode(unevenRoundedRectangle(cameraRollCellRadii(k, rows))).fill(fill).aspectRatio(1, false));
+        const ui::ShapeSpec outline = unevenRoundedRectangle(cameraRollCellRadii(k, rows));
+        ui::Node cell = ShapeNode(outline).fill(fill);
+        const bool hasPicture = k < strip.photos && static_cast<std::size_t>(k) < strip.thumbnails.size() &&
+                                strip.thumbnails[static_cast<std::size_t>(k)];
+        if (hasPicture) {
+          cell = ZStack({cell, ColorNode(ui::Color::clear())
+                                   .overlay(ImageNode(*strip.thumbnails[static_cast<std::size_t>(k)])
+                                                .resizable()
+                                                .aspectRatio(std::nullopt, true))
+                                   .clipShape(outline)
+                                   .accessibilityIdentifier("cameraRoll.photo")});
+        }
+        cell = cell.aspectRatio(1, false).accessibilityIdentifier("cameraRoll.cell");
+        if (k < strip.photos && actions.photoTapped) {
+          cell = cell.onTapGesture([tap = actions.photoTapped, k] { tap(k); });
+        }
+        cells.push_back(cell);
       }
       rowNodes.push_back(HStack({.spacing = 2}, std::move(cells)));
     }
@@ -150,25 +176,37 @@ ui::Node photoGrid(const FeedStripLook& strip) {
   }
   std::vector<ui::Node> title{Text("Recents").fontWeight(ui::FontWeight::medium).foregroundColor(ui::Color::white())};
   if (strip.limited) {
-    title.push_back(Text("Limited Access. Manage")
-                        .font(ui::Font::preferred(ui::TextStyle::caption1))
-                        .foregroundColor(ui::Color::white())
-                        .opacity(0.5));
+    title.push_back(tappable(Text("Limited Access. Manage")
+                                 .font(ui::Font::preferred(ui::TextStyle::caption1))
+                                 .foregroundColor(ui::Color::white())
+                                 .opacity(0.5),
+                             actions.manageLimitedAccess));
   }
   parts.push_back(HStack({VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 2}, std::move(title))
                               .maxWidth(1e300, ui::Alignment::leading()),
-                          HStack({.spacing = 6}, {Text("See All"), ImageNode(ui::Image::systemNamed("chevron.forward"))})
-                              .font(ui::Font::preferred(ui::TextStyle::callout))
-                              .foregroundColor(ui::Color::white())
-                              .opacity(0.75)})
+                          tappable(HStack({.spacing = 6}, {Text("See All"), ImageNode(ui::Image::systemNamed("chevron.forward"))})
+                                   .font(ui::Font::preferred(ui::TextStyle::callout))
+                                   .foregroundColor(ui::Color::white())
+                                   .opacity(0.75),
+                               actions.seeAll)
+                          .accessibilityIdentifier("cameraRoll.seeAll")})
                       .padding({7, 16, 7, 16}));
   return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 6}, std::move(parts));
 }
 
-ui::Node tileNode(const FeedTile& tile) {
+ui::Node tileNode(const FeedTile& tile, const FeedScreenPictures& pictures) {
   const LumoraImage& item = *tile.image;
   std::vector<ui::Node> layers{RoundedRectangle(6, true).fill(
       item.isModerated ? ui::Color::gray(0.2) : tileColor(item.imageURL.value_or(item.jobId)))};
+  if (!item.isModerated && pictures.picture) {
+    if (auto picture = pictures.picture(item)) {
+      layers.push_back(ColorNode(ui::Color::clear())
+                           .overlay(ImageNode(*picture).resizable().aspectRatio(std::nullopt, true))
+                           .clipShape(ui::ShapeSpec{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 6,
+                                                    .continuous = true})
+                           .accessibilityIdentifier("lumoraFeed.picture"));
+    }
+  }
   if (item.isModerated) {
     layers.push_back(ImageNode(ui::Image::systemNamed("eye.slash", 22)).foregroundColor(ui::Color::gray(0.7)));
   } else if (item.progress < 100) {
@@ -183,7 +221,9 @@ ui::Node tileNode(const FeedTile& tile) {
                          .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300,
                                 ui::Alignment::bottomTrailing()));
   }
-  return ZStack(std::move(layers)).aspectRatio(2.0 / 3.0, false);
+  ui::Node node = ZStack(std::move(layers)).aspectRatio(2.0 / 3.0, false).accessibilityIdentifier(feedTileIdentifier(item));
+  if (pictures.tap) node = node.onTapGesture([tap = pictures.tap, item] { tap(item); });
+  return node;
 }
 
 ui::Node tileGrid(std::vector<ui::Node> tiles) {
@@ -198,7 +238,7 @@ ui::Node tileGrid(std::vector<ui::Node> tiles) {
   return VStack({.spacing = 2}, std::move(rows));
 }
 
-ui::Node sectionNode(const FeedPromptSection& section) {
+ui::Node sectionNode(const FeedPromptSection& section, const FeedScreenPictures& pictures) {
   std::vector<ui::Node> parts;
   if (!section.isInitialFeed) {
     parts.push_back(Text(section.headerText.empty() ? " " : section.headerText)
@@ -211,7 +251,7 @@ ui::Node sectionNode(const FeedPromptSection& section) {
   for (const auto& row : section.imageSections) {
     std::vector<ui::Node> tiles;
     for (const auto& tile : row.imageCells) {
-      if (tile->image) tiles.push_back(tileNode(*tile));
+      if (tile->image) tiles.push_back(tileNode(*tile, pictures));
     }
     if (!tiles.empty()) parts.push_back(tileGrid(std::move(tiles)));
   }
@@ -227,7 +267,7 @@ ui::Node sectionNode(const FeedPromptSection& section) {
     const double r = section.topCornerRadius;
     node = node.clipShape(unevenRoundedRectangle({r, r, 0, 0}));
   }
-  return node.padding({0, 0, 8, 0});
+  return node.accessibilityIdentifier("lumoraFeed.section").padding({0, 0, 8, 0});
 }
 
 ui::Node errorBox() {
@@ -244,26 +284,31 @@ ui::Node errorBox() {
 
 }  // namespace
 
-ui::Node lumoraCameraRollView(const FeedStripLook& strip) {
+std::string feedTileIdentifier(const LumoraImage& item) {
+  return "lumoraFeed.tile." + (item.imageURL ? *item.imageURL : item.jobId + "_" + std::to_string(item.gridIndex));
+}
+
+ui::Node lumoraCameraRollView(const FeedStripLook& strip, const FeedStripActions& actions) {
+  ui::Node node;
   switch (strip.kind) {
     case FeedStripLook::Kind::unknown: return EmptyNode();
-    case FeedStripLook::Kind::photoGridGate: return photoGridGate(strip.collapsed).padding({12, 0, 16, 0});
-    case FeedStripLook::Kind::minimalGate: return minimalGate().padding({12, 0, 16, 0});
-    case FeedStripLook::Kind::deniedFallback: return deniedFallback().padding({12, 0, 16, 0});
-    case FeedStripLook::Kind::grid: return photoGrid(strip).padding({12, 0, 26, 0});
+    case FeedStripLook::Kind::photoGridGate: node = photoGridGate(strip, actions).padding({12, 0, 16, 0}); break;
+    case FeedStripLook::Kind::minimalGate: node = minimalGate(actions).padding({12, 0, 16, 0}); break;
+    case FeedStripLook::Kind::deniedFallback: node = deniedFallback().padding({12, 0, 16, 0}); break;
+    case FeedStripLook::Kind::grid: node = photoGrid(strip, actions).padding({12, 0, 26, 0}); break;
   }
-  return EmptyNode();
+  return node.accessibilityIdentifier("cameraRoll");
 }
 
 ui::Node lumoraFeedScreenView(const LumoraFeedSections& sections, const LumoraInitialFeed::Indicators& indicators,
-                              const FeedStripLook& strip, bool narrowContent) {
-  std::vector<ui::Node> column{lumoraCameraRollView(strip)};
+                              const FeedStripLook& strip, bool narrowContent, const FeedScreenPictures& pictures) {
+  std::vector<ui::Node> column{lumoraCameraRollView(strip, pictures.strip)};
   if (indicators.spinnerRunning) column.push_back(ProgressView().tint(ui::Color::white()).padding({100, 0, 0, 0}));
   if (indicators.errorAlpha > 0) column.push_back(errorBox().opacity(indicators.errorAlpha).padding({60, 0, 0, 0}));
   for (const auto& section : sections.promptSections()) {
-    if (section->attached) column.push_back(sectionNode(*section).opacity(section->alpha));
+    if (section->attached) column.push_back(sectionNode(*section, pictures).opacity(section->alpha));
   }
-  auto content = VStack({.spacing = 0}, std::move(column));
+  auto content = VStack({.spacing = 0}, std::move(column)).accessibilityIdentifier("lumoraFeed.column");
   auto centred = narrowContent ? content.frame(std::nullopt, std::nullopt, kNarrowWidth, std::nullopt, std::nullopt,
                                                std::nullopt, ui::Alignment::top())
                                : content;

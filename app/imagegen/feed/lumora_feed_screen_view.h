@@ -5,13 +5,17 @@
 // the strip (at most 700 points wide with narrow content on). The feed is
 // dark in either appearance.
 //
-// Pure view building; main loop. The strip's and tiles' pictures are drawn
-// as coloured stand-ins until the real media views land.
+// Pure view building; main loop. A tile shows its item's picture when
+// `pictures` has it (a coloured stand-in until then) and reports taps; the
+// strip's photos are coloured stand-ins.
 //
 //   ui::Node screen = lumoraFeedScreenView(feed.sections(), feed.initialFeed().indicators(), strip);
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/imagegen/feed/camera_roll_layout.h"
 #include "app/imagegen/feed/lumora_feed_sections.h"
@@ -24,15 +28,39 @@ struct FeedStripLook {
   enum class Kind { unknown, photoGridGate, minimalGate, deniedFallback, grid };
   Kind kind = Kind::unknown;
   bool collapsed = false;
-  // Grid: photos shown and limited access.
+  // Grid: photos shown and limited access, and the shown photos' pictures
+  // where loaded (a coloured stand-in otherwise).
   int photos = 0;
   bool limited = false;
+  std::vector<std::optional<ui::Image>> thumbnails;
+  // The photo-grid gate's demo video wall; none: coloured stand-ins.
+  std::function<ui::Node()> videos;
+};
+
+// What the strip's buttons do; any may be empty.
+struct FeedStripActions {
+  // A gate's "Continue".
+  std::function<void()> continuePressed;
+  std::function<void()> seeAll;
+  std::function<void()> manageLimitedAccess;
+  // The shown photo at this position.
+  std::function<void(int index)> photoTapped;
+};
+
+// The tiles' pictures and taps; either may be empty.
+struct FeedScreenPictures {
+  std::function<std::optional<ui::Image>(const LumoraImage&)> picture;
+  std::function<void(const LumoraImage&)> tap;
+  FeedStripActions strip;
 };
 
 ui::Node lumoraFeedScreenView(const LumoraFeedSections& sections, const LumoraInitialFeed::Indicators& indicators,
-                              const FeedStripLook& strip, bool narrowContent);
+                              const FeedStripLook& strip, bool narrowContent, const FeedScreenPictures& pictures = {});
+
+// The accessibility identifier of the tile that shows `item`.
+std::string feedTileIdentifier(const LumoraImage& item);
 
 // The camera-roll strip alone.
-ui::Node lumoraCameraRollView(const FeedStripLook& strip);
+ui::Node lumoraCameraRollView(const FeedStripLook& strip, const FeedStripActions& actions = {});
 
 }  // namespace zorb::imagegen

@@ -27,6 +27,11 @@ Failure failureOf(const backend::BackendError& error) {
 runtime::Task<Outcome> uploadChild(
     std::function<runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>>(std::string)> uploadFile,
     std::string jpeg) {
+  if (!uploadFile) {
+    co_return Failure{.timedOut = false, .description = "There is no upload.",
+                      .properties = {{"message", "There is no upload."}, {"readableDescription", "There is no upload."}},
+                      .serverMessage = {}};
+  }
   auto call = uploadFile(std::move(jpeg));
   auto answer = co_await std::move(call);
   if (!answer) co_return failureOf(answer.error());
@@ -113,6 +118,7 @@ runtime::Task<void> LumoraImageUpload::uploadImage(ui::Image picture, std::optio
     const LumoraImage known = uploaded.at(*stableID);
     print("Presenting from cache: " + known.stableID + " " + known.imageURL.value_or("no URL"));
     if (skipWhilePresenting && presenting()) co_return;
+    if (!services_.openLightbox) co_return;
     if (auto lightbox = services_.openLightbox(known, source)) lightbox->showPicture(shown);
     if (services_.setLightboxDisplayedImage) services_.setLightboxDisplayedImage(known);
     co_return;
@@ -127,6 +133,8 @@ runtime::Task<void> LumoraImageUpload::uploadImage(ui::Image picture, std::optio
   placeholder.overrideIsUserUploaded = true;
   if (auto* top = services_.topmostLightbox ? services_.topmostLightbox() : nullptr) top->pausePlayers();
   if (skipWhilePresenting && presenting()) co_return;
+  // Nothing to show the upload in: nothing is uploaded.
+  if (!services_.openLightbox) co_return;
   std::shared_ptr<UploadLightbox> lightbox = services_.openLightbox(placeholder, source);
   if (!lightbox) co_return;
   if (services_.setLightboxDisplayedImage) services_.setLightboxDisplayedImage(placeholder);

@@ -27,7 +27,7 @@ using namespace ui::nodes;
 namespace {
 
 constexpr double kInputButtonLength = 48;
-constexpr double kHorizontalPadding = 8;
+constexpr double kHorizontalPadding = kImageInputHorizontalPadding;
 constexpr double kUndoButtonLength = 36;
 
 // Places its one child above its own top edge (the child's bottom on the
@@ -545,6 +545,7 @@ ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageMod
                          .maxWidth(1e300, ui::Alignment::trailing())
                          .accessibilityIdentifier("imageInput.column");
     ui::Node section = HStack({.alignment = ui::VerticalAlignment::bottom, .spacing = 0}, row)
+                           .accessibilityIdentifier("imageInput.section")
                            .animation(ui::Animation::spring(0.5, 1), model->savedPostsCount > 0)
                            .animation(ui::Animation::spring(0.3, 1), model->connection)
                            .animation(ui::Animation::spring(0.4, 0.9), model->transcriptionStatus)

@@ -29,6 +29,9 @@
 
 namespace zorb::imagegen {
 
+// The bar's side insets, of the row and of the column above it.
+inline constexpr double kImageInputHorizontalPadding = 8;
+
 struct ImageModeInputViewOptions {
   // Where the hit-test areas go; none registers nothing.
   std::shared_ptr<input::ToolbarViewModel> toolbar;

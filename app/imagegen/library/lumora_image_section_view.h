@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/imagegen/library/lumora_image_view.h"
@@ -55,7 +56,12 @@ class LumoraImageSectionView : public ui::View {
   std::size_t prefixSeen = 0;
 
   const LumoraImageSection& imageSection() const { return section_; }
+  // The section's items, for an owner that follows streamed changes of them.
+  LumoraImageSection& mutableImageSection() { return section_; }
   const std::vector<std::shared_ptr<LumoraImageView>>& imageCells() const { return cells_; }
+  // Hands the tiles out (for reuse elsewhere); the row then holds none and
+  // makes them again when refreshed.
+  std::vector<std::shared_ptr<LumoraImageView>> takeImageCells() { return std::exchange(cells_, {}); }
   bool isTruncated() const { return truncated_; }
   // The tiles shown: the first `prefixSeen` once truncated.
   std::vector<std::shared_ptr<LumoraImageView>> visibleImageCells() const;

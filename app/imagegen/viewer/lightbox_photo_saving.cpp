@@ -49,6 +49,21 @@ runtime::Task<void> LightboxPhotoSaving::saveVideoToPhotos(std::filesystem::path
   if (button) button->setLoading(false);
 }
 
+runtime::Task<void> LightboxPhotoSaving::saveDisplayedPicture(LumoraImage item, ui::Image picture,
+                                                              std::weak_ptr<LoadableCircleIconButton> saveButton) {
+  logSaved(item);
+  if (!services_.pool || !services_.library) co_return;
+  ImageSaver saver(*services_.pool, *services_.library, [](std::string_view) {});
+  const Result<void> saved = co_await saver.saveImage(std::move(picture));
+  auto button = saveButton.lock();
+  if (saved) {
+    if (button) button->finishLoading();
+    co_return;
+  }
+  if (services_.logError) services_.logError("Couldn't save image " + saved.error().message());
+  if (button) button->setLoading(false);
+}
+
 runtime::Task<void> LightboxPhotoSaving::saveImageToPhotos(LumoraImage item, ui::Image picture) {
   logSaved(item);
   if (!services_.pool || !services_.library) co_return;

@@ -54,6 +54,11 @@ class LightboxPhotoSaving {
   // a log line when the save fails.
   runtime::Task<void> saveVideoToPhotos(std::filesystem::path file, LumoraImage item,
                                         std::weak_ptr<LoadableCircleIconButton> saveButton);
+  // Saves the picture the lightbox shows (the caller checked the
+  // permission and put the button to busy): the checkmark, or idle again
+  // with a log line when the save fails.
+  runtime::Task<void> saveDisplayedPicture(LumoraImage item, ui::Image picture,
+                                           std::weak_ptr<LoadableCircleIconButton> saveButton);
   // Saves a tile's picture (the caller checked the permission); a failure
   // is only logged.
   runtime::Task<void> saveImageToPhotos(LumoraImage item, ui::Image picture);

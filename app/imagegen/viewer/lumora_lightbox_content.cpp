@@ -41,6 +41,11 @@ bool isURLText(const std::string& text) {
 
 void LumoraLightboxViewController::loadContent(const LumoraImage& item) {
   setImage(item);
+  if (image_.assetId) {
+    std::optional<LumoraImageEditConversation> conversation;
+    if (services_.imageEditConversation) conversation = services_.imageEditConversation(*image_.assetId);
+    showImageEditConversation(std::move(conversation));
+  }
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
   if (services_.loadImage) {
     const LumoraImage requested = item;
@@ -69,7 +74,7 @@ void LumoraLightboxViewController::fadeBar(bool enabled) {
     return;
   }
   if (isViewLoaded()) {
-    animatorFor(viewShared()).animate({.duration = 0.5}, [bar] { bar->setAlpha(1); });
+    animator().animate({.duration = 0.5}, [bar] { bar->setAlpha(1); });
   } else {
     bar->setAlpha(1);
   }
@@ -171,7 +176,7 @@ void LumoraLightboxViewController::videoReady(const std::string& fileURL) {
     playerLayer_->setAlpha(1);
   } else {
     auto layer = playerLayer_;
-    animatorFor(viewShared()).animate({.duration = 1.0, .timing = ui::Timing::cubicBezier(0.32, 0.08, 0.64, 1.0)},
+    animator().animate({.duration = 1.0, .timing = ui::Timing::cubicBezier(0.32, 0.08, 0.64, 1.0)},
                                       [layer] { layer->setAlpha(1); });
   }
 }
@@ -222,13 +227,47 @@ void LumoraLightboxViewController::setAudioTable(const std::vector<std::string>&
   videoModel_->updateAudioTracks(table);
 }
 
-void LumoraLightboxViewController::playAllVideos() { videoModel_->isAppActive.send(true); }
+void LumoraLightboxViewController::forEachTile(
+    const std::function<void(LumoraImageSectionView& row, LumoraImageView& tile)>& visit) const {
+  for (const auto& section : promptSections_) {
+    for (const auto& row : section->imageSections()) {
+      for (const auto& tile : row->imageCells()) visit(*row, *tile);
+    }
+  }
+}
 
-void LumoraLightboxViewController::pauseAllVideos() { videoModel_->isAppActive.send(false); }
+void LumoraLightboxViewController::playAllVideos() {
+  videoModel_->isAppActive.send(true);
+  if (services_.refreshSavedPosts) services_.refreshSavedPosts();
+  forEachTile([](LumoraImageSectionView&, LumoraImageView& tile) {
+    if (tile.player()) tile.player()->play();
+  });
+}
 
-void LumoraLightboxViewController::pauseAllPlayers() {
-  if (videoModel_->player()) videoModel_->player()->pause();
-  if (framePlayer_) framePlayer_->pause();
+void LumoraLightboxViewController::pauseAllVideos() {
+  videoModel_->isAppActive.send(false);
+  forEachTile([](LumoraImageSectionView&, LumoraImageView& tile) {
+    if (tile.player()) tile.player()->pause();
+  });
+}
+
+void LumoraLightboxViewController::applyToAllPlayers(bool play) {
+  if (playerLayer_ && videoModel_->player()) {
+    if (play) {
+      videoModel_->player()->play();
+    } else {
+      videoModel_->player()->pause();
+    }
+  }
+  if (framePlayer_ && !play) framePlayer_->pause();
+  forEachTile([play](LumoraImageSectionView&, LumoraImageView& tile) {
+    if (!tile.player()) return;
+    if (play) {
+      tile.player()->play();
+    } else {
+      tile.player()->pause();
+    }
+  });
 }
 
 void LumoraLightboxViewController::teardownPlayer() {
@@ -238,6 +277,17 @@ void LumoraLightboxViewController::teardownPlayer() {
   if (framePlayer_) framePlayer_->pause();
   framePlayer_.reset();
   videoModel_->stopAllPlayback();
+}
+
+void LumoraLightboxViewController::loadVideoForImage(const LumoraImage& item,
+                                                     std::function<void(std::optional<std::string>)> done) {
+  if (!item.videoURL || !services_.loadVideo) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  std::optional<std::string> postID;
+  if (item.associatedPost) postID = (*item.associatedPost)->id();
+  services_.loadVideo(*item.videoURL, postID, std::move(done));
 }
 
 // ---- Streamed results ----
@@ -254,95 +304,95 @@ std::string LumoraLightboxViewController::assetURL(const std::string& path) cons
 void LumoraLightboxViewController::videoStreamed(const std::string& imageURL, const std::string& videoPath,
                                                  const std::vector<std::string>& audioPaths, const std::string& mode,
                                                  const std::string& modelName) {
-  if (!image_.imageURL || *image_.imageURL != imageURL) return;
   const std::string video = assetURL(videoPath);
-  image_.videoURL = video;
-  image_.videoJobId = video;
-  image_.mode = mode;
-  image_.modelName = modelName;
-  pushImageToBar();
-  if (!audioPaths.empty()) {
-    std::vector<std::string> urls;
-    for (const auto& path : audioPaths) urls.push_back(assetURL(path));
-    image_.audioRemoteURLs = urls;
-    if (services_.imageURLToGeneratedAudioURLs) services_.imageURLToGeneratedAudioURLs()[imageURL] = urls;
-    loadAudioTracks();
+  std::vector<std::string> urls;
+  for (const auto& path : audioPaths) urls.push_back(assetURL(path));
+  if (image_.imageURL && *image_.imageURL == imageURL) {
+    image_.videoURL = video;
+    image_.videoJobId = video;
+    image_.mode = mode;
+    image_.modelName = modelName;
+    pushImageToBar();
+    if (!urls.empty()) {
+      image_.audioRemoteURLs = urls;
+      pushImageToBar();
+      if (services_.imageURLToGeneratedAudioURLs) services_.imageURLToGeneratedAudioURLs()[imageURL] = urls;
+      loadAudioTracks();
+    }
+    loadVideo();
+    return;
   }
-  loadVideo();
+  // An item of the prompt sections: the first row that shows it takes the
+  // video, its first tile too.
+  auto apply = [&](LumoraImage& item) {
+    item.videoURL = video;
+    item.videoJobId = video;
+    item.mode = mode;
+    item.modelName = modelName;
+    item.audioRemoteURLs = urls;
+  };
+  for (const auto& section : promptSections_) {
+    for (const auto& row : section->imageSections()) {
+      auto& items = row->mutableImageSection().images;
+      auto item = std::find_if(items.begin(), items.end(), [&](const LumoraImage& i) { return i.imageURL == imageURL; });
+      if (item != items.end()) apply(*item);
+      for (const auto& tile : row->imageCells()) {
+        if (!tile->image() || tile->image()->imageURL != imageURL) continue;
+        LumoraImage shown = *tile->image();
+        apply(shown);
+        tile->configure(shown, false);
+        return;
+      }
+    }
+  }
 }
 
 void LumoraLightboxViewController::videoProgressUpdated(const std::string& key, double progress) {
   const bool matches = (image_.imageURL && *image_.imageURL == key) || (image_.assetId && *image_.assetId == key);
-  if (matches) actionsView()->updateVideoGenerationProgress(false, progress);
+  if (matches) {
+    actionsView()->updateVideoGenerationProgress(false, progress);
+    return;
+  }
+  for (const auto& section : promptSections_) {
+    for (const auto& row : section->imageSections()) {
+      auto& items = row->mutableImageSection().images;
+      auto item = std::find_if(items.begin(), items.end(), [&](const LumoraImage& i) { return i.imageURL == key; });
+      if (item != items.end()) item->videoProgress = progress;
+      for (const auto& tile : row->imageCells()) {
+        if (!tile->image() || tile->image()->imageURL != key) continue;
+        LumoraImage shown = *tile->image();
+        shown.videoProgress = progress;
+        tile->configure(shown, false);
+      }
+    }
+  }
 }
 
 void LumoraLightboxViewController::audioStreamed(const std::string& videoID, const std::vector<std::string>& audioPaths) {
-  const auto own = image_.videoID();
-  if (!own || *own != videoID) return;
   std::vector<std::string> urls;
   for (const auto& path : audioPaths) urls.push_back(assetURL(path));
-  image_.audioRemoteURLs = mergeUnique(image_.audioRemoteURLs, urls);
-  if (image_.imageURL && services_.imageURLToGeneratedAudioURLs) {
-    services_.imageURLToGeneratedAudioURLs()[*image_.imageURL] = image_.audioRemoteURLs;
+  if (const auto own = image_.videoID(); own && *own == videoID) {
+    image_.audioRemoteURLs = mergeUnique(image_.audioRemoteURLs, urls);
+    if (image_.imageURL && services_.imageURLToGeneratedAudioURLs) {
+      services_.imageURLToGeneratedAudioURLs()[*image_.imageURL] = image_.audioRemoteURLs;
+    }
+    pushImageToBar();
+    loadAudioTracks();
+    return;
   }
-  pushImageToBar();
-  loadAudioTracks();
-}
-
-void LumoraLightboxViewController::savedPostsUpdated(const std::vector<LumoraPost>& posts) {
-  const bool liked = std::any_of(posts.begin(), posts.end(),
-                                 [this](const LumoraPost& post) { return sameImageURL(post.image, image_); });
-  if (liked != isLiked_) updateLikedState(liked);
-}
-
-void LumoraLightboxViewController::imageUpdated(const LumoraImage& item) {
-  if (!sameImageURL(item, image_)) return;
-  loadContent(item);
-  viewDidLayoutSubviews();
-}
-
-void LumoraLightboxViewController::keyboardChanged(bool showing, const std::optional<ui::Rect>& endFrame) {
-  keyboardHeight = 0;
-  if (showing && endFrame && isViewLoaded()) {
-    // A notification without an end frame is taken as no keyboard.
-    const auto root = viewShared();
-    if (endFrame->minY() < root->bounds().height()) {
-      keyboardHeight = std::max(0.0, endFrame->height() - root->safeAreaInsets().bottom);
+  for (const auto& section : promptSections_) {
+    for (const auto& row : section->imageSections()) {
+      auto& items = row->mutableImageSection().images;
+      auto item = std::find_if(items.begin(), items.end(), [&](const LumoraImage& i) { return i.videoID() == videoID; });
+      if (item != items.end()) item->audioRemoteURLs = mergeUnique(item->audioRemoteURLs, urls);
+      for (const auto& tile : row->imageCells()) {
+        if (!tile->image() || tile->image()->videoID() != videoID) continue;
+        LumoraImage shown = *tile->image();
+        shown.audioRemoteURLs = mergeUnique(shown.audioRemoteURLs, urls);
+        tile->configure(shown, false);
+      }
     }
   }
-  viewDidLayoutSubviews();
-}
-
-void LumoraLightboxViewController::updateLikedState(bool liked) {
-  isLiked_ = liked;
-  actionsView()->setLiked(liked);
-}
-
-void LumoraLightboxViewController::setLightboxLiked(const std::string& key, bool liked) {
-  const bool matches = (image_.imageURL && *image_.imageURL == key) || (image_.assetId && *image_.assetId == key);
-  if (!matches) return;
-  std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
-  services_.loop->asyncAfter(std::chrono::milliseconds(500), [weak, liked] {
-    if (auto self = weak.lock()) self->actionsView()->setLiked(liked);
-  });
-}
-
-void LumoraLightboxViewController::currentLightboxDisplayedImage(const std::optional<LumoraImage>& item) {
-  const bool same = item ? (item->imageURL == image_.imageURL) : false;
-  videoModel_->isCurrentLightboxDisplayedImage.send(same);
-  animateMask(item && item->isUserUploaded());
-}
-
-void LumoraLightboxViewController::animateMask(bool userUploaded) {
-  maskLocations_ = userUploaded ? std::vector<double>{0, 0, 1, 1} : std::vector<double>{0, 0.1, 0.85, 1};
-  if (!scrollMask_) {
-    scrollMask_ = std::make_shared<ui::GradientView>();
-    scrollViewContainer_->layer().mask = scrollMask_;
-  }
-  const ui::Color colors[] = {ui::Color::black(), ui::Color::black(), ui::Color::black(), ui::Color::clear()};
-  scrollMask_->stops.clear();
-  for (std::size_t i = 0; i < maskLocations_.size(); ++i) scrollMask_->stops.push_back({maskLocations_[i], colors[i]});
-  scrollMask_->setFrame(scrollViewContainer_->bounds());
 }
 
 }  // namespace zorb::imagegen

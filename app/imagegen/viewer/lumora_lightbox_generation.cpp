@@ -29,7 +29,7 @@ void LumoraLightboxViewController::showUploadError(const std::string& message, s
   viewDidLayoutSubviews();
   auto container = uploadErrorContainer_;
   if (isViewLoaded()) {
-    animatorFor(viewShared()).animate({.duration = kErrorFade}, [container] { container->setAlpha(1); });
+    animator().animate({.duration = kErrorFade}, [container] { container->setAlpha(1); });
   } else {
     container->setAlpha(1);
   }
@@ -44,7 +44,7 @@ void LumoraLightboxViewController::hideUploadError() {
   uploadErrorView_.reset();
   auto finish = [fading](bool) { fading->removeFromSuperview(); };
   if (isViewLoaded()) {
-    animatorFor(viewShared()).animate({.duration = kErrorFade}, [fading] { fading->setAlpha(0); }, finish);
+    animator().animate({.duration = kErrorFade}, [fading] { fading->setAlpha(0); }, finish);
   } else {
     fading->setAlpha(0);
     finish(true);
@@ -54,9 +54,7 @@ void LumoraLightboxViewController::hideUploadError() {
 void LumoraLightboxViewController::showUploadingOverlay(const std::string& jpeg, const std::string& source,
                                                         const std::optional<std::string>& photoAssetID) {
   showOverlay("Uploading...");
-  auto self = std::static_pointer_cast<LumoraLightboxViewController>(shared_from_this());
-  std::erase_if(tasks_, [](const runtime::TaskHandle<void>& task) { return task.isDone(); });
-  tasks_.push_back(runtime::spawn(*services_.loop, runUploadRetry(self, jpeg, source, photoAssetID)));
+  spawn(runUploadRetry(strongSelf(), jpeg, source, photoAssetID));
 }
 
 runtime::Task<void> LumoraLightboxViewController::runUploadRetry(std::shared_ptr<LumoraLightboxViewController> self,
@@ -125,7 +123,8 @@ void LumoraLightboxViewController::startVideoGeneration(const std::optional<std:
                                       {"image_url", *image_.imageURL},
                                       {"websocket_connected", connected ? "true" : "false"}});
     record("image_feed_animate_clicked", {{"mode", mode.value_or("normal")}});
-    if (services_.makeVideo) services_.makeVideo(image_, mode, source);
+    // Not kept: nothing cancels it from here.
+    runtime::spawnDetached(*services_.loop, runVideoGeneration(weakSelf(), *image_.imageURL, mode, source));
     return;
   }
   log("Video generation failed: No image URL", true);

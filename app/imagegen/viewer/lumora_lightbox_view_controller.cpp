@@ -1,22 +1,26 @@
-// Construction, the view tree, the layout, zoom and navigation of the
-// lightbox. Content loading is in lumora_lightbox_content.cpp, the upload
-// retry and video generation in lumora_lightbox_generation.cpp.
+// Construction, the view tree and the small routines of the lightbox. The layout,
+// scrolling and navigation are in lumora_lightbox_layout.cpp, content and
+// playback in lumora_lightbox_content.cpp, the upload retry and video
+// generation in lumora_lightbox_generation.cpp, the actions in
+// lumora_lightbox_actions.cpp, the subscription handlers in
+// lumora_lightbox_handlers.cpp and the nested lightboxes and tiles in
+// lumora_lightbox_navigation.cpp.
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
+#include "app/imagegen/viewer/lumora_lightbox_image_edit_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_video_controls_view.h"
 #include "platform/foundation/uuid.h"
+#include "platform/ui/animation/property_animator.h"
+#include "platform/ui/animation/view_animator.h"
+#include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/gradient_view.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
 namespace {
 
+// The first prompt of the screen: the item's prompt text with only its flags.
 std::optional<LumoraPrompt> makeFirstPrompt(const LumoraImage& item) {
   if (item.prompt.prompt.empty()) return std::nullopt;
   LumoraPrompt prompt;
@@ -34,8 +38,10 @@ std::optional<LumoraPrompt> makeFirstPrompt(const LumoraImage& item) {
 std::shared_ptr<LumoraLightboxViewController> LumoraLightboxViewController::make(LightboxServices services,
                                                                                  LumoraImage image, bool isLiked,
                                                                                  bool hasParent) {
-  return std::shared_ptr<LumoraLightboxViewController>(
+  std::shared_ptr<LumoraLightboxViewController> lightbox(
       new LumoraLightboxViewController(std::move(services), std::move(image), isLiked, hasParent));
+  lightbox->subscribeAtConstruction();
+  return lightbox;
 }
 
 LumoraLightboxViewController::LumoraLightboxViewController(LightboxServices services, LumoraImage image, bool isLiked,
@@ -52,25 +58,66 @@ LumoraLightboxViewController::LumoraLightboxViewController(LightboxServices serv
       imageScroll_(std::make_shared<appui::ImageScrollViewController>(std::nullopt)),
       speechEditingView_(std::make_shared<LightboxSpeechEditingView>()),
       navigationBar_(std::make_shared<PassthroughOnlyHitSubviewsView>()),
-      librarySourceView_(ui::View::make()) {
+      librarySourceView_(ui::View::make()),
+      editModel_(std::make_shared<LumoraImageEditConversationViewModel>()),
+      editContainer_(ui::View::make()) {
   videoModel_ = LumoraLightboxVideoViewModel::make(*services_.loop);
   scrollView_->setClipsToBounds(false);
   scrollView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::never);
-  speechEditingView_->setHidden(true);
+  scrollView_->keyboardDismissMode = ui::KeyboardDismissMode::onDrag;
   librarySourceView_->backgroundColor = ui::Color::clear();
   librarySourceView_->isUserInteractionEnabled = false;
-  firstPrompt_ = makeFirstPrompt(image_);
+  editModel_->loop = services_.loop;
+  editModel_->makeImageRequest = services_.makeImageRequest;
+  editModel_->pipeline = services_.imagePipeline;
+  editModel_->logError = [log = services_.log](std::string_view line) {
+    if (log) log(line, true);
+  };
+  editModel_->record = services_.record;
+
+  speechEditingView_->setHidden(true);
+  loadingIndicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::medium);
+  loadingIndicator_->color = ui::Color::white();
+  loadingIndicator_->hidesWhenStopped = true;
+  speechEditingView_->addSubview(loadingIndicator_);
+
+  if (auto prompt = makeFirstPrompt(image_)) {
+    auto section = std::make_shared<LumoraPromptSection>(services_.promptSection, *prompt, !image_.isUserUploaded());
+    section->promptStickyTopThreshold = kStickyThreshold;
+    promptSections_.push_back(section);
+    if (services_.setLastPrompt) services_.setLastPrompt(*prompt);
+    if (services_.sendSettingsUpdate) services_.sendSettingsUpdate();
+  }
   // The viewer is always dark, whatever the app's appearance.
   overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
 }
 
 LumoraLightboxViewController::~LumoraLightboxViewController() {
-  *alive_ = false;
   timeObserver_.reset();
   if (framePlayer_) framePlayer_->pause();
 }
 
-std::weak_ptr<LumoraLightboxViewController> LumoraLightboxViewController::weakSelf() {
+// The delegates and subscriptions that need the controller shared.
+void LumoraLightboxViewController::subscribeAtConstruction() {
+  std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
+  speechEditingView_->delegate = weak;
+  scrollView_->delegate = weak;
+  for (const auto& section : promptSections_) section->delegate = weak;
+  if (services_.attach) services_.attach(strongSelf());
+  editModel_->pressedGeneratedImage = [weak](const models::GeneratedImage& generated, double aspect,
+                                             std::optional<ui::Image> picture) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto error = self->openGeneratedImage(generated, std::move(picture), aspect)) {
+      self->print("Could not open generated image: " + *error);
+      if (self->services_.showErrorMessage) self->services_.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
+    }
+  };
+}
+
+std::weak_ptr<LumoraLightboxViewController> LumoraLightboxViewController::weakSelf() { return strongSelf(); }
+
+std::shared_ptr<LumoraLightboxViewController> LumoraLightboxViewController::strongSelf() {
   return std::static_pointer_cast<LumoraLightboxViewController>(shared_from_this());
 }
 
@@ -89,10 +136,18 @@ const std::shared_ptr<LoadingOverlayView>& LumoraLightboxViewController::loading
   return loadingOverlay_;
 }
 
-ui::ViewAnimator& LumoraLightboxViewController::animatorFor(const std::shared_ptr<ui::View>& view) {
-  auto& animator = animators_[view.get()];
-  if (!animator) animator = ui::ViewAnimator::make(*services_.timeline, *view);
-  return *animator;
+ui::ViewAnimator& LumoraLightboxViewController::animator() {
+  if (!animator_) animator_ = ui::ViewAnimator::make(*services_.timeline, *scrollViewContainer_);
+  return *animator_;
+}
+
+void LumoraLightboxViewController::springAnimate(double mass, std::function<void()> changes) {
+  ui::SpringParameters spring{.mass = mass, .stiffness = 300, .damping = 50, .initialVelocity = 0};
+  animator();
+  // Interruptible and started at once; it takes its length from the spring.
+  ui::PropertyAnimator property(animator_, {.duration = 0, .timing = ui::Timing::springTiming(spring)});
+  property.addAnimations(std::move(changes));
+  property.startAnimation();
 }
 
 void LumoraLightboxViewController::setImage(LumoraImage image) {
@@ -105,12 +160,25 @@ void LumoraLightboxViewController::pushImageToBar() {
   if (auto& button = actionsView()->customizeVideoButton()) button->setImage(image_);
 }
 
-void LumoraLightboxViewController::record(const std::string& name, const AnalyticsProperties& properties) const {
-  if (services_.record) services_.record(name, properties);
+void LumoraLightboxViewController::spawn(runtime::Task<void> task) {
+  std::erase_if(tasks_, [](const runtime::TaskHandle<void>& t) { return t.isDone(); });
+  tasks_.push_back(runtime::spawn(*services_.loop, std::move(task)));
 }
+
+void LumoraLightboxViewController::record(const std::string& name, AnalyticsProperties properties,
+                                          bool withItem) const {
+  if (!services_.record) return;
+  if (withItem) {
+    // The event's own entries win over the item's.
+    for (auto& [key, value] : image_.analyticsProperties()) properties.try_emplace(key, value);
+  }
+  services_.record(name, properties);
+}
+
 void LumoraLightboxViewController::log(std::string_view message, bool error) const {
   if (services_.log) services_.log(message, error);
 }
+
 void LumoraLightboxViewController::print(std::string_view line) const {
   if (services_.print) services_.print(line);
 }
@@ -118,14 +186,13 @@ void LumoraLightboxViewController::print(std::string_view line) const {
 void LumoraLightboxViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   videoModel_->image = image_;
-  overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   auto root = viewShared();
   root->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   setNeedsTraitUpdate();
+  // The app's background in the dark style, which the viewer always has.
   root->backgroundColor = ui::Color::black();
 
   root->addSubview(scrollViewContainer_);
-  animateMask(false);
   scrollViewContainer_->addSubview(scrollView_);
   scrollView_->addSubview(mediaContainer_);
   for (const auto& container : {imageViewContainer_, videoContainer_}) {
@@ -144,6 +211,7 @@ void LumoraLightboxViewController::viewDidLoad() {
   pictureView->setFrame(imageViewContainer_->bounds());
   pictureView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
   imageViewContainer_->addSubview(pictureView);
+  imageScroll_->didMoveToParent(this);
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
   imageScroll_->didZoom = [weak](double scale) {
     if (auto self = weak.lock()) self->didZoom(scale);
@@ -152,7 +220,7 @@ void LumoraLightboxViewController::viewDidLoad() {
   doubleTap->numberOfTapsRequired = 2;
   doubleTap->addAction([weak](ui::GestureRecognizer& g) {
     auto self = weak.lock();
-    if (self) self->handleDoubleTap(g.location(self->imageViewContainer_.get()));
+    if (self) self->handleDoubleTap(g.location(&self->imageScroll_->scrollView()));
   });
   imageViewContainer_->addGestureRecognizer(doubleTap);
 
@@ -172,16 +240,11 @@ void LumoraLightboxViewController::viewDidLoad() {
 
   scrollView_->addSubview(actionsView());
   scrollView_->addSubview(speechEditingView_);
-  if (firstPrompt_) {
-    promptSection_ = std::make_shared<LumoraPromptSection>(services_.promptSection, *firstPrompt_,
-                                                           !image_.isUserUploaded());
-    promptSection_->promptStickyTopThreshold = -kPromptSideInset;
-    promptSection_->delegate = weak;
-    scrollView_->addSubview(promptSection_);
-  }
+  if (!promptSections_.empty()) scrollView_->addSubview(promptSections_.back());
   actionsView()->delegate = weak;
-  speechEditingView_->delegate = weak;
-  scrollView_->delegate = weak;
+  animateMask(false);
+
+  makeInitialRequest();
 
   const bool hasVideo = image_.localVideoURL || image_.videoURL;
   if (hasVideo) {
@@ -191,6 +254,7 @@ void LumoraLightboxViewController::viewDidLoad() {
     button->animateButton()->updateTitle();
     button->setNeedsLayout();
   }
+  actionsView()->layoutIfNeeded();
   actionsView()->configure(isLiked_, false);
   if (image_.videoProgress > 0) actionsView()->updateVideoGenerationProgress(true, image_.videoProgress);
 
@@ -208,6 +272,7 @@ void LumoraLightboxViewController::viewDidLoad() {
   controlsView->setFrame(mediaContainer_->bounds());
   controlsView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
   mediaContainer_->addSubview(controlsView);
+  videoControls_->didMoveToParent(this);
 
   videoModel_->hasVideo.send(hasVideo);
   videoModel_->isShowingVideo
@@ -228,334 +293,82 @@ void LumoraLightboxViewController::viewDidLoad() {
       })
       .store(cancellables_);
 
-  hasMadeInitialRequest_ = true;
+  setupImageEditView();
   loadContent(image_);
 }
 
-void LumoraLightboxViewController::viewDidAppear(bool animated) { ui::ViewController::viewDidAppear(animated); }
-
-void LumoraLightboxViewController::viewDidDisappear(bool animated) {
-  ui::ViewController::viewDidDisappear(animated);
-  if (closing_ || !presentingViewController()) {
-    teardownPlayer();
-    if (auto d = delegate.lock()) d->lightboxDidClose(*this);
+// The first request for the prompt's images, once the feed is connected.
+void LumoraLightboxViewController::makeInitialRequest() {
+  if (!promptSections_.empty() && !promptSections_.back()->prompt.prompt.empty() && !image_.isUserUploaded()) {
+    const LumoraPrompt prompt = promptSections_.back()->prompt;
+    auto request = services_.requestImages;
+    if (services_.isConnected && services_.isConnected()) {
+      if (request) request(prompt);
+    } else if (services_.onNextConnection) {
+      // Holds the controller until the first connection, as a pending
+      // request should.
+      auto self = strongSelf();
+      connectionWait_ = services_.onNextConnection([self, prompt, request] {
+        if (request) request(prompt);
+        self->connectionWait_.reset();
+      });
+    }
   }
+  hasMadeInitialRequest_ = true;
 }
 
-// ---- Layout ----
+void LumoraLightboxViewController::setupImageEditView() {
+  scrollView_->addSubview(editContainer_);
+  editHost_ = std::make_shared<ui::HostingController>(LumoraLightboxImageEditViewContainer(editModel_));
+  addChild(editHost_);
+  auto hosted = editHost_->viewShared();
+  hosted->backgroundColor = ui::Color::clear();
+  // The list lies in the scroll view's content, so the screen's safe area
+  // (which its lower part often overlaps) does not apply to it.
+  editHost_->hostingView().respectsSafeArea = false;
+  hosted->setFrame(editContainer_->bounds());
+  hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  editContainer_->addSubview(hosted);
+  editHost_->didMoveToParent(this);
+  std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
+  editModel_->canvasSize.receiveOn(*services_.loop)
+      .sink([weak](const std::optional<ui::Size>&) {
+        if (auto self = weak.lock()) self->viewDidLayoutSubviews();
+      })
+      .store(cancellables_);
+}
 
-void LumoraLightboxViewController::viewDidLayoutSubviews() {
-  ui::ViewController::viewDidLayoutSubviews();
+bool LumoraLightboxViewController::hasImageEditMessages() const {
+  const auto& conversation = editModel_->lumoraImageEditConversation.value();
+  return conversation && !conversation->messages.empty();
+}
+
+void LumoraLightboxViewController::showImageEditConversation(std::optional<LumoraImageEditConversation> conversation) {
+  const bool bounces = conversation && !conversation->messages.empty();
+  editModel_->lumoraImageEditConversation.send(std::move(conversation));
+  scrollView_->alwaysBounceVertical = bounces;
   if (!isViewLoaded()) return;
-  auto root = viewShared();
-  const ui::Rect bounds = root->bounds();
-  const double vw = bounds.size.width;
-  const double vh = bounds.size.height;
-  const ui::EdgeInsets safe = root->safeAreaInsets();
-  scrollViewContainer_->setFrame(bounds);
-  scrollView_->setFrame(scrollViewContainer_->bounds());
-  if (scrollMask_) scrollMask_->setFrame(scrollViewContainer_->bounds());
-  navigationBar_->setFrame({0, 0, vw, safe.top - 16 + 72});
-  if (backButton_) backButton_->setFrame({safe.left - 8, safe.top - 16, 72, 72});
-  if (closeButton_) closeButton_->setFrame({vw - safe.right + 8 - 72, safe.top - 16, 72, 72});
-  librarySourceView_->setFrame({safe.left + 12, vh - safe.bottom - 12 - 30, 30, 30});
-
-  const bool narrow = services_.checkGate && services_.checkGate(kNarrowContentGate);
-  const double w = narrow && vw > kNarrowContentWidth ? kNarrowContentWidth : vw;
-  const double hmax = kMaximumMediaFraction * vh;
-  const double controls = services_.imageModeControlsHeight ? services_.imageModeControlsHeight().value_or(0) : 0;
-  const double centerX = vw / 2;
-
-  auto normalHeight = [&] {
-    if (imageScroll_->image()) {
-      const ui::Size size = imageScroll_->image()->size();
-      const double aspect = size.height > 0 ? size.width / size.height : 0;
-      const double natural = aspect > 0 ? w / aspect : std::numeric_limits<double>::infinity();
-      return std::min(hmax, std::max(kMinimumMediaHeight, natural));
-    }
-    double estimate = image_.aspectRatio > 0 ? w / image_.aspectRatio : std::numeric_limits<double>::infinity();
-    if (estimate <= kMinimumMediaHeight) estimate = kMinimumMediaHeight;
-    return std::min(hmax, estimate);
-  };
-  auto placeMedia = [&](double h) {
-    mediaContainer_->setBounds({mediaContainer_->bounds().origin, {w, h}});
-    mediaContainer_->setCenter({centerX, h / 2});
-  };
-  switch (displayLayout) {
-    case DisplayLayout::fullScreen:
-      placeMedia(vh - kBarHeight - kGap - safe.bottom);
-      break;
-    case DisplayLayout::normal:
-      placeMedia(normalHeight());
-      break;
-    case DisplayLayout::fullScreenWithInputBarSpace: {
-      double avail = vh - kBarHeight - kGap - safe.bottom - 5 - controls;
-      if (promptSection_) avail -= promptSection_->promptView()->sizeThatFits({w, 0}).height + 12;
-      mediaContainer_->setFrame({0, 0, w, std::max(0.0, avail - keyboardHeight)});
-      break;
-    }
-  }
-  const ui::Rect videoBounds = videoContainer_->bounds();
-  if (playerLayer_) playerLayer_->setFrame(videoBounds);
-  progressView_->setFrame({0, videoBounds.size.height - kProgressBarHeight, videoBounds.size.width, kProgressBarHeight});
-  const double m = mediaContainer_->bounds().size.height;
-
-  auto& bar = actionsView();
-  bar->setBounds({{0, 0}, {w, kBarHeight}});
-  bar->setCenter({centerX, m + kGap + kBarHeight / 2});
-  const ui::Size speech = speechEditingView_->sizeThatFits({w, 0});
-  speechEditingView_->setBounds({{0, 0}, {w, speech.height}});
-  speechEditingView_->setCenter({centerX, m + kGap + kBarHeight + kGap + speech.height / 2});
-
-  double y = m + kGap + kBarHeight + kGap;
-  if (image_.localVideoURL && isTTSControlShown_) y += speech.height + kGap;
-  if (promptSection_) {
-    promptSection_->promptContentInsets = {0, backButton_ ? kPromptSideInset : 0, 0,
-                                           closeButton_ ? kPromptSideInset : 0};
-    const double height = promptSection_->sizeThatFits({w, 0}).height;
-    promptSection_->setBounds({{0, 0}, {w, height}});
-    promptSection_->setCenter({centerX, y + height / 2});
-    promptSection_->layoutIfNeeded();
-    y += height;
-  }
-  y += kGap;
-  contentTotalHeight_ = y;
-  scrollView_->setContentSize({vw, y});
-
-  if (uploadErrorContainer_ && uploadErrorView_) {
-    uploadErrorContainer_->setFrame(mediaContainer_->bounds());
-    const double width = std::max(0.0, uploadErrorContainer_->bounds().size.width - kErrorSideMargin);
-    const ui::Size size = uploadErrorView_->sizeThatFits({width, std::numeric_limits<double>::max()});
-    const ui::Rect box = uploadErrorContainer_->bounds();
-    uploadErrorView_->setFrame({(box.size.width - size.width) / 2, (box.size.height - size.height) / 2, size.width,
-                                size.height});
-  }
+  std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
+  animator().animate(ui::AnimationParameters::springDamping(0.3, 1.0), [weak] {
+    if (auto self = weak.lock()) self->viewDidLayoutSubviews();
+  });
 }
 
-// ---- Zoom, taps, navigation ----
-
-void LumoraLightboxViewController::didZoom(double scale) {
-  const double minimum = imageScroll_->scrollView().minimumZoomScale;
-  if (scale > minimum) {
-    isControlsShown_ = false;
-  } else if (scale == minimum) {
-    isControlsShown_ = true;
-  }
-}
-
-void LumoraLightboxViewController::handleDoubleTap(ui::Point point) {
-  auto& scroll = imageScroll_->scrollView();
-  if (scroll.zoomScale() > scroll.minimumZoomScale) {
-    scroll.setZoomScale(scroll.minimumZoomScale, true);
+void LumoraLightboxViewController::animateMask(bool userUploaded) {
+  const std::vector<double> target = userUploaded ? std::vector<double>{0, 0, 1, 1} : std::vector<double>{0, 0.1, 0.85, 1};
+  if (!scrollMask_) {
+    scrollMask_ = std::make_shared<ui::GradientView>();
+    scrollViewContainer_->layer().mask = scrollMask_;
   } else {
-    imageScroll_->zoomToPoint(point, kMaximumZoomScale, true);
+    maskAnimations_.push_back({maskLocations_, target});
   }
-}
-
-void LumoraLightboxViewController::tappedBack() {
-  if (auto d = delegate.lock()) d->lightboxWillClose();
-  closing_ = true;
-  videoModel_->isPlayingControl.send(false);
-  dismiss(true);
-}
-
-void LumoraLightboxViewController::tappedDismiss() {
-  closing_ = true;
-  videoModel_->isPlayingControl.send(false);
-  dismiss(true);
-}
-
-// ---- Actions bar and speech editor ----
-
-void LumoraLightboxViewController::actionsViewDidChangeLike(bool liked, bool automatic) {
-  (void)automatic;
-  isLiked_ = liked;
-  auto d = delegate.lock();
-  if (!d) return;
-  if (liked) {
-    d->lightboxDidLike(image_, videoModel_->isShowingVideo.value());
-  } else {
-    d->lightboxDidUnlike(image_);
-  }
-}
-
-void LumoraLightboxViewController::actionsViewDidTapSave() {
-  auto saving = services_.photoSaving;
-  if (!saving) return;
-  const auto& button = actionsView()->saveButton();
-  if (!saving->checkPhotoLibraryPermission(button.get())) return;
-  std::erase_if(tasks_, [](const runtime::TaskHandle<void>& task) { return task.isDone(); });
-  if (videoModel_->isShowingVideo.value() && image_.localVideoURL) {
-    // The saver keeps the cached file: it saves a copy.
-    tasks_.push_back(runtime::spawn(*services_.loop, saving->saveVideoToPhotos(localVideoPath(*image_.localVideoURL),
-                                                                               image_, button)));
-  } else if (originalUIImage_) {
-    tasks_.push_back(runtime::spawn(*services_.loop, saving->saveImageToPhotos(image_, *originalUIImage_)));
-  }
-}
-void LumoraLightboxViewController::actionsViewDidTapShare() {}
-
-void LumoraLightboxViewController::actionsViewDidRequestVideo(const std::optional<std::string>& mode) {
-  startVideoGeneration(mode, "lightbox");
-}
-
-void LumoraLightboxViewController::actionsViewDidRequestVideoPrompt(bool isSpeech) { (void)isSpeech; }
-
-void LumoraLightboxViewController::actionsViewDidTapTextToSpeech() {
-  isTTSControlShown_ = !isTTSControlShown_;
-  speechEditingView_->setHidden(!isTTSControlShown_);
-  viewDidLayoutSubviews();
-}
-
-void LumoraLightboxViewController::speechEditingViewDidTapSend() {}
-
-// ---- Scrolling and the prompt section ----
-
-void LumoraLightboxViewController::scrollViewDidScroll(ui::ScrollView& scroll) {
-  const bool inView = scroll.contentOffset().y <= mediaContainer_->bounds().height();
-  if (inView != videoModel_->isLightboxMediaInView.value()) videoModel_->isLightboxMediaInView.send(inView);
-  if (promptSection_) {
-    promptSection_->updateLayoutForScroll(promptSection_->convertFrom(scroll.bounds(), &scroll));
-  }
-}
-
-void LumoraLightboxViewController::promptSectionDidSelectImage(const LumoraImage& image, const LumoraPrompt&) {
-  openNestedLightbox(image);
-}
-
-void LumoraLightboxViewController::promptSectionLoadVideo(const LumoraImage& image,
-                                                          std::function<void(std::optional<std::string>)> done) {
-  if (!image.videoURL || !services_.loadVideo) {
-    if (done) done(std::nullopt);
-    return;
-  }
-  std::optional<std::string> postID;
-  if (image.associatedPost) postID = (*image.associatedPost)->id();
-  services_.loadVideo(*image.videoURL, postID, std::move(done));
-}
-
-bool LumoraLightboxViewController::promptSectionIsImageSaved(const LumoraImage& image) {
-  return services_.savedPosts && LightboxPhotoSaving::isImageSaved(image, services_.savedPosts());
-}
-
-void LumoraLightboxViewController::promptSectionSaveImage(const LumoraImage& image) {
-  if (services_.saveImage) services_.saveImage(image, false);
-}
-
-void LumoraLightboxViewController::promptSectionUnsaveImage(const LumoraImage& image) {
-  if (services_.unsaveImage) services_.unsaveImage(image);
-}
-
-void LumoraLightboxViewController::promptSectionMakeVideo(const LumoraImage& image) {
-  if (services_.makeVideo) services_.makeVideo(image, std::nullopt, "rabbithole");
-}
-
-void LumoraLightboxViewController::promptSectionMakeVideoWithMode(const LumoraImage& image, const std::string& mode) {
-  if (services_.makeVideo) services_.makeVideo(image, mode, "rabbithole");
-}
-
-// ---- Nested lightboxes ----
-
-std::shared_ptr<LumoraLightboxViewController> LumoraLightboxViewController::openNestedLightbox(const LumoraImage& item) {
-  pauseAllPlayers();
-  videoModel_->isPlayingControl.send(false);
-  const bool liked = promptSectionIsImageSaved(item);
-  auto nested = make(services_, item, liked, /*hasParent=*/true);
-  nested->delegate = weakSelf();
-  if (item.isUserUploaded()) nested->displayLayout = DisplayLayout::fullScreenWithInputBarSpace;
-  if (services_.publishDisplayedImage) services_.publishDisplayedImage(item);
-  present(nested, true);
-  return nested;
-}
-
-void LumoraLightboxViewController::lightboxDidLike(const LumoraImage& item, bool isVideo) {
-  if (services_.saveImage) services_.saveImage(item, isVideo);
-}
-
-void LumoraLightboxViewController::lightboxDidUnlike(const LumoraImage& item) {
-  if (services_.unsaveImage) services_.unsaveImage(item);
-}
-
-void LumoraLightboxViewController::lightboxDidClose(LumoraLightboxViewController&) {
-  // This lightbox is on top again: its item is the displayed one.
-  if (services_.publishDisplayedImage) services_.publishDisplayedImage(image_);
-  videoModel_->isPlayingControl.send(true);
-}
-
-std::shared_ptr<LumoraImageView> LumoraLightboxViewController::promptSectionDequeueImageView() {
-  if (!reusableImageViews_.empty()) {
-    auto tile = std::move(reusableImageViews_.back());
-    reusableImageViews_.pop_back();
-    return tile;
-  }
-  return services_.makeTile ? services_.makeTile() : nullptr;
-}
-
-void LumoraLightboxViewController::promptSectionRecycleImageView(std::shared_ptr<LumoraImageView> tile) {
-  if (!tile) return;
-  tile->resetContent();
-  reusableImageViews_.push_back(std::move(tile));
-}
-
-std::optional<ui::Image> LumoraLightboxViewController::promptSectionLoadImage(const LumoraImage& image) {
-  std::optional<ui::Image> picture;
-  // Cached pictures arrive before the call returns; others are not waited for.
-  if (services_.loadImage) services_.loadImage(image, [&picture](std::optional<ui::Image> p) { picture = std::move(p); });
-  return picture;
-}
-
-// ---- Stacked above the feed ----
-
-bool LumoraLightboxViewController::acceptPrompt(const LumoraPrompt& prompt) {
-  if (auto* stacked = dynamic_cast<LumoraStackViewController*>(presentedViewController())) {
-    if (stacked->acceptPrompt(prompt)) return true;
-  }
-  if (prompt.properties && prompt.properties->isImageEdit) return false;
-  if (promptSection_ && promptSection_->prompt.localID == prompt.localID) {
-    promptSection_->prompt = prompt;
-    promptSection_->promptView()->updatePromptText(prompt);
-    return true;
-  }
-  return false;
-}
-
-bool LumoraLightboxViewController::acceptImageSection(const LumoraImageSection& section) {
-  if (auto* stacked = dynamic_cast<LumoraStackViewController*>(presentedViewController())) {
-    if (stacked->acceptImageSection(section)) return true;
-  }
-  if (!promptSection_ || promptSection_->prompt.localID != section.prompt.localID) return false;
-  promptSection_->addImageSection(section);
-  if (isViewLoaded()) viewShared()->setNeedsLayout();
-  return true;
-}
-
-void LumoraLightboxViewController::openLibrary() {
-  if (auto* stacked = dynamic_cast<LumoraStackViewController*>(presentedViewController())) {
-    stacked->openLibrary();
-    return;
-  }
-  record("image_feed_gallery_opened", {});
-  pauseAllPlayers();
-  if (onOpenLibrary) onOpenLibrary();
-}
-
-// ---- What an upload drives ----
-
-void LumoraLightboxViewController::showPicture(const ui::Image& picture) {
-  originalUIImage_ = picture;
-  imageScroll_->setImage(picture);
-  viewDidLayoutSubviews();
-}
-
-void LumoraLightboxViewController::showOverlay(const std::string& text) {
-  mediaContainer_->bringSubviewToFront(loadingOverlay().get());
-  loadingOverlay()->show(text);
-}
-
-void LumoraLightboxViewController::hideOverlay() { loadingOverlay()->hide(); }
-
-std::string LumoraLightboxViewController::overlayText() const {
-  return loadingOverlay_ ? loadingOverlay_->label()->text() : std::string();
+  maskLocations_ = target;
+  const ui::Color colors[] = {ui::Color::black(), ui::Color::black(), ui::Color::black(), ui::Color::clear()};
+  // The stops move to their new places over 0.35 s; the final ones are set
+  // at once, as the layer's model value.
+  scrollMask_->stops.clear();
+  for (std::size_t i = 0; i < maskLocations_.size(); ++i) scrollMask_->stops.push_back({maskLocations_[i], colors[i]});
+  scrollMask_->setFrame(scrollViewContainer_->bounds());
 }
 
 }  // namespace zorb::imagegen

@@ -1,19 +1,22 @@
 // LumoraLightboxViewController: the full-screen viewer of one media item of
-// the image feature: the zoomable picture or its video with the track
-// controls, the actions bar under it, the speech editor, the prompt header
-// of the item, the upload overlay and the error box with its retry.
+// the image feature. One vertical scroll view holds, from the top: the
+// zoomable picture or its video with the track controls, the actions bar,
+// the speech editor, the prompt sections (the item's prompt, then newer
+// prompts sent from here, each with its rows of tiles) and the item's
+// image-edit conversation. Over the media sit the upload overlay and the
+// error box with its retry. Tiles and edited images open further
+// lightboxes on top; the back button closes this one.
 //
-// It talks to the engine only through `LightboxServices` (functions handed
-// in from above) and takes the engine's streamed results through its
-// handler methods (`videoStreamed`, `videoProgressUpdated`, ...), which the
-// owner wires to the channels (see lumora_lightbox_subscriptions.h).
+// It reaches the engine and the app only through `LightboxServices`
+// (functions handed in from above); the engine's streamed results come in
+// through the handler methods (`videoStreamed`, `savedPostsUpdated`, ...),
+// which `services.attach` subscribes for each lightbox made.
 //
 // Two items are the same when both have an image URL and the URLs are
-// equal; a picture that arrives after generated audio was merged into the
-// shown item still belongs to it (pictures are matched by image URL only).
+// equal; an item without one is the same as no other.
 //
-// Lives on the main loop; every completion and delayed block holds the
-// controller weakly and does nothing once it is gone.
+// Lives on the main loop; every completion, subscription and delayed block
+// holds the controller weakly unless a comment says otherwise.
 //
 //   auto lightbox = LumoraLightboxViewController::make(services, item, liked, false);
 //   lightbox->delegate = feed;
@@ -32,30 +35,30 @@
 #include "app/imagegen/feed/lumora_image_upload.h"
 #include "app/imagegen/feed/lumora_stack_view_controller.h"
 #include "app/imagegen/library/circle_icon_button.h"
-#include "app/imagegen/library/tile_video_player.h"
 #include "app/imagegen/model/lumora_image_section.h"
-#include "app/imagegen/model/lumora_toast_message.h"
-#include "app/imagegen/viewer/lightbox_actions_view.h"
-#include "app/imagegen/viewer/lightbox_photo_saving.h"
+#include "app/imagegen/viewer/lightbox_services.h"
 #include "app/imagegen/viewer/lightbox_speech_editing_view.h"
 #include "app/imagegen/viewer/loading_overlay_view.h"
+#include "app/imagegen/viewer/lumora_image_edit_conversation_view_model.h"
 #include "app/imagegen/viewer/lumora_lightbox_video_view_model.h"
 #include "app/imagegen/viewer/lumora_progress_view.h"
-#include "app/imagegen/viewer/lumora_prompt_section.h"
 #include "app/imagegen/viewer/passthrough_only_hit_subviews_view.h"
 #include "app/ui/image_scroll_view.h"
+#include "app/ui/keyboard_observer.h"
 #include "app/ui/passthrough_hosting_controller.h"
 #include "platform/runtime/task_handle.h"
+#include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/view_controller.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::ui {
 class GradientView;
-}
+class HostingController;
+class ViewAnimator;
+}  // namespace zorb::ui
 
 namespace zorb::imagegen {
-
-class LumoraLightboxViewController;
 
 enum class DisplayLayout { normal, fullScreen, fullScreenWithInputBarSpace };
 
@@ -68,59 +71,20 @@ class LumoraLightboxViewControllerDelegate {
   virtual void lightboxDidClose(LumoraLightboxViewController& lightbox) = 0;
 };
 
-using AnalyticsProperties = std::map<std::string, std::optional<std::string>>;
+// The favourites library as the lightboxes it presents see it: a presenter
+// that implements this as well asks before removing a favourite, so a
+// lightbox it shows confirms an unlike with the unfavourite sheet first.
+class LumoraLibraryLightboxPresenter {
+ public:
+  virtual ~LumoraLibraryLightboxPresenter() = default;
+};
 
-// What the lightbox uses of the engine and the app. Absent functions do
-// nothing (loaders then deliver nothing).
-struct LightboxServices {
-  runtime::MainLoop* loop = nullptr;
-  ui::Timeline* timeline = nullptr;
-  std::function<bool(std::string_view gate)> checkGate;
-  LightboxActionsContext actions;
-
-  // The picture of an item (none when it cannot be had).
-  std::function<void(const LumoraImage&, std::function<void(std::optional<ui::Image>)>)> loadImage;
-  // The local file URL of a video reference (none when it cannot be had).
-  std::function<void(const std::string& videoURL, const std::optional<std::string>& postID,
-                     std::function<void(std::optional<std::string>)>)>
-      loadVideo;
-  // The local files of the item's sound tracks; never called back for an
-  // item without a video id.
-  std::function<void(const LumoraImage&, std::function<void(std::vector<std::string>)>)> loadAudio;
-  std::function<void(const LumoraImage&)> generateAudio;
-  // Starts a video of the item (`ImageGenerationManager::makeVideo`).
-  std::function<void(const LumoraImage&, const std::optional<std::string>& mode, const std::string& source)> makeVideo;
-  // The upload of picture bytes, raced against its time limit.
-  std::function<runtime::Task<LumoraImageUpload::Outcome>(std::string jpeg)> upload;
-  // Base of the paths streamed by the generation (no trailing slash needed).
-  std::function<std::string()> assetsServer;
-  // Base of uploaded pictures (ends in a slash).
-  std::function<std::string()> uploadAssetsServer;
-  std::function<bool()> isConnected;
-  // Image URL to the generated sound tracks received for it.
-  std::function<std::map<std::string, std::vector<std::string>>&()> imageURLToGeneratedAudioURLs;
-  std::function<std::map<std::string, LumoraImage>&()> photoAssetIDToLumoraImage;
-  std::function<void(const std::optional<LumoraImage>&)> publishDisplayedImage;
-  std::function<void(const LumoraToastMessage&)> showErrorMessage;
-  std::function<void(const std::string& name, const AnalyticsProperties&)> record;
-  // App log: information (false) or error (true).
-  std::function<void(std::string_view, bool error)> log;
-  // Diagnostic lines that go to standard output.
-  std::function<void(std::string_view)> print;
-  // Frames of a local video (the lightbox's player layer).
-  TileVideoPlayerFactory framePlayer;
-  // Height of the image-mode input controls, when shown.
-  std::function<std::optional<double>()> imageModeControlsHeight;
-  // The prompt section's side of the engine.
-  PromptSectionEngine promptSection;
-  // Saving to the device's photo library; none: the save button does nothing.
-  std::shared_ptr<LightboxPhotoSaving> photoSaving;
-  // A tile for the prompt section's rows; none leaves the rows empty.
-  std::function<std::shared_ptr<LumoraImageView>()> makeTile;
-  // Favourites (saved media posts).
-  std::function<void(const LumoraImage&, bool isVideo)> saveImage;
-  std::function<void(const LumoraImage&)> unsaveImage;
-  std::function<std::vector<LumoraPost>()> savedPosts;
+// What the library tells the screen that presented it.
+class LumoraLibraryViewControllerDelegate {
+ public:
+  virtual ~LumoraLibraryViewControllerDelegate() = default;
+  virtual void libraryWillClose(ui::ViewController& library) = 0;
+  virtual void libraryDidClose(ui::ViewController& library) = 0;
 };
 
 class LumoraLightboxViewController : public ui::ViewController,
@@ -129,21 +93,30 @@ class LumoraLightboxViewController : public ui::ViewController,
                                      public LightboxSpeechEditingViewDelegate,
                                      public LumoraPromptSectionDelegate,
                                      public LumoraLightboxViewControllerDelegate,
+                                     public LumoraLibraryViewControllerDelegate,
                                      public LumoraStackViewController,
                                      public UploadLightbox {
  public:
   static constexpr double kMaximumZoomScale = 3;
+  static constexpr double kDoubleTapZoomScale = 2;
   static constexpr double kBarHeight = 48;
   static constexpr double kGap = 4;
   static constexpr double kMinimumMediaHeight = 400;
   static constexpr double kMaximumMediaFraction = 0.7;
   static constexpr double kNarrowContentWidth = 700;
   static constexpr double kPromptSideInset = 48;
+  static constexpr double kStickyThreshold = -48;
   static constexpr double kProgressBarHeight = 3;
   static constexpr double kErrorSideMargin = 40;
   static constexpr double kErrorFade = 0.3;
+  static constexpr double kCollapsedEditHeight = 10;
+  static constexpr double kFirstLoadMoreOffset = 25;
+  static constexpr double kOpenProgress = 60;
   static constexpr const char* kNarrowContentGate = "ios_lumora_ipad_narrow_content_enabled";
+  static constexpr const char* kModalPresentationGate = "ios_lumora_modal_presentation_fix";
+  static constexpr const char* kScrollingContainerGate = "ios_lumora_image_scrolling_container_fix";
 
+  // Makes the lightbox and starts the engine's deliveries to it.
   static std::shared_ptr<LumoraLightboxViewController> make(LightboxServices services, LumoraImage image, bool isLiked,
                                                             bool hasParent);
   ~LumoraLightboxViewController() override;
@@ -158,10 +131,11 @@ class LumoraLightboxViewController : public ui::ViewController,
   bool isLiked() const { return isLiked_; }
   bool hasParent() const { return hasParent_; }
   bool isControlsShown() const { return isControlsShown_; }
+  bool hasMadeInitialRequest() const { return hasMadeInitialRequest_; }
   const std::optional<ui::Image>& originalUIImage() const { return originalUIImage_; }
-  const std::optional<LumoraPrompt>& firstPrompt() const { return firstPrompt_; }
+  const LightboxServices& services() const { return services_; }
 
-  // Views (made with the controller; placed when the view loads).
+  // ---- Views (made with the controller; placed when the view loads) ----
   const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
   const std::shared_ptr<ui::View>& mediaContainer() const { return mediaContainer_; }
   const std::shared_ptr<ui::View>& imageViewContainer() const { return imageViewContainer_; }
@@ -169,10 +143,12 @@ class LumoraLightboxViewController : public ui::ViewController,
   const std::shared_ptr<LightboxActionsView>& actionsView();
   const std::shared_ptr<LoadingOverlayView>& loadingOverlay();
   const std::shared_ptr<LightboxSpeechEditingView>& speechEditingView() const { return speechEditingView_; }
-  const std::shared_ptr<LumoraPromptSection>& promptSection() const { return promptSection_; }
-  // The header of the prompt section; none without a prompt.
+  const std::shared_ptr<ui::ActivityIndicatorView>& loadingIndicator() const { return loadingIndicator_; }
+  // Oldest first.
+  const std::vector<std::shared_ptr<LumoraPromptSection>>& promptSections() const { return promptSections_; }
+  // The header of the first prompt section; none without a section.
   std::shared_ptr<LumoraPromptBreakView> promptView() const {
-    return promptSection_ ? promptSection_->promptView() : nullptr;
+    return promptSections_.empty() ? nullptr : promptSections_.front()->promptView();
   }
   const std::shared_ptr<PassthroughOnlyHitSubviewsView>& navigationBarContainer() const { return navigationBar_; }
   const std::shared_ptr<LargeCircleIconButton>& backButton() const { return backButton_; }
@@ -183,62 +159,101 @@ class LumoraLightboxViewController : public ui::ViewController,
   // The view showing the video's frames; none until a video is ready.
   const std::shared_ptr<ui::View>& playerLayer() const { return playerLayer_; }
   const std::shared_ptr<LumoraLightboxVideoViewModel>& videoViewModel() const { return videoModel_; }
+  const std::shared_ptr<appui::PassthroughHostingViewController>& videoControlsViewController() const {
+    return videoControls_;
+  }
   const std::shared_ptr<appui::ImageScrollViewController>& imageScrollViewController() const { return imageScroll_; }
+  const std::shared_ptr<LumoraImageEditConversationViewModel>& imageEditConversationViewModel() const {
+    return editModel_;
+  }
+  const std::shared_ptr<ui::View>& imageEditViewContainer() const { return editContainer_; }
   // The 30-point anchor at the bottom left the library opens from.
   const std::shared_ptr<ui::View>& librarySourceView() const { return librarySourceView_; }
   double contentTotalHeight() const { return contentTotalHeight_; }
-  double keyboardHeight = 0;
+  double keyboardHeight() const { return keyboardHeight_; }
+  double keyboardPlusToolbarHeight() const { return keyboardPlusToolbarHeight_; }
+  // The scroll mask's fade locations (bottom 15 % faded, or none).
+  const std::vector<double>& scrollMaskLocations() const { return maskLocations_; }
+  // Each move of the mask's locations: from, to, over 0.35 s ease-in-out,
+  // under the key "locations"; the final locations are set at once.
+  struct MaskAnimation {
+    std::vector<double> from;
+    std::vector<double> to;
+    double duration = 0.35;
+    std::string key = "locations";
+  };
+  const std::vector<MaskAnimation>& maskAnimations() const { return maskAnimations_; }
+  // The subscriptions of the controller; they end with it.
+  runtime::CancellableSet& cancellables() { return cancellables_; }
 
   void viewDidLoad() override;
   void viewDidLayoutSubviews() override;
   void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   void viewDidDisappear(bool animated) override;
 
   // ---- Upload and video generation ----
-  virtual void showUploadError(const std::string& message, std::function<void()> retry) override;
-  virtual void hideUploadError() override;
+  void showUploadError(const std::string& message, std::function<void()> retry) override;
+  void hideUploadError() override;
   // Uploads `jpeg` again under "Uploading...", then shows the uploaded item
   // and starts its video; a failure shows the error box and a toast.
-  virtual void showUploadingOverlay(const std::string& jpeg, const std::string& source,
-                                    const std::optional<std::string>& photoAssetID) override;
-  virtual void startVideoGeneration(const std::optional<std::string>& mode, const std::string& source) override;
+  void showUploadingOverlay(const std::string& jpeg, const std::string& source,
+                            const std::optional<std::string>& photoAssetID) override;
+  void startVideoGeneration(const std::optional<std::string>& mode, const std::string& source) override;
 
   // ---- Content and playback ----
-  virtual void loadContent(const LumoraImage& item) override;
+  void loadContent(const LumoraImage& item) override;
   virtual void loadVideo();
   virtual void loadAudioTracks();
   // Fill when the video's shape is within 5 % of the container's, else fit.
   void updateVideoLayerFrame(double videoWidth, double videoHeight);
   virtual void playAllVideos();
   virtual void pauseAllVideos();
+  // Plays (true) or pauses the main player and every tile's player.
+  void applyToAllPlayers(bool play);
+  void pauseAllPlayers() { applyToAllPlayers(false); }
   virtual void teardownPlayer();
-  void pauseAllPlayers();
+  void loadVideoForImage(const LumoraImage& item, std::function<void(std::optional<std::string>)> done);
   // Application notifications.
   void appDidBecomeActive() { playAllVideos(); }
   void appDidEnterBackground() { pauseAllVideos(); }
 
-  // ---- Streamed results (the owner delivers them on the main loop) ----
+  // ---- Streamed results and other screens' news ----
   void videoStreamed(const std::string& imageURL, const std::string& videoPath,
                      const std::vector<std::string>& audioPaths, const std::string& mode, const std::string& modelName);
   void videoProgressUpdated(const std::string& key, double progress);
   void audioStreamed(const std::string& videoID, const std::vector<std::string>& audioPaths);
   void videoGenerationStreamingError(const std::string& imageURL);
-  // Saved posts changed: the like state follows whether one holds this item.
+  // Saved posts changed: the like state of the lightbox and its tiles
+  // follows whether a post holds their item (applied on the next turn).
   void savedPostsUpdated(const std::vector<LumoraPost>& posts);
   // A like set elsewhere: after 0.5 s the bar shows it (`isLiked` stays).
   void setLightboxLiked(const std::string& key, bool liked);
   // The displayed item changed: playback gate and scroll-mask fade.
   void currentLightboxDisplayedImage(const std::optional<LumoraImage>& item);
   void updateLikedState(bool liked);
-  // An item whose data changed: the shown one is loaded again.
+  // An item whose data changed: the shown one is loaded again; rows and
+  // tiles showing it take its video fields.
   void imageUpdated(const LumoraImage& item);
-  // Another text field's keyboard shows (with its end frame) or hides.
-  void keyboardChanged(bool showing, const std::optional<ui::Rect>& endFrame);
-  // The scroll mask's fade locations (bottom 15 % faded, or none).
-  const std::vector<double>& scrollMaskLocations() const { return maskLocations_; }
+  // A request whose prompt section is to go.
+  void deleteRequestIDSection(const std::string& requestID);
+  void forceStopEditing();
+  void inputHasFocusChanged(bool focused);
+  void removePromptSection(const std::shared_ptr<LumoraPromptSection>& section);
+  // Another text field's keyboard changed.
+  void handleKeyboardInfo(const appui::KeyboardObserver::Info& info);
+  // The window's keyboard notifications; `endFrame` is none when the
+  // notification carries no frame.
+  void keyboardWillShow(const std::optional<ui::Rect>& endFrame);
+  void keyboardWillHide() {}
+  void scrollPromptToAboveKeyboard(ui::View& view, const ui::Rect& keyboardFrame);
+  void imageEditConversationChanged(const std::string& assetID);
+  void imageEditConversationShouldScrollToBottom(const std::string& assetID);
 
-  // ---- Zoom, taps, navigation ----
+  // ---- Layout, zoom, taps, navigation ----
+  void updateStickyPrompts();
   void didZoom(double scale);
+  void handleTap();
   void handleDoubleTap(ui::Point point);
   void tappedBack();
   void tappedDismiss();
@@ -251,38 +266,63 @@ class LumoraLightboxViewController : public ui::ViewController,
   void actionsViewDidRequestVideoPrompt(bool isSpeech) override;
   void actionsViewDidTapTextToSpeech() override;
   void speechEditingViewDidTapSend() override;
-  void speechEditingViewDidBeginEditing() override {}
-  void speechEditingViewDidEndEditing() override {}
+  void speechEditingViewDidBeginEditing() override;
+  void speechEditingViewDidEndEditing() override;
   bool isTTSControlShown() const { return isTTSControlShown_; }
+  // The unfavourite sheet of an unlike asked for by the library.
+  void presentUnfavoriteConfirmation(const LumoraImage& item);
 
-  // ---- Scrolling and the prompt section ----
+  // ---- Scrolling and the prompt sections ----
   void scrollViewDidScroll(ui::ScrollView& scroll) override;
   void promptSectionDidSelectImage(const LumoraImage& image, const LumoraPrompt& prompt) override;
-  // Tiles come from the pool first, then from `makeTile`.
-  std::shared_ptr<LumoraImageView> promptSectionDequeueImageView() override;
-  void promptSectionRecycleImageView(std::shared_ptr<LumoraImageView> tile) override;
-  const std::vector<std::shared_ptr<LumoraImageView>>& reusableImageViews() const { return reusableImageViews_; }
+  std::shared_ptr<LumoraImageView> promptSectionDequeueImageView() override { return dequeueReusableImageView(); }
+  void promptSectionRecycleImageView(std::shared_ptr<LumoraImageView> tile) override { recycleImageView(std::move(tile)); }
   std::optional<ui::Image> promptSectionLoadImage(const LumoraImage& image) override;
-  void promptSectionLoadVideo(const LumoraImage& image, std::function<void(std::optional<std::string>)> done) override;
-  bool promptSectionIsImageSaved(const LumoraImage& image) override;
-  void promptSectionSaveImage(const LumoraImage& image) override;
+  void promptSectionLoadVideo(const LumoraImage& image, std::function<void(std::optional<std::string>)> done) override {
+    loadVideoForImage(image, std::move(done));
+  }
+  bool promptSectionIsImageSaved(const LumoraImage& image) override { return isImageSaved(image); }
+  void promptSectionSaveImage(const LumoraImage& image) override { favoriteItem(image); }
   void promptSectionUnsaveImage(const LumoraImage& image) override;
+  void promptSectionSaveToPhotos(const LumoraImage& image, const ui::Image& picture) override;
+  void promptSectionDidTapDelete(LumoraPromptSection& section) override;
   void promptSectionMakeVideo(const LumoraImage& image) override;
   void promptSectionMakeVideoWithMode(const LumoraImage& image, const std::string& mode) override;
 
-  // ---- Nested lightboxes ----
-  // Opens `item` in a lightbox on top of this one (with the close button).
+  // ---- Tiles and saving ----
+  // Tiles come from the pool first (last in, first out), then new ones.
+  std::shared_ptr<LumoraImageView> dequeueReusableImageView();
+  void recycleImageView(std::shared_ptr<LumoraImageView> tile);
+  const std::vector<std::shared_ptr<LumoraImageView>>& reusableImageViews() const { return reusableImageViews_; }
+  void favoriteItem(const LumoraImage& item);
+  bool isImageSaved(const LumoraImage& item) const;
+  // The first tile of the prompt sections that shows the item, or a new
+  // empty view.
+  std::shared_ptr<ui::View> tileViewForImage(const LumoraImage& item) const;
+
+  // ---- Nested lightboxes and the library ----
+  // Opens a tile's item in a lightbox on top of this one (with the close
+  // button); none when nothing opened.
   std::shared_ptr<LumoraLightboxViewController> openNestedLightbox(const LumoraImage& item);
+  // Opens an image of the edit conversation; an error text when it cannot.
+  std::optional<std::string> openGeneratedImage(const models::GeneratedImage& generated,
+                                                std::optional<ui::Image> picture, double aspectRatio);
+  std::shared_ptr<LumoraLightboxViewController> presentLightbox(const LumoraImage& item);
+  std::string resolveGeneratedImageURL(const std::string& text) const;
   void lightboxDidLike(const LumoraImage& item, bool isVideo) override;
   void lightboxDidUnlike(const LumoraImage& item) override;
-  void lightboxWillClose() override {}
+  void lightboxWillClose() override;
   void lightboxDidClose(LumoraLightboxViewController& lightbox) override;
+  void libraryWillClose(ui::ViewController&) override { resumeAfterLibrary(); }
+  void libraryDidClose(ui::ViewController&) override { resumeAfterLibrary(); }
+  void resumeAfterLibrary();
 
   // ---- Stacked above the feed ----
-  bool acceptPrompt(const LumoraPrompt& prompt) override;
-  bool acceptImageSection(const LumoraImageSection& section) override;
+  bool buildPromptSections(const LumoraPrompt& prompt);
+  bool appendImageSection(const LumoraImageSection& section);
+  bool acceptPrompt(const LumoraPrompt& prompt) override { return buildPromptSections(prompt); }
+  bool acceptImageSection(const LumoraImageSection& section) override { return appendImageSection(section); }
   void openLibrary() override;
-  std::function<void()> onOpenLibrary;
 
   // ---- What an upload drives ----
   void showPicture(const ui::Image& picture) override;
@@ -296,18 +336,35 @@ class LumoraLightboxViewController : public ui::ViewController,
 
  private:
   std::weak_ptr<LumoraLightboxViewController> weakSelf();
+  std::shared_ptr<LumoraLightboxViewController> strongSelf();
+  void subscribeAtConstruction();
   void pushImageToBar();
   void videoReady(const std::string& fileURL);
   void setAudioTable(const std::vector<std::string>& urls);
   void animateMask(bool userUploaded);
   void fadeBar(bool enabled);
+  void layoutMedia(const ui::Rect& bounds, double width, const ui::EdgeInsets& safe);
+  void setupImageEditView();
+  void showImageEditConversation(std::optional<LumoraImageEditConversation> conversation);
+  void applyKeyboardInsets(const appui::KeyboardObserver::Info& info);
+  void makeInitialRequest();
+  void restoreAsCurrentLightbox();
+  bool hasImageEditMessages() const;
+  std::shared_ptr<LumoraLightboxViewController> makeChild(const LumoraImage& item, bool hasParent);
+  void forEachTile(const std::function<void(LumoraImageSectionView& row, LumoraImageView& tile)>& visit) const;
   std::string assetURL(const std::string& path) const;
   static runtime::Task<void> runUploadRetry(std::shared_ptr<LumoraLightboxViewController> self, std::string jpeg,
                                             std::string source, std::optional<std::string> photoAssetID);
-  void record(const std::string& name, const AnalyticsProperties& properties) const;
+  static runtime::Task<void> runVideoGeneration(std::weak_ptr<LumoraLightboxViewController> weak, std::string imageURL,
+                                                std::optional<std::string> mode, std::string source);
+  static runtime::Task<void> saveDisplayedVideo(std::shared_ptr<LumoraLightboxViewController> self);
+  void spawn(runtime::Task<void> task);
+  void record(const std::string& name, AnalyticsProperties properties, bool withItem = false) const;
   void log(std::string_view message, bool error) const;
   void print(std::string_view line) const;
-  ui::ViewAnimator& animatorFor(const std::shared_ptr<ui::View>& view);
+  ui::ViewAnimator& animator();
+  // A spring of `mass` (stiffness 300, damping 50) running `changes`.
+  void springAnimate(double mass, std::function<void()> changes);
 
   LightboxServices services_;
   LumoraImage image_;
@@ -317,8 +374,9 @@ class LumoraLightboxViewController : public ui::ViewController,
   bool isControlsShown_ = true;
   bool isTTSControlShown_ = false;
   bool hasMadeInitialRequest_ = false;
-  bool closing_ = false;
-  std::optional<LumoraPrompt> firstPrompt_;
+  double keyboardHeight_ = 0;
+  double keyboardPlusToolbarHeight_ = 0;
+  double contentTotalHeight_ = 0;
 
   std::shared_ptr<ui::View> scrollViewContainer_;
   std::shared_ptr<ui::ScrollView> scrollView_;
@@ -331,7 +389,8 @@ class LumoraLightboxViewController : public ui::ViewController,
   std::shared_ptr<LightboxActionsView> actionsView_;
   std::shared_ptr<LoadingOverlayView> loadingOverlay_;
   std::shared_ptr<LightboxSpeechEditingView> speechEditingView_;
-  std::shared_ptr<LumoraPromptSection> promptSection_;
+  std::shared_ptr<ui::ActivityIndicatorView> loadingIndicator_;
+  std::vector<std::shared_ptr<LumoraPromptSection>> promptSections_;
   std::vector<std::shared_ptr<LumoraImageView>> reusableImageViews_;
   std::shared_ptr<PassthroughOnlyHitSubviewsView> navigationBar_;
   std::shared_ptr<LargeCircleIconButton> backButton_;
@@ -343,13 +402,17 @@ class LumoraLightboxViewController : public ui::ViewController,
   std::shared_ptr<TileVideoPlayer> framePlayer_;
   std::shared_ptr<ui::View> librarySourceView_;
   std::shared_ptr<ui::GradientView> scrollMask_;
-  std::map<const ui::View*, std::shared_ptr<ui::ViewAnimator>> animators_;
+  std::shared_ptr<LumoraImageEditConversationViewModel> editModel_;
+  std::shared_ptr<ui::View> editContainer_;
+  std::shared_ptr<ui::HostingController> editHost_;
+  std::shared_ptr<ui::ViewAnimator> animator_;
   std::vector<double> maskLocations_{0, 0.1, 0.85, 1};
-  double contentTotalHeight_ = 0;
+  std::vector<MaskAnimation> maskAnimations_;
   std::optional<runtime::Cancellable> timeObserver_;
+  std::optional<runtime::Cancellable> connectionWait_;
   std::vector<runtime::TaskHandle<void>> tasks_;
   runtime::CancellableSet cancellables_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::optional<ui::ObserverToken> keyboardToken_;
 };
 
 }  // namespace zorb::imagegen

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/foundation/uuid.h"
+#include "platform/ui/animation/property_animator.h"
+#include "platform/ui/animation/view_animator.h"
 
 namespace zorb::imagegen {
 
@@ -127,11 +129,21 @@ void LumoraPromptSection::layoutSubviews() {
 void LumoraPromptSection::updateLayoutForScroll(const ui::Rect& visible) {
   const double headerHeight = promptView_->frame().height();
   promptOffset_ = std::max(kPromptSpacing, std::min(visible.minY(), bounds().height() - headerHeight - kStickyBottomGap));
+  // The header keeps its horizontal place and moves to the new offset.
+  ui::Rect header = promptView_->frame();
+  promptView_->setFrame({header.minX(), promptOffset_, header.width(), header.height()});
   const bool adjusted = visible.minY() > promptStickyTopThreshold;
-  isContentAdjusted_ = adjusted;
-  layoutPromptView();
+  if (adjusted != isContentAdjusted_) {
+    isContentAdjusted_ = adjusted;
+    std::weak_ptr<LumoraPromptSection> weak = weakSelf();
+    springAnimate(0.5, [weak] {
+      if (auto self = weak.lock()) self->layoutPromptView();
+    });
+  }
 
+  // Only rows within half a screen of the visible area hold tiles.
   const ui::Rect window{visible.minX(), visible.midY() - visible.height(), visible.width(), 2 * visible.height()};
+  auto owner = delegate.lock();
   for (const auto& row : imageSections_) {
     if (!row->isTruncated()) {
       const ui::Rect inRow = row->convertFrom(visible, this);
@@ -142,8 +154,28 @@ void LumoraPromptSection::updateLayoutForScroll(const ui::Rect& visible) {
         if (frame.intersects(inRow)) row->prefixSeen = std::max(row->prefixSeen, i + 1);
       }
     }
-    if (row->frame().intersects(window)) row->updateSection();
+    if (row->frame().intersects(window)) {
+      row->updateSection();
+      continue;
+    }
+    for (auto& tile : row->takeImageCells()) {
+      tile->removeFromSuperview();
+      tile->resetContent();
+      if (owner) owner->promptSectionRecycleImageView(std::move(tile));
+    }
   }
+}
+
+void LumoraPromptSection::springAnimate(double mass, std::function<void()> changes) {
+  if (!engine_.timeline) {
+    changes();
+    return;
+  }
+  if (!animator_) animator_ = ui::ViewAnimator::make(*engine_.timeline, *this);
+  ui::SpringParameters spring{.mass = mass, .stiffness = 300, .damping = 50, .initialVelocity = 0};
+  ui::PropertyAnimator property(animator_, {.duration = 0, .timing = ui::Timing::springTiming(spring)});
+  property.addAnimations(std::move(changes));
+  property.startAnimation();
 }
 
 void LumoraPromptSection::setEditingAppearance(bool editing, double opacity) {
@@ -153,13 +185,19 @@ void LumoraPromptSection::setEditingAppearance(bool editing, double opacity) {
 }
 
 void LumoraPromptSection::promptBreakViewDidBeginEditing(LumoraPromptBreakView&) {
-  setEditingAppearance(true, 0);
+  std::weak_ptr<LumoraPromptSection> weak = weakSelf();
+  springAnimate(0.25, [weak] {
+    if (auto self = weak.lock()) self->setEditingAppearance(true, 0);
+  });
   if (engine_.startConnectionIfNotConnected) engine_.startConnectionIfNotConnected();
   if (engine_.setEditingPrompt) engine_.setEditingPrompt(true);
 }
 
 void LumoraPromptSection::promptBreakViewDidEndEditing(LumoraPromptBreakView&) {
-  setEditingAppearance(false, 1);
+  std::weak_ptr<LumoraPromptSection> weak = weakSelf();
+  springAnimate(0.25, [weak] {
+    if (auto self = weak.lock()) self->setEditingAppearance(false, 1);
+  });
   if (engine_.setEditingPrompt) engine_.setEditingPrompt(false);
 }
 

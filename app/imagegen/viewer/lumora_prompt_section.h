@@ -29,6 +29,11 @@
 #include "app/imagegen/model/lumora_image_section.h"
 #include "app/imagegen/viewer/lumora_prompt_break_view.h"
 
+namespace zorb::ui {
+class Timeline;
+class ViewAnimator;
+}  // namespace zorb::ui
+
 namespace zorb::imagegen {
 
 class LumoraPromptSection;
@@ -57,6 +62,8 @@ class LumoraPromptSectionDelegate {
 // What a section uses of the engine.
 struct PromptSectionEngine {
   PromptHeaderEngine header;
+  // Runs the header's spring animations; none: changes apply at once.
+  ui::Timeline* timeline = nullptr;
   std::function<std::optional<LumoraPrompt>()> lastPrompt;
   // Makes the prompt the current one and sends it as a text request.
   std::function<void(const LumoraPrompt& prompt, const std::string& requestID)> sendPrompt;
@@ -126,6 +133,8 @@ class LumoraPromptSection : public ui::View,
   ui::Size collapsedHeaderSize(double width, double height) const;
   void layoutPromptView();
   void setEditingAppearance(bool editing, double opacity);
+  // A spring of `mass` (stiffness 300, damping 50) running `changes`.
+  void springAnimate(double mass, std::function<void()> changes);
   std::weak_ptr<LumoraPromptSection> weakSelf();
   void wire();
 
@@ -138,6 +147,7 @@ class LumoraPromptSection : public ui::View,
   bool isContentAdjusted_ = false;
   double promptOffset_ = kPromptSpacing;
   bool wired_ = false;
+  std::shared_ptr<ui::ViewAnimator> animator_;
 };
 
 }  // namespace zorb::imagegen

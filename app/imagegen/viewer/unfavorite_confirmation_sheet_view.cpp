@@ -1,5 +1,7 @@
 #include "app/imagegen/viewer/unfavorite_confirmation_sheet_view.h"
 
+#include "platform/ui/declarative/hosting_view.h"
+
 #include <limits>
 
 #include "app/ui/scale_button_style.h"
@@ -67,6 +69,17 @@ void configureUnfavoriteSheet(ui::ViewController& controller) {
   sheet.detents = {ui::SheetDetent::custom("", [](double) { return 250.0; })};
   sheet.prefersGrabberVisible = true;
   sheet.preferredCornerRadius = 44;
+}
+
+void presentUnfavoriteSheet(ui::ViewController& presenter, std::function<void()> confirmed) {
+  auto sheet = std::make_shared<ui::HostingController>();
+  std::weak_ptr<ui::ViewController> weakSheet = sheet;
+  sheet->setRoot(UnfavoriteConfirmationSheetView(std::move(confirmed))
+                     .environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([weakSheet] {
+                                    if (auto s = weakSheet.lock()) s->dismiss(true);
+                                  })));
+  configureUnfavoriteSheet(*sheet);
+  presenter.present(sheet, true);
 }
 
 }  // namespace zorb::imagegen

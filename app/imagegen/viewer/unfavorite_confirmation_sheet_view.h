@@ -27,4 +27,9 @@ ui::Node UnfavoriteConfirmationSheetView(std::function<void()> onDelete);
 
 void configureUnfavoriteSheet(ui::ViewController& controller);
 
+// Presents the sheet over `presenter` in its own hosting controller, which
+// closes itself; `confirmed` runs once Remove was tapped. The library's
+// confirmation of an unlike and the lightbox's both use it.
+void presentUnfavoriteSheet(ui::ViewController& presenter, std::function<void()> confirmed);
+
 }  // namespace zorb::imagegen

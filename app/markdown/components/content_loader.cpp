@@ -73,6 +73,7 @@ struct ContentLoader::Stream {
   std::string id;
   std::mutex mutex;
   SharedText lastText;  // the last text rendered in order, shared with its cache entry
+  // When set, the last text it rendered is `lastText`.
   std::unique_ptr<IncrementalRenderer> renderer;
 };
 
@@ -103,7 +104,9 @@ ContentLoader::Rendered ContentLoader::renderForMessage(const std::string& id, c
     if (!stream->renderer || !(stream->renderer->configuration() == configuration)) {
       stream->renderer = std::make_unique<IncrementalRenderer>(configuration, services_);
     }
-    Rendered rendered{stream->renderer->render(text), nullptr};
+    // The renderer's last text is the stream's last text, which this one
+    // extends.
+    Rendered rendered{stream->renderer->render(text, stream->lastText->size()), nullptr};
     if (text.size() > stream->lastText->size()) rendered.supersedes = stream->lastText;
     stream->lastText = shared;
     return rendered;

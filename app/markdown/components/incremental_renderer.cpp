@@ -47,11 +47,14 @@ ComponentList IncrementalRenderer::renderWhole(std::string_view text) const {
   return ContentLoader::render(std::string(text), false, configuration_, false, services_);
 }
 
-ComponentList IncrementalRenderer::render(std::string_view text) {
+ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unchangedPrefix) {
   const auto& regex = MarkdownOptions::shared().regexOptions;
   if (!regex) return renderWhole(text);
   const std::array<bool, kGates> gates = readGates();
-  if (gates_ != gates || !text.starts_with(head_.text)) {
+  // The head is a prefix of the last text rendered.
+  const bool extendsHead =
+      (unchangedPrefix >= head_.text.size() && text.size() >= head_.text.size()) || text.starts_with(head_.text);
+  if (gates_ != gates || !extendsHead) {
     head_ = Head{};
     gates_ = gates;
   }
@@ -145,11 +148,7 @@ bool IncrementalRenderer::settle(std::string_view text, std::size_t cut) {
   for (ViewHierarchy& block : renderer.visitChildren(document)) {
     head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
   }
-  if (head_.blocks) {
-    ComponentList more = head_.blocks->takeComponents();
-    head_.components.insert(head_.components.end(), std::make_move_iterator(more.begin()),
-                            std::make_move_iterator(more.end()));
-  }
+  if (head_.blocks) head_.components.appendShared(head_.blocks->takeComponents());
   head_.text.append(chunk);
   head_.carry = piece.carry;
   head_.endsWithList = endsWithList;

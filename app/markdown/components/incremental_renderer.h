@@ -20,7 +20,8 @@
 // and joins the tail's blocks onto the head with the merge algebra of
 // ViewHierarchy: the same joins, in the same order, as the whole render. (A
 // join only appends after the components before it, so the head's
-// components are kept apart and copied once into each version's list.)
+// components are kept apart, in a part of the list that every version's
+// list shares.)
 //
 // A text that does not extend the head, or a change of a feature gate the
 // pipeline reads, starts a new head. Link reference definitions
@@ -49,8 +50,10 @@ class IncrementalRenderer {
   IncrementalRenderer(RendererConfiguration configuration, RendererServices services);
 
   // What ContentLoader::render(text, false, configuration, false, services)
-  // gives.
-  ComponentList render(std::string_view text);
+  // gives. `unchangedPrefix`: how many bytes at the start of `text` the
+  // caller knows to be those of the last text rendered (they are then not
+  // compared again).
+  ComponentList render(std::string_view text, std::size_t unchangedPrefix = 0);
 
   // Bytes at the start of the last text rendered that belong to the settled
   // head.
@@ -64,8 +67,8 @@ class IncrementalRenderer {
     std::string text;  // the settled text, as it came
     MarkdownPreprocessor::Carry carry;
     // Its blocks joined in order (none before the first), with the
-    // components taken out into `components`: each version joins its tail
-    // onto a copy of what is left, texts only.
+    // components taken out into `components` (all of it shared): each
+    // version joins its tail onto a copy of what is left, texts only.
     std::optional<ViewHierarchy> blocks;
     ComponentList components;
     bool hasText = false;                 // its text is not empty once preprocessed and trimmed

@@ -195,14 +195,8 @@ ViewHierarchy ViewHierarchy::withTrailingText(std::optional<AttributedString> te
 }
 
 ViewHierarchy ViewHierarchy::joined(ViewHierarchy earlier, ViewHierarchy later) {
-  auto append = [](ComponentList& into, ComponentList&& more) {
-    if (into.empty()) {
-      into = std::move(more);
-    } else {
-      into.insert(into.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    }
-  };
-  auto concatInto = [](AttributedString& into, const AttributedString& more) { into.append(more); };
+  auto append = [](ComponentList& into, ComponentList&& more) { into.append(std::move(more)); };
+  auto concatInto = [](AttributedString& into, AttributedString& more) { into.append(std::move(more)); };
 
   if (auto* t1 = std::get_if<AttributedString>(&earlier.value_)) {
     if (auto* t2 = std::get_if<AttributedString>(&later.value_)) {
@@ -250,7 +244,7 @@ ViewHierarchy ViewHierarchy::joined(ViewHierarchy earlier, ViewHierarchy later) 
   Branch& b = std::get<Branch>(later.value_);
   if (a.trailing || b.leading) {
     AttributedString middle = a.trailing ? std::move(*a.trailing) : AttributedString();
-    if (b.leading) middle.append(*b.leading);
+    if (b.leading) middle.append(std::move(*b.leading));
     a.components.push_back(ViewComponent::textComponent(std::move(middle)));
   }
   append(a.components, std::move(b.components));
@@ -272,7 +266,7 @@ ViewHierarchy ViewHierarchy::merged(std::vector<ViewHierarchy> list) {
     std::size_t end = i;
     while (end < list.size() && list[end].isTextLeaf()) ++end;
     if (open && end == i + 1) {
-      open->append(*list[i].textLeaf());
+      open->append(std::move(std::get<AttributedString>(list[i].value_)));
       ++i;
       continue;
     }
@@ -284,8 +278,8 @@ ViewHierarchy ViewHierarchy::merged(std::vector<ViewHierarchy> list) {
         runs += list[k].textLeaf()->runs().size();
       }
       builder.reserve(length, runs);
-      builder.append(*open);
-      for (std::size_t k = i; k < end; ++k) builder.append(*list[k].textLeaf());
+      builder.append(std::move(*open));
+      for (std::size_t k = i; k < end; ++k) builder.append(std::move(std::get<AttributedString>(list[k].value_)));
       *open = std::move(builder).build();
       i = end;
       continue;
@@ -300,8 +294,8 @@ void ViewHierarchy::setIndent(double indent) {
   ComponentList* list = nullptr;
   if (auto v = std::get_if<ComponentList>(&value_)) list = v;
   if (auto b = std::get_if<Branch>(&value_)) list = &b->components;
-  if (!list) return;
-  for (ViewComponent& c : *list) c.indent = indent;
+  if (!list || list->empty()) return;
+  for (ViewComponent& c : list->mutableItems()) c.indent = indent;
 }
 
 ComponentList ViewHierarchy::flattenedComponents() && {
@@ -312,18 +306,27 @@ ComponentList ViewHierarchy::flattenedComponents() && {
   }
   if (auto* v = std::get_if<ComponentList>(&value_)) return std::move(*v);
   Branch& b = std::get<Branch>(value_);
+  if (!b.leading) {
+    if (b.trailing) b.components.push_back(ViewComponent::textComponent(std::move(*b.trailing)));
+    return std::move(b.components);
+  }
   ComponentList out;
   out.reserve(b.components.size() + 2);
-  if (b.leading) out.push_back(ViewComponent::textComponent(std::move(*b.leading)));
-  out.insert(out.end(), std::make_move_iterator(b.components.begin()), std::make_move_iterator(b.components.end()));
+  out.push_back(ViewComponent::textComponent(std::move(*b.leading)));
+  out.append(std::move(b.components));
   if (b.trailing) out.push_back(ViewComponent::textComponent(std::move(*b.trailing)));
   return out;
 }
 
 ComponentList ViewHierarchy::takeComponents() {
   ComponentList taken;
-  if (auto* v = std::get_if<ComponentList>(&value_)) taken.swap(*v);
-  if (auto* b = std::get_if<Branch>(&value_)) taken.swap(b->components);
+  if (auto* v = std::get_if<ComponentList>(&value_)) std::swap(taken, *v);
+  if (auto* b = std::get_if<Branch>(&value_)) {
+    if (b->leading) taken.push_back(ViewComponent::textComponent(std::move(*b->leading)));
+    b->leading.reset();
+    taken.append(std::move(b->components));
+    b->components.clear();
+  }
   return taken;
 }
 
@@ -333,10 +336,12 @@ ComponentList ViewHierarchy::flattenedComponents(const ComponentList& before) &&
   Branch* b = std::get_if<Branch>(&value_);
   if (b) own = &b->components;
   ComponentList out;
-  out.reserve(before.size() + own->size() + 2);
-  if (b && b->leading) out.push_back(ViewComponent::textComponent(std::move(*b->leading)));
-  out.insert(out.end(), before.begin(), before.end());
-  out.insert(out.end(), std::make_move_iterator(own->begin()), std::make_move_iterator(own->end()));
+  if (b && b->leading) {
+    out.reserve(before.size() + own->size() + 2);
+    out.push_back(ViewComponent::textComponent(std::move(*b->leading)));
+  }
+  out.append(before);
+  out.append(std::move(*own));
   if (b && b->trailing) out.push_back(ViewComponent::textComponent(std::move(*b->trailing)));
   return out;
 }
@@ -347,7 +352,7 @@ ComponentList ViewHierarchy::flattenedComponents() const& {
   const Branch& b = *branchValue();
   ComponentList out;
   if (b.leading) out.push_back(ViewComponent::textComponent(*b.leading));
-  out.insert(out.end(), b.components.begin(), b.components.end());
+  out.append(b.components);
   if (b.trailing) out.push_back(ViewComponent::textComponent(*b.trailing));
   return out;
 }

@@ -8,10 +8,13 @@
 // The attributed strings and images inside are never changed once built.
 //
 //   ViewHierarchy h = ViewHierarchy::merged({ViewHierarchy::text(a), ViewHierarchy::view({c}), ViewHierarchy::text(b)});
-//   std::vector<ViewComponent> components = h.flattenedComponents();   // [text a, c, text b]
+//   ComponentList components = h.flattenedComponents();   // [text a, c, text b]
 #pragma once
 
+#include <compare>
+#include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +29,111 @@
 namespace zorb::markdown {
 
 struct ViewComponent;
-using ComponentList = std::vector<ViewComponent>;
+
+// A list of components, read as a vector is. Its first part can be shared,
+// unchanged, by several lists: the versions of a streamed reply share the
+// components of its settled head instead of each holding a copy of them, so
+// copying such a list costs what its own part costs. Components are added
+// at the end only; editing them in place goes through `mutableItems`.
+//
+// A value; copies are independent (a shared part is never changed). Any
+// thread, like the components it holds.
+//
+//   ComponentList head;
+//   head.appendShared(std::move(settled));   // shared by copies of `head`
+//   ComponentList version = head;            // copies no component
+//   version.push_back(tail);
+class ComponentList {
+ public:
+  using value_type = ViewComponent;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using reference = const ViewComponent&;
+  using const_reference = const ViewComponent&;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = ViewComponent;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const ViewComponent*;
+    using reference = const ViewComponent&;
+
+    const_iterator() = default;
+    reference operator*() const { return (*list_)[index_]; }
+    pointer operator->() const { return &(*list_)[index_]; }
+    reference operator[](difference_type n) const { return (*list_)[index_ + static_cast<std::size_t>(n)]; }
+    const_iterator& operator++() { ++index_; return *this; }
+    const_iterator operator++(int) { const_iterator was = *this; ++index_; return was; }
+    const_iterator& operator--() { --index_; return *this; }
+    const_iterator operator--(int) { const_iterator was = *this; --index_; return was; }
+    const_iterator& operator+=(difference_type n) { index_ += static_cast<std::size_t>(n); return *this; }
+    const_iterator& operator-=(difference_type n) { index_ -= static_cast<std::size_t>(n); return *this; }
+    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+      return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.index_ == b.index_; }
+    friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.index_ <=> b.index_; }
+
+   private:
+    friend class ComponentList;
+    const_iterator(const ComponentList* list, std::size_t index) : list_(list), index_(index) {}
+    const ComponentList* list_ = nullptr;
+    std::size_t index_ = 0;
+  };
+  using iterator = const_iterator;
+
+  ComponentList() = default;
+  ComponentList(std::initializer_list<ViewComponent> items);
+  explicit ComponentList(std::vector<ViewComponent> items);
+
+  std::size_t size() const { return sharedSize_ + own_.size(); }
+  bool empty() const { return size() == 0; }
+  const ViewComponent& operator[](std::size_t i) const;
+  const ViewComponent& front() const { return (*this)[0]; }
+  const ViewComponent& back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  void reserve(std::size_t n);
+  void push_back(const ViewComponent& component);
+  void push_back(ViewComponent&& component);
+  template <class... Args>
+  ViewComponent& emplace_back(Args&&... args);
+  // Appends `more`; an empty list takes it over as it is, shared part and all.
+  void append(ComponentList&& more);
+  void append(const ComponentList& more);
+  void pop_back();
+  void clear();
+
+  // Appends `more` (and what this list holds of its own) to the shared part:
+  // copies of this list share it from now on. Neighbouring parts are joined
+  // as the list grows, so that each part stays larger than all the parts
+  // after it together (n components make at most log2(n + 1) parts).
+  void appendShared(ComponentList more);
+  // The components as this list's own vector, for editing in place (a
+  // shared part is copied first).
+  std::vector<ViewComponent>& mutableItems();
+  // The number of parts shared with copies (for tests of the sharing).
+  std::size_t sharedPartCount() const;
+
+  // Component by component (ViewComponent's equality).
+  friend bool operator==(const ComponentList& a, const ComponentList& b);
+
+ private:
+  struct Part {
+    std::shared_ptr<const std::vector<ViewComponent>> items;
+    std::size_t end = 0;  // the index after the part's last component
+  };
+  const ViewComponent& sharedAt(std::size_t i) const;
+
+  std::shared_ptr<const std::vector<Part>> shared_;
+  std::size_t sharedSize_ = 0;
+  std::vector<ViewComponent> own_;
+};
 
 // The components inside a component (a table's rows, a quote's blocks):
 // built once and never changed after, so copies of the component holding
@@ -116,6 +223,17 @@ struct ViewComponent {
   }
 };
 
+inline const ViewComponent& ComponentList::operator[](std::size_t i) const {
+  return i >= sharedSize_ ? own_[i - sharedSize_] : sharedAt(i);
+}
+inline void ComponentList::reserve(std::size_t n) { own_.reserve(n > sharedSize_ ? n - sharedSize_ : 0); }
+inline void ComponentList::push_back(const ViewComponent& component) { own_.push_back(component); }
+inline void ComponentList::push_back(ViewComponent&& component) { own_.push_back(std::move(component)); }
+template <class... Args>
+ViewComponent& ComponentList::emplace_back(Args&&... args) {
+  return own_.emplace_back(std::forward<Args>(args)...);
+}
+
 inline NestedComponents::NestedComponents() : list_(std::make_shared<const ComponentList>()) {}
 inline NestedComponents::NestedComponents(ComponentList list)
     : list_(std::make_shared<const ComponentList>(std::move(list))) {}
@@ -180,14 +298,16 @@ class ViewHierarchy {
   ComponentList flattenedComponents() const&;
   ComponentList flattenedComponents() &&;
 
-  // The components of a branch or a view leaf, taken out; the hierarchy
-  // keeps its kind and its texts. Joining onto what is left gives what
-  // joining onto the whole gives less those components (a join only appends
-  // after them), so they can be kept apart and put back by the next call.
+  // The components of a branch or a view leaf taken out, a branch's leading
+  // text first (as its text component); the hierarchy keeps its kind and its
+  // trailing text. Joining onto what is left gives what joining onto the
+  // whole gives less those components (a join only appends after them, and
+  // never changes a branch's leading text), so they can be kept apart and
+  // put back by the next call.
   ComponentList takeComponents();
   // As flattenedComponents, with `before` ahead of the hierarchy's own
   // components (after its leading text); `before` must be empty for a text
-  // leaf.
+  // leaf. Without a leading text the result shares what `before` shares.
   ComponentList flattenedComponents(const ComponentList& before) &&;
 
   friend bool operator==(const ViewHierarchy& a, const ViewHierarchy& b);

@@ -14,6 +14,7 @@
 #include "app/markdown/content/markdown_text_view.h"
 #include "app/markdown/content/markdown_web_view.h"
 #include "app/markdown/content/new_markdown_table_view.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/views/attributed_text_view.h"
 
 namespace zorb::markdown {
@@ -268,7 +269,7 @@ std::optional<models::ZorbCard> MarkdownContentView::card(const std::string& id)
 
 void MarkdownContentView::cardViewDidResize() {
   invalidateFittedSizes();
-  if (auto chat = chatViewModel()) chat->zorbScrollViewModel.messageCellResized.send(markdownContentViewModel->messageId);
+  if (auto chat = chatViewModel()) chat->zorbScrollViewModel->messageCellResized.send(markdownContentViewModel->messageId);
 }
 
 std::optional<models::GeneratedImage> MarkdownContentView::generatedImage(const std::string& id) {

@@ -1,7 +1,9 @@
 #include "app/shell/main/main_screen_controller.h"
 
 #include "api/backend/backend_error.h"
+#include "app/shell/main/share_link.h"
 #include "app/shell/startup/main_screen.h"
+#include "platform/runtime/task_handle.h"
 
 namespace zorb::shell {
 
@@ -58,20 +60,43 @@ runtime::Task<void> MainScreenController::switchToConversation(std::string conve
 }
 
 void MainScreenController::startNewAudioConversation(VoiceModeEntryPoint entryPoint) {
-  record("voice mode from " + std::string(voiceModeEntryPointName(entryPoint)));
+  const std::string_view name = voiceModeEntryPointName(entryPoint);
+  record("voice mode from " + std::string(name));
+  mainViewModel()->startNewAudioConversation(voice::voiceModeEntryPointFromRawValue(name));
 }
 
 runtime::Task<bool> MainScreenController::startCompanionCall(std::string companionID,
                                                              std::optional<models::CompanionFollowup> followup) {
   record("companion " + companionID + (followup ? " follow-up" : ""));
+  auto model = mainViewModel();
+  if (model->hasCompanionObjects()) {
+    // The call starts on the companions page; elsewhere the request only
+    // leaves companion mode.
+    model->sidebarsManager->triggerDetentShownWithoutAnimation.send(appui::SidebarLayout::companions);
+    auto started =
+        co_await model->startCompanionCallByID(companionID, std::move(followup), models::CompanionPresentationSource::deepLink);
+    co_return started.ok() && model->conversationsManager() &&
+        model->conversationsManager()->list().selectedCompanionID().value() == companionID;
+  }
   if (!startCompanion) co_return true;
   runtime::Task<bool> call = startCompanion(std::move(companionID), std::move(followup));
   const bool started = co_await std::move(call);
   co_return started;
 }
 
+void MainScreenController::openSharedMediaPost(const std::string& postID) {
+  record("media post " + postID);
+  if (openMediaPost) openMediaPost(postID);
+}
+
+void MainScreenController::showUploadImageGallery() {
+  record("upload gallery");
+  if (showUploadGallery) showUploadGallery();
+}
+
 void MainScreenController::requestUpload(const foundation::Data& image, const std::string& source) {
   record("image upload " + std::to_string(image.size()) + " bytes from " + source);
+  if (uploadImage) uploadImage(image, source);
 }
 
 void MainScreenController::launchNewConversation() {
@@ -103,6 +128,24 @@ runtime::Task<std::optional<std::string>> MainScreenController::shareConversatio
   model->log("Got share URL for anon copy of conversation " + conversationID + " up to " + responseID,
              telemetry::LogLevel::success);
   co_return url.value();
+}
+
+void MainScreenController::forgetSavedShareLink() {
+  if (!viewModel || !viewModel->savedAnonConversationURL) return;
+  const std::string link = *viewModel->savedAnonConversationURL;
+  viewModel->savedAnonConversationURL.reset();
+  auto id = shareLinkID(link, webHost);
+  auto api = backend ? backend() : nullptr;
+  if (!id || !api) return;
+  record("delete share " + *id);
+  runtime::spawnDetached(mainViewModel()->loop(), [](std::shared_ptr<backend::ZorbBackendProtocol> api, std::string id,
+                                                     std::weak_ptr<MainViewModel> weak) -> runtime::Task<void> {
+    auto deleted = co_await api->deleteShareLink(id);
+    if (auto model = weak.lock(); model && !deleted.ok()) {
+      model->log("Could not delete the share link " + id + ": " + backend::toError(deleted.error()).describe(),
+                 telemetry::LogLevel::warning);
+    }
+  }(api, *id, mainViewModel()));
 }
 
 }  // namespace zorb::shell

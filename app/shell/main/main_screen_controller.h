@@ -45,22 +45,31 @@ class MainScreenController final : public MainScreen {
   runtime::Task<bool> startCompanionCall(std::string companionID,
                                          std::optional<models::CompanionFollowup> followup) override;
   void setCompanionLoadingFromLink(const std::string& companionID) override { record("loading companion " + companionID); }
-  void openSharedMediaPost(const std::string& postID) override { record("media post " + postID); }
+  void openSharedMediaPost(const std::string& postID) override;
   void requestUpload(const foundation::Data& image, const std::string& source) override;
-  void showUploadImageGallery() override { record("upload gallery"); }
+  void showUploadImageGallery() override;
   void launchNewConversation() override;
   std::optional<std::pair<std::string, std::string>> conversationToKeep() override;
   runtime::Task<std::optional<std::string>> shareConversation(std::string conversationID,
                                                               std::string responseID) override;
+  void forgetSavedShareLink() override;
 
   bool shouldShowKeyboardOnAppear() const { return shouldShowKeyboardOnAppear_; }
   // The session's backend for sharing an anonymous conversation before
   // sign-in; none: nothing is shared.
   chat::BackendProvider backend;
+  // The app-wide window model keeping the saved share link, and the
+  // product's web host its links live on; none: nothing is kept.
+  ViewModel* viewModel = nullptr;
+  std::string webHost;
   // Starts a companion call (the voice session with the companion); none:
   // the request is only handed on.
   std::function<runtime::Task<bool>(std::string companionID, std::optional<models::CompanionFollowup> followup)>
       startCompanion;
+  // The image generation engine's entry points; none: only handed on.
+  std::function<void(const std::string& postID)> openMediaPost;
+  std::function<void(const foundation::Data& image, const std::string& source)> uploadImage;
+  std::function<void()> showUploadGallery;
   // Each request handed on, as one line ("conversation abc", "page lumora").
   runtime::PassthroughSubject<std::string> recorded;
 

@@ -90,10 +90,12 @@ void MainViewController::loadView() {
                                          ? model.conversationsManager()->list().selectedConversationChanged()
                                          : runtime::Publisher<models::Conversation>(kNoConversations),
       .isSidebarShown = model.sidebarsManager->isSidebarShown,
-      .allowPageAnimation = allowPageAnimation_,
-      .draggingPassedNewConversationThreshold = passedNewConversationThreshold_,
-      .pageCurlPercent = pageCurlPercent_};
-  background_ = std::make_shared<ui::HostingController>(appui::MainBackgroundView(sources, model.loop()));
+      .allowPageAnimation = model.sidebarsManager->pageCurlManager.allowPageAnimation,
+      .draggingPassedNewConversationThreshold = model.sidebarsManager->pageCurlManager.draggingPassedNewConversationThreshold,
+      .pageCurlPercent = model.sidebarsManager->pageCurlManager.pageCurlPercent};
+  ui::Node background = appui::MainBackgroundView(sources, model.loop());
+  if (deps_.ageVerification) background = ageVerificationModifier(background, deps_.ageVerification);
+  background_ = std::make_shared<ui::HostingController>(background);
   addChild(background_);
   fill(*root, background_->viewShared());
   background_->didMoveToParent(this);
@@ -120,6 +122,11 @@ void MainViewController::loadView() {
     fill(*sidebarContainer_, sidebar_->viewShared());
     sidebar_->didMoveToParent(this);
   }
+  // Control menus lie over everything.
+  controlMenuHost_ = std::make_shared<appui::ControlMenuHostViewController>();
+  addChild(controlMenuHost_);
+  fill(*root, controlMenuHost_->viewShared());
+  controlMenuHost_->didMoveToParent(this);
   // Hidden one page-width to the left until the pager opens it.
   sidebarContainer_->setTransform(ui::AffineTransform::translation(-root->bounds().width(), 0));
   bind();
@@ -150,7 +157,7 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
     sidebars->sidebarWidth = width;
   }));
   pagerCancellables_.push_back(pager_->isDragging.sink([sidebars](bool dragging) {
-    sidebars->horizontalPagerIsDragging.send(dragging);
+    sidebars->pageCurlManager.horizontalPagerIsDragging.send(dragging);
   }));
   pagerCancellables_.push_back(pager_->selectedDetentID.sink([weak, sidebars](HorizontalPagerDetentID id) {
     if (auto self = weak.lock()) {
@@ -162,7 +169,7 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
     if (auto self = weak.lock(); self && position) self->applyPagerProgress(*position);
   }));
   pagerCancellables_.push_back(pager_->isDecelerating.removeDuplicates().sink([weak, sidebars](bool decelerating) {
-    sidebars->horizontalPagerIsDecelerating.send(decelerating);
+    sidebars->pageCurlManager.horizontalPagerIsDecelerating.send(decelerating);
     if (auto self = weak.lock(); self && !decelerating) self->applyPendingMainDetent();
   }));
   pagerCancellables_.push_back(pager_->swipedToDetentID.sink([weak](HorizontalPagerDetentID id) {
@@ -200,6 +207,28 @@ void MainViewController::bind() {
   cancellables_.push_back(sidebars->disableHorizontalPaging.sink([weak](bool disabled) {
     if (auto self = weak.lock(); self && self->pager_) self->pager_->scrollView().isScrollEnabled = !disabled;
   }));
+
+  // No swiping between pages while a control menu is open.
+  if (controlMenuHost_) {
+    cancellables_.push_back(controlMenuHost_->menuStatePublisher
+                                .map([](const std::optional<appui::ControlMenuState>& state) { return state.has_value(); })
+                                .removeDuplicates()
+                                .sink([sidebars](bool open) { sidebars->disableHorizontalPaging.send(open); }));
+  }
+  // The authentication status is refreshed every 30 minutes while active.
+  if (deps_.refreshAuthStatus) {
+    authRefreshTimer_ = model.loop().scheduleTimer(std::chrono::seconds(1800), true, [weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      const bool active = !self->deps_.viewModel || self->deps_.viewModel->sceneIsActive.value();
+      if (active) self->deps_.refreshAuthStatus();
+    });
+  }
+  if (deps_.reloadData) {
+    cancellables_.push_back(deps_.reloadData->sink([weak](bool reposition) {
+      if (auto self = weak.lock()) self->reloadSession(reposition);
+    }));
+  }
 
   static const runtime::CurrentValueSubject<bool> kAlwaysActive{true};
   runtime::Publisher<bool> sceneActive =
@@ -256,10 +285,39 @@ void MainViewController::applyPendingMainDetent() {
   pager_->scrollToDetent(page);
 }
 
+void MainViewController::loadForSession(bool signedIn) {
+  auto& model = *deps_.mainViewModel;
+  auto users = model.userManager();
+  auto store = model.conversationsManager();
+  auto& loop = model.loop();
+  if (!signedIn) {
+    if (deps_.useAnonymousFlagUser) deps_.useAnonymousFlagUser();
+    if (users) runtime::spawnDetached(loop, users->fetchModels());
+  } else {
+    if (users) {
+      runtime::spawnDetached(loop, users->fetchUserProfile());
+      runtime::spawnDetached(loop, users->fetchModels());
+      runtime::spawnDetached(loop, users->fetchSystemPrompt());
+    }
+    if (store) {
+      const auto state = store->history().conversationsFetchState().value();
+      std::optional<std::string> token;
+      if (state.is(chat::ConversationsFetchState::Case::fetchedSome)) token = state.nextPageToken();
+      const bool pinned = deps_.checkGate && deps_.checkGate("ios_pinned_chats_enabled");
+      runtime::spawnDetached(loop, store->history().fetchConversations(token, 20, pinned));
+      runtime::spawnDetached(loop, [](std::shared_ptr<chat::ConversationsManager> s) -> runtime::Task<void> {
+        (void)co_await s->fetchCompanionConversations();
+      }(store));
+    }
+  }
+  if (model.imageGeneration().reloadData) model.imageGeneration().reloadData();
+}
+
 void MainViewController::reloadSession(bool repositionPager) {
   auto& model = *deps_.mainViewModel;
   if (auto store = model.conversationsManager()) store->reset();
   const bool signedIn = !deps_.isSignedIn || deps_.isSignedIn();
+  loadForSession(signedIn);
   if (signedIn && deps_.viewModel && deps_.viewModel->savedAnonConversationURL) {
     // Consumed before the clone starts: a failed clone is not retried.
     std::string link = *deps_.viewModel->savedAnonConversationURL;

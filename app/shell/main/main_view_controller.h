@@ -22,7 +22,9 @@
 
 #include "app/shell/main/app_screen_state_reporter.h"
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/startup/age_verification_modifier.h"
 #include "app/shell/view_model.h"
+#include "app/ui/control_menu_host_view_controller.h"
 #include "app/ui/main_horizontal_pager_view_controller.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/views/view_controller.h"
@@ -49,6 +51,17 @@ struct MainViewControllerDependencies {
   // Makes the top bar's drop-down panel window in the scene of `window`;
   // called once, when the screen first appears in a window.
   std::function<void(ui::Window& window)> makeSupplementaryWindow;
+  // The session model's reload requests (each value reloads with that
+  // repositioning) and its authentication refresh; none: neither.
+  std::optional<runtime::Publisher<bool>> reloadData;
+  std::function<void()> refreshAuthStatus;
+  // Gives the feature-flag client an anonymous user with only the device's
+  // locale (an anonymous session's reload).
+  std::function<void()> useAnonymousFlagUser;
+  std::function<bool(const std::string& gate)> checkGate;
+  // The birth-year sheet and its alert, shown from the screen's background
+  // layer when the session asks for a birth year; none: no sheet.
+  std::shared_ptr<const AgeVerificationModifierServices> ageVerification;
 };
 
 class MainViewController : public ui::ViewController {
@@ -62,6 +75,7 @@ class MainViewController : public ui::ViewController {
   ui::View& contentContainer() const { return *contentContainer_; }
   ui::View& sidebarContainer() const { return *sidebarContainer_; }
   ui::ViewController* contentViewController() const { return content_.get(); }
+  appui::ControlMenuHostViewController* controlMenuHost() const { return controlMenuHost_.get(); }
 
   void loadView() override;
   void viewWillAppear(bool animated) override;
@@ -86,6 +100,7 @@ class MainViewController : public ui::ViewController {
  private:
   void setUpHorizontalPager(ui::View& root);
   void bind();
+  void loadForSession(bool signedIn);
   std::vector<appui::HorizontalPagerDetent> pagesForSession() const;
 
   MainViewControllerDependencies deps_;
@@ -99,11 +114,9 @@ class MainViewController : public ui::ViewController {
   std::shared_ptr<ui::ViewController> content_;
   std::shared_ptr<ui::ViewController> navigationBar_;
   std::shared_ptr<ui::ViewController> sidebar_;
+  std::shared_ptr<appui::ControlMenuHostViewController> controlMenuHost_;
+  runtime::Cancellable authRefreshTimer_;
   AppScreenStateReporter screenState_;
-  // The page-curl drag's state the background reads; no drag starts one here.
-  runtime::CurrentValueSubject<bool> allowPageAnimation_{false};
-  runtime::CurrentValueSubject<bool> passedNewConversationThreshold_{false};
-  runtime::CurrentValueSubject<double> pageCurlPercent_{0};
   runtime::CancellableSet cancellables_;
   runtime::CancellableSet pagerCancellables_;
 };

@@ -23,6 +23,9 @@ runtime::Task<void> MainViewController::cloneAnonymousConversation(std::string l
     const Error error = backend::toError(cloned.error());
     model->log("Could not continue conversation: " + error.describe(), telemetry::LogLevel::error);
     if (deps_.presentAlert) deps_.presentAlert("Error", error.describe());
+    // The saved link was consumed: it is not tried again, so nothing else
+    // would delete it.
+    (void)co_await api->deleteShareLink(*shareID);
     co_return;
   }
   const models::Conversation& clone = cloned.value();

@@ -3,7 +3,8 @@
 #include <chrono>
 
 #include "app/shell/managers/user_settings.h"
-#include "platform/runtime/task_handle.h"
+#include "platform/foundation/json_document.h"
+#include "platform/runtime/combine_latest.h"
 
 namespace zorb::shell {
 
@@ -11,16 +12,25 @@ using appui::SidebarLayout;
 
 namespace {
 constexpr auto kSelectionThrottle = std::chrono::milliseconds(100);
+
+std::weak_ptr<MainViewModel>& lastMade() {
+  static std::weak_ptr<MainViewModel> model;
+  return model;
+}
 }  // namespace
 
 std::shared_ptr<MainViewModel> MainViewModel::create(MainViewModelDependencies dependencies) {
   std::shared_ptr<MainViewModel> model(new MainViewModel(std::move(dependencies)));
+  lastMade() = model;
   model->subscribe();
   return model;
 }
 
+std::shared_ptr<MainViewModel> MainViewModel::shared() { return lastMade().lock(); }
+
 MainViewModel::MainViewModel(MainViewModelDependencies dependencies) : deps_(std::move(dependencies)) {
-  // Companions exist when the user has not switched them off.
+  // Companions exist when the user has not switched them off (and the voice
+  // session, once made, offers them).
   enableAvatars_.send(deps_.userManager && deps_.userManager->get(settings::enableCharacters));
 }
 
@@ -34,16 +44,58 @@ void MainViewModel::event(const std::string& name, const foundation::Json& prope
   if (deps_.event) deps_.event(name, properties);
 }
 
+bool MainViewModel::gate(const std::string& name) const { return deps_.flags && deps_.flags->checkGate(name); }
+
+voice::VoiceManager* MainViewModel::voiceManager() {
+  if (!voice_ && deps_.voiceManager) voice_ = deps_.voiceManager();
+  if (voice_ && !voiceSubscribed_) {
+    voiceSubscribed_ = true;
+    subscribeVoice(*voice_);
+  }
+  return voice_;
+}
+
+MainCompanions* MainViewModel::companions() const { return deps_.companions ? deps_.companions() : nullptr; }
+
 void MainViewModel::setEnableAvatars(bool enabled) {
   if (enabled == enableAvatars_.value()) return;
   enableAvatars_.send(enabled);
   if (deps_.requestReload) deps_.requestReload();
 }
 
+std::optional<CompanionCharacter> MainViewModel::selectedCompanion() const {
+  auto* companions = this->companions();
+  if (!companions || !deps_.conversationsManager) return std::nullopt;
+  const auto id = deps_.conversationsManager->list().selectedCompanionID().value();
+  if (!id) return std::nullopt;
+  for (auto& character : companions->visibleCharacters()) {
+    if (character.id == *id) return character;
+  }
+  return std::nullopt;
+}
+
+std::optional<models::VoiceModeConfig> MainViewModel::voiceModeConfig() const {
+  if (!deps_.flags) return std::nullopt;
+  auto value = foundation::Json::parse(deps_.flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+  if (value.is_discarded() || (value.is_object() && value.empty())) return std::nullopt;
+  return models::VoiceModeConfig::fromDynamicConfig(value, [this](int, std::string_view line) {
+    log(line, telemetry::LogLevel::warning);
+  });
+}
+
 void MainViewModel::subscribe() {
   std::weak_ptr<MainViewModel> weak = weak_from_this();
   auto& loop = *deps_.loop;
-  if (auto store = deps_.conversationsManager) {
+  auto store = deps_.conversationsManager;
+  if (deps_.viewModel) {
+    cancellables_.push_back(deps_.viewModel->featureFlagsUpdated.sink([weak](std::monostate) {
+      if (auto self = weak.lock()) self->applyRemoteConfiguration();
+    }));
+    cancellables_.push_back(deps_.viewModel->personalitiesUpdated.sink([weak](std::monostate) {
+      if (auto self = weak.lock()) self->updatePersonalities();
+    }));
+  }
+  if (store) {
     cancellables_.push_back(store->selectedConversationFromSidebarChanged().sink([weak](const models::Conversation& c) {
       if (auto self = weak.lock()) self->handleSidebarConversationSelection(c);
     }));
@@ -52,42 +104,150 @@ void MainViewModel::subscribe() {
           if (auto self = weak.lock()) self->rememberSelectedConversation(localID);
         }));
   }
-  if (auto users = deps_.userManager) {
-    cancellables_.push_back(users->didSetBirthYear.sink([weak](const std::optional<int>&) {
-      if (auto self = weak.lock()) self->handleBirthYearSet();
-    }));
-  }
   cancellables_.push_back(sidebarsManager->isSidebarShown.removeDuplicates().sink([weak](SidebarLayout layout) {
     if (auto self = weak.lock()) self->handleSidebarLayoutChange(layout);
   }));
-  if (auto store = deps_.conversationsManager) {
+  if (store) {
     cancellables_.push_back(
         store->switchedToNewConversation().throttle(kSelectionThrottle, loop, true).sink([weak](const models::Conversation&) {
           if (auto self = weak.lock()) self->sidebarsManager->disableHorizontalPaging.send(false);
         }));
   }
-  if (deps_.voiceManager && deps_.conversationsManager) {
-    auto* voice = deps_.voiceManager;
-    VoiceTranscriptMirrorDependencies m;
-    m.loop = deps_.loop;
-    m.conversationsManager = deps_.conversationsManager;
-    m.voiceConversationID = [voice] { return voice->conversationId; };
-    m.isVoicePresented = [weak] {
-      auto self = weak.lock();
-      return self && self->isVoicePresented.value();
-    };
-    m.selectedModel = [users = deps_.userManager]() -> std::optional<models::ZorbLanguageModel> {
-      if (!users) return std::nullopt;
-      return users->resolveSelectedModel();
-    };
-    m.sentUserMessage = deps_.sentUserMessage;
-    mirror_ = std::make_unique<VoiceTranscriptMirror>(std::move(m));
-    mirror_->subscribe(voice->sentUserMessagePublisher, voice->removeUserMessagePublisher,
-                       voice->receivedZorbMessagePublisher);
+  // The names of the last voice and companion follow the stored choices.
+  if (auto users = deps_.userManager) {
+    auto& defaults = users->settings().store();
+    cancellables_.push_back(defaults.observe(std::string(settings::voiceModeSelectedVoice.key), [weak, &loop](const auto&) {
+      loop.async([weak] {
+        if (auto self = weak.lock()) self->updatePreviousVoiceName();
+      });
+    }));
+    cancellables_.push_back(defaults.observe(std::string(settings::selectedCharacter.key), [weak, &loop](const auto&) {
+      loop.async([weak] {
+        if (auto self = weak.lock()) self->updatePreviousAvatarName();
+      });
+    }));
+    loop.async([weak] {
+      if (auto self = weak.lock()) {
+        self->updatePreviousVoiceName();
+        self->updatePreviousAvatarName();
+      }
+    });
   }
+  if (store) {
+    // Derived once both have a value: the store's first selection change.
+    cancellables_.push_back(runtime::combineLatest(runtime::Publisher<bool>(isVoicePresented),
+                                                   runtime::Publisher<models::Conversation>(
+                                                       store->list().selectedConversationChanged()))
+                                .sink([weak](const std::tuple<bool, models::Conversation>&) {
+                                  if (auto self = weak.lock()) self->updateCharacterPresented();
+                                }));
+  }
+  // A signed-in user who asked for it starts in voice mode.
+  if (deps_.isSignedIn && deps_.isSignedIn() && deps_.userManager &&
+      deps_.userManager->get(settings::openAppInVoiceMode)) {
+    loop.async([weak] {
+      if (auto self = weak.lock()) self->startNewAudioConversation(voice::VoiceModeEntryPoint::appLaunch);
+    });
+  }
+  if (auto users = deps_.userManager) {
+    cancellables_.push_back(users->didSetBirthYear.sink([weak](const std::optional<int>&) {
+      if (auto self = weak.lock()) self->handleBirthYearSet();
+    }));
+  }
+  loadInitialResources();
   cancellables_.push_back(sidebarsManager->disableHorizontalPaging.sink([weak](bool disabled) {
     if (auto self = weak.lock()) self->horizontalPagerManager->isScrollDisabled = disabled;
   }));
+  if (store) {
+    cancellables_.push_back(store->channels().companionConversationCreated().sink([weak, &loop](const std::string& id) {
+      // After the current main-loop work, as the store expects.
+      loop.async([weak, id] {
+        if (auto self = weak.lock()) self->handleCreatedConversation(id);
+      });
+    }));
+  }
+}
+
+void MainViewModel::subscribeVoice(voice::VoiceManager& voice) {
+  std::weak_ptr<MainViewModel> weak = weak_from_this();
+  voiceCancellables_.push_back(voice.createdConversationPublisher.sink([weak](const std::string& id) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->loop().async([weak, id] {
+      if (auto s = weak.lock()) s->handleCreatedConversation(id);
+    });
+  }));
+  if (!deps_.conversationsManager) return;
+  VoiceTranscriptMirrorDependencies m;
+  m.loop = deps_.loop;
+  m.conversationsManager = deps_.conversationsManager;
+  m.voiceConversationID = [&voice] { return voice.conversationId; };
+  m.isVoicePresented = [weak] {
+    auto self = weak.lock();
+    return self && self->isVoicePresented.value();
+  };
+  m.selectedModel = [users = deps_.userManager]() -> std::optional<models::ZorbLanguageModel> {
+    if (!users) return std::nullopt;
+    return users->resolveSelectedModel();
+  };
+  m.sentUserMessage = deps_.sentUserMessage;
+  mirror_ = std::make_unique<VoiceTranscriptMirror>(std::move(m));
+  mirror_->subscribe(voice.sentUserMessagePublisher, voice.removeUserMessagePublisher,
+                     voice.receivedZorbMessagePublisher);
+}
+
+void MainViewModel::updatePersonalities() {
+  auto config = voiceModeConfig();
+  if (!config) {
+    personalities.send({});
+    allowCustomPrompt.send(false);
+    log("Failed to load personalities from VoiceModeConfig", telemetry::LogLevel::info);
+    return;
+  }
+  personalities.send(config->personalities);
+  allowCustomPrompt.send(config->allowCustomPrompt);
+}
+
+void MainViewModel::updatePreviousVoiceName() {
+  const auto config = voiceModeConfig();
+  const std::string selected = deps_.userManager ? deps_.userManager->get(settings::voiceModeSelectedVoice) : "";
+  std::optional<std::string> name;
+  if (config) {
+    for (const auto& voice : config->voices) {
+      if (voice.name == selected) {
+        name = voice.name;
+        break;
+      }
+    }
+  }
+  previousVoiceName.send(name);
+}
+
+void MainViewModel::updatePreviousAvatarName() {
+  auto* companions = this->companions();
+  if (!companions) {
+    previousAvatarName.send(std::nullopt);
+    return;
+  }
+  auto main = shared();
+  std::string id = "none";
+  if (main && main->conversationsManager()) {
+    id = main->conversationsManager()->list().selectedCompanionID().value().value_or("none");
+  }
+  std::optional<std::string> name;
+  for (const auto& character : companions->characters()) {
+    if (character.id == id) {
+      name = character.name;
+      break;
+    }
+  }
+  previousAvatarName.send(name);
+}
+
+void MainViewModel::updateCharacterPresented() {
+  const bool companion =
+      deps_.conversationsManager && deps_.conversationsManager->list().selectedCompanionID().value().has_value();
+  isCharacterPresented.send(isVoicePresented.value() && companion);
 }
 
 bool MainViewModel::isFriendConversation(const std::string& conversationID) const {
@@ -98,7 +258,22 @@ bool MainViewModel::isFriendConversation(const std::string& conversationID) cons
   return false;
 }
 
-void MainViewModel::handleSidebarConversationSelection(const models::Conversation&) {
+// ---- Page and conversation reactions ----
+
+void MainViewModel::handleSidebarConversationSelection(const models::Conversation& conversation) {
+  loop().assertCurrent();
+  auto* voice = voice_;
+  if (voice && voice->isActiveSession() && conversation.conversationID != voice->conversationId) {
+    if (voice->conversationId && isFriendConversation(*voice->conversationId)) {
+      // A companion call does not move to another conversation: it ends.
+      closeAudioMode(false);
+    } else {
+      std::weak_ptr<MainViewModel> weak = weak_from_this();
+      loop().async([weak] {
+        if (auto self = weak.lock()) self->startNewAudioConversation(voice::VoiceModeEntryPoint::changedConversation);
+      });
+    }
+  }
   sidebarsManager->disableHorizontalPaging.send(false);
 }
 
@@ -144,19 +319,20 @@ void MainViewModel::handleSidebarLayoutChange(SidebarLayout layout) {
 }
 
 runtime::Task<void> MainViewModel::openConversation(std::string conversationID) {
+  co_await switchToConversation(std::move(conversationID), std::nullopt);
+}
+
+runtime::Task<void> MainViewModel::switchToConversation(std::string conversationID, std::optional<std::string>) {
+  auto self = shared_from_this();
   auto store = deps_.conversationsManager;
   if (!store) co_return;
   const auto selected = store->list().selectedConversation();
   if (selected.conversationID && *selected.conversationID == conversationID) co_return;
+  finishVoiceConversation(false);
   // A failed load is logged by the store; the selection stays.
   auto loaded = co_await store->loadConversation(conversationID);
   if (!loaded) co_return;
-  for (const auto& c : *store->list().conversations().value()) {
-    if (c.conversationID == conversationID) {
-      store->list().select(c.localID);
-      co_return;
-    }
-  }
+  if (auto listed = store->list().conversationWithServerID(conversationID)) store->list().select(listed->localID);
 }
 
 }  // namespace zorb::shell

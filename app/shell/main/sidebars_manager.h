@@ -15,6 +15,7 @@
 
 #include <optional>
 
+#include "app/chat/chat_screen_state.h"
 #include "app/ui/horizontal_pager_detent.h"
 #include "app/ui/sidebar_layout.h"
 #include "platform/runtime/current_value_subject.h"
@@ -22,20 +23,34 @@
 
 namespace zorb::shell {
 
-struct SidebarsManager {
+// The page-curl transition while the user drags between pages: written by
+// the main screen, read by its background and the chat screen.
+struct PageCurlManager {
+  runtime::CurrentValueSubject<bool> horizontalPagerIsDragging{false};
+  runtime::CurrentValueSubject<bool> horizontalPagerIsDecelerating{false};
+  runtime::CurrentValueSubject<double> pageCurlPercent{0};
+  runtime::CurrentValueSubject<bool> allowPageAnimation{true};
+  // The drag has passed the point at which letting go starts a new
+  // conversation.
+  runtime::CurrentValueSubject<bool> draggingPassedNewConversationThreshold{false};
+};
+
+// The chat layer sends its page requests on the base's `triggerDetentShown`.
+struct SidebarsManager : chat::SidebarsManager {
   runtime::CurrentValueSubject<appui::SidebarLayout> isSidebarShown{appui::SidebarLayout::none};
-  runtime::PassthroughSubject<appui::SidebarLayout> triggerDetentShown;
   runtime::PassthroughSubject<appui::SidebarLayout> triggerDetentShownWithoutAnimation;
+  // Shows (true) or hides the sidebar presented as a sheet.
+  runtime::PassthroughSubject<bool> triggerSidebarShownInSheet;
   // A main page to show once the pager comes to rest; the main screen
   // clears it when it applies it.
   std::optional<appui::HorizontalPagerDetentID> overrideMainDetentID;
   runtime::CurrentValueSubject<bool> disableHorizontalPaging{false};
-  double sidebarWidth = 0;
+  // Laid out by the pager (0 without a sidebar page).
+  double sidebarWidth = 10;
   runtime::CurrentValueSubject<double> sidebarShownPercent{0};
   runtime::CurrentValueSubject<double> leftbarShownPercent{0};
   runtime::CurrentValueSubject<double> rightbarShownPercent{0};
-  runtime::PassthroughSubject<bool> horizontalPagerIsDragging;
-  runtime::PassthroughSubject<bool> horizontalPagerIsDecelerating;
+  PageCurlManager pageCurlManager;
 };
 
 // The pager page of a layout and back.

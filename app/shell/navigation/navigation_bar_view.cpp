@@ -6,6 +6,7 @@
 #include "platform/ui/core/image.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/color_scheme_override.h"
+#include "platform/ui/declarative/system_version.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::shell::navigation {
@@ -29,9 +30,8 @@ ui::Node iconButton(ui::Node icon, bool leading, std::function<void()> action, s
                                leading ? ui::Alignment::trailing() : ui::Alignment::leading())
                         .frame(std::nullopt, kButtonHeight)
                         .contentShape({ui::ShapeKind::rectangle});
-  return Button(framed, std::move(action))
-      .offset(leading ? -kButtonWidth * 16 / 46 : kButtonWidth * 16 / 46, 0)
-      .accessibilityLabel(std::move(label));
+  ui::Node button = Button(framed, std::move(action)).offset(leading ? -kButtonWidth * 16 / 46 : kButtonWidth * 16 / 46, 0);
+  return label.empty() ? button : button.accessibilityLabel(std::move(label));
 }
 
 ui::Node assetIcon(const std::string& name, double raise) {
@@ -50,25 +50,33 @@ ui::Node signInButton(std::function<void()> action) {
   return Button(label, std::move(action)).accessibilityLabel("Sign in");
 }
 
-ui::Node barButton(BarButton button, const BarSnapshot& s, const BarCallbacks& c) {
+ui::Node barButton(BarButton button, const BarSnapshot& s, const BarCallbacks& c, bool leading) {
+  if (button == BarButton::compose) {
+    button = composeSlotButton(s.companionConversation, s.textCompanionsGate, s.messagesEmpty, s.voicePresented);
+    // Closing a companion's conversation stands at the trailing edge always.
+    if (button == BarButton::closeConversation) leading = false;
+  }
   auto tap = [c, button] {
     if (c.tapped) c.tapped(button);
   };
   constexpr double kRaise = 0.07 * 17;
   switch (button) {
     case BarButton::none: return EmptyNode();
+    case BarButton::compose: return EmptyNode();
     case BarButton::sidebar: return iconButton(assetIcon("zorb-menu", 0), true, tap, "Open sidebar");
     case BarButton::newConversation:
-      return iconButton(assetIcon("zorb-compose", kRaise), true, tap, "New conversation");
-    case BarButton::compose:
-      return iconButton(assetIcon("zorb-compose", kRaise), false, tap, "New conversation");
+      return iconButton(assetIcon("zorb-compose", kRaise), leading, tap, "New conversation");
+    case BarButton::temporaryChat:
+      return iconButton(assetIcon(s.temporaryChat ? "zorb-ghost-filled" : "zorb-ghost", kRaise), leading, tap,
+                        "New temporary conversation");
+    case BarButton::closeConversation:
+      return iconButton(ImageNode(ui::Image::systemNamed("xmark", 17)).foregroundColor(primary()).offset(0, -kRaise),
+                        false, tap, "Close Companion");
     case BarButton::canvas: return iconButton(assetIcon("zorb-compose", 0), false, tap, "New lumora feed");
     case BarButton::companion:
+      // Takes no room while the grid is shown.
       if (s.gridPresented) return EmptyNode();
-      return iconButton(ImageNode(ui::Image::systemNamed("person.crop.circle.fill", 17))
-                            .foregroundColor(primary())
-                            .offset(0, -kRaise),
-                        false, tap, "Companions");
+      return iconButton(assetIcon("comp-24", kRaise), false, tap, "");
     case BarButton::signIn: return signInButton(tap);
   }
   return EmptyNode();
@@ -134,6 +142,19 @@ ui::Node segments(const BarSnapshot& s, const BarCallbacks& c) {
   });
 }
 
+// The glass tabs, or the classic segments before system 26 or with the
+// gate off (checked at every evaluation).
+ui::Node segmentControl(const BarSnapshot& s, const BarCallbacks& c) {
+  return Component([s, c](ui::BuildContext& ctx) {
+    const ui::SystemVersion version = ctx.environment(ui::SystemVersion::key());
+    if (!version.isAtLeast(26) || !s.glassGate || !c.glass) return segments(s, c);
+    return appui::readFrame(GlassNavigationSegmentsView(*c.glass).padding(2), ui::CoordinateSpace::global(),
+                            [c](ui::Rect frame) {
+                              if (c.segmentsFrame) c.segmentsFrame(frame);
+                            });
+  });
+}
+
 ui::Node title(const BarSnapshot& s) {
   if (s.temporaryChat) {
     return Text("Private Chat").fontWeight(ui::FontWeight::medium).padding(ui::Edge::vertical, 6).padding(ui::Edge::top, 6).padding(ui::Edge::horizontal, 15);
@@ -146,13 +167,13 @@ ui::Node title(const BarSnapshot& s) {
 
 ui::Node row(const BarSnapshot& s, const BarCallbacks& c) {
   const BarRow items = barRow(s.page, s.signedIn);
-  ui::Node leading = appui::readContentSize(barButton(items.leading, s, c), [c](ui::Size size) {
+  ui::Node leading = appui::readContentSize(barButton(items.leading, s, c, true), [c](ui::Size size) {
     if (c.sideWidth) c.sideWidth(true, size.width);
   });
-  ui::Node trailing = appui::readContentSize(barButton(items.trailing, s, c), [c](ui::Size size) {
+  ui::Node trailing = appui::readContentSize(barButton(items.trailing, s, c, false), [c](ui::Size size) {
     if (c.sideWidth) c.sideWidth(false, size.width);
   });
-  ui::Node centre = (s.signedIn ? segments(s, c) : title(s))
+  ui::Node centre = (s.signedIn ? segmentControl(s, c) : title(s))
                         .accessibilityHidden()
                         .maxWidth()
                         .padding(ui::Edge::horizontal, primarySideInset(s.leadingWidth, s.trailingWidth))

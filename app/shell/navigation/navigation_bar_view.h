@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "app/shell/navigation/glass_navigation_segments.h"
 #include "app/shell/navigation/navigation_rules.h"
 #include "platform/ui/core/edge_insets.h"
 #include "platform/ui/core/font.h"
@@ -30,6 +31,15 @@ struct BarSnapshot {
   bool gridPresented = false;
   bool voicePresented = false;
   bool companionSelected = false;
+  // The compose slot's inputs: the selected conversation has no messages,
+  // it is a companion's (as last announced), and the gate
+  // "ios_text_companions".
+  bool messagesEmpty = true;
+  bool companionConversation = false;
+  bool textCompanionsGate = false;
+  // The gate "ios_26_glass_navigation_bar_enabled": with it, on systems
+  // from 26, the segments are the glass tabs.
+  bool glassGate = false;
   bool cameraEnabled = false;
   bool showBackgroundBlur = false;
   bool fullscreen = false;
@@ -64,6 +74,8 @@ struct BarCallbacks {
   // The bar's content in window coordinates, and the sizes it measured.
   std::function<void(ui::Rect)> barFrame;
   std::function<void(ui::Size)> contentSize;
+  // The glass tabs' state (the controller's); none: the classic segments.
+  GlassSegmentsModel* glass = nullptr;
 };
 
 // The Lumora and Companions badges' colour: Display P3 (0, 64, 255).

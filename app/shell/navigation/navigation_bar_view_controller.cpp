@@ -45,10 +45,21 @@ void NavigationBarViewController::subscribe() {
   auto& main = *deps_.mainViewModel;
   auto sidebars = main.sidebarsManager;
   auto& bar = *deps_.navigationBarViewModel;
+  glass_ = std::make_unique<GlassSegmentsModel>(
+      main.loop(),
+      [weak](double position) {
+        if (auto self = weak.lock()) self->writeSelection(pageForSegmentPosition(position));
+      },
+      [weak] {
+        if (auto self = weak.lock()) self->rebuild();
+      });
+  callbacks_.glass = glass_.get();
+  snapshot_.glassGate = deps_.checkGate && deps_.checkGate("ios_26_glass_navigation_bar_enabled");
 
   // The row follows the page unless a main page is pending.
   cancellables_.push_back(sidebars->isSidebarShown.sink(update([](NavigationBarViewController& self, SidebarLayout page) {
     self.markPageVisited(page);
+    self.refreshCompanionTitle();
     if (!self.deps_.mainViewModel->sidebarsManager->overrideMainDetentID) self.snapshot_.page = page;
   })));
   // The segments follow the pager's progress, also mid-swipe.
@@ -57,9 +68,12 @@ void NavigationBarViewController::subscribe() {
                               .sink(update([](NavigationBarViewController& self, const std::tuple<double, double>& lr) {
                                 if (self.deps_.mainViewModel->sidebarsManager->overrideMainDetentID) return;
                                 self.snapshot_.position = shownPosition(std::get<0>(lr), std::get<1>(lr));
+                                self.glass_->externalChanged(segmentPosition(self.snapshot_.position));
                               })));
-  cancellables_.push_back(main.isCharactersGridPresented.sink(
-      update([](NavigationBarViewController& self, bool v) { self.snapshot_.gridPresented = v; })));
+  cancellables_.push_back(main.isCharactersGridPresented.sink(update([](NavigationBarViewController& self, bool v) {
+    self.snapshot_.gridPresented = v;
+    self.refreshCompanionTitle();
+  })));
   cancellables_.push_back(main.isVoicePresented.sink(
       update([](NavigationBarViewController& self, bool v) { self.snapshot_.voicePresented = v; })));
   cancellables_.push_back(main.isCharacterPresented.sink(
@@ -74,7 +88,18 @@ void NavigationBarViewController::subscribe() {
     cancellables_.push_back(store->list().selectedCompanionID().sink(update(
         [](NavigationBarViewController& self, const std::optional<std::string>& id) {
           self.snapshot_.companionSelected = id.has_value();
+          self.refreshCompanionTitle();
         })));
+    // The compose slot and the companion title follow each announced
+    // selection.
+    cancellables_.push_back(store->list().selectedConversationChanged().sink(
+        update([](NavigationBarViewController& self, const models::Conversation& c) {
+          self.refreshComposeSlot(c);
+          self.snapshot_.companionConversation =
+              self.deps_.mainViewModel->conversationsManager()->list().selectedCompanionID().value().has_value();
+          self.refreshCompanionTitle();
+        })));
+    refreshComposeSlot(store->list().selectedConversation());
   }
   if (deps_.credentials) {
     cancellables_.push_back(deps_.credentials->sink(update(
@@ -143,19 +168,41 @@ void NavigationBarViewController::subscribe() {
 void NavigationBarViewController::loadView() {
   auto root = std::make_shared<NavigationBarPassthroughView>(deps_.navigationBarViewModel);
   setView(root);
-  host_ = std::make_shared<ui::HostingController>(NavigationBarView(snapshot_, callbacks_));
+  host_ = std::make_shared<ui::HostingController>();
   addChild(host_);
   host_->view()->setFrame(root->bounds());
   host_->view()->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
   host_->view()->backgroundColor.reset();
   root->addSubview(host_->viewShared());
   host_->didMoveToParent(this);
+  rebuild();
 }
 
 void NavigationBarViewController::viewDidLayoutSubviews() { ui::ViewController::viewDidLayoutSubviews(); }
 
 void NavigationBarViewController::rebuild() {
-  if (host_) host_->setRoot(NavigationBarView(snapshot_, callbacks_));
+  if (rebuilding_) return;
+  rebuilding_ = true;
+  std::weak_ptr<NavigationBarViewController> weak =
+      std::static_pointer_cast<NavigationBarViewController>(shared_from_this());
+  GlassSegmentInputs inputs;
+  inputs.enableAvatars = snapshot_.enableAvatars;
+  inputs.lumoraBadge = snapshot_.lumoraBadge;
+  inputs.companionsBadge = snapshot_.companionsBadge;
+  inputs.companionsTitle = snapshot_.companionTitle;
+  inputs.lumoraTapped = [weak] {
+    if (auto self = weak.lock()) self->deps_.mainViewModel->event("image_feed_opened", foundation::Json{{"source", "tabbar"}});
+  };
+  glass_->setSegments(glassNavigationSegments(inputs));
+  // Both gates are asked at every drawing.
+  snapshot_.glassGate = deps_.checkGate && deps_.checkGate("ios_26_glass_navigation_bar_enabled");
+  snapshot_.textCompanionsGate = deps_.checkGate && deps_.checkGate("ios_text_companions");
+  if (host_) {
+    ui::Node bar = NavigationBarView(snapshot_, callbacks_);
+    if (deps_.systemVersion) bar = bar.environment(ui::SystemVersion::key(), *deps_.systemVersion);
+    host_->setRoot(bar);
+  }
+  rebuilding_ = false;
 }
 
 void NavigationBarViewController::refreshBadges() {
@@ -166,6 +213,35 @@ void NavigationBarViewController::refreshBadges() {
   snapshot_.lumoraBadge = lumoraBadgeActive(hidden, users && users->get(settings::hasTappedOnLumoraTab));
   snapshot_.companionsBadge = users && companionsBadgeActive(users->get(settings::appOpenCount), threshold,
                                                              users->get(settings::hasTappedOnCompanionsTab));
+}
+
+void NavigationBarViewController::refreshComposeSlot(const models::Conversation& selected) {
+  snapshot_.messagesEmpty = selected.messages.empty();
+}
+
+void NavigationBarViewController::refreshCompanionTitle() {
+  auto& main = *deps_.mainViewModel;
+  CompanionTitleInputs in;
+  in.companionsPageShown = main.sidebarsManager->isSidebarShown.value() == SidebarLayout::companions;
+  in.gridPresented = main.isCharactersGridPresented.value();
+  if (auto selected = main.selectedCompanion()) in.selectedCompanionName = selected->name;
+  if (auto users = main.userManager()) {
+    if (auto last = users->get(settings::lastCompanion); last && last->is_object()) {
+      if (last->contains("id") && (*last)["id"].is_string()) in.lastCompanionID = (*last)["id"].get<std::string>();
+      if (last->contains("name") && (*last)["name"].is_string()) in.lastCompanionName = (*last)["name"].get<std::string>();
+    }
+  }
+  if (auto* companions = main.companions(); companions && companions->hasConfiguration()) {
+    std::vector<std::pair<std::string, std::string>> configured;
+    for (const auto& c : companions->characters()) configured.emplace_back(c.id, c.name);
+    in.configuredCharacters = std::move(configured);
+  }
+  snapshot_.companionTitle = companionTitle(in);
+}
+
+void NavigationBarViewController::haptic() {
+  auto users = deps_.mainViewModel->userManager();
+  if (deps_.lightImpact && users && users->get(settings::hapticFeedbackGeneral)) deps_.lightImpact();
 }
 
 void NavigationBarViewController::markPageVisited(SidebarLayout page) {
@@ -183,7 +259,12 @@ void NavigationBarViewController::markPageVisited(SidebarLayout page) {
 }
 
 void NavigationBarViewController::writeSelection(double position) {
-  if (auto page = pageForSelection(position)) deps_.mainViewModel->sidebarsManager->triggerDetentShown.send(*page);
+  auto page = pageForSelection(position);
+  if (!page) return;
+  if (*page == SidebarLayout::lumora || *page == SidebarLayout::companions) {
+    if (auto* voice = deps_.mainViewModel->voiceManagerIfMade()) voice->entryPoint = voice::VoiceModeEntryPoint::topbar;
+  }
+  deps_.mainViewModel->sidebarsManager->triggerDetentShown.send(*page);
 }
 
 void NavigationBarViewController::tapSegment(int position) {
@@ -220,6 +301,7 @@ void NavigationBarViewController::tap(BarButton button) {
   auto& main = *deps_.mainViewModel;
   auto sidebars = main.sidebarsManager;
   auto store = main.conversationsManager();
+  if (button != BarButton::none && button != BarButton::signIn) haptic();
   switch (button) {
     case BarButton::none: return;
     case BarButton::sidebar: {
@@ -244,9 +326,30 @@ void NavigationBarViewController::tap(BarButton button) {
         store->startNewConversation();
       }
       if (deps_.isTemporaryChat) deps_.isTemporaryChat->send(false);
-      if (store) store->channels().askInputFieldFocus(true);
+      // Voice mode goes on in the new conversation; else the composer
+      // takes the keyboard.
+      if (main.isVoicePresented.value()) {
+        main.startNewAudioConversation(voice::VoiceModeEntryPoint::newConversation);
+      } else if (store) {
+        store->channels().askInputFieldFocus(true);
+      }
       return;
-    case BarButton::canvas: main.event("image_feed_reset", foundation::Json::object()); return;
+    case BarButton::temporaryChat:
+      if (deps_.isTemporaryChat) deps_.isTemporaryChat->send(!deps_.isTemporaryChat->value());
+      return;
+    case BarButton::closeConversation:
+      main.closeAudioMode(false);
+      if (store) {
+        store->channels().askToPrepareForNewConversation();
+        store->startNewConversation();
+      }
+      if (deps_.isTemporaryChat) deps_.isTemporaryChat->send(false);
+      sidebars->disableHorizontalPaging.send(false);
+      return;
+    case BarButton::canvas:
+      main.event("image_feed_reset", foundation::Json::object());
+      if (main.imageGeneration().reset) main.imageGeneration().reset();
+      return;
     case BarButton::companion: main.isCharactersGridPresented.send(true); return;
     case BarButton::signIn:
       if (deps_.signIn) deps_.signIn();

@@ -24,6 +24,7 @@
 #include "app/shell/navigation/navigation_bar_view.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/view_controller.h"
 
 namespace zorb::shell::navigation {
@@ -41,6 +42,11 @@ struct NavigationBarDependencies {
   std::function<std::optional<long>()> companionsBadgeThreshold;
   // The "Sign in" button's action.
   std::function<void()> signIn;
+  // One light impact of the app's shared generator (each tap plays it while
+  // the user's general haptics are on); none: no haptics.
+  std::function<void()> lightImpact;
+  // The system version the bar is drawn for; none: the environment's.
+  std::optional<ui::SystemVersion> systemVersion;
 };
 
 // The bar's root view: hit only inside the bar's frame, compared in window
@@ -65,8 +71,15 @@ class NavigationBarViewController final : public ui::ViewController {
   void viewDidLayoutSubviews() override;
 
   const BarSnapshot& snapshot() const { return snapshot_; }
+  GlassSegmentsModel& glassSegments() { return *glass_; }
   // What the bar's buttons and segments do; the view calls them on taps.
   void tap(BarButton button);
+  // Draws the bar again (its gates are read at every drawing).
+  void refresh() { rebuild(); }
+  void setSystemVersion(std::optional<ui::SystemVersion> version) {
+    deps_.systemVersion = version;
+    rebuild();
+  }
   void tapSegment(int position);
   // A whole position written by the segments asks the pager for that page;
   // fractions do nothing.
@@ -84,14 +97,19 @@ class NavigationBarViewController final : public ui::ViewController {
   void rebuild();
   void markPageVisited(appui::SidebarLayout page);
   void refreshBadges();
+  void refreshCompanionTitle();
+  void refreshComposeSlot(const models::Conversation& selected);
+  void haptic();
   void reportBarGeometry();
 
   NavigationBarDependencies deps_;
   BarSnapshot snapshot_;
   BarCallbacks callbacks_;
   std::shared_ptr<ui::HostingController> host_;
+  std::unique_ptr<GlassSegmentsModel> glass_;
   bool showLumoraSparkles_ = true;
   bool allowButtonPress_ = true;
+  bool rebuilding_ = false;
   runtime::CancellableSet cancellables_;
 };
 

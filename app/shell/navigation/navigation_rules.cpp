@@ -61,6 +61,25 @@ BarRow barRow(SidebarLayout page, bool signedIn) {
   return {};
 }
 
+BarButton composeSlotButton(bool companionConversation, bool textCompanionsGate, bool messagesEmpty,
+                            bool voicePresented) {
+  if (companionConversation && textCompanionsGate) return BarButton::closeConversation;
+  if (messagesEmpty && !voicePresented) return BarButton::temporaryChat;
+  return BarButton::newConversation;
+}
+
+std::string companionTitle(const CompanionTitleInputs& in) {
+  constexpr const char* kTitle = "Companions";
+  if (in.companionsPageShown && in.gridPresented) return kTitle;
+  if (in.selectedCompanionName) return *in.selectedCompanionName;
+  if (!in.lastCompanionID) return kTitle;
+  if (!in.configuredCharacters) return in.lastCompanionName.value_or(kTitle);
+  for (const auto& [id, name] : *in.configuredCharacters) {
+    if (id == *in.lastCompanionID) return name;
+  }
+  return kTitle;
+}
+
 double primarySideInset(std::optional<double> leadingWidth, std::optional<double> trailingWidth) {
   const double w = std::max(leadingWidth.value_or(0), trailingWidth.value_or(0));
   return std::clamp(w - 26, 0.0, 46.0);

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ui/sidebar_layout.h"
@@ -52,7 +54,9 @@ std::optional<appui::SidebarLayout> pageForSelection(double selection);
 // progress wins whenever it is above 0.
 double shownPosition(double leftProgress, double rightProgress);
 
-enum class BarButton { none, sidebar, newConversation, compose, canvas, companion, signIn };
+// `compose` is the chat page's slot: it stands for the close-companion,
+// temporary-chat or new-conversation button (`composeSlotButton`).
+enum class BarButton { none, sidebar, newConversation, compose, canvas, companion, signIn, temporaryChat, closeConversation };
 
 struct BarRow {
   BarButton leading = BarButton::none;
@@ -62,6 +66,29 @@ struct BarRow {
   bool operator==(const BarRow&) const = default;
 };
 BarRow barRow(appui::SidebarLayout page, bool signedIn);
+
+// The button the compose slot shows: closing a companion's conversation
+// (with the text-companions gate on), the temporary-chat switch while the
+// conversation is empty and voice mode is not shown, else a new
+// conversation.
+BarButton composeSlotButton(bool companionConversation, bool textCompanionsGate, bool messagesEmpty,
+                            bool voicePresented);
+
+// The Companions segment's title: "Companions" while the grid is open on
+// the companions page; else the selected companion's name; else the stored
+// last companion's, renamed as the loaded configuration names it (not
+// listed there: "Companions"; no configuration: its stored name).
+struct CompanionTitleInputs {
+  bool companionsPageShown = false;
+  bool gridPresented = false;
+  std::optional<std::string> selectedCompanionName;
+  // The stored last companion's id and name.
+  std::optional<std::string> lastCompanionID;
+  std::optional<std::string> lastCompanionName;
+  // The configured characters (id, name); none without a configuration.
+  std::optional<std::vector<std::pair<std::string, std::string>>> configuredCharacters;
+};
+std::string companionTitle(const CompanionTitleInputs& inputs);
 
 // The centre's horizontal inset: the wider side group's width less 26,
 // limited to 0 ... 46.

@@ -38,7 +38,8 @@ ui::Node PulsingBadge(ui::Color color, double size) {
                          .frame(size, size)
                          .scaleEffect(ring.scale)
                          .opacity(ring.opacity),
-                     Circle().fill(color).frame(size, size)});
+                     Circle().fill(color).frame(size, size)})
+          .accessibilityIdentifier("pulsingBadge");
     });
   });
 }

@@ -66,6 +66,9 @@ class MainScreen {
   // Shares that conversation up to that response; the share URL or none.
   virtual runtime::Task<std::optional<std::string>> shareConversation(std::string conversationID,
                                                                       std::string responseID) = 0;
+  // Drops the share link saved for the sign-in and deletes it on the server
+  // (nothing else would).
+  virtual void forgetSavedShareLink() = 0;
 };
 
 // The entry point's name as logs and analytics print it ("topbar").

@@ -318,7 +318,7 @@ void RootViewController::sendToSignIn() {
   MainScreen& main = mainScreen();
   main.resignComposer();
   deps_.session->showLogin();
-  deps_.viewModel->savedAnonConversationURL.reset();
+  main.forgetSavedShareLink();
   if (auto keep = main.conversationToKeep()) {
     ViewModel* vm = deps_.viewModel;
     runtime::spawnDetached(*deps_.loop, [](MainScreen* screen, ViewModel* vm, std::string conversation,

@@ -1,5 +1,7 @@
 #include "app/shell/startup/scene_delegate.h"
 
+#include "app/telemetry/analytics_identity.h"
+
 #include <system_error>
 
 namespace zorb::shell {
@@ -53,7 +55,31 @@ void SceneDelegate::connect(const ui::SceneConnectionOptions& options) {
       notifications->handleNotificationPayload(*options.notificationResponse);
     }
   }
+  // Tips need no options; a configuration failure changes nothing.
+  if (deps_.tips) (void)deps_.tips->configure({});
+  updateConversionValue();
   deps_.store->set("appOpenCount", deps_.store->integer("appOpenCount") + 1);
+}
+
+void SceneDelegate::updateConversionValue() {
+  if (!deps_.adNetwork) return;
+  // Sent at every connection until one update succeeded (0 is stored then).
+  if (auto stored = telemetry::storedConversionValue(*deps_.store); stored && *stored >= 0) return;
+  auto* store = deps_.store;
+  auto* zorbAnalytics = deps_.analytics;
+  auto logLine = deps_.log;
+  deps_.adNetwork->updatePostbackConversionValue(
+      0, analytics::AdNetworkAttribution::CoarseValue::low, true,
+      [store, zorbAnalytics, logLine](const std::optional<analytics::AdNetworkAttribution::Failure>& failure) {
+        std::optional<telemetry::AdNetworkError> error;
+        if (failure) error = telemetry::AdNetworkError{failure->description, failure->code};
+        if (zorbAnalytics) {
+          telemetry::handleConversionValueUpdate(*zorbAnalytics, *store, error);
+        } else if (!error) {
+          store->set("SKANLastConversionValue", std::int64_t{0});
+        }
+        if (error && logLine) logLine("Ad network conversion update failed: " + error->localizedDescription, LogLevel::error);
+      });
 }
 
 Result<void> SceneDelegate::deleteTemporaryFiles(const std::filesystem::path& folder) {

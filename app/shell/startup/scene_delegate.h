@@ -4,7 +4,8 @@
 // exist) and only then routes what came with the connection: the universal
 // link, the opened URL and the tapped notification. It also does the
 // once-per-launch set-up that needs a scene (the image pipeline, a one-time
-// clean-up of the app's temporary folder, the app-open count) and turns
+// clean-up of the app's temporary folder, tips, the ad network's conversion
+// value until one update succeeded, the app-open count) and turns
 // scene activity into signals on the app view model and the analytics
 // layer's timing records.
 //
@@ -31,6 +32,8 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/executor.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/analytics/ad_network_attribution.h"
+#include "platform/ui/views/tips_center.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_scene.h"
 #include "platform/ui/views/window_stack.h"
@@ -55,6 +58,9 @@ struct SceneDependencies {
   // The app's own temporary folder (in its home), cleaned once.
   std::optional<std::filesystem::path> temporaryFolder;
   telemetry::ZorbAnalytics* analytics = nullptr;
+  // The tips framework and the ad network's attribution; none: skipped.
+  ui::TipsCenter* tips = nullptr;
+  analytics::AdNetworkAttribution* adNetwork = nullptr;
   // Whether the voice screen is shown (the main screen's, when it exists).
   std::function<bool()> isVoicePresented;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
@@ -84,6 +90,7 @@ class SceneDelegate {
 
  private:
   void log(std::string_view line, telemetry::LogLevel level = telemetry::LogLevel::info) const;
+  void updateConversionValue();
 
   SceneDependencies deps_;
   std::shared_ptr<ui::Window> window_;

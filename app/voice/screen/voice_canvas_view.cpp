@@ -14,9 +14,17 @@ using namespace ui::nodes;
 namespace {
 
 // The model lives as long as the canvas's state; lending ends when the
-// canvas leaves the screen.
+// canvas leaves the screen, or goes with its host without leaving it.
 struct CanvasModel {
   std::unique_ptr<CameraModel> model;
+  std::weak_ptr<VoiceScreenEnvironment> lentTo;
+  ~CanvasModel() { takeBack(); }
+  void takeBack() {
+    auto env = lentTo.lock();
+    if (!env || !model) return;
+    if (env->cameraModel == model.get()) env->cameraModel = nullptr;
+    if (env->voiceManager && env->voiceManager->cameraModel() == model.get()) env->voiceManager->setCameraModel(nullptr);
+  }
 };
 
 }  // namespace
@@ -141,14 +149,12 @@ ui::Node VoiceCanvasView(std::shared_ptr<VoiceScreenEnvironment> env,
                                          [cameraOn](const bool& v) {
                                            if (cameraOn.get() != v) cameraOn.set(v);
                                          }))
-        .onAppear([env, model] {
+        .onAppear([env, model, holder] {
+          holder->lentTo = env;
           env->cameraModel = model;
           if (env->voiceManager) env->voiceManager->setCameraModel(model);
         })
-        .onDisappear([env] {
-          env->cameraModel = nullptr;
-          if (env->voiceManager) env->voiceManager->setCameraModel(nullptr);
-        });
+        .onDisappear([holder] { holder->takeBack(); });
   });
 }
 

@@ -126,8 +126,10 @@ ui::Node VoiceTextField(std::string placeholder, ui::Binding<std::string> text, 
         const double limit = line * lineLimit + view.textContainerInset.top + view.textContainerInset.bottom;
         return ui::Size{width, std::clamp(fit, line + view.textContainerInset.top + view.textContainerInset.bottom, limit)};
       });
-  ui::Node hint = Text(placeholder).foregroundColor(ui::Color::system(ui::SystemColor::placeholderText)).allowsHitTesting(false);
-  return ZStack(ui::Alignment::leading(), {field, text.get().empty() ? hint.padding(ui::Edge::leading, 5) : EmptyNode()})
+  // The placeholder lets touches through to the field beneath it.
+  ui::Node hint = Text(placeholder).foregroundColor(ui::Color::system(ui::SystemColor::placeholderText)).padding(ui::Edge::leading, 5)
+                      .allowsHitTesting(false);
+  return ZStack(ui::Alignment::leading(), {field, text.get().empty() ? hint : EmptyNode()})
       .accessibilityIdentifier("voiceText.field");
 }
 

@@ -5,9 +5,11 @@
 
 #include "app/shell/managers/user_manager.h"
 #include "app/voice/personalities/personality_view_template.h"
+#include "app/voice/screen/custom_personality_tiles.h"
 #include "app/voice/screen/voice_settings_rows.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/declarative/scroll_view_proxy.h"
 
 namespace zorb::voice {
 
@@ -105,45 +107,85 @@ void customPersonalityDeleted(const VoiceScreenEnvironment& env) {
 }
 
 ui::Node VoiceRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterPresented) {
-  std::vector<ui::Node> cards;
-  const std::string selected = env->userManager ? env->userManager->get(settings::voiceModeSelectedVoice) : std::string();
-  std::weak_ptr<VoiceScreenEnvironment> weak = env;
-  for (const auto& v : env->voiceManager->config().voices) {
-    const std::string name = v.name;
-    cards.push_back(VoiceItemView(v.name, v.description, v.name == selected, [weak, name] {
-                      if (auto e = weak.lock()) selectVoice(*e, name);
-                    }).id(v.name));
-  }
-  ui::Node stack = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, cards).onAppear([weak, isCharacterPresented] {
-    if (auto e = weak.lock()) prepareVoiceRow(*e, isCharacterPresented);
+  return Component([env, isCharacterPresented](ui::BuildContext& ctx) {
+    auto proxy = ctx.state<std::shared_ptr<ui::ScrollViewProxy>>(std::make_shared<ui::ScrollViewProxy>()).get();
+    std::vector<ui::Node> cards;
+    const std::string selected = env->userManager ? env->userManager->get(settings::voiceModeSelectedVoice) : std::string();
+    std::weak_ptr<VoiceScreenEnvironment> weak = env;
+    for (const auto& v : env->voiceManager->config().voices) {
+      const std::string name = v.name;
+      cards.push_back(VoiceItemView(v.name, v.description, v.name == selected, [weak, name, proxy] {
+                        auto e = weak.lock();
+                        if (!e) return;
+                        selectVoice(*e, name);
+                        if (e->userManager) proxy->scrollTo(e->userManager->get(settings::voiceModeSelectedVoice), ui::UnitPoint::trailing(), true);
+                      }).id(v.name));
+    }
+    ui::Node stack = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, cards).onAppear([weak, isCharacterPresented, proxy] {
+      auto e = weak.lock();
+      if (!e) return;
+      prepareVoiceRow(*e, isCharacterPresented);
+      if (e->userManager) proxy->scrollTo(e->userManager->get(settings::voiceModeSelectedVoice), ui::UnitPoint::trailing());
+    });
+    return ScrollView(ui::ScrollAxis::horizontal, stack, ui::ScrollOptions{.showsIndicators = false, .reader = proxy})
+        .padding(ui::Edge::horizontal, 12)
+        .accessibilityIdentifier("voiceSettings.voices");
   });
-  return ScrollView(ui::ScrollAxis::horizontal, stack, false).padding(ui::Edge::horizontal, 12).accessibilityIdentifier("voiceSettings.voices");
 }
 
 ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterPresented) {
-  std::vector<ui::Node> tiles;
-  const std::optional<std::string> selected = env->userManager ? env->userManager->get(settings::voicePersonalityID) : std::nullopt;
-  std::weak_ptr<VoiceScreenEnvironment> weak = env;
-  const bool kids = env->userManager && env->userManager->get(settings::enableKidsMode);
-  if (env->voiceManager->config().allowCustomPrompt.value_or(false) && !kids && env->userManager) {
-    for (const auto& custom : env->userManager->get(settings::customVoicePersonalities)) {
-      tiles.push_back(ZorbSpeechPersonalityView(custom, custom.id == selected, [weak, custom] {
-                        // Custom personalities are never age-checked.
-                        if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->changePersonality(custom);
-                      }).id(custom.id.value_or("")));
+  return Component([env, isCharacterPresented](ui::BuildContext& ctx) {
+    auto proxy = ctx.state<std::shared_ptr<ui::ScrollViewProxy>>(std::make_shared<ui::ScrollViewProxy>()).get();
+    std::vector<ui::Node> tiles;
+    const std::optional<std::string> selected = env->userManager ? env->userManager->get(settings::voicePersonalityID) : std::nullopt;
+    std::weak_ptr<VoiceScreenEnvironment> weak = env;
+    auto centreOn = [proxy](const std::optional<std::string>& id) { proxy->scrollTo(id.value_or(""), ui::UnitPoint::center(), true); };
+    // An editor sheet of a tile opens or closes over the settings sheet.
+    auto reportEditor = [weak](bool presented) {
+      if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->isPresentingModal.send(presented);
+    };
+    const bool kids = env->userManager && env->userManager->get(settings::enableKidsMode);
+    if (env->voiceManager->config().allowCustomPrompt.value_or(false) && !kids && env->userManager) {
+      tiles.push_back(CustomPersonalityView(env, reportEditor).id("custom.create"));
+      for (const auto& custom : env->userManager->get(settings::customVoicePersonalities)) {
+        tiles.push_back(ZorbExistingCustomPersonalityView(
+                            env, custom, custom.id == selected,
+                            [weak, custom, centreOn] {
+                              // Custom personalities are never age-checked.
+                              if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->changePersonality(custom);
+                              centreOn(custom.id);
+                            },
+                            reportEditor,
+                            [weak] {
+                              if (auto e = weak.lock()) customPersonalityDeleted(*e);
+                            })
+                            .id(custom.id.value_or("")));
+      }
     }
-  }
-  for (const auto& p : offeredPersonalities(*env)) {
-    tiles.push_back(ZorbSpeechPersonalityView(p, p.id == selected, [weak, p] {
-                      if (auto e = weak.lock()) selectPersonality(*e, p);
-                    }).id(p.id.value_or("")));
-  }
-  ui::Node stack = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, tiles)
-                       .padding(ui::Edge::horizontal, 12)
-                       .onAppear([weak, isCharacterPresented] {
-                         if (auto e = weak.lock()) preparePersonalityRow(*e, isCharacterPresented);
-                       });
-  return ScrollView(ui::ScrollAxis::horizontal, stack, false).accessibilityIdentifier("voiceSettings.personalities");
+    for (const auto& p : offeredPersonalities(*env)) {
+      tiles.push_back(ZorbSpeechPersonalityView(p, p.id == selected, [weak, p, centreOn] {
+                        auto e = weak.lock();
+                        if (e && selectPersonality(*e, p) == PersonalitySelection::changed) centreOn(p.id);
+                      })
+                          .accessibilityIdentifier("personality." + p.id.value_or(""))
+                          .id(p.id.value_or("")));
+    }
+    // The bottom padding leaves room for the pencils that hang over the
+    // custom tiles' corners.
+    ui::Node stack = HStack({.alignment = ui::VerticalAlignment::top, .spacing = 12}, tiles)
+                         .padding(ui::Edge::horizontal, 12)
+                         .padding(ui::Edge::bottom, 6)
+                         .onAppear([weak, isCharacterPresented, proxy] {
+                           auto e = weak.lock();
+                           if (!e) return;
+                           preparePersonalityRow(*e, isCharacterPresented);
+                           if (e->userManager) proxy->scrollTo(e->userManager->get(settings::voicePersonalityID).value_or(""));
+                         });
+    // A row narrower than the sheet starts at the leading edge, as every
+    // scroll view's content does.
+    return ScrollView(ui::ScrollAxis::horizontal, stack, ui::ScrollOptions{.showsIndicators = false, .reader = proxy})
+        .accessibilityIdentifier("voiceSettings.personalities");
+  });
 }
 
 }  // namespace zorb::voice

@@ -62,6 +62,17 @@ struct VoiceCompanionCharacter {
   friend bool operator==(const VoiceCompanionCharacter&, const VoiceCompanionCharacter&) = default;
 };
 
+// What the settings sheet needs of the companion configuration to offer a
+// companion's custom prompts: whether the companion view model holds its
+// configuration, and what that configuration has for one companion id.
+struct VoiceCompanionPromptsInfo {
+  bool configLoaded = false;
+  bool characterFound = false;
+  bool promptFound = false;
+  // The prompt record's custom-system-prompts flag.
+  std::optional<bool> enableCustomSystemPrompts;
+};
+
 // The stored settings the voice screens read.
 struct VoiceScreenSettings {
   bool enableCharacters = true;
@@ -175,10 +186,22 @@ struct VoiceScreenEnvironment {
   std::shared_ptr<shell::UserManager> userManager;
   // The app log.
   std::function<void(std::string_view line, telemetry::LogLevel level)> log;
+  // A fresh upper-case UUID for a new custom personality; a random one
+  // when empty.
+  std::function<std::string()> newUUID;
   // Asks for the birth year and runs `verified` once an 18+ year is entered.
   std::function<void(std::function<void()> verified)> waitForBirthYear18;
   // Erases the stored companion conversation of that companion id.
   std::function<void(const std::string& companionID)> eraseCompanionConversation;
+  // Custom companions: the voice session's companions switch, the stored
+  // companion settings, the configuration's lookups for a companion id and
+  // the row of the companion's custom prompts, built by the companion
+  // screens above (either empty: no Custom Companions section).
+  std::function<bool()> enableAvatars;
+  std::function<VoiceCompanionPromptsInfo(const std::string& companionID)> companionPrompts;
+  std::function<ui::Node(const std::string& companionID, double spacing)> customCompanionsView;
+  // The voice-mode disclaimer was seen; stores the user's setting.
+  std::function<void()> setAdvancedVoiceModeDisclaimerShown;
 
   // The full-screen sheet that shares a companion call's recorded clip,
   // built by the companion screens above (none: no cover).

@@ -21,6 +21,12 @@ namespace {
 
 constexpr double kSpacing = 12;
 
+// The stored settings the sheet and its rows draw.
+constexpr const char* kShownSettingKeys[] = {
+    "voiceModeSelectedVoice", "voicePersonalityID", "customVoicePersonalities2", "enableKidsMode",
+    "openAppInVoiceMode", "objectsHighlightingEnabled", "voiceModeAutoplaySuggestions", "enableAdvancedListening",
+    "enableCharacters", "assetBundleLoaded"};
+
 ui::Node section(const std::string& title, double headerLeading, ui::Node content) {
   return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
                 {Text(title).font(ui::Font::preferred(ui::TextStyle::callout)).fontWeight(ui::FontWeight::medium).padding(ui::Edge::leading, headerLeading),
@@ -63,6 +69,17 @@ ui::Binding<bool> storedBool(std::shared_ptr<shell::UserManager> users, const sh
 
 }  // namespace
 
+bool customCompanionsShown(const VoiceScreenEnvironment& env) {
+  if (!env.enableAvatars || !env.enableAvatars()) return false;
+  if (!env.userManager || !env.userManager->get(settings::enableCharacters)) return false;
+  if (env.userManager->get(settings::assetBundleVersionLoaded) != std::optional<std::string>(kCustomCompanionsBundleVersion)) {
+    return false;
+  }
+  if (!env.companionPrompts || !env.customCompanionsView) return false;
+  const VoiceCompanionPromptsInfo info = env.companionPrompts(env.companionID().value_or("none"));
+  return info.configLoaded && info.characterFound && info.promptFound && info.enableCustomSystemPrompts.value_or(false);
+}
+
 void openRoutePicker(const VoiceSettingsViewModel& model, const VoiceScreenEnvironment& env) {
   if (!model.routePickerView || !model.routePickerView->window()) {
     if (env.log) env.log("Unable to programmatically trigger route picker", telemetry::LogLevel::warning);
@@ -75,6 +92,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
   return Component([env, model](ui::BuildContext& ctx) {
     auto isCharacterPresented = ctx.state<bool>(false);
     auto confirmErase = ctx.state<bool>(false);
+    auto revision = ctx.state<int>(0);
     std::shared_ptr<shell::UserManager> users = env->userManager;
     VoiceManager& voice = *env->voiceManager;
     const models::VoiceModeConfig& config = voice.config();
@@ -91,6 +109,10 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
 
     std::vector<ui::Node> column;
+    if (customCompanionsShown(*env)) {
+      column.push_back(section("Custom Companions", kSpacing, env->customCompanionsView(env->companionID().value_or("none"), 12))
+                           .transition(sectionTransition()));
+    }
     if (!companion && hasConfig && users) {
       if (!(selectedVoice && selectedVoice->disablePersonalities.value_or(false))) {
         column.push_back(section("Personality", kSpacing, PersonalityRow(env, companion)).transition(sectionTransition()));
@@ -158,6 +180,17 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
     body = VStack({.spacing = 0}, {Text("Voice Settings").font(ui::Font::preferred(ui::TextStyle::headline)).padding(ui::Edge::vertical, 12), body})
                .accessibilityIdentifier("voiceSettings");
     if (env->isCharacterPresented) body = body.onReceive(mirrorInto<bool>(*env->isCharacterPresented, isCharacterPresented));
+    // The sheet draws the stored settings as they are: a change of one it
+    // shows, by its rows or elsewhere, draws it again.
+    if (users) {
+      body = body.onReceive([users, revision] {
+        auto subscriptions = std::make_shared<std::vector<runtime::Cancellable>>();
+        for (const char* key : kShownSettingKeys) {
+          subscriptions->push_back(users->settings().store().observe(key, [revision](const auto&) { revision.set(revision.get() + 1); }));
+        }
+        return std::function<void()>([subscriptions] { subscriptions->clear(); });
+      });
+    }
     ui::Binding<bool> alert([confirmErase] { return confirmErase.get(); }, [confirmErase](bool v) { confirmErase.set(v); });
     return body.alert("Erase Conversation?", alert,
                       {ui::AlertButton{"Erase", ui::AlertButton::Role::destructive,

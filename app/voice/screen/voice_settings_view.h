@@ -4,7 +4,9 @@
 // and the switches "Open App in Voice Mode", "Highlight Objects" (gate
 // "voice_mode_objects_highlighting_enabled") and "Autoplay Suggestions" in
 // voice-assistant mode; on the companions page the sections and switches
-// give way to "Erase Conversation" (after a confirmation). The sheet owns
+// give way to "Erase Conversation" (after a confirmation). In both modes
+// the selected companion's custom prompts lead the column when the
+// companion configuration allows them. The sheet owns
 // no setting: it reads the user's stored settings on every evaluation and
 // writes them from its rows. Without a loaded voice-mode configuration it
 // has no Personality and Voice sections.
@@ -21,6 +23,15 @@
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::voice {
+
+// The stored asset-bundle version with which custom companions are offered.
+inline constexpr const char* kCustomCompanionsBundleVersion = "f1cfb4d30";
+
+// Whether the Custom Companions section shows: companions enabled in the
+// voice session and in the settings, the asset bundle of that version, and
+// the selected companion ("none" without one) configured with custom
+// system prompts allowed.
+bool customCompanionsShown(const VoiceScreenEnvironment& env);
 
 // Opens the system's audio-route menu through the model's picker; logs a
 // warning when the picker cannot open it (it is in no window).

@@ -96,10 +96,17 @@ ui::Node VoiceStatusView(VoiceStatusInputs in, std::shared_ptr<VoiceScreenEnviro
         row.push_back(ImageNode(ui::Image::systemNamed("waveform"))
                           .resizable()
                           .frame(14, 14)
+                          .symbolEffect({.kind = ui::SymbolEffect::Kind::bounce,
+                                         .direction = ui::SymbolEffect::Direction::up,
+                                         .byLayer = true,
+                                         .repeating = false})
                           .transition(ui::AnyTransition::scale(0.00001).combined(ui::AnyTransition::opacity()))
                           .accessibilityIdentifier("voiceStatus.icon"));
       }
-      row.push_back(Text(text).font(ui::Font::preferred(ui::TextStyle::caption1)).accessibilityIdentifier("voiceStatus.text"));
+      row.push_back(Text(text)
+                        .font(ui::Font::preferred(ui::TextStyle::caption1))
+                        .contentTransition(ui::ContentTransition::interpolate)
+                        .accessibilityIdentifier("voiceStatus.text"));
       content = pill(HStack({.alignment = ui::VerticalAlignment::center}, row)
                          .foregroundColor(ui::Color::system(ui::SystemColor::label))
                          .animation(ui::Animation::easeInOut(), showingConnectedText.get())

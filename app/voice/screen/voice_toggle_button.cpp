@@ -3,6 +3,7 @@
 #include "app/ui/button_view.h"
 #include "app/ui/stroke_border.h"
 #include "app/ui/view_utilities.h"
+#include "app/input/toolbar_footer_view.h"
 #include "app/voice/permissions/zorb_speech_permission_view.h"
 #include "app/voice/permissions/zorb_speech_permission_view_model.h"
 #include "app/voice/screen/follow_publisher.h"
@@ -61,6 +62,8 @@ ui::Node VoiceToggleButton(VoiceToggleKind kind, bool on, std::shared_ptr<VoiceS
       if (env->makePermissionViewModel) flow->model = env->makePermissionViewModel();
     }
     std::shared_ptr<ZorbSpeechPermissionViewModel> permissions = flow->model;
+    auto presentingDisclaimer = ctx.state<bool>(false);
+    auto shouldContinue = ctx.state<bool>(false);
     auto presentingPermissionSheet = ctx.state<bool>(false);
     auto isCompanionConversation = ctx.state<bool>(false);
     const double spacing = appui::scaledMetric(ctx, lengths.spacing);
@@ -135,7 +138,32 @@ ui::Node VoiceToggleButton(VoiceToggleKind kind, bool on, std::shared_ptr<VoiceS
                                                                }
                                                              }));
     }
-    button = button.accessibilityLabel(on ? "Stop" : "Speak").onAppear([env] {
+    button = button.accessibilityLabel(on ? "Stop" : "Speak");
+    // The voice-mode disclaimer: its Continue marks it seen, and closing it
+    // after Continue runs the tap. Nothing asks for it yet, so it stays shut.
+    {
+      const double outer = appui::scaledMetric(ctx, 28), inner = appui::scaledMetric(ctx, 12);
+      ui::Binding<bool> disclaimer([presentingDisclaimer] { return presentingDisclaimer.get(); },
+                                   [presentingDisclaimer, shouldContinue, tap](bool shown) {
+                                     presentingDisclaimer.set(shown);
+                                     if (!shown && shouldContinue.get()) {
+                                       shouldContinue.set(false);
+                                       tap();
+                                     }
+                                   });
+      button = button.sheet(
+          disclaimer,
+          [env, shouldContinue, disclaimer, outer, inner] {
+            return input::DisclaimerView(
+                [env, shouldContinue] {
+                  shouldContinue.set(true);
+                  if (env->setAdvancedVoiceModeDisclaimerShown) env->setAdvancedVoiceModeDisclaimerShown();
+                },
+                [disclaimer] { disclaimer.set(false); }, outer, inner);
+          },
+          {0.5});
+    }
+    button = button.onAppear([env] {
       if (env->endSpeechLiveActivities) env->endSpeechLiveActivities();
     });
     if (permissions) {

@@ -119,7 +119,9 @@ void VoiceManager::configureAudioObjects() {
   if (audioEngine_) audioEngine_->stop();
   audioEngine_ = services_.makeAudioEngine ? services_.makeAudioEngine()
                                            : std::make_unique<audio::AudioEngine>(loop_, audio::VirtualAudioDevices{});
-  speechSynthesizer_ = std::make_unique<ZorbSpeechSynthesizer>(loop_, *audioEngine_, audioSession_);
+  ZorbSpeechSynthesizer::Options synthesizerOptions;
+  synthesizerOptions.bundleDirectory = services_.bundleDirectory;
+  speechSynthesizer_ = std::make_unique<ZorbSpeechSynthesizer>(loop_, *audioEngine_, audioSession_, synthesizerOptions);
   speechStreamer_ = std::make_unique<ZorbSpeechStreamer>(loop_, *audioEngine_, ZorbSpeechStreamer::Services{services_.log});
 }
 

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,6 +124,9 @@ class VoiceManager {
     websocket::WebSocketFactory socketFactory;
     std::function<std::unique_ptr<audio::AudioEngine>()> makeAudioEngine;
     audio::AudioSession* audioSession = nullptr;
+    // The app's bundled resources (the companions' music tracks), where the
+    // speech synthesizer finds what it plays by name.
+    std::filesystem::path bundleDirectory;
     const activities::ActivityCenter* activityCenter = nullptr;
     // Answer cards from their JSON.
     std::function<Result<models::ZorbCard>(const std::string& json)> parseCard;
@@ -167,6 +171,7 @@ class VoiceManager {
   void changePersonality(const models::VoicePersonality& personality);
   void setCameraEnabled(std::optional<bool> value);
   void setCameraModel(VoiceCamera* camera) { camera_ = camera; }
+  VoiceCamera* cameraModel() const { return camera_; }
   // Events from outside.
   void handleStreamingEvent(const StreamingEventManager::Event& event);
   void handleRealtimeEvent(const RealtimeEvent& event);

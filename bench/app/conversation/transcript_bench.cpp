@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -25,6 +26,13 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 double seconds(Steady::time_point since) { return std::chrono::duration<double>(Steady::now() - since).count(); }
+
+// The middle value: one step as it usually goes, unmoved by the steps the
+// machine's other work happened to stall.
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
 
 std::string replyText(int i) {
   std::string text = "Answer " + std::to_string(i) + ": here is **what** you asked about, in short.\n\n";
@@ -101,9 +109,13 @@ Times measure(World& world, int turns) {
     reply += " And a little more " + std::to_string(i) + ".";
     grown.push_back(std::make_shared<const models::Conversation>(conversationOf(turns, reply)));
   }
-  start = Steady::now();
-  for (int i = 0; i < updates; ++i) world.laidOut([&] { c.selectedConversationDidChange(grown[static_cast<std::size_t>(i)]); });
-  t.update = seconds(start) / updates;
+  std::vector<double> updateTimes;
+  for (int i = 0; i < updates; ++i) {
+    const auto s = Steady::now();
+    world.laidOut([&] { c.selectedConversationDidChange(grown[static_cast<std::size_t>(i)]); });
+    updateTimes.push_back(seconds(s));
+  }
+  t.update = median(updateTimes);
 
   // Pages: the first one above the initial range, then up to the top; the
   // last full page timed as the one near the top.
@@ -124,9 +136,13 @@ Times measure(World& world, int turns) {
   auto& sv = *c.scrollView();
   const double middle = sv.contentSize().height / 2;
   const int steps = 200;
-  start = Steady::now();
-  for (int i = 0; i < steps; ++i) sv.setContentOffset({0, middle + 50.0 * i});
-  t.scroll = seconds(start) / steps;
+  std::vector<double> stepTimes;
+  for (int i = 0; i < steps; ++i) {
+    const auto s = Steady::now();
+    sv.setContentOffset({0, middle + 50.0 * i});
+    stepTimes.push_back(seconds(s));
+  }
+  t.scroll = median(stepTimes);
   world.stop();
   return t;
 }

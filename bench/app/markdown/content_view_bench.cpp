@@ -71,7 +71,7 @@ ComponentList replyComponents(std::size_t bytes) {
 ComponentList withMoreWords(ComponentList list, const std::string& words) {
   ui::AttributedString text = std::get<component::Text>(list.back().content).text();
   text.append(ui::AttributedString(words, text.attributes(text.length() - 1)));
-  list.back().content = component::Text(std::move(text));
+  list.mutableItems().back().content = component::Text(std::move(text));
   return list;
 }
 

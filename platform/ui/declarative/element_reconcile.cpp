@@ -442,6 +442,13 @@ void HostPasses::configureView(Element& e) {
                             [&](const modifiers::AllowsHitTesting& x) { v.isUserInteractionEnabled = x.enabled; },
                             [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },
                             [&](const modifiers::Blur& x) { nv.blurRadius = x.radius; },
+                            [&](const modifiers::HueRotation& x) { nv.hueRotation = x.radians; },
+                            [&](const modifiers::DrawingGroup&) { nv.drawingGroup = true; },
+                            [&](const modifiers::ContentTransition& x) { nv.contentTransition = x.transition; },
+                            [&](const modifiers::SymbolEffect& x) {
+                              nv.symbolEffect = x.effect;
+                              nv.symbolEffectActive = x.isActive;
+                            },
                             [&](const modifiers::BlendMode& x) { nv.blendMode = x.mode; },
                             [&](const modifiers::CoordinateSpace& x) { nv.coordinateSpaceName = x.name; },
                             [&](const modifiers::ClipShape&) { v.setClipsToBounds(true); },

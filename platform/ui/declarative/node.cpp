@@ -130,7 +130,13 @@ Node Node::shadow(Color c, double radius, double x, double y) const {
   return modify(impl_, modifiers::Shadow{.color = std::move(c), .radius = radius, .x = x, .y = y});
 }
 Node Node::blur(double radius) const { return modify(impl_, modifiers::Blur{radius}); }
+Node Node::hueRotation(double radians) const { return modify(impl_, modifiers::HueRotation{radians}); }
+Node Node::drawingGroup() const { return modify(impl_, modifiers::DrawingGroup{}); }
 Node Node::hidden() const { return modify(impl_, modifiers::Hidden{}); }
+Node Node::contentTransition(ContentTransition t) const { return modify(impl_, modifiers::ContentTransition{t}); }
+Node Node::symbolEffect(SymbolEffect effect, bool isActive) const {
+  return modify(impl_, modifiers::SymbolEffect{effect, isActive});
+}
 Node Node::tint(Color c) const { return modify(impl_, modifiers::Tint{std::move(c)}); }
 
 Path ShapeSpec::pathIn(const Rect& r, double inset) const {

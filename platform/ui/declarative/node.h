@@ -43,6 +43,7 @@ struct NodeImpl;
 struct LayoutSubview;
 struct ButtonStyleConfiguration;
 struct ProposedSize;
+class ScrollViewProxy;
 
 enum class HorizontalAlignment { leading, center, trailing };
 enum class VerticalAlignment { top, center, bottom, firstTextBaseline, lastTextBaseline };
@@ -119,6 +120,24 @@ struct Animation {
   }
   static Animation defaultAnimation() { return spring(); }
   bool operator==(const Animation&) const = default;
+};
+
+// How a view's changing content (a text's characters, a symbol) goes from
+// the old to the new one inside an animation: at once, cross-faded, or
+// interpolated glyph by glyph.
+enum class ContentTransition { identity, opacity, interpolate };
+
+// A symbol's own animation, played by the symbol image it is attached to
+// while it is active: a bounce (up or down), a pulse, a scale or a spin,
+// over the whole symbol or layer by layer, once or repeating, at `speed`
+// times the normal speed; or one symbol replaced by the next (down, then up).
+struct SymbolEffect {
+  enum class Kind { bounce, pulse, scale, rotate, replaceDownUp } kind = Kind::bounce;
+  double speed = 1;
+  enum class Direction { up, down } direction = Direction::up;
+  bool byLayer = false;
+  bool repeating = false;
+  bool operator==(const SymbolEffect&) const = default;
 };
 
 enum class TransitionKind { identity, opacity, scale, slide, moveTop, moveBottom, moveLeading, moveTrailing, asymmetric };
@@ -292,6 +311,13 @@ class Node {
   Node mask(Node content) const;
   Node shadow(Color color, double radius, double x = 0, double y = 0) const;
   Node blur(double radius) const;
+  // Rotates the hue of what this draws (flattened first).
+  Node hueRotation(double radians) const;
+  // Draws this into one bitmap of its own first (an offscreen group).
+  Node drawingGroup() const;
+  // Recorded on the view as they are (drawing shows the end state).
+  Node contentTransition(ContentTransition transition) const;
+  Node symbolEffect(SymbolEffect effect, bool isActive = true) const;
   Node hidden() const;
   Node tint(Color color) const;
 
@@ -429,6 +455,8 @@ struct ScrollOptions {
   // Room around the content, scrolled with it (the first target rests past
   // the leading margin).
   EdgeInsets contentMargins;
+  // Scrolls the view to a target with an anchor (scroll_view_proxy.h).
+  std::shared_ptr<ScrollViewProxy> reader;
 };
 
 // --- Value nodes -----------------------------------------------------------

@@ -218,7 +218,22 @@ struct Shadow {
 struct Blur {
   double radius = 0;
 };
+// Turns every colour's hue by `radians` (the platform's hue-rotation
+// matrix), on what the child draws flattened into one bitmap.
+struct HueRotation {
+  double radians = 0;
+};
+// Flattens the child into one bitmap before it is drawn, so the modifiers
+// outside apply to that bitmap once.
+struct DrawingGroup {};
 struct Hidden {};
+struct ContentTransition {
+  ui::ContentTransition transition = ui::ContentTransition::identity;
+};
+struct SymbolEffect {
+  ui::SymbolEffect effect;
+  bool isActive = true;
+};
 struct Tint {
   Color color;
 };
@@ -330,11 +345,12 @@ using Modifier = std::variant<
     modifiers::ShapeFill, modifiers::ShapeStroke, modifiers::Font, modifiers::FontWeight, modifiers::LineLimit,
     modifiers::MultilineTextAlignment, modifiers::TruncationMode, modifiers::Opacity, modifiers::Transform,
     modifiers::ClipShape, modifiers::Shadow, modifiers::Blur, modifiers::Hidden, modifiers::Tint,
+    modifiers::ContentTransition, modifiers::SymbolEffect,
     modifiers::BlendMode, modifiers::ContentShape, modifiers::AllowsHitTesting, modifiers::Disabled, modifiers::Gesture,
     modifiers::ContextMenu, modifiers::OnAppear, modifiers::OnDisappear, modifiers::OnChange, modifiers::OnReceive,
     modifiers::Task, modifiers::Presentation, modifiers::Alert, modifiers::Environment, modifiers::Preference,
     modifiers::OnPreferenceChange, modifiers::CoordinateSpace, modifiers::Transition, modifiers::Animation,
-    modifiers::Id, modifiers::Accessibility>;
+    modifiers::Id, modifiers::Accessibility, modifiers::HueRotation, modifiers::DrawingGroup>;
 
 // The node drawn beside a modifier's child (background, overlay, mask or
 // inset content); null for other modifiers.

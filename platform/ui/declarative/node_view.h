@@ -24,6 +24,13 @@ class NodeView : public View {
   const std::string& kind() const { return kind_; }
 
   double blurRadius = 0;
+  // Hue rotation in radians, and whether the view is drawn as one bitmap.
+  double hueRotation = 0;
+  bool drawingGroup = false;
+  // The content transition and symbol effect of the modifier, as given.
+  std::optional<ContentTransition> contentTransition;
+  std::optional<SymbolEffect> symbolEffect;
+  bool symbolEffectActive = false;
   BlendMode blendMode = BlendMode::normal;
   std::string coordinateSpaceName;
   // Progress bars: the filled fraction (0..1).

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include "platform/ui/declarative/scroll_view_proxy.h"
 
 namespace zorb::ui {
 
@@ -37,6 +40,40 @@ std::optional<std::size_t> ScrollTargets::nearest(const ScrollView& view) const 
   return best;
 }
 
+namespace {
+
+// The offset along the scroll axis at which `anchor` of `frame` meets the
+// same point of the visible area, within the content.
+Point anchoredOffset(const ScrollView& view, const Rect& frame, UnitPoint anchor, bool horizontal) {
+  const EdgeInsets inset = view.adjustedContentInset();
+  const Point min = view.minimumContentOffset();
+  const Point max = view.maximumContentOffset();
+  Point offset = view.contentOffset();
+  if (horizontal) {
+    const double visible = view.bounds().width() - inset.left - inset.right;
+    const double wanted = frame.minX() + anchor.x * frame.width() - inset.left - anchor.x * visible;
+    offset.x = std::clamp(wanted, min.x, std::max(min.x, max.x));
+  } else {
+    const double visible = view.bounds().height() - inset.top - inset.bottom;
+    const double wanted = frame.minY() + anchor.y * frame.height() - inset.top - anchor.y * visible;
+    offset.y = std::clamp(wanted, min.y, std::max(min.y, max.y));
+  }
+  return offset;
+}
+
+}  // namespace
+
+void ScrollViewProxy::scrollTo(std::string id, UnitPoint anchor, bool animated) {
+  pending_ = Request{std::move(id), anchor, animated};
+  retry();
+}
+
+void ScrollViewProxy::attach(Apply apply) { apply_ = std::move(apply); }
+
+void ScrollViewProxy::retry() {
+  if (pending_ && apply_ && apply_(*pending_)) pending_.reset();
+}
+
 void ScrollTargets::update(ScrollView& view, const ScrollOptions& options, bool horizontal, std::vector<Target> targets) {
   options_ = options;
   horizontal_ = horizontal;
@@ -47,6 +84,21 @@ void ScrollTargets::update(ScrollView& view, const ScrollOptions& options, bool 
     const bool atStart = view.contentOffset() == view.minimumContentOffset();
     view.setContentInset(options.contentMargins);
     if (atStart) view.setContentOffset(view.minimumContentOffset());
+  }
+  if (options_.reader) {
+    std::weak_ptr<View> weak = view.sharedSelf();
+    options_.reader->attach([weak, horizontal, targets = targets_](const ScrollViewProxy::Request& r) {
+      auto v = std::static_pointer_cast<ScrollView>(weak.lock());
+      if (!v) return false;
+      for (const auto& t : targets) {
+        if (t.id != r.id) continue;
+        const Point offset = anchoredOffset(*v, t.frame, r.anchor, horizontal);
+        if (offset != v->contentOffset()) v->setContentOffset(offset, r.animated && v->window() != nullptr);
+        return true;
+      }
+      return false;
+    });
+    options_.reader->retry();
   }
   if (!options_.position) return;
   const std::optional<std::string> wanted = options_.position.get();

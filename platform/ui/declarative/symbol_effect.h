@@ -24,14 +24,7 @@
 
 namespace zorb::ui {
 
-enum class SymbolEffectKind { rotate, bounce, replaceDownUp };
-
-struct SymbolEffect {
-  SymbolEffectKind kind = SymbolEffectKind::bounce;
-  // Times the normal speed.
-  double speed = 1;
-  bool operator==(const SymbolEffect&) const = default;
-};
+using SymbolEffectKind = SymbolEffect::Kind;
 
 // Each effect played, in order, with the label of the symbol it played on.
 class SymbolEffectLog {

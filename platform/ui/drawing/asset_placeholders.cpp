@@ -20,6 +20,7 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"zorb-close", K::icon, "xmark"},
       {"zorb-compose", K::icon, "square.and.pencil"},
       {"zorb-copy", K::icon, "square.on.square"},
+      {"zorb-flip", K::icon, "camera.rotate"},
       {"zorb-edit-image", K::icon, "wand.and.stars"},
       {"zorb-file", K::icon, "doc.text"},
       {"zorb-ghost", K::icon, "theatermasks"},

@@ -71,6 +71,9 @@ class GraphicsContext {
   virtual ~GraphicsContext() = default;
 
   const TraitCollection& traits() const { return traits_; }
+  // The traits dynamic colours resolve against from here on (a subtree drawn
+  // in an appearance of its own sets them and puts the outer ones back).
+  void setTraits(const TraitCollection& traits) { traits_ = traits; }
 
   // Pushes and pops the transform, clip, alpha and shadow. An unbalanced restore
   // does nothing.

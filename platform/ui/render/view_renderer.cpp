@@ -39,6 +39,35 @@ double blurRadiusOf(const View& v) {
   return node ? node->blurRadius : 0;
 }
 
+double hueRotationOf(const View& v) {
+  auto* node = dynamic_cast<const NodeView*>(&v);
+  return node ? node->hueRotation : 0;
+}
+
+bool drawsAsGroup(const View& v) {
+  auto* node = dynamic_cast<const NodeView*>(&v);
+  return node && (node->drawingGroup || node->hueRotation != 0);
+}
+
+// The hue-rotation colour matrix (luminance kept), applied to straight
+// RGB; alpha stays.
+void rotateHue(PixelBuffer& pixels, double radians) {
+  const double c = std::cos(radians);
+  const double s = std::sin(radians);
+  const double m[3][3] = {
+      {0.213 + c * 0.787 - s * 0.213, 0.715 - c * 0.715 - s * 0.715, 0.072 - c * 0.072 + s * 0.928},
+      {0.213 - c * 0.213 + s * 0.143, 0.715 + c * 0.285 + s * 0.140, 0.072 - c * 0.072 - s * 0.283},
+      {0.213 - c * 0.213 - s * 0.787, 0.715 - c * 0.715 + s * 0.715, 0.072 + c * 0.928 + s * 0.072},
+  };
+  for (std::size_t i = 0; i + 3 < pixels.rgba.size(); i += 4) {
+    const double r = pixels.rgba[i], g = pixels.rgba[i + 1], b = pixels.rgba[i + 2];
+    for (int k = 0; k < 3; ++k) {
+      const double v = m[k][0] * r + m[k][1] * g + m[k][2] * b;
+      pixels.rgba[i + k] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+    }
+  }
+}
+
 BlendMode blendModeOf(const View& v) {
   auto* node = dynamic_cast<const NodeView*>(&v);
   return node ? node->blendMode : BlendMode::normal;
@@ -315,6 +344,7 @@ bool ViewRenderer::drawOffscreen(const View& v, GraphicsContext& ctx) {
   }
   // A blur radius reads as about two standard deviations.
   if (blur > 0) gaussianBlur(pixels, blur / 2 * scale);
+  if (const double hue = hueRotationOf(v); hue != 0) rotateHue(pixels, hue);
   ctx.drawImage(Image::fromPixels(std::move(pixels), scale), area, Color::black());
   return true;
 }
@@ -325,6 +355,21 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   // through its singular transform would leave the context unusable for
   // everything drawn after it.
   if (!root && v.transform().determinant() == 0) return;
+  // A view that overrides the appearance draws its subtree's dynamic colours
+  // in that appearance.
+  std::optional<TraitCollection> outerTraits;
+  if (v.overrideUserInterfaceStyle && *v.overrideUserInterfaceStyle != UserInterfaceStyle::unspecified &&
+      ctx.traits().userInterfaceStyle != *v.overrideUserInterfaceStyle) {
+    outerTraits = ctx.traits();
+    TraitCollection inner = *outerTraits;
+    inner.userInterfaceStyle = *v.overrideUserInterfaceStyle;
+    ctx.setTraits(inner);
+  }
+  drawTreeInTraits(v, ctx, root);
+  if (outerTraits) ctx.setTraits(*outerTraits);
+}
+
+void ViewRenderer::drawTreeInTraits(const View& v, GraphicsContext& ctx, bool root) {
   const Layer& layer = v.layer();
   Size s = v.bounds().size;
   ctx.save();
@@ -339,7 +384,8 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   const BlendMode blend = gDrawingOffscreen == &v ? BlendMode::normal : blendModeOf(v);
   if (blend != BlendMode::normal) ctx.beginTransparencyLayer();
   if (gBitmapOptions && gShadowing != &v && layer.shadowOpacity > 0 && !hasFill(v)) drawShadowFromAlpha(v, ctx);
-  if (!(gBitmapOptions && gDrawingOffscreen != &v && (blurRadiusOf(v) > 0 || layer.mask) && drawOffscreen(v, ctx))) {
+  if (!(gBitmapOptions && gDrawingOffscreen != &v && (blurRadiusOf(v) > 0 || layer.mask || drawsAsGroup(v)) &&
+        drawOffscreen(v, ctx))) {
     drawLayer(v, ctx);
   }
   if (blend != BlendMode::normal) ctx.endTransparencyLayer(blend);

@@ -47,6 +47,8 @@ class ViewRenderer {
 
  private:
   static void drawTree(const View& view, GraphicsContext& ctx, bool root);
+  // drawTree once the view's appearance is the context's.
+  static void drawTreeInTraits(const View& view, GraphicsContext& ctx, bool root);
   // Draws a blurred or masked view through a bitmap; false when too large.
   static bool drawOffscreen(const View& view, GraphicsContext& ctx);
   static bool hasFill(const View& view);

@@ -1,6 +1,7 @@
 #include "platform/ui/text/attributed_string.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/ui/text/utf16.h"
 
@@ -13,8 +14,12 @@ const TextAttributes& emptyAttributes() {
 }
 }  // namespace
 
-AttributedString::AttributedString(std::string_view utf8, TextAttributes attributes)
-    : AttributedString(fromUtf16(toUtf16(utf8), std::move(attributes))) {}
+// Runs are large (every attribute is held in place): they are built where
+// they are stored, and moved rather than copied wherever the string they
+// come from is not kept.
+AttributedString::AttributedString(std::string_view utf8, TextAttributes attributes) : text_(toUtf16(utf8)) {
+  if (!text_.empty()) runs_.push_back({{0, text_.size()}, std::move(attributes)});
+}
 
 AttributedString AttributedString::fromUtf16(std::u16string text, TextAttributes attributes) {
   AttributedString s;
@@ -115,6 +120,22 @@ void AttributedString::replaceCharacters(TextRange range, std::string_view utf8)
   replaceCharacters(range, fromUtf16(toUtf16(utf8), std::move(attrs)));
 }
 
+void AttributedString::append(AttributedString&& other) {
+  if (other.runs_.empty()) return;
+  if (runs_.empty()) {
+    *this = std::move(other);
+    return;
+  }
+  const size_t first = runs_.size();
+  const size_t offset = text_.size();
+  text_.append(other.text_);
+  for (Run& run : other.runs_) run.range.location += offset;
+  // One insertion: the runs grow (and move) at most once.
+  runs_.insert(runs_.end(), std::make_move_iterator(other.runs_.begin()), std::make_move_iterator(other.runs_.end()));
+  other = AttributedString();
+  coalesce(first, runs_.size());
+}
+
 void AttributedString::replaceCharacters(TextRange range, const AttributedString& repl) {
   range = range.clamped(text_.size());
   size_t first = splitAt(range.location);
@@ -154,8 +175,8 @@ void AttributedString::deleteCharacters(TextRange range) {
   replaceCharacters(range, AttributedString());
 }
 
-void AttributedString::modifyAttributes(TextRange range,
-                                        const std::function<void(TextAttributes&)>& fn) {
+template <class Fn>
+void AttributedString::modifyRuns(TextRange range, Fn&& fn) {
   range = range.clamped(text_.size());
   if (range.empty()) return;
   size_t first = splitAt(range.location);
@@ -164,17 +185,21 @@ void AttributedString::modifyAttributes(TextRange range,
   coalesce(first, last);
 }
 
+void AttributedString::modifyAttributes(TextRange range,
+                                        const std::function<void(TextAttributes&)>& fn) {
+  modifyRuns(range, fn);
+}
+
 void AttributedString::setAttributes(const TextAttributes& attributes, TextRange range) {
-  modifyAttributes(range, [&](TextAttributes& a) { a = attributes; });
+  modifyRuns(range, [&](TextAttributes& a) { a = attributes; });
 }
 
 void AttributedString::addAttributes(const TextAttributes& attributes, TextRange range) {
-  modifyAttributes(range, [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepNew); });
+  modifyRuns(range, [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepNew); });
 }
 
 void AttributedString::fillAttributes(const TextAttributes& attributes, TextRange range) {
-  modifyAttributes(range,
-                   [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepCurrent); });
+  modifyRuns(range, [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepCurrent); });
 }
 
 void AttributedStringBuilder::append(std::string_view utf8, const TextAttributes& attributes) {
@@ -187,6 +212,13 @@ void AttributedStringBuilder::append(const AttributedString& other) {
   }
 }
 
+void AttributedStringBuilder::append(AttributedString&& other) {
+  for (AttributedString::Run& run : other.runs_) {
+    append(std::u16string_view(other.text_).substr(run.range.location, run.range.length), std::move(run.attributes));
+  }
+  other = AttributedString();
+}
+
 void AttributedStringBuilder::append(std::u16string_view utf16, const TextAttributes& attributes) {
   if (utf16.empty()) return;
   s_.text_.append(utf16);
@@ -194,7 +226,18 @@ void AttributedStringBuilder::append(std::u16string_view utf16, const TextAttrib
   if (!runs.empty() && runs.back().attributes == attributes) {
     runs.back().range.length += utf16.size();
   } else {
-    runs.push_back({{s_.text_.size() - utf16.size(), utf16.size()}, attributes});
+    runs.emplace_back(TextRange{s_.text_.size() - utf16.size(), utf16.size()}, attributes);
+  }
+}
+
+void AttributedStringBuilder::append(std::u16string_view utf16, TextAttributes&& attributes) {
+  if (utf16.empty()) return;
+  s_.text_.append(utf16);
+  std::vector<AttributedString::Run>& runs = s_.runs_;
+  if (!runs.empty() && runs.back().attributes == attributes) {
+    runs.back().range.length += utf16.size();
+  } else {
+    runs.emplace_back(TextRange{s_.text_.size() - utf16.size(), utf16.size()}, std::move(attributes));
   }
 }
 

@@ -61,6 +61,8 @@ class AttributedString {
   void replaceCharacters(TextRange range, const AttributedString& replacement);
   void insert(const AttributedString& other, size_t index);
   void append(const AttributedString& other);
+  // The same, taking the runs of `other` instead of copying them.
+  void append(AttributedString&& other);
   // Appends plain text with the attributes of the last character.
   void append(std::string_view utf8);
   void deleteCharacters(TextRange range);
@@ -84,6 +86,9 @@ class AttributedString {
   // Drops empty runs and joins equal neighbours among runs [first, last)
   // and the runs on either side of them.
   void coalesce(size_t first, size_t last);
+  // modifyAttributes with the function called directly.
+  template <class Fn>
+  void modifyRuns(TextRange range, Fn&& fn);
 
   std::u16string text_;
   std::vector<Run> runs_;
@@ -105,7 +110,9 @@ class AttributedStringBuilder {
   }
   void append(std::string_view utf8, const TextAttributes& attributes);
   void append(std::u16string_view utf16, const TextAttributes& attributes);
+  void append(std::u16string_view utf16, TextAttributes&& attributes);
   void append(const AttributedString& other);
+  void append(AttributedString&& other);
   size_t length() const { return s_.text_.size(); }
   AttributedString build() && { return std::move(s_); }
 

@@ -13,6 +13,9 @@
 //   p.lineSpacing = 2;
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace zorb::ui {
@@ -40,6 +43,37 @@ struct TextTab {
   bool operator==(const TextTab&) const = default;
 };
 
+// The tab stops of a paragraph, read as a vector. The default stops are
+// stored once, and a list given is shared by copies: paragraph styles are
+// copied with every run of attributed text, so copying the stops must not
+// allocate.
+class TabStops {
+ public:
+  // The platform's default: twelve left tab stops every 28 points.
+  TabStops() = default;
+  TabStops(std::initializer_list<TextTab> tabs) : TabStops(std::vector<TextTab>(tabs)) {}
+  TabStops(std::vector<TextTab> tabs) : tabs_(std::make_shared<const std::vector<TextTab>>(std::move(tabs))) {}
+
+  const TextTab* begin() const { return tabs_ ? tabs_->data() : defaults().data(); }
+  const TextTab* end() const { return begin() + size(); }
+  std::size_t size() const { return tabs_ ? tabs_->size() : defaults().size(); }
+  bool empty() const { return size() == 0; }
+  const TextTab& operator[](std::size_t i) const { return begin()[i]; }
+
+  friend bool operator==(const TabStops& a, const TabStops& b) {
+    if (a.tabs_ == b.tabs_) return true;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (!(a[i] == b[i])) return false;
+    }
+    return true;
+  }
+
+ private:
+  static const std::vector<TextTab>& defaults();
+  std::shared_ptr<const std::vector<TextTab>> tabs_;  // none: the defaults
+};
+
 struct ParagraphStyle {
   TextAlignment alignment = TextAlignment::natural;
   LineBreakMode lineBreakMode = LineBreakMode::byWordWrapping;
@@ -52,15 +86,9 @@ struct ParagraphStyle {
   double firstLineHeadIndent = 0;
   double headIndent = 0;
   double tailIndent = 0;
-  std::vector<TextTab> tabStops = defaultTabStops();
+  TabStops tabStops;
   // Spacing of the implicit tab stops after the last explicit one; 0 means none.
   double defaultTabInterval = 0;
-
-  static std::vector<TextTab> defaultTabStops() {
-    std::vector<TextTab> tabs;
-    for (int i = 1; i <= 12; ++i) tabs.push_back({TextAlignment::left, 28.0 * i});
-    return tabs;
-  }
 
   bool operator==(const ParagraphStyle&) const = default;
 };

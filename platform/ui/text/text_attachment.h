@@ -8,6 +8,7 @@
 //   TextAttachment pill{Image::named("dot", {8, 8}), Rect{0, -1, 8, 8}};
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "platform/ui/core/image.h"
@@ -26,6 +27,31 @@ struct TextAttachment {
   }
 
   bool operator==(const TextAttachment&) const = default;
+};
+
+// An attachment or none, read as std::optional<TextAttachment> is. The
+// attachment is held once and shared by copies, read-only: text attributes
+// are copied with every run of attributed text, and an attachment holds an
+// image.
+class OptionalAttachment {
+ public:
+  OptionalAttachment() = default;
+  OptionalAttachment(std::nullopt_t) {}
+  OptionalAttachment(TextAttachment attachment)
+      : value_(std::make_shared<const TextAttachment>(std::move(attachment))) {}
+
+  bool has_value() const { return value_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const TextAttachment& operator*() const { return *value_; }
+  const TextAttachment* operator->() const { return value_.get(); }
+  void reset() { value_.reset(); }
+
+  friend bool operator==(const OptionalAttachment& a, const OptionalAttachment& b) {
+    return a.value_ == b.value_ || (a.value_ && b.value_ && *a.value_ == *b.value_);
+  }
+
+ private:
+  std::shared_ptr<const TextAttachment> value_;
 };
 
 }  // namespace zorb::ui

@@ -2,9 +2,18 @@
 
 namespace zorb::ui {
 
+const std::vector<TextTab>& TabStops::defaults() {
+  static const std::vector<TextTab> tabs = [] {
+    std::vector<TextTab> t;
+    for (int i = 1; i <= 12; ++i) t.push_back({TextAlignment::left, 28.0 * i});
+    return t;
+  }();
+  return tabs;
+}
+
 namespace {
-template <class T>
-void mergeOne(std::optional<T>& mine, const std::optional<T>& theirs, MergePolicy policy) {
+template <class Optional>
+void mergeOne(Optional& mine, const Optional& theirs, MergePolicy policy) {
   if (!theirs) return;
   if (policy == MergePolicy::keepNew || !mine) mine = theirs;
 }

@@ -38,7 +38,7 @@ struct TextAttributes {
   std::optional<double> baselineOffset;
   std::optional<double> kern;
   std::optional<ParagraphStyle> paragraphStyle;
-  std::optional<TextAttachment> attachment;
+  OptionalAttachment attachment;
   std::optional<std::string> alternateDescription;
   std::optional<std::string> textItemTag;
   std::map<std::string, std::string> custom;

@@ -12,6 +12,13 @@ namespace zorb::ui {
 std::u16string toUtf16(std::string_view utf8) {
   if (utf8.empty()) return {};
   std::u16string out(utf8.size(), u'\0');
+  // ASCII, the most of markdown text, widens unit by unit.
+  std::size_t ascii = 0;
+  while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) {
+    out[ascii] = static_cast<char16_t>(utf8[ascii]);
+    ++ascii;
+  }
+  if (ascii == utf8.size()) return out;
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
   u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),

@@ -161,6 +161,14 @@ Rect ViewController::presentedFrame(const Window& w) const {
       double x = std::clamp(source.midX() - s.width / 2, 8.0, std::max(8.0, b.width() - s.width - 8));
       return {x, source.maxY() + 8, s.width, s.height};
     }
+    case ModalPresentationStyle::overCurrentContext: {
+      for (const ViewController* c = presenting_; c; c = c->parent_) {
+        if (c->definesPresentationContext && c->view_ && c->view_->window() == &w) {
+          return c->view_->convert(c->view_->bounds(), nullptr);
+        }
+      }
+      return b;
+    }
     default:
       return b;
   }
@@ -187,6 +195,9 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
   if (vc->recordPresentation(*w)) {
     if (completion) completion();
     return;
+  }
+  if (vc->preferredTransition.kind == PreferredTransition::Kind::zoom && vc->preferredTransition.sourceViewProvider) {
+    vc->zoomSource_ = vc->preferredTransition.sourceViewProvider();
   }
   target->presented_ = vc;
   vc->presenting_ = target;
@@ -233,11 +244,13 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     w->insertSubviewBelow(view_, vc->view_.get());
   }
   vc->animatedTransition_ = animated;
+  vc->beingDismissed_ = true;
   if (vc->view_) vc->view_->removeFromSuperview();
   presented_.reset();
   vc->presenting_ = nullptr;
   auto done = [vc, completion] {
     vc->animatedTransition_ = false;
+    vc->beingDismissed_ = false;
     if (completion) completion();
   };
   if (animated && w) {
@@ -253,6 +266,31 @@ bool ViewController::interactiveDismiss() {
   presenting_->dismiss(false);
   if (onDismiss) onDismiss();
   return true;
+}
+
+void ViewController::beginInteractiveDismissal() {
+  if (!presenting_ || coordinator_) return;
+  coordinator_ = std::make_unique<TransitionCoordinator>();
+  coordinator_->isInteractive = true;
+  animatedTransition_ = true;
+  beginAppearance(false, true);
+  animatedTransition_ = false;
+}
+
+void ViewController::endInteractiveDismissal(bool cancelled) {
+  if (!coordinator_) return;
+  auto coordinator = std::move(coordinator_);
+  for (auto& handler : coordinator->handlers) handler(cancelled);
+  if (cancelled) {
+    if (appearance_ == Appearance::disappearing) {
+      appearance_ = Appearance::appearing;
+      viewWillAppear(true);
+      appearance_ = Appearance::appeared;
+      viewDidAppear(true);
+    }
+    return;
+  }
+  if (presenting_) presenting_->dismiss(false);
 }
 
 }  // namespace zorb::ui

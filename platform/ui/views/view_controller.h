@@ -29,7 +29,19 @@ namespace zorb::ui {
 
 class Window;
 
-enum class ModalPresentationStyle { automatic, pageSheet, formSheet, fullScreen, overFullScreen, popover, custom };
+// `overCurrentContext` covers the nearest controller up the presenter's
+// parents that defines a presentation context (the window when none does),
+// leaving what lies outside it on screen.
+enum class ModalPresentationStyle {
+  automatic,
+  pageSheet,
+  formSheet,
+  fullScreen,
+  overFullScreen,
+  overCurrentContext,
+  popover,
+  custom
+};
 
 // A resting height of a sheet.
 struct SheetDetent {
@@ -108,6 +120,9 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   PopoverPresentation& popoverPresentationController() { return popover_; }
   Size preferredContentSize;
   bool isModalInPresentation = false;
+  // Over-current-context presentations from this controller or its
+  // children cover this controller's view only.
+  bool definesPresentationContext = false;
   // Presents on the topmost controller of this one's chain. Completion runs
   // once the transition is over (after 0.3 s on the window's timeline when
   // animated). Presenting while something is already presented does nothing.
@@ -119,6 +134,35 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // The user drags a sheet down: dismisses unless modal in presentation,
   // then tells the sheet's onDismiss.
   bool interactiveDismiss();
+  // A dismissal the user drives (a drag of a full-screen presentation):
+  // `beginInteractiveDismissal` runs viewWillDisappear with a transition
+  // coordinator that is interactive; `endInteractiveDismissal` tells the
+  // coordinator's handlers whether the gesture was cancelled, then either
+  // brings the screen back (will and did appear) or dismisses it.
+  struct TransitionCoordinator {
+    bool isInteractive = false;
+    // `handler` gets true when the interaction was cancelled.
+    void notifyWhenInteractionChanges(std::function<void(bool cancelled)> handler) {
+      handlers.push_back(std::move(handler));
+    }
+    std::vector<std::function<void(bool)>> handlers;
+  };
+  // The presentation's preferred transition. A zoom transition asks its
+  // source view provider when the presentation starts and keeps the answer
+  // as the view the screen zoomed out of.
+  struct PreferredTransition {
+    enum class Kind { automatic, zoom };
+    Kind kind = Kind::automatic;
+    std::function<std::shared_ptr<View>()> sourceViewProvider;
+  };
+  PreferredTransition preferredTransition;
+  const std::shared_ptr<View>& zoomSourceView() const { return zoomSource_; }
+  // The coordinator of the transition under way; none outside one.
+  TransitionCoordinator* transitionCoordinator() { return coordinator_.get(); }
+  void beginInteractiveDismissal();
+  void endInteractiveDismissal(bool cancelled);
+  // True from a dismissal's start until its transition ended.
+  bool isBeingDismissed() const { return beingDismissed_; }
   ViewController* presentedViewController() const { return presented_.get(); }
   ViewController* presentingViewController() const { return presenting_; }
   bool isBeingPresented() const { return beingPresented_; }
@@ -157,6 +201,9 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   std::shared_ptr<ViewController> presented_;
   ViewController* presenting_ = nullptr;
   bool beingPresented_ = false;
+  bool beingDismissed_ = false;
+  std::unique_ptr<TransitionCoordinator> coordinator_;
+  std::shared_ptr<View> zoomSource_;
   bool animatedTransition_ = false;
   SheetPresentation sheet_;
   PopoverPresentation popover_;

@@ -6,6 +6,7 @@
 
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/markdown/components/content_loader.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/foundation/json_document.h"
 
 namespace zorb::chat {
@@ -34,14 +35,24 @@ TEST_F(ChatViewModelTest, EachViewModelRecordsTheSeenRepliesOfItsOwnStore) {
   EXPECT_EQ(seen[0].properties, (foundation::Json{{"temporary", true}}));
 }
 
+TEST_F(ChatViewModelTest, TheFirstViewModelIsThePrimaryOneAndKeepsItsOwnHub) {
+  EXPECT_EQ(ChatViewModel::primary(), vm_);
+  auto second = makeViewModel(ConversationsManager::create(loop_, [this] { return backend(); }));
+  EXPECT_EQ(ChatViewModel::primary(), vm_) << "a later view model does not replace it";
+  second->chatConversationManager.isSharedConversationView = true;
+  second->chatConversationManager.isTemporaryChat.send(true);
+  EXPECT_FALSE(vm_->chatConversationManager.isSharedConversationView) << "each view model has its own hub";
+  EXPECT_FALSE(vm_->chatConversationManager.isTemporaryChat.value());
+}
+
 TEST_F(ChatViewModelTest, TheTopBarBlursOnceTheContentScrollsUnderTheInset) {
   std::vector<bool> blurs;
   auto sub = vm_->navigationBarViewModel.showBackgroundBlur.dropFirst().sink([&](const bool& b) { blurs.push_back(b); });
-  vm_->zorbScrollViewModel.adjustedContentInsets.send(ui::EdgeInsets{.top = 50});
-  vm_->zorbScrollViewModel.contentOffset.send(ui::Point{0, -48});  // exactly 2 - top: no blur
-  vm_->zorbScrollViewModel.contentOffset.send(ui::Point{0, -47.5});
-  vm_->zorbScrollViewModel.contentOffset.send(ui::Point{0, 100});
-  vm_->zorbScrollViewModel.contentOffset.send(ui::Point{0, -60});
+  vm_->zorbScrollViewModel->adjustedContentInsets.send(ui::EdgeInsets{.top = 50});
+  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, -48});  // exactly 2 - top: no blur
+  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, -47.5});
+  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, 100});
+  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, -60});
   EXPECT_EQ(blurs, (std::vector<bool>{true, false}));
 }
 

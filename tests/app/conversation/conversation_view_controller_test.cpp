@@ -8,12 +8,13 @@
 #include "app/conversation/jump_down_button.h"
 #include "app/conversation/cells/zorb_message_cell.h"
 #include "app/markdown/content/markdown_content_view.h"
-#include "app/markdown/content/markdown_content_view.h"
 #include "app/markdown/components/content_loader.h"
 #include "app/models/survey.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/text_field.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 
 namespace zorb::conversation {
@@ -30,6 +31,7 @@ class FixedCell : public ui::View, public MessageCell {
   void setDelegate(const std::shared_ptr<MessageCellDelegate>& d) override { delegate_ = d; }
   void configure(const MessageViewModel& vm) override {
     ++configured;
+    if (onConfigure) onConfigure(vm);
     shown = vm.messageLocalID();
     if (auto* reply = dynamic_cast<const ZorbMessageCellViewModel*>(&vm)) text = reply->message.message;
     if (auto* user = dynamic_cast<const UserMessageCellViewModel*>(&vm)) text = user->message.message;
@@ -42,6 +44,7 @@ class FixedCell : public ui::View, public MessageCell {
   }
   int configured = 0;
   std::string shown, text;
+  std::function<void(const MessageViewModel&)> onConfigure;
 
  private:
   std::string reuse_;
@@ -95,7 +98,14 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
       d.makeCell = [this](const std::string& reuse) -> std::shared_ptr<MessageCell> {
         if (reuse == "CallCell") return nullptr;
         ++made_;
-        return std::make_shared<FixedCell>(reuse);
+        auto cell = std::make_shared<FixedCell>(reuse);
+        cell->onConfigure = [this](const MessageViewModel& vm) {
+          auto* reply = dynamic_cast<const ZorbMessageCellViewModel*>(&vm);
+          if (reply && !vm_->newContentLoader->cached(reply->message.localID, reply->message.message)) {
+            ++configuredWithoutRender_;
+          }
+        };
+        return cell;
       };
     }
     controller_ = ConversationViewController::create(std::move(d));
@@ -128,6 +138,7 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
   std::shared_ptr<ConversationViewController> controller_;
   std::unique_ptr<ui::TestApp> app_;
   int made_ = 0;
+  int configuredWithoutRender_ = 0;
   std::function<std::shared_ptr<void>(ui::ViewController&)> makeImagePage_;
 };
 
@@ -186,7 +197,7 @@ TEST_F(ConversationViewControllerTest, StacksRowsTwentyFourApartWithinTheMargins
 
 TEST_F(ConversationViewControllerTest, AStreamedReplyIsRenderedAndMeasuredAloneWhileTheOtherRowsKeepTheirCells) {
   auto& c = mount();
-  controller_->scrollState()->stickToBottom.send(true);
+  controller_->scrollModel()->stickToBottom.send(true);
   std::vector<std::string> texts = repeated(9, "120");
   texts.push_back("100");
   show(conversationOf(texts));
@@ -213,7 +224,7 @@ TEST_F(ConversationViewControllerTest, AStreamedReplyIsRenderedAndMeasuredAloneW
 
   // A drag stops following: the next growth keeps the offset.
   c.scrollViewWillBeginDragging(*c.scrollView());
-  EXPECT_FALSE(controller_->scrollState()->stickToBottom.value());
+  EXPECT_FALSE(controller_->scrollModel()->stickToBottom.value());
   c.scrollView()->setContentOffset({0, 300});
   texts.back() = "700";
   show(conversationOf(texts));
@@ -336,7 +347,7 @@ TEST_F(ConversationViewControllerTest, TellsWhetherTheTranscriptShowsItsEnd) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.above);
     sv.setContentOffset({0, bottom - k.above});
-    EXPECT_EQ(controller_->scrollState()->isAtBottom.value(), k.atBottom);
+    EXPECT_EQ(controller_->scrollModel()->isAtBottom.value(), k.atBottom);
   }
 }
 
@@ -405,7 +416,7 @@ TEST_F(ConversationViewControllerTest, ResetChatRecyclesEveryCellAndTheSwitchedM
 
 TEST_F(ConversationViewControllerTest, TheJumpButtonShowsAwayFromTheEndOfAConversationAndBringsTheTranscriptBack) {
   auto& c = mount();
-  auto jump = JumpDownModel::create(loop_, vm_, c.scrollState(), /*inlineFollowUps=*/false);
+  auto jump = JumpDownModel::create(loop_, vm_, /*inlineFollowUps=*/false);
   auto button = std::make_shared<JumpDownButton>(jump);
   static const struct {
     bool empty, atBottom, stick, visible;
@@ -425,14 +436,14 @@ TEST_F(ConversationViewControllerTest, TheJumpButtonShowsAwayFromTheEndOfAConver
 
   show(conversationOf(repeated(20, "100")));
   c.scrollView()->setContentOffset({0, 0});
-  EXPECT_FALSE(controller_->scrollState()->isAtBottom.value());
+  EXPECT_FALSE(controller_->scrollModel()->isAtBottom.value());
   EXPECT_FALSE(jump->isAtBottom.value()) << "the button follows the transcript's scroll state";
   jump->jump();
-  EXPECT_TRUE(controller_->scrollState()->stickToBottom.value());
+  EXPECT_TRUE(controller_->scrollModel()->stickToBottom.value());
   auto& sv = *c.scrollView();
   EXPECT_NEAR(sv.contentOffset().y, sv.contentSize().height + sv.adjustedContentInset().bottom - sv.bounds().height(),
               0.5);
-  EXPECT_TRUE(controller_->scrollState()->isAtBottom.value());
+  EXPECT_TRUE(controller_->scrollModel()->isAtBottom.value());
 }
 
 TEST_F(ConversationViewControllerTest, AServerConversationOfThousandsOfMessagesWithEmptyTextsLoadsOnePage) {
@@ -591,6 +602,106 @@ TEST_F(ConversationViewControllerTest, AReportRequestPresentsTheSheetWhoseReport
     app_->advance(1);
     EXPECT_EQ(controller_->presentedViewController(), nullptr);
   }
+}
+
+TEST_F(ConversationViewControllerTest, TheTopBarFollowUpsAndTheReadAloudBarComeThroughTheirSubjects) {
+  auto& c = mount();
+  show(conversationOf(repeated(30, "100")));
+  vm_->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.send(ui::Size{390, 100});
+  EXPECT_DOUBLE_EQ(c.contentPadding().top, 124);
+  toolbar_->toolbarVoiceChatInputSize.send(ui::Size{390, 60});
+  vm_->chatConversationManager.followUpSuggestionsHeight.send(40);
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentInset().bottom, 60 + 40 + 20) << "the follow-up strip in the toolbar";
+
+  // The read-aloud bar counts, with the keyboard up, only while it is open.
+  toolbar_->textToSpeechBarHeight.send(50);
+  appui::KeyboardObserver::Info info;
+  info.event = appui::KeyboardObserver::Event::willShow;
+  info.endFrame = {0, 500, 390, 334};
+  keyboard_->infoChangedByObservedKeyboard.send(info);
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentInset().bottom, 300 + 60);
+  toolbar_->isReadAloudBarOpen.send(true);
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentInset().bottom, 50 + 300 + 60);
+  toolbar_->isReadAloudBarOpen.send(false);
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentInset().bottom, 300 + 60);
+}
+
+TEST_F(ConversationViewControllerTest, InlineFollowUpsRemeasureOnlyTheLastReply) {
+  chatHost_.gates["ios_inline_follow_ups_enabled"] = true;
+  mount();
+  auto conversation = conversationOf({"q", "100", "q", "100"});
+  show(conversation);
+  const int last = cellOf("m3")->configured;
+  const int older = cellOf("m1")->configured;
+  models::Message olderWithFollowUps = conversation.messages[1];
+  olderWithFollowUps.followUpSuggestions.emplace_back();
+  store_->list().announceMessageEdit(olderWithFollowUps);
+  serve(std::chrono::milliseconds(1200));
+  EXPECT_EQ(cellOf("m1")->configured, older) << "follow-ups of an older reply are not shown inline";
+  models::Message lastWithFollowUps = conversation.messages[3];
+  lastWithFollowUps.followUpSuggestions.emplace_back();
+  store_->list().announceMessageEdit(lastWithFollowUps);
+  serve(std::chrono::milliseconds(1200));
+  EXPECT_GT(cellOf("m3")->configured, last) << "the last reply is measured again with its follow-ups";
+}
+
+TEST_F(ConversationViewControllerTest, AReplyWhoseRenderWasEvictedIsRenderedAgainBeforeItsCellComesBack) {
+  auto& c = mount();
+  show(conversationOf(repeated(21, "100")));  // one page: every row laid out
+  ASSERT_EQ(c.loadedItemsCount(), 21u);
+  ASSERT_TRUE(cellOf("m19"));
+  c.scrollView()->setContentOffset({0, 0});
+  app_->layout();
+  ASSERT_FALSE(cellOf("m19")) << "far from the top rows, m19 has no cell";
+  // A later text of the same message that extends it replaces its render.
+  bool replaced = false;
+  vm_->newContentLoader->load("100 and more", false, markdown::RendererConfiguration::shared(), false, "m19",
+                              [&] { replaced = true; });
+  runUntil([&] { return replaced; });
+  ASSERT_FALSE(vm_->newContentLoader->cached("m19", "100"));
+  configuredWithoutRender_ = 0;
+  c.scrollView()->setContentOffset({0, c.scrollView()->contentSize().height - c.scrollView()->bounds().height()});
+  runUntil([&] { return cellOf("m19") != nullptr; });
+  EXPECT_EQ(configuredWithoutRender_, 0) << "never configured without its render";
+  EXPECT_TRUE(vm_->newContentLoader->cached("m19", "100"));
+}
+
+TEST_F(ConversationViewControllerTest, AMemoriesRequestPresentsTheSheetForAServerConversationOnly) {
+  mount();
+  models::Message reply = message("m1", Sender::zorb, "Drawing on earlier chats", "m0");
+  reply.responseID = "resp-3";
+  reply.memoryReferences = {{.conversationID = "old-1", .summary = "About foxes"}};
+  show(conversationOf({"q", "a"}, "c1", std::nullopt));
+  vm_->chatConversationManager.showMemories.send(reply);
+  app_->advance(0.5);
+  EXPECT_EQ(controller_->presentedViewController(), nullptr) << "a conversation the server does not know";
+  show(conversationOf({"q", "a"}, "c2", std::string("server-2")));
+  vm_->chatConversationManager.showMemories.send(reply);
+  app_->advance(0.5);
+  ui::ViewController* sheet = controller_->presentedViewController();
+  ASSERT_NE(sheet, nullptr);
+  std::vector<std::string> detents;
+  for (const auto& d : sheet->sheetPresentationController().detents) detents.push_back(d.identifier);
+  EXPECT_EQ(detents, (std::vector<std::string>{"medium", "large"}));
+  EXPECT_TRUE(sheet->sheetPresentationController().prefersGrabberVisible);
+  EXPECT_TRUE(app_->find(ui::byText("Referenced Conversations"), sheet->view()));
+}
+
+TEST_F(ConversationViewControllerTest, ATapGivesUpTheKeyboardOfTheComposerOrOfWhateverHoldsItInVoiceMode) {
+  mount();
+  int resigned = 0;
+  auto sub = composer_->resizableTextFieldModel().becomeFirstResponder.sink([&](bool focus) {
+    resigned += focus ? 0 : 1;
+  });
+  controller_->dismissKeyboard();
+  EXPECT_EQ(resigned, 1) << "the main composer's field";
+  auto field = std::make_shared<ui::TextField>();
+  controller_->view()->addSubview(field);
+  ASSERT_TRUE(app_->window().makeFirstResponder(field.get()));
+  main_->isVoicePresented.send(true);
+  controller_->dismissKeyboard();
+  EXPECT_EQ(app_->window().firstResponder(), nullptr);
+  EXPECT_EQ(resigned, 1) << "voice mode leaves the composer alone";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/unicode_text.h"
 #include "tests/app/markdown/corpus_fixture.h"
 
 namespace zorb::markdown {
@@ -188,6 +189,29 @@ TEST(MarkdownPreprocessorTest, OutsideCodeRangesSkipSpansAndFences) {
   EXPECT_EQ(ranges(u"x\n  ```\n  code\nout"), (std::vector<foundation::TextRange>{{0, 2}, {14, 4}}));
   // A fence still open runs to the end.
   EXPECT_EQ(ranges(u"x\n```\ncode"), (std::vector<foundation::TextRange>{{0, 2}}));
+}
+
+// Code spans of the default expression are found by a scan: it must find
+// what the expression finds.
+TEST(MarkdownPreprocessorTest, CodeSpansAreFoundAsTheExpressionFindsThem) {
+  RegexOptions byExpression = regex();
+  // The same expression written otherwise, so that it runs as written.
+  byExpression.inlineCodeRegex =
+      *foundation::RegularExpression::compile("(?:" + std::string(RegexOptions::kInlineCodePattern) + ")");
+  const char16_t alphabet[] = {u'`', u'`', u'a', u'\n', u' ', u'$'};
+  unsigned seed = 11;
+  for (int n = 0; n < 3000; ++n) {
+    std::u16string text;
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t length = (seed >> 16) % 24;
+    for (std::size_t i = 0; i < length; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text.push_back(alphabet[(seed >> 16) % std::size(alphabet)]);
+    }
+    ASSERT_EQ(MarkdownPreprocessor::outsideCodeRanges(text, regex()),
+              MarkdownPreprocessor::outsideCodeRanges(text, byExpression))
+        << foundation::utf16ToUtf8(text);
+  }
 }
 
 }  // namespace

@@ -200,8 +200,8 @@ TEST(ZorbScrollViewModelTest, CommandsWithoutScrollViewDoNothing) {
   }
   model->itemIDToFrame["m1"] = {0, 100, 390, 50};
   model->scrollToBottom({390, 5000});
-  model->settleToBottom();
-  model->scrollItemToTop("m1", 10);
+  model->jumpToBottom();
+  model->jumpItemToTop("m1", 10);
   model->alignItemToTop("m1");
   model->scrollContentSize.send({390, 5000});
   loop.advance(1s);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -155,6 +156,97 @@ TEST_F(PhotoLibraryTest, SavesFromSeveralThreadsAtOnceKeepEveryPicture) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(library.assets().size(), 20u);
+}
+
+TEST_F(PhotoLibraryTest, NewestFetchesLeaveScreenshotsOutAndLimitedAccessSeesTheSelectionOnly) {
+  PhotoLibrary library(folder_);
+  library.setAuthorizationStatus(Level::readWrite, Status::authorized);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 4; ++i) {
+    auto added = library.addImageData(pngOf(4 + i, 4), {.isScreenshot = i == 2});
+    ASSERT_TRUE(added.ok());
+    ids.push_back(added->localIdentifier);
+    // Dates come from the files: make each one newer than the last.
+    fs::last_write_time(added->file, fs::file_time_type::clock::now() + std::chrono::seconds(i));
+  }
+  auto names = [](const std::vector<PhotoAsset>& assets) {
+    std::vector<std::string> out;
+    for (const auto& a : assets) out.push_back(a.localIdentifier);
+    return out;
+  };
+  EXPECT_EQ(names(library.fetchNewest(10)), (std::vector<std::string>{ids[3], ids[1], ids[0]}));
+  EXPECT_EQ(names(library.fetchNewest(2)), (std::vector<std::string>{ids[3], ids[1]}));
+  EXPECT_EQ(names(library.fetchNewest(2, true)), (std::vector<std::string>{ids[3], ids[2]}));
+  EXPECT_TRUE(library.assets()[2].isScreenshot);
+
+  // Limited: only the picked items (unknown ones dropped), plus what the
+  // app adds meanwhile; kept over a restart.
+  library.setAuthorizationStatus(Level::readWrite, Status::limited);
+  library.setLimitedSelection({ids[1], "F00D0000-0000-0000-0000-000000000000/L0/001", "bad\nline"});
+  EXPECT_EQ(names(library.assets()), std::vector<std::string>{ids[1]});
+  EXPECT_FALSE(library.asset(ids[0]).ok());
+  auto mine = library.addImageData(pngOf(3, 3));
+  ASSERT_TRUE(mine.ok());
+  PhotoLibrary again(folder_);
+  EXPECT_EQ(again.limitedSelection(), (std::vector<std::string>{ids[1], mine->localIdentifier}));
+  EXPECT_EQ(again.assets().size(), 2u);
+}
+
+TEST_F(PhotoLibraryTest, ObserversHearAdditionsAndRescansUntilTheirHandleGoes) {
+  auto library = std::make_unique<PhotoLibrary>(folder_);
+  std::vector<PhotoLibraryChange> changes;
+  auto handle = library->observe([&](const PhotoLibraryChange& change) { changes.push_back(change); });
+  auto added = library->addImageData(pngOf(2, 2));
+  ASSERT_TRUE(added.ok());
+  library->rescan();
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].added, std::vector<std::string>{added->localIdentifier});
+  EXPECT_FALSE(changes[0].rescanned);
+  EXPECT_TRUE(changes[1].rescanned);
+  // A refused picture changes nothing.
+  EXPECT_FALSE(library->addImageData(std::vector<std::uint8_t>{1, 2, 3}).ok());
+  handle.cancel();
+  library->rescan();
+  EXPECT_EQ(changes.size(), 2u);
+  // A handle may outlive its library.
+  auto late = library->observe([](const PhotoLibraryChange&) {});
+  library.reset();
+  late.cancel();
+}
+
+TEST_F(PhotoLibraryTest, ThumbnailsFillTheirSizeAroundTheCentreAndFullPicturesKeepTheirs) {
+  PhotoLibrary library(folder_);
+  library.setAuthorizationStatus(Level::readWrite, Status::authorized);
+  // 8 by 4: red left half, blue right half, with a green middle column pair.
+  ui::PixelBuffer pixels(8, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      pixels.set(x, y, x < 3 ? ui::PixelBuffer::Pixel{255, 0, 0, 255}
+                             : x < 5 ? ui::PixelBuffer::Pixel{0, 255, 0, 255} : ui::PixelBuffer::Pixel{0, 0, 255, 255});
+    }
+  }
+  auto added = library.addImageData(ui::encodePng(pixels).value());
+  ASSERT_TRUE(added.ok());
+  auto full = library.fullSizePicture(added->localIdentifier);
+  ASSERT_TRUE(full.ok());
+  EXPECT_EQ(full->width, 8);
+  EXPECT_EQ(full->height, 4);
+  // A square of 2: the middle 4 by 4 (columns 2 to 5) scaled by a half.
+  auto square = library.thumbnail(added->localIdentifier, 2, 2);
+  ASSERT_TRUE(square.ok());
+  ASSERT_EQ(square->width, 2);
+  EXPECT_EQ(square->at(0, 0), (ui::PixelBuffer::Pixel{127, 127, 0, 255}));
+  EXPECT_EQ(square->at(1, 1), (ui::PixelBuffer::Pixel{0, 127, 127, 255}));
+  EXPECT_FALSE(library.thumbnail(added->localIdentifier, 0, 10).ok());
+  EXPECT_FALSE(library.thumbnail("nobody/L0/001", 2, 2).ok());
+}
+
+TEST(PhotoLibraryFolder, TheEnvironmentPointsTheLibraryElsewhere) {
+  ::unsetenv("ZORB_PHOTO_LIBRARY");
+  EXPECT_EQ(PhotoLibrary::defaultFolder("/home/app"), fs::path("/home/app/PhotoLibrary"));
+  ::setenv("ZORB_PHOTO_LIBRARY", "/tmp/photos-here", 1);
+  EXPECT_EQ(PhotoLibrary::defaultFolder("/home/app"), fs::path("/tmp/photos-here"));
+  ::unsetenv("ZORB_PHOTO_LIBRARY");
 }
 
 }  // namespace

@@ -5,6 +5,13 @@
 
 #include "api/schema/message_json.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/media/media_reader.h"
+
 namespace zorb::devbackend {
 namespace {
 
@@ -68,6 +75,64 @@ TEST(GenerationTurnsTest, AVideoTurnStreamsProgressThenTheVideoAndCanBeReplayed)
   ASSERT_TRUE(turns.replay("r1-model"));
   EXPECT_EQ(turns.replay("r1-model")->size(), chunks.size());
   EXPECT_FALSE(turns.replay("r2-model"));
+}
+
+// The probe of stored media, through a file.
+media::MediaInfo probe(const std::string& bytes, const std::string& name) {
+  const auto path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  auto reader = media::MediaReader::open(path);
+  std::filesystem::remove(path);
+  EXPECT_TRUE(reader.ok()) << name;
+  return reader ? (*reader)->info() : media::MediaInfo{};
+}
+
+TEST(GenerationTurnsTest, MarkersGiveTheVideoItsOwnSoundMoreTracksAndAModeratedEdit) {
+  GenerationTurns turns;
+  struct Case {
+    const char* text;
+    bool ownSound;
+    int tracks;
+  };
+  const Case cases[] = {{"https://img.example/a.png  --mode=normal", false, 1},
+                        {"https://img.example/a.png [video:sound] --mode=normal", true, 1},
+                        {"https://img.example/a.png [video:tracks=3] --mode=normal", false, 3},
+                        {"https://img.example/a.png [video:tracks=9] --mode=normal", false, 4}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string id = "v" + std::to_string(++n);
+    Turn turn{.conversationId = "c1", .prompt = c.text, .userResponseId = id + "-user", .modelResponseId = id,
+              .model = "zorb-3", .mediaBaseURL = "http://127.0.0.1:1"};
+    auto r = request(R"({"videoGen":true})");
+    r.set_message(c.text);
+    const auto chunks = turns.chunks(GenerationTurns::Kind::video, turn, r, {});
+    const auto& done = chunks[chunks.size() - 2].streaming_video_generation_response();
+    ASSERT_EQ(done.audio_urls_size(), c.tracks);
+    const std::string prefix = "http://127.0.0.1:1/lumora/generated/";
+    const auto video = turns.media(done.video_url().substr(prefix.size()));
+    ASSERT_TRUE(video);
+    const media::MediaInfo info = probe(*video, id + ".mp4");
+    EXPECT_TRUE(info.hasVideo);
+    EXPECT_EQ(info.hasAudio, c.ownSound);
+    // Later tracks last longer than the two-second video.
+    const auto last = turns.media(done.audio_urls(c.tracks - 1).substr(prefix.size()));
+    ASSERT_TRUE(last);
+    EXPECT_NEAR(probe(*last, id + ".flac").durationSeconds, 1.5 + 0.5 * (c.tracks - 1), 0.05);
+  }
+
+  Turn edit{.conversationId = "c2", .prompt = "make it snow [edit:moderated]", .userResponseId = "e-user",
+            .modelResponseId = "e1", .model = "zorb-3", .mediaBaseURL = "http://127.0.0.1:1"};
+  auto r = request(R"({"imageGen":true})", R"({"modelConfigOverride":{"modelMap":{"imageEditModel":"lumora"}}})");
+  r.set_message(edit.prompt);
+  std::vector<std::string> images;
+  for (const auto& c : turns.chunks(GenerationTurns::Kind::imageEdit, edit, r, {})) {
+    if (!c.has_streaming_image_generation_response()) continue;
+    const auto& i = c.streaming_image_generation_response();
+    images.push_back(std::to_string(i.image_index()) + "@" + std::to_string(i.progress()) +
+                     (i.moderated() ? " moderated" : "") + (i.image_url().empty() ? "" : " url"));
+  }
+  EXPECT_EQ(images, (std::vector<std::string>{"0@50 url", "0@100 url", "1@10", "1@60", "1@100 moderated"}));
 }
 
 }  // namespace

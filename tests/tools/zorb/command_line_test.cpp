@@ -87,8 +87,18 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   auto share = parse({"--clip-share", "share.mp4", "--audio", "reply.wav"});
   EXPECT_EQ(share->clipSharePath, "share.mp4");
   EXPECT_EQ(share->companionClipAudio, "reply.wav");
+  auto trimmed = parse({"--clip-share", "share.mp4", "--user-audio", "me.wav", "--trim", "1.5:4"});
+  EXPECT_EQ(trimmed->clipUserAudio, "me.wav");
+  EXPECT_EQ(trimmed->clipTrim, (std::pair<double, double>{1.5, 4}));
   EXPECT_EQ(parse({"--companion-screens", "dir"})->companionScreensDir, "dir");
   for (std::vector<const char*> refused : {std::vector<const char*>{"--clip-share"},
+                                           {"--clip-share", "a.mp4", "--trim", "4:1.5"},
+                                           {"--clip-share", "a.mp4", "--trim", "-1:2"},
+                                           {"--clip-share", "a.mp4", "--trim", "1:2:3"},
+                                           {"--clip-share", "a.mp4", "--trim", "1:nan"},
+                                           {"--clip-share", "a.mp4", "--trim", "1"},
+                                           {"--companion-clip", "a.mp4", "--trim", "1:2"},
+                                           {"--user-audio", "me.wav"},
                                            {"--clip-share", "a.mp4", "--png", "p.png"},
                                            {"--clip-share", "a.mp4", "--companion-screens", "dir"},
                                            {"--companion-screens", "dir", "--audio", "a.wav"},
@@ -224,13 +234,32 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
   ASSERT_TRUE(drawn.ok());
   EXPECT_EQ(drawn->job, CommandLine::Job::sidebar);
   EXPECT_EQ(drawn->pngPath, "s.png");
+  // The main screen's other pages are the main scene's screens.
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* screen;
+  } pages[] = {
+      {{"--png", "m.png", "--page", "lumora", "--sign-in-google"}, "main-lumora"},
+      {{"--png", "m.png", "--page", "ask", "--sign-in-google", "--panel"}, "main-panel"},
+      {{"--png", "m.png", "--page", "ask", "--sign-in-google", "Hello"}, "main-chat"},
+      {{"--png", "m.png", "--page", "companions"}, "main-anonymous"},
+  };
+  for (const auto& c : pages) {
+    auto line = parseCommandLine(c.arguments);
+    ASSERT_TRUE(line.ok()) << line.error().message();
+    EXPECT_EQ(line->job, CommandLine::Job::png);
+    EXPECT_EQ(line->screen, c.screen);
+  }
   static const struct {
     std::vector<const char*> arguments;
     const char* says;
   } refused[] = {
       {{"--search", "x"}, "--search goes with --sidebar"},
       {{"--page", "sidebar"}, "--page goes with --png"},
-      {{"--png", "s.png", "--page", "settings"}, "--page takes sidebar, not settings"},
+      {{"--png", "s.png", "--page", "settings"}, "--page takes sidebar, ask, lumora or companions, not settings"},
+      {{"--png", "s.png", "--panel"}, "--panel goes with --page ask"},
+      {{"--png", "s.png", "--page", "lumora", "--panel", "--sign-in-google"}, "--panel goes with --page ask"},
+      {{"--png", "s.png", "--page", "ask", "--panel"}, "--panel needs --sign-in-google"},
       {{"--sidebar", "--seed-conversations", "-1"}, "--seed-conversations takes a count from 0 to 100000, not -1"},
       {{"--sidebar", "--seed-conversations", "12x"}, "--seed-conversations takes a count from 0 to 100000, not 12x"},
       {{"--seed-conversations", "5", "hi"}, "--seed-conversations goes with --sidebar or --session"},
@@ -241,6 +270,17 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
     ASSERT_FALSE(line.ok()) << c.says;
     EXPECT_EQ(line.error().message(), c.says);
   }
+}
+
+TEST(CommandLineTest, APromptDrawnWithoutAScreenIsTheFinishedChat) {
+  auto prompt = parseCommandLine(std::vector<const char*>{"--png", "chat.png", "What is a fox?"});
+  ASSERT_TRUE(prompt.ok());
+  EXPECT_EQ(prompt->screen, "conversation-finished");
+  auto streaming = parseCommandLine(
+      std::vector<const char*>{"--png", "chat.png", "--screen", "conversation-streaming", "What is a fox?", "--dark"});
+  ASSERT_TRUE(streaming.ok());
+  EXPECT_EQ(streaming->screen, "conversation-streaming");
+  EXPECT_FALSE(parseCommandLine(std::vector<const char*>{"--png", "start.png"})->screen) << "no prompt: the start screen";
 }
 
 TEST(CommandLineTest, TheLongConversationGoesWithItsScreens) {
@@ -275,6 +315,8 @@ TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line->companionId, "mirel");
   EXPECT_EQ(line->companionSay, (std::vector<std::string>{"spin", "beach"}));
+  EXPECT_FALSE(line->companionSilence);
+  EXPECT_TRUE(parse({"--companion", "mirel", "--say", "hi", "--silence"})->companionSilence);
   auto drawn = parse({"--companion", "mirel", "--png", "c.png", "--dark", "--size", "1024x1366"});
   ASSERT_TRUE(drawn) << drawn.error().message();
   EXPECT_EQ(drawn->pngPath, "c.png");
@@ -285,10 +327,12 @@ TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
     const char* says;
   } cases[] = {
       {{"--say", "hi"}, "--say goes with --companion"},
-      {{"--companion", "mirel", "hello"}, "--companion takes only --say"},
-      {{"--companion", "mirel", "--session"}, "--companion takes only --say"},
+      {{"--silence"}, "--silence goes with --companion"},
+      {{"--companion", "mirel", "hello"}, "--companion takes only --say, --silence and --png"},
+      {{"--companion", "mirel", "--session"}, "--companion takes only --say, --silence and --png"},
       {{"--companion"}, "--companion needs a value"},
-      {{"--companion", "mirel", "--png", "c.png", "--screen", "start"}, "--companion takes only --say and --png"},
+      {{"--companion", "mirel", "--png", "c.png", "--screen", "start"},
+       "--companion takes only --say, --silence and --png"},
   };
   for (const auto& c : cases) {
     auto refused = parse(c.arguments);

@@ -107,6 +107,28 @@ TEST(AppCompanionCallsTest, ACallLoadsTheCompanionAndGivesTheTextChatItsPrompt) 
   EXPECT_TRUE(world.saw("the companion nobody did not load"));
 }
 
+// The call records the microphone for a clip; capture opens its review once
+// and a second capture while it is open is refused.
+TEST(AppCompanionCallsTest, CaptureOpensTheCallsReviewOnce) {
+  AppWorld world;
+  ASSERT_TRUE(world.start("mirel"));
+  companions::CompanionCall& call = *world.calls->call();
+  EXPECT_FALSE(call.isInShareMode());
+  call.recordUserAudio(std::string(4800, '\x10'));
+  call.recordSilentFrames(2400);
+  world.loop.advance(1s);
+  std::vector<std::optional<std::string>> answers;
+  call.enterShareMode([&](std::optional<std::string> error) { answers.push_back(error); });
+  for (int i = 0; i < 100 && answers.empty(); ++i) world.loop.advance(20ms);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], std::nullopt);
+  EXPECT_TRUE(call.isInShareMode());
+  call.enterShareMode([&](std::optional<std::string> error) { answers.push_back(error); });
+  for (int i = 0; i < 100 && answers.size() < 2; ++i) world.loop.advance(20ms);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1], std::optional<std::string>("busy"));
+}
+
 TEST(AppCompanionCallsTest, HooksOutlivingTheCallsDoNothing) {
   AppWorld world;
   auto prompt = world.calls->systemPromptHook();

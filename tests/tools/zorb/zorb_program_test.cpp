@@ -17,9 +17,12 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -274,10 +277,39 @@ TEST_F(ZorbProgramTest, ImagineMakesAVideoWithItsTracksAndEditsAPicture) {
   EXPECT_NE(usage.err.find("--speech goes with --video"), std::string::npos) << usage.err;
 }
 
+TEST_F(ZorbProgramTest, ImagineOpensAPictureInTheViewerDrawsItAndSavesItsMergedVideo) {
+  const fs::path out = home_ / "viewer", png = home_ / "viewer-png";
+  Ran ran = run({"imagine", "a heron at dawn", "--out", out.string(), "--video", "--edit", "make it snow", "--open", "1",
+                 "--png-viewer", png.string(), "--save-to-photos"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  for (const char* state : {"picture", "zoomed", "uploading", "error", "video", "speech", "nested", "unfavorite",
+                            "share-sheet", "edit-conversation"}) {
+    const fs::path file = png / (std::string("viewer-") + state + "-phone-dark.png");
+    EXPECT_NE(ran.out.find("wrote: " + file.string()), std::string::npos) << file;
+    EXPECT_TRUE(fs::exists(file)) << file;
+  }
+  // The shown video, merged with its selected track, is in the photo library folder.
+  const auto saved = ran.out.find("saved: ");
+  ASSERT_NE(saved, std::string::npos) << ran.out;
+  const std::string path = ran.out.substr(saved + 7, ran.out.find('\n', saved) - saved - 7);
+  EXPECT_NE(path.find("PhotoLibrary"), std::string::npos) << path;
+  auto video = media::MediaReader::open(path);
+  ASSERT_TRUE(video.ok()) << path;
+  EXPECT_TRUE((*video)->info().hasVideo);
+  EXPECT_TRUE((*video)->info().hasAudio);
+  EXPECT_NEAR((*video)->info().durationSeconds, 2.0, 0.2);
+  EXPECT_NE(ran.out.find("probe: "), std::string::npos);
+  EXPECT_NE(ran.out.find("viewer: tablet-narrow media 162,0 700x700"), std::string::npos) << ran.out;
+
+  Ran usage = run({"imagine", "a heron", "--out", out.string(), "--save-to-photos"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("--save-to-photos goes with --open"), std::string::npos) << usage.err;
+}
+
 TEST_F(ZorbProgramTest, ImagineDrawsTheImagePageAndRunsItsPickerAndCameraUploads) {
   const fs::path out = home_ / "tab-pictures", feed = home_ / "feed", bar = home_ / "bar";
   const std::vector<std::tuple<std::string, fs::path, std::vector<std::string>>> expected = {
-      {"--png-feed", feed, {"feed-initial", "feed-prompt", "feed-camera-popover"}},
+      {"--png-feed", feed, {"feed-initial", "feed-prompt", "feed-camera-popover", "feed-lightbox"}},
       {"--png-input", bar, {"input-connected", "input-focused", "input-typed"}}};
   for (const auto& [option, folder, states] : expected) {
     Ran ran = run({"imagine", "a blue heron", "--out", out.string(), option, folder.string()});
@@ -422,39 +454,42 @@ TEST_F(ZorbProgramTest, CompanionClipExportsTheSpokenFileWithTheCharacter) {
   EXPECT_NE(junk.err.find("cannot read"), std::string::npos) << junk.err;
 }
 
-// The shared clip is the plain clip with captions burned in: the same
-// picture above, white caption pixels in the lower band while the
-// companion speaks. Bad input fails clearly and writes nothing.
-TEST_F(ZorbProgramTest, ClipShareBurnsTheRecognisedSpeechIntoTheLowerBand) {
-  auto speech = devbackend::synthesizeSpeech("hello there, tell me a story about the ocean", 24000, 140);
-  ASSERT_TRUE(speech.ok());
-  fs::create_directories(home_);
-  const fs::path wav = home_ / "reply.wav", plain = home_ / "plain.mp4", shared = home_ / "shared.mp4";
-  ASSERT_TRUE(audio::AudioFile::write(wav.string(), *audio::PcmBuffer::mono(24000, speech->samples)).ok());
-  Ran made = run({"--companion-clip", plain.string(), "--audio", wav.string()});
-  ASSERT_EQ(made.status, 0) << made.err;
-  Ran ran = run({"--clip-share", shared.string(), "--audio", wav.string()});
-  ASSERT_EQ(ran.status, 0) << ran.err;
-  EXPECT_NE(ran.out.find("clip: " + shared.string() + " ("), std::string::npos) << ran.out;
-  EXPECT_NE(ran.out.find(", captioned)"), std::string::npos) << ran.out;
+// What the clip share job printed: the review's length, each caption burned
+// in (by frame of the clip) and everything heard.
+struct SharedClip {
+  double clipSeconds = -1;
+  double reviewSeconds = -1;
+  std::vector<std::pair<int, int>> captionFrames;
+  std::string heard;
+  bool captioned = false;
+};
 
-  auto plainReader = media::MediaReader::open(plain);
-  auto sharedReader = media::MediaReader::open(shared);
-  ASSERT_TRUE(plainReader.ok() && sharedReader.ok());
-  EXPECT_TRUE((*sharedReader)->info().hasAudio) << "the audio is copied";
-  auto plainFrames = (*plainReader)->decodeVideo();
-  auto sharedFrames = (*sharedReader)->decodeVideo();
-  ASSERT_TRUE(plainFrames.ok() && sharedFrames.ok());
-  // The re-encode may end a frame early; the frames pair up from the start.
-  ASSERT_LE(std::max(plainFrames->size(), sharedFrames->size()) - std::min(plainFrames->size(), sharedFrames->size()), 1u);
-  ASSERT_FALSE(sharedFrames->empty());
-  double upperDifference = 0;
-  int mostCaptionPixels = 0;
-  for (std::size_t i = 0; i < std::min(plainFrames->size(), sharedFrames->size()); ++i) {
-    const auto& a = (*plainFrames)[i];
-    const auto& b = (*sharedFrames)[i];
-    ASSERT_EQ(a.width, b.width);
-    ASSERT_EQ(a.height, b.height);
+SharedClip readSharedClip(const std::string& out) {
+  SharedClip clip;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::sscanf(line.c_str(), "clip length: %lf s of a %lf s review", &clip.clipSeconds, &clip.reviewSeconds) == 2) {
+      continue;
+    }
+    int first = 0, last = 0;
+    if (std::sscanf(line.c_str(), "caption: frames %d-%d:", &first, &last) == 2) clip.captionFrames.emplace_back(first, last);
+    if (line.starts_with("heard: ")) clip.heard += line.substr(7) + " ";
+    if (line.starts_with("clip: ") && line.ends_with(", captioned)")) clip.captioned = true;
+  }
+  return clip;
+}
+
+// Bright caption pixels of each frame of `shared` that the same frame of
+// `plain` lacks, in the lower half; the picture above must be the same.
+std::vector<int> captionPixels(const std::vector<media::DecodedFrame>& plain,
+                               const std::vector<media::DecodedFrame>& shared) {
+  std::vector<int> counts;
+  for (std::size_t i = 0; i < std::min(plain.size(), shared.size()); ++i) {
+    const auto& a = plain[i];
+    const auto& b = shared[i];
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    if (a.width != b.width || a.height != b.height) return counts;
     double upper = 0;
     int caption = 0;
     for (int y = 0; y < a.height; ++y) {
@@ -468,18 +503,109 @@ TEST_F(ZorbProgramTest, ClipShareBurnsTheRecognisedSpeechIntoTheLowerBand) {
         }
       }
     }
-    upperDifference = std::max(upperDifference, upper / (a.width * (a.height / 2)));
-    mostCaptionPixels = std::max(mostCaptionPixels, caption);
+    EXPECT_LT(upper / (a.width * (a.height / 2)), 4) << "frame " << i << ": the picture above the captions differs";
+    counts.push_back(caption);
   }
-  EXPECT_LT(upperDifference, 4) << "the picture above the captions is the plain clip's";
-  EXPECT_GT(mostCaptionPixels, 150) << "no caption was burned into the lower band";
+  return counts;
+}
 
-  const auto sizeBefore = fs::file_size(shared);
-  Ran junk = run({"--clip-share", shared.string(), "--audio", (home_ / "missing.wav").string()});
+// The clip share sheet's flow end to end: the user's voice, then the
+// companion's reply, reviewed, trimmed into the reply, captioned and saved.
+// The clip lasts the trim; captions are burned in the lower band on exactly
+// the frames they are due, the first frame showing the trim start's; the
+// spoken words are heard. With speech recognition denied, or in a language
+// without a speech model, the same clip comes out without captions.
+TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
+  const std::string userWords = "what is the weather like";
+  const std::string replyWords = "the weather is nice today and we can go for a walk in the park";
+  auto user = devbackend::synthesizeSpeech(userWords, 24000, 140);
+  auto reply = devbackend::synthesizeSpeech(replyWords, 24000, 140);
+  ASSERT_TRUE(user.ok() && reply.ok());
+  fs::create_directories(home_);
+  const fs::path userWav = home_ / "user.wav", replyWav = home_ / "reply.wav";
+  ASSERT_TRUE(audio::AudioFile::write(userWav.string(), *audio::PcmBuffer::mono(24000, user->samples)).ok());
+  ASSERT_TRUE(audio::AudioFile::write(replyWav.string(), *audio::PcmBuffer::mono(24000, reply->samples)).ok());
+  const double replySeconds = static_cast<double>(reply->samples.size()) / 24000;
+  auto share = [&](const fs::path& clip, std::vector<std::string> extra, std::map<std::string, std::string> env = {}) {
+    std::vector<std::string> arguments = {"--clip-share", clip.string(), "--audio", replyWav.string(), "--user-audio",
+                                          userWav.string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return run(arguments, std::move(env));
+  };
+
+  // No speech model for French: the whole review, without captions.
+  const fs::path french = home_ / "french.mp4";
+  Ran foreign = share(french, {}, {{"LANG", "fr_FR.UTF-8"}});
+  ASSERT_EQ(foreign.status, 0) << foreign.err;
+  SharedClip untrimmed = readSharedClip(foreign.out);
+  EXPECT_FALSE(untrimmed.captioned) << foreign.out;
+  EXPECT_NE(foreign.err.find("no captions: nothing recognised in fr_FR"), std::string::npos) << foreign.err;
+  ASSERT_GT(untrimmed.reviewSeconds, replySeconds + 4) << foreign.out;
+
+  // The trim starts inside the reply, which ends 4 s before the review does.
+  const double replyEnd = untrimmed.reviewSeconds - 4;
+  const double from = replyEnd - 0.6 * replySeconds, to = replyEnd + 0.4;
+  char trim[64];
+  std::snprintf(trim, sizeof trim, "%.3f:%.3f", from, to);
+  const fs::path captioned = home_ / "captioned.mp4", denied = home_ / "denied.mp4";
+  Ran shared = share(captioned, {"--trim", trim});
+  ASSERT_EQ(shared.status, 0) << shared.err;
+  Ran refused = share(denied, {"--trim", trim}, {{"ZORB_PERMISSION_SPEECH", "denied"}});
+  ASSERT_EQ(refused.status, 0) << refused.err;
+  EXPECT_NE(refused.err.find("no captions: speech recognition is not allowed"), std::string::npos) << refused.err;
+
+  const SharedClip clip = readSharedClip(shared.out);
+  ASSERT_TRUE(clip.captioned) << shared.out << shared.err;
+  EXPECT_NEAR(clip.clipSeconds, to - from, 1.0 / 30) << shared.out;
+  EXPECT_FALSE(readSharedClip(refused.out).captioned);
+  // The words spoken, the user's and the companion's, are heard: PocketSphinx
+  // hears this synthetic voice roughly, a third of the words or more.
+  std::set<std::string> spoken, heard;
+  std::istringstream said(userWords + " " + replyWords), recognised(clip.heard);
+  for (std::string word; said >> word;) spoken.insert(word);
+  for (std::string word; recognised >> word;) heard.insert(word);
+  int known = 0;
+  for (const std::string& word : spoken) known += heard.count(word) ? 1 : 0;
+  EXPECT_GE(known * 3, static_cast<int>(spoken.size())) << clip.heard;
+
+  auto sharedReader = media::MediaReader::open(captioned);
+  auto plainReader = media::MediaReader::open(denied);
+  ASSERT_TRUE(sharedReader.ok() && plainReader.ok());
+  EXPECT_TRUE((*sharedReader)->info().hasAudio) << "the audio is copied";
+  EXPECT_NEAR((*sharedReader)->info().durationSeconds, to - from, 1.0 / 30 + 0.03);
+  EXPECT_NEAR((*plainReader)->info().durationSeconds, to - from, 1.0 / 30 + 0.03);
+  auto sharedFrames = (*sharedReader)->decodeVideo();
+  auto plainFrames = (*plainReader)->decodeVideo();
+  ASSERT_TRUE(sharedFrames.ok() && plainFrames.ok());
+  EXPECT_NEAR(static_cast<double>(sharedFrames->size()), (to - from) * 30, 1.01);
+  const std::vector<int> pixels = captionPixels(*plainFrames, *sharedFrames);
+  ASSERT_FALSE(pixels.empty());
+  auto due = [&](int frame) {
+    for (auto [first, last] : clip.captionFrames) {
+      if (frame >= first && frame <= last) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(due(0)) << "the trim start falls inside a caption:\n" << shared.out;
+  for (int frame = 0; frame < static_cast<int>(pixels.size()); ++frame) {
+    if (due(frame)) {
+      EXPECT_GT(pixels[frame], 150) << "frame " << frame << " lacks its caption";
+    } else {
+      EXPECT_EQ(pixels[frame], 0) << "frame " << frame << " shows a caption that is not due";
+    }
+  }
+
+  // Bad input fails clearly and leaves the earlier clip as it was.
+  const auto sizeBefore = fs::file_size(captioned);
+  Ran junk = run({"--clip-share", captioned.string(), "--audio", (home_ / "missing.wav").string()});
   EXPECT_EQ(junk.status, 1);
   EXPECT_NE(junk.err.find("cannot read"), std::string::npos) << junk.err;
-  EXPECT_EQ(fs::file_size(shared), sizeBefore) << "the earlier clip is left as it was";
-  Ran nowhere = run({"--clip-share", (home_ / "no-folder" / "clip.mp4").string(), "--audio", wav.string()});
+  EXPECT_EQ(fs::file_size(captioned), sizeBefore) << "the earlier clip is left as it was";
+  Ran late = share(captioned, {"--trim", "500:510"});
+  EXPECT_EQ(late.status, 1);
+  EXPECT_NE(late.err.find("the trim starts after the review's end"), std::string::npos) << late.err;
+  EXPECT_EQ(fs::file_size(captioned), sizeBefore);
+  Ran nowhere = run({"--clip-share", (home_ / "no-folder" / "clip.mp4").string(), "--audio", replyWav.string()});
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_NE(nowhere.err.find("cannot write the clip"), std::string::npos) << nowhere.err;
 }

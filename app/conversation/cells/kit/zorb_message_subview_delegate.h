@@ -5,7 +5,7 @@
 // Lives on the main loop; implementers are held weakly by whoever asks.
 //
 //   std::shared_ptr<chat::ChatViewModel> chat = delegate->chatViewModel();
-//   if (chat) chat->zorbScrollViewModel.messageCellResized.send(messageId);
+//   if (chat) chat->zorbScrollViewModel->messageCellResized.send(messageId);
 #pragma once
 
 #include <memory>

@@ -4,7 +4,6 @@
 
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
-#include "app/ui/ui_platform_image.h"
 #include "platform/foundation/uuid.h"
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/views/gesture_recognizer.h"
@@ -197,13 +196,14 @@ void ZorbGeneratedImagesGridView::handleTap(ui::Point location) {
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     if (!tiles_[i]->frame().contains(location)) continue;
     if (tiles_[i]->generatedImage().moderated) return;
-    chat::ImageLightBoxIDWrapper wrapper;
+    conversation::ImageLightBoxIDWrapper wrapper;
     wrapper.id = foundation::Uuid::random().uuidString();
     wrapper.responseID = responseID_;
     wrapper.selectedIndex = static_cast<std::int64_t>(i);
     wrapper.images = generatedImages_;
-    for (const auto& tile : tiles_) {
-      wrapper.downloadedImages.push_back(std::make_shared<appui::UIPlatformImage>(tile->shownImage().value_or(ui::Image())));
+    // The pictures already shown, by image id; the lightbox loads the rest.
+    for (std::size_t k = 0; k < tiles_.size() && k < generatedImages_.size(); ++k) {
+      if (auto shown = tiles_[k]->shownImage()) wrapper.downloadedImages[generatedImages_[k].id] = *shown;
     }
     chat->conversationsManager->channels().askToOpenImageLightbox(wrapper);
     return;

@@ -155,6 +155,7 @@ TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
        [](ZorbBackend& b) { return succeeds(b.askToShareConversation("x")); }},
       {"zorb_api.Chat", "get_share_link", "GetShareLinkAndIncrementViewCount",
        [](ZorbBackend& b) { return succeeds(b.getSharedConversation("s")); }},
+      {"zorb_api.Chat", "get_share_link", "GetShareLink", [](ZorbBackend& b) { return succeeds(b.getShareLink("s")); }},
       {"zorb_api.Chat", "list_share_links", "ListShareLinks",
        [](ZorbBackend& b) { return succeeds(b.listShareLinks(50, std::nullopt, false)); }},
       {"zorb_api.Chat", "delete_share_link", "DeleteShareLink",
@@ -243,7 +244,7 @@ TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
     }
   }
   EXPECT_EQ(rowsPerService, (std::map<std::string, int>{{"auth_frontend.AuthFrontend", 16},
-                                                        {"zorb_api.Chat", 29},
+                                                        {"zorb_api.Chat", 30},
                                                         {"zorb_api.Settings", 4},
                                                         {"zorb_api.Models", 1},
                                                         {"zorb_api.Media", 6},

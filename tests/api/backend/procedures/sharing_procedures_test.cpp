@@ -40,6 +40,12 @@ TEST_F(SharingProcedures, ASharedConversationOpensListsPagesAndIsDeleted) {
   ASSERT_EQ(shared.messages.size(), 2u);
   EXPECT_EQ(shared.messages[0].message, "tell me a joke");
   EXPECT_NE(value(run(reader->getSharedConversation(linkID))).localID, shared.localID);
+  // The plain read gives the same turns and counts no view.
+  models::Conversation plain = value(run(reader->getShareLink(linkID)));
+  EXPECT_EQ(plain.title, "Shared Conversation");
+  EXPECT_EQ(plain.shareLinkID, linkID);
+  ASSERT_EQ(plain.messages.size(), 2u);
+  EXPECT_EQ(plain.messages[1].message, shared.messages[1].message);
 
   auto first = value(run(owner->listShareLinks(1, "", false)));  // an empty token is no token
   ASSERT_EQ(first.shareLinks.size(), 1u);

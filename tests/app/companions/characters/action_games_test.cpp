@@ -345,7 +345,10 @@ TEST_F(ActionDetectionTest, FailuresArePrintedAndAMissingPromptSendsNothing) {
   ASSERT_TRUE(w.waitFor([&] { return w.printedLine("MirelAvatarGame zorbError: argumentParsingError"); }));
   EXPECT_TRUE(w.scene->calls.empty());
 
-  // Pelko has no prompt in this configuration and says so; Domric sends nothing quietly.
+  // Without a prompt Pelko says so; Domric sends nothing quietly.
+  auto config = *w.world.model->config;
+  for (auto& p : *config.prompts) p.avatarDetectActionsPrompt.reset();
+  w.world.model->config = config;
   w.world.selected = "tolbek";
   PelkoAvatarGame pelko(signedIn());
   pelko.start();

@@ -3,8 +3,12 @@
 // plug-in on virtual time.
 #include "app/companions/characters/avatar_view_model.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
+#include "app/companions/animation/animation_conversation_controller.h"
+#include "app/companions/animation/animation_inference.h"
 #include "character_fixture.h"
 #include "platform/foundation/json_encoder.h"
 #include "platform/runtime/passthrough_subject.h"
@@ -223,6 +227,34 @@ TEST(AvatarViewModelTest, ADownloadIsSharedAndAFailureIsRetriedByTheNextCall) {
   EXPECT_EQ(model.appearanceController, nullptr);  // Domric has no appearance controller
 }
 
+// A store of another version, or with a resource missing, is a failed
+// download; once mended the next call loads.
+TEST(AvatarViewModelTest, AStoreOfAnotherVersionOrMissingAResourceFailsTheDownload) {
+  CompanionWorld world;
+  world.selected = "mirel";
+  world.resources->requiredVersion = "f1cfb4d30";
+  AvatarViewModel& model = world.makeModel();
+  auto attempt = [&](const std::string& version) {
+    std::ofstream(world.root / "store" / "version.txt") << version << "\n";
+    int completions = 0;
+    model.ensureRequiredResourcesLoaded([&] { ++completions; });
+    world.advance(3s);
+    return completions;
+  };
+  EXPECT_EQ(attempt("0ld"), 0);
+  ASSERT_FALSE(world.events.empty());
+  EXPECT_EQ(world.events.back().second.at("success"), telemetry::AnalyticsValue{false});
+  EXPECT_NE(world.logged.back().find("the store holds version \"0ld\""), std::string::npos) << world.logged.back();
+  fs::remove_all(world.root / "store" / "Models");
+  fs::create_directories(world.root / "store" / "Models");
+  EXPECT_EQ(attempt("f1cfb4d30"), 0);
+  EXPECT_NE(world.logged.back().find("the resource Models is missing or damaged"), std::string::npos);
+  EXPECT_FALSE(model.allRequiredResourcesLoaded);
+  std::ofstream(world.root / "store" / "Models" / "data.bin") << "Models";
+  EXPECT_EQ(attempt("f1cfb4d30"), 1);
+  EXPECT_TRUE(model.allRequiredResourcesLoaded);
+}
+
 TEST(AvatarViewModelTest, OverlappingLoadsStartTheEngineOnceAndUnknownCompanionsLoadNothing) {
   CompanionWorld world;
   world.selected = "nobody";
@@ -272,6 +304,64 @@ TEST(AvatarViewModelTest, EngineRoutinesReachTheEngineOnlyWithAUsableScene) {
   interruptAndPlayAnimation(engine, 0, true);
   EXPECT_EQ(count(world.engine.bridge().engineCallLog(), "playEffect\n"), 2);
   EXPECT_EQ(count(world.engine.bridge().engineCallLog(), "interruptAndPlay\n"), 1);
+}
+
+// The animation presets follow the scene on screen; the selected companion's
+// configured entry (Mirel's whole, "none"'s one field) overrides what it sets.
+TEST(AvatarViewModelTest, GenerationPresetsFollowTheActiveSceneAndTheCompanionsEntry) {
+  CompanionWorld world;
+  AnimationInferenceController inference(world.engine.loop);
+  AnimationConversationController animation(world.engine.loop, world.engine.loop, *world.engine.manager, inference,
+                                            1.0f);
+  AvatarViewModel::Dependencies deps = world.modelDependencies();
+  deps.animationConversationController = &animation;
+  world.model = std::make_unique<AvatarViewModel>(std::move(deps));
+  AvatarViewModel& model = *world.model;
+  world.engine.start();
+  const AvatarSettings presets;
+  struct Case {
+    std::optional<std::int64_t> scene;
+    std::optional<std::string> selected;
+    std::int32_t body, face;
+    float cfgBody;
+    std::int64_t denoise;
+    std::optional<std::int64_t> thumbReset;
+  };
+  const GenerationSettings& mirel = presets.mirelSettings;
+  const GenerationSettings& domric = presets.domricSettings;
+  const GenerationSettings& pelko = presets.redtolbekSettings;
+  for (const Case& c : std::vector<Case>{
+           {std::nullopt, "domric", mirel.animationStyle, mirel.faceAnimationStyle, mirel.cfgBody,
+            mirel.denoiseStepsBody, mirel.thumbResetFramesCount},
+           {19, "domric", domric.animationStyle, domric.faceAnimationStyle, domric.cfgBody, domric.denoiseStepsBody,
+            domric.thumbResetFramesCount},
+           {10, "tolbek", pelko.animationStyle, pelko.faceAnimationStyle, pelko.cfgBody, pelko.denoiseStepsBody,
+            pelko.thumbResetFramesCount},
+           {2, "domric", mirel.animationStyle, mirel.faceAnimationStyle, mirel.cfgBody, mirel.denoiseStepsBody,
+            mirel.thumbResetFramesCount},
+           // No selection reads as "none", whose entry sets the denoising steps only.
+           {19, std::nullopt, domric.animationStyle, domric.faceAnimationStyle, domric.cfgBody, 6,
+            domric.thumbResetFramesCount},
+           // Mirel's entry sets every field, whatever the scene.
+           {10, "mirel", 1, 2, 1.5f, 8, 3},
+       }) {
+    SCOPED_TRACE(c.scene ? std::to_string(*c.scene) : "no scene");
+    SCOPED_TRACE(c.selected.value_or("no selection"));
+    world.selected = c.selected;
+    if (c.scene) {
+      world.engine.manager->loadCharacter(*c.scene, std::nullopt);
+      world.advance(1s);
+      ASSERT_EQ(world.engine.manager->characterSceneIdActive(), c.scene);
+    }
+    model.applyGenerationSettings();
+    const std::optional<GenerationSettings>& applied = animation.currentGenerationSettings();
+    ASSERT_TRUE(applied.has_value());
+    EXPECT_EQ(applied->animationStyle, c.body);
+    EXPECT_EQ(applied->faceAnimationStyle, c.face);
+    EXPECT_FLOAT_EQ(applied->cfgBody, c.cfgBody);
+    EXPECT_EQ(applied->denoiseStepsBody, c.denoise);
+    EXPECT_EQ(applied->thumbResetFramesCount, c.thumbReset);
+  }
 }
 
 }  // namespace

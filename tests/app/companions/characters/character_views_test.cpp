@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/companions/characters/relationship_meter.h"
 #include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
@@ -149,7 +150,13 @@ TEST(CharacterViewsTest, FullScreenHidesTheChromeButKeepsItsPlaceAndTheMeterIsFo
   EXPECT_TRUE(shaded.app.isVisible(*shaded.part("characters.shade")));
   EXPECT_DOUBLE_EQ(shaded.frame("characters.shade").size.height, kCharacterShadeHeight);
   EXPECT_DOUBLE_EQ(shaded.frame("characters.shade").minY(), 0);
-  EXPECT_NE(shaded.part("relationshipMeter"), nullptr);
+  // The meter at the trailing edge, centred in the height above its 100-point bottom padding.
+  shaded.app.advance(1);
+  const ui::Rect screen = shaded.frame("characters");
+  const ui::Rect meter = shaded.frame("relationshipMeter");
+  // (Centres: until a change shows it the meter is drawn slightly shrunk.)
+  EXPECT_NEAR(meter.midX(), screen.maxX() - 5 - kRelationshipMeterWidth / 2, 0.01);
+  EXPECT_NEAR(meter.midY(), (screen.minY() + screen.maxY() - 100) / 2, 0.5);
   Screen pelko(content(0, false, std::nullopt));
   EXPECT_EQ(pelko.part("relationshipMeter"), nullptr);
 }

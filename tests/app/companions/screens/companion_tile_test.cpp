@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/companions/screens/companion_pictures.h"
+#include "platform/ui/core/image_codec.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::companions {
@@ -56,6 +63,32 @@ TEST(CompanionGridTest, ADownloadShowsTheBarInPlaceOfTheButtons) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(app.frameInWindow(*bar).size, (ui::Size{96, 40}));
   EXPECT_EQ(app.find(ui::byId("chat")), nullptr);
+}
+
+// Bundled pictures by name: a readable file gives its pixels at the asked
+// size; a missing or unreadable file, a name reaching outside the folder or
+// no folder leave the named asset.
+TEST(CompanionGridTest, PortraitsComeFromTheBundledFolderAndFallBackToTheNamedAsset) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("companion-pictures-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "inner");
+  ui::PixelBuffer pixels(90, 160);
+  ASSERT_TRUE(ui::writePngFile(pixels, folder / "mirel_bg.png"));
+  ASSERT_TRUE(ui::writePngFile(pixels, folder / "inner" / "x.png"));
+  std::ofstream(folder / "broken_bg.png") << "not a picture";
+  setCompanionPictureFolder(folder);
+  const ui::Image portrait = companionPicture("mirel_bg", {179, 318});
+  ASSERT_TRUE(portrait.hasPixels());
+  EXPECT_EQ(portrait.size(), (ui::Size{179, 318}));
+  EXPECT_EQ(portrait.name(), "mirel_bg");
+  for (const char* name : {"domric_bg", "broken_bg", "inner/x", "../mirel_bg", ""}) {
+    const ui::Image named = companionPicture(name, {10, 20});
+    EXPECT_FALSE(named.hasPixels()) << name;
+    EXPECT_EQ(named.name(), name);
+  }
+  setCompanionPictureFolder({});
+  EXPECT_FALSE(companionPicture("mirel_bg", {179, 318}).hasPixels());
+  fs::remove_all(folder);
 }
 
 }  // namespace

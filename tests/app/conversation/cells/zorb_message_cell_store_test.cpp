@@ -154,8 +154,8 @@ TEST_F(ZorbMessageCellStoreTest, SourcesNeedATextBodyAndASubmittedSurveyLeavesWh
 }
 
 TEST_F(ZorbMessageCellStoreTest, ATapOnAnImageOpensTheViewerUnlessItWasModerated) {
-  std::vector<chat::ImageLightBoxIDWrapper> opened;
-  store_->channels().openImageLightbox().sink([&](const chat::ImageLightBoxIDWrapper& w) { opened.push_back(w); }).store(
+  std::vector<conversation::ImageLightBoxIDWrapper> opened;
+  store_->channels().openImageLightbox().sink([&](const conversation::ImageLightBoxIDWrapper& w) { opened.push_back(w); }).store(
       subscriptions_);
   models::Message m;
   m.localID = "images";
@@ -178,7 +178,7 @@ TEST_F(ZorbMessageCellStoreTest, ATapOnAnImageOpensTheViewerUnlessItWasModerated
   EXPECT_EQ(opened[0].selectedIndex, 1);
   EXPECT_EQ(opened[0].responseID, "resp-images");
   EXPECT_EQ(opened[0].images.size(), 2u);
-  EXPECT_EQ(opened[0].downloadedImages.size(), 2u) << "one picture per tile, empty while loading";
+  EXPECT_TRUE(opened[0].downloadedImages.empty()) << "pictures still loading are left to the lightbox";
 }
 
 TEST_F(ZorbMessageCellStoreTest, ImagesWithoutARatioTakeThatOfTheReplyTwoMessagesEarlier) {

@@ -314,10 +314,10 @@ TEST_F(ZorbMessageCellTest, FollowUpChipsUnderTheLastReply) {
   EXPECT_EQ(cell->followUpViews(), chips) << "same labels keep the chips";
 
   screen_->mainViewModel->isVoicePresented.send(true);
-  cell->update(/*isVoice=*/true, /*isLastMessage=*/true);
+  cell->updateVoiceState(/*isVoice=*/true, /*isLastMessage=*/true);
   EXPECT_TRUE(cell->followUpViews().empty());
   screen_->mainViewModel->isVoicePresented.send(false);
-  cell->update(false, true);
+  cell->updateVoiceState(false, true);
   EXPECT_EQ(cell->followUpViews().size(), 3u);
   show(*cell, ZorbMessageCellViewModel(m, 1, std::nullopt, 0, /*isLastMessage=*/false));
   EXPECT_FALSE(cell->followUpsView());

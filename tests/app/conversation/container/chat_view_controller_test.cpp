@@ -2,16 +2,18 @@
 // pages slide by the pager's position, the companions content comes and
 // goes with the third page and the avatars switch, the transcript's card
 // ends above the toolbar and the keyboard, the transcript fades for the
-// voice camera, and the camera popover hides only when it stays off.
+// voice camera, the camera popover hides only when it stays off, and the
+// floating windows are made once beside the screen's window and themed.
 #include "app/conversation/container/chat_view_controller.h"
-#include "app/conversation/container/content_view_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/input/toolbar/toolbar_supplementary_window.h"
 #include "platform/foundation/json_coding.h"
+#include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::conversation {
@@ -35,6 +37,7 @@ class ChatViewControllerTest : public chat::testing::ChatViewModelFixture {
       toolbar->view()->accessibilityIdentifier = "toolbar";
       return toolbar;
     };
+    if (customize_) customize_(d);
     controller_ = ChatViewController::create(std::move(d));
     app_ = std::make_unique<ui::TestApp>(options);
     app_->setRoot(controller_);
@@ -45,6 +48,7 @@ class ChatViewControllerTest : public chat::testing::ChatViewModelFixture {
 
   std::shared_ptr<MainViewModel> main_ = std::make_shared<MainViewModel>();
   std::shared_ptr<ui::ViewController> companionsContent_;
+  std::function<void(ChatViewController::Dependencies&)> customize_;
   std::shared_ptr<ChatViewController> controller_;
   std::unique_ptr<ui::TestApp> app_;
 };
@@ -176,53 +180,118 @@ TEST_F(ChatViewControllerTest, TheKeyboardComesUpOnAnEmptyConversationOnlyWhenAs
   }
 }
 
-TEST_F(ChatViewControllerTest, TheSupplementaryWindowsAreMadeOnceBesideTheFirstWindow) {
-  ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+TEST_F(ChatViewControllerTest, TheFloatingWindowsAreMadeOnceBesideTheFirstWindowPlacedHiddenAndThemed) {
+  runtime::PassthroughSubject<models::ThemeMode> themes;
+  std::vector<double> levels;
   std::vector<ui::Window*> madeBeside;
-  d.makeSupplementaryWindows = [&](ui::Window& window) { madeBeside.push_back(&window); };
-  controller_ = ChatViewController::create(std::move(d));
-  EXPECT_TRUE(madeBeside.empty()) << "not before the screen is in a window";
-  app_ = std::make_unique<ui::TestApp>();
-  app_->setRoot(controller_);
-  app_->layout();
-  ASSERT_EQ(madeBeside.size(), 1u);
+  customize_ = [&](ChatViewController::Dependencies& d) {
+    auto make = [&madeBeside](ui::Window& beside) {
+      madeBeside.push_back(&beside);
+      auto window = ui::Window::make({390, 844}, {47, 0, 34, 0}, beside.timeline());
+      window->setHidden(false);
+      return window;
+    };
+    d.makeToolbarSupplementaryWindow = make;
+    d.makeNavigationBarSupplementaryWindow = make;
+    d.addWindow = [&](std::shared_ptr<ui::Window>, double level) { levels.push_back(level); };
+    d.themeMode = [] { return models::ThemeMode::light; };
+    d.updateThemeMode = themes;
+  };
+  auto& c = mount();
+  ASSERT_TRUE(c.toolbarSupplementaryWindow());
+  ASSERT_TRUE(c.navigationBarSupplementaryWindow());
+  ui::Window& row = *c.toolbarSupplementaryWindow();
+  ui::Window& panel = *c.navigationBarSupplementaryWindow();
+  ASSERT_EQ(madeBeside.size(), 2u);
   EXPECT_EQ(madeBeside[0], &app_->window());
-  controller_->viewDidAppear(false);
-  EXPECT_EQ(madeBeside.size(), 1u);
+  EXPECT_EQ(madeBeside[1], &app_->window());
+  EXPECT_EQ(levels, (std::vector<double>{ChatViewController::kSupplementaryWindowLevel,
+                                         ChatViewController::kSupplementaryWindowLevel}));
+  EXPECT_TRUE(row.isHidden());
+  EXPECT_TRUE(panel.isHidden());
+  EXPECT_EQ(row.tintColor(), app_->window().tintColor());
+  EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::light);
+  EXPECT_EQ(panel.overrideUserInterfaceStyle, ui::UserInterfaceStyle::light);
+
+  themes.send(models::ThemeMode::dark);
+  serve(std::chrono::milliseconds(20));
+  EXPECT_EQ(panel.overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark);
+  themes.send(models::ThemeMode::normal);
+  serve(std::chrono::milliseconds(20));
+  EXPECT_FALSE(row.overrideUserInterfaceStyle) << "normal follows the system";
+  EXPECT_FALSE(panel.overrideUserInterfaceStyle);
+
+  c.viewWillAppear(false);
+  c.viewDidAppear(false);
+  EXPECT_EQ(madeBeside.size(), 2u) << "a later appearance makes no second pair";
 }
 
-TEST_F(ChatViewControllerTest, TheRootMakesItsChatViewModelOnceAndHostsTheChatScreenOverIt) {
-  int chats = 0;
-  std::shared_ptr<chat::ChatViewModel> educatedWith;
-  auto content = std::make_shared<ContentViewController>(ContentViewController::Dependencies{
-      .loop = loop_,
-      .mainViewModel = main_,
-      .makeChatViewModel =
-          [&] {
-            ++chats;
-            return vm_;
-          },
-      .makeEducationManager =
-          [&](const std::shared_ptr<chat::ChatViewModel>& chat) {
-            educatedWith = chat;
-            return std::make_shared<int>(7);
-          }});
-  // The education manager first: it makes the chat view model and is given it.
-  ASSERT_TRUE(content->educationManager());
-  EXPECT_EQ(chats, 1);
-  EXPECT_EQ(educatedWith, vm_);
-  EXPECT_EQ(content->chatViewModel(), vm_);
-  EXPECT_EQ(content->educationManager(), content->educationManager());
-  EXPECT_EQ(chats, 1);
+TEST_F(ChatViewControllerTest, TheFloatingWindowsWaitForAWindowAndAScene) {
+  int made = 0;
+  bool scene = false;
+  customize_ = [&](ChatViewController::Dependencies& d) {
+    d.makeToolbarSupplementaryWindow = [&made](ui::Window& beside) {
+      ++made;
+      return ui::Window::make({390, 844}, {}, beside.timeline());
+    };
+    if (scene) d.addWindow = [](std::shared_ptr<ui::Window>, double) {};
+  };
+  ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+  customize_(d);
+  auto unplaced = ChatViewController::create(std::move(d));
+  unplaced->view()->layoutIfNeeded();
+  unplaced->viewWillAppear(false);
+  unplaced->viewDidAppear(false);
+  EXPECT_EQ(made, 0) << "not before the screen is in a window";
+  mount();
+  EXPECT_EQ(made, 0) << "no scene to put them in";
+  scene = true;
+  mount();
+  EXPECT_EQ(made, 1);
+}
 
-  app_ = std::make_unique<ui::TestApp>();
-  app_->setRoot(content);
-  app_->layout();
-  auto* chatScreen = dynamic_cast<ChatViewController*>(content->content());
-  ASSERT_NE(chatScreen, nullptr);
-  EXPECT_EQ(app_->frameInWindow(*chatScreen->view()), (ui::Rect{0, 0, 390, 844}));
-  EXPECT_EQ(chatScreen->parent(), content.get());
-  EXPECT_EQ(chats, 1);
+// The toolbar's own window, made by the screen: it follows the row itself,
+// and the screen's theme and the companion's dark look meet on it.
+TEST_F(ChatViewControllerTest, TheToolbarsWindowFollowsItsRowWhileTheScreenGivesItTheTheme) {
+  auto toolbar = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
+  runtime::PassthroughSubject<models::ThemeMode> themes;
+  std::shared_ptr<input::ToolbarSupplementaryWindow> made;
+  customize_ = [&](ChatViewController::Dependencies& d) {
+    d.makeToolbarSupplementaryWindow = [&](ui::Window& beside) {
+      input::ToolbarSupplementaryWindowDependencies w;
+      w.panel.toolbar = toolbar;
+      w.isCompanionConversation = [this] { return store_->list().selectedCompanionID().value().has_value(); };
+      made = input::ToolbarSupplementaryWindow::createBeside(beside, std::move(w));
+      return made;
+    };
+    d.addWindow = [](std::shared_ptr<ui::Window>, double) {};
+    d.themeMode = [] { return models::ThemeMode::light; };
+    d.updateThemeMode = themes;
+  };
+  auto& c = mount();
+  ASSERT_TRUE(made);
+  ASSERT_EQ(c.toolbarSupplementaryWindow().get(), made.get());
+  ui::Window& row = *made;
+  EXPECT_TRUE(row.isHidden());
+  EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::light);
+
+  toolbar->setPresentingSupplementary(true);
+  EXPECT_FALSE(row.isHidden());
+  toolbar->setPresentingSupplementary(false);
+  app_->advance(0.2);
+  toolbar->setPresentingSupplementary(true);
+  app_->advance(0.5);
+  EXPECT_FALSE(row.isHidden()) << "closed and opened within half a second";
+  toolbar->setPresentingSupplementary(false);
+  app_->advance(0.6);
+  EXPECT_TRUE(row.isHidden());
+
+  store_->list().selectCompanion(std::string("ava"));
+  toolbar->setPresentingSupplementary(true);
+  EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark) << "a companion's row is dark";
+  themes.send(models::ThemeMode::light);
+  serve(std::chrono::milliseconds(20));
+  EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::light) << "the next theme change wins";
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// The chat page's wrapper on the virtual clock: which of the chat screen
-// and the voice canvas lies on top, the resume signals after activation,
+// The chat page's wrapper over a real chat view model: which of the chat
+// screen and the voice canvas lies on top (the screen made once however
+// they swap), the resume signals after activation on the virtual clock,
 // and the fitting mode's Cancel and Done.
 #include "app/conversation/container/chat_view.h"
 
 #include <gtest/gtest.h>
 
+#include "app/chat/chat_view_model_fixture.h"
 #include "platform/runtime/passthrough_subject.h"
-#include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
 
@@ -16,33 +17,23 @@ namespace {
 using namespace ui::nodes;
 using namespace std::chrono_literals;
 
-class ChatViewTest : public ::testing::Test {
+class ChatViewTest : public chat::testing::ChatViewModelFixture {
  protected:
+  void TearDown() override {
+    app.reset();
+    ChatViewModelFixture::TearDown();
+  }
   void show() {
-    app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &loop});
-    ChatViewDependencies d{.loop = loop};
-    d.makeChatViewController = [] {
+    app = std::make_unique<ui::TestApp>();
+    ChatViewParts parts{.loop = loop_, .mainViewModel = main, .chatViewModel = vm_};
+    parts.makeChatScreen = [this] {
+      ++screensMade;
       auto c = std::make_shared<ui::ViewController>();
       c->view()->accessibilityIdentifier = "screen";
       return c;
     };
-    d.makeVoiceCanvas = [] { return ColorNode(ui::Color::black()).accessibilityIdentifier("canvas"); };
-    d.main = {.isCharacterPresented = &characterPresented,
-              .isFittingModeEnabled = &fitting,
-              .isFullscreenModeEnabled = &fullscreen,
-              .disableHorizontalPaging = &disablePaging};
-    if (withAppearanceController) {
-      d.main.revertStagedAppearance = [this]() -> std::optional<runtime::Task<void>> {
-        return [](ChatViewTest* self) -> runtime::Task<void> {
-          (void)co_await runtime::sleep(300ms);
-          ++self->reverted;
-        }(this);
-      };
-    } else {
-      d.main.revertStagedAppearance = [] { return std::optional<runtime::Task<void>>(); };
-    }
-    d.gate = [this](const std::string& g) { return g == "ios_camera_ui_improvements_enabled" && improvements; };
-    app->setRoot(ChatView(std::move(d)));
+    parts.voiceCanvas = [] { return ColorNode(ui::Color::black()).accessibilityIdentifier("canvas"); };
+    app->setRoot(ChatView(std::move(parts)));
     app->advance(0.01);
   }
   // True when the canvas is drawn over the chat screen.
@@ -66,13 +57,9 @@ class ChatViewTest : public ::testing::Test {
     app->advance(0.01);
   }
 
-  runtime::VirtualClock clock;
-  runtime::MainLoop loop{clock};
+  std::shared_ptr<MainViewModel> main = std::make_shared<MainViewModel>();
   std::unique_ptr<ui::TestApp> app;
-  runtime::CurrentValueSubject<bool> characterPresented{false}, fitting{false}, fullscreen{false}, disablePaging{true};
-  bool improvements = false;
-  bool withAppearanceController = false;
-  int reverted = 0;
+  int screensMade = 0;
 };
 
 TEST_F(ChatViewTest, TheCanvasLiesBelowOnlyWithTheCameraImprovementsAndNoCompanion) {
@@ -82,15 +69,21 @@ TEST_F(ChatViewTest, TheCanvasLiesBelowOnlyWithTheCameraImprovementsAndNoCompani
   for (const auto& c : cases) {
     EXPECT_EQ(ChatViewRules::canvasOnTop(c.improvements, c.presented), c.onTop);
   }
-  improvements = true;
+  chatHost_.gates[kCameraUIImprovementsGate] = true;
   show();
   EXPECT_FALSE(canvasOnTop());
-  characterPresented.send(true);
+  main->isCharacterPresented.send(true);
   app->advance(0.01);
   EXPECT_TRUE(canvasOnTop()) << "presenting a companion brings the canvas on top";
+  main->isCharacterPresented.send(false);
+  app->advance(0.01);
+  EXPECT_FALSE(canvasOnTop());
+  EXPECT_EQ(screensMade, 1) << "the chat screen keeps its controller while the layers swap";
 }
 
-TEST_F(ChatViewTest, TheFirstActivationIsIgnoredAndLaterOnesResumeAtMostOnceASecond) {
+TEST(ChatViewRulesTest, TheFirstActivationIsIgnoredAndLaterOnesResumeAtMostOnceASecond) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop{clock};
   runtime::PassthroughSubject<std::monostate> activations;
   std::vector<double> resumes;
   auto sub = ChatViewRules::resumeSignals(activations, loop).sink([&](std::monostate) {
@@ -112,7 +105,7 @@ TEST_F(ChatViewTest, TheFirstActivationIsIgnoredAndLaterOnesResumeAtMostOnceASec
   EXPECT_NEAR(resumes[1] - start, 3, 0.01);
 }
 
-TEST_F(ChatViewTest, DoneEndsFittingAndFullScreenModesCancelWaitsForTheRevertFirst) {
+TEST_F(ChatViewTest, DoneEndsFittingAndFullScreenModesCancelWaitsForTheAppearanceFirst) {
   static const struct {
     bool appearanceController;
     bool fullscreen;
@@ -121,30 +114,56 @@ TEST_F(ChatViewTest, DoneEndsFittingAndFullScreenModesCancelWaitsForTheRevertFir
                {false, true, "fittingCancel"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
-    withAppearanceController = c.appearanceController;
-    reverted = 0;
-    fullscreen.send(c.fullscreen);
-    disablePaging.send(true);
-    fitting.send(false);
+    std::function<void()> restored;
+    main->stopAppearanceFitting = nullptr;
+    if (c.appearanceController) {
+      main->stopAppearanceFitting = [&restored](std::function<void()> done) { restored = std::move(done); };
+    }
+    main->isFullscreenModeEnabled.send(c.fullscreen);
+    main->disableHorizontalPaging.send(true);
+    main->isFittingModeEnabled.send(false);
     show();
     EXPECT_EQ(app->find(ui::byId("fittingDone")), nullptr);
-    fitting.send(true);
+    main->isFittingModeEnabled.send(true);
     app->advance(0.5);
     ASSERT_NE(app->find(ui::byId("fittingCancel")), nullptr);
     tap(c.button);
     if (c.appearanceController) {
-      EXPECT_TRUE(fitting.value()) << "waits for the revert";
-      app->advance(0.4);
-      EXPECT_EQ(reverted, 1);
+      EXPECT_TRUE(main->isFittingModeEnabled.value()) << "waits for the appearance to be restored";
+      ASSERT_TRUE(restored);
+      restored();
     }
     app->advance(0.01);
-    EXPECT_FALSE(fitting.value());
-    EXPECT_FALSE(fullscreen.value());
+    EXPECT_FALSE(main->isFittingModeEnabled.value());
+    EXPECT_FALSE(main->isFullscreenModeEnabled.value());
     // Paging comes back only with the full-screen mode it ended.
-    EXPECT_EQ(disablePaging.value(), !c.fullscreen);
+    EXPECT_EQ(main->disableHorizontalPaging.value(), !c.fullscreen);
     app->advance(0.5);
     EXPECT_EQ(app->find(ui::byId("fittingDone")), nullptr);
   }
+}
+
+TEST(ChatViewFitting, DoneLeavesTheFittingAndFullScreenModesAndCancelFirstRestoresTheAppearance) {
+  MainViewModel main;
+  main.isFittingModeEnabled.send(true);
+  main.isFullscreenModeEnabled.send(true);
+  main.disableHorizontalPaging.send(true);
+  finishAppearanceFitting(main);
+  EXPECT_FALSE(main.isFittingModeEnabled.value());
+  EXPECT_FALSE(main.isFullscreenModeEnabled.value());
+  EXPECT_FALSE(main.disableHorizontalPaging.value()) << "paging comes back with the full-screen mode";
+
+  auto fitting = std::make_shared<MainViewModel>();
+  fitting->isFittingModeEnabled.send(true);
+  fitting->disableHorizontalPaging.send(true);
+  std::function<void()> stopped;
+  fitting->stopAppearanceFitting = [&](std::function<void()> done) { stopped = std::move(done); };
+  cancelAppearanceFitting(fitting);
+  EXPECT_TRUE(fitting->isFittingModeEnabled.value()) << "waits for the appearance to be restored";
+  ASSERT_TRUE(stopped);
+  stopped();
+  EXPECT_FALSE(fitting->isFittingModeEnabled.value());
+  EXPECT_TRUE(fitting->disableHorizontalPaging.value()) << "not in full-screen mode: paging left as it was";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/conversation/message/message_services.h"
 #include "app/conversation/message/message_view.h"
 #include "app/conversation/message/zorb_message_view_model.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/system_recorder.h"
 
@@ -163,7 +164,7 @@ TEST_F(UserMessageViewTest, APlaceholderReportsItsFrameAndIsReplacedWhenHydrated
   auto model = ZorbMessageViewModel::create(placeholder);
   app_.setRoot(VStack({.spacing = 0}, {ColorNode(ui::Color::clear()).frame(std::nullopt, 100),
                        UserMessageView(selected()).environmentObject(model)})
-                   .coordinateSpace(vm_->zorbScrollViewModel.options.contentCoordinateSpaceIdentifier)
+                   .coordinateSpace(vm_->zorbScrollViewModel->options.contentCoordinateSpaceIdentifier)
                    .environmentObject(services_));
   settle();
   EXPECT_NE(app_.find(ui::byId("userMessage.placeholder")), nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
@@ -159,6 +160,51 @@ TEST_F(LumoraIntroTest, TryItOutClosesStoresAndOpensTheLumoraPageLater) {
   EXPECT_EQ(lumoraPages_, 0);
   wait(0.2);
   EXPECT_EQ(lumoraPages_, 1);
+}
+
+TEST_F(LumoraIntroTest, TheHandedInSheetGetsTheIntrosTextsAndButtonsThatCloseOrOpenTheImageTab) {
+  std::vector<ImageTabIntroContent> made;
+  LumoraIntroInputs in = inputs();
+  in.makeSheet = [&](ImageTabIntroContent content) {
+    made.push_back(content);
+    return ui::Node();
+  };
+  intro_ = std::make_unique<LumoraIntro>(std::move(in));
+  intro_->start();
+  wait(1);
+  ASSERT_TRUE(up());
+  intro_->sheet();
+  ASSERT_EQ(made.size(), 1u);
+  const ImageTabIntroContent& content = made[0];
+  EXPECT_EQ(content.imageName, "ImageTabPreview");
+  EXPECT_EQ(content.earlyAccessHeader, "Early Access Beta");
+  EXPECT_EQ(content.title, "Lumora Anything");
+  EXPECT_EQ(content.description, "Introducing the fastest image and video generation experience.");
+  EXPECT_EQ(content.continueText, "Try it out");
+  EXPECT_FALSE(content.darkTheme);
+
+  // The close button stores the intro as seen and opens nothing.
+  content.dismiss();
+  EXPECT_FALSE(up());
+  EXPECT_TRUE(seen_);
+  wait(1);
+  EXPECT_EQ(lumoraPages_, 0);
+
+  // "Try it out" on a sheet made again opens the image tab.
+  intro_->sheet();
+  made.back().action();
+  wait(0.5);
+  EXPECT_EQ(lumoraPages_, 1);
+
+  // Without a factory there is no sheet; once the intro is gone its
+  // buttons do nothing.
+  auto dismiss = made.back().dismiss;
+  intro_.reset();
+  seen_ = false;
+  dismiss();
+  EXPECT_FALSE(seen_);
+  LumoraIntro(inputs()).sheet();
+  EXPECT_EQ(made.size(), 2u);
 }
 
 }  // namespace

@@ -11,7 +11,11 @@
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/chat/store_channels.h"
+#include "app/conversation/conversation_view_controller.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/system_recorder.h"
 
 namespace zorb::conversation::screen {
@@ -123,16 +127,55 @@ TEST_F(SharedConversationTest, FailuresKeepTheScreenWithTheFittingAlert) {
   EXPECT_TRUE(chatHost_.logged("Could not continue conversation: ", telemetry::LogLevel::error));
 }
 
+TEST_F(SharedConversationTest, ASecondPressWhileACopyRunsMakesNoSecondCopy) {
+  const std::string link = sharedLink();
+  auto shared = make(link);
+  complete(shared->load());
+  const std::size_t before = listed();
+  bool first = false, second = false;
+  auto a = runtime::spawn(loop_, [](std::shared_ptr<SharedConversationModel> m, bool* done) -> runtime::Task<void> {
+    co_await m->continueConversation();
+    *done = true;
+  }(shared, &first));
+  auto b = runtime::spawn(loop_, [](std::shared_ptr<SharedConversationModel> m, bool* done) -> runtime::Task<void> {
+    co_await m->continueConversation();
+    *done = true;
+  }(shared, &second));
+  runUntil([&] { return first && second; });
+  EXPECT_EQ(listed(), before + 1) << "one copy in the user's history";
+  // A press after the copy has finished makes none either.
+  complete(shared->continueConversation());
+  EXPECT_EQ(listed(), before + 1);
+}
+
+TEST_F(SharedConversationTest, ClosingTheScreenEndsItsLoadQuietly) {
+  auto shared = make(sharedLink());
+  shared->startLoad();
+  shared->closed();
+  serve(std::chrono::milliseconds(500));
+  EXPECT_FALSE(shared->finishedLoadingConversation.value());
+  EXPECT_TRUE(window_->system().alerts.empty()) << "no error alert for a cancelled load";
+  EXPECT_FALSE(chatHost_.logged("No shared conversation: ", telemetry::LogLevel::error));
+}
+
 TEST_F(SharedConversationTest, ShareAddressAndTheBarAfterTheLoad) {
   auto shared = make("abc123");
   EXPECT_EQ(shared->shareAddress(), "https://zorb.example/share/abc123");
   shared->share();
   ASSERT_EQ(window_->system().shares.size(), 1u);
   EXPECT_EQ(window_->system().shares[0].items, std::vector<std::string>{"https://zorb.example/share/abc123"});
-  auto spaced = make("a b");
-  spaced->share();
+  // The id is one path segment of the address, whatever it holds.
+  const struct {
+    const char* id;
+    const char* address;
+  } ids[] = {{"a b", "https://zorb.example/share/a%20b"},
+             {"../x?y#z", "https://zorb.example/share/..%2Fx%3Fy%23z"}};
+  for (const auto& c : ids) EXPECT_EQ(make(c.id)->shareAddress(), c.address) << c.id;
+  SharedConversationModel::Dependencies d{.loop = loop_, .parent = vm_, .webBase = "not a base", .alerts = alerts_};
+  auto invalid = SharedConversationModel::create(std::move(d), "abc");
+  invalid->share();
   EXPECT_EQ(window_->system().shares.size(), 1u);
-  EXPECT_TRUE(chatHost_.logged("Invalid URL: a b", telemetry::LogLevel::error));
+  EXPECT_TRUE(chatHost_.logged("Invalid URL: abc", telemetry::LogLevel::error));
 
   const std::string link = sharedLink();
   auto screen = make(link);
@@ -150,6 +193,75 @@ TEST_F(SharedConversationTest, ShareAddressAndTheBarAfterTheLoad) {
   ASSERT_TRUE(screen->toolbarSize.value());
   EXPECT_NEAR(screen->toolbarSize.value()->height, 42 + 24, 1);
   EXPECT_TRUE(app.find(ui::byText("Shared Conversation")));
+}
+
+// <build>/review/shared-conversation-{loading,loaded}-*.png: the spinner
+// over the empty transcript, then the turns with the bar at the bottom
+// (share button and "Continue conversation", 42 high, 12 apart).
+TEST_F(SharedConversationTest, DrawsLoadingAndLoadedInFourLooks) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok());
+  const std::string link = sharedLink();
+  static const struct {
+    const char* name;
+    ui::Size screen;
+    bool dark;
+  } looks[] = {{"phone-light", {390, 844}, false},
+               {"phone-dark", {390, 844}, true},
+               {"tablet-light", {1024, 1366}, false},
+               {"tablet-dark", {1024, 1366}, true}};
+  auto main = std::make_shared<MainViewModel>();
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.name);
+    const bool tablet = look.screen.width >= 600;
+    ui::TestAppOptions options{.screen = look.screen};
+    options.traits = tablet ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+    options.traits.userInterfaceStyle = look.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+    options.safeArea = tablet ? ui::EdgeInsets{24, 0, 20, 0} : ui::EdgeInsets{47, 0, 34, 0};
+    options.measurer = fonts->get();
+    auto screen = make(link);
+    ui::TestApp app(options);
+    app.window().backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+    std::shared_ptr<ConversationViewController> transcript;
+    auto makeTranscript = [this, main, &transcript](const std::shared_ptr<chat::ChatViewModel>& chat)
+        -> std::shared_ptr<ui::ViewController> {
+      transcript = ConversationViewController::create({.loop = loop_, .mainViewModel = main, .chatViewModel = chat});
+      return transcript;
+    };
+    app.setRoot(SharedConversationView(screen, makeTranscript, [] {}));
+    app.advance(0.1);
+    auto draw = [&](const std::string& state) {
+      app.advance(1);
+      auto path = std::filesystem::path(ZORB_REVIEW_DIR) / ("shared-conversation-" + state + "-" + look.name + ".png");
+      std::filesystem::create_directories(path.parent_path());
+      auto written = ui::ViewRenderer::writePng(app.window(), path, {.scale = 2, .fonts = fonts->get(), .traits = options.traits});
+      ASSERT_TRUE(written.ok()) << written.error().describe();
+    };
+    ASSERT_TRUE(app.find(ui::byId("sharedConversation.loading")));
+    draw("loading");
+    runUntil([&] { return screen->finishedLoadingConversation.value(); });
+    serve(std::chrono::milliseconds(700));
+    app.advance(1);
+    ASSERT_TRUE(transcript);
+    auto rowsShown = [&] { return transcript->displayItems().size() == transcript->attachedCells().size(); };
+    runUntil([&] { return !transcript->displayItems().empty() && rowsShown(); });
+    EXPECT_EQ(transcript->displayItems().size(), screen->chat()->conversationsManager->list().selectedConversation().messages.size())
+        << "the transcript made before the load shows the shared turns";
+    ui::View* bar = app.find(ui::byId("sharedConversation.bar"));
+    ASSERT_TRUE(bar);
+    const ui::Rect barFrame = app.frameInWindow(*bar);
+    EXPECT_NEAR(barFrame.maxY(), look.screen.height - options.safeArea.bottom, 1) << "the bar above the home indicator";
+    ui::View* share = app.find(ui::byId("sharedConversation.share"));
+    ui::View* proceed = app.find(ui::byId("sharedConversation.continue"));
+    ASSERT_TRUE(share && proceed);
+    const ui::Rect a = app.frameInWindow(*share), b = app.frameInWindow(*proceed);
+    EXPECT_NEAR(a.height(), 42, 0.5);
+    EXPECT_NEAR(a.width(), 42, 0.5);
+    EXPECT_NEAR(b.height(), 42, 0.5);
+    EXPECT_NEAR(b.minX() - a.maxX(), 12, 0.5);
+    EXPECT_NEAR(a.midY(), b.midY(), 0.5);
+    draw("loaded");
+  }
 }
 
 }  // namespace

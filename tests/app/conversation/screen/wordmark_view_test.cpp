@@ -5,7 +5,6 @@
 // voice mode, the send flag and the older model selector. Pictures of the
 // main states go under <build>/review/wordmark-*.png.
 #include "app/conversation/screen/wordmark_view.h"
-#include "app/conversation/standins/image_tab_intro_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -432,29 +431,6 @@ TEST(WordmarkPictures, MainStatesInFourLooks) {
       auto written = ui::ViewRenderer::writePng(app.window(), path, {.scale = 2, .fonts = fonts.get(), .traits = traits});
       ASSERT_TRUE(written.ok()) << written.error().describe();
     }
-  }
-}
-
-TEST(WordmarkPictures, LumoraIntroSheet) {
-  auto made = ui::FreeTypeTextMeasurer::create();
-  ASSERT_TRUE(made.ok());
-  auto fonts = std::move(*made);
-  for (const ui::Size size : {ui::Size{390, 844}, ui::Size{1024, 1366}}) {
-    const ui::TraitCollection traits = size.width > 400 ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
-    ui::TestApp app({.screen = size, .traits = traits, .measurer = fonts.get()});
-    int taps = 0;
-    app.setRoot(VStack({Spacer(), ImageTabIntroSheetView({.action = [&] { ++taps; }})}));
-    app.advance(0.5);
-    ui::View* sheet = app.find(ui::byId("imageTabIntro"));
-    ASSERT_TRUE(sheet);
-    EXPECT_NEAR(app.frameInWindow(*sheet).height(), 720, 0.5);
-    EXPECT_TRUE(app.find(ui::byText("Lumora Anything")));
-    app.tap(*app.find(ui::byId("imageTabIntro.continue")));
-    EXPECT_EQ(taps, 1);
-    auto path = std::filesystem::path(ZORB_REVIEW_DIR) /
-                (std::string("lumora-intro-") + (size.width > 400 ? "tablet" : "phone") + ".png");
-    auto written = ui::ViewRenderer::writePng(app.window(), path, {.scale = 2, .fonts = fonts.get(), .traits = traits});
-    ASSERT_TRUE(written.ok()) << written.error().describe();
   }
 }
 

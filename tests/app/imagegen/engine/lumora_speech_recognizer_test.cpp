@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,40 @@ TEST_F(LumoraSpeechRecognizerTest, StartConnectionIfNotConnected) {
   EXPECT_EQ(sockets_.count(), 2u);
   EXPECT_TRUE(printed_.empty());
   EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(LumoraSpeechRecognizerTest, AnEndingCloseOrDisconnectDropsEveryPendingRetry) {
+  // The connection is made by startConnectionIfNotConnected, which arms a
+  // retry two seconds later; it then ends before or after that arming.
+  static const struct {
+    const char* name;
+    runtime::Clock::Duration before;
+    std::optional<std::uint16_t> code;  // none: disconnect()
+  } cases[] = {
+      {"1008 before arming", 500ms, 1008}, {"1008 after arming", 2500ms, 1008},
+      {"1000 before arming", 500ms, 1000}, {"1000 after arming", 2500ms, 1000},
+      {"disconnect before arming", 500ms, std::nullopt}, {"disconnect after arming", 2500ms, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    feed_ = std::make_unique<LumoraSpeechRecognizer>(
+        loop_, sockets_.factory(),
+        LumoraSpeechRecognizer::Environment{.feedURL = [this] { return url_; },
+                                            .log = FeedLog{.log = [](std::string_view, telemetry::LogLevel) {},
+                                                           .print = [](std::string_view) {}}});
+    feed_->startConnectionIfNotConnected();
+    sockets_.latest()->deliver(WebSocketEvent::Connected{});
+    loop_.advance(c.before);
+    if (c.code) {
+      sockets_.latest()->deliver(WebSocketEvent::Disconnected{"bye", *c.code});
+    } else {
+      feed_->disconnect();
+    }
+    const std::size_t before = sockets_.count();
+    EXPECT_FALSE(feed_->hasReconnectionTimer()) << c.name;
+    loop_.advance(60s);
+    EXPECT_EQ(sockets_.count(), before) << c.name;
+    EXPECT_FALSE(feed_->isConnected()) << c.name;
+  }
 }
 
 TEST_F(LumoraSpeechRecognizerTest, ErrorsDisconnectAndWrites) {

@@ -5,7 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/imagegen/feed/demo_video_tiles.h"
+#include "app/imagegen/feed/lumora_animated_backgrounds.h"
 #include "platform/media/media_reader.h"
+#include "platform/ui/core/image_codec.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/test_app.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -84,6 +90,102 @@ TEST(DemoVideoWallTest, TheBuildsClipsAreFoundInTableOrderAndAMissingOneIsSkippe
   EXPECT_EQ(fs::path(found[0]).filename(), "Zorb-Video-1.mp4");
   EXPECT_EQ(fs::path(found[1]).filename(), "Zorb-Video-9.mov");
   fs::remove_all(folder);
+}
+
+TEST(DemoClipPlayerTest, PlaysOnceToTheEndAndStartsOverWhenAskedAgainWhileNotPlaying) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_FALSE(urls.empty());
+  DemoClipPlayer player(urls[0]);
+  ASSERT_TRUE(player.frame(0));
+  EXPECT_NEAR(player.duration(), 2, 0.05);
+  EXPECT_FALSE(player.hasStarted());
+
+  player.update(true, 10);
+  EXPECT_TRUE(player.isPlaying(10.5));
+  EXPECT_NEAR(player.currentTime(10.5), 0.5, 1e-9);
+  player.update(true, 11);  // playing: nothing changes
+  EXPECT_EQ(player.playCount(), 1);
+  EXPECT_NEAR(player.currentTime(11), 1, 1e-9);
+  // At the end it stays there, paused.
+  EXPECT_FALSE(player.isPlaying(13));
+  EXPECT_NEAR(player.currentTime(20), 2, 0.05);
+  player.update(true, 20);
+  EXPECT_EQ(player.playCount(), 2);
+  EXPECT_NEAR(player.currentTime(20.25), 0.25, 1e-9);
+  // Paused midway, then asked again: from the start.
+  player.update(false, 20.5);
+  EXPECT_NEAR(player.currentTime(30), 0.5, 1e-9);
+  player.update(true, 30);
+  EXPECT_NEAR(player.currentTime(30), 0, 1e-9);
+
+  DemoClipPlayer missing("/nowhere/Zorb-Video-1.mp4");
+  EXPECT_FALSE(missing.frame(0));
+}
+
+TEST(DemoClipPlayerTest, TopRowTilesFlashAfterTheirDelayAndPlayWhileLowerRowsWait) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_EQ(urls.size(), 9u);
+  ui::TestApp app({.screen = {300, 300}, .safeArea = {}});
+  DemoVideoWall wall(app.clock(), urls);
+  wall.setShouldAnimate(true);
+  app.setRoot(ui::nodes::Component([&wall](ui::BuildContext&) { return VideosView(wall); }));
+  const double start = app.clock().now();
+  ASSERT_EQ(app.findAll(ui::byId("demoClip.flash")).size(), 9u);
+  // When each tile's flash comes on and goes off, in steps of 10 ms.
+  std::vector<double> on(9, -1), off(9, -1);
+  for (int step = 0; step < 250; ++step) {
+    app.advance(0.01);
+    const auto flashes = app.findAll(ui::byId("demoClip.flash"));
+    for (std::size_t i = 0; i < flashes.size(); ++i) {
+      const bool lit = app.isVisible(*flashes[i]);
+      if (lit && on[i] < 0) on[i] = app.clock().now() - start;
+      if (!lit && on[i] >= 0 && off[i] < 0) off[i] = app.clock().now() - start;
+    }
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(on[i], 1.5 + 0.15 * static_cast<double>(i), 0.03) << i;
+    EXPECT_NEAR(off[i] - on[i], 0.12, 0.03) << i;
+  }
+  for (std::size_t i = 3; i < 9; ++i) EXPECT_LT(on[i], 0) << "lower rows do not flash";
+  // Tiles are square, two points apart.
+  const ui::Rect first = app.frameInWindow(*app.findAll(ui::byId("demoClip"))[0]);
+  const ui::Rect second = app.frameInWindow(*app.findAll(ui::byId("demoClip"))[1]);
+  EXPECT_NEAR(first.width(), first.height(), 0.5);
+  EXPECT_NEAR(second.minX() - first.maxX(), 2, 0.5);
+}
+
+TEST(LumoraAnimatedBackgroundsTest, TheGlowsHueWaitsHalfASecondThenTurnsOnceEveryFiveSeconds) {
+  static const struct {
+    double since;
+    double radians;
+  } cases[] = {{0, 0}, {0.5, 0}, {3, 3.14159265358979}, {5.5, 0}, {6.75, 3.14159265358979 / 2}};
+  for (const auto& c : cases) EXPECT_NEAR(lumoraGlowHueRotation(c.since), c.radians, 1e-9) << c.since;
+}
+
+TEST(LumoraAnimatedBackgroundsTest, TheGlowSitsOnTheBottomCornersAndNothingShowsOutsideTheRoundedCard) {
+  ui::TestApp app({.screen = {360, 300}, .safeArea = {}});
+  app.setRoot(ui::nodes::ColorNode(ui::Color::clear())
+                  .frame(360, 300)
+                  .background(LumoraAnimatedBackground())
+                  .overlay(LumoraAnimatedForeground()));
+  app.advance(0.2);
+  const fs::path file = fs::temp_directory_path() / "lumora-glow.png";
+  ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), file, {.scale = 1, .background = ui::Color::white()}));
+  auto drawn = ui::readImageFile(file);
+  ASSERT_TRUE(drawn.ok());
+  const ui::PixelBuffer& px = *drawn->pixels();
+  // Outside the 32-point corner: the white page.
+  EXPECT_EQ(px.at(1, 1), (ui::PixelBuffer::Pixel{255, 255, 255, 255}));
+  EXPECT_EQ(px.at(358, 298), (ui::PixelBuffer::Pixel{255, 255, 255, 255}));
+  // Inside: black lifted by the glow, most towards the bottom, purple on
+  // the leading side and green on the trailing one; the top stays dark.
+  const auto bottomLeading = px.at(30, 290);
+  const auto bottomTrailing = px.at(330, 290);
+  const auto top = px.at(180, 10);
+  EXPECT_GT(bottomLeading[2], bottomLeading[1]);
+  EXPECT_GT(bottomTrailing[1], bottomTrailing[0]);
+  EXPECT_LT(top[0] + top[1] + top[2], 30);
+  EXPECT_GT(px.at(180, 295)[2], top[2]);
 }
 
 }  // namespace

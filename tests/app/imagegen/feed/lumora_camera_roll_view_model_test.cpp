@@ -44,11 +44,11 @@ class LumoraCameraRollViewModelTest : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
   // Adds a picture made `minutesAgo` minutes ago; its identifier.
-  std::string addPicture(int minutesAgo, std::uint8_t shade = 90) {
+  std::string addPicture(int minutesAgo, std::uint8_t shade = 90, bool screenshot = false) {
     ui::PixelBuffer pixels(3, 2);
     pixels.set(0, 0, {shade, 1, 2, 255});
     auto png = ui::encodePng(pixels);
-    auto asset = library_->addImageData(*png);
+    auto asset = library_->addImageData(*png, {.isScreenshot = screenshot});
     fs::last_write_time(asset->file, fs::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
     return asset->localIdentifier;
   }
@@ -105,7 +105,11 @@ TEST_F(LumoraCameraRollViewModelTest, TheNewestPhotosArePublishedUpToTheLimit) {
   const auto oldest = addPicture(30);
   const auto newest = addPicture(1);
   const auto middle = addPicture(10);
+  // A newer screenshot and a photo outside the limited selection stay out.
+  const auto screenshot = addPicture(0, 90, true);
+  addPicture(2);
   library_->setAuthorizationStatus(PhotoAccessLevel::readWrite, PhotoAuthorizationStatus::limited);
+  library_->setLimitedSelection({oldest, newest, middle, screenshot});
   model_->refreshAuthorizationStatus();
   bool completed = false;
   model_->loadPhotos(21, [&] { completed = true; });
@@ -169,6 +173,31 @@ TEST_F(LumoraCameraRollViewModelTest, AFullSizePictureLoadsOrIsMissing) {
   model_->requestFullSizeImage(PhotoAsset{gone}, [&](std::optional<ui::Image> image) { loaded = image; });
   ASSERT_TRUE(runUntil([&] { return loaded.has_value(); }));
   EXPECT_FALSE(*loaded);
+
+  // Thumbnails fill the asked size.
+  loaded.reset();
+  model_->requestThumbnail(PhotoAsset{*asset}, 4, 4, [&](std::optional<ui::Image> image) { loaded = image; });
+  ASSERT_TRUE(runUntil([&] { return loaded.has_value(); }));
+  ASSERT_TRUE(*loaded);
+  EXPECT_EQ((*loaded)->size().width, 4);
+  EXPECT_EQ((*loaded)->size().height, 4);
+}
+
+TEST_F(LumoraCameraRollViewModelTest, WithoutAnObserverOfItsOwnTheModelHearsTheLibraryItself) {
+  LumoraCameraRollViewModel model(loop_, pool_, *library_, {});
+  std::vector<std::size_t> published;
+  auto sub = model.photos.sink([&](const auto& list) {
+    if (list) published.push_back(list->size());
+  });
+  library_->setAuthorizationStatus(PhotoAccessLevel::readWrite, PhotoAuthorizationStatus::authorized);
+  model.refreshAuthorizationStatus();
+  ASSERT_TRUE(model.isObservingLibrary());
+  // Added on another thread: the strip reloads on the main loop.
+  std::thread([this] { addPicture(1); }).join();
+  ASSERT_TRUE(runUntil([&] { return !published.empty(); }));
+  EXPECT_EQ(published.back(), 1u);
+  library_->rescan();
+  ASSERT_TRUE(runUntil([&] { return published.size() == 2; }));
 }
 
 }  // namespace

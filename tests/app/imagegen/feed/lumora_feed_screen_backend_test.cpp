@@ -10,14 +10,20 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
 #include "app/chat/conversations_manager.h"
+#include "platform/audio/audio_session.h"
 #include "platform/photos/photo_library.h"
 #include "platform/runtime/thread_pool.h"
+#include "platform/ui/core/image_codec.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/gradient_view.h"
+#include "platform/ui/views/image_picker_controller.h"
+#include "platform/ui/views/photos_picker_controller.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
@@ -62,7 +68,8 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
     manager_.reset();
     fs::remove_all(home_);
   }
-  void show(LumoraImagePicking::Services picking = {}, LumoraImageUpload::Services upload = {}) {
+  void show(LumoraImagePicking::Services picking = {}, LumoraImageUpload::Services upload = {},
+            FeedStackedScreens stacked = {}) {
     screen_ = LumoraFeedScreen::create({.loop = &loop_,
                                         .manager = manager_.get(),
                                         .page = &page_,
@@ -73,13 +80,15 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
                                         .cameraRoll = cameraRoll_,
                                         .isSignedIn = [this] { return signedIn_; },
                                         .assetsServer = [] { return std::string("https://assets.zorb.dev/"); },
+                                        .gate = [this](std::string_view gate) { return gates_.count(std::string(gate)) > 0; },
                                         .record = [this](std::string name, std::optional<double> value, auto properties) {
                                           recorded_.emplace_back(std::move(name), value);
                                           recordedProperties_.push_back(std::move(properties));
                                         },
                                         .print = [this](std::string_view line) { printed_.emplace_back(line); },
                                         .picking = std::move(picking),
-                                        .upload = std::move(upload)});
+                                        .upload = std::move(upload),
+                                        .stacked = std::move(stacked)});
     app_ = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &loop_});
     app_->setRoot(screen_);
   }
@@ -114,6 +123,7 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
   std::vector<std::map<std::string, std::optional<std::string>>> recordedProperties_;
   LumoraCameraRollViewModel* cameraRoll_ = nullptr;
   bool signedIn_ = false;
+  std::set<std::string> gates_;
   std::vector<std::string> printed_;
   std::shared_ptr<LumoraFeedScreen> screen_;
   std::unique_ptr<ui::TestApp> app_;
@@ -233,6 +243,104 @@ TEST_F(LumoraFeedScreenBackendTest, TheCameraRollsTapsAndGatesReachTheFeedAndIts
   roll.pressedPhotoAsset.send(gone);
   ASSERT_TRUE(runUntil([&] { return !toasts.empty(); }));
   EXPECT_EQ(toasts.back(), "Could not fetch image");
+
+  // Managing limited access opens the limited-library picker; its choice
+  // is what the app may read.
+  ui::PixelBuffer pixels(4, 4);
+  auto added = library.addImageData(ui::encodePng(pixels).value());
+  ASSERT_TRUE(added.ok());
+  roll.manageLimitedAccess.send({});
+  EXPECT_EQ(recorded_.back().first, "image_feed_camera_roll_pressed_manage_limited_access");
+  auto* picker = dynamic_cast<ui::PhotosPickerController*>(screen_->presentedViewController());
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->selectionLimit, 0);
+  picker->pick({added->localIdentifier});
+  ASSERT_TRUE(runUntil([&] { return library.limitedSelection() == std::vector<std::string>{added->localIdentifier}; }));
+}
+
+TEST_F(LumoraFeedScreenBackendTest, TheCameraStandInOpensByItsSettingAndTheCameraPermission) {
+  using permissions::PermissionStatus;
+  static const struct {
+    bool available;
+    PermissionStatus status;
+    bool grants;  // the prompt's answer
+    bool opens;
+    int prompts;
+  } cases[] = {
+      {true, PermissionStatus::granted, true, true, 0},      {true, PermissionStatus::denied, true, false, 0},
+      {true, PermissionStatus::restricted, true, false, 0},  {true, PermissionStatus::undetermined, true, true, 1},
+      {true, PermissionStatus::undetermined, false, false, 1}, {false, PermissionStatus::granted, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.status)) + (c.available ? " available" : " unavailable"));
+    permissions::PermissionStore store;
+    store.setStatus(permissions::Permission::camera, c.status);
+    store.setPromptAnswer(permissions::Permission::camera, c.grants);
+    app_.reset();
+    screen_ = LumoraFeedScreen::create({.loop = &loop_,
+                                        .manager = manager_.get(),
+                                        .cameraAvailable = [&c] { return c.available; },
+                                        .permissions = &store});
+    app_ = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &loop_});
+    app_->setRoot(screen_);
+    screen_->picking().openCamera();
+    const auto until = std::chrono::steady_clock::now() + 300ms;
+    runUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    auto* camera = dynamic_cast<ui::ImagePickerController*>(screen_->presentedViewController());
+    EXPECT_EQ(camera != nullptr, c.opens);
+    EXPECT_EQ(store.promptCount(permissions::Permission::camera), c.prompts);
+    if (!camera) continue;
+    EXPECT_EQ(camera->sourceType, ui::ImagePickerController::SourceType::camera);
+    // A photo taken closes the camera.
+    ui::PixelBuffer pixels(8, 8);
+    camera->takePicture(ui::Image::fromPixels(pixels));
+    const auto closed = std::chrono::steady_clock::now() + 600ms;
+    runUntil([&] { return std::chrono::steady_clock::now() >= closed; });
+    EXPECT_EQ(screen_->presentedViewController(), nullptr);
+  }
+  app_.reset();
+  screen_.reset();
+}
+
+TEST_F(LumoraFeedScreenBackendTest, TheLoadedViewPlaysAlongWithOtherSoundAndFadesAtItsEdges) {
+  audio::AudioSession session;
+  screen_ = LumoraFeedScreen::create({.loop = &loop_,
+                                      .manager = manager_.get(),
+                                      .audioSession = &session,
+                                      .print = [this](std::string_view line) { printed_.emplace_back(line); }});
+  app_ = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &loop_});
+  app_->setRoot(screen_);
+  app_->layout();
+  EXPECT_EQ(session.category(), "playback");
+  EXPECT_EQ(session.mode(), "default");
+  EXPECT_EQ(session.options(), audio::AudioSession::kMixWithOthers);
+  ASSERT_FALSE(printed_.empty());
+  EXPECT_EQ(printed_.front().rfind("feed - set to playback in ", 0), 0u) << printed_.front();
+  auto* mask = dynamic_cast<ui::GradientView*>(screen_->view()->layer().mask.get());
+  ASSERT_TRUE(mask);
+  EXPECT_EQ(mask->stops, (std::vector<ui::GradientView::Stop>{{0, ui::Color::clear()}, {0.1, ui::Color::black()},
+                                                              {0.85, ui::Color::black()}, {1, ui::Color::clear()}}));
+  EXPECT_EQ(mask->frame(), screen_->view()->bounds());
+}
+
+TEST_F(LumoraFeedScreenBackendTest, TheRemoteMakeVideoLabelAndIconReachTheStrip) {
+  runtime::ThreadPool pool(1, loop_);
+  photos::PhotoLibrary library(home_ / "PhotoLibrary");
+  LumoraCameraRollViewModel roll(loop_, pool, library, {});
+  runtime::CurrentValueSubject<std::optional<std::string>> text{std::string("Animate")};
+  runtime::CurrentValueSubject<std::optional<std::string>> icon{std::nullopt};
+  {
+    auto screen = LumoraFeedScreen::create({.loop = &loop_,
+                                            .manager = manager_.get(),
+                                            .cameraRoll = &roll,
+                                            .makeVideoButtonText = &text,
+                                            .makeVideoIcon = &icon});
+    EXPECT_EQ(roll.videoButtonText.value(), "Animate");
+    icon.send("lumora-video");
+    EXPECT_EQ(roll.videoButtonIcon.value(), "lumora-video");
+  }
+  text.send("Make video");
+  EXPECT_EQ(roll.videoButtonText.value(), "Animate") << "the screen is gone";
 }
 
 TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedOnceItsViewLoads) {
@@ -247,6 +355,137 @@ TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedO
   EXPECT_EQ(sections().front()->tileCount(), 3);
   // The websocket waits for the image page.
   EXPECT_EQ(manager_->feed().isConnected.value(), State::disconnected);
+}
+
+// A stacked screen of the test: what it was made for and what it was asked.
+class StackedScreen final : public ui::ViewController, public LumoraStackViewController {
+ public:
+  StackedScreen(LumoraFeedStack::Presented::Kind kind, std::optional<LumoraImage> item, ui::ViewController* delegate)
+      : kind(kind), item(std::move(item)), delegate(delegate) {}
+  bool acceptPrompt(const LumoraPrompt&) override { return false; }
+  bool acceptImageSection(const LumoraImageSection&) override { return false; }
+  void openLibrary() override { ++librariesOpened; }
+
+  LumoraFeedStack::Presented::Kind kind;
+  std::optional<LumoraImage> item;
+  ui::ViewController* delegate = nullptr;
+  FeedLightboxAnswers answers;
+  FeedLibraryAnswers libraryAnswers;
+  int librariesOpened = 0;
+  int paused = 0;
+};
+
+TEST_F(LumoraFeedScreenBackendTest, TilesShowTheirPicturesAndOpenStackedScreensThatTheEngineClosesAgain) {
+  using Kind = LumoraFeedStack::Presented::Kind;
+  // Lets the presentations' transitions end (on the loop's real time).
+  auto settle = [&] {
+    const auto until = std::chrono::steady_clock::now() + 400ms;
+    runUntil([&] { return std::chrono::steady_clock::now() >= until; });
+  };
+  std::vector<std::shared_ptr<StackedScreen>> made;
+  FeedStackedScreens stacked;
+  stacked.makeLightbox = [&](const LumoraFeedStack::LightboxRequest& request, ui::ViewController* delegate,
+                             FeedLightboxAnswers answers) {
+    auto screen = std::make_shared<StackedScreen>(Kind::lightbox, request.item, delegate);
+    screen->answers = std::move(answers);
+    made.push_back(screen);
+    return screen;
+  };
+  stacked.makeLibrary = [&](FeedLibraryAnswers answers) {
+    auto screen = std::make_shared<StackedScreen>(Kind::library, std::nullopt, nullptr);
+    screen->libraryAnswers = std::move(answers);
+    made.push_back(screen);
+    return screen;
+  };
+  stacked.describe = [](ui::ViewController& c) {
+    LumoraFeedStack::Presented presented;
+    if (auto* screen = dynamic_cast<StackedScreen*>(&c)) {
+      presented.kind = screen->kind;
+      presented.stack = screen;
+      presented.pausePlayers = [screen] { ++screen->paused; };
+    }
+    return presented;
+  };
+  std::vector<bool> uploadButton;
+  auto bars = manager_->showUploadImageButton.sink([&](bool shown) { uploadButton.push_back(shown); });
+  show({}, {}, std::move(stacked));
+  page_.send(SidebarLayout::lumora);
+  ASSERT_TRUE(runUntil([&] { return manager_->feed().isConnected.value() == State::connected; }));
+  manager_->sendTextPrompt("a blue heron", "req-tap");
+
+  // The finished tiles show the pictures the backend drew.
+  ASSERT_TRUE(runUntil([&] {
+    app_->layout();
+    return app_->findAll(ui::byId("lumoraFeed.picture")).size() == 4;
+  }));
+  ui::View* tile = app_->find(ui::byId("lumoraFeed.picture"));
+  ASSERT_TRUE(app_->tap(*tile));
+  ASSERT_EQ(made.size(), 1u);
+  auto lightbox = made[0];
+  EXPECT_EQ(screen_->presentedViewController(), lightbox.get());
+  ASSERT_TRUE(lightbox->item && lightbox->item->imageURL);
+  EXPECT_EQ(lightbox->delegate, nullptr) << "the feed answers it";
+  // Without the presentation gate the lightbox covers the feed's context
+  // and the feed stays underneath.
+  EXPECT_EQ(lightbox->modalPresentationStyle, ui::ModalPresentationStyle::overCurrentContext);
+  EXPECT_EQ(screen_->view()->window(), &app_->window());
+  EXPECT_EQ(manager_->currentLightboxDisplayedImage.value()->imageURL, lightbox->item->imageURL);
+  // It zooms from the tile that shows the item.
+  ASSERT_EQ(lightbox->preferredTransition.kind, ui::ViewController::PreferredTransition::Kind::zoom);
+  ASSERT_TRUE(lightbox->preferredTransition.sourceViewProvider);
+  auto zoomedFrom = lightbox->preferredTransition.sourceViewProvider();
+  ASSERT_TRUE(zoomedFrom);
+  EXPECT_EQ(zoomedFrom->accessibilityIdentifier, feedTileIdentifier(*lightbox->item));
+  ASSERT_FALSE(uploadButton.empty());
+  EXPECT_FALSE(uploadButton.back());
+
+  // The gallery while a lightbox is up: the lightbox opens the library.
+  manager_->showGallery.send({});
+  EXPECT_EQ(lightbox->librariesOpened, 1);
+  EXPECT_EQ(made.size(), 1u);
+
+  // A shared post opens above the lightbox, which pauses and hears it.
+  settle();
+  LumoraImage shared;
+  shared.imageURL = "https://img.example/shared.png";
+  shared.progress = 100;
+  manager_->sharedMediaPost.send(shared);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[1]->delegate, lightbox.get());
+  EXPECT_EQ(lightbox->paused, 1);
+  EXPECT_EQ(lightbox->presentedViewController(), made[1].get());
+
+  // Back to the feed: both go, the bars come back.
+  settle();
+  manager_->dismissToFeed.send({});
+  settle();
+  EXPECT_EQ(screen_->presentedViewController(), nullptr);
+  EXPECT_TRUE(uploadButton.back());
+  EXPECT_FALSE(manager_->currentLightboxDisplayedImage.value());
+
+  // With nothing up, the gallery presents the library, full screen behind
+  // the gate; its closing brings the input bar back.
+  gates_.insert(std::string(LumoraFeedStack::kFullScreenGate));
+  std::vector<bool> inputShown;
+  auto input = manager_->showInputView.sink([&](bool shown) { inputShown.push_back(shown); });
+  app_->layout();
+  const double anchorY = screen_->view()->bounds().height() - screen_->view()->safeAreaInsets().bottom - 30;
+  manager_->showGallery.send({});
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[2]->kind, Kind::library);
+  EXPECT_EQ(made[2]->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
+  // The library zooms from the small anchor near the bottom-left corner.
+  ASSERT_EQ(made[2]->preferredTransition.kind, ui::ViewController::PreferredTransition::Kind::zoom);
+  ASSERT_TRUE(made[2]->preferredTransition.sourceViewProvider);
+  auto anchor = made[2]->preferredTransition.sourceViewProvider();
+  ASSERT_EQ(anchor, screen_->librarySourceView());
+  EXPECT_EQ(anchor->frame(), (ui::Rect{10, anchorY, 20, 20}));
+  settle();
+  made[2]->dismiss(true);
+  made[2]->libraryAnswers.closed();
+  settle();
+  EXPECT_EQ(inputShown, std::vector<bool>{true});
+  EXPECT_TRUE(uploadButton.back());
 }
 
 // A lightbox that writes down what the upload shows on it.
@@ -278,6 +517,55 @@ class RecordingLightbox final : public UploadLightbox {
   std::vector<std::string>& lines_;
   std::string overlay_;
 };
+
+// A stacked lightbox that shows uploads, writing down what it shows.
+class StackedUploadLightbox final : public ui::ViewController, public LumoraStackViewController, public UploadLightbox {
+ public:
+  explicit StackedUploadLightbox(std::vector<std::string>& lines) : shown_(lines) {}
+  bool acceptPrompt(const LumoraPrompt&) override { return false; }
+  bool acceptImageSection(const LumoraImageSection&) override { return false; }
+  void openLibrary() override {}
+  void showPicture(const ui::Image&) override {}
+  void showOverlay(const std::string& text) override { shown_.showOverlay(text); }
+  void hideOverlay() override { shown_.hideOverlay(); }
+  std::string overlayText() const override { return shown_.overlayText(); }
+  void loadContent(const LumoraImage& item) override { shown_.loadContent(item); }
+  void startVideoGeneration(const std::optional<std::string>& mode, const std::string& source) override {
+    shown_.startVideoGeneration(mode, source);
+  }
+  void showUploadError(const std::string& message, std::function<void()> retry) override {
+    shown_.showUploadError(message, std::move(retry));
+  }
+  void hideUploadError() override {}
+  void showUploadingOverlay(const std::string&, const std::string&, const std::optional<std::string>&) override {}
+  void pausePlayers() override {}
+
+ private:
+  RecordingLightbox shown_;
+};
+
+TEST_F(LumoraFeedScreenBackendTest, AnUploadShowsInTheStackedLightboxTheFeedOpens) {
+  std::vector<std::string> lines;
+  std::vector<std::shared_ptr<StackedUploadLightbox>> made;
+  FeedStackedScreens stacked;
+  stacked.makeLightbox = [&](const LumoraFeedStack::LightboxRequest& request, ui::ViewController*, FeedLightboxAnswers) {
+    EXPECT_TRUE(request.withInputBarSpace) << "an upload leaves room for the input bar";
+    made.push_back(std::make_shared<StackedUploadLightbox>(lines));
+    return made.back();
+  };
+  LumoraImageUpload::Services upload;
+  upload.uploadFile = [this](std::string jpeg) {
+    return backend_->uploadFile(std::string("shared.jpg"), std::string("image/jpg"), std::move(jpeg), false, true);
+  };
+  show({}, std::move(upload), std::move(stacked));
+  ui::PixelBuffer pixels(16, 16);
+  manager_->uploadImageRequested.send({ui::Image::fromPixels(pixels), "shared_image"});
+  ASSERT_TRUE(runUntil([&] { return std::find(lines.begin(), lines.end(), "video: shared_image") != lines.end(); }));
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(screen_->presentedViewController(), made[0].get());
+  EXPECT_EQ(lines.front(), "overlay: Uploading...");
+  EXPECT_EQ(lines[1].rfind("item: https://assets.zorb.dev/", 0), 0u) << lines[1];
+}
 
 TEST_F(LumoraFeedScreenBackendTest, APickedPhotoUploadsAndStartsItsVideoAndARefusalShowsTheModerationError) {
   std::vector<std::string> lines;

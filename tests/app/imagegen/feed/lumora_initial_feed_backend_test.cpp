@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
@@ -10,7 +11,10 @@
 #include "app/imagegen/feed/lumora_initial_feed.h"
 #include "app/imagegen/feed/manager_feed_engine.h"
 #include "fake_feed_engine.h"
+#include "platform/http/url_session.h"
 #include "platform/runtime/task_handle.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/feed_routes.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -95,6 +99,46 @@ TEST_F(LumoraInitialFeedBackendTest, AnAnonymousUserGetsNothing) {
   EXPECT_EQ(requests_, 0);
   EXPECT_TRUE(sections_->promptSections().empty());
   EXPECT_FALSE(initial_->indicators().spinnerRunning);
+}
+
+TEST_F(LumoraInitialFeedBackendTest, SeededPublicPostsComeAfterTheNewerOnesAndTheirPicturesAreServed) {
+  server_.seedPublicMediaPosts({{.isVideo = false, .url = "http://127.0.0.1/lumora/public/1.png"},
+                                {.isVideo = true, .url = "http://127.0.0.1/lumora/public/2.mp4"}});
+  const auto listed = run(backend_->listMediaPosts(40, std::nullopt, std::nullopt));
+  const auto& page = value(listed);
+  ASSERT_EQ(page.posts_size(), 27);
+  // Newest first: the 25 made by the fixture, then the seeded, newest last-seeded.
+  EXPECT_EQ(page.posts(25).media_url(), "http://127.0.0.1/lumora/public/2.mp4");
+  EXPECT_EQ(page.posts(25).media_type(), zorb_api::MEDIA_POST_TYPE_VIDEO);
+  EXPECT_EQ(page.posts(26).media_url(), "http://127.0.0.1/lumora/public/1.png");
+  EXPECT_LT(page.posts(26).create_time().seconds(), page.posts(24).create_time().seconds());
+
+  devbackend::DevWebServer web;
+  devbackend::LumoraFeedPeer feed([](const auto&) { return std::optional<std::string>("user"); }, {});
+  feed.serveOn(web);
+  ASSERT_TRUE(web.start());
+  http::UrlSession session;
+  // One transfer, waited for on the test thread.
+  auto get = [&](const std::string& url) -> Result<http::HttpResponse> {
+    std::promise<Result<http::HttpResponse>> done;
+    auto transfer = session.start(http::HttpRequest{.url = url},
+                                  [&](Result<http::HttpResponse> r) { done.set_value(std::move(r)); });
+    auto future = done.get_future();
+    if (future.wait_for(10s) != std::future_status::ready) return Error("test", "no answer");
+    transfer.release();
+    return future.get();
+  };
+  auto picture = get(devbackend::LumoraFeedPeer::publicPictureURL(web, 7));
+  ASSERT_TRUE(picture.ok());
+  EXPECT_EQ(picture->statusCode, 200);
+  EXPECT_EQ(picture->body.substr(0, 4), "\x89PNG");
+  EXPECT_EQ(picture->body, get(devbackend::LumoraFeedPeer::publicPictureURL(web, 7))->body);
+  for (const char* bad : {"/lumora/public/x.png", "/lumora/public/1.jpg", "/lumora/public/../1.png",
+                          "/lumora/public/12345678.png"}) {
+    auto refused = get(web.baseURL() + bad);
+    ASSERT_TRUE(refused.ok()) << bad;
+    EXPECT_EQ(refused->statusCode, 404) << bad;
+  }
 }
 
 }  // namespace

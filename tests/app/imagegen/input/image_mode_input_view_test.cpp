@@ -12,7 +12,7 @@
 
 #include "app/imagegen/input/camera_popover.h"
 #include "app/imagegen/input/image_input_gallery.h"
-#include "app/imagegen/input/image_tab_intro_sheet_view.h"
+#include "app/imagegen/input/image_tab_intro_sheet_factory.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
@@ -291,10 +291,13 @@ TEST(CameraPopoverTest, ControllerBlursAndHidesAfterTheDelayedCheck) {
   EXPECT_EQ(popover->screenChangedAnnouncements(), 1);
 }
 
-TEST(ImageTabIntroSheetTest, ButtonsRunTheirActionsOnce) {
+TEST(ImageTabIntroSheetTest, TheChatScreensFactoryMakesTheSheetWhoseButtonsRunTheirActionsOnce) {
   int dismissed = 0, tried = 0;
   ui::TestApp app;
-  app.setRoot(ImageTabIntroSheetView({.dismiss = [&] { ++dismissed; }, .action = [&] { ++tried; }}));
+  conversation::screen::ImageTabIntroContent content;
+  content.dismiss = [&] { ++dismissed; };
+  content.action = [&] { ++tried; };
+  app.setRoot(imageTabIntroSheetFactory()(content));
   app.advance(1);
   EXPECT_NE(app.find(byText("EARLY ACCESS BETA")), nullptr);
   EXPECT_NE(app.find(byText("Lumora Anything")), nullptr);
@@ -338,6 +341,33 @@ TEST(ImageInputScreensTest, RenderEveryStateLightAndDarkOnPhoneAndTablet) {
         render.scale = 1;
         render.fonts = fonts->get();
         ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), file, render)) << file;
+        // Every bar's buttons and field keep the bar's side insets.
+        for (ui::View* row : app.findAll(byId("imageInput.section"))) {
+          const ui::Rect r = app.frameInWindow(*row);
+          EXPECT_NEAR(r.minX(), kImageInputHorizontalPadding, 0.5) << file;
+          EXPECT_NEAR(size.width - r.maxX(), kImageInputHorizontalPadding, 0.5) << file;
+        }
+        if (std::string(name) == "counter") {
+          // Each counter stands centred over its bar's send button.
+          const auto counters = app.findAll(byId("imageInput.counter"));
+          const auto sends = app.findAll(byId("imageInput.send"));
+          ASSERT_EQ(counters.size(), sends.size()) << file;
+          for (std::size_t i = 0; i < counters.size(); ++i) {
+            const ui::Rect counter = app.frameInWindow(*counters[i]);
+            const ui::Rect send = app.frameInWindow(*sends[i]);
+            EXPECT_NEAR(counter.midX(), send.midX(), 1) << file;
+            EXPECT_LE(counter.maxY(), send.minY() + 0.5) << file;
+          }
+        }
+        if (std::string(name) == "transcript") {
+          // The bubbles stand on the trailing side, ending at the bar's
+          // inset (a confirmed prompt's column moved 16 points out).
+          for (ui::View* column : app.findAll(byId("imageInput.transcript"))) {
+            const ui::Rect c = app.frameInWindow(*column);
+            EXPECT_LE(c.maxX(), size.width - kImageInputHorizontalPadding + 16 + 0.5) << file;
+            EXPECT_GT(c.maxX(), size.width * 0.6) << file;
+          }
+        }
         if (std::string(name) == "camera-popover") {
           // The card opens 8 points above the camera button, left-aligned
           // with it, although the button itself has flown into the card.

@@ -12,6 +12,7 @@
 #include "app/conversation/cells/reply/retry_button.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/engine/lumora_image_placement.h"
+#include "app/shell/view_model.h"
 #include "platform/websocket/scripted_web_socket.h"
 #include "platform/ui/views/window.h"
 
@@ -45,7 +46,6 @@ class LightboxEngineLinkTest : public ::testing::Test {
     item.gridIndex = 0;
     item.progress = 100;
     lightbox_ = LumoraLightboxViewController::make(link_->services(timeline_), item, false, false);
-    link_->attach(lightbox_);
     window_->setRootViewController(lightbox_);
     window_->layoutIfNeeded();
     loop_.runUntilIdle();
@@ -114,6 +114,56 @@ TEST_F(LightboxEngineLinkTest, DisplayedItemAndToastsGoToTheEngine) {
   services.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
   EXPECT_EQ(toasts, std::vector<std::string>{"Failed to load image"});
   EXPECT_FALSE(services.isConnected());
+}
+
+TEST_F(LightboxEngineLinkTest, TheScenesActivityAndTheInputControlsReachTheLightbox) {
+  shell::ViewModel app(std::nullopt, &loop_);
+  link_->setAppModel(&app);
+  LumoraImage item = lightbox_->image();
+  item.overrideIsUserUploaded = true;
+  auto lightbox = LumoraLightboxViewController::make(link_->services(timeline_), item, false, false);
+  lightbox->displayLayout = DisplayLayout::fullScreenWithInputBarSpace;
+  window_->setRootViewController(lightbox);
+  window_->layoutIfNeeded();
+  loop_.runUntilIdle();
+  EXPECT_TRUE(lightbox->videoViewModel()->isAppActive.value());
+  app.sceneIsActive.send(false);
+  EXPECT_FALSE(lightbox->videoViewModel()->isAppActive.value());
+  app.sceneIsActive.send(true);
+  EXPECT_TRUE(lightbox->videoViewModel()->isAppActive.value());
+
+  // Taller input controls leave less room for the media, at once.
+  const double resting = lightbox->mediaContainer()->frame().height();
+  app.imageModeControlsContentSize.send(ui::Size{390, 60});
+  loop_.runUntilIdle();
+  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting - 60);
+  window_->setRootViewController(lightbox_);
+}
+
+TEST_F(LightboxEngineLinkTest, AnEditedPromptLeavesAsAFeedFrameWithTheUpsamplerSkipped) {
+  manager_->connectWebsocket();
+  sockets_.latest()->deliver(websocket::WebSocketEvent::Connected{});
+  loop_.runUntilIdle();
+  LumoraImage item = lightbox_->image();
+  item.prompt.prompt = "a fox in the snow";
+  auto lightbox = LumoraLightboxViewController::make(link_->services(timeline_), item, false, false);
+  window_->setRootViewController(lightbox);
+  window_->layoutIfNeeded();
+  loop_.runUntilIdle();
+  // The item's prompt is the current one and was asked for once connected.
+  ASSERT_TRUE(manager_->feed().lastPrompt());
+  EXPECT_EQ(manager_->feed().lastPrompt()->prompt, "a fox in the snow");
+  const std::size_t before = sockets_.latest()->written.size();
+
+  lightbox->promptSections()[0]->promptBreakViewDidSubmitText("a fox in the rain");
+  loop_.runUntilIdle();
+  ASSERT_GT(sockets_.latest()->written.size(), before);
+  const std::string& frame = sockets_.latest()->written.back();
+  EXPECT_NE(frame.find("a fox in the rain"), std::string::npos) << frame;
+  EXPECT_NE(frame.find("\"skip_upsampler\":true"), std::string::npos) << frame;
+  EXPECT_EQ(manager_->feed().lastPrompt()->prompt, "a fox in the rain");
+  EXPECT_FALSE(manager_->isEditingPrompt.value());
+  window_->setRootViewController(lightbox_);
 }
 
 }  // namespace

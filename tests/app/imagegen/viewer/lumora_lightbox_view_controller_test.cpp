@@ -3,6 +3,7 @@
 // the error box with its retry, the upload retry, video generation and the
 // streamed results, likes, and the sound-track slots.
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/imagegen/viewer/lightbox_test_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,121 +21,6 @@
 
 namespace zorb::imagegen {
 namespace {
-
-using namespace std::chrono_literals;
-
-class Presenter : public LumoraLightboxViewControllerDelegate {
- public:
-  void lightboxDidLike(const LumoraImage& item, bool isVideo) override {
-    events.push_back("like " + item.imageURL.value_or("-") + (isVideo ? " video" : ""));
-  }
-  void lightboxDidUnlike(const LumoraImage& item) override { events.push_back("unlike " + item.imageURL.value_or("-")); }
-  void lightboxWillClose() override { events.push_back("will close"); }
-  void lightboxDidClose(LumoraLightboxViewController&) override { events.push_back("did close"); }
-  std::vector<std::string> events;
-};
-
-LumoraImage picture(const std::string& url = "https://assets.zorb.dev/u/1/pic.jpg") {
-  LumoraImage item;
-  item.stableID = "s1";
-  item.gridIndex = 0;
-  item.progress = 100;
-  item.imageURL = url;
-  item.aspectRatio = 1;
-  item.prompt.prompt = "a fox in the snow";
-  return item;
-}
-
-class LightboxTest : public ::testing::Test {
- protected:
-  LightboxServices services() {
-    LightboxServices s;
-    s.loop = &loop_;
-    s.timeline = &timeline_;
-    s.checkGate = [this](std::string_view g) { return gates_.count(std::string(g)) > 0; };
-    s.loadImage = [this](const LumoraImage& item, std::function<void(std::optional<ui::Image>)> done) {
-      pictureRequests_.push_back({item, std::move(done)});
-    };
-    s.loadVideo = [this](const std::string& url, const std::optional<std::string>&,
-                         std::function<void(std::optional<std::string>)> done) {
-      videoRequests_.push_back(url);
-      done(std::nullopt);
-    };
-    s.loadAudio = [this](const LumoraImage& item, std::function<void(std::vector<std::string>)> done) {
-      audioRequests_.push_back(item.audioRemoteURLs);
-      done(audioFiles_);
-    };
-    s.makeVideo = [this](const LumoraImage& item, const std::optional<std::string>& mode, const std::string& source) {
-      videos_.push_back(item.imageURL.value_or("-") + " " + mode.value_or("-") + " " + source);
-    };
-    s.upload = [this](std::string jpeg) { return answer(std::move(jpeg)); };
-    s.assetsServer = [] { return std::string("https://assets.zorb.dev/"); };
-    s.uploadAssetsServer = [] { return std::string("https://uploads.zorb.dev/"); };
-    s.isConnected = [] { return true; };
-    s.imageURLToGeneratedAudioURLs = [this]() -> std::map<std::string, std::vector<std::string>>& { return audioCache_; };
-    s.photoAssetIDToLumoraImage = [this]() -> std::map<std::string, LumoraImage>& { return uploaded_; };
-    s.publishDisplayedImage = [this](const std::optional<LumoraImage>& item) { displayed_.push_back(item); };
-    s.showErrorMessage = [this](const LumoraToastMessage& toast) { toasts_.push_back(toast.message); };
-    s.record = [this](const std::string& name, const AnalyticsProperties& properties) {
-      recorded_.push_back({name, properties});
-    };
-    return s;
-  }
-  runtime::Task<LumoraImageUpload::Outcome> answer(std::string jpeg) {
-    uploads_.push_back(jpeg);
-    if (uploadFails_) {
-      LumoraImageUpload::Failure failure;
-      failure.description = uploadError_;
-      co_return LumoraImageUpload::Outcome(failure);
-    }
-    zorb_api::FileMetadata file;
-    file.set_file_metadata_id("file-9");
-    file.set_file_uri("u/9/photo.jpg");
-    co_return LumoraImageUpload::Outcome(file);
-  }
-
-  std::shared_ptr<LumoraLightboxViewController> open(LumoraImage item, bool hasParent = false,
-                                                     DisplayLayout layout = DisplayLayout::normal,
-                                                     ui::Size screen = {390, 844}) {
-    window_ = ui::Window::make(screen, {47, 0, 34, 0}, timeline_);
-    auto lightbox = LumoraLightboxViewController::make(services(), std::move(item), false, hasParent);
-    lightbox->displayLayout = layout;
-    lightbox->delegate = presenter_;
-    window_->setRootViewController(lightbox);
-    window_->layoutIfNeeded();
-    loop_.runUntilIdle();
-    return lightbox;
-  }
-  void deliverPicture(std::size_t index, ui::Size size = {1024, 1024}) {
-    pictureRequests_.at(index).second(ui::Image::fromPixels(ui::PixelBuffer(static_cast<int>(size.width), static_cast<int>(size.height))));
-  }
-  const AnalyticsProperties* event(const std::string& name) const {
-    for (const auto& [n, p] : recorded_) {
-      if (n == name) return &p;
-    }
-    return nullptr;
-  }
-
-  runtime::VirtualClock clock_;
-  runtime::MainLoop loop_{clock_};
-  ui::ManualTimeline timeline_;
-  std::shared_ptr<ui::Window> window_;
-  std::set<std::string> gates_;
-  std::shared_ptr<Presenter> presenter_ = std::make_shared<Presenter>();
-  std::vector<std::pair<LumoraImage, std::function<void(std::optional<ui::Image>)>>> pictureRequests_;
-  std::vector<std::string> videoRequests_;
-  std::vector<std::vector<std::string>> audioRequests_;
-  std::vector<std::string> audioFiles_;
-  std::vector<std::string> videos_;
-  std::vector<std::string> uploads_;
-  bool uploadFails_ = false;
-  std::string uploadError_ = "The network connection was lost.";
-  std::map<std::string, std::vector<std::string>> audioCache_;
-  std::map<std::string, LumoraImage> uploaded_;
-  std::vector<std::optional<LumoraImage>> displayed_;
-  std::vector<std::string> toasts_;
-  std::vector<std::pair<std::string, AnalyticsProperties>> recorded_;
-};
 
 TEST_F(LightboxTest, BuildsItsTreeWithTheCloseButtonOnlyWhenNested) {
   auto top = open(picture());
@@ -214,10 +100,10 @@ TEST_F(LightboxTest, LaysTheScreenOutPerDisplayLayout) {
     EXPECT_DOUBLE_EQ(bar.minY(), media.maxY() + 4);
     EXPECT_DOUBLE_EQ(bar.height(), 48);
     EXPECT_DOUBLE_EQ(bar.width(), c.mediaWidth);
-    const ui::Rect section = lightbox->promptSection()->frame();
+    const ui::Rect section = lightbox->promptSections().front()->frame();
     EXPECT_DOUBLE_EQ(section.minY(), bar.maxY() + 4);
     EXPECT_DOUBLE_EQ(section.width(), c.mediaWidth);
-    EXPECT_DOUBLE_EQ(lightbox->promptSection()->promptContentInsets.left, 48);  // room for the back button
+    EXPECT_DOUBLE_EQ(lightbox->promptSections().front()->promptContentInsets.left, 48);  // room for the back button
     EXPECT_DOUBLE_EQ(lightbox->contentTotalHeight(), section.maxY() + 4);
   }
 }
@@ -265,19 +151,56 @@ TEST_F(LightboxTest, ErrorBoxShownRightAfterAHideSurvivesTheFade) {
   EXPECT_EQ(boxes, 0);
 }
 
-TEST_F(LightboxTest, VideoGenerationKeepsThePromptOutOfAnalytics) {
-  auto lightbox = open(picture());
+TEST_F(LightboxTest, VideoGenerationCancelsTheEarlierOneLikesAndKeepsThePromptOutOfAnalytics) {
+  std::vector<std::string> cancelled;
+  bool cancelDone = false;
+  window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
+  LightboxServices s = services();
+  s.videoGenConversationID = [](const std::string& url) -> std::optional<std::string> {
+    if (url == "https://assets.zorb.dev/u/1/pic.jpg") return std::string("conv-1");
+    return std::nullopt;
+  };
+  s.cancelVideoConversation = [&](std::string id) -> runtime::Task<void> {
+    cancelled.push_back(id);
+    auto slept = co_await runtime::sleep(std::chrono::milliseconds(200));
+    (void)slept;
+    cancelDone = true;
+  };
+  auto lightbox = LumoraLightboxViewController::make(s, picture(), false, false);
+  lightbox->delegate = presenter_;
+  window_->setRootViewController(lightbox);
+  window_->layoutIfNeeded();
+  audioCache_["https://assets.zorb.dev/u/1/pic.jpg"] = {"https://assets.zorb.dev/a/old.flac"};
+
   lightbox->showUploadError("Failed to generate video", [] {});
   lightbox->actionsViewDidRequestVideo(std::string("dance"));
-  ASSERT_EQ(videos_.size(), 1u);
-  EXPECT_EQ(videos_[0], "https://assets.zorb.dev/u/1/pic.jpg dance lightbox");
-  const auto* start = event("lumora_video_gen_start");
-  ASSERT_TRUE(start);
-  EXPECT_EQ(start->count("prompt"), 0u);
-  EXPECT_EQ(start->at("mode"), "dance");
-  EXPECT_EQ(start->at("websocket_connected"), "true");
+  EXPECT_TRUE(has("video prompt none"));
   timeline_.advance(1);
   EXPECT_FALSE(lightbox->uploadErrorContainer());  // starting closes the box
+  const auto* start = event("lumora_video_gen_start");
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->count("prompt"), 0u);  // the user's text stays out
+  EXPECT_EQ(start->at("mode"), "dance");
+  EXPECT_EQ(start->at("source"), "lightbox");
+  EXPECT_EQ(start->at("websocket_connected"), "true");
+
+  // The running generation of the same picture is cancelled first.
+  loop_.runUntilIdle();
+  EXPECT_EQ(cancelled, std::vector<std::string>{"conv-1"});
+  EXPECT_TRUE(videos_.empty());
+  loop_.advance(200ms);
+  loop_.runUntilIdle();
+  EXPECT_TRUE(cancelDone);
+  ASSERT_EQ(videos_.size(), 1u);
+  EXPECT_EQ(videos_[0], "https://assets.zorb.dev/u/1/pic.jpg dance lightbox");
+  // Liked automatically before the video is asked for, with progress shown
+  // at once and the old generated sound forgotten.
+  EXPECT_TRUE(lightbox->isLiked());
+  EXPECT_TRUE(lightbox->actionsView()->isLiked());
+  EXPECT_EQ(event("image_feed_image_liked")->at("type"), "auto");
+  EXPECT_EQ(presenter_->events.back(), "like https://assets.zorb.dev/u/1/pic.jpg");
+  EXPECT_DOUBLE_EQ(lightbox->actionsView()->customizeVideoButton()->animateButton()->progress(), 0.01);
+  EXPECT_EQ(audioCache_.count("https://assets.zorb.dev/u/1/pic.jpg"), 0u);
 
   // A failure of this item's generation offers a retry with the source "retry".
   lightbox->videoGenerationStreamingError("https://assets.zorb.dev/u/1/other.jpg");
@@ -286,7 +209,17 @@ TEST_F(LightboxTest, VideoGenerationKeepsThePromptOutOfAnalytics) {
   ASSERT_TRUE(lightbox->uploadErrorView());
   EXPECT_EQ(lightbox->uploadErrorView()->errorOccurredLabel()->text(), "Failed to generate video");
   lightbox->uploadErrorView()->retryButton()->buttonConfiguration.action();
+  loop_.advance(200ms);
+  loop_.runUntilIdle();
   EXPECT_EQ(videos_.back(), "https://assets.zorb.dev/u/1/pic.jpg - retry");
+
+  // A lightbox gone before the task resumes starts nothing.
+  lightbox->actionsViewDidRequestVideo(std::nullopt);
+  window_->setRootViewController(nullptr);
+  lightbox.reset();
+  loop_.advance(1s);
+  loop_.runUntilIdle();
+  EXPECT_EQ(videos_.size(), 2u);
 }
 
 TEST_F(LightboxTest, UploadRetryFailsWithABoxAndAToastThenPasses) {
@@ -415,10 +348,14 @@ TEST_F(LightboxTest, LikesFromElsewhereReachTheBarAfterHalfASecond) {
   LumoraImage sameAsset = picture("https://assets.zorb.dev/u/1/else.jpg");
   sameAsset.assetId = "asset-7";
   lightbox->savedPostsUpdated({LumoraPost{sameAsset, std::nullopt}});
+  loop_.runUntilIdle();
   EXPECT_FALSE(lightbox->isLiked());
   lightbox->savedPostsUpdated({LumoraPost{picture(), std::nullopt}});
+  EXPECT_FALSE(lightbox->isLiked());  // applied on the main loop's next turn
+  loop_.runUntilIdle();
   EXPECT_TRUE(lightbox->isLiked());
   lightbox->savedPostsUpdated({});
+  loop_.runUntilIdle();
   EXPECT_FALSE(lightbox->isLiked());
   lightbox->actionsViewDidChangeLike(false, false);
   lightbox->actionsViewDidChangeLike(true, false);
@@ -437,6 +374,12 @@ TEST_F(LightboxTest, DisplayedItemDrivesThePlaybackGateAndTheMaskFade) {
   lightbox->currentLightboxDisplayedImage(uploaded);
   EXPECT_TRUE(lightbox->videoViewModel()->isCurrentLightboxDisplayedImage.value());
   EXPECT_EQ(lightbox->scrollMaskLocations(), (std::vector<double>{0, 0, 1, 1}));
+  ASSERT_FALSE(lightbox->maskAnimations().empty());
+  const auto& move = lightbox->maskAnimations().back();
+  EXPECT_EQ(move.from, (std::vector<double>{0, 0.1, 0.85, 1}));
+  EXPECT_EQ(move.to, (std::vector<double>{0, 0, 1, 1}));
+  EXPECT_DOUBLE_EQ(move.duration, 0.35);
+  EXPECT_EQ(move.key, "locations");
 }
 
 TEST_F(LightboxTest, KeyboardOfAnotherFieldShrinksTheUploadedMedia) {
@@ -444,13 +387,30 @@ TEST_F(LightboxTest, KeyboardOfAnotherFieldShrinksTheUploadedMedia) {
   uploaded.overrideIsUserUploaded = true;
   auto lightbox = open(uploaded, false, DisplayLayout::fullScreenWithInputBarSpace);
   const double resting = lightbox->mediaContainer()->frame().height();
-  lightbox->keyboardChanged(true, ui::Rect{0, 844 - 336, 390, 336});
+  using Event = appui::KeyboardObserver::Event;
+  auto keyboard = [&](Event event, ui::Rect end) {
+    appui::KeyboardObserver::Info info;
+    info.event = event;
+    info.endFrame = end;
+    info.animationDuration = 0.25;
+    lightbox->handleKeyboardInfo(info);
+    timeline_.advance(1);
+  };
+  keyboard(Event::willShow, {0, 844 - 336, 390, 336});
+  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 336 - 34);
   EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting - (336 - 34));
-  lightbox->keyboardChanged(true, std::nullopt);  // no end frame: no keyboard
+  EXPECT_DOUBLE_EQ(lightbox->scrollView()->contentInset().bottom, 336 - 34);
+  EXPECT_DOUBLE_EQ(lightbox->scrollView()->verticalScrollIndicatorInsets.bottom, 336 - 34);
+  keyboard(Event::didShow, {0, 0, 390, 10});  // did-show and frame changes change nothing
+  keyboard(Event::willChangeFrame, {0, 0, 390, 10});
+  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 336 - 34);
+  keyboard(Event::willHide, {0, 844, 390, 336});
+  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 0);
   EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting);
-  lightbox->keyboardChanged(true, ui::Rect{0, 844, 390, 336});  // off screen
-  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting);
-  lightbox->keyboardChanged(false, ui::Rect{0, 844 - 336, 390, 336});
+  EXPECT_DOUBLE_EQ(lightbox->scrollView()->contentInset().bottom, 0);
+  keyboard(Event::willShow, {0, 844, 390, 336});  // a keyboard below the screen
+  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 0);
+  keyboard(Event::willShow, {});  // no frame at all
   EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting);
 }
 

@@ -126,6 +126,19 @@ TEST(IncrementalRendererTest, AFenceStillOpenKeepsTheHeadBeforeIt) {
   EXPECT_EQ(renderer.settledLength(), text.find("End")) << "the code and the paragraph after it settle";
 }
 
+TEST(IncrementalRendererTest, VersionsShareTheSettledHeadsComponents) {
+  // Prose before the first block view: the head's leading text is shared too.
+  const std::string head = "Intro with *style*.\n\n```python\nx = 1\n```\n\n| A | B |\n|---|---|\n| 1 | 2 |\n\n";
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  const ComponentList earlier = renderer.render(head + "Tail");
+  ASSERT_EQ(renderer.settledLength(), head.size());
+  const ComponentList later = renderer.render(head + "Tail grows");
+  ASSERT_EQ(later.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(&later[i], &earlier[i]) << "component " << i << " is not copied";
+  EXPECT_EQ(firstDifference(later, whole(head + "Tail grows", s)), "");
+}
+
 TEST(IncrementalRendererTest, StartsOverForAnotherTextOrAnotherGate) {
   bool chartsOn = true;
   RendererServices s = services(false);

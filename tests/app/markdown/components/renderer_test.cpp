@@ -107,6 +107,35 @@ TEST(RendererTest, InlineFormulasBecomeAttachmentsOrStayCode) {
   EXPECT_EQ(code.string(), "$y$");
 }
 
+// Drawn formula images are kept for the next render; a formula typeset
+// into another document, or drawn at another scale, is drawn again.
+TEST(RendererTest, AFormulaIsDrawnAgainForAnotherDocumentOrScale) {
+  double width = 10;
+  RendererServices s = services();
+  s.typesetter.inlineSVG = [&](const std::string&, double) -> Result<SVG> {
+    const std::string w = std::to_string(static_cast<int>(width));
+    return SVG::parse("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + w +
+                          "ex\" height=\"1ex\" viewBox=\"0 0 10 10\"><defs><path id=\"g\" d=\"M0 0L10 10\"/></defs>"
+                          "<use xlink:href=\"#g\"/></svg>",
+                      72, 0.08);
+  };
+  auto imageWidth = [&](const RendererConfiguration& configuration) {
+    Renderer renderer("`$q$`", configuration, s);
+    const ViewHierarchy h = ViewHierarchy::merged(renderer.visitChildren(markup::parseDocument("`$q$`")));
+    const auto& attachment = h.textLeaf()->attributes(0).attachment;
+    return attachment && attachment->image ? attachment->image->size().width : 0.0;
+  };
+  const RendererConfiguration& shared = RendererConfiguration::shared();
+  const double first = imageWidth(shared);
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(imageWidth(shared), first);
+  width = 20;
+  EXPECT_EQ(imageWidth(shared), 2 * first) << "another document";
+  RendererConfiguration larger = shared;
+  larger.svgImageScale *= 2;
+  EXPECT_EQ(imageWidth(larger), 4 * first) << "another scale";
+}
+
 TEST(RendererTest, LinksAndCitationPills) {
   auto s = textOf(render("see [**bold** site](https://a.b/) and [x12](https://c.d/)")[0]);
   const std::string plain = s.string();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/chat/zorb_scroll_view_model.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "app/markdown/components/content_loader.h"
 #include "app/markdown/components/incremental_renderer.h"
 #include "app/markdown/renderer_configuration.h"

@@ -86,5 +86,21 @@ TEST_F(AnonymousCloneTest, AFailedCloneAlertsAndChangesNothing) {
   EXPECT_EQ(store->list().conversations().value()->size(), before.size());
 }
 
+TEST_F(AnonymousCloneTest, AServerFailureOfAGoodLinkAlertsChangesNothingAndDeletesTheLink) {
+  const std::string conversation = createServerConversation();
+  const auto [question, reply] = runTurn(conversation, "What is a fox?");
+  const std::string link = shareLink(conversation, reply);
+  auto controller = makeController();
+  server_.failNextCalls("CloneConversation", 1);
+  const auto before = *store->list().conversations().value();
+  complete(controller->cloneAnonymousConversation(link));
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(store->list().conversations().value()->size(), before.size()) << "nothing half-changed";
+  EXPECT_EQ(store->list().selectedConversationLocalID().value(), before.front().localID);
+  const std::string shareID = link.substr(link.rfind('/') + 1);
+  EXPECT_FALSE(complete(backend()->getSharedConversation(shareID)).ok()) << "the consumed link is deleted";
+  (void)question;
+}
+
 }  // namespace
 }  // namespace zorb::shell

@@ -54,5 +54,27 @@ TEST_F(AnonymousShareTest, AFailedShareSavesNothingAndSaysWhy) {
   EXPECT_EQ(lines.back().rfind("Error getting convo ID from anon: ", 0), 0u) << lines.back();
 }
 
+TEST_F(AnonymousShareTest, ADroppedSavedLinkIsDeletedOnTheServer) {
+  const std::string conversation = createServerConversation();
+  const auto [userResponse, reply] = runTurn(conversation, "What is a fox?");
+  auto screen = makeScreen();
+  ViewModel window{std::nullopt, nullptr};
+  screen->viewModel = &window;
+  screen->webHost = "zorb.example";
+  auto url = complete(screen->shareConversation(conversation, reply));
+  ASSERT_TRUE(url);
+  const std::string shareID = url->substr(url->rfind('/') + 1);
+  window.savedAnonConversationURL = "https://zorb.example/share/" + shareID;
+  screen->forgetSavedShareLink();
+  EXPECT_FALSE(window.savedAnonConversationURL);
+  runUntil([&] { return !complete(backend()->getSharedConversation(shareID)).ok(); });
+  EXPECT_FALSE(complete(backend()->getSharedConversation(shareID)).ok()) << "nothing else would delete it";
+
+  window.savedAnonConversationURL = "https://elsewhere.example/share/abc";
+  screen->forgetSavedShareLink();
+  EXPECT_FALSE(window.savedAnonConversationURL) << "a link of another host is dropped, not sent anywhere";
+  (void)userResponse;
+}
+
 }  // namespace
 }  // namespace zorb::shell

@@ -73,6 +73,7 @@ TEST_F(MainScreenControllerTest, KeepsTheSelectedConversationOnlyWhenItHasAReply
 }
 
 TEST_F(MainScreenControllerTest, ACompanionCallIsHandedOnAndStartedByItsHook) {
+  offerCompanions = false;
   auto screen = make();
   auto stand = runtime::spawn(loop, screen->startCompanionCall("mirel", std::nullopt));
   loop.runUntilIdle();
@@ -92,6 +93,16 @@ TEST_F(MainScreenControllerTest, ACompanionCallIsHandedOnAndStartedByItsHook) {
   EXPECT_FALSE(unknown.result()) << "the hook's failure is the call's";
   EXPECT_EQ(started, (std::vector<std::string>{"mirel", "nobody"}));
   EXPECT_EQ(recorded, (std::vector<std::string>{"companion mirel", "companion mirel", "companion nobody"}));
+}
+
+TEST_F(MainScreenControllerTest, VoiceModeIsHandedOnAndStartedByItsHook) {
+  auto screen = make();
+  screen->startNewAudioConversation(VoiceModeEntryPoint::widget);
+  std::vector<VoiceModeEntryPoint> started;
+  screen->startVoice = [&](VoiceModeEntryPoint entryPoint) { started.push_back(entryPoint); };
+  screen->startNewAudioConversation(VoiceModeEntryPoint::inputbar);
+  EXPECT_EQ(started, std::vector<VoiceModeEntryPoint>{VoiceModeEntryPoint::inputbar});
+  EXPECT_EQ(recorded.size(), 2U);
 }
 
 }  // namespace

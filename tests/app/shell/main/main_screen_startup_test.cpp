@@ -94,6 +94,8 @@ class StartupTest : public session::testing::ModelFixture {
     };
     d.links = [this] { return links_.get(); };
     d.temporaryFolder = folder_ / "tmp";
+    d.tips = &tips_;
+    d.adNetwork = &adNetwork_;
     scene_ = std::make_unique<SceneDelegate>(d);
     scene_->connect(options);
   }
@@ -114,6 +116,8 @@ class StartupTest : public session::testing::ModelFixture {
   Lines logs_;
   std::vector<ui::AlertRecord> alertsShown_;
   bool allowAuthless_ = false;
+  ui::TipsCenter tips_;
+  analytics::AdNetworkAttribution adNetwork_;
 };
 
 TEST_F(StartupTest, ColdLaunchLinkReachesTheRootControllerAfterTheWindowIsUp) {
@@ -213,6 +217,22 @@ TEST_F(StartupTest, ThemeModeSetsTheWindowStyle) {
   EXPECT_EQ(scene_->window()->overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark);
   mainScreen()->userManager()->updateThemeMode.send(models::ThemeMode::normal);
   EXPECT_EQ(scene_->window()->overrideUserInterfaceStyle, std::nullopt);
+}
+
+TEST_F(StartupTest, TipsAreConfiguredAndTheConversionValueIsSentUntilOneUpdateSucceeds) {
+  adNetwork_.nextFailure = analytics::AdNetworkAttribution::Failure{"not now", 10};
+  tips_.configurationFailure = "already configured";
+  connect({});
+  EXPECT_EQ(tips_.configurations().size(), 1u) << "a failed configuration is ignored";
+  ASSERT_EQ(adNetwork_.updates().size(), 1u);
+  EXPECT_EQ(adNetwork_.updates()[0], (analytics::AdNetworkAttribution::Update{0, analytics::AdNetworkAttribution::CoarseValue::low, true}));
+  EXPECT_FALSE(store_->contains("SKANLastConversionValue"));
+
+  connect({});
+  EXPECT_EQ(adNetwork_.updates().size(), 2u) << "sent again after a failure";
+  EXPECT_EQ(store_->integer("SKANLastConversionValue"), 0);
+  connect({});
+  EXPECT_EQ(adNetwork_.updates().size(), 2u) << "nothing once 0 is stored";
 }
 
 }  // namespace

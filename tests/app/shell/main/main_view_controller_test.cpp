@@ -34,6 +34,10 @@ class MainViewControllerTest : public testing::MainScreenFixture {
     d.makeContent = [](const auto&) { return std::make_shared<Layer>("Chat"); };
     d.makeNavigationBar = [](const auto&) { return std::make_shared<Layer>("Bar"); };
     d.makeSidebar = [](const auto&) { return std::make_shared<Layer>("Sidebar"); };
+    d.reloadData = runtime::Publisher<bool>(reloadRequests);
+    d.refreshAuthStatus = [this] { ++authRefreshes; };
+    d.useAnonymousFlagUser = [this] { ++anonymousFlagUsers; };
+    d.checkGate = [](const std::string&) { return false; };
     auto controller = std::make_shared<MainViewController>(std::move(d));
     app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.screen = {400, 844}, .loop = &loop});
     app->setRoot(controller);
@@ -45,6 +49,9 @@ class MainViewControllerTest : public testing::MainScreenFixture {
   std::shared_ptr<MainViewModel> model;
   std::unique_ptr<ui::TestApp> app;
   bool signedIn_ = true;
+  runtime::PassthroughSubject<bool> reloadRequests;
+  int authRefreshes = 0;
+  int anonymousFlagUsers = 0;
 };
 
 TEST_F(MainViewControllerTest, LayersTheScreenFromPagerToContentToSidebar) {
@@ -147,6 +154,58 @@ TEST_F(MainViewControllerTest, DisabledPagingStopsThePagerScrolling) {
   EXPECT_FALSE(controller->horizontalPager()->scrollView().isScrollEnabled);
   model->sidebarsManager->disableHorizontalPaging.send(false);
   EXPECT_TRUE(controller->horizontalPager()->scrollView().isScrollEnabled);
+}
+
+TEST_F(MainViewControllerTest, ControlMenusLieOnTopAndStopPagingWhileOpen) {
+  auto controller = make(true);
+  ASSERT_NE(controller->controlMenuHost(), nullptr);
+  EXPECT_EQ(controller->view()->subviews().back().get(), controller->controlMenuHost()->view()) << "the topmost layer";
+  std::vector<bool> sent;
+  auto sub = model->sidebarsManager->disableHorizontalPaging.dropFirst().sink([&](bool v) { sent.push_back(v); });
+  appui::ControlMenuState open;
+  controller->controlMenuHost()->menuStatePublisher.send(open);
+  controller->controlMenuHost()->menuStatePublisher.send(open);
+  controller->controlMenuHost()->menuStatePublisher.send(std::nullopt);
+  EXPECT_EQ(sent, (std::vector<bool>{true, false})) << "two open states send once";
+}
+
+TEST_F(MainViewControllerTest, TheAuthenticationIsRefreshedEveryHalfHourWhileActive) {
+  auto controller = make(true);
+  loop.advance(std::chrono::seconds(1799));
+  EXPECT_EQ(authRefreshes, 0);
+  loop.advance(std::chrono::seconds(2));
+  EXPECT_EQ(authRefreshes, 1);
+  window.sceneIsActive.send(false);
+  loop.advance(std::chrono::seconds(1800));
+  EXPECT_EQ(authRefreshes, 1) << "not while inactive";
+}
+
+TEST_F(MainViewControllerTest, ReloadsLoadWhatBelongsToTheSession) {
+  auto controller = make(false);
+  reloadRequests.send(false);
+  EXPECT_EQ(anonymousFlagUsers, 1);
+  EXPECT_EQ(imageCalls, std::vector<std::string>{"reload"});
+  EXPECT_EQ(model->sidebarsManager->isSidebarShown.value(), SidebarLayout::none);
+
+  signedIn_ = true;
+  model->sidebarsManager->triggerDetentShown.send(SidebarLayout::lumora);
+  reloadRequests.send(true);
+  EXPECT_EQ(anonymousFlagUsers, 1) << "a signed-in reload keeps the flag user";
+  EXPECT_EQ(imageCalls.size(), 2u);
+  EXPECT_EQ(model->sidebarsManager->isSidebarShown.value(), SidebarLayout::none) << "repositioned on the chat";
+  loop.runUntilIdle();
+  EXPECT_TRUE(store->history().conversationsFetchState().value().is(chat::ConversationsFetchState::Case::errorFetching))
+      << "the conversation list was asked for (this store has no session)";
+}
+
+TEST_F(MainViewControllerTest, AJumpWithoutAnimationLeavesTheSidebarHiddenAndTheProgressWhole) {
+  auto controller = make(true);
+  app->advance(0.5);
+  model->sidebarsManager->triggerDetentShownWithoutAnimation.send(SidebarLayout::lumora);
+  app->advance(0.5);
+  EXPECT_DOUBLE_EQ(model->sidebarsManager->leftbarShownPercent.value(), 0);
+  EXPECT_DOUBLE_EQ(model->sidebarsManager->rightbarShownPercent.value(), 1);
+  EXPECT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -280) << "the sidebar stays hidden";
 }
 
 }  // namespace

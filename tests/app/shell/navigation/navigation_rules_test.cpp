@@ -109,3 +109,43 @@ TEST(NavigationBarBackgroundTest, BackgroundsByPage) {
 
 }  // namespace
 }  // namespace zorb::shell::navigation
+
+namespace zorb::shell::navigation {
+namespace {
+
+TEST(NavigationComposeSlotTest, TheSlotShowsOneButtonByConversationAndVoice) {
+  const struct {
+    bool companion, gate, empty, voice;
+    BarButton shown;
+  } cases[] = {
+      {true, true, true, false, BarButton::closeConversation},
+      {true, false, true, false, BarButton::temporaryChat},  // the gate off: as any conversation
+      {false, false, true, false, BarButton::temporaryChat},
+      {false, false, true, true, BarButton::newConversation},  // voice mode shown
+      {false, false, false, false, BarButton::newConversation},
+      {true, true, false, true, BarButton::closeConversation},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(composeSlotButton(c.companion, c.gate, c.empty, c.voice), c.shown)
+        << c.companion << c.gate << c.empty << c.voice;
+  }
+}
+
+TEST(NavigationCompanionTitleTest, TitlesByPageGridSelectionAndStoredCompanion) {
+  using Characters = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    CompanionTitleInputs in;
+    const char* title;
+  } cases[] = {
+      {{true, true, "Mirel", "mirel", "Mirel", Characters{}}, "Companions"},
+      {{false, true, "Mirel", std::nullopt, std::nullopt, std::nullopt}, "Mirel"},
+      {{false, false, std::nullopt, std::nullopt, std::nullopt, Characters{{"mirel", "Mirel"}}}, "Companions"},
+      {{false, false, std::nullopt, "mirel", "Mira", Characters{{"mirel", "Mirel Renamed"}}}, "Mirel Renamed"},
+      {{false, false, std::nullopt, "gone", "Gone", Characters{{"mirel", "Mirel"}}}, "Companions"},
+      {{false, false, std::nullopt, "mirel", "Mira", std::nullopt}, "Mira"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(companionTitle(c.in), c.title);
+}
+
+}  // namespace
+}  // namespace zorb::shell::navigation

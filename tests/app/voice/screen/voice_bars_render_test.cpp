@@ -1,12 +1,14 @@
 // The voice input bars and the voice settings sheet drawn to PNG files under
 // the build folder, light and dark, phone and tablet, with their frames
 // checked: the size the bar reports, the hit-test frames under their keys,
-// the toggle's size per state and the sheet's rows.
+// the toggle's size per state, the sheet's rows, the stored personality's
+// pencil on its tile's corner, and the personality editor's sections.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/shell/managers/user_manager.h"
+#include "app/voice/screen/custom_personality_tiles.h"
 #include "app/voice/screen/voice_chat_input_view.h"
 #include "app/voice/screen/voice_settings_view.h"
 #include "platform/ui/render/view_renderer.h"
@@ -35,10 +37,11 @@ constexpr const char* kConfig = R"({
   "voices": [{"id": "1", "name": "Ember", "description": "Warm and bright"},
              {"id": "2", "name": "Flint", "description": "Calm and low"}],
   "personalities": [{"id": "calm", "title": "Calm", "prompt": "p", "icon": "moon"},
-                    {"id": "coach", "title": "Coach", "prompt": "p", "icon": "star"}]
+                    {"id": "coach", "title": "Coach", "prompt": "p", "icon": "star"}],
+  "allowCustomPrompt": true
 })";
 
-enum class Kind { voiceBar, companionBar, sheet };
+enum class Kind { voiceBar, companionBar, sheet, editor };
 
 struct BarsScene {
   const char* name;
@@ -78,6 +81,26 @@ std::vector<BarsScene> barsScenes() {
       {"settings_assistant_medium", Kind::sheet, {}, 0.5},
       {"settings_companion", Kind::sheet, [](auto& rig, auto&) { rig.characterPresented.send(true); }},
       {"settings_companion_medium", Kind::sheet, [](auto& rig, auto&) { rig.characterPresented.send(true); }, 0.5},
+      {"settings_custom", Kind::sheet,
+       [](auto& rig, auto&) {
+         models::VoicePersonality bard;
+         bard.id = "custom-1";
+         bard.isCustom = true;
+         bard.title = "Bard";
+         bard.prompt = "soft / tell tales";
+         bard.icon = "circle";
+         rig.env->userManager->set(shell::settings::customVoicePersonalities, {bard});
+         rig.env->userManager->set(shell::settings::voicePersonalityID, std::optional<std::string>("custom-1"));
+         rig.env->userManager->set(shell::settings::assetBundleVersionLoaded, std::optional<std::string>("f1cfb4d30"));
+         rig.companionID = "mirel";
+         rig.env->enableAvatars = [] { return true; };
+         rig.env->companionPrompts = [](const std::string&) { return VoiceCompanionPromptsInfo{true, true, true, true}; };
+         rig.env->customCompanionsView = [](const std::string&, double spacing) {
+           return HStack({.spacing = spacing}, {Text("Mirel").padding(12), Text("Mirel the Poet").padding(12)})
+               .padding(ui::Edge::horizontal, 12);
+         };
+       }},
+      {"personality_editor", Kind::editor, {}},
   };
 }
 
@@ -122,7 +145,17 @@ TEST(VoiceBarsRenderTest, EveryStateDrawsWithItsFramesInPlace) {
       if (look.dark) traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
       ui::TestApp app({.screen = look.screen, .traits = traits, .measurer = options.fonts, .loop = &rig.loop});
       ui::Node content;
-      if (scene.kind == Kind::sheet) {
+      auto title = std::make_shared<std::string>("Bard"), style = std::make_shared<std::string>("soft"),
+           prompt = std::make_shared<std::string>("Tell long tales of the sea.");
+      if (scene.kind == Kind::editor) {
+        CustomPersonalitySheetValues v;
+        v.newPersonality = false;
+        v.title = ui::Binding<std::string>([title] { return *title; }, [title](std::string t) { *title = std::move(t); });
+        v.voiceStyle = ui::Binding<std::string>([style] { return *style; }, [style](std::string t) { *style = std::move(t); });
+        v.prompt = ui::Binding<std::string>([prompt] { return *prompt; }, [prompt](std::string t) { *prompt = std::move(t); });
+        v.onDelete = [] {};
+        content = CustomPersonalitySheetView(std::move(v));
+      } else if (scene.kind == Kind::sheet) {
         content = VoiceSettingsView(rig.env, std::make_shared<VoiceSettingsViewModel>(nullptr));
         if (scene.detent) content = VStack({Spacer(), content.frame(std::nullopt, look.screen.height * *scene.detent)});
       } else {
@@ -133,7 +166,19 @@ TEST(VoiceBarsRenderTest, EveryStateDrawsWithItsFramesInPlace) {
       app.setRoot(ZStack({ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea(), content}));
       app.advance(2);
 
-      if (scene.kind != Kind::sheet) {
+      if (scene.kind == Kind::editor) {
+        // Name, voice style and instructions one under the other, the
+        // instructions editor 200 high, Delete across the column.
+        const ui::Rect name = frameOf(app, "personalitySheet.nameSection");
+        const ui::Rect style = frameOf(app, "personalitySheet.voiceStyleSection");
+        const ui::Rect instructions = frameOf(app, "personalitySheet.instructionsSection");
+        const ui::Rect del = frameOf(app, "personalitySheet.delete");
+        EXPECT_LT(name.maxY(), style.minY());
+        EXPECT_LT(style.maxY(), instructions.minY());
+        EXPECT_LT(instructions.maxY(), del.minY());
+        EXPECT_NEAR(app.frameInWindow(*app.find(ui::byType("CustomizeZorbUITextView"))).height(), 200, 1);
+        EXPECT_NEAR(del.width(), instructions.width(), 1);
+      } else if (scene.kind != Kind::sheet) {
         const bool companion = scene.kind == Kind::companionBar;
         const std::string tag = companion ? "Companion" : "";
         // The reported size is the bar's own.
@@ -180,6 +225,18 @@ TEST(VoiceBarsRenderTest, EveryStateDrawsWithItsFramesInPlace) {
         }
       } else {
         EXPECT_NE(app.find(ui::byId("voiceSettings.Select Audio Device")), nullptr);
+        if (name == "settings_custom") {
+          // The Custom tile first; the stored one's pencil centred 6 points
+          // in from its bottom-trailing corner; the selected tile centred.
+          const ui::Rect plus = frameOf(app, "personality.custom");
+          const ui::Rect tile = frameOf(app, "personality.customTile.custom-1");
+          const ui::Rect pencil = frameOf(app, "personality.edit.custom-1");
+          EXPECT_LT(plus.maxX(), tile.minX());
+          EXPECT_NEAR(pencil.midX(), tile.maxX() - 6, 1);
+          EXPECT_NEAR(pencil.midY(), tile.maxY() - 6, 1);
+          EXPECT_NEAR(pencil.width(), 24, 0.5);
+          EXPECT_TRUE(app.isVisible(*app.find(ui::byId("voiceSettings.section.Custom Companions"))));
+        }
       }
       ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), dir / ("voice_" + name + "_" + look.name + ".png"), options));
     }

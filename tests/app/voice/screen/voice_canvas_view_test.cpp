@@ -21,7 +21,8 @@ struct CanvasHost {
   permissions::PermissionStore store;
   std::shared_ptr<testing::Rebuild> rebuild = std::make_shared<testing::Rebuild>();
   bool onScreen = true;
-  ui::TestApp app{{.loop = &rig.loop}};
+  std::unique_ptr<ui::TestApp> window = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &rig.loop});
+  ui::TestApp& app = *window;
 
   explicit CanvasHost(permissions::PermissionStatus access = permissions::PermissionStatus::granted) {
     store.setStatus(permissions::Permission::camera, access);
@@ -96,6 +97,35 @@ TEST(VoiceCanvasViewTest, TheModelIsLentOnlyWhileOnScreen) {
   // The session without a camera model only records the tap.
   host.rig.voice->setCameraEnabled(true);
   EXPECT_FALSE(host.rig.voice->enableCamera.value());
+}
+
+TEST(VoiceCanvasViewTest, ACanvasGoneWithItsWindowTakesItsModelBackAndLeavesAnothersAlone) {
+  CanvasHost host;
+  ASSERT_NE(host.rig.voice->cameraModel(), nullptr);
+  // The window goes without the canvas leaving the screen first: the
+  // session must not keep the model that goes with it.
+  host.window.reset();
+  EXPECT_EQ(host.rig.voice->cameraModel(), nullptr);
+  host.rig.voice->setCameraEnabled(true);
+  EXPECT_FALSE(host.rig.voice->enableCamera.value());
+
+  // A canvas that leaves does not take back the model another one lent.
+  CanvasHost first;
+  VoiceCamera* firstModel = first.rig.voice->cameraModel();
+  ASSERT_NE(firstModel, nullptr);
+  // Another screen's camera, as little of one as the session needs.
+  struct OtherCamera final : VoiceCamera {
+    Authorization authorization() const override { return Authorization::authorized; }
+    void presentPermissionSheet() override {}
+    void setCameraRunning(bool) override {}
+    std::optional<foundation::Data> lastFrame() const override { return std::nullopt; }
+  } other;
+  first.rig.voice->setCameraModel(&other);
+  first.onScreen = false;
+  first.rebuild->changed();
+  first.app.advance(0.5);
+  EXPECT_EQ(first.rig.voice->cameraModel(), &other);
+  first.rig.voice->setCameraModel(nullptr);
 }
 
 TEST(VoiceCanvasViewTest, ClosingThePermissionSheetTurnsTheCameraOnOnlyWithAccess) {

@@ -1,7 +1,8 @@
 // The voice-mode screen following a real voice session over real sockets
 // against the development backend's realtime voice peer: the status pill to
 // ready, the object box from the peer's box hook, a stale ping's poor
-// connection, busy with "Try again" reconnecting, and rate-limited.
+// connection, the sentence bubble with the camera until the peer's reply,
+// busy with "Try again" reconnecting, and rate-limited.
 #include <gtest/gtest.h>
 
 #include "app/voice/screen/voice_content_view.h"
@@ -123,6 +124,29 @@ TEST_F(VoiceScreenLoopbackTest, TheScreenFollowsTheSessionToReadyAndDrawsThePeer
   EXPECT_NEAR(box.minY(), 0.2 * 844, 1);
   EXPECT_NEAR(box.width(), 0.4 * 390, 1);
   EXPECT_NEAR(box.height(), 0.4 * 844, 1);
+  voice_->endSession();
+}
+
+TEST_F(VoiceScreenLoopbackTest, WithTheCameraTheSentSentenceShowsUntilThePeersReply) {
+  env_->checkGate = [](std::string_view g) { return g == "ios_camera_ui_improvements_enabled"; };
+  voice_->startSession();
+  ASSERT_TRUE(runUntil([&] { return voice_->isConnected.value(); }));
+  voice_->enableCamera.send(true);
+  app_.advance(0.2);
+  bool replied = false;
+  auto seen = voice_->receivedZorbMessagePublisher.sink([&](const ZorbSpeechMessage&) { replied = true; });
+  voice_->sendTextMessage("What is a fox?");
+  app_.advance(0.8);
+  EXPECT_TRUE(shows(ui::byText("What is a fox?")));
+  ASSERT_TRUE(runUntil([&] {
+    const auto c = peer_->connections();
+    return !c.empty() && !c.back().transcripts.empty();
+  }));
+  EXPECT_EQ(peer_->connections().back().transcripts.back(), "What is a fox?");
+  // The reply's first words clear it; it leaves 1.5 s later.
+  ASSERT_TRUE(runUntil([&] { return replied; }, 20s));
+  app_.advance(3);
+  EXPECT_FALSE(shows(ui::byText("What is a fox?")));
   voice_->endSession();
 }
 

@@ -1,10 +1,12 @@
 // The status pill on the virtual clock: which notice or text shows for each
 // set of flags, "Start talking" following the connection 0.3 s late, the
-// busy notice's "Try again" after 1.2 s and the reconnect it starts.
+// busy notice's "Try again" after 1.2 s and the reconnect it starts; the
+// waveform's bounce and the text's interpolating change.
 #include "app/voice/screen/voice_status_view.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/declarative/node_view.h"
 #include "platform/ui/declarative/system_version.h"
 #include "tests/app/voice/screen/voice_screen_fixture.h"
 
@@ -33,6 +35,14 @@ struct StatusHost {
     app.advance(0.01);
   }
   bool text(const char* t) { return shows(app, ui::byText(t)); }
+  // The first view at or below `id` that records an effect.
+  const ui::NodeView* effectView(const char* id, bool symbol) {
+    for (ui::View* v : app.findAll(ui::byType("Modifier"), app.find(ui::byId(id)))) {
+      auto* n = dynamic_cast<const ui::NodeView*>(v);
+      if (n && (symbol ? n->symbolEffect.has_value() : n->contentTransition.has_value())) return n;
+    }
+    return nullptr;
+  }
 };
 
 TEST(VoiceStatusViewTest, TheFirstMatchingStateDecidesWhatShows) {
@@ -67,6 +77,18 @@ TEST(VoiceStatusViewTest, StartTalkingFollowsEachConnectionChangeAFewTenthsLate)
   EXPECT_TRUE(host.text("Connecting..."));
   host.app.advance(0.6);
   EXPECT_TRUE(host.text("Start talking"));
+  // The waveform bounces up, layer by layer, once; the text changes by
+  // interpolation.
+  const ui::NodeView* bounce = host.effectView("voiceStatus.icon", true);
+  ASSERT_NE(bounce, nullptr);
+  EXPECT_EQ(*bounce->symbolEffect, (ui::SymbolEffect{.kind = ui::SymbolEffect::Kind::bounce,
+                                                     .direction = ui::SymbolEffect::Direction::up,
+                                                     .byLayer = true,
+                                                     .repeating = false}));
+  EXPECT_TRUE(bounce->symbolEffectActive);
+  const ui::NodeView* text = host.effectView("voiceStatus.text", false);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(*text->contentTransition, ui::ContentTransition::interpolate);
 
   // Down and up again within 0.3 s: each change lands in order, 0.3 s late.
   host.set({.isConnected = false});

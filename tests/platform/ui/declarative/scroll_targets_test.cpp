@@ -1,12 +1,15 @@
 // Scroll views with targets: the bound position scrolls the view when set
 // from outside; a swipe rests one target further in its direction with the
 // target at the leading margin and reports it; a slow drag rests on the
-// nearest; margins add room around the content.
+// nearest; margins add room around the content. A reader scrolls to a
+// target with an anchor, at once or animated, and a request made before
+// the layout waits for it.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/declarative/scroll_view_proxy.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/scroll_view.h"
 
@@ -88,6 +91,75 @@ TEST(ScrollTargetsTest, SwipesRestOnTheNextTargetAndReportIt) {
   s.app.advance(5);
   EXPECT_NEAR(view.contentOffset().x, Strip::resting(1), 0.5);
   EXPECT_EQ(s.writes, writes);
+}
+
+// Ten 100-point cards with 10 points between them in a 390-point strip
+// padded 12 on both sides, scrolled by a reader.
+struct ReadStrip {
+  std::shared_ptr<ScrollViewProxy> proxy = std::make_shared<ScrollViewProxy>();
+  TestApp app{{.screen = {390, 300}}};
+
+  void show() {
+    std::vector<Node> items;
+    for (int i = 0; i < 10; ++i) items.push_back(ColorNode(Color::gray(0.5)).frame(100, 60).id("card" + std::to_string(i)));
+    app.setRoot(VStack({nodes::ScrollView(ScrollAxis::horizontal, HStack({.spacing = 10}, std::move(items)).padding(Edge::horizontal, 12),
+                                          ScrollOptions{.showsIndicators = false, .reader = proxy})
+                            .fixedSize(false, true),
+                        Spacer()}));
+    app.advance(0.1);
+  }
+  ui::ScrollView& view() { return *static_cast<ui::ScrollView*>(app.find(byType("ScrollView"))); }
+  // Card i spans 12 + 110 i to 112 + 110 i in the content (1114 wide).
+  static double minX(int i) { return 12 + 110.0 * i; }
+};
+
+TEST(ScrollTargetsTest, AReaderScrollsToATargetWithItsAnchor) {
+  static const struct {
+    const char* name;
+    int card;
+    UnitPoint anchor;
+    double offset;
+  } cases[] = {
+      {"trailing: the card's trailing edge on the visible trailing edge", 6, UnitPoint::trailing(), ReadStrip::minX(6) + 100 - 390},
+      {"centre: the card centred", 5, UnitPoint::center(), ReadStrip::minX(5) + 50 - 195},
+      {"leading", 4, UnitPoint::leading(), ReadStrip::minX(4)},
+      {"kept within the content at the end", 9, UnitPoint::leading(), 1114 - 390},
+      {"and at the start", 0, UnitPoint::center(), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadStrip s;
+    s.show();
+    s.view().setContentOffset({200, 0});
+    s.proxy->scrollTo("card" + std::to_string(c.card), c.anchor);
+    EXPECT_NEAR(s.view().contentOffset().x, c.offset, 0.5) << "without animation it is there at once";
+    EXPECT_FALSE(s.proxy->pending());
+  }
+}
+
+TEST(ScrollTargetsTest, AReaderAnimatesAndARequestBeforeLayoutWaitsForIt) {
+  ReadStrip s;
+  // Asked before the scroll view exists: done by its first layout.
+  s.proxy->scrollTo("card6", UnitPoint::trailing());
+  EXPECT_TRUE(s.proxy->pending());
+  s.show();
+  EXPECT_NEAR(s.view().contentOffset().x, ReadStrip::minX(6) + 100 - 390, 0.5);
+  EXPECT_FALSE(s.proxy->pending());
+
+  // Animated: on the way, then there.
+  s.proxy->scrollTo("card2", UnitPoint::center(), true);
+  const double target = ReadStrip::minX(2) + 50 - 195;
+  s.app.advance(0.05);
+  const double midway = s.view().contentOffset().x;
+  EXPECT_GT(midway, target + 1);
+  EXPECT_LT(midway, ReadStrip::minX(6) + 100 - 390 - 1);
+  s.app.advance(1);
+  EXPECT_NEAR(s.view().contentOffset().x, target, 0.5);
+
+  // An id no card has waits; it does not move the strip.
+  s.proxy->scrollTo("card42");
+  EXPECT_TRUE(s.proxy->pending());
+  EXPECT_NEAR(s.view().contentOffset().x, target, 0.5);
 }
 
 }  // namespace

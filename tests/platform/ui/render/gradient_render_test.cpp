@@ -118,5 +118,30 @@ TEST(GradientRenderTest, BlendModesMeetWhatLiesBelow) {
   EXPECT_LT(px.at(53, 3)[0], 40);         // the mask's corner, outside the hole
 }
 
+TEST(GradientRenderTest, HueRotationTurnsTheGroupsColoursAndADrawingGroupAloneChangesNothing) {
+  static const struct {
+    double radians;
+    PixelBuffer::Pixel expected;  // of pure red
+  } cases[] = {
+      {0, {255, 0, 0, 255}},
+      {2 * 3.14159265358979 / 3, {0, 113, 0, 255}},  // a third of a turn: green
+      {2 * 3.14159265358979, {255, 0, 0, 255}},      // a full turn comes back
+  };
+  for (const auto& c : cases) {
+    TestApp app({.screen = {60, 20}, .safeArea = {}});
+    app.setRoot(HStack({.spacing = 0}, {
+        ColorNode(Color(1, 0, 0)).frame(30, 20).hueRotation(c.radians),
+        ColorNode(Color(1, 0, 0)).frame(30, 20).drawingGroup(),
+    }));
+    const auto path = std::filesystem::path(::testing::TempDir()) / "hue_rotation.png";
+    ASSERT_TRUE(ViewRenderer::writePng(app.window(), path, {.scale = 1, .background = Color::white()}));
+    auto image = readImageFile(path);
+    ASSERT_TRUE(image.ok());
+    const PixelBuffer& px = *image->pixels();
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(px.at(15, 10)[k], c.expected[k], 6) << c.radians << " channel " << k;
+    EXPECT_EQ(px.at(45, 10), (PixelBuffer::Pixel{255, 0, 0, 255}));
+  }
+}
+
 }  // namespace
 }  // namespace zorb::ui

@@ -74,5 +74,27 @@ TEST(ViewRendererTest, MaterialsBlurWhatLiesBehindThem) {
   EXPECT_LT(px.at(47, 75)[0], px.at(53, 75)[0]) << "still darker on the dark side";
 }
 
+// A subtree drawn in an appearance of its own resolves the dynamic colours
+// in it, whatever the window's appearance; its surroundings keep theirs.
+TEST(ViewRendererTest, AnOverriddenAppearanceDrawsItsSubtreesColoursInIt) {
+  const Color label = Color::system(SystemColor::label);
+  auto root = std::make_shared<View>(Rect{0, 0, 60, 20});
+  root->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  root->addSubview(box({0, 0, 20, 20}, label));
+  auto dark = std::make_shared<View>(Rect{20, 0, 40, 20});
+  dark->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  dark->addSubview(box({0, 0, 20, 20}, label));
+  auto lightAgain = std::make_shared<View>(Rect{20, 0, 20, 20});
+  lightAgain->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  lightAgain->addSubview(box({0, 0, 20, 20}, label));
+  dark->addSubview(lightAgain);
+  root->addSubview(dark);
+  PixelBuffer px = render(*root);
+  ASSERT_EQ(px.width, 60);
+  EXPECT_EQ(px.at(10, 10)[0], 0) << "the window's light label colour";
+  EXPECT_EQ(px.at(30, 10)[0], 255) << "the dark subtree's label colour";
+  EXPECT_EQ(px.at(50, 10)[0], 0) << "light again inside the dark subtree";
+}
+
 }  // namespace
 }  // namespace zorb::ui

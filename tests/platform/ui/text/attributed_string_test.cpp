@@ -74,6 +74,63 @@ TEST(AttributedStringTest, BuilderMatchesAppendingPieceByPiece) {
   EXPECT_EQ(fontRuns(built), (R{{{0, 5}, 10}, {{5, 5}, 20}, {{10, 1}, 10}}));
 }
 
+// Appending by move takes the other string's runs; it must give what
+// appending a copy gives, the join of equal runs at the seam included.
+TEST(AttributedStringTest, AppendingByMoveMatchesAppendingACopy) {
+  const struct {
+    const char* name;
+    AttributedString a, b;
+  } cases[] = {
+      {"onto empty", AttributedString(), AttributedString("xy", withFont(10))},
+      {"empty appended", AttributedString("xy", withFont(10)), AttributedString()},
+      {"equal runs join", AttributedString("ab", withFont(10)), AttributedString("cd", withFont(10))},
+      {"different runs stay", AttributedString("ab", withFont(10)), AttributedString("cd", withFont(20))},
+  };
+  for (const auto& c : cases) {
+    AttributedString copied = c.a, moved = c.a, other = c.b;
+    copied.append(c.b);
+    moved.append(std::move(other));
+    EXPECT_EQ(moved, copied) << c.name;
+    AttributedStringBuilder builder;
+    builder.append(AttributedString(c.a));
+    builder.append(AttributedString(c.b));
+    EXPECT_EQ(std::move(builder).build(), copied) << c.name;
+  }
+  AttributedString mixed("a", withFont(10));
+  AttributedString tail("b", withFont(10));
+  tail.append(AttributedString("c", withFont(20)));
+  mixed.append(std::move(tail));
+  using R = std::vector<std::pair<TextRange, std::optional<double>>>;
+  EXPECT_EQ(fontRuns(mixed), (R{{{0, 2}, 10}, {{2, 1}, 20}}));
+}
+
+// Tab stops and attachments are copied with every run, by reference.
+TEST(AttributedStringTest, TabStopsAndAttachmentsCompareByValue) {
+  ParagraphStyle defaults;
+  ASSERT_EQ(defaults.tabStops.size(), 12u);
+  EXPECT_EQ(defaults.tabStops[11].location, 336);
+  ParagraphStyle one;
+  one.tabStops = {{TextAlignment::left, 40}};
+  EXPECT_EQ(one.tabStops.size(), 1u);
+  EXPECT_NE(one, defaults);
+  ParagraphStyle same;
+  same.tabStops = {{TextAlignment::left, 40}};
+  EXPECT_EQ(same, one) << "separate lists with the same stops";
+  std::vector<TextTab> twelve(defaults.tabStops.begin(), defaults.tabStops.end());
+  same.tabStops = twelve;
+  EXPECT_EQ(same, defaults);
+
+  TextAttributes a{.attachment = TextAttachment{Image(), {0, 0, 8, 8}}};
+  TextAttributes b{.attachment = TextAttachment{Image(), {0, 0, 8, 8}}};
+  EXPECT_EQ(a, b);
+  b.attachment = TextAttachment{Image(), {0, 0, 9, 9}};
+  EXPECT_NE(a, b);
+  b.attachment.reset();
+  EXPECT_FALSE(b.attachment);
+  b.merge(a, MergePolicy::keepCurrent);
+  EXPECT_EQ(b.attachment->bounds.width(), 8);
+}
+
 TEST(AttributedStringTest, FillKeepsExistingValuesAndAddReplacesThem) {
   AttributedString s("ab", withColor(Color::white()));
   s.setAttributes({}, {1, 1});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/views/alert_controller.h"
 #include "platform/ui/views/image_picker_controller.h"
 #include "platform/ui/views/layout_guide.h"
@@ -98,6 +100,29 @@ TEST_F(ViewControllerTest, FullScreenHidesThePresenterUntilDismissed) {
   EXPECT_EQ(root->view()->superview(), window.get());
 }
 
+TEST_F(ViewControllerTest, OverCurrentContextCoversTheContextOnlyAndLeavesThePresenterShown) {
+  auto root = std::make_shared<ViewController>();
+  auto page = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  root->addChild(page);
+  page->view()->setFrame({0, 100, window->bounds().width(), 300});
+  root->view()->addSubview(page->viewShared());
+  page->didMoveToParent(root.get());
+
+  // Without a context the window is covered; with one, only the context.
+  for (bool context : {false, true}) {
+    page->definesPresentationContext = context;
+    auto over = std::make_shared<ViewController>();
+    over->modalPresentationStyle = ModalPresentationStyle::overCurrentContext;
+    page->present(over, false);
+    EXPECT_EQ(over->view()->frame(), context ? page->view()->frame() : window->bounds()) << context;
+    EXPECT_EQ(page->view()->window(), window.get());
+    EXPECT_EQ(root->view()->superview(), window.get());
+    over->dismiss(false);
+    EXPECT_EQ(page->presentedViewController(), nullptr);
+  }
+}
+
 TEST_F(ViewControllerTest, ACameraCancelledWithoutAHandlerClosesItselfAndOneWithAHandlerLeavesItToTheOwner) {
   auto root = std::make_shared<Logged>("root", &log);
   window->setRootViewController(root);
@@ -180,6 +205,64 @@ TEST_F(ViewControllerTest, SystemScreensAreRecordedAndTheirActionsRun) {
   window->system().openURL("zorb://chat/1");
   window->system().openURL("https://zorb.example");
   EXPECT_EQ(window->system().openedURLs, (std::vector<std::string>{"https://zorb.example"}));
+}
+
+// A screen that notes whether it was being dismissed when it disappeared.
+class DismissWatcher : public Logged {
+ public:
+  using Logged::Logged;
+  void viewDidDisappear(bool animated) override {
+    Logged::viewDidDisappear(animated);
+    dismissedOnDisappear = isBeingDismissed();
+  }
+  bool dismissedOnDisappear = false;
+};
+
+TEST_F(ViewControllerTest, AnInteractiveDismissalCancelledComesBackCompletedDismisses) {
+  auto root = std::make_shared<Logged>("root", &log);
+  window->setRootViewController(root);
+  auto sheet = std::make_shared<DismissWatcher>("sheet", &log);
+  sheet->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+  root->present(sheet, false);
+  log.clear();
+  std::vector<bool> outcomes;
+  sheet->beginInteractiveDismissal();
+  ASSERT_TRUE(sheet->transitionCoordinator());
+  EXPECT_TRUE(sheet->transitionCoordinator()->isInteractive);
+  sheet->transitionCoordinator()->notifyWhenInteractionChanges([&](bool cancelled) { outcomes.push_back(cancelled); });
+  sheet->endInteractiveDismissal(/*cancelled=*/true);
+  EXPECT_FALSE(sheet->transitionCoordinator());
+  EXPECT_EQ(root->presentedViewController(), sheet.get());
+  EXPECT_EQ(log, (std::vector<std::string>{"sheet:willDisappear", "sheet:willAppear", "sheet:didAppear"}));
+
+  log.clear();
+  sheet->beginInteractiveDismissal();
+  sheet->transitionCoordinator()->notifyWhenInteractionChanges([&](bool cancelled) { outcomes.push_back(cancelled); });
+  sheet->endInteractiveDismissal(/*cancelled=*/false);
+  EXPECT_EQ(outcomes, (std::vector<bool>{true, false}));
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_TRUE(sheet->dismissedOnDisappear);
+  EXPECT_FALSE(sheet->isBeingDismissed());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "sheet:didDisappear"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "sheet:willDisappear"), 1);
+}
+
+TEST_F(ViewControllerTest, AZoomTransitionKeepsTheViewItZoomedOutOf) {
+  auto root = std::make_shared<Logged>("root", &log);
+  window->setRootViewController(root);
+  auto tile = View::make();
+  int asked = 0;
+  auto sheet = std::make_shared<Logged>("sheet", &log);
+  sheet->preferredTransition = {ViewController::PreferredTransition::Kind::zoom, [&] {
+                                  ++asked;
+                                  return tile;
+                                }};
+  root->present(sheet, true);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(sheet->zoomSourceView(), tile);
+  auto plain = std::make_shared<Logged>("plain", &log);
+  sheet->present(plain, false);
+  EXPECT_FALSE(plain->zoomSourceView());
 }
 
 }  // namespace

@@ -1,0 +1,460 @@
+#include "app/conversation/screen/content_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
+#include "app/chat/store_channels.h"
+#include "app/conversation/container/shared_content_handoff.h"
+#include "app/conversation/response/sources_bottom_sheet.h"
+#include "app/session/zorb_model.h"
+#include "app/ui/generated_images_view_model.h"
+#include "app/ui/image_lightbox_view.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/color_scheme_override.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::conversation::screen {
+
+using namespace ui::nodes;
+using ui::Node;
+
+namespace {
+
+constexpr const char* kAppOpenCountKey = "appOpenCount";
+
+// A presentation whose screen lies above this folder and was not handed in.
+Node placeholderSheet(const std::string& title) {
+  return VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 12},
+                {Text(title).font(ui::Font::preferred(ui::TextStyle::headline)), Spacer()})
+      .padding(ui::Edge::top, 24)
+      .maxWidth()
+      .accessibilityIdentifier("content.placeholder." + title);
+}
+
+template <class T>
+std::vector<T> withoutRepeatsBy(const std::vector<T>& items, std::function<std::string(const T&)> key) {
+  std::vector<T> out;
+  std::vector<std::string> seen;
+  for (const auto& item : items) {
+    const std::string k = key(item);
+    if (std::find(seen.begin(), seen.end(), k) != seen.end()) continue;
+    seen.push_back(k);
+    out.push_back(item);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<ContentRoot> ContentRoot::create(ContentViewParts parts) {
+  const char* missing = !parts.mainViewModel   ? "main view model"
+                        : !parts.chatViewModel ? "chat view model"
+                        : !parts.session       ? "session model"
+                        : !parts.chatScreen    ? "chat screen"
+                                               : nullptr;
+  if (missing) {
+    std::fprintf(stderr, "ContentView: made without its %s\n", missing);
+    std::abort();
+  }
+  return std::shared_ptr<ContentRoot>(new ContentRoot(std::move(parts)));
+}
+
+ContentRoot::ContentRoot(ContentViewParts parts) : parts_(std::move(parts)) {
+  auto main = parts_.mainViewModel;
+  auto settings = parts_.settings;
+  std::weak_ptr<chat::ChatViewModel> chat = parts_.chatViewModel;
+  auto seenInMemory = std::make_shared<bool>(false);
+  LumoraIntroInputs intro;
+  intro.loop = &parts_.loop;
+  intro.gate = main->iosShowTryItNowImageTabToAltavo;
+  intro.sidebarLayout = main->isSidebarShown;
+  intro.currentSidebarLayout = [main] { return main->isSidebarShown.value(); };
+  intro.hasSeenIntro = [settings, seenInMemory] {
+    return settings ? settings->boolValue(kLumoraIntroSeenKey) : *seenInMemory;
+  };
+  intro.markIntroSeen = [settings, seenInMemory] {
+    *seenInMemory = true;
+    if (settings) settings->set(kLumoraIntroSeenKey, true);
+  };
+  intro.isAlertPresented = parts_.isPushAlertPresented;
+  intro.appOpenCount = [settings] { return settings ? static_cast<int>(settings->integer(kAppOpenCountKey)) : 0; };
+  intro.openingsParameter = parts_.lumoraOpeningsParameter;
+  intro.lowerKeyboard = [] {
+    if (auto primary = chat::ChatViewModel::primary()) primary->compositionManager->becomeFirstResponder(false);
+  };
+  intro.isShowingIntro = main->isShowingImageTabAvailableToAltavo;
+  intro.signedIn = parts_.session->zorbState.map(
+      [](const std::optional<session::ZorbState>& state) { return state && state->kind == session::ZorbState::Kind::authed; });
+  intro.makeSheet = parts_.presentations.imageTabIntroSheet;
+  intro.showLumoraPage = [chat] {
+    if (auto c = chat.lock()) c->sidebarsManager->triggerDetentShown.send(chat::SidebarLayout::lumora);
+  };
+  lumoraIntro_ = std::make_unique<LumoraIntro>(std::move(intro));
+}
+
+ContentRoot::~ContentRoot() = default;
+
+void ContentRoot::start() {
+  if (started_) return;
+  started_ = true;
+  std::weak_ptr<ContentRoot> weak = weak_from_this();
+  auto with = [weak](auto step) {
+    return [weak, step](const auto& value) {
+      if (auto self = weak.lock()) step(*self, value);
+    };
+  };
+  auto& main = *parts_.mainViewModel;
+  auto& chat = *parts_.chatViewModel;
+  auto& channels = chat.conversationsManager->channels();
+
+  main.sidebarShownPercent.sink(with([](ContentRoot& self, double p) {
+    if (self.sidebarShownPercent == p) return;
+    self.sidebarShownPercent = p;
+    self.changed();
+  })).store(cancellables_);
+  main.showImageGallery.dropFirst().sink(with([](ContentRoot& self, bool on) {
+    self.isImageGallery = on;
+    self.changed();
+  })).store(cancellables_);
+  channels.loadShareLinkConversation().sink(with([](ContentRoot& self, const std::optional<std::string>& id) {
+    std::optional<ShareLinkIDWrapper> item;
+    if (id) item = ShareLinkIDWrapper{*id};
+    if (item == self.shareLinkIDWrapper) return;
+    self.shareLinkIDWrapper = item;
+    self.shared_.reset();
+    self.changed();
+  })).store(cancellables_);
+  chat.loadShareContentRepresentations.sink(
+      with([](ContentRoot& self, const std::optional<std::vector<models::ShareContentRepresentation>>& items) {
+        if (items) self.handOff(*items);
+      })).store(cancellables_);
+  chat.openWebView.sink(with([](ContentRoot& self, const std::string& url) { self.openWebPage(url); })).store(cancellables_);
+  main.showCustomizeZorb.sink(with([](ContentRoot& self, const std::monostate&) {
+    self.isShowingCustomizeZorb = true;
+    self.changed();
+  })).store(cancellables_);
+  main.showWhatsNew.sink(with([](ContentRoot& self, const WhatsNewSheet& sheet) { self.whatsNewPublished(sheet); }))
+      .store(cancellables_);
+  main.triggerSidebarShownInSheet.sink(with([](ContentRoot& self, bool shown) {
+    self.showSidebarInSheet = shown;
+    self.changed();
+  })).store(cancellables_);
+  channels.openSources().sink(with([](ContentRoot& self, const SourcesIDWrapper& item) {
+    self.sourcesIDWrapper = item;
+    self.changed();
+  })).store(cancellables_);
+  channels.openImageLightbox().sink(with([](ContentRoot& self, const ImageLightBoxIDWrapper& item) {
+    self.imageLightBoxIDWrapper = item;
+    self.changed();
+  })).store(cancellables_);
+  parts_.session->showNotificationsRequest.sink(with([](ContentRoot& self, bool wanted) {
+    if (self.showNotificationsRequest == wanted) return;
+    ui::withAnimation(ui::Animation::easeInOut(1), [&] {
+      self.showNotificationsRequest = wanted;
+      self.changed();
+    });
+  })).store(cancellables_);
+  main.showTasks.sink(with([](ContentRoot& self, const std::monostate&) {
+    self.isTasksManagerPresented = true;
+    self.changed();
+  })).store(cancellables_);
+  main.showVoiceModeInactivity.sink(with([](ContentRoot& self, const std::monostate&) {
+    self.showVoiceModeEndedAlert = true;
+    self.changed();
+  })).store(cancellables_);
+  main.showVoiceModeMaxLimit.sink(with([](ContentRoot& self, const std::monostate&) {
+    self.showVoiceModeMaxLimitAlert = true;
+    self.changed();
+  })).store(cancellables_);
+  lumoraIntro_->start();
+  lumoraIntro_->showSheet().sink(with([](ContentRoot& self, bool shown) {
+    if (self.showImageTabAvailableToAltavo == shown) return;
+    self.showImageTabAvailableToAltavo = shown;
+    self.changed();
+  })).store(cancellables_);
+}
+
+void ContentRoot::stop() {
+  started_ = false;
+  cancellables_.clear();
+}
+
+void ContentRoot::appeared() { parts_.session->openPendingAccountLink(); }
+
+void ContentRoot::openWebPage(const std::string& url) {
+  if (auto primary = chat::ChatViewModel::primary()) primary->compositionManager->becomeFirstResponder(false);
+  webViewURL = WebURLIDWrapper{url};
+  changed();
+}
+
+void ContentRoot::whatsNewPublished(const WhatsNewSheet& sheet) {
+  if (whatsNewContent && whatsNewContent->id == sheet.id) return;
+  whatsNewContent = sheet;
+  whatsNewSheetID = sheet.id;
+  changed();
+}
+
+std::vector<std::string> ContentRoot::dismissedWhatsNewIDs() const {
+  if (!parts_.settings) return dismissedInMemory_;
+  std::vector<std::string> ids;
+  if (auto stored = parts_.settings->array(kDismissedWhatsNewKey)) {
+    for (const auto& value : *stored) {
+      if (auto id = value.asString()) ids.push_back(*id);
+    }
+  }
+  return ids;
+}
+
+void ContentRoot::whatsNewDismissed() {
+  whatsNewContent.reset();
+  changed();
+  if (!whatsNewSheetID) return;
+  auto ids = dismissedWhatsNewIDs();
+  if (std::find(ids.begin(), ids.end(), *whatsNewSheetID) != ids.end()) return;
+  ids.push_back(*whatsNewSheetID);
+  if (!parts_.settings) {
+    dismissedInMemory_ = ids;
+    return;
+  }
+  foundation::DefaultsArray stored;
+  for (const auto& id : ids) stored.emplace_back(id);
+  parts_.settings->set(kDismissedWhatsNewKey, std::move(stored));
+}
+
+void ContentRoot::handOff(std::vector<models::ShareContentRepresentation> items) {
+  if (!parts_.sceneIsActive) {
+    applyHandOff(items);
+    return;
+  }
+  // Applied once the scene is active (at once when it already is); the
+  // subscription then stays idle until the root goes.
+  std::weak_ptr<ContentRoot> weak = weak_from_this();
+  auto applied = std::make_shared<bool>(false);
+  parts_.sceneIsActive->sink([weak, items, applied](bool active) {
+    if (!active || *applied) return;
+    *applied = true;
+    if (auto self = weak.lock()) self->applyHandOff(items);
+  }).store(cancellables_);
+}
+
+void ContentRoot::applyHandOff(const std::vector<models::ShareContentRepresentation>& items) {
+  auto refused = applySharedContent(*parts_.chatViewModel, items, parts_.shareTransferFolder, parts_.addAttachments);
+  if (!refused.empty() && parts_.alert) parts_.alert("Error", refused.front());
+}
+
+void ContentRoot::voiceModeEndedConfirmed() {
+  showVoiceModeEndedAlert = false;
+  if (parts_.mainViewModel->closeAudioMode) parts_.mainViewModel->closeAudioMode(false);
+  changed();
+}
+
+void ContentRoot::dismissAll() {
+  webViewURL.reset();
+  shareLinkIDWrapper.reset();
+  sourcesIDWrapper.reset();
+  imageLightBoxIDWrapper.reset();
+  isShowingCustomizeZorb = false;
+  isTasksManagerPresented = false;
+  showSidebarInSheet = false;
+  changed();
+}
+
+std::shared_ptr<SharedConversationModel> ContentRoot::sharedConversationModel() {
+  if (!shareLinkIDWrapper || !parts_.sharedConversation) return nullptr;
+  if (!shared_ || shared_->shareLinkID() != shareLinkIDWrapper->shareLinkID) {
+    SharedConversationModel::Dependencies deps = parts_.sharedConversation();
+    deps.parent = parts_.chatViewModel;
+    shared_ = SharedConversationModel::create(std::move(deps), shareLinkIDWrapper->shareLinkID);
+  }
+  return shared_;
+}
+
+// ---- The view ----
+
+namespace {
+
+// A sheet bound to an optional item of the root: shown while it holds one,
+// cleared by any dismissal.
+template <class T>
+Node itemSheet(Node content, const std::shared_ptr<ContentRoot>& root, std::optional<T> ContentRoot::*item,
+               std::function<Node(const T&)> body, std::vector<double> detents = {},
+               std::function<void()> onDismiss = {}) {
+  std::weak_ptr<ContentRoot> weak = root;
+  ui::Binding<bool> shown(
+      [weak, item] {
+        auto self = weak.lock();
+        return self && ((*self).*item).has_value();
+      },
+      [weak, item, onDismiss](bool on) {
+        auto self = weak.lock();
+        if (!self || on) return;
+        if (onDismiss) return onDismiss();
+        ((*self).*item).reset();
+        self->changed();
+      });
+  return content.sheet(
+      shown,
+      [weak, item, body] {
+        auto self = weak.lock();
+        if (!self || !((*self).*item)) return EmptyNode();
+        return body(*((*self).*item));
+      },
+      std::move(detents));
+}
+
+Node flagSheet(Node content, const std::shared_ptr<ContentRoot>& root, bool ContentRoot::*flag,
+               std::function<Node()> body, std::vector<double> detents = {}) {
+  std::weak_ptr<ContentRoot> weak = root;
+  ui::Binding<bool> shown(
+      [weak, flag] {
+        auto self = weak.lock();
+        return self && (*self).*flag;
+      },
+      [weak, flag](bool on) {
+        auto self = weak.lock();
+        if (!self || (*self).*flag == on) return;
+        (*self).*flag = on;
+        self->changed();
+      });
+  return content.sheet(shown, std::move(body), std::move(detents));
+}
+
+Node orPlaceholder(const std::function<Node()>& make, const std::string& title) {
+  return make ? make() : placeholderSheet(title);
+}
+
+Node sourcesSheet(const ContentPresentations& presentations, const SourcesIDWrapper& item) {
+  SourcesIDWrapper shown = item;
+  shown.webResults = withoutRepeatsBy<models::WebSearchResult>(item.webResults,
+                                                               [](const models::WebSearchResult& r) { return r.url; });
+  shown.posts = withoutRepeatsBy<models::Post>(item.posts, [](const models::Post& p) { return p.postId; });
+  if (presentations.sources) return presentations.sources(shown);
+  return reply::SourcesBottomSheet(shown.webResults, shown.posts, static_cast<int>(shown.selectedSegment));
+}
+
+Node lightboxSheet(const ContentPresentations& presentations, const ImageLightBoxIDWrapper& item) {
+  if (presentations.lightbox) return presentations.lightbox(item);
+  auto model = std::make_shared<appui::GeneratedImagesViewModel>(static_cast<int>(item.selectedIndex), item.images,
+                                                                 item.downloadedImages);
+  return Group({appui::ImageLightboxView(item.responseID, model)});
+}
+
+}  // namespace
+
+Node ContentView(std::shared_ptr<ContentRoot> root) {
+  return Component([root](ui::BuildContext& ctx) {
+    ctx.observe(root);
+    const ContentViewParts& parts = root->parts();
+    const ContentPresentations& presentations = parts.presentations;
+    const bool gallery = root->isImageGallery;
+
+    Node main = gallery ? orPlaceholder(presentations.imageGallery, "Image Gallery") : parts.chatScreen();
+    main = main.font(ui::Font::preferred(ui::TextStyle::body)).ignoresSafeArea();
+    // The overlays keep their slots when they show nothing, so the chat
+    // screen under them keeps its place (and its controller).
+    const bool header = !gallery && parts.checkGate && parts.checkGate(kUIKitChatGate);
+    Node wordmark = EmptyNode();
+    if (header) {
+      WordmarkModel model = wordmarkModel(parts.chatViewModel);
+      if (parts.completeHeader) parts.completeHeader(model);
+      wordmark = WordmarkView(std::move(model));
+    }
+    main = main.overlay(wordmark);
+    const double p = root->sidebarShownPercent;
+    main = main.blur(p * 20).opacity(std::max(0.0, 1 - p));
+    std::weak_ptr<ContentRoot> weak = root;
+    main = main.onAppear([weak] {
+      if (auto self = weak.lock()) self->appeared();
+    });
+
+    // The sheets, innermost first.
+    main = itemSheet<WebURLIDWrapper>(main, root, &ContentRoot::webViewURL, [presentations](const WebURLIDWrapper& item) {
+      return presentations.webPage ? presentations.webPage(item.webURL) : placeholderSheet("Web Page");
+    });
+    main = itemSheet<ShareLinkIDWrapper>(main, root, &ContentRoot::shareLinkIDWrapper,
+                                         [weak, parts](const ShareLinkIDWrapper&) {
+                                           auto self = weak.lock();
+                                           auto model = self ? self->sharedConversationModel() : nullptr;
+                                           if (!model) return placeholderSheet("Shared Conversation");
+                                           return SharedConversationView(model, parts.makeTranscript, [weak] {
+                                             if (auto s = weak.lock()) {
+                                               s->shareLinkIDWrapper.reset();
+                                               s->changed();
+                                             }
+                                           });
+                                         });
+    main = itemSheet<SourcesIDWrapper>(
+        main, root, &ContentRoot::sourcesIDWrapper,
+        [presentations](const SourcesIDWrapper& item) { return sourcesSheet(presentations, item); },
+        root->sourcesIDWrapper && root->sourcesIDWrapper->isCollapsible ? std::vector<double>{0.5, 1.0}
+                                                                         : std::vector<double>{0.99});
+    main = itemSheet<ImageLightBoxIDWrapper>(
+        main, root, &ContentRoot::imageLightBoxIDWrapper,
+        [presentations](const ImageLightBoxIDWrapper& item) { return lightboxSheet(presentations, item); }, {0.99});
+    main = flagSheet(main, root, &ContentRoot::isShowingCustomizeZorb,
+                     [presentations] { return orPlaceholder(presentations.customize, "Customize Zorb"); }, {1.0});
+    main = itemSheet<WhatsNewSheet>(
+        main, root, &ContentRoot::whatsNewContent,
+        [presentations](const WhatsNewSheet& sheet) {
+          return presentations.whatsNew ? presentations.whatsNew(sheet) : placeholderSheet(sheet.title);
+        },
+        {}, [weak] {
+          if (auto self = weak.lock()) self->whatsNewDismissed();
+        });
+    main = flagSheet(main, root, &ContentRoot::isTasksManagerPresented,
+                     [presentations] { return orPlaceholder(presentations.tasks, "Scheduled Tasks"); });
+    main = flagSheet(main, root, &ContentRoot::showSidebarInSheet,
+                     [presentations] { return orPlaceholder(presentations.sidebar, "Conversations"); });
+    main = main.overlay(root->pushPermissionShown() ? orPlaceholder(presentations.pushPermission, "Notifications")
+                                                    : EmptyNode());
+
+    // The voice-mode alerts and the image page's intro.
+    ui::Binding<bool> ended([weak] { auto s = weak.lock(); return s && s->showVoiceModeEndedAlert; },
+                            [weak](bool on) {
+                              auto s = weak.lock();
+                              if (!s || on) return;
+                              s->showVoiceModeEndedAlert = false;
+                              s->changed();
+                            });
+    main = main.alert("Voice Mode ended due to inactivity", ended,
+                      {ui::AlertButton{"Ok", ui::AlertButton::Role::none, [weak] {
+                                         if (auto s = weak.lock()) s->voiceModeEndedConfirmed();
+                                       }}});
+    ui::Binding<bool> limit([weak] { auto s = weak.lock(); return s && s->showVoiceModeMaxLimitAlert; },
+                            [weak](bool on) {
+                              auto s = weak.lock();
+                              if (!s || on) return;
+                              s->showVoiceModeMaxLimitAlert = false;
+                              s->changed();
+                            });
+    main = main.alert("You've reached the max session length. Feel free to start a new call.", limit,
+                      {ui::AlertButton{"Ok", ui::AlertButton::Role::none, {}}});
+    ui::Binding<bool> intro([weak] { auto s = weak.lock(); return s && s->showImageTabAvailableToAltavo; },
+                            [weak](bool on) {
+                              auto s = weak.lock();
+                              if (!s || on) return;
+                              if (auto* i = s->lumoraIntro()) i->dismissed();
+                            });
+    main = main.sheet(intro, [weak] {
+      // The image tab's sheet, filled by the intro with its texts and its
+      // two actions.
+      auto s = weak.lock();
+      auto* i = s ? s->lumoraIntro() : nullptr;
+      if (!i || !s->parts().presentations.imageTabIntroSheet) return placeholderSheet("Lumora Anything");
+      return ui::nodes::ColorSchemeOverride(ui::UserInterfaceStyle::dark, i->sheet());
+    });
+
+    return main.onReceive([weak]() -> std::function<void()> {
+      if (auto self = weak.lock()) self->start();
+      return [weak] {
+        if (auto self = weak.lock()) self->stop();
+      };
+    });
+  });
+}
+
+}  // namespace zorb::conversation::screen

@@ -1,0 +1,196 @@
+#include "app/imagegen/feed/demo_video_tiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "platform/image/bounded_image_decoder.h"
+#include "platform/media/media_reader.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/declarative/state.h"
+#include "platform/ui/declarative/timeline_view.h"
+#include "platform/ui/views/timeline.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::imagegen {
+
+using namespace ui::nodes;
+
+// A clip's frames, shrunk to tile size, and its frame rate.
+struct DemoClipPlayer::Frames {
+  std::vector<ui::Image> images;
+  double frameRate = 30;
+  double duration() const { return images.empty() ? 0 : images.size() / frameRate; }
+};
+
+namespace {
+
+constexpr int kFrameSide = 160;
+// Clips whose frames stay read; tiles of other clips read theirs again.
+constexpr std::size_t kClipsKept = 6;
+
+std::shared_ptr<const DemoClipPlayer::Frames> readFrames(const std::string& path);
+
+struct ClipCache {
+  std::map<std::string, std::shared_ptr<const DemoClipPlayer::Frames>> byPath;
+  std::vector<std::string> order;
+};
+
+ClipCache& clipCache() {
+  static ClipCache cache;
+  return cache;
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<const DemoClipPlayer::Frames> readFrames(const std::string& path) {
+  auto& cache = clipCache();
+  if (auto it = cache.byPath.find(path); it != cache.byPath.end()) return it->second;
+  auto reader = media::MediaReader::open(path);
+  if (!reader) return nullptr;
+  auto decoded = (*reader)->decodeVideo();
+  if (!decoded || decoded->empty()) return nullptr;
+  auto frames = std::make_shared<DemoClipPlayer::Frames>();
+  if ((*reader)->info().frameRate > 0) frames->frameRate = (*reader)->info().frameRate;
+  for (const auto& f : *decoded) {
+    ui::PixelBuffer pixels(f.width, f.height);
+    for (std::size_t i = 0; i + 3 < f.bgra.size() && i + 3 < pixels.rgba.size(); i += 4) {
+      pixels.rgba[i] = f.bgra[i + 2];
+      pixels.rgba[i + 1] = f.bgra[i + 1];
+      pixels.rgba[i + 2] = f.bgra[i];
+      pixels.rgba[i + 3] = 255;
+    }
+    frames->images.push_back(ui::Image::fromPixels(image::BoundedImageDecoder::downscaled(pixels, kFrameSide)));
+  }
+  cache.byPath[path] = frames;
+  cache.order.push_back(path);
+  while (cache.order.size() > kClipsKept) {
+    cache.byPath.erase(cache.order.front());
+    cache.order.erase(cache.order.begin());
+  }
+  return frames;
+}
+
+}  // namespace
+
+DemoClipPlayer::DemoClipPlayer(std::string path) : path_(std::move(path)) {}
+
+const DemoClipPlayer::Frames* DemoClipPlayer::frames() {
+  if (!triedFrames_) {
+    triedFrames_ = true;
+    frames_ = readFrames(path_);
+  }
+  return frames_.get();
+}
+
+double DemoClipPlayer::duration() const { return frames_ ? frames_->duration() : 0; }
+
+double DemoClipPlayer::currentTime(double now) const {
+  if (!playing_) return position_;
+  const double at = position_ + (now - startedAt_);
+  return frames_ ? std::min(at, frames_->duration()) : at;
+}
+
+bool DemoClipPlayer::isPlaying(double now) const {
+  return playing_ && !(frames_ && currentTime(now) >= frames_->duration());
+}
+
+void DemoClipPlayer::pause(double now) {
+  position_ = currentTime(now);
+  playing_ = false;
+}
+
+void DemoClipPlayer::update(bool shouldPlay, double now) {
+  frames();
+  if (!shouldPlay) {
+    pause(now);
+    return;
+  }
+  if (!hasStarted_) {
+    hasStarted_ = true;
+  } else if (isPlaying(now)) {
+    return;
+  } else {
+    position_ = 0;  // ended or paused: from the beginning
+  }
+  playing_ = true;
+  startedAt_ = now;
+  ++playCount_;
+}
+
+std::optional<ui::Image> DemoClipPlayer::frame(double now) {
+  const Frames* f = frames();
+  if (!f || f->images.empty()) return std::nullopt;
+  const auto index = static_cast<std::size_t>(std::floor(currentTime(now) * f->frameRate));
+  return f->images[std::min(index, f->images.size() - 1)];
+}
+
+ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay) {
+  // The flag is applied when it changes; every frame draws the position.
+  auto applied = std::make_shared<std::optional<bool>>();
+  return TimelineView([player, shouldPlay, applied](double now) -> ui::Node {
+           if (*applied != shouldPlay) {
+             *applied = shouldPlay;
+             player->update(shouldPlay, now);
+           }
+           auto picture = player->frame(now);
+           if (!picture) return ColorNode(ui::Color::gray(0.15));
+           return ColorNode(ui::Color::black())
+               .overlay(ImageNode(*picture).resizable().aspectRatio(std::nullopt, true))
+               .clipped();
+         })
+      .accessibilityIdentifier("demoClip");
+}
+
+ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius) {
+  return Component([url, delay, cornerRadius](ui::BuildContext& ctx) {
+    auto shouldPlay = ctx.state(false);
+    auto flash = ctx.state(false);
+    auto player = ctx.state(std::make_shared<DemoClipPlayer>(url)).get();
+    // The pending flash steps, kept as long as the tile is.
+    auto timers = ctx.state(std::make_shared<std::vector<ui::TimerHandle>>()).get();
+    ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
+    const ui::ShapeSpec outline{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = cornerRadius,
+                                .continuous = true};
+    return DemoClipPlayerView(player, shouldPlay.get())
+        .overlay(ColorNode(ui::Color::white())
+                     .accessibilityIdentifier("demoClip.flash")
+                     .opacity(0.5 * (flash.get() ? 1 : 0)))
+        .onAppear([timeline, timers, delay, shouldPlay, flash] {
+          if (!timeline) return;
+          // Not withdrawn when the tile leaves: the flash still comes.
+          timers->push_back(timeline->schedule(delay, [timeline, timers, shouldPlay, flash] {
+            flash.set(true);
+            timers->push_back(timeline->schedule(kFlashHold, [shouldPlay, flash] {
+              flash.set(false);
+              shouldPlay.set(true);
+            }));
+          }));
+        })
+        .onDisappear([shouldPlay] { shouldPlay.set(false); })
+        .clipShape(outline);
+  });
+}
+
+ui::Node VideosView(const DemoVideoWall& wall) {
+  const auto rows = wall.rows();
+  std::vector<ui::Node> rowNodes;
+  std::string identity;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::vector<ui::Node> tiles;
+    for (std::size_t i = 0; i < rows[r].size(); ++i) {
+      const double delay = r == 0 ? 1.5 + 0.15 * static_cast<double>(i) : kLowerRowDelay;
+      tiles.push_back(FlashingVideoView(rows[r][i], delay, kFlashingTileCornerRadius).aspectRatio(1, true).id(rows[r][i]));
+      if (r == 0) identity += rows[r][i];
+    }
+    rowNodes.push_back(HStack({.spacing = 2}, std::move(tiles)));
+  }
+  // A new arrangement replaces every tile, which then starts over.
+  return VStack({.spacing = 2}, std::move(rowNodes)).maxWidth().id(identity).accessibilityIdentifier("videosView");
+}
+
+}  // namespace zorb::imagegen

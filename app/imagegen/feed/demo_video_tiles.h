@@ -1,0 +1,76 @@
+// The demo video wall's views: DemoClipPlayer, a muted player of one demo
+// clip timed on the window's timeline; DemoClipPlayerView, the player's
+// current frame filling its tile (aspect fill); FlashingVideoView, one tile
+// that flashes white and starts playing `delay` seconds after it comes on
+// screen and pauses when it leaves; and VideosView, the wall's three rows
+// of three square tiles of which only the top row plays.
+//
+// The player plays a clip once to its end and stays paused there; asked to
+// play again while not playing, it starts over from the beginning. Frames
+// are decoded once per clip (small, and only for the few clips shown) and
+// the first frame stands for the clip until it plays.
+//
+// Main loop only.
+//
+//   Node wall = VideosView(wall);   // wall: a DemoVideoWall the owner redraws from
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/imagegen/feed/demo_video_wall.h"
+#include "platform/ui/core/image.h"
+#include "platform/ui/declarative/node.h"
+
+namespace zorb::imagegen {
+
+class DemoClipPlayer {
+ public:
+  // A clip's decoded frames, shared by the players of the same clip.
+  struct Frames;
+
+  explicit DemoClipPlayer(std::string path);
+
+  const std::string& path() const { return path_; }
+  // The container's flag: true starts playing (from the start on the first
+  // time or after the end), false pauses; `now` is the timeline's time.
+  void update(bool shouldPlay, double now);
+  void pause(double now);
+  // Seconds into the clip, and whether it is playing (false at the end).
+  double currentTime(double now) const;
+  bool isPlaying(double now) const;
+  bool hasStarted() const { return hasStarted_; }
+  int playCount() const { return playCount_; }
+  // The clip's length once its frames are read (0 before, or unreadable).
+  double duration() const;
+  // The frame at `now`: the first frame until the clip plays; none for a
+  // clip that cannot be read.
+  std::optional<ui::Image> frame(double now);
+
+ private:
+  const Frames* frames();
+
+  std::string path_;
+  bool hasStarted_ = false;
+  bool playing_ = false;
+  double position_ = 0;
+  double startedAt_ = 0;
+  int playCount_ = 0;
+  std::shared_ptr<const Frames> frames_;
+  bool triedFrames_ = false;
+};
+
+inline constexpr double kFlashingTileCornerRadius = 4;
+inline constexpr double kFlashIn = 0.05;
+inline constexpr double kFlashHold = 0.12;
+inline constexpr double kLowerRowDelay = 999;
+
+// The current frame of `player` (redrawn every frame while it plays).
+ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay);
+ui::Node FlashingVideoView(std::string url, double delay, double cornerRadius);
+// The rows of `wall` as they stand; empty rows before it starts.
+ui::Node VideosView(const DemoVideoWall& wall);
+
+}  // namespace zorb::imagegen

@@ -1,0 +1,112 @@
+#include <algorithm>
+
+#include "app/markdown/components/view_hierarchy.h"
+
+namespace zorb::markdown {
+
+ComponentList::ComponentList(std::initializer_list<ViewComponent> items) : own_(items) {}
+
+ComponentList::ComponentList(std::vector<ViewComponent> items) : own_(std::move(items)) {}
+
+const ViewComponent& ComponentList::sharedAt(std::size_t i) const {
+  const std::vector<Part>& parts = *shared_;
+  auto part = std::upper_bound(parts.begin(), parts.end(), i, [](std::size_t index, const Part& p) { return index < p.end; });
+  const std::size_t start = part == parts.begin() ? 0 : std::prev(part)->end;
+  return (*part->items)[i - start];
+}
+
+void ComponentList::append(ComponentList&& more) {
+  if (empty()) {
+    *this = std::move(more);
+    return;
+  }
+  if (more.sharedSize_ == 0) {
+    own_.insert(own_.end(), std::make_move_iterator(more.own_.begin()), std::make_move_iterator(more.own_.end()));
+    return;
+  }
+  own_.reserve(own_.size() + more.size());
+  own_.insert(own_.end(), more.begin(), more.end());
+}
+
+void ComponentList::append(const ComponentList& more) {
+  if (empty()) {
+    *this = more;
+    return;
+  }
+  own_.reserve(own_.size() + more.size());
+  own_.insert(own_.end(), more.begin(), more.end());
+}
+
+void ComponentList::pop_back() {
+  if (own_.empty()) mutableItems();
+  own_.pop_back();
+}
+
+void ComponentList::clear() {
+  shared_.reset();
+  sharedSize_ = 0;
+  own_.clear();
+}
+
+void ComponentList::appendShared(ComponentList more) {
+  std::vector<ViewComponent> added = std::move(own_);
+  own_.clear();
+  std::vector<ViewComponent>& moreItems = more.mutableItems();
+  if (added.empty()) {
+    added = std::move(moreItems);
+  } else {
+    added.insert(added.end(), std::make_move_iterator(moreItems.begin()), std::make_move_iterator(moreItems.end()));
+  }
+  if (added.empty()) return;
+
+  std::vector<Part> parts = shared_ ? *shared_ : std::vector<Part>();
+  // Each part stays larger than all the parts after it together: the parts
+  // from the first one that is not are joined with the new one. A joined
+  // part is at least twice as large as any part it took in, so every
+  // component is copied a logarithmic number of times, and the parts are
+  // a logarithmic number.
+  std::size_t from = parts.size();
+  std::size_t after = added.size();
+  for (std::size_t i = parts.size(); i-- > 0;) {
+    if (parts[i].items->size() <= after) from = i;
+    after += parts[i].items->size();
+  }
+  const std::size_t start = from == 0 ? 0 : parts[from - 1].end;
+  if (from < parts.size()) {
+    std::vector<ViewComponent> joined;
+    joined.reserve(sharedSize_ - start + added.size());
+    for (std::size_t i = from; i < parts.size(); ++i) joined.insert(joined.end(), parts[i].items->begin(), parts[i].items->end());
+    joined.insert(joined.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    added = std::move(joined);
+    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(from), parts.end());
+  }
+  const std::size_t end = start + added.size();
+  parts.push_back({std::make_shared<const std::vector<ViewComponent>>(std::move(added)), end});
+  shared_ = std::make_shared<const std::vector<Part>>(std::move(parts));
+  sharedSize_ = end;
+}
+
+std::vector<ViewComponent>& ComponentList::mutableItems() {
+  if (sharedSize_ > 0) {
+    std::vector<ViewComponent> all;
+    all.reserve(size());
+    for (const Part& part : *shared_) all.insert(all.end(), part.items->begin(), part.items->end());
+    all.insert(all.end(), std::make_move_iterator(own_.begin()), std::make_move_iterator(own_.end()));
+    own_ = std::move(all);
+    shared_.reset();
+    sharedSize_ = 0;
+  }
+  return own_;
+}
+
+std::size_t ComponentList::sharedPartCount() const { return shared_ ? shared_->size() : 0; }
+
+bool operator==(const ComponentList& a, const ComponentList& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace zorb::markdown

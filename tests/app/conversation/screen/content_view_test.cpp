@@ -1,0 +1,253 @@
+// The chat page's root against a real store and chat view model: the
+// presentations each subject opens and what closes them, what's new, the
+// push prompt's precedence, the share extension's hand-off waiting for the
+// scene, and the root controller that owns the chat view model and hosts
+// the root.
+#include "app/conversation/screen/content_view.h"
+
+#include <gtest/gtest.h>
+
+#include "app/chat/chat_view_model_fixture.h"
+#include "app/conversation/screen/content_view_controller.h"
+#include "app/session/zorb_model.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/declarative/hosted_controller.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/testing/test_app.h"
+
+namespace zorb::conversation::screen {
+namespace {
+
+class ContentViewTest : public chat::testing::ChatViewModelFixture {
+ protected:
+  void TearDown() override {
+    contentRoot_.reset();
+    ChatViewModelFixture::TearDown();
+  }
+  ContentViewParts parts() {
+    ContentViewParts p{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .session = model_};
+    p.chatScreen = [] { return ui::nodes::Text("chat"); };
+    p.sceneIsActive = sceneIsActive_;
+    return p;
+  }
+  ContentRoot& make(ContentViewParts p) {
+    contentRoot_ = ContentRoot::create(std::move(p));
+    contentRoot_->start();
+    return *contentRoot_;
+  }
+  ContentRoot& make() { return make(parts()); }
+
+  std::shared_ptr<MainViewModel> main_ = std::make_shared<MainViewModel>();
+  runtime::CurrentValueSubject<bool> sceneIsActive_{true};
+  std::shared_ptr<ContentRoot> contentRoot_;
+};
+
+TEST_F(ContentViewTest, EachRequestOpensItsPresentationAndADismissalClosesIt) {
+  auto& root = make();
+  auto& channels = store_->channels();
+  channels.setShareLinkConversation(std::string("share-1"));
+  ASSERT_TRUE(root.shareLinkIDWrapper);
+  EXPECT_EQ(root.shareLinkIDWrapper->id(), "share-1");
+  channels.setShareLinkConversation(std::nullopt);
+  EXPECT_FALSE(root.shareLinkIDWrapper) << "an empty value closes the shared screen";
+
+  channels.askToOpenSources({.id = "a", .isCollapsible = true});
+  channels.askToOpenSources({.id = "b"});
+  ASSERT_TRUE(root.sourcesIDWrapper);
+  EXPECT_EQ(root.sourcesIDWrapper->id, "b") << "a new item replaces the one shown";
+  channels.askToOpenImageLightbox({.id = "box", .selectedIndex = 2});
+  ASSERT_TRUE(root.imageLightBoxIDWrapper);
+  EXPECT_EQ(root.imageLightBoxIDWrapper->selectedIndex, 2);
+
+  const struct {
+    const char* name;
+    std::function<void()> request;
+    bool ContentRoot::*flag;
+  } flags[] = {
+      {"customise", [this] { main_->showCustomizeZorb.send({}); }, &ContentRoot::isShowingCustomizeZorb},
+      {"tasks", [this] { main_->showTasks.send({}); }, &ContentRoot::isTasksManagerPresented},
+      {"sidebar sheet", [this] { main_->triggerSidebarShownInSheet.send(true); }, &ContentRoot::showSidebarInSheet},
+      {"inactivity", [this] { main_->showVoiceModeInactivity.send({}); }, &ContentRoot::showVoiceModeEndedAlert},
+      {"session length", [this] { main_->showVoiceModeMaxLimit.send({}); }, &ContentRoot::showVoiceModeMaxLimitAlert},
+  };
+  for (const auto& f : flags) {
+    EXPECT_FALSE(root.*f.flag) << f.name;
+    f.request();
+    EXPECT_TRUE(root.*f.flag) << f.name;
+  }
+  root.dismissAll();
+  EXPECT_FALSE(root.sourcesIDWrapper);
+  EXPECT_FALSE(root.isShowingCustomizeZorb);
+
+  bool closed = false;
+  main_->closeAudioMode = [&](bool flag) { closed = !flag; };
+  root.voiceModeEndedConfirmed();
+  EXPECT_TRUE(closed) << "the inactivity alert's Ok ends voice mode";
+  EXPECT_FALSE(root.showVoiceModeEndedAlert);
+}
+
+TEST_F(ContentViewTest, TheWebPageTakesTheKeyboardFromTheComposerAndTheGalleryFollowsLaterValues) {
+  main_->showImageGallery.send(true);
+  auto& root = make();
+  EXPECT_FALSE(root.isImageGallery) << "the value at subscription does not switch";
+  main_->showImageGallery.send(true);
+  EXPECT_TRUE(root.isImageGallery);
+  main_->showImageGallery.send(false);
+  EXPECT_FALSE(root.isImageGallery);
+
+  std::vector<bool> focus;
+  auto sub = composer_->resizableTextFieldModel().becomeFirstResponder.sink([&](bool f) { focus.push_back(f); });
+  vm_->openWebView.send("https://example.com/page");
+  ASSERT_TRUE(root.webViewURL);
+  EXPECT_EQ(root.webViewURL->id(), "https://example.com/page");
+  EXPECT_EQ(focus, std::vector<bool>{false});
+}
+
+TEST_F(ContentViewTest, WhatsNewIsPreparedOncePerSheetAndADismissedIdIsStoredOnce) {
+  const std::filesystem::path folder = session::testing::SessionFixture::root_;
+  std::filesystem::create_directories(folder);
+  auto defaults = foundation::UserDefaults::open(folder / "settings.json");
+  ASSERT_TRUE(defaults);
+  std::shared_ptr<foundation::UserDefaults> settings = std::move(*defaults);
+  auto p = parts();
+  p.settings = settings;
+  auto& root = make(std::move(p));
+  WhatsNewSheet sheet{.id = "w1", .title = "New voices"};
+  main_->showWhatsNew.send(sheet);
+  ASSERT_TRUE(root.whatsNewContent);
+  auto again = sheet;
+  again.title = "changed";
+  main_->showWhatsNew.send(again);
+  EXPECT_EQ(root.whatsNewContent->title, "New voices") << "the sheet on screen is kept";
+  root.whatsNewDismissed();
+  EXPECT_FALSE(root.whatsNewContent);
+  main_->showWhatsNew.send(sheet);
+  EXPECT_TRUE(root.whatsNewContent) << "published again after dismissal, it shows again";
+  root.whatsNewDismissed();
+  auto stored = settings->array(kDismissedWhatsNewKey);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 1u);
+  EXPECT_EQ((*stored)[0].asString(), "w1");
+}
+
+TEST_F(ContentViewTest, ThePushPromptGivesWayToTheTasksAndTheIntro) {
+  auto& root = make();
+  model_->showNotificationsRequest.send(true);
+  EXPECT_TRUE(root.pushPermissionShown());
+  main_->showTasks.send({});
+  EXPECT_FALSE(root.pushPermissionShown()) << "hidden while the tasks sheet shows";
+  root.isTasksManagerPresented = false;
+  EXPECT_TRUE(root.pushPermissionShown()) << "back once it closes, the request still standing";
+  main_->isShowingImageTabAvailableToAltavo->send(true);
+  model_->zorbState.send(session::ZorbState::authed());
+  EXPECT_TRUE(root.showImageTabAvailableToAltavo);
+  EXPECT_FALSE(root.pushPermissionShown());
+}
+
+TEST_F(ContentViewTest, TheIntroSheetIsTheImageTabsViewAndItsButtonClosesIt) {
+  std::vector<ImageTabIntroContent> made;
+  auto p = parts();
+  p.presentations.imageTabIntroSheet = [&made](ImageTabIntroContent content) {
+    made.push_back(content);
+    auto action = content.action;
+    return ui::nodes::Button(ui::nodes::Text(content.continueText), [action] { action(); })
+        .accessibilityIdentifier("intro.continue");
+  };
+  auto& root = make(std::move(p));
+  ui::TestApp app;
+  app.setRoot(ContentView(contentRoot_));
+  main_->isShowingImageTabAvailableToAltavo->send(true);
+  model_->zorbState.send(session::ZorbState::authed());
+  app.advance(1);
+  ASSERT_TRUE(root.showImageTabAvailableToAltavo);
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(made.back().title, "Lumora Anything");
+  ASSERT_TRUE(made.back().dismiss);
+  const ui::View* button = app.find(ui::byId("intro.continue"));
+  ASSERT_NE(button, nullptr) << "the image tab's sheet, not a placeholder";
+  app.tap(*button);
+  app.advance(1);
+  EXPECT_FALSE(main_->isShowingImageTabAvailableToAltavo->value()) << "\"Try it out\" closes the intro";
+  EXPECT_FALSE(root.showImageTabAvailableToAltavo);
+}
+
+TEST_F(ContentViewTest, TheChatScreenKeepsItsControllerWhileThePromptAndTheSheetsComeAndGo) {
+  int made = 0;
+  auto p = parts();
+  p.chatScreen = [&made] {
+    return ui::nodes::HostedController([&made] {
+      ++made;
+      return std::make_shared<ui::ViewController>();
+    });
+  };
+  auto& root = make(std::move(p));
+  ui::TestApp app;
+  app.setRoot(ContentView(contentRoot_));
+  app.advance(0.5);
+  ASSERT_EQ(made, 1);
+  model_->showNotificationsRequest.send(true);
+  app.advance(1.5);
+  EXPECT_TRUE(app.find(ui::byId("content.placeholder.Notifications"))) << "the prompt's stand-in shows";
+  model_->showNotificationsRequest.send(false);
+  main_->showTasks.send({});
+  app.advance(1.5);
+  root.dismissAll();
+  app.advance(1);
+  EXPECT_EQ(made, 1) << "the chat screen is never made again";
+}
+
+TEST_F(ContentViewTest, SharedContentWaitsForTheSceneThenFillsANewComposition) {
+  sceneIsActive_.send(false);
+  make();
+  vm_->loadShareContentRepresentations.send(std::vector<models::ShareContentRepresentation>{
+      models::ShareContentRepresentation::text("a"), models::ShareContentRepresentation::text("b")});
+  EXPECT_EQ(composer_->composition().text, "") << "nothing while the scene is inactive";
+  EXPECT_FALSE(chatHost_.logged("ContentView: loadShareContentRepresentations: "));
+  sceneIsActive_.send(true);
+  EXPECT_EQ(composer_->composition().text, "b");
+  EXPECT_TRUE(chatHost_.logged("ContentView: loadShareContentRepresentations: 2 items: 2 text"));
+  composer_->setComposition({});
+  sceneIsActive_.send(false);
+  sceneIsActive_.send(true);
+  EXPECT_EQ(composer_->composition().text, "") << "a later activation does not apply it again";
+}
+
+TEST_F(ContentViewTest, TheRootControllerMakesItsChatViewModelOnceAndHostsTheRootOverIt) {
+  int chats = 0;
+  std::shared_ptr<chat::ChatViewModel> educatedWith;
+  auto content = std::make_shared<ContentViewController>(ContentViewController::Dependencies{
+      .loop = loop_,
+      .mainViewModel = main_,
+      .makeChatViewModel =
+          [&] {
+            ++chats;
+            return vm_;
+          },
+      .makeEducationManager =
+          [&](const std::shared_ptr<chat::ChatViewModel>& chat) {
+            educatedWith = chat;
+            return std::make_shared<int>(7);
+          },
+      .makeContentParts =
+          [this](ContentViewController&) {
+            ContentViewParts p{.loop = loop_, .session = model_};
+            p.chatScreen = [] { return ui::nodes::Text("chat").accessibilityIdentifier("chat"); };
+            return p;
+          }});
+  // The education manager first: it makes the chat view model and is given it.
+  ASSERT_TRUE(content->educationManager());
+  EXPECT_EQ(chats, 1);
+  EXPECT_EQ(educatedWith, vm_);
+  EXPECT_EQ(content->chatViewModel(), vm_);
+  ui::TestApp app;
+  app.setRoot(content);
+  app.layout();
+  EXPECT_EQ(chats, 1);
+  ASSERT_TRUE(content->root());
+  ASSERT_TRUE(content->hostingController());
+  EXPECT_EQ(content->hostingController()->view()->frame().size, content->view()->bounds().size);
+  EXPECT_TRUE(app.find(ui::byId("chat")));
+}
+
+}  // namespace
+}  // namespace zorb::conversation::screen

@@ -1,0 +1,169 @@
+// The transcript with its real cells against the development backend,
+// through the chat view model: a turn followed on screen (the reply's cell
+// updated in place, the bottom followed, a drag stops following), stop,
+// regenerate and a switch back to the first version, an edit, and a reply
+// picked up again by reconnecting. (The long conversation paged to its
+// first turn runs in the app program's test, zorb.png_long_conversation.)
+#include <gtest/gtest.h>
+
+#include "app/chat/chat_view_model_fixture.h"
+#include "app/conversation/cells/switch_sibling.h"
+#include "app/conversation/conversation_view_controller.h"
+#include "app/ui/zorb_scroll_view_model.h"
+#include "platform/ui/testing/test_app.h"
+
+namespace zorb::conversation {
+namespace {
+
+using State = models::Message::State::Case;
+
+class TranscriptEndToEndTest : public chat::testing::ChatViewModelFixture {
+ protected:
+  void TearDown() override {
+    controller_.reset();
+    app_.reset();
+    ChatViewModelFixture::TearDown();
+  }
+  ConversationViewController& mount() {
+    controller_ = ConversationViewController::create(
+        {.loop = loop_, .mainViewModel = std::make_shared<MainViewModel>(), .chatViewModel = vm_});
+    app_ = std::make_unique<ui::TestApp>();
+    app_->setRoot(controller_);
+    app_->layout();
+    return *controller_;
+  }
+  // Lets the throttled changes reach the transcript and lays it out.
+  void settle() {
+    serve(std::chrono::milliseconds(250));
+    app_->advance(0.3);
+  }
+  MessageCell* cellOf(const std::string& id) {
+    auto it = controller_->attachedCells().find(id);
+    return it == controller_->attachedCells().end() ? nullptr : it->second.get();
+  }
+  std::vector<std::string> rowIDs() {
+    std::vector<std::string> ids;
+    for (const auto& row : controller_->displayItems()) ids.push_back(row.id(controller_->conversation()->messages));
+    return ids;
+  }
+  // Serves the loop until `done` holds, for at most `seconds` (the long
+  // replies stream for longer than runUntil waits).
+  bool waitFor(const std::function<bool()>& done, int seconds = 30) {
+    for (int i = 0; i < seconds * 10 && !done(); ++i) serve(std::chrono::milliseconds(100));
+    return done();
+  }
+  void startSending(const std::string& text) {
+    models::Composition composition;
+    composition.text = text;
+    complete(vm_->sendComposition(composition, false));
+  }
+
+  std::shared_ptr<ConversationViewController> controller_;
+  std::unique_ptr<ui::TestApp> app_;
+};
+
+const std::string kLongPrompt =
+    "Please write a long answer about the habits of the red fox in winter and in summer and at night";
+// A reply of a few parts that streams over several updates.
+const std::string kRichPrompt = "Show me a table, some code and a quote about foxes";
+
+TEST_F(TranscriptEndToEndTest, ATurnIsFollowedInPlaceAndADragStopsFollowing) {
+  auto& c = mount();
+  send("Warm-up");
+  settle();
+  c.scrollModel()->stickToBottom.send(true);
+  const std::string localID = selected().localID;
+  const std::size_t before = selected().messages.size();
+  startSending(kRichPrompt);
+  auto streaming = [&] {
+    const auto messages = selected().messages;
+    return messages.size() == before + 2 && messages.back().sender == models::Sender::zorb &&
+           !messages.back().message.empty() && !messages.back().state.is(State::finished);
+  };
+  runUntil(streaming);
+  settle();
+  const std::string replyID = last().localID;
+  MessageCell* first = cellOf(replyID);
+  ASSERT_TRUE(first) << "the streaming reply has its cell";
+  const double startHeight = c.messageFrames().at(replyID).height();
+  ASSERT_TRUE(waitFor([&] { return noTaskFor(localID) && lastIs(State::finished); }));
+  settle();
+  serve(std::chrono::milliseconds(300));
+  app_->advance(0.5);
+  EXPECT_EQ(cellOf(replyID), first) << "the same cell, updated in place";
+  EXPECT_GT(c.messageFrames().at(replyID).height(), startHeight);
+  EXPECT_TRUE(c.scrollModel()->isAtBottom.value()) << "the bottom was followed";
+
+  // A drag stops following: a reply that grows keeps the offset.
+  c.scrollViewWillBeginDragging(*c.scrollView());
+  EXPECT_FALSE(c.scrollModel()->stickToBottom.value());
+  c.scrollView()->setContentOffset({0, 0});
+  const std::size_t grown = selected().messages.size();
+  startSending(kRichPrompt + " again");
+  ASSERT_TRUE(waitFor(
+      [&] { return selected().messages.size() == grown + 2 && noTaskFor(localID) && lastIs(State::finished); }));
+  settle();
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentOffset().y, 0) << "the offset stays where the user left it";
+}
+
+TEST_F(TranscriptEndToEndTest, StopRegenerateSwitchBackAndEditShowOnTheTranscript) {
+  mount();
+  send("Warm-up");
+  const auto conversationID = *selected().conversationID;
+  const std::string localID = selected().localID;
+  startSending(kLongPrompt);
+  runUntil([&] { return !last().message.empty() && last().sender == models::Sender::zorb; });
+  complete(vm_->cancelInflightMessageForCurrentConversation(conversationID, localID));
+  settle();
+  const std::string stoppedID = last().localID;
+  ASSERT_TRUE(cellOf(stoppedID)) << "the stopped reply stays on screen";
+  EXPECT_EQ(rowIDs().size(), 4u);
+
+  vm_->regenerateResponse(stoppedID, std::nullopt, chat::ChatViewModel::RegenerateOptions::none());
+  ASSERT_TRUE(waitFor([&] { return last().localID != stoppedID && lastIs(State::finished) && noTaskFor(localID); }));
+  settle();
+  const std::string regeneratedID = last().localID;
+  EXPECT_EQ(rowIDs().back(), regeneratedID) << "the new version is the last row";
+  EXPECT_TRUE(cellOf(regeneratedID));
+
+  // Back to the first version: the reset, then the switched row 0.1 s later.
+  const std::string shown = switchSibling(*vm_, regeneratedID, /*forward=*/false);
+  EXPECT_EQ(shown, stoppedID);
+  serve(std::chrono::milliseconds(200));
+  settle();
+  EXPECT_EQ(rowIDs().back(), stoppedID);
+  EXPECT_TRUE(cellOf(stoppedID));
+
+  // An edit of the second question sends it again from its parent.
+  const auto before = selected();
+  models::Composition edited;
+  edited.text = "Second question, edited";
+  complete(vm_->editMessage(edited, before.messages[2].localID));
+  ASSERT_TRUE(waitFor(
+      [&] { return noTaskFor(localID) && lastIs(State::finished) && selected().messages[2].message == edited.text; }));
+  settle();
+  const auto after = selected();
+  EXPECT_EQ(rowIDs().size(), after.messages.size());
+  EXPECT_TRUE(cellOf(after.messages[2].localID)) << "the edited question's row";
+}
+
+TEST_F(TranscriptEndToEndTest, AReplyWhoseStreamDroppedIsShownAgainAfterReconnecting) {
+  auto& c = mount();
+  send("Warm-up");
+  const std::string localID = selected().localID;
+  send("Keep talking [fault:drop@2]");
+  settle();
+  const std::string replyID = last().localID;
+  ASSERT_FALSE(lastIs(State::finished));
+  auto reconnected = complete(vm_->reconnectToInflightResponse(localID));
+  EXPECT_TRUE(reconnected.ok());
+  runUntil([&] { return noTaskFor(localID) && lastIs(State::finished); });
+  settle();
+  EXPECT_EQ(rowIDs().back(), last().localID);
+  EXPECT_TRUE(cellOf(last().localID));
+  EXPECT_GT(c.messageFrames().at(last().localID).height(), 0);
+  (void)replyID;
+}
+
+}  // namespace
+}  // namespace zorb::conversation

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/markdown/components/view_hierarchy.h"
+
+namespace zorb::markdown {
+namespace {
+
+ViewComponent code(const std::string& c) { return ViewComponent{component::CodeBlock{std::nullopt, c, {}}, 0}; }
+
+std::string codeOf(const ViewComponent& c) { return std::get<component::CodeBlock>(c.content).code; }
+
+// Grows a list the way a streamed reply's head grows, against a plain
+// vector holding the same components.
+TEST(ComponentListTest, ASharedListReadsAsTheComponentsAppendedInOrder) {
+  ComponentList list;
+  std::vector<std::string> model;
+  unsigned seed = 3;
+  for (int piece = 0; piece < 200; ++piece) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t n = (seed >> 16) % 6;  // some pieces are empty
+    ComponentList more;
+    for (std::size_t k = 0; k < n; ++k) {
+      model.push_back(std::to_string(model.size()));
+      more.push_back(code(model.back()));
+    }
+    list.appendShared(std::move(more));
+    ASSERT_EQ(list.size(), model.size());
+  }
+  std::size_t i = 0;
+  for (const ViewComponent& c : list) ASSERT_EQ(codeOf(c), model[i++]);
+  for (i = 0; i < model.size(); i += 7) ASSERT_EQ(codeOf(list[i]), model[i]) << i;
+  EXPECT_EQ(codeOf(list.back()), model.back());
+  EXPECT_EQ(list.end() - list.begin(), static_cast<std::ptrdiff_t>(model.size()));
+  // Each part is larger than all the parts after it together: n components
+  // make at most log2(n + 1) parts.
+  EXPECT_LE(list.sharedPartCount(), static_cast<std::size_t>(std::log2(model.size() + 1))) << model.size();
+}
+
+TEST(ComponentListTest, CopiesShareTheSharedPartAndEditOnlyTheirOwn) {
+  ComponentList head;
+  head.appendShared(ComponentList{code("a"), code("b")});
+  ComponentList version = head;
+  version.push_back(code("tail"));
+  EXPECT_EQ(&version[0], &head[0]) << "a copy holds no copy of the shared components";
+  EXPECT_EQ(version, (ComponentList{code("a"), code("b"), code("tail")}));
+
+  ComponentList edited = version;
+  for (ViewComponent& c : edited.mutableItems()) c.indent = 8;
+  EXPECT_EQ(edited.sharedPartCount(), 0u);
+  EXPECT_EQ(version[0].indent, 0) << "editing a copy leaves the shared part as it was";
+  EXPECT_EQ(head[1].indent, 0);
+  EXPECT_EQ(edited[2].indent, 8);
+
+  // Appending onto a list with components of its own copies what is shared;
+  // an empty list takes the other over.
+  ComponentList joined{code("first")};
+  joined.append(version);
+  EXPECT_EQ(joined, (ComponentList{code("first"), code("a"), code("b"), code("tail")}));
+  ComponentList taken;
+  taken.append(version);
+  EXPECT_EQ(&taken[1], &head[1]);
+}
+
+TEST(ComponentListTest, TakingComponentsTakesABranchsLeadingText) {
+  const ViewComponent c = code("c");
+  ViewHierarchy h = ViewHierarchy::branch(ui::AttributedString("L"), {c}, ui::AttributedString("T"));
+  const ComponentList whole = ViewHierarchy(h).flattenedComponents();
+  ComponentList taken = h.takeComponents();
+  EXPECT_EQ(taken, (ComponentList{ViewComponent::textComponent(ui::AttributedString("L")), c}));
+  ComponentList head;
+  head.appendShared(std::move(taken));
+  EXPECT_EQ(std::move(h).flattenedComponents(head), whole) << "what is left puts the taken components back";
+}
+
+}  // namespace
+}  // namespace zorb::markdown

@@ -1,0 +1,219 @@
+// Voice mode through the main view model, on a real voice session over
+// scripted sockets: the start delay and a close during it, one session per
+// conversation, keeping or dropping the voice conversation, a companion's
+// new conversation, and sidebar picks that move or end voice mode.
+#include <gtest/gtest.h>
+
+#include "app/shell/main/main_screen_fixture.h"
+#include "app/shell/managers/user_settings.h"
+
+namespace zorb::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using chat::testing::savedConversation;
+using voice::VoiceModeEntryPoint;
+using websocket::WebSocketEvent;
+
+class MainViewModelVoiceTest : public testing::MainScreenFixture {
+ protected:
+  MainViewModelVoiceTest() { setFlags(voiceFlags()); }
+
+  // The selected conversation, listed with a server id.
+  models::Conversation selectSaved(const std::string& id) {
+    auto c = savedConversation(id, models::Date::now(loop.clock()));
+    store->list().replaceConversations({c});
+    store->list().select(c.localID);
+    loop.runUntilIdle();
+    return c;
+  }
+  void userSays(const std::string& text) {
+    sockets.latest()->deliver(WebSocketEvent::Connected{});
+    sockets.latest()->deliver(WebSocketEvent::Text{
+        foundation::Json{{"type", "conversation.item.input_audio_transcription.completed"}, {"transcript", text}}.dump()});
+    loop.runUntilIdle();
+  }
+};
+
+TEST_F(MainViewModelVoiceTest, SlowEntryPointsWaitAndACloseDuringTheWaitCancelsTheStart) {
+  auto model = makeModel();
+  model->startNewAudioConversation(VoiceModeEntryPoint::inputbar);
+  EXPECT_TRUE(model->isVoicePresented.value()) << "presented at once";
+  EXPECT_TRUE(model->isStartingVoiceMode());
+  loop.advance(200ms);
+  EXPECT_EQ(sockets.count(), 0u);
+
+  model->closeAudioMode(false);
+  EXPECT_FALSE(model->isVoicePresented.value());
+  loop.advance(1s);
+  EXPECT_EQ(sockets.count(), 0u) << "the voice session must not start once the screen is gone";
+  EXPECT_TRUE(eventsNamed("voice_mode_start_call").empty());
+
+  model->startNewAudioConversation(VoiceModeEntryPoint::avatar);
+  loop.advance(299ms);
+  EXPECT_EQ(sockets.count(), 0u);
+  loop.advance(2ms);
+  EXPECT_EQ(sockets.count(), 1u);
+  ASSERT_EQ(eventsNamed("voice_mode_start_call").size(), 1u);
+  EXPECT_EQ(eventsNamed("voice_mode_start_call")[0].properties["source"], "startNewAudioConversation(entryPoint:)");
+  EXPECT_EQ(voice->entryPoint, VoiceModeEntryPoint::avatar);
+  EXPECT_TRUE(users->get(settings::avatarsIntroPromoDismissed));
+  EXPECT_TRUE(users->get(settings::lastUserVoiceModeSession));
+}
+
+TEST_F(MainViewModelVoiceTest, ASecondStartForTheSameConversationKeepsTheSession) {
+  auto model = makeModel();
+  selectSaved("c1");
+  model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
+  loop.runUntilIdle();
+  ASSERT_EQ(sockets.count(), 1u);
+  EXPECT_EQ(voice->conversationId, "c1");
+  EXPECT_EQ(model->previousConversationId, "c1");
+  EXPECT_EQ(model->previousVoiceName.value(), "Ara") << "no voice chosen: the first configured one";
+
+  model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
+  loop.runUntilIdle();
+  EXPECT_EQ(sockets.count(), 1u);
+  EXPECT_TRUE(voice->isActiveSession());
+}
+
+TEST_F(MainViewModelVoiceTest, AVoiceConversationInWhichNobodySpokeLeavesNothingBehind) {
+  auto model = makeModel();
+  model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
+  loop.runUntilIdle();
+  // The voice session created the conversation on the server.
+  voice->createdConversationPublisher.send("voice-1");
+  loop.runUntilIdle();
+  EXPECT_EQ(store->list().selectedConversation().conversationID, "voice-1");
+  EXPECT_EQ(model->previousConversationId, "voice-1");
+
+  model->closeAudioMode(false);
+  EXPECT_FALSE(store->list().selectedConversation().conversationID) << "the empty conversation's id is dropped";
+  EXPECT_FALSE(voice->conversationId);
+  EXPECT_FALSE(voice->isActiveSession());
+  EXPECT_EQ(activeTimes, 1);
+  EXPECT_FALSE(model->isFullscreenModeEnabled.value());
+}
+
+TEST_F(MainViewModelVoiceTest, ASpokenConversationIsKeptRefreshedAndMarkedAsAudio) {
+  auto model = makeModel();
+  selectSaved("c1");
+  model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
+  loop.runUntilIdle();
+  userSays("hello there");
+  ASSERT_FALSE(voice->messages().empty());
+  ASSERT_EQ(store->list().selectedConversation().messages.size(), 1u) << "mirrored into the chat";
+
+  model->closeAudioMode(true);
+  EXPECT_EQ(store->list().selectedConversation().conversationID, "c1");
+  EXPECT_EQ(users->get(settings::lastCompanionState), models::AppScreenState::companionChat);
+  loop.advance(1900ms);
+  EXPECT_TRUE(store->list().selectedConversation().mediaTypes.empty());
+  loop.advance(200ms);
+  loop.runUntilIdle();
+  EXPECT_EQ(store->list().selectedConversation().mediaTypes, std::vector<std::string>{"audio"});
+}
+
+TEST_F(MainViewModelVoiceTest, ARefreshIsSkippedWhenTheUserMovedOn) {
+  auto model = makeModel();
+  auto first = savedConversation("c1", models::Date::now(loop.clock()));
+  auto second = savedConversation("c2", models::Date::now(loop.clock()));
+  store->list().replaceConversations({first, second});
+  store->list().select(first.localID);
+  model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
+  loop.runUntilIdle();
+  userSays("hi");
+  model->closeAudioMode(false);
+  store->list().select(second.localID);
+  loop.advance(3s);
+  loop.runUntilIdle();
+  EXPECT_TRUE(store->list().conversation(first.localID)->mediaTypes.empty());
+  EXPECT_TRUE(store->list().conversation(second.localID)->mediaTypes.empty());
+}
+
+TEST_F(MainViewModelVoiceTest, ACompanionsFirstConversationIsNamedAndRemembered) {
+  withCompanions = true;
+  auto model = makeModel();
+  store->list().selectCompanion("mirel");
+  model->handleCreatedConversation("friend-1");
+  loop.runUntilIdle();
+  const auto friends = users->get(settings::friendsConversations);
+  ASSERT_EQ(friends.size(), 1u);
+  EXPECT_EQ(friends[0].avatarID, "mirel");
+  EXPECT_EQ(friends[0].conversationID, "friend-1");
+  EXPECT_EQ(store->list().selectedConversation().conversationID, "friend-1");
+
+  // A second conversation of the same companion is not added again.
+  model->handleCreatedConversation("friend-2");
+  EXPECT_EQ(users->get(settings::friendsConversations).size(), 1u);
+  EXPECT_EQ(store->list().selectedConversation().conversationID, "friend-1") << "a saved id stays";
+  EXPECT_EQ(model->previousConversationId, "friend-2");
+}
+
+TEST_F(MainViewModelVoiceTest, SidebarPicksMoveVoiceModeButEndACompanionCall) {
+  auto model = makeModel();
+  auto first = selectSaved("c1");
+  model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
+  loop.runUntilIdle();
+  ASSERT_EQ(sockets.count(), 1u);
+
+  // The same conversation: nothing restarts.
+  model->handleSidebarConversationSelection(first);
+  loop.runUntilIdle();
+  EXPECT_EQ(sockets.count(), 1u);
+
+  auto other = savedConversation("c2", models::Date::now(loop.clock()));
+  store->list().replaceConversations({first, other});
+  store->list().select(other.localID);
+  model->handleSidebarConversationSelection(other);
+  loop.runUntilIdle();
+  EXPECT_EQ(sockets.count(), 2u) << "voice mode goes on in the picked conversation";
+  EXPECT_EQ(voice->conversationId, "c2");
+  EXPECT_EQ(voice->entryPoint, VoiceModeEntryPoint::changedConversation);
+
+  // A companion's conversation: the call ends instead of moving.
+  users->set(settings::friendsConversations, {models::FriendConversation{"mirel", "c2"}});
+  store->list().select(first.localID);
+  model->handleSidebarConversationSelection(first);
+  loop.runUntilIdle();
+  EXPECT_FALSE(model->isVoicePresented.value());
+  EXPECT_FALSE(voice->isActiveSession());
+  EXPECT_EQ(sockets.count(), 2u);
+}
+
+TEST_F(MainViewModelVoiceTest, OpeningTheSelectedConversationLeavesVoiceModeAlone) {
+  auto model = makeModel();
+  selectSaved("c1");
+  model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
+  loop.runUntilIdle();
+  auto open = runtime::spawn(loop, model->openConversation("c1"));
+  loop.runUntilIdle();
+  EXPECT_TRUE(voice->isActiveSession());
+}
+
+TEST_F(MainViewModelVoiceTest, TheVoiceSessionIsMadeAtItsFirstUse) {
+  auto model = makeModel();
+  loop.runUntilIdle();
+  EXPECT_FALSE(voice) << "no voice session before voice mode is used";
+  model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
+  loop.runUntilIdle();
+  EXPECT_TRUE(voice);
+}
+
+TEST_F(MainViewModelVoiceTest, ASignedInUserWhoAskedForItStartsInVoiceMode) {
+  users->set(settings::openAppInVoiceMode, true);
+  {
+    signedIn = false;
+    auto anonymous = makeModel();
+    loop.runUntilIdle();
+    EXPECT_FALSE(anonymous->isVoicePresented.value());
+  }
+  signedIn = true;
+  auto model = makeModel();
+  loop.runUntilIdle();
+  EXPECT_TRUE(model->isVoicePresented.value());
+  EXPECT_EQ(voice->entryPoint, VoiceModeEntryPoint::appLaunch);
+}
+
+}  // namespace
+}  // namespace zorb::shell

@@ -1,0 +1,48 @@
+// The screens that stack above the image page's feed in the app program:
+// the full-screen viewer of one item (over the engine through a
+// LightboxEngineLink) and the saved-media library (a LumoraLibraryView in a
+// controller of its own), made for the feed screen as it asks. A lightbox
+// the feed opens reports its likes and its closing to the feed; one opened
+// over another lightbox or over the library reports to that screen.
+//
+// Runs on the main loop. What `makeFeedStackedScreens` returns keeps the
+// engine link alive; the engine outlives it.
+//
+//   FeedStackedParts parts{.loop = &loop, .manager = &manager, .host = &chat};
+//   deps.stacked = makeFeedStackedScreens(parts, keep);
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/feed/feed_stacked_screens.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/ui/views/view_controller.h"
+
+namespace zorb::chat {
+class StoreChannels;
+}
+
+namespace zorb::tools {
+
+struct FeedStackedParts {
+  runtime::MainLoop* loop = nullptr;
+  imagegen::ImageGenerationManager* manager = nullptr;
+  // The store's streamed video results (none: the viewer hears only the
+  // engine).
+  chat::StoreChannels* channels = nullptr;
+  // The controller whose window's timeline the screens run on.
+  ui::ViewController* host = nullptr;
+  std::function<std::string()> assetsServer;
+  // Where the viewer's diagnostic lines go (none: dropped), so standard
+  // output keeps only what was asked for.
+  std::function<void(std::string_view)> print;
+};
+
+// `keep` receives what must live as long as the screens may be made.
+imagegen::FeedStackedScreens makeFeedStackedScreens(FeedStackedParts parts, std::shared_ptr<void>& keep);
+
+}  // namespace zorb::tools
