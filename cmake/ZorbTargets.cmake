@@ -209,6 +209,8 @@ function(_zorb_batch_target target)
   set(used_names "")
   foreach(key IN LISTS groups)
     set(members ${group_${key}_sources})
+    # A source a target lists twice compiles once, as CMake does without batches.
+    list(REMOVE_DUPLICATES members)
     list(SORT members)
     list(LENGTH members count)
     cmake_path(RELATIVE_PATH group_${key}_folder BASE_DIRECTORY ${src_dir} OUTPUT_VARIABLE sub)
