@@ -10,6 +10,13 @@
 option(ZORB_UNITY "Compile the sources of each folder of a target in batches" ON)
 set(ZORB_UNITY_BATCH_SIZE 8 CACHE STRING "Largest number of sources compiled as one batch")
 
+# The test programs' own sources at -O0 in the Check build, the libraries they
+# test still at -O1. Off: on three test batches -O0 saved about 17% of their
+# compile CPU (101 s against 84 s), and the two programs timed ran as fast,
+# but the whole suite's run time at -O0 (the drawing and loopback tests) is
+# not measured yet, so it is not taken as a clear gain.
+option(ZORB_TESTS_O0 "Compile the test programs' own sources at -O0 in the Check build" OFF)
+
 function(zorb_warnings target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>
@@ -202,6 +209,8 @@ function(_zorb_batch_target target)
   set(used_names "")
   foreach(key IN LISTS groups)
     set(members ${group_${key}_sources})
+    # A source a target lists twice compiles once, as CMake does without batches.
+    list(REMOVE_DUPLICATES members)
     list(SORT members)
     list(LENGTH members count)
     cmake_path(RELATIVE_PATH group_${key}_folder BASE_DIRECTORY ${src_dir} OUTPUT_VARIABLE sub)

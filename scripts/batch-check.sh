@@ -66,6 +66,16 @@ def guarded_default(path, name):
     return re.search(r"^\s*#\s*ifndef\s+" + re.escape(name) + r"\s*\n\s*#\s*define\s+" + re.escape(name) + r"\b",
                      text, re.M) is not None
 
+def using_declarations(path):
+    # "using ns::name;" brings a name into the file's namespace, where it
+    # clashes with another file's own definition of that name.
+    text = open(os.path.join(root, path), errors="replace").read()
+    found = []
+    for m in re.finditer(r"^[ \t]*using[ \t]+((?:[\w]+::)+(\w+))[ \t]*;", text, re.M):
+        found.append({"name": m.group(2), "kind": "using", "typeref": m.group(1),
+                      "line": text.count("\n", 0, m.start()) + 1, "signature": m.group(1)})
+    return found
+
 def named_scope(scope):
     return "::".join(p for p in (scope or "").split("::") if p and not p.startswith("__anon"))
 
@@ -87,10 +97,18 @@ for target, folder, members in groups:
                     lines.append(f"  macro {t['name']} without #undef ({m}:{t['line']})")
             else:
                 by_name[t["name"]].append((m, t))
+        for t in using_declarations(m):
+            by_name[t["name"]].append((m, t))
     for name, entries in sorted(by_name.items()):
         clash = False
         for i, (ma, ta) in enumerate(entries):
             for mb, tb in entries[i + 1:]:
+                if "using" in (ta["kind"], tb["kind"]):
+                    other = tb if ta["kind"] == "using" else ta
+                    # An alias of the name is taken to name the same type.
+                    if ma != mb and other["kind"] not in ("using", "typedef") and file_local(other):
+                        clash = True
+                    continue
                 functions = {ta["kind"], tb["kind"]} <= {"function", "prototype"}
                 # Aliases of one type may be declared again.
                 if ta["kind"] == tb["kind"] == "typedef" and ta.get("typeref") == tb.get("typeref"):
