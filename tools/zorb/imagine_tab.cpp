@@ -440,7 +440,7 @@ runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab) {
       }
     }
     ImagineTab* t = tab.get();
-    const bool opened = co_await waitFor(
+    const bool opened = co_await waitForImagineTab(
         [t] {
           for (auto& l : t->looks) {
             if (!l.page->feed->presentedViewController()) return false;
@@ -448,7 +448,7 @@ runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab) {
           return true;
         },
         5s);
-    if (!opened) co_return fail("a tap on the feed's picture opened no viewer");
+    if (!opened) co_return failImagineTab("a tap on the feed's picture opened no viewer");
     // The viewer loads its picture.
     co_await runtime::sleep(1s);
     co_await settle(tab.get());
