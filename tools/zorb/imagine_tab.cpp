@@ -452,7 +452,7 @@ runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab) {
     // The viewer loads its picture.
     co_await runtime::sleep(1s);
     co_await settle(tab.get());
-    if (int drawn = draw(tab.get(), *folder, "feed-lightbox"); drawn != 0) co_return drawn;
+    if (int drawn = drawTab(tab.get(), *folder, "feed-lightbox"); drawn != 0) co_return drawn;
     tab->manager->dismissToFeed.send({});
     co_await settle(tab.get());
   }
