@@ -1,5 +1,22 @@
 # Helpers that give every target of the project the same warnings and layout.
 
+# Batched compilation: the C++ sources of a target that sit in one folder are
+# compiled together, ZORB_UNITY_BATCH_SIZE at a time, so that the headers they
+# share are parsed and their templates instantiated once per batch instead of
+# once per file. The batch files are written here (only when their text
+# changes) and name their sources by their path under the source root, so that
+# two checkouts of one commit compile the same text and share ccache entries;
+# CMake's own UNITY_BUILD writes absolute paths, which never match.
+option(ZORB_UNITY "Compile the sources of each folder of a target in batches" ON)
+set(ZORB_UNITY_BATCH_SIZE 8 CACHE STRING "Largest number of sources compiled as one batch")
+
+# The test programs' own sources at -O0 in the Check build, the libraries they
+# test still at -O1. Off: on three test batches -O0 saved about 17% of their
+# compile CPU (101 s against 84 s), and the two programs timed ran as fast,
+# but the whole suite's run time at -O0 (the drawing and loopback tests) is
+# not measured yet, so it is not taken as a clear gain.
+option(ZORB_TESTS_O0 "Compile the test programs' own sources at -O0 in the Check build" OFF)
+
 function(zorb_warnings target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>
@@ -63,6 +80,9 @@ function(zorb_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   zorb_warnings(${name})
+  if(ZORB_TESTS_O0)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Check>:-O0>)
+  endif()
   # A sanitized build may run a chosen set of test programs only.
   if(ZORB_SANITIZE AND ZORB_SANITIZED_TESTS AND NOT name IN_LIST ZORB_SANITIZED_TESTS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
@@ -98,4 +118,176 @@ function(zorb_add_subdirs)
       add_subdirectory(${dir})
     endif()
   endforeach()
+endfunction()
+
+# zorb_separate_sources(<source>...): compiles these sources of the current
+# folder on their own, outside any batch. Give each a one-line reason where
+# it is called.
+function(zorb_separate_sources)
+  set_property(SOURCE ${ARGN} PROPERTY ZORB_SEPARATE_SOURCE ON)
+endfunction()
+
+# The targets defined in <dir> and the folders below it.
+function(_zorb_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _zorb_targets_below(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The source-file properties that change how a source compiles; sources join a
+# batch only with sources whose properties are the same, and the batch gets them.
+set(_ZORB_BATCH_PROPERTIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES OBJECT_DEPENDS)
+
+# Replaces the sources of one target with its batches (with ZORB_UNITY), and
+# adds the target's folders and their sources to the manifest.
+function(_zorb_batch_target target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+    return()
+  endif()
+  get_target_property(aliased ${target} ALIASED_TARGET)
+  get_target_property(imported ${target} IMPORTED)
+  if(aliased OR imported)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(src_dir ${target} SOURCE_DIR)
+  get_target_property(bin_dir ${target} BINARY_DIR)
+  if(NOT sources)
+    return()
+  endif()
+
+  # Groups: one per folder and set of source properties, in the order first seen.
+  set(kept "")
+  set(groups "")
+  foreach(src IN LISTS sources)
+    set(batchable OFF)
+    if(NOT src MATCHES "\\$<")
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${src_dir} NORMALIZE OUTPUT_VARIABLE abs)
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${abs} NORMALIZE in_source)
+      cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${abs} NORMALIZE in_binary)
+      get_source_file_property(generated ${abs} DIRECTORY ${src_dir} GENERATED)
+      get_source_file_property(header_only ${abs} DIRECTORY ${src_dir} HEADER_FILE_ONLY)
+      get_source_file_property(separate ${abs} DIRECTORY ${src_dir} ZORB_SEPARATE_SOURCE)
+      get_source_file_property(skip ${abs} DIRECTORY ${src_dir} SKIP_UNITY_BUILD_INCLUSION)
+      get_source_file_property(language ${abs} DIRECTORY ${src_dir} LANGUAGE)
+      if(abs MATCHES "\\.(cpp|cc|cxx)$" AND in_source AND NOT in_binary AND NOT generated
+         AND NOT header_only AND NOT separate AND NOT skip AND (NOT language OR language STREQUAL "CXX"))
+        set(batchable ON)
+      endif()
+    endif()
+    if(NOT batchable)
+      list(APPEND kept ${src})
+      continue()
+    endif()
+    cmake_path(GET abs PARENT_PATH folder)
+    set(signature "${folder}")
+    foreach(prop IN LISTS _ZORB_BATCH_PROPERTIES)
+      get_source_file_property(value ${abs} DIRECTORY ${src_dir} ${prop})
+      if(value)
+        string(APPEND signature "|${prop}=${value}")
+      endif()
+    endforeach()
+    string(SHA1 key "${signature}")
+    if(NOT key IN_LIST groups)
+      list(APPEND groups ${key})
+      set(group_${key}_folder ${folder})
+      set(group_${key}_first ${src})
+      set(group_${key}_first_abs ${abs})
+      set(group_${key}_sources "")
+    endif()
+    cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
+    list(APPEND group_${key}_sources ${rel})
+  endforeach()
+
+  set(batches "")
+  set(manifest "")
+  set(used_names "")
+  foreach(key IN LISTS groups)
+    set(members ${group_${key}_sources})
+    # A source a target lists twice compiles once, as CMake does without batches.
+    list(REMOVE_DUPLICATES members)
+    list(SORT members)
+    list(LENGTH members count)
+    cmake_path(RELATIVE_PATH group_${key}_folder BASE_DIRECTORY ${src_dir} OUTPUT_VARIABLE sub)
+    string(APPEND manifest "${target}\t${sub}\t${members}\n")
+    if(count LESS 2 OR NOT ZORB_UNITY)
+      list(APPEND kept ${group_${key}_first})
+      continue()
+    endif()
+    # Batch names say the folder they come from: "cells_reply.2.cpp".
+    if(sub STREQUAL "" OR sub STREQUAL ".")
+      cmake_path(GET src_dir FILENAME name)
+    else()
+      string(REGEX REPLACE "[/.]+" "_" name "${sub}")
+      string(REGEX REPLACE "^_+|_+$" "" name "${name}")
+    endif()
+    # Folders of one name with different source properties get numbered apart.
+    set(base ${name})
+    set(n 1)
+    while(name IN_LIST used_names)
+      math(EXPR n "${n} + 1")
+      set(name ${base}${n})
+    endwhile()
+    list(APPEND used_names ${name})
+    # As many batches as the size allows, their sizes differing by one at most.
+    math(EXPR parts "(${count} + ${ZORB_UNITY_BATCH_SIZE} - 1) / ${ZORB_UNITY_BATCH_SIZE}")
+    set(begin 0)
+    foreach(part RANGE 1 ${parts})
+      math(EXPR end "${count} * ${part} / ${parts}")
+      math(EXPR length "${end} - ${begin}")
+      list(SUBLIST members ${begin} ${length} chunk)
+      set(text "// ${target}: sources of ${sub} compiled as one unit, written by CMake.\n")
+      foreach(member IN LISTS chunk)
+        string(APPEND text "#include \"${member}\"\n")
+      endforeach()
+      set(batch ${bin_dir}/${target}.batches/${name}.${part}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
+      list(APPEND batches ${batch})
+      # The batch compiles with the properties its sources share. GCC takes
+      # every included source for a header, and so warns of each record that
+      # holds a type of an anonymous namespace (-Wsubobject-linkage), which a
+      # source compiled on its own may do.
+      foreach(prop IN LISTS _ZORB_BATCH_PROPERTIES)
+        get_source_file_property(value ${group_${key}_first_abs} DIRECTORY ${src_dir} ${prop})
+        if(NOT value)
+          set(value "")
+        endif()
+        if(prop STREQUAL "COMPILE_OPTIONS")
+          list(APPEND value "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
+        endif()
+        if(value)
+          set_source_files_properties(${batch} TARGET_DIRECTORY ${target} PROPERTIES ${prop} "${value}")
+        endif()
+      endforeach()
+      set(begin ${end})
+    endforeach()
+  endforeach()
+  set_property(GLOBAL APPEND_STRING PROPERTY ZORB_BATCH_MANIFEST "${manifest}")
+  if(batches)
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
+    # Batches name their sources from the source root.
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  endif()
+endfunction()
+
+# zorb_form_batches(): called once at the end of the top-level CMakeLists.txt,
+# when every target has its sources and every source its properties. Writes
+# the folders and their sources, per target, to zorb-batches.txt in the build
+# folder, batched or not, for tools that check what may share a unit.
+function(zorb_form_batches)
+  set_property(GLOBAL PROPERTY ZORB_BATCH_MANIFEST "")
+  if(NOT ZORB_UNITY_BATCH_SIZE MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "ZORB_UNITY_BATCH_SIZE must be a positive number, not \"${ZORB_UNITY_BATCH_SIZE}\"")
+  endif()
+  _zorb_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    _zorb_batch_target(${target})
+  endforeach()
+  get_property(manifest GLOBAL PROPERTY ZORB_BATCH_MANIFEST)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/zorb-batches.txt CONTENT "${manifest}" @ONLY)
 endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints what the builds of a build folder cost, from its .ninja_log: the summed
 # duration of the compile steps (objects and precompiled headers) and their
-# number, the same for link and other steps, and the slowest steps. A step
+# number, the same for link and other steps, how many compile steps took over
+# 10 s, and the slowest steps (a batch's object with its number of sources). A step
 # built more than once counts with its latest run. Durations are each step's
 # wall time, so they grow when the machine is busy: compare builds made under
 # similar load and with the same number of jobs.
@@ -42,6 +43,15 @@ awk -F '\t' '
     }
     printf "%-8s %5d steps %9.1f s  (%.1f min)\n", "all", nall, all, all / 60
   }' <<<"$steps"
+awk -F '\t' '$2 == "compile" && $1 > 10 { n++ } END { printf "compile steps over 10 s: %d\n", n }' <<<"$steps"
 echo "slowest $top steps (s):"
+# A batch's object (ZORB_UNITY) says how many sources its batch holds.
 sort -t $'\t' -k1,1 -rn <<<"$steps" | head -n "$top" |
-  awk -F '\t' '{ printf "%8.2f  %-7s  %s\n", $1, $2, $3 }'
+  while IFS=$'\t' read -r secs kind out; do
+    note=""
+    if [[ $out == *.batches/*.o ]]; then
+      batch=$build/$(sed -E 's|CMakeFiles/[^/]+\.dir/||; s|\.o$||' <<<"$out")
+      [ -f "$batch" ] && note="  ($(grep -c '^#include' "$batch") sources)"
+    fi
+    printf '%8.2f  %-7s  %s%s\n' "$secs" "$kind" "$out" "$note"
+  done

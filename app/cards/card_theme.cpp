@@ -4,8 +4,8 @@ namespace zorb::cards {
 
 namespace {
 
-ui::Color p3(std::uint32_t rgb) { return ui::Color::fromRGB24(rgb, 1, ui::ColorSpace::displayP3); }
-ui::Color lightDark(std::uint32_t light, std::uint32_t dark) { return ui::Color::dynamic(p3(light), p3(dark)); }
+ui::Color displayP3(std::uint32_t rgb) { return ui::Color::fromRGB24(rgb, 1, ui::ColorSpace::displayP3); }
+ui::Color lightDark(std::uint32_t light, std::uint32_t dark) { return ui::Color::dynamic(displayP3(light), displayP3(dark)); }
 
 }  // namespace
 
@@ -48,8 +48,8 @@ const ui::Color& CardTheme::chartGridLine() {
   return c;
 }
 const std::vector<ui::Color>& CardTheme::stockEntityPalette() {
-  static const std::vector<ui::Color> palette{p3(0x006FD6), p3(0x007E50), p3(0xB04500), p3(0xAF0E5A), p3(0x8D2090),
-                                              p3(0x5234B7), p3(0xAE1425), p3(0x00777C), p3(0xB88200)};
+  static const std::vector<ui::Color> palette{displayP3(0x006FD6), displayP3(0x007E50), displayP3(0xB04500), displayP3(0xAF0E5A), displayP3(0x8D2090),
+                                              displayP3(0x5234B7), displayP3(0xAE1425), displayP3(0x00777C), displayP3(0xB88200)};
   return palette;
 }
 const foundation::Decimal& CardTheme::targetAxisIntervalCount() {

@@ -14,7 +14,7 @@ using namespace ui::nodes;
 
 namespace {
 
-ui::Color p3(std::uint32_t rgb, double opacity) {
+ui::Color displayP3WithOpacity(std::uint32_t rgb, double opacity) {
   return ui::Color::fromRGB24(rgb, opacity, ui::ColorSpace::displayP3);
 }
 
@@ -63,7 +63,7 @@ ui::Node ZorbCardSections(std::vector<ui::Node> content) {
 ui::Node ZorbCardStrokeBorder(ui::ShapeSpec shape, CardBorderLook look) {
   return Component([shape = std::move(shape), look](ui::BuildContext& ctx) {
     const bool dark = ctx.traits().userInterfaceStyle == ui::UserInterfaceStyle::dark;
-    return appui::StrokeBorder::strokeInside(shape, p3(dark ? look.darkColor : look.lightColor,
+    return appui::StrokeBorder::strokeInside(shape, displayP3WithOpacity(dark ? look.darkColor : look.lightColor,
                                                        dark ? look.darkOpacity : look.lightOpacity),
                                              dark ? look.darkLineWidth : look.lightLineWidth);
   });

@@ -52,7 +52,7 @@ model_config::ModelMode wireMode(models::ZorbLanguageModelMode mode) {
   return model_config::MODEL_MODE_UNKNOWN;
 }
 
-std::string messageTextOrPlaceholder(const std::string& text, const std::vector<std::string>& fileIDs) {
+std::string messageTextWithFiles(const std::string& text, const std::vector<std::string>& fileIDs) {
   if (models::isBlank(text) && !fileIDs.empty()) return kFilesOnlyPlaceholder;
   return text;
 }
@@ -74,7 +74,7 @@ int currentYear(const runtime::Clock& clock) {
 zorb_api::AddResponseRequest ChatViewModel::buildAddResponseRequest(const ChatRequestInputs& in) const {
   zorb_api::AddResponseRequest request;
   request.set_conversation_id(in.conversationID);
-  if (in.sendsText) request.set_message(messageTextOrPlaceholder(in.text, in.fileIDs));
+  if (in.sendsText) request.set_message(messageTextWithFiles(in.text, in.fileIDs));
   request.set_model_name(in.modelName);
   request.set_parent_response_id(in.parentResponseID);
   for (const auto& id : in.fileIDs) request.add_file_attachments(id);

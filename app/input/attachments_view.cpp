@@ -20,7 +20,7 @@ using namespace ui::nodes;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 // The last path component of a file URL, as it is (not localised).
 std::string lastPathComponent(const std::string& url) {

@@ -14,7 +14,7 @@ using namespace ui::nodes;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 }  // namespace
 

@@ -21,7 +21,7 @@ namespace {
 constexpr double kInputRadius = 28;
 constexpr double kOpticalPadding = 1;
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 ui::Color systemBackground() { return ui::Color::system(ui::SystemColor::systemBackground); }
 
 double scaleFor(ui::ContentSizeCategory category) {

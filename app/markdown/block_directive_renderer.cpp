@@ -7,7 +7,7 @@
 namespace zorb::markdown {
 namespace {
 
-std::string lower(std::string s) {
+std::string lowercased(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -25,9 +25,9 @@ std::optional<ui::Node> BlockDirectiveRenderer::view(const std::string& name,
   std::optional<AnyBlockDirectiveDisplayable> provider;
   {
     std::lock_guard lock(mutex_);
-    const std::string wanted = lower(name);
+    const std::string wanted = lowercased(name);
     for (const auto& [registered, candidate] : providers_) {
-      if (lower(registered) == wanted) {
+      if (lowercased(registered) == wanted) {
         provider = candidate;
         break;
       }

@@ -20,10 +20,7 @@ std::string upper(std::string s) {
   return s;
 }
 
-const ui::Color& primary() {
-  static const ui::Color color = ui::Color::system(ui::SystemColor::label);
-  return color;
-}
+using ui::hierarchical::primary;
 
 }  // namespace
 

@@ -10,7 +10,7 @@ using foundation::TextRange;
 using View = std::u16string_view;
 
 // ICU's white space (`\s`: the White_Space property).
-bool isSpace(char16_t c) {
+bool isIcuWhiteSpace(char16_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
@@ -30,7 +30,7 @@ bool lineEndAt(View t, std::size_t i) {
 }
 
 std::size_t skipSpaces(View t, std::size_t i) {
-  while (i < t.size() && isSpace(t[i])) ++i;
+  while (i < t.size() && isIcuWhiteSpace(t[i])) ++i;
   return i;
 }
 

@@ -14,7 +14,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string lower(std::string_view s) {
+std::string asciiLowercase(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
@@ -58,7 +58,7 @@ std::optional<ui::Color> parseColor(std::string_view value) {
       {"blue", 0x0000ff},  {"gray", 0x808080},  {"grey", 0x808080},  {"navy", 0x000080},
       {"purple", 0x800080}, {"teal", 0x008080}, {"maroon", 0x800000}, {"olive", 0x808000},
   };
-  if (auto it = kNamed.find(lower(value)); it != kNamed.end()) return ui::Color::fromRGB24(it->second);
+  if (auto it = kNamed.find(asciiLowercase(value)); it != kNamed.end()) return ui::Color::fromRGB24(it->second);
   return std::nullopt;
 }
 
@@ -85,8 +85,8 @@ void applyDeclarations(std::string_view body, HighlightTheme::Style& style) {
   for (std::string_view declaration : split(body, ';')) {
     size_t colon = declaration.find(':');
     if (colon == std::string_view::npos) continue;
-    std::string property = lower(trim(declaration.substr(0, colon)));
-    std::string value = lower(trim(declaration.substr(colon + 1)));
+    std::string property = asciiLowercase(trim(declaration.substr(0, colon)));
+    std::string value = asciiLowercase(trim(declaration.substr(colon + 1)));
     if (property == "color") {
       if (auto color = parseColor(value)) style.color = color;
     } else if (property == "font-weight") {

@@ -45,7 +45,7 @@ constexpr std::array<View, kTagKinds> kTagClosings = {
 // The text in UTF-16, written once. Well-formed UTF-8 is decoded here; text
 // with an ill-formed sequence goes through the platform's converter, which
 // puts U+FFFD in its place.
-Text toUtf16(std::string_view utf8) {
+Text decodedUtf16(std::string_view utf8) {
   // A UTF-8 text never has fewer bytes than its UTF-16 text has units.
   Text out(utf8.size(), u'\0');
   char16_t* o = out.data();
@@ -469,7 +469,7 @@ class Rewrite {
  public:
   Rewrite(std::string_view text, const RegexOptions& regex, const FeatureGate& gate, const Carry& before,
           bool continues)
-      : t_(toUtf16(text)), regex_(regex), gate_(gate), before_(before), carry_(before), continues_(continues) {
+      : t_(decodedUtf16(text)), regex_(regex), gate_(gate), before_(before), carry_(before), continues_(continues) {
     if (continues_) {
       if (!text.ends_with("\n\n")) settles_ = false;
       t_.push_back(kNextLine);

@@ -5,7 +5,7 @@
 namespace zorb::markdown {
 namespace {
 
-std::string lower(std::string_view s) {
+std::string lowercaseName(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
@@ -28,9 +28,9 @@ RawCodeBlockView::~RawCodeBlockView() { *alive_ = false; }
 std::optional<std::string> RawCodeBlockView::matchLanguage(const std::vector<std::string>& supported,
                                                            const std::optional<std::string>& language) {
   if (!language) return std::nullopt;
-  std::string wanted = lower(*language);
+  std::string wanted = lowercaseName(*language);
   for (const std::string& name : supported) {
-    if (lower(name) == wanted) return name;
+    if (lowercaseName(name) == wanted) return name;
   }
   return std::nullopt;
 }

@@ -38,7 +38,7 @@ void appendEscaped(std::string& out, const std::u16string& s) {
   for (char16_t c : s) appendEscaped(out, c);
 }
 
-std::u16string toUtf16(const std::string& s) { return ui::AttributedString(s).utf16(); }
+std::u16string utf16Of(const std::string& s) { return ui::AttributedString(s).utf16(); }
 
 struct Tables {
   std::vector<std::string> fonts;
@@ -111,7 +111,7 @@ std::string RtfWriter::write(const ui::AttributedString& text, const ui::TraitCo
 
     std::string chars;
     if (a.attachment) {
-      if (a.alternateDescription) appendEscaped(chars, toUtf16(*a.alternateDescription));
+      if (a.alternateDescription) appendEscaped(chars, utf16Of(*a.alternateDescription));
     } else {
       for (size_t i = range.location; i < range.location + range.length; ++i) {
         if (units[i] == u'\n' || units[i] == u'\r' || units[i] == 0x2029) {
@@ -138,7 +138,7 @@ std::string RtfWriter::write(const ui::AttributedString& text, const ui::TraitCo
   std::string out = "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl";
   for (size_t i = 0; i < tables.fonts.size(); ++i) {
     out += "{\\f" + std::to_string(i) + "\\fnil ";
-    appendEscaped(out, toUtf16(tables.fonts[i]));
+    appendEscaped(out, utf16Of(tables.fonts[i]));
     out += ";}";
   }
   out += "}\n{\\colortbl;";

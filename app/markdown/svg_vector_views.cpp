@@ -14,7 +14,7 @@ using ui::Node;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 // A spring of (response, damping fraction 1), optionally delayed.
 Animation spring(double response, double delay = 0) {

@@ -16,7 +16,7 @@ using ui::TextAttributes;
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isAsciiWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Unicode white space, line ends included.
 bool isWhitespace(char16_t c) {
@@ -84,8 +84,8 @@ double TextRendering::markerWidth(const ui::TextMeasurer& measurer, const std::s
 }
 
 std::string_view TextRendering::trimmedSpaces(std::string_view s) {
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  while (!s.empty() && isAsciiWhiteSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isAsciiWhiteSpace(s.back())) s.remove_suffix(1);
   return s;
 }
 

@@ -5,7 +5,7 @@
 namespace zorb::models {
 
 namespace {
-std::optional<std::string> textAt(const foundation::Json& object, const char* key) {
+std::optional<std::string> stringAt(const foundation::Json& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
@@ -25,10 +25,10 @@ std::optional<NotificationPayload> NotificationPayload::fromUserInfo(const found
   const foundation::Json* alert = objectAt(*aps, "alert");
   if (!alert) return payload;
   Aps::Alert built;
-  built.title = textAt(*alert, "title");
-  built.subtitle = textAt(*alert, "subtitle");
+  built.title = stringAt(*alert, "title");
+  built.subtitle = stringAt(*alert, "subtitle");
   if (const foundation::Json* body = objectAt(*alert, "body")) {
-    built.body = Aps::Alert::Body{textAt(*body, "url")};
+    built.body = Aps::Alert::Body{stringAt(*body, "url")};
   }
   payload.aps.alert = std::move(built);
   return payload;

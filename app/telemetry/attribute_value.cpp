@@ -8,7 +8,7 @@ namespace {
 constexpr std::string_view kKindNames[] = {"string",    "bool",     "int",         "double", "stringArray",
                                            "boolArray", "intArray", "doubleArray", "array",  "set"};
 
-std::string describeDouble(double d) {
+std::string shortestDouble(double d) {
   char buffer[32];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
   (void)ec;
@@ -59,7 +59,7 @@ std::string describeAttributeValue(const AttributeValue& v) {
     std::string operator()(const std::string& s) const { return s; }
     std::string operator()(bool b) const { return b ? "true" : "false"; }
     std::string operator()(std::int64_t i) const { return std::to_string(i); }
-    std::string operator()(double d) const { return describeDouble(d); }
+    std::string operator()(double d) const { return shortestDouble(d); }
     std::string operator()(const std::vector<std::string>& a) const {
       return join(a, [](const std::string& s) { return s; });
     }
@@ -71,7 +71,7 @@ std::string describeAttributeValue(const AttributeValue& v) {
     std::string operator()(const std::vector<std::int64_t>& a) const {
       return join(a, [](std::int64_t i) { return std::to_string(i); });
     }
-    std::string operator()(const std::vector<double>& a) const { return join(a, describeDouble); }
+    std::string operator()(const std::vector<double>& a) const { return join(a, shortestDouble); }
     std::string operator()(const AttributeValue::Array& a) const { return join(a, describeAttributeValue); }
     std::string operator()(const AttributeValue::Set& s) const {
       return join(s, [](const std::pair<std::string, AttributeValue>& e) {

@@ -7,7 +7,7 @@
 namespace zorb::telemetry {
 namespace {
 
-constexpr const char* kKinds[] = {"internal", "server", "client", "producer", "consumer"};
+constexpr const char* kSpanKindNames[] = {"internal", "server", "client", "producer", "consumer"};
 
 // Nanoseconds between two times, as the exporter's conversions give them.
 std::string nanosecondsBetween(double from, double to) { return std::to_string(nanosecondsFromSeconds(to - from)); }
@@ -21,7 +21,7 @@ std::vector<std::string> ChronosphereStdoutSpanExporter::spanLines(const SpanDat
       p + "Span " + s.name + ":",
       p + "TraceId: " + traceIdText({s.traceIdHi, s.traceIdLo}),
       p + "SpanId: " + spanIdText(s.spanId),
-      p + "Span kind: " + kKinds[static_cast<std::size_t>(s.kind)],
+      p + "Span kind: " + kSpanKindNames[static_cast<std::size_t>(s.kind)],
       p + "TraceFlags: TraceFlags{sampled=" + ((s.traceFlags & kSampledFlag) ? "true" : "false") + "}",
       p + "TraceState: " + traceStateText(s.traceState),
       p + "ParentSpanId: " + spanIdText(s.parentSpanId.value_or(0)),

@@ -56,7 +56,7 @@ void setScope(const ScopeKey& key, common::InstrumentationScope& scope) {
   if (key.version) scope.set_version(*key.version);
 }
 
-constexpr trace::Span::SpanKind kKinds[] = {trace::Span::SPAN_KIND_INTERNAL, trace::Span::SPAN_KIND_SERVER,
+constexpr trace::Span::SpanKind kWireKinds[] = {trace::Span::SPAN_KIND_INTERNAL, trace::Span::SPAN_KIND_SERVER,
                                             trace::Span::SPAN_KIND_CLIENT, trace::Span::SPAN_KIND_PRODUCER,
                                             trace::Span::SPAN_KIND_CONSUMER};
 
@@ -67,7 +67,7 @@ void fillSpan(const SpanData& s, trace::Span& out) {
   if (s.parentSpanId) out.set_parent_span_id(bigEndian(*s.parentSpanId));
   out.set_flags(s.traceFlags);
   out.set_name(s.name);
-  out.set_kind(kKinds[static_cast<std::size_t>(s.kind)]);
+  out.set_kind(kWireKinds[static_cast<std::size_t>(s.kind)]);
   out.set_start_time_unix_nano(nanosecondsFromSeconds(s.startTime));
   out.set_end_time_unix_nano(nanosecondsFromSeconds(s.endTime));
   addAttributes(s.attributes, out.mutable_attributes());

@@ -12,8 +12,8 @@ using simdjson::dom::array;
 using simdjson::dom::element;
 using simdjson::dom::object;
 
-constexpr double kReferenceOffset = 978307200.0;
-constexpr std::array<std::string_view, 5> kKinds = {"internal", "server", "client", "producer", "consumer"};
+constexpr double kReaderReferenceOffset = 978307200.0;
+constexpr std::array<std::string_view, 5> kKindTexts = {"internal", "server", "client", "producer", "consumer"};
 
 // Typed reads that clear `ok` on a missing key or a wrong type, so one check
 // at the end decides the whole record.
@@ -39,7 +39,7 @@ struct Reader {
   std::uint64_t u64(element e, std::string_view key) { return as<std::uint64_t>(at(e, key)); }
   std::int64_t i64(element e, std::string_view key) { return as<std::int64_t>(at(e, key)); }
   bool flag(element e, std::string_view key) { return as<bool>(at(e, key)); }
-  double date(element e, std::string_view key) { return as<double>(at(e, key)) + kReferenceOffset; }
+  double date(element e, std::string_view key) { return as<double>(at(e, key)) + kReaderReferenceOffset; }
   // Calls f for each item of an array (each field of an object) while
   // everything read so far is sound.
   template <class F>
@@ -149,9 +149,9 @@ std::optional<SpanData> SpanJsonReader::decode(std::string_view text) {
   if (r.has(scope, "schemaUrl")) s.scopeSchemaUrl = r.text(scope, "schemaUrl");
   s.name = r.text(j, "name");
   const std::string kind = r.text(j, "kind");
-  const auto known = std::find(kKinds.begin(), kKinds.end(), kind);
-  if (known == kKinds.end()) r.ok = false;
-  else s.kind = static_cast<SpanKind>(known - kKinds.begin());
+  const auto known = std::find(kKindTexts.begin(), kKindTexts.end(), kind);
+  if (known == kKindTexts.end()) r.ok = false;
+  else s.kind = static_cast<SpanKind>(known - kKindTexts.begin());
   s.startTime = r.date(j, "startTime");
   s.attributes = r.attributes(r.at(j, "attributes"));
   r.forEach(r.at(j, "events"), [&](element e) {

@@ -10,8 +10,8 @@
 namespace zorb::telemetry {
 namespace {
 
-constexpr double kReferenceOffset = 978307200.0;
-constexpr const char* kKinds[] = {"internal", "server", "client", "producer", "consumer"};
+constexpr double kWriterReferenceOffset = 978307200.0;
+constexpr const char* kKindWords[] = {"internal", "server", "client", "producer", "consumer"};
 
 // Length of the valid UTF-8 sequence starting at s[i] (a lead byte of 0x80
 // or more), or 0 when it is not one.
@@ -148,7 +148,7 @@ class Writer {
     n_ += static_cast<std::size_t>(end - at);
   }
   void boolean(bool b) { raw(b ? std::string_view("true") : std::string_view("false")); }
-  void date(double secondsSince1970) { number(secondsSince1970 - kReferenceOffset); }
+  void date(double secondsSince1970) { number(secondsSince1970 - kWriterReferenceOffset); }
 
   void value(const AttributeValue& v) {
     raw("{\""), raw(v.kindName()), raw("\":{\"_0\":");
@@ -248,7 +248,7 @@ bool encodeSpanJson(const SpanData& s, std::string& out) {
   if (s.scopeVersion) w.raw(",\"version\":"), w.str(*s.scopeVersion);
   if (s.scopeSchemaUrl) w.raw(",\"schemaUrl\":"), w.str(*s.scopeSchemaUrl);
   w.raw("},\"name\":"), w.str(s.name);
-  w.raw(",\"kind\":"), w.str(kKinds[static_cast<std::size_t>(s.kind)]);
+  w.raw(",\"kind\":"), w.str(kKindWords[static_cast<std::size_t>(s.kind)]);
   w.raw(",\"startTime\":"), w.date(s.startTime);
   w.raw(",\"attributes\":"), w.attributes(s.attributes);
   w.raw(",\"events\":[");

@@ -16,7 +16,7 @@ namespace {
 ui::Animation pressSpring(double response) { return ui::Animation::spring(response, 1.0); }
 
 // The window of a build, held weakly by the closures that play haptics.
-std::weak_ptr<ui::View> windowOf(ui::BuildContext& ctx) {
+std::weak_ptr<ui::View> hostWindowOf(ui::BuildContext& ctx) {
   ui::Window* w = ctx.window();
   return w ? std::weak_ptr<ui::View>(w->sharedSelf()) : std::weak_ptr<ui::View>();
 }
@@ -44,7 +44,7 @@ ui::Node ButtonViewContent(ButtonViewOptions options, ui::Binding<bool> isPresse
                            std::function<ui::Node()> label) {
   return Component([options = std::move(options), isPressed, action = std::move(action),
                     label = std::move(label)](ui::BuildContext& ctx) {
-    auto window = windowOf(ctx);
+    auto window = hostWindowOf(ctx);
     auto perform = [options, action, window] {
       playHaptic(window, options.actionHapticFeedbackStyle, options.actionHapticFeedbackKeyPath);
       if (action) action();

@@ -24,7 +24,7 @@ namespace {
 
 constexpr double kThumbnailSize = 160;
 
-double textScale(ui::BuildContext& ctx) {
+double dynamicTypeScale(ui::BuildContext& ctx) {
   const auto category = ctx.traits().preferredContentSizeCategory;
   return ui::pointSize(ui::TextStyle::body, category) / ui::defaultPointSize(ui::TextStyle::body);
 }
@@ -168,7 +168,7 @@ ui::Node FileAttachmentView(models::MessageAttachment attachment) {
     auto model = ctx.state<std::shared_ptr<FileAttachmentViewModel>>(std::make_shared<FileAttachmentViewModel>()).get();
     ctx.observe(model);
     auto presentedURL = ctx.state<std::optional<std::string>>(std::nullopt);
-    const double scale = textScale(ctx);
+    const double scale = dynamicTypeScale(ctx);
     const double horizontalPadding = 10 * scale, verticalPadding = 4 * scale, thumbnailPadding = 12 * scale,
                  bottomMargin = 5 * scale;
     const auto folder = ctx.environment(attachmentTemporaryFolderKey());

@@ -27,7 +27,7 @@ std::string optionalText(const std::optional<T>& v) {
 }
 
 // The type as its case reads: image_png, pdf, text("plain").
-std::string caseName(const models::FileMimeType& t) {
+std::string mimeTypeCaseName(const models::FileMimeType& t) {
   using Kind = models::FileMimeType::Kind;
   switch (t.kind()) {
     case Kind::image_png: return "image_png";
@@ -50,7 +50,7 @@ std::string caseName(const models::FileMimeType& t) {
 
 std::string ImageAttachmentView::describe(const models::Asset& a) {
   std::ostringstream out;
-  out << "Asset(localID: \"" << a.localID << "\", mimeType: " << caseName(a.mimeType)
+  out << "Asset(localID: \"" << a.localID << "\", mimeType: " << mimeTypeCaseName(a.mimeType)
       << ", remoteID: " << optionalText(a.remoteID) << ", remoteKey: " << optionalText(a.remoteKey)
       << ", filename: " << optionalText(a.filename) << ", data: ";
   if (a.data) {

@@ -24,7 +24,7 @@ Color ink(const WidgetLook& look) {
 }
 
 // Image placeholders: shapes that fill the frame they are given.
-Node logoSymbol(Color color) {
+Node widgetLogoSymbol(Color color) {
   return ZStack({Circle().fill(color), Circle().stroke(Color::black().opacity(0.35), 3).padding(8)});
 }
 Node logoHorizontal(Color color) {
@@ -91,7 +91,7 @@ Node composeWidgetView(WidgetFamily family, const WidgetLook& look) {
 Node lockScreenWidgetView(const WidgetLook& look) {
   (void)look;
   // Primary hierarchical style: the lock screen tints it; white here.
-  return logoSymbol(Color::white()).frame(64, 64);
+  return widgetLogoSymbol(Color::white()).frame(64, 64);
 }
 
 Node voiceLockScreenWidgetView(const WidgetLook& look) {
@@ -100,7 +100,7 @@ Node voiceLockScreenWidgetView(const WidgetLook& look) {
 }
 
 Node controlView(const WidgetLook& look) {
-  return VStack({.spacing = 6}, {logoSymbol(ink(look)).frame(24, 24).padding(14).background(
+  return VStack({.spacing = 6}, {widgetLogoSymbol(ink(look)).frame(24, 24).padding(14).background(
                                      Circle().fill(buttonContainer(look))),
                                  Text("Open Zorb").font(Font::preferred(TextStyle::caption1)).lineLimit(1).foregroundColor(ink(look))});
 }

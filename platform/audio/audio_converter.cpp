@@ -7,7 +7,7 @@
 namespace zorb::audio {
 namespace {
 
-constexpr const char* kDomain = "audio.converter";
+constexpr const char* kConverterDomain = "audio.converter";
 
 SpeexResamplerState* resampler(void* state) { return static_cast<SpeexResamplerState*>(state); }
 
@@ -15,14 +15,14 @@ SpeexResamplerState* resampler(void* state) { return static_cast<SpeexResamplerS
 
 Result<std::unique_ptr<AudioConverter>> AudioConverter::make(AudioFormat from, AudioFormat to, int quality) {
   if (!from.isValid() || !to.isValid()) {
-    return Error(kDomain, "cannot convert " + from.description() + " to " + to.description());
+    return Error(kConverterDomain, "cannot convert " + from.description() + " to " + to.description());
   }
   void* state = nullptr;
   if (from.sampleRate != to.sampleRate) {
     int error = 0;
     state = speex_resampler_init(to.channelCount, static_cast<spx_uint32_t>(from.sampleRate),
                                  static_cast<spx_uint32_t>(to.sampleRate), std::clamp(quality, 0, 10), &error);
-    if (state == nullptr) return Error(kDomain, speex_resampler_strerror(error), error);
+    if (state == nullptr) return Error(kConverterDomain, speex_resampler_strerror(error), error);
     speex_resampler_skip_zeros(resampler(state));
   }
   return std::unique_ptr<AudioConverter>(new AudioConverter(from, to, state));
@@ -56,9 +56,9 @@ void AudioConverter::mix(const PcmBuffer& input) {
 
 Result<void> AudioConverter::fill(const PcmBuffer& input, PcmBuffer& output) {
   if (!input.hasFloatData() || input.format() != from_ || output.format() != to_) {
-    return Error(kDomain, "buffer formats do not match the converter");
+    return Error(kConverterDomain, "buffer formats do not match the converter");
   }
-  if (input.frameLength() == 0) return Error(kDomain, "no input frames");
+  if (input.frameLength() == 0) return Error(kConverterDomain, "no input frames");
   mix(input);
   const std::uint32_t capacity = output.frameCapacity();
   std::uint32_t written = 0;
@@ -81,12 +81,12 @@ Result<void> AudioConverter::fill(const PcmBuffer& input, PcmBuffer& output) {
     written += produced;
   }
   output.setFrameLength(written);
-  if (written < capacity) return Error(kDomain, "the converter produced too few frames");
+  if (written < capacity) return Error(kConverterDomain, "the converter produced too few frames");
   return {};
 }
 
 Result<std::shared_ptr<PcmBuffer>> AudioConverter::process(const PcmBuffer& input) {
-  if (!input.hasFloatData() || input.format() != from_) return Error(kDomain, "buffer format does not match the converter");
+  if (!input.hasFloatData() || input.format() != from_) return Error(kConverterDomain, "buffer format does not match the converter");
   mix(input);
   const auto expected =
       static_cast<std::uint32_t>(static_cast<double>(input.frameLength()) * to_.sampleRate / from_.sampleRate) + 16;

@@ -14,7 +14,7 @@
 namespace zorb::audio {
 namespace {
 
-constexpr const char* kDomain = "audio.engine";
+constexpr const char* kEngineDomain = "audio.engine";
 
 std::uint32_t framesPerStep(double rate, std::chrono::milliseconds step) {
   return static_cast<std::uint32_t>(std::lround(rate * static_cast<double>(step.count()) / 1000.0));
@@ -86,7 +86,7 @@ Result<void> AudioEngine::start() {
   if (state_->running) return {};
   if (auto failure = std::exchange(state_->startFailure, std::nullopt)) return *failure;
   if (!state_->devices.capture.format.isValid()) {
-    return Error(kDomain, "the input device is not ready: " + state_->devices.capture.format.description());
+    return Error(kEngineDomain, "the input device is not ready: " + state_->devices.capture.format.description());
   }
   if (state_->devices.playbackWavPath && !state_->playback) {
     state_->playback = std::make_unique<AudioFile::Writer>(*state_->devices.playbackWavPath,
@@ -281,7 +281,7 @@ Result<void> AudioInputNode::setVoiceProcessingEnabled(bool on) {
   auto& s = *engine_.state_;
   if (on && s.voiceProcessingFailure) return *s.voiceProcessingFailure;
   if (on && !s.devices.capture.format.isValid()) {
-    return Error(kDomain, "voice processing needs a ready input device");
+    return Error(kEngineDomain, "voice processing needs a ready input device");
   }
   s.inputVoiceProcessing = on;
   if (!on) s.processor.reset();

@@ -9,7 +9,7 @@
 namespace zorb::audio {
 namespace {
 
-constexpr const char* kDomain = "audio.file";
+constexpr const char* kFileDomain = "audio.file";
 
 // libsndfile's virtual I/O over a byte span.
 struct MemoryFile {
@@ -37,15 +37,15 @@ sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t memoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
 
 Result<std::shared_ptr<PcmBuffer>> readOpen(SNDFILE* file, const SF_INFO& info, const std::string& what) {
-  if (file == nullptr) return Error(kDomain, what + " is not a readable sound file: " + sf_strerror(nullptr));
+  if (file == nullptr) return Error(kFileDomain, what + " is not a readable sound file: " + sf_strerror(nullptr));
   if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0) {
     sf_close(file);
-    return Error(kDomain, what + " holds no audio");
+    return Error(kFileDomain, what + " holds no audio");
   }
   std::vector<float> interleaved(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
   const sf_count_t got = sf_readf_float(file, interleaved.data(), info.frames);
   sf_close(file);
-  if (got <= 0) return Error(kDomain, what + " could not be read");
+  if (got <= 0) return Error(kFileDomain, what + " could not be read");
   const auto channels = static_cast<std::uint32_t>(info.channels);
   auto buffer = std::make_shared<PcmBuffer>(AudioFormat{static_cast<double>(info.samplerate), channels},
                                             static_cast<std::uint32_t>(got));
@@ -89,7 +89,7 @@ struct AudioFile::Writer::Impl {
 
 AudioFile::Writer::Writer(const std::string& path, AudioFormat format) : impl_(std::make_unique<Impl>()) {
   if (!format.isValid()) {
-    openError_ = Error(kDomain, "cannot write " + path + " in " + format.description());
+    openError_ = Error(kFileDomain, "cannot write " + path + " in " + format.description());
     return;
   }
   SF_INFO info{};
@@ -98,7 +98,7 @@ AudioFile::Writer::Writer(const std::string& path, AudioFormat format) : impl_(s
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   impl_->file = sf_open(path.c_str(), SFM_WRITE, &info);
   impl_->channels = format.channelCount;
-  if (impl_->file == nullptr) openError_ = Error(kDomain, "cannot write " + path + ": " + sf_strerror(nullptr));
+  if (impl_->file == nullptr) openError_ = Error(kFileDomain, "cannot write " + path + ": " + sf_strerror(nullptr));
 }
 
 AudioFile::Writer::~Writer() { close(); }

@@ -4,7 +4,7 @@
 
 namespace zorb::foundation {
 namespace {
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
@@ -15,24 +15,24 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     ++i;
   }
   std::string intDigits, fracDigits;
-  if (i >= text.size() || !isDigit(text[i])) return std::nullopt;
+  if (i >= text.size() || !isDecimalDigit(text[i])) return std::nullopt;
   if (text[i] == '0') {
     ++i;
   } else {
-    while (i < text.size() && isDigit(text[i])) intDigits += text[i++];
+    while (i < text.size() && isDecimalDigit(text[i])) intDigits += text[i++];
   }
   if (i < text.size() && text[i] == '.') {
     ++i;
-    if (i >= text.size() || !isDigit(text[i])) return std::nullopt;
-    while (i < text.size() && isDigit(text[i])) fracDigits += text[i++];
+    if (i >= text.size() || !isDecimalDigit(text[i])) return std::nullopt;
+    while (i < text.size() && isDecimalDigit(text[i])) fracDigits += text[i++];
   }
   std::int64_t exp = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     bool negExp = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negExp = text[i++] == '-';
-    if (i >= text.size() || !isDigit(text[i])) return std::nullopt;
-    while (i < text.size() && isDigit(text[i])) {
+    if (i >= text.size() || !isDecimalDigit(text[i])) return std::nullopt;
+    while (i < text.size() && isDecimalDigit(text[i])) {
       if (exp < 1'000'000'000) exp = exp * 10 + (text[i] - '0');
       ++i;
     }

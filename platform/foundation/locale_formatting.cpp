@@ -26,7 +26,7 @@ icu::UnicodeString unicode(std::string_view s) {
   return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
 }
 
-icu::Locale localeOf(const FormatLocale& l) { return icu::Locale::createCanonical(l.localeId.c_str()); }
+icu::Locale icuLocaleOf(const FormatLocale& l) { return icu::Locale::createCanonical(l.localeId.c_str()); }
 
 std::unique_ptr<icu::TimeZone> zoneOf(const FormatLocale& l) {
   if (l.timeZoneId.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
@@ -56,7 +56,7 @@ FormatLocale FormatLocale::current() {
 std::optional<std::string> formatCurrency(double value, std::string_view currencyCode, const FormatLocale& locale,
                                           int minimumFractionDigits) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::NumberFormat> f(icu::NumberFormat::createCurrencyInstance(localeOf(locale), status));
+  std::unique_ptr<icu::NumberFormat> f(icu::NumberFormat::createCurrencyInstance(icuLocaleOf(locale), status));
   if (U_FAILURE(status) || !f) return std::nullopt;
   icu::UnicodeString code = unicode(currencyCode);
   if (code.length() == 3) f->setCurrency(code.getTerminatedBuffer(), status);
@@ -69,7 +69,7 @@ std::optional<std::string> formatCurrency(double value, std::string_view currenc
 
 std::optional<std::string> formatPercent(double fraction, const FormatLocale& locale, int fractionDigits) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::NumberFormat> f(icu::NumberFormat::createPercentInstance(localeOf(locale), status));
+  std::unique_ptr<icu::NumberFormat> f(icu::NumberFormat::createPercentInstance(icuLocaleOf(locale), status));
   if (U_FAILURE(status) || !f) return std::nullopt;
   f->setMinimumFractionDigits(fractionDigits);
   f->setMaximumFractionDigits(fractionDigits);
@@ -80,7 +80,7 @@ std::optional<std::string> formatPercent(double fraction, const FormatLocale& lo
 
 std::optional<std::string> formatDateSkeleton(Date date, std::string_view skeleton, const FormatLocale& locale) {
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale loc = localeOf(locale);
+  const icu::Locale loc = icuLocaleOf(locale);
   std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(loc, status));
   if (U_FAILURE(status)) return std::nullopt;
   const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
@@ -96,7 +96,7 @@ std::optional<std::string> formatDateSkeleton(Date date, std::string_view skelet
 std::optional<std::string> formatDatePattern(Date date, std::string_view pattern, const FormatLocale& locale,
                                              std::optional<std::pair<std::string, std::string>> amPm) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::SimpleDateFormat f(unicode(pattern), localeOf(locale), status);
+  icu::SimpleDateFormat f(unicode(pattern), icuLocaleOf(locale), status);
   if (U_FAILURE(status)) return std::nullopt;
   f.adoptTimeZone(zoneOf(locale).release());
   if (amPm) {
@@ -112,7 +112,7 @@ std::optional<std::string> formatDatePattern(Date date, std::string_view pattern
 
 std::optional<Date> parseDatePattern(std::string_view text, std::string_view pattern, const FormatLocale& locale) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::SimpleDateFormat f(unicode(pattern), localeOf(locale), status);
+  icu::SimpleDateFormat f(unicode(pattern), icuLocaleOf(locale), status);
   if (U_FAILURE(status)) return std::nullopt;
   f.adoptTimeZone(zoneOf(locale).release());
   f.setLenient(false);
@@ -131,7 +131,7 @@ bool isKnownTimeZone(std::string_view identifier) {
 
 Date startOfDay(Date date, const FormatLocale& locale, int days) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zoneOf(locale).release(), localeOf(locale), status));
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zoneOf(locale).release(), icuLocaleOf(locale), status));
   if (U_FAILURE(status)) return date;
   calendar->setTime(udate(date), status);
   calendar->set(UCAL_HOUR_OF_DAY, 0);
@@ -149,7 +149,7 @@ bool sameHour(Date a, Date b, const FormatLocale& locale) {
 
 int wholeDaysBetween(Date from, Date to, const FormatLocale& locale) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zoneOf(locale).release(), localeOf(locale), status));
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zoneOf(locale).release(), icuLocaleOf(locale), status));
   if (U_FAILURE(status)) return 0;
   calendar->setTime(udate(from), status);
   const int days = calendar->fieldDifference(udate(to), UCAL_DATE, status);

@@ -31,7 +31,7 @@ icu::UnicodeString normalize(std::string_view utf8, bool composed) {
   return U_FAILURE(status) ? source : out;
 }
 
-icu::Locale localeOf(const char* locale) {
+icu::Locale icuLocaleNamed(const char* locale) {
   return locale && *locale ? icu::Locale(locale) : icu::Locale::getRoot();
 }
 
@@ -92,13 +92,13 @@ std::size_t canonicalHash(std::string_view utf8) { return std::hash<std::string>
 
 std::string uppercased(std::string_view utf8, const char* locale) {
   icu::UnicodeString s = fromUtf8(utf8);
-  s.toUpper(localeOf(locale));
+  s.toUpper(icuLocaleNamed(locale));
   return toUtf8(s);
 }
 
 std::string lowercased(std::string_view utf8, const char* locale) {
   icu::UnicodeString s = fromUtf8(utf8);
-  s.toLower(localeOf(locale));
+  s.toLower(icuLocaleNamed(locale));
   return toUtf8(s);
 }
 

@@ -10,12 +10,12 @@ namespace {
 Error urlError(std::string message) { return Error("url", std::move(message)); }
 
 bool isAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isValidScheme(std::string_view s) {
   if (s.empty() || !isAlpha(s[0])) return false;
   for (char c : s) {
-    if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.') return false;
+    if (!isAlpha(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
   }
   return true;
 }
@@ -122,7 +122,7 @@ Result<UrlComponents> UrlComponents::parse(std::string_view text) {
     if (hasPort && !port.empty()) {
       int value = 0;
       const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-      if (ec != std::errc{} || end != port.data() + port.size() || !isDigit(port[0]) || value > 65535) {
+      if (ec != std::errc{} || end != port.data() + port.size() || !isAsciiDigit(port[0]) || value > 65535) {
         return urlError("invalid URL port in \"" + std::string(text) + "\"");
       }
       c.port_ = value;

@@ -7,7 +7,7 @@
 
 namespace zorb::foundation {
 namespace {
-int hexDigit(char c) {
+int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -45,8 +45,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
       ++i;
       continue;
     }
-    const int hi = hexDigit(text[i]);
-    const int lo = hexDigit(text[i + 1]);
+    const int hi = hexDigitValue(text[i]);
+    const int lo = hexDigitValue(text[i + 1]);
     if (hi < 0 || lo < 0 || isHyphenAt(i + 1)) return std::nullopt;
     bytes[out++] = static_cast<std::uint8_t>(hi << 4 | lo);
     i += 2;

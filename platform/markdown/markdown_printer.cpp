@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kParseOptions = CMARK_OPT_DEFAULT | CMARK_OPT_SMART;
 
-cmark_syntax_extension* extension(const char* name) {
+cmark_syntax_extension* registeredExtension(const char* name) {
   static std::once_flag once;
   std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
   return cmark_find_syntax_extension(name);
@@ -35,7 +35,7 @@ Parsed parse(std::string_view text) {
   Parsed out;
   out.parser.reset(cmark_parser_new(kParseOptions));
   for (const char* name : {"table", "strikethrough", "tasklist"}) {
-    if (cmark_syntax_extension* ext = extension(name)) cmark_parser_attach_syntax_extension(out.parser.get(), ext);
+    if (cmark_syntax_extension* ext = registeredExtension(name)) cmark_parser_attach_syntax_extension(out.parser.get(), ext);
   }
   cmark_parser_feed(out.parser.get(), text.data(), text.size());
   out.root.reset(cmark_parser_finish(out.parser.get()));

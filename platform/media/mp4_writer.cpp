@@ -10,17 +10,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/ffmpeg_support.h"
+
 namespace zorb::media {
-
-namespace {
-
-Error avError(const std::string& what, int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return Error("media", what + ": " + text, code);
-}
-
-}  // namespace
 
 struct Mp4Writer::State {
   AVFormatContext* format = nullptr;

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include "platform/media/ffmpeg_support.h"
 #include "platform/media/video_audio_mixer.h"
 
 namespace zorb::media {
@@ -30,23 +31,8 @@ std::string avText(int code) {
 
 Outcome failure(Status status, std::string message) { return {status, std::move(message), 0}; }
 
-struct InputCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
-struct CodecFreer {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketFreer>;
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-
 // Opens and probes a file; on failure `error` says why.
-Input openInput(const fs::path& path, std::string& error) {
+Input openProbedInput(const fs::path& path, std::string& error) {
   AVFormatContext* raw = nullptr;
   int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
   if (rc < 0) {
@@ -71,33 +57,9 @@ double streamSeconds(const AVFormatContext* format, const AVStream* stream) {
   return 0;
 }
 
-// The output file, deleted unless kept.
-class OutputFile {
- public:
-  explicit OutputFile(fs::path path) : path_(std::move(path)) {}
-  ~OutputFile() {
-    if (context) {
-      if (context->pb) avio_closep(&context->pb);
-      avformat_free_context(context);
-    }
-    if (!kept_) {
-      std::error_code ec;
-      fs::remove(path_, ec);
-    }
-  }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  void keep() { kept_ = true; }
-  AVFormatContext* context = nullptr;
-
- private:
-  fs::path path_;
-  bool kept_ = false;
-};
-
 // Encodes the mix as AAC packets timed in 1/sample rate; empty on failure
 // with `error` set.
-std::vector<Packet> encodeAac(const std::vector<float>& mix, AVCodecContext* encoder, std::string& error) {
+std::vector<Packet> encodeAacPackets(const std::vector<float>& mix, AVCodecContext* encoder, std::string& error) {
   std::vector<Packet> packets;
   std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
   Packet packet(av_packet_alloc());
@@ -160,7 +122,7 @@ std::string VideoAudioExport::Outcome::logLine() const {
 VideoAudioExport::Outcome VideoAudioExport::run(const fs::path& video, const std::vector<fs::path>& audios,
                                                 const fs::path& output) {
   std::string error;
-  Input input = openInput(video, error);
+  Input input = openProbedInput(video, error);
   if (!input) return failure(Status::loadFailed, error);
   AVFormatContext* in = input.get();
   const int videoIndex = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -236,7 +198,7 @@ VideoAudioExport::Outcome VideoAudioExport::run(const fs::path& video, const std
     }
     mixed.out->time_base = encoder->time_base;
     mixed.sourceTimeBase = encoder->time_base;
-    mixPackets = encodeAac(mix, encoder.get(), error);
+    mixPackets = encodeAacPackets(mix, encoder.get(), error);
     if (mixPackets.empty()) return failure(Status::exportFailed, error.empty() ? "no sound encoded" : error);
   }
 

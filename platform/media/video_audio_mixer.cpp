@@ -12,6 +12,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/media/ffmpeg_support.h"
+
 namespace zorb::media {
 
 namespace {
@@ -19,33 +21,11 @@ namespace {
 // Sound longer than this is refused rather than held in memory.
 constexpr double kMaxAudioSeconds = 600;
 
-Error avError(const std::string& what, int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return Error("media", what + ": " + text, code);
-}
-
-struct InputCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
-struct CodecFreer {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-using Codec = std::unique_ptr<AVCodecContext, CodecFreer>;
-struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketFreer>;
-struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 struct SwrFreer {
   void operator()(SwrContext* s) const { swr_free(&s); }
 };
 
-Result<Input> openInput(const std::filesystem::path& path) {
+Result<Input> openMixInput(const std::filesystem::path& path) {
   AVFormatContext* raw = nullptr;
   int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
   if (rc < 0) return avError("cannot open " + path.filename().string(), rc);
@@ -54,30 +34,8 @@ Result<Input> openInput(const std::filesystem::path& path) {
   return input;
 }
 
-// The output file, deleted unless `keep` is called.
-class OutputFile {
- public:
-  explicit OutputFile(std::filesystem::path path) : path_(std::move(path)) {}
-  ~OutputFile() {
-    if (context) {
-      if (context->pb) avio_closep(&context->pb);
-      avformat_free_context(context);
-    }
-    if (!kept_) {
-      std::error_code ec;
-      std::filesystem::remove(path_, ec);
-    }
-  }
-  void keep() { kept_ = true; }
-  AVFormatContext* context = nullptr;
-
- private:
-  std::filesystem::path path_;
-  bool kept_ = false;
-};
-
 // The mixed track encoded as AAC packets, timed in 1/sampleRate.
-Result<std::vector<Packet>> encodeAac(const std::vector<float>& mix, AVCodecContext* encoder) {
+Result<std::vector<Packet>> encodeMixedTrack(const std::vector<float>& mix, AVCodecContext* encoder) {
   std::vector<Packet> packets;
   Frame frame(av_frame_alloc());
   Packet packet(av_packet_alloc());
@@ -113,7 +71,7 @@ Result<std::vector<Packet>> encodeAac(const std::vector<float>& mix, AVCodecCont
 }  // namespace
 
 Result<std::vector<float>> VideoAudioMixer::decodeMono(const std::filesystem::path& file, int sampleRate) {
-  auto input = openInput(file);
+  auto input = openMixInput(file);
   if (!input) return input.error();
   AVFormatContext* format = input->get();
   const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -183,7 +141,7 @@ Result<std::vector<float>> VideoAudioMixer::decodeMono(const std::filesystem::pa
 Result<void> VideoAudioMixer::combine(const std::filesystem::path& video,
                                       const std::vector<std::filesystem::path>& audios,
                                       const std::filesystem::path& output) {
-  auto input = openInput(video);
+  auto input = openMixInput(video);
   if (!input) return input.error();
   AVFormatContext* in = input->get();
   const int videoIndex = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -243,7 +201,7 @@ Result<void> VideoAudioMixer::combine(const std::filesystem::path& video,
 
   std::vector<Packet> audioPackets;
   if (encoder) {
-    auto encoded = encodeAac(mix, encoder.get());
+    auto encoded = encodeMixedTrack(mix, encoder.get());
     if (!encoded) return encoded.error();
     audioPackets = std::move(*encoded);
   }

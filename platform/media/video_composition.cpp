@@ -15,6 +15,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/ffmpeg_support.h"
+
 namespace zorb::media {
 
 namespace {
@@ -22,12 +24,6 @@ namespace {
 constexpr int kSampleRate = VideoAudioMixer::kOutputSampleRate;
 // A composition longer than this is refused rather than held as sound.
 constexpr double kMaxSeconds = 600;
-
-Error avError(const std::string& what, int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return Error("media", what + ": " + text, code);
-}
 
 struct Clip {
   std::filesystem::path path;

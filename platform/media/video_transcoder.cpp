@@ -12,15 +12,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/ffmpeg_support.h"
+
 namespace zorb::media {
 
 namespace {
-
-Error avError(const std::string& what, int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return Error("media", what + ": " + text, code);
-}
 
 struct Transcoder {
   AVFormatContext* in = nullptr;
@@ -62,7 +58,7 @@ struct Transcoder {
   }
 };
 
-Result<void> openInput(Transcoder& t, const std::filesystem::path& path) {
+Result<void> openTranscoderInput(Transcoder& t, const std::filesystem::path& path) {
   int rc = avformat_open_input(&t.in, path.c_str(), nullptr, nullptr);
   if (rc < 0) return avError("cannot open " + path.string(), rc);
   rc = avformat_find_stream_info(t.in, nullptr);
@@ -204,7 +200,7 @@ Result<void> drainDecoder(Transcoder& t, const DrawFrame& drawFrame, const std::
 
 Result<void> run(Transcoder& t, const TranscodeOptions& options, const DrawFrame& drawFrame,
                  const std::function<void(double)>& progress, const std::atomic<bool>* cancel) {
-  if (auto opened = openInput(t, options.input); !opened) return opened;
+  if (auto opened = openTranscoderInput(t, options.input); !opened) return opened;
   if (auto opened = openOutput(t, options); !opened) return opened;
   for (;;) {
     int rc = av_read_frame(t.in, t.packet);

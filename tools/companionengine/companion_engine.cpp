@@ -525,6 +525,8 @@ const char* const* fGetBackgroundNames(int32_t* count) {
 }
 void fUpdateStickerText(const char*) { ZCE_LOG("updateStickerText"); }
 
+#undef ZCE_LOG
+
 ZceAnyFn functionFor(int id) {
   switch (id) {
     case ZCE_SWITCH_LOG_LEVEL: return reinterpret_cast<ZceAnyFn>(&fSwitchLogLevel);

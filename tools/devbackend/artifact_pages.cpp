@@ -37,7 +37,7 @@ std::string page(const std::string& head, const std::string& body = "<p>Body</p>
   return "<!DOCTYPE html><html><head>" + head + "</head><body>" + body + "</body></html>";
 }
 
-bool names(const std::string& prompt, const char* word) {
+bool promptNames(const std::string& prompt, const char* word) {
   std::string lower;
   for (char c : prompt) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower.find(word) != std::string::npos;
@@ -48,7 +48,7 @@ std::string artifact(const char* id, const char* title, const char* type, const 
          "\" contentType=\"" + type + "\">\n" + body + "\n</ordaArtifact>\n\n";
 }
 
-std::string toolCard(const char* name, const char* args, const char* id) {
+std::string artifactToolCard(const char* name, const char* args, const char* id) {
   return std::string("<orda:tool_usage_card><orda:tool_name>") + name + "</orda:tool_name><orda:tool_args>" + args +
          "</orda:tool_args><orda:tool_usage_card_id>" + id + "</orda:tool_usage_card_id></orda:tool_usage_card>\n\n";
 }
@@ -57,34 +57,34 @@ std::string toolCard(const char* name, const char* args, const char* id) {
 
 std::string artifactKeywordText(const std::string& prompt) {
   std::string text;
-  if (names(prompt, "webpage")) {
+  if (promptNames(prompt, "webpage")) {
     text += "A landing page:\n\n" + artifact("page-1", "Landing page", "text/html",
                                                "<!DOCTYPE html>\n<html><body style=\"font-family:sans-serif\">\n"
                                                "<h1>Fresh bread</h1>\n<p>Baked every morning.</p>\n"
                                                "<a href=\"https://example.com/order\">Order</a>\n</body></html>");
   }
-  if (names(prompt, "drawing")) {
+  if (promptNames(prompt, "drawing")) {
     text += "A drawing:\n\n" + artifact("svg-1", "Sun", "image/svg+xml",
                                           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"120\">\n"
                                           "  <rect width=\"200\" height=\"120\" fill=\"#9cf\"/>\n"
                                           "  <circle cx=\"100\" cy=\"60\" r=\"36\" fill=\"#fc3\"/>\n</svg>");
   }
-  if (names(prompt, "paper")) {
+  if (promptNames(prompt, "paper")) {
     text += "The paper:\n\n" + artifact("paper-1", "Quarterly report", "text/latex",
                                           "\\documentclass{article}\n\\begin{document}\n\\section{Sales}\n"
                                           "Sales rose by 4\\%.\n\\end{document}");
   }
-  if (names(prompt, "program")) {
+  if (promptNames(prompt, "program")) {
     text += "The program:\n\n" + artifact("prog-1", "Fibonacci", "text/python",
                                             "<|CODE_FENCE_MACRO|>python\ndef fib(n):\n    a, b = 0, 1\n"
                                             "    for _ in range(n):\n        yield a\n        a, b = b, a + b\n"
                                             "<|CODE_FENCE_MACRO|>");
   }
-  if (names(prompt, "malformed")) {
+  if (promptNames(prompt, "malformed")) {
     text += "<ordaArtifact title=\"Out of order\" artifact_id=\"bad-1\" artifact_version_id=\"v1\" "
             "contentType=\"text/plain\">\nlost\n</ordaArtifact>\n\n";
   }
-  if (names(prompt, "links")) {
+  if (promptNames(prompt, "links")) {
     std::string base = "http://127.0.0.1";
     {
       Runs& r = runs();
@@ -95,10 +95,10 @@ std::string artifactKeywordText(const std::string& prompt) {
     text += "```\n- [Bread and butter](" + base + "/links/article)\n- [A film](" + base + "/links/video)\n- [Pasta](" +
             base + "/links/forum)\n```\n\n";
   }
-  if (names(prompt, "toolcards")) {
-    text += toolCard("web_search", R"({"query":"bread"})", "tool-1") +
-            toolCard("browse_page", R"({"url":"https://example.com/bread"})", "tool-2") +
-            toolCard("code_execution", R"j({"code":"print(1)"})j", "tool-3");
+  if (promptNames(prompt, "toolcards")) {
+    text += artifactToolCard("web_search", R"({"query":"bread"})", "tool-1") +
+            artifactToolCard("browse_page", R"({"url":"https://example.com/bread"})", "tool-2") +
+            artifactToolCard("code_execution", R"j({"code":"print(1)"})j", "tool-3");
   }
   return text;
 }

@@ -60,7 +60,7 @@ json toolCall(const std::string& id, const std::string& name, const json& argume
 
 // Whether the turn names an offered value: the value itself, its word before
 // an "_" ("spin" for "spin_1"), or for "1" to "4" the words of a count.
-bool names(const std::string& said, const std::string& value) {
+bool saidNames(const std::string& said, const std::string& value) {
   if (value.empty()) return false;
   const std::string v = lower(value);
   if (has(said, v)) return true;
@@ -106,7 +106,7 @@ CompanionDialogueReply answerActionDetection(const json& request) {
           if (!property.is_object() || !property["enum"].is_array()) continue;
           offersValues = true;
           for (const json& value : property["enum"]) {
-            if (value.is_string() && names(said, value.get<std::string>())) {
+            if (value.is_string() && saidNames(said, value.get<std::string>())) {
               arguments[argument] = value;
               // Counts alone do not choose a tool.
               named = named || argument != "repeat_count";

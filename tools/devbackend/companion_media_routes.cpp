@@ -18,9 +18,9 @@ namespace {
 
 using nlohmann::json;
 
-bool has(const std::string& text, std::string_view marker) { return text.find(marker) != std::string::npos; }
+bool containsMarker(const std::string& text, std::string_view marker) { return text.find(marker) != std::string::npos; }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+cairo_status_t appendMediaBytes(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::vector<std::uint8_t>*>(closure)->insert(static_cast<std::vector<std::uint8_t>*>(closure)->end(),
                                                               data, data + length);
   return CAIRO_STATUS_SUCCESS;
@@ -104,10 +104,10 @@ std::string ambientWav(const std::string& text, double seconds) {
 }
 
 std::optional<CompanionMediaReply> statusFault(const std::string& text) {
-  if (has(text, "[fault:500]")) return CompanionMediaReply{500, "application/json", R"({"error":"internal"})"};
-  if (has(text, "[fault:201]")) return CompanionMediaReply{201, "application/json", R"({"created":true})"};
-  if (has(text, "[fault:204]")) return CompanionMediaReply{204, "application/json", ""};
-  if (has(text, "[fault:notjson]")) return CompanionMediaReply{200, "text/html", "<html>not json</html>"};
+  if (containsMarker(text, "[fault:500]")) return CompanionMediaReply{500, "application/json", R"({"error":"internal"})"};
+  if (containsMarker(text, "[fault:201]")) return CompanionMediaReply{201, "application/json", R"({"created":true})"};
+  if (containsMarker(text, "[fault:204]")) return CompanionMediaReply{204, "application/json", ""};
+  if (containsMarker(text, "[fault:notjson]")) return CompanionMediaReply{200, "text/html", "<html>not json</html>"};
   return std::nullopt;
 }
 
@@ -136,7 +136,7 @@ std::vector<std::uint8_t> drawBackground(const std::string& prompt, int width, i
   cairo_arc(cr, x, height * 0.25, std::min(width, height) * 0.08, 0, 2 * std::numbers::pi);
   cairo_fill(cr);
   std::vector<std::uint8_t> png;
-  cairo_surface_write_to_png_stream(surface, &appendBytes, &png);
+  cairo_surface_write_to_png_stream(surface, &appendMediaBytes, &png);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   return png;
@@ -152,20 +152,20 @@ CompanionMediaReply answerBackgroundImages(const json& request) {
   if (auto at = prompt.find("[count:"); at != std::string::npos && at + 7 < prompt.size()) {
     count = std::clamp(prompt[at + 7] - '0', 0, 4);
   }
-  if (has(prompt, "[fault:nopictures]")) count = 0;
+  if (containsMarker(prompt, "[fault:nopictures]")) count = 0;
   json images = json::array();
   for (int i = 0; i < count; ++i) {
-    if (i == 1 && has(prompt, "[fault:badbase64]")) {
+    if (i == 1 && containsMarker(prompt, "[fault:badbase64]")) {
       images.push_back("not base64 ***");
-    } else if (has(prompt, "[fault:notimage]")) {
+    } else if (containsMarker(prompt, "[fault:notimage]")) {
       images.push_back(foundation::base64Encode(std::string_view("this is no picture")));
-    } else if (i == 0 && has(prompt, "[fault:huge]")) {
+    } else if (i == 0 && containsMarker(prompt, "[fault:huge]")) {
       images.push_back(pngBase64(hugePngHeader()));
     } else {
-      images.push_back(pngBase64(drawBackground(prompt + "#" + std::to_string(i), 192, 256, i == 0 && has(prompt, "[grey]"))));
+      images.push_back(pngBase64(drawBackground(prompt + "#" + std::to_string(i), 192, 256, i == 0 && containsMarker(prompt, "[grey]"))));
     }
   }
-  const std::string id = has(prompt, "[fault:promptid]")
+  const std::string id = containsMarker(prompt, "[fault:promptid]")
                              ? "../../escaped/../x"
                              : "bg-" + std::to_string(std::hash<std::string>{}(prompt) % 1000000);
   return {200, "application/json", json{{"prompt_id", id}, {"images_base64", images}}.dump()};
@@ -174,7 +174,7 @@ CompanionMediaReply answerBackgroundImages(const json& request) {
 CompanionMediaReply answerBackgroundMusic(const json& request) {
   const std::string text = request.contains("text") && request["text"].is_string() ? request["text"].get<std::string>() : "";
   if (auto fault = statusFault(text)) return *fault;
-  if (has(text, "[fault:notaudio]")) return {200, "text/plain", "this is no audio"};
+  if (containsMarker(text, "[fault:notaudio]")) return {200, "text/plain", "this is no audio"};
   double seconds = 2;
   if (request.contains("duration_seconds") && request["duration_seconds"].is_number()) {
     seconds = std::clamp(request["duration_seconds"].get<double>(), 0.5, 3.0);

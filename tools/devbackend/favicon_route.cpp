@@ -17,7 +17,7 @@ namespace {
 constexpr int kDefaultSize = 32;
 constexpr int kMaxSize = 256;
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+cairo_status_t appendFaviconBytes(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
 }
@@ -56,7 +56,7 @@ std::string faviconPng(const std::string& host, int size) {
   cairo_fill(cr);
   cairo_destroy(cr);
   std::string png;
-  cairo_surface_write_to_png_stream(surface, appendBytes, &png);
+  cairo_surface_write_to_png_stream(surface, appendFaviconBytes, &png);
   cairo_surface_destroy(surface);
   return png;
 }

@@ -33,7 +33,7 @@ std::uint64_t fnv1a(std::string_view text) {
 }
 
 // A colour channel in 0...1 from bits of a hash.
-double channel(std::uint64_t hash, int shift) { return static_cast<double>((hash >> shift) & 0xff) / 255.0; }
+double hashChannel(std::uint64_t hash, int shift) { return static_cast<double>((hash >> shift) & 0xff) / 255.0; }
 
 cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -77,7 +77,7 @@ struct LumoraFeedPeer::Pictures {
 
 namespace {
 
-struct Connection {
+struct FeedConnection {
   std::weak_ptr<websocket::WebSocketPeer> peer;
   LumoraFeedPeer::Options options;
   std::atomic<int>* prompts = nullptr;
@@ -249,8 +249,8 @@ std::string LumoraFeedPeer::drawPicture(const std::string& prompt, int index, do
   cairo_t* cr = cairo_create(surface);
 
   cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
-  cairo_pattern_add_color_stop_rgb(gradient, 0, channel(hash, 0), channel(hash, 8), channel(hash, 16));
-  cairo_pattern_add_color_stop_rgb(gradient, 1, channel(hash, 24), channel(hash, 32), channel(hash, 40));
+  cairo_pattern_add_color_stop_rgb(gradient, 0, hashChannel(hash, 0), hashChannel(hash, 8), hashChannel(hash, 16));
+  cairo_pattern_add_color_stop_rgb(gradient, 1, hashChannel(hash, 24), hashChannel(hash, 32), hashChannel(hash, 40));
   cairo_set_source(cr, gradient);
   cairo_paint(cr);
   cairo_pattern_destroy(gradient);
@@ -258,10 +258,10 @@ std::string LumoraFeedPeer::drawPicture(const std::string& prompt, int index, do
   // A few shapes placed by the hash.
   for (int s = 0; s < 3; ++s) {
     const std::uint64_t h = fnv1a(std::to_string(hash) + std::to_string(s));
-    cairo_set_source_rgba(cr, channel(h, 0), channel(h, 8), channel(h, 16), 0.7);
-    const double x = channel(h, 24) * width;
-    const double y = channel(h, 32) * height;
-    const double r = (0.1 + channel(h, 40) * 0.25) * std::min(width, height);
+    cairo_set_source_rgba(cr, hashChannel(h, 0), hashChannel(h, 8), hashChannel(h, 16), 0.7);
+    const double x = hashChannel(h, 24) * width;
+    const double y = hashChannel(h, 32) * height;
+    const double r = (0.1 + hashChannel(h, 40) * 0.25) * std::min(width, height);
     if (s % 2 == 0) {
       cairo_arc(cr, x, y, r, 0, 2 * M_PI);
     } else {
@@ -326,7 +326,7 @@ void LumoraFeedPeer::serveOn(DevWebServer& web) {
     std::atomic<int>* prompts = &prompts_;
     std::atomic<int>* utterances = &utterances_;
     answer.accept = [options, prompts, utterances, server, pictures](std::shared_ptr<websocket::WebSocketPeer> peer) {
-      auto connection = std::make_shared<Connection>();
+      auto connection = std::make_shared<FeedConnection>();
       connection->baseURL = server->baseURL();
       connection->pictures = options.pictureURLs ? pictures : nullptr;
       connection->peer = peer;

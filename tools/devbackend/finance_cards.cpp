@@ -14,7 +14,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool has(const std::string& lower, const char* word) { return lower.find(word) != std::string::npos; }
+bool financeHas(const std::string& lower, const char* word) { return lower.find(word) != std::string::npos; }
 
 // "2024-05-01T<hh>:<mm>:00<offset>".
 std::string at(int day, int hour, int minute, const char* offset) {
@@ -69,7 +69,7 @@ Json stock(const char* symbol, const char* name, double price, double previousCl
               {"exchange", "NASDAQ"}};
 }
 
-Json card(const char* id, const char* variant) {
+Json financeCard(const char* id, const char* variant) {
   return Json{{"id", id},
               {"cardType", "finance_card"},
               {"created_at", "2024-05-01T12:00:00.000000Z"},
@@ -85,16 +85,16 @@ std::vector<std::string> financeCardsFor(const std::string& prompt) {
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   std::vector<std::string> cards;
-  if (!has(lower, "financecard")) return cards;
+  if (!financeHas(lower, "financecard")) return cards;
 
-  Json single = card("finance-stock", "SINGLE");
+  Json single = financeCard("finance-stock", "SINGLE");
   single["entity"] = stock("AAPL", "Apple Inc.", 171.48, 169.3);
   Json series = priceSeries(169.3, 0.6);
   series["MAX"] = Json::array();  // a duration without points
   single["chartData"] = {{"price_data", series}};
   cards.push_back(single.dump());
 
-  Json coin = card("finance-coin", "SINGLE");
+  Json coin = financeCard("finance-coin", "SINGLE");
   coin["entity"] = {{"assetType", "COIN"},
                     {"symbol", "BTC"},
                     {"name", "Bitcoin"},
@@ -108,7 +108,7 @@ std::vector<std::string> financeCardsFor(const std::string& prompt) {
   coin["chartData"] = {{"price_data", priceSeries(62000, 90)}};
   cards.push_back(coin.dump());
 
-  Json comparison = card("finance-comparison", "COMPARISON");
+  Json comparison = financeCard("finance-comparison", "COMPARISON");
   comparison["entities"] = {stock("AAPL", "Apple Inc.", 171.48, 169.3), stock("MSFT", "Microsoft", 402.2, 405.1),
                             stock("NVDA", "NVIDIA", 858.17, 830.41)};
   comparison["chartData"] = {{"AAPL", {{"price_data", priceSeries(169.3, 0.6)}, {"percent_data", percentSeries(0.2)}}},
@@ -116,7 +116,7 @@ std::vector<std::string> financeCardsFor(const std::string& prompt) {
                              {"NVDA", {{"price_data", priceSeries(830.41, 2.5)}, {"percent_data", percentSeries(0.5)}}}};
   cards.push_back(comparison.dump());
 
-  if (has(lower, "badcard")) {
+  if (financeHas(lower, "badcard")) {
     Json variant = single;
     variant["id"] = "finance-bad-variant";
     variant["variant"] = "single";

@@ -5,7 +5,7 @@
 namespace zorb::devbackend {
 namespace {
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+cairo_status_t appendFlagBytes(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
 }
@@ -53,7 +53,7 @@ std::string announcementPicturePng() {
   cairo_pattern_destroy(blend);
   cairo_destroy(cr);
   std::string png;
-  cairo_surface_write_to_png_stream(surface, appendBytes, &png);
+  cairo_surface_write_to_png_stream(surface, appendFlagBytes, &png);
   cairo_surface_destroy(surface);
   return png;
 }

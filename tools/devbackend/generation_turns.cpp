@@ -23,7 +23,7 @@ namespace zorb::devbackend {
 namespace {
 
 namespace fs = std::filesystem;
-using Chunk = GenerationTurns::Chunk;
+using Chunk = zorb_api::AddResponseResponse;
 
 constexpr const char* kRoute = "/lumora/generated/";
 constexpr int kVideoSide = 128;

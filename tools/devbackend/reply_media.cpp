@@ -33,7 +33,7 @@ bool mentions(const std::string& prompt, const char* word) {
   return lower.find(word) != std::string::npos;
 }
 
-Chunk& add(std::vector<Chunk>& out, const Turn& turn) {
+Chunk& addChunk(std::vector<Chunk>& out, const Turn& turn) {
   out.emplace_back();
   out.back().set_response_id(turn.modelResponseId);
   return out.back();
@@ -42,14 +42,14 @@ Chunk& add(std::vector<Chunk>& out, const Turn& turn) {
 std::string imageID(const Turn& turn, int index) { return "img-" + turn.modelResponseId + "-" + std::to_string(index); }
 
 void generatedImages(std::vector<Chunk>& out, const Turn& turn) {
-  add(out, turn).mutable_image_attachment_info()->set_image_attachment_count(kImageCount);
-  auto* dimensions = add(out, turn).mutable_image_dimensions();
+  addChunk(out, turn).mutable_image_attachment_info()->set_image_attachment_count(kImageCount);
+  auto* dimensions = addChunk(out, turn).mutable_image_dimensions();
   dimensions->set_width(1024);
   dimensions->set_height(1024);
   int seq = 0;
   for (int progress : kPartialProgress) {
     for (int i = 0; i < kImageCount; ++i) {
-      auto* image = add(out, turn).mutable_streaming_image_generation_response();
+      auto* image = addChunk(out, turn).mutable_streaming_image_generation_response();
       image->set_image_id(imageID(turn, i));
       image->set_image_index(i);
       image->set_seq(seq++);
@@ -58,7 +58,7 @@ void generatedImages(std::vector<Chunk>& out, const Turn& turn) {
     }
   }
   for (int i = 0; i < kImageCount; ++i) {
-    auto* image = add(out, turn).mutable_streaming_image_generation_response();
+    auto* image = addChunk(out, turn).mutable_streaming_image_generation_response();
     image->set_image_id(imageID(turn, i));
     image->set_image_index(i);
     image->set_seq(seq++);
@@ -75,10 +75,10 @@ void generatedImages(std::vector<Chunk>& out, const Turn& turn) {
 // One image that never finishes: announced, streamed to 45 %, and the reply
 // ends without its final picture.
 void unfinishedImage(std::vector<Chunk>& out, const Turn& turn) {
-  add(out, turn).mutable_image_attachment_info()->set_image_attachment_count(1);
+  addChunk(out, turn).mutable_image_attachment_info()->set_image_attachment_count(1);
   int seq = 0;
   for (int progress : {20, 45}) {
-    auto* image = add(out, turn).mutable_streaming_image_generation_response();
+    auto* image = addChunk(out, turn).mutable_streaming_image_generation_response();
     image->set_image_id(imageID(turn, 0));
     image->set_image_index(0);
     image->set_seq(seq++);
@@ -87,7 +87,7 @@ void unfinishedImage(std::vector<Chunk>& out, const Turn& turn) {
   }
 }
 
-void posts(std::vector<Chunk>& out, const Turn& turn) {
+void mediaPosts(std::vector<Chunk>& out, const Turn& turn) {
   struct Entry {
     const char* username;
     const char* name;
@@ -97,7 +97,7 @@ void posts(std::vector<Chunk>& out, const Turn& turn) {
   const Entry entries[] = {{"ada", "Ada", "Notes on the analytical engine.", "7"},
                            {"charles", "Charles", "The difference engine, revisited.", "8"},
                            {"ada", "Ada", "A reply on the engine's notation.", "9"}};
-  auto* results = add(out, turn).mutable_vane_search_results();
+  auto* results = addChunk(out, turn).mutable_vane_search_results();
   std::int64_t seconds = 1741064767;  // 2025-03-04T05:06:07Z
   for (const Entry& e : entries) {
     auto* post = results->add_results();
@@ -113,7 +113,7 @@ void posts(std::vector<Chunk>& out, const Turn& turn) {
 
 void researchItems(std::vector<Chunk>& out, const Turn& turn) {
   auto step = [&](const char* tag, int stepID, const std::string& token) {
-    Chunk& c = add(out, turn);
+    Chunk& c = addChunk(out, turn);
     c.set_message_tag(tag);
     c.set_message_step_id(stepID);
     c.set_token(token);
@@ -125,10 +125,10 @@ void researchItems(std::vector<Chunk>& out, const Turn& turn) {
 }
 
 void brontalProgress(std::vector<Chunk>& out, const Turn& turn) {
-  add(out, turn).mutable_ui_layout()->set_reasoning_ui_layout(zorb_api::BRONTAL);
+  addChunk(out, turn).mutable_ui_layout()->set_reasoning_ui_layout(zorb_api::BRONTAL);
   const std::pair<int, float> reports[] = {{0, 10}, {1, 30}, {0, 40}, {1, 60}, {0, 80}};
   for (const auto& [agent, percentage] : reports) {
-    auto* report = add(out, turn).mutable_progress_report();
+    auto* report = addChunk(out, turn).mutable_progress_report();
     report->set_category(zorb_api::BRONTAL_ROLLOUT);
     report->set_state(zorb_api::PROGRESS_REPORT_STATUS_PENDING);
     report->set_message(std::to_string(agent));
@@ -137,7 +137,7 @@ void brontalProgress(std::vector<Chunk>& out, const Turn& turn) {
 }
 
 void memoryReferences(std::vector<Chunk>& out, const Turn& turn) {
-  auto* refs = add(out, turn).mutable_memory_references();
+  auto* refs = addChunk(out, turn).mutable_memory_references();
   for (const auto& [id, title] : turn.earlierConversations) {
     auto* r = refs->add_references();
     r->set_conversation_id(id);
@@ -146,7 +146,7 @@ void memoryReferences(std::vector<Chunk>& out, const Turn& turn) {
 }
 
 void survey(std::vector<Chunk>& out, const Turn& turn) {
-  auto* s = add(out, turn).mutable_survey();
+  auto* s = addChunk(out, turn).mutable_survey();
   s->set_survey_title("How was this answer?");
   s->set_statsig_survey_name("reply_quality");
   auto* likert = s->add_elements()->mutable_likert();
@@ -173,7 +173,7 @@ std::uint64_t hashOf(std::string_view text) {
   return hash;
 }
 
-std::uint8_t channel(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
+std::uint8_t colorChannel(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
 
 // A picture of rings in colours of `seed`; a partial one is the same picture
 // veiled in grey blocks that shrink as `progress` rises, as a generator's
@@ -192,11 +192,11 @@ std::string generatedPicture(std::string_view seed, std::optional<int> progress)
       const double u = (sx + 0.5) / side - 0.5, v = (sy + 0.5) / side - 0.5;
       const double ring = 0.5 + 0.5 * std::cos(std::hypot(u, v) * 40);
       const double shade = 0.55 + 0.45 * (0.5 - v);
-      Pixel px{channel((r * ring + 255 * (1 - ring) * 0.3) * shade), channel((g * ring + 60 * (1 - ring)) * shade),
-               channel((b * (1 - ring) + 200 * ring * 0.5) * shade), 255};
+      Pixel px{colorChannel((r * ring + 255 * (1 - ring) * 0.3) * shade), colorChannel((g * ring + 60 * (1 - ring)) * shade),
+               colorChannel((b * (1 - ring) + 200 * ring * 0.5) * shade), 255};
       if (progress) {
         const double veil = 1 - *progress / 100.0;
-        for (int k = 0; k < 3; ++k) px[k] = channel(px[k] * (1 - veil) + 128 * veil);
+        for (int k = 0; k < 3; ++k) px[k] = colorChannel(px[k] * (1 - veil) + 128 * veil);
       }
       pixels.set(x, y, px);
     }
@@ -230,7 +230,7 @@ bool isPlainName(std::string_view name) {
   });
 }
 
-std::optional<std::string> draw(const std::string& path) {
+std::optional<std::string> drawReplyPicture(const std::string& path) {
   constexpr std::string_view kSuffix = ".png";
   if (!path.ends_with(kSuffix)) return std::nullopt;
   std::string_view name(path);
@@ -260,7 +260,7 @@ std::vector<Chunk> replyMediaChunks(const Turn& turn) {
   } else if (mentions(turn.prompt, "halfdrawn")) {
     unfinishedImage(out, turn);
   }
-  if (mentions(turn.prompt, "postpics")) posts(out, turn);
+  if (mentions(turn.prompt, "postpics")) mediaPosts(out, turn);
   if (mentions(turn.prompt, "researchsteps")) researchItems(out, turn);
   if (mentions(turn.prompt, "brontalbar")) brontalProgress(out, turn);
   if (mentions(turn.prompt, "memoryrefs")) memoryReferences(out, turn);
@@ -293,7 +293,7 @@ std::optional<std::string> replyMediaPicture(const std::string& path) {
   static std::map<std::string, std::string, std::less<>> drawn;
   std::lock_guard lock(mutex);
   if (auto it = drawn.find(path); it != drawn.end()) return it->second;
-  auto bytes = draw(path);
+  auto bytes = drawReplyPicture(path);
   if (!bytes || bytes->empty()) return std::nullopt;
   // A long run asks for few distinct pictures; the cache is cleared when it grows anyway.
   if (drawn.size() > 256) drawn.clear();

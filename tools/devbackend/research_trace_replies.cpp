@@ -9,27 +9,27 @@ namespace {
 
 using Chunk = zorb_api::AddResponseResponse;
 
-bool mentions(const std::string& prompt, const std::string& word) {
+bool traceMentions(const std::string& prompt, const std::string& word) {
   std::string lower = prompt;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return lower.find(word) != std::string::npos;
 }
 
-Chunk& add(std::vector<Chunk>& out, const Turn& turn) {
+Chunk& addTraceChunk(std::vector<Chunk>& out, const Turn& turn) {
   out.emplace_back();
   out.back().set_response_id(turn.modelResponseId);
   return out.back();
 }
 
 void tagged(std::vector<Chunk>& out, const Turn& turn, const char* tag, int stepID, const std::string& token) {
-  Chunk& c = add(out, turn);
+  Chunk& c = addTraceChunk(out, turn);
   c.set_message_tag(tag);
   c.set_message_step_id(stepID);
   c.set_token(token);
 }
 
 void webResults(std::vector<Chunk>& out, const Turn& turn, int stepID) {
-  Chunk& c = add(out, turn);
+  Chunk& c = addTraceChunk(out, turn);
   c.set_message_tag("raw_function_result");
   c.set_message_step_id(stepID);
   const char* hosts[] = {"www.history.example", "museum.example", "www.history.example", "weaving.example",
@@ -42,8 +42,8 @@ void webResults(std::vector<Chunk>& out, const Turn& turn, int stepID) {
   }
 }
 
-void posts(std::vector<Chunk>& out, const Turn& turn, int stepID) {
-  Chunk& c = add(out, turn);
+void tracePosts(std::vector<Chunk>& out, const Turn& turn, int stepID) {
+  Chunk& c = addTraceChunk(out, turn);
   c.set_message_tag("raw_function_result");
   c.set_message_step_id(stepID);
   const std::pair<const char*, const char*> entries[] = {{"ada", "The engine weaves algebraic patterns."},
@@ -62,7 +62,7 @@ void posts(std::vector<Chunk>& out, const Turn& turn, int stepID) {
   }
 }
 
-std::string toolCard(const std::string& id, const std::string& name, const std::string& args) {
+std::string traceToolCard(const std::string& id, const std::string& name, const std::string& args) {
   return "<orda:tool_usage_card><orda:tool_usage_card_id>" + id + "</orda:tool_usage_card_id><orda:tool_name>" + name +
          "</orda:tool_name><orda:tool_args>" + args + "</orda:tool_args></orda:tool_usage_card>";
 }
@@ -72,13 +72,13 @@ std::string toolCard(const std::string& id, const std::string& name, const std::
 // in the middle.
 void toolCalls(std::vector<Chunk>& out, const Turn& turn) {
   const std::string cards[] = {
-      toolCard("call-1", "web_search", R"({"query":"jacquard loom"})"),
-      toolCard("call-2", "browse_page", R"({"url":"https://museum.example/textiles"})"),
-      toolCard("call-3", "web_search", R"({"query":"punched cards 1804"})"),
-      toolCard("call-4", "x_search", R"({"query":"jacquard"})"),
+      traceToolCard("call-1", "web_search", R"({"query":"jacquard loom"})"),
+      traceToolCard("call-2", "browse_page", R"({"url":"https://museum.example/textiles"})"),
+      traceToolCard("call-3", "web_search", R"({"query":"punched cards 1804"})"),
+      traceToolCard("call-4", "x_search", R"({"query":"jacquard"})"),
       "<orda:tool_usage_card><orda:tool_usage_card_id>call-5</orda:tool_usage_card_id><orda:tool_na"};
   for (const auto& card : cards) {
-    Chunk& c = add(out, turn);
+    Chunk& c = addTraceChunk(out, turn);
     c.set_message_tag("tool_usage_card");
     c.set_is_thinking(true);
     c.set_token(card);
@@ -89,8 +89,8 @@ void toolCalls(std::vector<Chunk>& out, const Turn& turn) {
 
 std::vector<Chunk> researchTraceChunks(const Turn& turn) {
   std::vector<Chunk> out;
-  if (mentions(turn.prompt, "toolcalls")) toolCalls(out, turn);
-  if (!mentions(turn.prompt, "researchtrace")) return out;
+  if (traceMentions(turn.prompt, "toolcalls")) toolCalls(out, turn);
+  if (!traceMentions(turn.prompt, "researchtrace")) return out;
   tagged(out, turn, "header", 1, "Searching for loom history");
   tagged(out, turn, "summary", 1,
          "- Looking for early punched-card looms\n- <b>Two sources</b>\n- <i>disagree</i>\n\n"
@@ -102,9 +102,9 @@ std::vector<Chunk> researchTraceChunks(const Turn& turn) {
   tagged(out, turn, "summary", 3, "- The museum dates the first loom to 1804");
   tagged(out, turn, "header", 4, "Asking around");
   tagged(out, turn, "decision", 4, R"({"action":"vane_search","action_input":{"query":"jacquard"}})");
-  posts(out, turn, 4);
+  tracePosts(out, turn, 4);
   tagged(out, turn, "decision", 5, R"({"action":"vane_user_timeline","action_input":{"username":"ada"}})");
-  posts(out, turn, 5);
+  tracePosts(out, turn, 5);
   tagged(out, turn, "decision", 6,
          R"({"action":"fetch_vane_post_context","action_input":{"username":"ada","post_id":"70"}})");
   tagged(out, turn, "decision", 7, R"({"action":"dance","action_input":{}})");

@@ -19,13 +19,13 @@ namespace {
 
 using google::protobuf::util::TimeUtil;
 
-google::protobuf::Timestamp currentTime() {
+google::protobuf::Timestamp scriptedNow() {
   return TimeUtil::NanosecondsToTimestamp(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                               std::chrono::system_clock::now().time_since_epoch())
                                               .count());
 }
 
-bool mentions(const std::string& prompt, std::initializer_list<const char*> words) {
+bool mentionsAny(const std::string& prompt, std::initializer_list<const char*> words) {
   std::string lower = prompt;
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -74,23 +74,23 @@ std::vector<std::string> tokens(const std::string& text) {
 std::vector<std::string> cardsFor(const std::string& prompt, const std::string& pictureBase) {
   const std::string pictures = pictureBase + "/pictures/";
   std::vector<std::string> cards;
-  if (mentions(prompt, {"citations"})) {
+  if (mentionsAny(prompt, {"citations"})) {
     cards.push_back(R"({"id":"cite-1","cardType":"citation_card","url":"https://www.example.com/guide"})");
     cards.push_back(R"({"id":"cite-2","cardType":"citation_card","url":"https://vane.example/ada/status/7"})");
   }
-  if (mentions(prompt, {"posts"})) {
+  if (mentionsAny(prompt, {"posts"})) {
     cards.push_back(R"({"id":"posts-1","cardType":"vane_posts_card","query":"engines","vaneposts":[)"
                     R"({"username":"ada","name":"Ada","text":"Notes on the analytical engine.","createTime":"2025-03-04T05:06:07Z",)"
                     R"("profileImageUrl":"","postId":"7"},)"
                     R"({"username":"charles","name":"Charles","text":"The difference engine, revisited.",)"
                     R"("createTime":"2025-03-05T08:00:00Z","profileImageUrl":"","postId":"8"}]})");
   }
-  if (mentions(prompt, {"users"})) {
+  if (mentionsAny(prompt, {"users"})) {
     cards.push_back(R"({"id":"users-1","cardType":"vane_users_card","vaneusers":[)"
                     R"({"id":"1","name":"Ada Lovelace","username":"ada","verified":true,"verified_type":"blue"},)"
                     R"({"id":"2","name":"Charles Babbage","username":"charles","verified":false}]})");
   }
-  if (mentions(prompt, {"placescard"})) {
+  if (mentionsAny(prompt, {"placescard"})) {
     cards.push_back(R"({"id":"places-1","cardType":"places_card","created_at":"2025-03-04T05:06:07.123456Z","locs":[)"
                     R"({"id":"p1","display_name":{"text":"Cafe Zorb"},"rating":4.5,"price_level":"PRICE_LEVEL_MODERATE",)"
                     R"("coordinates":{"latitude":48.85,"longitude":2.35},"opening_hours":{"open_now":true,)"
@@ -104,7 +104,7 @@ std::vector<std::string> cardsFor(const std::string& prompt, const std::string& 
                     R"("coordinates":{"latitude":48.84,"longitude":2.37},"photos":[{"name":"lighthouse",)"
                     R"("width_px":640,"height_px":480,"photo_uri":")" + pictures + R"(lighthouse.png"}]}]})");
   }
-  if (mentions(prompt, {"imagescard"})) {
+  if (mentionsAny(prompt, {"imagescard"})) {
     auto image = [&pictures](const std::string& name, const std::string& title) {
       return R"({"thumbnail":")" + pictures + name + R"(-small.png","source":"Example","title":")" + title +
              R"(","link":"https://www.example.com/)" + name + R"(","original":")" + pictures + name +
@@ -122,7 +122,7 @@ std::vector<std::string> cardsFor(const std::string& prompt, const std::string& 
   }
   for (std::string& card : weatherCardsFor(prompt, std::chrono::system_clock::now())) cards.push_back(std::move(card));
   for (std::string& card : financeCardsFor(prompt)) cards.push_back(std::move(card));
-  if (mentions(prompt, {"badcard"})) {
+  if (mentionsAny(prompt, {"badcard"})) {
     // A citation without its address: the app drops this card alone.
     cards.push_back(R"({"id":"bad-1","cardType":"citation_card"})");
   }
@@ -134,46 +134,46 @@ std::vector<std::string> cardsFor(const std::string& prompt, const std::string& 
 
 std::string replyText(const std::string& prompt) {
   std::string text;
-  if (mentions(prompt, {"table"})) {
+  if (mentionsAny(prompt, {"table"})) {
     text += "Here is a comparison:\n\n| Language | Typing | Year |\n|---|---|---|\n"
             "| C++ | static | 1985 |\n| Python | dynamic | 1991 |\n| Rust | static | 2015 |\n\n";
   }
-  if (mentions(prompt, {"code"})) {
+  if (mentionsAny(prompt, {"code"})) {
     text += "A small example:\n\n```cpp\n#include <iostream>\n\nint main() {\n"
             "  std::cout << \"hello\\n\";\n}\n```\n\nAnd the same in Python:\n\n"
             "```python\nprint(\"hello\")\n```\n\n";
   }
-  if (mentions(prompt, {"latex", "math"})) {
+  if (mentionsAny(prompt, {"latex", "math"})) {
     text += "The energy is $E = mc^2$, and the Gaussian integral is\n\n"
             "$$\\int_{-\\infty}^{\\infty} e^{-x^2}\\,dx = \\sqrt{\\pi}$$\n\n";
   }
-  if (mentions(prompt, {"cite", "sources"})) {
+  if (mentionsAny(prompt, {"cite", "sources"})) {
     text += "Two sources agree on this [1][2]. The guide adds more detail [1].\n\n";
   }
-  if (mentions(prompt, {"citations"})) {
+  if (mentionsAny(prompt, {"citations"})) {
     text += "The guide explains the steps<zorb:render card_id=\"cite-1\" card_type=\"citation_card\" "
             "type=\"render_inline_citation\"><argument name=\"citation_id\">1</argument></zorb:render> and a post "
             "agrees<zorb:render card_id=\"cite-2\" card_type=\"citation_card\" type=\"render_inline_citation\">"
             "<argument name=\"citation_id\">2</argument></zorb:render>.\n\n";
   }
-  if (mentions(prompt, {"posts"})) {
+  if (mentionsAny(prompt, {"posts"})) {
     text += "What people are saying:\n\n<zorb:richcontent id=\"posts-1\" type=\"vane_posts_card\"></zorb:richcontent>\n\n";
   }
-  if (mentions(prompt, {"users"})) {
+  if (mentionsAny(prompt, {"users"})) {
     text += "Accounts to follow:\n\n<zorb:richcontent id=\"users-1\" type=\"vane_users_card\"></zorb:richcontent>\n\n";
   }
-  if (mentions(prompt, {"quote"})) {
+  if (mentionsAny(prompt, {"quote"})) {
     text += "As the guide puts it:\n\n> Measure twice, cut once.\n> A plan saves more time than it costs.\n\n";
   }
-  if (mentions(prompt, {"chart"})) {
+  if (mentionsAny(prompt, {"chart"})) {
     text += "Sales by quarter:\n\n```chartjs\n{\"type\": \"bar\", \"data\": {\"labels\": [\"Q1\", \"Q2\", \"Q3\"], "
             "\"datasets\": [{\"label\": \"Sales\", \"data\": [12, 19, 7]}]}}\n```\n\n";
   }
-  if (mentions(prompt, {"task", "remind"})) {
+  if (mentionsAny(prompt, {"task", "remind"})) {
     text += "I can set that up as a task:\n\n```ordatask\n{\"name\": \"Morning walk\", \"prompt\": \"Remind me to walk "
             "before work\", \"cadence\": \"weekday\", \"time_of_day\": \"07:30\"}\n```\n\n";
   }
-  if (mentions(prompt, {"artifact", "document"})) {
+  if (mentionsAny(prompt, {"artifact", "document"})) {
     text += "Here are your notes:\n\n<ordaArtifact artifact_id=\"notes-1\" artifact_version_id=\"v1\" title=\"Trip notes\" "
             "contentType=\"text/markdown\">\n# Trip notes\n\n";
     for (int day = 1; day <= 12; ++day) {
@@ -182,7 +182,7 @@ std::string replyText(const std::string& prompt) {
     }
     text += "</ordaArtifact>\n\nTell me what to change.\n\n";
   }
-  if (mentions(prompt, {"mixed"})) {
+  if (mentionsAny(prompt, {"mixed"})) {
     // About 30 KB of everything a reply may hold, for the content view.
     for (int i = 1; text.size() < 30 * 1024; ++i) {
       const std::string n = std::to_string(i);
@@ -193,7 +193,7 @@ std::string replyText(const std::string& prompt) {
               "```python\ndef part_" + n + "(x):\n    return x * " + n + "\n```\n\n";
     }
   }
-  if (mentions(prompt, {"long"})) {
+  if (mentionsAny(prompt, {"long"})) {
     for (int i = 1; i <= 200; ++i) {
       text += "Paragraph " + std::to_string(i) +
               " goes on about the topic at some length, so that the reply is very long. ";
@@ -212,7 +212,7 @@ zorb_api::Response userResponseOf(const Turn& turn) {
   r.set_message(turn.prompt);
   r.set_sender("human");
   r.set_query(turn.prompt);
-  *r.mutable_create_time() = currentTime();
+  *r.mutable_create_time() = scriptedNow();
   if (!turn.parentResponseId.empty()) r.set_parent_response_id(turn.parentResponseId);
   r.set_model(turn.model);
   for (const auto& f : turn.files) {
@@ -232,11 +232,11 @@ zorb_api::Response modelResponseOf(const Turn& turn, bool partial) {
   r.set_parent_response_id(turn.userResponseId);
   r.set_partial(partial);
   r.set_model(turn.model);
-  *r.mutable_create_time() = currentTime();
-  if (mentions(turn.prompt, {"think"})) r.set_thinking_trace(kThinking);
+  *r.mutable_create_time() = scriptedNow();
+  if (mentionsAny(turn.prompt, {"think"})) r.set_thinking_trace(kThinking);
   addReplyMedia(turn, r);
   for (const std::string& card : cardsFor(turn.prompt, turn.mediaBaseURL)) r.add_card_attachments_json(card);
-  if (mentions(turn.prompt, {"cite", "sources"})) {
+  if (mentionsAny(turn.prompt, {"cite", "sources"})) {
     for (auto& s : sources()) *r.add_web_search_results() = s;
     for (auto& s : sources()) *r.add_cited_web_search_results() = s;
   }
@@ -252,14 +252,14 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
   };
   *chunk(turn.userResponseId).mutable_user_response() = userResponseOf(turn);
   if (auto layout = effortDecision(turn.prompt)) *chunk(turn.modelResponseId).mutable_ui_layout() = *layout;
-  if (mentions(turn.prompt, {"think"})) {
+  if (mentionsAny(turn.prompt, {"think"})) {
     for (auto& t : tokens(kThinking)) {
       auto& c = chunk(turn.modelResponseId);
       c.set_token(t);
       c.set_is_thinking(true);
     }
   }
-  if (mentions(turn.prompt, {"cite", "sources"})) {
+  if (mentionsAny(turn.prompt, {"cite", "sources"})) {
     auto& c = chunk(turn.modelResponseId);
     for (auto& s : sources()) *c.mutable_web_search_results()->add_results() = s;
   }
@@ -270,7 +270,7 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
   for (auto& c : researchTraceChunks(turn)) out.push_back(std::move(c));
   for (auto& t : tokens(replyText(turn.prompt))) chunk(turn.modelResponseId).set_token(t);
   if (!turn.requestNote.empty()) chunk(turn.modelResponseId).set_token(turn.requestNote);
-  if (mentions(turn.prompt, {"suggest"})) {
+  if (mentionsAny(turn.prompt, {"suggest"})) {
     auto& c = chunk(turn.modelResponseId);
     for (const char* label : {"Tell me more", "Give an example", "Summarise it"}) {
       c.mutable_follow_up_suggestions()->add_suggestions()->set_label(label);

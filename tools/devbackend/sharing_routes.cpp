@@ -28,7 +28,7 @@ struct SharingStore {
   int next = 1;
 };
 
-google::protobuf::Timestamp now() {
+google::protobuf::Timestamp shareTimeNow() {
   return google::protobuf::util::TimeUtil::NanosecondsToTimestamp(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count());
@@ -81,7 +81,7 @@ void addSharingRoutes(CallRouter& router, ChatStore& chats, CallerResolver who) 
         link.set_conversation_id(req.conversation_id());
         link.set_response_id(req.response_id());
         link.set_is_public(req.share_publicly());
-        *link.mutable_create_time() = now();
+        *link.mutable_create_time() = shareTimeNow();
         link.set_orda_user_id(user);
         *link.mutable_shared_link() = std::move(snapshot);
         store->order.push_back(link.share_link_id());

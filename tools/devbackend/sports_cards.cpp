@@ -7,13 +7,13 @@ namespace zorb::devbackend {
 
 namespace {
 
-bool mentions(std::string prompt, const char* word) {
+bool sportsMentions(std::string prompt, const char* word) {
   std::transform(prompt.begin(), prompt.end(), prompt.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return prompt.find(word) != std::string::npos;
 }
 
-std::string card(const std::string& id, const std::string& sport, const std::string& variant,
+std::string sportsCard(const std::string& id, const std::string& sport, const std::string& variant,
                  const std::string& answer, const std::string& visuals) {
   return R"({"id":")" + id + R"(","cardType":"sports_card","created_at":"2025-03-14T12:00:00.000000","sport":")" + sport +
          R"(","variant":")" + variant + R"(","prompt":{"original":"sports"},"answer":)" + answer + R"(,"visuals":)" +
@@ -50,7 +50,7 @@ const char* kColors = R"("images":[],"colors":{"primary":"#007A33","secondary":"
 
 std::vector<std::string> sixKinds(const std::string& base) {
   std::vector<std::string> out;
-  out.push_back(card("sports-fc", "fc", "SportsBoxscoreCard", R"({"text":"Arsenal won 3-1."})",
+  out.push_back(sportsCard("sports-fc", "fc", "SportsBoxscoreCard", R"({"text":"Arsenal won 3-1."})",
                      std::string(R"({"images":[],"colors":{"primary":"#EF0107","secondary":"#FFFFFF"},"boxscore":{)")
                          + R"("date":"2025-03-13","status":"Final","homeTeam":)" + side(base, "Arsenal", "ARS", "fc", 3) +
                          R"(,"awayTeam":)" + side(base, "Manchester City", "MCI", "fc", 1) +
@@ -60,18 +60,18 @@ std::vector<std::string> sixKinds(const std::string& base) {
                          R"({"type":"goal","team":"Arsenal","player":"Odegaard"}]}})"));
   std::string summary = "|Player|PTS|REB|\\n|-|-|-|";
   for (int i = 1; i <= 8; ++i) summary += "\\n|Player " + std::to_string(i) + "|" + std::to_string(30 - i) + "|" + std::to_string(i) + "|";
-  out.push_back(card("sports-nba", "nba", "SportsBoxscoreCard", R"({"text":"The Lakers won.","markdown":"The **Lakers** won."})",
+  out.push_back(sportsCard("sports-nba", "nba", "SportsBoxscoreCard", R"({"text":"The Lakers won.","markdown":"The **Lakers** won."})",
                      std::string("{") + kColors + R"("boxscore":{"date":"2025-03-14","homeTeam":)" +
                          side(base, "Los Angeles Lakers", "LAL", "nba", 112) + R"(,"awayTeam":)" +
                          side(base, "Boston Celtics", "BOS", "nba", 104) + R"(,"summary":")" + summary + R"("}})"));
-  out.push_back(card(
+  out.push_back(sportsCard(
       "sports-player", "nba", "SportsPlayerCard", R"({"text":"25.4 points a game.","markdown":"**25.4** points a game."})",
       std::string("{") + kColors +
           R"("player":{"bio":{"usedName":"LeBron James","position":"Forward","heightCentimeters":"206 cm","weightKgs":113,"age":40},)"
           R"("stats":[{"scope":"Season","table":"|Season|PTS|REB|AST|FG%|\n|-|-|-|-|-|\n|2024-25|25.4|7.9|8.8|51.3|"}],)"
           R"("games":[{"scope":"Last games","table":"|Date|Team|PTS|\n|-|-|-|\n|Mar 13|[LAL](https://zorb.ai/lal)|31|"}],)"
           R"("splits":[{"scope":"Home and away","table":"|Split|PTS|\n|-|-|\n|Home|26.1|\n|Away|24.6|"}]}})"));
-  out.push_back(card(
+  out.push_back(sportsCard(
       "sports-team", "nba", "SportsTeamCard", R"({"text":"The Celtics lead the East."})",
       std::string("{") + kColors +
           R"("team":{"bio":{"name":"Boston Celtics","abbreviation":"BOS","logo":")" + teamLogo(base, "nba", "bos") +
@@ -82,19 +82,19 @@ std::vector<std::string> sixKinds(const std::string& base) {
           R"(|Mar 13|Away|[Los Angeles Lakers](https://zorb.ai/lal)|L 104-112|48-17|\n|Mar 11|Home|Knicks|W 118-105|48-16|"}],)"
           R"("schedule":{"scope":"Upcoming","table":"|Date|Where|Opponent|Time|\n|-|-|-|-|\n|2025-03-15|Home|[New York Knicks](https://zorb.ai/nyk)|7:30 PM|"},)"
           R"("stats":[]}})"));
-  out.push_back(card("sports-schedule", "nba", "SportsScheduleCard", R"({"text":"The next games."})",
+  out.push_back(sportsCard("sports-schedule", "nba", "SportsScheduleCard", R"({"text":"The next games."})",
                      std::string("{") + kColors + R"("schedule":{"scheduled":[)" +
                          game(base, "2025-03-14", "7:30 PM", "New York Knicks", "Boston Celtics") + "," +
                          game(base, "2025-03-14", "7:30 PM", "New York Knicks", "Boston Celtics") + "," +
                          game(base, "2025-03-15", "", "Los Angeles Lakers", "Boston Celtics") + "," +
                          game(base, "2025-03-18", "8:00 PM", "New York Knicks", "Boston Celtics") + "," +
                          game(base, "2025-03-21", "3:30 PM", "Los Angeles Lakers", "Boston Celtics") + R"(],"completed":[]}})"));
-  out.push_back(card("sports-standings", "fc", "SportsStandingsCard", R"({"text":"Arsenal lead.","markdown":"**Arsenal** lead."})",
+  out.push_back(sportsCard("sports-standings", "fc", "SportsStandingsCard", R"({"text":"Arsenal lead.","markdown":"**Arsenal** lead."})",
                      std::string("{") + kColors +
                          R"("standings":[{"scope":"League","teams":[],"table":"|Rank|Team|Pts|\n|-|-|-|\n|1|[Arsenal](https://zorb.ai/ars)|63|\n)"
                          R"(|2|Man City|60|\n|3|Nottm Forest|54|\n|4|Man United|49|\n|5|Wolves|44|\n|6|Celta Vigo|41|"},)"
                          R"({"scope":"Form","teams":[],"table":"|Team|Last 5|\n|-|-|\n|Arsenal|WWDWW|"}]})"));
-  out.push_back(card("sports-stats", "nba", "SportsStatsCard", R"({"text":"Scoring leaders."})",
+  out.push_back(sportsCard("sports-stats", "nba", "SportsStatsCard", R"({"text":"Scoring leaders."})",
                      std::string("{") + kColors + R"("table":"|Player|PPG|\n|-|-|\n|A|32.8|\n|B|30.5|"})"));
   return out;
 }
@@ -102,9 +102,9 @@ std::vector<std::string> sixKinds(const std::string& base) {
 }  // namespace
 
 std::vector<std::string> sportsCardsFor(const std::string& prompt, const std::string& pictureBase) {
-  if (!mentions(prompt, "sportscards")) return {};
+  if (!sportsMentions(prompt, "sportscards")) return {};
   std::vector<std::string> cards = sixKinds(pictureBase);
-  if (mentions(prompt, "badcard")) {
+  if (sportsMentions(prompt, "badcard")) {
     std::string emptyLogo = cards[3];
     const std::string bostonLogo = teamLogo(pictureBase, "nba", "bos");
     emptyLogo.replace(emptyLogo.find(bostonLogo), bostonLogo.size(), "");

@@ -81,7 +81,7 @@ struct TaskStore {
   }
 };
 
-google::protobuf::Timestamp now() {
+google::protobuf::Timestamp taskTimeNow() {
   return google::protobuf::util::TimeUtil::NanosecondsToTimestamp(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count());
@@ -210,7 +210,7 @@ void addTaskRoutes(CallRouter& router, CallerResolver who) {
         v2::SystemPrompt p;
         p.set_system_prompt_id("prompt-" + std::to_string(store->next++));
         p.set_name(req.name());
-        *p.mutable_create_time() = now();
+        *p.mutable_create_time() = taskTimeNow();
         for (const auto& c : req.content()) {
           if (c.content_case() == v2::ContentRequest::kText) p.add_content()->set_text(c.text());
           if (c.content_case() == v2::ContentRequest::kAssetId) p.add_content()->mutable_asset()->set_asset_id(c.asset_id());

@@ -19,7 +19,7 @@ namespace {
 using foundation::Date;
 using weather::SampleWeather;
 
-bool has(const std::string& lower, const char* word) { return lower.find(word) != std::string::npos; }
+bool weatherHas(const std::string& lower, const char* word) { return lower.find(word) != std::string::npos; }
 
 struct Look {
   const char* id;
@@ -72,7 +72,7 @@ std::vector<std::string> weatherCardsFor(const std::string& prompt, std::chrono:
   const Date at = Date::fromUnixSeconds(
       static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count()));
   std::vector<std::string> cards;
-  if (has(lower, "weathercard")) {
+  if (weatherHas(lower, "weathercard")) {
     // Places whose local time makes the sky what the card is about at most
     // hours of the day: each condition is the forecast's.
     const Look looks[] = {
@@ -85,7 +85,7 @@ std::vector<std::string> weatherCardsFor(const std::string& prompt, std::chrono:
     };
     for (const Look& look : looks) cards.push_back(weather::sampleWeatherCardJson(sampleOf(look, at)));
   }
-  if (has(lower, "weatheredge")) {
+  if (weatherHas(lower, "weatheredge")) {
     cards.push_back(weather::sampleWeatherCardJson(
         sampleOf({"weather-unknown-zone", "Olympus", "Mars/Olympus", 18.65, -133.8, "Haze", 12, 8, 16, 3}, at)));
     cards.push_back(weather::sampleWeatherCardJson(
@@ -102,7 +102,7 @@ std::vector<std::string> weatherCardsFor(const std::string& prompt, std::chrono:
     cards.push_back(weather::sampleWeatherCardJson(
         sampleOf({"weather-no-days", "Lisbon", "Europe/Lisbon", 38.72, -9.14, "Clear", 19, 0, 0, 0}, at)));
   }
-  if (has(lower, "badcard") && has(lower, "weather")) {
+  if (weatherHas(lower, "badcard") && weatherHas(lower, "weather")) {
     const Look look{"weather-bad", "Paris", "Europe/Paris", 48.86, 2.35, "Clear", 21.5, 9, 22, 3};
     foundation::Json missing = weather::sampleWeatherCardTree(sampleOf(look, at));
     missing["id"] = "weather-bad-missing";

@@ -17,7 +17,7 @@ using namespace cards;
 
 namespace {
 
-ui::Node page(std::vector<ui::Node> content) {
+ui::Node cardPage(std::vector<ui::Node> content) {
   return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(content))
                         .maxWidth(1e300, ui::Alignment::topLeading()));
 }
@@ -49,7 +49,7 @@ appui::ImagePipeline badges() {
 }  // namespace
 
 ui::Node cardChromeScreen() {
-  return page({ZorbCardContent({ZorbCardSections({
+  return cardPage({ZorbCardContent({ZorbCardSections({
                    ZorbCardSection("Standings", ZorbCardInset(ui::Edge::all, {Text("Boston Celtics lead the East"),
                                                                               Text("Knicks and Bucks are tied behind")})),
                    ZorbCardSection("Next game", ZorbCardInset(ui::Edge::horizontal, {Text("Lakers at Celtics, Friday 7pm")})),
@@ -58,7 +58,7 @@ ui::Node cardChromeScreen() {
 }
 
 ui::Node cardControlsScreen() {
-  return page({ZorbCardContent({CardSegmentedControl(ui::Binding<int>::constant(1), {"Overview", "Stats", "Schedule"},
+  return cardPage({ZorbCardContent({CardSegmentedControl(ui::Binding<int>::constant(1), {"Overview", "Stats", "Schedule"},
                                                      ui::Alignment::leading())}),
                ZorbCardContent({CardSegmentedControl(ui::Binding<int>::constant(0), {"Points", "Rebounds", "Assists"},
                                                      ui::Alignment::trailing())}),
@@ -74,7 +74,7 @@ ui::Node cardTableScreen() {
       "| 5 | Orlando Magic | 47 | 35 | .573 |\n| 6 | Indiana Pacers | 47 | 35 | .573 |\n"
       "| 7 | Philadelphia 76ers | 47 | 35 | .573 |");
   std::vector<std::string> logos(7, "https://assets.example/teams/logo.png");
-  return page({ZorbCardContent({ParsedTableView(table, {.images = logos, .highlightedRow = 2, .pipeline = badges()})}),
+  return cardPage({ZorbCardContent({ParsedTableView(table, {.images = logos, .highlightedRow = 2, .pipeline = badges()})}),
                ZorbCardContent({ParsedTableView(ParsedTable::fromMarkdown("Player|PTS|REB\n-|-|-\nTatum|27|8\nBrown|23|5\nWhite|15|4"),
                                                 {.showNumberedList = true})})});
 }
@@ -101,7 +101,7 @@ ui::Node stockHeaderScreen() {
   coin.stockColor = ui::Color::fromRGB24(0xB04500, 1, ui::ColorSpace::displayP3);
   cards::StockCardHeader yen = header("7203", "Toyota", "3488", "JPY");
   yen.afterHoursStockMovementData.reset();
-  return page({cards::StockCardHeaderView(single), cards::StockCardHeaderView(coin), cards::StockCardHeaderView(yen)});
+  return cardPage({cards::StockCardHeaderView(single), cards::StockCardHeaderView(coin), cards::StockCardHeaderView(yen)});
 }
 
 ui::Node mapScreen() {
@@ -113,7 +113,7 @@ ui::Node mapScreen() {
         .background(Circle().fill(ui::Color::system(ui::SystemColor::systemRed)));
   };
   const appui::MapRegion region{{48.855, 2.345}, 0.03, 0.03};
-  return page({appui::MapView(ui::Binding<appui::MapRegion>::constant(region),
+  return cardPage({appui::MapView(ui::Binding<appui::MapRegion>::constant(region),
                               {{.id = "p1", .title = "Cafe Zorb", .coordinate = {48.85, 2.35}, .content = pin()},
                                {.id = "p2", .title = "Bakery", .coordinate = {48.86, 2.34}, .content = pin()}})
                    .frame(std::nullopt, 400)});

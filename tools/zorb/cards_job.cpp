@@ -44,7 +44,7 @@ namespace {
 
 using models::Message;
 
-int fail(const std::string& what) {
+int failCards(const std::string& what) {
   TerminalText(stderr).print("zorb: cards: " + what + "\n");
   return 1;
 }
@@ -223,7 +223,7 @@ runtime::Task<AfterSignIn> runTurn(runtime::MainLoop* loop, std::shared_ptr<sess
   auto created = co_await api->createConversation("", false);
   if (!created.ok()) {
     if (isSessionRejection(created.error())) co_return AfterSignIn{1, created.error()};
-    co_return AfterSignIn{fail(backend::readableDescription(created.error()))};
+    co_return AfterSignIn{failCards(backend::readableDescription(created.error()))};
   }
   store->startNewConversation();
   const std::string localID = store->list().selectedConversationLocalID().value();
@@ -241,7 +241,7 @@ runtime::Task<AfterSignIn> runTurn(runtime::MainLoop* loop, std::shared_ptr<sess
   request.set_conversation_id(created.value());
   request.set_message(options.prompt);
   auto sequence = api->appChatClient().addResponse(api->headersWithRequestID());
-  if (auto refused = sequence->send(request)) co_return AfterSignIn{fail(backend::rpcErrorShortDescription(*refused))};
+  if (auto refused = sequence->send(request)) co_return AfterSignIn{failCards(backend::rpcErrorShortDescription(*refused))};
   auto chunks = chat::chunkStreamOf(api->consumeAddResponseStream(sequence, "add_response", "cards"));
   chat::ConversationsManager::StreamTurn turn;
   turn.conversationLocalID = localID;
@@ -253,12 +253,12 @@ runtime::Task<AfterSignIn> runTurn(runtime::MainLoop* loop, std::shared_ptr<sess
 
   const auto conversation = store->list().conversation(localID);
   const Message* answer = conversation ? conversation->messageTree.find(reply.localID) : nullptr;
-  if (!answer) co_return AfterSignIn{fail("the reply went missing")};
-  if (const Error* error = answer->state.error()) co_return AfterSignIn{fail(error->describe())};
+  if (!answer) co_return AfterSignIn{failCards("the reply went missing")};
+  if (const Error* error = answer->state.error()) co_return AfterSignIn{failCards(error->describe())};
 
   std::error_code ec;
   std::filesystem::create_directories(options.directory, ec);
-  if (ec) co_return AfterSignIn{fail("cannot make " + options.directory.string() + ": " + ec.message())};
+  if (ec) co_return AfterSignIn{failCards("cannot make " + options.directory.string() + ": " + ec.message())};
   // The app's image loader (memory cache only: every run fetches afresh),
   // with the development web server as the asset server when the job
   // started one.
@@ -281,7 +281,7 @@ runtime::Task<AfterSignIn> runTurn(runtime::MainLoop* loop, std::shared_ptr<sess
     }
     const PictureLoads before = *drawing.loads;
     auto files = co_await drawCard(card, options.directory, drawing);
-    if (!files) co_return AfterSignIn{fail(files.error().describe())};
+    if (!files) co_return AfterSignIn{failCards(files.error().describe())};
     written += files->size();
     std::size_t loaded = 0;
     for (const std::string& address : drawing.loads->loaded) loaded += before.loaded.count(address) ? 0 : 1;
@@ -299,8 +299,8 @@ runtime::Task<AfterSignIn> runTurn(runtime::MainLoop* loop, std::shared_ptr<sess
 
 void startCardsJob(runtime::MainLoop& loop, const foundation::AppHome& home, CardsJobOptions options,
                    std::function<void(int)> done) {
-  if (!foundation::isValidUtf8(options.prompt)) return done(fail("the prompt is not valid UTF-8"));
-  if (!options.fonts) return done(fail("no fonts to draw with"));
+  if (!foundation::isValidUtf8(options.prompt)) return done(failCards("the prompt is not valid UTF-8"));
+  if (!options.fonts) return done(failCards("no fonts to draw with"));
   SessionJobOptions session;
   session.backend = options.backend;
   // Without --backend: a development backend of the job's own, beside the
@@ -310,9 +310,9 @@ void startCardsJob(runtime::MainLoop& loop, const foundation::AppHome& home, Car
   if (!options.backend) {
     local = std::make_shared<LocalServers>();
     local->backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
-    if (!local->backend->start()) return done(fail("the development backend did not start"));
+    if (!local->backend->start()) return done(failCards("the development backend did not start"));
     devbackend::serveCardPictures(local->web);
-    if (!local->web.start()) return done(fail("the development web server did not start"));
+    if (!local->web.start()) return done(failCards("the development web server did not start"));
     local->backend->serveReplyMedia(local->web);
     webBase = local->web.baseURL();
     session.backend = BackendOrigin{"http", "127.0.0.1", local->backend->port()};

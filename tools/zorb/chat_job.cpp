@@ -38,7 +38,7 @@ void storeLog(std::string_view line, telemetry::LogLevel level) {
   }
 }
 
-int fail(const std::string& what) {
+int failChat(const std::string& what) {
   TerminalText(stderr).print("zorb: chat: " + what + "\n");
   return 1;
 }
@@ -135,9 +135,9 @@ runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<s
       *api, *userManager, *selection, {.backendModelsGate = true, .signedIn = true, .log = storeLog});
   std::optional<models::ZorbLanguageModel> chosen;
   if (mode) {
-    if (!refreshed) co_return AfterSignIn{fail("the model list could not be refreshed")};
+    if (!refreshed) co_return AfterSignIn{failChat("the model list could not be refreshed")};
     auto picked = chooseModel(userManager, selection, *mode);
-    if (!picked) co_return AfterSignIn{fail(picked.error().describe())};
+    if (!picked) co_return AfterSignIn{failChat(picked.error().describe())};
     chosen = *picked;
     TerminalText(stdout).print("model: " + chosen->id + "\n");
   }
@@ -155,7 +155,7 @@ runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<s
   auto created = co_await api->createConversation("", false);
   if (!created.ok()) {
     if (isSessionRejection(created.error())) co_return AfterSignIn{1, created.error()};
-    co_return AfterSignIn{fail(backend::readableDescription(created.error()))};
+    co_return AfterSignIn{failChat(backend::readableDescription(created.error()))};
   }
   const std::string conversationID = created.value();
   store->startNewConversation();
@@ -181,7 +181,7 @@ runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<s
   request.set_message(prompt);
   if (chosen) request.set_model_name(chosen->normalModelIdentifier);
   auto sequence = api->appChatClient().addResponse(api->headersWithRequestID());
-  if (auto refused = sequence->send(request)) co_return AfterSignIn{fail(backend::rpcErrorShortDescription(*refused))};
+  if (auto refused = sequence->send(request)) co_return AfterSignIn{failChat(backend::rpcErrorShortDescription(*refused))};
   store->edits().setSentAddResponseRequest(localID, user.localID, request);
   auto chunks = chat::chunkStreamOf(api->consumeAddResponseStream(sequence, "add_response", "chat"));
 
@@ -198,14 +198,14 @@ runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<s
   if (!answer) co_return AfterSignIn{1};
   printer.show(answer->message, true);
   if (printer.printedAny()) std::fputs("\n", stdout);
-  if (const Error* error = answer->state.error()) co_return AfterSignIn{fail(error->describe())};
+  if (const Error* error = answer->state.error()) co_return AfterSignIn{failChat(error->describe())};
   const TerminalText out(stdout);
   out.print("final: " + answer->message + "\n");
   out.print("conversation: " + conversationID + "\n");
   if (readAloudWav) {
-    if (!answer->responseID) co_return AfterSignIn{fail("the reply has no response id to read aloud")};
+    if (!answer->responseID) co_return AfterSignIn{failChat("the reply has no response id to read aloud")};
     auto failure = co_await readAloud(loop, api, *answer->responseID, *readAloudWav);
-    if (failure) co_return AfterSignIn{fail(*failure)};
+    if (failure) co_return AfterSignIn{failChat(*failure)};
     out.print("read aloud: " + *readAloudWav + "\n");
   }
   co_return AfterSignIn{0};
@@ -216,7 +216,7 @@ runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<s
 void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, ChatJobOptions options,
                   std::function<void(int)> done) {
   // Nothing goes to the server with a prompt that cannot be sent.
-  if (!foundation::isValidUtf8(options.prompt)) return done(fail("the prompt is not valid UTF-8"));
+  if (!foundation::isValidUtf8(options.prompt)) return done(failChat("the prompt is not valid UTF-8"));
   SessionJobOptions session;
   session.backend = options.backend;
   session.afterSignIn = [loop = &loop, prompt = options.prompt, wav = options.readAloudWav,

@@ -38,7 +38,7 @@ constexpr const char* kDefaultPrompt = "Say hello to the companion";
 // must fit it.
 constexpr double kLongestSpeech = 50;
 
-std::filesystem::path fromEnvironment(const char* name, const char* fallback) {
+std::filesystem::path pathFromEnvironment(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value && *value ? std::filesystem::path(value) : std::filesystem::path(fallback);
 }
@@ -123,8 +123,8 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   if (userLength >= longest) return Error("companion_clip", "the user's voice is longer than the review's minute");
   if (samples->size() > longest - userLength) samples->resize(longest - userLength);
 
-  const auto plugin = fromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
-  const auto resources = fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
+  const auto plugin = pathFromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
+  const auto resources = pathFromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
   std::error_code ec;
   const auto work = std::filesystem::temp_directory_path() / ("zorb-companion-clip-" + std::to_string(::getpid()));
   std::filesystem::create_directories(work, ec);

@@ -48,14 +48,14 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-void report(const std::string& line) { TerminalText(stderr).print("companion: " + line + "\n"); }
+void reportCompanion(const std::string& line) { TerminalText(stderr).print("companion: " + line + "\n"); }
 
-int fail(const std::string& what) {
+int failCompanion(const std::string& what) {
   TerminalText(stderr).print("zorb: companion: " + what + "\n");
   return 1;
 }
 
-fs::path fromEnvironment(const char* name, const char* fallback) {
+fs::path pathFromEnv(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value && *value ? fs::path(value) : fs::path(fallback);
 }
@@ -69,13 +69,13 @@ class ReportingSession : public companions::CharacterVoiceSession {
   bool isConnected() const override { return inner_->isConnected(); }
   void setCutScenePlaying(bool playing) override { inner_->setCutScenePlaying(playing); }
   void sendUserTextItem(const std::string& text) override {
-    report("said for the companion: " + text);
+    reportCompanion("said for the companion: " + text);
     inner_->sendUserTextItem(text);
   }
   void send(const voice::RealtimeEvent& event) override {
     if (event.session) {
       const std::string instructions = event.session->instructions.value_or("");
-      report("session update: voice " + event.session->voice.value_or("-") + ", tools " +
+      reportCompanion("session update: voice " + event.session->voice.value_or("-") + ", tools " +
              event.session->tools.value_or("-") + ", instructions " + std::to_string(instructions.size()) +
              " characters");
       // The instructions' lines that the last update did not have.
@@ -85,7 +85,7 @@ class ReportingSession : public companions::CharacterVoiceSession {
         if (end == std::string::npos) end = instructions.size();
         std::string line = instructions.substr(start, end - start);
         if (line.find_first_not_of(' ') != std::string::npos) {
-          if (!lastLines_.count(line)) report("instructions now: " + line);
+          if (!lastLines_.count(line)) reportCompanion("instructions now: " + line);
           lines.insert(std::move(line));
         }
         start = end + 1;
@@ -95,17 +95,17 @@ class ReportingSession : public companions::CharacterVoiceSession {
     inner_->send(event);
   }
   void playSoundEffect(const fs::path& file) override {
-    report("sound effect: " + file.filename().string());
+    reportCompanion("sound effect: " + file.filename().string());
     inner_->playSoundEffect(file);
   }
   void fadeMusic(float target, double duration) override { inner_->fadeMusic(target, duration); }
   void fadeAmbientMusic(float target, double duration) override { inner_->fadeAmbientMusic(target, duration); }
   void startMusic(const std::string& track) override {
-    report("music: " + track);
+    reportCompanion("music: " + track);
     inner_->startMusic(track);
   }
   void playAmbientMusic(const fs::path& file) override {
-    report("ambient music: " + file.string() + " (" + std::to_string(fileSize(file)) + " bytes)");
+    reportCompanion("ambient music: " + file.string() + " (" + std::to_string(fileSize(file)) + " bytes)");
     inner_->playAmbientMusic(file);
   }
   void stopMusic() override { inner_->stopMusic(); }
@@ -130,23 +130,23 @@ class ReportingScene : public companions::EngineGameScene {
   void playEffects(const std::vector<std::int64_t>& effects) override {
     std::string list;
     for (std::int64_t e : effects) list += (list.empty() ? "" : ", ") + std::to_string(e);
-    report("scene: effects " + list);
+    reportCompanion("scene: effects " + list);
     EngineGameScene::playEffects(effects);
   }
   void playAnimation(std::int32_t command) override {
-    report("scene: animation " + std::to_string(command));
+    reportCompanion("scene: animation " + std::to_string(command));
     EngineGameScene::playAnimation(command);
   }
   void buffState(std::int64_t state) override {
-    report("scene: buff state " + std::to_string(state));
+    reportCompanion("scene: buff state " + std::to_string(state));
     EngineGameScene::buffState(state);
   }
   void changeActiveBackground(std::int64_t index) override {
-    report("scene: background " + std::to_string(index));
+    reportCompanion("scene: background " + std::to_string(index));
     EngineGameScene::changeActiveBackground(index);
   }
   void loadDynamicBackground(const fs::path& first, const fs::path& second, float a, float b) override {
-    report("scene: pictures " + first.string() + " and " + second.string() + " (" + std::to_string(a) + ", " +
+    reportCompanion("scene: pictures " + first.string() + " and " + second.string() + " (" + std::to_string(a) + ", " +
            std::to_string(b) + ")");
     EngineGameScene::loadDynamicBackground(first, second, a, b);
   }
@@ -160,11 +160,11 @@ class ReportingCompanions : public voice::VoiceCompanions {
   void interruptSpeech() override { call_->interruptSpeech(); }
   void finishSpeech(const std::string& id) override { call_->finishSpeech(id); }
   void startCharacter() override {
-    report("call started");
+    reportCompanion("call started");
     call_->startCharacter();
   }
   void stopCharacter() override {
-    report("call stopped");
+    reportCompanion("call stopped");
     call_->stopCharacter();
   }
   voice::RealtimeSession voiceSessionConfiguration() override { return call_->voiceSessionConfiguration(); }
@@ -173,7 +173,7 @@ class ReportingCompanions : public voice::VoiceCompanions {
   void scheduleUserTextAppend(const std::string& text) override { call_->scheduleUserTextAppend(text); }
   void appendAssistantText(const std::string& delta) override { call_->appendAssistantText(delta); }
   void handleFunctionCall(const std::string& arguments) override {
-    report("tool call: " + arguments);
+    reportCompanion("tool call: " + arguments);
     call_->handleFunctionCall(arguments);
   }
   void setSkipNextIntro(bool skip) override { call_->setSkipNextIntro(skip); }
@@ -245,7 +245,7 @@ struct CompanionJob {
   std::optional<foundation::AppHome> sessionHome;
 };
 
-runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<CompanionJob> job,
+runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::shared_ptr<CompanionJob> job,
                                     std::shared_ptr<session::ZorbModel> model) {
   const std::string id = job->options.companionId;
   const fs::path root = job->home->root() / "companion";
@@ -270,10 +270,10 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   flagOptions.overridePath = (root / "flags.json").string();
   flags->start("companion-job", std::nullopt, flagOptions, [](std::optional<std::string>) {});
   if (flags->getDynamicConfig("avatar_config_domric").value.empty())
-    co_return AfterSignIn{fail("no companion configuration")};
+    co_return AfterSignIn{failCompanion("no companion configuration")};
 
   auto defaults = foundation::UserDefaults::open(root / "settings.json");
-  if (!defaults) co_return AfterSignIn{fail(defaults.error().describe())};
+  if (!defaults) co_return AfterSignIn{failCompanion(defaults.error().describe())};
   // The user's settings: the relationship experience the romance games keep.
   shell::UserManagerDependencies userDependencies;
   userDependencies.loop = loop;
@@ -281,16 +281,16 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   userDependencies.flags = flags.get();
   userDependencies.selectedCompanionID = [id] { return std::optional<std::string>(id); };
   userDependencies.log = [](std::string_view line, telemetry::LogLevel level) {
-    if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) report(std::string(line));
+    if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) reportCompanion(std::string(line));
   };
   std::shared_ptr<shell::UserManager> users = shell::UserManager::create(std::move(userDependencies));
   const std::int64_t startExperience = users->currentRelationshipExp();
 
   // The engine plug-in and the on-demand resources: a store folder holding
   // the shipped asset bundles and models.
-  const fs::path resources = fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
+  const fs::path resources = pathFromEnv("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
   if (Result<void> staged = stageCompanionResources(resources, root / "store"); !staged) {
-    co_return AfterSignIn{fail(staged.error().describe())};
+    co_return AfterSignIn{failCompanion(staged.error().describe())};
   }
   foundation::LocalOnDemandResources onDemand(*loop, root / "store",
                                               {{"AssetBundles", appui::ODRManager::kAssetBundlesTag},
@@ -298,14 +298,14 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   onDemand.requiredVersion = appui::ODRManager::kDefaultVersion;
   appui::ODRManager odr(*loop, *loop, onDemand, root / "support");
   companions::RenderingEngineManager::Settings engineSettings;
-  engineSettings.pluginPath = fromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
-  companions::RenderingEngineManager engine(*loop, engineSettings, {}, [](const std::string& line) { report(line); });
-  if (!engine.isAvailable()) co_return AfterSignIn{fail("the companion engine is not available")};
+  engineSettings.pluginPath = pathFromEnv("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
+  companions::RenderingEngineManager engine(*loop, engineSettings, {}, [](const std::string& line) { reportCompanion(line); });
+  if (!engine.isAvailable()) co_return AfterSignIn{failCompanion("the companion engine is not available")};
   companions::AnimationReviewController review(*loop, engine, *loop, defaults->get());
 
   companions::HapticsEngine haptics;
   haptics.recorder = [](const voice::HapticPattern& pattern) {
-    report("haptic: " + std::to_string(pattern.size()) + " taps");
+    reportCompanion("haptic: " + std::to_string(pattern.size()) + " taps");
   };
   audio::VirtualAudioDevices devices;
   devices.outputSampleRate = 24000;
@@ -315,7 +315,7 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   ReportingCompanions* reporting = nullptr;
   voice::VoiceManager::Services services;
   services.log = [](std::string_view line, telemetry::LogLevel level) {
-    if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) report(std::string(line));
+    if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) reportCompanion(std::string(line));
   };
   services.checkGate = [flags](std::string_view gate) { return flags->checkGate(std::string(gate)); };
   services.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
@@ -325,7 +325,7 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   services.socketFactory = websocket::WebSocketClient::factory({}, *loop);
   services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   services.audioSession = &audioSession;
-  const fs::path bundle = fromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
+  const fs::path bundle = pathFromEnv("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
   services.bundleDirectory = bundle;
   services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
   services.supportsHaptics = false;
@@ -344,22 +344,22 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
     deps.model.engine = &engine;
     deps.review = &review;
     deps.model.odr = &odr;
-    deps.model.print = [](std::string_view line) { report(std::string(line)); };
-    deps.model.logError = [](std::string_view line) { report(std::string(line)); };
-    deps.model.debug = [](std::string_view line) { report(std::string(line)); };
+    deps.model.print = [](std::string_view line) { reportCompanion(std::string(line)); };
+    deps.model.logError = [](std::string_view line) { reportCompanion(std::string(line)); };
+    deps.model.debug = [](std::string_view line) { reportCompanion(std::string(line)); };
     deps.controller.loop = loop;
     deps.controller.defaults = defaults->get();
     deps.controller.bundleResource = [bundle](const std::string& name) -> std::optional<fs::path> {
       fs::path file = bundle / fs::path(name).filename();
       return fs::exists(file) ? std::optional<fs::path>(file) : std::nullopt;
     };
-    deps.controller.print = [](std::string_view line) { report(std::string(line)); };
+    deps.controller.print = [](std::string_view line) { reportCompanion(std::string(line)); };
     deps.makeGames = [&, loop, model, root](companions::AvatarViewModel& avatarModel,
                                             std::shared_ptr<companions::GameEventChannel> channel,
                                             std::shared_ptr<companions::MessagesStore> transcript,
                                             companions::CharacterVoiceSession& session) {
       CompanionGameParts parts{loop, job->web->baseURL(), [model] { return model->credentials.value(); },
-                               [](std::string_view line) { report(std::string(line)); }, root};
+                               [](std::string_view line) { reportCompanion(std::string(line)); }, root};
       companions::GameServices games = companionGameServices(parts, avatarModel, std::move(channel),
                                                              std::move(transcript), session);
       games.scene = std::make_shared<ReportingScene>(&engine, &session);
@@ -376,7 +376,7 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   auto voice = std::make_unique<voice::VoiceManager>(*loop, services);
   voicePointer = voice.get();
   voice->configureAvatars();
-  if (!reporting) co_return AfterSignIn{fail("companions are not available")};
+  if (!reporting) co_return AfterSignIn{failCompanion("companions are not available")};
   companions::AvatarViewModel& avatar = reporting->call().avatarViewModel();
 
   // Resources, the engine and the character.
@@ -384,13 +384,13 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   avatar.ensureRequiredResourcesLoaded([&loaded] { loaded = true; });
   const std::function<bool()> resourcesLoaded = [&] { return loaded; };
   (void)co_await waitUntil(loop, &resourcesLoaded, 30s);
-  if (avatar.config && !avatar.config->character(id)) co_return AfterSignIn{fail("the companion " + id + " did not load")};
+  if (avatar.config && !avatar.config->character(id)) co_return AfterSignIn{failCompanion("the companion " + id + " did not load")};
   const std::function<bool()> characterShown = [&] { return loaded && engine.characterSceneIdActive().has_value(); };
   if (bool shown = co_await waitUntil(loop, &characterShown, 30s); !shown) {
-    co_return AfterSignIn{fail("the companion " + id + " did not load")};
+    co_return AfterSignIn{failCompanion("the companion " + id + " did not load")};
   }
-  report("resources: " + avatar.assetsDir.value_or("").string() + ", " + avatar.modelsDir.value_or("").string());
-  report("scene: " + std::to_string(*engine.characterSceneIdActive()));
+  reportCompanion("resources: " + avatar.assetsDir.value_or("").string() + ", " + avatar.modelsDir.value_or("").string());
+  reportCompanion("scene: " + std::to_string(*engine.characterSceneIdActive()));
 
   // The call: the opening line, then each typed turn once the reply played.
   int replies = 0;
@@ -415,7 +415,7 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
     from = text.size();
     if (first == std::string::npos) return;
     ++replies;
-    report("reply: " + text.substr(first));
+    reportCompanion("reply: " + text.substr(first));
   }).store(subscriptions);
   voice->startSession();
   std::optional<std::string> failure;
@@ -423,12 +423,12 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   if (bool ok = co_await waitUntil(loop, &connected, 30s); !ok) failure = "the call did not connect";
   const std::function<bool()> opened = [&] { return replies > 0 && voice->playbackDone.value(); };
   if (!failure) {
-    if (bool ok = co_await waitUntil(loop, &opened, 30s); !ok) report("no opening line");
+    if (bool ok = co_await waitUntil(loop, &opened, 30s); !ok) reportCompanion("no opening line");
   }
   for (const std::string& text : job->options.say) {
     if (failure) break;
     const int before = replies;
-    report("you: " + text);
+    reportCompanion("you: " + text);
     voice->sendTextMessage(text);
     const std::function<bool()> answered = [&] { return replies > before && voice->playbackDone.value(); };
     if (bool ok = co_await waitUntil(loop, &answered, 60s); !ok) failure = "no reply in time";
@@ -438,12 +438,12 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   if (!failure && job->options.awaitFollowUp) {
     // Nobody speaks: the companion picks the talk up again on its own.
     const int before = replies;
-    report("silence");
+    reportCompanion("silence");
     const std::function<bool()> followedUp = [&] { return replies > before && voice->playbackDone.value(); };
     if (bool ok = co_await waitUntil(loop, &followedUp, 40s); !ok) failure = "no follow-up after the silence";
   }
   if (avatar.userManager() && (id == "mirel" || id == "domric")) {
-    report("relationship experience: " + std::to_string(avatar.userManager()->currentRelationshipExp()));
+    reportCompanion("relationship experience: " + std::to_string(avatar.userManager()->currentRelationshipExp()));
   }
   if (!failure && job->options.png) {
     if (Result<void> drawn = drawCompanionScreen(engine, avatar, id, startExperience, job->options); !drawn) {
@@ -463,12 +463,12 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Com
   for (std::size_t start = 0; start < calls.size();) {
     std::size_t end = calls.find('\n', start);
     if (end == std::string::npos) end = calls.size();
-    if (end > start) report("engine: " + calls.substr(start, end - start));
+    if (end > start) reportCompanion("engine: " + calls.substr(start, end - start));
     start = end + 1;
   }
   voice.reset();
-  if (conversation) report("conversation: " + *conversation);
-  if (failure) co_return AfterSignIn{fail(*failure)};
+  if (conversation) reportCompanion("conversation: " + *conversation);
+  if (failure) co_return AfterSignIn{failCompanion(*failure)};
   co_return AfterSignIn{0};
 }
 
@@ -481,18 +481,18 @@ void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home,
   job->done = std::move(done);
   job->home = &home;
   job->backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
-  if (!job->backend->start()) return job->done(fail("the development backend did not start"));
+  if (!job->backend->start()) return job->done(failCompanion("the development backend did not start"));
   job->web = std::make_unique<devbackend::DevWebServer>();
   job->peer = job->backend->makeRealtimeVoicePeer({});
   job->peer->serveOn(*job->web);
   devbackend::serveCompanionDialogue(*job->web, job->backend->accounts());
   devbackend::serveCompanionMedia(*job->web, job->backend->accounts());
-  if (!job->web->start()) return job->done(fail("the realtime voice peer did not start"));
+  if (!job->web->start()) return job->done(failCompanion("the realtime voice peer did not start"));
   const fs::path sessionRoot = home.root() / "companion" / "session";
   std::error_code cleared;
   fs::remove_all(sessionRoot, cleared);
   Result<foundation::AppHome> sessionHome = foundation::AppHome::open(sessionRoot);
-  if (!sessionHome) return job->done(fail("the session home cannot be made: " + sessionHome.error().describe()));
+  if (!sessionHome) return job->done(failCompanion("the session home cannot be made: " + sessionHome.error().describe()));
   job->sessionHome = std::move(*sessionHome);
   SessionJobOptions session;
   session.backend = BackendOrigin{"http", "127.0.0.1", job->backend->port()};
@@ -500,7 +500,7 @@ void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home,
   // companion service answers signed-in callers only.
   session.googleIdToken = "companion-caller@example.com";
   session.afterSignIn = [loop = &loop, job](std::shared_ptr<session::ZorbModel> model) {
-    return converse(loop, job, std::move(model));
+    return converseWithCompanion(loop, job, std::move(model));
   };
   startSessionJob(loop, *job->sessionHome, std::move(session), [job](int status) {
     auto finish = std::move(job->done);

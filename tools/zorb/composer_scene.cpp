@@ -103,7 +103,7 @@ class BarScreens {
 };
 
 // Waits on the loop until `done` holds, for at most `limit`.
-runtime::Task<bool> waitFor(std::function<bool()> done, std::chrono::milliseconds limit) {
+runtime::Task<bool> waitForComposer(std::function<bool()> done, std::chrono::milliseconds limit) {
   const auto start = std::chrono::steady_clock::now();
   while (!done()) {
     if (std::chrono::steady_clock::now() - start > limit) co_return false;
@@ -187,7 +187,7 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
     }
     return true;
   };
-  if (!co_await waitFor(settled, std::chrono::seconds(30))) std::fprintf(stderr, "zorb: the upload did not finish\n");
+  if (!co_await waitForComposer(settled, std::chrono::seconds(30))) std::fprintf(stderr, "zorb: the upload did not finish\n");
   for (const auto& a : assets->assets.value()) {
     if (a.error) std::fprintf(stderr, "zorb: %s: %s\n", a.filename.value_or(a.localID).c_str(), a.error->describe().c_str());
   }
@@ -198,11 +198,11 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
     const auto messages = store->list().selectedConversation().messages;
     return sending->isGenerating() && !messages.empty() && !messages.back().message.empty();
   };
-  if (co_await waitFor(replying, std::chrono::seconds(20))) {
+  if (co_await waitForComposer(replying, std::chrono::seconds(20))) {
     if (auto r = draw("stop"); !r) co_return AfterSignIn{1};
   }
   auto finished = [&] { return !sending->isGenerating(); };
-  if (!co_await waitFor(finished, std::chrono::seconds(60))) {
+  if (!co_await waitForComposer(finished, std::chrono::seconds(60))) {
     std::fprintf(stderr, "zorb: the reply did not finish\n");
     co_return AfterSignIn{1};
   }

@@ -39,7 +39,7 @@ class ConversationSceneHost final : public chat::ChatViewModelHost {
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
-runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit) {
+runtime::Task<bool> waitForScene(std::function<bool()> done, std::chrono::milliseconds limit) {
   const auto start = std::chrono::steady_clock::now();
   while (!done()) {
     if (std::chrono::steady_clock::now() - start > limit) co_return false;
@@ -210,13 +210,13 @@ runtime::Task<AfterSignIn> drawConversation(runtime::MainLoop* loop, std::shared
   auto finished = [store, generating] { return !generating() && !store->list().selectedConversation().messages.empty(); };
   int status = 0;
   bool reached = false;
-  if (run->wants("conversation-streaming")) reached = co_await waitUntil(streaming, std::chrono::seconds(20));
+  if (run->wants("conversation-streaming")) reached = co_await waitForScene(streaming, std::chrono::seconds(20));
   if (reached) {
     (void)co_await runtime::sleep(std::chrono::milliseconds(250));  // the throttled change and its layout
     if (generating()) status = drawn(transcripts->draw("streaming"));
   }
   bool done = false;
-  if (status == 0) done = co_await waitUntil(finished, std::chrono::seconds(60));
+  if (status == 0) done = co_await waitForScene(finished, std::chrono::seconds(60));
   if (status == 0 && !done) {
     std::fprintf(stderr, "zorb: the reply did not finish\n");
     status = 1;
@@ -256,7 +256,7 @@ runtime::Task<AfterSignIn> drawLongConversation(runtime::MainLoop* loop, std::sh
   co_await store->openConversationFromList(*id);
   auto opened = [store, expected] { return store->list().selectedConversation().messages.size() >= expected; };
   int status = 0;
-  if (!co_await waitUntil(opened, std::chrono::seconds(60))) {
+  if (!co_await waitForScene(opened, std::chrono::seconds(60))) {
     std::fprintf(stderr, "zorb: the long conversation did not open (%zu of %zu messages)\n",
                  store->list().selectedConversation().messages.size(), expected);
     status = 1;

@@ -56,7 +56,7 @@ ui::Node titled(const std::string& title, ui::Node content) {
                 {Text(title).font(ui::Font::preferred(ui::TextStyle::headline)), std::move(content)});
 }
 
-ui::Node page(std::vector<ui::Node> sections) {
+ui::Node galleryPage(std::vector<ui::Node> sections) {
   return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 24}, std::move(sections))
                         .padding()
                         .maxWidth(1e300, ui::Alignment::topLeading()));
@@ -71,7 +71,7 @@ ui::Node swatch(const ui::Color& c) { return RoundedRectangle(8).fill(c).frame(3
 ui::Node controlsScreen() {
   using namespace appui;
   ui::ShapeSpec card{ui::ShapeKind::roundedRectangle, 16, true};
-  return page({
+  return galleryPage({
       titled("Palette", HStack({.spacing = 8}, {swatch(ColorPalette::contrastFill()), swatch(ColorPalette::linkBlue()),
                                                 swatch(ColorPalette::amber()), swatch(ColorPalette::accentOrange()),
                                                 swatch(ColorPalette::slateText()),
@@ -94,7 +94,7 @@ ui::Node controlsScreen() {
 
 ui::Node menuScreen() {
   using namespace appui;
-  return page({titled(
+  return galleryPage({titled(
       "Control menu",
       ControlMenuSection({ControlMenuButton(ui::Image::systemNamed("camera"), "Camera", std::nullopt, std::nullopt, [] {}),
                           ControlMenuButton(ui::Image::systemNamed("photo"), "Photos", "Recent pictures", std::nullopt,
@@ -132,7 +132,7 @@ ui::Node attachmentsScreen() {
         .clipShape({ui::ShapeKind::roundedRectangle, 20, true});
   };
   static auto composer = std::make_shared<GalleryComposer>();
-  return page({titled("Template tiles",
+  return galleryPage({titled("Template tiles",
                       HStack({.spacing = 8}, {tile("camera", MessageAttachmentSource::TemplateKind::camera, false),
                                               tile("photos", MessageAttachmentSource::TemplateKind::photos, false),
                                               tile("files", MessageAttachmentSource::TemplateKind::files, true)}))})
@@ -142,7 +142,7 @@ ui::Node attachmentsScreen() {
 ui::Node backgroundScreen() { return appui::MainAnimatedGradientBackground({}); }
 
 ui::Node bannersScreen() {
-  return page({titled("No connection", appui::NoInternetConnectionView([] {}))});
+  return galleryPage({titled("No connection", appui::NoInternetConnectionView([] {}))});
 }
 
 // Cells of a grid, `columns` to a row.
@@ -165,7 +165,7 @@ ui::Node labelled(ui::Image image, const std::string& name) {
 ui::Node symbolsScreen() {
   std::vector<ui::Node> cells;
   for (const ui::SymbolOutline& s : ui::SymbolCatalog::entries()) cells.push_back(labelled(ui::Image::systemNamed(s.name, 22), s.name));
-  return page({titled("Symbols", grid(std::move(cells), 4))});
+  return galleryPage({titled("Symbols", grid(std::move(cells), 4))});
 }
 
 ui::Node assetsScreen() {
@@ -175,7 +175,7 @@ ui::Node assetsScreen() {
     if (a.kind == ui::AssetPlaceholder::Kind::icon) image = image.withRenderingMode(ui::ImageRenderingMode::alwaysTemplate);
     cells.push_back(labelled(image, a.name));
   }
-  return page({titled("Asset placeholders", grid(std::move(cells), 4))});
+  return galleryPage({titled("Asset placeholders", grid(std::move(cells), 4))});
 }
 
 ui::Node textScreen() {
@@ -188,7 +188,7 @@ ui::Node textScreen() {
       "Justified: the spaces of every line but the last widen so that the text meets both edges of the column, "
       "as a printed page does.",
       a);
-  return page({
+  return galleryPage({
       titled("Scripts", VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 6},
                                {Text("Latin, \xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC, "
                                      "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"),
@@ -243,7 +243,7 @@ ui::Node replyCellsScreen() {
   models::Message voice = reply("voice", State::finished());
   voice.finishedDueToSwitchToVoice = true;
   voice.generatedImages = {{.id = "a", .url = "https://img.example/a.png", .progress = 1}};
-  return page({
+  return galleryPage({
       titled("Loading", cell(reply("loading", State::loading()), 1)),
       titled("Thinking", cell(thinking, 1)),
       titled("Failed", cell(reply("failed", State::failed(Error("rpc", "Internal hiccup", 13))), 1)),
@@ -390,7 +390,8 @@ const std::vector<GalleryLook>& galleryLooks() {
 }
 
 Result<std::vector<std::string>> writeGallery(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts,
-                                              const std::vector<GalleryEntry>& drawn) {
+                                              const std::vector<GalleryEntry>& drawn,
+                                              const std::vector<GalleryScreen>& screens) {
   std::error_code ec;
   fs::create_directories(directory, ec);
   if (ec) return Error("gallery", "cannot make " + directory.string() + ": " + ec.message());
@@ -400,7 +401,7 @@ Result<std::vector<std::string>> writeGallery(const fs::path& directory, const u
       "<style>body{font-family:sans-serif;margin:24px}figure{display:inline-block;margin:8px;vertical-align:top}"
       "img{height:480px;border:1px solid #ccc}figcaption{font-size:12px;text-align:center}</style></head><body>\n"
       "<h1>Zorb screens</h1>\n";
-  for (const GalleryScreen& s : galleryScreens()) {
+  for (const GalleryScreen& s : screens) {
     html += "<h2>" + s.name + "</h2>\n";
     for (const GalleryLook& v : galleryLooks()) {
       std::string file = s.name + "-" + v.suffix + ".png";

@@ -59,11 +59,12 @@ struct GalleryLook {
 };
 const std::vector<GalleryLook>& galleryLooks();
 
-// Draws every screen in both looks at both sizes into `directory` (made
-// when missing) with index.html, which also lists `drawn` after them;
-// answers the PNG file names written.
+// Draws `screens` (every screen unless told) in both looks at both sizes
+// into `directory` (made when missing) with index.html, which also lists
+// `drawn` after them; answers the PNG file names written.
 Result<std::vector<std::string>> writeGallery(const std::filesystem::path& directory,
                                               const ui::FreeTypeTextMeasurer& fonts,
-                                              const std::vector<GalleryEntry>& drawn = {});
+                                              const std::vector<GalleryEntry>& drawn = {},
+                                              const std::vector<GalleryScreen>& screens = galleryScreens());
 
 }  // namespace zorb::tools

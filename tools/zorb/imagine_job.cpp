@@ -51,7 +51,7 @@ constexpr auto kQuietAfterPictures = 1500ms;
 // Public posts of the development backend's feed.
 constexpr int kSeededPublicPosts = 12;
 
-int fail(const std::string& what) {
+int failImagine(const std::string& what) {
   TerminalText(stderr).print("zorb: imagine: " + what + "\n");
   return 1;
 }
@@ -93,7 +93,7 @@ std::string percent(double value) { return std::to_string(static_cast<int>(value
 
 // Waits until `done` holds or `limit` passes, in small sleeps on the loop.
 template <class Done>
-runtime::Task<bool> waitFor(Done done, runtime::Clock::Duration limit) {
+runtime::Task<bool> waitForImagine(Done done, runtime::Clock::Duration limit) {
   for (runtime::Clock::Duration waited{}; !done(); waited += 20ms) {
     if (waited > limit) co_return false;
     auto slept = co_await runtime::sleep(20ms);
@@ -104,10 +104,10 @@ runtime::Task<bool> waitFor(Done done, runtime::Clock::Duration limit) {
 
 // Waits for a batch of pictures: the first within the limit, then quiet.
 runtime::Task<bool> waitForBatch(runtime::MainLoop* loop, Imagine* job, std::size_t before) {
-  const bool first = co_await waitFor([&] { return job->failedToast || job->finished.size() > before; },
+  const bool first = co_await waitForImagine([&] { return job->failedToast || job->finished.size() > before; },
                                       kFirstPictureWait);
   if (!first || job->failedToast) co_return false;
-  co_await waitFor([&] { return job->failedToast || loop->clock().now() - job->lastPicture > kQuietAfterPictures; },
+  co_await waitForImagine([&] { return job->failedToast || loop->clock().now() - job->lastPicture > kQuietAfterPictures; },
                    kFirstPictureWait);
   co_return !job->failedToast;
 }
@@ -122,10 +122,10 @@ runtime::Task<int> writePictures(Imagine* job, std::size_t from) {
           manager->images().loadImageSource(
               url, [answer](std::optional<ui::Image> p) { answer(std::move(p)); }, 100);
         });
-    if (!picture || !*picture || !(**picture).pixels()) co_return fail("cannot load " + url);
+    if (!picture || !*picture || !(**picture).pixels()) co_return failImagine("cannot load " + url);
     const fs::path file = fs::path(job->options.outDirectory) / ("picture-" + std::to_string(++job->written) + ".png");
     if (auto wrote = ui::writePngFile(*(**picture).pixels(), file); !wrote) {
-      co_return fail("cannot write " + file.string() + ": " + wrote.error().message());
+      co_return failImagine("cannot write " + file.string() + ": " + wrote.error().message());
     }
     out.print("wrote: " + file.string() + "\n");
   }
@@ -155,9 +155,9 @@ runtime::Task<int> makeVideo(Imagine* job) {
   const TerminalText out(stdout);
   ImageGenerationManager& manager = *job->manager;
   manager.makeVideo(job->finished.front(), "", std::nullopt, "feed", job->options.speech);
-  const bool came = co_await waitFor([&] { return job->failedToast || !job->videos.empty(); }, kFirstPictureWait);
+  const bool came = co_await waitForImagine([&] { return job->failedToast || !job->videos.empty(); }, kFirstPictureWait);
   if (job->failedToast) co_return 1;
-  if (!came) co_return fail("no video came");
+  if (!came) co_return failImagine("no video came");
   const chat::VideoStreamed video = job->videos.front();
   out.print("video: " + video.videoURL + "\n");
   for (const auto& track : video.audioURLs) out.print("track: " + track + "\n");
@@ -165,16 +165,16 @@ runtime::Task<int> makeVideo(Imagine* job) {
   item.videoURL = video.videoURL;
   item.audioRemoteURLs = video.audioURLs;
   auto file = co_await manager.loadVideoAsync(item);
-  if (!file || !keep(job, *file, "video.mp4")) co_return fail("cannot load " + video.videoURL);
+  if (!file || !keep(job, *file, "video.mp4")) co_return failImagine("cannot load " + video.videoURL);
   const auto tracks = co_await manager.loadAudiosAsync(item);
-  if (tracks.size() != video.audioURLs.size()) co_return fail("cannot load the video's tracks");
+  if (tracks.size() != video.audioURLs.size()) co_return failImagine("cannot load the video's tracks");
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     if (!keep(job, tracks[i], "track-" + std::to_string(i + 1) + localFile(tracks[i]).extension().string())) {
-      co_return fail("cannot write a track");
+      co_return failImagine("cannot write a track");
     }
   }
   auto merged = co_await manager.mergedVideo(*file, tracks);
-  if (!merged || !keep(job, *merged, "video-merged.mp4")) co_return fail("cannot merge the video with its tracks");
+  if (!merged || !keep(job, *merged, "video-merged.mp4")) co_return failImagine("cannot merge the video with its tracks");
   co_return 0;
 }
 
@@ -186,12 +186,12 @@ runtime::Task<int> editPicture(Imagine* job, std::shared_ptr<backend::ZorbBacken
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto uploaded = co_await api->uploadFile(std::string("picture-1.png"), std::string("image/png"), std::move(bytes),
                                            false, true);
-  if (!uploaded.ok()) co_return fail("cannot upload the picture: " + backend::diagnosticDescription(uploaded.error()));
+  if (!uploaded.ok()) co_return failImagine("cannot upload the picture: " + backend::diagnosticDescription(uploaded.error()));
   const std::string asset = uploaded.value().file_metadata_id();
   out.print("uploaded: " + asset + "\n");
   manager.editUploadedImage(asset, *job->options.edit);
   std::optional<std::string> url;
-  co_await waitFor(
+  co_await waitForImagine(
       [&] {
         if (job->failedToast) return true;
         const auto& turns = manager.imageAssetIDToImageEditConversation();
@@ -206,17 +206,17 @@ runtime::Task<int> editPicture(Imagine* job, std::shared_ptr<backend::ZorbBacken
       },
       kFirstPictureWait);
   if (job->failedToast) co_return 1;
-  if (!url) co_return fail("no edited picture came");
+  if (!url) co_return failImagine("no edited picture came");
   out.print("edit: " + *url + "\n");
   const std::string address = *url;
   auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
       [&](runtime::Completion<std::optional<ui::Image>> answer) {
         manager.images().loadImageSource(address, [answer](std::optional<ui::Image> p) { answer(std::move(p)); }, 100);
       });
-  if (!picture || !*picture || !(**picture).pixels()) co_return fail("cannot load " + address);
+  if (!picture || !*picture || !(**picture).pixels()) co_return failImagine("cannot load " + address);
   const fs::path file = fs::path(job->options.outDirectory) / "edit-1.png";
   if (auto wrote = ui::writePngFile(*(**picture).pixels(), file); !wrote) {
-    co_return fail("cannot write " + file.string() + ": " + wrote.error().message());
+    co_return failImagine("cannot write " + file.string() + ": " + wrote.error().message());
   }
   out.print("wrote: " + file.string() + "\n");
   co_return 0;
@@ -231,7 +231,7 @@ runtime::Task<std::optional<imagegen::LumoraPrompt>> speakPrompt(Imagine* job) {
   constexpr int kRate = 24000;
   auto speech = devbackend::synthesizeSpeech(*job->options.speak, kRate, 130);
   if (!speech) {
-    fail("cannot speak the text: " + speech.error().message());
+    failImagine("cannot speak the text: " + speech.error().message());
     co_return std::nullopt;
   }
   std::vector<float> samples(kRate / 2, 0.0f);
@@ -248,22 +248,22 @@ runtime::Task<std::optional<imagegen::LumoraPrompt>> speakPrompt(Imagine* job) {
   });
   manager.micOn();
   auto answered = [&] { return heard.has_value() || job->failedToast.has_value(); };
-  co_await waitFor(answered, kFirstPictureWait);
+  co_await waitForImagine(answered, kFirstPictureWait);
   manager.micOff();
   if (job->failedToast) co_return std::nullopt;
   if (!heard) {
-    fail("the feed heard nothing");
+    failImagine("the feed heard nothing");
     co_return std::nullopt;
   }
   out.print("transcript: " + *heard + "\n");
   if (rejected) {
-    fail("the feed did not take the spoken prompt");
+    failImagine("the feed did not take the spoken prompt");
     co_return std::nullopt;
   }
   auto hasPrompt = [&] { return manager.feed().lastPrompt().has_value(); };
-  const bool announced = co_await waitFor(hasPrompt, kConnectWait);
+  const bool announced = co_await waitForImagine(hasPrompt, kConnectWait);
   if (!announced) {
-    fail("the spoken prompt was not announced");
+    failImagine("the spoken prompt was not announced");
     co_return std::nullopt;
   }
   out.print("prompt: " + manager.feed().lastPrompt()->prompt + " (spoken)\n");
@@ -278,7 +278,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
   std::error_code ec;
   fs::create_directories(home, ec);
   auto settings = foundation::UserDefaults::open(home / "settings.json");
-  if (!settings) co_return AfterSignIn{fail(settings.error().describe())};
+  if (!settings) co_return AfterSignIn{failImagine(settings.error().describe())};
   job->settings = std::move(*settings);
 
   std::string feedURL;
@@ -362,10 +362,10 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
                              [weakApi]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return weakApi.lock(); },
                              origins.front() + "/", photos::PhotoLibrary::defaultFolder(home));
   manager.connectWebsocket();
-  const bool connected = co_await waitFor(
+  const bool connected = co_await waitForImagine(
       [&] { return manager.feed().isConnected.value() == imagegen::ImageGenerationConnectionState::connected; },
       kConnectWait);
-  if (!connected) co_return AfterSignIn{fail(state->failedToast.value_or("the image feed did not connect"))};
+  if (!connected) co_return AfterSignIn{failImagine(state->failedToast.value_or("the image feed did not connect"))};
 
   if (int status = co_await drawImagineTabStart(job->tab); status != 0) co_return AfterSignIn{status};
   imagegen::LumoraPrompt prompt;
@@ -379,7 +379,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
     out.print("prompt: " + job->options.prompt + " (request " + requestID + ")\n");
   }
   if (!co_await waitForBatch(loop, state, 0)) {
-    co_return AfterSignIn{state->failedToast ? 1 : fail("no pictures came")};
+    co_return AfterSignIn{state->failedToast ? 1 : failImagine("no pictures came")};
   }
   if (int status = co_await writePictures(state, 0); status != 0) co_return AfterSignIn{status};
   if (int status = co_await finishImagineTab(job->tab); status != 0) co_return AfterSignIn{status};
@@ -389,7 +389,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
     out.print("more: " + prompt.prompt + "\n");
     manager.feed().loadMoreImages(prompt);
     if (!co_await waitForBatch(loop, state, before)) {
-      co_return AfterSignIn{state->failedToast ? 1 : fail("no more pictures came")};
+      co_return AfterSignIn{state->failedToast ? 1 : failImagine("no more pictures came")};
     }
     if (int status = co_await writePictures(state, before); status != 0) co_return AfterSignIn{status};
   }
@@ -403,7 +403,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
 
   if (job->options.save) {
     manager.posts().saveImage(state->finished.front(), false);
-    const bool saved = co_await waitFor(
+    const bool saved = co_await waitForImagine(
         [&] {
           const auto& posts = manager.posts().savedPosts();
           // The entry shows at once; a failed save takes it out again.
@@ -411,7 +411,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
         },
         kConnectWait);
     if (!saved || state->failedToast || manager.posts().savedPosts().empty()) {
-      co_return AfterSignIn{state->failedToast ? 1 : fail("the picture was not saved")};
+      co_return AfterSignIn{state->failedToast ? 1 : failImagine("the picture was not saved")};
     }
     out.print("saved: " + (*manager.posts().savedPosts().front().post)->id() + "\n");
   }
@@ -511,7 +511,7 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, I
                      std::function<void(int)> done) {
   std::error_code ec;
   fs::create_directories(options.outDirectory, ec);
-  if (ec) return done(fail("cannot make " + options.outDirectory + ": " + ec.message()));
+  if (ec) return done(failImagine("cannot make " + options.outDirectory + ": " + ec.message()));
   auto job = std::make_shared<Imagine>();
   job->options = options;
   SessionJobOptions session;
@@ -521,7 +521,7 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, I
     // The backend and its feed in-process; the session job signs in to it.
     job->local = std::make_shared<LocalBackend>();
     job->local->backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
-    if (!job->local->backend->start()) return done(fail("the development backend did not start"));
+    if (!job->local->backend->start()) return done(failImagine("the development backend did not start"));
     // The feed transcribes the microphone with PocketSphinx: words heard
     // are accepted, nothing heard is rejected.
     job->local->feed = job->local->backend->makeLumoraFeedPeer(
@@ -531,7 +531,7 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, I
           return devbackend::LumoraFeedPeer::Options::Transcript{*heard, true};
         }});
     job->local->feed->serveOn(job->local->web);
-    if (!job->local->web.start()) return done(fail("the development web server did not start"));
+    if (!job->local->web.start()) return done(failImagine("the development web server did not start"));
     // The videos, tracks and edited pictures of chat turns.
     job->local->backend->serveReplyMedia(job->local->web);
     // Public posts for the feed's initial pages.
@@ -561,7 +561,7 @@ int runImagineCommand(std::span<const char* const> arguments) {
     return 2;
   }
   auto home = foundation::AppHome::fromEnvironment();
-  if (!home) return fail(home.error().describe());
+  if (!home) return failImagine(home.error().describe());
   runtime::MainLoop loop;
   int status = 0;
   loop.async([&] {

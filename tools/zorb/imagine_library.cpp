@@ -143,7 +143,7 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 }
 
 template <class Done>
-runtime::Task<bool> waitUntil(Done done, runtime::Clock::Duration limit) {
+runtime::Task<bool> waitForLibrary(Done done, runtime::Clock::Duration limit) {
   for (runtime::Clock::Duration waited{}; !done(); waited += 20ms) {
     if (waited > limit) co_return false;
     if (!co_await runtime::sleep(20ms)) co_return false;
@@ -215,7 +215,7 @@ runtime::Task<int> share(runtime::MainLoop* loop, ImageGenerationManager* manage
     if (destination == "instagram") actions->shareToInstagram();
     if (destination == "tiktok") actions->shareToTikTok();
     if (destination == "more") actions->shareMore();
-    const bool ended = co_await waitUntil(
+    const bool ended = co_await waitForLibrary(
         [&] { return dismissed > 0 || !system.shares.empty() || !sdk.sent().empty() || !system.openedURLs.empty(); },
         kShareWait);
     if (!ended) co_return fail("the share to " + destination + " did not finish");

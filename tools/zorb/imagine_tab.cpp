@@ -44,7 +44,7 @@ constexpr const char* kTypedPrompt =
     "circling in the last orange light, a narrow stair cut into the rock, oil painting with thick brush "
     "strokes, warm and cold colours side by side, in the style of a nineteenth-century seascape";
 
-int fail(const std::string& what) {
+int failImagineTab(const std::string& what) {
   TerminalText(stderr).print("zorb: imagine: " + what + "\n");
   return 1;
 }
@@ -353,7 +353,7 @@ std::shared_ptr<ImagineTab> startImagineTab(
 namespace {
 
 template <class Done>
-runtime::Task<bool> waitFor(Done done, runtime::Clock::Duration limit) {
+runtime::Task<bool> waitForImagineTab(Done done, runtime::Clock::Duration limit) {
   for (runtime::Clock::Duration waited{}; !done(); waited += 50ms) {
     if (waited > limit) co_return false;
     if (!co_await runtime::sleep(50ms)) co_return false;
@@ -368,12 +368,12 @@ runtime::Task<void> settle(ImagineTab* tab) {
 }
 
 // Writes every look of `state` into `folder`.
-int draw(ImagineTab* tab, const std::string& folder, const std::string& state,
+int drawTab(ImagineTab* tab, const std::string& folder, const std::string& state,
          const std::function<void(ImagineTab::Look&)>& before = {}) {
   const TerminalText out(stdout);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fail("cannot make " + folder + ": " + ec.message());
+  if (ec) return failImagineTab("cannot make " + folder + ": " + ec.message());
   for (auto& l : tab->looks) {
     if (before) {
       before(l);
@@ -386,7 +386,7 @@ int draw(ImagineTab* tab, const std::string& folder, const std::string& state,
     options.scale = l.look.size.width >= 600 ? 1 : 2;
     options.fonts = tab->fonts.get();
     if (auto wrote = ui::ViewRenderer::writePng(l.app->window(), file, options); !wrote) {
-      return fail("cannot write " + file.string() + ": " + wrote.error().message());
+      return failImagineTab("cannot write " + file.string() + ": " + wrote.error().message());
     }
     out.print("wrote: " + file.string() + "\n");
   }
@@ -397,26 +397,26 @@ int draw(ImagineTab* tab, const std::string& folder, const std::string& state,
 
 runtime::Task<int> drawImagineTabStart(std::shared_ptr<ImagineTab> tab) {
   if (!tab) co_return 0;
-  if (tab->error) co_return fail(*tab->error);
+  if (tab->error) co_return failImagineTab(*tab->error);
   if (!tab->options.pngFeed) co_return 0;
   auto& feed = tab->looks.front().page->feed->feed();
   // The load started when the feed's view loaded; it ends with a page, an
   // empty listing or the error box.
-  const bool loaded = co_await waitFor([&] { return !feed.initialFeed().isLoadingFirstPage(); }, kInitialFeedWait);
-  if (!loaded) co_return fail("the initial feed did not load");
+  const bool loaded = co_await waitForImagineTab([&] { return !feed.initialFeed().isLoadingFirstPage(); }, kInitialFeedWait);
+  if (!loaded) co_return failImagineTab("the initial feed did not load");
   co_await settle(tab.get());
-  co_return draw(tab.get(), *tab->options.pngFeed, "feed-initial");
+  co_return drawTab(tab.get(), *tab->options.pngFeed, "feed-initial");
 }
 
 runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab) {
   if (!tab) co_return 0;
-  if (tab->error) co_return fail(*tab->error);
+  if (tab->error) co_return failImagineTab(*tab->error);
   co_await settle(tab.get());
   if (const auto& folder = tab->options.pngFeed) {
-    if (int status = draw(tab.get(), *folder, "feed-prompt"); status != 0) co_return status;
+    if (int status = drawTab(tab.get(), *folder, "feed-prompt"); status != 0) co_return status;
     tab->input->isPresentingCameraPopover.send(true);
     co_await settle(tab.get());
-    const int status = draw(tab.get(), *folder, "feed-camera-popover", [tab](ImagineTab::Look& l) {
+    const int status = drawTab(tab.get(), *folder, "feed-camera-popover", [tab](ImagineTab::Look& l) {
       // The popover sits above this window's camera button.
       if (ui::View* camera = l.app->find(ui::byId("imageInput.camera"))) {
         tab->input->cameraPopoverButtonFrame.send(l.app->frameInWindow(*camera));
@@ -440,7 +440,7 @@ runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab) {
       }
     }
     ImagineTab* t = tab.get();
-    const bool opened = co_await waitFor(
+    const bool opened = co_await waitForImagineTab(
         [t] {
           for (auto& l : t->looks) {
             if (!l.page->feed->presentedViewController()) return false;
@@ -448,22 +448,22 @@ runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab) {
           return true;
         },
         5s);
-    if (!opened) co_return fail("a tap on the feed's picture opened no viewer");
+    if (!opened) co_return failImagineTab("a tap on the feed's picture opened no viewer");
     // The viewer loads its picture.
     co_await runtime::sleep(1s);
     co_await settle(tab.get());
-    if (int drawn = draw(tab.get(), *folder, "feed-lightbox"); drawn != 0) co_return drawn;
+    if (int drawn = drawTab(tab.get(), *folder, "feed-lightbox"); drawn != 0) co_return drawn;
     tab->manager->dismissToFeed.send({});
     co_await settle(tab.get());
   }
   if (const auto& folder = tab->options.pngInput) {
-    if (int status = draw(tab.get(), *folder, "input-connected"); status != 0) co_return status;
+    if (int status = drawTab(tab.get(), *folder, "input-connected"); status != 0) co_return status;
     tab->bar->setFocus(true);
     co_await settle(tab.get());
-    if (int status = draw(tab.get(), *folder, "input-focused"); status != 0) co_return status;
+    if (int status = drawTab(tab.get(), *folder, "input-focused"); status != 0) co_return status;
     tab->bar->setText(kTypedPrompt);
     co_await settle(tab.get());
-    if (int status = draw(tab.get(), *folder, "input-typed"); status != 0) co_return status;
+    if (int status = drawTab(tab.get(), *folder, "input-typed"); status != 0) co_return status;
     tab->bar->setText("");
     tab->bar->setFocus(false);
   }
@@ -478,8 +478,8 @@ runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab) {
   }
   if (expected == 0) co_return 0;
   ImagineTab* t = tab.get();
-  const bool started = co_await waitFor([t, expected] { return t->videos + t->uploadErrors >= expected; }, kUploadWait);
-  if (!started || t->uploadErrors > 0) co_return fail("not every upload started its video");
+  const bool started = co_await waitForImagineTab([t, expected] { return t->videos + t->uploadErrors >= expected; }, kUploadWait);
+  if (!started || t->uploadErrors > 0) co_return failImagineTab("not every upload started its video");
   co_return 0;
 }
 

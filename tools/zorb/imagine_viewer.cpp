@@ -61,7 +61,7 @@ Result<void> checkImagineViewerOptions(const ImagineViewerOptions& options) {
 
 namespace {
 
-runtime::Task<bool> waitUntil(std::function<bool()> done, runtime::Clock::Duration limit) {
+runtime::Task<bool> waitForViewer(std::function<bool()> done, runtime::Clock::Duration limit) {
   for (runtime::Clock::Duration waited{}; !done(); waited += 20ms) {
     if (waited > limit) co_return false;
     auto slept = co_await runtime::sleep(20ms);
@@ -171,7 +171,7 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
     auto lightbox = LumoraLightboxViewController::make(services, item, false, false);
     app.setRoot(lightbox);
     app.advance(1);
-    auto pictureShown = waitUntil([&] { return lightbox->originalUIImage().has_value(); }, 10s);
+    auto pictureShown = waitForViewer([&] { return lightbox->originalUIImage().has_value(); }, 10s);
     const bool shown = co_await std::move(pictureShown);
     if (!shown) co_return fail("the viewer's picture did not load");
     app.advance(1);
@@ -223,9 +223,9 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
 
     if (video) {
       lightbox->videoStreamed(video->imageReference, video->videoURL, video->audioURLs, video->mode, video->modelName);
-      auto videoShown = waitUntil([&] { return lightbox->playerLayer() != nullptr; }, 30s);
+      auto videoShown = waitForViewer([&] { return lightbox->playerLayer() != nullptr; }, 30s);
       const bool played = co_await std::move(videoShown);
-      auto tracksShown = waitUntil([&] { return lightbox->videoViewModel()->selectedAudioURL.value().has_value(); }, 10s);
+      auto tracksShown = waitForViewer([&] { return lightbox->videoViewModel()->selectedAudioURL.value().has_value(); }, 10s);
       const bool tracks = co_await std::move(tracksShown);
       (void)played;
       (void)tracks;
@@ -243,7 +243,7 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
       // The shown media into the photo library folder, then its probe.
       const auto before = savedFiles(library->folder());
       lightbox->actionsViewDidTapSave();
-      auto savedOne = waitUntil([&] { return savedFiles(library->folder()).size() > before.size(); }, 60s);
+      auto savedOne = waitForViewer([&] { return savedFiles(library->folder()).size() > before.size(); }, 60s);
       if (!co_await std::move(savedOne)) co_return fail("the viewer's media was not saved");
       for (const auto& file : savedFiles(library->folder())) {
         if (before.count(file)) continue;
@@ -258,7 +258,7 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
     if (finished.size() > 1) {
       auto nested = lightbox->openNestedLightbox(finished[index == 0 ? 1 : 0]);
       if (nested) {
-        auto nestedShown = waitUntil([&] { return nested->originalUIImage().has_value(); }, 10s);
+        auto nestedShown = waitForViewer([&] { return nested->originalUIImage().has_value(); }, 10s);
         (void)co_await std::move(nestedShown);
         if (!write("nested")) co_return fail("cannot write the nested viewer");
         lightbox->dismiss(false);
@@ -287,7 +287,7 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
       auto editing = LumoraLightboxViewController::make(services, edited, false, false);
       editing->displayLayout = imagegen::DisplayLayout::fullScreenWithInputBarSpace;
       app.setRoot(editing);
-      auto measured = waitUntil([&] { return editing->imageEditConversationViewModel()->canvasSize.value().has_value(); },
+      auto measured = waitForViewer([&] { return editing->imageEditConversationViewModel()->canvasSize.value().has_value(); },
                                 10s);
       (void)co_await std::move(measured);
       app.advance(2);

@@ -45,7 +45,7 @@ class MainSceneHost final : public chat::ChatViewModelHost {
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
-runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit) {
+runtime::Task<bool> waitForMainScene(std::function<bool()> done, std::chrono::milliseconds limit) {
   const auto start = std::chrono::steady_clock::now();
   while (!done()) {
     if (std::chrono::steady_clock::now() - start > limit) co_return false;
@@ -257,7 +257,7 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
     return !store->tasks().conversationLocalIDToGeneratingTask().value().contains(localID) &&
            !store->list().selectedConversation().messages.empty();
   };
-  if (!co_await waitUntil(finished, std::chrono::seconds(60))) {
+  if (!co_await waitForMainScene(finished, std::chrono::seconds(60))) {
     std::fprintf(stderr, "zorb: the reply did not finish\n");
     co_return AfterSignIn{1};
   }

@@ -42,7 +42,7 @@ class MessagesSceneHost final : public chat::ChatViewModelHost {
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
-runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit) {
+runtime::Task<bool> waitForMessages(std::function<bool()> done, std::chrono::milliseconds limit) {
   const auto start = std::chrono::steady_clock::now();
   while (!done()) {
     if (std::chrono::steady_clock::now() - start > limit) co_return false;
@@ -60,9 +60,9 @@ ui::Node replyRow(std::shared_ptr<conversation::reply::ReplyServices> services, 
 
 // One declarative transcript per look, rebuilt from the selected
 // conversation's shown messages at each drawing; rows keep their identity.
-class Transcripts {
+class MessageTranscripts {
  public:
-  Transcripts(const std::shared_ptr<chat::ChatViewModel>& chat, const SceneRun& run) : chat_(chat), run_(run) {
+  MessageTranscripts(const std::shared_ptr<chat::ChatViewModel>& chat, const SceneRun& run) : chat_(chat), run_(run) {
     services_->chat = chat;
     services_->mainScreen = std::make_shared<conversation::message::MainScreenModel>();
     auto replyServices = std::make_shared<conversation::reply::ReplyServices>();
@@ -117,7 +117,7 @@ class Transcripts {
   std::vector<std::unique_ptr<ui::TestApp>> apps_;
 };
 
-int drawn(const Result<void>& written) {
+int messagesDrawn(const Result<void>& written) {
   if (written) return 0;
   std::fprintf(stderr, "zorb: %s\n", written.error().describe().c_str());
   return 1;
@@ -155,7 +155,7 @@ runtime::Task<AfterSignIn> drawMessages(runtime::MainLoop* loop, std::shared_ptr
   models::Composition composition;
   composition.text = prompt;
   runtime::spawnDetached(*loop, chat->sendComposition(composition, false));
-  int status = co_await waitUntil(idle, std::chrono::seconds(60)) ? 0 : 1;
+  int status = co_await waitForMessages(idle, std::chrono::seconds(60)) ? 0 : 1;
   std::string first;
   if (status == 0) {
     first = store->list().selectedConversation().messages.front().localID;
@@ -166,27 +166,27 @@ runtime::Task<AfterSignIn> drawMessages(runtime::MainLoop* loop, std::shared_ptr
       const auto messages = store->list().selectedConversation().messages;
       return idle() && !messages.empty() && messages.front().localID != first;
     };
-    status = co_await waitUntil(edited, std::chrono::seconds(60)) ? 0 : 1;
+    status = co_await waitForMessages(edited, std::chrono::seconds(60)) ? 0 : 1;
   }
   if (status != 0) std::fprintf(stderr, "zorb: the turn or its edit did not finish\n");
-  auto transcripts = std::make_unique<Transcripts>(chat, *run);
+  auto transcripts = std::make_unique<MessageTranscripts>(chat, *run);
   if (status == 0) {
     transcripts->mount();
-    status = drawn(transcripts->draw("edited"));
+    status = messagesDrawn(transcripts->draw("edited"));
   }
   if (status == 0 && run->wants("messages-first-version")) {
     transcripts->tapBack();
     auto switched = [store, first] { return store->list().selectedConversation().messages.front().localID == first; };
-    status = co_await waitUntil(switched, std::chrono::seconds(5)) ? 0 : 1;
+    status = co_await waitForMessages(switched, std::chrono::seconds(5)) ? 0 : 1;
     (void)co_await runtime::sleep(std::chrono::milliseconds(300));
     if (status == 0) {
       transcripts->mount();
-      status = drawn(transcripts->draw("first-version"));
+      status = messagesDrawn(transcripts->draw("first-version"));
     }
   }
   if (status == 0 && run->wants("messages-select")) {
     transcripts->openSelect();
-    status = drawn(transcripts->draw("select"));
+    status = messagesDrawn(transcripts->draw("select"));
   }
   transcripts.reset();
   co_return AfterSignIn{status};

@@ -38,7 +38,7 @@ class ReasoningSceneHost final : public chat::ChatViewModelHost {
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
-runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit) {
+runtime::Task<bool> waitForReasoning(std::function<bool()> done, std::chrono::milliseconds limit) {
   const auto start = std::chrono::steady_clock::now();
   while (!done()) {
     if (std::chrono::steady_clock::now() - start > limit) co_return false;
@@ -53,7 +53,7 @@ ui::Node page(ui::Node content) {
 }
 
 // Draws `content` as screen `state` in every look.
-Result<void> drawAll(const SceneRun& run, const std::string& state, const std::function<ui::Node()>& content) {
+Result<void> drawReasoningStates(const SceneRun& run, const std::string& state, const std::function<ui::Node()>& content) {
   if (!run.wants(state)) return {};
   for (std::size_t i = 0; i < run.looks.size(); ++i) {
     ui::TestApp app(testAppOptions(run.looks[i], *run.fonts));
@@ -99,23 +99,23 @@ runtime::Task<AfterSignIn> drawReasoning(runtime::MainLoop* loop, std::shared_pt
   models::Composition composition;
   composition.text = prompt;
   runtime::spawnDetached(*loop, chat->sendComposition(composition, false));
-  if (!co_await waitUntil(idle, std::chrono::seconds(60))) {
+  if (!co_await waitForReasoning(idle, std::chrono::seconds(60))) {
     std::fprintf(stderr, "zorb: the turn did not finish\n");
     co_return AfterSignIn{1};
   }
   const models::Message reply = store->list().selectedConversation().messages.back();
   if (reply.plumbexItems.empty()) std::fprintf(stderr, "zorb: the reply has no research trace\n");
   const auto items = reply.plumbexItems;
-  Result<void> written = drawAll(*run, "reasoning-turn-trace", [items] {
+  Result<void> written = drawReasoningStates(*run, "reasoning-turn-trace", [items] {
     return conversation::PlumbexContentView{items, true, {false}}.body();
   });
   if (written) {
-    written = drawAll(*run, "reasoning-turn-section", [items] {
+    written = drawReasoningStates(*run, "reasoning-turn-section", [items] {
       return conversation::PlumbexContentView{items, true, {true}}.body();
     });
   }
   if (written) {
-    written = drawAll(*run, "reasoning-turn-thinking", [reply] {
+    written = drawReasoningStates(*run, "reasoning-turn-thinking", [reply] {
       conversation::ZorbThinkingViewModel vm;
       vm.plumbexItems = reply.plumbexItems;
       vm.rawThinkingTrace = reply.thinkingMessage.value_or("");

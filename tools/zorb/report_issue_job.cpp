@@ -28,13 +28,13 @@ namespace {
 using conversation::ReportIssueSheetModel;
 using models::Message;
 
-void storeLog(std::string_view line, telemetry::LogLevel level) {
+void reportStoreLog(std::string_view line, telemetry::LogLevel level) {
   if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) {
     TerminalText(stderr).print(telemetry::formatLogLine(line, level, std::chrono::system_clock::now()) + "\n");
   }
 }
 
-int fail(const std::string& what) {
+int failReportIssue(const std::string& what) {
   TerminalText(stderr).print("zorb: report-issue: " + what + "\n");
   return 1;
 }
@@ -45,7 +45,7 @@ runtime::Task<std::variant<Message, AfterSignIn>> replyTo(runtime::MainLoop* loo
                                                           std::shared_ptr<backend::ZorbBackend> api,
                                                           std::string prompt) {
   chat::ChatStoreServices services;
-  services.log = storeLog;
+  services.log = reportStoreLog;
   services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
     return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
   };
@@ -53,7 +53,7 @@ runtime::Task<std::variant<Message, AfterSignIn>> replyTo(runtime::MainLoop* loo
   auto created = co_await api->createConversation("", false);
   if (!created.ok()) {
     if (isSessionRejection(created.error())) co_return AfterSignIn{1, created.error()};
-    co_return AfterSignIn{fail(backend::readableDescription(created.error()))};
+    co_return AfterSignIn{failReportIssue(backend::readableDescription(created.error()))};
   }
   const std::string conversationID = created.value();
   store->startNewConversation();
@@ -73,7 +73,7 @@ runtime::Task<std::variant<Message, AfterSignIn>> replyTo(runtime::MainLoop* loo
   request.set_conversation_id(conversationID);
   request.set_message(prompt);
   auto sequence = api->appChatClient().addResponse(api->headersWithRequestID());
-  if (auto refused = sequence->send(request)) co_return AfterSignIn{fail(backend::rpcErrorShortDescription(*refused))};
+  if (auto refused = sequence->send(request)) co_return AfterSignIn{failReportIssue(backend::rpcErrorShortDescription(*refused))};
   store->edits().setSentAddResponseRequest(localID, user.localID, request);
   auto chunks = chat::chunkStreamOf(api->consumeAddResponseStream(sequence, "add_response", "chat"));
   chat::ConversationsManager::StreamTurn turn;
@@ -86,12 +86,12 @@ runtime::Task<std::variant<Message, AfterSignIn>> replyTo(runtime::MainLoop* loo
 
   const auto conversation = store->list().conversation(localID);
   const Message* answer = conversation ? conversation->messageTree.find(reply.localID) : nullptr;
-  if (!answer) co_return AfterSignIn{fail("the reply went missing")};
-  if (const Error* error = answer->state.error()) co_return AfterSignIn{fail(error->describe())};
+  if (!answer) co_return AfterSignIn{failReportIssue("the reply went missing")};
+  if (const Error* error = answer->state.error()) co_return AfterSignIn{failReportIssue(error->describe())};
   co_return *answer;
 }
 
-runtime::Task<AfterSignIn> report(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
+runtime::Task<AfterSignIn> reportIssue(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
                                   ReportIssueJobOptions options) {
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
   auto replied = co_await replyTo(loop, api, options.prompt);
@@ -112,16 +112,16 @@ runtime::Task<AfterSignIn> report(runtime::MainLoop* loop, std::shared_ptr<sessi
   app.setRoot(conversation::ReportIssueSheet(sheet, [closed] { *closed = true; }));
   app.advance(0.5);
   ui::View* field = app.find(ui::byType("TextView"));
-  if (!field || !app.tap(*field) || !app.type(options.text)) co_return AfterSignIn{fail("the sheet takes no text")};
+  if (!field || !app.tap(*field) || !app.type(options.text)) co_return AfterSignIn{failReportIssue("the sheet takes no text")};
   app.advance(0.1);
   ui::View* submit = app.find(ui::byText("Submit"));
-  if (!submit) co_return AfterSignIn{fail("the sheet has no Submit button")};
+  if (!submit) co_return AfterSignIn{failReportIssue("the sheet has no Submit button")};
   // The touch lands on the button that holds the label.
   app.tap(app.frameInWindow(*submit).center());
   app.advance(0.1);
   // Until the report went out or failed (a minute at most).
   for (int waited = 0; sheet->state.value() == ReportIssueSheetModel::ReportState::processing; waited += 20) {
-    if (waited > 60000) co_return AfterSignIn{fail("the report took too long")};
+    if (waited > 60000) co_return AfterSignIn{failReportIssue("the report took too long")};
     auto slept = co_await runtime::sleep(std::chrono::milliseconds(20));
     if (!slept) co_return AfterSignIn{1};
   }
@@ -133,19 +133,19 @@ runtime::Task<AfterSignIn> report(runtime::MainLoop* loop, std::shared_ptr<sessi
     out.print("report: failed: " + *error + "\n");
     co_return AfterSignIn{1};
   }
-  co_return AfterSignIn{fail("the sheet did not send the report")};
+  co_return AfterSignIn{failReportIssue("the sheet did not send the report")};
 }
 
 }  // namespace
 
 void startReportIssueJob(runtime::MainLoop& loop, const foundation::AppHome& home, ReportIssueJobOptions options,
                          std::function<void(int)> done) {
-  if (!foundation::isValidUtf8(options.prompt)) return done(fail("the prompt is not valid UTF-8"));
-  if (!foundation::isValidUtf8(options.text)) return done(fail("the report is not valid UTF-8"));
+  if (!foundation::isValidUtf8(options.prompt)) return done(failReportIssue("the prompt is not valid UTF-8"));
+  if (!foundation::isValidUtf8(options.text)) return done(failReportIssue("the report is not valid UTF-8"));
   SessionJobOptions session;
   session.backend = options.backend;
   session.afterSignIn = [loop = &loop, options](std::shared_ptr<session::ZorbModel> model) {
-    return report(loop, std::move(model), options);
+    return reportIssue(loop, std::move(model), options);
   };
   startSessionJob(loop, home, std::move(session), std::move(done));
 }

@@ -72,12 +72,12 @@ struct SessionJob {
   std::shared_ptr<session::ZorbModel> model;
 };
 
-int fail(const std::string& what) {
+int failSession(const std::string& what) {
   TerminalText(stderr).print("zorb: session: " + what + "\n");
   return 1;
 }
 
-void say(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
+void saySession(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
 
 // Confirms the session-expired alert when it is up, as the user would; the
 // reason it gave, or none when no such alert is up.
@@ -92,7 +92,7 @@ std::optional<std::string> confirmSessionExpiredAlert(SessionJob& job) {
 }
 
 int reportRejection(const std::string& reason) {
-  return fail("the server rejected the session" + (reason.empty() ? std::string() : " (" + reason + ")") +
+  return failSession("the server rejected the session" + (reason.empty() ? std::string() : " (" + reason + ")") +
               "; signed out, the next run starts as a new user would");
 }
 
@@ -117,7 +117,7 @@ runtime::Task<int> signOut(std::shared_ptr<SessionJob> job) {
   session::ZorbModel& model = *job->model;
   const bool stored = model.readAuthedCredentials().has_value();
   co_await model.logout();
-  say(stored ? "session: signed out" : "session: signed out (no signed-in session was stored)");
+  saySession(stored ? "session: signed out" : "session: signed out (no signed-in session was stored)");
   co_return 0;
 }
 
@@ -129,7 +129,7 @@ runtime::Task<int> signIn(std::shared_ptr<SessionJob> job) {
     co_await model.storedSessionChecked();
     if (std::optional<std::string> reason = confirmSessionExpiredAlert(*job)) co_return reportRejection(*reason);
     const auto* signedIn = stored->authedCredentials();
-    say("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
+    saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
     co_return 0;
   }
   if (job->options.googleIdToken) {
@@ -139,15 +139,15 @@ runtime::Task<int> signIn(std::shared_ptr<SessionJob> job) {
     auto task = model.signInWithGoogle();
     job->model->loop().async([google, token] { google->finish(0, {.userID = token, .idToken = token, .description = token}); });
     session::SessionOutcome<session::Done> outcome = co_await std::move(task);
-    if (const auto* error = session::failureOf(outcome)) co_return fail(session::describe(*error));
-    if (!model.credentials.value()) co_return fail("the Google sign-in ended without credentials");
-    say("session: signed in with google");
+    if (const auto* error = session::failureOf(outcome)) co_return failSession(session::describe(*error));
+    if (!model.credentials.value()) co_return failSession("the Google sign-in ended without credentials");
+    saySession("session: signed in with google");
     co_return 0;
   }
   model.zorbState.send(session::ZorbState::authless());
   session::SessionOutcome<session::Done> outcome = co_await model.setUpAuthlessCredentials();
-  if (const auto* error = session::failureOf(outcome)) co_return fail(session::describe(*error));
-  say("session: anonymous account " + model.credentials.value()->authlessCredentials()->anonUserID);
+  if (const auto* error = session::failureOf(outcome)) co_return failSession(session::describe(*error));
+  saySession("session: anonymous account " + model.credentials.value()->authlessCredentials()->anonUserID);
   co_return 0;
 }
 
@@ -193,12 +193,12 @@ void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, S
     local.seedConversations = job->options.seedConversations;
     local.longConversationTurns = job->options.longConversationTurns;
     job->localBackend = std::make_unique<devbackend::DevBackend>(local);
-    if (!job->localBackend->start()) return job->done(fail("the development backend did not start"));
+    if (!job->localBackend->start()) return job->done(failSession("the development backend did not start"));
     port = std::to_string(job->localBackend->port());
   }
 
   auto keychain = keychain::Keychain::open(home.root(), std::filesystem::path("Keychain") / "com.zorbapp");
-  if (!keychain) return job->done(fail(keychain.error().describe()));
+  if (!keychain) return job->done(failSession(keychain.error().describe()));
 
   job->timeline = std::make_unique<ui::MainLoopTimeline>(loop);
   job->window = ui::Window::make({390, 844}, {47, 0, 34, 0}, *job->timeline);
@@ -218,7 +218,7 @@ void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, S
   config.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
   config.googleSignIn = job->google;
   auto model = session::ZorbModel::create(std::move(config));
-  if (!model) return job->done(fail(model.error().describe()));
+  if (!model) return job->done(failSession(model.error().describe()));
   job->model = *model;
   runtime::spawnDetached(loop, run(job));
 }

@@ -27,7 +27,7 @@ using chat::ConversationsFetchState;
 
 constexpr const char* kPinnedChatsGate = "ios_pinned_chats_enabled";
 
-int fail(const std::string& what) {
+int failSidebar(const std::string& what) {
   TerminalText(stderr).print("zorb: sidebar: " + what + "\n");
   return 1;
 }
@@ -72,7 +72,7 @@ void printContent(const sidebar::SidebarContent& content) {
   if (content.pagingFooterShown) out.print("  ... more on the next page\n");
 }
 
-Result<void> draw(const sidebar::SidebarContent& content, const SidebarJobOptions& options) {
+Result<void> drawSidebar(const sidebar::SidebarContent& content, const SidebarJobOptions& options) {
   if (!options.fonts) return Error("sidebar", "no fonts to draw with");
   ScreenLook look{options.dark, {options.size.first, options.size.second}};
   ui::TestApp app(testAppOptions(look, *options.fonts));
@@ -89,7 +89,7 @@ Result<void> draw(const sidebar::SidebarContent& content, const SidebarJobOption
 }
 
 // Waits on the loop until `done` holds; false after `limit`.
-runtime::Task<bool> waitFor(std::function<bool()> done, std::chrono::milliseconds limit) {
+runtime::Task<bool> waitForSidebar(std::function<bool()> done, std::chrono::milliseconds limit) {
   for (auto waited = 0ms; !done(); waited += 50ms) {
     if (waited >= limit) co_return false;
     (void)co_await runtime::sleep(50ms);
@@ -118,25 +118,25 @@ runtime::Task<AfterSignIn> runSidebar(runtime::MainLoop* loop, std::shared_ptr<s
   controller->loadNextPage();
   auto state = [store] { return store->history().conversationsFetchState().value(); };
   runtime::Task<bool> loading =
-      waitFor([state] { return !state().is(ConversationsFetchState::Case::startedFetching); }, 30s);
-  if (!co_await std::move(loading)) co_return AfterSignIn{fail("the history did not load in time")};
-  if (const Error* error = state().error()) co_return AfterSignIn{fail("the history did not load: " + error->message())};
+      waitForSidebar([state] { return !state().is(ConversationsFetchState::Case::startedFetching); }, 30s);
+  if (!co_await std::move(loading)) co_return AfterSignIn{failSidebar("the history did not load in time")};
+  if (const Error* error = state().error()) co_return AfterSignIn{failSidebar("the history did not load: " + error->message())};
   (void)co_await runtime::sleep(1100ms);  // the sidebar takes the store's list once a second
 
   if (options.search) {
     viewModel->setSearchText(*options.search);
     const std::string text = *options.search;
-    runtime::Task<bool> searching = waitFor(
+    runtime::Task<bool> searching = waitForSidebar(
         [viewModel, text] {
           auto results = viewModel->searchResults().value();
           return results && results->query == text;
         },
         30s);
-    if (!co_await std::move(searching)) co_return AfterSignIn{fail("the search found nothing in time")};
+    if (!co_await std::move(searching)) co_return AfterSignIn{failSidebar("the search found nothing in time")};
   }
   const auto content = controller->content(models::Date::now(loop->clock()), 0);
   if (options.pngPath) {
-    if (auto written = draw(content, options); !written) co_return AfterSignIn{fail(written.error().describe())};
+    if (auto written = drawSidebar(content, options); !written) co_return AfterSignIn{failSidebar(written.error().describe())};
     TerminalText(stdout).print("sidebar: drawn to " + *options.pngPath + "\n");
   } else {
     printContent(content);

@@ -64,7 +64,7 @@ class ToolbarSceneHost final : public chat::ChatViewModelHost {
   foundation::Json flags_;
 };
 
-runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit) {
+runtime::Task<bool> waitWithin(std::function<bool()> done, std::chrono::milliseconds limit) {
   const auto start = std::chrono::steady_clock::now();
   while (!done()) {
     if (std::chrono::steady_clock::now() - start > limit) co_return false;
@@ -322,14 +322,14 @@ class ToolbarReview {
   std::vector<Look> looks_;
 };
 
-int fail(const std::string& what) {
+int failToolbar(const std::string& what) {
   std::fprintf(stderr, "zorb: toolbar: %s\n", what.c_str());
   return 1;
 }
 
-int drawn(const Result<void>& written) {
+int toolbarDrawn(const Result<void>& written) {
   if (written) return 0;
-  return fail(written.error().describe());
+  return failToolbar(written.error().describe());
 }
 
 runtime::Task<AfterSignIn> drawToolbar(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
@@ -346,8 +346,8 @@ runtime::Task<AfterSignIn> drawToolbar(runtime::MainLoop* loop, std::shared_ptr<
   auto first = [&r] { return r.looks().front().content.get(); };
 
   // A new chat: the presets.
-  if (!co_await waitUntil([&] { return first()->isConversationEmpty(); }, 5s)) status = fail("no empty chat");
-  if (status == 0) status = drawn(r.draw("presets"));
+  if (!co_await waitWithin([&] { return first()->isConversationEmpty(); }, 5s)) status = failToolbar("no empty chat");
+  if (status == 0) status = toolbarDrawn(r.draw("presets"));
 
   // Typing with the keyboard up: the backend's suggestions.
   if (status == 0 && run->wants("toolbar-typeaheads")) {
@@ -355,15 +355,15 @@ runtime::Task<AfterSignIn> drawToolbar(runtime::MainLoop* loop, std::shared_ptr<
     // As typed: the field shows the text and reports it.
     r.composer()->resizableTextFieldModel().updateText.send(kTypedText);
     r.composer()->resizableTextFieldModel().currentText.send(kTypedText);
-    const bool arrived = co_await waitUntil(
+    const bool arrived = co_await waitWithin(
         [&] {
           auto t = r.composer()->typeaheads().value();
           return t && !t->typeaheads.empty();
         },
         10s);
-    if (!arrived) status = fail("no typeahead suggestions arrived");
+    if (!arrived) status = failToolbar("no typeahead suggestions arrived");
     r.refresh();
-    if (status == 0) status = drawn(r.draw("typeaheads"));
+    if (status == 0) status = toolbarDrawn(r.draw("typeaheads"));
   }
   r.composer()->resizableTextFieldModel().updateText.send("");
   r.composer()->resizableTextFieldModel().currentText.send("");
@@ -375,7 +375,7 @@ runtime::Task<AfterSignIn> drawToolbar(runtime::MainLoop* loop, std::shared_ptr<
     models::Composition composition;
     composition.text = kTurnPrompt;
     runtime::spawnDetached(*loop, r.chat().sendComposition(composition, false));
-    const bool offered = co_await waitUntil(
+    const bool offered = co_await waitWithin(
         [&] {
           for (auto& look : r.looks()) {
             if (look.content->followUpSuggestions().empty() || !look.content->steering().option()) return false;
@@ -383,27 +383,27 @@ runtime::Task<AfterSignIn> drawToolbar(runtime::MainLoop* loop, std::shared_ptr<
           return true;
         },
         60s);
-    if (!offered) status = fail("the reply brought no follow-ups and steering offer");
+    if (!offered) status = failToolbar("the reply brought no follow-ups and steering offer");
     (void)co_await runtime::sleep(400ms);
     r.settle();
-    if (status == 0) status = drawn(r.draw("follow-ups"));
+    if (status == 0) status = toolbarDrawn(r.draw("follow-ups"));
   }
 
   // The model picker, both ways.
   if (status == 0) {
     r.overlays().modelMenu = true;
     r.refresh();
-    status = drawn(r.draw("model-menu"));
+    status = toolbarDrawn(r.draw("model-menu"));
     r.overlays() = {.modelPopover = true};
     r.refresh();
-    if (status == 0) status = drawn(r.draw("model-popover"));
+    if (status == 0) status = toolbarDrawn(r.draw("model-popover"));
     r.overlays() = {};
     r.refresh();
   }
 
   // The supplementary panel in its window.
   for (auto& look : r.looks()) {
-    if (status == 0 && !look.panel) status = fail("the chat screen made no supplementary window");
+    if (status == 0 && !look.panel) status = failToolbar("the chat screen made no supplementary window");
   }
   if (status == 0) {
     for (auto& look : r.looks()) look.toolbar->setPresentingSupplementary(true);
@@ -411,7 +411,7 @@ runtime::Task<AfterSignIn> drawToolbar(runtime::MainLoop* loop, std::shared_ptr<
     for (int frame = 0; frame < 90; ++frame) {
       for (auto& look : r.looks()) look.app->advance(1.0 / 60);
     }
-    status = drawn(r.draw("supplementary"));
+    status = toolbarDrawn(r.draw("supplementary"));
     for (auto& look : r.looks()) look.toolbar->setPresentingSupplementary(false);
     r.settle();
   }
@@ -421,21 +421,21 @@ runtime::Task<AfterSignIn> drawToolbar(runtime::MainLoop* loop, std::shared_ptr<
     auto player = std::make_shared<input::ScriptedTextToSpeechPlayer>(*loop, 95.0);
     r.readAloud().currentPlayer.send(player);
     r.refresh();
-    status = drawn(r.draw("read-aloud-loading"));
+    status = toolbarDrawn(r.draw("read-aloud-loading"));
     player->play();
     (void)co_await runtime::sleep(900ms);
     player->seek(42);
     r.refresh();
-    if (status == 0) status = drawn(r.draw("read-aloud-playing"));
+    if (status == 0) status = toolbarDrawn(r.draw("read-aloud-playing"));
     player->pause();
     r.refresh();
-    if (status == 0) status = drawn(r.draw("read-aloud-paused"));
+    if (status == 0) status = toolbarDrawn(r.draw("read-aloud-paused"));
     auto failing = std::make_shared<input::ScriptedTextToSpeechPlayer>(*loop, 95.0, 0.3);
     r.readAloud().currentPlayer.send(failing);
     failing->play();
-    if (!co_await waitUntil([&] { return failing->hasError.value(); }, 5s)) status = fail("the player did not fail");
+    if (!co_await waitWithin([&] { return failing->hasError.value(); }, 5s)) status = failToolbar("the player did not fail");
     r.refresh();
-    if (status == 0) status = drawn(r.draw("read-aloud-failed"));
+    if (status == 0) status = toolbarDrawn(r.draw("read-aloud-failed"));
     r.readAloud().currentPlayer.send(nullptr);
   }
   review.reset();

@@ -148,7 +148,7 @@ ui::Node bar(bool companion, std::function<void(VoiceBarRig&)> prepare, std::fun
   return onBackground(VStack({Spacer(), b}), rig, std::move(play));
 }
 
-ui::Node sheet(bool companion, std::optional<double> detent) {
+ui::Node barSheet(bool companion, std::optional<double> detent) {
   VoiceBarRig& rig = newRig();
   rig.gates = {"ios_advanced_listening", "voice_mode_objects_highlighting_enabled"};
   if (companion) {
@@ -207,8 +207,8 @@ ui::Node voiceBarCompanionCallScreen() {
   });
 }
 
-ui::Node voiceSettingsAssistantScreen() { return sheet(false, std::nullopt); }
-ui::Node voiceSettingsCompanionScreen() { return sheet(true, std::nullopt); }
-ui::Node voiceSettingsMediumDetentScreen() { return sheet(false, 0.5); }
+ui::Node voiceSettingsAssistantScreen() { return barSheet(false, std::nullopt); }
+ui::Node voiceSettingsCompanionScreen() { return barSheet(true, std::nullopt); }
+ui::Node voiceSettingsMediumDetentScreen() { return barSheet(false, 0.5); }
 
 }  // namespace zorb::tools

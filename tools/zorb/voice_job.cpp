@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kReplyTimeout = 60s;
 
-int fail(const std::string& what) {
+int failVoice(const std::string& what) {
   TerminalText(stderr).print("zorb: voice: " + what + "\n");
   return 1;
 }
@@ -53,14 +53,14 @@ struct VoiceJob {
   std::filesystem::path flagsFile;
 };
 
-runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<VoiceJob> job,
+runtime::Task<AfterSignIn> converseByVoice(runtime::MainLoop* loop, std::shared_ptr<VoiceJob> job,
                                     std::shared_ptr<session::ZorbModel> model) {
   const VoiceJobOptions& options = job->options;
   audio::VirtualAudioDevices devices;
   devices.outputSampleRate = 24000;
   devices.playbackWavPath = options.outputWav;
   if (options.inputWav) {
-    if (auto loaded = devices.captureFile(*options.inputWav); !loaded) co_return AfterSignIn{fail(loaded.error().describe())};
+    if (auto loaded = devices.captureFile(*options.inputWav); !loaded) co_return AfterSignIn{failVoice(loaded.error().describe())};
   }
 
   // The voice-mode configuration through the feature-flag client's overrides.
@@ -102,9 +102,9 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Voi
   auto cameraAlive = std::make_shared<bool>(true);
   if (options.camera) {
     auto feed = camera::FrameFeed::parse(*options.camera);
-    if (!feed) co_return AfterSignIn{fail(feed.error().message())};
+    if (!feed) co_return AfterSignIn{failVoice(feed.error().message())};
     auto system = camera::CameraSystem::fromEnvironment();
-    if (!system) co_return AfterSignIn{fail(system.error().message())};
+    if (!system) co_return AfterSignIn{failVoice(system.error().message())};
     cameraSession = std::make_unique<runtime::ThreadPool>(1, *loop);
     cameraVideo = std::make_unique<runtime::ThreadPool>(1, *loop);
     cameraWork = std::make_unique<runtime::ThreadPool>(2, *loop);
@@ -199,7 +199,7 @@ runtime::Task<AfterSignIn> converse(runtime::MainLoop* loop, std::shared_ptr<Voi
   // Letting the engine go closes the played-audio file.
   voice.reset();
   if (conversation) out.print("conversation: " + *conversation + "\n");
-  if (failure) co_return AfterSignIn{fail(*failure)};
+  if (failure) co_return AfterSignIn{failVoice(*failure)};
   out.print("audio: " + options.outputWav + "\n");
   co_return AfterSignIn{0};
 }
@@ -221,16 +221,16 @@ void startVoiceJob(runtime::MainLoop& loop, const foundation::AppHome& home, Voi
                                                    std::to_string(job->options.backend->port) + "/realtime");
   } else {
     job->backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
-    if (!job->backend->start()) return job->done(fail("the development backend did not start"));
+    if (!job->backend->start()) return job->done(failVoice("the development backend did not start"));
     job->web = std::make_unique<devbackend::DevWebServer>();
     job->peer = job->backend->makeRealtimeVoicePeer({});
     job->peer->serveOn(*job->web);
-    if (!job->web->start()) return job->done(fail("the realtime voice peer did not start"));
+    if (!job->web->start()) return job->done(failVoice("the realtime voice peer did not start"));
     job->voiceUrl = job->web->webSocketURL("/realtime");
     session.backend = BackendOrigin{"http", "127.0.0.1", job->backend->port()};
   }
   session.afterSignIn = [loop = &loop, job](std::shared_ptr<session::ZorbModel> model) {
-    return converse(loop, job, std::move(model));
+    return converseByVoice(loop, job, std::move(model));
   };
   startSessionJob(loop, home, std::move(session), [job](int status) {
     auto finish = std::move(job->done);

@@ -60,7 +60,7 @@ foundation::Json voiceConfig(const std::string& url) {
   return config;
 }
 
-struct Look {
+struct VoiceLook {
   std::unique_ptr<ui::TestApp> app;
   std::unique_ptr<AppVoiceMode::Layer> layer;
 };
@@ -77,7 +77,7 @@ struct VoiceScene {
   std::optional<std::string> companion;
   runtime::CurrentValueSubject<bool> presented{true}, characterPresented{false}, settingsPresented{false};
   std::shared_ptr<AppVoiceMode> mode;
-  std::vector<Look> looks;
+  std::vector<VoiceLook> looks;
 
   ~VoiceScene() {
     looks.clear();
@@ -89,14 +89,14 @@ struct VoiceScene {
 
   voice::VoiceManager& voice() { return mode->voice(); }
 
-  void each(const std::function<void(Look&)>& f) {
+  void each(const std::function<void(VoiceLook&)>& f) {
     for (auto& l : looks) f(l);
   }
 
   // The screens read the gates as they are drawn: a changed gate shows
   // once they are drawn again.
   void redraw() {
-    each([](Look& l) {
+    each([](VoiceLook& l) {
       l.app->setRoot(ZStack({ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea(), l.layer->node()}));
       l.app->advance(0.1);
     });
@@ -137,7 +137,7 @@ struct VoiceScene {
   }
 };
 
-runtime::Task<bool> settle(runtime::MainLoop* loop, std::function<bool()> ready, std::chrono::seconds bound) {
+runtime::Task<bool> settleWithin(runtime::MainLoop* loop, std::function<bool()> ready, std::chrono::seconds bound) {
   const bool reached = co_await waitUntil(loop, &ready, bound);
   // A few turns for the screens to follow what arrived.
   (void)co_await runtime::sleep(150ms);
@@ -153,7 +153,7 @@ runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
   // The session, as voice mode opens: connecting, then ready.
   v.startSession();
   if (auto r = s->draw("voice-connecting"); !r) co_return r;
-  if (!co_await settle(loop, connected, 20s)) co_return failed("the session did not connect");
+  if (!co_await settleWithin(loop, connected, 20s)) co_return failed("the session did not connect");
   if (auto r = s->draw("voice-ready"); !r) co_return r;
   s->gates.insert("voice_mode_suggestions_enabled");
   s->redraw();
@@ -164,22 +164,22 @@ runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
   // A typed turn: its reply plays, then its follow-ups.
   v.sendTextMessage("What is a fox?");
   auto playing = [&v] { return !v.playbackDone.value() && !v.messages().empty() && v.messages().back().sender == models::Sender::zorb; };
-  if (!co_await settle(loop, playing, 30s)) co_return failed("no reply came");
+  if (!co_await settleWithin(loop, playing, 30s)) co_return failed("no reply came");
   if (auto r = s->draw("voice-reply-playing"); !r) co_return r;
   auto followUps = [&v] { return v.playbackDone.value() && !v.followUpSuggestions.value().empty(); };
-  if (!co_await settle(loop, followUps, 60s)) co_return failed("the reply did not end with follow-ups");
+  if (!co_await settleWithin(loop, followUps, 60s)) co_return failed("the reply did not end with follow-ups");
   if (auto r = s->draw("voice-follow-ups"); !r) co_return r;
 
   s->peer->sendStalePing(5s);
-  if (!co_await settle(loop, [&v] { return v.isPoorConnection.value(); }, 10s)) co_return failed("no poor connection");
+  if (!co_await settleWithin(loop, [&v] { return v.isPoorConnection.value(); }, 10s)) co_return failed("no poor connection");
   if (auto r = s->draw("voice-poor-connection"); !r) co_return r;
   // The next ping on time makes it good again.
-  (void)co_await settle(loop, [&v] { return !v.isPoorConnection.value(); }, 12s);
+  (void)co_await settleWithin(loop, [&v] { return !v.isPoorConnection.value(); }, 12s);
 
   // The camera films the test pattern; the sentence sent shows in the bubble.
   s->gates.insert("ios_camera_ui_improvements_enabled");
   v.setCameraEnabled(true);
-  s->each([](Look& l) {
+  s->each([](VoiceLook& l) {
     if (l.layer->environment()->cameraModel) l.layer->environment()->cameraModel->setCameraRunning(true);
   });
   (void)co_await runtime::sleep(1500ms);
@@ -189,17 +189,17 @@ runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
   s->gates.insert("voice_mode_objects_highlighting_enabled");
   v.objectHighlightingEnabled.send(true);
   // The box layer comes in, and listens, before the box is sent.
-  s->each([](Look& l) { l.app->advance(0.1); });
+  s->each([](VoiceLook& l) { l.app->advance(0.1); });
   bool boxed = false;
   runtime::Cancellable box = v.drawBoundingBox.sink([&boxed](const voice::UnitRect&) { boxed = true; });
   s->peer->sendBoundingBox("BBoxFunctionCall(entity=pattern, bounding_box=[20, 30, 70, 60])");
-  if (!co_await settle(loop, [&boxed] { return boxed; }, 10s)) co_return failed("the box did not come");
+  if (!co_await settleWithin(loop, [&boxed] { return boxed; }, 10s)) co_return failed("the box did not come");
   if (auto r = s->draw("voice-object-box"); !r) co_return r;
   v.objectHighlightingEnabled.send(false);
   s->gates.erase("voice_mode_objects_highlighting_enabled");
   v.setCameraEnabled(false);
   s->gates.erase("ios_camera_ui_improvements_enabled");
-  (void)co_await settle(loop, [&v] { return v.playbackDone.value(); }, 60s);
+  (void)co_await settleWithin(loop, [&v] { return v.playbackDone.value(); }, 60s);
 
   v.muted.send(true);
   if (auto r = s->draw("voice-controls-muted"); !r) co_return r;
@@ -209,11 +209,11 @@ runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
   v.deafen.send(false);
 
   // A tap on the field's background gives the field the keyboard.
-  s->each([](Look& l) {
+  s->each([](VoiceLook& l) {
     if (ui::View* field = l.app->find(ui::byId("voiceBar.inputBackground"))) l.app->tap(*field);
   });
   if (auto r = s->draw("voice-text-focused"); !r) co_return r;
-  s->each([](Look& l) {
+  s->each([](VoiceLook& l) {
     if (ui::View* responder = l.app->window().firstResponder()) responder->resignFirstResponder();
   });
 
@@ -230,13 +230,13 @@ runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
   v.endSession();
   s->peer->setFaults({.closePolicyAfterConnect = true});
   v.startSession();
-  if (!co_await settle(loop, [&v] { return v.serversAtCapacitySubject.value(); }, 20s)) co_return failed("never busy");
-  s->each([](Look& l) { l.app->advance(1.5); });
+  if (!co_await settleWithin(loop, [&v] { return v.serversAtCapacitySubject.value(); }, 20s)) co_return failed("never busy");
+  s->each([](VoiceLook& l) { l.app->advance(1.5); });
   if (auto r = s->draw("voice-busy"); !r) co_return r;
   v.endSession();
   s->peer->setFaults({.refuseRateLimited = true});
   v.startSession();
-  if (!co_await settle(loop, [&v] { return v.rateLimitedSubject.value(); }, 20s)) co_return failed("never rate-limited");
+  if (!co_await settleWithin(loop, [&v] { return v.rateLimitedSubject.value(); }, 20s)) co_return failed("never rate-limited");
   if (auto r = s->draw("voice-rate-limited"); !r) co_return r;
   v.endSession();
   s->peer->setFaults({});
@@ -286,7 +286,7 @@ void runScene(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
   parts.isMessagesEmpty = [raw] { return raw->mode->voice().messages().empty(); };
   s->mode = std::make_shared<AppVoiceMode>(std::move(parts));
   for (const ScreenLook& look : s->run.looks) {
-    Look l;
+    VoiceLook l;
     l.app = std::make_unique<ui::TestApp>(testAppOptions(look, *s->run.fonts));
     l.layer = s->mode->makeLayer();
     l.app->setRoot(ZStack({ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea(), l.layer->node()}));

@@ -33,7 +33,7 @@ struct SheetRig {
   }
 };
 
-ui::Node sheet(permissions::PermissionStatus status) {
+ui::Node permissionSheet(permissions::PermissionStatus status) {
   static std::map<permissions::PermissionStatus, std::unique_ptr<SheetRig>> rigs;
   auto& rig = rigs[status];
   if (!rig) rig = std::make_unique<SheetRig>(status);
@@ -65,9 +65,9 @@ ui::Node trimBar(const char* caption, double start, double end, double position,
 
 }  // namespace
 
-ui::Node cameraPermissionScreen() { return sheet(permissions::PermissionStatus::undetermined); }
+ui::Node cameraPermissionScreen() { return permissionSheet(permissions::PermissionStatus::undetermined); }
 
-ui::Node cameraPermissionDeniedScreen() { return sheet(permissions::PermissionStatus::denied); }
+ui::Node cameraPermissionDeniedScreen() { return permissionSheet(permissions::PermissionStatus::denied); }
 
 ui::Node cameraViewfinderScreen() {
   const ui::Image frame =

@@ -82,7 +82,7 @@ Result<void> drawSky(runtime::MainLoop& loop, const SceneRun& run) {
   return {};
 }
 
-runtime::Task<void> drawAll(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+runtime::Task<void> drawWhatsNewStates(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
   if (run.wants("whats-new")) {
     if (auto drawn = co_await drawSheet(loop, run); !drawn) co_return done(drawn);
   }
@@ -96,7 +96,7 @@ runtime::Task<void> drawAll(runtime::MainLoop& loop, SceneRun run, SceneDone don
 
 ScreenScene whatsNewScene() {
   return {"whats-new", {"whats-new", "atmospheric"}, [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            runtime::spawnDetached(loop, drawAll(loop, std::move(run), std::move(done)));
+            runtime::spawnDetached(loop, drawWhatsNewStates(loop, std::move(run), std::move(done)));
           }};
 }
 

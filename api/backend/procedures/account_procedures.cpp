@@ -28,7 +28,7 @@ std::int64_t birthDateSeconds(int year) {
 
 namespace {
 
-CallOutcome<Done> done(const Empty&) { return ok(Done{}); }
+CallOutcome<Done> acknowledgedEmpty(const Empty&) { return ok(Done{}); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ runtime::Task<CallOutcome<Done>> ZorbBackend::setBirthDate(int year) {
     auth_mgmt::SetBirthDateRequest request;
     request.mutable_birth_date()->set_seconds(birthDateSeconds(year));
     request.mutable_birth_date()->set_nanos(0);
-    return convertCall<Done>(client->setBirthDate(request, h), done);
+    return convertCall<Done>(client->setBirthDate(request, h), acknowledgedEmpty);
   });
 }
 
@@ -88,14 +88,14 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::updateProfileImage(std::str
 runtime::Task<CallOutcome<Done>> ZorbBackend::softDeleteUser() {
   auto client = authFrontend_;
   return tracked<Done>("delete_user_account", [client](const rpc::Headers& h) {
-    return convertCall<Done>(client->softDeleteUser(Empty(), h), done);
+    return convertCall<Done>(client->softDeleteUser(Empty(), h), acknowledgedEmpty);
   });
 }
 
 runtime::Task<CallOutcome<Done>> ZorbBackend::restoreDeletedUser() {
   auto client = authFrontend_;
   return tracked<Done>("restore_deleted_user", [client](const rpc::Headers& h) {
-    return convertCall<Done>(client->restoreDeletedUser(Empty(), h), done);
+    return convertCall<Done>(client->restoreDeletedUser(Empty(), h), acknowledgedEmpty);
   });
 }
 
@@ -135,7 +135,7 @@ runtime::Task<CallOutcome<Done>> ZorbBackend::finishMfaVerification(std::string 
     request.set_otp(otp);
     request.set_public_key_json(publicKeyJson);
     request.set_domain(domain);
-    return convertCall<Done>(client->finishMfaVerification(request, h), done);
+    return convertCall<Done>(client->finishMfaVerification(request, h), acknowledgedEmpty);
   });
 }
 

@@ -16,7 +16,7 @@ using google::protobuf::Empty;
 
 namespace {
 
-CallOutcome<Done> done(const auto&) { return ok(Done{}); }
+CallOutcome<Done> acknowledged(const auto&) { return ok(Done{}); }
 
 template <class Reply>
 CallOutcome<std::vector<models::TaskWithSchedule>> tasksOf(const Reply& reply) {
@@ -51,14 +51,14 @@ runtime::Task<CallOutcome<zorb_api::RunCodeResponse>> ZorbBackend::runCode(zorb_
 runtime::Task<CallOutcome<Done>> ZorbBackend::createTask(models::TaskWithSchedule task) {
   auto client = tasks_;
   return tracked<Done>("create_task", [client, task](const rpc::Headers& h) {
-    return convertCall<Done>(client->createTask(task.createTaskRequest(), h), done<zorb_api_v2::TaskWithSchedule>);
+    return convertCall<Done>(client->createTask(task.createTaskRequest(), h), acknowledged<zorb_api_v2::TaskWithSchedule>);
   });
 }
 
 runtime::Task<CallOutcome<Done>> ZorbBackend::updateTask(models::TaskWithSchedule task) {
   auto client = tasks_;
   return tracked<Done>("update_task", [client, task](const rpc::Headers& h) {
-    return convertCall<Done>(client->updateTask(task.updateTaskRequest(), h), done<zorb_api_v2::TaskWithSchedule>);
+    return convertCall<Done>(client->updateTask(task.updateTaskRequest(), h), acknowledged<zorb_api_v2::TaskWithSchedule>);
   });
 }
 
@@ -68,7 +68,7 @@ runtime::Task<CallOutcome<Done>> ZorbBackend::archiveTask(std::string taskID, bo
     zorb_api_v2::ArchiveTaskRequest request;
     request.set_task_id(taskID);
     request.set_is_enabled(!archive);
-    return convertCall<Done>(client->archiveTask(request, h), done<Empty>);
+    return convertCall<Done>(client->archiveTask(request, h), acknowledged<Empty>);
   });
 }
 

@@ -20,7 +20,7 @@ using namespace ui::nodes;
 const std::vector<StockDurationData> kNoDurations;
 
 // The element at `index` of a list, none past either end.
-const StockDurationData* durationAt(const std::vector<StockDurationData>& list, int index) {
+const StockDurationData* chartDurationAt(const std::vector<StockDurationData>& list, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
   return &list[static_cast<std::size_t>(index)];
 }
@@ -86,7 +86,7 @@ StockValueAxis stockValueAxis(const std::vector<StockChartEntity>& entities, int
                               const StockValueDisplayFormat& format) {
   std::vector<foundation::Decimal> values;
   for (const StockChartEntity& e : entities) {
-    const StockDurationData* d = durationAt(stockDisplayList(e, format), selectedDurationIndex);
+    const StockDurationData* d = chartDurationAt(stockDisplayList(e, format), selectedDurationIndex);
     if (!d) continue;
     for (const StockChartDataPoint& p : d->dataPoints) values.push_back(p.value);
   }
@@ -123,7 +123,7 @@ ChartData stockChartData(const std::vector<StockChartEntity>& entities, int sele
     series.title = e.symbol;
     series.chartColor = e.color;
     series.isVisible = e.isSelected;
-    if (const StockDurationData* d = durationAt(stockDisplayList(e, displayFormat), selectedDurationIndex)) {
+    if (const StockDurationData* d = chartDurationAt(stockDisplayList(e, displayFormat), selectedDurationIndex)) {
       for (const StockChartDataPoint& p : d->dataPoints) {
         series.xValues.push_back(p.timestamp);
         series.yValues.push_back(p.value.toDouble());
@@ -131,7 +131,7 @@ ChartData stockChartData(const std::vector<StockChartEntity>& entities, int sele
       series.valueCount = d->dataPoints.size();
     }
     if (isPercentage) {
-      if (const StockDurationData* prices = durationAt(e.priceData, selectedDurationIndex)) {
+      if (const StockDurationData* prices = chartDurationAt(e.priceData, selectedDurationIndex)) {
         for (const StockChartDataPoint& p : prices->dataPoints) series.secondaryYValues.push_back(p.value.toDouble());
       }
     }

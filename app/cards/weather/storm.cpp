@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 
 #include "platform/foundation/uuid.h"
 #include "platform/ui/drawing/cairo_context.h"
@@ -10,8 +11,7 @@ namespace zorb::weather {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-double radians(double degrees) { return degrees * kPi / 180; }
+double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
 bool isEmpty(ui::Size size) { return !(size.width > 0) || !(size.height > 0); }
 

@@ -1,6 +1,7 @@
 #include "app/cards/weather/weather_card_view.h"
 
 #include <memory>
+#include <numbers>
 
 #include "app/cards/weather/day_weather.h"
 #include "app/cards/weather/weather_options.h"
@@ -16,8 +17,6 @@ using namespace ui::nodes;
 using ui::Node;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 std::shared_ptr<WeatherUnitStore> unitStoreFrom(ui::BuildContext& ctx) {
   if (auto store = ctx.environmentObject<WeatherUnitStore>()) return store;
@@ -86,7 +85,7 @@ Node WeatherCardView(models::ZorbCard zorbCard, WeatherCard weatherCard) {
     Node chevron = ImageNode(ui::Image::systemNamed("chevron.forward", 22))
                        .fontWeight(ui::FontWeight::medium)
                        .accessibilityIdentifier("weather.chevron")
-                       .rotationEffect(expanded ? kPi / 2 : 0)
+                       .rotationEffect(expanded ? std::numbers::pi / 2 : 0)
                        .padding(ui::Edge::vertical, 12);
     Node header = HStack({.alignment = ui::VerticalAlignment::top},
                          {HeaderLabelView(units, *zone, zorbCard.createdAt, temperature, weatherCard.cityOrCountry)

@@ -8,7 +8,7 @@ namespace zorb::companions {
 
 namespace {
 
-std::optional<std::string> argument(const std::map<std::string, std::string>& arguments, const char* key) {
+std::optional<std::string> argumentNamed(const std::map<std::string, std::string>& arguments, const char* key) {
   auto it = arguments.find(key);
   if (it == arguments.end()) return std::nullopt;
   return it->second;
@@ -88,7 +88,7 @@ runtime::Task<void> MirelAvatarGame::handleFunctionCall(std::string name, std::m
   if (name == "showEmotion") {
     static const std::map<std::string, std::int64_t> emotions{
         {"curiosity", 5}, {"shyness", 6}, {"stress", 9}, {"sadness", 10}, {"frustration", 11}};
-    if (auto emotion = argument(arguments, "emotion")) {
+    if (auto emotion = argumentNamed(arguments, "emotion")) {
       if (auto it = emotions.find(*emotion); it != emotions.end()) playEffects({it->second});
     }
     co_return;
@@ -96,7 +96,7 @@ runtime::Task<void> MirelAvatarGame::handleFunctionCall(std::string name, std::m
   if (handleHeartbeat(name)) co_return;
   if (handleMusicState(name, arguments)) co_return;
   if (name == "changeCloth") {
-    if (auto outfit = argument(arguments, "outfit")) co_await changeCloth(*outfit);
+    if (auto outfit = argumentNamed(arguments, "outfit")) co_await changeCloth(*outfit);
     co_return;
   }
   co_await handleMoveCall(name, arguments);
@@ -240,7 +240,7 @@ void DomricAvatarGame::changeCloth(const std::string& action) {
 runtime::Task<void> DomricAvatarGame::handleFunctionCall(std::string name, std::map<std::string, std::string> arguments) {
   if (handleHideBackground(name)) co_return;
   if (handleHeartbeat(name)) co_return;
-  std::optional<std::string> action = argument(arguments, "action");
+  std::optional<std::string> action = argumentNamed(arguments, "action");
   if (name == "changeCloth") {
     if (action) changeCloth(*action);
     co_return;

@@ -9,7 +9,7 @@
 namespace zorb::companions {
 namespace {
 
-void replaceAll(std::string& text, std::string_view from, const std::string& to) {
+void replaceEvery(std::string& text, std::string_view from, const std::string& to) {
   std::size_t at = 0;
   while ((at = text.find(from, at)) != std::string::npos) {
     text.replace(at, from.size(), to);
@@ -62,9 +62,9 @@ std::string CharacterController::assemble(std::string base, std::initializer_lis
     status += game->statusPrompt().value_or("\n ");
     abilities += game->abilitiesPrompt().value_or("\n ");
   }
-  replaceAll(base, "<<abilitiesPrompt>>", abilities);
-  replaceAll(base, "<<statusPrompt>>", status);
-  if (voiceTone) replaceAll(base, "<<voicePrompt>>", *voiceTone);
+  replaceEvery(base, "<<abilitiesPrompt>>", abilities);
+  replaceEvery(base, "<<statusPrompt>>", status);
+  if (voiceTone) replaceEvery(base, "<<voicePrompt>>", *voiceTone);
   return base;
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kDefaultBgChangePath = "/http/avatars/fast/chat/completions?dialog=bg_change";
 
-void replaceAll(std::string& text, const std::string& tag, const std::string& with) {
+void replaceTags(std::string& text, const std::string& tag, const std::string& with) {
   for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + with.size())) {
     text.replace(at, tag.size(), with);
   }
@@ -148,8 +148,8 @@ void EnvironmentGame::detectActions() {
     }
   }
   std::string system = *prompt->bgPrompt;
-  replaceAll(system, "<<combinedChatHistory>>", history);
-  replaceAll(system, "<<lastUserMessage>>", lastUser);
+  replaceTags(system, "<<combinedChatHistory>>", history);
+  replaceTags(system, "<<lastUserMessage>>", lastUser);
   if (services_.loop) lastRunTime_ = services_.loop->clock().now();
   ZorbRequest request;
   request.messages = {{"system", system}, {"user", "Analyze the conversation and respond accordingly."}};

@@ -17,7 +17,7 @@ namespace {
 constexpr double kShowDuration = 1.5;
 constexpr double kFadeInDuration = 0.3;
 constexpr double kFadeOutDuration = 0.5;
-constexpr std::int64_t kThreshold = 100;
+constexpr std::int64_t kMeterThreshold = 100;
 // The box the change label is right-aligned in, wider than any label.
 constexpr double kLabelBox = 120;
 
@@ -90,7 +90,7 @@ ui::Node RelationshipMeter(std::int64_t score) {
                           .scaleEffect(layout.highlighted ? 2 : 1)
                           .offset(w - 14, layout.markerY - 14 - layout.lift);
     ui::Node meter = ZStack(ui::Alignment::topLeading(), {bar, label, marker})
-                         .animation(ui::Animation::easeInOut(score < kThreshold ? 0.25 : 0.5), score)
+                         .animation(ui::Animation::easeInOut(score < kMeterThreshold ? 0.25 : 0.5), score)
                          .frame(w, h)
                          .accessibilityIdentifier("relationshipMeter")
                          .opacity(opacity.get())

@@ -22,7 +22,7 @@ struct CutSceneGuard {
   }
 };
 
-void replaceAll(std::string& text, std::string_view from, const std::string& to) {
+void replaceEach(std::string& text, std::string_view from, const std::string& to) {
   if (from.empty()) return;
   std::size_t at = 0;
   while ((at = text.find(from, at)) != std::string::npos) {
@@ -237,11 +237,11 @@ std::vector<std::string> StarterController::greetingsForHour(const ReturnerGener
 std::string StarterController::fillTemplate(std::string text, const std::string& greeting, const std::string& verb,
                                             const std::string& object, const std::string& env,
                                             const std::string& followUp) {
-  replaceAll(text, "{greeting}", greeting);
-  replaceAll(text, "{verb}", verb);
-  replaceAll(text, "{object}", object);
-  replaceAll(text, "{env}", env);
-  replaceAll(text, "{fu}", followUp);
+  replaceEach(text, "{greeting}", greeting);
+  replaceEach(text, "{verb}", verb);
+  replaceEach(text, "{object}", object);
+  replaceEach(text, "{env}", env);
+  replaceEach(text, "{fu}", followUp);
   return text;
 }
 

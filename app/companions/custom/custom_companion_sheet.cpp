@@ -35,7 +35,7 @@ std::size_t trailingBlank(std::string_view s) {
   return 0;
 }
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 const ui::ShapeSpec kFieldShape{ui::ShapeKind::roundedRectangle, 12, true};
 

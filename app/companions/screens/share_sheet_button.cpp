@@ -9,7 +9,7 @@ using namespace ui::nodes;
 
 namespace {
 
-constexpr double kIconSide = 24;
+constexpr double kButtonIconSide = 24;
 constexpr double kDiscSide = 40;
 constexpr double kBorderWidth = 1.5;
 constexpr double kPadding = 6;
@@ -18,7 +18,7 @@ constexpr double kPadding = 6;
 
 ui::Node ShareSheetButton(ui::Binding<bool> isOn, ShareSheetButtonConfig config, std::function<void()> action) {
   const bool on = isOn.get();
-  const ui::Image icon = ui::Image::named(config.icon, {kIconSide, kIconSide})
+  const ui::Image icon = ui::Image::named(config.icon, {kButtonIconSide, kButtonIconSide})
                              .withRenderingMode(ui::ImageRenderingMode::alwaysTemplate);
   ui::Node background = on ? Rectangle().fill(ui::Color::white())
                            : ZStack({appui::BackgroundHighlightView(0.5, 0.1),
@@ -28,7 +28,7 @@ ui::Node ShareSheetButton(ui::Binding<bool> isOn, ShareSheetButtonConfig config,
   return ImageNode(icon)
       .resizable()
       .foregroundColor(on ? config.tintColor : ui::Color::white())
-      .frame(kIconSide, kIconSide)
+      .frame(kButtonIconSide, kButtonIconSide)
       .shadow(ui::Color::black().withAlphaComponent(0.5), 8)
       .frame(kDiscSide, kDiscSide)
       .background(std::move(background))

@@ -8,7 +8,7 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string trimmed(const std::string& s) {
+std::string trimmedCode(const std::string& s) {
   std::size_t b = 0, e = s.size();
   while (b < e && isSpace(s[b])) ++b;
   while (e > b && isSpace(s[e - 1])) --e;
@@ -27,7 +27,7 @@ std::vector<std::string> nonBlankLines(const std::string& text) {
   while (true) {
     std::size_t end = text.find('\n', start);
     std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!trimmed(piece).empty()) lines.push_back(std::move(piece));
+    if (!trimmedCode(piece).empty()) lines.push_back(std::move(piece));
     if (end == std::string::npos) break;
     start = end + 1;
   }
@@ -55,7 +55,7 @@ void ArtifactCodeAnimationViewModel::loadCode(const std::string& code) {
 void ArtifactCodeAnimationViewModel::updateCode(const std::string& code) {
   std::vector<std::string> lines = nonBlankLines(code);
   const bool grew = lines.size() > currentLines_.size();
-  std::string last = grew ? trimmed(lines.back()) : std::string();
+  std::string last = grew ? trimmedCode(lines.back()) : std::string();
   currentLines_ = std::move(lines);
   if (grew) addNewLineThrottled(std::move(last));
 }

@@ -26,7 +26,7 @@ std::optional<std::string> attribute(xmlNode* node, const char* name) {
   return out;
 }
 
-std::string trimmed(const std::string& s) {
+std::string trimmedMetadata(const std::string& s) {
   std::size_t b = 0, e = s.size();
   while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
   while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
@@ -34,8 +34,8 @@ std::string trimmed(const std::string& s) {
 }
 
 std::optional<std::string> resolved(const std::optional<std::string>& href, const std::string& base) {
-  if (!href || trimmed(*href).empty()) return std::nullopt;
-  xmlChar* uri = xmlBuildURI(reinterpret_cast<const xmlChar*>(trimmed(*href).c_str()),
+  if (!href || trimmedMetadata(*href).empty()) return std::nullopt;
+  xmlChar* uri = xmlBuildURI(reinterpret_cast<const xmlChar*>(trimmedMetadata(*href).c_str()),
                              reinterpret_cast<const xmlChar*>(base.c_str()));
   if (!uri) return std::nullopt;
   std::string out(reinterpret_cast<const char*>(uri));
@@ -58,14 +58,14 @@ void walk(xmlNode* node, Collected& c, int depth) {
     if (name == "title" && !c.titleElement) {
       xmlChar* text = xmlNodeGetContent(n);
       if (text) {
-        c.titleElement = trimmed(reinterpret_cast<const char*>(text));
+        c.titleElement = trimmedMetadata(reinterpret_cast<const char*>(text));
         xmlFree(text);
       }
     } else if (name == "meta") {
       const std::string key = lower(attribute(n, "property").value_or(attribute(n, "name").value_or("")));
       auto content = attribute(n, "content");
       if (content) {
-        if (key == "og:title" && !c.ogTitle) c.ogTitle = trimmed(*content);
+        if (key == "og:title" && !c.ogTitle) c.ogTitle = trimmedMetadata(*content);
         if ((key == "og:image" || key == "og:image:url" || key == "og:image:secure_url") && !c.ogImage) c.ogImage = content;
         if ((key == "twitter:image" || key == "twitter:image:src") && !c.twitterImage) c.twitterImage = content;
         if ((key == "og:video" || key == "og:video:url" || key == "og:video:secure_url") && !c.video) c.video = content;

@@ -10,12 +10,12 @@ namespace zorb::conversation::artifacts {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlockSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string trimmed(std::string_view s) {
+std::string trimmedView(std::string_view s) {
   std::size_t b = 0, e = s.size();
-  while (b < e && isSpace(s[b])) ++b;
-  while (e > b && isSpace(s[e - 1])) --e;
+  while (b < e && isBlockSpace(s[b])) ++b;
+  while (e > b && isBlockSpace(s[e - 1])) --e;
   return std::string(s.substr(b, e - b));
 }
 
@@ -49,11 +49,11 @@ std::optional<ChartBlock> chartBlockOf(const std::optional<std::string>& languag
                                        const markdown::FeatureGate& gate) {
   if (!markdown::isGateOn(gate, kChartGate)) return std::nullopt;
   if (!language || (*language != "chartjs-complete" && *language != "chartjs")) return std::nullopt;
-  return ChartBlock{*language == "chartjs-complete", trimmed(code)};
+  return ChartBlock{*language == "chartjs-complete", trimmedView(code)};
 }
 
 std::optional<ArtifactBlock> parseArtifactBlock(const std::string& text) {
-  const std::string t = trimmed(text);
+  const std::string t = trimmedView(text);
   if (!t.starts_with("<ordaArtifact")) return std::nullopt;
   static const Result<foundation::RegularExpression> expression =
       foundation::RegularExpression::compile(kArtifactPattern);
@@ -74,7 +74,7 @@ std::optional<ArtifactBlock> parseArtifactBlock(const std::string& text) {
   const bool isGenerating = !t.ends_with(kClosingTag);
   std::string rest = droppingGraphemes(t, foundation::graphemeCount(whole));
   if (!isGenerating) rest = droppingLastGraphemes(rest, kClosingTag.size());
-  std::string content = trimmed(rest);
+  std::string content = trimmedView(rest);
   const std::string_view macro = markdown::ReplyTags::kCodeFenceMacro;
   for (std::size_t pos = content.find(macro); pos != std::string::npos; pos = content.find(macro, pos + 3)) {
     content.replace(pos, macro.size(), "```");

@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* kContentSpace = "PlumbexContent";
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 // The text after any leading spaces, tabs or other space separators.
 std::string_view trimmedLeadingHorizontalSpace(std::string_view s) {

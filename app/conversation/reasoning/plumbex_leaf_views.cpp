@@ -20,7 +20,7 @@ using namespace ui::nodes;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 ui::Node placeholderFill() { return Rectangle().fill(primary().withAlphaComponent(0.03)); }
 

@@ -12,7 +12,7 @@ using Category = ReportIssueSheetModel::Category;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 ui::Color background() { return ui::Color::system(ui::SystemColor::systemBackground); }
 
 ui::Node categoryList(const std::shared_ptr<ReportIssueSheetModel>& model) {

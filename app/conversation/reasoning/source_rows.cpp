@@ -17,16 +17,16 @@ namespace {
 
 constexpr const char* kAppProbe = "quillet://";
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
-std::shared_ptr<PlumbexServices> servicesIn(ui::BuildContext& ctx) {
+std::shared_ptr<PlumbexServices> sourceServicesIn(ui::BuildContext& ctx) {
   auto services = ctx.environmentObject<PlumbexServices>();
   return services ? services : std::make_shared<PlumbexServices>();
 }
 
 // Opens `url` through the host's action, or the window's.
 std::function<void(const std::string&)> opener(ui::BuildContext& ctx) {
-  auto services = servicesIn(ctx);
+  auto services = sourceServicesIn(ctx);
   ui::Window* window = ctx.window();
   return [services, window](const std::string& url) {
     if (services->openInApplication) {
@@ -53,7 +53,7 @@ std::string PageRowView::siteLabel(const models::WebSearchResult& result) {
 
 ui::Node PageRowView::body() const {
   return Component([result = result](ui::BuildContext& ctx) -> ui::Node {
-    auto services = servicesIn(ctx);
+    auto services = sourceServicesIn(ctx);
     auto open = opener(ctx);
     std::vector<ui::Node> texts = {
         Text(result.title).font(ui::Font::preferred(ui::TextStyle::headline)).lineLimit(2)};
@@ -94,7 +94,7 @@ std::optional<std::string> PostView::openTarget(const models::Post& post, bool a
 
 ui::Node PostView::body() const {
   return Component([self = *this](ui::BuildContext& ctx) -> ui::Node {
-    auto services = servicesIn(ctx);
+    auto services = sourceServicesIn(ctx);
     auto open = opener(ctx);
     ui::Window* window = ctx.window();
     const VanePost post = VanePost::forResearchStep(self.post, {}, plumbexNow(*services), {});

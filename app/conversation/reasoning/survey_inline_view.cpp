@@ -15,7 +15,7 @@ using namespace ui::nodes;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 const ui::ShapeSpec kCapsule{.kind = ui::ShapeKind::capsule, .continuous = true};
 

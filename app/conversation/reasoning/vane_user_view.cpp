@@ -14,7 +14,7 @@ using namespace ui::nodes;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 // The picture at `url` once loaded, drawn by `draw`; nothing before or
 // after a failure, nor for text that is not a URL.

@@ -19,13 +19,13 @@ namespace zorb::conversation {
 
 using namespace ui::nodes;
 using ui::Node;
-using State = ZorbBrontalInitializingState;
+using InitializingState = ZorbBrontalInitializingState;
 
 namespace {
 
 constexpr int kMaxAgents = 16;
 
-std::shared_ptr<PlumbexServices> servicesIn(ui::BuildContext& ctx) {
+std::shared_ptr<PlumbexServices> agentServicesIn(ui::BuildContext& ctx) {
   auto services = ctx.environmentObject<PlumbexServices>();
   return services ? services : std::make_shared<PlumbexServices>();
 }
@@ -69,7 +69,7 @@ Node statusView(bool isFinished, const models::Message::State& state) {
 
 Node minutesRemainingView(models::Date estimate) {
   return Component([estimate](ui::BuildContext& ctx) -> Node {
-    auto services = servicesIn(ctx);
+    auto services = agentServicesIn(ctx);
     auto minutes = ctx.state<long long>(0);
     auto run = ctx.state<std::shared_ptr<CardRun>>(std::make_shared<CardRun>()).get();
     ui::Window* window = ctx.window();
@@ -135,7 +135,7 @@ Node PulsingContainerView(double minOpacity, double maxOpacity, double duration,
 Node ZorbBrontalAgentView(bool isFinished, bool isExpanded, int index, ZorbBrontalAgent agent,
                           ui::Binding<bool> hasStartedAnimation) {
   return Component([=](ui::BuildContext& ctx) -> Node {
-    auto state = ctx.state<State>(State::dormant);
+    auto state = ctx.state<InitializingState>(InitializingState::dormant);
     auto startDate = ctx.state<std::optional<double>>(std::nullopt);
     const std::uint64_t seed = ctx.state<std::uint64_t>(freshSeed()).get();
     auto run = ctx.state<std::shared_ptr<IntroRun>>(std::make_shared<IntroRun>(IntroRun{{}, std::make_shared<bool>(false)}))
@@ -150,7 +150,7 @@ Node ZorbBrontalAgentView(bool isFinished, bool isExpanded, int index, ZorbBront
           Text(brontalAgentLabel(agent, index))
               .font(isFinished ? ui::Font::preferred(ui::TextStyle::caption1) : ui::Font::preferred(ui::TextStyle::callout))
               .opacity(isFinished ? 0.5 : 1)};
-      if (state.get() == State::initializing) {
+      if (state.get() == InitializingState::initializing) {
         label.push_back(PulsingContainerView(0.25, 0.5, 2,
                                              Text("Initializing...").font(ui::Font::preferred(ui::TextStyle::footnote)))
                             .transition(ui::AnyTransition::opacity())
@@ -161,7 +161,7 @@ Node ZorbBrontalAgentView(bool isFinished, bool isExpanded, int index, ZorbBront
                                            .combined(ui::AnyTransition::opacity())));
     }
     Node grid;
-    if (state.get() == State::showActualProgress) {
+    if (state.get() == InitializingState::showActualProgress) {
       const double progress = isFinished ? 1 : agent.progress;
       grid = TimelineView(
                  [=](double now) {
@@ -170,14 +170,14 @@ Node ZorbBrontalAgentView(bool isFinished, bool isExpanded, int index, ZorbBront
                  1 / 0.6)
                  .accessibilityIdentifier("BrontalProgressGrid");
     } else {
-      const State current = state.get();
+      const InitializingState current = state.get();
       const std::optional<double> started = startDate.get();
       grid = TimelineView(
                  [=](double now) {
                    // Flashing, the grid breathes between full and half
                    // opacity, half a second each way.
                    const double breathe =
-                       current == State::flashing ? 0.75 + 0.25 * std::cos(M_PI * now / 0.5) : 1;
+                       current == InitializingState::flashing ? 0.75 + 0.25 * std::cos(M_PI * now / 0.5) : 1;
                    return ZorbBrontalInitializingView(current, rows, 4, now, started, seed).opacity(breathe);
                  },
                  20)
@@ -188,33 +188,33 @@ Node ZorbBrontalAgentView(bool isFinished, bool isExpanded, int index, ZorbBront
     auto startIntro = [=] {
       if (!isFinished && agent.progress == 0 && !hasStartedAnimation.get()) {
         hasStartedAnimation.set(true);
-        state.set(State::flashing);
+        state.set(InitializingState::flashing);
         if (!window) return;
         std::weak_ptr<IntroRun> weak = run;
         auto& timeline = window->timeline();
         run->next = timeline.schedule(1.5, [weak, state, startDate, &timeline] {
           auto r = weak.lock();
           if (!r || *r->finished) return;
-          state.set(State::initializing);
+          state.set(InitializingState::initializing);
           r->next = timeline.schedule(3.5, [weak, state, startDate, &timeline] {
             auto r = weak.lock();
             if (!r) return;
             startDate.set(timeline.now());
-            state.set(State::initialized);
+            state.set(InitializingState::initialized);
             r->next = timeline.schedule(1, [state] {
-              ui::withAnimation(ui::Animation::spring(0.9, 1), [&] { state.set(State::showActualProgress); });
+              ui::withAnimation(ui::Animation::spring(0.9, 1), [&] { state.set(InitializingState::showActualProgress); });
             });
           });
         });
       } else {
-        state.set(State::showActualProgress);
+        state.set(InitializingState::showActualProgress);
       }
     };
     return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 5}, std::move(column))
         .padding(ui::Edge::vertical, isExpanded ? 7 : 1.25)
         .onAppear(startIntro)
         .onChange<bool>(isFinished, [state](const bool&, const bool& now) {
-          if (now) state.set(State::showActualProgress);
+          if (now) state.set(InitializingState::showActualProgress);
         });
   });
 }
@@ -222,7 +222,7 @@ Node ZorbBrontalAgentView(bool isFinished, bool isExpanded, int index, ZorbBront
 Node ZorbBrontalAgentsView(ui::Binding<std::set<std::string>> ids, ZorbBrontalAgentsState agentsState, bool isFinished,
                            models::Message::State messageState) {
   return Component([=](ui::BuildContext& ctx) -> Node {
-    auto services = servicesIn(ctx);
+    auto services = agentServicesIn(ctx);
     auto isExpanded = ctx.state<bool>(true);
     auto prefix = ctx.state<int>(0);
     auto run = ctx.state<std::shared_ptr<CardRun>>(std::make_shared<CardRun>()).get();

@@ -27,9 +27,9 @@ using Item = markdown::ToolUsageItem;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
-std::shared_ptr<PlumbexServices> servicesIn(ui::BuildContext& ctx) {
+std::shared_ptr<PlumbexServices> previewServicesIn(ui::BuildContext& ctx) {
   auto services = ctx.environmentObject<PlumbexServices>();
   return services ? services : std::make_shared<PlumbexServices>();
 }
@@ -42,7 +42,7 @@ void appendDistinct(std::vector<T>& out, const std::vector<T>& values) {
 }
 
 // Re-evaluates the component on every new thinking state of `wrapper`.
-Node observing(Node content, const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper, ui::State<int> version) {
+Node observingThinking(Node content, const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper, ui::State<int> version) {
   return content.onReceive([wrapper, version]() -> std::function<void()> {
     auto first = std::make_shared<bool>(true);
     auto sub = std::make_shared<runtime::Cancellable>(
@@ -132,7 +132,7 @@ Node linesMask() {
 Node regularContent(std::shared_ptr<ZorbThinkingViewModelWrapper> wrapper, std::vector<std::string> summaryLines,
                     std::function<void()> action) {
   return Component([wrapper, summaryLines, action](ui::BuildContext& ctx) -> Node {
-    auto services = servicesIn(ctx);
+    auto services = previewServicesIn(ctx);
     auto version = ctx.state<int>(0);
     const ZorbThinkingViewModel vm = wrapper->thinkingViewModel.value();
     auto model = ctx.state<std::shared_ptr<ZorbCardPreviewThinkingViewModel>>(
@@ -301,7 +301,7 @@ Node FunctionCallItemsView(std::vector<Item> items, GatheredResults results, int
 Node FunctionCallContent(std::shared_ptr<ZorbThinkingViewModelWrapper> wrapper, std::vector<std::string> toolUseCards,
                          std::vector<std::string> summaryLines) {
   return Component([wrapper, toolUseCards, summaryLines](ui::BuildContext& ctx) -> Node {
-    auto services = servicesIn(ctx);
+    auto services = previewServicesIn(ctx);
     auto version = ctx.state<int>(0);
     auto shown = ctx.state<bool>(false);
     auto model = ctx.state<std::shared_ptr<ZorbCardPreviewToolUseModel>>(
@@ -349,7 +349,7 @@ Node FunctionCallContent(std::shared_ptr<ZorbThinkingViewModelWrapper> wrapper, 
         return [sub] { sub->cancel(); };
       });
     }
-    return observing(out, wrapper, version);
+    return observingThinking(out, wrapper, version);
   });
 }
 
@@ -382,7 +382,7 @@ Node ZorbCardPreviewThinkingView(std::shared_ptr<ZorbThinkingViewModelWrapper> w
                        ui::withAnimation(ui::Animation::spring(0.3, 1), [&] { shown.set(true); });
                      });
                    });
-    return observing(out, wrapper, version);
+    return observingThinking(out, wrapper, version);
   });
 }
 

@@ -23,7 +23,7 @@ using ui::Node;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 // Re-evaluates the component on every new thinking state of `wrapper`.
 Node observing(Node content, const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper, ui::State<int> version) {

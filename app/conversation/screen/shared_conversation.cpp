@@ -169,7 +169,7 @@ const ui::Color& barTint() {
 }
 
 ui::Color background() { return ui::Color::system(ui::SystemColor::systemBackground); }
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 ui::ShapeSpec circle() { return ui::ShapeSpec{.kind = ui::ShapeKind::circle}; }
 

@@ -80,7 +80,7 @@ struct Values {
 // Subscribes `publisher` while the view is on screen; `apply` gets each
 // value (repeats dropped when `distinct`).
 template <typename T>
-Node subscribed(Node content, const std::optional<runtime::Publisher<T>>& publisher, bool distinct,
+Node subscribedTo(Node content, const std::optional<runtime::Publisher<T>>& publisher, bool distinct,
                 std::function<void(const T&)> apply) {
   if (!publisher) return content;
   return content.onReceive([publisher = *publisher, distinct, apply = std::move(apply)]() -> std::function<void()> {
@@ -136,22 +136,22 @@ Node withInputTooLongNotice(Node content, std::size_t characters, const foundati
 template <class Edit>
 Node subscribeShared(Node root, const std::shared_ptr<const WordmarkModel>& model, Edit edit,
                      std::function<void(const models::Conversation&)> applyConversation) {
-  root = subscribed<models::Conversation>(root, model->selectedConversationChanged, false, std::move(applyConversation));
-  root = subscribed<bool>(root, model->isTemporaryChat, true,
+  root = subscribedTo<models::Conversation>(root, model->selectedConversationChanged, false, std::move(applyConversation));
+  root = subscribedTo<bool>(root, model->isTemporaryChat, true,
                           [edit](const bool& on) { edit([&](Values& x) { x.isTemporaryChat = on; }); });
-  root = subscribed<std::optional<ui::Size>>(root, model->toolbarContentSize, true,
+  root = subscribedTo<std::optional<ui::Size>>(root, model->toolbarContentSize, true,
                                              [edit](const std::optional<ui::Size>& size) {
                                                edit([&](Values& x) { x.toolbarContentSize = size.value_or(ui::Size{}); });
                                              });
-  root = subscribed<bool>(root, model->keyboardPresented, true,
+  root = subscribedTo<bool>(root, model->keyboardPresented, true,
                           [edit](const bool& up) { edit([&](Values& x) { x.keyboardPresented = up; }); });
-  root = subscribed<std::monostate>(root, model->willSendComposition, false, [model](const std::monostate&) {
+  root = subscribedTo<std::monostate>(root, model->willSendComposition, false, [model](const std::monostate&) {
     if (model->forceHideConversationsList) model->forceHideConversationsList();
   });
-  root = subscribed<bool>(root, model->isVoiceConnected, false,
+  root = subscribedTo<bool>(root, model->isVoiceConnected, false,
                           [edit](const bool& on) { edit([&](Values& x) { x.isVoiceConnected = on; }); });
   // A change of credentials rebuilds the header, which reads its configs again.
-  return subscribed<bool>(root, model->signedInWithAccount, true,
+  return subscribedTo<bool>(root, model->signedInWithAccount, true,
                           [edit](const bool& on) { edit([&](Values& x) { x.signedInWithAccount = on; }); });
 }
 
@@ -381,15 +381,15 @@ ui::Node WordmarkView(WordmarkModel source) {
     });
 
     root = subscribeShared(root, model, edit, applyConversation);
-    root = subscribed<double>(root, model->leftbarShownPercent, true,
+    root = subscribedTo<double>(root, model->leftbarShownPercent, true,
                               [edit](const double& p) { edit([&](Values& x) { x.leftbarShownPercent = p; }); });
-    root = subscribed<double>(root, model->rightbarShownPercent, true,
+    root = subscribedTo<double>(root, model->rightbarShownPercent, true,
                               [edit](const double& p) { edit([&](Values& x) { x.rightbarShownPercent = p; }); });
-    root = subscribed<std::string>(root, model->currentText, true, [edit](const std::string& text) {
+    root = subscribedTo<std::string>(root, model->currentText, true, [edit](const std::string& text) {
       edit([&](Values& x) { x.isInputEmpty = text.empty(); });
     });
     // Step D: after voice mode closes, maybe arm the voice-quality banner.
-    root = subscribed<bool>(root, model->isVoicePresented, false, [edit, values, model](const bool& presented) {
+    root = subscribedTo<bool>(root, model->isVoicePresented, false, [edit, values, model](const bool& presented) {
       edit([&](Values& x) {
         x.isVoicePresented = presented;
         if (presented) x.wasVoiceShown = true;
@@ -408,7 +408,7 @@ ui::Node WordmarkView(WordmarkModel source) {
       if (heads && model->armVoiceQualityBanner) model->armVoiceQualityBanner();
     });
     // Step E: the toolbar's model selector, while the control menu is off.
-    root = subscribed<bool>(root, model->isModelSelectorPresented, false, [edit, model](const bool& presented) {
+    root = subscribedTo<bool>(root, model->isModelSelectorPresented, false, [edit, model](const bool& presented) {
       if (gateOn(*model, kChatControlMenuGate)) return;
       ui::withAnimation(ui::Animation::spring(0.5, 0.85),
                         [&] { edit([&](Values& x) { x.isModelSelectorPresented = presented; }); });
@@ -533,7 +533,7 @@ ui::Node OldWordmarkView(WordmarkModel source) {
                              show);
     });
     root = subscribeShared(root, model, edit, applyConversation);
-    root = subscribed<bool>(root, model->isVoicePresented, false,
+    root = subscribedTo<bool>(root, model->isVoicePresented, false,
                             [edit](const bool& on) { edit([&](Values& x) { x.isVoicePresented = on; }); });
     return root;
   });

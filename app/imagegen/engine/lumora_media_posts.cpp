@@ -15,7 +15,7 @@ namespace zorb::imagegen {
 
 namespace {
 
-std::string newID() { return foundation::Uuid::random().uuidString(); }
+std::string newPostID() { return foundation::Uuid::random().uuidString(); }
 
 std::optional<std::string> cachedVideoURL(const std::optional<std::filesystem::path>& folder,
                                           const std::string& postID) {
@@ -28,13 +28,13 @@ std::optional<std::string> cachedVideoURL(const std::optional<std::filesystem::p
 // The item every listed or saved post starts from.
 LumoraImage baseItem(const zorb_api::MediaPost& post, std::int64_t order) {
   LumoraImage item;
-  item.stableID = newID();
-  item.jobId = newID();
+  item.stableID = newPostID();
+  item.jobId = newPostID();
   item.sectionId = 0;
   item.progress = 100;
   item.gridIndex = 0;
   item.order = order;
-  item.prompt.localID = newID();
+  item.prompt.localID = newPostID();
   item.prompt.prompt = post.prompt();
   item.aspectRatio = LumoraMediaPosts::kListedAspectRatio;
   item.imageURL = post.media_url();

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-ui::Color labelColor() { return ui::Color::system(ui::SystemColor::label); }
+ui::Color buttonLabelColor() { return ui::Color::system(ui::SystemColor::label); }
 
 std::shared_ptr<ui::VisualEffectView> darkBlur() {
   auto blur = std::make_shared<ui::VisualEffectView>(ui::BlurStyle::dark);
@@ -51,7 +51,7 @@ std::shared_ptr<ui::ImageView> symbolView(const std::string& name) {
   auto view = std::make_shared<ui::ImageView>(
       ui::Image::systemNamed(name, ui::Font::preferred(ui::TextStyle::body).pointSize()));
   view->contentMode = ui::ContentMode::scaleAspectFit;
-  view->setTintColor(labelColor());
+  view->setTintColor(buttonLabelColor());
   view->isUserInteractionEnabled = false;
   return view;
 }
@@ -105,7 +105,7 @@ CustomVideoAnimateButton::CustomVideoAnimateButton(LumoraImage item, VideoButton
         if (auto* parent = superview(); parent && parent->superview()) parent->superview()->layoutIfNeeded();
       }) {
   imageView_->contentMode = ui::ContentMode::scaleAspectFit;
-  imageView_->setTintColor(labelColor());
+  imageView_->setTintColor(buttonLabelColor());
   label_->setFont(ui::Font::monospacedDigitSystemFont(ui::Font::preferred(ui::TextStyle::body).pointSize()));
   label_->setText("Make Video");
   backgroundColor = ui::Color::clear();

@@ -11,7 +11,7 @@ using namespace ui::nodes;
 
 namespace {
 
-ui::Color primary(double alpha) { return ui::Color::system(ui::SystemColor::label).withAlphaComponent(alpha); }
+ui::Color labelWithAlpha(double alpha) { return ui::Color::system(ui::SystemColor::label).withAlphaComponent(alpha); }
 
 ui::Node tile(const GalleryTile& content, double width, const std::string& id, const std::string& promptText,
               std::function<void()> open) {
@@ -24,10 +24,10 @@ ui::Node tile(const GalleryTile& content, double width, const std::string& id, c
       picture = ImageNode(content.picture).resizable().aspectRatio(std::nullopt, true);
       break;
     case GalleryTile::State::loading:
-      picture = ColorNode(primary(0.1));
+      picture = ColorNode(labelWithAlpha(0.1));
       break;
     case GalleryTile::State::failed:
-      picture = ZStack({ColorNode(primary(0.03)),
+      picture = ZStack({ColorNode(labelWithAlpha(0.03)),
                         ImageNode(ui::Image::systemNamed("exclamationmark.triangle", 22))
                             .foregroundColor(ui::Color::system(ui::SystemColor::label))
                             .opacity(0.1)});

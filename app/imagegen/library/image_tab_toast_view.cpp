@@ -15,7 +15,7 @@ using Kind = LumoraToastMessage::Kind;
 namespace {
 
 ui::Color white(double alpha) { return ui::Color::white().withAlphaComponent(alpha); }
-ui::Color primary(double alpha = 1) { return ui::Color::system(ui::SystemColor::label).withAlphaComponent(alpha); }
+ui::Color toastLabel(double alpha = 1) { return ui::Color::system(ui::SystemColor::label).withAlphaComponent(alpha); }
 
 ui::ShapeSpec roundedRect() { return {.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 16, .continuous = true}; }
 ui::ShapeSpec capsule() { return {.kind = ui::ShapeKind::capsule, .continuous = true}; }
@@ -35,7 +35,7 @@ ui::Node retryButton(std::function<void()> retry) {
     ui::Node label = Text("Retry")
                          .font(ui::Font::preferred(ui::TextStyle::subheadline).withWeight(ui::FontWeight::medium))
                          .padding(ui::EdgeInsets{7, 14, 7, 14})
-                         .background(ZStack({appui::BackgroundHighlightView(0.5, 0.1), ColorNode(primary(0.1))}))
+                         .background(ZStack({appui::BackgroundHighlightView(0.5, 0.1), ColorNode(toastLabel(0.1))}))
                          .clipShape(capsule())
                          .overlay(appui::StrokeBorder::standard(capsule()));
     return appui::pressedEffect(std::move(label), pressed);

@@ -10,7 +10,7 @@ using namespace ui::nodes;
 namespace {
 
 // The plain button style: labels keep the primary colour, not the tint.
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 ui::Node icon(const std::string& asset, bool loading) {
   ui::Node image = ImageNode(ui::Image::named(asset, {24, 24})).resizable().aspectRatio(std::nullopt).opacity(loading ? 0 : 1);

@@ -182,7 +182,7 @@ LightboxServices LightboxEngineLink::services(ui::Timeline& timeline) {
   };
   services.showErrorMessage = [manager](const LumoraToastMessage& toast) { manager->showErrorMessage.send(toast); };
   services.setInputFocused = [manager](bool focused) { manager->setInputFocused.send(focused); };
-  services.showVideoPrompt = [manager](const std::optional<VideoPromptRequest>& request) {
+  services.showVideoPrompt = [manager](const std::optional<LightboxVideoPrompt>& request) {
     manager->showVideoPrompt.send(request);
   };
   services.dismissToFeed = [manager] { manager->dismissToFeed.send({}); };

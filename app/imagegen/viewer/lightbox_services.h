@@ -44,7 +44,7 @@ class LumoraLibraryViewControllerDelegate;
 
 using AnalyticsProperties = std::map<std::string, std::optional<std::string>>;
 // (prompt, item, is speech) for the custom video prompt of the input bar.
-using VideoPromptRequest = std::tuple<LumoraPrompt, LumoraImage, bool>;
+using LightboxVideoPrompt = std::tuple<LumoraPrompt, LumoraImage, bool>;
 
 struct LightboxServices {
   runtime::MainLoop* loop = nullptr;
@@ -139,7 +139,7 @@ struct LightboxServices {
   std::function<void(const std::optional<LumoraImage>&)> publishDisplayedImage;
   std::function<void(const LumoraToastMessage&)> showErrorMessage;
   std::function<void(bool)> setInputFocused;
-  std::function<void(const std::optional<VideoPromptRequest>&)> showVideoPrompt;
+  std::function<void(const std::optional<LightboxVideoPrompt>&)> showVideoPrompt;
   std::function<void()> dismissToFeed;
   std::function<void(bool)> showInputView;
   std::function<void(bool)> showUploadImageButton;

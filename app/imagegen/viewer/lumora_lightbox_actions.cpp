@@ -149,7 +149,7 @@ void LumoraLightboxViewController::actionsViewDidRequestVideoPrompt(bool isSpeec
   LumoraProperties properties;
   properties.imageReference = image_.imageURL;
   prompt.properties = properties;
-  if (image_.imageURL && services_.showVideoPrompt) services_.showVideoPrompt(VideoPromptRequest{prompt, image_, isSpeech});
+  if (image_.imageURL && services_.showVideoPrompt) services_.showVideoPrompt(LightboxVideoPrompt{prompt, image_, isSpeech});
 }
 
 runtime::Task<void> LumoraLightboxViewController::runVideoGeneration(std::weak_ptr<LumoraLightboxViewController> weak,

@@ -13,7 +13,7 @@ namespace zorb::imagegen {
 
 namespace {
 
-bool sameItem(const LumoraImage& a, const LumoraImage& b) { return a.imageURL && b.imageURL && *a.imageURL == *b.imageURL; }
+bool isSameImage(const LumoraImage& a, const LumoraImage& b) { return a.imageURL && b.imageURL && *a.imageURL == *b.imageURL; }
 
 }  // namespace
 
@@ -44,7 +44,7 @@ std::shared_ptr<ui::View> LumoraLightboxViewController::tileViewForImage(const L
   for (const auto& section : promptSections_) {
     for (const auto& row : section->imageSections()) {
       for (const auto& tile : row->imageCells()) {
-        if (tile->image() && sameItem(*tile->image(), item)) return tile;
+        if (tile->image() && isSameImage(*tile->image(), item)) return tile;
       }
     }
   }

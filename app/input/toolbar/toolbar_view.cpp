@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kHorizontalPadding = 11;
 constexpr double kMaxContentWidth = 700;
-constexpr double kInf = 1e300;
+constexpr double kUnboundedWidth = 1e300;
 
 // The jump-to-bottom button by its rule: only on the chat page without a
 // companion, invisible (and not taking touches) while at the bottom.
@@ -149,7 +149,7 @@ ui::Node ToolbarView(ToolbarViewConfig config) {
     });
     const double maxWidth = appui::scaledMetric(ctx, kMaxContentWidth);
     measured = measured.frame(std::nullopt, std::nullopt, maxWidth, std::nullopt, std::nullopt, std::nullopt)
-                   .frame(std::nullopt, std::nullopt, kInf, std::nullopt, std::nullopt, std::nullopt);
+                   .frame(std::nullopt, std::nullopt, kUnboundedWidth, std::nullopt, std::nullopt, std::nullopt);
     if (content) {
       std::weak_ptr<ToolbarContentModel> weakContent = content;
       std::weak_ptr<CompositionManager> composer = config.composer;

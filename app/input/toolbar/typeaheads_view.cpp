@@ -21,7 +21,7 @@ using models::Typeahead;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 // Byte offset of `needle` in `haystack`, ASCII letters compared without case.
 std::optional<std::size_t> findFolded(const std::string& haystack, const std::string& needle) {

@@ -11,11 +11,11 @@
 namespace zorb::markdown {
 namespace {
 
-bool isSpaceOrNewline(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isAsciiSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && isSpaceOrNewline(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && isSpaceOrNewline(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+std::string trimmedText(std::string_view s) {
+  while (!s.empty() && isAsciiSpace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && isAsciiSpace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return std::string(s);
 }
 
@@ -51,7 +51,7 @@ std::shared_ptr<ContentLoader> ContentLoader::create(runtime::Executor& renderQu
 std::string ContentLoader::prepareText(const std::string& text, bool stripBracketedSpans, const FeatureGate& gate) {
   const auto& regex = MarkdownOptions::shared().regexOptions;
   // Without the expressions the text is rendered as it is.
-  std::string prepared = trimmed(regex ? MarkdownPreprocessor::preprocess(text, *regex, gate) : text);
+  std::string prepared = trimmedText(regex ? MarkdownPreprocessor::preprocess(text, *regex, gate) : text);
   if (stripBracketedSpans) {
     static const auto brackets = foundation::RegularExpression::compile(R"(\[.*?\]\s?)");
     if (brackets.ok()) prepared = brackets->replacingMatches(prepared, "").value_or(prepared);

@@ -47,7 +47,7 @@ const Result<RegularExpression>& attributeExpression(int kind) {
   return expressions[static_cast<std::size_t>(kind)];
 }
 
-std::u16string_view trimmed(std::u16string_view s) { return TextRendering::trimmedWhitespace(s); }
+std::u16string_view trimmedUtf16(std::u16string_view s) { return TextRendering::trimmedWhitespace(s); }
 
 std::string utf8(std::u16string_view s) { return foundation::utf16ToUtf8(s); }
 
@@ -82,7 +82,7 @@ std::optional<ViewHierarchy> Renderer::tagBlock(std::u16string_view u, int kind)
       std::u16string_view body = u.substr(std::min(u.size(), match->range().length));
       if (complete && body.size() >= kClosing.size()) body.remove_suffix(kClosing.size());
       const std::u16string macro = foundation::utf8ToUtf16(ReplyTags::kCodeFenceMacro);
-      body = trimmed(body);
+      body = trimmedUtf16(body);
       // A streaming tag's block was fenced to the end of the text and its own
       // closing fence masked with the body's; it is not part of the body.
       if (!complete && body.ends_with(macro)) {
@@ -90,7 +90,7 @@ std::optional<ViewHierarchy> Renderer::tagBlock(std::u16string_view u, int kind)
         while (!rest.empty() && (rest.back() == u' ' || rest.back() == u'\t')) rest.remove_suffix(1);
         if (rest.ends_with(u"\n\n")) body = rest;
       }
-      std::u16string content(trimmed(body));
+      std::u16string content(trimmedUtf16(body));
       for (std::size_t pos = content.find(macro); pos != std::u16string::npos; pos = content.find(macro, pos + 3)) {
         content.replace(pos, macro.size(), u"```");
       }
@@ -108,7 +108,7 @@ ViewHierarchy Renderer::visitCodeBlock(const Markup& m) {
   const std::optional<std::string> language = m.language();
   const std::string t(TextRendering::trimmedLineBreaks(code));
   const std::u16string t16 = foundation::utf8ToUtf16(t);
-  const std::u16string_view u = trimmed(t16);
+  const std::u16string_view u = trimmedUtf16(t16);
 
   if (auto artifact = tagBlock(u, kArtifact)) return *artifact;
   if (isGateOn(services_.gate, "ios_show_inline_cards")) {
@@ -123,7 +123,7 @@ ViewHierarchy Renderer::visitCodeBlock(const Markup& m) {
   }
   if (language && (*language == "chartjs" || *language == "chartjs-complete") &&
       isGateOn(services_.gate, "ios_display_chartjs_charts")) {
-    return single(component::WebView{"chart", utf8(trimmed(t16)), *language == "chartjs-complete"});
+    return single(component::WebView{"chart", utf8(trimmedUtf16(t16)), *language == "chartjs-complete"});
   }
   if (language && *language == "ordatask" && isGateOn(services_.gate, "ios_enable_zorb_tasks")) {
     auto card = ZorbTaskMessageCard::decode(code);

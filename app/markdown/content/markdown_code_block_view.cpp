@@ -19,7 +19,7 @@ std::string upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;
 }
-std::string lower(std::string s) {
+std::string lowercaseLanguage(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
@@ -161,7 +161,7 @@ void MarkdownCodeBlockView::scheduleHighlight() {
   std::optional<std::string> language;
   if (block->language) {
     for (const std::string& name : highlighter->supportedLanguages()) {
-      if (lower(name) == lower(*block->language)) {
+      if (lowercaseLanguage(name) == lowercaseLanguage(*block->language)) {
         language = name;
         break;
       }

@@ -25,13 +25,13 @@ namespace {
 
 using Alive = std::weak_ptr<const bool>;
 
-ui::Window* alertWindow(ZorbModel& model) {
+ui::Window* mfaAlertWindow(ZorbModel& model) {
   auto root = model.host().rootViewController();
   return root && root->isViewLoaded() ? root->view()->window() : nullptr;
 }
 
 void alert(const Alive& alive, ZorbModel& model, const std::string& message) {
-  if (!alive.expired()) appui::presentErrorAlert(alertWindow(model), message);
+  if (!alive.expired()) appui::presentErrorAlert(mfaAlertWindow(model), message);
 }
 
 bool signedIn(ZorbModel& model) {
@@ -39,7 +39,7 @@ bool signedIn(ZorbModel& model) {
   return credentials && credentials->isAuthed();
 }
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 // The end of a recovery: fully signed in, and the recovery screen removed
 // half a second later.

@@ -32,7 +32,7 @@ ui::Animation delayed(ui::Animation a, double delay) {
   return a;
 }
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 // The platform's default spacing between the items of a stack.
 constexpr double kDefaultStackSpacing = 8;

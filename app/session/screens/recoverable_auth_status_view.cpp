@@ -18,7 +18,7 @@ using telemetry::LogLevel;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 runtime::Task<void> finishRestore(std::shared_ptr<OnboardingContext> context) {
   auto model = context->model;

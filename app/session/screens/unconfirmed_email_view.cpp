@@ -20,7 +20,7 @@ namespace {
 
 using Alive = std::weak_ptr<const bool>;
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 runtime::Task<void> checkVerification(std::shared_ptr<OnboardingContext> context, ui::State<bool> isVerified,
                                       Alive alive) {

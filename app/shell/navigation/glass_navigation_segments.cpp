@@ -213,7 +213,7 @@ void GlassSegmentsModel::dragStopped() {
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 ui::Node tabView(GlassSegmentsModel& model, std::size_t i) {
   const auto& segments = model.segments();

@@ -19,7 +19,7 @@ constexpr double kOuterHorizontalPadding = 20;
 constexpr double kInnerHorizontalPadding = 16;
 constexpr double kDebugVerticalSpacing = 6;
 
-void close(const SupplementaryPanel& panel) {
+void closePanel(const SupplementaryPanel& panel) {
   if (panel.navigationBar) panel.navigationBar->isPresentingSupplementary.send(false);
 }
 
@@ -43,10 +43,10 @@ ui::Node glow(bool presenting) {
 ui::Node touchLayer(const SupplementaryPanel& panel) {
   return ColorNode(ui::Color::clear())
       .contentShape({ui::ShapeKind::rectangle})
-      .onTapGesture([panel] { close(panel); })
+      .onTapGesture([panel] { closePanel(panel); })
       .gesture(ui::Gesture::drag(10,
                                  [panel](const ui::DragValue& value) {
-                                   if (dragClosesPanel(value.translation.y)) close(panel);
+                                   if (dragClosesPanel(value.translation.y)) closePanel(panel);
                                  }))
       .accessibilityIdentifier("supplementaryBackground");
 }

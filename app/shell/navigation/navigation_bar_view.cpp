@@ -20,7 +20,7 @@ constexpr double kButtonWidth = 46;
 constexpr double kButtonHeight = 50;
 constexpr char kSegmentsSpace[] = "NavigationSegmentsView";
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 // An icon button: at least 46 wide and 50 tall, nudged 16 points toward its
 // edge.

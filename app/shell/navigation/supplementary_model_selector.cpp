@@ -22,9 +22,9 @@ namespace {
 
 bool gateOn(const SupplementaryPanel& panel, const char* name) { return panel.checkGate && panel.checkGate(name); }
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
-void close(const SupplementaryPanel& panel) {
+void closeSelectorPanel(const SupplementaryPanel& panel) {
   if (panel.navigationBar) panel.navigationBar->isPresentingSupplementary.send(false);
 }
 
@@ -209,7 +209,7 @@ bool autoplaySuggestionsShown(std::optional<bool> stored, bool gate) { return st
 void selectModel(const SupplementaryPanel& panel, const ZorbLanguageModel& model) {
   if (panel.closeAudioMode) panel.closeAudioMode(false);
   panel.userManager->set(settings::selectedModelID, std::optional<std::string>(model.id));
-  if (model.isOfficialModel) close(panel);
+  if (model.isOfficialModel) closeSelectorPanel(panel);
   if (panel.event) panel.event("model_selected", foundation::Json{{"model", model.title}});
   changed(panel);
 }
@@ -218,7 +218,7 @@ void selectVoice(const SupplementaryPanel& panel, const VoiceModeConfig::Voice& 
   panel.userManager->doNotResetPersonality = true;
   panel.userManager->set(settings::voiceModeSelectedVoice, voice.name);
   if (panel.sendSessionUpdate) panel.sendSessionUpdate();
-  close(panel);
+  closeSelectorPanel(panel);
   changed(panel);
 }
 
@@ -236,7 +236,7 @@ void toggleAutoplaySuggestions(const SupplementaryPanel& panel) {
 }
 
 void openCustomizeZorb(const SupplementaryPanel& panel) {
-  close(panel);
+  closeSelectorPanel(panel);
   if (panel.showCustomizeZorb) panel.showCustomizeZorb();
   changed(panel);
 }

@@ -26,7 +26,7 @@ const ZorbDynamicTypeSize kSizes[] = {ZorbDynamicTypeSize::xSmall,  ZorbDynamicT
                                       ZorbDynamicTypeSize::xLarge,  ZorbDynamicTypeSize::xxLarge,
                                       ZorbDynamicTypeSize::xxxLarge};
 
-std::string upper(std::string s) {
+std::string uppercased(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return s;
 }
@@ -52,7 +52,7 @@ ui::Node themeTile(std::shared_ptr<UserManager> userManager, ThemeMode mode, std
                                     .fontWeight(ui::FontWeight::semibold)
                                     .foregroundColor(ui::Color::system(ui::SystemColor::label))
                                     .frame(28, 28),
-                                Text(upper(title))
+                                Text(uppercased(title))
                                     .font(ui::Font::preferred(ui::TextStyle::footnote).withWeight(ui::FontWeight::medium))
                                     .foregroundColor(ui::Color::system(ui::SystemColor::label))})
                      .opacity(selected ? 1 : 0.75)

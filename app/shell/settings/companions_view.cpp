@@ -14,7 +14,7 @@ namespace {
 
 using namespace ui::nodes;
 
-void record(const CompanionsServices& s, const std::string& name, bool enabled) {
+void recordCompanionsEvent(const CompanionsServices& s, const std::string& name, bool enabled) {
   if (s.event) s.event(name, {{"enabled", enabled}});
 }
 
@@ -33,7 +33,7 @@ void setCompanionsEnabled(const CompanionsServices& s, bool on) {
     const bool voiceAllows = s.voiceAvatarsEnabled && s.voiceAvatarsEnabled();
     s.setMainEnableAvatars(voiceAllows ? users.get(settings::enableCharacters) : false);
   }
-  record(s, "avatars_enabled", on);
+  recordCompanionsEvent(s, "avatars_enabled", on);
 }
 
 ui::Node CompanionsView(std::shared_ptr<const CompanionsServices> services) {
@@ -55,7 +55,7 @@ ui::Node CompanionsView(std::shared_ptr<const CompanionsServices> services) {
           ui::Binding<bool>([services] { return services->userManager->get(settings::companionsNotifcationsEnabled); },
                             [services, redraw](bool on) {
                               services->userManager->set(settings::companionsNotifcationsEnabled, on);
-                              record(*services, "notifications_companions_enabled", on);
+                              recordCompanionsEvent(*services, "notifications_companions_enabled", on);
                               redraw();
                             })));
     }

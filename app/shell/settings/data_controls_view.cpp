@@ -37,7 +37,7 @@ struct DataControlsModel {
 
 using Model = std::shared_ptr<DataControlsModel>;
 
-void record(const DataControlsServices& s, const std::string& name, foundation::Json properties = foundation::Json::object()) {
+void recordDataControlsEvent(const DataControlsServices& s, const std::string& name, foundation::Json properties = foundation::Json::object()) {
   if (s.event) s.event(name, properties);
 }
 
@@ -45,7 +45,7 @@ void log(const DataControlsServices& s, const std::string& line, int level) {
   if (s.log) s.log(line, level);
 }
 
-void start(const DataControlsServices& s, runtime::Task<void> work) {
+void startControlsTask(const DataControlsServices& s, runtime::Task<void> work) {
   if (s.loop) runtime::spawnDetached(*s.loop, std::move(work));
 }
 
@@ -92,7 +92,7 @@ runtime::Task<void> deleteAll(Services s, Model m) {
     co_return;
   }
   const std::string text = backend::readableDescription(outcome.error());
-  record(*s, "delete_convos_error", {{"error", text}, {"deleteAll", true}});
+  recordDataControlsEvent(*s, "delete_convos_error", {{"error", text}, {"deleteAll", true}});
   log(*s, "Error deleting all conversations: " + text, 2);
   m->failure = text;
   m->show(DataControlAlert::deleteConvosFailed);
@@ -108,7 +108,7 @@ runtime::Task<void> deleteAccount(Services s, Model m) {
     co_return;
   }
   const std::string text = backend::readableDescription(deleted.error());
-  record(*s, "delete_account_error", {{"error", text}});
+  recordDataControlsEvent(*s, "delete_account_error", {{"error", text}});
   log(*s, "Error deleting user: " + text, 0);
 }
 
@@ -119,7 +119,7 @@ ui::Node footer(const std::string& text) {
       .padding(ui::EdgeInsets{6, 4, 20, 4});
 }
 
-ui::Node section(std::vector<ui::Node> rows, std::optional<std::string> footerText, const std::string& id) {
+ui::Node controlsSection(std::vector<ui::Node> rows, std::optional<std::string> footerText, const std::string& id) {
   std::vector<ui::Node> parts;
   for (auto& r : rows) parts.push_back(r.padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44));
   std::vector<ui::Node> column = {VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(parts))
@@ -147,28 +147,28 @@ ui::Node DataControlsView(std::shared_ptr<const DataControlsServices> services) 
                                [services, m, &key, memory](bool on) {
                                  services->userManager->set(key, on);
                                  ++m->changes;
-                                 if (memory) record(*services, "data_controls_memory_toggled", {{"value", on}});
-                                 start(*services, saveSwitches(services, m));
+                                 if (memory) recordDataControlsEvent(*services, "data_controls_memory_toggled", {{"value", on}});
+                                 startControlsTask(*services, saveSwitches(services, m));
                                  if (m->changed) m->changed();
                                });
     };
 
     std::vector<ui::Node> sections;
     if (gate("enable_memory_toggle")) {
-      sections.push_back(section(
+      sections.push_back(controlsSection(
           {SettingsToggleView("clock.arrow.trianglehead.2.counterclockwise.rotate.90", "Personalize with Memories",
                               toggle(settings::enableMemory, true))},
           "Allow Zorb to remember details from your previous conversations. Tap the book icon beneath a response to "
           "select conversations for Zorb to forget. Temporary chats are never stored.",
           "data.memory"));
     }
-    sections.push_back(section(
+    sections.push_back(controlsSection(
         {SettingsToggleView("plus.square.fill", "Improve the Model", toggle(settings::enableImproveModel, false))},
         "By allowing your data to be used for training our models, you help enhance not only your own experience but "
         "also improve the quality of the model for all users. We take measures to ensure your privacy is protected "
         "throughout the process.",
         "data.training"));
-    sections.push_back(section(
+    sections.push_back(controlsSection(
         {SettingsToggleView("Vane", "Personalize Zorb using Vane", toggle(settings::enableVanePersonalization, false))},
         "Allow your Vane data to be used for personalizing and enhancing your Zorb experience.  This data includes: "
         "Vane user profile, Vane account and location information, Vane settings, Vane preferences, Vane posts "
@@ -186,7 +186,7 @@ ui::Node DataControlsView(std::shared_ptr<const DataControlsServices> services) 
                                           .showChevron = false, .action = action(DataControlAlert::deleteConvosConfirmation)}));
     actions.push_back(SettingsButtonView({.icon = "person.crop.circle.badge.minus", .label = "Delete Account", .color = red,
                                           .showChevron = false, .action = action(DataControlAlert::deleteAccountConfirmation)}));
-    sections.push_back(section(std::move(actions), std::nullopt, "data.actions"));
+    sections.push_back(controlsSection(std::move(actions), std::nullopt, "data.actions"));
 
     ui::Node page = ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0}, std::move(sections))
                                    .padding(ui::EdgeInsets{16, 16, 24, 16}));
@@ -201,8 +201,8 @@ ui::Node DataControlsView(std::shared_ptr<const DataControlsServices> services) 
         .alert("Confirm Conversations Deletion", shown(DataControlAlert::deleteConvosConfirmation),
                {{"Delete", Role::destructive,
                  [services, m] {
-                   record(*services, "delete_all_convos_confirmed");
-                   start(*services, deleteAll(services, m));
+                   recordDataControlsEvent(*services, "delete_all_convos_confirmed");
+                   startControlsTask(*services, deleteAll(services, m));
                  }},
                 {"Cancel", Role::cancel, {}}},
                "Are you sure you want to delete all conversations from your history? This action cannot be undone.")
@@ -212,8 +212,8 @@ ui::Node DataControlsView(std::shared_ptr<const DataControlsServices> services) 
         .alert("Confirm Account Deletion", shown(DataControlAlert::deleteAccountConfirmation),
                {{"Delete", Role::destructive,
                  [services, m] {
-                   record(*services, "delete_account_confirmed");
-                   start(*services, deleteAccount(services, m));
+                   recordDataControlsEvent(*services, "delete_account_confirmed");
+                   startControlsTask(*services, deleteAccount(services, m));
                  }},
                 {"Cancel", Role::cancel, {}}},
                "Are you sure you want to delete your account? This action is permanent and cannot be undone. All your "
@@ -223,7 +223,7 @@ ui::Node DataControlsView(std::shared_ptr<const DataControlsServices> services) 
                "We have marked your account to be deleted. This action will be completed within 30 days.")
         .alert("Export Data", shown(DataControlAlert::exportDataConfirmation), {{"Ok", Role::none, {}}},
                "Exporting your data is not available in the app.")
-        .onAppear([services, m] { start(*services, fetchSwitches(services, m)); });
+        .onAppear([services, m] { startControlsTask(*services, fetchSwitches(services, m)); });
   });
   return settingsPage("Data Controls", form);
 }

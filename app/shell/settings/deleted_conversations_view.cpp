@@ -69,7 +69,7 @@ runtime::Task<void> deleteForGood(std::shared_ptr<const DeletedConversationsServ
   co_await load(s, m);
 }
 
-void start(const DeletedConversationsServices& s, runtime::Task<void> work) {
+void startDeletedTask(const DeletedConversationsServices& s, runtime::Task<void> work) {
   if (s.loop) runtime::spawnDetached(*s.loop, std::move(work));
 }
 
@@ -157,7 +157,7 @@ ui::Node DeletedConversationsView(std::shared_ptr<const DeletedConversationsServ
                               {{"Restore", ui::AlertButton::Role::none,
                                 [services, m] {
                                   if (!m->selected) return;
-                                  start(*services, restore(services, m, *m->selected));
+                                  startDeletedTask(*services, restore(services, m, *m->selected));
                                   m->confirmRestore = false;
                                 }},
                                {"Cancel", ui::AlertButton::Role::cancel, {}}})
@@ -165,7 +165,7 @@ ui::Node DeletedConversationsView(std::shared_ptr<const DeletedConversationsServ
                               {{"Delete", ui::AlertButton::Role::destructive,
                                 [services, m] {
                                   if (!m->selected) return;
-                                  start(*services, deleteForGood(services, m, *m->selected));
+                                  startDeletedTask(*services, deleteForGood(services, m, *m->selected));
                                   m->confirmDelete = false;
                                 }},
                                {"Cancel", ui::AlertButton::Role::cancel, {}}},
@@ -186,7 +186,7 @@ ui::Node DeletedConversationsView(std::shared_ptr<const DeletedConversationsServ
           // Loads once for the page's life.
           if (m->loadStarted) return;
           m->loadStarted = true;
-          start(*services, load(services, m));
+          startDeletedTask(*services, load(services, m));
         });
   });
   return settingsPage("Recently Deleted", content);

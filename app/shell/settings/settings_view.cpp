@@ -23,7 +23,7 @@ using namespace ui::nodes;
 
 bool gate(const SettingsContext& c, const std::string& name) { return c.flags && c.flags->checkGate(name); }
 
-void record(const SettingsContext& c, const std::string& name, foundation::Json properties = foundation::Json::object()) {
+void recordSettingsEvent(const SettingsContext& c, const std::string& name, foundation::Json properties = foundation::Json::object()) {
   if (c.event) c.event(name, properties);
 }
 
@@ -86,7 +86,7 @@ SettingsListInputs inputsFor(const SettingsContext& c) {
 // The "Enable NSFW" setter: kids mode keeps it off; switching it off also
 // leaves the last companion and starts a new conversation.
 void setNSFW(const SettingsContext& c, bool on) {
-  record(c, "ios_nsfw_toggled", {{"new_value", on}});
+  recordSettingsEvent(c, "ios_nsfw_toggled", {{"new_value", on}});
   if (on) {
     c.userManager->set(enableNSFWVoice, true);
     if (c.userManager->get(enableKidsMode)) c.userManager->set(enableNSFWVoice, false);
@@ -111,7 +111,7 @@ ui::Node rowView(std::shared_ptr<const SettingsContext> c, const SettingsRow& ro
       case SettingsAction::dictationSwitch:
         binding = ui::Binding<bool>([c] { return c->userManager->get(enableDictation); },
                                     [c, changed](bool v) {
-                                      record(*c, "ios_enable_dictation_toggled", {{"enabled", v}});
+                                      recordSettingsEvent(*c, "ios_enable_dictation_toggled", {{"enabled", v}});
                                       c->userManager->set(enableDictation, v);
                                       changed();
                                     });
@@ -119,7 +119,7 @@ ui::Node rowView(std::shared_ptr<const SettingsContext> c, const SettingsRow& ro
       default:
         binding = ui::Binding<bool>([c] { return c->userManager->get(openAppInVoiceMode); },
                                     [c, changed](bool v) {
-                                      record(*c, "open_app_in_voice_mode", {{"enabled", v}});
+                                      recordSettingsEvent(*c, "open_app_in_voice_mode", {{"enabled", v}});
                                       c->userManager->set(openAppInVoiceMode, v);
                                       changed();
                                     });
@@ -132,7 +132,7 @@ ui::Node rowView(std::shared_ptr<const SettingsContext> c, const SettingsRow& ro
     case SettingsAction::push: action = [push, r] { push(*r.destination); }; break;
     case SettingsAction::companions:
       action = [c, push, r] {
-        record(*c, "settings_companions_tapped");
+        recordSettingsEvent(*c, "settings_companions_tapped");
         push(*r.destination);
       };
       break;
@@ -149,7 +149,7 @@ ui::Node rowView(std::shared_ptr<const SettingsContext> c, const SettingsRow& ro
       action = [c, dismiss] {
         if (dismiss) dismiss();
         if (c->logout) c->logout();
-        record(*c, "sign_out_tapped");
+        recordSettingsEvent(*c, "sign_out_tapped");
       };
       break;
     default: action = [] {}; break;

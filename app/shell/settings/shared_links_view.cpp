@@ -39,10 +39,10 @@ struct SharedLinksModel {
   }
 };
 
-using Services = std::shared_ptr<const SharedLinksServices>;
-using Model = std::shared_ptr<SharedLinksModel>;
+using LinksServices = std::shared_ptr<const SharedLinksServices>;
+using LinksModel = std::shared_ptr<SharedLinksModel>;
 
-void record(const SharedLinksServices& s, const std::string& name, foundation::Json properties = foundation::Json::object()) {
+void recordSharedLinksEvent(const SharedLinksServices& s, const std::string& name, foundation::Json properties = foundation::Json::object()) {
   if (s.event) s.event(name, properties);
 }
 
@@ -52,7 +52,7 @@ std::string stripAsterisks(const std::string& title) {
   return title.substr(first, title.find_last_not_of('*') - first + 1);
 }
 
-runtime::Task<void> loadLinks(Services s, Model m, bool reset) {
+runtime::Task<void> loadLinks(LinksServices s, LinksModel m, bool reset) {
   if (m->isLoading) co_return;
   auto backend = s->backend ? s->backend() : nullptr;
   if (!backend) co_return;
@@ -91,7 +91,7 @@ runtime::Task<void> loadLinks(Services s, Model m, bool reset) {
   m->redraw();
 }
 
-runtime::Task<void> unshare(Services s, Model m, SharedLinkRow row) {
+runtime::Task<void> unshare(LinksServices s, LinksModel m, SharedLinkRow row) {
   auto backend = s->backend ? s->backend() : nullptr;
   if (!backend) co_return;
   m->error.reset();
@@ -100,7 +100,7 @@ runtime::Task<void> unshare(Services s, Model m, SharedLinkRow row) {
   m->redraw();
   auto done = co_await backend->deleteShareLink(row.id);
   if (done) {
-    record(*s, "share_link_management_unshared");
+    recordSharedLinksEvent(*s, "share_link_management_unshared");
     std::erase_if(m->rows, [&](const SharedLinkRow& r) { return r.id == row.id; });
   } else {
     m->error = backend::readableDescription(done.error());
@@ -110,16 +110,16 @@ runtime::Task<void> unshare(Services s, Model m, SharedLinkRow row) {
   m->redraw();
 }
 
-runtime::Task<void> openConversation(Services s, std::string conversationID) {
+runtime::Task<void> openConversation(LinksServices s, std::string conversationID) {
   if (s->openConversation) co_await s->openConversation(conversationID);
-  record(*s, "share_link_management_opened", {{"share_link_conversation_id", conversationID}});
+  recordSharedLinksEvent(*s, "share_link_management_opened", {{"share_link_conversation_id", conversationID}});
 }
 
-void start(const SharedLinksServices& s, runtime::Task<void> work) {
+void startLinksTask(const SharedLinksServices& s, runtime::Task<void> work) {
   if (s.loop) runtime::spawnDetached(*s.loop, std::move(work));
 }
 
-ui::Node linkRow(Services s, Model m, const SharedLinkRow& row, std::function<void()> dismiss) {
+ui::Node linkRow(LinksServices s, LinksModel m, const SharedLinkRow& row, std::function<void()> dismiss) {
   const bool deleting = m->deletingIDs.contains(row.id);
   const bool removing = m->removingIDs.contains(row.id);
   const auto secondary = ui::Color::system(ui::SystemColor::secondaryLabel);
@@ -153,7 +153,7 @@ ui::Node linkRow(Services s, Model m, const SharedLinkRow& row, std::function<vo
   ui::Node tappable = Button(info.maxWidth(1e300, ui::Alignment::leading()).background(ui::Color::gray(1, 0.01)),
                              [s, conversationID, dismiss] {
                                if (dismiss) dismiss();
-                               start(*s, openConversation(s, conversationID));
+                               startLinksTask(*s, openConversation(s, conversationID));
                              })
                           .buttonStyle(appui::PlainButtonStyle());
   return HStack({.spacing = 8}, {tappable, pill})
@@ -198,7 +198,7 @@ ui::Node SharedLinksView(std::shared_ptr<const SharedLinksServices> services) {
     auto holder = ctx.state<std::shared_ptr<SharedLinksModel>>(nullptr);
     auto revision = ctx.state<int>(0);
     if (!holder.get()) holder.set(std::make_shared<SharedLinksModel>());
-    Model m = holder.get();
+    LinksModel m = holder.get();
     m->changed = [revision] { revision.set(revision.get() + 1); };
     auto dismiss = ctx.environment(appui::PresentationEnvironment::dismiss());
     const auto secondary = ui::Color::system(ui::SystemColor::secondaryLabel);
@@ -218,7 +218,7 @@ ui::Node SharedLinksView(std::shared_ptr<const SharedLinksServices> services) {
     }
     if (m->nextPageToken) {
       rows.push_back(Button(HStack({Spacer(), Text("Load More"), Spacer()}).padding(16),
-                            [services, m] { start(*services, loadLinks(services, m, false)); })
+                            [services, m] { startLinksTask(*services, loadLinks(services, m, false)); })
                          .buttonStyle(appui::PlainButtonStyle())
                          .accessibilityIdentifier("shared.loadMore"));
     }
@@ -254,11 +254,11 @@ ui::Node SharedLinksView(std::shared_ptr<const SharedLinksServices> services) {
         .alert("Unshare Link?", confirm,
                {{"Unshare", ui::AlertButton::Role::destructive,
                  [services, m] {
-                   if (m->deleteTarget) start(*services, unshare(services, m, *m->deleteTarget));
+                   if (m->deleteTarget) startLinksTask(*services, unshare(services, m, *m->deleteTarget));
                  }},
                 {"Cancel", ui::AlertButton::Role::cancel, {}}},
                "This will revoke access to this shared link.")
-        .onAppear([services, m] { start(*services, loadLinks(services, m, true)); });
+        .onAppear([services, m] { startLinksTask(*services, loadLinks(services, m, true)); });
   });
   return settingsPage("Shared Conversations", content);
 }

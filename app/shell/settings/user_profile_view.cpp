@@ -15,7 +15,7 @@ namespace zorb::shell::settings {
 namespace {
 
 using namespace ui::nodes;
-using Services = std::shared_ptr<const UserProfileServices>;
+using ProfileServices = std::shared_ptr<const UserProfileServices>;
 
 struct UploadState {
   int running = 0;  // uploads under way; the picture shows a spinner
@@ -27,7 +27,7 @@ void failed(const UserProfileServices& s, const std::string& text) {
   if (s.logError) s.logError("Error loading image data for pfp: " + text);
 }
 
-runtime::Task<void> upload(Services s, std::shared_ptr<UploadState> state, std::string photo) {
+runtime::Task<void> upload(ProfileServices s, std::shared_ptr<UploadState> state, std::string photo) {
   ++state->running;
   if (state->changed) state->changed();
   Result<std::string> png = profilePicturePng(photo);

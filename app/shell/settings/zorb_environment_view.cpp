@@ -17,9 +17,9 @@ namespace {
 using namespace ui::nodes;
 using Values = ZorbEnvironmentValues;
 using Env = std::shared_ptr<ZorbEnvironment>;
-using Services = std::shared_ptr<const ZorbEnvironmentViewServices>;
+using EnvironmentServices = std::shared_ptr<const ZorbEnvironmentViewServices>;
 
-void say(const Services& services, std::string_view line) {
+void say(const EnvironmentServices& services, std::string_view line) {
   if (services && services->print) services->print(line);
 }
 
@@ -64,7 +64,7 @@ ui::Node sectionHeader(const std::string& title, std::optional<ui::Node> actions
 }
 
 // A grouped section: the header above a rounded card of rows.
-ui::Node section(std::optional<ui::Node> header, std::vector<ui::Node> rows, const std::string& id) {
+ui::Node environmentSection(std::optional<ui::Node> header, std::vector<ui::Node> rows, const std::string& id) {
   std::vector<ui::Node> card;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i > 0) card.push_back(Divider().padding(ui::Edge::leading, 16));
@@ -114,7 +114,7 @@ ui::Node keyValueRow(std::string title, std::function<std::optional<std::string>
 }
 
 // Writes one edit: a whole new record, unless its origins may not be used.
-void assign(const Env& environment, const Services& services, Values next) {
+void assign(const Env& environment, const EnvironmentServices& services, Values next) {
   if (auto problem = next.originProblem()) {
     say(services, "[Zorb Environment] refused: " + *problem);
     return;
@@ -122,7 +122,7 @@ void assign(const Env& environment, const Services& services, Values next) {
   environment->setValues(std::move(next));
 }
 
-ui::Node mainRow(const Env& environment, const Services& services, const char* title,
+ui::Node mainRow(const Env& environment, const EnvironmentServices& services, const char* title,
                  std::string Values::Main::*field) {
   return keyValueRow(
       title, [environment, field] { return std::optional<std::string>(environment->values.value().main.*field); },
@@ -134,7 +134,7 @@ ui::Node mainRow(const Env& environment, const Services& services, const char* t
       false);
 }
 
-ui::Node voiceRow(const Env& environment, const Services& services, const char* title,
+ui::Node voiceRow(const Env& environment, const EnvironmentServices& services, const char* title,
                   std::optional<std::string> Values::Voice::*field) {
   return keyValueRow(
       title, [environment, field] { return environment->values.value().voice.*field; },
@@ -146,7 +146,7 @@ ui::Node voiceRow(const Env& environment, const Services& services, const char* 
       true);
 }
 
-ui::Node globalActions(const Env& environment, const Services& services) {
+ui::Node globalActions(const Env& environment, const EnvironmentServices& services) {
   std::vector<ui::Node> rows;
   auto rowLabel = [](const std::string& title) {
     return Text(title).foregroundColor(ui::Color::system(ui::SystemColor::systemBlue)).maxWidth(1e300, ui::Alignment::leading());
@@ -181,10 +181,10 @@ ui::Node globalActions(const Env& environment, const Services& services) {
                           if (services && services->restart) services->restart();
                         })
                      .accessibilityIdentifier("environment.restart"));
-  return section(std::nullopt, std::move(rows), "actions");
+  return environmentSection(std::nullopt, std::move(rows), "actions");
 }
 
-ui::Node environmentSections(const Env& environment, const Services& services) {
+ui::Node environmentSections(const Env& environment, const EnvironmentServices& services) {
   std::vector<ui::Node> sections;
   ui::Binding<bool> custom([environment] { return environment->file.value().has_value(); },
                            [environment](bool on) {
@@ -195,7 +195,7 @@ ui::Node environmentSections(const Env& environment, const Services& services) {
                                environment->removeStorageFile();
                              }
                            });
-  sections.push_back(section(std::nullopt,
+  sections.push_back(environmentSection(std::nullopt,
                              {Toggle("Custom Environment", custom).accessibilityIdentifier("environment.custom")},
                              "custom"));
   if (environment->file.value()) {
@@ -207,7 +207,7 @@ ui::Node environmentSections(const Env& environment, const Services& services) {
     main.push_back(mainRow(environment, services, "lumoraWebsocketURLNew", &Values::Main::lumoraWebsocketURLNew));
     main.push_back(mainRow(environment, services, "liveKitURL", &Values::Main::liveKitURL));
     main.push_back(mainRow(environment, services, "liveKitTokenURL", &Values::Main::liveKitTokenURL));
-    sections.push_back(section(sectionHeader("Main", actionsView(
+    sections.push_back(environmentSection(sectionHeader("Main", actionsView(
                                                          environment->mainMode(), [environment] { environment->setMainToProd(); },
                                                          [environment] { environment->setMainToStaging(); })),
                                std::move(main), "Main"));
@@ -216,7 +216,7 @@ ui::Node environmentSections(const Env& environment, const Services& services) {
     ui::Node apiKey = keyValueRow(
         "api_key", [environment] { return environment->values.value().apiKeys.voice; },
         [environment](std::optional<std::string> value) { environment->setVoiceKey(std::move(value)); }, true);
-    sections.push_back(section(sectionHeader("API Keys", std::nullopt), {apiKey}, "API Keys"));
+    sections.push_back(environmentSection(sectionHeader("API Keys", std::nullopt), {apiKey}, "API Keys"));
 
     using V = Values::Voice;
     const std::pair<const char*, std::optional<std::string> V::*> voiceFields[] = {
@@ -225,7 +225,7 @@ ui::Node environmentSections(const Env& environment, const Services& services) {
         {"max", &V::max}, {"demo", &V::demo}};
     std::vector<ui::Node> voice;
     for (const auto& [title, field] : voiceFields) voice.push_back(voiceRow(environment, services, title, field));
-    sections.push_back(section(sectionHeader("Voice", actionsView(
+    sections.push_back(environmentSection(sectionHeader("Voice", actionsView(
                                                           environment->voiceMode(), [environment] { environment->setVoiceToProd(); },
                                                           [environment] { environment->setVoiceToStaging(); })),
                                std::move(voice), "Voice"));

@@ -15,8 +15,8 @@ namespace {
 using namespace ui::nodes;
 using models::TaskCadence;
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
-ui::Color secondary() { return ui::Color::system(ui::SystemColor::secondaryLabel); }
+using ui::hierarchical::primary;
+using ui::hierarchical::secondary;
 
 runtime::Task<void> save(std::shared_ptr<TasksManager> manager, std::shared_ptr<NewTaskEditor> editor,
                          std::function<void()> changed, std::function<void()> dismiss) {

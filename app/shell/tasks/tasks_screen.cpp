@@ -16,8 +16,8 @@ namespace {
 using namespace ui::nodes;
 using models::TaskWithSchedule;
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
-ui::Color secondary() { return ui::Color::system(ui::SystemColor::secondaryLabel); }
+using ui::hierarchical::primary;
+using ui::hierarchical::secondary;
 
 // Black at half opacity in light appearance, white in dark.
 ui::Color contrastTint() { return ui::Color::dynamic(ui::Color::gray(0, 0.5), ui::Color::white()); }

@@ -6,6 +6,7 @@
 
 #include "app/ui/stroke_border.h"
 #include "app/ui/view_utilities.h"
+#include "app/voice/screen/voice_bar_support.h"
 #include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/declarative/slider.h"
@@ -17,9 +18,6 @@ using namespace ui::nodes;
 namespace {
 
 constexpr std::size_t kFallbackStop = 7;  // the 1.2 stop of the standard list
-
-ui::Color selectionAccent() { return ui::Color::dynamic(ui::Color::fromRGB24(0x0069FF), ui::Color::white()); }
-ui::Color contrastInk() { return ui::Color::dynamic(ui::Color::gray(0, 0.5), ui::Color::white()); }
 
 ui::Node sliderPresentation(double initial, const SpeechSpeedSelectorOptions& options) {
   return Component([initial, options](ui::BuildContext& ctx) {

@@ -92,4 +92,11 @@ class Color {
   std::string name_;
 };
 
+// The foreground colours of primary and secondary content, as views name them:
+// a view's source brings them in with `using ui::hierarchical::primary;`.
+namespace hierarchical {
+inline Color primary() { return Color::system(SystemColor::label); }
+inline Color secondary() { return Color::system(SystemColor::secondaryLabel); }
+}  // namespace hierarchical
+
 }  // namespace zorb::ui

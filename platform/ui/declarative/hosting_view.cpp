@@ -80,7 +80,7 @@ ViewAnimator::Appearance transitionEnd(const View& v, const std::vector<Transiti
   return a;
 }
 
-std::unique_ptr<Element> makeElement(Element* parent, const std::string& key) {
+std::unique_ptr<Element> newElement(Element* parent, const std::string& key) {
   auto e = std::make_unique<Element>();
   e->parent = parent;
   e->key = key;
@@ -223,7 +223,7 @@ void HostingView::evaluate() {
     passes.destroy(*rootElement_);
     rootElement_.reset();
   }
-  if (!rootElement_) rootElement_ = makeElement(nullptr, "root");
+  if (!rootElement_) rootElement_ = newElement(nullptr, "root");
   auto env = std::make_shared<Environment>();
   env->font = Font::preferred(TextStyle::body, traits_.preferredContentSizeCategory);
   passes.usesPreferences = false;

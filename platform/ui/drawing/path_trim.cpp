@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kCurvePieces = 16;
 
-Point lerp(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+Point pointBetween(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 // One drawn piece of the outline: a straight line from `a` to `b`, the
@@ -41,7 +41,7 @@ std::vector<Piece> pieces(const Path& path) {
         Point p0 = current;
         for (int i = 1; i <= kCurvePieces; ++i) {
           double t = static_cast<double>(i) / kCurvePieces;
-          line(lerp(lerp(p0, e.points[0], t), lerp(e.points[0], e.points[1], t), t));
+          line(pointBetween(pointBetween(p0, e.points[0], t), pointBetween(e.points[0], e.points[1], t), t));
         }
         break;
       }
@@ -49,8 +49,8 @@ std::vector<Piece> pieces(const Path& path) {
         Point p0 = current;
         for (int i = 1; i <= kCurvePieces; ++i) {
           double t = static_cast<double>(i) / kCurvePieces;
-          Point a = lerp(p0, e.points[0], t), b = lerp(e.points[0], e.points[1], t), c = lerp(e.points[1], e.points[2], t);
-          line(lerp(lerp(a, b, t), lerp(b, c, t), t));
+          Point a = pointBetween(p0, e.points[0], t), b = pointBetween(e.points[0], e.points[1], t), c = pointBetween(e.points[1], e.points[2], t);
+          line(pointBetween(pointBetween(a, b, t), pointBetween(b, c, t), t));
         }
         break;
       }
@@ -87,8 +87,8 @@ Path Path::trimmed(double from, double to) const {
       if (p.starts) drawing = false;
       continue;
     }
-    Point a = pieceStart < start ? lerp(p.a, p.b, (start - pieceStart) / length) : p.a;
-    Point b = pieceEnd > end ? lerp(p.a, p.b, (end - pieceStart) / length) : p.b;
+    Point a = pieceStart < start ? pointBetween(p.a, p.b, (start - pieceStart) / length) : p.a;
+    Point b = pieceEnd > end ? pointBetween(p.a, p.b, (end - pieceStart) / length) : p.b;
     if (!drawing || p.starts) out.moveTo(a);
     out.addLineTo(b);
     drawing = true;

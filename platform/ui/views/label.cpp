@@ -12,7 +12,7 @@ namespace zorb::ui {
 
 namespace {
 const TextMeasurer* gDefault = nullptr;
-double ceilPoint(double v) { return std::ceil(v - 1e-9); }
+double ceilToPoint(double v) { return std::ceil(v - 1e-9); }
 }  // namespace
 
 const TextMeasurer& defaultTextMeasurer() {
@@ -102,7 +102,7 @@ Size Label::sizeThatFits(Size size) const {
     s = hit->size;
   } else {
     TextLayout layout = measurer->layout(resolvedText(), container({width, std::numeric_limits<double>::infinity()}));
-    s = {ceilPoint(layout.size.width), ceilPoint(layout.size.height)};
+    s = {ceilToPoint(layout.size.width), ceilToPoint(layout.size.height)};
     if (cache_.size() >= 4) cache_.erase(cache_.begin());
     cache_.push_back({measurer, width, s});
   }

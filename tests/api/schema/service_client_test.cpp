@@ -18,7 +18,7 @@ namespace {
 
 // A protocol client that records each unary call and answers it with
 // `answer` at once.
-class RecordingClient : public rpc::ProtocolClient {
+class RecordingServiceClient : public rpc::ProtocolClient {
  public:
   struct Call {
     std::string path;
@@ -42,7 +42,7 @@ class RecordingClient : public rpc::ProtocolClient {
 };
 
 TEST(ServiceClient, BothFormsSendTheSameCall) {
-  auto protocol = std::make_shared<RecordingClient>();
+  auto protocol = std::make_shared<RecordingServiceClient>();
   echo::EchoResponse reply;
   reply.set_message("pong");
   protocol->answer = rpc::RawUnaryResult::success(encodeMessage(reply), {{"x-r", {"1"}}});
@@ -69,7 +69,7 @@ TEST(ServiceClient, BothFormsSendTheSameCall) {
 }
 
 TEST(ServiceClient, FailuresAndDefaultRequestsPassThrough) {
-  auto protocol = std::make_shared<RecordingClient>();
+  auto protocol = std::make_shared<RecordingServiceClient>();
   protocol->answer = rpc::RawUnaryResult::failure(rpc::RpcError(rpc::Code::unauthenticated, "no session"));
   anon_user::AnonUserClient client(protocol);
 
@@ -112,7 +112,7 @@ TEST(ServiceClient, MethodDescriptorsNameThePathsTheCallsUse) {
 }
 
 TEST(ServiceClient, SignInProceduresSendEmptyMessagesAndTheirLiteralPaths) {
-  auto protocol = std::make_shared<RecordingClient>();
+  auto protocol = std::make_shared<RecordingServiceClient>();
   auth_frontend::AuthFrontendClient client(protocol);
   auto ignore = [](auto) {};
   client.getAuthStatus(google::protobuf::Empty(), {}, ignore);

@@ -14,9 +14,9 @@ using models::Date;
 
 const foundation::FormatLocale kEnglish{"en_US", "America/New_York"};
 // 13:30:00 UTC on 1 May 2024.
-const Date kMay1 = Date::fromUnixSeconds(1714570200);
+const Date kChartMay1 = Date::fromUnixSeconds(1714570200);
 
-ChartSeries series(std::string title, std::vector<ChartValue> xs, std::vector<double> ys, bool visible = true) {
+ChartSeries chartSeries(std::string title, std::vector<ChartValue> xs, std::vector<double> ys, bool visible = true) {
   ChartSeries s;
   s.title = std::move(title);
   s.xValues = std::move(xs);
@@ -28,7 +28,7 @@ ChartSeries series(std::string title, std::vector<ChartValue> xs, std::vector<do
 
 std::vector<ChartValue> hours(int count, int stepHours = 1) {
   std::vector<ChartValue> xs;
-  for (int i = 0; i < count; ++i) xs.push_back(Date::fromUnixSeconds(kMay1.timeIntervalSince1970() + i * stepHours * 3600.0));
+  for (int i = 0; i < count; ++i) xs.push_back(Date::fromUnixSeconds(kChartMay1.timeIntervalSince1970() + i * stepHours * 3600.0));
   return xs;
 }
 
@@ -42,9 +42,9 @@ TEST(ChartDataTest, ValueTextsFollowTheFormatAndTheLocale) {
       {12.345, ChartValueFormat::percentage(), "12.3%"},
       {1234.0, ChartValueFormat::currency("USD"), "$1,234"},
       {1234.5, ChartValueFormat::currency("EUR"), "\xE2\x82\xAC" "1,234.5"},
-      {kMay1, ChartValueFormat::percentage(), ""},
+      {kChartMay1, ChartValueFormat::percentage(), ""},
       {5.0, ChartValueFormat::date(), ""},
-      {kMay1, ChartValueFormat::date(), "May 1, 2024, 9:30\xE2\x80\xAF" "AM"},
+      {kChartMay1, ChartValueFormat::date(), "May 1, 2024, 9:30\xE2\x80\xAF" "AM"},
   };
   for (const auto& c : cases) EXPECT_EQ(chartText(chartDataFormat(c.value, c.format, {}, {}, kEnglish), kEnglish), c.text);
   foundation::FormatLocale german{"de_DE", "Europe/Berlin"};
@@ -62,22 +62,22 @@ TEST(ChartDataTest, DateLabelsShowWhatTheSpanNeeds) {
   } cases[] = {{0.5, 0, "jmm"}, {1, 1, "jmm"},      {30, 30, "MMMd"},  {200, 200, "MMMyy"},
                {800, 800, "y"}, {-3, -3, "jmm"}};
   for (const auto& c : cases) {
-    const Date upper = Date::fromUnixSeconds(kMay1.timeIntervalSince1970() + c.days * 86400);
-    auto f = chartDataFormat(kMay1, ChartValueFormat::date(), kMay1, upper, kUtc);
+    const Date upper = Date::fromUnixSeconds(kChartMay1.timeIntervalSince1970() + c.days * 86400);
+    auto f = chartDataFormat(kChartMay1, ChartValueFormat::date(), kChartMay1, upper, kUtc);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->dateFormat.rangeDays, c.range) << c.days;
     EXPECT_EQ(f->dateFormat.skeleton(), c.skeleton) << c.days;
   }
-  EXPECT_FALSE(chartDataFormat(kMay1, ChartValueFormat::date(), kMay1, 3.0, kUtc)->dateFormat.rangeDays)
+  EXPECT_FALSE(chartDataFormat(kChartMay1, ChartValueFormat::date(), kChartMay1, 3.0, kUtc)->dateFormat.rangeDays)
       << "a bound that is no date gives the full form";
-  EXPECT_FALSE(chartDataFormat(kMay1, ChartValueFormat::date(), kMay1, std::nullopt, kUtc)->dateFormat.rangeDays);
+  EXPECT_FALSE(chartDataFormat(kChartMay1, ChartValueFormat::date(), kChartMay1, std::nullopt, kUtc)->dateFormat.rangeDays);
 }
 
 TEST(ChartDataTest, SelectionPicksEachCandidatesNearestPoint) {
   ChartData data;
   data.xValueFormat = ChartValueFormat::date();
-  data.seriesList = {series("AAPL", hours(5), {1, 2, 3, 4, 5}), series("MSFT", hours(3, 2), {10, 20, 30}),
-                     series("Hidden", hours(5), {7, 7, 7, 7, 7}, false)};
+  data.seriesList = {chartSeries("AAPL", hours(5), {1, 2, 3, 4, 5}), chartSeries("MSFT", hours(3, 2), {10, 20, 30}),
+                     chartSeries("Hidden", hours(5), {7, 7, 7, 7, 7}, false)};
   data.seriesList[1].secondaryYValues = {100};
   ChartSelection s = selectIndex(data, 3);
   ASSERT_EQ(s.intersections.size(), 2u) << "a hidden series takes no part with dates";
@@ -98,7 +98,7 @@ TEST(ChartDataTest, SelectionPicksEachCandidatesNearestPoint) {
 
   ChartData numbers;
   numbers.xValueFormat = ChartValueFormat::percentage();
-  numbers.seriesList = {series("A", {0.0, 1.0, 2.0}, {1, 2, 3}), series("B", {0.0, 1.0, 2.0}, {4, 5, 6}, false)};
+  numbers.seriesList = {chartSeries("A", {0.0, 1.0, 2.0}, {1, 2, 3}), chartSeries("B", {0.0, 1.0, 2.0}, {4, 5, 6}, false)};
   EXPECT_EQ(selectIndex(numbers, 2).intersections.size(), 2u) << "numbers: hidden series take part";
   numbers.seriesList[0].xValues = hours(3);
   EXPECT_TRUE(selectIndex(numbers, 1).intersections.empty()) << "a date where a number is expected selects nothing";
@@ -133,7 +133,7 @@ TEST(ChartDataTest, FormattingFromManyThreadsWithDifferentZones) {
     threads.emplace_back([&, t] {
       foundation::FormatLocale locale{"en_US", zones[t]};
       for (int i = 0; i < 50; ++i) {
-        if (foundation::formatDateSkeleton(kMay1, "jmm", locale) == expected[t]) ++good[static_cast<std::size_t>(t)];
+        if (foundation::formatDateSkeleton(kChartMay1, "jmm", locale) == expected[t]) ++good[static_cast<std::size_t>(t)];
       }
     });
   }

@@ -51,7 +51,7 @@ Json token() {
 
 // A one-day series in New York's offset with pre-market, trading and
 // after-hours points, and a five-day series.
-Json series() {
+Json financeSeries() {
   return Json{{"5D", Json::array({point("2024-04-26T16:00:00-04:00", 50), point("2024-04-29T16:00:00-04:00", 55),
                                   point("2024-04-30T16:00:00-04:00", 45)})},
               {"1D", Json::array({point("2024-05-01T08:00:00-04:00", 101), point("2024-05-01T10:00:00-04:00", 102.5),
@@ -66,7 +66,7 @@ Json singleCard() {
               {"timeZone", "America/New_York"},
               {"timestamp", "2024-05-01T12:00:00.000000-04:00"},
               {"entity", stock()},
-              {"chartData", {{"price_data", series()}}}};
+              {"chartData", {{"price_data", financeSeries()}}}};
 }
 
 struct Outcome {
@@ -213,7 +213,7 @@ TEST(FinanceCardTest, ComparisonCardsMoveOnlyMatchedPriceSeries) {
   tree["variant"] = "COMPARISON";
   tree.erase("entity");
   tree["entities"] = Json::array({stock("AAPL"), token(), stock("MSFT")});
-  const Json member{{"price_data", series()}, {"percent_data", series()}};
+  const Json member{{"price_data", financeSeries()}, {"percent_data", financeSeries()}};
   tree["chartData"] = {{"AAPL", member}, {"BTC", member}, {"NVDA", member}};
   Outcome out = decode(tree);
   ASSERT_TRUE(out.card) << out.message;

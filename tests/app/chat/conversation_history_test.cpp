@@ -10,10 +10,10 @@ namespace zorb::chat::testing {
 namespace {
 
 using Case = ConversationsFetchState::Case;
-using Ids = std::vector<std::optional<std::string>>;
+using MaybeIDs = std::vector<std::optional<std::string>>;
 
-Ids newestFirst(std::vector<std::string> ids) {
-  return Ids(ids.rbegin(), ids.rend());
+MaybeIDs newestFirst(std::vector<std::string> ids) {
+  return MaybeIDs(ids.rbegin(), ids.rend());
 }
 
 class ConversationHistoryTest : public HistoryFixture {};
@@ -24,12 +24,12 @@ TEST_F(ConversationHistoryTest, PagesAppendInRecencyOrderUntilTheLastPage) {
 
   await(store_->history().fetchConversations(std::nullopt, 2, false));
   EXPECT_EQ(store_->history().conversationsFetchState().value(), ConversationsFetchState::fetchedSome("2"));
-  EXPECT_EQ(listedServerIDs(), (Ids{std::nullopt, ids[4], ids[3]}));
+  EXPECT_EQ(listedServerIDs(), (MaybeIDs{std::nullopt, ids[4], ids[3]}));
 
   await(store_->history().fetchConversations(store_->history().conversationsFetchState().value().nextPageToken(), 2, false));
   await(store_->history().fetchConversations(store_->history().conversationsFetchState().value().nextPageToken(), 2, false));
   EXPECT_EQ(store_->history().conversationsFetchState().value(), ConversationsFetchState::fetchedAll());
-  Ids expected{std::nullopt};
+  MaybeIDs expected{std::nullopt};
   for (auto& id : newestFirst(ids)) expected.push_back(id);
   EXPECT_EQ(listedServerIDs(), expected);
   // The unsaved conversation keeps its entry and stays selected.
@@ -67,13 +67,13 @@ TEST_F(ConversationHistoryTest, PinnedFirstReplacesTheListByPinnedThenUnpinnedKe
   auto after = *store_->list().conversations().value();
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[0].localID, kept.localID);  // the initial empty conversation is gone
-  EXPECT_EQ(listedServerIDs(), (Ids{std::nullopt, ids[0], ids[3], ids[2]}));
+  EXPECT_EQ(listedServerIDs(), (MaybeIDs{std::nullopt, ids[0], ids[3], ids[2]}));
   EXPECT_TRUE(after[1].starred);
   EXPECT_TRUE(record_.hasLine("Keeping forceKeepConversations: [(\"" + kept.localID, telemetry::LogLevel::important));
 
   // Later pages ask for unpinned conversations only.
   await(store_->history().fetchConversations(store_->history().conversationsFetchState().value().nextPageToken(), 2, true));
-  EXPECT_EQ(listedServerIDs(), (Ids{std::nullopt, ids[0], ids[3], ids[2], ids[1]}));
+  EXPECT_EQ(listedServerIDs(), (MaybeIDs{std::nullopt, ids[0], ids[3], ids[2], ids[1]}));
   EXPECT_EQ(store_->history().conversationsFetchState().value(), ConversationsFetchState::fetchedAll());
 }
 
@@ -90,7 +90,7 @@ TEST_F(ConversationHistoryTest, APageAskedForTwiceIsListedOnce) {
   EXPECT_TRUE(record_.hasLine("Skipped 2 conversations already listed", telemetry::LogLevel::info));
   // The page after it still arrives whole.
   await(store_->history().fetchConversations(std::string("4"), 2, false));
-  EXPECT_EQ(listedServerIDs(), (Ids{std::nullopt, ids[4], ids[3], ids[2], ids[1], ids[0]}));
+  EXPECT_EQ(listedServerIDs(), (MaybeIDs{std::nullopt, ids[4], ids[3], ids[2], ids[1], ids[0]}));
 }
 
 TEST_F(ConversationHistoryTest, FailedRequestsReportTheErrorAndLeaveTheList) {
@@ -159,7 +159,7 @@ TEST_F(ConversationHistoryTest, ReloadMergesTheFirstPageIntoWhatIsLoaded) {
   EXPECT_EQ(store_->history().conversationsFetchState().value(), stateBefore);
   // Unsaved first, then newest first; ids[2] is still listed through its
   // entry from before (it is no longer on the first page).
-  EXPECT_EQ(listedServerIDs(), (Ids{std::nullopt, added, ids[1], ids[2], ids[0]}));
+  EXPECT_EQ(listedServerIDs(), (MaybeIDs{std::nullopt, added, ids[1], ids[2], ids[0]}));
   const auto merged = *listed(ids[1]);
   EXPECT_EQ(merged.localID, loadedEntry.localID);
   EXPECT_EQ(merged.title, "Server title 1");
@@ -185,7 +185,7 @@ TEST_F(ConversationHistoryTest, NewestConversationGoesFirstAndTakesOverItsListed
   ASSERT_TRUE(run(backend_->updateConversation(ids[0], "Talked")).ok());
 
   await(store_->history().fetchNewestConversation());
-  EXPECT_EQ(listedServerIDs(), (Ids{std::nullopt, ids[0], ids[1]}));
+  EXPECT_EQ(listedServerIDs(), (MaybeIDs{std::nullopt, ids[0], ids[1]}));
   const auto entry = *listed(ids[0]);
   EXPECT_EQ(entry.localID, older.localID);
   EXPECT_EQ(entry.title, "Talked");
@@ -193,7 +193,7 @@ TEST_F(ConversationHistoryTest, NewestConversationGoesFirstAndTakesOverItsListed
 
   const auto added = createOnServer(1)[0];
   await(store_->history().fetchNewestConversation());
-  EXPECT_EQ(listedServerIDs(), (Ids{std::nullopt, added, ids[0], ids[1]}));
+  EXPECT_EQ(listedServerIDs(), (MaybeIDs{std::nullopt, added, ids[0], ids[1]}));
 }
 
 TEST_F(ConversationHistoryTest, RenameAndDeleteReachTheServerAndThePublishedList) {
@@ -216,12 +216,12 @@ TEST_F(ConversationHistoryTest, RenameAndDeleteReachTheServerAndThePublishedList
   auto other = makeStore(backend_);
   await(other->history().fetchConversations(std::nullopt, 20, false));
   std::vector<std::string> titles;
-  Ids otherIDs;
+  MaybeIDs otherIDs;
   for (const auto& c : *other->list().conversations().value()) {
     otherIDs.push_back(c.conversationID);
     titles.push_back(c.title);
   }
-  EXPECT_EQ(otherIDs, (Ids{std::nullopt, ids[1], ids[0]}));
+  EXPECT_EQ(otherIDs, (MaybeIDs{std::nullopt, ids[1], ids[0]}));
   EXPECT_EQ(titles[1], "Renamed");
 }
 

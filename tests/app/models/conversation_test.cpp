@@ -12,7 +12,7 @@ namespace {
 
 using Ids = std::vector<std::string>;
 
-Message msg(std::string id, std::string parent, double created = 0, std::string text = "t") {
+Message messageOf(std::string id, std::string parent, double created = 0, std::string text = "t") {
   Message m;
   m.localID = std::move(id);
   m.parentLocalID = std::move(parent);
@@ -21,7 +21,7 @@ Message msg(std::string id, std::string parent, double created = 0, std::string 
   return m;
 }
 
-Ids ids(const std::vector<Message>& messages) {
+Ids messageIDs(const std::vector<Message>& messages) {
   Ids out;
   for (const auto& m : messages) out.push_back(m.localID);
   return out;
@@ -29,15 +29,15 @@ Ids ids(const std::vector<Message>& messages) {
 
 // root -> p -> c1, c2, c3; c2 -> A, B; B -> B1
 Conversation branching() {
-  return Conversation({}, {msg("root", "", 1), msg("p", "root", 2), msg("c1", "p", 3),
-                           msg("c2", "p", 4), msg("c3", "p", 9), msg("A", "c2", 5),
-                           msg("B", "c2", 6), msg("B1", "B", 7)},
+  return Conversation({}, {messageOf("root", "", 1), messageOf("p", "root", 2), messageOf("c1", "p", 3),
+                           messageOf("c2", "p", 4), messageOf("c3", "p", 9), messageOf("A", "c2", 5),
+                           messageOf("B", "c2", 6), messageOf("B1", "B", 7)},
                       Date::fromReferenceSeconds(0));
 }
 
 TEST(ConversationTest, NewConversationShowsNewestBranch) {
   Conversation c = branching();
-  EXPECT_EQ(ids(c.messages), (Ids{"root", "p", "c3"}));
+  EXPECT_EQ(messageIDs(c.messages), (Ids{"root", "p", "c3"}));
   EXPECT_EQ(c.localID.size(), 36u);
   EXPECT_EQ(c.createTime, Date::fromReferenceSeconds(0));
 }
@@ -45,9 +45,9 @@ TEST(ConversationTest, NewConversationShowsNewestBranch) {
 TEST(ConversationTest, TrailForSiblingSwitchesToSiblingWithItsNewestDescendants) {
   Conversation c = branching();
   EXPECT_EQ(c.trailForSibling("c1", true), "c2");
-  EXPECT_EQ(ids(c.messages), (Ids{"root", "p", "c2", "B", "B1"}));
+  EXPECT_EQ(messageIDs(c.messages), (Ids{"root", "p", "c2", "B", "B1"}));
   EXPECT_EQ(c.trailForSibling("c2", false), "c1");
-  EXPECT_EQ(ids(c.messages), (Ids{"root", "p", "c1"}));
+  EXPECT_EQ(messageIDs(c.messages), (Ids{"root", "p", "c1"}));
 }
 
 TEST(ConversationTest, TrailForSiblingAtTheEndsOrOnARootChangesNothing) {
@@ -69,13 +69,13 @@ TEST(ConversationTest, PreviewTitle) {
 
   std::string longText;
   for (int i = 0; i < 250; ++i) longText += (i % 2 ? "a" : "é");
-  Conversation longOne({}, {msg("a", "", 0, longText)}, Date::fromReferenceSeconds(0));
+  Conversation longOne({}, {messageOf("a", "", 0, longText)}, Date::fromReferenceSeconds(0));
   EXPECT_EQ(longOne.previewTitle(), longText.substr(0, 150));  // 50 × "é" (2 bytes) + 50 × "a"
 
-  Message withFile = msg("a", "", 0, "Look");
+  Message withFile = messageOf("a", "", 0, "Look");
   withFile.messageAttachments = {MessageAttachment{.localID = "f"}};
   EXPECT_EQ(Conversation({}, {withFile}, Date::fromReferenceSeconds(0)).previewTitle(), "New conversation");
-  EXPECT_EQ(Conversation({}, {msg("a", "", 0, "")}, Date::fromReferenceSeconds(0)).previewTitle(), "");
+  EXPECT_EQ(Conversation({}, {messageOf("a", "", 0, "")}, Date::fromReferenceSeconds(0)).previewTitle(), "");
 }
 
 TEST(ConversationTest, OrderingPutsUnsavedFirstThenLatestActivity) {
@@ -159,7 +159,7 @@ TEST_F(EditMessageTest, HiddenBranchIsChangedAndAnnouncedButNotShown) {
 TEST_F(EditMessageTest, UnknownMessageLogsAndLeavesShownCopyAlone) {
   Conversation c = branching();
   // A shown message whose id the tree no longer knows.
-  c.messages.push_back(msg("ghost", "c3"));
+  c.messages.push_back(messageOf("ghost", "c3"));
   const auto shown = c.messages;
   c.editMessage("ghost", announce, MessageChanges::markPartial(), log);
   EXPECT_TRUE(announced.empty());
@@ -184,7 +184,7 @@ TEST_F(EditMessageTest, StoreListEditFindsTheConversationOrLogs) {
 }
 
 TEST_F(EditMessageTest, DuplicateIdsChangeOnlyTheFirstStoredMessage) {
-  Conversation c({}, {msg("a", "", 0, "one"), msg("a", "", 0, "two")}, Date::fromReferenceSeconds(0));
+  Conversation c({}, {messageOf("a", "", 0, "one"), messageOf("a", "", 0, "two")}, Date::fromReferenceSeconds(0));
   c.editMessage("a", announce, MessageChanges::custom([](Message& m) { m.message += "!"; }), log);
   EXPECT_EQ(c.messageTree.allMessages()[0].message, "one!");
   EXPECT_EQ(c.messageTree.allMessages()[1].message, "two");

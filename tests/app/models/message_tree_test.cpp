@@ -8,7 +8,7 @@
 namespace zorb::models {
 namespace {
 
-Message msg(std::string id, std::string parent, std::optional<double> created = std::nullopt,
+Message treeMessage(std::string id, std::string parent, std::optional<double> created = std::nullopt,
             std::string text = "") {
   Message m;
   m.localID = std::move(id);
@@ -18,7 +18,7 @@ Message msg(std::string id, std::string parent, std::optional<double> created = 
   return m;
 }
 
-std::vector<std::string> ids(const std::vector<Message>& messages) {
+std::vector<std::string> treeIDs(const std::vector<Message>& messages) {
   std::vector<std::string> out;
   for (const auto& m : messages) out.push_back(m.localID);
   return out;
@@ -27,7 +27,7 @@ std::vector<std::string> ids(const std::vector<Message>& messages) {
 using Ids = std::vector<std::string>;
 
 TEST(MessageTreeTest, InitIndexesMessagesAndListsLeavesInOrder) {
-  MessageTree tree({msg("a", ""), msg("b", "a"), msg("c", "a"), msg("d", "b")});
+  MessageTree tree({treeMessage("a", ""), treeMessage("b", "a"), treeMessage("c", "a"), treeMessage("d", "b")});
   EXPECT_EQ(tree.idToChildren().at("a"), (Ids{"b", "c"}));
   EXPECT_EQ(tree.idToChildren().at(""), (Ids{"a"}));
   EXPECT_EQ(tree.idToParent().at("d"), "b");
@@ -35,25 +35,25 @@ TEST(MessageTreeTest, InitIndexesMessagesAndListsLeavesInOrder) {
 }
 
 TEST(MessageTreeTest, MessageWithEmptyIdStaysListedButUnmapped) {
-  MessageTree unrooted({msg("", "x")});
+  MessageTree unrooted({treeMessage("", "x")});
   EXPECT_EQ(unrooted.allMessages().size(), 1u);
   EXPECT_TRUE(unrooted.idToMessage().empty());
   EXPECT_EQ(unrooted.leaves(), (Ids{""}));
   // A first message puts the empty id among the parents, so "" is no leaf.
-  MessageTree rooted({msg("", "x"), msg("a", "")});
+  MessageTree rooted({treeMessage("", "x"), treeMessage("a", "")});
   EXPECT_EQ(rooted.leaves(), (Ids{"a"}));
 }
 
 TEST(MessageTreeTest, DuplicateIdInInitTakesLaterValueAndListsChildTwice) {
-  MessageTree tree({msg("a", ""), msg("a", "", std::nullopt, "second")});
+  MessageTree tree({treeMessage("a", ""), treeMessage("a", "", std::nullopt, "second")});
   EXPECT_EQ(tree.message("a")->message, "second");
   EXPECT_EQ(tree.idToChildren().at(""), (Ids{"a", "a"}));
 }
 
 TEST(MessageTreeTest, AddingKnownIdUpdatesMapButNotTheStoredList) {
-  MessageTree tree({msg("a", "")});
+  MessageTree tree({treeMessage("a", "")});
   MessageTree before = tree;
-  tree.add(msg("a", "", std::nullopt, "edited"));
+  tree.add(treeMessage("a", "", std::nullopt, "edited"));
   EXPECT_EQ(tree.message("a")->message, "edited");
   EXPECT_EQ(tree.currentTrail().front().message, "edited");
   EXPECT_EQ(tree.allMessages().front().message, "text of a");
@@ -61,16 +61,16 @@ TEST(MessageTreeTest, AddingKnownIdUpdatesMapButNotTheStoredList) {
 }
 
 TEST(MessageTreeTest, AddingRepliesReplacesParentLeafAndKeepsSiblingsAsLeaves) {
-  MessageTree tree({msg("q", "")});
-  tree.add(msg("r1", "q"));
+  MessageTree tree({treeMessage("q", "")});
+  tree.add(treeMessage("r1", "q"));
   EXPECT_EQ(tree.leaves(), (Ids{"r1"}));
-  tree.add(msg("r2", "q"));
+  tree.add(treeMessage("r2", "q"));
   EXPECT_EQ(tree.leaves(), (Ids{"r1", "r2"}));
   EXPECT_EQ(tree.idToChildren().at("q"), (Ids{"r1", "r2"}));
 }
 
 TEST(MessageTreeTest, RemoveLeavesEmptyChildrenListAndDoesNotRestoreParentLeaf) {
-  MessageTree tree({msg("q", ""), msg("r", "q")});
+  MessageTree tree({treeMessage("q", ""), treeMessage("r", "q")});
   tree.remove("r");
   EXPECT_TRUE(tree.idToChildren().at("q").empty());
   EXPECT_TRUE(tree.leaves().empty());
@@ -80,31 +80,31 @@ TEST(MessageTreeTest, RemoveLeavesEmptyChildrenListAndDoesNotRestoreParentLeaf) 
 }
 
 TEST(MessageTreeTest, TrailRunsRootFirstAndIsAbsentWithoutParentLinks) {
-  MessageTree tree({msg("a", ""), msg("b", "a"), msg("c", "b")});
-  EXPECT_EQ(ids(*tree.trail("c")), (Ids{"a", "b", "c"}));
+  MessageTree tree({treeMessage("a", ""), treeMessage("b", "a"), treeMessage("c", "b")});
+  EXPECT_EQ(treeIDs(*tree.trail("c")), (Ids{"a", "b", "c"}));
   EXPECT_FALSE(tree.trail("missing"));
   EXPECT_FALSE(MessageTree().trail(""));
   // A message known to the map but without a parent entry has no trail.
-  tree.setMappedMessage(msg("z", "a"));
+  tree.setMappedMessage(treeMessage("z", "a"));
   EXPECT_FALSE(tree.trail("z"));
 }
 
 TEST(MessageTreeTest, TrailStopsAtParentLoops) {
-  MessageTree tree({msg("a", "b"), msg("b", "a")});
+  MessageTree tree({treeMessage("a", "b"), treeMessage("b", "a")});
   auto path = tree.trail("a");
   ASSERT_TRUE(path);
-  EXPECT_EQ(ids(*path), (Ids{"b", "a"}));
+  EXPECT_EQ(treeIDs(*path), (Ids{"b", "a"}));
 }
 
 TEST(MessageTreeTest, LatestDescendantsStopsOnLoopsAndMissingChildren) {
-  MessageTree loop({msg("a", "b"), msg("b", "a")});
-  EXPECT_EQ(ids(loop.latestDescendants("a")), (Ids{"b"}));
-  MessageTree self({msg("a", "a")});
+  MessageTree loop({treeMessage("a", "b"), treeMessage("b", "a")});
+  EXPECT_EQ(treeIDs(loop.latestDescendants("a")), (Ids{"b"}));
+  MessageTree self({treeMessage("a", "a")});
   EXPECT_TRUE(self.latestDescendants("a").empty());
 
-  MessageTree tree({msg("a", ""), msg("b", "a"), msg("c", "b")});
+  MessageTree tree({treeMessage("a", ""), treeMessage("b", "a"), treeMessage("c", "b")});
   tree.remove("c");
-  tree.add(msg("c2", "b"));
+  tree.add(treeMessage("c2", "b"));
   tree.remove("b");  // "a" still lists "b", which has no message now
   EXPECT_TRUE(tree.latestDescendants("a").empty());
 }
@@ -122,19 +122,19 @@ TEST(MessageTreeTest, CurrentTrailFollowsNewestLeafWithTiesToTheFirst) {
       {"both untimed keeps first", std::nullopt, std::nullopt, "x"},
   };
   for (const auto& c : cases) {
-    MessageTree tree({msg("q", ""), msg("x", "q", c.first), msg("y", "q", c.second)});
+    MessageTree tree({treeMessage("q", ""), treeMessage("x", "q", c.first), treeMessage("y", "q", c.second)});
     EXPECT_EQ(tree.currentTrail().back().localID, c.expectedLeaf) << c.name;
   }
 }
 
 TEST(MessageTreeTest, CurrentTrailFallsBackToEmptyWhenNoLeafHasATrail) {
   EXPECT_TRUE(MessageTree().currentTrail().empty());
-  MessageTree orphan({msg("", "x")});
+  MessageTree orphan({treeMessage("", "x")});
   EXPECT_TRUE(orphan.currentTrail().empty());
 }
 
 TEST(MessageTreeTest, DebugDescriptionCutsIdsAndLongTexts) {
-  MessageTree tree({msg("ABCDEFGH", "", std::nullopt, std::string(51, 'x')), msg("é", "", std::nullopt, "short")});
+  MessageTree tree({treeMessage("ABCDEFGH", "", std::nullopt, std::string(51, 'x')), treeMessage("é", "", std::nullopt, "short")});
   EXPECT_EQ(tree.debugDescription(),
             "{ 2 messages: (ABCDEF) " + std::string(50, 'x') + "..., (é) short }");
 }
@@ -165,7 +165,7 @@ TEST(MessageTreeTest, RandomOperationsAgreeWithParentMapModel) {
       } else {
         const std::string parent = live.empty() || rng() % 5 == 0 ? "" : live[rng() % live.size()];
         const std::string id = "m" + std::to_string(next++);
-        tree.add(msg(id, parent, static_cast<double>(rng() % 10)));
+        tree.add(treeMessage(id, parent, static_cast<double>(rng() % 10)));
         parentOf[id] = parent;
         childrenOf[parent].push_back(id);
         live.push_back(id);
@@ -175,14 +175,14 @@ TEST(MessageTreeTest, RandomOperationsAgreeWithParentMapModel) {
         for (std::string at = id; !at.empty(); at = parentOf[at]) expected.insert(expected.begin(), at);
         auto path = tree.trail(id);
         ASSERT_TRUE(path) << id;
-        ASSERT_EQ(ids(*path), expected);
+        ASSERT_EQ(treeIDs(*path), expected);
 
         Ids below;
         for (std::string at = id; !childrenOf[at].empty();) {
           at = childrenOf[at].back();
           below.push_back(at);
         }
-        ASSERT_EQ(ids(tree.latestDescendants(id)), below);
+        ASSERT_EQ(treeIDs(tree.latestDescendants(id)), below);
       }
       const auto shown = tree.currentTrail();
       if (!shown.empty()) {

@@ -5,10 +5,10 @@
 namespace zorb::models {
 namespace {
 
-using Ids = std::vector<std::int32_t>;
+using ItemIDs = std::vector<std::int32_t>;
 
-Ids stepIds(const PlumbexItem& item) {
-  Ids out;
+ItemIDs stepIds(const PlumbexItem& item) {
+  ItemIDs out;
   for (const auto& s : item.steps) out.push_back(s.id);
   return out;
 }
@@ -19,7 +19,7 @@ TEST(PlumbexItemTest, StepsAreCreatedInOrderOfFirstUse) {
   item.addSummary(3, "a");
   item.appendPostResults(1, {});
   item.addDecision(3, BraveSearchActionInput{"q"});
-  EXPECT_EQ(stepIds(item), (Ids{3, 1}));
+  EXPECT_EQ(stepIds(item), (ItemIDs{3, 1}));
   EXPECT_EQ(item.steps[0].sections.size(), 2u);
   EXPECT_EQ(item.steps[0].sections[1].kind, PlumbexItem::SectionKind::decision);
   EXPECT_TRUE(item.steps[0].sections[1].summaryLines.empty());

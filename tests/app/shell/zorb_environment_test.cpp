@@ -15,7 +15,7 @@ namespace {
 using foundation::testing::TempFolder;
 using Lines = std::vector<std::string>;
 
-std::string readFile(const std::filesystem::path& path) {
+std::string readTextFile(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -90,7 +90,7 @@ TEST_F(ZorbEnvironmentTest, TheOverrideFileDecidesTheValuesOnlyWhenItIsWhollyUsa
     EXPECT_EQ(environment->values.value().main == ZorbEnvironmentValues::Main{}, !c.custom);
     EXPECT_EQ(environment->file.value().has_value(), c.text.has_value()) << "a bad file stays active";
     if (c.text) {
-      EXPECT_EQ(readFile(file()), *c.text) << "reading never changes the file";
+      EXPECT_EQ(readTextFile(file()), *c.text) << "reading never changes the file";
     }
   }
 }
@@ -99,7 +99,7 @@ TEST_F(ZorbEnvironmentTest, ChangesAreWrittenBackAndEmptyObjectsStayEmpty) {
   writeOverride(kCustom);
   auto environment = make();
   environment->setVoiceToProd();
-  auto written = foundation::parseJson(readFile(file()));
+  auto written = foundation::parseJson(readTextFile(file()));
   ASSERT_TRUE(written);
   EXPECT_EQ(written->value["apiKeys"], foundation::Json::object());
   EXPECT_EQ(written->value["voice"], foundation::Json::object());
@@ -113,10 +113,10 @@ TEST_F(ZorbEnvironmentTest, TheVoiceKeyLivesInTheKeychainNeverInTheFile) {
   writeOverride(withKey);
   auto environment = make();
   EXPECT_EQ(environment->values.value().apiKeys.voice, "sk-secret");
-  EXPECT_EQ(readFile(file()).find("sk-secret"), std::string::npos) << "moved out of the file at once";
+  EXPECT_EQ(readTextFile(file()).find("sk-secret"), std::string::npos) << "moved out of the file at once";
   EXPECT_EQ(*keychain_->getString(ZorbEnvironment::kVoiceKeyItem), "sk-secret");
   environment->setMainToProd();
-  EXPECT_EQ(readFile(file()).find("sk-secret"), std::string::npos);
+  EXPECT_EQ(readTextFile(file()).find("sk-secret"), std::string::npos);
   EXPECT_EQ(make()->values.value().apiKeys.voice, "sk-secret") << "the next start finds it in the keychain";
 }
 
@@ -125,11 +125,11 @@ TEST_F(ZorbEnvironmentTest, PresetsAndModes) {
   auto environment = make();
   environment->createStorageFile();
   EXPECT_TRUE(printed_.back().starts_with("[Zorb Environment] could not create storage file: ")) << printed_.back();
-  EXPECT_EQ(readFile(file()), "") << "the new file stays empty until the first change";
+  EXPECT_EQ(readTextFile(file()), "") << "the new file stays empty until the first change";
   EXPECT_EQ(environment->mainMode(), ZorbEnvironmentMode::prod);
   environment->setMainToStaging();
   EXPECT_EQ(environment->mainMode(), ZorbEnvironmentMode::staging);
-  EXPECT_NE(readFile(file()).find("api.staging.example"), std::string::npos);
+  EXPECT_NE(readTextFile(file()).find("api.staging.example"), std::string::npos);
   auto edited = environment->values.value();
   edited.main.host = "https://api.other.example";
   environment->setValues(edited);
@@ -147,9 +147,9 @@ TEST_F(ZorbEnvironmentTest, AStagingPresetWithoutAUsableRemoteConfigChangesNothi
   remote_ = foundation::Json::array();
   writeOverride(kCustom);
   auto environment = make();
-  const std::string before = readFile(file());
+  const std::string before = readTextFile(file());
   environment->setMainToStaging();
-  EXPECT_EQ(readFile(file()), before);
+  EXPECT_EQ(readTextFile(file()), before);
   ASSERT_FALSE(errors_.empty());
   EXPECT_TRUE(errors_[0].starts_with("Invalid ZorbEnvironmentRemoteValues JSON object: "));
 }
@@ -160,8 +160,8 @@ TEST_F(ZorbEnvironmentTest, ARunsOwnOriginIsNeverWritten) {
   environment->useOriginForRun("http://127.0.0.1", "49152");
   EXPECT_EQ(environment->values.value().main.host, "http://127.0.0.1");
   environment->setVoiceToProd();
-  EXPECT_EQ(readFile(file()).find("127.0.0.1"), std::string::npos);
-  EXPECT_NE(readFile(file()).find("api.staging.example"), std::string::npos);
+  EXPECT_EQ(readTextFile(file()).find("127.0.0.1"), std::string::npos);
+  EXPECT_NE(readTextFile(file()).find("api.staging.example"), std::string::npos);
 }
 
 TEST_F(ZorbEnvironmentTest, ImportingAFileThatIsNotUtf8ChangesNothing) {

@@ -18,7 +18,7 @@ namespace {
 
 using namespace ui::nodes;
 
-ui::TraitCollection withStyle(ui::UserInterfaceStyle s) {
+ui::TraitCollection traitsWithStyle(ui::UserInterfaceStyle s) {
   ui::TraitCollection t;
   t.userInterfaceStyle = s;
   return t;
@@ -49,7 +49,7 @@ TEST(BackgroundHighlightViewTest, TintFollowsAppearanceAndSwitchRebuildsTheBlur)
   auto* light = customBlurIn(app);
   expectTintedBlur(light, ui::Color::white(), 0.5);
 
-  app.window().setWindowTraits(withStyle(ui::UserInterfaceStyle::dark));
+  app.window().setWindowTraits(traitsWithStyle(ui::UserInterfaceStyle::dark));
   app.layout();
   auto* dark = customBlurIn(app);
   expectTintedBlur(dark, ui::Color::white(), 0.1);
@@ -66,7 +66,7 @@ TEST(BackgroundHighlightViewTest, ContrastIsThickMaterialInLightWhateverTheAlpha
     EXPECT_EQ(blur->effect, (ui::VisualEffect{ui::BlurStyle::systemThickMaterial}));
     EXPECT_FALSE(blur->contentView().backgroundColor);
   }
-  ui::TestApp dark({.traits = withStyle(ui::UserInterfaceStyle::dark)});
+  ui::TestApp dark({.traits = traitsWithStyle(ui::UserInterfaceStyle::dark)});
   dark.setRoot(Text("Prompt").padding().background(BackgroundContrastView(0.04, 0.25)));
   dark.layout();
   expectTintedBlur(customBlurIn(dark), ColorPalette::backgroundUIColor(), 0.25);
@@ -78,7 +78,7 @@ TEST(BackgroundHighlightViewTest, ContrastIsThickMaterialInLightWhateverTheAlpha
 TEST(BackgroundHighlightViewTest, DrawnOverBlackItShowsOnlyItsTintUpToItsEdges) {
   for (const auto& [style, alpha] : {std::pair{ui::UserInterfaceStyle::dark, 0.1}, {ui::UserInterfaceStyle::light, 0.5}}) {
     SCOPED_TRACE(style == ui::UserInterfaceStyle::dark ? "dark" : "light");
-    ui::TestApp app({.screen = {100, 100}, .safeArea = {}, .traits = withStyle(style)});
+    ui::TestApp app({.screen = {100, 100}, .safeArea = {}, .traits = traitsWithStyle(style)});
     app.setRoot(ColorNode(ui::Color::black())
                     .overlay(ColorNode(ui::Color::clear()).background(BackgroundHighlightView(0.5, 0.1)).frame(60, 60))
                     .ignoresSafeArea());

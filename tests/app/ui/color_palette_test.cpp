@@ -11,7 +11,7 @@ using ui::Color;
 using ui::TraitCollection;
 using ui::UserInterfaceStyle;
 
-TraitCollection withStyle(UserInterfaceStyle s) {
+TraitCollection traitsOfStyle(UserInterfaceStyle s) {
   TraitCollection t;
   t.userInterfaceStyle = s;
   return t;
@@ -36,16 +36,16 @@ TEST(ColorPaletteTest, PairsResolveByAppearanceAndUnspecifiedIsLight) {
   };
   for (const auto& c : cases) {
     const Color& color = c.color();
-    EXPECT_EQ(color.resolved(withStyle(UserInterfaceStyle::light)), Color::fromRGB24(c.light, 1, c.space)) << c.name;
-    EXPECT_EQ(color.resolved(withStyle(UserInterfaceStyle::unspecified)), Color::fromRGB24(c.light, 1, c.space))
+    EXPECT_EQ(color.resolved(traitsOfStyle(UserInterfaceStyle::light)), Color::fromRGB24(c.light, 1, c.space)) << c.name;
+    EXPECT_EQ(color.resolved(traitsOfStyle(UserInterfaceStyle::unspecified)), Color::fromRGB24(c.light, 1, c.space))
         << c.name;
-    EXPECT_EQ(color.resolved(withStyle(UserInterfaceStyle::dark)), Color::fromRGB24(c.dark, 1, c.space)) << c.name;
+    EXPECT_EQ(color.resolved(traitsOfStyle(UserInterfaceStyle::dark)), Color::fromRGB24(c.dark, 1, c.space)) << c.name;
   }
 }
 
 TEST(ColorPaletteTest, ProviderColoursAndFixedColours) {
-  const auto light = withStyle(UserInterfaceStyle::light);
-  const auto dark = withStyle(UserInterfaceStyle::dark);
+  const auto light = traitsOfStyle(UserInterfaceStyle::light);
+  const auto dark = traitsOfStyle(UserInterfaceStyle::dark);
   EXPECT_EQ(ColorPalette::ink().resolved(light), Color(0, 0, 0, 0.5));
   EXPECT_EQ(ColorPalette::ink().resolved(dark), Color::white());
   EXPECT_DOUBLE_EQ(ColorPalette::mutedTextUIColor().resolved(light).alpha(), 0.5);

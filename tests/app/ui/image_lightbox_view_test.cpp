@@ -13,7 +13,7 @@ namespace {
 
 using namespace ui::nodes;
 
-ui::Image picture(double side) { return ui::Image::named("generated", {side, side}); }
+ui::Image squarePicture(double side) { return ui::Image::named("generated", {side, side}); }
 
 // Records what the lightbox reaches outside itself.
 struct Outside {
@@ -56,7 +56,7 @@ std::shared_ptr<GeneratedImagesViewModel> threePictures() {
       std::vector<models::GeneratedImage>{{.id = "a", .url = "https://assets.zorb.app/a.png"},
                                           {.id = "b"},
                                           {.id = "c", .url = "https://assets.zorb.app/c.png"}},
-      std::map<std::string, ui::Image>{{"a", picture(1000)}, {"b", picture(800)}, {"c", picture(600)}});
+      std::map<std::string, ui::Image>{{"a", squarePicture(1000)}, {"b", squarePicture(800)}, {"c", squarePicture(600)}});
 }
 
 bool shows(ui::TestApp& app, const char* id) { return app.find(ui::byId(id)) != nullptr; }
@@ -120,7 +120,7 @@ TEST(ImageLightboxViewTest, ShareLogsFirstAndShowsNoSheetWhenThePictureCannotBeW
 TEST(ImageLightboxViewTest, ASinglePictureOffersSaveAndAShareLinkThatLogsWithoutProperties) {
   ui::TestApp app;
   Outside outside;
-  app.setRoot(outside.present(SingleImageLightboxView(picture(500))));
+  app.setRoot(outside.present(SingleImageLightboxView(squarePicture(500))));
   app.advance(0.1);
   EXPECT_NE(app.find(ui::byText("Photo")), nullptr);
   EXPECT_EQ(app.findAll(ui::byType("ControllerContainerView")).size(), 1u);
@@ -136,7 +136,7 @@ TEST(ImageLightboxViewTest, ASinglePictureOffersSaveAndAShareLinkThatLogsWithout
 TEST(ImageLightboxViewTest, APagePinchesFromTheFitUpToTwiceThePicture) {
   ui::TestApp app;
   Outside outside;
-  app.setRoot(outside.present(SingleImageLightboxView(picture(3000))));
+  app.setRoot(outside.present(SingleImageLightboxView(squarePicture(3000))));
   app.advance(0.1);
   auto* container = static_cast<ui::ControllerContainerView*>(app.find(ui::byType("ControllerContainerView")));
   ASSERT_NE(container, nullptr);
@@ -185,7 +185,7 @@ TEST(GalleryImageLightboxViewTest, APageLoadsItsPictureGainsItsBarAndKeepsIt) {
   EXPECT_NE(app.find(ui::byType("ActivityIndicatorView")), nullptr) << "loading shows a spinner";
   EXPECT_FALSE(shows(app, "lightbox.edit"));
   ASSERT_GE(outside.loads.size(), 2u);
-  outside.loads[0](picture(900));
+  outside.loads[0](squarePicture(900));
   outside.loads[1](Error("http", "404"));
   app.advance(0.5);
   EXPECT_EQ(model->downloadedImages.get().count("x"), 1u);

@@ -8,7 +8,7 @@
 namespace zorb::appui {
 namespace {
 
-ui::Image picture(double w, double h) { return ui::Image::named("photo", {w, h}); }
+ui::Image sizedPicture(double w, double h) { return ui::Image::named("photo", {w, h}); }
 
 // A controller filling a 400 x 800 screen without a safe area.
 struct Screen {
@@ -25,7 +25,7 @@ struct Screen {
 
 TEST(ImageScrollViewTest, APictureIsFittedCentredAndZoomsNoFurtherThanTwice) {
   Screen screen(std::nullopt);
-  screen.controller->setImage(picture(4000, 3000));
+  screen.controller->setImage(sizedPicture(4000, 3000));
   EXPECT_DOUBLE_EQ(screen.controller->scrollView().zoomScale(), 0.1);
   EXPECT_DOUBLE_EQ(screen.controller->scrollView().minimumZoomScale, 0.1);
   EXPECT_EQ(screen.controller->imageView().frame().size, (ui::Size{400, 300}));
@@ -46,7 +46,7 @@ TEST(ImageScrollViewTest, LayoutReturnsToTheFitAndRecentresOnlyWithTheGateOn) {
   for (bool gate : {false, true}) {
     Screen screen(std::nullopt);
     screen.gate = gate;
-    screen.controller->setImage(picture(4000, 3000));
+    screen.controller->setImage(sizedPicture(4000, 3000));
     screen.app.window().setFrame({0, 0, 400, 900});
     screen.controller->view()->setFrame({0, 0, 400, 900});
     screen.app.layout();
@@ -56,8 +56,8 @@ TEST(ImageScrollViewTest, LayoutReturnsToTheFitAndRecentresOnlyWithTheGateOn) {
 }
 
 TEST(ImageScrollViewTest, ZoomingToAPointCentresItAtTheScale) {
-  Screen screen(picture(4000, 3000));
-  screen.controller->setImage(picture(4000, 3000));
+  Screen screen(sizedPicture(4000, 3000));
+  screen.controller->setImage(sizedPicture(4000, 3000));
   screen.controller->scrollView().setContentOffset({0, 0});
   EXPECT_EQ(screen.controller->zoomRect({200, 400}, 2), (ui::Rect{1900, 3800, 200, 400}));
   screen.controller->zoomToPoint({200, 400}, 2, false);
@@ -66,7 +66,7 @@ TEST(ImageScrollViewTest, ZoomingToAPointCentresItAtTheScale) {
 
 TEST(ImageScrollViewTest, ASmallPictureKeepsItsFitAboveTheMaximumAndNoPictureLeavesTheZoom) {
   Screen small(std::nullopt);
-  small.controller->setImage(picture(40, 30));
+  small.controller->setImage(sizedPicture(40, 30));
   EXPECT_DOUBLE_EQ(small.controller->scrollView().zoomScale(), 10);
   EXPECT_DOUBLE_EQ(small.controller->scrollView().minimumZoomScale, 10);
 
@@ -79,7 +79,7 @@ TEST(ImageScrollViewTest, TheDeclarativeWrapperHandsANewPictureOverWithoutResizi
   ui::TestApp app({.screen = {400, 800}, .safeArea = {}});
   ui::State<std::optional<ui::Image>> shown;
   app.setRoot(ui::nodes::Component([&](ui::BuildContext& ctx) {
-    shown = ctx.state<std::optional<ui::Image>>(picture(4000, 3000));
+    shown = ctx.state<std::optional<ui::Image>>(sizedPicture(4000, 3000));
     return ImageScrollView(shown.get());
   }));
   app.advance(0.1);
@@ -88,9 +88,9 @@ TEST(ImageScrollViewTest, TheDeclarativeWrapperHandsANewPictureOverWithoutResizi
   auto& controller = static_cast<ImageScrollViewController&>(
       *static_cast<ui::ControllerContainerView*>(container)->controller());
   const ui::Size before = controller.imageView().bounds().size;
-  shown.set(picture(100, 100));
+  shown.set(sizedPicture(100, 100));
   app.advance(0.1);
-  EXPECT_EQ(controller.image(), picture(100, 100));
+  EXPECT_EQ(controller.image(), sizedPicture(100, 100));
   EXPECT_EQ(controller.imageView().bounds().size, before);
 }
 

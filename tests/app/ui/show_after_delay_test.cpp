@@ -11,7 +11,7 @@ namespace {
 using namespace ui::nodes;
 
 // Alpha of `v` as drawn: its own times that of every ancestor.
-double shownAlpha(const ui::View& v) {
+double alphaShown(const ui::View& v) {
   double a = 1;
   for (const ui::View* p = &v; p; p = p->superview()) a *= p->alpha();
   return a;
@@ -24,7 +24,7 @@ TEST(ShowAfterDelayTest, AppearingTurnsTheFlagOnAtOnceUnderADelayedSpring) {
   app.advance(0.01);
   const ui::View* text = app.find(ui::byText("Working"));
   ASSERT_NE(text, nullptr);
-  EXPECT_DOUBLE_EQ(shownAlpha(*text), 1);  // the flag is on; the animation holds it back
+  EXPECT_DOUBLE_EQ(alphaShown(*text), 1);  // the flag is on; the animation holds it back
   const auto& records = host.hostingView().animator()->records();
   ASSERT_FALSE(records.empty());
   for (const auto& r : records) {
@@ -37,10 +37,10 @@ TEST(ShowAfterDelayTest, LoadingOverlaySwapsContentForSpinner) {
   ui::TestApp app;
   app.setRoot(VStack({loadingOverlay(Text("Copy"), /*isLoading=*/true, /*invertedTint=*/true)}));
   app.layout();
-  EXPECT_LT(shownAlpha(*app.find(ui::byText("Copy"))), 0.01);
+  EXPECT_LT(alphaShown(*app.find(ui::byText("Copy"))), 0.01);
   app.setRoot(VStack({loadingOverlay(Text("Copy"), /*isLoading=*/false, /*invertedTint=*/true)}));
   app.advance(1);
-  EXPECT_DOUBLE_EQ(shownAlpha(*app.find(ui::byText("Copy"))), 1);
+  EXPECT_DOUBLE_EQ(alphaShown(*app.find(ui::byText("Copy"))), 1);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class Composer : public AttachmentComposer {
 };
 
 // An asset store that records what it is handed.
-class Store : public AttachmentAssetStore {
+class TileStore : public AttachmentAssetStore {
  public:
   runtime::Publisher<std::vector<models::Asset>> assets() const override { return list; }
   void addAttachments(const std::vector<MessageAttachment>& attachments) override { added.push_back(attachments); }
@@ -87,7 +87,7 @@ class TemplateTilesTest : public ::testing::Test {
 
   ui::TestApp app;
   std::shared_ptr<Composer> composer = std::make_shared<Composer>();
-  std::shared_ptr<Store> store = std::make_shared<Store>();
+  std::shared_ptr<TileStore> store = std::make_shared<TileStore>();
 };
 
 TEST_F(TemplateTilesTest, TitlesFollowTheExpandedFlag) {

@@ -28,7 +28,7 @@ std::string pngOf(int w, int h, ui::PixelBuffer::Pixel px = {20, 40, 60, 255}) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-DevWebServer::Response picture(std::string bytes) { return {200, "image/png", std::move(bytes)}; }
+DevWebServer::Response encodedPicture(std::string bytes) { return {200, "image/png", std::move(bytes)}; }
 
 // The outcome of one load, filled in on the main loop.
 struct Outcome {
@@ -61,8 +61,8 @@ class ImageLoaderTest : public ::testing::Test {
     folder_ = fs::path(::testing::TempDir()) /
               ("image-loader-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
-    web_.route("/a.png", [](const DevWebServer::Request&) { return picture(pngOf(8, 4)); });
-    web_.route("/b.png", [](const DevWebServer::Request&) { return picture(pngOf(8, 4, {1, 2, 3, 255})); });
+    web_.route("/a.png", [](const DevWebServer::Request&) { return encodedPicture(pngOf(8, 4)); });
+    web_.route("/b.png", [](const DevWebServer::Request&) { return encodedPicture(pngOf(8, 4, {1, 2, 3, 255})); });
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -169,7 +169,7 @@ TEST_F(ImageLoaderTest, LoadsOfOneUrlInFlightShareOneDownload) {
   Gate gate;
   web_.route("/slow.png", [opened = gate.opened](const DevWebServer::Request&) {
     opened.wait();
-    return picture(pngOf(2, 2));
+    return encodedPicture(pngOf(2, 2));
   });
   ImageLoader loader(configuration(), session_, pool_);
   Outcome a, b, c;
@@ -194,7 +194,7 @@ TEST_F(ImageLoaderTest, CancellingTheLastLoadEndsTheDownloadAndStoresNothing) {
   Gate gate;
   web_.route("/slow.png", [opened = gate.opened](const DevWebServer::Request&) {
     opened.wait();
-    return picture(pngOf(2, 2));
+    return encodedPicture(pngOf(2, 2));
   });
   ImageLoader loader(configuration(), session_, pool_);
   Outcome outcome;
@@ -217,11 +217,11 @@ TEST_F(ImageLoaderTest, CancellingTheLastLoadEndsTheDownloadAndStoresNothing) {
 TEST_F(ImageLoaderTest, FailuresAreErrorsAndNothingIsCached) {
   Gate gate;
   web_.route("/missing.png", [](const DevWebServer::Request&) { return DevWebServer::Response{404, "text/plain", "no"}; });
-  web_.route("/page.png", [](const DevWebServer::Request&) { return picture("<html>not a picture</html>"); });
-  web_.route("/huge.png", [](const DevWebServer::Request&) { return picture(pngOf(300, 20)); });
+  web_.route("/page.png", [](const DevWebServer::Request&) { return encodedPicture("<html>not a picture</html>"); });
+  web_.route("/huge.png", [](const DevWebServer::Request&) { return encodedPicture(pngOf(300, 20)); });
   web_.route("/slow.png", [opened = gate.opened](const DevWebServer::Request&) {
     opened.wait();
-    return picture(pngOf(2, 2));
+    return encodedPicture(pngOf(2, 2));
   });
   auto config = configuration();
   config.pixelLimits = {.maxDimension = 256, .policy = OversizePolicy::refuse};
@@ -254,7 +254,7 @@ TEST_F(ImageLoaderTest, FailuresAreErrorsAndNothingIsCached) {
 }
 
 TEST_F(ImageLoaderTest, HugePicturesAreDownscaledByDefault) {
-  web_.route("/huge.png", [](const DevWebServer::Request&) { return picture(pngOf(300, 20)); });
+  web_.route("/huge.png", [](const DevWebServer::Request&) { return encodedPicture(pngOf(300, 20)); });
   auto config = configuration();
   config.pixelLimits.maxDimension = 150;
   ImageLoader loader(config, session_, pool_);
@@ -303,7 +303,7 @@ TEST_F(ImageLoaderTest, DestroyingTheLoaderCancelsWhatIsPending) {
   Gate gate;
   web_.route("/slow.png", [opened = gate.opened](const DevWebServer::Request&) {
     opened.wait();
-    return picture(pngOf(2, 2));
+    return encodedPicture(pngOf(2, 2));
   });
   Outcome outcome;
   runtime::Cancellable handle;

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 using Status = VideoAudioExport::Status;
 
 // A mono 16-bit WAV of a tone.
-void writeTone(const fs::path& path, int rate, double seconds, float amplitude, double hertz = 440) {
+void writeExportTone(const fs::path& path, int rate, double seconds, float amplitude, double hertz = 440) {
   const auto count = static_cast<std::uint32_t>(rate * seconds);
   std::ofstream out(path, std::ios::binary);
   auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -49,7 +49,7 @@ void writeTone(const fs::path& path, int rate, double seconds, float amplitude, 
   }
 }
 
-double rms(const std::vector<float>& s, std::size_t from, std::size_t to) {
+double exportRms(const std::vector<float>& s, std::size_t from, std::size_t to) {
   double sum = 0;
   for (std::size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
   return std::sqrt(sum / double(to - from));
@@ -116,8 +116,8 @@ class VideoAudioExportTest : public ::testing::Test {
     fs::create_directories(folder_);
     writeVideo(folder_ / "silent.mp4", 0);
     writeVideo(folder_ / "voiced.mp4", 24000);
-    writeTone(folder_ / "short.wav", 24000, 1.0, 0.3f);
-    writeTone(folder_ / "long.wav", 16000, 3.0, 0.3f);
+    writeExportTone(folder_ / "short.wav", 24000, 1.0, 0.3f);
+    writeExportTone(folder_ / "long.wav", 16000, 3.0, 0.3f);
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -179,8 +179,8 @@ TEST_F(VideoAudioExportTest, FilesReplaceTheOwnSoundAndPlayTogether) {
   ASSERT_GE(sound->size(), 15000u);
   // Both tones in phase in the first second, only the long one after; the
   // video's own quieter 300 Hz tone (rms 0.07) would lift neither.
-  EXPECT_NEAR(rms(*sound, 1000, 7000), 0.6 / std::sqrt(2.0), 0.05);
-  EXPECT_NEAR(rms(*sound, 9000, 15000), 0.3 / std::sqrt(2.0), 0.03);
+  EXPECT_NEAR(exportRms(*sound, 1000, 7000), 0.6 / std::sqrt(2.0), 0.05);
+  EXPECT_NEAR(exportRms(*sound, 9000, 15000), 0.3 / std::sqrt(2.0), 0.03);
 }
 
 TEST_F(VideoAudioExportTest, AFileWithoutSoundIsSkippedAndTheOthersMixed) {

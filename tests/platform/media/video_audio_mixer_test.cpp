@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A mono 16-bit WAV of a 440 Hz tone.
-void writeTone(const fs::path& path, int rate, double seconds, float amplitude) {
+void writeMixTone(const fs::path& path, int rate, double seconds, float amplitude) {
   const auto count = static_cast<std::uint32_t>(rate * seconds);
   std::ofstream out(path, std::ios::binary);
   auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -38,7 +38,7 @@ void writeTone(const fs::path& path, int rate, double seconds, float amplitude) 
   }
 }
 
-double rms(const std::vector<float>& s, std::size_t from, std::size_t to) {
+double mixRms(const std::vector<float>& s, std::size_t from, std::size_t to) {
   double sum = 0;
   for (std::size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
   return std::sqrt(sum / double(to - from));
@@ -62,8 +62,8 @@ class VideoAudioMixerTest : public ::testing::Test {
 };
 
 TEST_F(VideoAudioMixerTest, TracksAreMixedIntoOneCutAtTheVideosEnd) {
-  writeTone(folder_ / "short.wav", 24000, 1.0, 0.3f);
-  writeTone(folder_ / "long.wav", 16000, 3.0, 0.3f);
+  writeMixTone(folder_ / "short.wav", 24000, 1.0, 0.3f);
+  writeMixTone(folder_ / "long.wav", 16000, 3.0, 0.3f);
   const auto out = folder_ / "merged.mp4";
   auto combined = VideoAudioMixer::combine(video_, {folder_ / "short.wav", folder_ / "long.wav"}, out);
   ASSERT_TRUE(combined.ok()) << combined.error().message();
@@ -81,8 +81,8 @@ TEST_F(VideoAudioMixerTest, TracksAreMixedIntoOneCutAtTheVideosEnd) {
   ASSERT_TRUE(sound.ok());
   ASSERT_GE(sound->size(), 15000u);
   // Both tones (in phase) in the first second, only the long one after.
-  EXPECT_NEAR(rms(*sound, 1000, 7000), 0.6 / std::sqrt(2.0), 0.05);
-  EXPECT_NEAR(rms(*sound, 9000, 15000), 0.3 / std::sqrt(2.0), 0.05);
+  EXPECT_NEAR(mixRms(*sound, 1000, 7000), 0.6 / std::sqrt(2.0), 0.05);
+  EXPECT_NEAR(mixRms(*sound, 9000, 15000), 0.3 / std::sqrt(2.0), 0.05);
 }
 
 TEST_F(VideoAudioMixerTest, NoTracksGivesThePictureAloneAndBadInputsWriteNothing) {
@@ -94,7 +94,7 @@ TEST_F(VideoAudioMixerTest, NoTracksGivesThePictureAloneAndBadInputsWriteNothing
   EXPECT_FALSE((*reader)->info().hasAudio);
 
   std::ofstream(folder_ / "notes.wav") << "not a sound file";
-  writeTone(folder_ / "tone.wav", 24000, 1.0, 0.3f);
+  writeMixTone(folder_ / "tone.wav", 24000, 1.0, 0.3f);
   const struct {
     const char* name;
     fs::path video;

@@ -23,7 +23,7 @@ namespace {
 
 using RowBuilder = std::function<ui::Node(const std::vector<std::string>& row)>;
 
-StatsMuseTeamData::Log logOf(const ui::BuildContext& ctx) {
+StatsMuseTeamData::Log teamLogOf(const ui::BuildContext& ctx) {
   appui::AppEnvironment::Log log = ctx.environment(appui::AppEnvironment::log());
   return [log](std::string_view message, foundation::LogLevel level) {
     if (log) log(message, level);
@@ -96,7 +96,7 @@ ui::Node SportsTeamCardView(models::ZorbCard zorbCard, SportsTeamCard card, int 
         }
       }
     } else if (label == "Matches") {
-      const StatsMuseTeamData::Log log = logOf(ctx);
+      const StatsMuseTeamData::Log log = teamLogOf(ctx);
       RowBuilder scheduleRow = [&data, sport, cardTeam, log](const std::vector<std::string>& row) -> ui::Node {
         if (!cardTeam) return EmptyNode();
         std::optional<ScheduleItem> item = matchRowToUpcomingScheduleItem(sport, *cardTeam, row, data, log);
@@ -122,7 +122,7 @@ ui::Node SportsTeamCardView(models::ZorbCard zorbCard, SportsTeamCard card, int 
       content.push_back(
           ZorbCardInset(ui::Edge::all, {SportsAnswerText(card.answer).accessibilityIdentifier("sports.answer")}));
       ParsedTable table = ParsedTable::fromMarkdown(details.standings.table);
-      const std::vector<StatsMuseTeamData::Team> entries = table.teamColumnEntries(sport, data, logOf(ctx));
+      const std::vector<StatsMuseTeamData::Team> entries = table.teamColumnEntries(sport, data, teamLogOf(ctx));
       ParsedTableViewOptions o;
       o.images = std::vector<std::string>{};
       for (const auto& entry : entries) o.images->push_back(entry.logo);

@@ -15,7 +15,7 @@ using ui::Node;
 
 namespace {
 
-ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
+using ui::hierarchical::primary;
 
 Node placeholder() { return Rectangle().fill(primary().withAlphaComponent(0.03)); }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kMargin = 16;
 
-double fittedHeight(const ui::View& v, double width) { return v.sizeThatFits({width, 1e6}).height; }
+double viewHeightFitting(const ui::View& v, double width) { return v.sizeThatFits({width, 1e6}).height; }
 
 }  // namespace
 
@@ -51,9 +51,9 @@ ui::Size ErrorView::sizeThatFits(ui::Size size) const {
   const double width = size.width;
   const double content = width - 2 * kMargin;
   double height = iconView_ ? iconView_->intrinsicContentSize().height + 2 * kMargin : kMargin;
-  if (errorOccurredLabel_) height += fittedHeight(*errorOccurredLabel_, content) + kMargin;
-  if (messageLabel_) height += fittedHeight(*messageLabel_, content) + kMargin;
-  if (retryButton_) height += fittedHeight(*retryButton_, content) + kMargin;
+  if (errorOccurredLabel_) height += viewHeightFitting(*errorOccurredLabel_, content) + kMargin;
+  if (messageLabel_) height += viewHeightFitting(*messageLabel_, content) + kMargin;
+  if (retryButton_) height += viewHeightFitting(*retryButton_, content) + kMargin;
   return {width, height};
 }
 
@@ -68,7 +68,7 @@ void ErrorView::layoutSubviews() {
     y = icon.height + 2 * kMargin;
   }
   if (errorOccurredLabel_) {
-    const double h = fittedHeight(*errorOccurredLabel_, content);
+    const double h = viewHeightFitting(*errorOccurredLabel_, content);
     errorOccurredLabel_->setFrame({kMargin, y, content, h});
     y += h + kMargin;
   }
@@ -78,7 +78,7 @@ void ErrorView::layoutSubviews() {
     retryButton_->setFrame({x, y, fit.width, fit.height});
     y += fit.height + kMargin;
   }
-  if (messageLabel_) messageLabel_->setFrame({kMargin, y, content, fittedHeight(*messageLabel_, content)});
+  if (messageLabel_) messageLabel_->setFrame({kMargin, y, content, viewHeightFitting(*messageLabel_, content)});
 }
 
 }  // namespace zorb::conversation

@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kGap = 16;
 
-double fittedHeight(const ui::Label& label, double width) { return label.sizeThatFits({width, 1e6}).height; }
+double labelHeightFitting(const ui::Label& label, double width) { return label.sizeThatFits({width, 1e6}).height; }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ RateLimitView::RateLimitView(const std::optional<session::Credentials>& credenti
 ui::Size RateLimitView::sizeThatFits(ui::Size size) const {
   const double labelWidth = size.width - contentInsets.left - contentInsets.right;
   return {size.width, contentInsets.top + exclamationMark->intrinsicContentSize().height + kGap +
-                          fittedHeight(*titleLabel, labelWidth) + kGap + fittedHeight(*subtitleLabel, labelWidth) +
+                          labelHeightFitting(*titleLabel, labelWidth) + kGap + labelHeightFitting(*subtitleLabel, labelWidth) +
                           contentInsets.bottom};
 }
 

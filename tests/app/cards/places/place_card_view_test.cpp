@@ -24,7 +24,7 @@ namespace {
 
 using namespace ui::nodes;
 
-Place place(std::optional<std::string> id, std::string name, std::optional<std::pair<double, double>> at) {
+Place placeAt(std::optional<std::string> id, std::string name, std::optional<std::pair<double, double>> at) {
   Place p;
   p.id = std::move(id);
   p.displayName.text = std::move(name);
@@ -58,11 +58,11 @@ TEST(PlaceCardViewTest, StartingCameraFitsThePins) {
   };
   const Case cases[] = {
       {"no places", {}, caption(0, 0, 0.02, 0.02), 0},
-      {"no coordinates", {place("a", "A", {}), place("b", "B", {})}, caption(0, 0, 0.02, 0.02), 0},
-      {"one place", {place("a", "A", {{48.85, 2.35}})}, caption(48.85, 2.35, 0.02, 0.02), 1},
-      {"two places", {place("a", "A", {{10, 20}}), place("b", "B", {{12, 25}})}, caption(11, 22.5, 2.02, 5.02), 2},
+      {"no coordinates", {placeAt("a", "A", {}), placeAt("b", "B", {})}, caption(0, 0, 0.02, 0.02), 0},
+      {"one place", {placeAt("a", "A", {{48.85, 2.35}})}, caption(48.85, 2.35, 0.02, 0.02), 1},
+      {"two places", {placeAt("a", "A", {{10, 20}}), placeAt("b", "B", {{12, 25}})}, caption(11, 22.5, 2.02, 5.02), 2},
       {"across the antimeridian, unwrapped",
-       {place("a", "A", {{0, 179}}), place("b", "B", {{0, -179}})}, caption(0, 0, 0.02, 358.02), 2},
+       {placeAt("a", "A", {{0, 179}}), placeAt("b", "B", {{0, -179}})}, caption(0, 0, 0.02, 358.02), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,8 +75,8 @@ TEST(PlaceCardViewTest, StartingCameraFitsThePins) {
 }
 
 TEST(PlaceCardViewTest, PinsAndStripShareTheSelection) {
-  Card card({place("a", "Cafe", {{48.85, 2.35}}), place("b", "Bakery", {{48.86, 2.34}}),
-             place("c", "Museum", {}), place("d", "Park", {{48.84, 2.37}})});
+  Card card({placeAt("a", "Cafe", {{48.85, 2.35}}), placeAt("b", "Bakery", {{48.86, 2.34}}),
+             placeAt("c", "Museum", {}), placeAt("d", "Park", {{48.84, 2.37}})});
   std::vector<ui::View*> pins = card.app.findAll(ui::byId("place.pin"));
   ASSERT_EQ(pins.size(), 3u);
   // The second pin: the strip scrolls to the Bakery row, the camera focuses it.
@@ -110,7 +110,7 @@ TEST(PlaceCardViewTest, PinsAndStripShareTheSelection) {
 }
 
 TEST(PlaceCardViewTest, PlacesWithoutIdsAreOnePlace) {
-  Card card({place(std::nullopt, "First", {{1, 1}}), place("x", "Other", {{2, 2}}), place(std::nullopt, "Second", {{3, 3}})},
+  Card card({placeAt(std::nullopt, "First", {{1, 1}}), placeAt("x", "Other", {{2, 2}}), placeAt(std::nullopt, "Second", {{3, 3}})},
             {.initialSelection = 2});
   // Selecting the second id-less place gives both id-less pins the selected
   // look and sends the camera to the first of them.
@@ -122,13 +122,13 @@ TEST(PlaceCardViewTest, DrawsLightAndDark) {
   static auto fonts = ui::FreeTypeTextMeasurer::create();
   const std::filesystem::path dir = std::filesystem::path(ZORB_RENDER_DIR) / "cards";
   std::filesystem::create_directories(dir);
-  Place cafe = place("a", "Cafe Zorb", {{48.85, 2.35}});
+  Place cafe = placeAt("a", "Cafe Zorb", {{48.85, 2.35}});
   cafe.formattedAddress = "3 Rue de la Paix";
   cafe.rating = 4.5;
   cafe.userRatingsTotal = 87;
   cafe.priceLevel = "PRICE_LEVEL_MODERATE";
   cafe.openingHours = PlaceOpeningHours{.openNow = true, .nextCloseTime = models::Date::fromUnixSeconds(1714579200 + 9 * 3600)};
-  const std::vector<Place> places{cafe, place("b", "Bakery", {{48.86, 2.34}}), place("c", "Museum", {})};
+  const std::vector<Place> places{cafe, placeAt("b", "Bakery", {{48.86, 2.34}}), placeAt("c", "Museum", {})};
   for (double width : {390.0, 1024.0}) {
     for (bool dark : {false, true}) {
       for (std::optional<std::size_t> selection : {std::optional<std::size_t>(), std::optional<std::size_t>(1)}) {

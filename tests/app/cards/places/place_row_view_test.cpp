@@ -69,7 +69,7 @@ TEST(PlaceHoursTest, OpeningTexts) {
   EXPECT_EQ(ratingText(4.26), "4.3");
 }
 
-Place place(std::string name) {
+Place namedPlace(std::string name) {
   Place p;
   p.id = name;
   p.displayName.text = std::move(name);
@@ -105,7 +105,7 @@ TEST(PlaceRowViewTest, FeatureRowItemsAndDots) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Place p = place("Harbour Cafe");
+    Place p = namedPlace("Harbour Cafe");
     c.edit(p);
     ui::TestApp app;
     app.setRoot(VStack({PlaceRowView(p, {.now = kNow, .locale = kLocale}).frame(320, std::nullopt), Spacer()}));
@@ -121,13 +121,13 @@ TEST(PlaceRowViewTest, DrawsRowsLightAndDark) {
   static auto fonts = ui::FreeTypeTextMeasurer::create();
   const std::filesystem::path dir = std::filesystem::path(ZORB_RENDER_DIR) / "cards";
   std::filesystem::create_directories(dir);
-  Place full = place("The Lighthouse Bakery and Coffee Roasters on the Old Harbour Front");
+  Place full = namedPlace("The Lighthouse Bakery and Coffee Roasters on the Old Harbour Front");
   full.formattedAddress = "12 Quay Street, Old Harbour, a long address that needs more than one line to be read whole";
   full.openingHours = PlaceOpeningHours{.openNow = true, .nextCloseTime = at(9)};
   full.rating = 4.6;
   full.userRatingsTotal = 1280;
   full.priceLevel = "PRICE_LEVEL_MODERATE";
-  Place closed = place("Museum");
+  Place closed = namedPlace("Museum");
   closed.openingHours = PlaceOpeningHours{.openNow = false, .nextOpenTime = at(3 * 24 - 3)};
   closed.priceLevel = "PRICE_LEVEL_INEXPENSIVE";
   for (bool dark : {false, true}) {

@@ -5,7 +5,7 @@
 namespace zorb::companions {
 namespace {
 
-std::shared_ptr<audio::PcmBuffer> ramp(std::uint32_t frames, std::uint32_t channels = 1) {
+std::shared_ptr<audio::PcmBuffer> pcmRamp(std::uint32_t frames, std::uint32_t channels = 1) {
   auto buffer = std::make_shared<audio::PcmBuffer>(audio::AudioFormat{24000, channels}, frames);
   buffer->setFrameLength(frames);
   for (std::uint32_t c = 0; c < channels; ++c) {
@@ -15,8 +15,8 @@ std::shared_ptr<audio::PcmBuffer> ramp(std::uint32_t frames, std::uint32_t chann
 }
 
 TEST(PcmConversionsTest, SamplesFromFloatAndIntegerBuffers) {
-  EXPECT_EQ(*makeFloatSamples(*ramp(3)), (std::vector<float>{0, 1, 2}));
-  EXPECT_TRUE(makeFloatSamples(*ramp(0))->empty());
+  EXPECT_EQ(*makeFloatSamples(*pcmRamp(3)), (std::vector<float>{0, 1, 2}));
+  EXPECT_TRUE(makeFloatSamples(*pcmRamp(0))->empty());
   EXPECT_FALSE(makeFloatSamples(audio::PcmBuffer(audio::AudioFormat{24000, 0}, 4)));
   std::vector<std::int16_t> pcm = {32767, -32768, 0, 16384};
   auto floats = makeFloatSamples(pcm, 2, 2);
@@ -38,7 +38,7 @@ TEST(PcmConversionsTest, BufferFromSamples) {
 }
 
 TEST(PcmConversionsTest, ExtractSegmentCutsByFractions) {
-  auto source = ramp(1000, 2);
+  auto source = pcmRamp(1000, 2);
   static const struct {
     double start, end;
     std::uint32_t first, length;

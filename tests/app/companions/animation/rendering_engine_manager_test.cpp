@@ -178,7 +178,7 @@ TEST(RenderingEngineManagerTest, ClipSizeFitsTheScreen) {
 namespace zorb::companions {
 namespace {
 
-runtime::Task<void> recordInto(RenderingEngineManager& m, std::optional<std::optional<std::filesystem::path>>& out) {
+runtime::Task<void> recordPathInto(RenderingEngineManager& m, std::optional<std::optional<std::filesystem::path>>& out) {
   out = co_await m.recordVideo(std::vector<float>(24000, 0.0f));
 }
 
@@ -189,7 +189,7 @@ TEST(RenderingEngineManagerTest, AnUnwritableClipFolderGivesNoClipAndSaysWhy) {
   h.show();
   std::optional<std::optional<std::filesystem::path>> clip;
   ::testing::internal::CaptureStderr();
-  auto task = runtime::spawn(h.loop, recordInto(*h.manager, clip));
+  auto task = runtime::spawn(h.loop, recordPathInto(*h.manager, clip));
   h.loop.runUntilIdle();
   const auto printed = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(clip);

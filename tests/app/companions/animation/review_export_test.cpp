@@ -15,7 +15,7 @@ namespace {
 
 using testing::EngineHarness;
 
-std::vector<float> ramp(std::size_t n, float from = 0) {
+std::vector<float> sampleRamp(std::size_t n, float from = 0) {
   std::vector<float> out(n);
   for (std::size_t i = 0; i < n; ++i) out[i] = from + static_cast<float>(i);
   return out;
@@ -23,7 +23,7 @@ std::vector<float> ramp(std::size_t n, float from = 0) {
 
 TEST(CircularBufferTest, KeepsTheNewestSamplesInOrder) {
   CircularBuffer ring(1'442'048, 24000);
-  ring.write(ramp(1'500'000));
+  ring.write(sampleRamp(1'500'000));
   auto held = ring.readAll();
   ASSERT_EQ(held.size(), 1'442'048u);
   EXPECT_EQ(held.front(), 1'500'000.0f - 1'442'048.0f);
@@ -32,7 +32,7 @@ TEST(CircularBufferTest, KeepsTheNewestSamplesInOrder) {
   CircularBuffer small(1'442'048, 24000);
   const std::size_t total = 1'442'048 + 10;
   for (std::size_t at = 0; at < total; at += 4801) {
-    small.write(ramp(std::min<std::size_t>(4801, total - at), static_cast<float>(at)));
+    small.write(sampleRamp(std::min<std::size_t>(4801, total - at), static_cast<float>(at)));
   }
   held = small.readAll();
   ASSERT_EQ(held.size(), 1'442'048u);

@@ -20,7 +20,7 @@ using testing::EngineHarness;
 // Serves the loop on virtual time while the frame copies and the encoder run
 // on their own threads.
 template <class Done>
-bool pumpUntil(EngineHarness& h, Done done, int steps = 100000) {
+bool pumpRecordingUntil(EngineHarness& h, Done done, int steps = 100000) {
   for (int i = 0; i < steps; ++i) {
     if (done()) return true;
     h.loop.advance(std::chrono::milliseconds(4));
@@ -29,7 +29,7 @@ bool pumpUntil(EngineHarness& h, Done done, int steps = 100000) {
   return done();
 }
 
-runtime::Task<void> recordInto(RenderingEngineManager& m, std::vector<float> samples,
+runtime::Task<void> recordSamplesInto(RenderingEngineManager& m, std::vector<float> samples,
                                std::optional<std::optional<std::filesystem::path>>& out) {
   out = co_await m.recordVideo(std::move(samples));
 }
@@ -106,8 +106,8 @@ TEST_F(VideoRecordingTest, ARecordedReviewDecodesWithItsSizeRateAudioAndMouth) {
   const auto review = speakAndReview();
   ASSERT_GT(review.size(), 24000u * 3);
   std::optional<std::optional<std::filesystem::path>> clip;
-  auto task = runtime::spawn(h->loop, recordInto(*h->manager, review, clip));
-  ASSERT_TRUE(pumpUntil(*h, [&] { return clip.has_value(); }));
+  auto task = runtime::spawn(h->loop, recordSamplesInto(*h->manager, review, clip));
+  ASSERT_TRUE(pumpRecordingUntil(*h, [&] { return clip.has_value(); }));
   ASSERT_TRUE(*clip) << "the recording failed";
   EXPECT_EQ(clip->value(), folder_ / "mirelvideo.mp4");
   EXPECT_EQ(h->bridge().displayLinkRate(), 30);
@@ -151,12 +151,12 @@ TEST_F(VideoRecordingTest, ARecordedReviewDecodesWithItsSizeRateAudioAndMouth) {
 TEST_F(VideoRecordingTest, ACancelledRecordingLeavesNoFile) {
   const auto review = speakAndReview();
   std::optional<std::optional<std::filesystem::path>> clip;
-  auto task = runtime::spawn(h->loop, recordInto(*h->manager, review, clip));
-  ASSERT_TRUE(pumpUntil(*h, [&] {
+  auto task = runtime::spawn(h->loop, recordSamplesInto(*h->manager, review, clip));
+  ASSERT_TRUE(pumpRecordingUntil(*h, [&] {
     return h->bridge().videoProcessor() && h->bridge().videoProcessor()->currentVideoDuration() > 0.5f;
   }));
   h->bridge().cancelVideoRecording();
-  ASSERT_TRUE(pumpUntil(*h, [&] { return clip.has_value(); }));
+  ASSERT_TRUE(pumpRecordingUntil(*h, [&] { return clip.has_value(); }));
   EXPECT_FALSE(*clip);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "mirelvideo.mp4"));
   EXPECT_EQ(h->bridge().displayLinkRate(), 30);
@@ -168,10 +168,10 @@ TEST_F(VideoRecordingTest, AnEngineThatStopsRenderingFailsTheRecordingAtTheBound
   h->bridge().startReview();
   h->bridge().setEngineOption("stop_rendering", "1");
   std::optional<std::optional<std::filesystem::path>> clip;
-  auto task = runtime::spawn(h->loop, recordInto(*h->manager, std::vector<float>(24000, 0.0f), clip));
+  auto task = runtime::spawn(h->loop, recordSamplesInto(*h->manager, std::vector<float>(24000, 0.0f), clip));
   h->advance(std::chrono::milliseconds(4900));
   EXPECT_FALSE(clip);
-  ASSERT_TRUE(pumpUntil(*h, [&] { return clip.has_value(); }, 1000));
+  ASSERT_TRUE(pumpRecordingUntil(*h, [&] { return clip.has_value(); }, 1000));
   EXPECT_FALSE(*clip);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "mirelvideo.mp4"));
   EXPECT_EQ(h->bridge().displayLinkRate(), 30);

@@ -15,7 +15,7 @@ ToolUsageItem item(std::string name, std::string args = "{}", std::string id = "
   return ToolUsageItem{std::move(name), std::move(args), std::move(id), std::move(more)};
 }
 
-WebSearchResult page(std::string url) {
+WebSearchResult usagePage(std::string url) {
   WebSearchResult r;
   r.url = std::move(url);
   return r;
@@ -73,11 +73,11 @@ TEST(ToolUsageTest, UrlArgumentIsOnlyAString) {
 
 TEST(ToolUsageTest, ResultsAreGatheredInTheOrderOfTheCardIds) {
   const std::vector<ToolUsageResult> results = {
-      {"c", std::vector{page("https://c")}, std::nullopt},
-      {"a", std::vector{page("https://a1")}, std::nullopt},
-      {"a", std::vector{page("https://a2")}, std::nullopt},
+      {"c", std::vector{usagePage("https://c")}, std::nullopt},
+      {"a", std::vector{usagePage("https://a1")}, std::nullopt},
+      {"a", std::vector{usagePage("https://a2")}, std::nullopt},
       {"b", std::vector<WebSearchResult>{}, std::nullopt},
-      {"z", std::vector{page("https://z")}, std::nullopt},
+      {"z", std::vector{usagePage("https://z")}, std::nullopt},
   };
   auto lists = gatherResults(item("web_search", "{}", "a", {"b", "c"}), results);
   ASSERT_TRUE(lists);
@@ -109,7 +109,7 @@ TEST(ToolUsageTest, LaterCardsOfOneToolFoldIntoTheFirst) {
 
 TEST(ToolUsageTest, HeightEstimatesSwitchFormAtFourResults) {
   const std::vector<ToolUsageResult> three = {
-      {"a", std::vector{page("https://a")}, std::nullopt}, {"x", std::nullopt, std::nullopt}, {"y", std::nullopt, std::nullopt}};
+      {"a", std::vector{usagePage("https://a")}, std::nullopt}, {"x", std::nullopt, std::nullopt}, {"y", std::nullopt, std::nullopt}};
   EXPECT_EQ(estimatedToolCardsHeight(three, {item("web_search", "{}", "a"), item("web_search", "{}", "b")}), 139);
   std::vector<ToolUsageResult> four = three;
   four.push_back({"z", std::nullopt, std::nullopt});

@@ -41,7 +41,7 @@ Section decision(std::string id, PlumbexItem::Decision d) {
   return s;
 }
 
-PlumbexItem item(std::string id, std::string header, std::vector<Section> sections,
+PlumbexItem plumbexItem(std::string id, std::string header, std::vector<Section> sections,
                  std::vector<models::WebSearchResult> web = {}) {
   PlumbexItem i;
   i.id = std::move(id);
@@ -105,10 +105,10 @@ TEST(PlumbexRulesTest, WebResultsShowTheFirstDistinctOnesAndLabelsTheirHosts) {
 }
 
 TEST(PlumbexRulesTest, ContentAndTimelineCutouts) {
-  EXPECT_FALSE(plumbexItemHasContent(item("a", "", {})));
-  EXPECT_FALSE(plumbexItemHasContent(item("a", "", {summary("s", {})})));
-  EXPECT_TRUE(plumbexItemHasContent(item("a", "", {summary("s", {"x"})})));
-  EXPECT_TRUE(plumbexItemHasContent(item("a", "", {decision("d", models::BraveSearchActionInput{"q"})})));
+  EXPECT_FALSE(plumbexItemHasContent(plumbexItem("a", "", {})));
+  EXPECT_FALSE(plumbexItemHasContent(plumbexItem("a", "", {summary("s", {})})));
+  EXPECT_TRUE(plumbexItemHasContent(plumbexItem("a", "", {summary("s", {"x"})})));
+  EXPECT_TRUE(plumbexItemHasContent(plumbexItem("a", "", {decision("d", models::BraveSearchActionInput{"q"})})));
 
   EXPECT_EQ(timelineCutouts({}, 34), TimelineCutouts{});
   // Reported out of order: sorted by the markers' bottom edges.
@@ -181,14 +181,14 @@ TEST_F(PlumbexContentViewTest, EmptyTraceAndTheDoneRow) {
 }
 
 TEST_F(PlumbexContentViewTest, ActiveRowTitlesAndAutoCollapse) {
-  const PlumbexItem first = item("one", "", {summary("s1", {"Reading the first page"})});
+  const PlumbexItem first = plumbexItem("one", "", {summary("s1", {"Reading the first page"})});
   show({first}, false);
   EXPECT_TRUE(app_.find(ui::byText("Thinking...")));
   EXPECT_DOUBLE_EQ(drawnAlpha(app_.find(ui::byText("Thinking..."))), 1);
   EXPECT_TRUE(visibleText("Reading the first page"));
   EXPECT_TRUE(app_.find(ui::byId("PlumbexChevron")));
 
-  const PlumbexItem second = item("two", "Comparing prices", {summary("s2", {"Second step"})});
+  const PlumbexItem second = plumbexItem("two", "Comparing prices", {summary("s2", {"Second step"})});
   show({first, second}, false);
   settle();
   EXPECT_FALSE(visibleText("Reading the first page")) << "the first row folded away";
@@ -213,8 +213,8 @@ TEST_F(PlumbexContentViewTest, ActiveRowTitlesAndAutoCollapse) {
 }
 
 TEST_F(PlumbexContentViewTest, TheSheetKeepsRowsOpenAndMarkersShareOneColumn) {
-  const PlumbexItem first = item("one", "First", {summary("s1", {"Line one"})});
-  const PlumbexItem second = item("two", "Second", {summary("s2", {"Line two"})});
+  const PlumbexItem first = plumbexItem("one", "First", {summary("s1", {"Line one"})});
+  const PlumbexItem second = plumbexItem("two", "Second", {summary("s2", {"Line two"})});
   show({first}, false, false);
   show({first, second}, true, false);
   settle();
@@ -237,7 +237,7 @@ TEST_F(PlumbexContentViewTest, ChipsOpenPagesAndTheSourcesSheet) {
   const std::vector<models::WebSearchResult> six = {result("https://www.a.example/x"), result("https://b.example"),
                                                     result("https://www.a.example/x"), result("https://c.example"),
                                                     result("https://d.example"),       result("https://e.example")};
-  PlumbexItem research = item("one", "Searching",
+  PlumbexItem research = plumbexItem("one", "Searching",
                               {decision("d1", models::BraveSearchActionInput{"engines"}),
                                decision("d2", models::BrowsePageActionInput{"https://www.loom.example/p", "looms"}),
                                decision("d3", models::BrowsePageActionInput{"nohost", "bare"}),
@@ -264,7 +264,7 @@ TEST_F(PlumbexContentViewTest, ChipsOpenPagesAndTheSourcesSheet) {
 }
 
 TEST_F(PlumbexContentViewTest, ExactlyFourResultsHaveNoMoreChipAndBadAddressesNoChip) {
-  show({item("one", "S", {decision("d1", models::BraveSearchActionInput{"q"})},
+  show({plumbexItem("one", "S", {decision("d1", models::BraveSearchActionInput{"q"})},
              {result("https://a.example"), result("https://b.example"), result("::bad"), result("https://c.example")})},
        false);
   EXPECT_FALSE(app_.find(ui::byText("+0 more")));
@@ -276,7 +276,7 @@ TEST_F(PlumbexContentViewTest, ExactlyFourResultsHaveNoMoreChipAndBadAddressesNo
 // for one more line does not grow with the sections already there.
 TEST_F(PlumbexContentViewTest, UnchangedSectionsAreNotEvaluatedAgain) {
   auto evaluationsForOneMoreLine = [&](int sections) {
-    PlumbexItem trace = item("one", "Reading", {});
+    PlumbexItem trace = plumbexItem("one", "Reading", {});
     trace.steps.push_back({});
     for (int i = 0; i < sections; ++i) {
       trace.steps[0].sections.push_back(summary("s" + std::to_string(i), {"Line " + std::to_string(i)}));
@@ -306,7 +306,7 @@ TEST(PlumbexMarkdownLinesTest, SummaryLinesRenderAsMarkdown) {
   auto services = std::make_shared<PlumbexServices>();
   services->makeContentLoader = views.makeContentLoader;
   ui::TestApp app({.loop = &loop});
-  app.setRoot(PlumbexContentView{{item("one", "Reading", {summary("s", {"Found **three** dates", "Found **three** dates"})})},
+  app.setRoot(PlumbexContentView{{plumbexItem("one", "Reading", {summary("s", {"Found **three** dates", "Found **three** dates"})})},
                                  false}
                   .body()
                   .environmentObject(services));

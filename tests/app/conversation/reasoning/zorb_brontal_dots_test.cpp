@@ -8,7 +8,7 @@
 namespace zorb::conversation {
 namespace {
 
-using State = ZorbBrontalInitializingState;
+using DotsState = ZorbBrontalInitializingState;
 using Fill = BrontalDot::Fill;
 
 constexpr std::uint64_t kSeed = 0x9E3779B97F4A7C15ULL;
@@ -39,30 +39,30 @@ TEST(BrontalDotsTest, TheIntroGridLightsItsFirstColumnsThenSweeps) {
   EXPECT_DOUBLE_EQ(grid.height(), 2.5 * 3 + 3 * 4);
 
   const double date = 11900000000.0 * 0.15 + 0.01;
-  auto dormant = brontalInitializingDots(grid, State::dormant, 4, date, std::nullopt, kSeed);
+  auto dormant = brontalInitializingDots(grid, DotsState::dormant, 4, date, std::nullopt, kSeed);
   ASSERT_EQ(dormant.size(), 16u) << "4 columns of 4 rows";
   for (const auto& d : dormant) EXPECT_DOUBLE_EQ(d.opacity, 0.15);
   EXPECT_DOUBLE_EQ(dormant.back().x, 3 * 5.5);
   EXPECT_DOUBLE_EQ(dormant.back().y, 3 * 5.5);
-  for (const auto& d : brontalInitializingDots(grid, State::flashing, 4, date, std::nullopt, kSeed)) {
+  for (const auto& d : brontalInitializingDots(grid, DotsState::flashing, 4, date, std::nullopt, kSeed)) {
     EXPECT_DOUBLE_EQ(d.opacity, 0.5);
   }
   // Initializing: base 0.5 - 0.35 * 0.1, spread 0.9, u of the dot and tick.
-  auto flicker = brontalInitializingDots(grid, State::initializing, 4, date, std::nullopt, kSeed);
+  auto flicker = brontalInitializingDots(grid, DotsState::initializing, 4, date, std::nullopt, kSeed);
   EXPECT_DOUBLE_EQ(flicker[0].opacity, 0.465 + 0.9 * -0.1133759148855107);
-  EXPECT_EQ(brontalInitializingDots(grid, State::initializing, 4, date + 0.1, std::nullopt, kSeed)[0].opacity,
+  EXPECT_EQ(brontalInitializingDots(grid, DotsState::initializing, 4, date + 0.1, std::nullopt, kSeed)[0].opacity,
             flicker[0].opacity)
       << "frozen within a tick";
 
   // One second into the sweep: 4 + 50 columns, capped at 40.
-  EXPECT_EQ(brontalInitializingDots(grid, State::initialized, 4, 101.0, 100.0, kSeed).size(), 160u);
-  EXPECT_EQ(brontalInitializingDots(grid, State::initialized, 4, 100.25, 100.0, kSeed).size(), 4u * 16u)
+  EXPECT_EQ(brontalInitializingDots(grid, DotsState::initialized, 4, 101.0, 100.0, kSeed).size(), 160u);
+  EXPECT_EQ(brontalInitializingDots(grid, DotsState::initialized, 4, 100.25, 100.0, kSeed).size(), 4u * 16u)
       << "one more column every 20 ms, truncated";
 
   static const BrontalGridGeometry empty[] = {{.rows = 4, .width = 5}, {.rows = 0, .width = 220},
                                               {.rows = 4, .width = std::numeric_limits<double>::infinity()},
                                               {.rows = 4, .width = std::nan("")}};
-  for (const auto& g : empty) EXPECT_TRUE(brontalInitializingDots(g, State::dormant, 4, 0, std::nullopt, 1).empty());
+  for (const auto& g : empty) EXPECT_TRUE(brontalInitializingDots(g, DotsState::dormant, 4, 0, std::nullopt, 1).empty());
 }
 
 TEST(BrontalDotsTest, TheProgressGridFillsColumnsAndPulsesTheLeadDot) {

@@ -11,11 +11,11 @@
 namespace zorb::conversation {
 namespace {
 
-models::PlumbexItem item(std::string header) {
-  models::PlumbexItem item;
-  item.id = "i" + header;
-  item.header = std::move(header);
-  return item;
+models::PlumbexItem thinkingItem(std::string header) {
+  models::PlumbexItem thinkingItem;
+  thinkingItem.id = "i" + header;
+  thinkingItem.header = std::move(header);
+  return thinkingItem;
 }
 
 TEST(EnhancedThinkingRulesTest, DisplayTitleAndFrozenTrace) {
@@ -27,10 +27,10 @@ TEST(EnhancedThinkingRulesTest, DisplayTitleAndFrozenTrace) {
   EXPECT_EQ(enhancedThinkingDisplay(vm), EnhancedThinkingDisplay::brontal) << "the card layout is then ignored";
 
   ZorbThinkingViewModel t;
-  t.plumbexItems = {item("Searching"), item("")};
+  t.plumbexItems = {thinkingItem("Searching"), thinkingItem("")};
   EXPECT_EQ(enhancedThinkingStepHeader(t), std::nullopt) << "an empty last header counts as none";
   EXPECT_EQ(enhancedThinkingTitle(t, true), "Thinking");
-  t.plumbexItems.push_back(item("Reading"));
+  t.plumbexItems.push_back(thinkingItem("Reading"));
   EXPECT_EQ(enhancedThinkingTitle(t, false), "Thinking");
   EXPECT_EQ(enhancedThinkingTitle(t, true), "Reading");
   t.isFinished = true;
@@ -71,7 +71,7 @@ class EnhancedThinkingViewTest : public ::testing::Test {
 TEST_F(EnhancedThinkingViewTest, TurnsIntoTheCardAtTheDelayWhenAHeaderExists) {
   ZorbThinkingViewModel vm;
   vm.rawThinkingTrace = "\n  Weighing the sources  \n";
-  vm.plumbexItems = {item("Reading")};
+  vm.plumbexItems = {thinkingItem("Reading")};
   show(vm);
   EXPECT_TRUE(app_.find(ui::byText("Thinking")));
   step(1.75);
@@ -83,7 +83,7 @@ TEST_F(EnhancedThinkingViewTest, TurnsIntoTheCardAtTheDelayWhenAHeaderExists) {
 
   // The trace stays as frozen, trimmed; a later header changes the title only.
   vm.rawThinkingTrace += "more";
-  vm.plumbexItems.push_back(item("Comparing"));
+  vm.plumbexItems.push_back(thinkingItem("Comparing"));
   send(vm);
   step(0.2);
   EXPECT_TRUE(app_.find(ui::byText("Comparing")));
@@ -110,11 +110,11 @@ TEST_F(EnhancedThinkingViewTest, WaitsForTheFirstHeaderAfterTheDelay) {
   step(3);
   EXPECT_FALSE(isCard()) << "no header, no card";
   EXPECT_FALSE(app_.find(ui::byId("ThinkingChevron")));
-  vm.plumbexItems = {item("")};
+  vm.plumbexItems = {thinkingItem("")};
   send(vm);
   step(0.2);
   EXPECT_FALSE(isCard()) << "an empty header is no header";
-  vm.plumbexItems = {item("Found it")};
+  vm.plumbexItems = {thinkingItem("Found it")};
   send(vm);
   step(0.2);
   EXPECT_TRUE(isCard());

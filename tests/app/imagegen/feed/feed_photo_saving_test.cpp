@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using photos::PhotoAccessLevel;
 using photos::PhotoAuthorizationStatus;
 
-ui::Image picture() {
+ui::Image savedPicture() {
   ui::PixelBuffer pixels(4, 4);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) pixels.set(x, y, {200, 10, 10, 255});
@@ -80,7 +80,7 @@ TEST_F(FeedPhotoSavingTest, APictureIsSavedWhereverAccessIsOrMayBeGranted) {
     const auto before = libraryCount();
     LumoraImage item;
     item.imageURL = "https://img/a.png";
-    saving_->saveImageToPhotos(item, picture());
+    saving_->saveImageToPhotos(item, savedPicture());
     ASSERT_TRUE(runUntil([&] { return !toasts_.empty(); }));
     EXPECT_EQ(toasts_[0].kind, LumoraToastMessage::Kind::success);
     EXPECT_EQ(toasts_[0].message, "Image saved to Photos");
@@ -98,7 +98,7 @@ TEST_F(FeedPhotoSavingTest, RefusedAccessShowsTheSettingsAlertAndSavesNothing) {
   for (auto status : {PhotoAuthorizationStatus::denied, PhotoAuthorizationStatus::restricted}) {
     library_->setAuthorizationStatus(PhotoAccessLevel::addOnly, status);
     alerts_.clear();
-    saving_->saveImageToPhotos(LumoraImage{}, picture());
+    saving_->saveImageToPhotos(LumoraImage{}, savedPicture());
     ASSERT_EQ(alerts_.size(), 1u);
     const auto& alert = alerts_[0];
     EXPECT_EQ(alert.title, "Save to Library");
@@ -119,7 +119,7 @@ TEST_F(FeedPhotoSavingTest, RefusedAccessShowsTheSettingsAlertAndSavesNothing) {
 TEST_F(FeedPhotoSavingTest, AFailedSaveIsLoggedWithoutAToast) {
   library_->setAuthorizationStatus(PhotoAccessLevel::addOnly, PhotoAuthorizationStatus::notDetermined);
   library_->setPromptAnswer(PhotoAccessLevel::addOnly, PhotoAuthorizationStatus::denied);
-  saving_->saveImageToPhotos(LumoraImage{}, picture());
+  saving_->saveImageToPhotos(LumoraImage{}, savedPicture());
   ASSERT_TRUE(runUntil([&] { return errors_.size() == 2; }));
   EXPECT_TRUE(errors_[0].starts_with("Couldn't save image: "));  // the saver's own line
   EXPECT_TRUE(errors_[1].starts_with("Couldn't save image "));

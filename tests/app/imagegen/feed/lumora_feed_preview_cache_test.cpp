@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::shared_ptr<appui::UIPlatformImage> picture(std::uint8_t shade, int width = 4, int height = 3) {
+std::shared_ptr<appui::UIPlatformImage> shadedPicture(std::uint8_t shade, int width = 4, int height = 3) {
   ui::PixelBuffer pixels(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pixels.set(x, y, {shade, static_cast<std::uint8_t>(x * 10), 7, 255});
@@ -27,7 +27,7 @@ std::shared_ptr<appui::UIPlatformImage> picture(std::uint8_t shade, int width = 
 }
 
 FeedPreviewURL imagePreview(std::string id, std::uint8_t shade) {
-  return {std::move(id), FeedPreviewURL::Image{picture(shade)}};
+  return {std::move(id), FeedPreviewURL::Image{shadedPicture(shade)}};
 }
 
 std::string readFile(const fs::path& path) {
@@ -80,7 +80,7 @@ class LumoraFeedPreviewCacheTest : public ::testing::Test {
   void save(std::vector<FeedPreviewURL> previews) { await(cache_->save(std::move(previews))); }
   void writeManifest(std::string_view json) { writeFile(cache_->manifestFile(), json); }
   void writePicture(const std::string& name, std::uint8_t shade) {
-    auto png = ui::encodePng(*picture(shade)->image().pixels());
+    auto png = ui::encodePng(*shadedPicture(shade)->image().pixels());
     writeFile(cache_->imageDirectory() / name, std::string(png->begin(), png->end()));
   }
   static std::vector<std::string> ids(const std::vector<FeedPreviewURL>& previews) {
@@ -125,7 +125,7 @@ TEST_F(LumoraFeedPreviewCacheTest, UnwritablePreviewsAreLeftOutAndTheRestKeepThe
         {"named", FeedPreviewURL::Image{std::make_shared<appui::UIPlatformImage>(ui::Image::named("x", {4, 4}))}},
         {"gone", FeedPreviewURL::Video{(caches_ / "missing.mp4").string()}},
         {"bareid", FeedPreviewURL::Video{bare.string()}},
-        {"../escape", FeedPreviewURL::Image{picture(2)}},
+        {"../escape", FeedPreviewURL::Image{shadedPicture(2)}},
         imagePreview("third", 3)});
   EXPECT_EQ(ids(load()), (std::vector<std::string>{"first", "bareid", "third"}));
   EXPECT_TRUE(fs::exists(cache_->videoDirectory() / "bareid"));

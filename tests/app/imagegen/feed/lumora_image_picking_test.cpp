@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ui::Image picture(int w = 3, int h = 2) { return ui::Image::fromPixels(ui::PixelBuffer(w, h)); }
+ui::Image pickedPicture(int w = 3, int h = 2) { return ui::Image::fromPixels(ui::PixelBuffer(w, h)); }
 
 class LumoraImagePickingTest : public ::testing::Test {
  protected:
@@ -58,8 +58,8 @@ TEST_F(LumoraImagePickingTest, OnePickedPhotoUploadsAloneAndAnyOtherCountInBulk)
   picking_->presentUploadPicker();
   EXPECT_EQ(reloads_, 1);
   ASSERT_TRUE(picked_);
-  picked_({{"id-1", picture()}});
-  picked_({{"id-1", picture()}, {"id-2", picture()}});
+  picked_({{"id-1", pickedPicture()}});
+  picked_({{"id-1", pickedPicture()}, {"id-2", pickedPicture()}});
   picked_({});
   EXPECT_EQ(singles_, (std::vector<std::string>{"zorb_ios_photo_library"}));  // no identifier
   EXPECT_EQ(bulks_, (std::vector<std::string>{"2 zorb_ios_photo_library", "0 zorb_ios_photo_library"}));
@@ -128,8 +128,8 @@ TEST_F(LumoraImagePickingTest, AnUndecidedCameraAsksAndFollowsTheAnswer) {
 
 TEST_F(LumoraImagePickingTest, CameraPhotosAndRequestedPicturesUploadWithTheirSources) {
   picking_->didFinishPickingMedia(std::nullopt);
-  picking_->didFinishPickingMedia(picture());
-  picking_->uploadRequestedImage(picture(), "shared_image");
+  picking_->didFinishPickingMedia(pickedPicture());
+  picking_->uploadRequestedImage(pickedPicture(), "shared_image");
   EXPECT_EQ(singles_, (std::vector<std::string>{"zorb_ios_camera", "shared_image"}));
   EXPECT_EQ(events_, (std::vector<std::string>{"image_feed_camera_roll_upload_camera_photo"}));
 }
@@ -142,7 +142,7 @@ class ImagePickerContainerTest : public ::testing::Test {
         ImagePickerContainer::Services{.allowMultiUpload = [gate] { return gate; },
                                        .loadImage = [](const std::string& id) -> std::optional<ui::Image> {
                                          if (id == "broken") return std::nullopt;
-                                         return picture();
+                                         return pickedPicture();
                                        },
                                        .dismiss = [this] { ++dismissed_; }});
     container_->onPickedImages = [this](auto items) {

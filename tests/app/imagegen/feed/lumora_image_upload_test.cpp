@@ -14,14 +14,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ui::Image picture(int w, int h) {
+ui::Image uploadPicture(int w, int h) {
   ui::PixelBuffer pixels(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) pixels.set(x, y, {120, 60, 30, 255});
   return ui::Image::fromPixels(std::move(pixels));
 }
 
-struct Answer {
+struct UploadAnswer {
   std::chrono::milliseconds delay{0};
   backend::CallOutcome<zorb_api::FileMetadata> outcome;
 };
@@ -58,7 +58,7 @@ class LumoraImageUploadTest : public ::testing::Test {
   }
   runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> answer(std::string jpeg) {
     sent_.push_back(std::move(jpeg));
-    Answer a = answers_.empty() ? Answer{0ms, stored("x")} : std::move(answers_.front());
+    UploadAnswer a = answers_.empty() ? UploadAnswer{0ms, stored("x")} : std::move(answers_.front());
     if (!answers_.empty()) answers_.pop_front();
     if (a.delay > 0ms) {
       auto slept = co_await runtime::sleep(a.delay);
@@ -66,7 +66,7 @@ class LumoraImageUploadTest : public ::testing::Test {
     }
     co_return std::move(a.outcome);
   }
-  static LumoraImageUpload::Picked picked(std::string id, ui::Image image = picture(4, 3)) {
+  static LumoraImageUpload::Picked picked(std::string id, ui::Image image = uploadPicture(4, 3)) {
     return {std::move(id), std::move(image)};
   }
   bool logged(const std::string& line) const {
@@ -75,7 +75,7 @@ class LumoraImageUploadTest : public ::testing::Test {
 
   runtime::VirtualClock clock_;
   runtime::MainLoop loop_{clock_};
-  std::deque<Answer> answers_;
+  std::deque<UploadAnswer> answers_;
   std::vector<std::string> sent_;
   std::map<std::string, LumoraImage> uploaded_;
   std::vector<std::string> saved_, videos_, toasts_, events_, logged_;
@@ -89,7 +89,7 @@ TEST_F(LumoraImageUploadTest, PicturesAreRedrawnTwelveHundredFortyEightHighAsJpe
     int w, h, width;
   } cases[] = {{40, 30, 1664}, {3000, 4000, 936}, {7, 3, 2912}};
   for (const auto& c : cases) {
-    auto jpeg = LumoraImageUpload::uploadJpeg(picture(c.w, c.h));
+    auto jpeg = LumoraImageUpload::uploadJpeg(uploadPicture(c.w, c.h));
     ASSERT_TRUE(jpeg);
     auto decoded = ui::decodePixels(std::span(reinterpret_cast<const std::uint8_t*>(jpeg->data()), jpeg->size()));
     ASSERT_TRUE(decoded.ok());
@@ -149,7 +149,7 @@ TEST_F(LumoraImageUploadTest, TheToastFollowsTheBatchsFirstFailure) {
   const struct {
     const char* name;
     std::vector<LumoraImageUpload::Picked> items;
-    std::vector<Answer> answers;
+    std::vector<UploadAnswer> answers;
     std::vector<std::string> toasts;
   } cases[] = {
       {"lost connection",
@@ -248,7 +248,7 @@ class LumoraSingleUploadTest : public ::testing::Test {
     co_return outcome_;
   }
   void start(std::optional<std::string> stableID, bool skip, std::string source) {
-    handles_.push_back(runtime::spawn(loop_, upload_->uploadImage(picture(30, 20), std::move(stableID), skip,
+    handles_.push_back(runtime::spawn(loop_, upload_->uploadImage(uploadPicture(30, 20), std::move(stableID), skip,
                                                                   std::move(source))));
   }
 

@@ -17,7 +17,7 @@ using photos::PhotoAccessLevel;
 using photos::PhotoAuthorizationStatus;
 using State = ImageSaver::State;
 
-ui::Image picture() {
+ui::Image buttonPicture() {
   ui::PixelBuffer pixels(2, 2);
   pixels.set(0, 0, {9, 9, 9, 255});
   return ui::Image::fromPixels(std::move(pixels));
@@ -52,7 +52,7 @@ class SaveButtonsTest : public ::testing::Test {
     requested_.insert(url);
     co_await runtime::sleep(10ms);
     if (url.find("broken") != std::string::npos) co_return Error("image", "not found");
-    co_return picture();
+    co_return buttonPicture();
   }
   template <class F>
   bool runUntil(F done) {
@@ -76,7 +76,7 @@ class SaveButtonsTest : public ::testing::Test {
 };
 
 TEST_F(SaveButtonsTest, TheSaveButtonSavesOnceAndRefusalShowsTheAlert) {
-  SaveImageButton button(loop_, services_, picture());
+  SaveImageButton button(loop_, services_, buttonPicture());
   button.tap();
   button.tap();  // while saving: nothing
   ASSERT_TRUE(runUntil([&] { return button.state() == State::done; }));
@@ -85,7 +85,7 @@ TEST_F(SaveButtonsTest, TheSaveButtonSavesOnceAndRefusalShowsTheAlert) {
   EXPECT_EQ(saved(), 1u);
 
   library_->setAuthorizationStatus(PhotoAccessLevel::addOnly, PhotoAuthorizationStatus::denied);
-  SaveImageButton refused(loop_, services_, picture());
+  SaveImageButton refused(loop_, services_, buttonPicture());
   refused.tap();
   EXPECT_EQ(alerts_, (std::vector<std::string>{"Zorb needs permissions to save photos to your library."}));
   EXPECT_EQ(refused.state(), State::normal);

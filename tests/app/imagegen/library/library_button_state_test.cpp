@@ -8,7 +8,7 @@
 namespace zorb::imagegen {
 namespace {
 
-LumoraImage item(std::string id, double videoProgress = 0) {
+LumoraImage buttonItem(std::string id, double videoProgress = 0) {
   LumoraImage image;
   image.stableID = std::move(id);
   image.videoProgress = videoProgress;
@@ -24,17 +24,17 @@ std::vector<std::string> ids(const std::vector<LumoraImage>& images) {
 TEST(LibraryButtonStateTest, ShowsTheLastThreeAndCountsPendingVideosOfAll) {
   ui::ManualTimeline clock;
   LibraryButtonState button(clock);
-  button.fill({item("a"), item("b"), item("c"), item("d")});
+  button.fill({buttonItem("a"), buttonItem("b"), buttonItem("c"), buttonItem("d")});
   EXPECT_EQ(ids(button.images()), (std::vector<std::string>{"b", "c", "d"}));
   EXPECT_EQ(button.badgeCount(), 0u);
 
-  button.update({item("a", 50), item("b"), item("c", 100), item("d", 20)});
+  button.update({buttonItem("a", 50), buttonItem("b"), buttonItem("c", 100), buttonItem("d", 20)});
   EXPECT_EQ(button.loadingVideoProgresses(),
             (std::vector<LoadingVideoProgress>{{"a", 0.5}, {"d", 0.2}}));
   EXPECT_EQ(button.totalProgressesCount(), 2u);
   EXPECT_NEAR(button.combinedProgress(), 0.35, 1e-12);
   // One finishes: it counts as complete toward the peak.
-  button.update({item("a"), item("b"), item("c", 100), item("d", 60)});
+  button.update({buttonItem("a"), buttonItem("b"), buttonItem("c", 100), buttonItem("d", 60)});
   EXPECT_EQ(button.badgeCount(), 1u);
   EXPECT_NEAR(button.combinedProgress(), (0.6 + 1) / 2, 1e-12);
 }
@@ -42,15 +42,15 @@ TEST(LibraryButtonStateTest, ShowsTheLastThreeAndCountsPendingVideosOfAll) {
 TEST(LibraryButtonStateTest, BumpAndCheckmarkTiming) {
   ui::ManualTimeline clock;
   LibraryButtonState button(clock);
-  button.update({item("a", 10)});
+  button.update({buttonItem("a", 10)});
   EXPECT_TRUE(button.isScaledUp());
   clock.advance(0.3);
   EXPECT_FALSE(button.isScaledUp());
-  button.update({item("a", 40)});
+  button.update({buttonItem("a", 40)});
   EXPECT_FALSE(button.isScaledUp()) << "the count did not change";
   EXPECT_FALSE(button.showCheckmark());
 
-  button.update({item("a")});
+  button.update({buttonItem("a")});
   EXPECT_TRUE(button.isScaledUp());
   EXPECT_TRUE(button.showCheckmark());
   EXPECT_EQ(button.totalProgressesCount(), 0u);

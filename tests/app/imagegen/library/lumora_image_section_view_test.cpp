@@ -10,7 +10,7 @@
 namespace zorb::imagegen {
 namespace {
 
-struct Owner : LumoraImageSectionViewDelegate {
+struct SectionOwner : LumoraImageSectionViewDelegate {
   ui::ManualTimeline clock;
   std::shared_ptr<MediaTileServices> services = [this] {
     auto s = std::make_shared<MediaTileServices>();
@@ -29,13 +29,13 @@ struct Owner : LumoraImageSectionViewDelegate {
     ++loads;
     return ui::Image::named("zorb-play", {10, 10});
   }
-  void imageSectionViewDidTapImage(const LumoraImage& item) override { tapped.push_back(item.jobId); }
+  void imageSectionViewDidTapImage(const LumoraImage& sectionItem) override { tapped.push_back(sectionItem.jobId); }
   bool imageSectionViewIsImageLiked(const LumoraImage&) override { return false; }
   void imageSectionViewUnlikeImage(const LumoraImage&) override {}
-  void imageSectionViewMakeVideo(const LumoraImage& item) override { made.push_back(item.jobId); }
+  void imageSectionViewMakeVideo(const LumoraImage& sectionItem) override { made.push_back(sectionItem.jobId); }
 };
 
-LumoraImage item(std::int64_t order, double progress = 100, std::string job = "j") {
+LumoraImage sectionItem(std::int64_t order, double progress = 100, std::string job = "j") {
   LumoraImage i;
   i.order = order;
   i.progress = progress;
@@ -47,7 +47,7 @@ LumoraImage item(std::int64_t order, double progress = 100, std::string job = "j
 LumoraImageSection section(std::int64_t id, std::vector<LumoraImage> images) { return {id, std::move(images), {}}; }
 
 TEST(LumoraImageSectionViewTest, TilesAsItemsArrive) {
-  auto owner = std::make_shared<Owner>();
+  auto owner = std::make_shared<SectionOwner>();
   LumoraImageSectionView placeholder(section(-1, {}));
   EXPECT_TRUE(placeholder.imageCells().empty()) << "no delegate, no tiles";
   placeholder.delegate = owner;
@@ -57,7 +57,7 @@ TEST(LumoraImageSectionViewTest, TilesAsItemsArrive) {
 
   LumoraImageSectionView row(section(7, {}));
   row.delegate = owner;
-  row.makeCells(section(7, {item(0), item(2), item(-1)}));
+  row.makeCells(section(7, {sectionItem(0), sectionItem(2), sectionItem(-1)}));
   ASSERT_EQ(row.imageCells().size(), 3u);
   EXPECT_TRUE(row.imageCells()[0]->image());
   EXPECT_FALSE(row.imageCells()[1]->image()) << "no item names position 1";
@@ -71,9 +71,9 @@ TEST(LumoraImageSectionViewTest, TruncationKeepsTheSeenFinishedTiles) {
     std::size_t kept;
   } cases[] = {{5, 6, 4}, {3, 1, 1}, {0, 4, 0}};
   for (const auto& c : cases) {
-    auto owner = std::make_shared<Owner>();
+    auto owner = std::make_shared<SectionOwner>();
     std::vector<LumoraImage> items;
-    for (std::size_t i = 0; i < 6; ++i) items.push_back(item(static_cast<std::int64_t>(i), i < c.finished ? 100 : 99.9));
+    for (std::size_t i = 0; i < 6; ++i) items.push_back(sectionItem(static_cast<std::int64_t>(i), i < c.finished ? 100 : 99.9));
     LumoraImageSectionView row(section(1, items));
     row.delegate = owner;
     row.makeCells(section(1, items));
@@ -81,17 +81,17 @@ TEST(LumoraImageSectionViewTest, TruncationKeepsTheSeenFinishedTiles) {
     row.setSection();
     EXPECT_EQ(row.imageCells().size(), c.kept) << c.finished << "/" << c.prefixSeen;
     EXPECT_TRUE(row.isTruncated());
-    row.makeCells(section(1, {item(9)}));
+    row.makeCells(section(1, {sectionItem(9)}));
     EXPECT_EQ(row.imageCells().size(), c.kept) << "a truncated row ignores new items";
     EXPECT_EQ(row.sizeThatFits({300, 0}).height, std::ceil(c.kept / 2.0) * 225);
   }
 }
 
 TEST(LumoraImageSectionViewTest, UpdateFillsOnlyMissingPicturesAndTapsReachTheOwner) {
-  auto owner = std::make_shared<Owner>();
+  auto owner = std::make_shared<SectionOwner>();
   LumoraImageSectionView row(section(1, {}));
   row.delegate = owner;
-  row.makeCells(section(1, {item(0), item(1)}));
+  row.makeCells(section(1, {sectionItem(0), sectionItem(1)}));
   const int before = owner->loads;
   row.imageCells()[1]->resetContent();
   row.updateSection();

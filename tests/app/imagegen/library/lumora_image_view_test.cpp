@@ -27,21 +27,21 @@ struct Owner : LumoraImageViewDelegate {
   std::vector<std::pair<LumoraImage, std::function<void(std::optional<ui::Image>)>>> pictureAnswers;
   std::vector<std::pair<LumoraImage, std::function<void(std::optional<std::string>)>>> videoAnswers;
 
-  void imageViewDidTap(LumoraImageView&, const LumoraImage& item) override { calls.push_back("tap " + item.jobId); }
-  void imageViewDidDoubleTap(const LumoraImage& item) override { calls.push_back("double " + item.jobId); }
-  void loadImage(const LumoraImage& item, std::function<void(std::optional<ui::Image>)> done) override {
-    pictureAnswers.emplace_back(item, std::move(done));
+  void imageViewDidTap(LumoraImageView&, const LumoraImage& imageItem) override { calls.push_back("tap " + imageItem.jobId); }
+  void imageViewDidDoubleTap(const LumoraImage& imageItem) override { calls.push_back("double " + imageItem.jobId); }
+  void loadImage(const LumoraImage& imageItem, std::function<void(std::optional<ui::Image>)> done) override {
+    pictureAnswers.emplace_back(imageItem, std::move(done));
   }
-  void loadVideo(const LumoraImage& item, std::function<void(std::optional<std::string>)> done) override {
-    videoAnswers.emplace_back(item, std::move(done));
+  void loadVideo(const LumoraImage& imageItem, std::function<void(std::optional<std::string>)> done) override {
+    videoAnswers.emplace_back(imageItem, std::move(done));
   }
-  bool isImageLiked(const LumoraImage& item) override { return liked[item.jobId]; }
-  void saveImage(const LumoraImage& item, const ui::Image&) override { calls.push_back("save " + item.jobId); }
-  void likeImage(const LumoraImage& item) override { calls.push_back("like " + item.jobId); }
-  void unlikeImage(const LumoraImage& item) override { calls.push_back("unlike " + item.jobId); }
-  void makeVideo(const LumoraImage& item) override { calls.push_back("make " + item.jobId); }
-  void makeVideoWithMode(const LumoraImage& item, const std::string& mode) override {
-    calls.push_back("make " + item.jobId + " " + mode);
+  bool isImageLiked(const LumoraImage& imageItem) override { return liked[imageItem.jobId]; }
+  void saveImage(const LumoraImage& imageItem, const ui::Image&) override { calls.push_back("save " + imageItem.jobId); }
+  void likeImage(const LumoraImage& imageItem) override { calls.push_back("like " + imageItem.jobId); }
+  void unlikeImage(const LumoraImage& imageItem) override { calls.push_back("unlike " + imageItem.jobId); }
+  void makeVideo(const LumoraImage& imageItem) override { calls.push_back("make " + imageItem.jobId); }
+  void makeVideoWithMode(const LumoraImage& imageItem, const std::string& mode) override {
+    calls.push_back("make " + imageItem.jobId + " " + mode);
   }
   // Answers the last request for `jobId`.
   void answerPicture(const std::string& jobId, std::optional<ui::Image> picture) {
@@ -64,16 +64,16 @@ struct Engine : MediaTileEngine {
   void showErrorMessage(std::optional<LumoraToastMessage> toast) override { toasts.push_back(std::move(toast)); }
   runtime::CurrentValueSubject<bool>& hasCreatedAVideo() override { return created; }
   void loadAudios(const LumoraImage&, std::function<void(std::vector<std::string>)> done) override { done(audios); }
-  void shareMedia(const LumoraImage& item, bool isVideo, bool mergeAudio, std::optional<std::string> audio,
+  void shareMedia(const LumoraImage& imageItem, bool isVideo, bool mergeAudio, std::optional<std::string> audio,
                   std::optional<std::string>, std::optional<ui::Image> picture) override {
-    shares.push_back(item.jobId + (isVideo ? " video" : " still") + (mergeAudio ? " merge" : "") + " audio=" +
+    shares.push_back(imageItem.jobId + (isVideo ? " video" : " still") + (mergeAudio ? " merge" : "") + " audio=" +
                      audio.value_or("-") + (picture ? " picture" : ""));
   }
 };
 
 ui::Image picture() { return ui::Image::fromPixels(ui::PixelBuffer(4, 6)); }
 
-LumoraImage item(const std::string& jobId, double progress = 100) {
+LumoraImage imageItem(const std::string& jobId, double progress = 100) {
   LumoraImage i;
   i.jobId = jobId;
   i.progress = progress;
@@ -160,7 +160,7 @@ TEST_F(LumoraImageViewTest, ConfigureStates) {
   for (const auto& c : cases) {
     app->showVideoGenOnFeed.send(c.showSetting);
     auto tile = makeTile();
-    LumoraImage i = item("j1", c.progress);
+    LumoraImage i = imageItem("j1", c.progress);
     i.videoProgress = c.videoProgress;
     tile->configure(i, false);
     if (c.pictureArrives) owner->answerPicture("j1", picture());
@@ -185,7 +185,7 @@ TEST_F(LumoraImageViewTest, ConfigureStates) {
 
 TEST_F(LumoraImageViewTest, ModeratedItemsAreBlurredAndMarked) {
   auto tile = makeTile();
-  LumoraImage moderated = item("m1");
+  LumoraImage moderated = imageItem("m1");
   moderated.isModerated = true;
   tile->configure(moderated, false);
   ASSERT_TRUE(tile->imageView()->image());
@@ -198,7 +198,7 @@ TEST_F(LumoraImageViewTest, ModeratedItemsAreBlurredAndMarked) {
   EXPECT_TRUE(!tile->pillProgressView() || tile->pillProgressView()->alpha() == 0);
 
   tile->resetContent();
-  tile->configure(item("j2"), false);
+  tile->configure(imageItem("j2"), false);
   EXPECT_FALSE(tile->customBlurView());
   EXPECT_TRUE(tile->moderationIconView()->isHidden());
   EXPECT_EQ(tile->animationView()->superview(), nullptr);
@@ -206,9 +206,9 @@ TEST_F(LumoraImageViewTest, ModeratedItemsAreBlurredAndMarked) {
 
 TEST_F(LumoraImageViewTest, LateAnswersForAnEarlierItemAreDropped) {
   auto tile = makeTile();
-  tile->configure(item("a"), false);
+  tile->configure(imageItem("a"), false);
   tile->resetContent();
-  LumoraImage b = item("b");
+  LumoraImage b = imageItem("b");
   b.videoURL = "https://assets.zorb.dev/v/b/generated_video.mp4";
   tile->configure(b, false);
   owner->answerPicture("a", picture());
@@ -231,7 +231,7 @@ TEST_F(LumoraImageViewTest, PicturesFadeInSlowlyOnlyWhileGenerating) {
   } cases[] = {{40, 1.5}, {0, 0.2}, {100, 0.2}};
   for (const auto& c : cases) {
     auto tile = makeTile();
-    tile->configure(item("j", c.progress), true);
+    tile->configure(imageItem("j", c.progress), true);
     const auto old = tile->imageView();
     owner->answerPicture("j", picture());
     const auto fresh = tile->imageView();
@@ -252,7 +252,7 @@ TEST_F(LumoraImageViewTest, PicturesFadeInSlowlyOnlyWhileGenerating) {
 
 TEST_F(LumoraImageViewTest, VideoPlaysMutedInActiveSceneWithPaneShownAndLoops) {
   const fs::path clip = writeClip(fs::temp_directory_path() / ("tile-video-" + std::to_string(::getpid())));
-  LumoraImage withVideo = item("v");
+  LumoraImage withVideo = imageItem("v");
   withVideo.videoURL = "https://assets.zorb.dev/v/v/generated_video.mp4";
   withVideo.videoProgress = 100;
 
@@ -319,7 +319,7 @@ TEST(DecodedVideoPlayerTest, KeepsSmallFramesAtAtMostFifteenASecond) {
 TEST_F(LumoraImageViewTest, HeartTapsAndReset) {
   owner->liked["j1"] = true;
   auto tile = makeTile(/*inWindow=*/false);
-  tile->configure(item("j1"), false);
+  tile->configure(imageItem("j1"), false);
   ASSERT_TRUE(tile->heartImageView());
   EXPECT_TRUE(tile->isLiked());
   EXPECT_EQ(tile->heartImageView()->alpha(), 1) << "outside a window the heart shows at once";
@@ -335,7 +335,7 @@ TEST_F(LumoraImageViewTest, HeartTapsAndReset) {
   owner->answerPicture("j1", picture());
   tile->handleTap();
   EXPECT_EQ(owner->calls.back(), "tap j1");
-  tile->configure(item("j1"), false);
+  tile->configure(imageItem("j1"), false);
   owner->answerPicture("j1", std::nullopt);
   EXPECT_FALSE(tile->loadImageSuccess());
   tile->handleTap();
@@ -371,7 +371,7 @@ TEST_F(LumoraImageViewTest, PillTapStartsAVideoOnceWithoutUserText) {
   int remembered = 0;
   app->rememberCreatedVideo = [&] { ++remembered; };
   auto tile = makeTile();
-  tile->configure(item("j1"), false);
+  tile->configure(imageItem("j1"), false);
   owner->answerPicture("j1", picture());
   tile->pillProgressView()->sendActions(ui::ControlEvent::touchUpInside);
   EXPECT_EQ(owner->calls, (std::vector<std::string>{"make j1"}));
@@ -384,7 +384,7 @@ TEST_F(LumoraImageViewTest, PillTapStartsAVideoOnceWithoutUserText) {
 
   // With a video, or one being made, the pill does nothing.
   for (double progress : {0.0, 50.0}) {
-    LumoraImage busy = item("j1");
+    LumoraImage busy = imageItem("j1");
     busy.videoProgress = progress;
     if (progress == 0) busy.videoURL = "https://assets.zorb.dev/v/1.mp4";
     tile->configure(busy, false);
@@ -396,7 +396,7 @@ TEST_F(LumoraImageViewTest, PillTapStartsAVideoOnceWithoutUserText) {
 TEST_F(LumoraImageViewTest, MakeVideoLabelFollowsSettingAndFirstVideo) {
   app->makeVideoLabelText.send("Make Video");
   auto tile = makeTile();
-  tile->configure(item("j1"), false);
+  tile->configure(imageItem("j1"), false);
   ASSERT_TRUE(tile->pillProgressView());
   EXPECT_TRUE(tile->pillProgressView()->isShowingMakeVideoLabel);
   engine->created.send(true);
@@ -408,7 +408,7 @@ TEST_F(LumoraImageViewTest, MakeVideoLabelFollowsSettingAndFirstVideo) {
 TEST_F(LumoraImageViewTest, MenuActions) {
   gates.insert(std::string(kExtractFeedFormatGate));
   auto tile = makeTile();
-  LumoraImage video = item("v1");
+  LumoraImage video = imageItem("v1");
   video.videoURL = "https://assets.zorb.dev/v/v1/generated_video.mp4";
   video.videoProgress = 100;
   video.videoGenerationMode = "fun";
@@ -457,7 +457,7 @@ TEST_F(LumoraImageViewTest, MenuActions) {
   EXPECT_EQ(events[1].second.at("type"), "video");
   EXPECT_EQ(sheets.back(), (std::vector<std::string>{"/cache/v1.mp4"}));
   tile->resetContent();
-  tile->configure(item("s1"), false);
+  tile->configure(imageItem("s1"), false);
   owner->answerPicture("s1", picture());
   events.clear();
   choose("Share");
@@ -498,7 +498,7 @@ TEST_F(LumoraImageViewTest, PillModesMenu) {
   };
   services->videoModeFacts = [] { return VideoModeFacts{[](std::string_view) { return true; }, std::nullopt, 2026}; };
   auto tile = makeTile();
-  tile->configure(item("j1"), false);
+  tile->configure(imageItem("j1"), false);
   owner->answerPicture("j1", picture());
   auto menu = tile->contextMenuConfiguration();
   ASSERT_TRUE(menu);
@@ -508,7 +508,7 @@ TEST_F(LumoraImageViewTest, PillModesMenu) {
   EXPECT_EQ(owner->calls.back(), "make j1 fun");
   EXPECT_EQ(events.back().second.at("source"), "feed_video_button_long_press_menu");
   EXPECT_EQ(events.back().second.at("mode"), "fun");
-  LumoraImage generating = item("j1");
+  LumoraImage generating = imageItem("j1");
   generating.videoProgress = 55;
   tile->configure(generating, false);
   EXPECT_FALSE(tile->contextMenuConfiguration());

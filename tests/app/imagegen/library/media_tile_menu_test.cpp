@@ -23,7 +23,7 @@ LumoraImage finished() {
   return item;
 }
 
-std::vector<std::string> titles(const std::vector<MediaTileMenuItem>& items) {
+std::vector<std::string> menuTitles(const std::vector<MediaTileMenuItem>& items) {
   std::vector<std::string> out;
   for (const auto& i : items) out.push_back(i.title);
   return out;
@@ -47,10 +47,10 @@ TEST(MediaTileMenuTest, MainMenuItems) {
   LumoraImage generating = finished();
   generating.videoProgress = 55;
   using T = std::vector<std::string>;
-  EXPECT_EQ(titles(mediaTileMenuItems(finished(), false, false)), (T{"Make Video", "Add to Favorites", "Download", "Share"}));
-  EXPECT_EQ(titles(mediaTileMenuItems(withVideo, true, true)),
+  EXPECT_EQ(menuTitles(mediaTileMenuItems(finished(), false, false)), (T{"Make Video", "Add to Favorites", "Download", "Share"}));
+  EXPECT_EQ(menuTitles(mediaTileMenuItems(withVideo, true, true)),
             (T{"Redo Video", "Remove from Favorites", "Download", "Share", "Extract Feed Format"}));
-  EXPECT_EQ(titles(mediaTileMenuItems(generating, false, false)), (T{"Add to Favorites", "Download", "Share"}));
+  EXPECT_EQ(menuTitles(mediaTileMenuItems(generating, false, false)), (T{"Add to Favorites", "Download", "Share"}));
   EXPECT_EQ(mediaTileMenuItems(withVideo, true, false)[1].icon, "zorb-like-filled");
 }
 

@@ -19,7 +19,7 @@ VideoModeFacts facts(std::set<std::string> gates, std::optional<VideoModeFacts::
   return {[gates](std::string_view g) { return gates.count(std::string(g)) > 0; }, user, 2026};
 }
 
-std::vector<std::string> titles(const std::vector<VideoModeEntry>& entries) {
+std::vector<std::string> modeTitles(const std::vector<VideoModeEntry>& entries) {
   std::vector<std::string> out;
   for (const auto& e : entries) out.push_back(e.title);
   return out;
@@ -62,7 +62,7 @@ TEST(VideoModeMenuTest, EntriesOverGatesSettingsAgeAndItem) {
       {"shared image", &shared, kAllGates, adult, {"A", "C", "Speech", "Custom"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(titles(videoModeEntries(kModes, *c.item, facts(c.gates, c.user))), c.expected) << c.name;
+    EXPECT_EQ(modeTitles(videoModeEntries(kModes, *c.item, facts(c.gates, c.user))), c.expected) << c.name;
   }
 }
 
@@ -79,7 +79,7 @@ TEST(VideoModeMenuTest, UndecodableConfigLeavesOnlyTheFixedEntries) {
       logger);
   ASSERT_EQ(modes.size(), 1u);
   EXPECT_EQ(modes[0].modeName, "fun");
-  EXPECT_EQ(titles(videoModeEntries({}, LumoraImage{}, facts({}, std::nullopt))), Titles{"Custom"});
+  EXPECT_EQ(modeTitles(videoModeEntries({}, LumoraImage{}, facts({}, std::nullopt))), Titles{"Custom"});
 }
 
 struct ChooserTest : ::testing::Test {
@@ -140,7 +140,7 @@ TEST_F(ChooserTest, FailedAdultCheckRebuildsTheMenuLater) {
   clock.advance(0.2);
   EXPECT_EQ(rebuilds, 1);
   // Once a year under 18 is known the mature mode is not listed.
-  EXPECT_EQ(titles(videoModeEntries(kModes, LumoraImage{}, facts(kAllGates, User{2015}))),
+  EXPECT_EQ(modeTitles(videoModeEntries(kModes, LumoraImage{}, facts(kAllGates, User{2015}))),
             (Titles{"A", "C", "Speech", "Custom"}));
 }
 

@@ -34,7 +34,7 @@ TEST(TextTTSParserTest, RunsOutsideTagsBecomeIvraSegments) {
   }
 }
 
-class Recorder : public LightboxSpeechEditingViewDelegate {
+class EditingRecorder : public LightboxSpeechEditingViewDelegate {
  public:
   void speechEditingViewDidTapSend() override { events += "send "; }
   void speechEditingViewDidBeginEditing() override { events += "begin "; }
@@ -65,7 +65,7 @@ class SpeechEditorTest : public ::testing::Test {
   ui::ManualTimeline timeline_;
   std::shared_ptr<ui::Window> window_;
   std::shared_ptr<LightboxSpeechEditingView> editor_;
-  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+  std::shared_ptr<EditingRecorder> recorder_ = std::make_shared<EditingRecorder>();
 };
 
 TEST_F(SpeechEditorTest, TagsGoAtTheCaretOrAfterTheEnclosingTag) {

@@ -100,7 +100,7 @@ class LightboxTest : public ::testing::Test {
     s.forceStopEditing = [this] { calls_.push_back("force stop editing"); };
     s.removeEditMode = [this] { calls_.push_back("remove edit mode"); };
     s.setInputFocused = [this](bool f) { calls_.push_back(std::string("input focus ") + (f ? "on" : "off")); };
-    s.showVideoPrompt = [this](const std::optional<VideoPromptRequest>& r) {
+    s.showVideoPrompt = [this](const std::optional<LightboxVideoPrompt>& r) {
       calls_.push_back(r ? "video prompt " + std::get<0>(*r).prompt : "video prompt none");
       if (r) videoPrompts_.push_back(*r);
     };
@@ -181,7 +181,7 @@ class LightboxTest : public ::testing::Test {
   bool loading_ = false;
   bool editing_ = false;
   std::vector<std::pair<std::string, LumoraPrompt>> requestIDToPrompt_;
-  std::vector<VideoPromptRequest> videoPrompts_;
+  std::vector<LightboxVideoPrompt> videoPrompts_;
   std::map<std::string, LumoraImageEditConversation> conversations_;
   std::vector<LumoraPost> savedPosts_;
   // The first view under `root` (the window by default) with the id.

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 using Player = media::ClockPlayer;
 
 // A 64×48 video of `seconds` and, with `soundRate`, a sound file of the same length.
-void writeClip(const fs::path& path, double seconds, int soundRate, bool picture = true) {
+void writeVideoClip(const fs::path& path, double seconds, int soundRate, bool picture = true) {
   auto writer = media::Mp4Writer::create({.path = path, .width = 16, .height = 16, .frameRate = 10,
                                           .audioSampleRate = soundRate});
   ASSERT_TRUE(writer.ok());
@@ -40,9 +40,9 @@ class VideoViewModelTest : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("video-model-test-" + std::to_string(::getpid()));
     fs::create_directories(folder_);
-    writeClip(folder_ / "video.mp4", 4, 0);
-    writeClip(folder_ / "a.m4a", 4, 16000);
-    writeClip(folder_ / "b.m4a", 4, 16000);
+    writeVideoClip(folder_ / "video.mp4", 4, 0);
+    writeVideoClip(folder_ / "a.m4a", 4, 16000);
+    writeVideoClip(folder_ / "b.m4a", 4, 16000);
     std::ofstream(folder_ / "broken.m4a") << "not sound";
     model_ = LumoraLightboxVideoViewModel::make(loop_, &log_);
     model_->loadMoreAudio.sink([this](std::monostate) { ++loadMore_; }).store(subscriptions_);

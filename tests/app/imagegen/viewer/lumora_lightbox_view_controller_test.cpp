@@ -459,7 +459,7 @@ TEST_F(LightboxTest, TileOpensANestedLightboxThatLikesThroughItsParent) {
 }
 
 // A second of grey pictures, w × h at 10 frames a second, with a tone when asked.
-void writeClip(const std::filesystem::path& path, int w, int h, bool sound) {
+void writeSizedClip(const std::filesystem::path& path, int w, int h, bool sound) {
   auto writer = media::Mp4Writer::create(
       {.path = path, .width = w, .height = h, .frameRate = 10, .audioSampleRate = sound ? 44100 : 0});
   ASSERT_TRUE(writer.ok());
@@ -474,8 +474,8 @@ void writeClip(const std::filesystem::path& path, int w, int h, bool sound) {
 TEST_F(LightboxTest, VideoFilesBuildThePlayerAndBadFilesKeepThePicture) {
   const auto dir = std::filesystem::temp_directory_path() / ("lightbox-video-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  writeClip(dir / "square.mp4", 64, 64, false);
-  writeClip(dir / "wide.mp4", 128, 64, true);
+  writeSizedClip(dir / "square.mp4", 64, 64, false);
+  writeSizedClip(dir / "wide.mp4", 128, 64, true);
   std::ofstream(dir / "broken.mp4") << "not a video";
   std::ofstream(dir / "empty.mp4");
   std::map<std::string, std::string> files = {{"https://assets.zorb.dev/v/sq.mp4", (dir / "square.mp4").string()},

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-void writeClip(const fs::path& path, int soundRate) {
+void writeShareClip(const fs::path& path, int soundRate) {
   auto writer = media::Mp4Writer::create({.path = path, .width = 16, .height = 16, .frameRate = 10,
                                           .audioSampleRate = soundRate});
   ASSERT_TRUE(writer.ok());
@@ -40,8 +40,8 @@ class ShareSheetTest : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("share-sheet-test-" + std::to_string(::getpid()));
     fs::create_directories(folder_);
-    writeClip(folder_ / "video.mp4", 0);
-    writeClip(folder_ / "track.m4a", 16000);
+    writeShareClip(folder_ / "video.mp4", 0);
+    writeShareClip(folder_ / "track.m4a", 16000);
     model_ = LumoraLightboxVideoViewModel::make(loop_, &log_);
     // The model's first deliveries (an empty track list) come before the test's values.
     loop_.async([this] { loop_.stop(); });

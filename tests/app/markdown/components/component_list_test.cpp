@@ -7,7 +7,7 @@
 namespace zorb::markdown {
 namespace {
 
-ViewComponent code(const std::string& c) { return ViewComponent{component::CodeBlock{std::nullopt, c, {}}, 0}; }
+ViewComponent codeBlock(const std::string& c) { return ViewComponent{component::CodeBlock{std::nullopt, c, {}}, 0}; }
 
 std::string codeOf(const ViewComponent& c) { return std::get<component::CodeBlock>(c.content).code; }
 
@@ -23,7 +23,7 @@ TEST(ComponentListTest, ASharedListReadsAsTheComponentsAppendedInOrder) {
     ComponentList more;
     for (std::size_t k = 0; k < n; ++k) {
       model.push_back(std::to_string(model.size()));
-      more.push_back(code(model.back()));
+      more.push_back(codeBlock(model.back()));
     }
     list.appendShared(std::move(more));
     ASSERT_EQ(list.size(), model.size());
@@ -40,11 +40,11 @@ TEST(ComponentListTest, ASharedListReadsAsTheComponentsAppendedInOrder) {
 
 TEST(ComponentListTest, CopiesShareTheSharedPartAndEditOnlyTheirOwn) {
   ComponentList head;
-  head.appendShared(ComponentList{code("a"), code("b")});
+  head.appendShared(ComponentList{codeBlock("a"), codeBlock("b")});
   ComponentList version = head;
-  version.push_back(code("tail"));
+  version.push_back(codeBlock("tail"));
   EXPECT_EQ(&version[0], &head[0]) << "a copy holds no copy of the shared components";
-  EXPECT_EQ(version, (ComponentList{code("a"), code("b"), code("tail")}));
+  EXPECT_EQ(version, (ComponentList{codeBlock("a"), codeBlock("b"), codeBlock("tail")}));
 
   ComponentList edited = version;
   for (ViewComponent& c : edited.mutableItems()) c.indent = 8;
@@ -55,16 +55,16 @@ TEST(ComponentListTest, CopiesShareTheSharedPartAndEditOnlyTheirOwn) {
 
   // Appending onto a list with components of its own copies what is shared;
   // an empty list takes the other over.
-  ComponentList joined{code("first")};
+  ComponentList joined{codeBlock("first")};
   joined.append(version);
-  EXPECT_EQ(joined, (ComponentList{code("first"), code("a"), code("b"), code("tail")}));
+  EXPECT_EQ(joined, (ComponentList{codeBlock("first"), codeBlock("a"), codeBlock("b"), codeBlock("tail")}));
   ComponentList taken;
   taken.append(version);
   EXPECT_EQ(&taken[1], &head[1]);
 }
 
 TEST(ComponentListTest, TakingComponentsTakesABranchsLeadingText) {
-  const ViewComponent c = code("c");
+  const ViewComponent c = codeBlock("c");
   ViewHierarchy h = ViewHierarchy::branch(ui::AttributedString("L"), {c}, ui::AttributedString("T"));
   const ComponentList whole = ViewHierarchy(h).flattenedComponents();
   ComponentList taken = h.takeComponents();

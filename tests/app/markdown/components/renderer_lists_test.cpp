@@ -8,12 +8,12 @@ namespace {
 
 using ui::AttributedString;
 
-ComponentList render(const std::string& text) {
+ComponentList renderList(const std::string& text) {
   Renderer renderer(text, RendererConfiguration::shared());
   return ViewHierarchy::merged(renderer.visitChildren(markup::parseDocument(text))).flattenedComponents();
 }
 
-const AttributedString& textOf(const ViewComponent& c) { return std::get<component::Text>(c.content).text(); }
+const AttributedString& listTextOf(const ViewComponent& c) { return std::get<component::Text>(c.content).text(); }
 
 // Marker widths by hand: with the reference measurer every character of the
 // 17-point body font advances 8.5 points, the spaces after the number or
@@ -23,7 +23,7 @@ constexpr double kAdvance = 8.5;
 TEST(RendererListsTest, OrderedMarkersAlignAndNumberFromOne) {
   std::string md;
   for (int i = 0; i < 10; ++i) md += std::to_string(i + 3) + ". item\n";
-  const AttributedString s = textOf(render(md)[0]);
+  const AttributedString s = listTextOf(renderList(md)[0]);
   const std::string plain = s.string();
   EXPECT_TRUE(plain.starts_with("1.  item")) << plain;
   const double W = 5 * kAdvance;  // "10.  "
@@ -37,7 +37,7 @@ TEST(RendererListsTest, OrderedMarkersAlignAndNumberFromOne) {
 }
 
 TEST(RendererListsTest, ItemsStayRunningTextWithSeparators) {
-  const AttributedString s = textOf(render("- [ ] task\n- one\n\n  two\n- outer\n  - inner\n")[0]);
+  const AttributedString s = listTextOf(renderList("- [ ] task\n- one\n\n  two\n- outer\n  - inner\n")[0]);
   const std::string plain = s.string();
   EXPECT_EQ(plain.find("["), std::string::npos) << "no checkbox is shown";
   EXPECT_NE(plain.find("one\u2028two"), std::string::npos) << plain;
@@ -47,15 +47,15 @@ TEST(RendererListsTest, ItemsStayRunningTextWithSeparators) {
 }
 
 TEST(RendererListsTest, IndentsOfBlocksInListsAndQuotes) {
-  auto list = render("1. item\n\n   ```\n   code\n   ```\n");
+  auto list = renderList("1. item\n\n   ```\n   code\n   ```\n");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_DOUBLE_EQ(list[1].indent, 4 * kAdvance + 8) << "a block in an item sits under the item text";
 
-  auto nested = render("- a\n  - b\n\n    ```\n    code\n    ```\n");
+  auto nested = renderList("- a\n  - b\n\n    ```\n    code\n    ```\n");
   ASSERT_EQ(nested.size(), 2u);
   EXPECT_DOUBLE_EQ(nested[1].indent, 3 * kAdvance + 8) << "the outer list sets the indent last";
 
-  auto quote = render("> text\n>\n> ```\n> code\n> ```\n");
+  auto quote = renderList("> text\n>\n> ```\n> code\n> ```\n");
   ASSERT_EQ(quote.size(), 1u);
   EXPECT_EQ(quote[0].indent, 0);
   const auto& inside = std::get<component::BlockQuote>(quote[0].content).content;
@@ -64,7 +64,7 @@ TEST(RendererListsTest, IndentsOfBlocksInListsAndQuotes) {
 }
 
 TEST(RendererListsTest, TableStructure) {
-  auto components = render("| A | B |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n");
+  auto components = renderList("| A | B |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n");
   ASSERT_EQ(components.size(), 1u);
   const auto& table = std::get<component::Table>(components[0].content);
   ASSERT_EQ(table.headers.size(), 2u);

@@ -10,11 +10,11 @@ namespace {
 using ui::AttributedString;
 
 AttributedString str(const char* s) { return AttributedString(s); }
-ViewComponent code(const char* c) { return ViewComponent{component::CodeBlock{std::nullopt, c, {}}, 0}; }
+ViewComponent codeComponent(const char* c) { return ViewComponent{component::CodeBlock{std::nullopt, c, {}}, 0}; }
 ViewComponent comp(const char* s) { return ViewComponent::textComponent(str(s)); }
 
 TEST(ViewHierarchyTest, MergeAlgebra) {
-  const ViewComponent c = code("c"), d = code("d");
+  const ViewComponent c = codeComponent("c"), d = codeComponent("d");
   using VH = ViewHierarchy;
   const struct {
     const char* name;
@@ -47,12 +47,12 @@ TEST(ViewHierarchyTest, MergeAlgebra) {
 }
 
 TEST(ViewHierarchyTest, FlatteningAndIndent) {
-  const ViewComponent c = code("c");
+  const ViewComponent c = codeComponent("c");
   auto branch = ViewHierarchy::merged({ViewHierarchy::text(str("A")), ViewHierarchy::view({c}), ViewHierarchy::text(str("B"))});
   EXPECT_EQ(branch.flattenedComponents(), (ComponentList{comp("A"), c, comp("B")}));
   EXPECT_EQ(ViewHierarchy::text(str("")).flattenedComponents(), ComponentList{comp("")});
 
-  auto indented = ViewHierarchy::branch(str("L"), {c, code("d")}, str("R"));
+  auto indented = ViewHierarchy::branch(str("L"), {c, codeComponent("d")}, str("R"));
   indented.setIndent(24);
   for (const auto& component : indented.branchValue()->components) EXPECT_EQ(component.indent, 24);
   EXPECT_EQ(indented.leadingText(), str("L"));

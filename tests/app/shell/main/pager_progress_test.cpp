@@ -7,7 +7,7 @@ namespace {
 
 using appui::HorizontalPagerDetentID;
 using Position = appui::HorizontalPagerIntermediateDetentID;
-using Between = Position::IntermediateDetentID;
+using Between = appui::HorizontalPagerIntermediateDetentID::IntermediateDetentID;
 
 appui::HorizontalPagerResolvedDetents signedIn() {
   return appui::resolveDetents(appui::mainPagerDetents(true), {{0, 0, 400, 844}, {}});

@@ -19,7 +19,7 @@ runtime::Task<void> thenStop(runtime::Task<void> work, runtime::MainLoop* loop) 
   loop->stop();
 }
 
-TaskWithSchedule task(std::string name, TaskCadence cadence, std::string time = "9:05") {
+TaskWithSchedule newTask(std::string name, TaskCadence cadence, std::string time = "9:05") {
   TaskWithSchedule t;
   t.task.name = std::move(name);
   t.task.prompt = "Summarise the news";
@@ -88,9 +88,9 @@ TEST_F(TasksManagerTest, ChangesMoveTasksBetweenTheListsAndTheQuotaFollows) {
 
   backend::CallOutcome<backend::Done> created = backend::Done{};
   auto create = [&](TaskWithSchedule t) -> runtime::Task<void> { created = co_await m->createTask(std::move(t)); };
-  run(create(task("News", TaskCadence::onceDaily)));
+  run(create(newTask("News", TaskCadence::onceDaily)));
   ASSERT_TRUE(created.ok());
-  run(create(task("Birthday", TaskCadence::onceAnnually, "")));
+  run(create(newTask("Birthday", TaskCadence::onceAnnually, "")));
   ASSERT_TRUE(created.ok());
   reload(*m);
   EXPECT_EQ(names(m->tasks.value()), (std::vector<std::string>{"News", "Birthday"}));
@@ -135,13 +135,13 @@ TEST_F(TasksManagerTest, OnlyACreateFailureReachesTheCallerAndEveryFailureIsLogg
   // Not signed in: the server refuses every call.
   auto m = make();
   backend::CallOutcome<backend::Done> created = backend::Done{};
-  auto create = [&]() -> runtime::Task<void> { created = co_await m->createTask(task("News", TaskCadence::once)); };
+  auto create = [&]() -> runtime::Task<void> { created = co_await m->createTask(newTask("News", TaskCadence::once)); };
   run(create());
   EXPECT_FALSE(created.ok());
   run(m->loadTasks());
   run(m->loadTaskUsage());
-  run(m->updateTask(task("News", TaskCadence::once)));
-  run(m->setScheduleActive(task("News", TaskCadence::once), false));
+  run(m->updateTask(newTask("News", TaskCadence::once)));
+  run(m->setScheduleActive(newTask("News", TaskCadence::once), false));
   run(m->archiveTask("task-none", true));
   EXPECT_TRUE(m->tasks.value().isLoading()) << "a failed first load leaves the spinner";
   EXPECT_TRUE(m->taskUsage.value().isEmpty());
@@ -164,12 +164,12 @@ TEST_F(TasksManagerTest, AFullQuotaRefusesOnlyItsOwnCadenceWithTheQuotaMessage) 
   backend::CallOutcome<backend::Done> created = backend::Done{};
   auto create = [&](TaskWithSchedule t) -> runtime::Task<void> { created = co_await m->createTask(std::move(t)); };
   for (int i = 0; i < 5; ++i) {
-    run(create(task("", TaskCadence::onceDaily)));  // an empty title is allowed
+    run(create(newTask("", TaskCadence::onceDaily)));  // an empty title is allowed
     ASSERT_TRUE(created.ok()) << i;
   }
-  run(create(task("Weekly", TaskCadence::onceWeekly)));
+  run(create(newTask("Weekly", TaskCadence::onceWeekly)));
   EXPECT_TRUE(created.ok()) << "weekly tasks are occasional";
-  run(create(task("One more", TaskCadence::onceDaily)));
+  run(create(newTask("One more", TaskCadence::onceDaily)));
   ASSERT_FALSE(created.ok());
   EXPECT_EQ(backend::readableDescription(created.error()), "Task usage limit reached.");
   run(m->loadTaskUsage());
@@ -187,7 +187,7 @@ TEST_F(TasksManagerTest, WhenLoadsOverlapTheOneStartedLastPublishes) {
   auto m = make();
   backend::CallOutcome<backend::Done> created = backend::Done{};
   auto create = [&]() -> runtime::Task<void> {
-    created = co_await m->createTask(task("Slow [slow-list]", TaskCadence::once));
+    created = co_await m->createTask(newTask("Slow [slow-list]", TaskCadence::once));
   };
   run(create());
   ASSERT_TRUE(created.ok());

@@ -22,7 +22,7 @@ namespace {
 using models::TaskCadence;
 using models::TaskWithSchedule;
 
-TaskWithSchedule task(std::string id, std::string name, TaskCadence cadence, bool active = true, bool enabled = true,
+TaskWithSchedule screenTask(std::string id, std::string name, TaskCadence cadence, bool active = true, bool enabled = true,
                       bool completed = false) {
   TaskWithSchedule t;
   t.task.id = std::move(id);
@@ -41,7 +41,7 @@ TaskWithSchedule task(std::string id, std::string name, TaskCadence cadence, boo
 }
 
 TEST(TaskStatusTest, TheCardsStatusFollowsTheTaskThenItsFirstSchedule) {
-  TaskWithSchedule noSchedule = task("t", "Bare", TaskCadence::once);
+  TaskWithSchedule noSchedule = screenTask("t", "Bare", TaskCadence::once);
   noSchedule.schedules.clear();
   static const struct {
     bool active, enabled, completed;
@@ -49,7 +49,7 @@ TEST(TaskStatusTest, TheCardsStatusFollowsTheTaskThenItsFirstSchedule) {
   } cases[] = {{false, true, true, "Archived"},    {true, false, true, "Completed"},
                {true, true, false, "Scheduled"},   {true, false, false, "Paused"}};
   for (const auto& c : cases) {
-    auto status = taskStatus(task("t", "x", TaskCadence::onceDaily, c.active, c.enabled, c.completed));
+    auto status = taskStatus(screenTask("t", "x", TaskCadence::onceDaily, c.active, c.enabled, c.completed));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->text, c.text);
   }
@@ -79,7 +79,7 @@ TEST_F(TasksScreenStates, TheListsStateDecidesBetweenSpinnerEmptyStateAndTabs) {
   EXPECT_EQ(empty.find(ui::byId("tasks.tabs")), nullptr);
   EXPECT_EQ(empty.find(ui::byId("tasks.add")), nullptr) << "no plus without a list";
 
-  manager_->archivedTasks.send(TasksState::loaded({task("a1", "Old", TaskCadence::once, false)}));
+  manager_->archivedTasks.send(TasksState::loaded({screenTask("a1", "Old", TaskCadence::once, false)}));
   ui::TestApp archivedOnly;
   archivedOnly.setRoot(TasksContainerView(manager_));
   archivedOnly.advance(1);
@@ -88,10 +88,10 @@ TEST_F(TasksScreenStates, TheListsStateDecidesBetweenSpinnerEmptyStateAndTabs) {
 }
 
 TEST_F(TasksScreenStates, RowsAreSplitByDividersButTheLastAndCardsAlignTheirParts) {
-  TaskWithSchedule bare = task("t3", "No schedule", TaskCadence::once);
+  TaskWithSchedule bare = screenTask("t3", "No schedule", TaskCadence::once);
   bare.schedules.clear();
   manager_->tasks.send(TasksState::loaded(
-      {task("t1", "News", TaskCadence::onceDaily), task("t2", "Gym", TaskCadence::onceWeekly, true, false), bare}));
+      {screenTask("t1", "News", TaskCadence::onceDaily), screenTask("t2", "Gym", TaskCadence::onceWeekly, true, false), bare}));
   manager_->archivedTasks.send(TasksState::loaded({}));
   ui::TestApp app;
   app.setRoot(TasksContainerView(manager_));
@@ -176,7 +176,7 @@ class TasksScreenFlow : public backend::testing::BackendFixture {
 
 TEST_F(TasksScreenFlow, PauseArchiveAndUnarchiveMoveTheTaskBetweenTheTabs) {
   ui::TestApp app({.loop = &loop_});
-  create(app, task("", "News", TaskCadence::onceDaily));
+  create(app, screenTask("", "News", TaskCadence::onceDaily));
   app.setRoot(TasksContainerView(manager_));
   ASSERT_TRUE(waitFor(app, [&] { return row(app, "News") != nullptr; }));
   EXPECT_NE(app.find(ui::byText("Scheduled")), nullptr);

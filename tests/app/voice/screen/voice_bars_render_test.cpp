@@ -20,13 +20,13 @@ namespace {
 
 using namespace ui::nodes;
 
-struct Look {
+struct BarsLook {
   const char* name;
   bool dark;
   ui::Size screen;
   bool tablet;
 };
-constexpr Look kLooks[] = {
+constexpr BarsLook kBarsLooks[] = {
     {"phone_light", false, {390, 844}, false},
     {"phone_dark", true, {390, 844}, false},
     {"tablet_light", false, {1024, 1366}, true},
@@ -43,14 +43,14 @@ constexpr const char* kConfig = R"({
 
 enum class Kind { voiceBar, companionBar, sheet, editor };
 
-struct Scene {
+struct BarsScene {
   const char* name;
   Kind kind;
   std::function<void(testing::VoiceScreenRig&, testing::VoiceBarSources&)> setup;
   std::optional<double> detent;  // the sheet's share of the screen height
 };
 
-std::vector<Scene> scenes() {
+std::vector<BarsScene> barsScenes() {
   return {
       {"bar_text_chat", Kind::voiceBar, {}},
       {"bar_voice_mode", Kind::voiceBar, [](auto& rig, auto&) { rig.voicePresented.send(true); }},
@@ -123,8 +123,8 @@ TEST(VoiceBarsRenderTest, EveryStateDrawsWithItsFramesInPlace) {
   if (fonts) options.fonts = fonts->get();
   const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
   std::filesystem::create_directories(dir);
-  for (const auto& scene : scenes()) {
-    for (const auto& look : kLooks) {
+  for (const auto& scene : barsScenes()) {
+    for (const auto& look : kBarsLooks) {
       const std::string name = scene.name;
       SCOPED_TRACE(name + " " + look.name);
       testing::VoiceScreenRig rig{std::string(kConfig)};

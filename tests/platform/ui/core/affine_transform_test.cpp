@@ -7,7 +7,7 @@
 namespace zorb::ui {
 namespace {
 
-void expectNear(Point a, Point b) {
+void expectPointNear(Point a, Point b) {
   EXPECT_NEAR(a.x, b.x, 1e-9);
   EXPECT_NEAR(a.y, b.y, 1e-9);
 }
@@ -15,22 +15,22 @@ void expectNear(Point a, Point b) {
 TEST(AffineTransformTest, ConcatenationAppliesTheReceiverFirst) {
   auto scaleThenMove = AffineTransform::scale(2, 2).concatenating(AffineTransform::translation(5, 0));
   auto moveThenScale = AffineTransform::translation(5, 0).concatenating(AffineTransform::scale(2, 2));
-  expectNear(scaleThenMove.apply(Point{1, 1}), {7, 2});
-  expectNear(moveThenScale.apply(Point{1, 1}), {12, 2});
+  expectPointNear(scaleThenMove.apply(Point{1, 1}), {7, 2});
+  expectPointNear(moveThenScale.apply(Point{1, 1}), {12, 2});
 }
 
 TEST(AffineTransformTest, BuildersPrependTheNewStep) {
   auto t = AffineTransform::identity().translatedBy(10, 0).scaledBy(2, 2);
-  expectNear(t.apply(Point{1, 0}), {12, 0});
+  expectPointNear(t.apply(Point{1, 0}), {12, 0});
   auto r = AffineTransform::identity().rotatedBy(std::numbers::pi / 2);
-  expectNear(r.apply(Point{1, 0}), {0, 1});
+  expectPointNear(r.apply(Point{1, 0}), {0, 1});
 }
 
 TEST(AffineTransformTest, InverseUndoesTheTransformAndSingularHasNone) {
   auto t = AffineTransform::rotation(0.3).translatedBy(4, -7).scaledBy(3, 0.5);
   auto inv = t.inverse();
   ASSERT_TRUE(inv.has_value());
-  expectNear(inv->apply(t.apply(Point{3, 9})), {3, 9});
+  expectPointNear(inv->apply(t.apply(Point{3, 9})), {3, 9});
   auto singular = AffineTransform::scale(0, 1);
   EXPECT_FALSE(singular.inverse().has_value());
   EXPECT_EQ(singular.inverted(), singular);

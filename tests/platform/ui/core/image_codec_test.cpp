@@ -31,7 +31,7 @@ PixelBuffer flat(int w, int h, PixelBuffer::Pixel colour) {
   return px;
 }
 
-void expectNear(PixelBuffer::Pixel a, PixelBuffer::Pixel b, int tolerance) {
+void expectPixelNear(PixelBuffer::Pixel a, PixelBuffer::Pixel b, int tolerance) {
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(a[c], b[c], tolerance) << "channel " << c;
 }
 
@@ -54,11 +54,11 @@ TEST(ImageCodecTest, JpegRoundTripKeepsColoursAndDropsAlpha) {
   ASSERT_TRUE(px.ok()) << px.error().describe();
   EXPECT_EQ(px->width, 16);
   EXPECT_EQ(px->height, 8);
-  expectNear(px->at(5, 5), {200, 40, 90, 255}, 4);
+  expectPixelNear(px->at(5, 5), {200, 40, 90, 255}, 4);
   // Transparent pixels are composited over black.
   auto clear = decodePixels(*encodeJpeg(flat(8, 8, {255, 255, 255, 0}), 0.8));
   ASSERT_TRUE(clear.ok());
-  expectNear(clear->at(3, 3), {0, 0, 0, 255}, 2);
+  expectPixelNear(clear->at(3, 3), {0, 0, 0, 255}, 2);
 }
 
 TEST(ImageCodecTest, DecodesWebpWrittenByLibwebp) {

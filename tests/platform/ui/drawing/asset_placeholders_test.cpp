@@ -42,7 +42,7 @@ TEST(AssetPlaceholdersTest, EveryAssetNamedInTheSourcesHasAPlaceholder) {
   EXPECT_GT(found, 0) << "the walk found the app's named assets";
 }
 
-PixelBuffer draw(const Image& image, const FreeTypeTextMeasurer* fonts = nullptr) {
+PixelBuffer drawPlaceholder(const Image& image, const FreeTypeTextMeasurer* fonts = nullptr) {
   CairoContext ctx(48, 48, 1, fonts);
   ctx.drawImage(image, {0, 0, 48, 48}, *Color::fromHex("#FF0000"));
   return ctx.pixels();
@@ -51,12 +51,12 @@ PixelBuffer draw(const Image& image, const FreeTypeTextMeasurer* fonts = nullptr
 TEST(AssetPlaceholdersTest, PlaceholdersDrawTheirKindNotABox) {
   // An icon asset draws its stand-in symbol exactly as the symbol draws.
   Image mic = Image::named("zorb-mic", {48, 48}).withRenderingMode(ImageRenderingMode::alwaysTemplate);
-  EXPECT_EQ(draw(mic), draw(Image::systemNamed("mic", 48)));
+  EXPECT_EQ(drawPlaceholder(mic), drawPlaceholder(Image::systemNamed("mic", 48)));
 
   // A logo: a disc with its letter; the corners stay empty.
   auto fonts = FreeTypeTextMeasurer::create();
   ASSERT_TRUE(fonts.ok());
-  PixelBuffer logo = draw(Image::named("zorb-logo", {48, 48}), fonts->get());
+  PixelBuffer logo = drawPlaceholder(Image::named("zorb-logo", {48, 48}), fonts->get());
   EXPECT_EQ(logo.at(2, 2)[3], 0);
   EXPECT_GT(logo.at(24, 4)[3], 0) << "the disc reaches the top edge's middle";
   int strong = 0;
@@ -65,7 +65,7 @@ TEST(AssetPlaceholdersTest, PlaceholdersDrawTheirKindNotABox) {
   EXPECT_GT(strong, 30) << "the letter in the middle";
 
   // An unknown asset: an outline, open inside.
-  PixelBuffer unknown = draw(Image::named("no-such-asset", {48, 48}));
+  PixelBuffer unknown = drawPlaceholder(Image::named("no-such-asset", {48, 48}));
   EXPECT_EQ(unknown.at(14, 14)[3], 0);
   int inked = 0;
   for (std::size_t i = 3; i < unknown.rgba.size(); i += 4) inked += unknown.rgba[i] > 127;

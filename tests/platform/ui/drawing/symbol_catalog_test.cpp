@@ -73,7 +73,7 @@ TEST(SymbolCatalogTest, FillNamesTakeTheFilledVariant) {
   EXPECT_LE(box.maxY(), 1);
 }
 
-PixelBuffer draw(const Image& image, double side = 48, double scale = 1) {
+PixelBuffer drawSymbol(const Image& image, double side = 48, double scale = 1) {
   CairoContext ctx(static_cast<int>(side), static_cast<int>(side), scale, nullptr);
   ctx.drawImage(image, {0, 0, side, side}, *Color::fromHex("#FF0000"));
   return ctx.pixels();
@@ -88,32 +88,32 @@ int inked(const PixelBuffer& px) {
 
 TEST(SymbolCatalogTest, ASymbolDrawsItsIconTintedAsATemplate) {
   // The check mark's long arm runs from (0.39, 0.74) up to (0.84, 0.30) of the box.
-  PixelBuffer px = draw(Image::systemNamed("checkmark", 48));
+  PixelBuffer px = drawSymbol(Image::systemNamed("checkmark", 48));
   EXPECT_EQ(px.at(28, 23), (PixelBuffer::Pixel{255, 0, 0, 255})) << "on the long arm";
   EXPECT_EQ(px.at(19, 22)[3], 0) << "between the arms";
   EXPECT_EQ(px.at(5, 5)[3], 0) << "top-left corner";
   EXPECT_EQ(px.at(40, 42)[3], 0) << "bottom-right corner";
 
   // The image's own tint wins over the one drawing passes; at scale 2 the same shape lands on twice the pixels.
-  PixelBuffer blue = draw(Image::systemNamed("checkmark", 48).withTintColor(*Color::fromHex("#0000FF")), 48, 2);
+  PixelBuffer blue = drawSymbol(Image::systemNamed("checkmark", 48).withTintColor(*Color::fromHex("#0000FF")), 48, 2);
   EXPECT_EQ(blue.at(57, 47), (PixelBuffer::Pixel{0, 0, 255, 255}));
   EXPECT_EQ(blue.at(38, 44)[3], 0);
 }
 
 TEST(SymbolCatalogTest, FilledVariantAndWeightChangeTheInk) {
   // Inside the circle, left of the check: ink only in the filled variant.
-  PixelBuffer outlined = draw(Image::systemNamed("checkmark.circle"));
-  PixelBuffer filled = draw(Image::systemNamed("checkmark.circle.fill"));
+  PixelBuffer outlined = drawSymbol(Image::systemNamed("checkmark.circle"));
+  PixelBuffer filled = drawSymbol(Image::systemNamed("checkmark.circle.fill"));
   EXPECT_EQ(outlined.at(9, 24)[3], 0);
   EXPECT_EQ(filled.at(9, 24)[3], 255);
 
-  int regular = inked(draw(Image::systemNamed("xmark")));
-  int bold = inked(draw(Image::systemNamed("xmark").withSymbolWeight(FontWeight::bold)));
+  int regular = inked(drawSymbol(Image::systemNamed("xmark")));
+  int bold = inked(drawSymbol(Image::systemNamed("xmark").withSymbolWeight(FontWeight::bold)));
   EXPECT_GT(bold, regular * 5 / 4);
 }
 
 TEST(SymbolCatalogTest, AnUnknownNameDrawsAnOutlineNotABox) {
-  PixelBuffer px = draw(Image::systemNamed("no.such.symbol"));
+  PixelBuffer px = drawSymbol(Image::systemNamed("no.such.symbol"));
   EXPECT_GT(inked(px), 40) << "something visible";
   EXPECT_EQ(px.at(14, 14)[3], 0) << "the inside stays open";
 }

@@ -44,7 +44,7 @@ DevWebServer::Response icon(ui::PixelBuffer::Pixel colour) {
   return {200, "image/png", std::string(bytes.begin(), bytes.end())};
 }
 
-Message reply(Message::State state, std::string text = "An answer.") {
+Message barsReply(Message::State state, std::string text = "An answer.") {
   Message m;
   m.localID = "r1";
   m.responseID = "resp";
@@ -68,19 +68,19 @@ TEST(ReplyBarsPictureTest, DrawsActionBarsAndSourcesRowsInBothAppearancesAtPhone
   http::UrlSession session;
   auto loader = std::make_shared<image::ImageLoader>(image::ImageLoaderConfiguration{}, session, pool);
 
-  Message timed = reply(Message::State::finished());
+  Message timed = barsReply(Message::State::finished());
   timed.createTime = foundation::Date::fromReferenceSeconds(10);
   timed.firstTokenAppearDate = foundation::Date::fromReferenceSeconds(10.84);
-  Message images = reply(Message::State::finished(), "");
+  Message images = barsReply(Message::State::finished(), "");
   images.generatedImages = {{.id = "i", .url = "https://img.test/i.png"}};
   const std::vector<ZorbMessageActionsView::Configuration> states = {
       {.message = timed, .isLastMessage = true},
-      {.message = reply(Message::State::inProgress()), .isLastMessage = true},
+      {.message = barsReply(Message::State::inProgress()), .isLastMessage = true},
       {.message = images, .isLastMessage = true},
-      {.message = reply(Message::State::finished())},  // thumbs down chosen below
-      {.message = reply(Message::State::failed(Error("moderation", "flagged")), ""), .isModerated = true},
-      {.message = reply(Message::State::finished()), .isShare = true},
-      {.message = reply(Message::State::finished()), .siblings = 3, .currentIndex = 1, .isLastMessage = true},
+      {.message = barsReply(Message::State::finished())},  // thumbs down chosen below
+      {.message = barsReply(Message::State::failed(Error("moderation", "flagged")), ""), .isModerated = true},
+      {.message = barsReply(Message::State::finished()), .isShare = true},
+      {.message = barsReply(Message::State::finished()), .siblings = 3, .currentIndex = 1, .isLastMessage = true},
   };
   std::vector<models::WebSearchResult> pages(5);
   for (std::size_t i = 0; i < pages.size(); ++i) pages[i].url = "https://site" + std::to_string(i) + ".test/";

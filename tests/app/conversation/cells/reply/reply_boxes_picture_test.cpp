@@ -21,7 +21,7 @@
 namespace zorb::conversation {
 namespace {
 
-models::Message reply(models::Message::State state) {
+models::Message boxesReply(models::Message::State state) {
   models::Message m;
   m.localID = "r1";
   m.sender = models::Sender::zorb;
@@ -50,11 +50,11 @@ TEST(ReplyBoxesPictureTest, DrawsLoadingErrorAndLimitBoxesInBothAppearancesAtPho
     auto loading = std::make_shared<ZorbMessageLoadingView>(true, featureflags::ParameterStore{}, app.clock());
     rows.push_back(loading);
     const std::pair<models::Message, int> failures[] = {
-        {reply(models::Message::State::failed(Error("rpc", "Internal hiccup", 13))), 1},
-        {reply(models::Message::State::cancelled()), 1},
-        {reply(models::Message::State::failed(Error("connection", "unavailable: offline", 14))), 1},
-        {reply(models::Message::State::failed(Error("rpc", "Internal hiccup", 13))), 2},
-        {reply(models::Message::State::failed(Error("rpc", "Too many messages", 8))), 1},
+        {boxesReply(models::Message::State::failed(Error("rpc", "Internal hiccup", 13))), 1},
+        {boxesReply(models::Message::State::cancelled()), 1},
+        {boxesReply(models::Message::State::failed(Error("connection", "unavailable: offline", 14))), 1},
+        {boxesReply(models::Message::State::failed(Error("rpc", "Internal hiccup", 13))), 2},
+        {boxesReply(models::Message::State::failed(Error("rpc", "Too many messages", 8))), 1},
     };
     for (const auto& [message, siblings] : failures) {
       rows.push_back(ZorbMessageErrorView::make(message, siblings, session::Credentials::authless({}), {}));

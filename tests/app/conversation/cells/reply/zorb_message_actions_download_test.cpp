@@ -21,7 +21,7 @@ using devbackend::DevWebServer;
 using photos::PhotoAccessLevel;
 using photos::PhotoAuthorizationStatus;
 
-struct ReplyHost : ZorbMessageSubviewDelegate {
+struct DownloadReplyHost : ZorbMessageSubviewDelegate {
   std::shared_ptr<chat::ChatViewModel> chat;
   std::shared_ptr<chat::ChatViewModel> chatViewModel() override { return chat; }
 };
@@ -89,7 +89,7 @@ class ZorbMessageActionsDownloadTest : public chat::testing::ChatViewModelFixtur
   }
 
   ui::TestApp app_;
-  std::shared_ptr<ReplyHost> host_ = std::make_shared<ReplyHost>();
+  std::shared_ptr<DownloadReplyHost> host_ = std::make_shared<DownloadReplyHost>();
   DevWebServer pictures_;
   fs::path folder_ = fs::temp_directory_path() / ("download-test-" + std::to_string(::getpid()));
   runtime::ThreadPool pool_{2, loop_};

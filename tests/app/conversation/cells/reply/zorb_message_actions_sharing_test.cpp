@@ -10,7 +10,7 @@
 namespace zorb::conversation {
 namespace {
 
-struct ReplyHost : ZorbMessageSubviewDelegate {
+struct SharingReplyHost : ZorbMessageSubviewDelegate {
   std::shared_ptr<chat::ChatViewModel> chat;
   std::shared_ptr<chat::ChatViewModel> chatViewModel() override { return chat; }
 };
@@ -56,7 +56,7 @@ class ZorbMessageActionsSharingTest : public chat::testing::ChatViewModelFixture
   }
 
   ui::TestApp app_;
-  std::shared_ptr<ReplyHost> host_ = std::make_shared<ReplyHost>();
+  std::shared_ptr<SharingReplyHost> host_ = std::make_shared<SharingReplyHost>();
   models::Message reply_;
   bool quilletInstalled_ = true;
 };
