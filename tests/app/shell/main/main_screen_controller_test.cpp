@@ -95,14 +95,11 @@ TEST_F(MainScreenControllerTest, ACompanionCallIsHandedOnAndStartedByItsHook) {
   EXPECT_EQ(recorded, (std::vector<std::string>{"companion mirel", "companion mirel", "companion nobody"}));
 }
 
-TEST_F(MainScreenControllerTest, VoiceModeIsHandedOnAndStartedByItsHook) {
+TEST_F(MainScreenControllerTest, VoiceModeIsHandedOnAndPresentedByTheMainViewModel) {
   auto screen = make();
   screen->startNewAudioConversation(VoiceModeEntryPoint::widget);
-  std::vector<VoiceModeEntryPoint> started;
-  screen->startVoice = [&](VoiceModeEntryPoint entryPoint) { started.push_back(entryPoint); };
-  screen->startNewAudioConversation(VoiceModeEntryPoint::inputbar);
-  EXPECT_EQ(started, std::vector<VoiceModeEntryPoint>{VoiceModeEntryPoint::inputbar});
-  EXPECT_EQ(recorded.size(), 2U);
+  EXPECT_TRUE(screen->mainViewModel()->isVoicePresented.value());
+  EXPECT_EQ(recorded, std::vector<std::string>{"voice mode from widget"});
 }
 
 }  // namespace
