@@ -23,6 +23,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/chat_job.h"
+#include "tools/zorb/chat_screen_assembly.h"
 #include "tools/zorb/session_job.h"
 
 namespace zorb::tools {
@@ -61,6 +62,7 @@ struct Screen {
   std::shared_ptr<shell::MainViewController> controller;
   std::shared_ptr<shell::navigation::NavigationBarViewController> bar;
   std::shared_ptr<shell::navigation::NavigationBarSupplementaryWindow> panel;
+  std::weak_ptr<conversation::ConversationViewController> transcript;
   runtime::Cancellable barHeight;
 };
 
@@ -79,9 +81,15 @@ constexpr const char* kPanelVoices = R"({"voices": [
 class Screens {
  public:
   Screens(runtime::MainLoop& loop, const SceneRun& run, std::shared_ptr<chat::ChatViewModel> chat,
+          std::shared_ptr<input::CompositionManager> composer, std::shared_ptr<input::ToolbarViewModel> toolbarModel,
           std::shared_ptr<chat::ConversationsManager> store, std::shared_ptr<shell::UserManager> users,
           std::shared_ptr<session::ZorbModel> session)
-      : loop_(loop), run_(run), chat_(std::move(chat)), store_(store) {
+      : loop_(loop),
+        run_(run),
+        chat_(std::move(chat)),
+        composer_(std::move(composer)),
+        toolbarModel_(std::move(toolbarModel)),
+        store_(store) {
     for (const ScreenLook& look : run.looks) {
       auto screen = std::make_unique<Screen>();
       screen->app = std::make_unique<ui::TestApp>(testAppOptions(look, *run.fonts));
@@ -95,14 +103,27 @@ class Screens {
       c.mainViewModel = screen->model;
       c.isSignedIn = [this] { return signedIn_; };
       auto* raw = screen.get();
-      c.makeContent = [this, raw, &loop](const std::shared_ptr<shell::MainViewModel>&) {
-        auto content = conversation::ConversationViewController::create(
-            {.loop = loop, .mainViewModel = conversationMain_, .chatViewModel = chat_, .toolbar = toolbar_});
-        raw->barHeight = chat_->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
-            [content](const std::optional<ui::Size>& size) {
-              if (size) content->setNavigationBarHeight(size->height);
-            });
-        return content;
+      c.makeContent = [this, raw, &loop, session, model = screen->model](const std::shared_ptr<shell::MainViewModel>&) {
+        ChatScreenParts p;
+        p.loop = &loop;
+        p.chat = chat_;
+        p.composer = composer_;
+        p.toolbar = toolbarModel_;
+        p.users = chat_->userManager;
+        p.session = session;
+        p.main = conversationMain_;
+        p.sizes = toolbar_;
+        std::weak_ptr<shell::MainViewModel> weakModel = model;
+        p.sidebarLayout = [weakModel] {
+          auto m = weakModel.lock();
+          return m ? m->sidebarsManager->isSidebarShown.value() : SidebarLayout::none;
+        };
+        p.transcriptMade = [raw](const std::shared_ptr<conversation::ConversationViewController>& transcript) {
+          raw->transcript = transcript;
+        };
+        // The toolbar's panel window stays out of the pictures.
+        p.addWindow = [](std::shared_ptr<ui::Window>, double) {};
+        return makeChatScreenContent(std::move(p));
       };
       c.makeNavigationBar = [this, raw](const std::shared_ptr<shell::MainViewModel>& model) {
         shell::navigation::NavigationBarDependencies b;
@@ -136,6 +157,10 @@ class Screens {
       };
       screen->controller = std::make_shared<shell::MainViewController>(std::move(c));
       screen->app->setRoot(screen->controller);
+      screen->barHeight = chat_->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
+          [raw](const std::optional<ui::Size>& size) {
+            if (auto t = raw->transcript.lock(); t && size) t->setNavigationBarHeight(size->height);
+          });
       screen->app->advance(0.1);
       screens_.push_back(std::move(screen));
     }
@@ -203,6 +228,8 @@ class Screens {
   runtime::MainLoop& loop_;
   const SceneRun& run_;
   std::shared_ptr<chat::ChatViewModel> chat_;
+  std::shared_ptr<input::CompositionManager> composer_;
+  std::shared_ptr<input::ToolbarViewModel> toolbarModel_;
   std::shared_ptr<conversation::MainViewModel> conversationMain_ = std::make_shared<conversation::MainViewModel>();
   std::shared_ptr<conversation::ToolbarSizes> toolbar_ = std::make_shared<conversation::ToolbarSizes>();
   runtime::CurrentValueSubject<std::optional<session::Credentials>> credentials_{std::nullopt};
@@ -223,6 +250,8 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   };
   auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
   MainSceneHost host;
+  auto composer = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr});
+  auto toolbarModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
   auto chat = chat::ChatViewModel::create(
       {.loop = *loop,
        .host = host,
@@ -232,8 +261,8 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
        .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
        .appViewModel = std::make_shared<chat::AppViewModel>(),
        .session = model,
-       .compositionManager = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr}),
-       .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
+       .compositionManager = composer,
+       .toolbarViewModel = toolbarModel});
   auto defaults = foundation::UserDefaults::open(run->home->temporary() / "main-scene" / "settings.json");
   if (!defaults) {
     std::fprintf(stderr, "zorb: %s\n", defaults.error().describe().c_str());
@@ -248,7 +277,7 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   users->set(shell::settings::hasTappedOnCompanionsTab, false);
 
   // The screens follow the store from before the turn, as in the app.
-  auto screens = std::make_unique<Screens>(*loop, *run, chat, store, users, model);
+  auto screens = std::make_unique<Screens>(*loop, *run, chat, composer, toolbarModel, store, users, model);
   models::Composition composition;
   composition.text = prompt;
   const std::string localID = store->list().selectedConversationLocalID().value();

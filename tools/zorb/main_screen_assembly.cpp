@@ -21,6 +21,7 @@
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 #include "tools/zorb/app_voice_mode.h"
+#include "tools/zorb/chat_screen_assembly.h"
 #include "tools/zorb/companion_app_call.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "tools/zorb/imagine_app_engine.h"
@@ -51,6 +52,10 @@ class AppChatHost final : public chat::ChatViewModelHost {
 struct ChatParts {
   std::unique_ptr<AppChatHost> host;
   std::shared_ptr<chat::ChatViewModel> chat;
+  // The chat's composer and toolbar model, which the toolbar draws.
+  std::shared_ptr<input::CompositionManager> composer;
+  std::shared_ptr<input::ToolbarViewModel> toolbarModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
+  std::shared_ptr<chat::UserManager> users;
   std::shared_ptr<conversation::MainViewModel> conversationMain = std::make_shared<conversation::MainViewModel>();
   std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
   runtime::Cancellable barHeight;
@@ -244,6 +249,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     auto store = chat::ConversationsManager::create(
         loop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); }, services);
     chatParts->host = std::make_unique<AppChatHost>(parts);
+    chatParts->composer = input::CompositionManager::create({.clock = loop.clock(), .assets = nullptr});
     // One user manager, one sidebars manager and one window model for the
     // chat and the main screen.
     auto users = parts.makeUserManager();
@@ -281,6 +287,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     d.log = parts.log;
     d.event = parts.event;
     auto main = shell::MainViewModel::create(std::move(d));
+    chatParts->users = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>();
     // The app's window model is process-wide: held without ownership.
     std::shared_ptr<chat::AppViewModel> appViewModel =
         parts.viewModel ? std::shared_ptr<chat::AppViewModel>(std::shared_ptr<void>(), parts.viewModel)
@@ -290,13 +297,13 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
          .host = *chatParts->host,
          .sidebarsManager = main->sidebarsManager,
          .conversationsManager = store,
-         .userManager = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>(),
+         .userManager = chatParts->users,
          .imageGenerationManager =
              engine ? engine->chatSavedPosts() : std::make_shared<chat::ImageGenerationManager>(),
          .appViewModel = appViewModel,
          .session = session,
-         .compositionManager = input::CompositionManager::create({.clock = loop.clock(), .assets = nullptr}),
-         .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
+         .compositionManager = chatParts->composer,
+         .toolbarViewModel = chatParts->toolbarModel});
     if (engine) engine->linkChat(store, chatParts->chat);
     if (engine) engine->followPage(main->sidebarsManager->isSidebarShown);
     // The chat screen reads the pager's position, voice mode and the
@@ -326,18 +333,46 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       const auto credentials = session->credentials.value();
       return credentials && credentials->isAuthed();
     };
-    c.makeContent = [parts, chatParts](const std::shared_ptr<shell::MainViewModel>&) {
-      auto content = conversation::ConversationViewController::create({.loop = *parts.loop,
-                                                                        .mainViewModel = chatParts->conversationMain,
-                                                                        .chatViewModel = chatParts->chat,
-                                                                        .toolbar = chatParts->toolbar,
-                                                                        .makeImagePage = imagePageMaker(parts)});
-      chatParts->barHeight = chatParts->chat->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
-          [content](const std::optional<ui::Size>& size) {
-            if (size) content->setNavigationBarHeight(size->height);
-          });
+    c.makeContent = [parts, chatParts, session, main = c.mainViewModel](const std::shared_ptr<shell::MainViewModel>&) {
+      ChatScreenParts p;
+      p.loop = parts.loop;
+      p.chat = chatParts->chat;
+      p.composer = chatParts->composer;
+      p.toolbar = chatParts->toolbarModel;
+      p.users = chatParts->users;
+      p.session = session;
+      p.main = chatParts->conversationMain;
+      p.sizes = chatParts->toolbar;
+      p.checkGate = parts.checkGate;
+      p.dynamicConfig = [flags = parts.flags](const std::string& name) {
+        return flags ? foundation::Json::parse(flags->getDynamicConfig(name).value.dump()) : foundation::Json::object();
+      };
+      std::weak_ptr<shell::MainViewModel> weakMain = main;
+      p.sidebarLayout = [weakMain] {
+        auto m = weakMain.lock();
+        return m ? m->sidebarsManager->isSidebarShown.value() : appui::SidebarLayout::none;
+      };
+      p.makeImagePage = imagePageMaker(parts);
+      // The top bar's height reaches each transcript made.
+      p.transcriptMade = [chatParts](const std::shared_ptr<conversation::ConversationViewController>& transcript) {
+        std::weak_ptr<conversation::ConversationViewController> weak = transcript;
+        chatParts->barHeight = chatParts->chat->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
+            [weak](const std::optional<ui::Size>& size) {
+              if (auto t = weak.lock(); t && size) t->setNavigationBarHeight(size->height);
+            });
+      };
+      p.addWindow = parts.addWindow;
+      if (parts.viewModel) {
+        p.sceneDidBecomeActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneDidBecomeActive);
+        p.sceneWillResignActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneWillResignActive);
+      }
+      p.log = parts.log;
+      p.event = [event = parts.event](const std::string& name) {
+        if (event) event(name, foundation::Json::object());
+      };
+      auto content = makeChatScreenContent(std::move(p));
       if (chatParts->voice) return chatParts->voice->wrap(content);
-      return std::shared_ptr<ui::ViewController>(content);
+      return content;
     };
     c.makeNavigationBar = [parts, chatParts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
       shell::navigation::NavigationBarDependencies b;

@@ -1,6 +1,7 @@
 // The app program's main screen: the main view model over a conversation
 // store and the chat view model of the signed-in (or anonymous) session,
-// the main view controller with the transcript, the top bar over it and the
+// the main view controller with the chat screen (the transcript, the bottom
+// toolbar and its panel window), the top bar over it and the
 // conversation sidebar, as the start-up's root controller asks for it; the
 // sidebar's settings button presents the settings sheet over it.
 //

@@ -1,9 +1,12 @@
 #include "app/shell/main/main_sidebar.h"
 
+#include <algorithm>
+
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/sidebar/sidebar_passthrough_view.h"
 #include "app/shell/sidebar/sidebar_view.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::shell {
 
@@ -28,9 +31,31 @@ class SidebarContainerView final : public sidebar::SidebarPassthroughView {
     const ui::Rect b = bounds();
     const double width = host_->sidebarWidth();
     column_->setFrame({0, 0, width > 0 && width < b.width() ? width : b.width(), b.height()});
+    keepRestingSafeArea();
   }
 
  private:
+  // The pager slides the sidebar with a transform on a container above
+  // this view, which moves the column sideways off the window's safe area:
+  // taken as handed, the hidden column's safe area would be nothing wide
+  // and its content would shrink to its smallest width, centred on the
+  // column's trailing edge and spilling onto the chat. The column keeps
+  // the top and bottom edges it is handed and, sideways, the window's
+  // unsafe edges it covers where it rests when shown, at the screen's
+  // leading edge.
+  void keepRestingSafeArea() {
+    const ui::Window* w = window();
+    const ui::EdgeInsets windowInsets = w ? w->windowSafeAreaInsets() : ui::EdgeInsets{};
+    const double screenWidth = w ? w->bounds().width() : bounds().width();
+    const ui::EdgeInsets now = column_->safeAreaInsets();
+    const ui::EdgeInsets added = column_->additionalSafeAreaInsets();
+    const double handedLeft = now.left - added.left;
+    const double handedRight = now.right - added.right;
+    const double restingRight = std::max(0.0, column_->bounds().width() - (screenWidth - windowInsets.right));
+    const ui::EdgeInsets wanted{0, windowInsets.left - handedLeft, 0, std::min(restingRight, windowInsets.right) - handedRight};
+    if (wanted != added) column_->setAdditionalSafeAreaInsets(wanted);
+  }
+
   std::shared_ptr<sidebar::SidebarHost> host_;
   std::shared_ptr<ui::View> column_;
 };

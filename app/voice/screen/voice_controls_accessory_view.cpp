@@ -1,6 +1,8 @@
 #include "app/voice/screen/voice_controls_accessory_view.h"
 
-#include "app/voice/screen/auto_play_follow_ups_view.h"
+#include "app/input/toolbar/auto_play_follow_ups_view.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/managers/user_settings.h"
 #include "app/voice/screen/follow_publisher.h"
 #include "app/voice/screen/voice_bar_support.h"
 #include "app/voice/screen/voice_controls.h"
@@ -22,11 +24,58 @@ struct FollowUpList {
   friend bool operator==(const FollowUpList& a, const FollowUpList& b) { return sameFollowUps(a.items, b.items); }
 };
 
-std::vector<AvatarFollowUpSuggestion> companionSuggestions(const VoiceScreenEnvironment& env) {
-  std::vector<AvatarFollowUpSuggestion> out;
+std::vector<input::CharacterFollowUp> companionSuggestions(const VoiceScreenEnvironment& env) {
+  std::vector<input::CharacterFollowUp> out;
   if (!env.hiddenGoalSuggestions) return out;
   for (auto& [label, prompt] : env.hiddenGoalSuggestions()) out.push_back({label, prompt});
   return out;
+}
+
+std::vector<input::VoiceFollowUp> voiceFollowUps(const FollowUps& items) {
+  std::vector<input::VoiceFollowUp> out;
+  for (const auto& s : items) {
+    if (s) out.push_back({s->label, s->properties ? s->properties->followUpType : std::string()});
+  }
+  return out;
+}
+
+// The row's view of the voice session, the user's autoplay setting, the
+// gates, the selected companion and analytics; made once per environment
+// (its members hold the environment weakly).
+const std::shared_ptr<input::AutoPlayFollowUpsEnvironment>& autoPlayEnvironment(
+    const std::shared_ptr<VoiceScreenEnvironment>& env) {
+  if (env->autoPlayFollowUps) return env->autoPlayFollowUps;
+  auto row = std::make_shared<input::AutoPlayFollowUpsEnvironment>();
+  std::weak_ptr<VoiceScreenEnvironment> weak = env;
+  row->loop = &env->voiceManager->loop();
+  row->currentFollowUps = [weak] {
+    auto e = weak.lock();
+    return e && e->voiceManager ? voiceFollowUps(e->voiceManager->followUpSuggestions.value())
+                                : std::vector<input::VoiceFollowUp>{};
+  };
+  row->autoplaySetting = [weak]() -> std::optional<bool> {
+    auto e = weak.lock();
+    if (!e || !e->userManager) return std::nullopt;
+    return e->userManager->get(shell::settings::voiceModeAutoplaySuggestions);
+  };
+  row->setAutoplaySetting = [weak](bool on) {
+    auto e = weak.lock();
+    if (e && e->userManager) e->userManager->set(shell::settings::voiceModeAutoplaySuggestions, std::optional<bool>(on));
+  };
+  row->gate = [weak](const std::string& name) {
+    auto e = weak.lock();
+    return e && e->gate(name);
+  };
+  row->selectedCompanionID = [weak]() -> std::optional<std::string> {
+    auto e = weak.lock();
+    return e && e->isCompanionSelected() ? e->companionID() : std::nullopt;
+  };
+  row->logEvent = [weak](const std::string& name, const telemetry::Trackers& trackers) {
+    auto e = weak.lock();
+    if (e && e->logEvent) e->logEvent(name, std::nullopt, trackers);
+  };
+  env->autoPlayFollowUps = std::move(row);
+  return env->autoPlayFollowUps;
 }
 
 ui::Node accessory(bool withControls, bool focused, std::string tag, std::shared_ptr<VoiceScreenEnvironment> env) {
@@ -41,19 +90,20 @@ ui::Node accessory(bool withControls, bool focused, std::string tag, std::shared
     std::vector<ui::Node> rows;
     const bool hasSuggestions = !followUps.get().items.empty() || !characterFollowUps.empty();
     if (showFollowUps(isVoicePresented.get(), playbackDone.get(), hasSuggestions, focused)) {
-      ui::Node row = AutoPlayFollowUpsView({
-          .followUps = followUps.get().items,
+      ui::Node row = input::AutoPlayFollowUpsView({
+          .env = autoPlayEnvironment(env),
+          .followUps = voiceFollowUps(followUps.get().items),
           .characterFollowUps = characterFollowUps,
           .playbackDone = playbackDone.get(),
           .action =
-              [weak](const FollowUpSuggestion& s) {
+              [weak](const input::VoiceFollowUp& s) {
                 auto e = weak.lock();
                 if (!e) return;
                 e->voiceManager->sendTextMessage(s.label);
                 e->event("voice_mode_follow_up_selected");
               },
           .characterAction =
-              [weak](const AvatarFollowUpSuggestion& s) {
+              [weak](const input::CharacterFollowUp& s) {
                 auto e = weak.lock();
                 if (!e) return;
                 e->voiceManager->sendTextMessage(s.prompt);

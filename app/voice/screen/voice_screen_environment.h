@@ -43,6 +43,9 @@
 namespace zorb::shell {
 class UserManager;
 }
+namespace zorb::input {
+struct AutoPlayFollowUpsEnvironment;
+}
 
 namespace zorb::voice {
 
@@ -212,6 +215,9 @@ struct VoiceScreenEnvironment {
   runtime::CurrentValueSubject<std::optional<ui::Size>> voiceControlsButtonsSize{std::nullopt};
   // The camera model lent by the camera canvas while it is on screen.
   CameraModel* cameraModel = nullptr;
+  // What the follow-up row reads of the session and the settings above;
+  // made by the row on first use.
+  std::shared_ptr<input::AutoPlayFollowUpsEnvironment> autoPlayFollowUps;
 
   // Helpers over the members above: an empty function reads as off, none
   // or nothing.

@@ -156,6 +156,9 @@ class VoiceManager {
   VoiceManager(const VoiceManager&) = delete;
   VoiceManager& operator=(const VoiceManager&) = delete;
 
+  // The loop the session runs on (its screens time their steps on it).
+  runtime::MainLoop& loop() const { return loop_; }
+
   // Session.
   void startSession();
   void endSession();

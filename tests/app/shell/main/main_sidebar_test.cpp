@@ -88,6 +88,19 @@ TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) 
   const std::vector<std::string> titles = {"Trip to Oslo", "Sourdough starter", "Tax questions"};
   for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_TRUE(await(backend_->updateConversation(ids[i], titles[i])).ok());
 
+  // Hidden, the column's content stays inside the column, wholly off the
+  // screen: the slide leaves its width alone.
+  app_->layout();
+  ASSERT_FALSE(sidebar_->view()->subviews().empty());
+  ui::View& hosting = *sidebar_->view()->subviews().front();
+  auto drawnContent = [&] {
+    EXPECT_FALSE(hosting.subviews().empty()) << app_->dump(&hosting);
+    return hosting.subviews().empty() ? ui::Rect{} : app_->frameInWindow(*hosting.subviews().front());
+  };
+  const ui::Rect hidden = drawnContent();
+  EXPECT_LE(hidden.maxX(), 0.5) << "the hidden sidebar spills onto the chat";
+  EXPECT_DOUBLE_EQ(hidden.width(), app_->frameInWindow(hosting).width());
+
   // Opening the sidebar refreshes the first page from the server.
   main_->sidebarsManager->triggerDetentShown.send(SidebarLayout::left);
   ASSERT_TRUE(settle([&] { return shownTitles().size() == 3; })) << shownTitles().size();
@@ -106,6 +119,9 @@ TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) 
   const ui::Rect column = app_->frameInWindow(*sidebar_->view()->subviews().front());
   EXPECT_DOUBLE_EQ(column.width(), width);
   EXPECT_NEAR(column.origin.x, 0, 0.5);
+  const ui::Rect shownContent = drawnContent();
+  EXPECT_DOUBLE_EQ(shownContent.width(), width) << "the shown column's content fills it";
+  EXPECT_NEAR(shownContent.origin.x, 0, 0.5);
 
   // A tap on the drawn row opens that conversation and closes the sidebar.
   ui::View* row = app_->find(ui::byText("Sourdough starter"), sidebar_->view());

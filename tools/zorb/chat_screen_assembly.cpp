@@ -1,0 +1,160 @@
+#include "tools/zorb/chat_screen_assembly.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
+#include "app/conversation/container/chat_view_controller.h"
+#include "app/conversation/conversation_view_controller.h"
+#include "app/conversation/screen/content_view_controller.h"
+#include "app/input/composition_manager.h"
+#include "app/input/input_bar_sending.h"
+#include "app/input/toolbar/presets_view.h"
+#include "app/input/toolbar/toolbar_content_model.h"
+#include "app/input/toolbar/toolbar_image_controls.h"
+#include "app/input/toolbar/toolbar_supplementary_window.h"
+#include "app/input/toolbar/toolbar_view.h"
+#include "app/input/toolbar/toolbar_view_controller.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+#include "app/input/toolbar_input_view.h"
+#include "app/session/zorb_model.h"
+#include "platform/foundation/json_document.h"
+#include "platform/ui/declarative/node_impl.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using namespace ui::nodes;
+
+input::CredentialsKind credentialsKind(const session::ZorbModel& session) {
+  const auto credentials = session.credentials.value();
+  if (!credentials) return input::CredentialsKind::none;
+  return credentials->isAuthed() ? input::CredentialsKind::authed : input::CredentialsKind::authless;
+}
+
+// The chat bar with the presets row above it while the conversation is
+// empty.
+ui::Node inputBar(const ChatScreenParts& parts, const std::shared_ptr<input::InputBarSending>& sending, bool presets) {
+  std::vector<ui::Node> rows;
+  if (presets) {
+    auto config = parts.dynamicConfig;
+    rows.push_back(input::PresetsView({.composer = parts.composer,
+                                       .toolbar = parts.toolbar,
+                                       .gate = parts.checkGate,
+                                       .dynamicConfig = [config](const std::string& name) {
+                                         return config ? config(name) : foundation::Json();
+                                       }})
+                       .padding(ui::Edge::bottom, 8));
+  }
+  const std::string modelTitle = parts.users ? parts.users->selectedModel.modeTitle() : std::string("Auto");
+  rows.push_back(input::ToolbarInputView({.composer = parts.composer,
+                                          .sending = sending,
+                                          .credentials = credentialsKind(*parts.session),
+                                          .gate = parts.checkGate,
+                                          .isTemporaryChat = parts.chat->chatConversationManager.isTemporaryChat.value(),
+                                          .modelTitle = modelTitle})
+                     .padding(ui::Edge::horizontal, 12)
+                     .padding(ui::Edge::bottom, 8));
+  return VStack({.spacing = 0}, std::move(rows));
+}
+
+// The toolbar's controller over the chat view model's toolbar model and
+// composer, following the transcript's bottom.
+std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
+                                                const std::shared_ptr<conversation::ConversationViewController>& transcript) {
+  input::ToolbarNeighbours n;
+  n.isVoicePresented = parts.main->isVoicePresented;
+  n.rightbarShownPercent = parts.main->rightbarShownPercent;
+  if (transcript) n.isAtBottom = transcript->scrollModel()->isAtBottom;
+  if (parts.sizes) n.appToolbarContentSize = &parts.sizes->toolbarContentSize;
+  auto content = input::ToolbarContentModel::create(
+      {.loop = *parts.loop, .chat = parts.chat, .composer = parts.composer, .toolbar = parts.toolbar, .neighbours = std::move(n)});
+  content->appeared();
+  runtime::MainLoop& loop = *parts.loop;
+  std::weak_ptr<chat::ChatViewModel> weakChat = parts.chat;
+  auto sidebarLayout = parts.sidebarLayout;
+  auto log = parts.log;
+  auto event = parts.event;
+  auto sending = input::InputBarSending::create(
+      {.loop = loop,
+       .clock = loop.clock(),
+       .chatViewModel = parts.chat,
+       .compositionManager = parts.composer,
+       .userManager = parts.users,
+       .session = parts.session,
+       .log = log,
+       .logEvent = [event](const std::string& name) {
+         if (event) event(name);
+       },
+       .sidebarLayout = [sidebarLayout] { return sidebarLayout ? sidebarLayout() : models::SidebarLayout::none; }});
+  ui::Node view = input::ToolbarView(
+      {.toolbar = parts.toolbar,
+       .chat = parts.chat,
+       .composer = parts.composer,
+       .content = content,
+       .gate = parts.checkGate,
+       .makeInputBar = [parts, sending](bool presets, bool) { return inputBar(parts, sending, presets); },
+       .makeImageControls = [toolbar = parts.toolbar] { return input::ToolbarImageControls({.toolbar = toolbar}); },
+       .scroll = transcript ? transcript->scrollModel() : std::shared_ptr<appui::ZorbScrollViewModel>()});
+  return std::make_shared<input::ToolbarViewController>(input::ToolbarViewController::Dependencies{
+      .loop = loop,
+      .toolbar = parts.toolbar,
+      .content = view,
+      .selectedConversationChanged = parts.chat->conversationsManager->list().selectedConversationChanged()});
+}
+
+// The chat screen container's pages made here: the transcript, the toolbar
+// and the toolbar's panel window.
+void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewController::Dependencies& screen) {
+  screen.toolbar = parts.sizes;
+  // The transcript is made first; the toolbar follows its bottom.
+  auto transcriptSlot = std::make_shared<std::shared_ptr<conversation::ConversationViewController>>();
+  screen.makeTranscript = [parts, transcriptSlot]() -> std::shared_ptr<ui::ViewController> {
+    auto transcript = conversation::ConversationViewController::create({.loop = *parts.loop,
+                                                                         .mainViewModel = parts.main,
+                                                                         .chatViewModel = parts.chat,
+                                                                         .toolbar = parts.sizes,
+                                                                         .makeImagePage = parts.makeImagePage});
+    *transcriptSlot = transcript;
+    if (parts.transcriptMade) parts.transcriptMade(transcript);
+    return transcript;
+  };
+  screen.makeToolbar = [parts, transcriptSlot] { return makeToolbar(parts, *transcriptSlot); };
+  if (parts.addWindow) {
+    input::ToolbarSupplementaryWindowDependencies panel;
+    panel.panel = {.toolbar = parts.toolbar, .composer = parts.composer, .loop = parts.loop};
+    panel.sceneDidBecomeActive = parts.sceneDidBecomeActive;
+    panel.sceneWillResignActive = parts.sceneWillResignActive;
+    screen.makeToolbarSupplementaryWindow = [panel](ui::Window& beside) -> std::shared_ptr<ui::Window> {
+      return input::ToolbarSupplementaryWindow::createBeside(beside, panel);
+    };
+    screen.addWindow = parts.addWindow;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts) {
+  if (!parts.loop || !parts.chat || !parts.composer || !parts.toolbar || !parts.session || !parts.main) {
+    std::fprintf(stderr, "zorb: the chat screen was made without its loop, models or session\n");
+    std::abort();
+  }
+  if (!parts.sizes) parts.sizes = std::make_shared<conversation::ToolbarSizes>();
+  if (!parts.checkGate) parts.checkGate = [](const std::string&) { return false; };
+  conversation::ContentViewController::Dependencies d{
+      .loop = *parts.loop, .mainViewModel = parts.main, .makeChatViewModel = [chat = parts.chat] { return chat; }};
+  d.makeContentParts = [parts](conversation::ContentViewController&) {
+    conversation::screen::ContentViewParts content{.loop = *parts.loop, .session = parts.session};
+    content.checkGate = parts.checkGate;
+    return content;
+  };
+  d.completeChatScreen = [parts](conversation::ChatViewController::Dependencies& screen) {
+    completeChatScreen(parts, screen);
+  };
+  return std::make_shared<conversation::ContentViewController>(std::move(d));
+}
+
+}  // namespace zorb::tools
