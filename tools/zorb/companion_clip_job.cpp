@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 
 constexpr int kRate = 24000;
 // The question whose scripted reply is spoken when no file is given.
-constexpr const char* kDefaultPrompt = "Say hello to the companion";
+constexpr const char* kDefaultCompanionPrompt = "Say hello to the companion";
 // The review keeps the last minute; the voices and the pauses around them
 // must fit it.
 constexpr double kLongestSpeech = 50;
@@ -45,7 +45,7 @@ std::filesystem::path pathFromEnvironment(const char* name, const char* fallback
 
 Result<std::vector<float>> speechSamples(const std::optional<std::string>& audioPath) {
   if (!audioPath) {
-    auto spoken = devbackend::synthesizeSpeech(devbackend::replyText(kDefaultPrompt), kRate);
+    auto spoken = devbackend::synthesizeSpeech(devbackend::replyText(kDefaultCompanionPrompt), kRate);
     if (!spoken) return spoken.error();
     return std::move(spoken->samples);
   }
