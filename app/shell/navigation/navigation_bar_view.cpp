@@ -1,5 +1,6 @@
 #include "app/shell/navigation/navigation_bar_view.h"
 
+#include "app/shell/navigation/navigation_button.h"
 #include "app/shell/navigation/pulsing_badge.h"
 #include "app/ui/avatar_and_effect_views.h"
 #include "app/ui/view_utilities.h"
@@ -16,26 +17,15 @@ using appui::SidebarLayout;
 
 namespace {
 
-constexpr double kButtonWidth = 46;
-constexpr double kButtonHeight = 50;
+constexpr double kButtonHeight = kNavigationButtonHeight;
 constexpr char kSegmentsSpace[] = "NavigationSegmentsView";
 
 ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
 
-// An icon button: at least 46 wide and 50 tall, nudged 16 points toward its
-// edge.
 ui::Node iconButton(ui::Node icon, bool leading, std::function<void()> action, std::string label) {
-  ui::Node framed = icon.padding(ui::Edge::horizontal, kButtonWidth * 8 / 46)
-                        .frame(kButtonWidth, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                               leading ? ui::Alignment::trailing() : ui::Alignment::leading())
-                        .frame(std::nullopt, kButtonHeight)
-                        .contentShape({ui::ShapeKind::rectangle});
-  ui::Node button = Button(framed, std::move(action)).offset(leading ? -kButtonWidth * 16 / 46 : kButtonWidth * 16 / 46, 0);
+  ui::Node button = NavigationButton(std::move(icon), leading ? NavigationAlignment::leading : NavigationAlignment::trailing,
+                                     std::move(action));
   return label.empty() ? button : button.accessibilityLabel(std::move(label));
-}
-
-ui::Node assetIcon(const std::string& name, double raise) {
-  return ImageNode(ui::Image::named(name, {24, 24})).foregroundColor(primary()).offset(0, -raise);
 }
 
 ui::Node signInButton(std::function<void()> action) {
@@ -59,24 +49,24 @@ ui::Node barButton(BarButton button, const BarSnapshot& s, const BarCallbacks& c
   auto tap = [c, button] {
     if (c.tapped) c.tapped(button);
   };
-  constexpr double kRaise = 0.07 * 17;
+  constexpr double kRaise = 0.07 * kNavigationOffsetSize;
   switch (button) {
     case BarButton::none: return EmptyNode();
     case BarButton::compose: return EmptyNode();
-    case BarButton::sidebar: return iconButton(assetIcon("zorb-menu", 0), true, tap, "Open sidebar");
+    case BarButton::sidebar: return iconButton(navigationAssetIcon("zorb-menu", 0), true, tap, "Open sidebar");
     case BarButton::newConversation:
-      return iconButton(assetIcon("zorb-compose", kRaise), leading, tap, "New conversation");
+      return iconButton(navigationAssetIcon("zorb-compose", kNavigationOffsetSize), leading, tap, "New conversation");
     case BarButton::temporaryChat:
-      return iconButton(assetIcon(s.temporaryChat ? "zorb-ghost-filled" : "zorb-ghost", kRaise), leading, tap,
+      return iconButton(navigationAssetIcon(s.temporaryChat ? "zorb-ghost-filled" : "zorb-ghost", kNavigationOffsetSize), leading, tap,
                         "New temporary conversation");
     case BarButton::closeConversation:
       return iconButton(ImageNode(ui::Image::systemNamed("xmark", 17)).foregroundColor(primary()).offset(0, -kRaise),
                         false, tap, "Close Companion");
-    case BarButton::canvas: return iconButton(assetIcon("zorb-compose", 0), false, tap, "New lumora feed");
+    case BarButton::canvas: return iconButton(navigationAssetIcon("zorb-compose", 0), false, tap, "New lumora feed");
     case BarButton::companion:
       // Takes no room while the grid is shown.
       if (s.gridPresented) return EmptyNode();
-      return iconButton(assetIcon("comp-24", kRaise), false, tap, "");
+      return iconButton(navigationAssetIcon("comp-24", kNavigationOffsetSize), false, tap, "");
     case BarButton::signIn: return signInButton(tap);
   }
   return EmptyNode();
