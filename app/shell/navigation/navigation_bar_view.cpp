@@ -23,8 +23,8 @@ constexpr char kSegmentsSpace[] = "NavigationSegmentsView";
 ui::Color primary() { return ui::Color::system(ui::SystemColor::label); }
 
 ui::Node iconButton(ui::Node icon, bool leading, std::function<void()> action, std::string label) {
-  ui::Node button = NavigationButton(std::move(icon), leading ? NavigationAlignment::leading : NavigationAlignment::trailing,
-                                     std::move(action));
+  const NavigationAlignment edge = leading ? NavigationAlignment::leading : NavigationAlignment::trailing;
+  ui::Node button = NavigationButton(std::move(icon), edge, std::move(action));
   return label.empty() ? button : button.accessibilityLabel(std::move(label));
 }
 
@@ -189,34 +189,49 @@ ui::Node NavigationBarView(const BarSnapshot& s, const BarCallbacks& c) {
   ui::Node content = appui::readContentSize(VStack({.spacing = 0}, {row(s, c)}), [c](ui::Size size) {
     if (c.contentSize) c.contentSize(size);
   });
-  ui::Node bar = content;
+  // Both backgrounds always stand in the tree, each holding its view only
+  // while it is shown, so that a view that goes plays its transition.
+  std::vector<ui::Node> material, blur;
+  if (background.material) {
+    ui::Node header = ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.94))
+                          .accessibilityIdentifier("headerMaterial");
+    if (background.divider) {
+      header = header.overlay(Rectangle()
+                                  .fill(ui::Color::system(ui::SystemColor::separator))
+                                  .frame(std::nullopt, 0.5)
+                                  .accessibilityIdentifier("headerDivider"),
+                              ui::Alignment::bottom());
+    }
+    material.push_back(header.ignoresSafeArea().transition(ui::TransitionKind::opacity));
+  }
   if (background.variableBlur) {
     // Blurred at the top, clear at the bottom; it reaches 12 points below
-    // the bar so the page fades into it.
-    bar = bar.background(GeometryReader([](const ui::GeometryProxy& proxy) {
-                           return appui::VariableBlurView(20, appui::VariableBlurDirection::blurredTopClearBottom, 0)
-                               .clipped()
-                               .frame(proxy.size.width, proxy.size.height + 12);
-                         })
-                             .ignoresSafeArea()
-                             .transition(ui::TransitionKind::opacity));
+    // the bar so the page fades into it. Its last row of device pixels is
+    // cut off, where the blur's edge would show as a line.
+    blur.push_back(Component([](ui::BuildContext& ctx) {
+                     const double pixel = 1 / ctx.traits().displayScale;
+                     return GeometryReader([pixel](const ui::GeometryProxy& proxy) {
+                       return appui::VariableBlurView(20, appui::VariableBlurDirection::blurredTopClearBottom, 0)
+                           .frame(proxy.size.width, proxy.size.height + 12)
+                           .mask(Rectangle().offset(0, -pixel));
+                     });
+                   })
+                       .ignoresSafeArea()
+                       .transition(ui::TransitionKind::opacity));
   }
-  if (background.material) {
-    ui::Node material = ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.94))
-                            .accessibilityIdentifier("headerMaterial");
-    if (background.divider) {
-      material = material.overlay(Rectangle()
-                                      .fill(ui::Color::system(ui::SystemColor::separator))
-                                      .frame(std::nullopt, 0.5)
-                                      .accessibilityIdentifier("headerDivider"),
-                                  ui::Alignment::bottom());
-    }
-    bar = bar.background(material.ignoresSafeArea().transition(ui::TransitionKind::opacity));
-  }
+  ui::Node bar = content.background(ZStack(std::move(material))).background(ZStack(std::move(blur)));
+  // Each input animates the backgrounds its own way; the camera switch
+  // changes them at once.
+  bar = bar.animation(ui::Animation::linear(0), s.cameraEnabled)
+            .animation(ui::Animation::easeInOut(0.3), s.gridPresented)
+            .animation(ui::Animation::easeInOut(0.3), s.companionSelected)
+            .animation(ui::Animation::easeInOut(0.3), s.page)
+            .animation(ui::Animation::easeInOut(0.3), background.variableBlur);
   bar = appui::readFrame(bar, ui::CoordinateSpace::global(), [c](ui::Rect frame) {
     if (c.barFrame) c.barFrame(frame);
   });
   return bar.opacity(s.fullscreen ? 0 : 1)
+      .animation(ui::Animation::easeInOut(), s.fullscreen)
       .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300, ui::Alignment::top());
 }
 
