@@ -48,6 +48,9 @@ struct MainViewControllerDependencies {
   chat::BackendProvider backend;
   std::string webHost;
   std::function<void(std::string title, std::string message)> presentAlert;
+  // Scrolls the chat's transcript to its end; run 0.15 s after a clone has
+  // opened its conversation. None: no scroll.
+  std::function<void()> scrollChatToBottom;
   // Makes the top bar's drop-down panel window in the scene of `window`;
   // called once, when the screen first appears in a window.
   std::function<void(ui::Window& window)> makeSupplementaryWindow;

@@ -39,6 +39,8 @@ runtime::Task<void> MainViewController::cloneAnonymousConversation(std::string l
   store->list().select(clone.localID);
   store->list().announceSelectedConversation(clone);
   model->sidebarsManager->triggerDetentShown.send(appui::SidebarLayout::none);
+  // The transcript is laid out by then.
+  if (deps_.scrollChatToBottom) model->loop().postAfter(std::chrono::milliseconds(150), deps_.scrollChatToBottom);
   store->channels().setShareLinkConversation(std::nullopt);
   // The link has served its purpose; a refusal leaves it to its owner.
   auto deleted = co_await api->deleteShareLink(*shareID);

@@ -1,5 +1,6 @@
 #include "app/shell/navigation/navigation_bar_view.h"
 
+#include "app/shell/navigation/navigation_button.h"
 #include "app/shell/navigation/pulsing_badge.h"
 #include "app/ui/avatar_and_effect_views.h"
 #include "app/ui/view_utilities.h"
@@ -16,26 +17,15 @@ using appui::SidebarLayout;
 
 namespace {
 
-constexpr double kButtonWidth = 46;
-constexpr double kButtonHeight = 50;
+constexpr double kButtonHeight = kNavigationButtonHeight;
 constexpr char kSegmentsSpace[] = "NavigationSegmentsView";
 
 using ui::hierarchical::primary;
 
-// An icon button: at least 46 wide and 50 tall, nudged 16 points toward its
-// edge.
 ui::Node iconButton(ui::Node icon, bool leading, std::function<void()> action, std::string label) {
-  ui::Node framed = icon.padding(ui::Edge::horizontal, kButtonWidth * 8 / 46)
-                        .frame(kButtonWidth, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                               leading ? ui::Alignment::trailing() : ui::Alignment::leading())
-                        .frame(std::nullopt, kButtonHeight)
-                        .contentShape({ui::ShapeKind::rectangle});
-  ui::Node button = Button(framed, std::move(action)).offset(leading ? -kButtonWidth * 16 / 46 : kButtonWidth * 16 / 46, 0);
+  const NavigationAlignment edge = leading ? NavigationAlignment::leading : NavigationAlignment::trailing;
+  ui::Node button = NavigationButton(std::move(icon), edge, std::move(action));
   return label.empty() ? button : button.accessibilityLabel(std::move(label));
-}
-
-ui::Node assetIcon(const std::string& name, double raise) {
-  return ImageNode(ui::Image::named(name, {24, 24})).foregroundColor(primary()).offset(0, -raise);
 }
 
 ui::Node signInButton(std::function<void()> action) {
@@ -59,24 +49,24 @@ ui::Node barButton(BarButton button, const BarSnapshot& s, const BarCallbacks& c
   auto tap = [c, button] {
     if (c.tapped) c.tapped(button);
   };
-  constexpr double kRaise = 0.07 * 17;
+  constexpr double kRaise = 0.07 * kNavigationOffsetSize;
   switch (button) {
     case BarButton::none: return EmptyNode();
     case BarButton::compose: return EmptyNode();
-    case BarButton::sidebar: return iconButton(assetIcon("zorb-menu", 0), true, tap, "Open sidebar");
+    case BarButton::sidebar: return iconButton(navigationAssetIcon("zorb-menu", 0), true, tap, "Open sidebar");
     case BarButton::newConversation:
-      return iconButton(assetIcon("zorb-compose", kRaise), leading, tap, "New conversation");
+      return iconButton(navigationAssetIcon("zorb-compose", kNavigationOffsetSize), leading, tap, "New conversation");
     case BarButton::temporaryChat:
-      return iconButton(assetIcon(s.temporaryChat ? "zorb-ghost-filled" : "zorb-ghost", kRaise), leading, tap,
+      return iconButton(navigationAssetIcon(s.temporaryChat ? "zorb-ghost-filled" : "zorb-ghost", kNavigationOffsetSize), leading, tap,
                         "New temporary conversation");
     case BarButton::closeConversation:
       return iconButton(ImageNode(ui::Image::systemNamed("xmark", 17)).foregroundColor(primary()).offset(0, -kRaise),
                         false, tap, "Close Companion");
-    case BarButton::canvas: return iconButton(assetIcon("zorb-compose", 0), false, tap, "New lumora feed");
+    case BarButton::canvas: return iconButton(navigationAssetIcon("zorb-compose", 0), false, tap, "New lumora feed");
     case BarButton::companion:
       // Takes no room while the grid is shown.
       if (s.gridPresented) return EmptyNode();
-      return iconButton(assetIcon("comp-24", kRaise), false, tap, "");
+      return iconButton(navigationAssetIcon("comp-24", kNavigationOffsetSize), false, tap, "");
     case BarButton::signIn: return signInButton(tap);
   }
   return EmptyNode();
@@ -199,34 +189,49 @@ ui::Node NavigationBarView(const BarSnapshot& s, const BarCallbacks& c) {
   ui::Node content = appui::readContentSize(VStack({.spacing = 0}, {row(s, c)}), [c](ui::Size size) {
     if (c.contentSize) c.contentSize(size);
   });
-  ui::Node bar = content;
+  // Both backgrounds always stand in the tree, each holding its view only
+  // while it is shown, so that a view that goes plays its transition.
+  std::vector<ui::Node> material, blur;
+  if (background.material) {
+    ui::Node header = ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.94))
+                          .accessibilityIdentifier("headerMaterial");
+    if (background.divider) {
+      header = header.overlay(Rectangle()
+                                  .fill(ui::Color::system(ui::SystemColor::separator))
+                                  .frame(std::nullopt, 0.5)
+                                  .accessibilityIdentifier("headerDivider"),
+                              ui::Alignment::bottom());
+    }
+    material.push_back(header.ignoresSafeArea().transition(ui::TransitionKind::opacity));
+  }
   if (background.variableBlur) {
     // Blurred at the top, clear at the bottom; it reaches 12 points below
-    // the bar so the page fades into it.
-    bar = bar.background(GeometryReader([](const ui::GeometryProxy& proxy) {
-                           return appui::VariableBlurView(20, appui::VariableBlurDirection::blurredTopClearBottom, 0)
-                               .clipped()
-                               .frame(proxy.size.width, proxy.size.height + 12);
-                         })
-                             .ignoresSafeArea()
-                             .transition(ui::TransitionKind::opacity));
+    // the bar so the page fades into it. Its last row of device pixels is
+    // cut off, where the blur's edge would show as a line.
+    blur.push_back(Component([](ui::BuildContext& ctx) {
+                     const double pixel = 1 / ctx.traits().displayScale;
+                     return GeometryReader([pixel](const ui::GeometryProxy& proxy) {
+                       return appui::VariableBlurView(20, appui::VariableBlurDirection::blurredTopClearBottom, 0)
+                           .frame(proxy.size.width, proxy.size.height + 12)
+                           .mask(Rectangle().offset(0, -pixel));
+                     });
+                   })
+                       .ignoresSafeArea()
+                       .transition(ui::TransitionKind::opacity));
   }
-  if (background.material) {
-    ui::Node material = ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.94))
-                            .accessibilityIdentifier("headerMaterial");
-    if (background.divider) {
-      material = material.overlay(Rectangle()
-                                      .fill(ui::Color::system(ui::SystemColor::separator))
-                                      .frame(std::nullopt, 0.5)
-                                      .accessibilityIdentifier("headerDivider"),
-                                  ui::Alignment::bottom());
-    }
-    bar = bar.background(material.ignoresSafeArea().transition(ui::TransitionKind::opacity));
-  }
+  ui::Node bar = content.background(ZStack(std::move(material))).background(ZStack(std::move(blur)));
+  // Each input animates the backgrounds its own way; the camera switch
+  // changes them at once.
+  bar = bar.animation(ui::Animation::linear(0), s.cameraEnabled)
+            .animation(ui::Animation::easeInOut(0.3), s.gridPresented)
+            .animation(ui::Animation::easeInOut(0.3), s.companionSelected)
+            .animation(ui::Animation::easeInOut(0.3), s.page)
+            .animation(ui::Animation::easeInOut(0.3), background.variableBlur);
   bar = appui::readFrame(bar, ui::CoordinateSpace::global(), [c](ui::Rect frame) {
     if (c.barFrame) c.barFrame(frame);
   });
   return bar.opacity(s.fullscreen ? 0 : 1)
+      .animation(ui::Animation::easeInOut(), s.fullscreen)
       .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300, ui::Alignment::top());
 }
 

@@ -38,6 +38,11 @@ class AnonymousCloneTest : public chat::testing::ChatBackendFixture {
     c.backend = [this] { return backend(); };
     c.webHost = "zorb.example";
     c.presentAlert = [this](std::string title, std::string message) { alerts.push_back(title + ": " + message); };
+    c.scrollChatToBottom = [this] {
+      scrolledAt.push_back(loop_.clock().now());
+      scrolledWhileSelected.push_back(store->list().selectedConversationLocalID().value());
+      loop_.stop();
+    };
     return std::make_shared<MainViewController>(std::move(c));
   }
 
@@ -51,6 +56,8 @@ class AnonymousCloneTest : public chat::testing::ChatBackendFixture {
   std::shared_ptr<chat::ConversationsManager> store;
   std::vector<std::string> lines;
   std::vector<std::string> alerts;
+  std::vector<runtime::Clock::TimePoint> scrolledAt;
+  std::vector<std::string> scrolledWhileSelected;
 };
 
 TEST_F(AnonymousCloneTest, TheCloneIsListedFirstSelectedAndItsLinkDeleted) {
@@ -58,6 +65,9 @@ TEST_F(AnonymousCloneTest, TheCloneIsListedFirstSelectedAndItsLinkDeleted) {
   const auto [question, reply] = runTurn(conversation, "What is a fox?");
   const std::string link = shareLink(conversation, reply);
   auto controller = makeController();
+  std::optional<runtime::Clock::TimePoint> openedAt;
+  auto opened = store->list().selectedConversationChanged().sink(
+      [&](const models::Conversation&) { openedAt = loop_.clock().now(); });
   complete(controller->cloneAnonymousConversation(link));
   ASSERT_TRUE(alerts.empty()) << alerts.front();
   const auto listed = store->list().conversations().value();
@@ -71,6 +81,17 @@ TEST_F(AnonymousCloneTest, TheCloneIsListedFirstSelectedAndItsLinkDeleted) {
   EXPECT_FALSE(complete(backend()->getSharedConversation(shareID)).ok()) << "the link is gone";
   for (const auto& line : lines) EXPECT_EQ(line.find("What is a fox?"), std::string::npos) << line;
   (void)question;
+
+  // The transcript is scrolled to its end once, at least 0.15 s after the
+  // clone was opened.
+  if (scrolledAt.empty()) {
+    loop_.postAfter(std::chrono::seconds(5), [this] { loop_.stop(); });
+    loop_.run();
+  }
+  ASSERT_EQ(scrolledAt.size(), 1u);
+  ASSERT_TRUE(openedAt);
+  EXPECT_GE(scrolledAt[0] - *openedAt, std::chrono::milliseconds(150));
+  EXPECT_EQ(scrolledWhileSelected[0], first.localID);
 }
 
 TEST_F(AnonymousCloneTest, AFailedCloneAlertsAndChangesNothing) {

@@ -84,6 +84,73 @@ TEST(NavigationBarViewTest, BackgroundsFollowThePage) {
   }
 }
 
+// The view whose layer masks `v`, among `v` and its ancestors.
+const ui::View* maskedAncestor(const ui::View* v) {
+  for (; v; v = v->superview()) {
+    if (v->layer().mask) return v;
+  }
+  return nullptr;
+}
+
+TEST(NavigationBarViewTest, TheBlurLosesItsLastRowOfDevicePixels) {
+  BarSnapshot s;
+  s.page = SidebarLayout::lumora;
+  const DrawnBar bar = draw(s);
+  auto* blur = bar.app->find(ui::byType("VariableBlurUIView"));
+  ASSERT_NE(blur, nullptr);
+  const ui::View* masked = maskedAncestor(blur);
+  ASSERT_NE(masked, nullptr);
+  // The mask's extent in the masked view's bounds: one third of a point
+  // (one pixel at 3x) higher than the blur on both edges.
+  const ui::View* mask = masked->layer().mask.get();
+  const ui::View* shape = mask;
+  while (!shape->subviews().empty()) shape = shape->subviews().front().get();
+  const ui::Rect clip = shape->convert(shape->bounds(), mask).offsetBy(mask->frame().minX(), mask->frame().minY());
+  const ui::Rect blurred = blur->convert(blur->bounds(), masked);
+  EXPECT_NEAR(clip.maxY(), blurred.maxY() - 1.0 / 3, 1e-6);
+  EXPECT_NEAR(clip.minY(), blurred.minY() - 1.0 / 3, 1e-6);
+  EXPECT_NEAR(clip.height(), blurred.height(), 1e-6);
+}
+
+TEST(NavigationBarViewTest, EachInputAnimatesTheBarItsOwnWay) {
+  const struct {
+    const char* name;
+    BarSnapshot from;
+    std::function<void(BarSnapshot&)> change;
+    ui::CurveKind curve;
+    double duration;
+  } cases[] = {
+      {"camera on: at once", {}, [](BarSnapshot& s) { s.cameraEnabled = true; }, ui::CurveKind::linear, 0},
+      {"page", {}, [](BarSnapshot& s) { s.page = SidebarLayout::lumora; }, ui::CurveKind::easeInOut, 0.3},
+      {"grid", {.page = SidebarLayout::companions}, [](BarSnapshot& s) { s.gridPresented = true; },
+       ui::CurveKind::easeInOut, 0.3},
+      {"companion selected", {.page = SidebarLayout::companions}, [](BarSnapshot& s) { s.companionSelected = true; },
+       ui::CurveKind::easeInOut, 0.3},
+      {"blur goes with a call", {.page = SidebarLayout::companions, .companionSelected = true},
+       [](BarSnapshot& s) { s.voicePresented = true; }, ui::CurveKind::easeInOut, 0.3},
+      {"full screen", {}, [](BarSnapshot& s) { s.fullscreen = true; }, ui::CurveKind::easeInOut, 0.35},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::TestApp app;
+    BarSnapshot s = c.from;
+    ui::HostingController& host = app.setRoot(NavigationBarView(s, {}));
+    app.advance(0.5);
+    const auto& records = host.hostingView().animator()->records();
+    const std::size_t before = records.size();
+    c.change(s);
+    host.setRoot(NavigationBarView(s, {}));
+    for (int frame = 0; frame < 5; ++frame) app.advance(0.1);
+    ASSERT_GT(records.size(), before);
+    EXPECT_EQ(records.back().parameters.timing.kind, c.curve);
+    EXPECT_DOUBLE_EQ(records.back().parameters.duration, c.duration);
+    const BarBackground want = barBackground(s.page, s.cameraEnabled, s.showBackgroundBlur, s.gridPresented,
+                                             s.companionSelected, s.voicePresented);
+    EXPECT_EQ(app.find(ui::byId("headerMaterial")) != nullptr, want.material) << "once the change has played";
+    EXPECT_EQ(app.find(ui::byType("VariableBlurUIView")) != nullptr, want.variableBlur);
+  }
+}
+
 TEST(NavigationBarViewTest, FullScreenFadesTheBarButKeepsReportingItsFrame) {
   BarSnapshot s;
   s.fullscreen = true;
