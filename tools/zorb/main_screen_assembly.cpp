@@ -5,6 +5,7 @@
 #include "app/shell/settings/settings_app_context.h"
 #include "app/shell/settings/zorb_environment_view.h"
 #include "app/ui/view_utilities.h"
+#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/alert_controller.h"
 
@@ -329,6 +330,15 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     shell::MainViewControllerDependencies c;
     c.mainViewModel = std::move(model);
     c.viewModel = parts.viewModel;
+    // After a clone opens its conversation, the chat's transcript shows its end.
+    c.scrollChatToBottom = [chatParts] {
+      if (!chatParts->chat) return;
+      appui::ZorbScrollViewModel& scroll = *chatParts->chat->zorbScrollViewModel;
+      auto view = scroll.scrollView();
+      if (!view) return;
+      scroll.scrollToBottomSubject.send({});
+      scroll.scrollToBottom(view->contentSize());
+    };
     c.isSignedIn = [session] {
       const auto credentials = session->credentials.value();
       return credentials && credentials->isAuthed();
