@@ -27,6 +27,7 @@
 #include <string>
 
 #include "app/chat/chat_screen_state.h"
+#include "app/conversation/screen/image_tab_intro_content.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/executor.h"
@@ -39,21 +40,6 @@ namespace zorb::conversation::screen {
 inline constexpr const char* kLumoraIntroGate = "ios_show_try_it_now_image_tab_to_altavo";
 inline constexpr const char* kLumoraIntroSeenKey = "hasSeenAltavoImageTabPopup";
 inline constexpr int kLumoraIntroDefaultOpenings = 3;
-
-// What the intro sheet shows and what its two buttons do.
-struct ImageTabIntroContent {
-  // The close button (and any other way the sheet goes).
-  std::function<void()> dismiss;
-  // An image asset of the app, not a symbol.
-  std::string imageName{"ImageTabPreview"};
-  std::string earlyAccessHeader = "Early Access Beta";
-  std::string title = "Lumora Anything";
-  std::string description = "Introducing the fastest image and video generation experience.";
-  std::string continueText = "Try it out";
-  bool darkTheme = false;
-  // "Try it out".
-  std::function<void()> action;
-};
 
 // Makes the sheet's view from its content; the image tab provides it.
 using ImageTabIntroSheetFactory = std::function<ui::Node(ImageTabIntroContent)>;

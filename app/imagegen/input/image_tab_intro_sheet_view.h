@@ -14,21 +14,12 @@
 #include <functional>
 #include <string>
 
+#include "app/conversation/screen/image_tab_intro_content.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::imagegen {
 
-struct ImageTabIntroSheet {
-  std::function<void()> dismiss;
-  // A picture of the app's asset catalogue.
-  std::string imageName{"ImageTabPreview"};
-  std::string earlyAccessHeader = "Early Access Beta";
-  std::string title = "Lumora Anything";
-  std::string description = "Introducing the fastest image and video generation experience.";
-  std::string continueText = "Try it out";
-  bool darkTheme = false;
-  std::function<void()> action;
-};
+using ImageTabIntroSheet = conversation::screen::ImageTabIntroContent;
 
 ui::Node ImageTabIntroSheetView(ImageTabIntroSheet sheet);
 // The sheet in a known appearance.
