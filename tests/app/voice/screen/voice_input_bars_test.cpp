@@ -197,11 +197,16 @@ TEST(VoiceControlsAccessoryViewTest, FollowUpsShowAfterPlaybackAndSendWhatTheyCa
   rig.voice->playbackDone.send(true);
   app.advance(0.5);
   ASSERT_TRUE(shows(app, ui::byId("voiceFollowUps")));
-  app.tap(*app.find(ui::byId("voiceFollowUp.Ask her name")));
+  // The toolbar's own row: the companion's suggestion, then the reply's.
+  const ui::View* companionChip = app.find(ui::byId("characterFollowUp:Ask her name"));
+  ASSERT_NE(companionChip, nullptr);
+  app.tap(*companionChip);
   app.advance(0.3);
   ASSERT_FALSE(rig.voice->messages().empty());
   EXPECT_EQ(rig.voice->messages().back().text, "What is your name?");
-  app.tap(*app.find(ui::byId("voiceFollowUp.Tell me more")));
+  const ui::View* replyChip = app.find(ui::byAccessibilityLabel("Tell me more"));
+  ASSERT_NE(replyChip, nullptr);
+  app.tap(*replyChip);
   app.advance(0.3);
   EXPECT_EQ(rig.voice->messages().back().text, "Tell me more");
   EXPECT_EQ(rig.eventNames(), (std::vector<std::string>{"avatar_follow_up_tapped", "voice_mode_follow_up_selected"}));
