@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/companions/characters/character_views.h"
 #include "app/models/answer_card_payloads.h"
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/permissions/zorb_speech_permission_view_model.h"
@@ -156,6 +157,14 @@ std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer() {
   voice::VoiceScreenEnvironment& e = *layer->env_;
   std::weak_ptr<AppVoiceMode> weak = weak_from_this();
   e.voiceManager = session_->voice;
+  // A companion call's microphone and camera in the companions' control look.
+  e.callControlButton = [](voice::VoiceScreenEnvironment::CallControl control) {
+    return companions::CharacterVoiceControlButton({.icon = std::move(control.icon),
+                                                    .isSelected = control.isSelected,
+                                                    .diameter = 48,
+                                                    .action = std::move(control.action),
+                                                    .accessibilityLabel = std::move(control.accessibilityLabel)});
+  };
   e.userManager = parts_.users;
   e.selectedCompanionID = parts_.selectedCompanionID;
   e.companionsPageShown = parts_.isCharacterPresented;

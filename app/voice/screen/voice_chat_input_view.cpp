@@ -54,40 +54,45 @@ ui::Node footer(const VoiceInputBarState& s, const std::string& tag, const std::
   return allowToolbarHitTest(input::ToolbarFooterView(s.credentials, s.isMessagesEmpty), env, tag + "ToolbarFooterView");
 }
 
-// The microphone and camera buttons of a companion call: round 48-point
-// buttons, selected while muted or while the camera is on. They stand in
-// for the companions' own call control button until that is built.
+// The microphone and camera buttons of a companion call, selected while
+// muted or while the camera is on: the companions' control button when the
+// environment hands one in, else round 48-point buttons of this screen.
 ui::Node callButton(bool mic, const std::string& tag, std::shared_ptr<VoiceScreenEnvironment> env) {
   return Component([mic, tag, env](ui::BuildContext& ctx) {
     VoiceManager& voice = *env->voiceManager;
     auto on = ctx.state<bool>(false);
     auto isCharacterPresented = ctx.state<bool>(false);
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
-    const ui::ShapeSpec circle{ui::ShapeKind::circle, 0, false};
-    ui::Color foreground = ui::Color::system(ui::SystemColor::label);
-    if (on.get()) foreground = mic ? ui::Color::dynamic(ui::Color::fromRGB24(0xFFFFFF, 1, ui::ColorSpace::displayP3),
-                                                         ui::Color::fromRGB24(0xFF4400, 1, ui::ColorSpace::displayP3))
-                                   : nearBlack();
     const std::string icon = mic ? (on.get() ? "zorb-mic-muted" : "zorb-mic") : "zorb-video-camera";
-    ui::Node label = ImageNode(ui::Image::named(icon, ui::Size{24, 24}).withRenderingMode(ui::ImageRenderingMode::alwaysTemplate))
-                         .foregroundColor(foreground)
-                         .frame(48, 48)
-                         .background(ZStack({appui::BackgroundHighlightView(0.5, 0.1),
-                                             ColorNode(activeControlFill()).opacity(on.get() ? 1 : 0)})
-                                         .clipShape(circle));
-    ui::Node button =
-        Button(label,
-               [weak, mic, isCharacterPresented] {
-                 auto e = weak.lock();
-                 if (!e) return;
-                 if (mic) {
-                   e->voiceManager->muted.send(!e->voiceManager->muted.value());
-                 } else {
-                   cameraControlTapped(*e, isCharacterPresented.get());
-                 }
-               })
-            .accessibilityLabel(mic ? (on.get() ? "Mic off" : "Mic on") : "Toggle camera")
-            .accessibilityIdentifier(mic ? "callControls.mic" : "callControls.camera");
+    const std::string accessibilityLabel = mic ? (on.get() ? "Mic off" : "Mic on") : "Toggle camera";
+    std::function<void()> action = [weak, mic, isCharacterPresented] {
+      auto e = weak.lock();
+      if (!e) return;
+      if (mic) {
+        e->voiceManager->muted.send(!e->voiceManager->muted.value());
+      } else {
+        cameraControlTapped(*e, isCharacterPresented.get());
+      }
+    };
+    ui::Node button;
+    if (env->callControlButton) {
+      button = env->callControlButton({icon, on.get(), std::move(action), accessibilityLabel});
+    } else {
+      const ui::ShapeSpec circle{ui::ShapeKind::circle, 0, false};
+      ui::Color foreground = ui::Color::system(ui::SystemColor::label);
+      if (on.get()) foreground = mic ? ui::Color::dynamic(ui::Color::fromRGB24(0xFFFFFF, 1, ui::ColorSpace::displayP3),
+                                                           ui::Color::fromRGB24(0xFF4400, 1, ui::ColorSpace::displayP3))
+                                     : nearBlack();
+      ui::Node label =
+          ImageNode(ui::Image::named(icon, ui::Size{24, 24}).withRenderingMode(ui::ImageRenderingMode::alwaysTemplate))
+              .foregroundColor(foreground)
+              .frame(48, 48)
+              .background(ZStack({appui::BackgroundHighlightView(0.5, 0.1),
+                                  ColorNode(activeControlFill()).opacity(on.get() ? 1 : 0)})
+                              .clipShape(circle));
+      button = Button(label, std::move(action)).accessibilityLabel(accessibilityLabel);
+    }
+    button = button.accessibilityIdentifier(mic ? "callControls.mic" : "callControls.camera");
     button = allowToolbarHitTest(button, env, tag + (mic ? "MicButton" : "CameraButton"));
     if (mic) {
       button = button.onReceive(mirrorInto<bool>(voice.muted, on));

@@ -171,6 +171,16 @@ struct VoiceScreenEnvironment {
   std::function<ui::Node(input::CredentialsKind)> companionComposer;
   std::function<ui::Node()> presetsView;
   std::function<ui::Node(const models::Typeaheads&)> typeaheadsView;
+  // A companion call's microphone and camera button, in the companions' own
+  // control look: its icon, whether it is selected (muted, camera on), its
+  // action and its accessibility label. None: a plain round button.
+  struct CallControl {
+    std::string icon;
+    bool isSelected = false;
+    std::function<void()> action;
+    std::string accessibilityLabel;
+  };
+  std::function<ui::Node(CallControl)> callControlButton;
   // The app window's appearance and the user's stored theme.
   std::function<models::ThemeMode()> storedThemeMode;
   std::function<void(models::ThemeMode)> updateThemeMode;
