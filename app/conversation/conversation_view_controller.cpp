@@ -61,6 +61,7 @@ ConversationViewController::ConversationViewController(Dependencies d)
       replyCellServices_(std::move(d.replyCells)),
       timeline_(std::make_unique<ui::MainLoopTimeline>(d.loop)),
       makeImagePage_(std::move(d.makeImagePage)),
+      observeSettings_(std::move(d.observeSettings)),
       scrollView_(std::make_shared<ui::ScrollView>()),
       activityIndicator_(std::make_shared<ui::ActivityIndicatorView>()) {
   scrollView_->backgroundColor = ui::Color::clear();
@@ -106,6 +107,14 @@ void ConversationViewController::viewDidLoad() {
   cancellables_.push_back(chatViewModel_->showCharactersChanged.sink(presence));
   cancellables_.push_back(mainViewModel_->isVoicePresented.removeDuplicates().sink(presence));
   cancellables_.push_back(mainViewModel_->rightbarShownPercent.removeDuplicates().sink(presence));
+  if (observeSettings_) {
+    runtime::MainLoop* loop = &loop_;
+    cancellables_.push_back(observeSettings_([weak, loop] {
+      loop->post([weak] {
+        if (auto self = weak.lock()) self->updateScrollViewPresence();
+      });
+    }));
+  }
   updateScrollViewPresence();
   view()->addSubview(activityIndicator_);
   auto tap = std::make_shared<ui::TapGestureRecognizer>();

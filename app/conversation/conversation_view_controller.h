@@ -90,6 +90,10 @@ class ConversationViewController : public ui::ViewController,
     // the camera popover), made from above once the view has loaded; none:
     // no image page.
     std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
+    // Subscribes to every change of the user's settings (any key, from any
+    // thread); the screen then checks again whether its transcript shows.
+    // None: only the page, the companions switch and voice mode trigger it.
+    std::function<runtime::Cancellable(std::function<void()> changed)> observeSettings;
   };
 
   // A missing view model stops the program with a clear message.
@@ -242,6 +246,7 @@ class ConversationViewController : public ui::ViewController,
   std::unique_ptr<ui::MainLoopTimeline> timeline_;
   std::shared_ptr<appui::ZorbScrollViewModel> scroll_;
   std::function<std::shared_ptr<void>(ui::ViewController&)> makeImagePage_;
+  std::function<runtime::Cancellable(std::function<void()>)> observeSettings_;
   std::shared_ptr<void> imagePage_;
 
   std::shared_ptr<ui::ScrollView> scrollView_;

@@ -16,6 +16,7 @@ struct UserDefaults::Observers {
   std::mutex mutex;
   std::uint64_t nextId = 1;
   std::multimap<std::string, std::pair<std::uint64_t, std::shared_ptr<Observer>>, std::less<>> byKey;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<AnyKeyObserver>>> anyKey;
 };
 
 namespace {
@@ -210,12 +211,15 @@ void UserDefaults::change(std::string_view key, std::optional<DefaultsValue> val
   if (!saved) report(saved.error());
 
   std::vector<std::shared_ptr<Observer>> toCall;
+  std::vector<std::shared_ptr<AnyKeyObserver>> anyToCall;
   {
     std::lock_guard lock(observers_->mutex);
     auto [first, last] = observers_->byKey.equal_range(key);
     for (auto it = first; it != last; ++it) toCall.push_back(it->second.second);
+    for (const auto& entry : observers_->anyKey) anyToCall.push_back(entry.second);
   }
   for (const auto& observer : toCall) (*observer)(value);
+  for (const auto& observer : anyToCall) (*observer)(key);
 }
 
 Result<void> UserDefaults::persistLocked() {
@@ -260,6 +264,22 @@ runtime::Cancellable UserDefaults::observe(std::string key, Observer observer) {
         return;
       }
     }
+  });
+}
+
+runtime::Cancellable UserDefaults::observeAnyKey(AnyKeyObserver observer) {
+  std::uint64_t id;
+  {
+    std::lock_guard lock(observers_->mutex);
+    id = observers_->nextId++;
+    observers_->anyKey.emplace_back(id, std::make_shared<AnyKeyObserver>(std::move(observer)));
+  }
+  std::weak_ptr<Observers> weak = observers_;
+  return runtime::Cancellable([weak, id] {
+    auto observers = weak.lock();
+    if (!observers) return;
+    std::lock_guard lock(observers->mutex);
+    std::erase_if(observers->anyKey, [id](const auto& entry) { return entry.first == id; });
   });
 }
 

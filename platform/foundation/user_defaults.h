@@ -94,6 +94,10 @@ class UserDefaults {
   void remove(std::string_view key);
 
   [[nodiscard]] runtime::Cancellable observe(std::string key, Observer observer);
+  // Runs after every set or remove of any key, with that key, as `observe`
+  // does (on the changing thread, outside the lock).
+  using AnyKeyObserver = std::function<void(std::string_view key)>;
+  [[nodiscard]] runtime::Cancellable observeAnyKey(AnyKeyObserver observer);
 
   const std::filesystem::path& file() const { return file_; }
   // Where a corrupt file was moved when the store was opened.

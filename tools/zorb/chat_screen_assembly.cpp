@@ -117,7 +117,8 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                          .mainViewModel = parts.main,
                                                                          .chatViewModel = parts.chat,
                                                                          .toolbar = parts.sizes,
-                                                                         .makeImagePage = parts.makeImagePage});
+                                                                         .makeImagePage = parts.makeImagePage,
+                                                                         .observeSettings = parts.observeSettings});
     *transcriptSlot = transcript;
     if (parts.transcriptMade) parts.transcriptMade(transcript);
     return transcript;

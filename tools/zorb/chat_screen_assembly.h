@@ -66,6 +66,9 @@ struct ChatScreenParts {
   std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
   // Called with each transcript made (the top bar's height goes to it).
   std::function<void(const std::shared_ptr<conversation::ConversationViewController>&)> transcriptMade;
+  // Every change of the user's settings, for the transcript's presence;
+  // none: not followed.
+  std::function<runtime::Cancellable(std::function<void()> changed)> observeSettings;
   // Where the toolbar's panel window goes; none: the panel is not made.
   std::function<void(std::shared_ptr<ui::Window>, double level)> addWindow;
   std::optional<runtime::Publisher<std::monostate>> sceneDidBecomeActive;

@@ -350,6 +350,12 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       p.composer = chatParts->composer;
       p.toolbar = chatParts->toolbarModel;
       p.users = chatParts->users;
+      std::weak_ptr<shell::UserManager> settingsOwner = main->userManager();
+      p.observeSettings = [settingsOwner](std::function<void()> changed) {
+        auto users = settingsOwner.lock();
+        if (!users) return runtime::Cancellable();
+        return users->settings().store().observeAnyKey([changed = std::move(changed)](std::string_view) { changed(); });
+      };
       p.session = session;
       p.main = chatParts->conversationMain;
       p.sizes = chatParts->toolbar;

@@ -11,11 +11,13 @@
 #include "app/markdown/components/content_loader.h"
 #include "app/models/survey.h"
 #include "app/ui/zorb_scroll_view_model.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::conversation {
 namespace {
@@ -94,6 +96,7 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
     ConversationViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_,
                                                .toolbar = toolbar_, .keyboard = keyboard_};
     d.makeImagePage = makeImagePage_;
+    d.observeSettings = observeSettings_;
     if (fixed) {
       d.makeCell = [this](const std::string& reuse) -> std::shared_ptr<MessageCell> {
         if (reuse == "CallCell") return nullptr;
@@ -133,6 +136,7 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
   }
 
   std::shared_ptr<MainViewModel> main_ = std::make_shared<MainViewModel>();
+  std::function<runtime::Cancellable(std::function<void()>)> observeSettings_;
   std::shared_ptr<ToolbarSizes> toolbar_;
   std::shared_ptr<KeyboardTracking> keyboard_;
   std::shared_ptr<ConversationViewController> controller_;
@@ -702,6 +706,26 @@ TEST_F(ConversationViewControllerTest, ATapGivesUpTheKeyboardOfTheComposerOrOfWh
   controller_->dismissKeyboard();
   EXPECT_EQ(app_->window().firstResponder(), nullptr);
   EXPECT_EQ(resigned, 1) << "voice mode leaves the composer alone";
+}
+
+TEST_F(ConversationViewControllerTest, ASettingsChangeChecksAgainWhetherTheTranscriptShows) {
+  foundation::testing::TempFolder dir;
+  auto opened = foundation::UserDefaults::open(dir / "settings.json");
+  ASSERT_TRUE(opened.ok());
+  std::shared_ptr<foundation::UserDefaults> settings = std::move(*opened);
+  observeSettings_ = [settings](std::function<void()> changed) {
+    return settings->observeAnyKey([changed](std::string_view) { changed(); });
+  };
+  mount();
+  const auto shows = [&] { return controller_->scrollView()->superview() == controller_->view(); };
+  ASSERT_TRUE(shows());
+  // A companion without text chats hides the transcript, once something
+  // makes the screen look again: here a change of any setting.
+  vm_->conversationsManager->list().selectCompanion("mirel");
+  ASSERT_TRUE(shows()) << "nothing has asked yet";
+  settings->set("anySetting", 1);
+  runUntil([&] { return !shows(); });
+  EXPECT_FALSE(shows());
 }
 
 }  // namespace

@@ -95,6 +95,15 @@ TEST(UserDefaultsTest, ObserversSeeEachChangeOfTheirKeyUntilCancelled) {
   EXPECT_EQ(seen[1], DefaultsValue(1.5));
   EXPECT_EQ(seen[2], std::nullopt);
 
+  // An any-key observer sees every key set or removed, until cancelled.
+  std::vector<std::string> keys;
+  runtime::Cancellable any = store->observeAnyKey([&](std::string_view key) { keys.emplace_back(key); });
+  store->set("a", 1);
+  store->remove("b");
+  any.cancel();
+  store->set("c", 1);
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "b"}));
+
   // A token may outlive its store.
   runtime::Cancellable late = store->observe("k", [](const auto&) {});
   store.reset();
