@@ -240,6 +240,9 @@ void ChatViewController::followWindowKeyboard() {
   ui::Window* window = view()->window();
   if (!window || keyboardWindow_ == window) return;
   keyboardWindow_ = window;
+  // The adopted safe area and the card's padding come from the window, and
+  // a screen laid out before it had one has no other cause to lay out again.
+  view()->setNeedsLayout();
   std::weak_ptr<ChatViewController> weak = weakSelf();
   // The card hangs from the keyboard's top: a keyboard change lays the
   // screen out again wherever it is hosted.

@@ -1,7 +1,8 @@
 // The chat screen's container against a real store and chat view model: the
 // pages slide by the pager's position, the companions content comes and
 // goes with the third page and the avatars switch, the transcript's card
-// ends above the toolbar and the keyboard, the transcript fades for the
+// ends above the toolbar and the keyboard (also when the screen was laid
+// out before it had a window), the transcript fades for the
 // voice camera, the camera popover hides only when it stays off, and the
 // floating windows are made once beside the screen's window and themed.
 #include "app/conversation/container/chat_view_controller.h"
@@ -15,6 +16,7 @@
 #include "platform/foundation/json_coding.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/layout_guide.h"
 
 namespace zorb::conversation {
 namespace {
@@ -113,6 +115,71 @@ TEST_F(ChatViewControllerTest, TheTranscriptCardEndsAboveTheToolbarAndTheKeyboar
              subviews.begin();
     };
     EXPECT_LT(at(c.conversationViewController()->view()), at(c.toolbarViewController()->view()));
+  }
+}
+
+// Hosted under content that hands it no safe area, and laid out once before
+// it is in a window, the screen takes the window's unsafe edges when it
+// arrives in one: the card and the toolbar's bar end above the home
+// indicator in either look, whether or not the look changes on arrival.
+TEST_F(ChatViewControllerTest, LaidOutBeforeItHasAWindowTheScreenKeepsClearOfTheHomeIndicator) {
+  static const struct {
+    const char* name;
+    ui::Size screen;
+    ui::EdgeInsets safeArea;
+    bool tablet, dark;
+    double padding;
+  } cases[] = {
+      {"phone light", {390, 844}, {47, 0, 34, 0}, false, false, 10},
+      {"phone dark", {390, 844}, {47, 0, 34, 0}, false, true, 10},
+      {"tablet light", {1024, 1366}, {24, 0, 20, 0}, true, false, 26},
+      {"tablet dark", {1024, 1366}, {24, 0, 20, 0}, true, true, 26},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+    d.makeToolbar = [] {
+      // The bar stands on the keyboard guide, as the toolbar's does.
+      auto toolbar = std::make_shared<ui::ViewController>();
+      auto bar = std::make_shared<ui::View>();
+      bar->accessibilityIdentifier = "inputBar";
+      bar->translatesAutoresizingMaskIntoConstraints = false;
+      ui::View* root = toolbar->view();
+      root->addSubview(bar);
+      ui::LayoutConstraint::activate({bar->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 12),
+                                      bar->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -12),
+                                      bar->heightAnchor().constraintEqualToConstant(60),
+                                      bar->bottomAnchor().constraintEqualTo(root->keyboardLayoutGuide()->topAnchor(), 0)});
+      return toolbar;
+    };
+    controller_ = ChatViewController::create(std::move(d));
+
+    // A host reaching under the bars: its view hands its children nothing.
+    auto host = std::make_shared<ui::ViewController>();
+    host->setAdditionalSafeAreaInsets({-k.safeArea.top, -k.safeArea.left, -k.safeArea.bottom, -k.safeArea.right});
+    host->view()->setFrame({0, 0, k.screen.width, k.screen.height});
+    host->addChild(controller_);
+    controller_->view()->setFrame(host->view()->bounds());
+    host->view()->addSubview(controller_->viewShared());
+    controller_->didMoveToParent(host.get());
+    host->view()->layoutIfNeeded();
+
+    ui::TestAppOptions options{.screen = k.screen, .safeArea = k.safeArea};
+    options.traits = k.tablet ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+    options.traits.userInterfaceStyle = k.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+    app_ = std::make_unique<ui::TestApp>(options);
+    app_->setRoot(host);
+    app_->advance(0.1);
+    app_->advance(0.1);
+
+    const double safeBottom = k.screen.height - k.safeArea.bottom;
+    EXPECT_DOUBLE_EQ(controller_->view()->safeAreaInsets().bottom, k.safeArea.bottom);
+    EXPECT_DOUBLE_EQ(app_->frameInWindow(controller_->conversationMaskViewReference()).maxY(), safeBottom - k.padding);
+    ui::View* bar = app_->find(ui::byId("inputBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_DOUBLE_EQ(app_->frameInWindow(*bar).maxY(), safeBottom) << "the bar ends above the home indicator";
+    controller_.reset();
+    app_.reset();
   }
 }
 
