@@ -6,6 +6,23 @@
 
 namespace zorb::imagegen {
 
+namespace {
+
+// The save button finishes on success; a failure is logged and the button
+// stops loading.
+void showSaveOutcome(const Result<void>& saved, const std::weak_ptr<LoadableCircleIconButton>& saveButton,
+                     const std::function<void(const std::string&)>& logError) {
+  auto button = saveButton.lock();
+  if (saved) {
+    if (button) button->finishLoading();
+    return;
+  }
+  if (logError) logError("Couldn't save image " + saved.error().message());
+  if (button) button->setLoading(false);
+}
+
+}  // namespace
+
 LightboxPhotoSaving::LightboxPhotoSaving(LightboxPhotoSavingServices services) : services_(std::move(services)) {}
 
 bool LightboxPhotoSaving::checkPhotoLibraryPermission(LoadableCircleIconButton* saveButton) {
@@ -40,13 +57,7 @@ runtime::Task<void> LightboxPhotoSaving::saveVideoToPhotos(std::filesystem::path
   if (!services_.pool || !services_.library) co_return;
   ImageSaver saver(*services_.pool, *services_.library, [](std::string_view) {});
   const Result<void> saved = co_await saver.saveVideo(file);
-  auto button = saveButton.lock();
-  if (saved) {
-    if (button) button->finishLoading();
-    co_return;
-  }
-  if (services_.logError) services_.logError("Couldn't save image " + saved.error().message());
-  if (button) button->setLoading(false);
+  showSaveOutcome(saved, saveButton, services_.logError);
 }
 
 runtime::Task<void> LightboxPhotoSaving::saveDisplayedPicture(LumoraImage item, ui::Image picture,
@@ -55,13 +66,7 @@ runtime::Task<void> LightboxPhotoSaving::saveDisplayedPicture(LumoraImage item, 
   if (!services_.pool || !services_.library) co_return;
   ImageSaver saver(*services_.pool, *services_.library, [](std::string_view) {});
   const Result<void> saved = co_await saver.saveImage(std::move(picture));
-  auto button = saveButton.lock();
-  if (saved) {
-    if (button) button->finishLoading();
-    co_return;
-  }
-  if (services_.logError) services_.logError("Couldn't save image " + saved.error().message());
-  if (button) button->setLoading(false);
+  showSaveOutcome(saved, saveButton, services_.logError);
 }
 
 runtime::Task<void> LightboxPhotoSaving::saveImageToPhotos(LumoraImage item, ui::Image picture) {
