@@ -131,6 +131,23 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> dir = value(argument);
       if (!dir) return dir.error();
       line.galleryDirectory = *dir;
+    } else if (argument == "--gallery-part") {
+      Result<std::string> text = value(argument);
+      if (!text) return text.error();
+      const std::size_t slash = text->find('/');
+      int k = -1;
+      int n = 0;
+      const char* end = text->data() + text->size();
+      bool parsed = slash != std::string::npos;
+      if (parsed) {
+        auto [kEnd, kError] = std::from_chars(text->data(), text->data() + slash, k);
+        auto [nEnd, nError] = std::from_chars(text->data() + slash + 1, end, n);
+        parsed = kError == std::errc() && kEnd == text->data() + slash && nError == std::errc() && nEnd == end;
+      }
+      if (!parsed || n < 1 || n > 64 || k < 0 || k >= n) {
+        return usageError("--gallery-part takes K/N with 0 <= K < N <= 64, not " + *text);
+      }
+      line.galleryPart = std::pair{k, n};
     } else if (argument == "--png-toolbar") {
       if (auto e = chooseJob(CommandLine::Job::pngToolbar)) return *e;
       Result<std::string> dir = value(argument);
@@ -450,6 +467,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     return usageError(std::string(line.screen ? "--screen" : line.dark ? "--dark" : "--size") + " goes with --png");
   }
   if (line.attach && line.job != CommandLine::Job::png) return usageError("--attach goes with --png");
+  if (line.galleryPart && line.job != CommandLine::Job::pngGallery) return usageError("--gallery-part goes with --png-gallery");
   if (line.model && line.job != CommandLine::Job::chat) return usageError("--model goes with the chat job");
   if (line.readAloudWav && line.job != CommandLine::Job::chat) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));

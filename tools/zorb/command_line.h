@@ -86,7 +86,9 @@ inline constexpr const char* kUsage =
     "--report-issue sends PROMPT, then reports TEXT on the reply through the issue\n"
     "report sheet and prints whether the report was sent.\n"
     "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
-    "with an index.html listing them. --sign-out forgets the signed-in session.\n"
+    "with an index.html listing them, in worker processes side by side (one per\n"
+    "processor, at most eight; --gallery-part K/N is the part a worker draws).\n"
+    "--sign-out forgets the signed-in session.\n"
     "--png-toolbar runs a turn against the backend and draws the toolbar's rows and\n"
     "panels (presets, typeaheads, follow-ups with the steering chip, the model menu\n"
     "and popover, the supplementary panel, the read-aloud bar's states) the same way.\n"
@@ -161,6 +163,9 @@ struct CommandLine {
   // --png --long N: the turns of the long conversation screens.
   std::optional<int> longTurns;
   std::optional<std::string> galleryDirectory;
+  // --png-gallery DIR --gallery-part K/N: the share one of its worker
+  // processes draws (K from 0).
+  std::optional<std::pair<int, int>> galleryPart;
   // --cards-png: where the card pictures go.
   std::optional<std::string> cardsDirectory;
   // --report-issue: the report sent on the reply.

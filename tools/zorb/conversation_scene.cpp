@@ -25,6 +25,10 @@ namespace zorb::tools {
 
 namespace {
 
+// A reply of a few sentences and a quote, long enough to be drawn while it
+// streams (the default prompt's reply is one short line).
+constexpr const char* kStreamedPrompt = "Quote a guide on foxes and cite your sources.";
+
 // The chat view model's host in the program: warnings and errors go to
 // standard error; no analytics, every gate off, no remote parameters.
 class ConversationSceneHost final : public chat::ChatViewModelHost {
@@ -187,7 +191,7 @@ std::shared_ptr<chat::ChatViewModel> makeChat(runtime::MainLoop* loop, const std
 
 runtime::Task<AfterSignIn> drawConversation(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
                                             std::shared_ptr<SceneRun> run) {
-  const std::string prompt = run->prompt.empty() ? std::string(kDefaultPrompt) : run->prompt;
+  const std::string prompt = run->prompt.empty() ? std::string(kStreamedPrompt) : run->prompt;
   ConversationSceneHost host;
   auto chat = makeChat(loop, model, host);
   auto store = chat->conversationsManager;
@@ -301,6 +305,9 @@ ScreenScene conversationScene() {
             auto shared = std::make_shared<SceneRun>(std::move(run));
             SessionJobOptions session;
             session.backend = shared->backend;
+            // Slower than the default, so the streaming picture is drawn
+            // before the reply ends also on a busy machine.
+            session.tokenInterval = std::chrono::milliseconds(60);
             session.afterSignIn = [loop = &loop, shared](std::shared_ptr<session::ZorbModel> model) {
               return drawConversation(loop, std::move(model), shared);
             };

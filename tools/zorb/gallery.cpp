@@ -338,13 +338,13 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"reply-images-veiled", [] { return conversation::reply::replyStateScreen("images-veiled"); }},
       {"reply-image-finished", [] { return conversation::reply::replyStateScreen("image-finished"); }},
       {"composer-model-menu", composerModelMenuScreen},
-      {"toolbar-follow-ups", toolbarFollowUpsScreen},
-      {"toolbar-presets", toolbarPresetsScreen}, {"toolbar-typeaheads", toolbarTypeaheadsScreen},
-      {"toolbar-supplementary", toolbarSupplementaryScreen},
+      {"toolbar-follow-ups-sample", toolbarFollowUpsScreen},
+      {"toolbar-presets-sample", toolbarPresetsScreen}, {"toolbar-typeaheads-sample", toolbarTypeaheadsScreen},
+      {"toolbar-supplementary-sample", toolbarSupplementaryScreen},
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
       {"voice-mode-connecting", voiceModeConnectingScreen}, {"voice-mode-ready", voiceModeReadyScreen}, {"voice-mode-rate-limited", voiceModeRateLimitedScreen}, {"voice-mode-poor-connection", voiceModePoorConnectionScreen}, {"voice-mode-presets", voiceModePresetsScreen}, {"voice-mode-camera", voiceModeCameraScreen}, {"voice-mode-companion-camera", voiceModeCompanionCameraScreen},
-      {"voice-bar-text-chat", voiceBarTextChatScreen}, {"voice-bar-voice-mode", voiceBarVoiceModeScreen}, {"voice-bar-follow-ups", voiceBarFollowUpsScreen}, {"voice-bar-controls-on", voiceBarControlsOnScreen}, {"voice-bar-companion-text", voiceBarCompanionTextScreen}, {"voice-bar-companion-call", voiceBarCompanionCallScreen}, {"voice-settings-assistant", voiceSettingsAssistantScreen}, {"voice-settings-companion", voiceSettingsCompanionScreen}, {"voice-settings-medium", voiceSettingsMediumDetentScreen},
+      {"voice-bar-text-chat", voiceBarTextChatScreen}, {"voice-bar-voice-mode", voiceBarVoiceModeScreen}, {"voice-bar-follow-ups", voiceBarFollowUpsScreen}, {"voice-bar-controls-on", voiceBarControlsOnScreen}, {"voice-bar-companion-text", voiceBarCompanionTextScreen}, {"voice-bar-companion-call", voiceBarCompanionCallScreen}, {"voice-settings-assistant-sample", voiceSettingsAssistantScreen}, {"voice-settings-companion-sample", voiceSettingsCompanionScreen}, {"voice-settings-medium", voiceSettingsMediumDetentScreen},
       {"camera-permission", cameraPermissionScreen}, {"camera-permission-denied", cameraPermissionDeniedScreen}, {"camera-viewfinder", cameraViewfinderScreen}, {"trim-bar", trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
       {"image-input-new", imagegen::imageInputNewScreen}, {"image-input-placeholders", imagegen::imageInputPlaceholdersScreen}, {"image-input-counter", imagegen::imageInputCounterScreen}, {"image-input-video", imagegen::imageInputVideoScreen}, {"image-input-uploaded", imagegen::imageInputUploadedScreen}, {"image-input-listening", imagegen::imageInputListeningScreen}, {"image-input-transcript", imagegen::imageInputTranscriptScreen}, {"image-input-speak-tip", imagegen::imageInputSpeakTipScreen}, {"image-camera-popover", imagegen::imageCameraPopoverScreen}, {"image-tab-intro", imagegen::imageTabIntroScreen},
@@ -389,28 +389,32 @@ const std::vector<GalleryLook>& galleryLooks() {
   return kLooks;
 }
 
-Result<std::vector<std::string>> writeGallery(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts,
-                                              const std::vector<GalleryEntry>& drawn,
-                                              const std::vector<GalleryScreen>& screens) {
+Result<std::vector<GalleryEntry>> drawGalleryScreens(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts,
+                                                     const std::vector<GalleryScreen>& screens) {
   std::error_code ec;
   fs::create_directories(directory, ec);
   if (ec) return Error("gallery", "cannot make " + directory.string() + ": " + ec.message());
-  std::vector<std::string> files;
+  std::vector<GalleryEntry> entries;
+  entries.reserve(screens.size());
+  for (const GalleryScreen& s : screens) {
+    GalleryEntry entry{s.name, {}};
+    for (const GalleryLook& v : galleryLooks()) {
+      std::string file = s.name + "-" + v.suffix + ".png";
+      if (auto written = render(s, v.look, fonts, directory / file); !written) return written.error();
+      entry.files.push_back(std::move(file));
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+Result<void> writeGalleryIndex(const fs::path& directory, const std::vector<GalleryEntry>& entries) {
   std::string html =
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Zorb screens</title>\n"
       "<style>body{font-family:sans-serif;margin:24px}figure{display:inline-block;margin:8px;vertical-align:top}"
       "img{height:480px;border:1px solid #ccc}figcaption{font-size:12px;text-align:center}</style></head><body>\n"
       "<h1>Zorb screens</h1>\n";
-  for (const GalleryScreen& s : screens) {
-    html += "<h2>" + s.name + "</h2>\n";
-    for (const GalleryLook& v : galleryLooks()) {
-      std::string file = s.name + "-" + v.suffix + ".png";
-      if (auto written = render(s, v.look, fonts, directory / file); !written) return written.error();
-      files.push_back(file);
-      html += figure(file);
-    }
-  }
-  for (const GalleryEntry& entry : drawn) {
+  for (const GalleryEntry& entry : entries) {
     html += "<h2>" + entry.name + "</h2>\n";
     for (const std::string& file : entry.files) html += figure(file);
   }
@@ -418,6 +422,18 @@ Result<std::vector<std::string>> writeGallery(const fs::path& directory, const u
   std::ofstream out(directory / "index.html");
   out << html;
   if (!out) return Error("gallery", "cannot write " + (directory / "index.html").string());
+  return {};
+}
+
+Result<std::vector<std::string>> writeGallery(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts,
+                                              const std::vector<GalleryEntry>& drawn,
+                                              const std::vector<GalleryScreen>& screens) {
+  auto entries = drawGalleryScreens(directory, fonts, screens);
+  if (!entries) return entries.error();
+  std::vector<std::string> files;
+  for (const GalleryEntry& entry : *entries) files.insert(files.end(), entry.files.begin(), entry.files.end());
+  entries->insert(entries->end(), drawn.begin(), drawn.end());
+  if (auto written = writeGalleryIndex(directory, *entries); !written) return written.error();
   return files;
 }
 

@@ -59,6 +59,15 @@ struct GalleryLook {
 };
 const std::vector<GalleryLook>& galleryLooks();
 
+// Draws `screens` in both looks at both sizes into `directory` (made when
+// missing); answers an entry per screen, its files in the looks' order.
+Result<std::vector<GalleryEntry>> drawGalleryScreens(const std::filesystem::path& directory,
+                                                     const ui::FreeTypeTextMeasurer& fonts,
+                                                     const std::vector<GalleryScreen>& screens);
+
+// Writes `directory`/index.html listing `entries` in their order.
+Result<void> writeGalleryIndex(const std::filesystem::path& directory, const std::vector<GalleryEntry>& entries);
+
 // Draws `screens` (every screen unless told) in both looks at both sizes
 // into `directory` (made when missing) with index.html, which also lists
 // `drawn` after them; answers the PNG file names written.

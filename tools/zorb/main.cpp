@@ -11,7 +11,8 @@
 //                        screen, some of them reached by running part of the
 //                        app (scene.h)
 //   zorb --png-gallery DIR  draws every screen, light and dark, phone and
-//                        tablet, into DIR with an index.html (gallery.h)
+//                        tablet, into DIR with an index.html (gallery.h),
+//                        in worker processes side by side (gallery_workers.h)
 //   zorb --session       the session job (see session_job.h)
 //   zorb --open-url URL | --universal-link URL | --notification FILE
 //                        starts the app as the system would with that way
@@ -51,6 +52,7 @@
 #include "tools/zorb/companion_job.h"
 #include "tools/zorb/command_line.h"
 #include "tools/zorb/gallery.h"
+#include "tools/zorb/gallery_workers.h"
 #include "tools/zorb/scene_runner.h"
 #include "tools/zorb/scenes.h"
 #include "tools/zorb/sidebar_job.h"
@@ -296,6 +298,37 @@ int main(int argc, char** argv) {
                                                              *written, line.galleryDirectory->c_str());
                                                  finish(0);
                                                });
+        }
+        if (line.galleryPart) {
+          const zorb::tools::GalleryPart part{line.galleryPart->first, line.galleryPart->second};
+          return zorb::tools::drawGalleryPart(loop, zorb::tools::screenScenes(), std::move(request),
+                                              *line.galleryDirectory, part, [finish, part](zorb::Result<std::size_t> written) {
+                                                if (!written) return finish(fail(written.error()));
+                                                std::printf("zorb: part %d/%d: %zu pictures written\n", part.index,
+                                                            part.count, *written);
+                                                finish(0);
+                                              });
+        }
+        if (const int workers = zorb::tools::galleryWorkerCount(); workers > 1) {
+          std::error_code noProgram;
+          zorb::tools::GalleryWorkers run{.program = std::filesystem::read_symlink("/proc/self/exe", noProgram),
+                                          .directory = *line.galleryDirectory,
+                                          .homes = home->temporary() / "gallery-workers",
+                                          .count = workers,
+                                          .backend = line.backend};
+          if (noProgram) {
+            status = fail(zorb::Error("gallery", "cannot find this program: " + noProgram.message()));
+            break;
+          }
+          zorb::Result<std::size_t> written = zorb::tools::drawGalleryWithWorkers(run);
+          if (!written) {
+            status = fail(written.error());
+            break;
+          }
+          std::printf("zorb: %zu screens written to %s, listed in index.html\n", *written,
+                      line.galleryDirectory->c_str());
+          status = 0;
+          break;
         }
         return zorb::tools::drawGallery(loop, zorb::tools::screenScenes(), std::move(request),
                                         *line.galleryDirectory, [finish, &line](zorb::Result<std::size_t> written) {

@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Room in the listing's order for each scene's states.
+constexpr std::size_t kStatesPerScene = 10000;
+
 ui::RenderOptions renderOptions(const ui::FreeTypeTextMeasurer* fonts) {
   ui::RenderOptions options;
   options.scale = 2;
@@ -37,9 +40,19 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
   std::size_t next = 0;
   // False: the scenes' pictures only, without the gallery's own screens.
   bool withScreens = true;
+  // Set: one worker's share, listed for the merge instead of indexed.
+  std::optional<GalleryPart> part;
+  // Each entry's place in the whole gallery, for the part's listing.
+  std::vector<std::size_t> entryOrder;
+
+  bool inPart(std::size_t index) const {
+    return !part || static_cast<int>(index % static_cast<std::size_t>(part->count)) == part->index;
+  }
 
   void runNext() {
+    while (next < scenes.size() && !inPart(next)) ++next;
     if (next == scenes.size()) return finish();
+    const std::size_t sceneIndex = next;
     const ScreenScene& scene = scenes[next++];
     // Entries in the order the scene lists its states, whatever order it
     // reaches them in.
@@ -66,25 +79,59 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
       return {};
     };
     scene.run(*loop, std::move(run),
-              [self = shared_from_this(), drawn, name = scene.name, order = scene.states](Result<void> result) {
+              [self = shared_from_this(), drawn, sceneIndex, name = scene.name, order = scene.states](Result<void> result) {
                 if (!result) {
                   std::fprintf(stderr, "zorb: scene %s: %s\n", name.c_str(), result.error().describe().c_str());
                   if (!self->firstError) self->firstError = result.error();
                 }
-                for (const std::string& state : order) {
-                  if (auto it = drawn->find(state); it != drawn->end()) self->entries.push_back({state, it->second});
+                for (std::size_t position = 0; position < order.size(); ++position) {
+                  auto it = drawn->find(order[position]);
+                  if (it == drawn->end()) continue;
+                  self->entries.push_back({order[position], it->second});
+                  self->entryOrder.push_back(galleryScreens().size() + sceneIndex * kStatesPerScene + position);
                 }
                 self->loop->async([self] { self->runNext(); });
               });
   }
 
   void finish() {
+    if (part) return finishPart();
     if (!withScreens) return finishScenesOnly();
     auto written = writeGallery(directory, *request.fonts, entries);
     if (!written) return done(written.error());
     if (firstError) return done(*firstError);
     std::size_t count = written->size();
     for (const GalleryEntry& entry : entries) count += entry.files.size();
+    done(count);
+  }
+
+  // The part's own gallery screens, then its listing: a line per entry of
+  // its place, its name and its files, separated by tabs.
+  void finishPart() {
+    std::vector<GalleryScreen> screens;
+    std::vector<std::size_t> screenOrder;
+    for (std::size_t i = 0; i < galleryScreens().size(); ++i) {
+      if (!inPart(i)) continue;
+      screens.push_back(galleryScreens()[i]);
+      screenOrder.push_back(i);
+    }
+    auto drawnScreens = drawGalleryScreens(directory, *request.fonts, screens);
+    if (!drawnScreens) return done(drawnScreens.error());
+    std::string listing;
+    std::size_t count = 0;
+    auto list = [&](std::size_t order, const GalleryEntry& entry) {
+      listing += std::to_string(order) + "\t" + entry.name;
+      for (const std::string& file : entry.files) listing += "\t" + file;
+      listing += "\n";
+      count += entry.files.size();
+    };
+    for (std::size_t i = 0; i < drawnScreens->size(); ++i) list(screenOrder[i], (*drawnScreens)[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) list(entryOrder[i], entries[i]);
+    const fs::path file = directory / galleryPartListingName(*part);
+    std::ofstream out(file);
+    out << listing;
+    if (!out) return done(Error("gallery", "cannot write " + file.string()));
+    if (firstError) return done(*firstError);
     done(count);
   }
 
@@ -124,6 +171,28 @@ void drawSceneGallery(runtime::MainLoop& loop, const ScreenScene& scene, ScreenR
   run->directory = std::move(directory);
   run->done = std::move(done);
   run->withScreens = false;
+  run->runNext();
+}
+
+std::string galleryPartListingName(GalleryPart part) {
+  return "gallery-part-" + std::to_string(part.index) + "-of-" + std::to_string(part.count) + ".list";
+}
+
+void drawGalleryPart(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes, ScreenRequest request,
+                     fs::path directory, GalleryPart part, std::function<void(Result<std::size_t>)> done) {
+  if (part.count < 1 || part.index < 0 || part.index >= part.count) {
+    return done(Error("usage", "a gallery part is K/N with 0 <= K < N"));
+  }
+  std::error_code ec;
+  fs::create_directories(directory, ec);
+  if (ec) return done(Error("gallery", "cannot make " + directory.string() + ": " + ec.message()));
+  auto run = std::make_shared<GalleryRun>();
+  run->loop = &loop;
+  run->scenes = scenes;
+  run->request = std::move(request);
+  run->directory = std::move(directory);
+  run->done = std::move(done);
+  run->part = part;
   run->runNext();
 }
 

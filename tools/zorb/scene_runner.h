@@ -40,6 +40,24 @@ void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes,
 void drawGallery(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes, ScreenRequest request,
                  std::filesystem::path directory, std::function<void(Result<std::size_t>)> done);
 
+// One worker's share of the gallery: every `count`-th gallery screen and
+// scene from the `index`-th on (0 <= index < count).
+struct GalleryPart {
+  int index = 0;
+  int count = 1;
+};
+
+// Draws the part's screens and scenes' states, in the four looks, into
+// `directory`, and instead of index.html writes its listing there
+// (galleryPartListingName) for the whole gallery's index. A scene that
+// fails is reported as drawGallery does. Answers the pictures written.
+void drawGalleryPart(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes, ScreenRequest request,
+                     std::filesystem::path directory, GalleryPart part,
+                     std::function<void(Result<std::size_t>)> done);
+
+// The listing's file name inside the gallery's folder.
+std::string galleryPartListingName(GalleryPart part);
+
 // Draws the states of `scene` alone, in the four looks, into `directory`
 // with an index.html of them. Answers the number of pictures written.
 void drawSceneGallery(runtime::MainLoop& loop, const ScreenScene& scene, ScreenRequest request,

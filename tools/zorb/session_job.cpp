@@ -192,6 +192,7 @@ void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, S
     devbackend::DevBackend::Options local;
     local.seedConversations = job->options.seedConversations;
     local.longConversationTurns = job->options.longConversationTurns;
+    if (job->options.tokenInterval) local.tokenInterval = *job->options.tokenInterval;
     job->localBackend = std::make_unique<devbackend::DevBackend>(local);
     if (!job->localBackend->start()) return job->done(failSession("the development backend did not start"));
     port = std::to_string(job->localBackend->port());

@@ -24,6 +24,7 @@
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,8 @@ struct SessionJobOptions {
   int seedConversations = 0;
   // ... and one conversation of this many turns.
   int longConversationTurns = 0;
+  // The pause between the streamed chunks of its replies (its default when unset).
+  std::optional<std::chrono::milliseconds> tokenInterval;
   // Runs after a successful sign-in with the session model.
   std::function<runtime::Task<AfterSignIn>(std::shared_ptr<session::ZorbModel> model)> afterSignIn;
 };
