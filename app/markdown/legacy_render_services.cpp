@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/markdown/checkbox_view.h"
+#include "app/markdown/streaming_tag_block.h"
 #include "app/markdown/text_rendering.h"
 #include "app/markdown/view_contents/old_latex_svg_view.h"
 #include "platform/ui/core/system_color.h"
@@ -96,6 +97,9 @@ std::vector<BlockDirectiveArgument> blockDirectiveArguments(const markup::Markup
 
 std::u16string artifactBody(std::u16string_view text, std::size_t openingTagLength, bool isGenerating) {
   static constexpr std::u16string_view kClosingTag = u"</ordaArtifact>";
+  // A streaming artifact's block was fenced to the end of the text and its
+  // own closing fence masked with the body's; it is not part of the body.
+  if (isGenerating) text = StreamingTagBlock::withoutOwnClosingFence(text);
   std::u16string_view body = text.substr(std::min(openingTagLength, text.size()));
   if (!isGenerating) body.remove_suffix(std::min(kClosingTag.size(), body.size()));
   return std::u16string(TextRendering::trimmedWhitespace(body));

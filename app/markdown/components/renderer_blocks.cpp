@@ -7,6 +7,7 @@
 #include "app/markdown/latex_text.h"
 #include "app/markdown/markdown_log.h"
 #include "app/markdown/markdown_options.h"
+#include "app/markdown/streaming_tag_block.h"
 #include "app/markdown/text_rendering.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/ui/core/system_color.h"
@@ -79,17 +80,12 @@ std::optional<ViewHierarchy> Renderer::tagBlock(std::u16string_view u, int kind)
       if (!title || !type) return single(component::Unsupported{});
       static constexpr std::u16string_view kClosing = u"</ordaArtifact>";
       const bool complete = u.ends_with(kClosing);
-      std::u16string_view body = u.substr(std::min(u.size(), match->range().length));
-      if (complete && body.size() >= kClosing.size()) body.remove_suffix(kClosing.size());
-      const std::u16string macro = foundation::utf8ToUtf16(ReplyTags::kCodeFenceMacro);
-      body = trimmedUtf16(body);
       // A streaming tag's block was fenced to the end of the text and its own
       // closing fence masked with the body's; it is not part of the body.
-      if (!complete && body.ends_with(macro)) {
-        std::u16string_view rest = body.substr(0, body.size() - macro.size());
-        while (!rest.empty() && (rest.back() == u' ' || rest.back() == u'\t')) rest.remove_suffix(1);
-        if (rest.ends_with(u"\n\n")) body = rest;
-      }
+      const std::u16string_view tag = complete ? u : StreamingTagBlock::withoutOwnClosingFence(u);
+      std::u16string_view body = tag.substr(std::min(tag.size(), match->range().length));
+      if (complete && body.size() >= kClosing.size()) body.remove_suffix(kClosing.size());
+      const std::u16string macro = foundation::utf8ToUtf16(ReplyTags::kCodeFenceMacro);
       std::u16string content(trimmedUtf16(body));
       for (std::size_t pos = content.find(macro); pos != std::u16string::npos; pos = content.find(macro, pos + 3)) {
         content.replace(pos, macro.size(), u"```");
@@ -109,6 +105,11 @@ ViewHierarchy Renderer::visitCodeBlock(const Markup& m) {
   const std::string t(TextRendering::trimmedLineBreaks(code));
   const std::u16string t16 = foundation::utf8ToUtf16(t);
   const std::u16string_view u = trimmedUtf16(t16);
+  // A tag whose closing tag has not arrived: an inline citation still
+  // streaming shows nothing (it ends as a citation link in the text), and a
+  // tag shown as code shows neither the fence around it nor a mask.
+  const std::optional<StreamingTagBlock> streaming = StreamingTagBlock::of(u);
+  if (streaming && streaming->mayBeInlineCitation()) return single(component::Unsupported{});
 
   if (auto artifact = tagBlock(u, kArtifact)) return *artifact;
   if (isGateOn(services_.gate, "ios_show_inline_cards")) {
@@ -130,7 +131,7 @@ ViewHierarchy Renderer::visitCodeBlock(const Markup& m) {
     if (!card.ok()) return single(component::Unsupported{});
     return single(component::Task{std::move(card).value()});
   }
-  return single(component::CodeBlock{language, t, configuration_.codeBlockTheme});
+  return single(component::CodeBlock{language, streaming ? streaming->shownCode() : t, configuration_.codeBlockTheme});
 }
 
 double Renderer::markerWidth(const std::string& marker) const {

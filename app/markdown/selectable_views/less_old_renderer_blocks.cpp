@@ -6,6 +6,7 @@
 #include "app/markdown/markdown_options.h"
 #include "app/markdown/markdown_table_view.h"
 #include "app/markdown/selectable_views/less_old_renderer.h"
+#include "app/markdown/streaming_tag_block.h"
 #include "app/markdown/text_rendering.h"
 #include "platform/foundation/regular_expression.h"
 #include "platform/foundation/unicode_text.h"
@@ -82,6 +83,12 @@ std::optional<H> LessOldRenderer::mathBlockHierarchy(const std::string& code) co
 
 H LessOldRenderer::visitCodeBlock(const Markup& m) {
   const std::string trimmedCode(TextRendering::trimmedLineBreaks(m.literal()));
+  // A tag whose closing tag has not arrived: an inline citation still
+  // streaming shows nothing, and a tag shown as code shows neither the fence
+  // around it nor a mask.
+  const std::u16string code16 = foundation::utf8ToUtf16(trimmedCode);
+  const std::optional<StreamingTagBlock> streaming = StreamingTagBlock::of(trimmed(code16));
+  if (streaming && streaming->mayBeInlineCitation()) return single(EmptyNode());
   if (services_.views.chartBlock) {
     if (auto chart = services_.views.chartBlock(m)) return single(*chart);
   }
@@ -91,7 +98,8 @@ H LessOldRenderer::visitCodeBlock(const Markup& m) {
     if (auto preview = services_.views.linkPreviewBlock(trimmedCode)) return single(*preview);
   }
   if (auto formula = mathBlockHierarchy(trimmedCode)) return *formula;
-  return single(services_.views.codeBlockView(m.language(), trimmedCode, configuration_.codeBlockTheme));
+  return single(services_.views.codeBlockView(m.language(), streaming ? streaming->shownCode() : trimmedCode,
+                                              configuration_.codeBlockTheme));
 }
 
 H LessOldRenderer::visitHTMLBlock(const Markup& m) { return single(Text(m.literal())); }

@@ -1,7 +1,9 @@
 #include "app/markdown/view_contents/old_renderer.h"
 
+#include "app/markdown/streaming_tag_block.h"
 #include "app/markdown/text_rendering.h"
 #include "app/markdown/view_contents/old_link_attributer.h"
+#include "platform/foundation/unicode_text.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/text/reference_text_measurer.h"
 
@@ -126,9 +128,16 @@ ViewContent OldRenderer::visitBlockQuote(const Markup& m) {
 
 ViewContent OldRenderer::visitCodeBlock(const Markup& m) {
   const std::string trimmed(TextRendering::trimmedLineBreaks(m.literal()));
+  // A tag whose closing tag has not arrived: an inline citation still
+  // streaming shows nothing, and a tag shown as code shows neither the fence
+  // around it nor a mask.
+  const std::u16string code16 = foundation::utf8ToUtf16(trimmed);
+  const std::optional<StreamingTagBlock> streaming = StreamingTagBlock::of(TextRendering::trimmedWhitespace(code16));
+  if (streaming && streaming->mayBeInlineCitation()) return ViewContent::ofView(EmptyNode());
   if (auto artifact = artifactContent(trimmed)) return *artifact;
   if (auto formula = blockLaTeXContent(trimmed)) return *formula;
-  return ViewContent::ofView(services_.views.codeBlockView(m.language(), trimmed, configuration_.codeBlockTheme));
+  return ViewContent::ofView(services_.views.codeBlockView(m.language(), streaming ? streaming->shownCode() : trimmed,
+                                                           configuration_.codeBlockTheme));
 }
 
 ViewContent OldRenderer::visitThematicBreak(const Markup&) { return ViewContent::ofView(Divider()); }
