@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/markdown/markdown_options.h"
+#include "app/markdown/streaming_tag_block.h"
 #include "platform/foundation/regular_expression.h"
 #include "platform/foundation/unicode_text.h"
 
@@ -74,6 +75,12 @@ std::optional<ArtifactBlock> parseArtifactBlock(const std::string& text) {
   const bool isGenerating = !t.ends_with(kClosingTag);
   std::string rest = droppingGraphemes(t, foundation::graphemeCount(whole));
   if (!isGenerating) rest = droppingLastGraphemes(rest, kClosingTag.size());
+  // A streaming artifact's block ends with the closing fence written around
+  // it, which is not part of its body.
+  if (isGenerating) {
+    const std::u16string rest16 = foundation::utf8ToUtf16(rest);
+    rest = foundation::utf16ToUtf8(markdown::StreamingTagBlock::withoutOwnClosingFence(rest16));
+  }
   std::string content = trimmedView(rest);
   const std::string_view macro = markdown::ReplyTags::kCodeFenceMacro;
   for (std::size_t pos = content.find(macro); pos != std::string::npos; pos = content.find(macro, pos + 3)) {

@@ -39,6 +39,9 @@ TEST(ReplyBlocksTest, ArtifactTagsBecomeArtifactsOrEmptyBlocks) {
   } cases[] = {
       {std::string(kOpen) + "\n# Hi\n</ordaArtifact>", false, false, "# Hi", false},
       {std::string(kOpen) + "\n# Hi\nmore", false, false, "# Hi\nmore", true},
+      // Streaming, as the transcript gets it: the fence closing the block
+      // written around the tag is masked too, and is not in the body.
+      {std::string(kOpen) + "\n# Hi\nmore\n\n<|CODE_FENCE_MACRO|>", false, false, "# Hi\nmore", true},
       {std::string(kOpen) + "</ordaArtifact>", false, false, "", false},
       {std::string(kOpen) + "\n  \n<|CODE_FENCE_MACRO|>python\nx = 1\n<|CODE_FENCE_MACRO|>\n \n</ordaArtifact>", false,
        false, "```python\nx = 1\n```", false},
