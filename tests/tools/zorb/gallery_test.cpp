@@ -1,8 +1,10 @@
 #include "tools/zorb/gallery.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -28,45 +30,90 @@ class GalleryTest : public ::testing::Test {
   fs::path dir;
 };
 
-// The screens are drawn in parts, every kGalleryParts-th screen from the
-// part's number on, each part a test of its own so that a test run draws the
-// parts side by side; together they draw every screen.
-constexpr int kGalleryParts = 8;
+// Runs `command` in the shell; answers its exit code and standard output.
+std::pair<int, std::string> runShell(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return {-1, out};
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
 
-class GalleryPartTest : public GalleryTest, public ::testing::WithParamInterface<int> {};
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-TEST_P(GalleryPartTest, EveryScreenInEveryLookIsDrawnAndListed) {
-  std::vector<GalleryScreen> part;
-  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < galleryScreens().size(); i += kGalleryParts) {
-    part.push_back(galleryScreens()[i]);
+// The program's own gallery, as `zorb --png-gallery DIR` draws it with its
+// worker processes, left in the build folder for people to look at: every
+// screen the program can draw is listed once, in the program's order, each
+// in the four looks at the looks' sizes.
+TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder) {
+  const fs::path gallery = ZORB_GALLERY_DIR;
+  const fs::path home = dir / "home";
+  fs::create_directories(home);
+  const std::string program = quoted(ZORB_PROGRAM);
+  const std::string env = "env ZORB_HOME=" + quoted(home) + " ";
+
+  // The names there are, from the answer to an unknown one.
+  auto [usageStatus, usage] = runShell(env + program + " --png " + quoted(dir / "x.png") +
+                                       " --screen no-such-screen 2>&1");
+  const std::string marker = "the screens are ";
+  const std::size_t at = usage.find(marker);
+  ASSERT_NE(at, std::string::npos) << usage;
+  std::vector<std::string> expected;
+  std::stringstream list(usage.substr(at + marker.size(), usage.find('\n', at) - at - marker.size()));
+  for (std::string name; std::getline(list, name, ',');) expected.push_back(name.substr(name.front() == ' ' ? 1 : 0));
+
+  auto [status, out] = runShell(env + program + " --png-gallery " + quoted(gallery) + " 2>" + quoted(home / "log"));
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("listed in index.html"), std::string::npos) << out;
+
+  std::ifstream in(gallery / "index.html");
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string html = read.str();
+  std::vector<std::string> listed;
+  for (std::size_t h = html.find("<h2>"); h != std::string::npos; h = html.find("<h2>", h + 4)) {
+    listed.push_back(html.substr(h + 4, html.find("</h2>", h) - h - 4));
   }
-  ASSERT_FALSE(part.empty());
-  auto files = writeGallery(dir, *fonts, {}, part);
-  ASSERT_TRUE(files.ok()) << files.error().describe();
-  EXPECT_EQ(files->size(), part.size() * 4);
-  std::ifstream in(dir / "index.html");
-  std::stringstream html;
-  html << in.rdbuf();
-  for (const std::string& file : *files) {
-    EXPECT_NE(html.str().find("src=\"" + file + "\""), std::string::npos) << file << " is listed";
-    auto image = ui::readImageFile(dir / file);
+  EXPECT_EQ(listed, expected);
+
+  std::set<std::string> files;
+  for (std::size_t i = html.find("src=\""); i != std::string::npos; i = html.find("src=\"", i + 5)) {
+    const std::string file = html.substr(i + 5, html.find('"', i + 5) - i - 5);
+    EXPECT_TRUE(files.insert(file).second) << file << " is listed twice";
+    auto image = ui::readImageFile(gallery / file);
     ASSERT_TRUE(image.ok()) << file;
-    // Drawn at scale 2: phone 390 points wide, tablet 820.
+    // Drawn at scale 2: phone 390 points wide, tablet 1024.
     EXPECT_EQ(image->pixels()->width, file.find("tablet") != std::string::npos ? 2048 : 780) << file;
   }
-  for (const GalleryScreen& s : part) {
-    EXPECT_NE(html.str().find("<h2>" + s.name + "</h2>"), std::string::npos);
-  }
-  if (part.front().name != "start") return;
+  EXPECT_GE(files.size(), expected.size() * 4);
+  // No part's listing is left behind.
+  for (const auto& entry : fs::directory_iterator(gallery)) EXPECT_NE(entry.path().extension(), ".list");
+
   // Light and dark differ.
-  auto light = ui::readImageFile(dir / "start-phone-light.png");
-  auto dark = ui::readImageFile(dir / "start-phone-dark.png");
+  auto light = ui::readImageFile(gallery / "start-phone-light.png");
+  auto dark = ui::readImageFile(gallery / "start-phone-dark.png");
   ASSERT_TRUE(light.ok() && dark.ok());
   EXPECT_GT(light->pixels()->at(10, 10)[0], 200);
   EXPECT_LT(dark->pixels()->at(10, 10)[0], 60);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, GalleryPartTest, ::testing::Range(0, kGalleryParts));
+// A few screens through the library's own gallery writer: listed in order.
+TEST_F(GalleryTest, TheWriterListsTheScreensItDrawsAndTheEntriesItIsGiven) {
+  const std::vector<GalleryScreen> screens(galleryScreens().begin(), galleryScreens().begin() + 2);
+  auto files = writeGallery(dir, *fonts, {{"drawn-elsewhere", {"elsewhere.png"}}}, screens);
+  ASSERT_TRUE(files.ok()) << files.error().describe();
+  EXPECT_EQ(files->size(), 8u);
+  std::ifstream in(dir / "index.html");
+  std::stringstream html;
+  html << in.rdbuf();
+  const std::size_t first = html.str().find("<h2>" + screens[0].name + "</h2>");
+  const std::size_t second = html.str().find("<h2>" + screens[1].name + "</h2>");
+  const std::size_t drawn = html.str().find("<h2>drawn-elsewhere</h2>");
+  EXPECT_TRUE(first < second && second < drawn && drawn != std::string::npos) << html.str();
+  for (const std::string& file : *files) EXPECT_TRUE(fs::exists(dir / file)) << file;
+}
 
 TEST_F(GalleryTest, TheStartScreenComesFirstAndEveryScreenHasItsOwnName) {
   ASSERT_FALSE(galleryScreens().empty());
