@@ -47,6 +47,18 @@ runtime::Task<Result<void>> reconnectChat(std::weak_ptr<chat::ChatViewModel> wea
   co_return co_await std::move(reconnected);
 }
 
+// The chat's cancel of the reply in the conversation with this server id
+// (its local task too when the store knows the conversation).
+runtime::Task<void> cancelChatReply(std::weak_ptr<chat::ChatViewModel> weak, std::string conversationID) {
+  auto chat = weak.lock();
+  if (!chat) co_return;
+  std::optional<std::string> localID;
+  if (auto conversation = chat->conversationsManager->list().conversationWithServerID(conversationID)) {
+    localID = conversation->localID;
+  }
+  co_await chat->cancelInflightMessageForCurrentConversation(conversationID, localID);
+}
+
 }  // namespace
 
 AppImageEngine::AppImageEngine(AppImageEngineParts parts)
@@ -144,6 +156,12 @@ std::shared_ptr<void> AppImageEngine::makePage(ui::ViewController& chat) {
                          .sceneDidBecomeActive = parts_.sceneDidBecomeActive,
                          .store = links_->store.lock()};
   page.cameraRoll = cameraRoll_.get();
+  // A second video of a picture first stops the first one's reply.
+  std::weak_ptr<Links> links = links_;
+  page.cancelVideoConversation = [links](std::string conversationID) {
+    auto l = links.lock();
+    return cancelChatReply(l ? l->chat : std::weak_ptr<chat::ChatViewModel>(), std::move(conversationID));
+  };
   // Picked and taken photos upload through the chat service.
   auto backend = parts_.backend;
   page.upload.uploadFile = [backend](std::string jpeg) -> runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> {

@@ -8,6 +8,8 @@
 #include "app/imagegen/library/media_tile_engine_link.h"
 #include "app/imagegen/viewer/lightbox_engine_link.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/imagegen/viewer/unfavorite_confirmation_sheet_view.h"
+#include "app/input/keyboard_tracking_view_model.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::tools {
@@ -60,6 +62,11 @@ class LibraryScreen final : public ui::ViewController, public imagegen::LumoraSt
     services.openViewer = [this](const LumoraImage& item) {
       if (openViewer_) openViewer_(item, *this);
     };
+    // A favourite removed from a tile is confirmed first with the viewer's
+    // sheet, presented by this screen.
+    services.confirmUnfavorite = [this](std::function<void()> confirmed) {
+      imagegen::presentUnfavoriteSheet(*this, std::move(confirmed));
+    };
     library_ = std::make_shared<imagegen::LumoraLibraryView>(std::move(services));
     setView(library_);
   }
@@ -80,6 +87,9 @@ struct StackedState {
   FeedStackedParts parts;
   std::unique_ptr<imagegen::LightboxEngineLink> lightboxes;
   std::unique_ptr<imagegen::LibraryEngineLink> libraries;
+  // Made on the host's window with the first lightbox when the app gave
+  // none.
+  std::unique_ptr<input::KeyboardTrackingViewModel> ownKeyboardTracking;
   // The feed's delegates of the lightboxes it opened, while they live.
   std::vector<std::pair<std::weak_ptr<ui::ViewController>, std::shared_ptr<FeedLightboxDelegate>>> delegates;
 
@@ -91,13 +101,24 @@ struct StackedState {
   std::shared_ptr<LumoraLightboxViewController> lightbox(const LumoraImage& item, bool liked, bool hasParent) {
     ui::Timeline* t = timeline();
     if (!t) return nullptr;
+    followKeyboards();
     auto services = lightboxes->services(*t);
     services.print = [print = parts.print](std::string_view line) {
       if (print) print(line);
     };
+    services.cancelVideoConversation = parts.cancelVideoConversation;
     auto made = LumoraLightboxViewController::make(std::move(services), item, liked, hasParent);
     lightboxes->attach(made);
     return made;
+  }
+
+  void followKeyboards() {
+    input::KeyboardTrackingViewModel* tracking = parts.keyboardTracking;
+    if (!tracking && !ownKeyboardTracking && parts.host && parts.host->window()) {
+      ownKeyboardTracking = std::make_unique<input::KeyboardTrackingViewModel>(*parts.host->window());
+    }
+    if (!tracking) tracking = ownKeyboardTracking.get();
+    lightboxes->setKeyboardTracking(tracking);
   }
 };
 

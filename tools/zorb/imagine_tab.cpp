@@ -154,7 +154,8 @@ std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, Image
        .channels = parts.store ? &parts.store->channels() : nullptr,
        .host = &chat,
        .assetsServer = parts.assetsServer,
-       .print = parts.print},
+       .print = parts.print,
+       .cancelVideoConversation = parts.cancelVideoConversation},
       page->stackedScreens);
   page->feed = imagegen::LumoraFeedScreen::create({.loop = parts.loop,
                                                    .manager = parts.manager,

@@ -4,7 +4,8 @@
 // sound replacing the first, the merged video saved to a photo library
 // folder), upload retries refused, stalled and passing, and the edit
 // conversation streaming its pictures, one moderated, with a finished one
-// opened in its own lightbox.
+// opened in its own lightbox; the library removing a favourite on the
+// server only once its unfavourite sheet is confirmed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,7 +19,10 @@
 #include "app/conversation/cells/reply/retry_button.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/lumora_image_upload.h"
+#include "app/imagegen/library/library_engine_link.h"
+#include "app/imagegen/library/media_tile_engine_link.h"
 #include "app/imagegen/viewer/lightbox_engine_link.h"
+#include "app/imagegen/viewer/unfavorite_confirmation_sheet_view.h"
 #include "platform/media/media_reader.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/websocket/scripted_web_socket.h"
@@ -123,6 +127,20 @@ class LightboxBackendTest : public backend::testing::BackendFixture {
       for (int x = 0; x < 64; ++x) pixels.set(x, y, {40, static_cast<std::uint8_t>(2 * x), 160, 255});
     manager_->urlToImage().insert(*item.imageURL, ui::Image::fromPixels(pixels));
     return item;
+  }
+  ui::View* findId(const std::string& id, ui::View* root) const {
+    if (root->accessibilityIdentifier == id) return root;
+    for (const auto& child : root->subviews()) {
+      if (auto* found = findId(id, child.get())) return found;
+    }
+    return nullptr;
+  }
+  void tapView(ui::View& view) {
+    window_->layoutIfNeeded();
+    const ui::Rect f = view.convert(view.bounds(), nullptr);
+    window_->touchDown(1, {f.midX(), f.midY()});
+    window_->touchUp(1, {f.midX(), f.midY()});
+    window_->layoutIfNeeded();
   }
   std::vector<fs::path> savedVideos() const {
     std::vector<fs::path> out;
@@ -284,6 +302,65 @@ TEST_F(LightboxBackendTest, TheEditConversationStreamsItsPicturesAndOpensAFinish
   EXPECT_FALSE(opened->hasParent());
   EXPECT_EQ(opened->image().imageURL, finished.url);
   ASSERT_TRUE(runUntil([&] { return opened->originalUIImage().has_value(); }));
+}
+
+// The library screen as the app assembles it: its tiles' unfavourite asks
+// with the viewer's sheet, which the screen presents.
+class LibraryHost final : public ui::ViewController {
+ public:
+  std::string className() const override { return "LumoraLibraryViewController"; }
+  void show(std::shared_ptr<ui::View> view) { setView(std::move(view)); }
+};
+
+TEST_F(LightboxBackendTest, TheLibraryRemovesAFavouriteOnTheServerOnlyOnceTheSheetIsConfirmed) {
+  LumoraMediaPosts& posts = manager_->posts();
+  const LumoraImage item = picture();
+  posts.saveImage(item, false);
+  ASSERT_TRUE(runUntil([&] { return posts.savedPosts().size() == 1 && posts.savedPosts()[0].post.has_value(); }));
+
+  LibraryEngineLink libraries(loop_, posts);
+  auto services = libraries.services(timeline_, *manager_, std::make_shared<EngineMediaTileEngine>(loop_, *manager_));
+  auto host = std::make_shared<LibraryHost>();
+  services.confirmUnfavorite = [&host](std::function<void()> confirmed) {
+    presentUnfavoriteSheet(*host, std::move(confirmed));
+  };
+  auto library = std::make_shared<LumoraLibraryView>(std::move(services));
+  host->show(library);
+  libraries.attach(library);
+  window_->setRootViewController(host);
+  window_->layoutIfNeeded();
+  library->savedPostsChanged();
+
+  auto reloaded = [&] {
+    bool done = false;
+    runtime::spawnDetached(loop_, [](LumoraMediaPosts& p, bool& d) -> runtime::Task<void> {
+      co_await p.reloadSavedPosts();
+      d = true;
+    }(posts, done));
+    return runUntil([&] { return done; });
+  };
+  const LumoraImage saved = posts.savedPosts()[0].image;
+  // Cancel leaves the favourite, here and on the server.
+  library->unlikeImage(saved);
+  ASSERT_TRUE(runUntil([&] { return host->presentedViewController() != nullptr; }));
+  ui::View* cancel = findId("cancel", window_.get());
+  ASSERT_TRUE(cancel);
+  tapView(*cancel);
+  ASSERT_TRUE(runUntil([&] { return host->presentedViewController() == nullptr; }));
+  ASSERT_TRUE(reloaded());
+  EXPECT_EQ(posts.savedPosts().size(), 1u);
+
+  // Remove takes it off the server: a fresh page from the server has none.
+  library->unlikeImage(posts.savedPosts()[0].image);
+  ASSERT_TRUE(runUntil([&] { return host->presentedViewController() != nullptr; }));
+  ui::View* remove = findId("remove", window_.get());
+  ASSERT_TRUE(remove);
+  tapView(*remove);
+  ASSERT_TRUE(runUntil([&] { return posts.savedPosts().empty(); }));
+  ASSERT_TRUE(reloaded());
+  EXPECT_TRUE(posts.savedPosts().empty());
+  EXPECT_TRUE(library->visibleViews().empty());
+  window_->setRootViewController(nullptr);
 }
 
 }  // namespace
