@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/feed/feed_prompt_section.h"
 #include "app/imagegen/feed/feed_stacked_screens.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"
@@ -57,5 +58,8 @@ struct FeedStackedParts {
 
 // `keep` receives what must live as long as the screens may be made.
 imagegen::FeedStackedScreens makeFeedStackedScreens(FeedStackedParts parts, std::shared_ptr<void>& keep);
+// The viewer's views of the feed's prompt sections, over the same engine
+// link (`keep` from makeFeedStackedScreens).
+imagegen::FeedSectionViews makeFeedSectionViews(const std::shared_ptr<void>& keep);
 
 }  // namespace zorb::tools

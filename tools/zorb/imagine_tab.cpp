@@ -174,7 +174,8 @@ std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, Image
                                                    .print = parts.print,
                                                    .picking = std::move(parts.picking),
                                                    .upload = std::move(parts.upload),
-                                                   .stacked = std::move(stacked)});
+                                                   .stacked = std::move(stacked),
+                                                   .sectionViews = makeFeedSectionViews(page->stackedScreens)});
   chat.addChild(page->feed);
   auto feedView = page->feed->viewShared();
   feedView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;

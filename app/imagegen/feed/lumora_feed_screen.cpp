@@ -101,6 +101,7 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
     if (!slot) slot = std::move(value);
   };
   auto* page = deps_.page;
+  if (!s.sectionViews) s.sectionViews = deps_.sectionViews;
   fill(s.shownPage, [page] { return page ? page->value() : SidebarLayout::none; });
   fill(s.connectWebsocket, [manager] { manager->connectWebsocket(); });
   fill(s.startConnectionIfNotConnected, [manager] { manager->speechRecognizer().startConnectionIfNotConnected(); });

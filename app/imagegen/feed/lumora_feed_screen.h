@@ -121,6 +121,9 @@ struct LumoraFeedScreenDependencies {
   // The lightbox and the library, made above this folder; without them a
   // tile tap, a shared post or the gallery request opens nothing.
   FeedStackedScreens stacked;
+  // The prompt sections' views (the viewer's), made above this folder;
+  // none: the feed draws its sections plainly.
+  FeedSectionViews sectionViews;
 };
 
 class LumoraFeedScreen : public ui::ViewController {

@@ -238,7 +238,22 @@ ui::Node tileGrid(std::vector<ui::Node> tiles) {
   return VStack({.spacing = 2}, std::move(rows));
 }
 
+// A section shown by its own view: the view in step with the record, as
+// tall as it measures itself.
+ui::Node sectionViewNode(const FeedPromptSection& section) {
+  std::shared_ptr<FeedSectionView> shown = section.sectionView;
+  const FeedPromptSection* record = &section;
+  return Hosted([shown] { return shown->view(); },
+                [shown, record](ui::View&) { shown->update(*record); },
+                [shown](const ui::ProposedSize& proposal, ui::View&) -> std::optional<ui::Size> {
+                  if (!proposal.width) return std::nullopt;
+                  return ui::Size{*proposal.width, shown->fittingHeight(*proposal.width)};
+                })
+      .accessibilityIdentifier("lumoraFeed.section");
+}
+
 ui::Node sectionNode(const FeedPromptSection& section, const FeedScreenPictures& pictures) {
+  if (section.sectionView) return sectionViewNode(section).padding({0, 0, 8, 0});
   std::vector<ui::Node> parts;
   if (!section.isInitialFeed) {
     parts.push_back(Text(section.headerText.empty() ? " " : section.headerText)

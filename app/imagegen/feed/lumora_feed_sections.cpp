@@ -47,7 +47,7 @@ void LumoraFeedSections::applyPrompt(const LumoraPrompt& prompt) {
   if (auto* stacked = host_.presentedStack ? host_.presentedStack() : nullptr) {
     if (stacked->acceptPrompt(prompt)) return;
   }
-  auto section = std::make_shared<FeedPromptSection>(prompt, /*addPlaceholderViews=*/true);
+  auto section = makeSection(prompt, /*addPlaceholderViews=*/true);
   section->attached = true;
 
   // Older sections keep only what was seen of their finished items.
@@ -267,6 +267,23 @@ void LumoraFeedSections::syncLikesWithSavedPosts(const std::vector<LumoraPost>& 
       }
     }
   }
+}
+
+std::shared_ptr<FeedPromptSection> LumoraFeedSections::makeSection(const LumoraPrompt& prompt,
+                                                                 bool addPlaceholderViews) {
+  auto section = std::make_shared<FeedPromptSection>(prompt, addPlaceholderViews);
+  if (!host_.views) return section;
+  std::weak_ptr<FeedPromptSection> weakSection = section;
+  FeedSectionCalls calls{
+      .didSelectImage = host_.didTapImage,
+      .didTapDelete =
+          [weak = std::weak_ptr<LumoraFeedSections*>(self_), weakSection] {
+            auto self = weak.lock();
+            auto removed = weakSection.lock();
+            if (self && removed) (*self)->removePromptSection(removed);
+          }};
+  section->sectionView = host_.views.make(*section, std::move(calls));
+  return section;
 }
 
 void LumoraFeedSections::appendSection(std::shared_ptr<FeedPromptSection> section) {

@@ -49,6 +49,10 @@ class LumoraFeedSections final : public FeedTileSource {
     std::function<std::optional<double>()> stripHeight;
     // Standard output.
     std::function<void(std::string_view)> print;
+    // The sections' views (none: the records are drawn), and where a tap
+    // on one of their tiles goes.
+    FeedSectionViews views;
+    std::function<void(const LumoraImage&)> didTapImage;
   };
 
   // The screen's geometry the layout reads.
@@ -81,6 +85,8 @@ class LumoraFeedSections final : public FeedTileSource {
   void applyStreamedAudio(const std::string& videoID, const std::vector<std::string>& audioURLs);
   void syncLikesWithSavedPosts(const std::vector<LumoraPost>& saved);
 
+  // A new section of the prompt, with its view when views are handed in.
+  std::shared_ptr<FeedPromptSection> makeSection(const LumoraPrompt& prompt, bool addPlaceholderViews);
   // Appends a section built elsewhere (the initial feed's pages).
   void appendSection(std::shared_ptr<FeedPromptSection> section);
   // Detaches every section and empties the pool (the screen's reload).

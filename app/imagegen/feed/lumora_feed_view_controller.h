@@ -92,6 +92,8 @@ class LumoraFeedViewController {
     std::function<LumoraStackViewController*()> presentedStack;
     // The camera-roll strip's measured height.
     std::function<std::optional<double>()> stripHeight;
+    // The prompt sections' views (none: drawn from the feed's records).
+    FeedSectionViews sectionViews;
   };
 
   LumoraFeedViewController(runtime::MainLoop& loop, FeedEngine& engine, LumoraInitialFeed::Services initial,
