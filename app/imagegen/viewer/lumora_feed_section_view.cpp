@@ -49,6 +49,7 @@ class LumoraFeedSectionView final : public FeedSectionView,
   std::shared_ptr<ui::View> view() const override { return section_; }
 
   void update(const FeedPromptSection& record) override {
+    record_ = &record;
     section_->isInitialFeed = record.isInitialFeed;
     if (section_->prompt.prompt != record.headerText || section_->prompt.localID != record.prompt.localID) {
       section_->prompt = record.prompt;
@@ -89,6 +90,12 @@ class LumoraFeedSectionView final : public FeedSectionView,
   }
 
   void updateLayoutForScroll(double top, double height) override {
+    // Not yet placed by the feed's drawing: the record's frame, so that the
+    // rows' frames are known.
+    if (!section_->superview() && record_) {
+      section_->setFrame({record_->x, record_->y, record_->width, record_->height});
+    }
+    section_->layoutIfNeeded();
     section_->updateLayoutForScroll(ui::Rect{0, top, section_->bounds().width(), height});
   }
 
@@ -179,6 +186,8 @@ class LumoraFeedSectionView final : public FeedSectionView,
   std::shared_ptr<FeedSectionShared> shared_;
   FeedSectionCalls calls_;
   std::shared_ptr<LumoraPromptSection> section_;
+  // The record the view shows (it owns the view).
+  const FeedPromptSection* record_ = nullptr;
   // The items each row was last given.
   std::vector<LumoraImageSection> shown_;
 };
