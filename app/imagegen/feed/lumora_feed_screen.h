@@ -187,6 +187,8 @@ class LumoraFeedScreen : public ui::ViewController {
   // bottom 15 per cent.
   std::shared_ptr<ui::GradientView> scrollMask_ = std::make_shared<ui::GradientView>();
   std::shared_ptr<Redraw> redraw_ = std::make_shared<Redraw>();
+  // Scrolls the shown feed to a section's view.
+  std::shared_ptr<ui::ScrollViewProxy> scroller_ = std::make_shared<ui::ScrollViewProxy>();
   // The top bar's and the toolbar's heights (left and right unused).
   ui::EdgeInsets barInsets_;
   // Tile pictures by item key, oldest first, and the keys asked for.

@@ -53,6 +53,10 @@ class LumoraFeedSections final : public FeedTileSource {
     // on one of their tiles goes.
     FeedSectionViews views;
     std::function<void(const LumoraImage&)> didTapImage;
+    // Scrolls the shown feed, animated, so that the top (or the bottom) of
+    // the prompt's section meets the top (or the bottom) of the visible
+    // area, within the content.
+    std::function<void(const std::string& localID, bool toBottom)> scrollToSection;
   };
 
   // The screen's geometry the layout reads.
@@ -120,6 +124,9 @@ class LumoraFeedSections final : public FeedTileSource {
   std::shared_ptr<FeedPromptSection> sectionOf(const std::string& localID, bool fromEnd) const;
   void discardRequestOf(const FeedPromptSection& section);
   void scrollTo(double y) { contentOffsetY_ = y; }
+  // Scrolls to the top (or bottom) of a section: the model's offset and
+  // the shown feed.
+  void scrollToSection(const FeedPromptSection& section, bool toBottom);
   void print(std::string_view line) const {
     if (host_.print) host_.print(line);
   }

@@ -39,7 +39,8 @@ LumoraFeedViewController::LumoraFeedViewController(runtime::MainLoop& loop, Feed
                                .stripHeight = services_.stripHeight,
                                .print = services_.print,
                                .views = services_.sectionViews,
-                               .didTapImage = [this](const LumoraImage& item) { didTapImage(item); }});
+                               .didTapImage = [this](const LumoraImage& item) { didTapImage(item); },
+                               .scrollToSection = services_.scrollToSection});
   initial_ = std::make_unique<LumoraInitialFeed>(loop_, *sections_, std::move(initial));
 }
 

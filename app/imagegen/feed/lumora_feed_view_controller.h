@@ -94,6 +94,8 @@ class LumoraFeedViewController {
     std::function<std::optional<double>()> stripHeight;
     // The prompt sections' views (none: drawn from the feed's records).
     FeedSectionViews sectionViews;
+    // Scrolls the shown feed to a prompt's section (LumoraFeedSections::Host).
+    std::function<void(const std::string& localID, bool toBottom)> scrollToSection;
   };
 
   LumoraFeedViewController(runtime::MainLoop& loop, FeedEngine& engine, LumoraInitialFeed::Services initial,
