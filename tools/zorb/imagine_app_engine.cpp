@@ -168,6 +168,9 @@ std::shared_ptr<void> AppImageEngine::makePage(ui::ViewController& chat) {
     return uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
   };
   page.upload.assetsServer = parts_.uploadAssetsServer;
+  // The feed's and the viewer's streamed videos and tracks are paths on the
+  // same assets server.
+  page.assetsServer = parts_.uploadAssetsServer;
   // The camera is there unless ZORB_CAMERA_AVAILABLE=0.
   page.cameraAvailable = [] {
     const char* available = std::getenv("ZORB_CAMERA_AVAILABLE");

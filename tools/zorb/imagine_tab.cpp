@@ -167,6 +167,7 @@ std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, Image
                                                    .toolbarSize = parts.toolbarSize,
                                                    .cameraRoll = parts.cameraRoll,
                                                    .isSignedIn = parts.isSignedIn,
+                                                   .assetsServer = parts.assetsServer,
                                                    .appOpenCount = parts.appOpenCount,
                                                    .cameraAvailable = parts.cameraAvailable,
                                                    .permissions = parts.permissions,
