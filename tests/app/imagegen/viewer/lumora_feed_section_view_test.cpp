@@ -105,6 +105,58 @@ TEST_F(FeedSectionViewTest, TheViewerSectionShowsTheFeedsRecordRowsAndTiles) {
   EXPECT_EQ(shown(1).placeholderSectionView()->superview(), &shown(1));
 }
 
+TEST_F(FeedSectionViewTest, SectionsTakeTheFeedsWidthOrSevenHundredPointsWithNarrowContentAndTilesHalfOfIt) {
+  const struct {
+    double viewWidth;
+    bool narrow;
+    double sectionWidth;
+  } cases[] = {{390, false, 390}, {390, true, 390}, {1024, false, 1024}, {1024, true, 700}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.viewWidth) + (c.narrow ? " narrow" : ""));
+    LightboxServices s = services();
+    s.makeTile = [this] {
+      auto tiles = std::make_shared<MediaTileServices>();
+      tiles->timeline = &timeline_;
+      return std::make_shared<LumoraImageView>(tiles, nullptr);
+    };
+    LumoraFeedSections sections(
+        loop_, engine_,
+        LumoraFeedSections::Host{.gate = [&c](std::string_view gate) {
+                                   return c.narrow && gate == LumoraFeedSections::kNarrowContentGate;
+                                 },
+                                 .print = [](std::string_view) {},
+                                 .views = lumoraFeedSectionViews(std::move(s))});
+    sections.viewport().viewWidth = c.viewWidth;
+    const auto prompt = promptNamed("p1", "a fox in the snow");
+    sections.applyPrompt(prompt);
+    sections.applyImageSection(rowOf(1, prompt, 4));
+    sections.layoutFeed();
+    const auto& record = *sections.promptSections()[0];
+    EXPECT_DOUBLE_EQ(record.width, c.sectionWidth);
+    EXPECT_DOUBLE_EQ(record.x, (c.viewWidth - c.sectionWidth) / 2);  // centred
+
+    // Two columns of tiles half the section wide, one and a half times as
+    // tall as wide, without gaps.
+    auto& view = dynamic_cast<LumoraPromptSection&>(*record.sectionView->view());
+    view.setFrame({record.x, 0, record.width, record.height});
+    view.layoutIfNeeded();
+    sections.updateLayoutForScroll();
+    view.layoutIfNeeded();
+    const auto& cells = view.imageSections().at(0)->imageCells();
+    ASSERT_EQ(cells.size(), 4u);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const ui::Rect f = cells[i]->convert(cells[i]->bounds(), &view);
+      EXPECT_DOUBLE_EQ(f.width(), c.sectionWidth / 2) << i;
+      EXPECT_DOUBLE_EQ(f.height(), 1.5 * f.width()) << i;
+      EXPECT_DOUBLE_EQ(f.minX(), (i % 2) * c.sectionWidth / 2) << i;
+    }
+    const ui::Rect first = cells[0]->convert(cells[0]->bounds(), &view);
+    const ui::Rect third = cells[2]->convert(cells[2]->bounds(), &view);
+    EXPECT_DOUBLE_EQ(third.minY(), first.maxY());
+    EXPECT_LE(first.maxY() + first.height(), record.height + 0.5);
+  }
+}
+
 TEST_F(FeedSectionViewTest, TilesTapAndHeaderDeleteReachTheFeed) {
   const auto first = promptNamed("p1", "a fox");
   engine_.requests["r1"] = first;
