@@ -47,16 +47,13 @@ runtime::Task<Result<void>> reconnectChat(std::weak_ptr<chat::ChatViewModel> wea
   co_return co_await std::move(reconnected);
 }
 
-// The chat's cancel of the reply in the conversation with this server id
-// (its local task too when the store knows the conversation).
+// The chat's cancel of the reply in the conversation with this server id:
+// a video's reply task goes by that id, so no local id is handed on (one
+// would name a task that does not exist and leave the reply running).
 runtime::Task<void> cancelChatReply(std::weak_ptr<chat::ChatViewModel> weak, std::string conversationID) {
   auto chat = weak.lock();
   if (!chat) co_return;
-  std::optional<std::string> localID;
-  if (auto conversation = chat->conversationsManager->list().conversationWithServerID(conversationID)) {
-    localID = conversation->localID;
-  }
-  co_await chat->cancelInflightMessageForCurrentConversation(conversationID, localID);
+  co_await chat->cancelInflightMessageForCurrentConversation(conversationID, std::nullopt);
 }
 
 }  // namespace

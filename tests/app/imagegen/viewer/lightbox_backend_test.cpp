@@ -231,6 +231,63 @@ TEST_F(LightboxBackendTest, AVideoMadeFromTheBarPlaysWithItsTracksAndSavesMerged
   EXPECT_TRUE(lightbox_->videoViewModel()->isAppActive.value());
 }
 
+// A second video of a picture stops the first one's reply as the chat's
+// stop does (the store's reply task cancelled, then the server asked to stop
+// the conversation's replies): the stalled first reply ends on the server
+// and in the app, and only the second video arrives.
+TEST_F(LightboxBackendTest, ASecondVideoStopsTheFirstVideosReplyInTheAppAndOnTheServer) {
+  LightboxServices s = services();
+  int made = 0;
+  ImageGenerationManager* manager = manager_.get();
+  // The first reply sends its first progress and then stalls.
+  s.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
+                                 const std::string& source) {
+    manager->makeVideo(item, ++made == 1 ? "[fault:stall@2]" : "", mode, source);
+  };
+  std::vector<std::string> cancelled;
+  s.cancelVideoConversation = [this, &cancelled](std::string conversationID) -> runtime::Task<void> {
+    // The video's reply task goes by the conversation's server id.
+    cancelled.push_back(conversationID);
+    co_await store_->tasks().cancelGeneratingTask(conversationID);
+    co_await store_->stopInflightResponses(conversationID);
+  };
+  const LumoraImage item = picture();
+  open(item, s);
+  auto firstConversation = [&]() -> std::optional<std::string> {
+    const auto table = manager->imageURLToVideoGenConversationID();
+    auto found = table.find(*item.imageURL);
+    return found == table.end() ? std::nullopt : std::optional(found->second);
+  };
+  auto replying = [&](const std::string& conversationID) {
+    return store_->tasks().conversationLocalIDToGeneratingTask().value().contains(conversationID);
+  };
+  auto inflightOnServer = [&](const std::string& conversationID) {
+    std::optional<bool> inflight;
+    runtime::spawnDetached(loop_, [](std::shared_ptr<backend::ZorbBackend> api, std::string id,
+                                     std::optional<bool>& out) -> runtime::Task<void> {
+      auto found = co_await api->reconnectResponse(id);
+      out = found.ok() && found.value().inflight.has_value();
+      if (found.ok() && found.value().stream) found.value().stream->cancel();
+    }(backend_, conversationID, inflight));
+    EXPECT_TRUE(runUntil([&] { return inflight.has_value(); }));
+    return inflight.value_or(false);
+  };
+
+  lightbox_->actionsViewDidRequestVideo(std::nullopt);
+  ASSERT_TRUE(runUntil([&] { return firstConversation() && replying(*firstConversation()); }));
+  const std::string first = *firstConversation();
+  ASSERT_TRUE(inflightOnServer(first));
+  EXPECT_EQ(lightbox_->playerLayer(), nullptr);
+
+  lightbox_->actionsViewDidRequestVideo(std::nullopt);
+  ASSERT_TRUE(runUntil([&] { return lightbox_->playerLayer() != nullptr; }, 60s));
+  EXPECT_EQ(cancelled, std::vector<std::string>{first});
+  EXPECT_FALSE(replying(first));
+  EXPECT_FALSE(inflightOnServer(first));
+  const auto paths = server_.receivedPaths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "/zorb_api.Chat/StopConversationInflightResponses"), paths.end());
+}
+
 TEST_F(LightboxBackendTest, AnUploadRetryRefusedStalledThenPassingStartsItsVideo) {
   LumoraImage placeholder = picture();
   placeholder.imageURL.reset();
