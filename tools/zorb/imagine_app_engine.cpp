@@ -47,6 +47,15 @@ runtime::Task<Result<void>> reconnectChat(std::weak_ptr<chat::ChatViewModel> wea
   co_return co_await std::move(reconnected);
 }
 
+// The chat's cancel of the reply in the conversation with this server id:
+// a video's reply task goes by that id, so no local id is handed on (one
+// would name a task that does not exist and leave the reply running).
+runtime::Task<void> cancelChatReply(std::weak_ptr<chat::ChatViewModel> weak, std::string conversationID) {
+  auto chat = weak.lock();
+  if (!chat) co_return;
+  co_await chat->cancelInflightMessageForCurrentConversation(conversationID, std::nullopt);
+}
+
 }  // namespace
 
 AppImageEngine::AppImageEngine(AppImageEngineParts parts)
@@ -144,12 +153,21 @@ std::shared_ptr<void> AppImageEngine::makePage(ui::ViewController& chat) {
                          .sceneDidBecomeActive = parts_.sceneDidBecomeActive,
                          .store = links_->store.lock()};
   page.cameraRoll = cameraRoll_.get();
+  // A second video of a picture first stops the first one's reply.
+  std::weak_ptr<Links> links = links_;
+  page.cancelVideoConversation = [links](std::string conversationID) {
+    auto l = links.lock();
+    return cancelChatReply(l ? l->chat : std::weak_ptr<chat::ChatViewModel>(), std::move(conversationID));
+  };
   // Picked and taken photos upload through the chat service.
   auto backend = parts_.backend;
   page.upload.uploadFile = [backend](std::string jpeg) -> runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> {
     return uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
   };
   page.upload.assetsServer = parts_.uploadAssetsServer;
+  // The feed's and the viewer's streamed videos and tracks are paths on the
+  // same assets server.
+  page.assetsServer = parts_.uploadAssetsServer;
   // The camera is there unless ZORB_CAMERA_AVAILABLE=0.
   page.cameraAvailable = [] {
     const char* available = std::getenv("ZORB_CAMERA_AVAILABLE");

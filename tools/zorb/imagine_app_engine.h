@@ -79,7 +79,8 @@ struct AppImageEngineParts {
   std::function<std::string()> feedURL;
   // Origins that receive the credentials on downloads.
   std::vector<std::string> assetOrigins;
-  // The base address of uploaded pictures (ending in a slash).
+  // The assets server's base address (ending in a slash): uploaded
+  // pictures, and the paths of streamed videos and tracks.
   std::function<std::string()> uploadAssetsServer;
   std::function<bool()> isSignedIn;
   std::function<void(std::string_view, foundation::LogLevel)> log;

@@ -7,7 +7,10 @@
 #include "app/imagegen/library/lumora_library_view.h"
 #include "app/imagegen/library/media_tile_engine_link.h"
 #include "app/imagegen/viewer/lightbox_engine_link.h"
+#include "app/imagegen/viewer/lumora_feed_section_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/imagegen/viewer/unfavorite_confirmation_sheet_view.h"
+#include "app/input/keyboard_tracking_view_model.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::tools {
@@ -60,6 +63,11 @@ class LibraryScreen final : public ui::ViewController, public imagegen::LumoraSt
     services.openViewer = [this](const LumoraImage& item) {
       if (openViewer_) openViewer_(item, *this);
     };
+    // A favourite removed from a tile is confirmed first with the viewer's
+    // sheet, presented by this screen.
+    services.confirmUnfavorite = [this](std::function<void()> confirmed) {
+      imagegen::presentUnfavoriteSheet(*this, std::move(confirmed));
+    };
     library_ = std::make_shared<imagegen::LumoraLibraryView>(std::move(services));
     setView(library_);
   }
@@ -80,6 +88,11 @@ struct StackedState {
   FeedStackedParts parts;
   std::unique_ptr<imagegen::LightboxEngineLink> lightboxes;
   std::unique_ptr<imagegen::LibraryEngineLink> libraries;
+  // Made on the host's window with the first lightbox when the app gave
+  // none.
+  std::unique_ptr<input::KeyboardTrackingViewModel> ownKeyboardTracking;
+  // The feed's section views, made with the first section shown in a window.
+  imagegen::FeedSectionViews sectionViews;
   // The feed's delegates of the lightboxes it opened, while they live.
   std::vector<std::pair<std::weak_ptr<ui::ViewController>, std::shared_ptr<FeedLightboxDelegate>>> delegates;
 
@@ -91,13 +104,36 @@ struct StackedState {
   std::shared_ptr<LumoraLightboxViewController> lightbox(const LumoraImage& item, bool liked, bool hasParent) {
     ui::Timeline* t = timeline();
     if (!t) return nullptr;
-    auto services = lightboxes->services(*t);
-    services.print = [print = parts.print](std::string_view line) {
-      if (print) print(line);
-    };
-    auto made = LumoraLightboxViewController::make(std::move(services), item, liked, hasParent);
+    followKeyboards();
+    auto made = LumoraLightboxViewController::make(services(*t), item, liked, hasParent);
     lightboxes->attach(made);
     return made;
+  }
+
+  imagegen::LightboxServices services(ui::Timeline& t) {
+    if (!tilesSet) {
+      auto tiles = std::make_shared<imagegen::MediaTileServices>();
+      tiles->timeline = &t;
+      tiles->makePlayer = imagegen::DecodedVideoPlayer::factory(t);
+      lightboxes->setTiles(std::move(tiles), nullptr);
+      tilesSet = true;
+    }
+    auto made = lightboxes->services(t);
+    made.print = [print = parts.print](std::string_view line) {
+      if (print) print(line);
+    };
+    made.cancelVideoConversation = parts.cancelVideoConversation;
+    return made;
+  }
+  bool tilesSet = false;
+
+  void followKeyboards() {
+    input::KeyboardTrackingViewModel* tracking = parts.keyboardTracking;
+    if (!tracking && !ownKeyboardTracking && parts.host && parts.host->window()) {
+      ownKeyboardTracking = std::make_unique<input::KeyboardTrackingViewModel>(*parts.host->window());
+    }
+    if (!tracking) tracking = ownKeyboardTracking.get();
+    lightboxes->setKeyboardTracking(tracking);
   }
 };
 
@@ -166,6 +202,21 @@ imagegen::FeedStackedScreens makeFeedStackedScreens(FeedStackedParts parts, std:
     return presented;
   };
   return screens;
+}
+
+imagegen::FeedSectionViews makeFeedSectionViews(const std::shared_ptr<void>& keep) {
+  std::weak_ptr<StackedState> weak = std::static_pointer_cast<StackedState>(keep);
+  imagegen::FeedSectionViews views;
+  views.make = [weak](const imagegen::FeedPromptSection& record,
+                      imagegen::FeedSectionCalls calls) -> std::shared_ptr<imagegen::FeedSectionView> {
+    auto s = weak.lock();
+    ui::Timeline* t = s ? s->timeline() : nullptr;
+    // Before the feed is in a window the section is drawn from its record.
+    if (!t) return nullptr;
+    if (!s->sectionViews) s->sectionViews = imagegen::lumoraFeedSectionViews(s->services(*t));
+    return s->sectionViews.make(record, std::move(calls));
+  };
+  return views;
 }
 
 }  // namespace zorb::tools

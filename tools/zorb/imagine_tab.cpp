@@ -154,7 +154,8 @@ std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, Image
        .channels = parts.store ? &parts.store->channels() : nullptr,
        .host = &chat,
        .assetsServer = parts.assetsServer,
-       .print = parts.print},
+       .print = parts.print,
+       .cancelVideoConversation = parts.cancelVideoConversation},
       page->stackedScreens);
   page->feed = imagegen::LumoraFeedScreen::create({.loop = parts.loop,
                                                    .manager = parts.manager,
@@ -166,6 +167,7 @@ std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, Image
                                                    .toolbarSize = parts.toolbarSize,
                                                    .cameraRoll = parts.cameraRoll,
                                                    .isSignedIn = parts.isSignedIn,
+                                                   .assetsServer = parts.assetsServer,
                                                    .appOpenCount = parts.appOpenCount,
                                                    .cameraAvailable = parts.cameraAvailable,
                                                    .permissions = parts.permissions,
@@ -173,7 +175,8 @@ std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, Image
                                                    .print = parts.print,
                                                    .picking = std::move(parts.picking),
                                                    .upload = std::move(parts.upload),
-                                                   .stacked = std::move(stacked)});
+                                                   .stacked = std::move(stacked),
+                                                   .sectionViews = makeFeedSectionViews(page->stackedScreens)});
   chat.addChild(page->feed);
   auto feedView = page->feed->viewShared();
   feedView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;

@@ -86,8 +86,12 @@ struct ImageTabPageParts {
   std::shared_ptr<chat::ConversationsManager> store;
   const runtime::CurrentValueSubject<std::optional<ui::Size>>* navigationBarSize = nullptr;
   const runtime::CurrentValueSubject<std::optional<ui::Size>>* toolbarSize = nullptr;
-  // Base of the paths the generation streams (the viewer's videos).
+  // Base of the paths the generation streams (the feed's and the viewer's
+  // videos and tracks).
   std::function<std::string()> assetsServer;
+  // The chat's cancel of a video conversation's reply (none: a second video
+  // of a picture does not stop the first).
+  std::function<runtime::Task<void>(std::string conversationID)> cancelVideoConversation;
   // The camera-roll strip's model (none: no strip) and the app's openings.
   imagegen::LumoraCameraRollViewModel* cameraRoll = nullptr;
   std::function<int()> appOpenCount;

@@ -87,7 +87,21 @@ int FeedPromptSection::tileCount() const {
   return count;
 }
 
+void FeedPromptSection::endEditing() {
+  isEditing = false;
+  if (sectionView) sectionView->endEditing();
+}
+
+void FeedPromptSection::updateLayoutForScroll(double visibleTop, double visibleHeight) {
+  ++scrollUpdates;
+  if (sectionView) sectionView->updateLayoutForScroll(visibleTop, visibleHeight);
+}
+
 double FeedPromptSection::fittingHeight(double w) const {
+  if (sectionView) {
+    sectionView->update(*this);
+    return sectionView->fittingHeight(w);
+  }
   const double tileHeight = w / 3 * 1.5;
   double h = kHeaderHeight;
   for (const auto& row : imageSections) h += std::ceil(static_cast<double>(row.imageCells.size()) / 3) * tileHeight;

@@ -1,12 +1,14 @@
 // The prompt sections of the feed with their image rows and media tiles, as
 // far as the feed screen drives them.
 //
-// Stand-ins until the viewer's `LumoraPromptSection` and the library's
-// `LumoraImageSectionView` and `LumoraImageView` land: they hold only the
-// members the feed reads and calls (prompt, header text, rows, truncation,
-// placeholder row, tiles with their item, like and player state) and
-// measure themselves with a plain grid of three columns. The real views
-// replace them behind the same members.
+// The feed's record of each section: prompt, header text, rows,
+// truncation, placeholder row, tiles with their item, like and player
+// state. What the user sees is the section's view, made above this folder
+// by `FeedSectionViews` (the viewer's prompt section with its header, the
+// library's rows and tiles) and brought in step with the record; it
+// measures the section and follows the scroll. Where no views are handed in
+// (the feed's own tests and pictures) the record stands in for the view: it
+// measures itself as a grid of three columns and the feed draws it plainly.
 //
 // Threading: main loop only. Ownership: the feed holds its sections; tiles
 // are shared between rows and the feed's pool.
@@ -15,6 +17,7 @@
 //   section.addImageSection(imageSection, pool);
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +25,41 @@
 
 #include "app/imagegen/model/lumora_image_section.h"
 
+namespace zorb::ui {
+class View;
+}
+
 namespace zorb::imagegen {
+
+class FeedPromptSection;
+
+// The view of one section, made above this folder.
+class FeedSectionView {
+ public:
+  virtual ~FeedSectionView() = default;
+  virtual std::shared_ptr<ui::View> view() const = 0;
+  // Brings the view in step with the section: header text, rows and their
+  // items, truncation.
+  virtual void update(const FeedPromptSection& section) = 0;
+  virtual double fittingHeight(double width) = 0;
+  // The visible part of the scroll view, from the section's top.
+  virtual void updateLayoutForScroll(double top, double height) = 0;
+  virtual void endEditing() = 0;
+};
+
+// What a section's view tells the feed.
+struct FeedSectionCalls {
+  // A tile whose picture loaded was tapped.
+  std::function<void(const LumoraImage& item)> didSelectImage;
+  // The header's delete.
+  std::function<void()> didTapDelete;
+};
+
+// Makes the sections' views; none: the feed draws its records itself.
+struct FeedSectionViews {
+  std::function<std::shared_ptr<FeedSectionView>(const FeedPromptSection& section, FeedSectionCalls calls)> make;
+  explicit operator bool() const { return static_cast<bool>(make); }
+};
 
 // One media tile (stand-in for `LumoraImageView`).
 struct FeedTile {
@@ -94,11 +131,15 @@ class FeedPromptSection {
     prompt = p;
     headerText = p.prompt;
   }
-  void endEditing() { isEditing = false; }
-  void updateLayoutForScroll(double /*visibleTop*/, double /*visibleHeight*/) { ++scrollUpdates; }
+  void endEditing();
+  void updateLayoutForScroll(double visibleTop, double visibleHeight);
   int tileCount() const;
-  // Height for a width: header, tile rows of three (tiles 2:3), placeholders.
+  // Height for a width: the view's, else header, tile rows of three (tiles
+  // 2:3) and placeholders.
   double fittingHeight(double width) const;
+
+  // What shows the section; none: the record itself.
+  std::shared_ptr<FeedSectionView> sectionView;
 };
 
 }  // namespace zorb::imagegen

@@ -101,6 +101,7 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
     if (!slot) slot = std::move(value);
   };
   auto* page = deps_.page;
+  if (!s.sectionViews) s.sectionViews = deps_.sectionViews;
   fill(s.shownPage, [page] { return page ? page->value() : SidebarLayout::none; });
   fill(s.connectWebsocket, [manager] { manager->connectWebsocket(); });
   fill(s.startConnectionIfNotConnected, [manager] { manager->speechRecognizer().startConnectionIfNotConnected(); });
@@ -131,6 +132,14 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
   fill(s.cameraRollInView, [manager] { return manager->cameraRollViewInView.value(); });
   fill(s.loadMoreImages, [manager](const LumoraPrompt& prompt) { manager->feed().loadMoreImages(prompt); });
   fill(s.showInputView, [manager](bool shown) { manager->showInputView.send(shown); });
+  fill(s.scrollToSection, [weak](const std::string& localID, bool toBottom) {
+    auto self = weak.lock();
+    if (!self) return;
+    // Waits for the next layout that shows the section.
+    (*self)->scroller_->scrollTo(feedSectionScrollID(localID), toBottom ? ui::UnitPoint::bottom() : ui::UnitPoint::top(),
+                                 /*animated=*/true);
+    (*self)->scheduleRedraw();
+  });
 
   // The stacked screens: taps open the lightbox, the bars hide while a
   // stacked screen is up.
@@ -763,7 +772,7 @@ void LumoraFeedScreen::loadView() {
         .strip = screen.cameraRollActions(),
     };
     return lumoraFeedScreenView(screen.feed_->sections(), screen.feed_->initialFeed().indicators(), strip, narrow,
-                                pictures)
+                                pictures, screen.scroller_)
         .accessibilityIdentifier("lumoraFeed");
   }));
   hosting_->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;

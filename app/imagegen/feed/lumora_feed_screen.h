@@ -121,6 +121,9 @@ struct LumoraFeedScreenDependencies {
   // The lightbox and the library, made above this folder; without them a
   // tile tap, a shared post or the gallery request opens nothing.
   FeedStackedScreens stacked;
+  // The prompt sections' views (the viewer's), made above this folder;
+  // none: the feed draws its sections plainly.
+  FeedSectionViews sectionViews;
 };
 
 class LumoraFeedScreen : public ui::ViewController {
@@ -184,6 +187,8 @@ class LumoraFeedScreen : public ui::ViewController {
   // bottom 15 per cent.
   std::shared_ptr<ui::GradientView> scrollMask_ = std::make_shared<ui::GradientView>();
   std::shared_ptr<Redraw> redraw_ = std::make_shared<Redraw>();
+  // Scrolls the shown feed to a section's view.
+  std::shared_ptr<ui::ScrollViewProxy> scroller_ = std::make_shared<ui::ScrollViewProxy>();
   // The top bar's and the toolbar's heights (left and right unused).
   ui::EdgeInsets barInsets_;
   // Tile pictures by item key, oldest first, and the keys asked for.

@@ -238,7 +238,22 @@ ui::Node tileGrid(std::vector<ui::Node> tiles) {
   return VStack({.spacing = 2}, std::move(rows));
 }
 
+// A section shown by its own view: the view in step with the record, as
+// tall as it measures itself.
+ui::Node sectionViewNode(const FeedPromptSection& section) {
+  std::shared_ptr<FeedSectionView> shown = section.sectionView;
+  const FeedPromptSection* record = &section;
+  return Hosted([shown] { return shown->view(); },
+                [shown, record](ui::View&) { shown->update(*record); },
+                [shown](const ui::ProposedSize& proposal, ui::View&) -> std::optional<ui::Size> {
+                  if (!proposal.width) return std::nullopt;
+                  return ui::Size{*proposal.width, shown->fittingHeight(*proposal.width)};
+                })
+      .accessibilityIdentifier("lumoraFeed.section");
+}
+
 ui::Node sectionNode(const FeedPromptSection& section, const FeedScreenPictures& pictures) {
+  if (section.sectionView) return sectionViewNode(section).padding({0, 0, 8, 0});
   std::vector<ui::Node> parts;
   if (!section.isInitialFeed) {
     parts.push_back(Text(section.headerText.empty() ? " " : section.headerText)
@@ -300,19 +315,27 @@ ui::Node lumoraCameraRollView(const FeedStripLook& strip, const FeedStripActions
   return node.accessibilityIdentifier("cameraRoll");
 }
 
+std::string feedSectionScrollID(const std::string& localID) { return "lumoraFeed.section." + localID; }
+
 ui::Node lumoraFeedScreenView(const LumoraFeedSections& sections, const LumoraInitialFeed::Indicators& indicators,
-                              const FeedStripLook& strip, bool narrowContent, const FeedScreenPictures& pictures) {
+                              const FeedStripLook& strip, bool narrowContent, const FeedScreenPictures& pictures,
+                              std::shared_ptr<ui::ScrollViewProxy> scroller) {
   std::vector<ui::Node> column{lumoraCameraRollView(strip, pictures.strip)};
   if (indicators.spinnerRunning) column.push_back(ProgressView().tint(ui::Color::white()).padding({100, 0, 0, 0}));
   if (indicators.errorAlpha > 0) column.push_back(errorBox().opacity(indicators.errorAlpha).padding({60, 0, 0, 0}));
   for (const auto& section : sections.promptSections()) {
-    if (section->attached) column.push_back(sectionNode(*section, pictures).opacity(section->alpha));
+    if (section->attached) {
+      column.push_back(
+          sectionNode(*section, pictures).opacity(section->alpha).id(feedSectionScrollID(section->prompt.localID)));
+    }
   }
   auto content = VStack({.spacing = 0}, std::move(column)).accessibilityIdentifier("lumoraFeed.column");
   auto centred = narrowContent ? content.frame(std::nullopt, std::nullopt, kNarrowWidth, std::nullopt, std::nullopt,
                                                std::nullopt, ui::Alignment::top())
                                : content;
-  return ColorSchemeOverride(ui::UserInterfaceStyle::dark, ScrollView(centred.maxWidth(1e300, ui::Alignment::top())))
+  auto scroll = ScrollView(ui::ScrollAxis::vertical, centred.maxWidth(1e300, ui::Alignment::top()),
+                           ui::ScrollOptions{.reader = std::move(scroller)});
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark, std::move(scroll))
       .background(ColorNode(ui::Color::black()).ignoresSafeArea());
 }
 

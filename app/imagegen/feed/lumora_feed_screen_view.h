@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/imagegen/feed/lumora_feed_sections.h"
 #include "app/imagegen/feed/lumora_initial_feed.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/declarative/scroll_view_proxy.h"
 
 namespace zorb::imagegen {
 
@@ -54,8 +56,14 @@ struct FeedScreenPictures {
   FeedStripActions strip;
 };
 
+// `scroller`, when given, scrolls the feed to its sections by their
+// `feedSectionScrollID`.
 ui::Node lumoraFeedScreenView(const LumoraFeedSections& sections, const LumoraInitialFeed::Indicators& indicators,
-                              const FeedStripLook& strip, bool narrowContent, const FeedScreenPictures& pictures = {});
+                              const FeedStripLook& strip, bool narrowContent, const FeedScreenPictures& pictures = {},
+                              std::shared_ptr<ui::ScrollViewProxy> scroller = nullptr);
+
+// The scroll target of the section of the prompt with this local id.
+std::string feedSectionScrollID(const std::string& localID);
 
 // The accessibility identifier of the tile that shows `item`.
 std::string feedTileIdentifier(const LumoraImage& item);

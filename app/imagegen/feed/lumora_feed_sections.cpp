@@ -47,7 +47,7 @@ void LumoraFeedSections::applyPrompt(const LumoraPrompt& prompt) {
   if (auto* stacked = host_.presentedStack ? host_.presentedStack() : nullptr) {
     if (stacked->acceptPrompt(prompt)) return;
   }
-  auto section = std::make_shared<FeedPromptSection>(prompt, /*addPlaceholderViews=*/true);
+  auto section = makeSection(prompt, /*addPlaceholderViews=*/true);
   section->attached = true;
 
   // Older sections keep only what was seen of their finished items.
@@ -70,7 +70,7 @@ void LumoraFeedSections::applyPrompt(const LumoraPrompt& prompt) {
   kept.push_back(section);
   promptSections_ = std::move(kept);
   layoutFeed();
-  scrollTo(section->y);
+  scrollToSection(*section, /*toBottom=*/false);
 }
 
 void LumoraFeedSections::applyImageSection(const LumoraImageSection& imageSection) {
@@ -111,8 +111,7 @@ void LumoraFeedSections::removePromptSection(const std::shared_ptr<FeedPromptSec
                                                 : std::optional<LumoraPrompt>(promptSections_.back()->prompt));
   engine_.sendSettingsUpdate();
   if (promptSections_.empty()) return;
-  const auto& last = *promptSections_.back();
-  scrollTo(std::max(last.y + last.height - viewport_.scrollViewHeight, 0.0));
+  scrollToSection(*promptSections_.back(), /*toBottom=*/true);
   loop_.asyncAfter(kLayoutAfterRemoval, [weak = std::weak_ptr<LumoraFeedSections*>(self_)] {
     if (auto self = weak.lock()) (*self)->layoutFeed();
   });
@@ -123,8 +122,13 @@ void LumoraFeedSections::scrollToRequest(const std::string& requestID) {
   auto found = prompts.find(requestID);
   if (found == prompts.end()) return;
   for (const auto& section : promptSections_) {
-    if (section->prompt.localID == found->second.localID) scrollTo(section->y);
+    if (section->prompt.localID == found->second.localID) scrollToSection(*section, /*toBottom=*/false);
   }
+}
+
+void LumoraFeedSections::scrollToSection(const FeedPromptSection& section, bool toBottom) {
+  scrollTo(toBottom ? std::max(section.y + section.height - viewport_.scrollViewHeight, 0.0) : section.y);
+  if (host_.scrollToSection) host_.scrollToSection(section.prompt.localID, toBottom);
 }
 
 void LumoraFeedSections::scrollAboveKeyboard(double viewBottom, double keyboardTop) {
@@ -267,6 +271,23 @@ void LumoraFeedSections::syncLikesWithSavedPosts(const std::vector<LumoraPost>& 
       }
     }
   }
+}
+
+std::shared_ptr<FeedPromptSection> LumoraFeedSections::makeSection(const LumoraPrompt& prompt,
+                                                                 bool addPlaceholderViews) {
+  auto section = std::make_shared<FeedPromptSection>(prompt, addPlaceholderViews);
+  if (!host_.views) return section;
+  std::weak_ptr<FeedPromptSection> weakSection = section;
+  FeedSectionCalls calls{
+      .didSelectImage = host_.didTapImage,
+      .didTapDelete =
+          [weak = std::weak_ptr<LumoraFeedSections*>(self_), weakSection] {
+            auto self = weak.lock();
+            auto removed = weakSection.lock();
+            if (self && removed) (*self)->removePromptSection(removed);
+          }};
+  section->sectionView = host_.views.make(*section, std::move(calls));
+  return section;
 }
 
 void LumoraFeedSections::appendSection(std::shared_ptr<FeedPromptSection> section) {

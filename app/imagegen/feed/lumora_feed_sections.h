@@ -49,6 +49,14 @@ class LumoraFeedSections final : public FeedTileSource {
     std::function<std::optional<double>()> stripHeight;
     // Standard output.
     std::function<void(std::string_view)> print;
+    // The sections' views (none: the records are drawn), and where a tap
+    // on one of their tiles goes.
+    FeedSectionViews views;
+    std::function<void(const LumoraImage&)> didTapImage;
+    // Scrolls the shown feed, animated, so that the top (or the bottom) of
+    // the prompt's section meets the top (or the bottom) of the visible
+    // area, within the content.
+    std::function<void(const std::string& localID, bool toBottom)> scrollToSection;
   };
 
   // The screen's geometry the layout reads.
@@ -81,6 +89,8 @@ class LumoraFeedSections final : public FeedTileSource {
   void applyStreamedAudio(const std::string& videoID, const std::vector<std::string>& audioURLs);
   void syncLikesWithSavedPosts(const std::vector<LumoraPost>& saved);
 
+  // A new section of the prompt, with its view when views are handed in.
+  std::shared_ptr<FeedPromptSection> makeSection(const LumoraPrompt& prompt, bool addPlaceholderViews);
   // Appends a section built elsewhere (the initial feed's pages).
   void appendSection(std::shared_ptr<FeedPromptSection> section);
   // Detaches every section and empties the pool (the screen's reload).
@@ -114,6 +124,9 @@ class LumoraFeedSections final : public FeedTileSource {
   std::shared_ptr<FeedPromptSection> sectionOf(const std::string& localID, bool fromEnd) const;
   void discardRequestOf(const FeedPromptSection& section);
   void scrollTo(double y) { contentOffsetY_ = y; }
+  // Scrolls to the top (or bottom) of a section: the model's offset and
+  // the shown feed.
+  void scrollToSection(const FeedPromptSection& section, bool toBottom);
   void print(std::string_view line) const {
     if (host_.print) host_.print(line);
   }

@@ -37,7 +37,10 @@ LumoraFeedViewController::LumoraFeedViewController(runtime::MainLoop& loop, Feed
                                .loadInitialFeed = [this] { initial_->loadInitialFeed(); },
                                .gate = services_.gate,
                                .stripHeight = services_.stripHeight,
-                               .print = services_.print});
+                               .print = services_.print,
+                               .views = services_.sectionViews,
+                               .didTapImage = [this](const LumoraImage& item) { didTapImage(item); },
+                               .scrollToSection = services_.scrollToSection});
   initial_ = std::make_unique<LumoraInitialFeed>(loop_, *sections_, std::move(initial));
 }
 

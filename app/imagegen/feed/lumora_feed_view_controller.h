@@ -92,6 +92,10 @@ class LumoraFeedViewController {
     std::function<LumoraStackViewController*()> presentedStack;
     // The camera-roll strip's measured height.
     std::function<std::optional<double>()> stripHeight;
+    // The prompt sections' views (none: drawn from the feed's records).
+    FeedSectionViews sectionViews;
+    // Scrolls the shown feed to a prompt's section (LumoraFeedSections::Host).
+    std::function<void(const std::string& localID, bool toBottom)> scrollToSection;
   };
 
   LumoraFeedViewController(runtime::MainLoop& loop, FeedEngine& engine, LumoraInitialFeed::Services initial,

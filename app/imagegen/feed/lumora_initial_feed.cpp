@@ -83,7 +83,7 @@ void LumoraInitialFeed::fail(const backend::BackendError& error) {
 
 std::shared_ptr<FeedPromptSection> LumoraInitialFeed::addPage(const std::vector<LumoraImage>& items,
                                                               const LumoraPrompt& prompt) {
-  auto section = std::make_shared<FeedPromptSection>(prompt, /*addPlaceholderViews=*/true);
+  auto section = sections_.makeSection(prompt, /*addPlaceholderViews=*/true);
   section->isInitialFeed = true;
   section->addImageSection(LumoraImageSection{0, items, prompt}, sections_);
   section->isTruncated = true;

@@ -4,7 +4,8 @@
 // sound replacing the first, the merged video saved to a photo library
 // folder), upload retries refused, stalled and passing, and the edit
 // conversation streaming its pictures, one moderated, with a finished one
-// opened in its own lightbox.
+// opened in its own lightbox; the library removing a favourite on the
+// server only once its unfavourite sheet is confirmed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,7 +19,10 @@
 #include "app/conversation/cells/reply/retry_button.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/lumora_image_upload.h"
+#include "app/imagegen/library/library_engine_link.h"
+#include "app/imagegen/library/media_tile_engine_link.h"
 #include "app/imagegen/viewer/lightbox_engine_link.h"
+#include "app/imagegen/viewer/unfavorite_confirmation_sheet_view.h"
 #include "platform/media/media_reader.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/websocket/scripted_web_socket.h"
@@ -124,6 +128,20 @@ class LightboxBackendTest : public backend::testing::BackendFixture {
     manager_->urlToImage().insert(*item.imageURL, ui::Image::fromPixels(pixels));
     return item;
   }
+  ui::View* findId(const std::string& id, ui::View* root) const {
+    if (root->accessibilityIdentifier == id) return root;
+    for (const auto& child : root->subviews()) {
+      if (auto* found = findId(id, child.get())) return found;
+    }
+    return nullptr;
+  }
+  void tapView(ui::View& view) {
+    window_->layoutIfNeeded();
+    const ui::Rect f = view.convert(view.bounds(), nullptr);
+    window_->touchDown(1, {f.midX(), f.midY()});
+    window_->touchUp(1, {f.midX(), f.midY()});
+    window_->layoutIfNeeded();
+  }
   std::vector<fs::path> savedVideos() const {
     std::vector<fs::path> out;
     std::error_code ec;
@@ -213,6 +231,63 @@ TEST_F(LightboxBackendTest, AVideoMadeFromTheBarPlaysWithItsTracksAndSavesMerged
   EXPECT_TRUE(lightbox_->videoViewModel()->isAppActive.value());
 }
 
+// A second video of a picture stops the first one's reply as the chat's
+// stop does (the store's reply task cancelled, then the server asked to stop
+// the conversation's replies): the stalled first reply ends on the server
+// and in the app, and only the second video arrives.
+TEST_F(LightboxBackendTest, ASecondVideoStopsTheFirstVideosReplyInTheAppAndOnTheServer) {
+  LightboxServices s = services();
+  int made = 0;
+  ImageGenerationManager* manager = manager_.get();
+  // The first reply sends its first progress and then stalls.
+  s.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
+                                 const std::string& source) {
+    manager->makeVideo(item, ++made == 1 ? "[fault:stall@2]" : "", mode, source);
+  };
+  std::vector<std::string> cancelled;
+  s.cancelVideoConversation = [this, &cancelled](std::string conversationID) -> runtime::Task<void> {
+    // The video's reply task goes by the conversation's server id.
+    cancelled.push_back(conversationID);
+    co_await store_->tasks().cancelGeneratingTask(conversationID);
+    co_await store_->stopInflightResponses(conversationID);
+  };
+  const LumoraImage item = picture();
+  open(item, s);
+  auto firstConversation = [&]() -> std::optional<std::string> {
+    const auto table = manager->imageURLToVideoGenConversationID();
+    auto found = table.find(*item.imageURL);
+    return found == table.end() ? std::nullopt : std::optional(found->second);
+  };
+  auto replying = [&](const std::string& conversationID) {
+    return store_->tasks().conversationLocalIDToGeneratingTask().value().contains(conversationID);
+  };
+  auto inflightOnServer = [&](const std::string& conversationID) {
+    std::optional<bool> inflight;
+    runtime::spawnDetached(loop_, [](std::shared_ptr<backend::ZorbBackend> api, std::string id,
+                                     std::optional<bool>& out) -> runtime::Task<void> {
+      auto found = co_await api->reconnectResponse(id);
+      out = found.ok() && found.value().inflight.has_value();
+      if (found.ok() && found.value().stream) found.value().stream->cancel();
+    }(backend_, conversationID, inflight));
+    EXPECT_TRUE(runUntil([&] { return inflight.has_value(); }));
+    return inflight.value_or(false);
+  };
+
+  lightbox_->actionsViewDidRequestVideo(std::nullopt);
+  ASSERT_TRUE(runUntil([&] { return firstConversation() && replying(*firstConversation()); }));
+  const std::string first = *firstConversation();
+  ASSERT_TRUE(inflightOnServer(first));
+  EXPECT_EQ(lightbox_->playerLayer(), nullptr);
+
+  lightbox_->actionsViewDidRequestVideo(std::nullopt);
+  ASSERT_TRUE(runUntil([&] { return lightbox_->playerLayer() != nullptr; }, 60s));
+  EXPECT_EQ(cancelled, std::vector<std::string>{first});
+  EXPECT_FALSE(replying(first));
+  EXPECT_FALSE(inflightOnServer(first));
+  const auto paths = server_.receivedPaths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "/zorb_api.Chat/StopConversationInflightResponses"), paths.end());
+}
+
 TEST_F(LightboxBackendTest, AnUploadRetryRefusedStalledThenPassingStartsItsVideo) {
   LumoraImage placeholder = picture();
   placeholder.imageURL.reset();
@@ -284,6 +359,65 @@ TEST_F(LightboxBackendTest, TheEditConversationStreamsItsPicturesAndOpensAFinish
   EXPECT_FALSE(opened->hasParent());
   EXPECT_EQ(opened->image().imageURL, finished.url);
   ASSERT_TRUE(runUntil([&] { return opened->originalUIImage().has_value(); }));
+}
+
+// The library screen as the app assembles it: its tiles' unfavourite asks
+// with the viewer's sheet, which the screen presents.
+class LibraryHost final : public ui::ViewController {
+ public:
+  std::string className() const override { return "LumoraLibraryViewController"; }
+  void show(std::shared_ptr<ui::View> view) { setView(std::move(view)); }
+};
+
+TEST_F(LightboxBackendTest, TheLibraryRemovesAFavouriteOnTheServerOnlyOnceTheSheetIsConfirmed) {
+  LumoraMediaPosts& posts = manager_->posts();
+  const LumoraImage item = picture();
+  posts.saveImage(item, false);
+  ASSERT_TRUE(runUntil([&] { return posts.savedPosts().size() == 1 && posts.savedPosts()[0].post.has_value(); }));
+
+  LibraryEngineLink libraries(loop_, posts);
+  auto services = libraries.services(timeline_, *manager_, std::make_shared<EngineMediaTileEngine>(loop_, *manager_));
+  auto host = std::make_shared<LibraryHost>();
+  services.confirmUnfavorite = [&host](std::function<void()> confirmed) {
+    presentUnfavoriteSheet(*host, std::move(confirmed));
+  };
+  auto library = std::make_shared<LumoraLibraryView>(std::move(services));
+  host->show(library);
+  libraries.attach(library);
+  window_->setRootViewController(host);
+  window_->layoutIfNeeded();
+  library->savedPostsChanged();
+
+  auto reloaded = [&] {
+    bool done = false;
+    runtime::spawnDetached(loop_, [](LumoraMediaPosts& p, bool& d) -> runtime::Task<void> {
+      co_await p.reloadSavedPosts();
+      d = true;
+    }(posts, done));
+    return runUntil([&] { return done; });
+  };
+  const LumoraImage saved = posts.savedPosts()[0].image;
+  // Cancel leaves the favourite, here and on the server.
+  library->unlikeImage(saved);
+  ASSERT_TRUE(runUntil([&] { return host->presentedViewController() != nullptr; }));
+  ui::View* cancel = findId("cancel", window_.get());
+  ASSERT_TRUE(cancel);
+  tapView(*cancel);
+  ASSERT_TRUE(runUntil([&] { return host->presentedViewController() == nullptr; }));
+  ASSERT_TRUE(reloaded());
+  EXPECT_EQ(posts.savedPosts().size(), 1u);
+
+  // Remove takes it off the server: a fresh page from the server has none.
+  library->unlikeImage(posts.savedPosts()[0].image);
+  ASSERT_TRUE(runUntil([&] { return host->presentedViewController() != nullptr; }));
+  ui::View* remove = findId("remove", window_.get());
+  ASSERT_TRUE(remove);
+  tapView(*remove);
+  ASSERT_TRUE(runUntil([&] { return posts.savedPosts().empty(); }));
+  ASSERT_TRUE(reloaded());
+  EXPECT_TRUE(posts.savedPosts().empty());
+  EXPECT_TRUE(library->visibleViews().empty());
+  window_->setRootViewController(nullptr);
 }
 
 }  // namespace

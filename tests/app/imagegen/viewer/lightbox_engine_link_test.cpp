@@ -1,6 +1,7 @@
 // The link between the engine and a lightbox, on the real engine object:
 // likes set elsewhere, generation failures, updated items and the displayed
-// item reach the lightbox; its services reach the engine.
+// item reach the lightbox; its services reach the engine; another field's
+// keyboard, told by the app's keyboard tracking, moves its layout.
 #include "app/imagegen/viewer/lightbox_engine_link.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "app/conversation/cells/reply/retry_button.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/engine/lumora_image_placement.h"
+#include "app/input/keyboard_tracking_view_model.h"
 #include "app/shell/view_model.h"
 #include "platform/websocket/scripted_web_socket.h"
 #include "platform/ui/views/window.h"
@@ -137,6 +139,34 @@ TEST_F(LightboxEngineLinkTest, TheScenesActivityAndTheInputControlsReachTheLight
   app.imageModeControlsContentSize.send(ui::Size{390, 60});
   loop_.runUntilIdle();
   EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting - 60);
+  window_->setRootViewController(lightbox_);
+}
+
+TEST_F(LightboxEngineLinkTest, AnotherFieldsKeyboardMovesTheLayoutThroughTheAppsKeyboardTracking) {
+  input::KeyboardTrackingViewModel tracking(*window_);
+  link_->setKeyboardTracking(&tracking);
+  LumoraImage item = lightbox_->image();
+  item.overrideIsUserUploaded = true;
+  auto lightbox = LumoraLightboxViewController::make(link_->services(timeline_), item, false, false);
+  lightbox->displayLayout = DisplayLayout::fullScreenWithInputBarSpace;
+  window_->setRootViewController(lightbox);
+  window_->layoutIfNeeded();
+  loop_.runUntilIdle();
+  const double resting = lightbox->mediaContainer()->frame().height();
+
+  // The window's keyboard (no field of the composer has focus): the media
+  // gives up the keyboard's height above the home indicator, and takes it
+  // back when the keyboard goes.
+  window_->showKeyboard(300);
+  loop_.runUntilIdle();
+  window_->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 300 - 34);
+  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting - (300 - 34));
+  window_->hideKeyboard();
+  loop_.runUntilIdle();
+  window_->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(lightbox->keyboardHeight(), 0);
+  EXPECT_DOUBLE_EQ(lightbox->mediaContainer()->frame().height(), resting);
   window_->setRootViewController(lightbox_);
 }
 
