@@ -22,6 +22,8 @@
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/devbackend/toolbar_flag_values.h"
+#include "tools/zorb/app_toolbar_services.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/chat_screen_assembly.h"
 #include "tools/zorb/session_job.h"
@@ -33,7 +35,7 @@ namespace {
 using appui::SidebarLayout;
 
 // The chat view model's host here: warnings and errors to standard error,
-// no analytics, every gate off.
+// no analytics, every gate off but the typeaheads' (asked for every message).
 class MainSceneHost final : public chat::ChatViewModelHost {
  public:
   void log(std::string_view line, telemetry::LogLevel level) override {
@@ -42,7 +44,7 @@ class MainSceneHost final : public chat::ChatViewModelHost {
     }
   }
   void logEvent(const std::string&, const foundation::Json&, const telemetry::Trackers&) override {}
-  bool checkGate(const std::string&) override { return false; }
+  bool checkGate(const std::string& gate) override { return gate == "brave_autocomplete_enabled"; }
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
@@ -251,7 +253,20 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
   MainSceneHost host;
   auto composer = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr});
-  auto toolbarModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
+  // The toolbar's services as the app makes them: replies read aloud on the
+  // virtual loudspeaker, typeaheads from the backend's suggestions.
+  std::weak_ptr<session::ZorbModel> weakModel = model;
+  auto currentBackend = [weakModel]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+    auto m = weakModel.lock();
+    return m ? m->backend() : nullptr;
+  };
+  AppReadAloudParts readAloudParts{.loop = loop, .backend = currentBackend};
+  readAloudParts.devices.outputSampleRate = 24000;
+  auto readAloud = std::make_shared<AppReadAloud>(std::move(readAloudParts));
+  auto typeaheadsConfig = std::make_shared<const foundation::Json>(foundation::Json::parse(
+      devbackend::toolbarFlagValues("zorb")["dynamic_configs"]["ios_typeaheads_config"].dump()));
+  auto toolbarModel = std::make_shared<input::ToolbarViewModel>(
+      readAloud, makeAppTypeaheadsManager({.config = std::move(typeaheadsConfig), .backend = currentBackend}));
   auto chat = chat::ChatViewModel::create(
       {.loop = *loop,
        .host = host,
@@ -293,6 +308,23 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   struct Step {
     const char* state;
     std::function<void(Screens&)> show;
+    // What the picture waits for (ten seconds at most); none: nothing.
+    std::function<bool()> ready = {};
+  };
+  // Typing with the composer's keyboard up brings the backend's suggestions;
+  // the reply read aloud opens the read-aloud bar over the input bar.
+  auto& field = composer->resizableTextFieldModel();
+  auto type = [&field](const std::string& text) {
+    field.updateText.send(text);
+    field.currentText.send(text);
+  };
+  auto typed = [composer] {
+    auto t = composer->typeaheads().value();
+    return t && !t->typeaheads.empty();
+  };
+  auto readAloudPlaying = [readAloud] {
+    auto player = readAloud->currentPlayer.value();
+    return player && player->isOpen.value() && player->isPlaying.value();
   };
   auto page = [](SidebarLayout layout) {
     return [layout](Screens& s) {
@@ -301,7 +333,23 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   };
   const std::vector<Step> steps = {
       {"main-chat", [](Screens&) {}},
-      {"main-panel", [](Screens& s) { s.each([](Screen& screen) { if (screen.panel) screen.panel->presentSettled(); }); }},
+      {"main-typeaheads",
+       [&field, type](Screens&) {
+         field.didBeginEditing.send("");
+         type("weather in lis");
+       },
+       typed},
+      {"main-read-aloud",
+       [&field, type, composer, readAloud, store](Screens&) {
+         type("");
+         composer->setTypeaheads(std::nullopt);
+         field.didEndEditing.send("");
+         const auto messages = store->list().selectedConversation().messages;
+         if (!messages.empty() && messages.back().responseID) readAloud->read(*messages.back().responseID);
+       },
+       readAloudPlaying},
+      {"main-panel", [readAloud](Screens& s) {
+         readAloud->close(); s.each([](Screen& screen) { if (screen.panel) screen.panel->presentSettled(); }); }},
       {"main-panel-voice",
        [](Screens& s) {
          s.each([](Screen& screen) {
@@ -373,6 +421,11 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   for (const auto& step : steps) {
     step.show(*screens);
     if (!run->wants(step.state)) continue;
+    if (step.ready && !co_await waitForMainScene(step.ready, std::chrono::seconds(10))) {
+      std::fprintf(stderr, "zorb: %s: what it shows did not come\n", step.state);
+      status = 1;
+      break;
+    }
     auto written = co_await screens->draw(step.state);
     if (!written) {
       std::fprintf(stderr, "zorb: %s\n", written.error().describe().c_str());
@@ -388,7 +441,7 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
 
 ScreenScene mainScene() {
   return {"main",
-          {"main-chat", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
+          {"main-chat", "main-typeaheads", "main-read-aloud", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
            "main-lumora", "main-companions", "main-companions-grid", "main-companion-chat", "main-companion-call",
            "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
