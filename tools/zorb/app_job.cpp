@@ -53,6 +53,7 @@
 #include "platform/ui/views/main_loop_timeline.h"
 #include "platform/usernotifications/user_notification_center.h"
 #include "tools/devbackend/companion_flag_values.h"
+#include "tools/devbackend/toolbar_flag_values.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
@@ -406,6 +407,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
     // The development values, with companions offered.
     auto values = devbackend::companionFlagValues();
     values["feature_gates"]["ios_avatars_enabled"] = true;
+    devbackend::addTypeaheadFlagValues(values);
     std::ofstream(job->companionFlagsFile) << values.dump();
   }
   launch.startAnalytics = [job, &vm] {
