@@ -404,9 +404,11 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   launch.log = log;
   job->companionFlagsFile = (home.root() / "development-companion-flags.json").string();
   {
-    // The development values, with companions offered.
+    // The development values, with companions offered and the replies'
+    // speech buttons shown.
     auto values = devbackend::companionFlagValues();
     values["feature_gates"]["ios_avatars_enabled"] = true;
+    values["feature_gates"]["ios_voice_text_to_speech_enabled"] = true;
     devbackend::addTypeaheadFlagValues(values);
     std::ofstream(job->companionFlagsFile) << values.dump();
   }

@@ -56,6 +56,18 @@ class MirroredPlayer final : public input::TextToSpeechPlayer {
   runtime::CancellableSet subscriptions_;
 };
 
+// One reply's speech player as its speech button sees it: the button's
+// play and open flag are the speech player's own.
+class ButtonPlayer final : public conversation::TextToSpeechPlayer {
+ public:
+  explicit ButtonPlayer(std::shared_ptr<voice::TextToSpeechPlayer> player) : player_(std::move(player)) {}
+  void play() override { player_->play(); }
+  runtime::CurrentValueSubject<bool>& isOpen() override { return player_->isOpen; }
+
+ private:
+  std::shared_ptr<voice::TextToSpeechPlayer> player_;
+};
+
 }  // namespace
 
 AppReadAloud::AppReadAloud(AppReadAloudParts parts) : parts_(std::move(parts)) {}
@@ -67,9 +79,9 @@ AppReadAloud::~AppReadAloud() {
   speech_.reset();
 }
 
-bool AppReadAloud::read(const std::string& responseID) {
+voice::TextToSpeechManager* AppReadAloud::speechForCurrentBackend() {
   auto backend = parts_.backend ? parts_.backend() : nullptr;
-  if (!backend || !parts_.loop) return false;
+  if (!backend || !parts_.loop) return nullptr;
   if (!speech_ || backend != backend_) {
     // A new session: its own speech manager, the old one's caches dropped.
     current_.cancel();
@@ -87,9 +99,25 @@ bool AppReadAloud::read(const std::string& responseID) {
     speech_ = std::make_unique<voice::TextToSpeechManager>(*parts_.loop, services);
     follow();
   }
-  speech_->player(responseID, [](std::shared_ptr<voice::TextToSpeechPlayer> player) {
+  return speech_.get();
+}
+
+void AppReadAloud::player(const std::string& responseID, PlayerCompletion done) {
+  auto* speech = speechForCurrentBackend();
+  if (!speech) {
+    if (done) done(nullptr);
+    return;
+  }
+  speech->player(responseID, [done = std::move(done)](std::shared_ptr<voice::TextToSpeechPlayer> player) {
+    if (done) done(std::make_shared<ButtonPlayer>(std::move(player)));
+  });
+}
+
+bool AppReadAloud::read(const std::string& responseID) {
+  if (!speechForCurrentBackend()) return false;
+  player(responseID, [](std::shared_ptr<conversation::TextToSpeechPlayer> player) {
     player->play();
-    if (!player->isOpen.value()) player->isOpen.send(true);
+    if (!player->isOpen().value()) player->isOpen().send(true);
   });
   return true;
 }

@@ -1,11 +1,13 @@
 // The two services the app's chat toolbar holds (its view model's read-aloud
 // manager and typeahead manager), made over the session's backend:
 //
-// - AppReadAloud is the read-aloud manager as the toolbar sees it, over the
+// - AppReadAloud is the chat screen's one read-aloud manager, over the
 //   speech work's manager, which streams a reply's speech from the backend,
-//   caches it and plays it on an audio engine. Each player it makes is shown
-//   to the toolbar through a player of the toolbar's kind that mirrors it
-//   and forwards the bar's controls (play, pause, seek, speed, close).
+//   caches it and plays it on an audio engine. The toolbar sees it as its
+//   read-aloud manager: each player is shown to the toolbar through a player
+//   of the toolbar's kind that mirrors it and forwards the bar's controls
+//   (play, pause, seek, speed, close). The replies' speech buttons see it as
+//   theirs and get the same speech player, so a tap opens the toolbar's bar.
 // - makeAppTypeaheadsManager asks the backend's suggestions (or the web
 //   host's) with the configuration of the dynamic config
 //   "ios_typeaheads_config".
@@ -16,6 +18,7 @@
 //   auto readAloud = std::make_shared<AppReadAloud>(AppReadAloudParts{.loop = &loop, .backend = backend});
 //   auto toolbar = std::make_shared<input::ToolbarViewModel>(readAloud, makeAppTypeaheadsManager({...}));
 //   readAloud->read(responseID);   // the read-aloud bar opens and plays
+//   replyCells.actions.textToSpeech = readAloud;   // and so does a speech button
 #pragma once
 
 #include <functional>
@@ -24,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/conversation/cells/reply/text_to_speech_manager.h"
 #include "app/input/toolbar/text_to_speech_manager.h"
 #include "app/input/typeaheads_manager.h"
 #include "app/telemetry/log_level.h"
@@ -57,13 +61,16 @@ struct AppReadAloudParts {
   audio::VirtualAudioDevices devices;
 };
 
-class AppReadAloud final : public input::TextToSpeechManager {
+class AppReadAloud final : public input::TextToSpeechManager, public conversation::TextToSpeechManager {
  public:
   explicit AppReadAloud(AppReadAloudParts parts);
   ~AppReadAloud() override;
   AppReadAloud(const AppReadAloud&) = delete;
   AppReadAloud& operator=(const AppReadAloud&) = delete;
 
+  // The reply's speech player, made the current one (the toolbar then shows
+  // it); none when there is no backend to read from.
+  void player(const std::string& responseID, PlayerCompletion done) override;
   // Reads the reply aloud as its speech button does: a new player for it
   // becomes the current one, opens the read-aloud bar and plays. False when
   // there is no backend to read from.
@@ -75,6 +82,8 @@ class AppReadAloud final : public input::TextToSpeechManager {
   voice::TextToSpeechManager* speech() const { return speech_.get(); }
 
  private:
+  // The speech manager for the session's current backend; null without one.
+  voice::TextToSpeechManager* speechForCurrentBackend();
   void follow();
 
   AppReadAloudParts parts_;

@@ -169,6 +169,18 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
       .selectedConversationChanged = parts.chat->conversationsManager->list().selectedConversationChanged()});
 }
 
+// What the transcript's replies use: the app's gates, and for the speech
+// buttons the toolbar's own read-aloud manager, so a tap opens the
+// toolbar's read-aloud bar for that reply.
+conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts& parts) {
+  conversation::ZorbMessageCell::Services services;
+  services.checkGate = parts.checkGate;
+  services.actions.checkGate = parts.checkGate;
+  services.actions.textToSpeech =
+      std::dynamic_pointer_cast<conversation::TextToSpeechManager>(parts.toolbar->textToSpeechManager);
+  return services;
+}
+
 // The chat screen container's pages made here: the transcript, the toolbar
 // and the toolbar's panel window.
 void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewController::Dependencies& screen) {
@@ -180,6 +192,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                          .mainViewModel = parts.main,
                                                                          .chatViewModel = parts.chat,
                                                                          .toolbar = parts.sizes,
+                                                                         .replyCells = replyCellServices(parts),
                                                                          .makeImagePage = parts.makeImagePage,
                                                                          .observeSettings = parts.observeSettings});
     *transcriptSlot = transcript;

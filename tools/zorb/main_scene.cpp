@@ -34,8 +34,14 @@ namespace {
 
 using appui::SidebarLayout;
 
+// The chat's gates here: typeaheads (asked for every message) and the
+// replies' speech button; every other gate is off.
+bool chatGate(const std::string& gate) {
+  return gate == "brave_autocomplete_enabled" || gate == "ios_voice_text_to_speech_enabled";
+}
+
 // The chat view model's host here: warnings and errors to standard error,
-// no analytics, every gate off but the typeaheads' (asked for every message).
+// no analytics, the chat's gates.
 class MainSceneHost final : public chat::ChatViewModelHost {
  public:
   void log(std::string_view line, telemetry::LogLevel level) override {
@@ -44,7 +50,7 @@ class MainSceneHost final : public chat::ChatViewModelHost {
     }
   }
   void logEvent(const std::string&, const foundation::Json&, const telemetry::Trackers&) override {}
-  bool checkGate(const std::string& gate) override { return gate == "brave_autocomplete_enabled"; }
+  bool checkGate(const std::string& gate) override { return chatGate(gate); }
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
@@ -115,6 +121,7 @@ class Screens {
         p.session = session;
         p.main = conversationMain_;
         p.sizes = toolbar_;
+        p.checkGate = chatGate;
         std::weak_ptr<shell::MainViewModel> weakModel = model;
         p.sidebarLayout = [weakModel] {
           auto m = weakModel.lock();
@@ -185,6 +192,18 @@ class Screens {
     each([glass](Screen& s) {
       if (s.bar) s.bar->setSystemVersion(glass ? std::optional(ui::SystemVersion{26, 0}) : std::nullopt);
     });
+  }
+  // Taps the speech button of the last reply on the first screen, as a
+  // person would; false when it is not there to tap.
+  bool tapLastReplysSpeechButton() {
+    if (screens_.empty()) return false;
+    ui::TestApp& app = *screens_.front()->app;
+    app.advance(0.1);
+    const auto buttons = app.findAll(ui::byAccessibilityLabel("Speech"));
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+      if (app.isVisible(**it)) return app.tap(**it);
+    }
+    return false;
   }
   void selectCompanion(std::optional<std::string> id) { store_->list().selectCompanion(std::move(id)); }
   void setAnonymous(bool temporary) {
@@ -312,7 +331,8 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
     std::function<bool()> ready = {};
   };
   // Typing with the composer's keyboard up brings the backend's suggestions;
-  // the reply read aloud opens the read-aloud bar over the input bar.
+  // a tap on the reply's speech button opens the read-aloud bar over the
+  // input bar and plays the reply.
   auto& field = composer->resizableTextFieldModel();
   auto type = [&field](const std::string& text) {
     field.updateText.send(text);
@@ -340,12 +360,11 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
        },
        typed},
       {"main-read-aloud",
-       [&field, type, composer, readAloud, store](Screens&) {
+       [&field, type, composer](Screens& s) {
          type("");
          composer->setTypeaheads(std::nullopt);
          field.didEndEditing.send("");
-         const auto messages = store->list().selectedConversation().messages;
-         if (!messages.empty() && messages.back().responseID) readAloud->read(*messages.back().responseID);
+         if (!s.tapLastReplysSpeechButton()) std::fprintf(stderr, "zorb: the reply shows no speech button to tap\n");
        },
        readAloudPlaying},
       {"main-panel", [readAloud](Screens& s) {

@@ -1,6 +1,7 @@
 // The app's toolbar services against the development backend on loopback:
 // a reply read aloud shows its player to the toolbar, plays on the loop's
-// clock and takes the bar's controls; the typeahead manager made from the
+// clock and takes the bar's controls, and a speech button's player is the
+// one the toolbar shows; the typeahead manager made from the
 // remote configuration asks the backend's suggestions.
 #include "tools/zorb/app_toolbar_services.h"
 
@@ -72,6 +73,45 @@ TEST_F(AppToolbarServicesTest, AReplyReadAloudShowsItsPlayerToTheToolbarAndTakes
   // Without a session's backend nothing is read.
   current = nullptr;
   EXPECT_FALSE(readAloud.read(responseID));
+}
+
+TEST_F(AppToolbarServicesTest, ASpeechButtonsPlayerIsTheOneTheToolbarShows) {
+  const auto [conversation, responseID] = conversationWithTurn(*backend_, "Say something short please");
+  ASSERT_FALSE(responseID.empty());
+  std::shared_ptr<backend::ZorbBackendProtocol> current = backend_;
+  AppReadAloud readAloud({.loop = &loop, .backend = [&current] { return current; }});
+  conversation::TextToSpeechManager& buttons = readAloud;
+
+  // The button plays its player and opens it; the toolbar's bar shows it.
+  std::shared_ptr<conversation::TextToSpeechPlayer> tapped;
+  int calls = 0;
+  buttons.player(responseID, [&](std::shared_ptr<conversation::TextToSpeechPlayer> p) {
+    ++calls;
+    tapped = std::move(p);
+  });
+  ASSERT_EQ(calls, 1);
+  ASSERT_NE(tapped, nullptr);
+  tapped->play();
+  tapped->isOpen().send(true);
+  auto shown = readAloud.currentPlayer.value();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isOpen.value());
+  ASSERT_TRUE(pumpUntil([&] { return shown->isPlaying.value(); }));
+  EXPECT_EQ(&tapped->isOpen(), &readAloud.speech()->currentPlayer.value()->isOpen) << "one player behind both";
+
+  // The bar's close button closes what the button opened.
+  shown->close();
+  EXPECT_FALSE(tapped->isOpen().value());
+
+  // Without a session's backend the button gets no player, at once.
+  current = nullptr;
+  calls = 0;
+  buttons.player(responseID, [&](std::shared_ptr<conversation::TextToSpeechPlayer> p) {
+    ++calls;
+    tapped = std::move(p);
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(tapped, nullptr);
 }
 
 TEST_F(AppToolbarServicesTest, TheTypeaheadManagerAsksTheBackendWithTheRemoteConfiguration) {
