@@ -360,13 +360,16 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
        },
        typed},
       {"main-read-aloud",
-       [&field, type, composer](Screens& s) {
+       [&field, type, composer](Screens&) {
          type("");
          composer->setTypeaheads(std::nullopt);
          field.didEndEditing.send("");
-         if (!s.tapLastReplysSpeechButton()) std::fprintf(stderr, "zorb: the reply shows no speech button to tap\n");
        },
-       readAloudPlaying},
+       // The speech button is tapped once the reply's row shows it.
+       [&screens, tapped = std::make_shared<bool>(false), readAloudPlaying] {
+         if (!*tapped) *tapped = screens->tapLastReplysSpeechButton();
+         return *tapped && readAloudPlaying();
+       }},
       {"main-panel", [readAloud](Screens& s) {
          readAloud->close(); s.each([](Screen& screen) { if (screen.panel) screen.panel->presentSettled(); }); }},
       {"main-panel-voice",
