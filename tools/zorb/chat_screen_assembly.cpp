@@ -227,6 +227,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
   d.makeContentParts = [parts](conversation::ContentViewController&) {
     conversation::screen::ContentViewParts content{.loop = *parts.loop, .session = parts.session};
     content.checkGate = parts.checkGate;
+    content.textSize = parts.textSize;
     return content;
   };
   d.completeChatScreen = [parts](conversation::ChatViewController::Dependencies& screen) {

@@ -75,8 +75,8 @@ struct ChatScreenParts {
   // The feature-flag client's updates. The typeahead gates are read when
   // the toolbar comes on screen and again at each; none: only then.
   std::optional<runtime::Publisher<std::monostate>> featureFlagsUpdated;
-  // The user's text-size override, for the toolbar's panel; empty: the
-  // system's text size.
+  // The user's text-size override, for the chat page and the toolbar's
+  // panel; empty: the system's text size.
   appui::TextSizeOverride textSize;
   // The user's "enableImproveModel" setting, for the typeahead row's
   // analytics; none: off.
