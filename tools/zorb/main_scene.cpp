@@ -12,6 +12,7 @@
 #include "app/models/zorb_card.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/shell/main/main_sidebar.h"
+#include "app/shell/managers/text_size_override.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
@@ -122,6 +123,7 @@ class Screens {
         p.main = conversationMain_;
         p.sizes = toolbar_;
         p.checkGate = chatGate;
+        p.textSize = shell::textSizeOverride(model->userManager());
         std::weak_ptr<shell::MainViewModel> weakModel = model;
         p.sidebarLayout = [weakModel] {
           auto m = weakModel.lock();
@@ -147,6 +149,7 @@ class Screens {
       c.makeSidebar = [this](const std::shared_ptr<shell::MainViewModel>& model) {
         shell::MainSidebarDependencies s;
         s.credentials = &credentials_;
+        s.textSize = shell::textSizeOverride(model->userManager());
         return shell::makeMainSidebar(model, std::move(s));
       };
       c.makeSupplementaryWindow = [this, raw, users, store](ui::Window& window) {
@@ -160,6 +163,7 @@ class Screens {
         };
         p.panel.credentials = [this] { return credentials_.value(); };
         p.selectedConversationID = [store] { return store->list().selectedConversation().conversationID; };
+        p.textSize = shell::textSizeOverride(users);
         p.shortVersion = "1.0";
         p.build = "1";
         raw->panel = shell::navigation::NavigationBarSupplementaryWindow::createBeside(window, std::move(p));

@@ -16,6 +16,7 @@
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
 #include "app/shell/main/main_sidebar.h"
+#include "app/shell/managers/text_size_override.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
@@ -165,17 +166,6 @@ std::shared_ptr<input::ToolbarViewModel> makeToolbarModel(const AppMainScreenPar
                                                    makeAppTypeaheadsManager(std::move(typeaheads)));
 }
 
-// The user's text-size override as the toolbar's panel applies it.
-appui::TextSizeOverride textSizeOverride(const std::shared_ptr<shell::UserManager>& users) {
-  if (!users) return {};
-  std::weak_ptr<shell::UserManager> weak = users;
-  return {.stored = [weak]() -> std::optional<models::ZorbDynamicTypeSize> {
-            auto u = weak.lock();
-            return u ? u->get(shell::settings::overrideDynamicTypeSize) : std::nullopt;
-          },
-          .changes = runtime::Publisher<std::optional<models::ZorbDynamicTypeSize>>(users->setOverrideDynamicTypeSize)};
-}
-
 // The image page over the app's engine, else the one handed in.
 std::function<std::shared_ptr<void>(ui::ViewController&)> imagePageMaker(const AppMainScreenParts& parts) {
   if (!parts.imageEngine) return parts.makeImagePage;
@@ -257,6 +247,7 @@ shell::navigation::SupplementaryWindowDependencies supplementaryWindowDependenci
   };
   d.panel.credentials = [session] { return session->credentials.value(); };
   d.panel.event = parts.event;
+  d.textSize = shell::textSizeOverride(main->userManager());
   d.selectedConversationID = [store = chat.conversationsManager] {
     return store->list().selectedConversation().conversationID;
   };
@@ -420,7 +411,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
             });
       };
       p.addWindow = parts.addWindow;
-      p.textSize = textSizeOverride(main->userManager());
+      p.textSize = shell::textSizeOverride(main->userManager());
       p.enableImproveModel = [settingsOwner] {
         auto users = settingsOwner.lock();
         return users && users->get(shell::settings::enableImproveModel);
@@ -468,6 +459,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       shell::MainSidebarDependencies s;
       s.credentials = &session->credentials;
       s.checkGate = parts.checkGate;
+      s.textSize = shell::textSizeOverride(model->userManager());
       s.presentSettings = [parts, session, screenHolder] { presentSettingsSheet(parts, session, screenHolder->lock()); };
       s.presentDebug = [screenHolder] { presentDebugSheet(screenHolder->lock()); };
       return shell::makeMainSidebar(model, std::move(s));
