@@ -66,6 +66,18 @@ nlohmann::json toolbarFlagValues(std::string_view typeaheadProvider) {
   };
 }
 
+void addTypeaheadFlagValues(nlohmann::json& values, std::string_view typeaheadProvider) {
+  const nlohmann::json all = toolbarFlagValues(typeaheadProvider);
+  auto& gates = values["feature_gates"];
+  if (!gates.is_object()) gates = nlohmann::json::object();
+  if (!gates.contains("brave_autocomplete_enabled")) gates["brave_autocomplete_enabled"] = true;
+  auto& configs = values["dynamic_configs"];
+  if (!configs.is_object()) configs = nlohmann::json::object();
+  if (!configs.contains("ios_typeaheads_config")) {
+    configs["ios_typeaheads_config"] = all.at("dynamic_configs").at("ios_typeaheads_config");
+  }
+}
+
 void addToolbarFlagValues(nlohmann::json& values, std::string_view typeaheadProvider) {
   const nlohmann::json add = toolbarFlagValues(typeaheadProvider);
   for (const char* section : {"feature_gates", "dynamic_configs"}) {

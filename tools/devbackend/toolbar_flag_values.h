@@ -24,6 +24,11 @@ namespace zorb::devbackend {
 // web host).
 nlohmann::json toolbarFlagValues(std::string_view typeaheadProvider = "zorb");
 
+// Adds the typeahead gate ("brave_autocomplete_enabled", on) and
+// configuration ("ios_typeaheads_config") when `values` does not name them:
+// the typeahead row of the app's chat, asking the backend's suggestions.
+void addTypeaheadFlagValues(nlohmann::json& values, std::string_view typeaheadProvider = "zorb");
+
 // Adds every toolbar gate and config that `values` does not name yet.
 void addToolbarFlagValues(nlohmann::json& values, std::string_view typeaheadProvider = "zorb");
 

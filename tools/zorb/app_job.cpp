@@ -53,6 +53,7 @@
 #include "platform/ui/views/main_loop_timeline.h"
 #include "platform/usernotifications/user_notification_center.h"
 #include "tools/devbackend/companion_flag_values.h"
+#include "tools/devbackend/toolbar_flag_values.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
@@ -403,9 +404,12 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   launch.log = log;
   job->companionFlagsFile = (home.root() / "development-companion-flags.json").string();
   {
-    // The development values, with companions offered.
+    // The development values, with companions offered and the replies'
+    // speech buttons shown.
     auto values = devbackend::companionFlagValues();
     values["feature_gates"]["ios_avatars_enabled"] = true;
+    values["feature_gates"]["ios_voice_text_to_speech_enabled"] = true;
+    devbackend::addTypeaheadFlagValues(values);
     std::ofstream(job->companionFlagsFile) << values.dump();
   }
   launch.startAnalytics = [job, &vm] {

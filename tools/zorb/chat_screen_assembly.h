@@ -22,6 +22,7 @@
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
 #include "app/models/sidebar_layout.h"
+#include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "app/telemetry/log_level.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
@@ -71,6 +72,15 @@ struct ChatScreenParts {
   std::function<runtime::Cancellable(std::function<void()> changed)> observeSettings;
   // Where the toolbar's panel window goes; none: the panel is not made.
   std::function<void(std::shared_ptr<ui::Window>, double level)> addWindow;
+  // The feature-flag client's updates. The typeahead gates are read when
+  // the toolbar comes on screen and again at each; none: only then.
+  std::optional<runtime::Publisher<std::monostate>> featureFlagsUpdated;
+  // The user's text-size override, for the chat page and the toolbar's
+  // panel; empty: the system's text size.
+  appui::TextSizeOverride textSize;
+  // The user's "enableImproveModel" setting, for the typeahead row's
+  // analytics; none: off.
+  std::function<bool()> enableImproveModel;
   std::optional<runtime::Publisher<std::monostate>> sceneDidBecomeActive;
   std::optional<runtime::Publisher<std::monostate>> sceneWillResignActive;
   std::function<void(std::string_view, telemetry::LogLevel)> log;

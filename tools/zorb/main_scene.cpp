@@ -12,6 +12,7 @@
 #include "app/models/zorb_card.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/shell/main/main_sidebar.h"
+#include "app/shell/managers/text_size_override.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
@@ -22,6 +23,8 @@
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/devbackend/toolbar_flag_values.h"
+#include "tools/zorb/app_toolbar_services.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/chat_screen_assembly.h"
 #include "tools/zorb/session_job.h"
@@ -32,8 +35,14 @@ namespace {
 
 using appui::SidebarLayout;
 
+// The chat's gates here: typeaheads (asked for every message) and the
+// replies' speech button; every other gate is off.
+bool chatGate(const std::string& gate) {
+  return gate == "brave_autocomplete_enabled" || gate == "ios_voice_text_to_speech_enabled";
+}
+
 // The chat view model's host here: warnings and errors to standard error,
-// no analytics, every gate off.
+// no analytics, the chat's gates.
 class MainSceneHost final : public chat::ChatViewModelHost {
  public:
   void log(std::string_view line, telemetry::LogLevel level) override {
@@ -42,7 +51,7 @@ class MainSceneHost final : public chat::ChatViewModelHost {
     }
   }
   void logEvent(const std::string&, const foundation::Json&, const telemetry::Trackers&) override {}
-  bool checkGate(const std::string&) override { return false; }
+  bool checkGate(const std::string& gate) override { return chatGate(gate); }
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
@@ -113,6 +122,8 @@ class Screens {
         p.session = session;
         p.main = conversationMain_;
         p.sizes = toolbar_;
+        p.checkGate = chatGate;
+        p.textSize = shell::textSizeOverride(model->userManager());
         std::weak_ptr<shell::MainViewModel> weakModel = model;
         p.sidebarLayout = [weakModel] {
           auto m = weakModel.lock();
@@ -138,6 +149,7 @@ class Screens {
       c.makeSidebar = [this](const std::shared_ptr<shell::MainViewModel>& model) {
         shell::MainSidebarDependencies s;
         s.credentials = &credentials_;
+        s.textSize = shell::textSizeOverride(model->userManager());
         return shell::makeMainSidebar(model, std::move(s));
       };
       c.makeSupplementaryWindow = [this, raw, users, store](ui::Window& window) {
@@ -151,6 +163,7 @@ class Screens {
         };
         p.panel.credentials = [this] { return credentials_.value(); };
         p.selectedConversationID = [store] { return store->list().selectedConversation().conversationID; };
+        p.textSize = shell::textSizeOverride(users);
         p.shortVersion = "1.0";
         p.build = "1";
         raw->panel = shell::navigation::NavigationBarSupplementaryWindow::createBeside(window, std::move(p));
@@ -183,6 +196,18 @@ class Screens {
     each([glass](Screen& s) {
       if (s.bar) s.bar->setSystemVersion(glass ? std::optional(ui::SystemVersion{26, 0}) : std::nullopt);
     });
+  }
+  // Taps the speech button of the last reply on the first screen, as a
+  // person would; false when it is not there to tap.
+  bool tapLastReplysSpeechButton() {
+    if (screens_.empty()) return false;
+    ui::TestApp& app = *screens_.front()->app;
+    app.advance(0.1);
+    const auto buttons = app.findAll(ui::byAccessibilityLabel("Speech"));
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+      if (app.isVisible(**it)) return app.tap(**it);
+    }
+    return false;
   }
   void selectCompanion(std::optional<std::string> id) { store_->list().selectCompanion(std::move(id)); }
   void setAnonymous(bool temporary) {
@@ -251,7 +276,20 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
   MainSceneHost host;
   auto composer = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr});
-  auto toolbarModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
+  // The toolbar's services as the app makes them: replies read aloud on the
+  // virtual loudspeaker, typeaheads from the backend's suggestions.
+  std::weak_ptr<session::ZorbModel> weakModel = model;
+  auto currentBackend = [weakModel]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+    auto m = weakModel.lock();
+    return m ? m->backend() : nullptr;
+  };
+  AppReadAloudParts readAloudParts{.loop = loop, .backend = currentBackend};
+  readAloudParts.devices.outputSampleRate = 24000;
+  auto readAloud = std::make_shared<AppReadAloud>(std::move(readAloudParts));
+  auto typeaheadsConfig = std::make_shared<const foundation::Json>(foundation::Json::parse(
+      devbackend::toolbarFlagValues("zorb")["dynamic_configs"]["ios_typeaheads_config"].dump()));
+  auto toolbarModel = std::make_shared<input::ToolbarViewModel>(
+      readAloud, makeAppTypeaheadsManager({.config = std::move(typeaheadsConfig), .backend = currentBackend}));
   auto chat = chat::ChatViewModel::create(
       {.loop = *loop,
        .host = host,
@@ -293,6 +331,24 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   struct Step {
     const char* state;
     std::function<void(Screens&)> show;
+    // What the picture waits for (ten seconds at most); none: nothing.
+    std::function<bool()> ready = {};
+  };
+  // Typing with the composer's keyboard up brings the backend's suggestions;
+  // a tap on the reply's speech button opens the read-aloud bar over the
+  // input bar and plays the reply.
+  auto& field = composer->resizableTextFieldModel();
+  auto type = [&field](const std::string& text) {
+    field.updateText.send(text);
+    field.currentText.send(text);
+  };
+  auto typed = [composer] {
+    auto t = composer->typeaheads().value();
+    return t && !t->typeaheads.empty();
+  };
+  auto readAloudPlaying = [readAloud] {
+    auto player = readAloud->currentPlayer.value();
+    return player && player->isOpen.value() && player->isPlaying.value();
   };
   auto page = [](SidebarLayout layout) {
     return [layout](Screens& s) {
@@ -301,7 +357,25 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   };
   const std::vector<Step> steps = {
       {"main-chat", [](Screens&) {}},
-      {"main-panel", [](Screens& s) { s.each([](Screen& screen) { if (screen.panel) screen.panel->presentSettled(); }); }},
+      {"main-typeaheads",
+       [&field, type](Screens&) {
+         field.didBeginEditing.send("");
+         type("weather in lis");
+       },
+       typed},
+      {"main-read-aloud",
+       [&field, type, composer](Screens&) {
+         type("");
+         composer->setTypeaheads(std::nullopt);
+         field.didEndEditing.send("");
+       },
+       // The speech button is tapped once the reply's row shows it.
+       [&screens, tapped = std::make_shared<bool>(false), readAloudPlaying] {
+         if (!*tapped) *tapped = screens->tapLastReplysSpeechButton();
+         return *tapped && readAloudPlaying();
+       }},
+      {"main-panel", [readAloud](Screens& s) {
+         readAloud->close(); s.each([](Screen& screen) { if (screen.panel) screen.panel->presentSettled(); }); }},
       {"main-panel-voice",
        [](Screens& s) {
          s.each([](Screen& screen) {
@@ -373,6 +447,11 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   for (const auto& step : steps) {
     step.show(*screens);
     if (!run->wants(step.state)) continue;
+    if (step.ready && !co_await waitForMainScene(step.ready, std::chrono::seconds(10))) {
+      std::fprintf(stderr, "zorb: %s: what it shows did not come\n", step.state);
+      status = 1;
+      break;
+    }
     auto written = co_await screens->draw(step.state);
     if (!written) {
       std::fprintf(stderr, "zorb: %s\n", written.error().describe().c_str());
@@ -388,7 +467,7 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
 
 ScreenScene mainScene() {
   return {"main",
-          {"main-chat", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
+          {"main-chat", "main-typeaheads", "main-read-aloud", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
            "main-lumora", "main-companions", "main-companions-grid", "main-companion-chat", "main-companion-call",
            "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {

@@ -16,11 +16,14 @@
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
 #include "app/shell/main/main_sidebar.h"
+#include "app/shell/managers/text_size_override.h"
+#include "app/shell/managers/user_settings.h"
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
+#include "tools/zorb/app_toolbar_services.h"
 #include "tools/zorb/app_voice_mode.h"
 #include "tools/zorb/chat_screen_assembly.h"
 #include "tools/zorb/companion_app_call.h"
@@ -55,7 +58,7 @@ struct ChatParts {
   std::shared_ptr<chat::ChatViewModel> chat;
   // The chat's composer and toolbar model, which the toolbar draws.
   std::shared_ptr<input::CompositionManager> composer;
-  std::shared_ptr<input::ToolbarViewModel> toolbarModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
+  std::shared_ptr<input::ToolbarViewModel> toolbarModel;
   std::shared_ptr<chat::UserManager> users;
   std::shared_ptr<conversation::MainViewModel> conversationMain = std::make_shared<conversation::MainViewModel>();
   std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
@@ -133,6 +136,34 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
     return s ? s->backend() : nullptr;
   };
   return std::make_shared<AppVoiceMode>(std::move(v));
+}
+
+// The chat's toolbar model with its read-aloud manager (replies play on the
+// virtual loudspeaker, the chosen speed kept in the user's settings) and its
+// typeahead manager (configured by "ios_typeaheads_config"), both over the
+// session's current backend.
+std::shared_ptr<input::ToolbarViewModel> makeToolbarModel(const AppMainScreenParts& parts,
+                                                          const std::shared_ptr<session::ZorbModel>& session,
+                                                          const std::shared_ptr<shell::UserManager>& users) {
+  std::weak_ptr<session::ZorbModel> weakSession = session;
+  auto backend = [weakSession]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+    auto s = weakSession.lock();
+    return s ? s->backend() : nullptr;
+  };
+  AppReadAloudParts readAloud;
+  readAloud.loop = parts.loop;
+  readAloud.backend = backend;
+  if (users) readAloud.defaults = &users->settings().store();
+  readAloud.devices.outputSampleRate = 24000;
+  AppTypeaheadsParts typeaheads;
+  if (parts.flags) {
+    auto config = foundation::Json::parse(parts.flags->getDynamicConfig("ios_typeaheads_config").value.dump(), nullptr, false);
+    if (config.is_object() && !config.empty()) typeaheads.config = std::make_shared<const foundation::Json>(std::move(config));
+  }
+  typeaheads.backend = backend;
+  typeaheads.log = parts.log;
+  return std::make_shared<input::ToolbarViewModel>(std::make_shared<AppReadAloud>(std::move(readAloud)),
+                                                   makeAppTypeaheadsManager(std::move(typeaheads)));
 }
 
 // The image page over the app's engine, else the one handed in.
@@ -216,6 +247,7 @@ shell::navigation::SupplementaryWindowDependencies supplementaryWindowDependenci
   };
   d.panel.credentials = [session] { return session->credentials.value(); };
   d.panel.event = parts.event;
+  d.textSize = shell::textSizeOverride(main->userManager());
   d.selectedConversationID = [store = chat.conversationsManager] {
     return store->list().selectedConversation().conversationID;
   };
@@ -289,6 +321,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     d.event = parts.event;
     auto main = shell::MainViewModel::create(std::move(d));
     chatParts->users = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>();
+    chatParts->toolbarModel = makeToolbarModel(parts, session, users);
     // The app's window model is process-wide: held without ownership.
     std::shared_ptr<chat::AppViewModel> appViewModel =
         parts.viewModel ? std::shared_ptr<chat::AppViewModel>(std::shared_ptr<void>(), parts.viewModel)
@@ -378,7 +411,13 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
             });
       };
       p.addWindow = parts.addWindow;
+      p.textSize = shell::textSizeOverride(main->userManager());
+      p.enableImproveModel = [settingsOwner] {
+        auto users = settingsOwner.lock();
+        return users && users->get(shell::settings::enableImproveModel);
+      };
       if (parts.viewModel) {
+        p.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);
         p.sceneDidBecomeActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneDidBecomeActive);
         p.sceneWillResignActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneWillResignActive);
       }
@@ -420,6 +459,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       shell::MainSidebarDependencies s;
       s.credentials = &session->credentials;
       s.checkGate = parts.checkGate;
+      s.textSize = shell::textSizeOverride(model->userManager());
       s.presentSettings = [parts, session, screenHolder] { presentSettingsSheet(parts, session, screenHolder->lock()); };
       s.presentDebug = [screenHolder] { presentDebugSheet(screenHolder->lock()); };
       return shell::makeMainSidebar(model, std::move(s));

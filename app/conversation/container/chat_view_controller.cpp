@@ -52,7 +52,12 @@ ChatViewController::~ChatViewController() = default;
 
 std::shared_ptr<ui::ViewController> ChatViewController::makeOrEmpty(const MakeController& make) const {
   std::shared_ptr<ui::ViewController> made = make ? make() : nullptr;
-  if (!made) made = std::make_shared<ui::ViewController>();
+  if (!made) {
+    // An empty place lies over the transcript at full size: touches go
+    // through it to the pages beneath.
+    made = std::make_shared<ui::ViewController>();
+    made->view()->isUserInteractionEnabled = false;
+  }
   made->view()->backgroundColor = ui::Color::clear();
   return made;
 }

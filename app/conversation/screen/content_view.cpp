@@ -353,7 +353,7 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
     const bool gallery = root->isImageGallery;
 
     Node main = gallery ? orPlaceholder(presentations.imageGallery, "Image Gallery") : parts.chatScreen();
-    main = main.font(ui::Font::preferred(ui::TextStyle::body)).ignoresSafeArea();
+    main = appui::ZorbDynamicTypeSizeModifier(std::move(main), parts.textSize).ignoresSafeArea();
     // The overlays keep their slots when they show nothing, so the chat
     // screen under them keeps its place (and its controller).
     const bool header = !gallery && parts.checkGate && parts.checkGate(kUIKitChatGate);

@@ -37,6 +37,7 @@
 #include "app/conversation/standins/whats_new.h"
 #include "app/models/message_attachment.h"
 #include "app/models/share_content_representation.h"
+#include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
@@ -107,6 +108,9 @@ struct ContentViewParts {
   std::function<std::optional<int>()> lumoraOpeningsParameter;
   std::function<bool()> isPushAlertPresented;
   std::function<bool(const std::string&)> checkGate;
+  // The user's text-size override, applied to the chat screen or the
+  // gallery; empty: the system's text size.
+  appui::TextSizeOverride textSize;
 };
 
 class ContentRoot : public ui::ObservableObject, public std::enable_shared_from_this<ContentRoot> {

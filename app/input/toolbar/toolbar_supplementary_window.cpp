@@ -23,7 +23,8 @@ void ToolbarSupplementaryViewController::loadView() {
   blurEffectView_->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
 
   // The panel keeps its place when a keyboard comes up.
-  hosting_ = std::make_shared<appui::IgnoresKeyboardHostingController>(ToolbarSupplementaryView(d_.panel), true);
+  hosting_ = std::make_shared<appui::IgnoresKeyboardHostingController>(
+      appui::ZorbDynamicTypeSizeModifier(ToolbarSupplementaryView(d_.panel), d_.textSize), true);
   addChild(hosting_);
   auto hosted = hosting_->viewShared();
   hosted->backgroundColor = ui::Color::clear();

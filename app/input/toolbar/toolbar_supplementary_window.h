@@ -30,6 +30,7 @@
 
 #include "app/input/toolbar/supplementary_view.h"
 #include "app/ui/animatable_visual_effect_view.h"
+#include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/publisher.h"
 #include "platform/ui/animation/view_animator.h"
@@ -46,6 +47,9 @@ struct ToolbarSupplementaryWindowDependencies {
   SupplementaryEnvironment panel;
   // Asked each time the panel opens: a companion conversation is selected.
   std::function<bool()> isCompanionConversation;
+  // The user's text-size override, applied to the whole panel; empty: the
+  // system's text size.
+  appui::TextSizeOverride textSize;
   // The app's scene signals; none: never reported.
   std::optional<runtime::Publisher<std::monostate>> sceneDidBecomeActive;
   std::optional<runtime::Publisher<std::monostate>> sceneWillResignActive;

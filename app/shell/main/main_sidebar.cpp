@@ -203,25 +203,28 @@ void MainSidebarHost::markPagerMovedByProgram() { main_->horizontalPagerManager-
 
 SidebarViewController::SidebarViewController(runtime::MainLoop& loop,
                                              std::shared_ptr<sidebar::SidebarController> sidebar,
-                                             std::shared_ptr<sidebar::SidebarHost> host)
-    : loop_(&loop), sidebar_(std::move(sidebar)), host_(std::move(host)) {}
+                                             std::shared_ptr<sidebar::SidebarHost> host,
+                                             appui::TextSizeOverride textSize)
+    : loop_(&loop), sidebar_(std::move(sidebar)), host_(std::move(host)), textSize_(std::move(textSize)) {}
 
 void SidebarViewController::loadView() {
   runtime::MainLoop* loop = loop_;
-  auto column = std::make_shared<ui::HostingView>(
-      sidebar::SidebarRoot(sidebar_, [loop] { return models::Date::now(loop->clock()); }, 0));
+  auto column = std::make_shared<ui::HostingView>(appui::ZorbDynamicTypeSizeModifier(
+      sidebar::SidebarRoot(sidebar_, [loop] { return models::Date::now(loop->clock()); }, 0), textSize_));
   setView(std::make_shared<SidebarContainerView>(host_, column));
 }
 
 std::shared_ptr<SidebarViewController> makeMainSidebar(const std::shared_ptr<MainViewModel>& mainViewModel,
                                                        MainSidebarDependencies dependencies) {
   auto store = mainViewModel->conversationsManager();
+  auto textSize = dependencies.textSize;
   auto host = std::make_shared<MainSidebarHost>(mainViewModel, std::move(dependencies));
   auto backend = std::make_shared<sidebar::ZorbSidebarBackend>(
       [store]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return store->context().backend(); });
   auto controller = sidebar::SidebarController::create(store, sidebar::SidebarViewModel::create(store, backend), host);
   controller->start();
-  return std::make_shared<SidebarViewController>(mainViewModel->loop(), std::move(controller), std::move(host));
+  return std::make_shared<SidebarViewController>(mainViewModel->loop(), std::move(controller), std::move(host),
+                                                 std::move(textSize));
 }
 
 }  // namespace zorb::shell

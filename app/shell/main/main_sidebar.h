@@ -28,6 +28,7 @@
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/sidebar/sidebar_controller.h"
 #include "app/shell/sidebar/sidebar_host.h"
+#include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/ui/views/view_controller.h"
@@ -49,6 +50,9 @@ struct MainSidebarDependencies {
   std::function<void()> startNewAudioConversation;
   std::function<void(int retries)> checkAuthStatus;
   std::function<void()> playLightImpact;
+  // The user's text-size override, applied to the whole column; empty: the
+  // system's text size.
+  appui::TextSizeOverride textSize;
 };
 
 class MainSidebarHost final : public sidebar::SidebarHost {
@@ -113,7 +117,7 @@ class MainSidebarHost final : public sidebar::SidebarHost {
 class SidebarViewController final : public ui::ViewController {
  public:
   SidebarViewController(runtime::MainLoop& loop, std::shared_ptr<sidebar::SidebarController> sidebar,
-                        std::shared_ptr<sidebar::SidebarHost> host);
+                        std::shared_ptr<sidebar::SidebarHost> host, appui::TextSizeOverride textSize = {});
   std::string className() const override { return "SidebarViewController"; }
   void loadView() override;
 
@@ -123,6 +127,7 @@ class SidebarViewController final : public ui::ViewController {
   runtime::MainLoop* loop_;
   std::shared_ptr<sidebar::SidebarController> sidebar_;
   std::shared_ptr<sidebar::SidebarHost> host_;
+  appui::TextSizeOverride textSize_;
 };
 
 // The sidebar over the main view model's store (which must exist), started:

@@ -113,7 +113,14 @@ ui::Node NavigationBarSupplementaryView(const SupplementaryPanel& panel, const S
   }
   ui::Node root = ZStack(ui::Alignment::top(), {glow(snapshot.isPresenting), touches})
                       .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300, ui::Alignment::top());
-  return ui::dynamicTypeSize(root, ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::accessibility1);
+  // The accessibility text sizes draw as the smallest of them; the others as
+  // they are, the user's own choice above the panel included (a fixed range
+  // here would replace that choice).
+  return Component([root](ui::BuildContext& ctx) {
+    ui::DynamicTypeSize size = ui::toDynamicTypeSize(ui::contentSizeCategory(ctx));
+    if (ui::isAccessibilitySize(size)) size = ui::DynamicTypeSize::accessibility1;
+    return ui::dynamicTypeSize(root, size, size);
+  });
 }
 
 }  // namespace zorb::shell::navigation

@@ -43,7 +43,7 @@ void NavigationBarSupplementaryViewController::loadView() {
   snapshot_.isPresenting = presenting(deps_);
   snapshot_.shortVersion = deps_.shortVersion;
   snapshot_.build = deps_.build;
-  host_ = std::make_shared<ui::HostingController>(NavigationBarSupplementaryView(deps_.panel, snapshot_));
+  host_ = std::make_shared<ui::HostingController>(panelRoot());
   addChild(host_);
   // The panel keeps its place when a keyboard comes up.
   host_->hostingView().setAvoidsKeyboard(false);
@@ -79,6 +79,13 @@ void NavigationBarSupplementaryViewController::bind() {
       if (!self || self->snapshot_.isVoicePresented == value) return;
       self->snapshot_.isVoicePresented = value;
       self->rebuild();
+    }));
+  }
+  if (deps_.textSize.changes) {
+    // The panel's own limit on text sizes is worked out from the size around
+    // it when it is built: a new choice builds it again.
+    cancellables_.push_back(deps_.textSize.changes->sink([weak](const std::optional<models::ZorbDynamicTypeSize>&) {
+      if (auto self = weak.lock()) self->rebuild();
     }));
   }
   if (deps_.sceneDidBecomeActive) {
@@ -130,7 +137,11 @@ bool NavigationBarSupplementaryViewController::accessibilityPerformEscape() {
 void NavigationBarSupplementaryViewController::rebuild() {
   snapshot_.isPresenting = presenting(deps_);
   snapshot_.conversationID = deps_.selectedConversationID ? deps_.selectedConversationID() : std::nullopt;
-  if (host_) host_->setRoot(NavigationBarSupplementaryView(deps_.panel, snapshot_));
+  if (host_) host_->setRoot(panelRoot());
+}
+
+ui::Node NavigationBarSupplementaryViewController::panelRoot() const {
+  return appui::ZorbDynamicTypeSizeModifier(NavigationBarSupplementaryView(deps_.panel, snapshot_), deps_.textSize);
 }
 
 // ---- Window ----------------------------------------------------------------------

@@ -27,6 +27,7 @@
 
 #include "app/shell/navigation/navigation_bar_supplementary_view.h"
 #include "app/ui/spring_animator.h"
+#include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/declarative/hosting_view.h"
@@ -45,6 +46,9 @@ struct SupplementaryWindowDependencies {
   std::function<std::optional<std::string>()> selectedConversationID;
   std::optional<std::string> shortVersion;
   std::optional<std::string> build;
+  // The user's text-size override, applied to the whole panel; empty: the
+  // system's text size.
+  appui::TextSizeOverride textSize;
   // The app's scene signals; none: the scene never changes.
   runtime::PassthroughSubject<std::monostate>* sceneDidBecomeActive = nullptr;
   runtime::PassthroughSubject<std::monostate>* sceneWillResignActive = nullptr;
@@ -75,6 +79,8 @@ class NavigationBarSupplementaryViewController final : public ui::ViewController
  private:
   NavigationBarSupplementaryViewController(SupplementaryWindowDependencies dependencies, ui::Timeline& timeline);
   void bind();
+  // The panel's content under the user's text size.
+  ui::Node panelRoot() const;
   void springBlur(bool presenting);
   void fadeView(double alpha);
 

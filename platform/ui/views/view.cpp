@@ -307,12 +307,21 @@ void View::layoutIfNeeded() {
 }
 
 void View::layoutSubtreeIfNeeded(std::optional<EdgeInsets> parentInsets) {
+  // A controller may change its view's safe area (its additional insets)
+  // while it lays out, typically in viewDidLayoutSubviews: the pass then runs
+  // again with the new insets, so that this view's own layout and its
+  // children see the insets that hold after it. A layout that keeps changing
+  // them stops after a few runs and stays marked for the next pass.
+  constexpr int kMaxSafeAreaPasses = 4;
   EdgeInsets mine = checkSafeArea(parentInsets);
-  if (needsLayout_) {
+  for (int pass = 0; needsLayout_ && pass < kMaxSafeAreaPasses; ++pass) {
     needsLayout_ = false;
     if (viewController_) viewController_->viewWillLayoutSubviews();
     layoutSubviews();
     if (viewController_) viewController_->viewDidLayoutSubviews();
+    const EdgeInsets after = checkSafeArea(parentInsets);
+    if (after == mine) break;
+    mine = after;
   }
   // Subviews may be added or removed while their siblings lay out.
   auto children = subviews_;
@@ -409,6 +418,7 @@ EdgeInsets View::safeAreaFromParent(const EdgeInsets& parentInsets) const {
 }
 
 void View::setAdditionalSafeAreaInsets(const EdgeInsets& e) {
+  if (e == additionalSafeAreaInsets_) return;
   additionalSafeAreaInsets_ = e;
   setNeedsLayout();
 }

@@ -349,9 +349,11 @@ void ZorbMessageActionsView::speechTapped() {
   if (!chat || !message_.responseID) return;
   logEvent("chat_speech_pressed");
   if (!services_.textToSpeech) return;
-  auto player = services_.textToSpeech->player(*message_.responseID);
-  player->play();
-  if (!player->isOpen.value()) player->isOpen.send(true);
+  services_.textToSpeech->player(*message_.responseID, [](std::shared_ptr<TextToSpeechPlayer> player) {
+    if (!player) return;
+    player->play();
+    if (!player->isOpen().value()) player->isOpen().send(true);
+  });
 }
 
 void ZorbMessageActionsView::retryTapped() {

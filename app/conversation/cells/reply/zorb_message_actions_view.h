@@ -25,9 +25,9 @@
 #include "app/conversation/cells/kit/sibling_switcher_action_view.h"
 #include "app/conversation/cells/kit/zb_button.h"
 #include "app/conversation/cells/kit/zorb_message_subview_delegate.h"
+#include "app/conversation/cells/reply/text_to_speech_manager.h"
 #include "app/conversation/cells/reply/zorb_message_actions_button.h"
 #include "app/conversation/standins/app_shell.h"
-#include "app/conversation/standins/speech.h"
 #include "app/models/message.h"
 #include "platform/image/image_request.h"
 #include "platform/runtime/cancellable.h"
@@ -71,6 +71,8 @@ class ZorbMessageActionsView : public ui::View {
     // Feature-flag gates; all off when unset.
     std::function<bool(const std::string&)> checkGate;
     std::shared_ptr<TTFTStore> ttftStore;
+    // The chat screen's read-aloud manager, the toolbar's; none: the speech
+    // button reads nothing.
     std::shared_ptr<TextToSpeechManager> textToSpeech;
     // Whether an app answers a URL scheme ("quillet://"); none when unset.
     std::function<bool(const std::string&)> canOpenURL;

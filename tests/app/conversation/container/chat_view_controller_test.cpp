@@ -232,6 +232,17 @@ TEST_F(ChatViewControllerTest, LoadingRecordsTheEventAndTheBarAndPopoverFollowTh
   EXPECT_TRUE(popover.isHidden());
 }
 
+TEST_F(ChatViewControllerTest, EmptyPlacesLetTouchesThroughToTheTranscript) {
+  // No top bar, toolbar or popover made here: their places stay empty.
+  customize_ = [](ChatViewController::Dependencies& d) { d.makeToolbar = nullptr; };
+  auto& c = mount();
+  for (ui::Point p : {ui::Point{195, 60}, ui::Point{195, 422}, ui::Point{195, 800}}) {
+    ui::View* hit = app_->window().hitTest(p);
+    ASSERT_NE(hit, nullptr) << p.y;
+    EXPECT_TRUE(hit->isDescendant(c.conversationViewController()->view())) << p.y << ": " << hit->className();
+  }
+}
+
 TEST_F(ChatViewControllerTest, TheKeyboardComesUpOnAnEmptyConversationOnlyWhenAsked) {
   std::vector<bool> focusRequests;
   auto sub = composer_->resizableTextFieldModel().becomeFirstResponder.sink([&](bool f) { focusRequests.push_back(f); });

@@ -1,7 +1,7 @@
 // The chat page's root against a real store and chat view model: the
 // presentations each subject opens and what closes them, what's new, the
 // push prompt's precedence, the share extension's hand-off waiting for the
-// scene, and the root controller that owns the chat view model and hosts
+// scene, the user's text size, and the root controller that owns the chat view model and hosts
 // the root.
 #include "app/conversation/screen/content_view.h"
 
@@ -11,6 +11,7 @@
 #include "app/conversation/screen/content_view_controller.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/testing/test_app.h"
@@ -194,6 +195,33 @@ TEST_F(ContentViewTest, TheChatScreenKeepsItsControllerWhileThePromptAndTheSheet
   root.dismissAll();
   app.advance(1);
   EXPECT_EQ(made, 1) << "the chat screen is never made again";
+}
+
+TEST_F(ContentViewTest, TheChatScreensTextFollowsTheUsersTextSize) {
+  using models::ZorbDynamicTypeSize;
+  std::optional<ZorbDynamicTypeSize> stored;
+  runtime::PassthroughSubject<std::optional<ZorbDynamicTypeSize>> chosen;
+  auto p = parts();
+  p.textSize = {.stored = [&stored] { return stored; }, .changes = chosen};
+  make(std::move(p));
+  ui::TestApp app;
+  app.setRoot(ContentView(contentRoot_));
+  auto chatWidth = [&] {
+    app.advance(0.1);
+    const ui::View* chat = app.find(ui::byText("chat"));
+    return chat ? chat->frame().width() : 0.0;
+  };
+  const double system = chatWidth();
+  ASSERT_GT(system, 0);
+  chosen.send(ZorbDynamicTypeSize::xxxLarge);
+  const double largest = chatWidth();
+  EXPECT_GT(largest, system);
+  chosen.send(ZorbDynamicTypeSize::xSmall);
+  EXPECT_LT(chatWidth(), system);
+  // The stored choice wins over the last one sent.
+  stored = ZorbDynamicTypeSize::xxxLarge;
+  chosen.send(ZorbDynamicTypeSize::xSmall);
+  EXPECT_DOUBLE_EQ(chatWidth(), largest);
 }
 
 TEST_F(ContentViewTest, SharedContentWaitsForTheSceneThenFillsANewComposition) {

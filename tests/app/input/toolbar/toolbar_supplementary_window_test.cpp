@@ -35,6 +35,7 @@ class ToolbarSupplementaryWindowTest : public ::testing::Test {
     d.isCompanionConversation = [this] { return companion; };
     d.sceneDidBecomeActive = becameActive;
     d.sceneWillResignActive = resignsActive;
+    d.textSize = {.stored = [this] { return storedTextSize; }, .changes = textSizeChosen};
     window = ToolbarSupplementaryWindow::createBeside(app->window(), std::move(d));
     stack.add(std::shared_ptr<ui::Window>(&app->window(), [](ui::Window*) {}));
     stack.add(window, window->windowLevel());
@@ -54,6 +55,8 @@ class ToolbarSupplementaryWindowTest : public ::testing::Test {
   bool companion = false;
   int mainTaps = 0;
   runtime::PassthroughSubject<std::monostate> becameActive, resignsActive;
+  std::optional<models::ZorbDynamicTypeSize> storedTextSize;
+  runtime::PassthroughSubject<std::optional<models::ZorbDynamicTypeSize>> textSizeChosen;
 };
 
 TEST_F(ToolbarSupplementaryWindowTest, ShowsAtOnceAndHidesHalfASecondAfterACloseThatStillHolds) {
@@ -157,6 +160,47 @@ TEST_F(ToolbarSupplementaryWindowTest, TouchesOnThePanelCloseItAndTheEscapeAnnou
   EXPECT_TRUE(controller().accessibilityPerformEscape());
   EXPECT_FALSE(toolbar->isPresentingSupplementary());
   EXPECT_EQ(controller().screenChangedAnnouncements(), 1);
+}
+
+TEST_F(ToolbarSupplementaryWindowTest, ThePanelsTextFollowsTheUsersTextSize) {
+  using models::ZorbDynamicTypeSize;
+  open();
+  becameActive.send({});
+  toolbar->setPresentingSupplementary(true);
+  settle();
+  // How wide the first action's title draws: it grows with the text size.
+  auto titleWidth = [&] {
+    window->layoutIfNeeded();
+    ui::View* list = app->find(ui::byId("supplementaryActions"), window.get());
+    if (!list) return 0.0;
+    for (const char* type : {"Label", "Text"}) {
+      if (ui::View* title = app->find(ui::byType(type), list)) return title->frame().width();
+    }
+    return 0.0;
+  };
+  const double system = titleWidth();
+  ASSERT_GT(system, 0);
+
+  // A choice made on the settings page reaches the open panel at once.
+  textSizeChosen.send(ZorbDynamicTypeSize::xxxLarge);
+  app->advance(0.1);
+  const double largest = titleWidth();
+  EXPECT_GT(largest, system);
+  textSizeChosen.send(ZorbDynamicTypeSize::xSmall);
+  app->advance(0.1);
+  const double smallest = titleWidth();
+  EXPECT_LT(smallest, system);
+
+  // The stored choice wins over the last one sent; clearing both gives the
+  // system's size back.
+  storedTextSize = ZorbDynamicTypeSize::xxxLarge;
+  textSizeChosen.send(ZorbDynamicTypeSize::xSmall);
+  app->advance(0.1);
+  EXPECT_DOUBLE_EQ(titleWidth(), largest);
+  storedTextSize.reset();
+  textSizeChosen.send(std::nullopt);
+  app->advance(0.1);
+  EXPECT_DOUBLE_EQ(titleWidth(), system);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The main screen's sidebar column against the development backend: it
-// lists the account's conversations, and tapping a row opens that
-// conversation in the store and closes the sidebar.
+// lists the account's conversations, tapping a row opens that conversation
+// in the store and closes the sidebar, and its text follows the user's text
+// size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "app/chat/history_fixture.h"
 #include "app/shell/main/main_sidebar.h"
 #include "app/shell/main/main_view_controller.h"
+#include "app/shell/managers/text_size_override.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/testing/test_app.h"
@@ -39,6 +41,7 @@ class MainSidebarTest : public chat::testing::HistoryFixture {
     c.makeSidebar = [this](const std::shared_ptr<MainViewModel>& model) {
       MainSidebarDependencies s;
       s.credentials = &credentials_;
+      s.textSize = textSizeOverride(users_);
       sidebar_ = makeMainSidebar(model, std::move(s));
       return sidebar_;
     };
@@ -158,6 +161,24 @@ TEST_F(MainSidebarTest, TheCompanionStripsFoldIsStoredInTheUsersSettings) {
   EXPECT_FALSE(content().companionsExpanded);
   EXPECT_TRUE(defaults_->contains("friendsConversationsExpanded"));
   EXPECT_FALSE(defaults_->boolValue("friendsConversationsExpanded"));
+}
+
+TEST_F(MainSidebarTest, TheColumnsTextFollowsTheUsersTextSize) {
+  main_->sidebarsManager->triggerDetentShown.send(SidebarLayout::left);
+  // How wide the user's name draws at the bottom: it grows with the text size.
+  auto nameWidth = [&] {
+    app_->advance(0.1);
+    const ui::View* name = app_->find(ui::byText("Guest"), sidebar_->view());
+    return name ? name->frame().width() : 0.0;
+  };
+  ASSERT_TRUE(settle([&] { return nameWidth() > 0; })) << app_->dump(sidebar_->view());
+  const double system = nameWidth();
+  users_->setOverrideDynamicTypeSize.send(models::ZorbDynamicTypeSize::xxxLarge);
+  EXPECT_GT(nameWidth(), system);
+  users_->setOverrideDynamicTypeSize.send(models::ZorbDynamicTypeSize::xSmall);
+  EXPECT_LT(nameWidth(), system);
+  users_->setOverrideDynamicTypeSize.send(std::nullopt);
+  EXPECT_DOUBLE_EQ(nameWidth(), system);
 }
 
 }  // namespace

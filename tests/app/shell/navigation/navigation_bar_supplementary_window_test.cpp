@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/shell/managers/text_size_override.h"
 #include "app/shell/navigation/supplementary_panel_fixture.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/testing/test_app.h"
@@ -35,6 +36,7 @@ class SupplementaryWindowTest : public testing::SupplementaryPanelFixture {
     d.build = "345";
     d.sceneDidBecomeActive = &becameActive;
     d.sceneWillResignActive = &resignsActive;
+    d.textSize = textSizeOverride(users);
     window = NavigationBarSupplementaryWindow::create(options.screen, options.safeArea, app->window().timeline(),
                                                       options.traits, std::move(d));
     if (options.measurer) window->setTextMeasurer(options.measurer);
@@ -194,6 +196,41 @@ TEST_F(SupplementaryWindowTest, TheFooterShowsTheServerIdAndVersionOnceTheConver
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(ui::shownText(*text), "c-42 (v1.2x345)");
   EXPECT_EQ(supplementaryFooterText("c-42", std::nullopt, std::nullopt), "c-42 (vx)");
+}
+
+TEST_F(SupplementaryWindowTest, ThePanelsTextFollowsTheUsersTextSize) {
+  using models::ZorbDynamicTypeSize;
+  open();
+  conversationID = "c-42";
+  bar->isPresentingSupplementary.send(true);
+  controller().rebuild();
+  // How wide the footer's line draws: it grows with the text size.
+  auto footerWidth = [&] {
+    app->advance(0.1);
+    window->layoutIfNeeded();
+    const ui::View* footer = app->find(ui::byId("supplementaryFooter"), window.get());
+    const ui::View* text = footer ? app->find(ui::byType("Label"), footer) : nullptr;
+    return text ? text->frame().width() : 0.0;
+  };
+  const double system = footerWidth();
+  ASSERT_GT(system, 0);
+
+  // A choice made on the settings page reaches the open panel, and stays
+  // when the panel is built again.
+  users->setOverrideDynamicTypeSize.send(ZorbDynamicTypeSize::xxxLarge);
+  const double largest = footerWidth();
+  EXPECT_GT(largest, system);
+  controller().rebuild();
+  EXPECT_DOUBLE_EQ(footerWidth(), largest);
+
+  // The stored choice wins over the last one sent; none gives the system's
+  // size back.
+  users->set(settings::overrideDynamicTypeSize, ZorbDynamicTypeSize::xSmall);
+  users->setOverrideDynamicTypeSize.send(ZorbDynamicTypeSize::xxxLarge);
+  EXPECT_LT(footerWidth(), system);
+  users->set(settings::overrideDynamicTypeSize, std::nullopt);
+  users->setOverrideDynamicTypeSize.send(std::nullopt);
+  EXPECT_DOUBLE_EQ(footerWidth(), system);
 }
 
 TEST_F(SupplementaryWindowTest, ThePanelDrawsInTextAndVoiceModesInEveryLook) {

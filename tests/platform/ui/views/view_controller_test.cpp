@@ -265,5 +265,69 @@ TEST_F(ViewControllerTest, AZoomTransitionKeepsTheViewItZoomedOutOf) {
   EXPECT_FALSE(plain->zoomSourceView());
 }
 
+// Makes room at the bottom for a bar of its own once it knows its size, as
+// a chat screen does for its toolbar: its additional insets change inside
+// its own layout pass.
+class RoomForABar : public ViewController {
+ public:
+  explicit RoomForABar(double barHeight) : barHeight_(barHeight) {}
+  void viewDidLayoutSubviews() override {
+    ++passes;
+    setAdditionalSafeAreaInsets({0, 0, grow ? barHeight_ * passes : barHeight_, 0});
+  }
+  int passes = 0;
+  // Asks for more room on every pass: a layout that never settles.
+  bool grow = false;
+
+ private:
+  double barHeight_;
+};
+
+// Remembers the safe area it was laid out with.
+class InsetsSeen : public View {
+ public:
+  void layoutSubviews() override {
+    View::layoutSubviews();
+    seen = safeAreaInsets();
+  }
+  EdgeInsets seen;
+};
+
+TEST_F(ViewControllerTest, InsetsAControllerSetsWhileItLaysOutReachItsChildrenInTheSamePass) {
+  auto root = std::make_shared<RoomForABar>(60);
+  window->setRootViewController(root);
+  auto content = std::make_shared<InsetsSeen>();
+  content->translatesAutoresizingMaskIntoConstraints = false;
+  root->view()->addSubview(content);
+  auto safe = root->view()->safeAreaLayoutGuide();
+  LayoutConstraint::activate({content->topAnchor().constraintEqualTo(safe->topAnchor()),
+                              content->bottomAnchor().constraintEqualTo(safe->bottomAnchor()),
+                              content->leadingAnchor().constraintEqualTo(safe->leadingAnchor()),
+                              content->trailingAnchor().constraintEqualTo(safe->trailingAnchor())});
+  auto corner = std::make_shared<InsetsSeen>();
+  corner->setFrame({0, 0, 390, 844});
+  root->view()->addSubview(corner);
+
+  window->layoutIfNeeded();
+  // The window's 34 points at the bottom plus the bar's 60.
+  EXPECT_EQ(root->view()->safeAreaInsets(), (EdgeInsets{47, 0, 94, 0}));
+  EXPECT_EQ(content->frame(), (Rect{0, 47, 390, 844 - 47 - 94}));
+  EXPECT_EQ(corner->seen, (EdgeInsets{47, 0, 94, 0}));
+  EXPECT_EQ(corner->safeAreaInsets(), (EdgeInsets{47, 0, 94, 0}));
+  // Once settled, a pass with nothing to do asks nothing of the controller.
+  const int passes = root->passes;
+  window->layoutIfNeeded();
+  EXPECT_EQ(root->passes, passes);
+}
+
+TEST_F(ViewControllerTest, ALayoutPassThatNeverSettlesStopsAfterAFewRuns) {
+  auto root = std::make_shared<RoomForABar>(1);
+  root->grow = true;
+  window->setRootViewController(root);
+  window->layoutIfNeeded();
+  EXPECT_GE(root->passes, 2);
+  EXPECT_LE(root->passes, 8);
+}
+
 }  // namespace
 }  // namespace zorb::ui

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "app/chat/chat_view_model_fixture.h"
@@ -31,6 +32,32 @@ Message reply(Message::State state, std::string text = "Here is **the** answer."
   m.state = std::move(state);
   return m;
 }
+
+// A read-aloud manager that keeps one player per reply and hands it out
+// as the speech work's does; with `unavailable` it has nothing to read from.
+class RecordingSpeech final : public TextToSpeechManager {
+ public:
+  struct Player final : TextToSpeechPlayer {
+    std::string responseID;
+    int plays = 0;
+    runtime::CurrentValueSubject<bool> open{false};
+    void play() override { ++plays; }
+    runtime::CurrentValueSubject<bool>& isOpen() override { return open; }
+  };
+  void player(const std::string& responseID, PlayerCompletion done) override {
+    requests.push_back(responseID);
+    if (unavailable) return done(nullptr);
+    auto& p = players[responseID];
+    if (!p) {
+      p = std::make_shared<Player>();
+      p->responseID = responseID;
+    }
+    done(p);
+  }
+  std::map<std::string, std::shared_ptr<Player>> players;
+  std::vector<std::string> requests;
+  bool unavailable = false;
+};
 
 Message withImages(Message m) {
   m.generatedImages = {{.id = "i1", .url = "https://img.example/1.png"}, {.id = "i2"}};
@@ -80,7 +107,7 @@ class ZorbMessageActionsViewTest : public chat::testing::ChatViewModelFixture {
   std::shared_ptr<ReplyHost> host_ = std::make_shared<ReplyHost>();
   std::set<std::string> gates_{"ios_voice_text_to_speech_enabled", "ios_show_time_to_first_any_token"};
   std::shared_ptr<TTFTStore> ttft_ = std::make_shared<TTFTStore>();
-  std::shared_ptr<TextToSpeechManager> speech_ = std::make_shared<TextToSpeechManager>();
+  std::shared_ptr<RecordingSpeech> speech_ = std::make_shared<RecordingSpeech>();
 };
 
 TEST_F(ZorbMessageActionsViewTest, ShowsTheButtonsTheReplyAndConversationCallFor) {
@@ -244,15 +271,29 @@ TEST_F(ZorbMessageActionsViewTest, MenuCopiesPlainTextAndTheConversationIdAndRep
   EXPECT_EQ(reports.size(), 1u);
 }
 
-TEST_F(ZorbMessageActionsViewTest, SpeechOpensTheRepliesPlayerOnce) {
+TEST_F(ZorbMessageActionsViewTest, SpeechPlaysTheRepliesPlayerAndOpensTheBarOnce) {
   auto b = bar({.message = reply(Message::State::finished()), .isLastMessage = true});
+  int opened = 0;
   b->speechTapped();
+  auto player = speech_->players["resp-1"];
+  ASSERT_TRUE(player);
+  auto sub = player->open.sink([&](bool open) { opened += open; });
   b->speechTapped();
-  ASSERT_TRUE(speech_->current());
-  EXPECT_EQ(speech_->current()->responseID, "resp-1");
-  EXPECT_EQ(speech_->current()->playCount, 2);
-  EXPECT_TRUE(speech_->current()->isOpen.value());
+  EXPECT_EQ(speech_->requests, (std::vector<std::string>{"resp-1", "resp-1"}));
+  EXPECT_EQ(player->plays, 2);
+  EXPECT_TRUE(player->open.value());
+  EXPECT_EQ(opened, 1) << "an open bar is not opened again";
   EXPECT_EQ(eventNames(), (std::vector<std::string>{"chat_speech_pressed", "chat_speech_pressed"}));
+
+  // Nothing to read from, or no response id yet: no player, nothing breaks.
+  speech_->unavailable = true;
+  b->speechTapped();
+  Message unsent = reply(Message::State::finished());
+  unsent.responseID.reset();
+  speech_->unavailable = false;
+  bar({.message = unsent})->speechTapped();
+  EXPECT_EQ(speech_->requests.size(), 3u);
+  EXPECT_EQ(player->plays, 2);
 }
 
 TEST_F(ZorbMessageActionsViewTest, TheButtonsReachALittleAboveAndBelowThemselves) {

@@ -1,0 +1,17 @@
+#include "app/shell/managers/text_size_override.h"
+
+#include "app/shell/managers/user_manager.h"
+
+namespace zorb::shell {
+
+appui::TextSizeOverride textSizeOverride(const std::shared_ptr<UserManager>& users) {
+  if (!users) return {};
+  std::weak_ptr<UserManager> weak = users;
+  return {.stored = [weak]() -> std::optional<models::ZorbDynamicTypeSize> {
+            auto u = weak.lock();
+            return u ? u->get(settings::overrideDynamicTypeSize) : std::nullopt;
+          },
+          .changes = runtime::Publisher<std::optional<models::ZorbDynamicTypeSize>>(users->setOverrideDynamicTypeSize)};
+}
+
+}  // namespace zorb::shell
