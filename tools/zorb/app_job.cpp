@@ -397,7 +397,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   auto log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
   auto event = [hooks](const std::string& name, const foundation::Json& p) { hooks->event(name, p); };
 
-  // 18.101: crash reports, then analytics (the feature flags), then messaging.
+  // At launch: crash reports, then analytics (the feature flags), then messaging.
   shell::LaunchServices launch;
   launch.crashReporter = &job->crashReporter;
   launch.messaging = &job->messaging;
@@ -614,7 +614,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   job->alerts = std::make_unique<appui::AlertPresenter>(
       loop, [&vm] { return std::dynamic_pointer_cast<ui::Window>(vm.window.lock()); });
 
-  // 18.102: the scene connects with what the system handed over.
+  // The scene connects with what the system handed over.
   shell::SceneDependencies sd;
   sd.loop = &loop;
   sd.background = job->pool.get();

@@ -89,7 +89,7 @@ class RenderingEngineManager {
   runtime::Task<std::optional<AvatarAppearanceLoadingError>> applyAppearance(EngineAppearanceChange action);
   // Records the review with these samples as its audio; the clip or none.
   runtime::Task<std::optional<std::filesystem::path>> recordVideo(std::vector<float> audioSamples);
-  // 28.106's clip size for a screen of w × h points.
+  // The clip size of the character's view for a screen of w × h points.
   static std::pair<int, int> videoSize(double w, double h);
 
   runtime::AsyncStream<EngineEvents> eventsStream() { return events_.subscribe(); }
