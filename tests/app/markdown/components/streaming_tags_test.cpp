@@ -21,13 +21,13 @@ using testing::kMask;
 using testing::kReplies;
 using testing::Reply;
 
-RendererServices services(bool gatesOn) {
+RendererServices tagServices(bool gatesOn) {
   RendererServices s;
   if (gatesOn) s.gate = [](std::string_view) { return true; };
   return s;
 }
 
-ComponentList whole(const std::string& text, const RendererServices& s) {
+ComponentList renderWhole(const std::string& text, const RendererServices& s) {
   return ContentLoader::render(text, false, RendererConfiguration::shared(), false, s);
 }
 
@@ -68,14 +68,14 @@ bool showsAsCode(ReplyTagKind kind, bool gatesOn, const std::string& tagText) {
 
 TEST(StreamingTagsTest, ATagCutByTheStreamShowsNeitherTheMaskNorItsRawText) {
   for (bool gatesOn : {true, false}) {
-    const RendererServices s = services(gatesOn);
+    const RendererServices s = tagServices(gatesOn);
     for (const Reply& reply : kReplies) {
       IncrementalRenderer streamed(RendererConfiguration::shared(), s);
       for (const Cut& cut : cutsInsideTags(reply.text, reply.kind)) {
         const std::string version = reply.text.substr(0, cut.at);
         const std::string label = std::string(reply.name) + (gatesOn ? " (gates on)" : " (gates off)") + " cut at " +
                                   std::to_string(cut.at) + ":\n" + version;
-        const ComponentList list = whole(version, s);
+        const ComponentList list = renderWhole(version, s);
         const std::string tagText = version.substr(cut.tag);
         const bool code = showsAsCode(reply.kind, gatesOn, tagText);
         bool codeShown = false;
@@ -110,7 +110,7 @@ TEST(StreamingTagsTest, AnArtifactStillStreamingShowsItsBodySoFar) {
   const std::size_t closing = reply.text.find("</ordaArtifact>");
   for (std::size_t cut = bodyStart; cut < closing; ++cut) {
     const std::string version = reply.text.substr(0, cut);
-    const ComponentList list = whole(version, services(false));
+    const ComponentList list = renderWhole(version, tagServices(false));
     ASSERT_EQ(list.size(), 2u) << version;
     const auto& artifact = std::get<component::Artifact>(list[1].content);
     EXPECT_TRUE(artifact.isGenerating);
@@ -123,9 +123,9 @@ TEST(StreamingTagsTest, AnArtifactStillStreamingShowsItsBodySoFar) {
 TEST(StreamingTagsTest, FinishedRepliesRenderTheirTags) {
   using namespace component;
   for (bool gatesOn : {true, false}) {
-    const RendererServices s = services(gatesOn);
+    const RendererServices s = tagServices(gatesOn);
     for (const Reply& reply : kReplies) {
-      const ComponentList list = whole(reply.text, s);
+      const ComponentList list = renderWhole(reply.text, s);
       const std::string label = std::string(reply.name) + (gatesOn ? " (gates on)" : " (gates off)");
       std::vector<std::string> links, cards, code;
       forEachComponent(list, [&](const ViewComponent& c) {
