@@ -104,7 +104,7 @@ class LightboxBackendTest : public backend::testing::BackendFixture {
     window_->layoutIfNeeded();
   }
   template <class F>
-  bool runUntil(F done, std::chrono::seconds limit = 30s) {
+  bool runUntil(F done, std::chrono::milliseconds limit = 30s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto timer = loop_.scheduleTimer(2ms, true, [&] {
       timeline_.advance(0.002);
@@ -276,14 +276,26 @@ TEST_F(LightboxBackendTest, ASecondVideoStopsTheFirstVideosReplyInTheAppAndOnThe
   lightbox_->actionsViewDidRequestVideo(std::nullopt);
   ASSERT_TRUE(runUntil([&] { return firstConversation() && replying(*firstConversation()); }));
   const std::string first = *firstConversation();
-  ASSERT_TRUE(inflightOnServer(first));
+  // The app's reply task starts before the server holds the reply in flight.
+  bool held = false;
+  for (int attempt = 0; attempt < 100 && !held; ++attempt) {
+    held = inflightOnServer(first);
+    if (!held) runUntil([] { return false; }, 20ms);
+  }
+  ASSERT_TRUE(held);
   EXPECT_EQ(lightbox_->playerLayer(), nullptr);
 
   lightbox_->actionsViewDidRequestVideo(std::nullopt);
   ASSERT_TRUE(runUntil([&] { return lightbox_->playerLayer() != nullptr; }, 60s));
   EXPECT_EQ(cancelled, std::vector<std::string>{first});
   EXPECT_FALSE(replying(first));
-  EXPECT_FALSE(inflightOnServer(first));
+  // The server's stop may land after the second video: the first ends soon.
+  bool ended = false;
+  for (int attempt = 0; attempt < 100 && !ended; ++attempt) {
+    ended = !inflightOnServer(first);
+    if (!ended) runUntil([] { return false; }, 20ms);
+  }
+  EXPECT_TRUE(ended);
   const auto paths = server_.receivedPaths();
   EXPECT_NE(std::find(paths.begin(), paths.end(), "/zorb_api.Chat/StopConversationInflightResponses"), paths.end());
 }
