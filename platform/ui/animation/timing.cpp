@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace zorb::ui {
 
@@ -103,15 +105,24 @@ double Timing::progress(double t) const {
 
 double Timing::settlingDuration() const {
   if (kind != CurveKind::spring) return 1;
+  // The walk below takes thousands of steps, and a screen animates with
+  // the same few springs: keep the last answer.
+  thread_local std::optional<std::pair<SpringParameters, double>> last;
+  if (last && last->first == spring) return last->second;
   // Walk forward until the motion stays within 0.1% for a quarter period.
   double step = 1.0 / 240;
   double lastOutside = 0;
   double window = spring.response() / 4;
+  double settled = 60;
   for (double t = 0; t < 60; t += step) {
     if (std::fabs(1 - progress(t)) > 0.001) lastOutside = t;
-    if (t - lastOutside > window) return std::round((lastOutside + step) * 1000) / 1000;
+    if (t - lastOutside > window) {
+      settled = std::round((lastOutside + step) * 1000) / 1000;
+      break;
+    }
   }
-  return 60;
+  last = {spring, settled};
+  return settled;
 }
 
 std::string Timing::description() const {
