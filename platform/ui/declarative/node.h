@@ -566,7 +566,10 @@ Node Hosted(std::function<std::shared_ptr<View>()> make,
             std::function<void(View&)> update = {});
 // The same, sized like a view of the platform's representable kind:
 // `sizeThatFits` answers for each proposal (an absent axis asks for the
-// view's ideal length); answering nothing keeps the default sizing.
+// view's ideal length); answering nothing keeps the default sizing. An
+// answer is kept from one layout pass to the next while the node stays the
+// same, the view keeps the bounds the answer left and asks for no layout: a
+// view whose size changes on its own calls invalidateIntrinsicContentSize().
 Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update,
             std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits);
 // A component: its body is evaluated by the host with a build context that
