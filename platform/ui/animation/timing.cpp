@@ -1,5 +1,6 @@
 #include "platform/ui/animation/timing.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -106,9 +107,12 @@ double Timing::progress(double t) const {
 double Timing::settlingDuration() const {
   if (kind != CurveKind::spring) return 1;
   // The walk below takes thousands of steps, and a screen animates with
-  // the same few springs: keep the last answer.
-  thread_local std::optional<std::pair<SpringParameters, double>> last;
-  if (last && last->first == spring) return last->second;
+  // the same few springs: keep the last answers.
+  thread_local std::array<std::optional<std::pair<SpringParameters, double>>, 4> known;
+  thread_local std::size_t next = 0;
+  for (const auto& k : known) {
+    if (k && k->first == spring) return k->second;
+  }
   // Walk forward until the motion stays within 0.1% for a quarter period.
   double step = 1.0 / 240;
   double lastOutside = 0;
@@ -121,7 +125,8 @@ double Timing::settlingDuration() const {
       break;
     }
   }
-  last = {spring, settled};
+  known[next] = std::pair{spring, settled};
+  next = (next + 1) % known.size();
   return settled;
 }
 
