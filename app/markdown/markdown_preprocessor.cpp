@@ -50,12 +50,10 @@ Text decodedUtf16(std::string_view utf8) {
   Text out(utf8.size(), u'\0');
   char16_t* o = out.data();
   for (std::size_t i = 0; i < utf8.size();) {
+    // Runs of ASCII, most of a reply, byte by byte.
+    while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) *o++ = static_cast<unsigned char>(utf8[i++]);
+    if (i == utf8.size()) break;
     const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      *o++ = b;
-      ++i;
-      continue;
-    }
     const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
     if (n == 0 || b > 0xF4 || i + n > utf8.size()) return ui::toUtf16(utf8);
     char32_t c = b & (0x7F >> n);
