@@ -185,6 +185,24 @@ TEST_F(UnchangedSubtreeTest, WhatChangesTheSubtreeMeasuresItAgain) {
   }
 }
 
+// A kept spacer takes its length along the stack it is in now: a root
+// stack of the other axis keeps its element, and so its children theirs.
+TEST_F(UnchangedSubtreeTest, AKeptSpacerUnderARootStackOfTheOtherAxisMeasuresAgain) {
+  const Node spacer = Spacer(12);
+  auto stacked = [&](bool horizontal) {
+    std::vector<Node> children{Text("one"), spacer, Text("two")};
+    return horizontal ? HStack(std::move(children)) : VStack(std::move(children));
+  };
+  // Ideal sizes: each stack offers its children no length on either axis.
+  shown->setRoot(stacked(false));
+  const Size down = shown->intrinsicContentSize();
+  shown->setRoot(stacked(true));
+  const Size across = shown->intrinsicContentSize();
+  auto fresh = std::make_shared<HostingView>(stacked(true));
+  EXPECT_NE(across, down);
+  EXPECT_EQ(across, fresh->intrinsicContentSize());
+}
+
 TEST(EnvironmentValueTest, ValuesCompareWhereTheirTypeCanAndNeverOtherwise) {
   static_assert(detail::equalityComparable<int>());
   static_assert(detail::equalityComparable<std::string>());
