@@ -50,12 +50,10 @@ Text decodedUtf16(std::string_view utf8) {
   Text out(utf8.size(), u'\0');
   char16_t* o = out.data();
   for (std::size_t i = 0; i < utf8.size();) {
+    // Runs of ASCII, most of a reply, byte by byte.
+    while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) *o++ = static_cast<unsigned char>(utf8[i++]);
+    if (i == utf8.size()) break;
     const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      *o++ = b;
-      ++i;
-      continue;
-    }
     const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
     if (n == 0 || b > 0xF4 || i + n > utf8.size()) return ui::toUtf16(utf8);
     char32_t c = b & (0x7F >> n);
@@ -97,6 +95,9 @@ std::string toUtf8(View utf16) {
   std::string out(3 * utf16.size(), '\0');
   char* o = out.data();
   for (std::size_t i = 0; i < utf16.size();) {
+    // Runs of ASCII, most of a reply, unit by unit.
+    while (i < utf16.size() && utf16[i] < 0x80) *o++ = static_cast<char>(utf16[i++]);
+    if (i == utf16.size()) break;
     const char32_t c = codePointAt(utf16, i);
     if (c < 0x80) {
       *o++ = static_cast<char>(c);
@@ -756,14 +757,23 @@ class Rewrite {
   // or not.
   std::vector<RegexMatch> singleDollarMatches(View s) const {
     std::vector<RegexMatch> all;
-    for (std::size_t start = 0; start < s.size();) {
+    // The first dollar sign at or after the line's start, found once for
+    // all the lines before it.
+    std::size_t dollar = s.find(u'$');
+    for (std::size_t start = 0; start < s.size() && dollar != View::npos;) {
       std::size_t end = s.find(u'\n', start);
       if (end == View::npos) end = s.size();
-      const std::size_t first = s.find(u'$', start);
-      if (first < end && s.find(u'$', first + 1) < end) {
-        for (RegexMatch& m : regex_.regexSingleDollar.matches(s, TextRange{start, end - start})) all.push_back(std::move(m));
+      if (dollar < end) {
+        const std::size_t second = s.find(u'$', dollar + 1);
+        if (second < end) {
+          for (RegexMatch& m : regex_.regexSingleDollar.matches(s, TextRange{start, end - start})) {
+            all.push_back(std::move(m));
+          }
+        }
+        dollar = second;
       }
       start = end + 1;
+      if (dollar != View::npos && dollar < start) dollar = s.find(u'$', start);
     }
     return all;
   }

@@ -6,9 +6,16 @@ namespace zorb::markdown {
 
 namespace {
 
-// The view's model: the one made when the view first appeared.
+// The view's model: the one made when the view first appeared. The state
+// holds it through a small holder, so an evaluation that finds it makes no
+// model only to drop it.
 std::shared_ptr<MarkdownViewModel> viewModel(ui::BuildContext& ctx) {
-  return ctx.state<std::shared_ptr<MarkdownViewModel>>(std::make_shared<MarkdownViewModel>()).get();
+  struct Holder {
+    std::shared_ptr<MarkdownViewModel> model;
+  };
+  const auto holder = ctx.state<std::shared_ptr<Holder>>(std::make_shared<Holder>()).get();
+  if (!holder->model) holder->model = std::make_shared<MarkdownViewModel>();
+  return holder->model;
 }
 
 ui::Node declarative(const MarkdownViewServices& services, std::shared_ptr<MarkdownViewModel> model, std::string text,

@@ -91,21 +91,23 @@ Node DeclarativeMarkdownView::body() const {
       }
     }
 
-    // Hands a new text on to the loader, or takes its preloaded view.
-    auto textChanged = [self, configuration, directives, representedView, currentText](const std::string& text) {
-      if (text == *currentText) return;
-      *currentText = text;
-      if (self.messageID) {
-        auto& cache = MarkdownContentLoader::viewCache();
-        if (auto hit = cache.find({*self.messageID, text}); hit != cache.end()) {
-          representedView.set(hit->second);
-          return;
-        }
-        self.contentLoader->loadStreamingView(text, *self.messageID, configuration, directives);
-      } else {
-        self.contentLoader->loadView(text, configuration, directives);
-      }
-    };
+    // Hands a new text on to the loader, or takes its preloaded view. Made
+    // once per evaluation and shared by the two events that call it.
+    auto textChanged = std::make_shared<const std::function<void(const std::string&)>>(
+        [self, configuration, directives, representedView, currentText](const std::string& text) {
+          if (text == *currentText) return;
+          *currentText = text;
+          if (self.messageID) {
+            auto& cache = MarkdownContentLoader::viewCache();
+            if (auto hit = cache.find({*self.messageID, text}); hit != cache.end()) {
+              representedView.set(hit->second);
+              return;
+            }
+            self.contentLoader->loadStreamingView(text, *self.messageID, configuration, directives);
+          } else {
+            self.contentLoader->loadView(text, configuration, directives);
+          }
+        });
 
     Node view = VStack({content})
                     .tint(markdownLinkTint())
@@ -114,8 +116,8 @@ Node DeclarativeMarkdownView::body() const {
                     .environmentObject(self.markdownViewModel)
                     .animation(ui::Animation::defaultAnimation())
                     .transition(ui::TransitionKind::opacity);
-    return view.onChange<std::string>(self.text, [textChanged](const std::string&, const std::string& now) { textChanged(now); })
-        .onAppear([textChanged, text = self.text] { textChanged(text); });
+    return view.onChange<std::string>(self.text, [textChanged](const std::string&, const std::string& now) { (*textChanged)(now); })
+        .onAppear([textChanged, text = self.text] { (*textChanged)(text); });
   });
 }
 

@@ -1,7 +1,10 @@
 #include "platform/ui/animation/timing.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace zorb::ui {
 
@@ -103,15 +106,28 @@ double Timing::progress(double t) const {
 
 double Timing::settlingDuration() const {
   if (kind != CurveKind::spring) return 1;
+  // The walk below takes thousands of steps, and a screen animates with
+  // the same few springs: keep the last answers.
+  thread_local std::array<std::optional<std::pair<SpringParameters, double>>, 4> known;
+  thread_local std::size_t next = 0;
+  for (const auto& k : known) {
+    if (k && k->first == spring) return k->second;
+  }
   // Walk forward until the motion stays within 0.1% for a quarter period.
   double step = 1.0 / 240;
   double lastOutside = 0;
   double window = spring.response() / 4;
+  double settled = 60;
   for (double t = 0; t < 60; t += step) {
     if (std::fabs(1 - progress(t)) > 0.001) lastOutside = t;
-    if (t - lastOutside > window) return std::round((lastOutside + step) * 1000) / 1000;
+    if (t - lastOutside > window) {
+      settled = std::round((lastOutside + step) * 1000) / 1000;
+      break;
+    }
   }
-  return 60;
+  known[next] = std::pair{spring, settled};
+  next = (next + 1) % known.size();
+  return settled;
 }
 
 std::string Timing::description() const {

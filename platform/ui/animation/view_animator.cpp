@@ -100,15 +100,29 @@ std::size_t ViewAnimator::begin(const AnimationParameters& p, const std::vector<
   run->duration = p.effectiveDuration();
   run->completion = std::move(completion);
   // Views made inside the block have no "before": they appear at their end
-  // state, unless they come in from an appearance of their own.
+  // state, unless they come in from an appearance of their own. Both lists
+  // walk the tree in the same order, so a view is mostly found at the same
+  // place in each; the others are looked up by view.
   std::map<const View*, const Snapshot*> earlier;
-  for (const auto& snap : before) {
-    if (auto v = snap.view.lock()) earlier[v.get()] = &snap;
-  }
-  for (const auto& a : after) {
+  bool indexed = false;
+  auto previous = [&](std::size_t i, const Snapshot& a, const View* v) -> const Snapshot* {
+    if (i < before.size() && !before[i].view.owner_before(a.view) && !a.view.owner_before(before[i].view)) {
+      return &before[i];
+    }
+    if (!indexed) {
+      for (const auto& snap : before) {
+        if (auto w = snap.view.lock()) earlier[w.get()] = &snap;
+      }
+      indexed = true;
+    }
+    auto it = earlier.find(v);
+    return it == earlier.end() ? nullptr : it->second;
+  };
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    const Snapshot& a = after[i];
     auto v = a.view.lock();
-    auto it = v ? earlier.find(v.get()) : earlier.end();
-    if (it == earlier.end()) {
+    const Snapshot* found = v ? previous(i, a, v.get()) : nullptr;
+    if (!found) {
       if (v && insertedFrom) {
         if (std::optional<Appearance> from = insertedFrom(*v)) {
           Snapshot start = a;
@@ -119,7 +133,7 @@ std::size_t ViewAnimator::begin(const AnimationParameters& p, const std::vector<
       }
       continue;
     }
-    const Snapshot& b = *it->second;
+    const Snapshot& b = *found;
     if (b.bounds != a.bounds || b.center != a.center || b.alpha != a.alpha || b.transform != a.transform ||
         !(b.background == a.background)) {
       run->tracks.emplace_back(b, a);

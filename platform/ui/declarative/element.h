@@ -53,6 +53,7 @@ struct Element {
   std::unique_ptr<Element> secondary;  // background, overlay, mask or inset content
   std::shared_ptr<View> view;
   EnvironmentRef env;  // what this element's content sees
+  EnvironmentRef given;  // what its parent handed it at the last evaluation
 
   // Components.
   std::vector<std::shared_ptr<StateSlot>> slots;
@@ -61,10 +62,32 @@ struct Element {
   bool dirty = false;
   std::shared_ptr<const NodeImpl> bodyResult;
 
-  // Layout.
+  // Evaluation of an unchanged subtree (the same node and environment):
+  // a component below is dirty, so the next evaluation must reach it.
+  bool dirtyBelow = false;
+  // The subtree holds what every evaluation visits even when unchanged:
+  // views updated on each evaluation (hosted views, toggles and text
+  // fields read their bindings), presenters and preferences.
+  bool liveBelow = false;
+  // The subtree's sizes depend on views the host does not drive (text
+  // fields, custom layouts, hosted views without a sizing of their own):
+  // its measurements last one pass.
+  bool sizesPerPass = false;
+  // The subtree holds hosted views that size themselves: its measurements
+  // hold while each of them keeps the bounds its last measuring left and
+  // asks for no layout.
+  bool sizedByHosted = false;
+
+  // Layout. Measurements are kept from pass to pass until the element is
+  // evaluated anew (or, per the flags above, what they depend on changed).
   int cachePass = -1;
   std::array<std::pair<ProposedSize, Size>, 6> cache;
   std::size_t cacheCount = 0;
+  std::size_t cacheNext = 0;  // the entry a full cache replaces next
+  std::optional<StackKind> cacheStack;  // the enclosing stack the entries were measured in
+  Rect hostedBounds;  // hosted views: the bounds their last measuring left
+  int checkedPass = -1;  // the pass whose check of the measurements `checkedHold` answers
+  bool checkedHold = false;
   // Children's sizes from the last stack measurement of this pass, and the
   // size that measurement answered: placement at that size reuses them.
   int stackPass = -1;

@@ -78,16 +78,55 @@ Size frameResult(const modifiers::FlexFrame& f, const ProposedSize& p, Size chil
 
 // --- Measuring ---------------------------------------------------------------
 
+void HostPasses::clearMeasurements(Element& e) {
+  e.cacheCount = 0;
+  e.cacheNext = 0;
+  e.stackPass = -1;
+  e.checkedPass = -1;
+}
+
+bool HostPasses::measurementsHold(Element& e) {
+  if (e.sizesPerPass) return false;
+  if (!e.sizedByHosted) return true;
+  if (e.checkedPass == pass) return e.checkedHold;
+  bool hold = true;
+  if (e.node->kind == NodeKind::hosted) {
+    hold = e.view->bounds() == e.hostedBounds && !e.view->needsLayout();
+  } else {
+    // Every child is checked, so the whole subtree answers for this pass.
+    for (auto& c : e.children) hold = measurementsHold(*c) && hold;
+    if (e.secondary) hold = measurementsHold(*e.secondary) && hold;
+  }
+  e.checkedPass = pass;
+  e.checkedHold = hold;
+  return hold;
+}
+
 Size HostPasses::measure(Element& e, const ProposedSize& p) {
   if (e.cachePass != pass) {
+    if (!measurementsHold(e)) {
+      clearMeasurements(e);
+    } else if (e.stackPass >= 0) {
+      e.stackPass = pass;  // the children's sizes of the kept measurement hold too
+    }
     e.cachePass = pass;
+  }
+  if (e.cacheStack != e.enclosingStack) {
+    // Spacers and dividers take their size from the stack they are in.
     e.cacheCount = 0;
+    e.cacheNext = 0;
+    e.cacheStack = e.enclosingStack;
   }
   for (std::size_t i = 0; i < e.cacheCount; ++i) {
     if (e.cache[i].first == p) return e.cache[i].second;
   }
   Size s = measureUncached(e, p);
-  if (e.cacheCount < e.cache.size()) e.cache[e.cacheCount++] = {p, s};
+  if (e.cacheCount < e.cache.size()) {
+    e.cache[e.cacheCount++] = {p, s};
+  } else {
+    e.cache[e.cacheNext] = {p, s};
+    e.cacheNext = (e.cacheNext + 1) % e.cache.size();
+  }
   return s;
 }
 
@@ -172,7 +211,14 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
     }
     case NodeKind::hosted: {
       if (n.sizeThatFits) {
-        if (auto answered = n.sizeThatFits(p, *e.view)) return *answered;
+        if (std::optional<Size> answered = n.sizeThatFits(p, *e.view)) {
+          e.hostedBounds = e.view->bounds();
+          return *answered;
+        }
+        // Sized by the view's own measures: the bounds never match again,
+        // so the measurement lasts this pass.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        e.hostedBounds = Rect{nan, nan, nan, nan};
       }
       Size intrinsic = e.view->intrinsicContentSize();
       Size fit = e.view->sizeThatFits({p.width.value_or(0), p.height.value_or(0)});

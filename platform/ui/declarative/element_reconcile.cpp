@@ -82,6 +82,73 @@ void flatten(const std::vector<Node>& in, std::vector<std::shared_ptr<const Node
 
 
 
+// Whether `next` changes an environment exactly as `was` did (both of the
+// same modifier kind).
+bool sameEnvironmentEffect(const Modifier& was, const Modifier& next) {
+  if (was.index() != next.index()) return false;
+  return std::visit(
+      [&](const auto& a) {
+        using M = std::decay_t<decltype(a)>;
+        const M& b = std::get<M>(next);
+        if constexpr (std::is_same_v<M, modifiers::ForegroundColor> || std::is_same_v<M, modifiers::ShapeFill> ||
+                      std::is_same_v<M, modifiers::Tint>) {
+          return a.color == b.color;
+        } else if constexpr (std::is_same_v<M, modifiers::ShapeStroke>) {
+          return a.color == b.color && a.lineWidth == b.lineWidth && a.style == b.style;
+        } else if constexpr (std::is_same_v<M, modifiers::Font>) {
+          return a.font == b.font;
+        } else if constexpr (std::is_same_v<M, modifiers::FontWeight>) {
+          return a.weight == b.weight;
+        } else if constexpr (std::is_same_v<M, modifiers::LineLimit>) {
+          return a.lines == b.lines;
+        } else if constexpr (std::is_same_v<M, modifiers::MultilineTextAlignment>) {
+          return a.alignment == b.alignment;
+        } else if constexpr (std::is_same_v<M, modifiers::TruncationMode>) {
+          return a.mode == b.mode;
+        } else if constexpr (std::is_same_v<M, modifiers::Disabled>) {
+          return a.disabled == b.disabled;
+        } else if constexpr (std::is_same_v<M, modifiers::Environment>) {
+          return a.key == b.key && a.equal && b.equal && a.value.type() == b.value.type() && a.equal(a.value, b.value);
+        } else if constexpr (std::is_same_v<M, modifiers::Animation>) {
+          return a.animation == b.animation;
+        } else {
+          return true;  // the environment only learns the modifier's kind
+        }
+      },
+      was);
+}
+
+// What an element must visit on every evaluation, and how long its sizes hold.
+bool isLive(const NodeImpl& n) {
+  switch (n.kind) {
+    case NodeKind::hosted:
+    case NodeKind::toggle:
+    case NodeKind::textField: return true;
+    case NodeKind::modifier:
+      return n.modifierAs<modifiers::Presentation>() || n.modifierAs<modifiers::Alert>() ||
+             n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>();
+    default: return false;
+  }
+}
+
+void updateSubtreeFlags(Element& e) {
+  const NodeImpl& n = *e.node;
+  e.liveBelow = isLive(n);
+  e.sizesPerPass = n.kind == NodeKind::textField || n.kind == NodeKind::customLayout ||
+                   (n.kind == NodeKind::hosted && !n.sizeThatFits);
+  e.sizedByHosted = n.kind == NodeKind::hosted && n.sizeThatFits;
+  // A geometry reader's content is evaluated where it is placed, and its
+  // size depends on the proposal alone.
+  if (n.kind == NodeKind::geometry) return;
+  auto add = [&](const Element& c) {
+    e.liveBelow = e.liveBelow || c.liveBelow;
+    e.sizesPerPass = e.sizesPerPass || c.sizesPerPass;
+    e.sizedByHosted = e.sizedByHosted || c.sizedByHosted;
+  };
+  for (const auto& c : e.children) add(*c);
+  if (e.secondary) add(*e.secondary);
+}
+
 std::unique_ptr<Element> makeElement(Element* parent, const std::string& key) {
   auto e = std::make_unique<Element>();
   e->parent = parent;
@@ -135,13 +202,36 @@ bool HostPasses::sameKind(const NodeImpl& was, const NodeImpl& next) {
                 a->gesture.simultaneous == b->gesture.simultaneous);
 }
 
+EnvironmentRef HostPasses::rootEnvironment(const TraitCollection& traits) {
+  if (!rootEnvironment_ || rootEnvironment_->font != Font::preferred(TextStyle::body, traits.preferredContentSizeCategory)) {
+    auto env = std::make_shared<Environment>();
+    env->font = Font::preferred(TextStyle::body, traits.preferredContentSizeCategory);
+    rootEnvironment_ = env;
+  }
+  return rootEnvironment_;
+}
+
 void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node,
                            const EnvironmentRef& env) {
+  // The same node in the same environment, with nothing dirty below, makes
+  // the same elements and views: keep them (and their measurements).
+  if (e.view && e.node == node && e.given == env && !e.dirty && !e.dirtyBelow && !traitsChanged) {
+    refresh(e);
+    return;
+  }
   bool changed = e.node != node;
   bool created = !e.view;
+  // The environment this element handed down before, still right for an
+  // unchanged environment and an equal modifier.
+  EnvironmentRef before = !created && e.given == env ? e.env : nullptr;
+  std::shared_ptr<const NodeImpl> was = std::move(e.node);
   e.node = node;
   e.env = env;
+  e.given = env;
+  e.dirtyBelow = false;
+  clearMeasurements(e);
   const NodeImpl& n = *node;
+  if (n.kind != NodeKind::component) e.dirty = false;
   switch (n.kind) {
     case NodeKind::component: {
       if (changed || e.dirty || !e.bodyResult || traitsChanged) {
@@ -154,7 +244,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
       break;
     }
     case NodeKind::modifier: {
-      EnvironmentRef inner = modified(env, *n.mod);
+      EnvironmentRef inner = before && was && sameEnvironmentEffect(*was->mod, *n.mod) ? before : modified(env, *n.mod);
       e.env = inner;
       reconcileChildren(e, {n.child}, inner);
       if (const auto* content = secondaryContent(*n.mod)) {
@@ -178,10 +268,15 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
     case NodeKind::toggle: {
       EnvironmentRef inner = env;
       if (n.kind == NodeKind::button && !env->foreground) {
-        auto tinted = std::make_shared<Environment>(*env);
-        tinted->foreground = env->tint.value_or(Color::system(SystemColor::systemBlue));
-        if (!env->enabled) tinted->foreground = Color::system(SystemColor::tertiaryLabel);
-        inner = tinted;
+        if (before) {
+          inner = before;  // tinted from the same environment before
+        } else {
+          auto tinted = std::make_shared<Environment>(*env);
+          tinted->foreground = env->tint.value_or(Color::system(SystemColor::systemBlue));
+          if (!env->enabled) tinted->foreground = Color::system(SystemColor::tertiaryLabel);
+          inner = tinted;
+        }
+        e.env = inner;
       }
       std::vector<std::shared_ptr<const NodeImpl>> kids;
       for (const auto& c : n.children) kids.push_back(c.shared());
@@ -202,6 +297,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   ensureView(e);
   configureView(e);
   syncSubviews(e);
+  updateSubtreeFlags(e);
   if (n.kind == NodeKind::modifier) {
     applyModifierEvents(e, created, changed);
     if (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()) {
@@ -210,6 +306,30 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
     if (n.modifierAs<modifiers::Presentation>() || n.modifierAs<modifiers::Alert>()) {
       if (std::find(presenters.begin(), presenters.end(), &e) == presenters.end()) presenters.push_back(&e);
     }
+  }
+}
+
+void HostPasses::refresh(Element& e) {
+  if (!e.liveBelow) return;
+  const NodeImpl& n = *e.node;
+  // In the order a full evaluation visits them: content first.
+  if (n.kind != NodeKind::geometry) {
+    for (auto& c : e.children) refresh(*c);
+    if (e.secondary) refresh(*e.secondary);
+  }
+  switch (n.kind) {
+    case NodeKind::hosted:
+    case NodeKind::toggle:
+    case NodeKind::textField: configureView(e); break;
+    case NodeKind::modifier:
+      if (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()) {
+        usesPreferences = true;
+      }
+      if (n.modifierAs<modifiers::Presentation>() || n.modifierAs<modifiers::Alert>()) {
+        if (std::find(presenters.begin(), presenters.end(), &e) == presenters.end()) presenters.push_back(&e);
+      }
+      break;
+    default: break;
   }
 }
 

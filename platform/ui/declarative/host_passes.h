@@ -56,8 +56,11 @@ class HostPasses {
   };
   std::vector<TransitionChange> inserted;
   std::vector<TransitionChange> departing;
-  // Numbers layout passes; measurements are cached for one pass.
+  // Numbers layout passes.
   int pass = 0;
+  // The environment at the root for `traits`: the same one while the text
+  // size stays, so unchanged subtrees are recognised.
+  EnvironmentRef rootEnvironment(const TraitCollection& traits);
   // Filled by the last evaluation: whether any node sets or reads
   // preferences, and the elements that present sheets, popovers or alerts.
   bool usesPreferences = false;
@@ -67,6 +70,12 @@ class HostPasses {
   bool traitsChanged = false;
 
  private:
+  // Visits an unchanged subtree where it holds views updated on every
+  // evaluation, presenters or preferences.
+  void refresh(Element& e);
+  // Whether an element's measurements from earlier passes still hold.
+  bool measurementsHold(Element& e);
+  static void clearMeasurements(Element& e);
   void reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
                          const EnvironmentRef& env);
   void reconcileOne(std::unique_ptr<Element>& slot, Element& parent, const std::string& key,
@@ -92,6 +101,7 @@ class HostPasses {
 
   HostingView& host_;
   bool keepViews_ = false;
+  EnvironmentRef rootEnvironment_;
 };
 
 }  // namespace zorb::ui

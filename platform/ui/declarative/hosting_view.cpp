@@ -145,6 +145,8 @@ void HostingView::setRoot(Node root) {
 
 void HostingView::markDirty(Element& e) {
   e.dirty = true;
+  // The next evaluation goes down to it through every unchanged ancestor.
+  for (Element* p = e.parent; p && !p->dirtyBelow; p = p->parent) p->dirtyBelow = true;
   dirty_ = true;
   if (auto a = currentTransactionAnimation()) passes().animation = a;
   scheduleUpdate();
@@ -224,8 +226,7 @@ void HostingView::evaluate() {
     rootElement_.reset();
   }
   if (!rootElement_) rootElement_ = newElement(nullptr, "root");
-  auto env = std::make_shared<Environment>();
-  env->font = Font::preferred(TextStyle::body, traits_.preferredContentSizeCategory);
+  EnvironmentRef env = passes.rootEnvironment(traits_);
   passes.usesPreferences = false;
   passes.presenters.clear();
   // Cleared first: state set while the tree is evaluated (a subscription

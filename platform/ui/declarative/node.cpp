@@ -243,8 +243,9 @@ Node Node::confirmationDialog(std::string title, Binding<bool> p, std::vector<Al
   return modify(impl_, std::move(a));
 }
 
-Node Node::environmentErased(std::string key, std::any value) const {
-  return modify(impl_, modifiers::Environment{.key = std::move(key), .value = std::move(value)});
+Node Node::environmentErased(std::string key, std::any value,
+                             std::function<bool(const std::any&, const std::any&)> equal) const {
+  return modify(impl_, modifiers::Environment{.key = std::move(key), .value = std::move(value), .equal = std::move(equal)});
 }
 Node Node::preferenceErased(std::string key, std::any value,
                             std::function<void(std::any&, const std::any&)> reduce) const {

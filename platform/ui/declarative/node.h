@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/ui/core/affine_transform.h"
@@ -240,6 +241,38 @@ struct EnvironmentKey {
   T defaultValue{};
 };
 
+namespace detail {
+// Whether values of T can be compared with ==. Containers and pairs declare
+// == for any element type, so their elements are looked at too.
+template <typename T>
+constexpr bool equalityComparable() {
+  using U = std::remove_cv_t<T>;
+  if constexpr (requires { typename U::first_type; typename U::second_type; }) {
+    return equalityComparable<typename U::first_type>() && equalityComparable<typename U::second_type>();
+  } else if constexpr (requires {
+                         typename U::value_type;
+                         typename U::iterator;
+                       }) {
+    if constexpr (!std::is_same_v<U, std::remove_cv_t<typename U::value_type>>) {
+      if (!equalityComparable<typename U::value_type>()) return false;
+    }
+    return requires(const U& a) { static_cast<bool>(a == a); };
+  } else {
+    return requires(const U& a) { static_cast<bool>(a == a); };
+  }
+}
+
+// Compares two std::any holding a T; empty for a T without ==.
+template <typename T>
+std::function<bool(const std::any&, const std::any&)> anyEquality() {
+  if constexpr (equalityComparable<T>()) {
+    return [](const std::any& a, const std::any& b) { return *std::any_cast<T>(&a) == *std::any_cast<T>(&b); };
+  } else {
+    return {};
+  }
+}
+}  // namespace detail
+
 // A preference key: values flow up the tree and are combined by `reduce`.
 template <typename T>
 struct PreferenceKey {
@@ -373,11 +406,12 @@ class Node {
   // --- Environment, preferences and identity --------------------------------
   template <typename T>
   Node environment(const EnvironmentKey<T>& key, T value) const {
-    return environmentErased(key.name, std::any(std::move(value)));
+    return environmentErased(key.name, std::any(std::move(value)), detail::anyEquality<T>());
   }
   template <typename T>
   Node environmentObject(std::shared_ptr<T> object) const {
-    return environmentErased(std::string("object:") + typeid(T).name(), std::any(std::shared_ptr<T>(std::move(object))));
+    return environmentErased(std::string("object:") + typeid(T).name(), std::any(std::shared_ptr<T>(std::move(object))),
+                             detail::anyEquality<std::shared_ptr<T>>());
   }
   template <typename T>
   Node preference(const PreferenceKey<T>& key, T value) const {
@@ -420,7 +454,10 @@ class Node {
   // Erased forms behind the templates above.
   Node onChangeErased(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
                       std::function<void(const std::any&, const std::any&)> action) const;
-  Node environmentErased(std::string key, std::any value) const;
+  // `equal` compares two values of the key's type (none: values never
+  // compare equal, so what reads them is evaluated again each time).
+  Node environmentErased(std::string key, std::any value,
+                         std::function<bool(const std::any&, const std::any&)> equal = {}) const;
   Node animationErased(std::optional<Animation> animation, std::any value,
                        std::function<bool(const std::any&, const std::any&)> equal) const;
   Node preferenceErased(std::string key, std::any value,
@@ -529,7 +566,10 @@ Node Hosted(std::function<std::shared_ptr<View>()> make,
             std::function<void(View&)> update = {});
 // The same, sized like a view of the platform's representable kind:
 // `sizeThatFits` answers for each proposal (an absent axis asks for the
-// view's ideal length); answering nothing keeps the default sizing.
+// view's ideal length); answering nothing keeps the default sizing. An
+// answer is kept from one layout pass to the next while the node stays the
+// same, the view keeps the bounds the answer left and asks for no layout: a
+// view whose size changes on its own calls invalidateIntrinsicContentSize().
 Node Hosted(std::function<std::shared_ptr<View>()> make, std::function<void(View&)> update,
             std::function<std::optional<Size>(const ProposedSize&, View&)> sizeThatFits);
 // A component: its body is evaluated by the host with a build context that

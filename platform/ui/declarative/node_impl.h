@@ -302,6 +302,8 @@ struct Alert {
 struct Environment {
   std::string key;
   std::any value;
+  // Compares two values of the key's type; empty when the type has no ==.
+  std::function<bool(const std::any&, const std::any&)> equal;
 };
 struct Preference {
   std::string key;

@@ -1,0 +1,223 @@
+// A subtree evaluated again with the same node in the same environment and
+// nothing dirty below keeps its elements and its measurements; anything that
+// changes what it shows (a text, an environment value, a state inside it,
+// the proposal, a hosted view asking for layout) measures it again, and the
+// frames always equal those of a host that lays the same tree out afresh.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "tests/platform/ui/declarative/hosting_fixture.h"
+
+namespace zorb::ui {
+namespace {
+
+using namespace nodes;
+
+const EnvironmentKey<int> kValueKey{"test.value", 0};
+
+// What the tree shows, and what tells how often its parts ran.
+struct Scene {
+  std::string title = "Title";
+  int value = 1;
+  bool deepLong = false;
+  Font font = Font::preferred(TextStyle::body);
+  // Counters.
+  int sized = 0;    // the hosted view's measures
+  int updates = 0;  // the hosted view's updates
+  int deepBodies = 0;
+  // The kept subtree, built again only when the title changes.
+  std::optional<Node> kept;
+  std::string keptTitle;
+  State<int> tick;
+  State<bool> deep;
+};
+
+Node probe(Scene& s) {
+  return Hosted([] { return View::make(); }, [&s](View&) { ++s.updates; },
+                [&s](const ProposedSize& p, View&) -> std::optional<Size> {
+                  ++s.sized;
+                  return Size{p.width ? std::min(*p.width, 200.0) : 200.0, 20};
+                })
+      .accessibilityIdentifier("probe")
+      .fixedSize(false, true);  // offered the stack's width alone, whatever its siblings take
+}
+
+Node deepText(Scene& s) {
+  return Component([&s](BuildContext& ctx) {
+    s.deep = ctx.state(s.deepLong);
+    ++s.deepBodies;
+    return Text(s.deep.get() ? "a much longer line of text that has to wrap onto several lines here" : "short")
+        .accessibilityIdentifier("deep");
+  });
+}
+
+Node keptSubtree(Scene& s) {
+  if (!s.kept || s.keptTitle != s.title) {
+    s.kept = VStack({.alignment = HorizontalAlignment::leading, .spacing = 4},
+                    {Text(s.title).padding().accessibilityIdentifier("title"), probe(s), deepText(s), Spacer(8)});
+    s.keptTitle = s.title;
+  }
+  return *s.kept;
+}
+
+// The scene as one tree: a counter above the kept subtree, with the
+// environment around it made anew on every evaluation.
+Node scene(Scene& s) {
+  return VStack({.alignment = HorizontalAlignment::leading, .spacing = 0},
+                {Text("above"), keptSubtree(s).environment(kValueKey, s.value).font(s.font).padding(10)});
+}
+
+Node sceneRoot(Scene& s) {
+  return Component([&s](BuildContext& ctx) {
+    s.tick = ctx.state(0);
+    (void)s.tick.get();
+    return scene(s);
+  });
+}
+
+// Every frame of `v`'s tree, depth first.
+void frames(const View& v, std::vector<std::pair<std::string, Rect>>& out) {
+  out.emplace_back(v.className(), v.frame());
+  for (const auto& s : v.subviews()) frames(*s, out);
+}
+
+class UnchangedSubtreeTest : public HostingFixture {
+ public:
+  void SetUp() override {
+    HostingFixture::SetUp();
+    shown = host(sceneRoot(s));
+    settle();
+  }
+  // Runs what is pending and lays the window out.
+  void runPending() {
+    clock.advance(0);
+    window->layoutIfNeeded();
+  }
+  // Evaluates the root again, as a parent's change would.
+  void evaluateAgain() {
+    s.tick.set(s.tick.get() + 1);
+    runPending();
+  }
+  // Once the hosted view has its frame its measurement holds.
+  void settle() { evaluateAgain(); }
+  // The frames a new host gives the same scene, beside the kept host's.
+  void expectFramesOfAFreshHost() {
+    Scene fresh;
+    fresh.title = s.title;
+    fresh.value = s.value;
+    fresh.deepLong = s.deep.get();
+    fresh.font = s.font;
+    auto other = std::make_shared<HostingView>(Component([&fresh](BuildContext&) { return scene(fresh); }));
+    other->setFrame(shown->frame());
+    root->view()->addSubview(other);
+    window->layoutIfNeeded();
+    std::vector<std::pair<std::string, Rect>> a, b;
+    frames(*shown, a);
+    frames(*other, b);
+    EXPECT_EQ(a, b);
+    other->removeFromSuperview();
+  }
+  Scene s;
+  std::shared_ptr<HostingView> shown;
+};
+
+TEST_F(UnchangedSubtreeTest, AnUnchangedSubtreeRunsNoBodyAndMeasuresNothingAgain) {
+  const int sized = s.sized, updates = s.updates, deepBodies = s.deepBodies;
+  const Rect probeFrame = find(shown.get(), "probe")->frame();
+  evaluateAgain();
+  EXPECT_EQ(s.sized, sized);
+  EXPECT_EQ(s.deepBodies, deepBodies);
+  EXPECT_EQ(s.updates, updates + 1) << "a hosted view is still updated on every evaluation";
+  EXPECT_EQ(find(shown.get(), "probe")->frame(), probeFrame);
+  expectFramesOfAFreshHost();
+}
+
+TEST_F(UnchangedSubtreeTest, WhatChangesTheSubtreeMeasuresItAgain) {
+  const struct {
+    const char* name;
+    std::function<void(UnchangedSubtreeTest&)> change;
+    // Whether the hosted view inside is measured again (none: either, as
+    // its proposal may change with what changed beside it).
+    std::optional<bool> probeMeasured;
+  } cases[] = {
+      {"a changed text", [](UnchangedSubtreeTest& t) { t.s.title = "Another, longer title"; t.evaluateAgain(); }, true},
+      {"a changed environment value", [](UnchangedSubtreeTest& t) { t.s.value = 2; t.evaluateAgain(); }, true},
+      {"a changed font", [](UnchangedSubtreeTest& t) { t.s.font = Font::preferred(TextStyle::largeTitle); t.evaluateAgain(); },
+       true},
+      // The state's own component runs again and it and its ancestors
+      // measure again.
+      {"a changed state deep inside", [](UnchangedSubtreeTest& t) {
+         t.s.deep.set(true);
+         t.runPending();
+       }, std::nullopt},
+      {"a changed proposal", [](UnchangedSubtreeTest& t) {
+         t.shown->setFrame({0, 0, 180, 600});
+         t.runPending();
+       }, true},
+      {"a hosted view asking for layout", [](UnchangedSubtreeTest& t) {
+         find(t.shown.get(), "probe")->subviews().front()->invalidateIntrinsicContentSize();
+         t.evaluateAgain();
+       }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s = Scene{};
+    shown->removeFromSuperview();
+    shown = host(sceneRoot(s));
+    settle();
+    const int sized = s.sized, deepBodies = s.deepBodies;
+    const Rect deepFrame = find(shown.get(), "deep")->frame();
+    c.change(*this);
+    if (c.probeMeasured) {
+      EXPECT_EQ(s.sized > sized, *c.probeMeasured);
+    }
+    if (std::string(c.name) == "a changed state deep inside") {
+      EXPECT_EQ(s.deepBodies, deepBodies + 1);
+      EXPECT_GT(find(shown.get(), "deep")->frame().height(), deepFrame.height());
+    }
+    expectFramesOfAFreshHost();
+  }
+}
+
+// A kept spacer takes its length along the stack it is in now: a root
+// stack of the other axis keeps its element, and so its children theirs.
+TEST_F(UnchangedSubtreeTest, AKeptSpacerUnderARootStackOfTheOtherAxisMeasuresAgain) {
+  const Node spacer = Spacer(12);
+  auto stacked = [&](bool horizontal) {
+    std::vector<Node> children{Text("one"), spacer, Text("two")};
+    return horizontal ? HStack(std::move(children)) : VStack(std::move(children));
+  };
+  // Ideal sizes: each stack offers its children no length on either axis.
+  shown->setRoot(stacked(false));
+  const Size down = shown->intrinsicContentSize();
+  shown->setRoot(stacked(true));
+  const Size across = shown->intrinsicContentSize();
+  auto fresh = std::make_shared<HostingView>(stacked(true));
+  EXPECT_NE(across, down);
+  EXPECT_EQ(across, fresh->intrinsicContentSize());
+}
+
+TEST(EnvironmentValueTest, ValuesCompareWhereTheirTypeCanAndNeverOtherwise) {
+  static_assert(detail::equalityComparable<int>());
+  static_assert(detail::equalityComparable<std::string>());
+  static_assert(detail::equalityComparable<std::vector<std::pair<std::string, int>>>());
+  static_assert(detail::equalityComparable<std::shared_ptr<View>>());
+  static_assert(!detail::equalityComparable<std::function<void()>>());
+  static_assert(!detail::equalityComparable<std::vector<std::function<void()>>>());
+  static_assert(!detail::equalityComparable<std::pair<int, std::function<void()>>>());
+  static_assert(!detail::equalityComparable<std::optional<GeometryProxy>>());
+  const auto equal = detail::anyEquality<std::vector<int>>();
+  ASSERT_TRUE(equal);
+  EXPECT_TRUE(equal(std::any(std::vector<int>{1, 2}), std::any(std::vector<int>{1, 2})));
+  EXPECT_FALSE(equal(std::any(std::vector<int>{1, 2}), std::any(std::vector<int>{2})));
+  EXPECT_FALSE(detail::anyEquality<std::function<void()>>());
+}
+
+}  // namespace
+}  // namespace zorb::ui
