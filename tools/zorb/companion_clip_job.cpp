@@ -153,6 +153,16 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
       sheet.trimStartChanged(options.trim->first / reviewSeconds);
       sheet.trimEndChanged(std::min(options.trim->second, reviewSeconds) / reviewSeconds);
     }
+    if (options.uncaptionedPath) {
+      auto saving = runtime::spawn(loop, sheet.save());
+      serveUntil([&] { return saving.isDone(); });
+      if (!saving.isDone() || !sheet.preparedVideo()) return Error("companion_clip", "the clip could not be exported");
+      std::error_code copied;
+      std::filesystem::copy_file(sheet.preparedVideo()->url, *options.uncaptionedPath,
+                                 std::filesystem::copy_options::overwrite_existing, copied);
+      if (copied) return Error("companion_clip", "cannot write the clip to " + *options.uncaptionedPath + ": " + copied.message());
+      sheet.exportSheetDismissed();
+    }
     sheet.captionsToggled();
     if (!serveUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); })) {
       return Error("companion_clip", "speech recognition did not finish");

@@ -41,6 +41,10 @@ struct CompanionClipOptions {
   std::optional<std::string> userAudioPath;
   // The part of the review kept, in seconds; the speech's range when none.
   std::optional<std::pair<double, double>> trim;
+  // With captions: the same clip is first saved before captions are
+  // switched on, and that copy written here (the same review, so the same
+  // pictures without the captions).
+  std::optional<std::string> uncaptionedPath;
 };
 
 struct CompanionClip {

@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
   }
   if (line.clipSharePath) {
     auto clip = zorb::tools::runCompanionClip(
-        {*line.clipSharePath, line.companionClipAudio, std::nullopt, true, line.clipUserAudio, line.clipTrim});
+        {*line.clipSharePath, line.companionClipAudio, std::nullopt, true, line.clipUserAudio, line.clipTrim,
+         line.clipUncaptioned});
     if (!clip) return fail(clip.error());
     std::printf("clip: %s (%.1f s of speech, %s)\n", clip->path.c_str(), clip->speechSeconds,
                 clip->captioned ? "captioned" : "without captions");

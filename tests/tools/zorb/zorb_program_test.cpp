@@ -509,8 +509,11 @@ std::vector<int> captionPixels(const std::vector<media::DecodedFrame>& plain,
   return counts;
 }
 
-// The clip share sheet's flow end to end: the user's voice, then the
-// companion's reply, reviewed, trimmed into the reply, captioned and saved.
+// The clip share sheet's flow end to end, after a companion call against
+// the development backend: the user's voice into the microphone, the
+// companion's reply from the realtime peer over the socket, reviewed,
+// trimmed into the reply, captioned and saved (and saved once before the
+// captions, for the picture without them).
 // The clip lasts the trim; captions are burned in the lower band on exactly
 // the frames they are due, the first frame showing the trim start's; the
 // spoken words are heard. With speech recognition denied, or in a language
@@ -547,8 +550,8 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   const double from = replyEnd - 0.6 * replySeconds, to = replyEnd + 0.4;
   char trim[64];
   std::snprintf(trim, sizeof trim, "%.3f:%.3f", from, to);
-  const fs::path captioned = home_ / "captioned.mp4", denied = home_ / "denied.mp4";
-  Ran shared = share(captioned, {"--trim", trim});
+  const fs::path captioned = home_ / "captioned.mp4", denied = home_ / "denied.mp4", plain = home_ / "plain.mp4";
+  Ran shared = share(captioned, {"--trim", trim, "--uncaptioned", plain.string()});
   ASSERT_EQ(shared.status, 0) << shared.err;
   Ran refused = share(denied, {"--trim", trim}, {{"ZORB_PERMISSION_SPEECH", "denied"}});
   ASSERT_EQ(refused.status, 0) << refused.err;
@@ -568,12 +571,17 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   for (const std::string& word : spoken) known += heard.count(word) ? 1 : 0;
   EXPECT_GE(known * 3, static_cast<int>(spoken.size())) << clip.heard;
 
+  // The reply came from the peer over the realtime socket.
+  EXPECT_NE(shared.err.find("companion call: heard \""), std::string::npos) << shared.err;
+
   auto sharedReader = media::MediaReader::open(captioned);
-  auto plainReader = media::MediaReader::open(denied);
-  ASSERT_TRUE(sharedReader.ok() && plainReader.ok());
+  auto plainReader = media::MediaReader::open(plain);
+  auto deniedReader = media::MediaReader::open(denied);
+  ASSERT_TRUE(sharedReader.ok() && plainReader.ok() && deniedReader.ok());
   EXPECT_TRUE((*sharedReader)->info().hasAudio) << "the audio is copied";
   EXPECT_NEAR((*sharedReader)->info().durationSeconds, to - from, 1.0 / 30 + 0.03);
   EXPECT_NEAR((*plainReader)->info().durationSeconds, to - from, 1.0 / 30 + 0.03);
+  EXPECT_NEAR((*deniedReader)->info().durationSeconds, to - from, 1.0 / 30 + 0.03);
   auto sharedFrames = (*sharedReader)->decodeVideo();
   auto plainFrames = (*plainReader)->decodeVideo();
   ASSERT_TRUE(sharedFrames.ok() && plainFrames.ok());
