@@ -45,6 +45,7 @@
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/companion_clip_job.h"
+#include "tools/zorb/companion_call_screens.h"
 #include "tools/zorb/companion_screens.h"
 #include "tools/zorb/voice_job.h"
 #include "tools/zorb/voice_scene.h"
