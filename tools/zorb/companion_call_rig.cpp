@@ -279,7 +279,12 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
     }
     return false;
   };
-  if (!options.userSpeech) p.voice->sendTextMessage("Hello");
+  if (!options.userSpeech) {
+    // No voice: the user types a greeting, answered with the given speech.
+    if (!handed) p.peer->speakNextReply(*options.replySpeech);
+    handed = true;
+    p.voice->sendTextMessage("Hello");
+  }
   const bool answered = serveUntil(
       [&] {
         if (!handed && speaking()) {

@@ -3,9 +3,10 @@
 // services on loopback, the companion configuration through the flag
 // client, the on-demand resources, the engine plug-in, the clip recorder
 // and the voice session with the companion's objects, the way the app
-// builds them. The user's voice (a sound file) is what the microphone
-// hears after a second of silence; the peer answers it, speaking either
-// its scripted reply or the given reply speech, and the companion's speech
+// builds them. The user's voice is what the microphone hears after two
+// seconds of silence (without one the user types a greeting); the peer
+// answers, speaking either its scripted reply or the given reply speech
+// (the companion's opening line is skipped), and the companion's speech
 // arrives over the realtime socket, goes through the character's animation
 // pipeline (and so into the engine's review) and plays. Then the call ends
 // and the recorder turns to share mode, as the voice screen's capture does.
