@@ -96,6 +96,7 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
   std::optional<std::string> nextTranscript;
   std::optional<std::pair<std::string, std::string>> nextSearch;
   std::optional<std::string> nextCard;
+  std::optional<std::vector<float>> nextSpeech;
 
   void shutdown() {
     std::unique_ptr<Pacer> t;
@@ -423,6 +424,7 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
     std::string responseId;
     std::optional<std::pair<std::string, std::string>> search;
     std::optional<std::string> card;
+    std::optional<std::vector<float>> spoken;
     Faults f;
     std::optional<Turn> previous;
     std::string conversationId;
@@ -434,6 +436,7 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
       previous = std::exchange(c->turn, std::nullopt);
       search = std::exchange(nextSearch, std::nullopt);
       card = std::exchange(nextCard, std::nullopt);
+      spoken = std::exchange(nextSpeech, std::nullopt);
       f = faults;
       c->record.replies.push_back(text);
       ++c->responses;
@@ -455,7 +458,7 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
       c->lastResponseId = responseId;
     }
     notify();
-    std::vector<Json> frames = replyFrames(responseId, text, search, card);
+    std::vector<Json> frames = replyFrames(responseId, text, search, card, std::move(spoken));
     const milliseconds step = options.frameInterval + f.slowFrames;
     const std::size_t dropAt = f.dropMidReply ? frames.size() / 2 : frames.size();
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -483,7 +486,7 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
 
   std::vector<Json> replyFrames(const std::string& responseId, const std::string& text,
                                 const std::optional<std::pair<std::string, std::string>>& search,
-                                const std::optional<std::string>& card) {
+                                const std::optional<std::string>& card, std::optional<std::vector<float>> spoken) {
     std::vector<Json> frames;
     Json created = event("response.created");
     created["response"] = {{"id", responseId}, {"object", "realtime.response"}, {"status", "in_progress"}};
@@ -498,11 +501,16 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
       result["web_results"] = pages ? pages->value : Json::array();
       frames.push_back(result);
     }
-    Result<SynthesizedSpeech> speech = synthesizeSpeech(text, kReplyRate, options.wordsPerMinute);
+    Result<SynthesizedSpeech> speech =
+        spoken ? Result<SynthesizedSpeech>(SynthesizedSpeech{}) : synthesizeSpeech(text, kReplyRate, options.wordsPerMinute);
     const auto words = wordsOf(text);
-    // Each word starts where espeak-ng began speaking it.
+    // Each word starts where espeak-ng began speaking it (given speech: evenly spread).
     std::vector<double> starts(words.size(), 0);
-    if (speech) {
+    if (spoken) {
+      speech->samples = std::move(*spoken);
+      const double seconds = static_cast<double>(speech->samples.size()) / kReplyRate;
+      for (std::size_t i = 0; i < words.size(); ++i) starts[i] = seconds * static_cast<double>(i) / words.size();
+    } else if (speech) {
       std::size_t w = 0;
       double last = 0;
       for (std::size_t i = 0; i < words.size(); ++i) {
@@ -608,6 +616,11 @@ bool RealtimeVoicePeer::waitFor(const std::function<bool(const std::vector<Conne
 void RealtimeVoicePeer::setFaults(Faults faults) {
   std::lock_guard lock(state_->mutex);
   state_->faults = faults;
+}
+
+void RealtimeVoicePeer::speakNextReply(std::vector<float> samples) {
+  std::lock_guard lock(state_->mutex);
+  state_->nextSpeech = std::move(samples);
 }
 
 void RealtimeVoicePeer::setNextTranscript(std::string text) {

@@ -115,6 +115,9 @@ class RealtimeVoicePeer {
   // Raw JSON objects of "vane_posts" and "web_results".
   void attachSearchResultsToNextReply(std::string vanePostsJson, std::string webResultsJson);
   void attachCardToNextReply(std::string cardJson);
+  // The next reply speaks these samples (mono at 24 kHz) in place of
+  // espeak-ng's speech of its text; its words are spread evenly over them.
+  void speakNextReply(std::vector<float> samples);
   // Sent at once to every open connection.
   void sendBoundingBox(std::string text);
   void sendFunctionCall(std::string callId, std::string arguments);

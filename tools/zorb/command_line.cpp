@@ -179,6 +179,10 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> path = value(argument);
       if (!path) return path.error();
       line.clipUserAudio = *path;
+    } else if (argument == "--uncaptioned") {
+      Result<std::string> path = value(argument);
+      if (!path) return path.error();
+      line.clipUncaptioned = *path;
     } else if (argument == "--trim") {
       Result<std::string> range = value(argument);
       if (!range) return range.error();
@@ -352,14 +356,14 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   // The companion clip: --companion-clip OUT.mp4 [--audio FILE] [--png FILE].
   // The captioned clip and the companion screens stand alone.
-  if ((line.clipUserAudio || line.clipTrim) && !line.clipSharePath) {
-    return usageError("--user-audio and --trim go with --clip-share");
+  if ((line.clipUserAudio || line.clipTrim || line.clipUncaptioned) && !line.clipSharePath) {
+    return usageError("--user-audio, --trim and --uncaptioned go with --clip-share");
   }
   if (line.clipSharePath || line.companionScreensDir) {
     if (job || line.prompt || line.screen || line.dark || line.size || line.attach || line.backend || line.page ||
         line.companionClipPath || line.companionId || line.pngPath ||
         (line.clipSharePath && line.companionScreensDir) || (line.companionScreensDir && line.companionClipAudio)) {
-      return usageError(line.clipSharePath ? "--clip-share takes only --audio, --user-audio and --trim"
+      return usageError(line.clipSharePath ? "--clip-share takes only --audio, --user-audio, --trim and --uncaptioned"
                                            : "--companion-screens takes nothing else");
     }
     return line;

@@ -58,7 +58,7 @@ inline constexpr const char* kUsage =
     "       zorb --dictate WAV\n"
     "       zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n"
     "       zorb --companion-clip OUT.mp4 [--audio FILE] [--png FILE]\n"
-    "       zorb --clip-share OUT.mp4 [--audio FILE] [--user-audio FILE] [--trim FROM:TO]\n"
+    "       zorb --clip-share OUT.mp4 [--audio FILE] [--user-audio FILE] [--trim FROM:TO] [--uncaptioned FILE]\n"
     "       zorb --companion-screens DIR\n"
     "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
     "       zorb voice --png DIR\n"
@@ -99,13 +99,14 @@ inline constexpr const char* kUsage =
     "finished picture into DIR; --more asks for more, --save saves the first.\n"
     "--dictate plays WAV into the (virtual) microphone of a dictation, recognised on\n"
     "the device (English), and prints the dictated text.\n"
-    "--companion-clip has a companion character speak FILE (a sound file; by default a\n"
-    "reply the development backend speaks), reviews the conversation and exports it\n"
-    "to OUT.mp4; --png draws the character mid-speech.\n"
+    "--companion-clip calls a companion on the development backend, which answers\n"
+    "speaking FILE (a sound file; by default its own reply) over the realtime socket,\n"
+    "reviews the call and exports it to OUT.mp4; --png draws the character after it.\n"
     "--clip-share does the same as the clip share sheet does: the user's voice\n"
-    "(--user-audio) before the reply, the review trimmed to FROM:TO seconds, the speech\n"
+    "(--user-audio) answered by the reply, the review trimmed to FROM:TO seconds, the speech\n"
     "recognised and burned in as captions (speech recognition as ZORB_PERMISSION_SPEECH\n"
     "allows, in the language of LANG); it prints the clip's length and its captions.\n"
+    "--uncaptioned also writes the same clip saved before captions were switched on.\n"
     "--companion-screens draws every companion screen and state, light and dark,\n"
     "phone and tablet, into DIR.\n"
     "--voice talks to the realtime voice server: WAV plays into the (virtual)\n"
@@ -184,6 +185,7 @@ struct CommandLine {
   std::optional<std::string> clipSharePath;
   std::optional<std::string> clipUserAudio;
   std::optional<std::pair<double, double>> clipTrim;
+  std::optional<std::string> clipUncaptioned;
   // --companion-screens: the folder the companion screens are drawn into.
   std::optional<std::string> companionScreensDir;
   // --companion ID: the companion called, and what is typed to it (--say, in order).

@@ -114,10 +114,9 @@ class AppMainCompanions final : public shell::MainCompanions {
   void unloadCharacter() override;
   void stopCharacterController() override;
   void loadSelectedCharacter() override;
-  // The animation conversation follows the voice session's own character
-  // start and stop.
-  void startAnimationConversation() override {}
-  void stopAnimationConversation() override {}
+  // The call also starts and stops it with the voice session's character.
+  void startAnimationConversation() override;
+  void stopAnimationConversation() override;
   void setNotificationFollowup(std::optional<models::CompanionFollowup> followup) override;
   void setLoadedFromTextChat(bool loaded) override;
 
@@ -449,6 +448,14 @@ void AppMainCompanions::loadSelectedCharacter() {
   if (!m || !state_.parts.loop) return;
   std::erase_if(state_.tasks, [](const auto& t) { return t.isDone(); });
   state_.tasks.push_back(runtime::spawn(*state_.parts.loop, m->loadSelectedCharacter()));
+}
+
+void AppMainCompanions::startAnimationConversation() {
+  if (state_.call) state_.call->startAnimationConversation();
+}
+
+void AppMainCompanions::stopAnimationConversation() {
+  if (state_.call) state_.call->stopAnimationConversation();
 }
 
 void AppMainCompanions::setNotificationFollowup(std::optional<models::CompanionFollowup> followup) {

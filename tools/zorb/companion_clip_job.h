@@ -1,16 +1,18 @@
-// The app program's companion clip job: a reply spoken by a loaded companion
-// character, reviewed and exported as an MPEG-4 clip.
+// The app program's companion clip job: a companion call against the
+// development backend, reviewed and exported as an MPEG-4 clip.
 //
-// The speech (a sound file, or by default a reply the development backend
-// synthesizes) goes in 100 ms chunks through the speech synthesizer to the
-// companion's animation pipeline, which animates the character on the engine
-// plug-in and plays the audio back in step; the user's voice, when given, is
-// what the microphone heard before the reply. The conversation's review is
-// then exported whole, or, as the clip share sheet does, trimmed, captioned
-// and saved. Optionally the engine's view mid-speech is drawn to a PNG.
+// The user's voice (a sound file), when given, is what the microphone hears;
+// the realtime voice peer answers it (or a typed greeting) with the reply
+// speech given as a sound file, or with its own scripted reply. The reply
+// arrives over the realtime socket and goes through the companion's
+// animation pipeline, which animates the character on the engine plug-in
+// (recording it for review) and plays the audio back in step. The call's
+// review is then exported whole, or, as the clip share sheet does, trimmed,
+// captioned and saved. Optionally the engine's view after the call is drawn
+// to a PNG.
 //
-// Runs on virtual time, except the encoder, which the loop waits for.
-// Diagnostic lines go to standard error.
+// Runs on a virtual clock kept in step with real time (the peer and the
+// encoder run on threads of their own). Diagnostic lines go to standard error.
 //
 //   auto clip = runCompanionClip({.outputPath = "clip.mp4"});
 #pragma once
@@ -26,6 +28,7 @@ namespace zorb::tools {
 
 struct CompanionClipOptions {
   std::string outputPath;
+  // The companion's reply speech; none: the peer's scripted reply.
   std::optional<std::string> audioPath;
   std::optional<std::string> pngPath;
   // Shares the clip as the clip share sheet does: trimmed, captions switched
@@ -38,6 +41,10 @@ struct CompanionClipOptions {
   std::optional<std::string> userAudioPath;
   // The part of the review kept, in seconds; the speech's range when none.
   std::optional<std::pair<double, double>> trim;
+  // With captions: the same clip is first saved before captions are
+  // switched on, and that copy written here (the same review, so the same
+  // pictures without the captions).
+  std::optional<std::string> uncaptionedPath;
 };
 
 struct CompanionClip {

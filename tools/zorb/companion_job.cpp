@@ -159,6 +159,7 @@ class ReportingCompanions : public voice::VoiceCompanions {
   companions::CompanionCall& call() { return *call_; }
   void interruptSpeech() override { call_->interruptSpeech(); }
   void finishSpeech(const std::string& id) override { call_->finishSpeech(id); }
+  voice::SpeechAnimationPipeline* speechAnimation() override { return call_->speechAnimation(); }
   void startCharacter() override {
     reportCompanion("call started");
     call_->startCharacter();

@@ -92,26 +92,6 @@ Result<std::vector<PuppetPicture>> drawPuppetStates(int width, int height) {
   return pictures;
 }
 
-Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::path& directory,
-                                                       const ui::FreeTypeTextMeasurer& fonts) {
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
-  if (ec) return Error("companion_screens", "cannot make " + directory.string() + ": " + ec.message());
-  std::vector<std::string> files;
-  useBundledCompanionPictures();
-  for (const auto& screen : galleryScreens()) {
-    if (!screen.name.starts_with("companion")) continue;
-    for (const auto& look : galleryLooks()) {
-      const std::string file = screen.name + "-" + look.suffix + ".png";
-      if (auto written = writeScreen(screen.name, look.look, fonts, directory / file); !written) {
-        return written.error();
-      }
-      files.push_back(file);
-    }
-  }
-  return files;
-}
-
 ui::Node companionPuppetScreen() {
   using namespace ui::nodes;
   auto pictures = drawPuppetStates(360, 640);

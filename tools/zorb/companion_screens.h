@@ -44,10 +44,4 @@ ui::Node companionPuppetScreen();
 // each end. None for a file that cannot be played.
 companions::ClipVideoPlayerFactory clipVideoPlayers(ui::Timeline& timeline);
 
-// Draws every companion screen of the gallery ("companion…" and
-// "companions…") in its four looks into `directory` (made when missing) as
-// NAME-LOOK.png; answers the files written.
-Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::path& directory,
-                                                       const ui::FreeTypeTextMeasurer& fonts);
-
 }  // namespace zorb::tools

@@ -381,6 +381,11 @@ Result<void> writeScreen(const std::string& name, const ScreenLook& look, const 
   return Error("usage", "no screen called " + name + "; the screens are " + names);
 }
 
+Result<void> writeScreen(const GalleryScreen& screen, const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts,
+                         const fs::path& file) {
+  return render(screen, look, fonts, file);
+}
+
 const std::vector<GalleryLook>& galleryLooks() {
   static const std::vector<GalleryLook> kLooks = {{"phone-light", {false, kPhoneSize}},
                                                   {"phone-dark", {true, kPhoneSize}},

@@ -45,6 +45,10 @@ const std::vector<GalleryScreen>& galleryScreens();
 Result<void> writeScreen(const std::string& name, const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts,
                          const std::filesystem::path& file);
 
+// Draws a screen given with its content, as `writeScreen` does one by name.
+Result<void> writeScreen(const GalleryScreen& screen, const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts,
+                         const std::filesystem::path& file);
+
 // Pictures already in the gallery's folder, drawn by a scene (scene.h).
 struct GalleryEntry {
   std::string name;

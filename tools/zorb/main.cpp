@@ -46,6 +46,7 @@
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/dictate_job.h"
 #include "tools/zorb/companion_clip_job.h"
+#include "tools/zorb/companion_call_screens.h"
 #include "tools/zorb/companion_screens.h"
 #include "tools/zorb/voice_job.h"
 #include "tools/zorb/voice_scene.h"
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
   }
   if (line.clipSharePath) {
     auto clip = zorb::tools::runCompanionClip(
-        {*line.clipSharePath, line.companionClipAudio, std::nullopt, true, line.clipUserAudio, line.clipTrim});
+        {*line.clipSharePath, line.companionClipAudio, std::nullopt, true, line.clipUserAudio, line.clipTrim,
+         line.clipUncaptioned});
     if (!clip) return fail(clip.error());
     std::printf("clip: %s (%.1f s of speech, %s)\n", clip->path.c_str(), clip->speechSeconds,
                 clip->captioned ? "captioned" : "without captions");

@@ -10,6 +10,13 @@ namespace zorb::companions {
 CompanionCall::CompanionCall(Dependencies deps, voice::VoiceManager& voice)
     : animation_(deps.model.animationConversationController), engine_(deps.model.engine), review_(deps.review),
       loop_(deps.model.loop) {
+  if (!animation_ && engine_ && loop_) {
+    ownInference_ = std::make_unique<AnimationInferenceController>(*loop_);
+    ownAnimation_ = std::make_unique<AnimationConversationController>(*loop_, *loop_, *engine_, *ownInference_, 1.0f);
+    animation_ = ownAnimation_.get();
+    deps.model.animationConversationController = animation_;
+  }
+  if (animation_ && loop_) pipeline_ = std::make_unique<CompanionSpeechAnimation>(*loop_, *animation_);
   model_ = std::make_unique<AvatarViewModel>(std::move(deps.model));
   session_ = std::make_unique<VoiceManagerSession>(voice);
   if (deps.wrapSession) session_ = deps.wrapSession(std::move(session_));
@@ -26,6 +33,27 @@ CompanionCall::CompanionCall(Dependencies deps, voice::VoiceManager& voice)
 CompanionCall::~CompanionCall() {
   controller_->stop();
   controller_.reset();
+  pipeline_.reset();
+  stopAnimationConversation();
+  model_.reset();
+}
+
+void CompanionCall::startAnimationConversation() {
+  if (animation_ && !animation_->hasConversationStarted()) animation_->startConversation();
+}
+
+void CompanionCall::stopAnimationConversation() {
+  if (animation_ && animation_->hasConversationStarted()) animation_->stopConversation();
+}
+
+void CompanionCall::startCharacter() {
+  startAnimationConversation();
+  controller_->start();
+}
+
+void CompanionCall::stopCharacter() {
+  controller_->stop();
+  stopAnimationConversation();
 }
 
 void CompanionCall::interruptSpeech() {

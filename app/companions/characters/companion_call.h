@@ -4,6 +4,12 @@
 // companions become available, and drives the call through it; the
 // controller reaches the session back through an adapter.
 //
+// Unless the model's dependencies bring an animation controller, the call
+// makes its own over the engine (generation on the loop): a selected
+// companion's reply speech goes through it to the character, which the
+// engine records for the clip, and plays as it releases it. The animation
+// conversation runs from the character's start to its stop.
+//
 // The clip recorder, when one is handed in, is the review controller of the
 // companion engine: the call's microphone audio (and its silent stretches)
 // goes into its ring, and share mode opens its review. Without one,
@@ -19,6 +25,7 @@
 #include <string>
 
 #include "app/companions/animation/animation_review_controller.h"
+#include "app/companions/animation/companion_speech_animation.h"
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/character_controller.h"
 #include "app/voice/session/voice_companions.h"
@@ -75,10 +82,16 @@ class CompanionCall : public voice::VoiceCompanions {
   AvatarViewModel& avatarViewModel() { return *model_; }
   CharacterController& characterController() { return *controller_; }
 
+  // The speech animation; null without an engine.
+  AnimationConversationController* animationController() const { return animation_; }
+  void startAnimationConversation();
+  void stopAnimationConversation();
+
   void interruptSpeech() override;
   void finishSpeech(const std::string& responseId) override;
-  void startCharacter() override { controller_->start(); }
-  void stopCharacter() override { controller_->stop(); }
+  voice::SpeechAnimationPipeline* speechAnimation() override { return pipeline_.get(); }
+  void startCharacter() override;
+  void stopCharacter() override;
   voice::RealtimeSession voiceSessionConfiguration() override { return controller_->makeVoiceSessionConfiguration(); }
   void setUserSpeaking(bool speaking) override { controller_->isUserSpeaking = speaking; }
   void restartSilenceTimer() override { controller_->restartSilenceTimer(); }
@@ -94,7 +107,11 @@ class CompanionCall : public voice::VoiceCompanions {
   void enterShareMode(std::function<void(std::optional<std::string> error)> done) override;
 
  private:
+  // The call's own speech animation, when the model brought none.
+  std::unique_ptr<AnimationInferenceController> ownInference_;
+  std::unique_ptr<AnimationConversationController> ownAnimation_;
   AnimationConversationController* animation_ = nullptr;
+  std::unique_ptr<CompanionSpeechAnimation> pipeline_;
   RenderingEngineManager* engine_ = nullptr;
   AnimationReviewController* review_ = nullptr;
   runtime::MainLoop* loop_ = nullptr;

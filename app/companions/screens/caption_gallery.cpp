@@ -63,18 +63,21 @@ ui::Node switchRow(std::string title, ShareSheetButtonConfig config) {
 }  // namespace
 
 ui::Node clipCaptionsGalleryScreen() {
+  return clipCaptionsScreen(CaptionMap({{"Hello there my\u00A0friend", {0, 1}},
+                                        {"you always know how to make me smile on a rainy\u00A0day", {1, 2}}},
+                                       30),
+                            {0.5, 1.5});
+}
+
+ui::Node clipCaptionsScreen(const CaptionMap& captions, const std::vector<double>& seconds) {
   static std::shared_ptr<const ui::FreeTypeTextMeasurer> fonts = [] {
     auto made = ui::FreeTypeTextMeasurer::create();
     return made ? std::shared_ptr<const ui::FreeTypeTextMeasurer>(std::move(*made)) : nullptr;
   }();
   std::vector<ui::Node> frames;
   if (fonts) {
-    CaptionRenderer renderer(
-        CaptionMap({{"Hello there my\u00A0friend", {0, 1}},
-                    {"you always know how to make me smile on a rainy\u00A0day", {1, 2}}},
-                   30),
-        fonts);
-    for (double t : {0.5, 1.5}) {
+    CaptionRenderer renderer(captions, fonts);
+    for (double t : seconds) {
       frames.push_back(ImageNode(captionedFrame(renderer, t)).resizable().frame(kFrameWidth / 4.0, kFrameHeight / 4.0));
     }
   }
@@ -97,28 +100,39 @@ class IdleClipLibrary final : public ClipLibrary {
   Result<std::optional<std::string>> addVideo(const std::filesystem::path&) override { return std::optional<std::string>(); }
 };
 
-ui::Node exportSheet(std::optional<std::string> identifier, std::string message, bool playing) {
+ui::Image sampleStage() {
+  static std::shared_ptr<const ui::FreeTypeTextMeasurer> none;
+  CaptionRenderer blank(CaptionMap({}, 30), none);
+  return captionedFrame(blank, 0);
+}
+
+}  // namespace
+
+ui::Node clipExportSheetScreen(ui::Image preview, std::filesystem::path clip, std::optional<std::string> identifier,
+                               std::string message, bool playing) {
   static runtime::VirtualClock clock;
   static runtime::MainLoop loop(clock);
   static IdleClipLibrary library;
   static ui::SystemRecorder system;
   auto stored = std::make_shared<std::optional<std::string>>(std::move(identifier));
   auto model = std::make_shared<ClipExportSheetModel>(
-      loop, loop, library, "/tmp/clip.mp4",
+      loop, loop, library, clip,
       ui::Binding<std::optional<std::string>>([stored] { return *stored; },
                                               [stored](std::optional<std::string> v) { *stored = std::move(v); }));
   model->setSaveMessage(std::move(message));
   if (!playing) model->togglePlaying();
   ClipShareEnvironment env;
   env.system = &system;
-  auto destinations = std::make_shared<ClipShareDestinations>(env, "/tmp/clip.mp4", *stored);
-  ui::Image preview = [] {
-    static std::shared_ptr<const ui::FreeTypeTextMeasurer> none;
-    CaptionRenderer blank(CaptionMap({}, 30), none);
-    return captionedFrame(blank, 0);
-  }();
+  auto destinations = std::make_shared<ClipShareDestinations>(env, clip, *stored);
   // Presented in the dark scheme, whatever the app's.
-  return ColorSchemeOverride(ui::UserInterfaceStyle::dark, CharacterShareExportSheet(model, destinations, preview, {}));
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
+                             CharacterShareExportSheet(model, destinations, std::move(preview), {}));
+}
+
+namespace {
+
+ui::Node exportSheet(std::optional<std::string> identifier, std::string message, bool playing) {
+  return clipExportSheetScreen(sampleStage(), "/tmp/clip.mp4", std::move(identifier), std::move(message), playing);
 }
 
 // The clip share sheet over a still of the companion's stage: reviewing
@@ -127,9 +141,7 @@ ui::Node exportSheet(std::optional<std::string> identifier, std::string message,
 ui::Node shareSheet(bool exporting) {
   static runtime::VirtualClock clock;
   static runtime::MainLoop loop(clock);
-  static std::shared_ptr<const ui::FreeTypeTextMeasurer> none;
-  static CaptionRenderer blank(CaptionMap({}, 30), none);
-  const ui::Image stage = captionedFrame(blank, 0);
+  const ui::Image stage = sampleStage();
   auto state = std::make_shared<AnimationReviewController::ShareState>(AnimationReviewController::ShareState::review);
   CharacterShareSheetServices services;
   services.loop = &loop;
@@ -196,22 +208,34 @@ AvatarAppearanceMockupCollection sampleCatalogue() {
   return c;
 }
 
-ui::Node editorSheet(OutfitTab tab, bool busy) {
+}  // namespace
+
+ui::Node appearanceEditorScreen(const AvatarAppearanceMockupCollection& catalogue, AvatarAppearance current,
+                                OutfitTab tab, bool busy) {
   OutfitPickerState state;
-  state.catalogue = sampleCatalogue();
+  state.catalogue = catalogue;
   state.tabs = AvatarOutfitPickerViewModel::availableTabs(state.catalogue);
   state.selectedTab = tab;
   state.isLoading = busy;
-  state.current = AvatarAppearance{.outfit = AvatarAppearance::Outfit{.id = "dress"},
-                                   .hairStyle = AvatarAppearance::HairStyle{.id = "bob"},
-                                   .hairColor = state.catalogue.hairColors[3],
-                                   .background = AvatarAppearance::Background::asset("default")};
+  state.current = std::move(current);
   // The companion above the sheet, then the sheet at its regular height.
   return VStack({.spacing = 0},
                 {ColorNode(ui::Color::fromRGB24(0x2A2440)).ignoresSafeArea(),
                  AvatarOutfitPickerContent(state, {})
                      .frame(std::nullopt, outfitPickerDetentHeight(false))
                      .background(ColorNode(ui::Color::fromRGB24(0x161616)).ignoresSafeArea())});
+}
+
+namespace {
+
+ui::Node editorSheet(OutfitTab tab, bool busy) {
+  const AvatarAppearanceMockupCollection catalogue = sampleCatalogue();
+  return appearanceEditorScreen(catalogue,
+                                AvatarAppearance{.outfit = AvatarAppearance::Outfit{.id = "dress"},
+                                                 .hairStyle = AvatarAppearance::HairStyle{.id = "bob"},
+                                                 .hairColor = catalogue.hairColors[3],
+                                                 .background = AvatarAppearance::Background::asset("default")},
+                                tab, busy);
 }
 
 }  // namespace
@@ -232,19 +256,29 @@ std::vector<CompanionTileValues> sampleCompanions() {
 
 }  // namespace
 
-ui::Node companionGridGalleryScreen() {
-  return GeometryReader([](const ui::GeometryProxy& proxy) {
+std::vector<CompanionTileValues> companionTiles(const std::vector<AvatarCharacter>& characters) {
+  std::vector<CompanionTileValues> tiles;
+  for (const AvatarCharacter& c : characters) tiles.push_back({c.id, c.imageName, c.name, c.about, c.nsfw.value_or(false)});
+  return tiles;
+}
+
+ui::Node companionGridScreen(std::vector<CompanionTileValues> tiles,
+                             std::function<CompanionTileActions(const std::string& id)> actions) {
+  return GeometryReader([tiles = std::move(tiles), actions = std::move(actions)](const ui::GeometryProxy& proxy) {
     const bool compact = proxy.size.width < 700;
-    return CompanionsGrid(sampleCompanions(), proxy.size.width, compact, {});
+    return CompanionsGrid(tiles, proxy.size.width, compact, actions);
   });
 }
 
-ui::Node companionTileDownloadingGalleryScreen() {
-  CompanionTileValues v = sampleCompanions()[0];
-  v.width = companionTileWidth(390, 2);
-  v.isDownloading = true;
-  v.downloadProgress = 0.4;
-  return CompanionChatTile(v, {}).padding(16).maxWidth(1e300, ui::Alignment::topLeading());
+ui::Node companionTileDownloadingScreen(CompanionTileValues tile, double progress) {
+  tile.width = companionTileWidth(390, 2);
+  tile.isDownloading = true;
+  tile.downloadProgress = progress;
+  return CompanionChatTile(tile, {}).padding(16).maxWidth(1e300, ui::Alignment::topLeading());
 }
+
+ui::Node companionGridGalleryScreen() { return companionGridScreen(sampleCompanions(), {}); }
+
+ui::Node companionTileDownloadingGalleryScreen() { return companionTileDownloadingScreen(sampleCompanions()[0], 0.4); }
 
 }  // namespace zorb::companions

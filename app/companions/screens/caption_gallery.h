@@ -8,6 +8,18 @@
 //   Node screen = clipCaptionsGalleryScreen();
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/companions/appearance/avatar_appearance_mockup.h"
+#include "app/companions/config/avatar_config.h"
+#include "app/companions/screens/avatar_outfit_picker_view_model.h"
+#include "app/companions/screens/caption_map.h"
+#include "app/companions/screens/companion_tile.h"
+#include "platform/ui/core/image.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::companions {
@@ -35,5 +47,20 @@ ui::Node appearanceEditorBusyGalleryScreen();
 // while the companions' resources download.
 ui::Node companionGridGalleryScreen();
 ui::Node companionTileDownloadingGalleryScreen();
+
+// The same screens over given objects (the gallery's use sample ones): the
+// grid of the companions' tiles (`companionTiles` from the configured
+// characters), a tile downloading, the export sheet of a clip with its
+// preview, the appearance editor over a catalogue and the look in force.
+// The captions picture with `captions` burned into frames at `seconds`.
+ui::Node clipCaptionsScreen(const CaptionMap& captions, const std::vector<double>& seconds);
+std::vector<CompanionTileValues> companionTiles(const std::vector<AvatarCharacter>& characters);
+ui::Node companionGridScreen(std::vector<CompanionTileValues> tiles,
+                             std::function<CompanionTileActions(const std::string& id)> actions);
+ui::Node companionTileDownloadingScreen(CompanionTileValues tile, double progress);
+ui::Node clipExportSheetScreen(ui::Image preview, std::filesystem::path clip, std::optional<std::string> identifier,
+                               std::string message, bool playing);
+ui::Node appearanceEditorScreen(const AvatarAppearanceMockupCollection& catalogue, AvatarAppearance current,
+                                OutfitTab tab, bool busy);
 
 }  // namespace zorb::companions

@@ -39,19 +39,13 @@ ui::Node clipShareSaveButtonGalleryScreen() {
                                  .background(ColorNode(ui::Color::black()).ignoresSafeArea()));
 }
 
-namespace {
-
-enum class PageState { grid, downloading, conversation };
-
-ui::Node page(PageState state) {
+ui::Node companionsPageScreen(CompanionsPageState state, AvatarCharacter companion, std::function<ui::Node()> grid,
+                              double downloadProgress) {
   CompanionsContainerServices services;
-  AvatarCharacter mirel;
-  mirel.id = "mirel";
-  mirel.name = "Mirel";
-  mirel.imageName = mirel.id;  // the portrait asset is named after the companion
-  if (state == PageState::conversation) services.selectedCompanion = [mirel] { return std::optional(mirel); };
+  const AvatarCharacter mirel = companion;
+  if (state == CompanionsPageState::conversation) services.selectedCompanion = [mirel] { return std::optional(mirel); };
   auto model = std::make_shared<CompanionsContainerModel>(services);
-  if (state == PageState::grid) model->handleCharactersGridPresented(true);
+  if (state == CompanionsPageState::grid) model->handleCharactersGridPresented(true);
   model->syncSelectedCompanion();
   CompanionsContainerLayers layers;
   layers.conversation = VStack({Spacer(), Text("Hi! I was hoping you'd come back.")
@@ -59,21 +53,31 @@ ui::Node page(PageState state) {
                                               .background(ColorNode(ui::Color::white().opacity(0.12)))
                                               .clipShape({ui::ShapeKind::roundedRectangle, 18, true})
                                               .padding(16),
-                                Text("Message Mirel").foregroundColor(ui::Color::white().opacity(0.5)).padding(24)})
+                                Text("Message " + companion.name).foregroundColor(ui::Color::white().opacity(0.5)).padding(24)})
                             .maxWidth();
-  layers.grid = [] { return companionGridGalleryScreen(); };
+  layers.grid = std::move(grid);
   layers.character = [] { return EmptyNode(); };
-  layers.lastCompanionImage = "mirel";
-  layers.loadingImage = "mirel";
-  layers.isLoadingAssetBundles = state == PageState::downloading;
-  layers.downloadProgress = 0.64;
+  layers.lastCompanionImage = companion.imageName;
+  layers.loadingImage = companion.imageName;
+  layers.isLoadingAssetBundles = state == CompanionsPageState::downloading;
+  layers.downloadProgress = downloadProgress;
   return CompanionsContainerView(model, std::move(layers));
+}
+
+namespace {
+
+ui::Node page(CompanionsPageState state) {
+  AvatarCharacter mirel;
+  mirel.id = "mirel";
+  mirel.name = "Mirel";
+  mirel.imageName = mirel.id;  // the portrait asset is named after the companion
+  return companionsPageScreen(state, mirel, [] { return companionGridGalleryScreen(); }, 0.64);
 }
 
 }  // namespace
 
-ui::Node companionsPageGridGalleryScreen() { return page(PageState::grid); }
-ui::Node companionsPageDownloadingGalleryScreen() { return page(PageState::downloading); }
-ui::Node companionsPageConversationGalleryScreen() { return page(PageState::conversation); }
+ui::Node companionsPageGridGalleryScreen() { return page(CompanionsPageState::grid); }
+ui::Node companionsPageDownloadingGalleryScreen() { return page(CompanionsPageState::downloading); }
+ui::Node companionsPageConversationGalleryScreen() { return page(CompanionsPageState::conversation); }
 
 }  // namespace zorb::companions

@@ -8,6 +8,9 @@
 //   Node screen = companionDownloadOverlayGalleryScreen();
 #pragma once
 
+#include <functional>
+
+#include "app/companions/config/avatar_config.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::companions {
@@ -22,5 +25,11 @@ ui::Node clipShareSaveButtonGalleryScreen();
 ui::Node companionsPageGridGalleryScreen();
 ui::Node companionsPageDownloadingGalleryScreen();
 ui::Node companionsPageConversationGalleryScreen();
+
+// The same page for a given companion over a given grid, its download at
+// `downloadProgress`.
+enum class CompanionsPageState { grid, downloading, conversation };
+ui::Node companionsPageScreen(CompanionsPageState state, AvatarCharacter companion, std::function<ui::Node()> grid,
+                              double downloadProgress);
 
 }  // namespace zorb::companions

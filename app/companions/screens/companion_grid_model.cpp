@@ -1,5 +1,9 @@
 #include "app/companions/screens/companion_grid_model.h"
 
+#include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/user_settings.h"
+#include "platform/foundation/json_encoder.h"
+
 namespace zorb::companions {
 
 namespace {
@@ -59,6 +63,52 @@ runtime::Task<Result<void>> chatTask(CompanionGridServices s, AvatarCharacter co
 runtime::Task<void> ignoreResult(runtime::Task<Result<void>> task) { (void)co_await std::move(task); }
 
 }  // namespace
+
+CompanionGridServices mainGridServices(const std::shared_ptr<shell::MainViewModel>& main) {
+  CompanionGridServices s;
+  if (!main) return s;
+  std::weak_ptr<shell::MainViewModel> weak = main;
+  s.loop = &main->loop();
+  s.startCompanionCallByID = [weak](std::string id) -> runtime::Task<Result<void>> {
+    auto model = weak.lock();
+    if (!model) co_return Error("companions", "the main screen is gone");
+    co_return co_await model->startCompanionCallByID(std::move(id), std::nullopt,
+                                                      models::CompanionPresentationSource::avatarPresets);
+  };
+  s.startCompanionChatByID = [weak](std::string id) -> runtime::Task<Result<void>> {
+    auto model = weak.lock();
+    if (!model) co_return Error("companions", "the main screen is gone");
+    co_return co_await model->startCompanionChatByID(std::move(id), models::CompanionPresentationSource::avatarPresets);
+  };
+  s.verifyAgeForCompanion = [weak]() -> runtime::Task<void> {
+    if (auto model = weak.lock()) co_await model->verifyAgeForCompanion(shell::AgeVerificationSource::sidebar);
+  };
+  s.removeFriendConversation = [weak](const std::string& id) {
+    if (auto model = weak.lock()) model->removeFriendConversation(id);
+  };
+  s.isCharactersGridPresented = &main->isCharactersGridPresented;
+  s.sidebars = main->sidebarsManager.get();
+  s.pager = main->horizontalPagerManager.get();
+  s.setLastCompanion = [weak](const AvatarCharacter& companion) {
+    auto model = weak.lock();
+    if (!model || !model->userManager()) return;
+    auto json = foundation::JsonEncoder().encodeToJson(companion);
+    if (json) model->userManager()->set(shell::settings::lastCompanion, std::optional<foundation::Json>(*json));
+  };
+  s.hasFriendConversation = [weak](const std::string& id) {
+    auto model = weak.lock();
+    if (!model || !model->userManager()) return false;
+    for (const auto& f : model->userManager()->get(shell::settings::friendsConversations)) {
+      if (f.avatarID == id) return true;
+    }
+    return false;
+  };
+  s.textCompanionsEnabled = [weak] {
+    auto model = weak.lock();
+    return model && model->gate("ios_text_companions");
+  };
+  return s;
+}
 
 CompanionsGridModel::CompanionsGridModel(CompanionGridServices services) : services_(std::move(services)) {
   if (services_.isCharactersGridPresented) {

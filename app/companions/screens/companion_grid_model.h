@@ -32,6 +32,10 @@
 #include "platform/runtime/task.h"
 #include "platform/runtime/task_handle.h"
 
+namespace zorb::shell {
+class MainViewModel;
+}
+
 namespace zorb::companions {
 
 // What the grid needs of the main screen (its view model and managers).
@@ -54,6 +58,13 @@ struct CompanionGridServices {
   // The gate "ios_text_companions".
   std::function<bool()> textCompanionsEnabled;
 };
+
+// The grid's services over the app's main view model: its session starts
+// (source "avatarPresets"), the age check (source "sidebar"), erasing the
+// stored conversation, the grid flag, the pager managers, the user's last
+// companion and stored friend conversations, and the gate. Holds the model
+// weakly: once it is gone, nothing starts.
+CompanionGridServices mainGridServices(const std::shared_ptr<shell::MainViewModel>& main);
 
 class CompanionsGridModel {
  public:

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/voice/audio/speech_animation_pipeline.h"
 #include "app/voice/realtime/realtime_session.h"
 
 namespace zorb::voice {
@@ -23,6 +24,10 @@ class VoiceCompanions {
   // Speech animation.
   virtual void interruptSpeech() = 0;
   virtual void finishSpeech(const std::string& responseId) = 0;
+  // The character's speech-to-animation pipeline: a selected companion's
+  // reply audio goes through it to the character (and the clip recorder)
+  // and plays as it releases it. None: the reply plays as plain speech.
+  virtual SpeechAnimationPipeline* speechAnimation() { return nullptr; }
 
   // The character's conversation.
   virtual void startCharacter() = 0;

@@ -123,6 +123,7 @@ void VoiceManager::configureAudioObjects() {
   synthesizerOptions.bundleDirectory = services_.bundleDirectory;
   speechSynthesizer_ = std::make_unique<ZorbSpeechSynthesizer>(loop_, *audioEngine_, audioSession_, synthesizerOptions);
   speechStreamer_ = std::make_unique<ZorbSpeechStreamer>(loop_, *audioEngine_, ZorbSpeechStreamer::Services{services_.log});
+  if (companions_) speechSynthesizer_->setAnimationController(companions_->speechAnimation());
 }
 
 // MARK: - Helpers
@@ -246,7 +247,10 @@ bool VoiceManager::hasFirstConfigurationUpdate() const {
 void VoiceManager::configureAvatars() {
   // Before the first flag update since install companions count as available.
   const bool available = gate("ios_avatars_enabled") || !hasFirstConfigurationUpdate();
-  if (available && !companions_ && services_.makeCompanions) companions_ = services_.makeCompanions();
+  if (available && !companions_ && services_.makeCompanions) {
+    companions_ = services_.makeCompanions();
+    if (companions_) speechSynthesizer_->setAnimationController(companions_->speechAnimation());
+  }
   enableAvatars.send(available);
 }
 
@@ -309,6 +313,7 @@ void VoiceManager::connectRealtime() {
   setUpAudioSession();
   speechSynthesizer_->setUpAudioGraph(1);
   speechSynthesizer_->isPlaying.send(true);
+  speechSynthesizer_->startListeningToAnimationController();
   makeWebsocketRequest();
   streamingEventManager_->connect(conversationId, selectedCompanion());
   updateAudioRoute();
@@ -459,6 +464,7 @@ void VoiceManager::markReady() {
 void VoiceManager::stopAudio() {
   transcriptionStarted_ = false;
   speechStreamer_->removeInputTap();
+  speechSynthesizer_->stopListeningToAnimationController();
   if (audioEngine_->isRunning()) audioEngine_->stop();
   deactivateAudioSession();
   if (services_.activityCenter) endSpeechLiveActivities(*services_.activityCenter);
@@ -1326,9 +1332,12 @@ void VoiceManager::schedulePlayback(const RealtimeEvent& event, const foundation
     return;
   }
   ++queuedBuffersCount_;
+  // A selected companion's speech plays as its animation pipeline releases
+  // it, in step with the character's mouth.
+  const bool animated = isCompanionSelected() && companions_ && companions_->speechAnimation();
   speechSynthesizer_->scheduleSpeechBuffer(
-      buffer, audioDeltaCount_,
-      [this, alive = alive_, requestId = *event.response_id, event](int index) {
+      buffer, audioDeltaCount_, animated, false, event.response_id,
+      [this, alive = alive_, requestId = *event.response_id, event](int index, double) {
         if (*alive) handlePlaybackProgress(index, requestId, event);
       });
 }

@@ -298,6 +298,41 @@ TEST_F(RealtimeVoicePeerTest, TheTranscriptHookReplacesRecognitionForTheNextUtte
   EXPECT_EQ((*heard)["transcript"], "what is the weather");
 }
 
+// The reply-speech hook: the next reply's audio deltas carry exactly the
+// given samples (as 16-bit), its words spread over them; the reply after is
+// espeak-ng's again.
+TEST_F(RealtimeVoicePeerTest, TheReplySpeechHookSpeaksTheGivenSamplesOnce) {
+  VoicePeerClient client(url());
+  startSession(client);
+  std::vector<float> given(30000);
+  for (std::size_t i = 0; i < given.size(); ++i) given[i] = 0.25f * static_cast<float>(std::sin(i * 0.05));
+  peer->speakNextReply(given);
+  client.send(typed("hello there"));
+  client.send({{"type", "response.create"}});
+  ASSERT_TRUE(client.waitFor("response.done"));
+  std::string spoken;
+  for (const Json* a : client.ofType("response.audio.delta")) {
+    const auto audio = foundation::base64Decode((*a)["delta"].get<std::string>());
+    ASSERT_TRUE(audio);
+    spoken.append(audio->begin(), audio->end());
+  }
+  EXPECT_EQ(spoken, pcm16Bytes(given));
+  const auto deltas = client.ofType("response.audio_transcript.delta");
+  ASSERT_FALSE(deltas.empty());
+  EXPECT_LT((*deltas.back())["start_time"].get<double>(), given.size() / 24000.0);
+
+  const std::size_t before = client.ofType("response.audio.delta").size();
+  client.send(typed("hello there"));
+  client.send({{"type", "response.create"}});
+  ASSERT_TRUE(client.waitFor("response.done", 2));
+  std::size_t bytes = 0;
+  const auto all = client.ofType("response.audio.delta");
+  for (std::size_t i = before; i < all.size(); ++i) bytes += foundation::base64Decode((*all[i])["delta"].get<std::string>())->size();
+  auto speech = synthesizeSpeech(replyText("hello there"), 24000);
+  ASSERT_TRUE(speech);
+  EXPECT_NEAR(static_cast<double>(bytes), static_cast<double>(speech->samples.size() * 2), 0.03 * static_cast<double>(bytes));
+}
+
 TEST_F(RealtimeVoicePeerTest, SpeechDuringAReplyCancelsTheRestOfIt) {
   start({.frameInterval = 60ms});
   VoicePeerClient client(url());

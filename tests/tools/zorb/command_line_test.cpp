@@ -88,8 +88,9 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   auto share = parse({"--clip-share", "share.mp4", "--audio", "reply.wav"});
   EXPECT_EQ(share->clipSharePath, "share.mp4");
   EXPECT_EQ(share->companionClipAudio, "reply.wav");
-  auto trimmed = parse({"--clip-share", "share.mp4", "--user-audio", "me.wav", "--trim", "1.5:4"});
+  auto trimmed = parse({"--clip-share", "share.mp4", "--user-audio", "me.wav", "--trim", "1.5:4", "--uncaptioned", "p.mp4"});
   EXPECT_EQ(trimmed->clipUserAudio, "me.wav");
+  EXPECT_EQ(trimmed->clipUncaptioned, "p.mp4");
   EXPECT_EQ(trimmed->clipTrim, (std::pair<double, double>{1.5, 4}));
   EXPECT_EQ(parse({"--companion-screens", "dir"})->companionScreensDir, "dir");
   for (std::vector<const char*> refused : {std::vector<const char*>{"--clip-share"},
@@ -100,6 +101,8 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
                                            {"--clip-share", "a.mp4", "--trim", "1"},
                                            {"--companion-clip", "a.mp4", "--trim", "1:2"},
                                            {"--user-audio", "me.wav"},
+                                           {"--uncaptioned", "p.mp4"},
+                                           {"--companion-clip", "a.mp4", "--uncaptioned", "p.mp4"},
                                            {"--clip-share", "a.mp4", "--png", "p.png"},
                                            {"--clip-share", "a.mp4", "--companion-screens", "dir"},
                                            {"--companion-screens", "dir", "--audio", "a.wav"},

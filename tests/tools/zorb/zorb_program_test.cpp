@@ -29,6 +29,7 @@
 
 #include "platform/audio/audio_file.h"
 #include "platform/media/media_reader.h"
+#include "platform/ui/core/image_codec.h"
 #include "tools/devbackend/scripted_assistant.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
@@ -91,9 +92,9 @@ class Running {
     err_ = err[0];
   }
 
-  Ran finish() {
+  Ran finish(std::chrono::seconds bound = std::chrono::seconds(60)) {
     Ran ran;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     bool outOpen = true, errOpen = true;
     while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
       pollfd fds[2] = {{outOpen ? out_ : -1, POLLIN, 0}, {errOpen ? err_ : -1, POLLIN, 0}};
@@ -509,8 +510,11 @@ std::vector<int> captionPixels(const std::vector<media::DecodedFrame>& plain,
   return counts;
 }
 
-// The clip share sheet's flow end to end: the user's voice, then the
-// companion's reply, reviewed, trimmed into the reply, captioned and saved.
+// The clip share sheet's flow end to end, after a companion call against
+// the development backend: the user's voice into the microphone, the
+// companion's reply from the realtime peer over the socket, reviewed,
+// trimmed into the reply, captioned and saved (and saved once before the
+// captions, for the picture without them).
 // The clip lasts the trim; captions are burned in the lower band on exactly
 // the frames they are due, the first frame showing the trim start's; the
 // spoken words are heard. With speech recognition denied, or in a language
@@ -547,8 +551,8 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   const double from = replyEnd - 0.6 * replySeconds, to = replyEnd + 0.4;
   char trim[64];
   std::snprintf(trim, sizeof trim, "%.3f:%.3f", from, to);
-  const fs::path captioned = home_ / "captioned.mp4", denied = home_ / "denied.mp4";
-  Ran shared = share(captioned, {"--trim", trim});
+  const fs::path captioned = home_ / "captioned.mp4", denied = home_ / "denied.mp4", plain = home_ / "plain.mp4";
+  Ran shared = share(captioned, {"--trim", trim, "--uncaptioned", plain.string()});
   ASSERT_EQ(shared.status, 0) << shared.err;
   Ran refused = share(denied, {"--trim", trim}, {{"ZORB_PERMISSION_SPEECH", "denied"}});
   ASSERT_EQ(refused.status, 0) << refused.err;
@@ -568,12 +572,17 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   for (const std::string& word : spoken) known += heard.count(word) ? 1 : 0;
   EXPECT_GE(known * 3, static_cast<int>(spoken.size())) << clip.heard;
 
+  // The reply came from the peer over the realtime socket.
+  EXPECT_NE(shared.err.find("companion call: heard \""), std::string::npos) << shared.err;
+
   auto sharedReader = media::MediaReader::open(captioned);
-  auto plainReader = media::MediaReader::open(denied);
-  ASSERT_TRUE(sharedReader.ok() && plainReader.ok());
+  auto plainReader = media::MediaReader::open(plain);
+  auto deniedReader = media::MediaReader::open(denied);
+  ASSERT_TRUE(sharedReader.ok() && plainReader.ok() && deniedReader.ok());
   EXPECT_TRUE((*sharedReader)->info().hasAudio) << "the audio is copied";
   EXPECT_NEAR((*sharedReader)->info().durationSeconds, to - from, 1.0 / 30 + 0.03);
   EXPECT_NEAR((*plainReader)->info().durationSeconds, to - from, 1.0 / 30 + 0.03);
+  EXPECT_NEAR((*deniedReader)->info().durationSeconds, to - from, 1.0 / 30 + 0.03);
   auto sharedFrames = (*sharedReader)->decodeVideo();
   auto plainFrames = (*plainReader)->decodeVideo();
   ASSERT_TRUE(sharedFrames.ok() && plainFrames.ok());
@@ -608,6 +617,64 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   Ran nowhere = run({"--clip-share", (home_ / "no-folder" / "clip.mp4").string(), "--audio", replyWav.string()});
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_NE(nowhere.err.find("cannot write the clip"), std::string::npos) << nowhere.err;
+}
+
+// The companion screens after a real call with Mirel against the
+// development backend: every screen and state in four looks, the grid of the
+// configured companions the user may see (three, the 18+ one hidden), the
+// clip share sheet over the call's review (the engine's picture behind the
+// trim bar and Save), the captions recognised from the call.
+TEST_F(ZorbProgramTest, CompanionScreensFollowARealCall) {
+  const fs::path dir = fs::path(ZORB_RENDERS_DIR) / "companion-screens";
+  fs::remove_all(dir);
+  // A call, speech recognition, an export and a hundred pictures.
+  Ran ran = start({"--companion-screens", dir.string()}).finish(std::chrono::seconds(400));
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.err.find("companion call: heard \""), std::string::npos) << ran.err;
+  int recognised = 0;
+  const auto at = ran.err.find("companion screens: ");
+  ASSERT_NE(at, std::string::npos) << ran.err;
+  ASSERT_EQ(std::sscanf(ran.err.c_str() + at, "companion screens: %d captions recognised", &recognised), 1);
+  EXPECT_GE(recognised, 1) << "the call's speech is captioned";
+
+  std::set<std::string> files;
+  std::istringstream lines(ran.out);
+  for (std::string line; std::getline(lines, line);) files.insert(line);
+  const std::vector<std::string> screens = {
+      "companion-grid", "companion-tile-downloading", "companions-page-grid", "companions-page-downloading",
+      "companions-page-conversation", "companion-editor-outfit", "companion-editor-hair", "companion-editor-stage",
+      "companion-editor-busy", "companion-clip-share-review", "companion-clip-share-exporting", "companion-clip-captions",
+      "companion-clip-export-saving", "companion-clip-export-saved", "companion-clip-export-denied",
+      "companion-clip-export-paused", "companion-custom-row-empty", "companion-custom-row-full",
+      "companion-download-overlay", "companion-background", "companion-clip-save-button"};
+  for (const std::string& screen : screens) {
+    for (const char* look : {"phone-light", "phone-dark", "tablet-light", "tablet-dark"}) {
+      const std::string file = screen + "-" + look + ".png";
+      EXPECT_TRUE(files.count(file)) << file << " not listed";
+      auto image = ui::readImageFile(dir / file);
+      ASSERT_TRUE(image.ok() && image->pixels()) << file;
+      const bool phone = std::string(look).starts_with("phone");
+      EXPECT_EQ(image->pixels()->width, phone ? 780 : 2048) << file;
+      EXPECT_EQ(image->pixels()->height, phone ? 1688 : 2732) << file;
+    }
+  }
+  auto pixel = [&](const std::string& file, int x, int y) {
+    auto image = ui::readImageFile(dir / file);
+    const auto& p = *image->pixels();
+    const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 4;
+    return std::array<int, 3>{p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]};
+  };
+  auto white = [](std::array<int, 3> c) { return c[0] > 245 && c[1] > 245 && c[2] > 245; };
+  auto black = [](std::array<int, 3> c) { return c[0] < 10 && c[1] < 10 && c[2] < 10; };
+  // Phone: two columns, the third companion alone in the second row.
+  EXPECT_FALSE(white(pixel("companion-grid-phone-light.png", 195, 1195))) << "a tile in the second row";
+  EXPECT_TRUE(white(pixel("companion-grid-phone-light.png", 585, 1195))) << "no fourth tile";
+  // Tablet: three columns in one row.
+  EXPECT_FALSE(white(pixel("companion-grid-tablet-light.png", 1696, 700))) << "a third column";
+  EXPECT_TRUE(white(pixel("companion-grid-tablet-light.png", 1696, 2000))) << "one row only";
+  // The review: the engine's picture of Mirel fills the sheet; Save below.
+  EXPECT_FALSE(black(pixel("companion-clip-share-review-phone-dark.png", 390, 844)));
+  EXPECT_TRUE(white(pixel("companion-clip-share-review-phone-dark.png", 390, 1520))) << "the Save button";
 }
 
 TEST_F(ZorbProgramTest, VoiceTurnPrintsTheReplyAndWritesWhatPlayed) {

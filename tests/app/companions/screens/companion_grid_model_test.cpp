@@ -1,5 +1,9 @@
-// The companion grid's starts on virtual time: the shared start slot, the
-// pager hand-off, the age step, the context menu and erasing.
+// The companion grid's starts on virtual time, over recording services,
+// for what the main view model cannot show: the pager hand-off's order from
+// another page, the age step of a cancelled 18+ start, no age step for
+// everyone's companions, an offline tile, the menu's gate table and the
+// drawn tile's "Text Chat". The grid over the real main view model and the
+// development backend is tested with the app program's companion calls.
 #include "app/companions/screens/companion_grid_model.h"
 
 #include <gtest/gtest.h>
@@ -90,15 +94,6 @@ TEST_F(CompanionGridModelTest, ASuccessfulCallClosesTheGridAndMovesThePager) {
   EXPECT_EQ(sidebars.overrideMainDetentID, appui::HorizontalPagerDetentID::companions);
 }
 
-TEST_F(CompanionGridModelTest, OnTheCompanionsPageAStartOnlyClosesTheGrid) {
-  sidebars.isSidebarShown.send(SidebarLayout::companions);
-  CompanionsGridModel model(services());
-  sent.clear();
-  model.startTask(mirel, CompanionsGridModel::Start::chat);
-  loop.advance(1s);
-  EXPECT_EQ(sent, std::vector<std::string>{"grid off"}) << "the text path closes the grid only at its end";
-}
-
 TEST_F(CompanionGridModelTest, ASecondStartOrTheGridShownAgainCancelsTheFirstButNotItsAgeStep) {
   for (bool byGrid : {false, true}) {
     SCOPED_TRACE(byGrid ? "grid shown again" : "second tile");
@@ -170,9 +165,10 @@ TEST_F(CompanionGridModelTest, TheMenuOffersTextChatOnlyWithGateAndConversationA
   EXPECT_EQ(calls, std::vector<std::string>{"erase mirel"});
 }
 
-// The drawn tile's long press: the menu is built afresh each time, "Erase
-// Conversation" asks first, Cancel leaves the conversation, Erase removes it.
-TEST_F(CompanionGridModelTest, TheTilesMenuStartsAChatAndErasesOnlyAfterTheAlert) {
+// The drawn tile's long press: the menu is built afresh each time and its
+// "Text Chat" starts the chat. (Its erase alert runs over the real main
+// view model with the app's companion calls.)
+TEST_F(CompanionGridModelTest, TheTilesMenuStartsAChat) {
   CompanionsGridModel model(services());
   ui::TestApp app({.loop = &loop});
   CompanionTileValues values{"mirel", "mirel", "Mirel", std::nullopt, false, 179};
@@ -196,23 +192,6 @@ TEST_F(CompanionGridModelTest, TheTilesMenuStartsAChatAndErasesOnlyAfterTheAlert
   ASSERT_TRUE(system.chooseMenuAction("Text Chat"));
   app.advance(0.5);
   EXPECT_EQ(calls, std::vector<std::string>{"chat mirel"});
-
-  calls.clear();
-  ASSERT_TRUE(openMenu());
-  ASSERT_TRUE(system.chooseMenuAction("Erase Conversation"));
-  app.layout();
-  ASSERT_EQ(system.alerts.size(), 1u);
-  EXPECT_EQ(system.alerts[0].title, "Erase Conversation?");
-  EXPECT_EQ(system.alerts[0].message, kEraseConversationMessage);
-  ASSERT_TRUE(system.chooseAlertAction(0, "Cancel"));
-  app.layout();
-  EXPECT_TRUE(calls.empty());
-  ASSERT_TRUE(openMenu());
-  ASSERT_TRUE(system.chooseMenuAction("Erase Conversation"));
-  app.layout();
-  ASSERT_EQ(system.alerts.size(), 2u) << "the alert shows again after closing";
-  ASSERT_TRUE(system.chooseAlertAction(1, "Erase"));
-  EXPECT_EQ(calls, std::vector<std::string>{"erase mirel"});
 }
 
 }  // namespace
