@@ -31,11 +31,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-fs::path fromEnvironment(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? fs::path(value) : fs::path(fallback);
-}
-
 // Analytics properties as the app's event hook takes them.
 foundation::Json eventProperties(const telemetry::AnalyticsProperties& properties) {
   foundation::Json json = foundation::Json::object();
@@ -182,7 +177,7 @@ void AppCompanionCalls::build() {
   s.onDemand->requiredVersion = appui::ODRManager::kDefaultVersion;
   s.odr = std::make_unique<appui::ODRManager>(*loop, *loop, *s.onDemand, s.root / "support");
   companions::RenderingEngineManager::Settings engineSettings;
-  engineSettings.pluginPath = fromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
+  engineSettings.pluginPath = companionPathFromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
   State* self = &s;
   auto event = s.parts.event;
   s.engine = std::make_unique<companions::RenderingEngineManager>(
@@ -213,7 +208,7 @@ void AppCompanionCalls::build() {
   services.socketFactory = websocket::WebSocketClient::factory({}, *loop);
   services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   services.audioSession = &s.audioSession;
-  services.bundleDirectory = fromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
+  services.bundleDirectory = companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
   services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
   services.supportsHaptics = false;
   services.hasMainViewModel = true;
@@ -268,7 +263,7 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
   deps.model.debug = print;
   deps.controller.loop = loop;
   deps.controller.defaults = deps.model.defaults;
-  const fs::path bundle = fromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
+  const fs::path bundle = companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
   deps.controller.bundleResource = [bundle](const std::string& name) -> std::optional<fs::path> {
     fs::path file = bundle / fs::path(name).filename();
     return fs::exists(file) ? std::optional<fs::path>(file) : std::nullopt;
@@ -306,7 +301,7 @@ runtime::Task<bool> AppCompanionCalls::start(std::string companionID) {
   // The shipped resource set stands in for the store's download.
   if (!fs::exists(s.root / "store" / "Models")) {
     if (Result<void> staged = stageCompanionResources(
-            fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR), s.root / "store");
+            companionPathFromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR), s.root / "store");
         !staged) {
       s.log(staged.error().describe(), telemetry::LogLevel::error);
       co_return false;
@@ -413,7 +408,7 @@ void AppMainCompanions::ensureRequiredResourcesLoaded(std::function<void()> then
   // The shipped resource set stands in for the store's download.
   if (!fs::exists(state_.root / "store" / "Models")) {
     if (Result<void> staged = stageCompanionResources(
-            fromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR), state_.root / "store");
+            companionPathFromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR), state_.root / "store");
         !staged) {
       state_.log(staged.error().describe(), telemetry::LogLevel::error);
     }
@@ -468,5 +463,10 @@ void AppMainCompanions::setLoadedFromTextChat(bool loaded) {
 
 voice::VoiceManager* AppCompanionCalls::voice() const { return state_->voice.get(); }
 companions::CompanionCall* AppCompanionCalls::call() const { return state_->call; }
+
+fs::path companionPathFromEnvironment(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? fs::path(value) : fs::path(fallback);
+}
 
 }  // namespace zorb::tools

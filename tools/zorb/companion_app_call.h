@@ -138,4 +138,8 @@ class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls>
   std::unique_ptr<State> state_;
 };
 
+// The path the environment variable `name` holds, or `fallback` when it is
+// unset or empty: where the companion engine, bundle and resources are.
+std::filesystem::path companionPathFromEnvironment(const char* name, const char* fallback);
+
 }  // namespace zorb::tools

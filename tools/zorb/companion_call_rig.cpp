@@ -39,11 +39,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-fs::path callRigPath(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? fs::path(value) : fs::path(fallback);
-}
-
 // The microphone's silence before the user speaks: the session is up by then.
 constexpr auto kMicrophoneLead = 2s;
 
@@ -158,7 +153,7 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
   p.users = shell::UserManager::create(std::move(userDependencies));
 
   // The on-demand resources (the shipped set), the engine and the recorder.
-  const fs::path shipped = callRigPath("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
+  const fs::path shipped = companionPathFromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
   if (Result<void> staged = stageCompanionResources(shipped, p.folder / "store"); !staged) return staged.error();
   p.onDemand = std::make_unique<foundation::LocalOnDemandResources>(
       loop_, p.folder / "store",
@@ -167,7 +162,7 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
   p.onDemand->requiredVersion = appui::ODRManager::kDefaultVersion;
   p.odr = std::make_unique<appui::ODRManager>(loop_, loop_, *p.onDemand, p.folder / "support");
   companions::RenderingEngineManager::Settings engineSettings;
-  engineSettings.pluginPath = callRigPath("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
+  engineSettings.pluginPath = companionPathFromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
   engineSettings.temporaryDirectory = p.folder / "tmp";
   p.engine = std::make_unique<companions::RenderingEngineManager>(loop_, engineSettings, nullptr,
                                                                    [print](const std::string& line) { print(line); });
@@ -199,7 +194,7 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
   runtime::MainLoop* loop = &loop_;
   services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   services.audioSession = &p.audioSession;
-  const fs::path bundle = callRigPath("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
+  const fs::path bundle = companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
   services.bundleDirectory = bundle;
   services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
   services.supportsHaptics = false;

@@ -157,21 +157,31 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
   }
 };
 
-}  // namespace
-
-void drawSceneGallery(runtime::MainLoop& loop, const ScreenScene& scene, ScreenRequest request,
-                      fs::path directory, std::function<void(Result<std::size_t>)> done) {
+// Starts a run of `scenes` into `directory` (made when missing), the
+// gallery's own screens as `withScreens` says, one worker's share when
+// `part` is set.
+void startGalleryRun(runtime::MainLoop& loop, std::vector<ScreenScene> scenes, ScreenRequest request,
+                     fs::path directory, bool withScreens, std::optional<GalleryPart> part,
+                     std::function<void(Result<std::size_t>)> done) {
   std::error_code ec;
   fs::create_directories(directory, ec);
   if (ec) return done(Error("gallery", "cannot make " + directory.string() + ": " + ec.message()));
   auto run = std::make_shared<GalleryRun>();
   run->loop = &loop;
-  run->scenes = {scene};
+  run->scenes = std::move(scenes);
   run->request = std::move(request);
   run->directory = std::move(directory);
   run->done = std::move(done);
-  run->withScreens = false;
+  run->withScreens = withScreens;
+  run->part = part;
   run->runNext();
+}
+
+}  // namespace
+
+void drawSceneGallery(runtime::MainLoop& loop, const ScreenScene& scene, ScreenRequest request,
+                      fs::path directory, std::function<void(Result<std::size_t>)> done) {
+  startGalleryRun(loop, {scene}, std::move(request), std::move(directory), false, std::nullopt, std::move(done));
 }
 
 std::string galleryPartListingName(GalleryPart part) {
@@ -183,17 +193,7 @@ void drawGalleryPart(runtime::MainLoop& loop, const std::vector<ScreenScene>& sc
   if (part.count < 1 || part.index < 0 || part.index >= part.count) {
     return done(Error("usage", "a gallery part is K/N with 0 <= K < N"));
   }
-  std::error_code ec;
-  fs::create_directories(directory, ec);
-  if (ec) return done(Error("gallery", "cannot make " + directory.string() + ": " + ec.message()));
-  auto run = std::make_shared<GalleryRun>();
-  run->loop = &loop;
-  run->scenes = scenes;
-  run->request = std::move(request);
-  run->directory = std::move(directory);
-  run->done = std::move(done);
-  run->part = part;
-  run->runNext();
+  startGalleryRun(loop, scenes, std::move(request), std::move(directory), true, part, std::move(done));
 }
 
 std::vector<std::string> screenNames(const std::vector<ScreenScene>& scenes) {
@@ -240,16 +240,7 @@ void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes,
 
 void drawGallery(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes, ScreenRequest request,
                  fs::path directory, std::function<void(Result<std::size_t>)> done) {
-  std::error_code ec;
-  fs::create_directories(directory, ec);
-  if (ec) return done(Error("gallery", "cannot make " + directory.string() + ": " + ec.message()));
-  auto run = std::make_shared<GalleryRun>();
-  run->loop = &loop;
-  run->scenes = scenes;
-  run->request = std::move(request);
-  run->directory = std::move(directory);
-  run->done = std::move(done);
-  run->runNext();
+  startGalleryRun(loop, scenes, std::move(request), std::move(directory), true, std::nullopt, std::move(done));
 }
 
 }  // namespace zorb::tools
