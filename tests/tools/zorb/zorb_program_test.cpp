@@ -564,8 +564,13 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   EXPECT_FALSE(readSharedClip(refused.out).captioned);
   // The words spoken, the user's and the companion's, are heard: PocketSphinx
   // hears this synthetic voice roughly, a third of the words or more.
+  // A caption keeps its last two words together with a no-break space.
+  std::string heardWords = clip.heard;
+  for (std::size_t at = heardWords.find("\u00A0"); at != std::string::npos; at = heardWords.find("\u00A0", at)) {
+    heardWords.replace(at, std::string_view("\u00A0").size(), " ");
+  }
   std::set<std::string> spoken, heard;
-  std::istringstream said(userWords + " " + replyWords), recognised(clip.heard);
+  std::istringstream said(userWords + " " + replyWords), recognised(heardWords);
   for (std::string word; said >> word;) spoken.insert(word);
   for (std::string word; recognised >> word;) heard.insert(word);
   int known = 0;
