@@ -275,6 +275,49 @@ function(_zorb_batch_target target)
   endif()
 endfunction()
 
+# Definitions that name a place in this checkout or its build (the source or
+# build folder, a program's file) become constants of one small generated
+# source per target, declared by a generated header every source of the
+# target is compiled with. The header holds names only, so the target's own
+# sources compile to the same text in every checkout and share compiler-cache
+# entries across clones; only the small source differs, and compiles anew.
+# A definition `NAME="value"` reads in code as before: NAME is a `const char`
+# array holding the value.
+function(_zorb_paths_target target)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  if(NOT definitions)
+    return()
+  endif()
+  set(kept "")
+  set(header "// ${target}: places in this build, written by CMake.\n#pragma once\n")
+  set(source "// ${target}: places in this build, written by CMake.\n")
+  set(moved OFF)
+  foreach(definition IN LISTS definitions)
+    if(definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(\".*\")$"
+       AND (definition MATCHES "\\$<TARGET_FILE" OR definition MATCHES "${PROJECT_SOURCE_DIR}"
+            OR definition MATCHES "${PROJECT_BINARY_DIR}"))
+      set(name ${CMAKE_MATCH_1})
+      set(value ${CMAKE_MATCH_2})
+      string(APPEND header "extern const char zorb_place_${name}[];\n#define ${name} zorb_place_${name}\n")
+      string(APPEND source "extern const char zorb_place_${name}[];\nconst char zorb_place_${name}[] = ${value};\n")
+      set(moved ON)
+    else()
+      list(APPEND kept "${definition}")
+    endif()
+  endforeach()
+  if(NOT moved)
+    return()
+  endif()
+  get_target_property(bin_dir ${target} BINARY_DIR)
+  set(places_header ${bin_dir}/${target}.places/places.h)
+  set(places_source ${bin_dir}/${target}.places/places.cpp)
+  file(CONFIGURE OUTPUT ${places_header} CONTENT "${header}" @ONLY)
+  file(GENERATE OUTPUT ${places_source} CONTENT "${source}")
+  set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
+  target_sources(${target} PRIVATE ${places_source})
+  target_compile_options(${target} PRIVATE -include ${places_header})
+endfunction()
+
 # zorb_form_batches(): called once at the end of the top-level CMakeLists.txt,
 # when every target has its sources and every source its properties. Writes
 # the folders and their sources, per target, to zorb-batches.txt in the build
@@ -286,6 +329,7 @@ function(zorb_form_batches)
   endif()
   _zorb_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
+    _zorb_paths_target(${target})
     _zorb_batch_target(${target})
   endforeach()
   get_property(manifest GLOBAL PROPERTY ZORB_BATCH_MANIFEST)
