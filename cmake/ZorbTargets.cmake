@@ -73,7 +73,10 @@ endfunction()
 
 # zorb_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds])
 # One GoogleTest executable; its cases are listed when ctest runs, not at build time.
-# TIMEOUT gives each case longer than the test run's default.
+# TIMEOUT gives each case longer than the test run's default. Those cases are
+# the long ones, so ctest also starts them first (their TIMEOUT is their COST):
+# a run that has no timings of its own yet, as in a fresh clone, does not end
+# waiting for a long case it started last.
 function(zorb_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -91,7 +94,7 @@ function(zorb_test name)
   if(ARG_TIMEOUT)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT}
       DISCOVERY_TIMEOUT 60)
   else()
     gtest_discover_tests(${name}

@@ -92,7 +92,10 @@ class Running {
     err_ = err[0];
   }
 
-  Ran finish(std::chrono::seconds bound = std::chrono::seconds(60)) {
+  // The bound only stops a program that hangs. The long runs draw dozens of
+  // pictures over real calls and take over a minute on a busy machine, where
+  // the test run starts its long tests side by side.
+  Ran finish(std::chrono::seconds bound = std::chrono::seconds(400)) {
     Ran ran;
     const auto deadline = std::chrono::steady_clock::now() + bound;
     bool outOpen = true, errOpen = true;
