@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace zorb::ui {
 
@@ -267,7 +268,7 @@ Result<Image> readImageFile(const std::filesystem::path& path, double scale) {
   return named;
 }
 
-Result<std::vector<std::uint8_t>> encodePng(const PixelBuffer& px) {
+Result<std::vector<std::uint8_t>> encodePng(const PixelBuffer& px, PngCompression compression) {
   if (auto ok = checkPixels(px); !ok) return ok.error();
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -275,16 +276,23 @@ Result<std::vector<std::uint8_t>> encodePng(const PixelBuffer& px) {
   image.width = static_cast<png_uint_32>(px.width);
   image.height = static_cast<png_uint_32>(px.height);
   image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, px.rgba.data(), 0, nullptr)) {
-    return imageError(ImageErrorCode::corruptData, std::string("PNG: ") + image.message);
+  if (compression == PngCompression::fast) image.flags |= PNG_IMAGE_FLAG_FAST;
+  // One pass into a buffer of the largest size the image can take, left
+  // uninitialised so that only the pages written are touched; asking for
+  // the size first would compress the image twice.
+  png_alloc_size_t capacity = PNG_IMAGE_PNG_SIZE_MAX(image);
+  png_alloc_size_t size = capacity;
+  auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+  bool written = png_image_write_to_memory(&image, buffer.get(), &size, 0, px.rgba.data(), 0, nullptr);
+  if (!written && size > capacity) {
+    // The bound can wrap on small address spaces; the writer then says the size it needs.
+    png_image_free(&image);
+    capacity = size;
+    buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    written = png_image_write_to_memory(&image, buffer.get(), &size, 0, px.rgba.data(), 0, nullptr);
   }
-  std::vector<std::uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, px.rgba.data(), 0, nullptr)) {
-    return imageError(ImageErrorCode::corruptData, std::string("PNG: ") + image.message);
-  }
-  out.resize(size);
-  return out;
+  if (!written) return imageError(ImageErrorCode::corruptData, std::string("PNG: ") + image.message);
+  return std::vector<std::uint8_t>(buffer.get(), buffer.get() + size);
 }
 
 Result<std::vector<std::uint8_t>> encodeJpeg(const PixelBuffer& px, double quality) {
@@ -300,8 +308,8 @@ Result<std::vector<std::uint8_t>> encodeJpeg(const PixelBuffer& px, double quali
   return out;
 }
 
-Result<void> writePngFile(const PixelBuffer& px, const std::filesystem::path& path) {
-  auto png = encodePng(px);
+Result<void> writePngFile(const PixelBuffer& px, const std::filesystem::path& path, PngCompression compression) {
+  auto png = encodePng(px, compression);
   if (!png) return png.error();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return imageError(ImageErrorCode::io, "cannot create " + path.string());

@@ -33,10 +33,17 @@ Result<PixelBuffer> decodePixels(std::span<const std::uint8_t> bytes);
 Result<Image> decodeImage(std::span<const std::uint8_t> bytes, double scale = 1);
 Result<Image> readImageFile(const std::filesystem::path& path, double scale = 1);
 
-Result<std::vector<std::uint8_t>> encodePng(const PixelBuffer& pixels);
+// How hard the PNG writer compresses: `small` for images that leave the app
+// (uploads, saves, shares), `fast` for pictures the app and its tools write
+// to be looked at or read back (renders, snapshots): larger files, written
+// several times faster, the same pixels.
+enum class PngCompression { small, fast };
+
+Result<std::vector<std::uint8_t>> encodePng(const PixelBuffer& pixels, PngCompression compression = PngCompression::small);
 // `quality` 0..1, as the platform's JPEG data takes it; alpha is dropped
 // (pixels are composited over black, like the platform).
 Result<std::vector<std::uint8_t>> encodeJpeg(const PixelBuffer& pixels, double quality);
-Result<void> writePngFile(const PixelBuffer& pixels, const std::filesystem::path& path);
+Result<void> writePngFile(const PixelBuffer& pixels, const std::filesystem::path& path,
+                          PngCompression compression = PngCompression::small);
 
 }  // namespace zorb::ui

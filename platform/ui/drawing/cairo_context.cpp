@@ -505,16 +505,26 @@ PixelBuffer CairoContext::pixels() const {
   const unsigned char* data = cairo_image_surface_get_data(surface_);
   const bool opaque = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24;
   PixelBuffer out(w, h);
+  std::uint8_t* to = out.rgba.data();
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
+    for (int x = 0; x < w; ++x, to += 4) {
       uint32_t v = row[x];
       uint32_t a = opaque ? 255 : v >> 24;
-      auto un = [a](uint32_t c) {
-        return static_cast<uint8_t>(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
-      };
-      out.set(x, y, {un((v >> 16) & 0xFF), un((v >> 8) & 0xFF), un(v & 0xFF),
-                     static_cast<uint8_t>(a)});
+      // Opaque pixels (most of a screen) are already straight; clear ones stay zero.
+      if (a == 255) {
+        to[0] = static_cast<uint8_t>(v >> 16);
+        to[1] = static_cast<uint8_t>(v >> 8);
+        to[2] = static_cast<uint8_t>(v);
+        to[3] = 255;
+        continue;
+      }
+      if (a == 0) continue;
+      auto un = [a](uint32_t c) { return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
+      to[0] = un((v >> 16) & 0xFF);
+      to[1] = un((v >> 8) & 0xFF);
+      to[2] = un(v & 0xFF);
+      to[3] = static_cast<uint8_t>(a);
     }
   }
   return out;
@@ -523,7 +533,7 @@ PixelBuffer CairoContext::pixels() const {
 Image CairoContext::image() const { return Image::fromPixels(pixels(), scale_); }
 
 Result<void> CairoContext::writePng(const std::filesystem::path& path) const {
-  return writePngFile(pixels(), path);
+  return writePngFile(pixels(), path, PngCompression::fast);
 }
 
 }  // namespace zorb::ui

@@ -66,6 +66,7 @@ class CairoContext final : public GraphicsContext {
   PixelBuffer pixels() const;
   // The drawing as an image of the context's size in points at its scale.
   Image image() const;
+  // Written for looking at and reading back: fast rather than small.
   Result<void> writePng(const std::filesystem::path& path) const;
 
   // The cairo context itself, for libraries that draw with cairo (a PDF

@@ -20,32 +20,54 @@ std::vector<int> boxesForGauss(double sigma) {
   return sizes;
 }
 
-// One box pass of radius r along rows (stride 1) or columns, over four
-// float channels; outside the bitmap is zero.
-void boxPass(std::vector<float>& src, std::vector<float>& dst, int w, int h, int r, bool horizontal) {
-  const int lines = horizontal ? h : w;
-  const int length = horizontal ? w : h;
+// One box pass of radius r along the rows over four float channels; outside
+// the bitmap is zero.
+void boxPassRows(const std::vector<float>& src, std::vector<float>& dst, int w, int h, int r) {
   const float scale = 1.0f / static_cast<float>(2 * r + 1);
-  for (int line = 0; line < lines; ++line) {
-    auto at = [&](int i) -> std::size_t {
-      const int x = horizontal ? i : line;
-      const int y = horizontal ? line : i;
-      return (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
-    };
+  for (int y = 0; y < h; ++y) {
+    const float* in = src.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+    float* out = dst.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
     float sum[4] = {0, 0, 0, 0};
-    for (int i = 0; i <= std::min(r, length - 1); ++i) {
-      for (int c = 0; c < 4; ++c) sum[c] += src[at(i) + static_cast<std::size_t>(c)];
+    for (int i = 0; i <= std::min(r, w - 1); ++i) {
+      for (int c = 0; c < 4; ++c) sum[c] += in[i * 4 + c];
     }
-    for (int i = 0; i < length; ++i) {
-      for (int c = 0; c < 4; ++c) dst[at(i) + static_cast<std::size_t>(c)] = sum[c] * scale;
+    for (int i = 0; i < w; ++i) {
+      for (int c = 0; c < 4; ++c) out[i * 4 + c] = sum[c] * scale;
       const int add = i + r + 1;
       const int remove = i - r;
-      if (add < length) {
-        for (int c = 0; c < 4; ++c) sum[c] += src[at(add) + static_cast<std::size_t>(c)];
+      if (add < w) {
+        for (int c = 0; c < 4; ++c) sum[c] += in[add * 4 + c];
       }
       if (remove >= 0) {
-        for (int c = 0; c < 4; ++c) sum[c] -= src[at(remove) + static_cast<std::size_t>(c)];
+        for (int c = 0; c < 4; ++c) sum[c] -= in[remove * 4 + c];
       }
+    }
+  }
+}
+
+// The same pass along the columns, all columns at once a row at a time, so
+// that memory is read in order; each column's sums run as in a column walk.
+void boxPassColumns(const std::vector<float>& src, std::vector<float>& dst, int w, int h, int r) {
+  const float scale = 1.0f / static_cast<float>(2 * r + 1);
+  const std::size_t rowLength = static_cast<std::size_t>(w) * 4;
+  auto row = [rowLength](const std::vector<float>& v, int y) { return v.data() + static_cast<std::size_t>(y) * rowLength; };
+  std::vector<float> sum(rowLength, 0.0f);
+  for (int i = 0; i <= std::min(r, h - 1); ++i) {
+    const float* in = row(src, i);
+    for (std::size_t k = 0; k < rowLength; ++k) sum[k] += in[k];
+  }
+  for (int i = 0; i < h; ++i) {
+    float* out = dst.data() + static_cast<std::size_t>(i) * rowLength;
+    for (std::size_t k = 0; k < rowLength; ++k) out[k] = sum[k] * scale;
+    const int add = i + r + 1;
+    const int remove = i - r;
+    if (add < h) {
+      const float* in = row(src, add);
+      for (std::size_t k = 0; k < rowLength; ++k) sum[k] += in[k];
+    }
+    if (remove >= 0) {
+      const float* in = row(src, remove);
+      for (std::size_t k = 0; k < rowLength; ++k) sum[k] -= in[k];
     }
   }
 }
@@ -63,8 +85,8 @@ void gaussianBlur(PixelBuffer& px, double sigma) {
   }
   for (int box : boxesForGauss(sigma)) {
     const int r = (box - 1) / 2;
-    boxPass(a, b, px.width, px.height, r, true);
-    boxPass(b, a, px.width, px.height, r, false);
+    boxPassRows(a, b, px.width, px.height, r);
+    boxPassColumns(b, a, px.width, px.height, r);
   }
   for (std::size_t i = 0; i < n; ++i) {
     const float alpha = std::clamp(a[i * 4 + 3], 0.0f, 255.0f);

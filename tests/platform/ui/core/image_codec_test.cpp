@@ -35,15 +35,41 @@ void expectPixelNear(PixelBuffer::Pixel a, PixelBuffer::Pixel b, int tolerance) 
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(a[c], b[c], tolerance) << "channel " << c;
 }
 
-TEST(ImageCodecTest, PngRoundTripIsExact) {
-  auto png = encodePng(sample());
-  ASSERT_TRUE(png.ok()) << png.error().describe();
-  EXPECT_EQ(sniffImageFormat(*png), ImageFormat::png);
-  auto image = decodeImage(*png, 2);
-  ASSERT_TRUE(image.ok()) << image.error().describe();
-  EXPECT_EQ(*image->pixels(), sample());
-  EXPECT_EQ(image->size(), (Size{1.5, 1}));
-  EXPECT_EQ(image->scale(), 2);
+// A picture with flat areas, edges and noise, as a screen with a photo has.
+PixelBuffer varied(int w, int h) {
+  PixelBuffer px(w, h);
+  std::uint32_t seed = 7;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const auto noise = static_cast<std::uint8_t>(seed >> 24);
+      if (x < w / 3) px.set(x, y, {240, 240, 245, 255});
+      else if (x < 2 * w / 3) px.set(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 90, 200});
+      else px.set(x, y, {noise, static_cast<std::uint8_t>(noise / 2), 30, static_cast<std::uint8_t>(noise | 1)});
+    }
+  }
+  return px;
+}
+
+TEST(ImageCodecTest, PngRoundTripIsExactAtEitherCompression) {
+  for (PngCompression compression : {PngCompression::small, PngCompression::fast}) {
+    SCOPED_TRACE(compression == PngCompression::fast ? "fast" : "small");
+    auto png = encodePng(sample(), compression);
+    ASSERT_TRUE(png.ok()) << png.error().describe();
+    EXPECT_EQ(sniffImageFormat(*png), ImageFormat::png);
+    auto image = decodeImage(*png, 2);
+    ASSERT_TRUE(image.ok()) << image.error().describe();
+    EXPECT_EQ(*image->pixels(), sample());
+    EXPECT_EQ(image->size(), (Size{1.5, 1}));
+    EXPECT_EQ(image->scale(), 2);
+
+    const PixelBuffer big = varied(601, 403);
+    auto bigPng = encodePng(big, compression);
+    ASSERT_TRUE(bigPng.ok()) << bigPng.error().describe();
+    auto back = decodePixels(*bigPng);
+    ASSERT_TRUE(back.ok()) << back.error().describe();
+    EXPECT_TRUE(*back == big);
+  }
 }
 
 TEST(ImageCodecTest, JpegRoundTripKeepsColoursAndDropsAlpha) {
