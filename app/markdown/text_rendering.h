@@ -190,8 +190,8 @@ H TextRendering::heading(std::vector<H> children, const markup::Markup& heading,
   // The leading text is restyled where it is; without one, an empty text
   // takes its place.
   ui::AttributedString* leading = result.mutableLeadingText();
-  ui::ParagraphStyle style = leading ? sharedAttribute(*leading, &ui::TextAttributes::paragraphStyle).value_or(ui::ParagraphStyle{})
-                                     : ui::ParagraphStyle{};
+  ui::ParagraphStyle style;
+  if (leading) style = sharedAttribute(*leading, &ui::TextAttributes::paragraphStyle).value_or(ui::ParagraphStyle{});
   static constexpr double kMinimumLineHeight[] = {41, 34, 28, 25, 22, 22};
   style.minimumLineHeight = level >= 1 && level <= 6 ? kMinimumLineHeight[level - 1] : 22;
   style.paragraphSpacing = 12;
