@@ -41,21 +41,30 @@ std::optional<long long> LinkAttributer::citationNumber(std::string_view text) {
   return value;
 }
 
-void LinkAttributer::addLinkAttribute(AttributedString& text, const std::string& destination) {
+namespace {
+
+// The attributes a link adds for `destination`; none when it is not a URL.
+std::optional<TextAttributes> linkAttributes(const std::string& destination) {
   TextAttributes attributes;
   if (!destination.empty()) {
     auto url = foundation::Url::parse(destination);
-    if (!url.ok()) return;
+    if (!url.ok()) return std::nullopt;
     attributes.link = url->absoluteString();
   } else {
     attributes.foregroundColor = ui::Color::system(ui::SystemColor::link);
   }
-  setOverAll(text, attributes);
+  return attributes;
+}
+
+}  // namespace
+
+void LinkAttributer::addLinkAttribute(AttributedString& text, const std::string& destination) {
+  if (auto attributes = linkAttributes(destination)) setOverAll(text, *attributes);
 }
 
 AttributedString LinkAttributer::children(const markup::Markup& m) {
   AttributedString out;
-  for (const auto& child : visitChildren(m)) out.append(child);
+  for (auto& child : visitChildren(m)) out.append(std::move(child));
   return out;
 }
 
@@ -95,15 +104,16 @@ AttributedString LinkAttributer::visitEmphasis(const markup::Markup& m) {
 
 AttributedString LinkAttributer::visitLink(const markup::Markup& m) {
   AttributedString text = children(m);
-  addLinkAttribute(text, m.destination());
+  const std::optional<TextAttributes> link = linkAttributes(m.destination());
+  if (link) setOverAll(text, *link);
   auto number = citationNumber(m.plainText());
   if (!number) return text;
   AttributedString pill(" " + std::to_string(*number) + " ");
-  addLinkAttribute(pill, m.destination());
+  if (link) setOverAll(pill, *link);
   setOverAll(pill, TextAttributes{.foregroundColor = ui::Color::white(),
                                   .backgroundColor = ui::Color::white().withAlphaComponent(0.3)});
   AttributedString result(" ");
-  result.append(pill);
+  result.append(std::move(pill));
   result.append(AttributedString(" "));
   return result;
 }

@@ -271,24 +271,26 @@ Text liftedDisplayMath(View s, const std::vector<RegexMatch>& matches, std::size
 Text delimitersAsCode(View s) {
   Text out;
   out.reserve(s.size() + s.size() / 16);
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == u'\\' && i + 1 < s.size()) {
-      const char16_t c = s[i + 1];
-      if (c == u'(' || c == u'[') {
-        out.append(u"`\\").push_back(c);
-        ++i;
-        continue;
-      }
-      if (c == u')' || c == u']') {
-        out.push_back(u'\\');
-        out.push_back(c);
-        out.push_back(u'`');
-        ++i;
-        continue;
-      }
+  std::size_t done = 0;
+  // Only backslashes can start a delimiter: the text between them is copied
+  // as it is.
+  for (std::size_t i = s.find(u'\\'); i != View::npos && i + 1 < s.size(); i = s.find(u'\\', i)) {
+    const char16_t c = s[i + 1];
+    if (c == u'(' || c == u'[') {
+      out.append(s.substr(done, i - done)).append(u"`\\").push_back(c);
+    } else if (c == u')' || c == u']') {
+      out.append(s.substr(done, i - done)).append(u"\\").push_back(c);
+      out.push_back(u'`');
+    } else {
+      // Not a delimiter: the backslash stays, and the unit after it may
+      // open one.
+      ++i;
+      continue;
     }
-    out.push_back(s[i]);
+    i += 2;
+    done = i;
   }
+  out.append(s.substr(std::min(done, s.size())));
   return out;
 }
 
@@ -766,7 +768,10 @@ class Rewrite {
       if (dollar < end) {
         const std::size_t second = s.find(u'$', dollar + 1);
         if (second < end) {
-          for (RegexMatch& m : regex_.regexSingleDollar.matches(s, TextRange{start, end - start})) {
+          // From the line's first dollar sign on: a match opens with one,
+          // and the unit before that is no dollar sign, as the start of the
+          // searched range is none.
+          for (RegexMatch& m : regex_.regexSingleDollar.matches(s, TextRange{dollar, end - dollar})) {
             all.push_back(std::move(m));
           }
         }
@@ -797,9 +802,12 @@ class Rewrite {
           return u"\\[" + group(text, m, 1) + u"\\]";
         });
       }
-      a = replacedMatches(a, singleDollarMatches(a), [](View text, const RegexMatch& m) {
-        return u"\\(" + group(text, m, 1) + u"\\)";
-      });
+      const std::vector<RegexMatch> formulas = singleDollarMatches(a);
+      if (!formulas.empty()) {
+        a = replacedMatches(a, formulas, [](View text, const RegexMatch& m) {
+          return u"\\(" + group(text, m, 1) + u"\\)";
+        });
+      }
     }
     a = delimitersAsCode(a);
     if (has(a, u"`\\[")) a = liftedDisplayMath(a, FormulaDelimiters::delimitedDisplayFormulas(a), 1, kFinalMarker);

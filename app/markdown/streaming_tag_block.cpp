@@ -17,11 +17,25 @@ constexpr std::array<ReplyTagKind, 6> kKinds = {ReplyTagKind::artifact,         
 }  // namespace
 
 std::optional<StreamingTagBlock> StreamingTagBlock::of(std::u16string_view block) {
-  for (ReplyTagKind kind : kKinds) {
-    const std::u16string name = foundation::utf8ToUtf16(ReplyTags::tagName(kind));
-    if (!block.starts_with(u"<") || !block.substr(1).starts_with(name)) continue;
-    if (block.find(u"</" + name + u">") != std::u16string_view::npos) return std::nullopt;
-    return StreamingTagBlock{kind, withoutOwnClosingFence(block)};
+  // Every code block of a reply is asked: most open with no tag at all.
+  if (!block.starts_with(u"<")) return std::nullopt;
+  // The tags' names and closing tags, converted once.
+  struct Tag {
+    std::u16string name;
+    std::u16string closing;
+  };
+  static const std::array<Tag, kKinds.size()> kTags = [] {
+    std::array<Tag, kKinds.size()> tags;
+    for (std::size_t i = 0; i < kKinds.size(); ++i) {
+      tags[i].name = foundation::utf8ToUtf16(ReplyTags::tagName(kKinds[i]));
+      tags[i].closing = u"</" + tags[i].name + u">";
+    }
+    return tags;
+  }();
+  for (std::size_t i = 0; i < kKinds.size(); ++i) {
+    if (!block.substr(1).starts_with(kTags[i].name)) continue;
+    if (block.find(kTags[i].closing) != std::u16string_view::npos) return std::nullopt;
+    return StreamingTagBlock{kKinds[i], withoutOwnClosingFence(block)};
   }
   return std::nullopt;
 }

@@ -149,16 +149,19 @@ H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration&
   const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
   if (std::all_of(children.begin(), children.end(), [](const H& child) { return child.isTextLeaf(); })) {
     // Texts only (the common paragraph): the same filling and joining, built
-    // in one go.
-    ui::AttributedStringBuilder joined;
+    // in one go; each child's runs are filled in where they are and then
+    // moved, not copied, into the joined text.
+    std::size_t length = 1, runs = 1;
     for (H& child : children) {
-      const ui::AttributedString& text = *child.mutableLeadingText();
-      for (const auto& run : text.runs()) {
-        ui::TextAttributes attributes = run.attributes;
-        attributes.merge(edge, ui::MergePolicy::keepCurrent);
-        joined.append(std::u16string_view(text.utf16()).substr(run.range.location, run.range.length),
-                      std::move(attributes));
-      }
+      length += child.mutableLeadingText()->length();
+      runs += child.mutableLeadingText()->runs().size();
+    }
+    ui::AttributedStringBuilder joined;
+    joined.reserve(length, runs);
+    for (H& child : children) {
+      ui::AttributedString& text = *child.mutableLeadingText();
+      fillAll(text, edge);
+      joined.append(std::move(text));
     }
     joined.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
     return H::text(std::move(joined).build());
@@ -184,15 +187,19 @@ H TextRendering::heading(std::vector<H> children, const markup::Markup& heading,
   }
   H result = editTrailing(H::merged(std::move(children)), [](ui::AttributedString& s) { s.append(std::string_view("\n")); });
 
-  ui::AttributedString leading = result.leadingText().value_or(ui::AttributedString());
-  ui::ParagraphStyle style = sharedAttribute(leading, &ui::TextAttributes::paragraphStyle).value_or(ui::ParagraphStyle{});
+  // The leading text is restyled where it is; without one, an empty text
+  // takes its place.
+  ui::AttributedString* leading = result.mutableLeadingText();
+  ui::ParagraphStyle style;
+  if (leading) style = sharedAttribute(*leading, &ui::TextAttributes::paragraphStyle).value_or(ui::ParagraphStyle{});
   static constexpr double kMinimumLineHeight[] = {41, 34, 28, 25, 22, 22};
   style.minimumLineHeight = level >= 1 && level <= 6 ? kMinimumLineHeight[level - 1] : 22;
   style.paragraphSpacing = 12;
   auto previous = heading.previousSibling();
   style.paragraphSpacingBefore = previous && previous->kind() == markup::NodeKind::Heading ? 0 : 12;
-  setAll(leading, ui::TextAttributes{.paragraphStyle = style});
-  return result.withLeadingText(std::move(leading));
+  if (!leading) return result.withLeadingText(ui::AttributedString());
+  setAll(*leading, ui::TextAttributes{.paragraphStyle = style});
+  return result;
 }
 
 template <class H>
@@ -266,6 +273,12 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
   const ui::TextAttributes markerAttributes{.font = ui::Font::preferred(ui::TextStyle::body),
                                             .foregroundColor = ui::Color::system(ui::SystemColor::label)};
 
+  // The styles are the same for every item but an ordered item's marker
+  // style, which follows its marker's width: each is made once.
+  const ui::TextAttributes continuation{.paragraphStyle = listStyle(head, head, t + 8, t)};
+  std::optional<double> markerStyleWidth;
+  ui::TextAttributes marking;
+
   std::vector<H> items;
   items.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -279,16 +292,18 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
     parts.push_back(item(i));
     H r = H::merged(std::move(parts));
 
-    const ui::ParagraphStyle markerStyle =
-        ordered ? listStyle(widest - w + 8, head, t + widest - w + 8, t) : listStyle(8, head, t + 8, t);
-    const ui::ParagraphStyle continuationStyle = listStyle(head, head, t + 8, t);
+    if (markerStyleWidth != w) {
+      markerStyleWidth = w;
+      marking.paragraphStyle =
+          ordered ? listStyle(widest - w + 8, head, t + widest - w + 8, t) : listStyle(8, head, t + 8, t);
+    }
     if (auto* leading = r.mutableLeadingText()) {
       replaceInnerLineFeeds(*leading);
-      leading->fillAttributes(ui::TextAttributes{.paragraphStyle = markerStyle}, {0, leading->length()});
+      leading->fillAttributes(marking, {0, leading->length()});
     }
     if (auto* trailing = r.mutableTrailingText()) {
       replaceInnerLineFeeds(*trailing);
-      trailing->fillAttributes(ui::TextAttributes{.paragraphStyle = continuationStyle}, {0, trailing->length()});
+      trailing->fillAttributes(continuation, {0, trailing->length()});
     }
     indent(r, depth == 0 ? widest + 8 : t);
     items.push_back(std::move(r));

@@ -183,13 +183,13 @@ AttributedString* ViewHierarchy::mutableTrailingText() {
 }
 
 ViewHierarchy ViewHierarchy::withLeadingText(std::optional<AttributedString> text) const {
-  if (isTextLeaf()) return ViewHierarchy::text(text.value_or(AttributedString()));
+  if (isTextLeaf()) return ViewHierarchy::text(std::move(text).value_or(AttributedString()));
   if (auto b = branchValue()) return branch(std::move(text), b->components, b->trailing);
   return *this;
 }
 
 ViewHierarchy ViewHierarchy::withTrailingText(std::optional<AttributedString> text) const {
-  if (isTextLeaf()) return ViewHierarchy::text(text.value_or(AttributedString()));
+  if (isTextLeaf()) return ViewHierarchy::text(std::move(text).value_or(AttributedString()));
   if (auto b = branchValue()) return branch(b->leading, b->components, std::move(text));
   return *this;
 }

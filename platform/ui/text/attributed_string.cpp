@@ -12,19 +12,26 @@ const TextAttributes& emptyAttributes() {
   static const TextAttributes kEmpty;
   return kEmpty;
 }
+
+// The index of the run holding `index`, which is within the text.
+std::size_t runContaining(const std::vector<AttributedString::Run>& runs, std::size_t index) {
+  auto it = std::upper_bound(runs.begin(), runs.end(), index,
+                             [](std::size_t i, const AttributedString::Run& run) { return i < run.range.location; });
+  return static_cast<std::size_t>(it - runs.begin()) - 1;
+}
 }  // namespace
 
 // Runs are large (every attribute is held in place): they are built where
 // they are stored, and moved rather than copied wherever the string they
 // come from is not kept.
 AttributedString::AttributedString(std::string_view utf8, TextAttributes attributes) : text_(toUtf16(utf8)) {
-  if (!text_.empty()) runs_.push_back({{0, text_.size()}, std::move(attributes)});
+  if (!text_.empty()) runs_.emplace_back(TextRange{0, text_.size()}, std::move(attributes));
 }
 
 AttributedString AttributedString::fromUtf16(std::u16string text, TextAttributes attributes) {
   AttributedString s;
   s.text_ = std::move(text);
-  if (!s.text_.empty()) s.runs_.push_back({{0, s.text_.size()}, std::move(attributes)});
+  if (!s.text_.empty()) s.runs_.emplace_back(TextRange{0, s.text_.size()}, std::move(attributes));
   return s;
 }
 
@@ -110,6 +117,23 @@ void AttributedString::coalesce(size_t first, size_t last) {
 
 void AttributedString::replaceCharacters(TextRange range, std::string_view utf8) {
   range = range.clamped(text_.size());
+  std::u16string units = toUtf16(utf8);
+  if (!text_.empty()) {
+    // The common edits keep every run but one as it is: text added at the
+    // end takes the last run's attributes, and text of the same length in
+    // place of characters of one run takes that run's. Both are made in
+    // place, with the result the general path below gives.
+    if (range.length == 0 && range.location == text_.size()) {
+      text_.append(units);
+      runs_.back().range.length += units.size();
+      return;
+    }
+    if (range.length > 0 && units.size() == range.length &&
+        range.end() <= runs_[runContaining(runs_, range.location)].range.end()) {
+      text_.replace(range.location, range.length, units);
+      return;
+    }
+  }
   TextAttributes attrs;
   if (!text_.empty()) {
     size_t from = range.length > 0 ? range.location
@@ -117,7 +141,7 @@ void AttributedString::replaceCharacters(TextRange range, std::string_view utf8)
                                        : 0;
     attrs = attributes(from);
   }
-  replaceCharacters(range, fromUtf16(toUtf16(utf8), std::move(attrs)));
+  replaceCharacters(range, fromUtf16(std::move(units), std::move(attrs)));
 }
 
 void AttributedString::append(AttributedString&& other) {
@@ -172,6 +196,14 @@ void AttributedString::append(std::string_view utf8) {
 }
 
 void AttributedString::deleteCharacters(TextRange range) {
+  range = range.clamped(text_.size());
+  if (range.length > 0 && range.end() == text_.size()) {
+    // A suffix: the runs before it stay as they are.
+    text_.resize(range.location);
+    while (!runs_.empty() && runs_.back().range.location >= range.location) runs_.pop_back();
+    if (!runs_.empty()) runs_.back().range.length = range.location - runs_.back().range.location;
+    return;
+  }
   replaceCharacters(range, AttributedString());
 }
 

@@ -29,6 +29,9 @@ TEST(MarkdownPreprocessorTest, RewritesTable) {
       {"Let $x$ be", "Let `\\(x\\)` be"},
       {"It costs $5 and $10.", "It costs $5 and $10."},
       {"Already \\(y\\) here", "Already `\\(y\\)` here"},
+      // A backslash before a delimiter's backslash leaves the delimiter one.
+      {"Path \\\\(y\\) and \\x\\[z\\] end\\",
+       "Path \\`\\(y\\)` and \\x\n```\n\\[\nz\n\\]ZORB_BLOCK_LATEX\n```\n end\\"},
       {"see [x3] here", "see [x3](https://citation.zorb.invalid/) here"},
       {"code `[x3]` stays", "code `[x3]` stays"},
       {"```\n[x3] $x$\n```\nafter [x3]", "```\n[x3] $x$\n```\nafter [x3](https://citation.zorb.invalid/)"},

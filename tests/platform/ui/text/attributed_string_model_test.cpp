@@ -3,6 +3,7 @@
 // characters, cover the text in order and never hold two equal neighbours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/ui/text/attributed_string.h"
@@ -68,11 +69,17 @@ TEST(AttributedStringModelTest, RandomEditsKeepTheRunsInStepWithTheCharacters) {
         break;
       }
       case 1: {  // plain text takes the neighbouring attributes
-        int inherited = length == 0 ? 0 : m.size[b > a ? a : (a > 0 ? a - 1 : 0)];
-        s.replaceCharacters({a, b - a}, "zz");
-        m.text.replace(a, b - a, u"zz");
+        // Short ranges and texts of one to three units, so that the text
+        // often replaces as many units as it has, within one run or across
+        // runs, and is often added at the end.
+        if (pick(2) == 0) b = std::min(length, a + static_cast<size_t>(pick(4)));
+        if (pick(4) == 0) a = b = length;
+        const int inherited = length == 0 ? 0 : m.size[b > a ? a : (a > 0 ? a - 1 : 0)];
+        const std::u16string plain(static_cast<size_t>(1 + pick(3)), u'z');
+        s.replaceCharacters({a, b - a}, std::string(plain.size(), 'z'));
+        m.text.replace(a, b - a, plain);
         m.size.erase(m.size.begin() + static_cast<std::ptrdiff_t>(a), m.size.begin() + static_cast<std::ptrdiff_t>(b));
-        m.size.insert(m.size.begin() + static_cast<std::ptrdiff_t>(a), 2, inherited);
+        m.size.insert(m.size.begin() + static_cast<std::ptrdiff_t>(a), plain.size(), inherited);
         break;
       }
       case 2:
