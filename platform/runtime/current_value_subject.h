@@ -39,19 +39,10 @@ class CurrentValuePublisher : public Publisher<T> {
 
  protected:
   // The receivers and the current value live in one untyped state
-  // (subject_receivers.h); the subscription adds the receiver, then hands it
+  // (subject_receivers.h); a subscription adds the receiver, then hands it
   // the value current at that moment.
   explicit CurrentValuePublisher(SubjectReceivers<T> receivers)
-      : Publisher<T>([receivers](typename Publisher<T>::Receiver receive) {
-          Cancellable subscription = receivers.add(receive);
-          const T current = [&] {
-            std::lock_guard lock(receivers.valueMutex());
-            return receivers.currentValue();
-          }();
-          receive(current);
-          return subscription;
-        }),
-        receivers_(std::move(receivers)) {}
+      : Publisher<T>(receivers.state(), &SubjectReceivers<T>::subscribeWithValue), receivers_(std::move(receivers)) {}
 
   SubjectReceivers<T> receivers_;
 };

@@ -36,8 +36,7 @@ class PassthroughSubject : public Publisher<T> {
 
  private:
   explicit PassthroughSubject(SubjectReceivers<T> receivers)
-      : Publisher<T>([receivers](typename Publisher<T>::Receiver receive) { return receivers.add(std::move(receive)); }),
-        receivers_(std::move(receivers)) {}
+      : Publisher<T>(receivers.state(), &SubjectReceivers<T>::subscribe), receivers_(std::move(receivers)) {}
 
   SubjectReceivers<T> receivers_;
 };

@@ -44,6 +44,8 @@ namespace zorb::runtime {
 
 namespace detail {
 
+class SubjectState;
+
 // For `sink`, compiled once: the flag its delivery guard reads, and the
 // handle that clears the flag and then cancels `upstream`.
 std::shared_ptr<std::atomic<bool>> makeDeliveryFlag();
@@ -64,7 +66,7 @@ class Publisher {
   // Subscribes `receive` until the returned handle is cancelled or dropped.
   Cancellable sink(Receiver receive) const {
     auto alive = detail::makeDeliveryFlag();
-    Cancellable upstream = (*subscribe_)([alive, receive = std::move(receive)](const T& value) {
+    Cancellable upstream = subscribeRaw([alive, receive = std::move(receive)](const T& value) {
       if (alive->load()) receive(value);
     });
     return detail::guardedSubscription(std::move(alive), std::move(upstream));
@@ -231,10 +233,23 @@ class Publisher {
   }
 
   // For operators: subscribes without the delivery guard of `sink`.
-  Cancellable subscribeRaw(Receiver receive) const { return (*subscribe_)(std::move(receive)); }
+  Cancellable subscribeRaw(Receiver receive) const {
+    if (subscribeToSubject_) return subscribeToSubject_(subject_, std::move(receive));
+    return (*subscribe_)(std::move(receive));
+  }
+
+ protected:
+  // For subjects: subscriptions are made by `subscribe` on the subject's
+  // untyped state (subject_receivers.h), with no typed subscribe function
+  // object to compile for each value type.
+  using SubscribeToSubject = Cancellable (*)(const std::shared_ptr<detail::SubjectState>& state, Receiver receive);
+  Publisher(std::shared_ptr<detail::SubjectState> state, SubscribeToSubject subscribe)
+      : subject_(std::move(state)), subscribeToSubject_(subscribe) {}
 
  private:
   std::shared_ptr<const Subscribe> subscribe_;
+  std::shared_ptr<detail::SubjectState> subject_;
+  SubscribeToSubject subscribeToSubject_ = nullptr;
 };
 
 }  // namespace zorb::runtime

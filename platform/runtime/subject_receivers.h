@@ -98,6 +98,27 @@ class SubjectReceivers {
 
   std::size_t count() const { return state_->count(); }
 
+  const std::shared_ptr<detail::SubjectState>& state() const { return state_; }
+
+  // Adds `receive` to the list held by `state`: the subscription of a
+  // PassthroughSubject.
+  static Cancellable subscribe(const std::shared_ptr<detail::SubjectState>& state, Receiver receive) {
+    return state->add(new Receiver(std::move(receive)));
+  }
+
+  // Adds a copy of `receive` to the list held by `state`, then hands
+  // `receive` the value current at that moment: the subscription of a
+  // CurrentValueSubject.
+  static Cancellable subscribeWithValue(const std::shared_ptr<detail::SubjectState>& state, Receiver receive) {
+    Cancellable subscription = state->add(new Receiver(receive));
+    const T current = [&] {
+      std::lock_guard lock(state->valueMutex());
+      return *static_cast<const T*>(state->value());
+    }();
+    receive(current);
+    return subscription;
+  }
+
   // For lists made withValue: the value, read and written under valueMutex().
   T& currentValue() const { return *static_cast<T*>(state_->value()); }
   std::mutex& valueMutex() const { return state_->valueMutex(); }
