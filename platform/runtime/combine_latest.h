@@ -36,7 +36,7 @@ Publisher<std::tuple<Ts...>> combineLatest(const Publisher<Ts>&... inputs) {
       std::tuple<std::optional<Ts>...> latest;
       typename Publisher<Out>::Receiver down;
     };
-    auto state = std::make_shared<State>();
+    auto state = detail::makeShared<State>();
     state->down = std::move(down);
     std::vector<Cancellable> subscriptions;
     auto subscribeAll = [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -66,7 +66,7 @@ Publisher<std::vector<T>> combineLatest(std::vector<Publisher<T>> inputs) {
       std::size_t missing = 0;
       typename Publisher<Out>::Receiver down;
     };
-    auto state = std::make_shared<State>();
+    auto state = detail::makeShared<State>();
     state->latest.resize(inputs.size());
     state->missing = inputs.size();
     state->down = std::move(down);

@@ -20,7 +20,6 @@
 //   isGenerating.send(true);
 #pragma once
 
-#include <memory>
 #include <mutex>
 
 #include "platform/runtime/publisher.h"
@@ -32,41 +31,27 @@ template <class T>
 class CurrentValuePublisher : public Publisher<T> {
  public:
   T value() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->value;
+    std::lock_guard lock(receivers_.valueMutex());
+    return receivers_.currentValue();
   }
 
-  std::size_t receiverCount() const { return shared_->receivers->count(); }
+  std::size_t receiverCount() const { return receivers_.count(); }
 
  protected:
-  struct Shared {
-    explicit Shared(T initial) : value(std::move(initial)) {}
-    mutable std::mutex mutex;
-    T value;
-    std::shared_ptr<SubjectReceivers<T>> receivers = std::make_shared<SubjectReceivers<T>>();
-  };
+  // The receivers and the current value live in one untyped state
+  // (subject_receivers.h); a subscription adds the receiver, then hands it
+  // the value current at that moment.
+  explicit CurrentValuePublisher(SubjectReceivers<T> receivers)
+      : Publisher<T>(receivers.state(), &SubjectReceivers<T>::subscribeWithValue), receivers_(std::move(receivers)) {}
 
-  explicit CurrentValuePublisher(std::shared_ptr<Shared> shared)
-      : Publisher<T>([shared](typename Publisher<T>::Receiver receive) {
-          Cancellable subscription = shared->receivers->add(receive);
-          const T current = [&] {
-            std::lock_guard lock(shared->mutex);
-            return shared->value;
-          }();
-          receive(current);
-          return subscription;
-        }),
-        shared_(std::move(shared)) {}
-
-  std::shared_ptr<Shared> shared_;
+  SubjectReceivers<T> receivers_;
 };
 
 template <class T>
 class CurrentValueSubject : public CurrentValuePublisher<T> {
-  using Shared = typename CurrentValuePublisher<T>::Shared;
-
  public:
-  explicit CurrentValueSubject(T initial) : CurrentValuePublisher<T>(std::make_shared<Shared>(std::move(initial))) {}
+  explicit CurrentValueSubject(T initial)
+      : CurrentValuePublisher<T>(SubjectReceivers<T>::withValue(std::move(initial))) {}
 
   CurrentValueSubject(const CurrentValueSubject&) = delete;
   CurrentValueSubject& operator=(const CurrentValueSubject&) = delete;
@@ -75,10 +60,10 @@ class CurrentValueSubject : public CurrentValuePublisher<T> {
   void send(T value) const {
     T copy = value;
     {
-      std::lock_guard lock(this->shared_->mutex);
-      this->shared_->value = std::move(value);
+      std::lock_guard lock(this->receivers_.valueMutex());
+      this->receivers_.currentValue() = std::move(value);
     }
-    this->shared_->receivers->send(copy);
+    this->receivers_.send(copy);
   }
 };
 

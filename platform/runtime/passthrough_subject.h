@@ -16,8 +16,6 @@
 //   messageChanged.send(message);
 #pragma once
 
-#include <memory>
-
 #include "platform/runtime/publisher.h"
 #include "platform/runtime/subject_receivers.h"
 
@@ -26,22 +24,21 @@ namespace zorb::runtime {
 template <class T>
 class PassthroughSubject : public Publisher<T> {
  public:
-  PassthroughSubject() : PassthroughSubject(std::make_shared<SubjectReceivers<T>>()) {}
+  PassthroughSubject() : PassthroughSubject(SubjectReceivers<T>()) {}
 
   PassthroughSubject(const PassthroughSubject&) = delete;
   PassthroughSubject& operator=(const PassthroughSubject&) = delete;
 
   // Delivers `value` to every current receiver before returning.
-  void send(const T& value) const { receivers_->send(value); }
+  void send(const T& value) const { receivers_.send(value); }
 
-  std::size_t receiverCount() const { return receivers_->count(); }
+  std::size_t receiverCount() const { return receivers_.count(); }
 
  private:
-  explicit PassthroughSubject(std::shared_ptr<SubjectReceivers<T>> receivers)
-      : Publisher<T>([receivers](typename Publisher<T>::Receiver receive) { return receivers->add(std::move(receive)); }),
-        receivers_(std::move(receivers)) {}
+  explicit PassthroughSubject(SubjectReceivers<T> receivers)
+      : Publisher<T>(receivers.state(), &SubjectReceivers<T>::subscribe), receivers_(std::move(receivers)) {}
 
-  std::shared_ptr<SubjectReceivers<T>> receivers_;
+  SubjectReceivers<T> receivers_;
 };
 
 }  // namespace zorb::runtime

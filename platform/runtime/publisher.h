@@ -37,9 +37,21 @@
 #include <utility>
 
 #include "platform/runtime/cancellable.h"
+#include "platform/runtime/erased_shared.h"
 #include "platform/runtime/executor.h"
 
 namespace zorb::runtime {
+
+namespace detail {
+
+class SubjectState;
+
+// For `sink`, compiled once: the flag its delivery guard reads, and the
+// handle that clears the flag and then cancels `upstream`.
+std::shared_ptr<std::atomic<bool>> makeDeliveryFlag();
+Cancellable guardedSubscription(std::shared_ptr<std::atomic<bool>> alive, Cancellable upstream);
+
+}  // namespace detail
 
 template <class T>
 class Publisher {
@@ -49,18 +61,15 @@ class Publisher {
   using Subscribe = std::function<Cancellable(Receiver)>;
 
   // A publisher whose subscriptions are made by `subscribe`.
-  explicit Publisher(Subscribe subscribe) : subscribe_(std::make_shared<Subscribe>(std::move(subscribe))) {}
+  explicit Publisher(Subscribe subscribe) : subscribe_(detail::makeShared<const Subscribe>(std::move(subscribe))) {}
 
   // Subscribes `receive` until the returned handle is cancelled or dropped.
   Cancellable sink(Receiver receive) const {
-    auto alive = std::make_shared<std::atomic<bool>>(true);
-    Cancellable upstream = (*subscribe_)([alive, receive = std::move(receive)](const T& value) {
+    auto alive = detail::makeDeliveryFlag();
+    Cancellable upstream = subscribeRaw([alive, receive = std::move(receive)](const T& value) {
       if (alive->load()) receive(value);
     });
-    return Cancellable([alive, upstream = std::move(upstream)]() mutable {
-      alive->store(false);
-      upstream.cancel();
-    });
+    return detail::guardedSubscription(std::move(alive), std::move(upstream));
   }
 
   // Each value passed through `fn`.
@@ -90,7 +99,7 @@ class Publisher {
         std::mutex mutex;
         std::optional<T> last;
       };
-      auto state = std::make_shared<State>();
+      auto state = detail::makeShared<State>();
       return up.subscribeRaw([state, equal, down = std::move(down)](const T& value) {
         {
           std::lock_guard lock(state->mutex);
@@ -125,7 +134,7 @@ class Publisher {
   // Delivers every value on `executor`, in order, one job per value.
   Publisher receiveOn(Executor& executor) const {
     return Publisher([up = *this, &executor](Receiver down) {
-      auto target = std::make_shared<Receiver>(std::move(down));
+      auto target = detail::makeShared<Receiver>(std::move(down));
       return up.subscribeRaw([weak = std::weak_ptr<Receiver>(target), &executor, target](const T& value) {
         executor.post([weak, value] {
           if (auto receiver = weak.lock()) (*receiver)(value);
@@ -137,7 +146,7 @@ class Publisher {
   // Delivers every value `interval` later on `executor`.
   Publisher delay(Clock::Duration interval, Executor& executor) const {
     return Publisher([up = *this, interval, &executor](Receiver down) {
-      auto target = std::make_shared<Receiver>(std::move(down));
+      auto target = detail::makeShared<Receiver>(std::move(down));
       return up.subscribeRaw([weak = std::weak_ptr<Receiver>(target), interval, &executor, target](const T& value) {
         executor.postAfter(interval, [weak, value] {
           if (auto receiver = weak.lock()) (*receiver)(value);
@@ -159,7 +168,7 @@ class Publisher {
         std::optional<Clock::TimePoint> lastSent;
         Receiver down;
       };
-      auto state = std::make_shared<State>();
+      auto state = detail::makeShared<State>();
       state->down = std::move(down);
       return up.subscribeRaw([state, interval, &executor, latest](const T& value) {
         Clock::Duration delay{};
@@ -198,7 +207,7 @@ class Publisher {
         std::uint64_t generation = 0;
         Receiver down;
       };
-      auto state = std::make_shared<State>();
+      auto state = detail::makeShared<State>();
       state->down = std::move(down);
       return up.subscribeRaw([state, interval, &executor](const T& value) {
         std::uint64_t generation;
@@ -224,10 +233,23 @@ class Publisher {
   }
 
   // For operators: subscribes without the delivery guard of `sink`.
-  Cancellable subscribeRaw(Receiver receive) const { return (*subscribe_)(std::move(receive)); }
+  Cancellable subscribeRaw(Receiver receive) const {
+    if (subscribeToSubject_) return subscribeToSubject_(subject_, std::move(receive));
+    return (*subscribe_)(std::move(receive));
+  }
+
+ protected:
+  // For subjects: subscriptions are made by `subscribe` on the subject's
+  // untyped state (subject_receivers.h), with no typed subscribe function
+  // object to compile for each value type.
+  using SubscribeToSubject = Cancellable (*)(const std::shared_ptr<detail::SubjectState>& state, Receiver receive);
+  Publisher(std::shared_ptr<detail::SubjectState> state, SubscribeToSubject subscribe)
+      : subject_(std::move(state)), subscribeToSubject_(subscribe) {}
 
  private:
   std::shared_ptr<const Subscribe> subscribe_;
+  std::shared_ptr<detail::SubjectState> subject_;
+  SubscribeToSubject subscribeToSubject_ = nullptr;
 };
 
 }  // namespace zorb::runtime

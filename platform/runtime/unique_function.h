@@ -11,6 +11,7 @@
 //   loop.async(std::move(job));
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -29,29 +30,54 @@ class UniqueFunction<R(Args...)> {
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, UniqueFunction> &&
              std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-  UniqueFunction(F&& fn) : callable_(std::make_unique<Holder<std::decay_t<F>>>(std::forward<F>(fn))) {}
+  UniqueFunction(F&& fn)
+      : object_(new std::decay_t<F>(std::forward<F>(fn))),
+        call_(&callAs<std::decay_t<F>>),
+        destroy_(&destroyAs<std::decay_t<F>>) {}
 
-  UniqueFunction(UniqueFunction&&) noexcept = default;
-  UniqueFunction& operator=(UniqueFunction&&) noexcept = default;
+  UniqueFunction(UniqueFunction&& other) noexcept
+      : object_(std::exchange(other.object_, nullptr)), call_(other.call_), destroy_(other.destroy_) {}
 
-  explicit operator bool() const noexcept { return callable_ != nullptr; }
+  // Takes `other`'s callable, then destroys the one held before.
+  UniqueFunction& operator=(UniqueFunction&& other) noexcept {
+    if (this != &other) {
+      void* old = std::exchange(object_, std::exchange(other.object_, nullptr));
+      const Destroy oldDestroy = std::exchange(destroy_, other.destroy_);
+      call_ = other.call_;
+      if (old) oldDestroy(old);
+    }
+    return *this;
+  }
 
-  R operator()(Args... args) const { return callable_->call(std::forward<Args>(args)...); }
+  UniqueFunction(const UniqueFunction&) = delete;
+  UniqueFunction& operator=(const UniqueFunction&) = delete;
+
+  ~UniqueFunction() {
+    if (object_) destroy_(object_);
+  }
+
+  explicit operator bool() const noexcept { return object_ != nullptr; }
+
+  R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
 
  private:
-  struct Base {
-    virtual ~Base() = default;
-    virtual R call(Args... args) = 0;
-  };
-  template <class F>
-  struct Holder final : Base {
-    template <class G>
-    explicit Holder(G&& g) : fn(std::forward<G>(g)) {}
-    R call(Args... args) override { return fn(std::forward<Args>(args)...); }
-    F fn;
-  };
+  // The callable lives on the heap behind two plain function pointers, so
+  // each callable type costs the compiler two small functions and no class.
+  using Call = R (*)(void*, Args&&...);
+  using Destroy = void (*)(void*);
 
-  std::unique_ptr<Base> callable_;
+  template <class F>
+  static R callAs(void* object, Args&&... args) {
+    return (*static_cast<F*>(object))(std::forward<Args>(args)...);
+  }
+  template <class F>
+  static void destroyAs(void* object) {
+    delete static_cast<F*>(object);
+  }
+
+  void* object_ = nullptr;
+  Call call_ = nullptr;
+  Destroy destroy_ = nullptr;
 };
 
 }  // namespace zorb::runtime

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +90,57 @@ TEST(SubjectTest, SubscriptionOutlivingTheSubjectIsHarmless) {
   }
   subscription.cancel();
   EXPECT_FALSE(subscription.isActive());
+}
+
+TEST(SubjectTest, DeliveryKeepsSubscriptionOrderAcrossRemovals) {
+  PassthroughSubject<int> subject;
+  std::vector<int> order;
+  std::vector<Cancellable> subs;
+  for (int i = 0; i < 5; ++i) subs.push_back(subject.sink([&order, i](int) { order.push_back(i); }));
+  subs[1].cancel();
+  subs[3].cancel();
+  subs[1].cancel();  // a second cancel finds nothing to remove
+  subs.push_back(subject.sink([&order](int) { order.push_back(5); }));
+  subject.send(0);
+  EXPECT_EQ(order, (std::vector<int>{0, 2, 4, 5}));
+  EXPECT_EQ(subject.receiverCount(), 4u);
+}
+
+// A receiver's captures are destroyed outside the list's lock, so their
+// destructors may unsubscribe others from the same subject.
+TEST(SubjectTest, AReceiverMayUnsubscribeOthersFromItsDestructor) {
+  PassthroughSubject<int> subject;
+  Cancellable other = subject.sink([](int) {});
+  struct CancelOnDestroy {
+    Cancellable* target = nullptr;
+    ~CancelOnDestroy() {
+      if (target) target->cancel();
+    }
+  };
+  auto guard = std::make_shared<CancelOnDestroy>();
+  guard->target = &other;
+  Cancellable self = subject.sink([guard](int) {});
+  guard.reset();
+  EXPECT_EQ(subject.receiverCount(), 2u);
+  self.cancel();
+  EXPECT_EQ(subject.receiverCount(), 0u);
+}
+
+TEST(SubjectTest, CurrentValueIsFreedWithTheLastHandle) {
+  auto value = std::make_shared<int>(7);
+  std::weak_ptr<int> weak = value;
+  Publisher<std::shared_ptr<int>> publisher = [&] {
+    CurrentValueSubject<std::shared_ptr<int>> subject(std::move(value));
+    return Publisher<std::shared_ptr<int>>(subject);
+  }();
+  EXPECT_FALSE(weak.expired());  // the publisher still reads the subject's value
+  std::shared_ptr<int> seen;
+  publisher.sink([&](const std::shared_ptr<int>& v) { seen = v; }).cancel();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(*seen, 7);
+  seen.reset();
+  publisher = Publisher<std::shared_ptr<int>>([](auto) { return Cancellable(); });
+  EXPECT_TRUE(weak.expired());
 }
 
 // Operators that need no clock: each case sends the same input through one chain.
