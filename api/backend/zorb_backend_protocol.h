@@ -29,6 +29,7 @@
 #include "api/backend/call_outcome.h"
 #include "api/backend/sign_in_types.h"
 #include "api/backend/streams/response_stream.h"
+#include "api/backend/streams/response_stream_names.h"
 #include "api/backend/user_settings.h"
 #include "app/models/conversation.h"
 #include "app/models/conversation_metadata.h"
@@ -90,8 +91,6 @@ namespace zorb::backend {
 // The value of an operation that returns nothing.
 using Done = std::monostate;
 
-using AddResponseStream = ResponseStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>;
-using ReconnectStream = ResponseStream<zorb_api::ReconnectResponseRequest, zorb_api::AddResponseResponse>;
 using ReadResponseStream = ResponseStream<zorb_api::ReadResponseRequest, zorb_api::ReadResponseResponse>;
 using AddResponseSequence = rpc::ServerStreamSequence<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>;
 using CreateConversationSequence =

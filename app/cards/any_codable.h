@@ -17,8 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/foundation/decoder.h"
-#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::cards {
 

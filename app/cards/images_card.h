@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "app/models/date.h"
-#include "platform/foundation/decoder.h"
-#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::cards {
 

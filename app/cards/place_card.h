@@ -19,8 +19,7 @@
 
 #include "app/models/date.h"
 #include "app/models/hasher.h"
-#include "platform/foundation/decoder.h"
-#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/foundation/locale_formatting.h"
 
 namespace zorb::cards {

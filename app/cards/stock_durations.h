@@ -19,7 +19,7 @@
 
 #include "app/models/date.h"
 #include "platform/foundation/decimal.h"
-#include "platform/foundation/decoder.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::cards {
 

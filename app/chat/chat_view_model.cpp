@@ -9,7 +9,6 @@
 #include "app/ui/zorb_scroll_view_model.h"
 #include "app/models/text_utils.h"
 #include "app/session/zorb_model.h"
-#include "platform/foundation/json_document.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/combine_latest.h"
 #include "zorb_api/media.pb.h"
@@ -129,12 +128,6 @@ ChatViewModel::ChatViewModel(Dependencies d)
 }
 
 void ChatViewModel::log(std::string_view line, LogLevel level) const { host_.log(line, level); }
-
-void ChatViewModel::event(const std::string& name) const { event(name, nullptr); }
-
-void ChatViewModel::event(const std::string& name, const foundation::Json& properties) const {
-  host_.logEvent(name, properties, telemetry::allTrackers());
-}
 
 void ChatViewModel::setUpSubscriptions() {
   std::weak_ptr<ChatViewModel> weak = weak_from_this();

@@ -6,6 +6,12 @@
 
 namespace zorb::chat {
 
+void ChatViewModel::event(const std::string& name) const { event(name, nullptr); }
+
+void ChatViewModel::event(const std::string& name, const foundation::Json& properties) const {
+  host_.logEvent(name, properties, telemetry::allTrackers());
+}
+
 void ChatViewModel::logMessageSeen(const models::Message& reply) {
   event("chat_message_seen", replyEventProperties(reply, chatConversationManager.isTemporaryChat.value()));
 }

@@ -1,6 +1,7 @@
 #include "app/chat/hydration_manager.h"
 
 #include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::chat {

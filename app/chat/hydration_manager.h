@@ -23,12 +23,15 @@
 #include <variant>
 #include <vector>
 
-#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/chat_view_model_host.h"
 #include "app/models/message.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/core/rect.h"
+
+namespace zorb::backend {
+class ZorbBackendProtocol;
+}  // namespace zorb::backend
 
 namespace zorb::chat {
 

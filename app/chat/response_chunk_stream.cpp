@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "api/backend/streams/response_stream.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {

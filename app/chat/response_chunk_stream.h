@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "api/backend/backend_error.h"
-#include "api/backend/zorb_backend_protocol.h"
+#include "api/backend/call_outcome.h"
+#include "api/backend/streams/response_stream_names.h"
 #include "platform/runtime/async_stream.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/conversations_manager.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"

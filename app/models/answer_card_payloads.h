@@ -21,8 +21,7 @@
 #include "app/models/date.h"
 #include "app/models/hasher.h"
 #include "app/models/post.h"
-#include "platform/foundation/decoder.h"
-#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/result.h"
 
 namespace zorb::models {

@@ -1,5 +1,7 @@
 #include "app/telemetry/analytics_identity.h"
 
+#include "platform/featureflags/feature_flag_client.h"
+
 namespace zorb::telemetry {
 
 std::vector<std::pair<std::string, std::string>> analyticsProperties(

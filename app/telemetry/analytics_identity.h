@@ -21,7 +21,7 @@
 #include "app/telemetry/zorb_analytics.h"
 #include "platform/analytics/product_analytics_client.h"
 #include "platform/crashreport/crash_reporter.h"
-#include "platform/featureflags/feature_flag_client.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/messaging/messaging_client.h"
 

@@ -4,6 +4,8 @@
 
 #include "app/telemetry/app_log.h"
 #include "app/telemetry/chronosphere.h"
+#include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/json_coding.h"
 
 namespace zorb::telemetry {
 

@@ -21,6 +21,7 @@
 #include "app/telemetry/chronosphere_configuration.h"
 #include "app/telemetry/chronosphere_protocol.h"
 #include "app/telemetry/telemetry_environment.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/featureflags/feature_flag_settings.h"
 
 namespace zorb::telemetry {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/telemetry/app_log.h"
+#include "platform/featureflags/feature_flag_client.h"
 
 namespace zorb::telemetry {
 namespace {

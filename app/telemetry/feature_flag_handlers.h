@@ -16,7 +16,7 @@
 
 #include "app/models/user_profile.h"
 #include "app/telemetry/zorb_analytics.h"
-#include "platform/featureflags/feature_flag_client.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 
 namespace zorb::telemetry {
 

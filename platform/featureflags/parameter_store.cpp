@@ -3,14 +3,20 @@
 #include <cmath>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 namespace zorb::featureflags {
 
-ParameterStore::ParameterStore(std::string name, nlohmann::json values)
-    : name_(std::move(name)), values_(values.is_object() ? std::move(values) : nlohmann::json::object()) {}
+ParameterStore::ParameterStore(std::string name) : name_(std::move(name)) {}
+
+ParameterStore::ParameterStore(std::string name, nlohmann::json values) : name_(std::move(name)) {
+  if (values.is_object() && !values.empty()) values_ = std::make_shared<const nlohmann::json>(std::move(values));
+}
 
 const nlohmann::json* ParameterStore::find(const std::string& parameter) const {
-  auto it = values_.find(parameter);
-  return it == values_.end() ? nullptr : &*it;
+  if (!values_) return nullptr;
+  auto it = values_->find(parameter);
+  return it == values_->end() ? nullptr : &*it;
 }
 
 bool ParameterStore::has(const std::string& parameter) const { return find(parameter) != nullptr; }

@@ -11,16 +11,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace zorb::featureflags {
 
 class ParameterStore {
  public:
   ParameterStore() = default;
+  // A store of that name without parameters: every read answers its default.
+  explicit ParameterStore(std::string name);
+  // `values` other than an object hold no parameters.
   ParameterStore(std::string name, nlohmann::json values);
 
   const std::string& name() const { return name_; }
@@ -40,7 +44,8 @@ class ParameterStore {
   const nlohmann::json* find(const std::string& parameter) const;
 
   std::string name_;
-  nlohmann::json values_ = nlohmann::json::object();
+  // Shared by the copies of one store; null when it holds no parameters.
+  std::shared_ptr<const nlohmann::json> values_;
 };
 
 }  // namespace zorb::featureflags

@@ -22,6 +22,7 @@
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/app_intents.h"
 #include "app/shell/startup/voice_mode_intents.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "tools/zorb/main_screen_assembly.h"
 #include "tools/zorb/artifact_services_assembly.h"
 #include "app/shell/startup/scene_delegate.h"

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/companions/characters/character_views.h"
 #include "app/models/answer_card_payloads.h"
 #include "app/voice/camera/camera_model.h"

@@ -36,7 +36,7 @@
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/view_model.h"
 #include "app/telemetry/log_level.h"
-#include "platform/featureflags/feature_flag_client.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"

@@ -17,7 +17,7 @@
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/view_model.h"
-#include "platform/featureflags/feature_flag_client.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 
 namespace zorb::tools {

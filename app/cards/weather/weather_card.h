@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "platform/foundation/date.h"
-#include "platform/foundation/decoder.h"
-#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::weather {
 

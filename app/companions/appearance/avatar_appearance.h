@@ -27,8 +27,7 @@
 #include <vector>
 
 #include "app/companions/appearance/color_hsv.h"
-#include "platform/foundation/decoder.h"
-#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::companions {
 

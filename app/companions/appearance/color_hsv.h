@@ -21,10 +21,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/foundation/decoder.h"
-#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::companions {
 

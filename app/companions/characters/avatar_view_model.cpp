@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/shell/managers/user_manager.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_decoder.h"
 #include "platform/foundation/json_encoder.h"
 

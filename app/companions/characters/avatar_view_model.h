@@ -43,7 +43,7 @@
 #include "app/models/companion_models.h"
 #include "app/telemetry/analytics_value.h"
 #include "app/ui/odr_manager.h"
-#include "platform/featureflags/feature_flag_client.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"

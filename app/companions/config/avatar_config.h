@@ -21,13 +21,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/companions/config/avatar_prompt.h"
 #include "app/companions/config/legacy_outfits.h"
 #include "app/companions/config/relationship_progression.h"
-#include "platform/foundation/decoder.h"
-#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::companions {
 

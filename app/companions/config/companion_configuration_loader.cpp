@@ -1,5 +1,7 @@
 #include "app/companions/config/companion_configuration_loader.h"
 
+#include "platform/featureflags/feature_flag_client.h"
+
 namespace zorb::companions {
 
 CompanionConfiguration loadCompanionConfiguration(const featureflags::FeatureFlagClient& client,

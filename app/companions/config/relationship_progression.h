@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/decoder.h"
-#include "platform/foundation/encoder.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::companions {
 

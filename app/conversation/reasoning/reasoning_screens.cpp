@@ -12,6 +12,7 @@
 #include "app/conversation/reasoning/survey_inline_view.h"
 #include "app/conversation/reasoning/zorb_brontal_grid_views.h"
 #include "platform/runtime/main_loop.h"
+#include "zorb_api/chat_extras.pb.h"
 
 namespace zorb::conversation {
 

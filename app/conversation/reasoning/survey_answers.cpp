@@ -1,6 +1,9 @@
 #include "app/conversation/reasoning/survey_answers.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/telemetry/zorb_analytics.h"
+#include "zorb_api/chat_extras.pb.h"
 
 namespace zorb::conversation {
 

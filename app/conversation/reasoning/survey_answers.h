@@ -17,12 +17,19 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "app/models/survey.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/foundation/json_fwd.h"
-#include "zorb_api/chat_extras.pb.h"
+
+namespace google::protobuf {
+template <typename Element>
+class RepeatedPtrField;
+}  // namespace google::protobuf
+namespace zorb_api {
+class SurveyElement;
+class SurveyValue;
+class TextBox;
+}  // namespace zorb_api
 
 namespace zorb::telemetry {
 class ZorbAnalytics;

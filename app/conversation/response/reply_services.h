@@ -79,7 +79,7 @@ struct ReplyServices {
   runtime::MainLoop* mainLoop() const { return loop ? loop : chat ? &chat->loop() : nullptr; }
   bool gate(const std::string& name) const { return checkGate && checkGate(name); }
   featureflags::ParameterStore store(const std::string& name) const {
-    return parameterStore ? parameterStore(name) : featureflags::ParameterStore(name, nlohmann::json::object());
+    return parameterStore ? parameterStore(name) : featureflags::ParameterStore(name);
   }
   // Where events go; the chat view model's host when unset.
   std::function<void(const std::string&, const foundation::Json&, const telemetry::Trackers&)> eventLogger;

@@ -15,6 +15,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/models/text_utils.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/uuid.h"
 #include "platform/http/url_error.h"
 #include "platform/runtime/task_group.h"

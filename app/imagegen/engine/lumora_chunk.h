@@ -14,8 +14,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/result.h"
 
 namespace zorb::imagegen {

@@ -1,5 +1,7 @@
 #include "app/imagegen/model/lumora_properties.h"
 
+#include "platform/foundation/json_coding.h"
+
 namespace zorb::imagegen {
 
 LumoraProperties LumoraProperties::decode(const foundation::Decoder& decoder) {

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/models/hasher.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::imagegen {
 

@@ -3,6 +3,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/chat/message_analytics.h"
 #include "app/input/toolbar/suggestion_chip.h"
+#include "platform/foundation/json_coding.h"
 #include "platform/foundation/json_document.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/core/text_style.h"
@@ -64,7 +65,7 @@ bool ModelSteering::steer(chat::ChatViewModel& chat, ModelSteeringOption option,
 }
 
 ModelSteeringOffer::Change ModelSteeringOffer::apply(const models::Message& m, const models::Conversation& selected,
-                                                     const std::function<void(foundation::Json)>& shown,
+                                                     const std::function<void(const foundation::Json&)>& shown,
                                                      const std::function<void(std::string_view)>& dropped) {
   if (!selected.messageTree.idToMessage().contains(m.localID)) return Change::none;
   if (!m.generatedImages.empty()) {

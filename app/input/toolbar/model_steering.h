@@ -60,7 +60,7 @@ class ModelSteeringOffer {
   // effort the server does not define (beyond "auto", 3) or an empty steering
   // id offers nothing, with a line to `dropped`.
   Change apply(const models::Message& changed, const models::Conversation& selected,
-               const std::function<void(foundation::Json properties)>& shown,
+               const std::function<void(const foundation::Json& properties)>& shown,
                const std::function<void(std::string_view line)>& dropped = {});
   void clear();
 

@@ -5,7 +5,7 @@
 
 #include "app/chat/conversations_manager.h"
 #include "app/telemetry/analytics_value.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
@@ -267,7 +267,7 @@ void ToolbarContentModel::steeringChanged(const models::Message& m) {
   auto& host = d_.chat->host();
   const auto change = steering_.apply(
       m, selected,
-      [&host](foundation::Json properties) {
+      [&host](const foundation::Json& properties) {
         host.logEvent("chat_model_steering_shown", properties, telemetry::allTrackers());
       },
       [&host](std::string_view line) { host.log(line, telemetry::LogLevel::warning); });

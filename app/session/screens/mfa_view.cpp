@@ -12,6 +12,7 @@
 #include "app/ui/error_alert.h"
 #include "app/ui/view_utilities.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"

@@ -1,6 +1,7 @@
 #include "app/shell/main/main_screen_controller.h"
 
 #include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/shell/main/share_link.h"
 #include "app/shell/startup/main_screen.h"
 #include "platform/runtime/task_handle.h"

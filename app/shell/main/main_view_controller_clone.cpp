@@ -1,5 +1,6 @@
 // The clone of a conversation begun before sign-in (MainViewController).
 #include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/shell/main/share_link.h"
 

@@ -47,7 +47,7 @@
 #include "app/ui/horizontal_pager_manager.h"
 #include "app/voice/realtime/voice_mode_entry_point.h"
 #include "app/voice/session/voice_manager.h"
-#include "platform/featureflags/feature_flag_client.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"

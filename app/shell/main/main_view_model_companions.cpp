@@ -2,6 +2,7 @@
 // with a companion (its 18+ gate, its resources, its conversation), the end
 // report of a companion session, and forgetting a companion's conversation.
 #include "app/shell/main/main_view_model.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/completion.h"

@@ -2,6 +2,7 @@
 // voice conversation, and the conversations a voice session creates.
 #include <chrono>
 
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/foundation/json_document.h"

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <set>
 
+#include "api/backend/zorb_backend_protocol.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/models.pb.h"

@@ -25,7 +25,6 @@
 #include <variant>
 #include <vector>
 
-#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/user_manager.h"
 #include "app/models/analytics_config.h"
 #include "app/models/presets.h"
@@ -37,12 +36,16 @@
 #include "app/session/session_error.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/telemetry/log_level.h"
-#include "platform/featureflags/feature_flag_client.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/runtime/task.h"
+
+namespace zorb::backend {
+class ZorbBackendProtocol;
+}  // namespace zorb::backend
 
 namespace zorb::shell {
 

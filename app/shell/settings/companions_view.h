@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/shell/managers/user_manager.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/ui/declarative/node.h"
 

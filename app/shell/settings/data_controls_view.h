@@ -23,6 +23,7 @@
 
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/shell/managers/user_manager.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node.h"

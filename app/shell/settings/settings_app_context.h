@@ -19,6 +19,7 @@
 #include "app/session/zorb_model.h"
 #include "app/shell/settings/settings_view.h"
 #include "platform/biometrics/biometric_authenticator.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 
 namespace zorb::shell::settings {
 

@@ -8,6 +8,7 @@
 #include "app/shell/settings/settings_view.h"
 #include "app/shell/settings/zorb_environment_view.h"
 #include "app/ui/view_utilities.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/runtime/clock.h"
 
 namespace zorb::shell::settings {

@@ -29,6 +29,7 @@
 #include "app/shell/settings/settings_destination.h"
 #include "app/shell/settings/shared_links_view.h"
 #include "app/shell/settings/user_profile_view.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/ui/declarative/node.h"
 

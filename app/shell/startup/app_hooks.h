@@ -26,7 +26,7 @@
 #include "app/shell/managers/notifications_manager.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/view_model.h"
-#include "platform/featureflags/feature_flag_client.h"
+#include "platform/featureflags/feature_flag_fwd.h"
 
 namespace zorb::shell {
 

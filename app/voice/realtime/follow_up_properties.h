@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {
 
@@ -21,14 +21,8 @@ class FollowUpProperties {
 
   std::string followUpType;
 
-  static FollowUpProperties decode(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    return FollowUpProperties(d.require<std::string>("followUpType"));
-  }
-  void encode(foundation::Encoder& encoder) const {
-    foundation::KeyedEncoder e(encoder);
-    e.set("followUpType", followUpType);
-  }
+  static FollowUpProperties decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 
   friend bool operator==(const FollowUpProperties&, const FollowUpProperties&) = default;
 };

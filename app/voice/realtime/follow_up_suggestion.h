@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/voice/realtime/follow_up_properties.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {
 
@@ -27,17 +27,8 @@ class FollowUpSuggestion {
   std::shared_ptr<FollowUpProperties> properties;
   std::string label;
 
-  static std::shared_ptr<FollowUpSuggestion> decodeShared(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    auto properties = std::make_shared<FollowUpProperties>(d.require<FollowUpProperties>("properties"));
-    std::string label = d.require<std::string>("label");
-    return std::make_shared<FollowUpSuggestion>(std::move(label), std::move(properties));
-  }
-  void encode(foundation::Encoder& encoder) const {
-    foundation::KeyedEncoder e(encoder);
-    e.set("properties", properties ? *properties : FollowUpProperties());
-    e.set("label", label);
-  }
+  static std::shared_ptr<FollowUpSuggestion> decodeShared(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 
   friend bool operator==(const FollowUpSuggestion& a, const FollowUpSuggestion& b) {
     const std::string none;
@@ -51,14 +42,7 @@ class FollowUpSuggestion {
 
 template <>
 struct zorb::foundation::JsonCoding<std::shared_ptr<zorb::voice::FollowUpSuggestion>> {
-  static std::shared_ptr<zorb::voice::FollowUpSuggestion> decode(const Decoder& d) {
-    return zorb::voice::FollowUpSuggestion::decodeShared(d);
-  }
-  static void encode(Encoder& e, const std::shared_ptr<zorb::voice::FollowUpSuggestion>& v) {
-    if (v) {
-      v->encode(e);
-    } else {
-      e.encodeNull();
-    }
-  }
+  static std::shared_ptr<zorb::voice::FollowUpSuggestion> decode(const Decoder& d);
+  // Null writes null.
+  static void encode(Encoder& e, const std::shared_ptr<zorb::voice::FollowUpSuggestion>& v);
 };

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "app/voice/realtime/lumora_properties.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {
 

@@ -9,21 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {
 
 struct RealtimeConversation {
   std::optional<std::string> id;
 
-  static RealtimeConversation decode(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    return RealtimeConversation{d.optional<std::string>("id")};
-  }
-  void encode(foundation::Encoder& encoder) const {
-    foundation::KeyedEncoder e(encoder);
-    e.setIfPresent("id", id);
-  }
+  static RealtimeConversation decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 
   friend bool operator==(const RealtimeConversation&, const RealtimeConversation&) = default;
 };

@@ -41,7 +41,7 @@
 #include "app/voice/realtime/realtime_status.h"
 #include "app/voice/realtime/vane_post.h"
 #include "platform/foundation/base64.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/result.h"
 

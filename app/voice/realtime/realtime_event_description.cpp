@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/voice/realtime/realtime_event.h"
+#include "platform/foundation/json_coding.h"
 
 namespace zorb::voice {
 

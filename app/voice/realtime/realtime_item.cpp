@@ -1,5 +1,7 @@
 #include "app/voice/realtime/realtime_item.h"
 
+#include "platform/foundation/json_coding.h"
+
 namespace zorb::voice {
 
 RealtimeContent RealtimeContent::decode(const foundation::Decoder& decoder) {

@@ -21,7 +21,7 @@
 #include "app/voice/realtime/realtime_content.h"
 #include "app/voice/realtime/realtime_object.h"
 #include "app/voice/realtime/realtime_status.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {
 

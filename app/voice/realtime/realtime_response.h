@@ -13,7 +13,7 @@
 
 #include "app/voice/realtime/realtime_object.h"
 #include "app/voice/realtime/realtime_status.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {
 
@@ -22,20 +22,8 @@ struct RealtimeResponse {
   std::optional<RealtimeObject> object;
   std::optional<RealtimeStatus> status;
 
-  static RealtimeResponse decode(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    RealtimeResponse r;
-    r.id = d.optional<std::string>("id");
-    r.object = d.optional<RealtimeObject>("object");
-    r.status = d.optional<RealtimeStatus>("status");
-    return r;
-  }
-  void encode(foundation::Encoder& encoder) const {
-    foundation::KeyedEncoder e(encoder);
-    e.setIfPresent("id", id);
-    e.setIfPresent("object", object);
-    e.setIfPresent("status", status);
-  }
+  static RealtimeResponse decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 
   friend bool operator==(const RealtimeResponse&, const RealtimeResponse&) = default;
 };

@@ -1,5 +1,7 @@
 #include "app/voice/realtime/realtime_session.h"
 
+#include "platform/foundation/json_coding.h"
+
 namespace zorb::voice {
 
 RealtimeSession RealtimeSession::decode(const foundation::Decoder& decoder) {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app/voice/realtime/realtime_turn_detection.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {
 
@@ -26,14 +26,8 @@ class RealtimeTurnDetection {
 
   std::optional<std::string> type;
 
-  void encode(foundation::Encoder& encoder) const {
-    foundation::KeyedEncoder e(encoder);
-    e.setIfPresent("type", type);
-  }
-  static std::shared_ptr<RealtimeTurnDetection> decodeShared(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    return std::make_shared<RealtimeTurnDetection>(d.optional<std::string>("type"));
-  }
+  void encode(foundation::Encoder& encoder) const;
+  static std::shared_ptr<RealtimeTurnDetection> decodeShared(const foundation::Decoder& decoder);
 
   friend bool operator==(const RealtimeTurnDetection&, const RealtimeTurnDetection&) = default;
 };
@@ -43,14 +37,6 @@ class RealtimeTurnDetection {
 // A session holds its turn detection by shared pointer; null is absent.
 template <>
 struct zorb::foundation::JsonCoding<std::shared_ptr<zorb::voice::RealtimeTurnDetection>> {
-  static std::shared_ptr<zorb::voice::RealtimeTurnDetection> decode(const Decoder& d) {
-    return zorb::voice::RealtimeTurnDetection::decodeShared(d);
-  }
-  static void encode(Encoder& e, const std::shared_ptr<zorb::voice::RealtimeTurnDetection>& v) {
-    if (v) {
-      v->encode(e);
-    } else {
-      e.encodeNull();
-    }
-  }
+  static std::shared_ptr<zorb::voice::RealtimeTurnDetection> decode(const Decoder& d);
+  static void encode(Encoder& e, const std::shared_ptr<zorb::voice::RealtimeTurnDetection>& v);
 };

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {
 
@@ -29,27 +29,16 @@ struct SpeechActivityAttributes {
     bool muted = false;
     bool deafened = false;
 
-    static ContentState decode(const foundation::Decoder& decoder) {
-      foundation::KeyedDecoder d(decoder);
-      ContentState s;
-      s.speaking = d.require<bool>("speaking");
-      s.muted = d.require<bool>("muted");
-      s.deafened = d.require<bool>("deafened");
-      return s;
-    }
-    void encode(foundation::Encoder& encoder) const {
-      foundation::KeyedEncoder e(encoder);
-      e.set("speaking", speaking);
-      e.set("muted", muted);
-      e.set("deafened", deafened);
-    }
+    static ContentState decode(const foundation::Decoder& decoder);
+    void encode(foundation::Encoder& encoder) const;
 
     friend bool operator==(const ContentState&, const ContentState&) = default;
     std::size_t hashValue() const;
   };
 
   static SpeechActivityAttributes decode(const foundation::Decoder&) { return {}; }
-  void encode(foundation::Encoder& encoder) const { encoder.json() = foundation::Json::object(); }
+  // An empty object.
+  void encode(foundation::Encoder& encoder) const;
 
   friend bool operator==(const SpeechActivityAttributes&, const SpeechActivityAttributes&) = default;
 };

@@ -1,5 +1,7 @@
 #include "app/voice/realtime/vane_post.h"
 
+#include "platform/foundation/json_coding.h"
+
 namespace zorb::voice {
 
 VanePost VanePost::decode(const foundation::Decoder& decoder) {

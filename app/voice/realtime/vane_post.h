@@ -18,7 +18,7 @@
 #include <string>
 
 #include "platform/foundation/date.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::voice {
 

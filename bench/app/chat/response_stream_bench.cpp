@@ -12,6 +12,7 @@
 
 #include <chrono>
 
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/conversations_manager.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"

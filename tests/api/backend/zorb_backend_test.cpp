@@ -8,6 +8,7 @@
 
 #include "api/backend/backend_fixture.h"
 #include "echo/echo.pb.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/uuid.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_service.zorb.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/cards/zorb_card_view.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/core/font_metrics.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"

@@ -10,6 +10,7 @@
 
 #include "app/cards/image_fetcher.h"
 #include "app/ui/app_environment.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "app/cards/card_theme.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/json_document.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/label.h"

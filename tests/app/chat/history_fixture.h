@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/conversations_manager.h"
 #include "app/chat/store_fixture.h"
 #include "app/session/session_fixture.h"

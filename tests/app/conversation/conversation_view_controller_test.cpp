@@ -18,6 +18,7 @@
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tests/platform/foundation/temp_folder.h"
+#include "zorb_api/chat_extras.pb.h"
 
 namespace zorb::conversation {
 namespace {

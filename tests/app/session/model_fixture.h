@@ -11,6 +11,7 @@
 #include "app/session/zorb_model.h"
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
+#include "platform/foundation/json_document.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"

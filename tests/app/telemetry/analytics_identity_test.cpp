@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/temp_folder.h"
 
 namespace zorb::telemetry {

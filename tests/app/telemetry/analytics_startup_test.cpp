@@ -6,6 +6,7 @@
 #include "app/telemetry/chronosphere_registry.h"
 #include "app/telemetry/system_log.h"
 #include "fake_network_clock.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/temp_folder.h"
 
 namespace zorb::telemetry {

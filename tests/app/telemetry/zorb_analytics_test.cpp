@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/telemetry/feature_flag_handlers.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/temp_folder.h"
 #include "app/telemetry/recording_chronosphere.h"
 

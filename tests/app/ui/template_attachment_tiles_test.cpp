@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/ui/attachment_asset_store.h"
 #include "app/ui/attachment_composer.h"
 #include "app/ui/template_attachment_filling.h"

@@ -18,6 +18,7 @@
 
 #include "app/companions/characters/companion_call.h"
 #include "app/voice/session/voice_manager.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/task_handle.h"
 #include "tools/devbackend/companion_flag_values.h"

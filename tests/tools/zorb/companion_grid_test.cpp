@@ -23,6 +23,7 @@
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/context_menu.h"

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/conversations_manager.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"

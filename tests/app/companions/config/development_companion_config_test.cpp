@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/companions/config/companion_configuration_loader.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_encoder.h"
 #include "platform/runtime/clock.h"
 #include "tools/devbackend/companion_flag_values.h"

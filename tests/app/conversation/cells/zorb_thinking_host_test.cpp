@@ -1,6 +1,7 @@
 #include "app/conversation/cells/zorb_thinking_host.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace zorb::conversation {
 namespace {

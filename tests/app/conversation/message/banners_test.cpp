@@ -7,6 +7,7 @@
 
 #include "app/conversation/message/banner_choice.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"

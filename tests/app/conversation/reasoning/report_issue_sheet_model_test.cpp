@@ -8,6 +8,7 @@
 #include "app/conversation/hub/chat_conversation_manager.h"
 #include "app/conversation/reasoning/recorded_analytics.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_document.h"
 #include "zorb_api/chat_extras.pb.h"
 
 namespace zorb::conversation {

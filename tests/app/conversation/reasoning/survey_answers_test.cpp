@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/conversation/reasoning/recorded_analytics.h"
+#include "platform/foundation/json_document.h"
+#include "zorb_api/chat_extras.pb.h"
 
 namespace zorb::conversation {
 namespace {

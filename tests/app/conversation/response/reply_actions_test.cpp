@@ -3,6 +3,7 @@
 // and chat view model the app uses.
 #include <gtest/gtest.h>
 
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/conversation/response/action_bar_layout.h"
 #include "app/conversation/response/actions_view.h"

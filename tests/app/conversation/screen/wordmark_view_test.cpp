@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"

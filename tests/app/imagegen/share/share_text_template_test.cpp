@@ -3,6 +3,8 @@
 // placeholders of the template and the empty-prompt sentence.
 #include "app/imagegen/share/share_text_template.h"
 
+#include "platform/foundation/json_document.h"
+
 #include <gtest/gtest.h>
 
 namespace zorb::imagegen {

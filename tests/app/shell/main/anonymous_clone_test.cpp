@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/chat_backend_fixture.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/shell/main/share_link.h"

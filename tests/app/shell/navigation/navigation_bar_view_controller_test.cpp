@@ -4,6 +4,7 @@
 
 #include "app/shell/main/main_screen_fixture.h"
 #include "app/shell/managers/user_settings.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::shell::navigation {

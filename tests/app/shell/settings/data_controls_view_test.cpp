@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/backend/backend_fixture.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/testing/test_app.h"

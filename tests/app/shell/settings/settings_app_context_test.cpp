@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session/model_fixture.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/temp_folder.h"
 
 namespace zorb::shell::settings {

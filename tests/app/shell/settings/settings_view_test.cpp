@@ -10,6 +10,7 @@
 #include "app/shell/settings/appearance_view.h"
 #include "app/shell/settings/sounds_and_haptics_view.h"
 #include "app/ui/view_utilities.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/render/view_renderer.h"

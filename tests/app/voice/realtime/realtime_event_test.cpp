@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/iso8601.h"
 
 namespace zorb::voice {

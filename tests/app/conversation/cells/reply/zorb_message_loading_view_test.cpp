@@ -1,6 +1,7 @@
 #include "app/conversation/cells/reply/zorb_message_loading_view.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/ui/testing/test_app.h"
 
