@@ -34,6 +34,16 @@ std::uint8_t to8(double v) {
 
 }  // namespace
 
+struct Color::Appearances {
+  // A colour with two appearances: the dark one, fixed.
+  std::optional<Color> dark;
+  // A computed colour: the provider (then there is no dark value). A
+  // provider lives in one record only, so records compare by identity.
+  Provider provider;
+};
+
+static_assert(sizeof(Color) <= 56, "colours are copied with every run of attributed text");
+
 Color::Color(double red, double green, double blue, double alpha, ColorSpace space)
     : r_(red), g_(green), b_(blue), a_(alpha), space_(space) {}
 
@@ -59,47 +69,69 @@ Color Color::fromRGB24(std::uint32_t rgb, double alpha, ColorSpace space) {
 
 Color Color::dynamic(const Color& light, const Color& dark) {
   Color c = light.isDynamic() ? light.resolved(TraitCollection{}) : light;
-  c.dark_ = std::make_shared<const Color>(
-      dark.isDynamic() ? dark.resolved(TraitCollection{.userInterfaceStyle = UserInterfaceStyle::dark})
-                       : dark);
-  c.name_.clear();
+  c.appearances_ = std::make_shared<const Appearances>(Appearances{
+      .dark = dark.isDynamic() ? dark.resolved(TraitCollection{.userInterfaceStyle = UserInterfaceStyle::dark})
+                               : dark});
+  c.systemName_ = kUnnamed;
   return c;
 }
 
 Color Color::dynamic(Provider provider) {
   Color c = provider(TraitCollection{}).resolved(TraitCollection{});
-  c.provider_ = std::make_shared<const Provider>(std::move(provider));
-  c.dark_.reset();
-  c.name_.clear();
+  c.appearances_ = std::make_shared<const Appearances>(Appearances{.provider = std::move(provider)});
+  c.systemName_ = kUnnamed;
   return c;
 }
 
+namespace {
+constexpr std::size_t kSystemColorCount = static_cast<std::size_t>(SystemColor::systemGray6) + 1;
+}  // namespace
+
 Color Color::system(SystemColor name) {
-  const SystemColorValues& v = systemColorValues(name);
-  Color c = dynamic(fromRGB24(v.light, v.lightAlpha), fromRGB24(v.dark, v.darkAlpha));
-  c.name_ = std::string(v.name);
+  // Made once each: a system colour is then a copy, not an allocation.
+  static const std::array<Color, kSystemColorCount> colors = [] {
+    std::array<Color, kSystemColorCount> all;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const SystemColorValues& v = systemColorValues(static_cast<SystemColor>(i));
+      all[i] = dynamic(fromRGB24(v.light, v.lightAlpha), fromRGB24(v.dark, v.darkAlpha));
+      all[i].systemName_ = static_cast<std::uint8_t>(i);
+    }
+    return all;
+  }();
+  return colors[static_cast<std::size_t>(name)];
+}
+
+const std::string& Color::name() const {
+  static const std::string unnamed;
+  static const std::array<std::string, kSystemColorCount> names = [] {
+    std::array<std::string, kSystemColorCount> all;
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = std::string(systemColorValues(static_cast<SystemColor>(i)).name);
+    return all;
+  }();
+  return systemName_ == kUnnamed ? unnamed : names[systemName_];
+}
+
+Color Color::lightAppearance() const {
+  Color c(r_, g_, b_, a_, space_);
+  c.systemName_ = systemName_;
   return c;
 }
 
 Color Color::resolved(const TraitCollection& traits) const {
-  if (provider_) return (*provider_)(traits).resolved(traits);
-  if (dark_ && traits.isDark()) return *dark_;
-  Color c = *this;
-  c.dark_.reset();
-  return c;
+  if (!appearances_) return *this;
+  if (appearances_->provider) return appearances_->provider(traits).resolved(traits);
+  if (traits.isDark()) return *appearances_->dark;
+  return lightAppearance();
 }
 
 Color Color::mapAppearances(const std::function<Color(const Color&)>& f) const {
-  if (provider_) {
-    auto inner = provider_;
-    Color c = dynamic([inner, f](const TraitCollection& t) { return f((*inner)(t).resolved(t)); });
-    return c;
+  if (appearances_ && appearances_->provider) {
+    auto inner = appearances_;
+    return dynamic([inner, f](const TraitCollection& t) { return f(inner->provider(t).resolved(t)); });
   }
-  Color base = *this;
-  base.dark_.reset();
-  Color c = f(base);
-  c.name_ = name_;
-  if (dark_) c.dark_ = std::make_shared<const Color>(f(*dark_));
+  Color c = f(lightAppearance());
+  c.systemName_ = systemName_;
+  if (appearances_) c.appearances_ = std::make_shared<const Appearances>(Appearances{.dark = f(*appearances_->dark)});
   return c;
 }
 
@@ -148,9 +180,11 @@ std::string Color::hexString() const {
 
 bool Color::operator==(const Color& o) const {
   if (r_ != o.r_ || g_ != o.g_ || b_ != o.b_ || a_ != o.a_ || space_ != o.space_) return false;
-  if (provider_ != o.provider_) return false;
-  if ((dark_ == nullptr) != (o.dark_ == nullptr)) return false;
-  return dark_ == nullptr || *dark_ == *o.dark_;
+  const Appearances* mine = appearances_.get();
+  const Appearances* theirs = o.appearances_.get();
+  // Fixed colours have no record; providers compare by identity.
+  if (mine == nullptr || theirs == nullptr || mine->provider || theirs->provider) return mine == theirs;
+  return *mine->dark == *theirs->dark;
 }
 
 }  // namespace zorb::ui

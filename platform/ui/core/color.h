@@ -54,7 +54,7 @@ class Color {
   static Color dynamic(Provider provider);
   static Color system(SystemColor name);
 
-  bool isDynamic() const { return provider_ != nullptr || dark_ != nullptr; }
+  bool isDynamic() const { return appearances_ != nullptr; }
   // The fixed colour for `traits` (a fixed colour returns itself).
   Color resolved(const TraitCollection& traits) const;
 
@@ -64,7 +64,7 @@ class Color {
   double alpha() const { return a_; }
   ColorSpace colorSpace() const { return space_; }
   // System colours keep their name ("label", "systemBlue", ...); empty otherwise.
-  const std::string& name() const { return name_; }
+  const std::string& name() const;
 
   // Same colour with alpha replaced (in every appearance).
   Color withAlphaComponent(double alpha) const;
@@ -83,13 +83,24 @@ class Color {
   bool operator==(const Color& other) const;
 
  private:
+  // What a dynamic colour holds besides its light components: its dark
+  // value or its provider. Made once and never changed, shared by copies:
+  // colours are copied with every run of attributed text, so a copy is the
+  // components and one pointer.
+  struct Appearances;
+  static constexpr std::uint8_t kUnnamed = 0xFF;
+
   Color mapAppearances(const std::function<Color(const Color&)>& f) const;
+  // The light components alone, with the name: the fixed colour of the
+  // light appearance.
+  Color lightAppearance() const;
 
   double r_ = 0, g_ = 0, b_ = 0, a_ = 0;
   ColorSpace space_ = ColorSpace::sRGB;
-  std::shared_ptr<const Color> dark_;
-  std::shared_ptr<const Provider> provider_;
-  std::string name_;
+  // The SystemColor this colour is, or whose light appearance it is; it
+  // fits beside the colour space, so naming costs no room.
+  std::uint8_t systemName_ = kUnnamed;
+  std::shared_ptr<const Appearances> appearances_;  // none: a fixed colour
 };
 
 // The foreground colours of primary and secondary content, as views name them:

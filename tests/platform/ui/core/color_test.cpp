@@ -76,6 +76,78 @@ TEST(ColorTest, ProviderColorsAreEvaluatedAgainstTheTraits) {
   EXPECT_EQ(c.opacity(0.25).resolved(big).alpha(), 0.25);
 }
 
+TEST(ColorTest, EqualityComparesEveryAppearance) {
+  const Color orange = Color::fromRGB24(0xFF4400);
+  const Color provided = Color::dynamic([](const TraitCollection&) { return Color::white(); });
+  const Color providedCopy = provided;
+  static const struct {
+    const char* what;
+    Color a, b;
+    bool equal;
+  } cases[] = {
+      {"fixed, same components", Color(0.25, 0.5, 0.75, 0.5), Color(0.25, 0.5, 0.75, 0.5), true},
+      {"fixed, another alpha", Color(0.25, 0.5, 0.75, 0.5), Color(0.25, 0.5, 0.75, 1), false},
+      {"fixed, another space", Color(1, 0, 0), Color(1, 0, 0, 1, ColorSpace::displayP3), false},
+      {"the same system colour twice", Color::system(SystemColor::label), Color::system(SystemColor::label), true},
+      {"system colour and its values", Color::system(SystemColor::label),
+       Color::dynamic(Color::black(), Color::white()), true},
+      {"system colour and its light value", Color::system(SystemColor::label), Color::black(), false},
+      {"another dark value", Color::dynamic(Color::black(), Color::white()),
+       Color::dynamic(Color::black(), orange), false},
+      {"resolved light keeps no dark value", Color::system(SystemColor::label).resolved(kLight), Color::black(),
+       true},
+      {"a provider and its copy", provided, providedCopy, true},
+      {"two providers giving the same", provided,
+       Color::dynamic([](const TraitCollection&) { return Color::white(); }), false},
+      {"a provider and its value", provided, Color::white(), false},
+      {"opacity of a provider makes another", provided.opacity(1), provided, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.a == c.b, c.equal);
+    EXPECT_EQ(c.b == c.a, c.equal);
+  }
+}
+
+TEST(ColorTest, SystemNamesFollowTheLightAppearance) {
+  const Color label = Color::system(SystemColor::secondarySystemGroupedBackground);
+  EXPECT_EQ(label.name(), "secondarySystemGroupedBackground");
+  // The light appearance and colours derived from it keep the name; the dark
+  // value and colours made from several values have none.
+  EXPECT_EQ(label.resolved(kLight).name(), "secondarySystemGroupedBackground");
+  EXPECT_FALSE(label.resolved(kLight).isDynamic());
+  EXPECT_EQ(label.opacity(0.5).name(), "secondarySystemGroupedBackground");
+  EXPECT_EQ(label.withAlphaComponent(0.5).resolved(kLight).name(), "secondarySystemGroupedBackground");
+  EXPECT_EQ(label.resolved(kDark).name(), "");
+  EXPECT_EQ(Color::dynamic(label, Color::white()).name(), "");
+  EXPECT_EQ(Color::dynamic([&](const TraitCollection&) { return label; }).name(), "");
+  EXPECT_EQ(label.toSRGB().name(), "");
+  EXPECT_EQ(Color::white().name(), "");
+  // A named fixed colour given as a dark value keeps its name there.
+  const Color named = Color::dynamic(Color::white(), Color::system(SystemColor::systemBlue).resolved(kLight));
+  EXPECT_EQ(named.resolved(kDark).name(), "systemBlue");
+  EXPECT_EQ(named.resolved(kDark).hexString(), "#007AFF");
+}
+
+TEST(ColorTest, DynamicValuesResolveTheirParts) {
+  // A dynamic light or dark part is resolved for its own appearance.
+  const Color inner = Color::dynamic(Color::fromRGB24(0x111111), Color::fromRGB24(0x222222));
+  const Color c = Color::dynamic(inner, inner);
+  EXPECT_TRUE(c.isDynamic());
+  EXPECT_EQ(c.hexString(), "#111111");
+  EXPECT_EQ(c.resolved(kLight).hexString(), "#111111");
+  EXPECT_EQ(c.resolved(kDark).hexString(), "#222222");
+  const Color fixed = Color::fromRGB24(0x333333, 0.5, ColorSpace::displayP3);
+  EXPECT_FALSE(fixed.isDynamic());
+  EXPECT_EQ(fixed.resolved(kDark), fixed);
+  EXPECT_EQ(fixed.withAlphaComponent(1).colorSpace(), ColorSpace::displayP3);
+  const Color provided = Color::dynamic([inner](const TraitCollection& t) { return t.isDark() ? inner : Color::clear(); });
+  EXPECT_TRUE(provided.isDynamic());
+  EXPECT_EQ(provided.resolved(kDark).hexString(), "#222222");
+  EXPECT_FALSE(provided.resolved(kDark).isDynamic());
+  EXPECT_EQ(provided.withAlphaComponent(1).resolved(kLight).hexString(), "#000000");
+}
+
 TEST(ColorTest, DisplayP3ConvertsToSRGBForDrawing) {
   // Pure P3 red lies outside sRGB: it clamps to full red with no green.
   Color p3Red(1, 0, 0, 1, ColorSpace::displayP3);
