@@ -533,16 +533,20 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   ASSERT_TRUE(audio::AudioFile::write(userWav.string(), *audio::PcmBuffer::mono(24000, user->samples)).ok());
   ASSERT_TRUE(audio::AudioFile::write(replyWav.string(), *audio::PcmBuffer::mono(24000, reply->samples)).ok());
   const double replySeconds = static_cast<double>(reply->samples.size()) / 24000;
-  auto share = [&](const fs::path& clip, std::vector<std::string> extra, std::map<std::string, std::string> env = {}) {
+  // Each share holds a real-time call, so the runs after the first go side
+  // by side, each with a home of its own.
+  auto startShare = [&](const fs::path& clip, std::vector<std::string> extra,
+                        std::map<std::string, std::string> env = {}) {
     std::vector<std::string> arguments = {"--clip-share", clip.string(), "--audio", replyWav.string(), "--user-audio",
                                           userWav.string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return run(arguments, std::move(env));
+    const fs::path home = home_ / ("home-" + clip.stem().string());
+    return Running(home, std::move(arguments), std::move(env), "", false);
   };
 
   // No speech model for French: the whole review, without captions.
   const fs::path french = home_ / "french.mp4";
-  Ran foreign = share(french, {}, {{"LANG", "fr_FR.UTF-8"}});
+  Ran foreign = startShare(french, {}, {{"LANG", "fr_FR.UTF-8"}}).finish();
   ASSERT_EQ(foreign.status, 0) << foreign.err;
   SharedClip untrimmed = readSharedClip(foreign.out);
   EXPECT_FALSE(untrimmed.captioned) << foreign.out;
@@ -555,9 +559,21 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   char trim[64];
   std::snprintf(trim, sizeof trim, "%.3f:%.3f", from, to);
   const fs::path captioned = home_ / "captioned.mp4", denied = home_ / "denied.mp4", plain = home_ / "plain.mp4";
-  Ran shared = share(captioned, {"--trim", trim, "--uncaptioned", plain.string()});
+  // A trim past the review's end fails once the call is reviewed and leaves
+  // a clip already at its path as it was.
+  const fs::path earlier = home_ / "earlier.mp4";
+  fs::copy_file(french, earlier);
+  const auto earlierSize = fs::file_size(earlier);
+  Running sharing = startShare(captioned, {"--trim", trim, "--uncaptioned", plain.string()});
+  Running refusing = startShare(denied, {"--trim", trim}, {{"ZORB_PERMISSION_SPEECH", "denied"}});
+  Running trimmingLate = startShare(earlier, {"--trim", "500:510"});
+  Ran shared = sharing.finish();
+  Ran refused = refusing.finish();
+  Ran late = trimmingLate.finish();
+  EXPECT_EQ(late.status, 1);
+  EXPECT_NE(late.err.find("the trim starts after the review's end"), std::string::npos) << late.err;
+  EXPECT_EQ(fs::file_size(earlier), earlierSize);
   ASSERT_EQ(shared.status, 0) << shared.err;
-  Ran refused = share(denied, {"--trim", trim}, {{"ZORB_PERMISSION_SPEECH", "denied"}});
   ASSERT_EQ(refused.status, 0) << refused.err;
   EXPECT_NE(refused.err.find("no captions: speech recognition is not allowed"), std::string::npos) << refused.err;
 
@@ -621,10 +637,6 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   EXPECT_EQ(junk.status, 1);
   EXPECT_NE(junk.err.find("cannot read"), std::string::npos) << junk.err;
   EXPECT_EQ(fs::file_size(captioned), sizeBefore) << "the earlier clip is left as it was";
-  Ran late = share(captioned, {"--trim", "500:510"});
-  EXPECT_EQ(late.status, 1);
-  EXPECT_NE(late.err.find("the trim starts after the review's end"), std::string::npos) << late.err;
-  EXPECT_EQ(fs::file_size(captioned), sizeBefore);
   Ran nowhere = run({"--clip-share", (home_ / "no-folder" / "clip.mp4").string(), "--audio", replyWav.string()});
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_NE(nowhere.err.find("cannot write the clip"), std::string::npos) << nowhere.err;
