@@ -246,6 +246,12 @@ constexpr std::size_t kBytesPerToken = 4;
 constexpr std::size_t kSectionTokens = kSection.size() / kBytesPerToken;
 constexpr std::size_t kMeasuredUpdates = 5 * kSectionTokens;
 
+// One streamed update as the transcript makes it; kept out of line so that a
+// profiler can count it alone (valgrind --toggle-collect=*streamUpdate*).
+[[gnu::noinline]] void streamUpdate(ContentLoader& loader, const std::string& text) {
+  loader.load(text, false, RendererConfiguration::shared(), false, "m1");
+}
+
 void BM_StreamedUpdateAtToken(benchmark::State& state) {
   static const std::string reply = replyOfSize(80 * 1024);
   // As for the parse: the first renders in a fresh process are slowed by
@@ -265,7 +271,7 @@ void BM_StreamedUpdateAtToken(benchmark::State& state) {
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {
-    loader->load(updates[next++ % updates.size()], false, RendererConfiguration::shared(), false, "m1");
+    streamUpdate(*loader, updates[next++ % updates.size()]);
   }
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
