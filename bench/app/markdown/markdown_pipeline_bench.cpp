@@ -299,7 +299,7 @@ void BM_StreamedUpdateAtTokenFreshText(benchmark::State& state) {
   std::string message;
   for (std::size_t token = last - kMeasuredUpdates - kSectionTokens; token <= last - kMeasuredUpdates; ++token) {
     message = reply.substr(0, token * kBytesPerToken);
-    streamUpdate(*loader, message);
+    loader->load(message, false, RendererConfiguration::shared(), false, "m1");
   }
   for (auto _ : state) {
     message.append(reply, message.size(), kBytesPerToken);
