@@ -495,7 +495,7 @@ void ConversationViewController::selectedConversationDidChange(std::shared_ptr<c
   // A reply is compared with the old message at the same place, which holds
   // the same id while the trail is unchanged; when a new reply arrived, the
   // previous last reply is rendered again too.
-  std::vector<models::Message> toRender;
+  std::vector<const models::Message*> toRender;
   const auto shown = displayedMessageIndexes(conversation);
   const auto oldShown = old ? displayedMessageIndexes(*old) : std::vector<std::size_t>{};
   std::size_t newReplies = 0, oldReplies = 0;
@@ -514,7 +514,7 @@ void ConversationViewController::selectedConversationDidChange(std::shared_ptr<c
       const models::Message& before = old->messages[oldShown[k]];
       unchanged = isReply(before) && before == m;
     }
-    if (!unchanged) toRender.push_back(m);
+    if (!unchanged) toRender.push_back(&m);
   }
   if (toRender.empty() && !conversation.messages.empty()) {
     const models::Message& last = conversation.messages.back();
@@ -522,7 +522,7 @@ void ConversationViewController::selectedConversationDidChange(std::shared_ptr<c
     const bool audio = std::find(types.begin(), types.end(), "audio") != types.end();
     if (!(companion && audio)) {
       const models::Message* before = old && !old->messages.empty() ? &old->messages.back() : nullptr;
-      if ((!before || !(*before == last)) && isReply(last)) toRender.push_back(last);
+      if ((!before || !(*before == last)) && isReply(last)) toRender.push_back(&last);
     }
   }
 
@@ -530,7 +530,7 @@ void ConversationViewController::selectedConversationDidChange(std::shared_ptr<c
   topLoadedIndex_ = topLoadedIndex_ == -1 ? std::max(0L, count - static_cast<long>(loadedItemsCount_))
                                           : std::min(count - 1, topLoadedIndex_);
   if (bottomLoadedIndex_ == -1 || bottomLoadedIndex_ > count - 1) bottomLoadedIndex_ = count - 1;
-  parseMarkdownAndLoadCells(std::move(toRender));
+  parseMarkdownAndLoadCells(toRender);
   scrollView_->setClipsToBounds(!companion);
 }
 

@@ -163,8 +163,10 @@ class ConversationViewController : public ui::ViewController,
   void recycle(const std::shared_ptr<MessageCell>& cell);
 
   // Rendering: renders the replies of `messages` not yet cached, then lays
-  // out the rows of every message of `messages` and runs `then`.
-  void parseMarkdownAndLoadCells(std::vector<models::Message> messages, std::function<void()> then = {});
+  // out the rows of every message of `messages` and runs `then`. The
+  // messages are read during the call only (they are not copied).
+  void parseMarkdownAndLoadCells(const std::vector<const models::Message*>& messages,
+                                 std::function<void()> then = {});
   void prefetchPageAbove(std::size_t loadedCount);
 
   // Scrolling and insets.

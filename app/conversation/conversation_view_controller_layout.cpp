@@ -269,7 +269,7 @@ void ConversationViewController::updateVisibleCells(const std::unordered_set<std
   }
   topLoadedIndex_ = top;
   bottomLoadedIndex_ = bottom;
-  std::vector<models::Message> evicted;
+  std::vector<const models::Message*> evicted;
 
   for (long i = top; i <= bottom; ++i) {
     const DisplayItem& row = displayItems_[static_cast<std::size_t>(i)];
@@ -289,7 +289,7 @@ void ConversationViewController::updateVisibleCells(const std::unordered_set<std
       const models::Message& m = all[row.index];
       if (isReply(m) && !messageLocalIDToCell_.contains(m.localID) &&
           !chatViewModel_->newContentLoader->cached(m.localID, m.message)) {
-        if (rerendering_.insert(m.localID).second) evicted.push_back(m);
+        if (rerendering_.insert(m.localID).second) evicted.push_back(&m);
         continue;
       }
     }
@@ -303,10 +303,10 @@ void ConversationViewController::updateVisibleCells(const std::unordered_set<std
   }
   if (!evicted.empty()) {
     std::vector<std::string> ids;
-    for (const auto& m : evicted) ids.push_back(m.localID);
+    for (const models::Message* m : evicted) ids.push_back(m->localID);
     std::weak_ptr<ConversationViewController> weak =
         std::static_pointer_cast<ConversationViewController>(shared_from_this());
-    parseMarkdownAndLoadCells(std::move(evicted), [weak, ids] {
+    parseMarkdownAndLoadCells(evicted, [weak, ids] {
       if (auto self = weak.lock()) {
         for (const auto& id : ids) self->rerendering_.erase(id);
       }
@@ -316,18 +316,18 @@ void ConversationViewController::updateVisibleCells(const std::unordered_set<std
 
 // ---- Rendering ----
 
-void ConversationViewController::parseMarkdownAndLoadCells(std::vector<models::Message> toCompute,
+void ConversationViewController::parseMarkdownAndLoadCells(const std::vector<const models::Message*>& toCompute,
                                                            std::function<void()> then) {
   std::weak_ptr<ConversationViewController> weak = std::static_pointer_cast<ConversationViewController>(shared_from_this());
   std::vector<std::string> ids;
   ids.reserve(toCompute.size());
-  for (const auto& m : toCompute) ids.push_back(m.localID);
+  for (const models::Message* m : toCompute) ids.push_back(m->localID);
   auto& loader = chatViewModel_->newContentLoader;
   std::vector<const models::Message*> pending;
-  for (const auto& m : toCompute) {
-    if (!isReply(m)) continue;
-    if (loader->cacheEntryCount() > 0 && loader->cached(m.localID, m.message)) continue;
-    pending.push_back(&m);
+  for (const models::Message* m : toCompute) {
+    if (!isReply(*m)) continue;
+    if (loader->cacheEntryCount() > 0 && loader->cached(m->localID, m->message)) continue;
+    pending.push_back(m);
   }
   ++rendersRequested_;
   if (pending.empty()) {

@@ -175,10 +175,10 @@ void ConversationViewController::loadEarlierPage() {
   const std::size_t size = std::max<std::size_t>(1, pageExtent(displayItems_, messages(), above, false));
   const std::size_t pageFirst = count - loaded - size;
   const double oldHeight = contentTotalHeight_;
-  std::vector<models::Message> replies;
+  std::vector<const models::Message*> replies;
   for (std::size_t i = pageFirst; i < count - loaded; ++i) {
     const DisplayItem& row = displayItems_[i];
-    if (row.isMessage() && isReply(messages()[row.index])) replies.push_back(messages()[row.index]);
+    if (row.isMessage() && isReply(messages()[row.index])) replies.push_back(&messages()[row.index]);
   }
   loadedItemsCount_ = loaded + size;
   topLoadedIndex_ = static_cast<long>(pageFirst);
@@ -192,7 +192,7 @@ void ConversationViewController::loadEarlierPage() {
     self->isLoadingPreviousPage_ = false;
     self->updateVisibleCells(nullptr, false);
   };
-  parseMarkdownAndLoadCells(std::move(replies), correct);
+  parseMarkdownAndLoadCells(replies, correct);
   prefetchPageAbove(loadedItemsCount_);
 }
 

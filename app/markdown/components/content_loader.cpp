@@ -23,7 +23,7 @@ std::string trimmedText(std::string_view s) {
 // entries of a streamed reply are many and large, and share most of their
 // components): the key, and the rendered text at two bytes a unit of its
 // source, one component for each.
-std::size_t entryCost(const std::string& id, const std::string& text, const ComponentList& components) {
+std::size_t entryCost(const std::string& id, std::string_view text, const ComponentList& components) {
   return id.size() + 3 * text.size() + components.size() * sizeof(ViewComponent);
 }
 
@@ -48,10 +48,10 @@ std::shared_ptr<ContentLoader> ContentLoader::create(runtime::Executor& renderQu
   return std::shared_ptr<ContentLoader>(new ContentLoader(renderQueue, mainQueue, std::move(services), cacheBudgetBytes));
 }
 
-std::string ContentLoader::prepareText(const std::string& text, bool stripBracketedSpans, const FeatureGate& gate) {
+std::string ContentLoader::prepareText(std::string_view text, bool stripBracketedSpans, const FeatureGate& gate) {
   const auto& regex = MarkdownOptions::shared().regexOptions;
   // Without the expressions the text is rendered as it is.
-  std::string prepared = trimmedText(regex ? MarkdownPreprocessor::preprocess(text, *regex, gate) : text);
+  std::string prepared = regex ? trimmedText(MarkdownPreprocessor::preprocess(text, *regex, gate)) : trimmedText(text);
   if (stripBracketedSpans) {
     static const auto brackets = foundation::RegularExpression::compile(R"(\[.*?\]\s?)");
     if (brackets.ok()) prepared = brackets->replacingMatches(prepared, "").value_or(prepared);
@@ -60,7 +60,7 @@ std::string ContentLoader::prepareText(const std::string& text, bool stripBracke
   return prepared;
 }
 
-ComponentList ContentLoader::render(const std::string& text, bool stripBracketedSpans,
+ComponentList ContentLoader::render(std::string_view text, bool stripBracketedSpans,
                                     const RendererConfiguration& configuration, bool parseBlockDirectives,
                                     const RendererServices& services) {
   std::string prepared = prepareText(text, stripBracketedSpans, services.gate);
@@ -72,7 +72,7 @@ ComponentList ContentLoader::render(const std::string& text, bool stripBracketed
 struct ContentLoader::Stream {
   std::string id;
   std::mutex mutex;
-  SharedText lastText;  // the last text rendered in order, shared with its cache entry
+  std::optional<SharedText> lastText;  // the last text rendered in order, shared with its cache entry
   // When set, the last text it rendered is `lastText`.
   std::unique_ptr<IncrementalRenderer> renderer;
 };
@@ -81,9 +81,9 @@ ContentLoader::Rendered ContentLoader::renderForMessage(const std::string& id, c
                                                         bool stripBracketedSpans,
                                                         const RendererConfiguration& configuration,
                                                         bool parseBlockDirectives) {
-  const std::string& text = *shared;
+  const std::string_view text = shared.view();
   if (stripBracketedSpans || parseBlockDirectives) {
-    return {render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_), nullptr};
+    return {render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_), {}};
   }
   std::shared_ptr<Stream> stream;
   {
@@ -99,30 +99,52 @@ ContentLoader::Rendered ContentLoader::renderForMessage(const std::string& id, c
     stream = streams_.front();
   }
   std::lock_guard lock(stream->mutex);
-  if (stream->lastText && text.starts_with(*stream->lastText)) {
+  if (stream->lastText && stream->lastText->prefixOf(shared)) {
     // The text grew (or came again): the reply is streaming.
     if (!stream->renderer || !(stream->renderer->configuration() == configuration)) {
       stream->renderer = std::make_unique<IncrementalRenderer>(configuration, services_);
     }
     // The renderer's last text is the stream's last text, which this one
     // extends.
-    Rendered rendered{stream->renderer->render(text, stream->lastText->size()), nullptr};
+    Rendered rendered{stream->renderer->render(text, stream->lastText->size()), {}};
     if (text.size() > stream->lastText->size()) rendered.supersedes = stream->lastText;
     stream->lastText = shared;
     return rendered;
   }
-  if (!stream->lastText || !stream->lastText->starts_with(text)) {
+  if (!stream->lastText || !shared.prefixOf(*stream->lastText)) {
     // A first text, or another one: rendered whole. An older text that
     // arrives late is rendered whole too, and changes nothing.
     stream->lastText = shared;
     stream->renderer.reset();
   }
-  return {render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_), nullptr};
+  return {render(text, stripBracketedSpans, configuration, parseBlockDirectives, services_), {}};
 }
 
-void ContentLoader::load(std::string text, bool stripBracketedSpans, RendererConfiguration configuration,
+void ContentLoader::load(const std::string& text, bool stripBracketedSpans, RendererConfiguration configuration,
                          bool parseBlockDirectives, std::string id, std::function<void()> completion) {
-  renderQueue_.post([weak = weak_from_this(), text = std::make_shared<const std::string>(std::move(text)),
+  ZORB_DCHECK(mainQueue_.isCurrent());
+  // A version that extends the last one handed for the message (a reply
+  // streaming in) is made from it, writing only the bytes it adds.
+  auto it = std::find_if(handed_.begin(), handed_.end(), [&](const auto& h) { return h.first == id; });
+  SharedText shared = it != handed_.end() && std::string_view(text).starts_with(it->second.view())
+                          ? it->second.extended(text)
+                          : SharedText(text);
+  load(std::move(shared), stripBracketedSpans, std::move(configuration), parseBlockDirectives, std::move(id),
+       std::move(completion));
+}
+
+void ContentLoader::load(SharedText text, bool stripBracketedSpans, RendererConfiguration configuration,
+                         bool parseBlockDirectives, std::string id, std::function<void()> completion) {
+  ZORB_DCHECK(mainQueue_.isCurrent());
+  auto it = std::find_if(handed_.begin(), handed_.end(), [&](const auto& h) { return h.first == id; });
+  if (it != handed_.end()) {
+    it->second = text;
+    handed_.splice(handed_.begin(), handed_, it);
+  } else {
+    handed_.emplace_front(id, text);
+    if (handed_.size() > kStreams) handed_.pop_back();
+  }
+  renderQueue_.post([weak = weak_from_this(), text = std::move(text),
                      stripBracketedSpans, configuration = std::move(configuration), parseBlockDirectives,
                      id = std::move(id), completion = std::move(completion)]() mutable {
     auto self = weak.lock();
@@ -138,7 +160,8 @@ void ContentLoader::load(std::string text, bool stripBracketedSpans, RendererCon
   });
 }
 
-void ContentLoader::storeResult(std::string id, SharedText text, ComponentList components, SharedText supersedes) {
+void ContentLoader::storeResult(std::string id, SharedText text, ComponentList components,
+                                const std::optional<SharedText>& supersedes) {
   ZORB_DCHECK(mainQueue_.isCurrent());
   auto erase = [this](const KeyView& key) {
     if (auto it = index_.find(key); it != index_.end()) {
@@ -148,17 +171,17 @@ void ContentLoader::storeResult(std::string id, SharedText text, ComponentList c
       entries_.erase(entry);
     }
   };
-  erase(KeyView{id, *text});
-  if (supersedes) erase(KeyView{id, *supersedes});
-  const std::size_t cost = entryCost(id, *text, components);
+  erase(KeyView{id, text.view()});
+  if (supersedes) erase(KeyView{id, supersedes->view()});
+  const std::size_t cost = entryCost(id, text.view(), components);
   entries_.push_front(Entry{std::move(id), std::move(text), std::move(components), cost});
-  index_.emplace(KeyView{entries_.front().id, *entries_.front().text}, entries_.begin());
+  index_.emplace(KeyView{entries_.front().id, entries_.front().text.view()}, entries_.begin());
   cost_ += cost;
   // The newest entry always stays, even when it alone exceeds the budget.
   while (cost_ > budget_ && entries_.size() > 1) {
     const Entry& oldest = entries_.back();
     cost_ -= oldest.cost;
-    index_.erase(KeyView{oldest.id, *oldest.text});
+    index_.erase(KeyView{oldest.id, oldest.text.view()});
     entries_.pop_back();
   }
 }

@@ -17,7 +17,10 @@
 // replaces the version it extends in the cache: nothing asks for an earlier
 // prefix of a reply once a longer one is shown, and holding every prefix of
 // a long reply would fill the budget with texts nobody reads. A version's
-// text is held once, shared by its cache entry and its stream.
+// text is held once, shared by its cache entry and its stream; a version
+// handed as a plain string that extends the last one handed for its message
+// is stored by writing only the bytes it adds (see SharedText), and the
+// render that follows knows it extends that version without reading it.
 //
 // Threading: `load`, `cached` and the cache live on the main loop; rendering
 // runs on the render executor, the renders of one message one at a time.
@@ -34,11 +37,13 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "app/markdown/components/renderer.h"
+#include "app/markdown/components/shared_text.h"
 #include "platform/runtime/executor.h"
 
 namespace zorb::markdown {
@@ -53,8 +58,11 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
 
   // Renders `text` on the render queue and stores the components under
   // (id, text), replacing an earlier entry; then calls `completion` on the
-  // main loop. Returns at once.
-  void load(std::string text, bool stripBracketedSpans, RendererConfiguration configuration,
+  // main loop. Returns at once. Main loop only.
+  void load(const std::string& text, bool stripBracketedSpans, RendererConfiguration configuration,
+            bool parseBlockDirectives, std::string id, std::function<void()> completion = {});
+  // The same for a text the caller holds shared: its bytes are not copied.
+  void load(SharedText text, bool stripBracketedSpans, RendererConfiguration configuration,
             bool parseBlockDirectives, std::string id, std::function<void()> completion = {});
 
   // The cached components of (id, text), or null; marks the entry as used.
@@ -64,30 +72,30 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
   std::size_t cacheCost() const { return cost_; }
 
   // The whole pipeline on the calling thread: what `load` stores.
-  static ComponentList render(const std::string& text, bool stripBracketedSpans,
+  static ComponentList render(std::string_view text, bool stripBracketedSpans,
                               const RendererConfiguration& configuration, bool parseBlockDirectives,
                               const RendererServices& services);
   // The text the renderer sees: preprocessed, trimmed, bracketed spans
   // stripped on request, a final "\n-" cut to "\n".
-  static std::string prepareText(const std::string& text, bool stripBracketedSpans, const FeatureGate& gate);
+  static std::string prepareText(std::string_view text, bool stripBracketedSpans, const FeatureGate& gate);
 
  private:
   ContentLoader(runtime::Executor& renderQueue, runtime::Executor& mainQueue, RendererServices services,
                 std::size_t budget)
       : renderQueue_(renderQueue), mainQueue_(mainQueue), services_(std::move(services)), budget_(budget) {}
 
-  using SharedText = std::shared_ptr<const std::string>;
   // Stores the components of (id, text), replacing an entry of the same key
   // and the entry of `supersedes` (a shorter text of the same message that
   // `text` extends), when either is there.
-  void storeResult(std::string id, SharedText text, ComponentList components, SharedText supersedes);
+  void storeResult(std::string id, SharedText text, ComponentList components,
+                   const std::optional<SharedText>& supersedes);
 
   // The renders of one message's text as it grows.
   struct Stream;
   static constexpr std::size_t kStreams = 4;
   struct Rendered {
     ComponentList components;
-    SharedText supersedes;  // the text this one extends, when it streamed on from it
+    std::optional<SharedText> supersedes;  // the text this one extends, when it streamed on from it
   };
   // What `load` stores for (id, text); render queue.
   Rendered renderForMessage(const std::string& id, const SharedText& text, bool stripBracketedSpans,
@@ -122,6 +130,9 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
   std::size_t cost_ = 0;
   std::mutex streamsMutex_;
   std::list<std::shared_ptr<Stream>> streams_;  // most recently rendered first, at most kStreams
+  // The last text handed for each of the last few messages loaded, most
+  // recent first, at most kStreams; main loop.
+  std::list<std::pair<std::string, SharedText>> handed_;
 };
 
 }  // namespace zorb::markdown

@@ -44,7 +44,7 @@ std::array<bool, IncrementalRenderer::kGates> IncrementalRenderer::readGates() c
 }
 
 ComponentList IncrementalRenderer::renderWhole(std::string_view text) const {
-  return ContentLoader::render(std::string(text), false, configuration_, false, services_);
+  return ContentLoader::render(text, false, configuration_, false, services_);
 }
 
 ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unchangedPrefix) {

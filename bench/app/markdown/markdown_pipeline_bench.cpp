@@ -11,7 +11,8 @@
 //  - streamed updates early and late in a reply of about 20,000 tokens,
 //    through the content loader as the transcript uses it (one update per
 //    token, the same message id): compare the two to see whether an update
-//    grows with the reply.
+//    grows with the reply; once with every update's text made up front and
+//    once with the text just written, as the transcript receives it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -246,6 +247,12 @@ constexpr std::size_t kBytesPerToken = 4;
 constexpr std::size_t kSectionTokens = kSection.size() / kBytesPerToken;
 constexpr std::size_t kMeasuredUpdates = 5 * kSectionTokens;
 
+// One streamed update as the transcript makes it; kept out of line so that a
+// profiler can count it alone (valgrind --toggle-collect=*streamUpdate*).
+[[gnu::noinline]] void streamUpdate(ContentLoader& loader, const std::string& text) {
+  loader.load(text, false, RendererConfiguration::shared(), false, "m1");
+}
+
 void BM_StreamedUpdateAtToken(benchmark::State& state) {
   static const std::string reply = replyOfSize(80 * 1024);
   // As for the parse: the first renders in a fresh process are slowed by
@@ -265,7 +272,7 @@ void BM_StreamedUpdateAtToken(benchmark::State& state) {
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {
-    loader->load(updates[next++ % updates.size()], false, RendererConfiguration::shared(), false, "m1");
+    streamUpdate(*loader, updates[next++ % updates.size()]);
   }
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
@@ -273,6 +280,33 @@ void BM_StreamedUpdateAtToken(benchmark::State& state) {
       static_cast<double>(after.ru_minflt - before.ru_minflt) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_StreamedUpdateAtToken)
+    ->Arg(1000)
+    ->Arg(19000)
+    ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
+    ->Unit(benchmark::kMillisecond);
+
+// The same updates, each handed as the message's text just written, as the
+// transcript gets it from a new snapshot of the conversation: one string
+// that grows by a token before each update. Above, every update's text is
+// made up front (some 55 MB at token 19,000), so each is read from main
+// memory rather than from the cache.
+void BM_StreamedUpdateAtTokenFreshText(benchmark::State& state) {
+  static const std::string reply = replyOfSize(80 * 1024);
+  benchmark::DoNotOptimize(wholePipeline(reply, services()));
+  const std::size_t last = static_cast<std::size_t>(state.range(0));
+  InlineQueue render, main;
+  auto loader = ContentLoader::create(render, main, services());
+  std::string message;
+  for (std::size_t token = last - kMeasuredUpdates - kSectionTokens; token <= last - kMeasuredUpdates; ++token) {
+    message = reply.substr(0, token * kBytesPerToken);
+    loader->load(message, false, RendererConfiguration::shared(), false, "m1");
+  }
+  for (auto _ : state) {
+    message.append(reply, message.size(), kBytesPerToken);
+    streamUpdate(*loader, message);
+  }
+}
+BENCHMARK(BM_StreamedUpdateAtTokenFreshText)
     ->Arg(1000)
     ->Arg(19000)
     ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))

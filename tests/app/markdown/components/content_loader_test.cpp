@@ -109,6 +109,56 @@ TEST_F(ContentLoaderTest, AStreamedVersionReplacesTheVersionItExtends) {
   EXPECT_EQ(loader_->cacheEntryCount(), entries);
 }
 
+TEST_F(ContentLoaderTest, ASharedTextLoadsAsItsCopy) {
+  const std::string reply = "Intro paragraph.\n\n- one\n- two\n\nEnd with `code`.";
+  const SharedText shared(reply);
+  loader_->load(shared, false, RendererConfiguration::shared(), false, "m1");
+  settle();
+  const ComponentList* components = loader_->cached("m1", reply);
+  ASSERT_NE(components, nullptr);
+  const ComponentList fromShared = *components;
+  EXPECT_EQ(testing::firstDifference(fromShared, loadAndGet(reply, false, "m2")), "");
+
+  // The same object handed again hits its entry.
+  const std::size_t entries = loader_->cacheEntryCount();
+  loader_->load(shared, false, RendererConfiguration::shared(), false, "m1");
+  settle();
+  EXPECT_EQ(loader_->cacheEntryCount(), entries);
+  EXPECT_EQ(testing::firstDifference(*loader_->cached("m1", reply), fromShared), "");
+}
+
+TEST_F(ContentLoaderTest, TextsOfOneIdAndSizeDifferingOnlyInTheMiddleAreToldApart) {
+  // The key's hash reads the id, the size and both ends of the text.
+  const std::string ends(400, 'a');
+  const std::string first = ends + " middle one " + ends;
+  const std::string second = ends + " middle two " + ends;
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_NE(textOf(loadAndGet(first)), textOf(loadAndGet(second)));
+  ASSERT_NE(loader_->cached("m1", first), nullptr);
+  ASSERT_NE(loader_->cached("m1", second), nullptr);
+  EXPECT_NE(textOf(*loader_->cached("m1", first)).find("one"), std::string::npos);
+  EXPECT_NE(textOf(*loader_->cached("m1", second)).find("two"), std::string::npos);
+}
+
+TEST_F(ContentLoaderTest, AStreamedVersionThatArrivesLateRendersAsItsWholeText) {
+  // Versions streamed from plain strings share one storage; one rendered
+  // out of order still gives its own text and leaves the longer one.
+  const std::string reply = "First paragraph of the reply.\n\nSecond one, *with* emphasis.\n\n| a |\n|---|\n| 1 |";
+  loadAndGet(reply.substr(0, 20));
+  for (std::size_t end : {35u, 50u, 70u}) loader_->load(reply.substr(0, end), false, RendererConfiguration::shared(), false, "m1");
+  queue_.runAt(2);
+  queue_.runAt(0);
+  queue_.runAt(0);
+  settle();
+  for (std::size_t end : {50u, 70u}) {
+    const std::string text = reply.substr(0, end);
+    const ComponentList whole = ContentLoader::render(text, false, RendererConfiguration::shared(), false, {});
+    ASSERT_NE(loader_->cached("m1", text), nullptr) << end;
+    EXPECT_EQ(testing::firstDifference(*loader_->cached("m1", text), whole), "") << end;
+  }
+  EXPECT_EQ(testing::firstDifference(loadAndGet(reply), ContentLoader::render(reply, false, RendererConfiguration::shared(), false, {})), "");
+}
+
 TEST_F(ContentLoaderTest, CacheEvictsLeastRecentlyUsedBeyondItsBudget) {
   loader_ = ContentLoader::create(queue_, main_, {}, /*cacheBudgetBytes=*/3000);
   std::string prefix;
