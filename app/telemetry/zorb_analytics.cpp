@@ -6,6 +6,7 @@
 
 #include "app/telemetry/app_log.h"
 #include "app/telemetry/chronosphere_registry.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 

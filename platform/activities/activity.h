@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/activities/activity_center.h"
+#include "platform/activities/activity_record.h"
 #include "platform/foundation/json_decoder.h"
 #include "platform/foundation/json_encoder.h"
 

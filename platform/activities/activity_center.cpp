@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/activities/activity_record.h"
 #include "platform/foundation/file_utils.h"
 #include "platform/foundation/uuid.h"
 

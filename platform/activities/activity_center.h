@@ -16,6 +16,9 @@
 // A file that does not read as an activity is left where it is and skipped.
 // Updating or ending an activity that has ended does nothing.
 //
+// The records the center hands out are declared in activity_record.h, which
+// code reading or building them includes.
+//
 // Threading: every method may be called from any thread and from several
 // programs at once (each write replaces one whole file). Ownership: a plain
 // handle on the folder; copy freely.
@@ -33,7 +36,7 @@
 
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/date.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/result.h"
 
@@ -43,22 +46,8 @@ inline constexpr const char* kActivityErrorDomain = "ActivityKit";
 
 enum class DismissalPolicy { defaultPolicy, immediate, after };
 
-struct ActivityRecord {
-  std::string type;
-  std::string id;
-  foundation::Json attributes = foundation::Json::object();
-  foundation::Json contentState = foundation::Json::object();
-  std::optional<foundation::Date> staleDate;
-  double relevanceScore = 0;
-  bool active = true;
-  DismissalPolicy dismissalPolicy = DismissalPolicy::defaultPolicy;
-  std::optional<foundation::Date> dismissalDate;
-  foundation::Date createdAt;
-  foundation::Date updatedAt;
-
-  foundation::Json toJson() const;
-  static Result<ActivityRecord> fromJson(const foundation::Json& json);
-};
+// One activity as it is on file; see activity_record.h.
+struct ActivityRecord;
 
 struct ActivitySettings {
   bool enabled = true;

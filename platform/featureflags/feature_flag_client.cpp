@@ -4,6 +4,10 @@
 #include <sstream>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/featureflags/dynamic_config.h"
+
 namespace zorb::featureflags {
 namespace {
 
@@ -32,7 +36,10 @@ void overlay(nlohmann::json& base, const nlohmann::json& over) {
 
 }  // namespace
 
-FeatureFlagClient::FeatureFlagClient(runtime::Clock& clock) : clock_(clock) {}
+FeatureFlagClient::FeatureFlagClient(runtime::Clock& clock)
+    : clock_(clock), values_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+
+FeatureFlagClient::~FeatureFlagClient() = default;
 
 void FeatureFlagClient::start(const std::string& clientKey, std::optional<FeatureFlagUser> user,
                               FeatureFlagOptions options, Completion completion) {
@@ -45,7 +52,7 @@ void FeatureFlagClient::start(const std::string& clientKey, std::optional<Featur
     started_ = true;
     error = clientKey_.empty() ? std::optional<std::string>("missing client key") : loadLocked();
     if (clientKey_.empty()) {
-      values_ = nlohmann::json::object();
+      *values_ = nlohmann::json::object();
       details_ = {ValueSource::noValues, std::nullopt, std::nullopt};
     }
   }
@@ -95,7 +102,7 @@ std::optional<std::string> FeatureFlagClient::loadLocked() {
     details.receivedAtMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                clock_.wallNow().time_since_epoch()).count();
   }
-  values_ = std::move(values);
+  *values_ = std::move(values);
   details_ = details;
   return error;
 }
@@ -117,8 +124,8 @@ std::optional<FeatureFlagUser> FeatureFlagClient::user() const {
 
 bool FeatureFlagClient::checkGate(const std::string& name) const {
   std::lock_guard lock(mutex_);
-  auto gates = values_.find("feature_gates");
-  if (gates == values_.end() || !gates->is_object()) return false;
+  auto gates = values_->find("feature_gates");
+  if (gates == values_->end() || !gates->is_object()) return false;
   auto it = gates->find(name);
   return it != gates->end() && it->is_boolean() && it->get<bool>();
 }
@@ -126,8 +133,8 @@ bool FeatureFlagClient::checkGate(const std::string& name) const {
 DynamicConfig FeatureFlagClient::getDynamicConfig(const std::string& name) const {
   std::lock_guard lock(mutex_);
   DynamicConfig config{name, nlohmann::json::object()};
-  auto configs = values_.find("dynamic_configs");
-  if (configs != values_.end() && configs->is_object()) {
+  auto configs = values_->find("dynamic_configs");
+  if (configs != values_->end() && configs->is_object()) {
     auto it = configs->find(name);
     if (it != configs->end()) config.value = *it;
   }
@@ -136,8 +143,8 @@ DynamicConfig FeatureFlagClient::getDynamicConfig(const std::string& name) const
 
 ParameterStore FeatureFlagClient::getParameterStore(const std::string& name) const {
   std::lock_guard lock(mutex_);
-  auto stores = values_.find("param_stores");
-  if (stores != values_.end() && stores->is_object()) {
+  auto stores = values_->find("param_stores");
+  if (stores != values_->end() && stores->is_object()) {
     auto it = stores->find(name);
     if (it != stores->end()) return ParameterStore(name, *it);
   }

@@ -16,6 +16,7 @@
 // Threading: every method may be called from any thread; completions run on
 // the calling thread before the method returns.
 // Ownership: the client owns its values and queue; the clock must outlive it.
+// Code that reads a dynamic config's value includes dynamic_config.h.
 // Example:
 //   FeatureFlagClient client(RealClock::shared());
 //   client.start(settings.clientKey, user, options, [](auto error) {});
@@ -25,12 +26,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/featureflags/parameter_store.h"
 #include "platform/runtime/clock.h"
@@ -85,10 +87,9 @@ struct FeatureFlagEvent {
   std::int64_t timeMs = 0;
 };
 
-struct DynamicConfig {
-  std::string name;
-  nlohmann::json value = nlohmann::json::object();  // empty when unknown
-};
+// A dynamic config's name and value; see dynamic_config.h, which code reading
+// the value includes.
+struct DynamicConfig;
 
 class FeatureFlagClient {
  public:
@@ -96,6 +97,7 @@ class FeatureFlagClient {
   using FlushSink = std::function<void(std::vector<FeatureFlagEvent>)>;
 
   explicit FeatureFlagClient(runtime::Clock& clock);
+  ~FeatureFlagClient();
 
   // Loads the values for `user`; the completion gets an error text when the
   // key is missing or a values file cannot be read. Values that did load are
@@ -128,7 +130,8 @@ class FeatureFlagClient {
   std::string clientKey_;
   FeatureFlagOptions options_;
   std::optional<FeatureFlagUser> user_;
-  nlohmann::json values_ = nlohmann::json::object();
+  // The loaded values (an empty object before any load); never null.
+  std::unique_ptr<nlohmann::json> values_;
   ValuesDetails details_;
   std::vector<FeatureFlagEvent> queue_;
   FlushSink sink_;

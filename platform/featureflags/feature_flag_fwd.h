@@ -1,6 +1,7 @@
 // Names of the feature-flag client for headers that only mention them (a
 // pointer or reference to the client, a user or a value source in a
-// declaration). Code that reads values includes feature_flag_client.h, which
+// declaration). Code that calls the client includes feature_flag_client.h;
+// code that reads a dynamic config's value includes dynamic_config.h, which
 // carries the JSON library.
 //
 // Example:

@@ -15,6 +15,7 @@
 #include "app/companions/characters/heartbeat_haptic.h"
 #include "app/models/answer_card_payloads.h"
 #include "app/shell/main/main_view_model.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_encoder.h"
 #include "app/ui/odr_manager.h"

@@ -19,6 +19,7 @@
 #include "app/ui/odr_manager.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/foundation/on_demand_resources.h"

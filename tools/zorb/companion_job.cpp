@@ -19,6 +19,7 @@
 #include "app/companions/characters/companion_games.h"
 #include "app/companions/animation/video_recorder.h"
 #include "app/shell/managers/user_manager.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"

@@ -6,6 +6,7 @@
 #include "app/shell/settings/zorb_environment_view.h"
 #include "app/ui/view_utilities.h"
 #include "app/ui/zorb_scroll_view_model.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/alert_controller.h"
 

@@ -15,6 +15,7 @@
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
 #include "app/ui/zorb_scroll_view_model.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"

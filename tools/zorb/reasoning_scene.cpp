@@ -11,6 +11,7 @@
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"

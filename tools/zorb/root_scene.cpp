@@ -10,6 +10,7 @@
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/root_view_controller.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"

@@ -14,6 +14,7 @@
 #include "app/session/zorb_model.h"
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/googlesignin/fake_google_sign_in.h"

@@ -13,6 +13,7 @@
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/camera/capture_device.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/permissions/permission_store.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/featureflags/feature_flag_client.h"

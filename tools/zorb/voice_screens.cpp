@@ -6,6 +6,7 @@
 
 #include "app/voice/camera/camera_permission_view.h"
 #include "app/voice/playback/playback_controls_view.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::tools {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/date.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::weather {
 

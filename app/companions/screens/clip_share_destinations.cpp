@@ -7,6 +7,7 @@
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/app_log.h"
 #include "app/telemetry/zorb_analytics.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/ui/views/system_recorder.h"

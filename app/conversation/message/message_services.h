@@ -33,7 +33,7 @@
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"
 #include "app/ui/zorb_scroll_view_model.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/executor.h"
 #include "platform/runtime/passthrough_subject.h"

@@ -6,6 +6,7 @@
 #include "app/ui/background_highlight_view.h"
 #include "app/ui/scale_button_style.h"
 #include "app/ui/stroke_border.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "zorb_api/chat_extras.pb.h"
 

@@ -19,6 +19,7 @@
 #include "app/chat/message_analytics.h"
 #include "app/session/zorb_model.h"
 #include "app/ui/alert_presenter.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/system_color.h"

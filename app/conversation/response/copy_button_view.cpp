@@ -4,6 +4,7 @@
 
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/artifacts/action_buttons.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/window.h"
 

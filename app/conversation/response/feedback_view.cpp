@@ -5,6 +5,7 @@
 #include "app/conversation/response/menu_button.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/models/tool_overrides.h"
+#include "platform/foundation/json_document.h"
 #include "zorb_api/chat.pb.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/conversation/response/reply_services.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/animation/timing.h"
 #include "platform/ui/declarative/gradients.h"
 #include "app/ui/view_utilities.h"

@@ -11,6 +11,7 @@
 #include "app/ui/relative_date_text.h"
 #include "app/ui/view_utilities.h"
 #include "platform/foundation/date.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/font.h"

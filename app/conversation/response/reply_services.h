@@ -21,7 +21,7 @@
 #include "app/markdown/markdown_view_wrapper.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/featureflags/parameter_store.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/image/image_request.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/result.h"

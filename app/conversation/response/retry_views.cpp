@@ -8,6 +8,7 @@
 #include "app/ui/button_view.h"
 #include "app/ui/stroke_border.h"
 #include "app/ui/view_utilities.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"

@@ -10,6 +10,7 @@
 #include "app/ui/button_view.h"
 #include "app/ui/stroke_border.h"
 #include "app/ui/view_utilities.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/uuid.h"
 #include "platform/ui/core/font.h"

@@ -5,6 +5,7 @@
 
 #include "app/conversation/response/reply_services.h"
 #include "app/conversation/response/image_streaming_view.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::conversation::reply {

@@ -48,7 +48,7 @@
 #include "app/imagegen/engine/lumora_microphone.h"
 #include "app/imagegen/engine/lumora_speech_recognizer.h"
 #include "app/models/conversation.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/http/url_session.h"

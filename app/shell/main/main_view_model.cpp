@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/shell/managers/user_settings.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/combine_latest.h"

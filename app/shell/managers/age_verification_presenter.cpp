@@ -1,5 +1,7 @@
 #include "app/shell/managers/age_verification_presenter.h"
 
+#include "platform/foundation/json_document.h"
+
 namespace zorb::shell {
 
 namespace {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/foundation/base64.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/uuid.h"
 
@@ -41,6 +42,8 @@ DeeplinkManager::DeeplinkManager(DeeplinkConfig config, ViewModel& viewModel, De
 void DeeplinkManager::log(std::string_view line, LogLevel level) const {
   if (hooks_.log) hooks_.log(line, level);
 }
+
+void DeeplinkManager::event(const std::string& name) const { event(name, foundation::Json::object()); }
 
 void DeeplinkManager::event(const std::string& name, const foundation::Json& properties) const {
   if (hooks_.event) hooks_.event(name, properties);

@@ -32,7 +32,7 @@
 #include "app/models/share_content_representation.h"
 #include "app/shell/view_model.h"
 #include "app/telemetry/log_level.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/main_loop.h"
 
@@ -114,7 +114,9 @@ class DeeplinkManager {
 
  private:
   void log(std::string_view line, telemetry::LogLevel level = telemetry::LogLevel::info) const;
-  void event(const std::string& name, const foundation::Json& properties = foundation::Json::object()) const;
+  // An event without properties (an empty object).
+  void event(const std::string& name) const;
+  void event(const std::string& name, const foundation::Json& properties) const;
   bool onWebHost(const foundation::Url& url) const;
   bool isAppScheme(const foundation::Url& url) const;
   // A handed-in file inside the transfer folder, copied into the app's

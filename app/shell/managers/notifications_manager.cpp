@@ -2,6 +2,7 @@
 
 #include "app/models/companion_models.h"
 #include "app/models/notification_payload.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::shell {
@@ -19,6 +20,8 @@ NotificationsManager::NotificationsManager(NotificationsDependencies dependencie
 void NotificationsManager::log(std::string_view line, LogLevel level) const {
   if (deps_.log) deps_.log(line, level);
 }
+
+void NotificationsManager::event(const std::string& name) const { event(name, foundation::Json::object()); }
 
 void NotificationsManager::event(const std::string& name, const foundation::Json& properties) const {
   if (deps_.event) deps_.event(name, properties);

@@ -25,6 +25,7 @@
 #include "app/session/credentials.h"
 #include "app/shell/managers/deeplink_manager.h"
 #include "app/shell/view_model.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/messaging/messaging_client.h"
 #include "platform/runtime/current_value_subject.h"
@@ -82,7 +83,9 @@ class NotificationsManager : public std::enable_shared_from_this<NotificationsMa
 
  private:
   void log(std::string_view line, telemetry::LogLevel level = telemetry::LogLevel::info) const;
-  void event(const std::string& name, const foundation::Json& properties = foundation::Json::object()) const;
+  // An event without properties (an empty object).
+  void event(const std::string& name) const;
+  void event(const std::string& name, const foundation::Json& properties) const;
 
   NotificationsDependencies deps_;
 };

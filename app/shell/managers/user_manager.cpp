@@ -6,6 +6,7 @@
 #include <set>
 
 #include "api/backend/zorb_backend_protocol.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/task_handle.h"

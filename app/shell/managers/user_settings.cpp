@@ -1,5 +1,6 @@
 #include "app/shell/managers/user_settings.h"
 
+#include "app/models/json_records.h"
 #include "platform/foundation/json_document.h"
 
 namespace zorb::shell::codec {
@@ -104,6 +105,32 @@ Stored AppScreenStateText::write(const models::AppScreenState& value) {
   return foundation::DefaultsValue(std::string(models::rawValue(value)));
 }
 
+template <class T>
+std::vector<T> JsonList<T>::read(const Stored& stored, const std::vector<T>& fallback, Problem& problem) {
+  if (!stored) return fallback;
+  const auto* text = stored->get<std::string>();
+  if (!text) {
+    problem = "not a text";
+    return fallback;
+  }
+  auto list = models::recordFromRawValue<std::vector<T>>(*text);
+  if (!list) {
+    problem = "text that does not decode as a list";
+    return fallback;
+  }
+  return std::move(*list);
+}
+
+template <class T>
+Stored JsonList<T>::write(const std::vector<T>& value) {
+  return foundation::DefaultsValue(models::listRawValueOf(value));
+}
+
+// The element types of the list keys.
+template struct JsonList<std::string>;
+template struct JsonList<models::VoicePersonality>;
+template struct JsonList<models::FriendConversation>;
+
 std::optional<foundation::Json> OptionalJsonText::read(const Stored& stored, const std::optional<foundation::Json>& fallback,
                                                        Problem& problem) {
   if (!stored) return fallback;
@@ -170,3 +197,10 @@ Stored ProfileText::write(const std::optional<models::UserProfile>& value) {
 }
 
 }  // namespace zorb::shell::codec
+
+namespace zorb::shell::settings {
+
+const Setting<codec::OptionalJsonText> lastConversationAvatar{"lastConversationAvatar", std::nullopt};
+const Setting<codec::OptionalJsonText> lastCompanion{"lastCompanion", std::nullopt};
+
+}  // namespace zorb::shell::settings

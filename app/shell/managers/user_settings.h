@@ -28,13 +28,12 @@
 
 #include "app/models/app_screen_state.h"
 #include "app/models/friend_conversation.h"
-#include "app/models/json_records.h"
 #include "app/models/theme_mode.h"
 #include "app/models/user_profile.h"
 #include "app/models/voice_mode_config.h"
 #include "app/models/voice_model.h"
 #include "app/models/zorb_dynamic_type_size.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/foundation/user_defaults.h"
 
 namespace zorb::shell {
@@ -113,25 +112,13 @@ struct AppScreenStateText {
   static Stored write(const Value& value);
 };
 // A list of records as the JSON text of the whole list ("[]" when encoding
-// fails).
+// fails). Defined in user_settings.cpp for the element types of the keys
+// below (texts, voice personalities, friend conversations).
 template <class T>
 struct JsonList {
   using Value = std::vector<T>;
-  static Value read(const Stored& stored, const Value& fallback, Problem& problem) {
-    if (!stored) return fallback;
-    const auto* text = stored->get<std::string>();
-    if (!text) {
-      problem = "not a text";
-      return fallback;
-    }
-    auto list = models::recordFromRawValue<std::vector<T>>(*text);
-    if (!list) {
-      problem = "text that does not decode as a list";
-      return fallback;
-    }
-    return std::move(*list);
-  }
-  static Stored write(const Value& value) { return foundation::DefaultsValue(models::listRawValueOf(value)); }
+  static Value read(const Stored& stored, const Value& fallback, Problem& problem);
+  static Stored write(const Value& value);
 };
 // An optional JSON value kept as its text: none is written as "null" (the
 // key stays); "{}" when encoding fails.
@@ -244,8 +231,9 @@ inline const BoolSetting charactersPromoDismissed{"charactersPromoDismissed", fa
 inline const BoolSetting domricPromoDismissed{"domricPromoDismissed", false};
 inline const BoolSetting avatarsIntroPromoDismissed{"avatarsIntroPromoDismissed", false};
 inline const BoolSetting domricWaitlisted{"domricWaitlisted", false};
-inline const Setting<codec::OptionalJsonText> lastConversationAvatar{"lastConversationAvatar", std::nullopt};
-inline const Setting<codec::OptionalJsonText> lastCompanion{"lastCompanion", std::nullopt};
+// Their values are JSON trees, so the two are defined in user_settings.cpp.
+extern const Setting<codec::OptionalJsonText> lastConversationAvatar;
+extern const Setting<codec::OptionalJsonText> lastCompanion;
 inline const Setting<codec::AppScreenStateText> lastCompanionState{"lastCompanionState",
                                                                    models::AppScreenState::companionCall};
 inline const IntSetting relationshipExp{"relationshipExp", 20};

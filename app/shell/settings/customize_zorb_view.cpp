@@ -6,6 +6,7 @@
 #include "app/shell/settings/settings_row_views.h"
 #include "app/ui/button_view.h"
 #include "app/ui/view_utilities.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/ui/core/system_color.h"

@@ -10,6 +10,7 @@
 #include "app/ui/color_palette.h"
 #include "app/ui/view_utilities.h"
 #include <nlohmann/json.hpp>
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/ui/core/system_color.h"

@@ -4,6 +4,7 @@
 
 #include "app/session/zorb_model.h"
 #include "app/telemetry/app_log.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 
 namespace zorb::shell {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/voice/playback/clip_player.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/json_fwd.h"
+#include "platform/foundation/json_document.h"
 
 namespace zorb::ui {
 

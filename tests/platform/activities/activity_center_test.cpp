@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/activities/activity_record.h"
 #include "platform/foundation/file_utils.h"
 
 namespace zorb::activities {

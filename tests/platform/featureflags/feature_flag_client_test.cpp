@@ -1,3 +1,4 @@
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 
 #include <gtest/gtest.h>

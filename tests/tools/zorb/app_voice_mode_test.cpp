@@ -4,6 +4,7 @@
 // nothing more, closing ends the conversation, and so does voice mode
 // closed from elsewhere; the layer over the chat shows, and takes touches,
 // only while voice mode is presented.
+#include "platform/foundation/json_document.h"
 #include "tools/zorb/app_voice_mode.h"
 
 #include <gtest/gtest.h>

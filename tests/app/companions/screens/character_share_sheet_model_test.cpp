@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/testing/test_app.h"
 

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "app/telemetry/zorb_analytics.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/url.h"

@@ -13,6 +13,7 @@
 #include "app/conversation/response/thinking_preview_view.h"
 #include "app/conversation/response/thinking_timer_text.h"
 #include "app/conversation/response/zorb_message_view.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/views/window.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"

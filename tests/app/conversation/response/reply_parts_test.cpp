@@ -9,6 +9,7 @@
 #include "app/conversation/message/zorb_message_view_model.h"
 #include "app/ui/generated_images_view_model.h"
 #include "app/ui/ui_platform_image.h"
+#include "platform/foundation/json_document.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::conversation::reply {

@@ -14,6 +14,7 @@
 #include "app/models/json_records.h"
 #include "app/models/traffic_banner_config.h"
 #include "app/session/screens/whats_new_host.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"

@@ -16,6 +16,7 @@
 #include "app/chat/store_fixture.h"
 #include "app/shell/main/main_view_model.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/temp_folder.h"

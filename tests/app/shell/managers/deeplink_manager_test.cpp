@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/foundation/base64.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/clock.h"
 

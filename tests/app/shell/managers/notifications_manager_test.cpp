@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/thread_pool.h"

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/temp_folder.h"
 
 namespace zorb::shell {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shell/navigation/supplementary_model_selector.h"
+#include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/temp_folder.h"

@@ -11,6 +11,7 @@
 #include "app/voice/session/voice_manager.h"
 #include "extensions/handoff/speech_activity.h"
 #include "platform/activities/activity_center.h"
+#include "platform/activities/activity_record.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tests/platform/foundation/temp_folder.h"

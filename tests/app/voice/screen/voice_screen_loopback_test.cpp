@@ -7,6 +7,7 @@
 
 #include "app/voice/screen/voice_content_view.h"
 #include "app/voice/session/voice_manager.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"

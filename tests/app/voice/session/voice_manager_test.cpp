@@ -12,6 +12,7 @@
 #include "app/models/answer_card_payloads.h"
 #include "app/voice/realtime/speech_activity_attributes.h"
 #include "platform/activities/activity_center.h"
+#include "platform/activities/activity_record.h"
 #include "platform/foundation/url_components.h"
 #include "platform/websocket/scripted_web_socket.h"
 #include "tests/platform/foundation/temp_folder.h"
