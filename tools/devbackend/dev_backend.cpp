@@ -417,7 +417,7 @@ bool DevBackend::start() {
   grpc::ServerBuilder builder;
   builder.AddListeningPort("127.0.0.1:" + std::to_string(impl_->options.port), credentials,
                            &impl_->port);
-  builder.RegisterCallbackGenericService(&impl_->router);
+  builder.RegisterCallbackGenericService(&impl_->router.service());
   impl_->server = builder.BuildAndStart();
   return impl_->server != nullptr && impl_->port != 0;
 }
