@@ -30,7 +30,7 @@
 #include "platform/audio/audio_file.h"
 #include "platform/media/media_reader.h"
 #include "platform/ui/core/image_codec.h"
-#include "tools/devbackend/scripted_assistant.h"
+#include "tools/devbackend/reply_text.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
 #include "tools/devbackend/dev_backend.h"
