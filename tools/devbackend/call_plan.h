@@ -24,7 +24,7 @@
 // Plain values; any thread.
 #pragma once
 
-#include <grpcpp/grpcpp.h>
+#include <grpcpp/support/status.h>
 
 #include <chrono>
 #include <functional>

@@ -1,5 +1,6 @@
 #include "tools/devbackend/call_router.h"
 
+#include <grpcpp/generic/async_generic_service.h>
 
 #include <mutex>
 
@@ -179,9 +180,25 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
 
 }  // namespace
 
-grpc::ServerGenericBidiReactor* CallRouter::CreateReactor(grpc::GenericCallbackServerContext* ctx) {
-  return new PlannedCall(ctx, *this, pacer_);
-}
+// Serves every path through the router: each call gets a reactor that
+// carries out its plan.
+class CallRouter::Service final : public grpc::CallbackGenericService {
+ public:
+  explicit Service(CallRouter& router) : router_(router) {}
+
+  grpc::ServerGenericBidiReactor* CreateReactor(grpc::GenericCallbackServerContext* ctx) override {
+    return new PlannedCall(ctx, router_, router_.pacer_);
+  }
+
+ private:
+  CallRouter& router_;
+};
+
+CallRouter::CallRouter() : service_(std::make_unique<Service>(*this)) {}
+
+CallRouter::~CallRouter() = default;
+
+grpc::CallbackGenericService& CallRouter::service() { return *service_; }
 
 CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) const {
   {

@@ -15,11 +15,10 @@
 //   });
 #pragma once
 
-#include <grpcpp/generic/async_generic_service.h>
-
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +27,10 @@
 #include "tools/devbackend/call_plan.h"
 #include "tools/devbackend/pacer.h"
 
+namespace grpc {
+class CallbackGenericService;
+}
+
 namespace zorb::devbackend {
 
 struct CallInfo {
@@ -35,9 +38,14 @@ struct CallInfo {
   rpc::Headers headers;  // the request headers, lower-case names
 };
 
-class CallRouter : public grpc::CallbackGenericService {
+class CallRouter {
  public:
   using Handler = std::function<CallPlan(const std::string& request, const CallInfo&)>;
+
+  CallRouter();
+  ~CallRouter();
+  CallRouter(const CallRouter&) = delete;
+  CallRouter& operator=(const CallRouter&) = delete;
 
   void addRoute(std::string path, Handler handler) { routes_[std::move(path)] = std::move(handler); }
 
@@ -52,7 +60,9 @@ class CallRouter : public grpc::CallbackGenericService {
     });
   }
 
-  grpc::ServerGenericBidiReactor* CreateReactor(grpc::GenericCallbackServerContext* ctx) override;
+  // The generic gRPC service that carries out this router's plans, for the
+  // server to register; it lives as long as the router.
+  grpc::CallbackGenericService& service();
 
   // Runs the handler of `info.method` (unimplemented when there is none) and
   // applies the fault named in the "x-devbackend-fault" header.
@@ -69,6 +79,7 @@ class CallRouter : public grpc::CallbackGenericService {
   void failNextCalls(std::string path, int count, grpc::StatusCode code, std::string message);
 
  private:
+  class Service;
   struct PlannedFailure {
     int remaining = 0;
     grpc::StatusCode code = grpc::StatusCode::UNAVAILABLE;
@@ -81,6 +92,7 @@ class CallRouter : public grpc::CallbackGenericService {
   // Paces streamed messages; a pause not yet over is dropped synchronously
   // when its call is cancelled.
   Pacer pacer_;
+  std::unique_ptr<Service> service_;
 };
 
 }  // namespace zorb::devbackend

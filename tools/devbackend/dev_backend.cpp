@@ -20,6 +20,7 @@
 #include "tools/devbackend/steering_script.h"
 #include "tools/devbackend/history_routes.h"
 #include "tools/devbackend/conversation_batch_routes.h"
+#include "tools/devbackend/issue_report_routes.h"
 #include "tools/devbackend/media_routes.h"
 #include "tools/devbackend/settings_routes.h"
 #include "tools/devbackend/read_response_routes.h"
@@ -416,7 +417,7 @@ bool DevBackend::start() {
   grpc::ServerBuilder builder;
   builder.AddListeningPort("127.0.0.1:" + std::to_string(impl_->options.port), credentials,
                            &impl_->port);
-  builder.RegisterCallbackGenericService(&impl_->router);
+  builder.RegisterCallbackGenericService(&impl_->router.service());
   impl_->server = builder.BuildAndStart();
   return impl_->server != nullptr && impl_->port != 0;
 }
@@ -433,8 +434,10 @@ int DevBackend::port() const { return impl_->port; }
 void DevBackend::stallNextConversationCreation() { impl_->stallNextCreation.store(true); }
 
 void DevBackend::seedPublicMediaPosts(const std::vector<SeededMediaPost>& posts) { impl_->seedMediaPosts(posts); }
-void DevBackend::failNextCalls(const std::string& procedure, int count, grpc::StatusCode code) {
-  impl_->router.failNextCalls(procedure, count, code, "planned failure of " + procedure);
+void DevBackend::failNextCalls(const std::string& procedure, int count, rpc::Code code) {
+  // The codes are numbered alike on the wire.
+  impl_->router.failNextCalls(procedure, count, static_cast<StatusCode>(rpc::codeNumber(code)),
+                              "planned failure of " + procedure);
 }
 
 const GenerationTurns& DevBackend::generationTurns() const { return *impl_->generation; }

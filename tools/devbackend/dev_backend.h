@@ -17,18 +17,17 @@
 //   connect("https://127.0.0.1", backend.port(), backend.certificatePem());
 #pragma once
 
-#include <grpcpp/support/status_code_enum.h>
-
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/rpc/code.h"
 #include "tools/devbackend/feed_routes.h"
-#include "tools/devbackend/issue_report_routes.h"
-#include "tools/devbackend/media_routes.h"
 #include "tools/devbackend/realtime_voice_peer.h"
+#include "tools/devbackend/received_issue_report.h"
+#include "tools/devbackend/seeded_media_post.h"
 #include "tools/devbackend/speech_to_text_peer.h"
 #include "tools/devbackend/upload_faults.h"
 
@@ -83,7 +82,7 @@ class DevBackend {
   // The next `count` calls of a procedure ("CloneConversation", or a full
   // path "/zorb_api.Chat/CloneConversation") fail with `code` ("unavailable"
   // by default) and a message naming the planned failure.
-  void failNextCalls(const std::string& procedure, int count, grpc::StatusCode code = grpc::StatusCode::UNAVAILABLE);
+  void failNextCalls(const std::string& procedure, int count, rpc::Code code = rpc::Code::unavailable);
   // The video, sound and picture-edit turns (generation_turns.h), served by
   // `serveReplyMedia`.
   const GenerationTurns& generationTurns() const;

@@ -16,14 +16,9 @@
 #include <vector>
 
 #include "tools/devbackend/caller.h"
+#include "tools/devbackend/received_issue_report.h"
 
 namespace zorb::devbackend {
-
-struct ReceivedIssueReport {
-  std::string user;
-  std::string report;
-  std::string metadata;
-};
 
 class IssueReportLog {
  public:

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "tools/devbackend/chat_store.h"
+
 namespace zorb::devbackend {
 
 namespace {

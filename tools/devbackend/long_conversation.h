@@ -14,9 +14,9 @@
 #include <set>
 #include <string>
 
-#include "tools/devbackend/chat_store.h"
-
 namespace zorb::devbackend {
+
+class ChatStore;
 
 inline constexpr const char* kLongConversationTitle = "Long conversation";
 

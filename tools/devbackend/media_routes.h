@@ -15,14 +15,9 @@
 #include <vector>
 
 #include "tools/devbackend/caller.h"
+#include "tools/devbackend/seeded_media_post.h"
 
 namespace zorb::devbackend {
-
-// A public post to seed: a picture or a video at `url`.
-struct SeededMediaPost {
-  bool isVideo = false;
-  std::string url;
-};
 
 // Adds the routes; the returned function seeds public posts (by no user,
 // older than any later post) into the same store.

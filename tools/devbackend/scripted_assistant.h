@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/devbackend/reply_text.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::devbackend {
@@ -47,9 +48,6 @@ struct Turn {
   // one; at most two.
   std::vector<std::pair<std::string, std::string>> earlierConversations;
 };
-
-// The reply's text, before it is cut into tokens.
-std::string replyText(const std::string& prompt);
 
 // The whole stream: the user's turn, the thinking trace and answer tokens, any
 // web results and suggestions, and the finished model response last.

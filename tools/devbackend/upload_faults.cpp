@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tools/devbackend/call_plan.h"
+
 namespace zorb::devbackend {
 
 void UploadFaults::refuseNext(int count, std::string text) {

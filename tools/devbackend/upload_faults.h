@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
-#include "tools/devbackend/call_plan.h"
-
 namespace zorb::devbackend {
+
+struct CallPlan;
 
 class UploadFaults {
  public:

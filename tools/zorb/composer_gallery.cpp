@@ -16,9 +16,8 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/ui/core/system_color.h"
-#include "zorb_api/chat.pb.h"
-#include "tools/devbackend/model_list_routes.h"
 #include "tools/devbackend/toolbar_flag_values.h"
+#include "tools/zorb/gallery_records.h"
 
 namespace zorb::tools {
 
@@ -97,7 +96,7 @@ ui::Node composerMenusScreen() {
 ui::Node composerModelMenuScreen() {
   auto user = std::make_shared<chat::UserManager>();
   auto selection = std::make_shared<chat::ModelSelection>();
-  user->availableModels.send(chat::availableModelsFromResponse(devbackend::developmentModelList(), {}));
+  user->availableModels.send(developmentAvailableModels());
   user->selectedModel = chat::resolveSelectedModel(*user, *selection, {.backendModelsGate = true});
   auto toolbar = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
   input::ModelSelectorEnvironment env{.userManager = user,
@@ -119,12 +118,8 @@ ui::Node composerModelMenuScreen() {
 }
 
 ui::Node toolbarFollowUpsScreen() {
-  std::vector<models::FollowUpSuggestion> followUps;
-  for (const char* label : {"Tell me more", "Give an example", "Think harder about it"}) {
-    models::FollowUpSuggestion s;
-    s->set_label(label);
-    followUps.push_back(s);
-  }
+  const std::vector<models::FollowUpSuggestion> followUps =
+      followUpSuggestions({"Tell me more", "Give an example", "Think harder about it"});
   auto c = composer(nullptr);
   auto row = [&](std::optional<input::ModelSteeringOption> option, std::vector<models::FollowUpSuggestion> list) {
     return input::FollowUpsView({.composer = c,

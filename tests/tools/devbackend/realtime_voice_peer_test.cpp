@@ -18,7 +18,7 @@
 #include "platform/rpc/typed_calls.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
-#include "tools/devbackend/scripted_assistant.h"
+#include "tools/devbackend/reply_text.h"
 #include "tools/devbackend/speech_engines.h"
 #include "tools/devbackend/voice_activity_detector.h"
 #include "tools/devbackend/voice_audio.h"

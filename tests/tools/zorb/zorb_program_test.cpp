@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <grpcpp/generic/async_generic_service.h>
-#include <grpcpp/grpcpp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,13 +28,14 @@
 #include "platform/audio/audio_file.h"
 #include "platform/media/media_reader.h"
 #include "platform/ui/core/image_codec.h"
-#include "tools/devbackend/scripted_assistant.h"
+#include "tools/devbackend/reply_text.h"
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
+#include "empty_server.h"
 
 namespace zorb::tools {
 namespace {
@@ -922,43 +921,8 @@ TEST_F(ZorbProgramTest, SignOutForgetsTheSignedInSession) {
             std::string::npos);
 }
 
-// A gRPC server that answers every call with an empty message and ok.
-class EmptyServer {
- public:
-  EmptyServer() {
-    grpc::ServerBuilder builder;
-    builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port_);
-    builder.RegisterCallbackGenericService(&service_);
-    server_ = builder.BuildAndStart();
-  }
-  ~EmptyServer() { server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(1)); }
-  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  class Reactor : public grpc::ServerGenericBidiReactor {
-   public:
-    Reactor() { StartRead(&request_); }
-    void OnReadDone(bool) override { StartWriteAndFinish(&reply_, grpc::WriteOptions(), grpc::Status::OK); }
-    void OnWriteDone(bool) override {}
-    void OnDone() override { delete this; }
-
-   private:
-    grpc::ByteBuffer request_;
-    grpc::Slice empty_{""};
-    grpc::ByteBuffer reply_{&empty_, 1};
-  };
-  class Service : public grpc::CallbackGenericService {
-    grpc::ServerGenericBidiReactor* CreateReactor(grpc::GenericCallbackServerContext*) override {
-      return new Reactor;
-    }
-  };
-  Service service_;
-  std::unique_ptr<grpc::Server> server_;
-  int port_ = 0;
-};
-
 TEST_F(ZorbProgramTest, AServerThatAnswersNothingFailsTheRunAndNothingEmptyIsStored) {
-  EmptyServer server;
+  testing::EmptyServer server;
   Ran ran = run({"--backend", server.address(), "hello"});
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.out.find("final:"), std::string::npos) << ran.out;

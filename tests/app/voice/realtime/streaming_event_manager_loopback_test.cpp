@@ -7,7 +7,7 @@
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
-#include "tools/devbackend/scripted_assistant.h"
+#include "tools/devbackend/reply_text.h"
 #include "tools/devbackend/self_signed_certificate.h"
 
 namespace zorb::voice {

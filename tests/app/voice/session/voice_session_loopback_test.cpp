@@ -19,7 +19,7 @@
 #include "tests/platform/foundation/temp_folder.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
-#include "tools/devbackend/scripted_assistant.h"
+#include "tools/devbackend/reply_text.h"
 
 namespace zorb::voice {
 namespace {
