@@ -71,14 +71,39 @@ function(zorb_executable name)
   zorb_warnings(${name})
 endfunction()
 
-# zorb_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds])
+# Writes the include file that makes one ctest test of each GoogleTest suite
+# of `target` when ctest starts, listing the suites again only when the
+# program is newer than the list.
+function(_zorb_add_suite_tests target labels)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(zorb_suites_program \"$<TARGET_FILE:${target}>\")
+set(zorb_suites_list \"${list_file}\")
+if(NOT EXISTS \"\${zorb_suites_list}\" OR \"\${zorb_suites_program}\" IS_NEWER_THAN \"\${zorb_suites_list}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/ZorbTestSuites.cmake\")
+  zorb_write_suite_tests(\"${target}\" \"\${zorb_suites_program}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${labels}\" \"\${zorb_suites_list}\")
+endif()
+include(\"\${zorb_suites_list}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+# zorb_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [CASES] [TIMEOUT seconds])
 # One GoogleTest executable; its cases are listed when ctest runs, not at build time.
-# TIMEOUT gives each case longer than the test run's default. Those cases are
-# the long ones, so ctest also starts them first (their TIMEOUT is their COST):
-# a run that has no timings of its own yet, as in a fresh clone, does not end
-# waiting for a long case it started last.
+# Each suite (a fixture's cases) is one ctest test, named <name>.<suite>: each
+# start of a test program loads its shared libraries again, some 230 of them,
+# which takes about a tenth of a second of CPU, more than most cases take.
+# CASES keeps one ctest test per case, for programs whose cases take seconds
+# each (end-to-end runs over loopback peers, drawing at full size): a suite of
+# them in one process could start last and end the test run waiting for it.
+# TIMEOUT gives each case longer than the test run's default, also one ctest
+# test per case: those cases are the long ones, so ctest also starts them
+# first (their TIMEOUT is their COST), and a run that has no timings of its
+# own yet, as in a fresh clone, does not end waiting for a long case it
+# started last.
 function(zorb_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "CASES" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
@@ -96,11 +121,13 @@ function(zorb_test name)
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT}
       DISCOVERY_TIMEOUT 60)
-  else()
+  elseif(ARG_CASES)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS "${ARG_LABELS}"
       DISCOVERY_TIMEOUT 60)
+  else()
+    _zorb_add_suite_tests(${name} "${ARG_LABELS}")
   endif()
 endfunction()
 
