@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/companions/appearance/avatar_appearance.h"
-#include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::companions {
 
@@ -27,20 +27,9 @@ struct AvatarAppearanceMockup {
   std::string title;
   std::string bundleImageName;
 
-  static AvatarAppearanceMockup decode(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    AvatarAppearanceMockup m;
-    m.item = d.require<Item>("item");
-    m.title = d.require<std::string>("title");
-    m.bundleImageName = d.require<std::string>("bundleImageName");
-    return m;
-  }
-  void encode(foundation::Encoder& encoder) const {
-    foundation::KeyedEncoder e(encoder);
-    e.set("item", item);
-    e.set("title", title);
-    e.set("bundleImageName", bundleImageName);
-  }
+  // Compiled in avatar_appearance_mockup.cpp for the three mockups below.
+  static AvatarAppearanceMockup decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
 };
 
 using OutfitMockup = AvatarAppearanceMockup<AvatarAppearance::Outfit>;

@@ -8,6 +8,7 @@
 #include "app/companions/screens/character_share_sheet.h"
 #include "app/companions/screens/clip_export_sheet.h"
 #include "app/companions/screens/companion_tile.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/views/system_recorder.h"

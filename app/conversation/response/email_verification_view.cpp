@@ -7,6 +7,7 @@
 #include "app/session/zorb_model.h"
 #include "app/ui/button_view.h"
 #include "app/ui/view_utilities.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/system_color.h"

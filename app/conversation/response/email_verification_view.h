@@ -24,7 +24,7 @@
 
 #include "api/backend/auth_status.h"
 #include "app/chat/chat_view_model.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node.h"
 

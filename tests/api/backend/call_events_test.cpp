@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "api/backend/recorded_event.h"
 #include "api/backend/recording_context.h"
 #include "platform/foundation/json_document.h"
 

@@ -1,36 +1,58 @@
 // A BackendContext that records every event, log line and status, with gates
 // and dynamic configs set by the test.
+//
+// The recorded events are read through recorded_event.h, which a test that
+// looks at an event's name or properties includes; a test that sets configs
+// builds them with json_document.h. This header names JSON only by
+// declaration.
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "api/backend/backend_context.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::backend::testing {
 
-struct RecordedEvent {
-  std::string name;
-  foundation::Json properties;
-  std::vector<EventDestination> destinations;
-};
+struct RecordedEvent;
 
 struct RecordedLine {
   std::string text;
   foundation::LogLevel level;
 };
 
+// A copy of the events recorded so far, in the order logged, taken by
+// RecordingContext::events(). Copies of one snapshot share its list; the
+// context's own record is never touched through it.
+class RecordedEvents {
+ public:
+  explicit RecordedEvents(std::shared_ptr<std::vector<RecordedEvent>> events);
+
+  std::size_t size() const;
+  bool empty() const;
+  RecordedEvent& operator[](std::size_t index) const;
+  RecordedEvent& front() const;
+  RecordedEvent& back() const;
+  RecordedEvent* begin() const;
+  RecordedEvent* end() const;
+
+ private:
+  std::shared_ptr<std::vector<RecordedEvent>> events_;
+};
+
 class RecordingContext : public BackendContext {
  public:
+  RecordingContext();
+  ~RecordingContext() override;
+
   void logEvent(const std::string& name, const foundation::Json& properties,
-                const std::vector<EventDestination>& destinations) override {
-    std::lock_guard lock(mutex_);
-    events_.push_back({name, properties, destinations});
-  }
+                const std::vector<EventDestination>& destinations) override;
   void logLine(std::string_view line, foundation::LogLevel level) override {
     std::lock_guard lock(mutex_);
     lines_.push_back({std::string(line), level});
@@ -40,12 +62,7 @@ class RecordingContext : public BackendContext {
     auto it = gates.find(name);
     return it != gates.end() && it->second;
   }
-  std::optional<foundation::Json> dynamicConfig(const std::string& name) override {
-    std::lock_guard lock(mutex_);
-    auto it = configs.find(name);
-    if (it == configs.end()) return std::nullopt;
-    return it->second;
-  }
+  std::optional<foundation::Json> dynamicConfig(const std::string& name) override;
   std::optional<bool> isNetworkConnected() override {
     std::lock_guard lock(mutex_);
     return networkConnected;
@@ -69,10 +86,9 @@ class RecordingContext : public BackendContext {
     return reachableCalls_;
   }
 
-  std::vector<RecordedEvent> events() const {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
+  RecordedEvents events() const;
+  // How many events named `name` were recorded.
+  int eventCount(const std::string& name) const;
   std::vector<RecordedLine> lines() const {
     std::lock_guard lock(mutex_);
     return lines_;
@@ -81,12 +97,8 @@ class RecordingContext : public BackendContext {
     std::lock_guard lock(mutex_);
     return statuses_;
   }
-  std::optional<RecordedEvent> event(const std::string& name) const {
-    for (auto& e : events()) {
-      if (e.name == name) return e;
-    }
-    return std::nullopt;
-  }
+  // The first event named `name`, if any.
+  std::optional<RecordedEvent> event(const std::string& name) const;
   bool hasLine(const std::string& prefix) const {
     for (auto& l : lines()) {
       if (l.text.rfind(prefix, 0) == 0) return true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/recorded_event.h"
 #include "echo/echo.pb.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/uuid.h"

@@ -9,28 +9,27 @@
 #include <vector>
 
 #include "app/chat/chat_view_model_host.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 
 namespace zorb::chat::testing {
 
+// The events it records are read through recording_chat_host_event.h, which
+// defines RecordingChatHost::Event; this header names JSON only by
+// declaration.
 class RecordingChatHost : public ChatViewModelHost {
  public:
+  RecordingChatHost();
+  ~RecordingChatHost() override;
+
   void log(std::string_view line, telemetry::LogLevel level) override {
     std::lock_guard lock(mutex);
     lines.emplace_back(std::string(line), level);
   }
   void logEvent(const std::string& name, const foundation::Json& properties,
-                const telemetry::Trackers& trackers) override {
-    std::lock_guard lock(mutex);
-    events.push_back({name, properties, trackers});
-  }
+                const telemetry::Trackers& trackers) override;
   void print(std::string_view line) override { printed.emplace_back(line); }
   bool checkGate(const std::string& name) override { return gates.contains(name) && gates[name]; }
-  std::optional<foundation::Json> parameter(const std::string& store, const std::string& key) override {
-    auto it = parameters.find(store + "." + key);
-    if (it == parameters.end()) return std::nullopt;
-    return it->second;
-  }
+  std::optional<foundation::Json> parameter(const std::string& store, const std::string& key) override;
   void logInputTime(std::optional<bool> showingTypeaheads) override { inputTimes.push_back(showingTypeaheads); }
   void turnSent() override { ++turnsSent; }
   std::string assetsServer() override { return "https://assets.example"; }
@@ -56,19 +55,8 @@ class RecordingChatHost : public ChatViewModelHost {
     shareRequests.emplace_back(conversationID, responseID);
   }
 
-  struct Event {
-    std::string name;
-    foundation::Json properties;
-    telemetry::Trackers trackers;
-  };
-  std::vector<Event> eventsNamed(const std::string& name) {
-    std::lock_guard lock(mutex);
-    std::vector<Event> out;
-    for (const auto& e : events) {
-      if (e.name == name) out.push_back(e);
-    }
-    return out;
-  }
+  struct Event;
+  std::vector<Event> eventsNamed(const std::string& name);
   // Whether a line starting with `prefix` was logged (at `level`, when given).
   bool logged(std::string_view prefix, std::optional<telemetry::LogLevel> level = std::nullopt) {
     std::lock_guard lock(mutex);

@@ -6,6 +6,7 @@
 
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "tools/devbackend/scripted_assistant.h"
 
 namespace zorb::chat {

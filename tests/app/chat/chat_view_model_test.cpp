@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "app/markdown/components/content_loader.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/foundation/json_document.h"

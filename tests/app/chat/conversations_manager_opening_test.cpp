@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "api/backend/recorded_event.h"
 #include "app/chat/history_fixture.h"
 #include "zorb_api/avatars.pb.h"
 #include "zorb_api/chat.pb.h"

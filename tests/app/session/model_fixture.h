@@ -11,7 +11,7 @@
 #include "app/session/zorb_model.h"
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
-#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"
@@ -22,12 +22,15 @@
 
 namespace zorb::session::testing {
 
+// The events it records are read through recording_host_event.h, which
+// defines RecordingHost::Event; this header names JSON only by declaration.
 class RecordingHost : public SessionHost {
  public:
+  RecordingHost();
+  ~RecordingHost() override;
+
   void log(std::string_view line, telemetry::LogLevel level) override { log_.sink()(line, level); }
-  void logEvent(const std::string& name, const foundation::Json& properties) override {
-    events.push_back({name, properties});
-  }
+  void logEvent(const std::string& name, const foundation::Json& properties) override;
   void print(std::string_view line) override { printed.emplace_back(line); }
   bool checkGate(const std::string& name) override { return gates.contains(name) && gates[name]; }
   std::int64_t parameterInt(const std::string& store, const std::string& key, std::int64_t fallback) override {
@@ -62,17 +65,8 @@ class RecordingHost : public SessionHost {
     for (auto& w : waiters) w(true);
   }
 
-  struct Event {
-    std::string name;
-    foundation::Json properties;
-  };
-  std::vector<const Event*> eventsNamed(const std::string& name) const {
-    std::vector<const Event*> out;
-    for (const auto& e : events) {
-      if (e.name == name) out.push_back(&e);
-    }
-    return out;
-  }
+  struct Event;
+  std::vector<const Event*> eventsNamed(const std::string& name) const;
 
   LogRecorder log_;
   std::vector<Event> events;

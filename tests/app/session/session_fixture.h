@@ -91,9 +91,7 @@ class SessionFixture : public ::testing::Test {
 
   // How many calls of the procedure have started since the test began.
   int calls(const std::string& name) const {
-    int n = 0;
-    for (const auto& e : context_->events()) n += e.name == name + "_start";
-    return n;
+    return context_->eventCount(name + "_start");
   }
 
   devbackend::DevBackend server_{{}};

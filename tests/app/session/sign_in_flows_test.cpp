@@ -2,6 +2,7 @@
 
 #include "app/session/authentication_error.h"
 #include "app/session/model_fixture.h"
+#include "app/session/recording_host_event.h"
 #include "platform/foundation/json_decoder.h"
 #include "platform/foundation/url_components.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session/model_fixture.h"
+#include "app/session/recording_host_event.h"
 #include "platform/foundation/json_encoder.h"
 
 namespace zorb::session {

@@ -6,6 +6,7 @@
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
 #include "api/backend/birth_date.h"
+#include "api/backend/recorded_event.h"
 #include "tools/devbackend/account_registry.h"
 
 namespace zorb::backend {

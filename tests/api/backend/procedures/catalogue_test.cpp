@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/recorded_event.h"
 #include "auth_mgmt/sign_in_requests.pb.h"
 #include "zorb_api/avatars.pb.h"
 #include "zorb_api/chat_management.pb.h"

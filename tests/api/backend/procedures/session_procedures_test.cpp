@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/recorded_event.h"
 #include "auth_mgmt/account_user.pb.h"
 
 namespace zorb::backend {

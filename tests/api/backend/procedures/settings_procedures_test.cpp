@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/recorded_event.h"
 #include "api/backend/zorb_backend.h"
 #include "zorb_api/settings.pb.h"
 

@@ -2,6 +2,7 @@
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
+#include "api/backend/recorded_event.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::backend {

@@ -2,6 +2,7 @@
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
+#include "api/backend/recorded_event.h"
 #include "zorb_api/chat_management.pb.h"
 #include "zorb_api/models.pb.h"
 #include "zorb_api_v2/system_prompts.pb.h"

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/recorded_event.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_management.pb.h"
 #include "zorb_api/chat_service.zorb.h"

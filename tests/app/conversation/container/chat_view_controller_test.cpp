@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "app/input/toolbar/toolbar_supplementary_window.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/runtime/passthrough_subject.h"

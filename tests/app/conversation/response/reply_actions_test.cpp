@@ -5,6 +5,7 @@
 
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "app/conversation/response/action_bar_layout.h"
 #include "app/conversation/response/actions_view.h"
 #include "app/conversation/response/generated_images_view.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "app/conversation/response/email_verification_view.h"
 #include "app/conversation/response/rate_limit_view.h"
 #include "app/conversation/response/reply_services.h"

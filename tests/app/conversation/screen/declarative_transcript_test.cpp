@@ -2,6 +2,7 @@
 // model and conversation store of its own: the window and the page
 // rendered ahead, paging near the top, what a streamed change does, when
 // the rows show, the root's receivers and the older controller's inset.
+#include "app/chat/recording_chat_host_event.h"
 #include "app/conversation/screen/paginated_transcript.h"
 
 #include <gtest/gtest.h>

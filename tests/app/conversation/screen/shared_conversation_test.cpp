@@ -10,6 +10,7 @@
 
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "app/chat/store_channels.h"
 #include "app/conversation/conversation_view_controller.h"
 #include "platform/ui/core/system_color.h"

@@ -13,6 +13,7 @@
 #include "api/backend/streams/response_conversion.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "platform/foundation/json_document.h"
 #include "platform/media/media_reader.h"
 #include "platform/runtime/completion.h"
 #include "platform/websocket/scripted_web_socket.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "app/input/review_looks.h"
 #include "app/input/toolbar/toolbar_view.h"
 #include "app/input/toolbar_input_view.h"

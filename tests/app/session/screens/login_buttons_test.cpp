@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/session/recording_host_event.h"
 #include "app/session/screens/login_button.h"
 #include "app/session/screens/login_loading_view.h"
 #include "app/session/screens/screens_fixture.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/session/recording_host_event.h"
 #include "app/session/screens/screens_fixture.h"
 
 namespace zorb::session::screens {

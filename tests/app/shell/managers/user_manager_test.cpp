@@ -8,6 +8,7 @@
 #include "api/backend/backend_fixture.h"
 #include "api/backend/zorb_backend_protocol.h"
 #include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/clock.h"
 #include "tools/devbackend/model_list_routes.h"

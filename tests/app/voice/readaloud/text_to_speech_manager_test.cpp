@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "api/backend/backend_fixture.h"
+#include "api/backend/recorded_event.h"
 #include "platform/audio/audio_file.h"
 
 namespace zorb::voice {

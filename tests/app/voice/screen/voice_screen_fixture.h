@@ -4,7 +4,9 @@
 // window to show the screens in.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,12 +14,12 @@
 #include "app/voice/screen/voice_screen_environment.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/websocket/scripted_web_socket.h"
-#include <nlohmann/json.hpp>
 #include "platform/foundation/user_defaults.h"
 #include "tests/platform/foundation/temp_folder.h"
 
@@ -34,6 +36,11 @@ class Rebuild : public ui::ObservableObject {
  public:
   void changed() { objectWillChange(); }
 };
+
+// Reads the dynamic config "voice_mode_config" from `text` (none: not
+// loaded) each time it is called; text that is not JSON reads as discarded.
+// `text` must outlive the reader.
+std::function<std::optional<foundation::Json>()> voiceModeConfigReader(const std::optional<std::string>& text);
 
 struct VoiceScreenRig {
   runtime::VirtualClock clock;
@@ -66,10 +73,7 @@ struct VoiceScreenRig {
     defaults = std::move(*foundation::UserDefaults::open(folder.path() / "settings.json"));
     VoiceManager::Services s;
     s.defaults = defaults.get();
-    s.voiceModeConfig = [this]() -> std::optional<foundation::Json> {
-      if (!configText) return std::nullopt;
-      return foundation::Json::parse(*configText, nullptr, false);
-    };
+    s.voiceModeConfig = voiceModeConfigReader(configText);
     s.log = [](std::string_view, telemetry::LogLevel) {};
     s.socketFactory = sockets.factory();
     s.makeAudioEngine = [this] {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "app/conversation/cells/reply/follow_up_chip_view.h"
 #include "app/conversation/cells/reply/send_follow_up.h"
 #include "platform/foundation/json_document.h"

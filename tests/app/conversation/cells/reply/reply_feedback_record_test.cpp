@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "platform/foundation/json_document.h"
 #include "zorb_api/chat.pb.h"
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "app/conversation/cells/reply/zorb_message_actions_view.h"
 #include "platform/http/url_session.h"
 #include "platform/image/image_loader.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "app/conversation/cells/reply/zorb_message_actions_view.h"
 #include "platform/foundation/json_document.h"
 #include "platform/ui/testing/test_app.h"

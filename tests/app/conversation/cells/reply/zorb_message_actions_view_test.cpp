@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/chat/chat_view_model_fixture.h"
+#include "app/chat/recording_chat_host_event.h"
 #include "platform/foundation/json_document.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/system_recorder.h"
