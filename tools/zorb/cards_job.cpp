@@ -33,10 +33,9 @@
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/zorb/gallery.h"
+#include "tools/zorb/job_first_turn.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::tools {
 
@@ -237,19 +236,17 @@ runtime::Task<AfterSignIn> runTurn(runtime::MainLoop* loop, std::shared_ptr<sess
   Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, now);
   store->edits().addTurn(localID, user, reply);
 
-  zorb_api::AddResponseRequest request;
-  request.set_conversation_id(created.value());
-  request.set_message(options.prompt);
-  auto sequence = api->appChatClient().addResponse(api->headersWithRequestID());
-  if (auto refused = sequence->send(request)) co_return AfterSignIn{failCards(backend::rpcErrorShortDescription(*refused))};
-  auto chunks = chat::chunkStreamOf(api->consumeAddResponseStream(sequence, "add_response", "cards"));
-  chat::ConversationsManager::StreamTurn turn;
-  turn.conversationLocalID = localID;
-  turn.conversationID = created.value();
-  turn.userMessageLocalID = user.localID;
-  turn.zorbMessageLocalID = reply.localID;
-  store->tasks().startGeneratingTask(localID, [store, turn, chunks] { return store->consumeResponseStream(turn, chunks); });
-  co_await store->tasks().waitForCancelTask(localID);
+  FirstTurn turn{.conversationLocalID = localID,
+                 .conversationID = created.value(),
+                 .userMessageLocalID = user.localID,
+                 .zorbMessageLocalID = reply.localID,
+                 .prompt = options.prompt,
+                 .modelName = std::nullopt,
+                 .surface = "cards",
+                 .keepSentRequest = false};
+  auto sending = sendFirstTurn(*api, store, std::move(turn));
+  std::optional<std::string> refused = co_await std::move(sending);
+  if (refused) co_return AfterSignIn{failCards(*refused)};
 
   const auto conversation = store->list().conversation(localID);
   const Message* answer = conversation ? conversation->messageTree.find(reply.localID) : nullptr;

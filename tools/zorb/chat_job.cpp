@@ -18,10 +18,9 @@
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task.h"
 #include "tools/zorb/card_hooks.h"
+#include "tools/zorb/job_first_turn.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::tools {
 
@@ -176,22 +175,17 @@ runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<s
     if (m.localID == id) printer.show(m.message);
   });
 
-  zorb_api::AddResponseRequest request;
-  request.set_conversation_id(conversationID);
-  request.set_message(prompt);
-  if (chosen) request.set_model_name(chosen->normalModelIdentifier);
-  auto sequence = api->appChatClient().addResponse(api->headersWithRequestID());
-  if (auto refused = sequence->send(request)) co_return AfterSignIn{failChat(backend::rpcErrorShortDescription(*refused))};
-  store->edits().setSentAddResponseRequest(localID, user.localID, request);
-  auto chunks = chat::chunkStreamOf(api->consumeAddResponseStream(sequence, "add_response", "chat"));
-
-  chat::ConversationsManager::StreamTurn turn;
-  turn.conversationLocalID = localID;
-  turn.conversationID = conversationID;
-  turn.userMessageLocalID = user.localID;
-  turn.zorbMessageLocalID = reply.localID;
-  store->tasks().startGeneratingTask(localID, [store, turn, chunks] { return store->consumeResponseStream(turn, chunks); });
-  co_await store->tasks().waitForCancelTask(localID);
+  FirstTurn turn{.conversationLocalID = localID,
+                 .conversationID = conversationID,
+                 .userMessageLocalID = user.localID,
+                 .zorbMessageLocalID = reply.localID,
+                 .prompt = prompt,
+                 .modelName = chosen ? std::optional<std::string>(chosen->normalModelIdentifier) : std::nullopt,
+                 .surface = "chat",
+                 .keepSentRequest = true};
+  auto sending = sendFirstTurn(*api, store, std::move(turn));
+  std::optional<std::string> refused = co_await std::move(sending);
+  if (refused) co_return AfterSignIn{failChat(*refused)};
 
   const auto conversation = store->list().conversation(localID);
   const Message* answer = conversation ? conversation->messageTree.find(reply.localID) : nullptr;

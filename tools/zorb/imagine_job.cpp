@@ -16,6 +16,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "zorb_api/chat.pb.h"
+#include "zorb_api/media.pb.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"
 #include "platform/audio/virtual_audio_devices.h"

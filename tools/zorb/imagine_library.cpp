@@ -20,6 +20,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/scene.h"
 #include "tools/zorb/terminal_text.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::tools {
 

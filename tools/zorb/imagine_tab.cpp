@@ -24,6 +24,7 @@
 #include "tools/zorb/imagine_stacked_screens.h"
 #include "tools/zorb/scene.h"
 #include "tools/zorb/terminal_text.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::tools {
 

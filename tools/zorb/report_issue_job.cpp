@@ -16,10 +16,9 @@
 #include "platform/runtime/task.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
+#include "tools/zorb/job_first_turn.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::tools {
 
@@ -69,20 +68,17 @@ runtime::Task<std::variant<Message, AfterSignIn>> replyTo(runtime::MainLoop* loo
   Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, now);
   store->edits().addTurn(localID, user, reply);
 
-  zorb_api::AddResponseRequest request;
-  request.set_conversation_id(conversationID);
-  request.set_message(prompt);
-  auto sequence = api->appChatClient().addResponse(api->headersWithRequestID());
-  if (auto refused = sequence->send(request)) co_return AfterSignIn{failReportIssue(backend::rpcErrorShortDescription(*refused))};
-  store->edits().setSentAddResponseRequest(localID, user.localID, request);
-  auto chunks = chat::chunkStreamOf(api->consumeAddResponseStream(sequence, "add_response", "chat"));
-  chat::ConversationsManager::StreamTurn turn;
-  turn.conversationLocalID = localID;
-  turn.conversationID = conversationID;
-  turn.userMessageLocalID = user.localID;
-  turn.zorbMessageLocalID = reply.localID;
-  store->tasks().startGeneratingTask(localID, [store, turn, chunks] { return store->consumeResponseStream(turn, chunks); });
-  co_await store->tasks().waitForCancelTask(localID);
+  FirstTurn turn{.conversationLocalID = localID,
+                 .conversationID = conversationID,
+                 .userMessageLocalID = user.localID,
+                 .zorbMessageLocalID = reply.localID,
+                 .prompt = prompt,
+                 .modelName = std::nullopt,
+                 .surface = "chat",
+                 .keepSentRequest = true};
+  auto sending = sendFirstTurn(*api, store, std::move(turn));
+  std::optional<std::string> refused = co_await std::move(sending);
+  if (refused) co_return AfterSignIn{failReportIssue(*refused)};
 
   const auto conversation = store->list().conversation(localID);
   const Message* answer = conversation ? conversation->messageTree.find(reply.localID) : nullptr;

@@ -11,6 +11,7 @@
 #include "platform/image/bounded_image_decoder.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 

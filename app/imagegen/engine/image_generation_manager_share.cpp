@@ -135,7 +135,7 @@ runtime::Task<void> ImageGenerationManager::shareMedia(LumoraImage image, bool i
     if (!written) co_return;
     request.fileURL = LumoraMediaDownloads::fileURLString(*written);
     request.picture = std::move(*picture);
-    if (image.associatedPost) request.postID = (*image.associatedPost)->id();
+    if (image.associatedPost) request.postID = *image.associatedPostID();
     request.mediaURL = image.imageURL;
   }
   auto gate = [this](std::string_view name) { return deps_.isGateOn && deps_.isGateOn(name); };

@@ -236,8 +236,7 @@ void ImageGenerationManager::makeVideo(const LumoraImage& image, const std::stri
 
   log.log("Starting video generation process for image: " + orNil(image.imageURL), LogLevel::info);
   log.print("Pressing video... " + itemID + "\n");
-  const std::optional<std::string> postID =
-      image.associatedPost ? std::optional<std::string>((*image.associatedPost)->id()) : std::nullopt;
+  const std::optional<std::string> postID = image.associatedPostID();
   if (!image.imageURL) {
     log.log("makeVideo failed: No image URL available", LogLevel::error);
     showErrorMessage.send(LumoraToastMessage{.message = "Could not generate video: no image url"});

@@ -7,9 +7,11 @@
 
 #include "api/backend/backend_error.h"
 #include "api/backend/backend_error_properties.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_handle.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 

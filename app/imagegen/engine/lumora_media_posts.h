@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,14 +28,23 @@
 #include <vector>
 
 #include "api/backend/call_outcome.h"
-#include "api/backend/zorb_backend_protocol.h"
 #include "app/imagegen/engine/feed_log.h"
 #include "app/imagegen/engine/lumora_error_toasts.h"
 #include "app/imagegen/model/lumora_post.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"
-#include "zorb_api/media.pb.h"
+
+// Only named here; code that builds, reads or calls them includes their
+// headers.
+namespace zorb_api {
+class ListMediaPostsFilter;
+class MediaPost;
+}  // namespace zorb_api
+
+namespace zorb::backend {
+class ZorbBackendProtocol;
+}  // namespace zorb::backend
 
 namespace zorb::imagegen {
 

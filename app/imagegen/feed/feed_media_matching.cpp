@@ -4,7 +4,6 @@
 #include <set>
 
 #include "app/imagegen/model/lumora_post.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
@@ -17,7 +16,7 @@ bool sameImageStrict(const std::optional<std::string>& a, const std::optional<st
 bool matchesEvent(const LumoraImage& item, const std::string& imageURL, const std::optional<std::string>& postID) {
   if (!item.imageURL || *item.imageURL != imageURL) return false;
   if (!postID || !item.associatedPost) return true;
-  return (*item.associatedPost)->id() == *postID;
+  return *item.associatedPostID() == *postID;
 }
 
 void copyVideoFields(const LumoraImage& from, LumoraImage& to) {

@@ -32,21 +32,7 @@ std::shared_ptr<ui::View> findView(const std::shared_ptr<ui::View>& root, const 
   }
   return nullptr;
 }
-using ListPosts = decltype(LumoraInitialFeed::Services::listMediaPosts);
 using LoadImage = decltype(LumoraInitialFeed::Services::loadImage);
-
-// A page of the initial feed changes the sections after its answer comes:
-// the screen draws again once the answer has been handled.
-runtime::Task<backend::CallOutcome<LumoraInitialFeed::Page>> listThenRedraw(ListPosts inner, runtime::MainLoop* loop,
-                                                                           Weak weak, std::int32_t size,
-                                                                           std::optional<std::string> cursor,
-                                                                           zorb_api::ListMediaPostsFilter filter) {
-  auto outcome = co_await inner(size, std::move(cursor), std::move(filter));
-  loop->async([weak] {
-    if (auto self = weak.lock()) (*self)->redraw();
-  });
-  co_return outcome;
-}
 
 runtime::Task<std::optional<ui::Image>> loadThenRedraw(LoadImage inner, runtime::MainLoop* loop, Weak weak,
                                                        LumoraImage item) {
@@ -77,13 +63,14 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
     };
   };
 
-  LumoraInitialFeed::Services initial = engine_.initialFeedServices({});
+  // A page of the initial feed changes the sections after its answer comes:
+  // the screen draws again once the answer has been handled.
+  LumoraInitialFeed::Services initial = engine_.initialFeedServices({}, [loop, weak] {
+    loop->async([weak] {
+      if (auto self = weak.lock()) (*self)->redraw();
+    });
+  });
   initial.isSignedIn = deps_.isSignedIn;
-  initial.listMediaPosts = [inner = initial.listMediaPosts, loop, weak](std::int32_t size,
-                                                                        std::optional<std::string> cursor,
-                                                                        zorb_api::ListMediaPostsFilter filter) {
-    return listThenRedraw(inner, loop, weak, size, std::move(cursor), std::move(filter));
-  };
   initial.loadImage = [inner = initial.loadImage, loop, weak](LumoraImage item) {
     return loadThenRedraw(inner, loop, weak, std::move(item));
   };
@@ -515,7 +502,7 @@ void LumoraFeedScreen::setUpSubscriptions() {
   if (deps_.toolbarSize) cancellables_.push_back(deps_.toolbarSize->sink(inset(false)));
   if (deps_.cameraRoll) followCameraRoll(*deps_.cameraRoll);
   // Picking and uploading need the chat service's upload.
-  if (!deps_.upload.uploadFile) return;
+  if (!deps_.upload.hasUploadFile()) return;
   cancellables_.push_back(manager.showUploadImageGallery.sink(
       on([](LumoraFeedScreen& s, std::monostate) { s.picking_->presentUploadPicker(); })));
   cancellables_.push_back(
@@ -569,7 +556,7 @@ void LumoraFeedScreen::followCameraRoll(LumoraCameraRollViewModel& roll) {
         return;
       }
       auto self = weak.lock();
-      if (!self || !(*self)->deps_.upload.uploadFile) return;
+      if (!self || !(*self)->deps_.upload.hasUploadFile()) return;
       LumoraFeedScreen& screen = **self;
       screen.uploads_.push_back(
           runtime::spawn(*loop, screen.upload_->uploadImage(std::move(*picture), id, true, "zorb_ios_tapped_photo")));

@@ -8,6 +8,7 @@
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_group.h"
 #include "platform/ui/core/image_codec.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::imagegen {
 
@@ -41,7 +42,8 @@ runtime::Task<Outcome> uploadChild(
                                      {"readableDescription", "The upload answered without a file URI."}},
                       .serverMessage = {}};
   }
-  co_return std::move(*answer);
+  co_return LumoraImageUpload::UploadedFile{.fileMetadataID = answer->file_metadata_id(),
+                                            .fileURI = answer->file_uri()};
 }
 
 runtime::Task<Outcome> timeLimitChild(std::chrono::seconds limit) {
@@ -55,6 +57,8 @@ runtime::Task<Outcome> timeLimitChild(std::chrono::seconds limit) {
 }
 
 }  // namespace
+
+bool LumoraImageUpload::Services::hasUploadFile() const { return static_cast<bool>(uploadFile); }
 
 LumoraImageUpload::LumoraImageUpload(runtime::MainLoop& loop, Services services)
     : loop_(loop), services_(std::move(services)) {}
@@ -82,7 +86,7 @@ std::string LumoraImageUpload::failureMessage(const Failure& failure) {
   return "Image upload failed";
 }
 
-LumoraImage LumoraImageUpload::uploadedItem(const zorb_api::FileMetadata& file, const std::string& imageURL,
+LumoraImage LumoraImageUpload::uploadedItem(const UploadedFile& file, const std::string& imageURL,
                                             std::string stableID, double aspectRatio) {
   LumoraImage item;
   item.stableID = std::move(stableID);
@@ -94,7 +98,7 @@ LumoraImage LumoraImageUpload::uploadedItem(const zorb_api::FileMetadata& file, 
   item.prompt.localID = foundation::Uuid::random().uuidString();
   item.aspectRatio = aspectRatio;
   item.imageURL = imageURL;
-  item.assetId = file.file_metadata_id();
+  item.assetId = file.fileMetadataID;
   return item;
 }
 
@@ -144,8 +148,8 @@ runtime::Task<void> LumoraImageUpload::uploadImage(ui::Image picture, std::optio
   auto uploading = upload(*jpeg);
   Outcome outcome = co_await std::move(uploading);
   if (outcome) {
-    const std::string imageURL = (services_.assetsServer ? services_.assetsServer() : std::string()) + outcome->file_uri();
-    print("Uploaded image: " + outcome->file_metadata_id() + ", " + imageURL);
+    const std::string imageURL = (services_.assetsServer ? services_.assetsServer() : std::string()) + outcome->fileURI;
+    print("Uploaded image: " + outcome->fileMetadataID + ", " + imageURL);
     if (services_.record) services_.record("image_feed_image_uploaded", {{"imageURL", imageURL}});
     auto item = uploadedItem(*outcome, imageURL, stableID.value_or(""), placeholder.aspectRatio);
     if (stableID) uploaded[*stableID] = item;
@@ -198,9 +202,9 @@ runtime::Task<void> LumoraImageUpload::bulkOne(std::shared_ptr<Batch> batch, std
   auto uploading = upload(std::move(jpeg));
   Outcome outcome = co_await std::move(uploading);
   if (outcome) {
-    const std::string imageURL = (services_.assetsServer ? services_.assetsServer() : std::string()) + outcome->file_uri();
-    log("BULK - Successfully uploaded image: " + outcome->file_metadata_id() + ", " + imageURL, false);
-    print("BULK - Uploaded image: " + outcome->file_metadata_id() + ", " + imageURL);
+    const std::string imageURL = (services_.assetsServer ? services_.assetsServer() : std::string()) + outcome->fileURI;
+    log("BULK - Successfully uploaded image: " + outcome->fileMetadataID + ", " + imageURL, false);
+    print("BULK - Uploaded image: " + outcome->fileMetadataID + ", " + imageURL);
     if (services_.record) services_.record("image_feed_image_uploaded", {{"imageURL", imageURL}, {"source", "bulk"}});
     auto uploaded = uploadedItem(*outcome, imageURL, item.stableID, size.height > 0 ? size.width / size.height : 0);
     services_.photoAssetIDToLumoraImage()[item.stableID] = uploaded;

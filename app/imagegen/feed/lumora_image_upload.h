@@ -33,7 +33,12 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image.h"
-#include "zorb_api/chat.pb.h"
+
+// Only named here; code that builds or reads it includes its generated
+// header.
+namespace zorb_api {
+class FileMetadata;
+}  // namespace zorb_api
 
 namespace zorb::imagegen {
 
@@ -73,12 +78,21 @@ class LumoraImageUpload {
     // The server's own message of an RPC error (before the app's wording).
     std::string serverMessage;
   };
-  using Outcome = Result<zorb_api::FileMetadata, Failure>;
+  // An uploaded file: the chat service's file id and the file's URI on the
+  // upload asset server.
+  struct UploadedFile {
+    std::string fileMetadataID;
+    std::string fileURI;
+  };
+  using Outcome = Result<UploadedFile, Failure>;
 
   struct Services {
     // The chat service's file upload of JPEG bytes with the image tab's
     // source (file name a fresh UUID, "image/jpg", not public).
     std::function<runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>>(std::string jpeg)> uploadFile;
+    // Whether `uploadFile` is set. Testing the function itself (`!uploadFile`)
+    // looks into its answer type, which needs the wire message's header.
+    bool hasUploadFile() const;
     // The upload asset server's base URL (ends in a slash).
     std::function<std::string()> assetsServer;
     std::function<std::map<std::string, LumoraImage>&()> photoAssetIDToLumoraImage;
@@ -110,8 +124,8 @@ class LumoraImageUpload {
   // refusal, else "Image upload failed".
   static std::string failureMessage(const Failure& failure);
   // The media item of an uploaded file.
-  static LumoraImage uploadedItem(const zorb_api::FileMetadata& file, const std::string& imageURL,
-                                  std::string stableID, double aspectRatio);
+  static LumoraImage uploadedItem(const UploadedFile& file, const std::string& imageURL, std::string stableID,
+                                  double aspectRatio);
 
   // One upload with the time limit.
   runtime::Task<Outcome> upload(std::string jpeg);

@@ -7,6 +7,7 @@
 #include "app/ui/ui_platform_image.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_group.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 

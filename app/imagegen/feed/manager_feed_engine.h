@@ -44,15 +44,10 @@ class ManagerFeedEngine final : public FeedEngine {
   std::string assetsServer() const override { return assetsServer_ ? assetsServer_() : std::string(); }
 
   // The listing and picture loader of the engine, with the caller's rest.
-  LumoraInitialFeed::Services initialFeedServices(LumoraInitialFeed::Services rest) {
-    ImageGenerationManager* manager = &manager_;
-    rest.listMediaPosts = [manager](std::int32_t size, std::optional<std::string> cursor,
-                                    zorb_api::ListMediaPostsFilter filter) {
-      return manager->posts().listMediaPosts(size, std::move(cursor), std::move(filter));
-    };
-    rest.loadImage = [manager](LumoraImage item) { return manager->loadImageAsync(std::move(item)); };
-    return rest;
-  }
+  // `listed`, when given, runs after each listing's answer, before the
+  // initial feed gets it.
+  LumoraInitialFeed::Services initialFeedServices(LumoraInitialFeed::Services rest,
+                                                  std::function<void()> listed = {});
 
  private:
   ImageGenerationManager& manager_;

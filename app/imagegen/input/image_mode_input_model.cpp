@@ -7,7 +7,6 @@
 #include "platform/foundation/unicode_text.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_handle.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
@@ -556,7 +555,7 @@ bool ImageModeInputModel::submitVideoPrompt(const std::string& text) {
   if (services_.loop && services_.videoProgressUpdated) {
     const std::string key = source.assetId.value_or(imageURL);
     std::optional<std::string> postID;
-    if (source.associatedPost) postID = (*source.associatedPost)->id();
+    if (source.associatedPost) postID = *source.associatedPostID();
     auto progress = services_.videoProgressUpdated;
     services_.loop->async([progress, key, postID] { progress(key, postID, 0.5); });
   }

@@ -35,7 +35,7 @@ LumoraLibraryView::Services LibraryEngineLink::services(ui::Timeline& timeline, 
   s.loadVideo = [m](const LumoraImage& item, std::function<void(std::optional<std::string>)> done) {
     if (!item.videoURL) return done(std::nullopt);
     std::optional<std::string> postID;
-    if (item.associatedPost) postID = (*item.associatedPost)->id();
+    if (item.associatedPost) postID = *item.associatedPostID();
     m->media().loadVideo(*item.videoURL, postID, std::move(done));
   };
   s.like = [m](const LumoraImage& item) { m->posts().saveImage(item, false); };

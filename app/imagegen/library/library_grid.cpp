@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
@@ -40,7 +39,7 @@ bool LibraryGrid::shouldLoadMore(std::size_t count, double offset, double height
 std::string libraryTileKey(const LumoraImage& item) {
   if (!item.imageURL) return item.jobId;
   std::string key = *item.imageURL + "_" + item.jobId;
-  if (item.associatedPost) key += "_" + (*item.associatedPost)->id();
+  if (item.associatedPost) key += "_" + *item.associatedPostID();
   return key;
 }
 

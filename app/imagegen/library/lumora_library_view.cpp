@@ -5,7 +5,6 @@
 
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/image_codec.h"
-#include "zorb_api/media.pb.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/visual_effect_view.h"
@@ -221,7 +220,7 @@ LumoraImageView* LumoraLibraryView::firstMatch(const std::string& imageURL,
   for (const auto& [key, tile] : visible_) {
     const auto& item = tile->image();
     if (!item || item->imageURL != imageURL) continue;
-    if (!postID || !item->associatedPost || (*item->associatedPost)->id() == *postID) return tile.get();
+    if (!postID || !item->associatedPost || *item->associatedPostID() == *postID) return tile.get();
   }
   return nullptr;
 }

@@ -40,6 +40,11 @@ std::optional<std::string> postDerived(const LumoraImage& image, OwnValue own, P
 
 }  // namespace
 
+std::optional<std::string> LumoraImage::associatedPostID() const {
+  if (!associatedPost) return std::nullopt;
+  return (*associatedPost)->id();
+}
+
 std::optional<std::string> videoIDFromVideoURL(const std::string& videoURL) {
   auto pieces = nonEmptyPieces(videoURL);
   if (pieces.empty()) return std::nullopt;

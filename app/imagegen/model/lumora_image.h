@@ -69,6 +69,8 @@ struct LumoraImage {
   // The video's id from `videoURL`: the folder before a last piece
   // "generated_video.mp4", else a last piece ending in ".mp4" without it.
   std::optional<std::string> videoID() const;
+  // The id of `associatedPost`; none without a post.
+  std::optional<std::string> associatedPostID() const;
   // The eight properties of analytics events about the item.
   ImageAnalyticsProperties analyticsProperties() const;
 

@@ -6,10 +6,12 @@
 #include <sstream>
 
 #include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/imagegen/share/share_links.h"
 #include "app/imagegen/share/share_text_template.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/task_handle.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
@@ -204,7 +206,7 @@ runtime::Task<Result<std::string>> MediaShareActions::mediaPostID() {
 }
 
 runtime::Task<Result<zorb_api::MediaPost>> MediaShareActions::fetchOrCreateMediaPost() {
-  if (savedPost_) co_return *savedPost_;
+  if (const zorb_api::MediaPost* saved = savedPost()) co_return *saved;
   if (!media_.mediaURL) {
     co_return Error("share", media_.isVideo() ? "Share - no videoURL" : "Share - no imageURL");
   }
@@ -215,8 +217,8 @@ runtime::Task<Result<zorb_api::MediaPost>> MediaShareActions::fetchOrCreateMedia
   auto self = shared_from_this();
   auto response = co_await backend->createMediaPost(type, *media_.mediaURL);
   if (!response.ok()) co_return backend::toError(response.error());
-  savedPost_ = response->has_post() ? response->post() : zorb_api::MediaPost();
-  co_return *savedPost_;
+  savedPost_ = MediaPost(response->has_post() ? response->post() : zorb_api::MediaPost());
+  co_return *savedPost();
 }
 
 runtime::Task<std::optional<std::string>> MediaShareActions::createPostLink(std::string postID) {

@@ -24,9 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "api/backend/zorb_backend_protocol.h"
 #include "app/imagegen/model/lumora_image.h"
-#include "zorb_api/media.pb.h"
 #include "app/imagegen/share/instagram_hand_off.h"
 #include "app/imagegen/share/shareable_media.h"
 #include "platform/featureflags/parameter_store.h"
@@ -37,6 +35,16 @@
 #include "platform/shortvideo/short_video_share_sdk.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/timeline.h"
+
+// Only named here; code that builds, reads or calls them includes their
+// headers.
+namespace zorb_api {
+class MediaPost;
+}  // namespace zorb_api
+
+namespace zorb::backend {
+class ZorbBackendProtocol;
+}  // namespace zorb::backend
 
 namespace zorb::imagegen {
 
@@ -74,7 +82,8 @@ class MediaShareActions : public std::enable_shared_from_this<MediaShareActions>
   const ShareableMedia& media() const { return media_; }
   bool isVaneLoading() const { return isVaneLoading_; }
   bool isTikTokLoading() const { return isTikTokLoading_; }
-  const std::optional<zorb_api::MediaPost>& savedPost() const { return savedPost_; }
+  // The media post this sheet created or fetched; null before there is one.
+  const zorb_api::MediaPost* savedPost() const { return savedPost_ ? &savedPost_->message() : nullptr; }
 
   // The destinations' tap handlers.
   void shareOnVane(std::optional<std::string> postID);
@@ -118,7 +127,7 @@ class MediaShareActions : public std::enable_shared_from_this<MediaShareActions>
   LumoraImage item_;
   bool isVaneLoading_ = false;
   bool isTikTokLoading_ = false;
-  std::optional<zorb_api::MediaPost> savedPost_;
+  std::optional<MediaPost> savedPost_;
 };
 
 }  // namespace zorb::imagegen

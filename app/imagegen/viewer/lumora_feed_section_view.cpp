@@ -6,7 +6,6 @@
 
 #include "app/imagegen/viewer/lightbox_photo_saving.h"
 #include "app/imagegen/viewer/lumora_prompt_section.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
@@ -142,7 +141,7 @@ class LumoraFeedSectionView final : public FeedSectionView,
                               std::function<void(std::optional<std::string>)> done) override {
     if (!image.videoURL || !services().loadVideo) return done(std::nullopt);
     std::optional<std::string> postID;
-    if (image.associatedPost) postID = (*image.associatedPost)->id();
+    if (image.associatedPost) postID = *image.associatedPostID();
     services().loadVideo(*image.videoURL, postID, std::move(done));
   }
   bool promptSectionIsImageSaved(const LumoraImage& image) override {

@@ -7,7 +7,6 @@
 
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "platform/media/clock_player.h"
-#include "zorb_api/media.pb.h"
 #include "platform/ui/views/gradient_view.h"
 
 namespace zorb::imagegen {
@@ -83,7 +82,7 @@ void LumoraLightboxViewController::fadeBar(bool enabled) {
 void LumoraLightboxViewController::loadVideo() {
   if (!image_.videoURL || !services_.loadVideo) return;
   std::optional<std::string> postID;
-  if (image_.associatedPost) postID = (*image_.associatedPost)->id();
+  if (image_.associatedPost) postID = *image_.associatedPostID();
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
   runtime::MainLoop* loop = services_.loop;
   services_.loadVideo(*image_.videoURL, postID, [weak, loop](std::optional<std::string> file) {
@@ -286,7 +285,7 @@ void LumoraLightboxViewController::loadVideoForImage(const LumoraImage& item,
     return;
   }
   std::optional<std::string> postID;
-  if (item.associatedPost) postID = (*item.associatedPost)->id();
+  if (item.associatedPost) postID = *item.associatedPostID();
   services_.loadVideo(*item.videoURL, postID, std::move(done));
 }
 

@@ -3,7 +3,6 @@
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 
 #include "app/conversation/cells/reply/retry_button.h"
-#include "zorb_api/chat.pb.h"
 #include "platform/foundation/uuid.h"
 
 namespace zorb::imagegen {
@@ -65,8 +64,8 @@ runtime::Task<void> LumoraLightboxViewController::runUploadRetry(std::shared_ptr
   LumoraImageUpload::Outcome outcome = co_await std::move(uploading);
   if (outcome) {
     const std::string base = self->services_.uploadAssetsServer ? self->services_.uploadAssetsServer() : std::string();
-    const std::string imageURL = base + outcome->file_uri();
-    self->print("Uploaded image: " + outcome->file_metadata_id() + ", " + imageURL);
+    const std::string imageURL = base + outcome->fileURI;
+    self->print("Uploaded image: " + outcome->fileMetadataID + ", " + imageURL);
     self->record("image_feed_image_uploaded", {{"imageURL", imageURL}});
     double aspect = self->image_.aspectRatio;
     if (self->originalUIImage_) {

@@ -16,6 +16,7 @@
 #include "platform/media/mp4_writer.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/websocket/scripted_web_socket.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {

@@ -12,6 +12,7 @@
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "platform/websocket/scripted_web_socket.h"
 #include "platform/runtime/task_handle.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {

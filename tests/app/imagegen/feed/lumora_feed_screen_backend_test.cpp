@@ -27,6 +27,7 @@
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "fake_feed_engine.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {

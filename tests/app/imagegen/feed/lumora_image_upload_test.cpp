@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "platform/ui/core/image_codec.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::imagegen {
 namespace {

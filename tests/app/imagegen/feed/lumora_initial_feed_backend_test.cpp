@@ -15,6 +15,7 @@
 #include "platform/runtime/task_handle.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {

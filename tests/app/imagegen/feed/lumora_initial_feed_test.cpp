@@ -9,6 +9,7 @@
 
 #include "app/ui/ui_platform_image.h"
 #include "fake_feed_engine.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {

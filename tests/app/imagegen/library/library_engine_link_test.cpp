@@ -11,6 +11,7 @@
 #include "api/backend/outcome_helpers.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/window.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {

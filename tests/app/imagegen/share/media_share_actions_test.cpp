@@ -17,6 +17,7 @@
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/task_handle.h"
+#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {

@@ -28,6 +28,7 @@
 #include "platform/websocket/scripted_web_socket.h"
 #include "platform/ui/views/window.h"
 #include "tools/devbackend/dev_web_server.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::imagegen {
 namespace {

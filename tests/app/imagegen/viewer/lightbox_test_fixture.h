@@ -13,7 +13,6 @@
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "platform/ui/core/pixel_buffer.h"
 #include "platform/ui/views/window.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::imagegen {
 
@@ -127,10 +126,8 @@ class LightboxTest : public ::testing::Test {
       failure.description = uploadError_;
       co_return LumoraImageUpload::Outcome(failure);
     }
-    zorb_api::FileMetadata file;
-    file.set_file_metadata_id("file-9");
-    file.set_file_uri("u/9/photo.jpg");
-    co_return LumoraImageUpload::Outcome(file);
+    co_return LumoraImageUpload::Outcome(
+        LumoraImageUpload::UploadedFile{.fileMetadataID = "file-9", .fileURI = "u/9/photo.jpg"});
   }
 
   std::shared_ptr<LumoraLightboxViewController> open(LumoraImage item, bool hasParent = false,
