@@ -63,6 +63,19 @@ class ChatViewModelFixture : public ChatBackendFixture {
     return !store_->tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
   }
 
+  // Waits until the turn sent after the trail held `before` messages shows
+  // the first words of its reply. The send's task adds the turn on a later
+  // turn of the loop, so until then the last reply on the trail is the
+  // previous turn's, whose text would satisfy a plain "the last reply has
+  // text" wait.
+  void runUntilReplyStreams(std::size_t before) {
+    runUntil([&] {
+      const auto messages = selected().messages;
+      return messages.size() == before + 2 && messages.back().sender == models::Sender::zorb &&
+             !messages.back().message.empty();
+    });
+  }
+
   // Sends `text` from the composer and waits until the turn's task has ended.
   void send(const std::string& text) {
     models::Composition composition;

@@ -102,14 +102,16 @@ TEST_F(ChatViewModelSendTest, StopCancelsTheReplyMidStreamAndStopsItOnTheServer)
       "Please write a long answer about the habits of the red fox in winter and in summer and at night";
   models::Composition composition;
   composition.text = prompt;
+  const std::size_t before = selected().messages.size();
   complete(vm_->sendComposition(composition, false));
-  runUntil([&] { return !last().message.empty() && last().sender == models::Sender::zorb; });
+  runUntilReplyStreams(before);
 
   complete(vm_->cancelInflightMessageForCurrentConversation(conversationID, localID));
   EXPECT_TRUE(noTaskFor(localID));
   const auto stopped = last();
   EXPECT_TRUE(stopped.state.is(State::cancelled));
   EXPECT_TRUE(stopped.isPartial);
+  EXPECT_FALSE(stopped.message.empty()) << "stopped mid-stream, with its first words";
   const std::string full = devbackend::replyText(prompt);
   EXPECT_LT(stopped.message.size(), full.size());
   EXPECT_EQ(full.compare(0, stopped.message.size(), stopped.message), 0);

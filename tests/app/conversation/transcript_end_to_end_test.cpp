@@ -111,8 +111,13 @@ TEST_F(TranscriptEndToEndTest, StopRegenerateSwitchBackAndEditShowOnTheTranscrip
   send("Warm-up");
   const auto conversationID = *selected().conversationID;
   const std::string localID = selected().localID;
+  const std::size_t messagesBefore = selected().messages.size();
   startSending(kLongPrompt);
-  runUntil([&] { return !last().message.empty() && last().sender == models::Sender::zorb; });
+  // Stopped once its first words are in, the question has its response id
+  // and the regeneration asks from it. Stopped before the server answered,
+  // the regeneration would send the long question again, whose reply
+  // streams for over a minute.
+  runUntilReplyStreams(messagesBefore);
   complete(vm_->cancelInflightMessageForCurrentConversation(conversationID, localID));
   settle();
   const std::string stoppedID = last().localID;
