@@ -9,14 +9,14 @@
 
 #include "platform/javascript/js_context.h"
 #include "platform/ui/core/image_codec.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::markdown {
 namespace {
 
 std::filesystem::path scratch(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("latex-test-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir / name;
+  static const foundation::testing::TempFolder folder;
+  return folder / name;
 }
 
 // One renderer for the tests that typeset real formulas (starting MathJax is the slow part).

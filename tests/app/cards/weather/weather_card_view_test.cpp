@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unicode/timezone.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/canvas_view.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::weather {
 namespace {
@@ -134,9 +134,8 @@ TEST(WeatherCardViewTest, HeaderShowsCurrentTemperaturePlaceAndLocalTime) {
 
 TEST(WeatherCardViewTest, TheUnitSwitchChangesEveryCardAndSurvivesARestart) {
   DeviceZone device("UTC");
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("weather-unit-" + std::to_string(::getpid()) + ".json");
-  std::filesystem::remove(file);
+  const foundation::testing::TempFolder folder;
+  const std::filesystem::path file = folder / "settings.json";
   {
     auto defaults = foundation::UserDefaults::open(file);
     ASSERT_TRUE(defaults);
@@ -163,7 +162,6 @@ TEST(WeatherCardViewTest, TheUnitSwitchChangesEveryCardAndSurvivesARestart) {
   ASSERT_TRUE(reopened);
   WeatherUnitStore again(std::shared_ptr<foundation::UserDefaults>(std::move(*reopened)));
   EXPECT_FALSE(again.isFahrenheit());
-  std::filesystem::remove(file);
 }
 
 TEST(WeatherCardViewTest, ATapExpandsTheDayListAndTurnsTheChevron) {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "platform/foundation/user_defaults.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::conversation {
 namespace {
@@ -37,8 +37,8 @@ TEST(ChatConversationManagerTest, CurrentValuesReachLateListenersAndEventsOnlyTh
 }
 
 TEST(ChatConversationManagerTest, DebugOverrideStreamingOutlivesTheHubInItsSettings) {
-  const auto file = std::filesystem::temp_directory_path() / ("hub-test-" + std::to_string(::getpid()) + ".json");
-  std::filesystem::remove(file);
+  const foundation::testing::TempFolder folder;
+  const auto file = folder / "settings.json";
   std::shared_ptr<foundation::UserDefaults> settings = std::move(*foundation::UserDefaults::open(file));
   {
     ChatConversationManager hub;
@@ -54,7 +54,6 @@ TEST(ChatConversationManagerTest, DebugOverrideStreamingOutlivesTheHubInItsSetti
   next.setDebugOverrideStreaming(!next.debugOverrideStreaming());
   next.setDebugOverrideStreaming(!next.debugOverrideStreaming());
   EXPECT_TRUE(next.debugOverrideStreaming()) << "inverting twice restores the stored value";
-  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/foundation/user_defaults.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::voice {
 namespace {
@@ -18,9 +19,8 @@ struct Event {
 };
 
 struct EditorFixture : ::testing::Test {
-  std::filesystem::path file = std::filesystem::temp_directory_path() /
-                               ("zorb-personalities-" + std::to_string(::getpid()) + "-" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+  foundation::testing::TempFolder folder;
+  std::filesystem::path file = folder / "personalities.json";
   std::unique_ptr<foundation::UserDefaults> defaults = std::move(*foundation::UserDefaults::open(file));
   std::vector<std::string> logLines;
   std::vector<Event> events;
@@ -32,7 +32,6 @@ struct EditorFixture : ::testing::Test {
                                   [this](std::string_view line, telemetry::LogLevel) { logLines.emplace_back(line); },
                                   [this] { return "UUID-" + std::to_string(++uuids); }}};
 
-  void TearDown() override { std::filesystem::remove(file); }
   std::string property(const Event& e, const std::string& key) const {
     return std::get<std::string>(*e.properties->at(key));
   }

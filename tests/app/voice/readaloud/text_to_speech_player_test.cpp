@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/foundation/user_defaults.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::voice {
 namespace {
@@ -32,15 +33,13 @@ struct RecordingCore final : TextToSpeechCore {
 struct PlayerFixture : ::testing::Test {
   runtime::VirtualClock clock;
   runtime::MainLoop loop{clock};
-  std::filesystem::path file = std::filesystem::temp_directory_path() /
-                               ("zorb-tts-" + std::to_string(::getpid()) + "-" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+  foundation::testing::TempFolder folder;
+  std::filesystem::path file = folder / "settings.json";
   std::unique_ptr<foundation::UserDefaults> defaults = std::move(*foundation::UserDefaults::open(file));
   std::shared_ptr<RecordingCore> core = std::make_shared<RecordingCore>();
   TextToSpeechPlayer player{loop, "resp_1", defaults.get()};
 
   void SetUp() override { player.attach(core); }
-  void TearDown() override { std::filesystem::remove(file); }
   void deliver(TextToSpeechCoreEvent event) {
     core->subject.send(event);
     loop.runUntilIdle();
