@@ -11,10 +11,10 @@ option(ZORB_UNITY "Compile the sources of each folder of a target in batches" ON
 set(ZORB_UNITY_BATCH_SIZE 8 CACHE STRING "Largest number of sources compiled as one batch")
 
 # The test programs' own sources at -O0 in the Check build, the libraries they
-# test still at -O1. Off: on three test batches -O0 saved about 17% of their
-# compile CPU (101 s against 84 s), and the two programs timed ran as fast,
-# but the whole suite's run time at -O0 (the drawing and loopback tests) is
-# not measured yet, so it is not taken as a clear gain.
+# test still at -O1. Off: over all 292 test units -O0 saved 8% of their
+# compile CPU (2,293 s against 2,498 s), while the whole suite ran on 5% more
+# CPU and no faster, so a cold build and test run gains about 2% and a run
+# with a warm compiler cache loses.
 option(ZORB_TESTS_O0 "Compile the test programs' own sources at -O0 in the Check build" OFF)
 
 function(zorb_warnings target)
