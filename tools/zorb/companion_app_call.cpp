@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/chat/conversations_manager.h"
 #include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/companion_call.h"
@@ -14,7 +15,11 @@
 #include "app/companions/characters/game_scene.h"
 #include "app/companions/characters/heartbeat_haptic.h"
 #include "app/models/answer_card_payloads.h"
+#include "app/session/zorb_model.h"
+#include "app/shell/main/main_companions.h"
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/view_model.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_encoder.h"
@@ -25,6 +30,7 @@
 #include "platform/foundation/json_fwd.h"
 #include "platform/foundation/on_demand_resources.h"
 #include "platform/websocket/web_socket_client.h"
+#include "tools/zorb/companion_game_parts.h"
 
 namespace zorb::tools {
 

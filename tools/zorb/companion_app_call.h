@@ -28,18 +28,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/chat/conversations_manager.h"
-#include "app/companions/characters/game_services.h"
 #include "app/models/companion_models.h"
-#include "app/session/zorb_model.h"
-#include "app/shell/main/main_companions.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/view_model.h"
 #include "app/telemetry/log_level.h"
 #include "platform/featureflags/feature_flag_fwd.h"
-#include "platform/runtime/result.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"
+#include "tools/zorb/companion_call_support.h"
 
 namespace zorb::voice {
 class VoiceManager;
@@ -47,36 +42,20 @@ class VoiceManager;
 namespace zorb::companions {
 class CompanionCall;
 }
+namespace zorb::session {
+class ZorbModel;
+}
+namespace zorb::chat {
+class ConversationsManager;
+}
 namespace zorb::shell {
+class MainCompanions;
 class MainViewModel;
+class UserManager;
+class ViewModel;
 }
 
 namespace zorb::tools {
-
-// Copies the shipped companion resources (asset bundles and animation
-// models) into an on-demand resource store folder, replacing what was there,
-// with the version file of the resource version the app asks for.
-Result<void> stageCompanionResources(const std::filesystem::path& shipped, const std::filesystem::path& store);
-
-// Waits on `loop` until `*ready` holds or `bound` passes; false at the bound.
-// Takes the test by address: a callable made inside the co_await expression
-// would be destroyed twice by g++ 12.
-runtime::Task<bool> waitUntil(runtime::MainLoop* loop, const std::function<bool()>* ready, std::chrono::seconds bound);
-
-// The games' services of a companion call, their files under `root`, their
-// dialogue service at `serviceURL`; the scene and the haptics are the
-// caller's to set.
-struct CompanionGameParts {
-  runtime::MainLoop* loop = nullptr;
-  std::string serviceURL;
-  std::function<std::optional<session::Credentials>()> credentials;
-  std::function<void(std::string_view)> print;
-  std::filesystem::path root;
-};
-companions::GameServices companionGameServices(const CompanionGameParts& parts, companions::AvatarViewModel& model,
-                                               std::shared_ptr<companions::GameEventChannel> channel,
-                                               std::shared_ptr<companions::MessagesStore> transcript,
-                                               companions::CharacterVoiceSession& session);
 
 struct AppCompanionParts {
   runtime::MainLoop* loop = nullptr;
@@ -137,9 +116,5 @@ class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls>
 
   std::unique_ptr<State> state_;
 };
-
-// The path the environment variable `name` holds, or `fallback` when it is
-// unset or empty: where the companion engine, bundle and resources are.
-std::filesystem::path companionPathFromEnvironment(const char* name, const char* fallback);
 
 }  // namespace zorb::tools

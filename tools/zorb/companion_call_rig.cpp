@@ -31,7 +31,8 @@
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/realtime_voice_peer.h"
-#include "tools/zorb/companion_app_call.h"
+#include "tools/zorb/companion_call_support.h"
+#include "tools/zorb/companion_game_parts.h"
 
 namespace zorb::tools {
 

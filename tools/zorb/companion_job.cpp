@@ -38,7 +38,8 @@
 #include "tools/devbackend/companion_media_routes.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
-#include "tools/zorb/companion_app_call.h"
+#include "tools/zorb/companion_call_support.h"
+#include "tools/zorb/companion_game_parts.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
 

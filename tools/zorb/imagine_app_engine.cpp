@@ -16,7 +16,6 @@
 #include "platform/runtime/thread_pool.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/zorb/imagine_tab.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::tools {
 

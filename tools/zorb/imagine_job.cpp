@@ -15,8 +15,6 @@
 #include "api/backend/streams/response_conversion.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/media.pb.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"
 #include "platform/audio/virtual_audio_devices.h"
@@ -31,6 +29,9 @@
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/speech_engines.h"
+#include "tools/zorb/imagine_library.h"
+#include "tools/zorb/imagine_tab.h"
+#include "tools/zorb/imagine_viewer.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -185,10 +186,9 @@ runtime::Task<int> editPicture(Imagine* job, std::shared_ptr<backend::ZorbBacken
   ImageGenerationManager& manager = *job->manager;
   std::ifstream in(fs::path(job->options.outDirectory) / "picture-1.png", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto uploaded = co_await api->uploadFile(std::string("picture-1.png"), std::string("image/png"), std::move(bytes),
-                                           false, true);
+  auto uploaded = co_await uploadImageFile(api, "picture-1.png", "image/png", std::move(bytes));
   if (!uploaded.ok()) co_return failImagine("cannot upload the picture: " + backend::diagnosticDescription(uploaded.error()));
-  const std::string asset = uploaded.value().file_metadata_id();
+  const std::string asset = uploaded.value();
   out.print("uploaded: " + asset + "\n");
   manager.editUploadedImage(asset, *job->options.edit);
   std::optional<std::string> url;
@@ -414,7 +414,7 @@ runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imag
     if (!saved || state->failedToast || manager.posts().savedPosts().empty()) {
       co_return AfterSignIn{state->failedToast ? 1 : failImagine("the picture was not saved")};
     }
-    out.print("saved: " + (*manager.posts().savedPosts().front().post)->id() + "\n");
+    out.print("saved: " + savedPostID(manager.posts().savedPosts().front()) + "\n");
   }
   if (job->options.library.any()) {
     if (int status = co_await runImagineLibrary(loop, job->manager.get(), api, state->finished, job->options.library,

@@ -37,9 +37,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "tools/zorb/command_line.h"
-#include "tools/zorb/imagine_tab.h"
-#include "tools/zorb/imagine_library.h"
-#include "tools/zorb/imagine_viewer.h"
+#include "tools/zorb/imagine_options.h"
 
 namespace zorb::tools {
 

@@ -284,4 +284,6 @@ runtime::Task<int> runImagineLibrary(runtime::MainLoop* loop, ImageGenerationMan
   co_return 0;
 }
 
+std::string savedPostID(const imagegen::LumoraPost& saved) { return (*saved.post)->id(); }
+
 }  // namespace zorb::tools

@@ -26,20 +26,9 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
+#include "tools/zorb/imagine_options.h"
 
 namespace zorb::tools {
-
-struct ImagineLibraryOptions {
-  std::optional<std::string> pngDirectory;
-  std::optional<std::string> shareDestination;
-  bool any() const { return pngDirectory || shareDestination; }
-};
-
-// Takes the library argument at `arguments[i]` with its value (moving `i`
-// onto the value): false when the argument is not one of the library's; a
-// usage error when its value is missing or wrong.
-Result<bool> takeImagineLibraryArgument(std::span<const char* const> arguments, std::size_t& i,
-                                        ImagineLibraryOptions& options);
 
 // Draws and shares as `options` ask, with the job's finished pictures;
 // answers the exit status.
@@ -47,5 +36,9 @@ runtime::Task<int> runImagineLibrary(runtime::MainLoop* loop, imagegen::ImageGen
                                      std::shared_ptr<backend::ZorbBackendProtocol> backend,
                                      std::vector<imagegen::LumoraImage> finished, ImagineLibraryOptions options,
                                      std::string workDirectory);
+
+// The id of the saved entry's post, which the entry must have; here so that
+// callers need not parse the wire messages.
+std::string savedPostID(const imagegen::LumoraPost& saved);
 
 }  // namespace zorb::tools

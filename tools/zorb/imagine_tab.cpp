@@ -147,6 +147,14 @@ runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPictur
                                      std::move(jpeg), false, true);
 }
 
+runtime::Task<backend::CallOutcome<std::string>> uploadImageFile(std::shared_ptr<backend::ZorbBackendProtocol> api,
+                                                                 std::string fileName, std::string mimeType,
+                                                                 std::string bytes) {
+  auto uploaded = co_await api->uploadFile(std::move(fileName), std::move(mimeType), std::move(bytes), false, true);
+  if (!uploaded.ok()) co_return uploaded.error();
+  co_return uploaded.value().file_metadata_id();
+}
+
 std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, ImageTabPageParts parts) {
   auto page = std::make_shared<ImageTabPage>();
   imagegen::FeedStackedScreens stacked = makeFeedStackedScreens(

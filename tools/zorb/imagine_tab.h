@@ -45,28 +45,10 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
+#include "tools/zorb/imagine_options.h"
 #include "platform/ui/views/view_controller.h"
 
 namespace zorb::tools {
-
-struct ImagineTabOptions {
-  std::optional<std::string> pngFeed;
-  std::optional<std::string> pngInput;
-  // Pictures the photo picker hands back (one: the single upload, more:
-  // the bulk upload), and the camera's photo.
-  std::vector<std::string> pick;
-  std::optional<std::string> camera;
-  // The photo library's folder (else $ZORB_PHOTO_LIBRARY or the job's).
-  std::optional<std::string> photos;
-  bool any() const { return pngFeed || pngInput || !pick.empty() || camera; }
-};
-
-inline constexpr const char* kImagineTabUsage =
-    "       [--png-feed DIR] [--png-input DIR] [--pick PICTURE...] [--camera PICTURE] [--photos DIR]\n";
-
-// Takes arguments[i] (and its value) when it is one of the tab's options:
-// true when taken, false when not the tab's, an error for a bad value.
-Result<bool> parseImagineTabOption(std::span<const char* const> arguments, std::size_t& i, ImagineTabOptions& options);
 
 // What the chat screen's image page is made of.
 struct ImageTabPageParts {
@@ -117,6 +99,12 @@ std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, Image
 // JPEG, not public; unavailable while signed out (`backend` null).
 runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPicture(
     std::shared_ptr<backend::ZorbBackendProtocol> backend, std::string jpeg);
+
+// An image feature's upload of `bytes` under `fileName`, not public: the
+// stored file's id. Here so that callers need not parse the wire messages.
+runtime::Task<backend::CallOutcome<std::string>> uploadImageFile(std::shared_ptr<backend::ZorbBackendProtocol> backend,
+                                                                 std::string fileName, std::string mimeType,
+                                                                 std::string bytes);
 
 struct ImagineTab;
 

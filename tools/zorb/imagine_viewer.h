@@ -30,27 +30,13 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
+#include "tools/zorb/imagine_options.h"
 
 namespace zorb::imagegen {
 class ImageGenerationManager;
 }
 
 namespace zorb::tools {
-
-struct ImagineViewerOptions {
-  std::optional<int> open;
-  std::optional<std::string> pngDirectory;
-  bool saveToPhotos = false;
-  bool any() const { return open || pngDirectory || saveToPhotos; }
-};
-
-// Takes the viewer argument at `arguments[i]` with its value (moving `i`
-// onto the value): false when the argument is not one of the viewer's; a
-// usage error when its value is missing or wrong.
-Result<bool> takeImagineViewerArgument(std::span<const char* const> arguments, std::size_t& i,
-                                       ImagineViewerOptions& options);
-// A usage error when the two options do not come together.
-Result<void> checkImagineViewerOptions(const ImagineViewerOptions& options);
 
 // Draws the viewer as `options` ask; answers the exit status.
 // `home` is the app home, whose "PhotoLibrary" folder takes the saves.

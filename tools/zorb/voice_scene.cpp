@@ -5,6 +5,8 @@
 #include <memory>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/app_home.h"
@@ -20,7 +22,7 @@
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/zorb/app_voice_mode.h"
-#include "tools/zorb/companion_app_call.h"
+#include "tools/zorb/companion_call_support.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/terminal_text.h"
 
