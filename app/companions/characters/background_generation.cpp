@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/companions/characters/environment_game.h"
 #include "app/companions/characters/json_text.h"
 #include "platform/foundation/base64.h"

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/companions/characters/json_text.h"
 
 namespace zorb::companions {

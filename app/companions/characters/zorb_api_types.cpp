@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/companions/characters/json_text.h"
 
 namespace zorb::companions {
