@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/companions/characters/json_text.h"
 #include "app/shell/managers/user_manager.h"
 
 namespace zorb::companions {
@@ -252,7 +253,7 @@ std::int64_t CharacterController::parseRomanceMeterChange(std::string_view text)
 void CharacterController::handleRealtimeFunctionCall(const std::string& arguments) {
   for (RomanceMeterGame* game : {games_.mirelRomanceGame.get(), games_.domricRomanceGame.get()}) {
     if (!game || !game->isRunning()) continue;
-    nlohmann::json value = nlohmann::json::parse(arguments, nullptr, false);
+    nlohmann::json value = parseJsonOrDiscarded(arguments);
     if (value.is_discarded() || !value.is_object()) continue;
     auto change = value.find("romance_meter_change");
     if (change == value.end() || !change->is_string()) continue;

@@ -3,6 +3,10 @@
 #include <iostream>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "app/companions/characters/json_text.h"
+
 namespace zorb::companions {
 
 using namespace std::chrono_literals;
@@ -20,7 +24,7 @@ void replaceTags(std::string& text, const std::string& tag, const std::string& w
 }  // namespace
 
 std::optional<EnvironmentChangeResponse> decodeEnvironmentChange(const std::string& text) {
-  nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::json json = parseJsonOrDiscarded(text);
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   auto change = json.find("environment_change");
   auto place = json.find("environment_prompt");

@@ -28,8 +28,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/companions/characters/character_games.h"
 #include "app/companions/characters/game_services.h"
 #include "platform/runtime/task_handle.h"

@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "app/companions/characters/json_text.h"
+
 namespace zorb::companions {
 namespace {
 
@@ -149,7 +153,7 @@ json toJson(const ZorbRequest& request) {
 
 Result<std::string> encodeRequest(const ZorbRequest& request) {
   try {
-    return toJson(request).dump();
+    return printedJson(toJson(request));
   } catch (const json::exception& e) {
     return Error("ZorbEncoding", e.what());
   }
@@ -224,7 +228,7 @@ json toJson(const ZorbResponse& response) {
 }
 
 Result<ZorbResponse> decodeResponse(const std::string& body) {
-  json value = json::parse(body, nullptr, false);
+  json value = parseJsonOrDiscarded(body);
   if (value.is_discarded()) return decodingError("the reply is not JSON");
   try {
     const json& o = objectAt(value, "$");
@@ -241,7 +245,7 @@ Result<ZorbResponse> decodeResponse(const std::string& body) {
 }
 
 std::optional<std::map<std::string, std::string>> parseToolArguments(const std::string& arguments) {
-  json value = json::parse(arguments, nullptr, false);
+  json value = parseJsonOrDiscarded(arguments);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
   std::map<std::string, std::string> out;
   for (const auto& [key, item] : value.items()) {

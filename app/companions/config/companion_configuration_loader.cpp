@@ -1,5 +1,6 @@
 #include "app/companions/config/companion_configuration_loader.h"
 
+#include "app/companions/config/dynamic_config_record.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 

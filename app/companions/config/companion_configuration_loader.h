@@ -18,7 +18,7 @@
 
 #include "app/companions/config/avatar_config.h"
 #include "app/companions/config/avatar_config_extras.h"
-#include "app/companions/config/dynamic_config_record.h"
+#include "app/companions/config/diagnostic_sinks.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 
 namespace zorb::companions {

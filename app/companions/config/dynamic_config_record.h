@@ -21,15 +21,14 @@
 //   auto prompt = readDynamicConfigRecord<AvatarPrompt>(config.value, DynamicConfigMessages::forRecord("AvatarPrompt"));
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "app/companions/config/diagnostic_sinks.h"
 #include "platform/foundation/json_decoder.h"
-#include "platform/foundation/log_level.h"
 
 namespace zorb::companions {
 
@@ -44,16 +43,6 @@ struct DynamicConfigMessages {
   // "Invalid T JSON object: ", "❌ error decoding dynamic config: ",
   // "Could not decode dynamic config: ".
   static DynamicConfigMessages forRecord(std::string_view typeName);
-};
-
-struct DiagnosticSinks {
-  // Default: the app log.
-  std::function<void(std::string_view message, foundation::LogLevel level)> log;
-  // Default: one line on standard error.
-  std::function<void(std::string_view line)> print;
-
-  void logLine(std::string_view message, foundation::LogLevel level) const;
-  void printLine(std::string_view line) const;
 };
 
 inline constexpr int kMaxDynamicConfigDepth = 64;

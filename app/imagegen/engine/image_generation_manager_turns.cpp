@@ -21,7 +21,7 @@
 #include "platform/runtime/task_group.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_service.zorb.h"
+#include "zorb_api/chat_service.zorb.decl.h"
 
 namespace zorb::imagegen {
 

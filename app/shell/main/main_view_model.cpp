@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/shell/json_values.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
@@ -78,7 +79,7 @@ std::optional<CompanionCharacter> MainViewModel::selectedCompanion() const {
 
 std::optional<models::VoiceModeConfig> MainViewModel::voiceModeConfig() const {
   if (!deps_.flags) return std::nullopt;
-  auto value = foundation::Json::parse(deps_.flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+  auto value = orderedJson(deps_.flags->getDynamicConfig("voice_mode_config").value);
   if (value.is_discarded() || (value.is_object() && value.empty())) return std::nullopt;
   return models::VoiceModeConfig::fromDynamicConfig(value, [this](int, std::string_view line) {
     log(line, telemetry::LogLevel::warning);

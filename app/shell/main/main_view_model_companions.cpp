@@ -3,6 +3,7 @@
 // report of a companion session, and forgetting a companion's conversation.
 #include "app/shell/main/main_view_model.h"
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/shell/json_values.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/completion.h"
@@ -54,8 +55,7 @@ runtime::Task<Result<void>> MainViewModel::startCompanionSession(std::optional<C
   auto store = deps_.conversationsManager;
   isStartingCompanionSession_ = true;
   if (companion && users) {
-    users->set(settings::lastCompanion, foundation::Json::parse(companion->recordJSON.empty() ? "{}" : companion->recordJSON,
-                                                                nullptr, false));
+    users->set(settings::lastCompanion, parseJsonOrDiscarded(companion->recordJSON.empty() ? "{}" : companion->recordJSON));
   }
   isLoadingAvatar.send(true);
   avatarBeingLoaded.send(companion);
@@ -304,7 +304,7 @@ void MainViewModel::rememberLastConversationAvatar(const std::string& companionI
   std::optional<foundation::Json> record;
   if (companions) {
     for (const auto& c : companions->characters()) {
-      if (c.id == companionID) record = foundation::Json::parse(c.recordJSON.empty() ? "{}" : c.recordJSON, nullptr, false);
+      if (c.id == companionID) record = parseJsonOrDiscarded(c.recordJSON.empty() ? "{}" : c.recordJSON);
     }
   }
   users->set(settings::lastConversationAvatar, record);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/shell/json_values.h"
 #include "app/shell/settings/settings_page.h"
 #include "app/shell/settings/settings_row_views.h"
 #include "app/ui/button_view.h"
@@ -40,7 +41,7 @@ runtime::Task<void> CustomizeZorbModel::loadPresets() {
   PersonalityPreset custom = co_await backend->listSystemPrompts();
   std::vector<PersonalityPreset> all = {custom};
   if (s_->flags) {
-    const auto value = foundation::Json::parse(s_->flags->getDynamicConfig("personality_presets").value.dump());
+    const auto value = orderedJson(s_->flags->getDynamicConfig("personality_presets").value);
     for (auto& p : PersonalityPreset::fromConfigValue(value)) all.push_back(std::move(p));
   }
   presets = std::move(all);

@@ -1,5 +1,6 @@
 #include "app/shell/settings/settings_view.h"
 
+#include "app/shell/json_values.h"
 #include "app/shell/settings/advanced_view.h"
 #include "app/shell/settings/appearance_view.h"
 #include "app/shell/settings/settings_page.h"
@@ -74,7 +75,7 @@ SettingsListInputs inputsFor(const SettingsContext& c) {
   in.speechRecognitionEnabled = gate(c, "speech_recognition_enabled");
   in.avatarsEnabled = gate(c, "ios_avatars_enabled");
   if (c.flags) {
-    const auto json = foundation::Json::parse(c.flags->getDynamicConfig("voice_mode_config").value.dump());
+    const auto json = orderedJson(c.flags->getDynamicConfig("voice_mode_config").value);
     if (auto config = models::VoiceModeConfig::fromDynamicConfig(json, [](int, std::string_view) {})) {
       in.forceEnableVoiceMode = config->forceEnableVoiceMode.value_or(false);
     }

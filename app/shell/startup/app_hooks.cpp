@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/session/zorb_model.h"
+#include "app/shell/json_values.h"
 #include "app/telemetry/app_log.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
@@ -25,7 +26,7 @@ void AppHooks::event(const std::string& name, const foundation::Json& properties
   std::map<std::string, std::string> metadata;
   if (properties.is_object()) {
     for (const auto& [key, value] : properties.items()) {
-      metadata[key] = value.is_string() ? value.get<std::string>() : value.dump();
+      metadata[key] = value.is_string() ? value.get<std::string>() : printedJson(value);
     }
   }
   flags_->logEvent(name, 1, std::move(metadata));
@@ -35,7 +36,7 @@ bool AppHooks::checkGate(const std::string& name) const { return flags_ && flags
 
 foundation::Json AppHooks::dynamicConfig(const std::string& name) const {
   if (!flags_) return foundation::Json::object();
-  return foundation::Json::parse(flags_->getDynamicConfig(name).value.dump());
+  return orderedJson(flags_->getDynamicConfig(name).value);
 }
 
 std::int64_t AppSessionHost::parameterInt(const std::string& store, const std::string& key, std::int64_t fallback) {

@@ -3,7 +3,7 @@
 #include "api/backend/zorb_backend.h"
 #include "platform/foundation/unicode_text.h"
 #include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_service.zorb.h"
+#include "zorb_api/chat_service.zorb.decl.h"
 
 namespace zorb::shell {
 

@@ -2,6 +2,7 @@
 // wire format, the relationship levels and layout, the relationship tool's
 // change text, the heartbeat pattern and the greeting generator's helpers.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/companions/characters/character_controller.h"
 #include "app/companions/characters/heartbeat_haptic.h"
