@@ -10,6 +10,7 @@
 #include "app/input/review_looks.h"
 #include "app/ui/ui_platform_image.h"
 #include "app/models/typeaheads.h"
+#include "app/models/wire_fields.h"
 #include "app/models/zorb_language_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
@@ -18,7 +19,6 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/devbackend/toolbar_flag_values.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 namespace {
@@ -151,14 +151,14 @@ TEST_F(PresetsTest, EachTapLogsResetsTheCompositionAndRunsItsAction) {
     composer_->changeComposition([](models::Composition& comp) {
       comp.properties.isEditing = true;
       comp.properties.isEditingImage = true;
-      comp.properties.toolOverrides->set_image_gen(true);
+      models::testing::setImageGen(comp.properties.toolOverrides, true);
       comp.properties.capability = models::Composition::Properties::Capability::think;
     });
     Presets::tap(env(), models::Preset{.title = "T", .action = c.action});
     const auto& props = composer_->composition().properties;
     EXPECT_FALSE(props.isEditing);
     EXPECT_FALSE(props.isEditingImage);
-    EXPECT_FALSE(props.toolOverrides->has_image_gen());
+    EXPECT_FALSE(models::testing::imageGen(props.toolOverrides));
     EXPECT_EQ(props.capability, models::Composition::Properties::Capability::think);
     EXPECT_EQ(calls_, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
   }
