@@ -28,4 +28,13 @@ std::vector<RecordingChatHost::Event> RecordingChatHost::eventsNamed(const std::
   return out;
 }
 
+std::size_t RecordingChatHost::countNamed(const std::string& name) {
+  std::lock_guard lock(mutex);
+  std::size_t count = 0;
+  for (const auto& e : events) {
+    if (e.name == name) ++count;
+  }
+  return count;
+}
+
 }  // namespace zorb::chat::testing

@@ -57,6 +57,8 @@ class RecordingChatHost : public ChatViewModelHost {
 
   struct Event;
   std::vector<Event> eventsNamed(const std::string& name);
+  // How many of the recorded events are named `name`.
+  std::size_t countNamed(const std::string& name);
   // Whether a line starting with `prefix` was logged (at `level`, when given).
   bool logged(std::string_view prefix, std::optional<telemetry::LogLevel> level = std::nullopt) {
     std::lock_guard lock(mutex);

@@ -5,7 +5,6 @@
 #include "app/chat/assets_manager.h"
 #include "app/input/assets_manager_attachment_store.h"
 #include "platform/runtime/main_loop.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 namespace {

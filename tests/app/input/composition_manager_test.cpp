@@ -4,8 +4,8 @@
 
 #include "app/chat/assets_manager.h"
 #include "app/input/assets_manager_attachment_store.h"
+#include "app/models/wire_fields.h"
 #include "platform/runtime/main_loop.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 namespace {
@@ -185,7 +185,7 @@ TEST_F(CompositionManagerTest, ClosingTheBannerEndsTheModeItNames) {
   auto image = std::make_shared<const models::PlatformImage>();
   // Editing an image: the image stays, the tool overrides go.
   manager_->addAttachment("img", std::nullopt, image);
-  manager_->changeComposition([](models::Composition& c) { c.properties.toolOverrides->set_web_search(true); });
+  manager_->changeComposition([](models::Composition& c) { models::testing::setWebSearch(c.properties.toolOverrides, true); });
   manager_->dismissModeBanner();
   EXPECT_FALSE(manager_->composition().properties.isEditingImage);
   EXPECT_EQ(attachmentIDs(), std::vector<std::string>{"img"});
@@ -196,7 +196,7 @@ TEST_F(CompositionManagerTest, ClosingTheBannerEndsTheModeItNames) {
   manager_->resizableTextFieldModel().currentText.send("old prompt");
   manager_->changeComposition([](models::Composition& c) {
     c.properties.isEditing = true;
-    c.properties.toolOverrides->set_image_gen(true);
+    models::testing::setImageGen(c.properties.toolOverrides, true);
   });
   EXPECT_TRUE(manager_->imageGenRequested());
   manager_->dismissModeBanner();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/backend/backend_fixture.h"
-#include "platform/foundation/json_document.h"
+#include "app/models/parsed_json.h"
 #include "tools/devbackend/dev_web_server.h"
 
 namespace zorb::input {
@@ -29,7 +29,7 @@ class TypeaheadsManagerTest : public backend::testing::BackendFixture {
   // A manager on this backend with the config `json` (none: no config).
   std::unique_ptr<TypeaheadsManager> make(std::optional<std::string> json) {
     TypeaheadsManager::Services s;
-    if (json) s.config = std::make_shared<foundation::Json>(foundation::Json::parse(*json));
+    if (json) s.config = models::testing::parsedJson(*json);
     s.log = [this](int level, std::string_view line) { logs_.emplace_back(level, std::string(line)); };
     s.countEvent = [this](AnalyticsEvent e) { counted_.push_back(e); };
     s.backend = [this] { return std::static_pointer_cast<backend::ZorbBackendProtocol>(backend_); };

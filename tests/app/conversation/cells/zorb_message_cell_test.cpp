@@ -10,10 +10,10 @@
 #include "app/conversation/cells/reply/zorb_message_loading_view.h"
 #include "app/conversation/cells/user_message_cell_view_model.h"
 #include "app/markdown/content/markdown_content_view.h"
+#include "app/models/wire_fields.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/label.h"
 #include "tests/app/conversation/cells/message_cell_test_host.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::conversation {
 namespace {
@@ -31,9 +31,7 @@ models::Message reply(std::string id, std::string text, State state = State::fin
 }
 
 models::FollowUpSuggestion suggestion(const std::string& label) {
-  models::FollowUpSuggestion s;
-  s->set_label(label);
-  return s;
+  return models::testing::followUpSuggestion(label);
 }
 
 class ZorbMessageCellTest : public ::testing::Test {

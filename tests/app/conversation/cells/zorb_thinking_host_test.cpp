@@ -1,7 +1,8 @@
 #include "app/conversation/cells/zorb_thinking_host.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+
+#include "platform/featureflags/parameter_stores.h"
 
 namespace zorb::conversation {
 namespace {
@@ -90,9 +91,9 @@ TEST(ThinkingHostTest, ParametersComeFromTheStoreWithDefaults) {
   EXPECT_EQ(defaults.rawCotMaxChars, 400);
   EXPECT_EQ(defaults.rawCotMaxSentences, 7);
   EXPECT_EQ(defaults.brontalProgressMultiplier, 1.0);
-  const ThinkingParameters set = ThinkingParameters::from(featureflags::ParameterStore(
-      "zoooorb", {{"ios_raw_cot_max_chars", 10}, {"ios_raw_cot_max_sentences", 1},
-                  {"zoooorb_vornet_progress_multiplier", 1.5}}));
+  const ThinkingParameters set = ThinkingParameters::from(featureflags::testing::parameterStore(
+      "zoooorb", R"({"ios_raw_cot_max_chars": 10, "ios_raw_cot_max_sentences": 1,)"
+                 R"( "zoooorb_vornet_progress_multiplier": 1.5})"));
   EXPECT_EQ(set.rawCotMaxChars, 10);
   EXPECT_EQ(set.rawCotMaxSentences, 1);
   EXPECT_EQ(set.brontalProgressMultiplier, 1.5);

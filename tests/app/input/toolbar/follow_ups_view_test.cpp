@@ -8,9 +8,9 @@
 
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/chat/recording_chat_host_event.h"
+#include "app/models/wire_fields.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/foundation/json_document.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 namespace {
@@ -20,10 +20,7 @@ using Capability = models::Composition::Properties::Capability;
 using State = Message::State::Case;
 
 models::FollowUpSuggestion followUp(const std::string& label, std::optional<std::string> type = std::nullopt) {
-  models::FollowUpSuggestion s;
-  s->set_label(label);
-  if (type) s->mutable_properties()->set_follow_up_type(*type);
-  return s;
+  return models::testing::followUpSuggestion(label, std::move(type));
 }
 
 Message message(const std::string& id, models::Sender sender, const std::string& text) {
@@ -81,9 +78,9 @@ TEST(FollowUpCompositionTest, EmptyAndRepeatedLabelsAreDroppedWithALogLine) {
                                        followUp("Odd", "SOMETHING_NEW")},
                                       [&](const std::string& line) { logged.push_back(line); });
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0]->label(), "Tell me more");
+  EXPECT_EQ(models::testing::label(shown[0]), "Tell me more");
   EXPECT_EQ(FollowUps::followUpType(shown[0]), "");  // the first of the repeats
-  EXPECT_EQ(shown[1]->label(), "Odd");                // an unknown type stays, as an ordinary chip
+  EXPECT_EQ(models::testing::label(shown[1]), "Odd");  // an unknown type stays, as an ordinary chip
   EXPECT_EQ(logged.size(), 2u);
 }
 

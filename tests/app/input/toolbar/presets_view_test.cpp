@@ -1,138 +1,26 @@
-// Prompt presets: the list from "presets_config" or the defaults, what each
-// tap does, when the companion tile shows, and the row drawn in each look.
+// Prompt presets: what each tap does, when the companion tile shows, and
+// the row drawn in each look (the list itself: presets_config_test.cpp).
 #include "app/input/toolbar/presets_view.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 
 #include "app/input/review_looks.h"
+#include "app/input/toolbar/presets_fixture.h"
+#include "app/models/wire_fields.h"
 #include "app/ui/ui_platform_image.h"
-#include "app/models/typeaheads.h"
-#include "app/models/zorb_language_model.h"
-#include "platform/foundation/json_document.h"
-#include "platform/runtime/clock.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "tools/devbackend/toolbar_flag_values.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 namespace {
 
 using namespace ui::nodes;
-using foundation::Json;
 using Action = models::Preset::Action;
-
-class PresetsTest : public ::testing::Test {
- protected:
-  PresetsEnvironment env() {
-    return {.composer = composer_,
-            .toolbar = toolbar_,
-            .gate = [this](const std::string& g) { return gates_.contains(g); },
-            .dynamicConfig = [this](const std::string& name) { return name == "presets_config" ? config_ : Json(); },
-            .log = [this](std::string_view line, telemetry::LogLevel) { logs_.emplace_back(line); },
-            .logEvent = [this](const std::string& name, const telemetry::AnalyticsProperties& p,
-                               const telemetry::Trackers&) { events_.push_back({name, p}); },
-            .startNewAudioConversation = [this] { calls_.push_back("voice"); },
-            .showCustomizeZorb = [this] { calls_.push_back("customize"); },
-            .showImagePage = [this] { calls_.push_back("image page"); },
-            .startCompanionCall = [this](const std::string& id) { calls_.push_back("call " + id); },
-            .companionSettings = [this] { return settings_; }};
-  }
-  bool logged(std::string_view prefix) const {
-    for (const auto& l : logs_) {
-      if (l.starts_with(prefix)) return true;
-    }
-    return false;
-  }
-  struct Event {
-    std::string name;
-    telemetry::AnalyticsProperties properties;
-  };
-
-  runtime::VirtualClock clock_;
-  std::shared_ptr<ToolbarViewModel> toolbar_ = std::make_shared<ToolbarViewModel>(nullptr, nullptr);
-  std::shared_ptr<CompositionManager> composer_ = CompositionManager::create({.clock = clock_, .assets = nullptr});
-  std::set<std::string> gates_;
-  Json config_;
-  PresetCompanionSettings settings_;
-  std::vector<std::string> logs_;
-  std::vector<Event> events_;
-  std::vector<std::string> calls_;
-};
-
-TEST_F(PresetsTest, TheConfigListOrTheDefaultsWithAWarning) {
-  static const struct {
-    const char* name;
-    const char* config;
-    std::vector<std::string> titles;
-    const char* logPrefix;
-  } cases[] = {
-      {"one entry without icons", R"({"presets":[{"title":"Fix my photo","action":"editImage"}]})", {"Fix my photo"}, nullptr},
-      {"empty list", R"({"presets":[]})", {}, nullptr},
-      {"unknown action", R"({"presets":[{"title":"A","action":"editImage"},{"title":"B","action":"dance"}]})",
-       {"Talk to Nolu", "Create Images", "Take Photo", "Edit Image", "Analyze Docs", "Customize Zorb"},
-       "Error decoding presets: "},
-      {"missing title", R"({"presets":[{"action":"editImage"}]})",
-       {"Talk to Nolu", "Create Images", "Take Photo", "Edit Image", "Analyze Docs", "Customize Zorb"},
-       "Error decoding presets: "},
-      {"no presets key", R"({"other":1})",
-       {"Talk to Nolu", "Create Images", "Take Photo", "Edit Image", "Analyze Docs", "Customize Zorb"},
-       "Error decoding presets: "},
-      {"not an object", R"([1,2])",
-       {"Talk to Nolu", "Create Images", "Take Photo", "Edit Image", "Analyze Docs", "Customize Zorb"},
-       "Invalid PresetsConfig JSON object: "},
-  };
-  for (const auto& c : cases) {
-    logs_.clear();
-    config_ = Json::parse(c.config);
-    std::vector<std::string> titles;
-    for (const auto& p : Presets::load(env())) titles.push_back(p.title);
-    EXPECT_EQ(titles, c.titles) << c.name;
-    if (c.logPrefix) {
-      EXPECT_TRUE(logged(c.logPrefix)) << c.name;
-      EXPECT_TRUE(logged("FALLING BACK to default presets")) << c.name;
-    } else {
-      EXPECT_TRUE(logs_.empty()) << c.name;
-    }
-  }
-  config_ = Json::parse(R"({"presets":[{"title":"Fix my photo","action":"editImage"}]})");
-  EXPECT_EQ(Presets::load(env()).front().displayIcon(), (models::Preset::Icon{false, "circle"}));
-}
-
-TEST_F(PresetsTest, TheDevelopmentFlagValuesDecodeWithoutFallingBack) {
-  for (const char* provider : {"zorb", "bing"}) {
-    const auto values = Json::parse(devbackend::toolbarFlagValues(provider).dump());
-    config_ = values["dynamic_configs"]["presets_config"];
-    logs_.clear();
-    const auto presets = Presets::load(env());
-    EXPECT_TRUE(logs_.empty());
-    ASSERT_EQ(presets.size(), 7u);
-    EXPECT_EQ(presets[3].action, Action::photosTemplate);
-    const auto typeaheads = models::TypeaheadsConfig::fromDynamicConfig(
-        values["dynamic_configs"]["ios_typeaheads_config"], [](int, std::string_view) {});
-    ASSERT_TRUE(typeaheads) << provider;
-    EXPECT_EQ(typeaheads->provider, std::string(provider) == "zorb" ? models::TypeaheadsConfig::Provider::zorb
-                                                                     : models::TypeaheadsConfig::Provider::bing);
-    for (const char* list : {"authed_zorb_models", "authless_zorb_models"}) {
-      const auto models = models::ZorbLanguageModels::fromDynamicConfig(values["dynamic_configs"][list],
-                                                                        [](int, std::string_view) {});
-      ASSERT_TRUE(models) << list;
-      ASSERT_FALSE(models->models.empty());
-      EXPECT_TRUE(models->models.front().isDefault);
-      EXPECT_EQ(models->models.front().modelMode, models::ZorbLanguageModelMode::auto_) << list;
-    }
-  }
-  // Values already named are left alone.
-  nlohmann::json values = {{"feature_gates", {{"brave_autocomplete_enabled", false}}}};
-  devbackend::addToolbarFlagValues(values);
-  EXPECT_FALSE(values["feature_gates"]["brave_autocomplete_enabled"].get<bool>());
-  EXPECT_TRUE(values["dynamic_configs"].contains("presets_config"));
-}
+using testing::PresetsTest;
 
 TEST_F(PresetsTest, EachTapLogsResetsTheCompositionAndRunsItsAction) {
   int camera = 0, files = 0, editImage = 0;
@@ -151,14 +39,14 @@ TEST_F(PresetsTest, EachTapLogsResetsTheCompositionAndRunsItsAction) {
     composer_->changeComposition([](models::Composition& comp) {
       comp.properties.isEditing = true;
       comp.properties.isEditingImage = true;
-      comp.properties.toolOverrides->set_image_gen(true);
+      models::testing::setImageGen(comp.properties.toolOverrides, true);
       comp.properties.capability = models::Composition::Properties::Capability::think;
     });
     Presets::tap(env(), models::Preset{.title = "T", .action = c.action});
     const auto& props = composer_->composition().properties;
     EXPECT_FALSE(props.isEditing);
     EXPECT_FALSE(props.isEditingImage);
-    EXPECT_FALSE(props.toolOverrides->has_image_gen());
+    EXPECT_FALSE(models::testing::imageGen(props.toolOverrides));
     EXPECT_EQ(props.capability, models::Composition::Properties::Capability::think);
     EXPECT_EQ(calls_, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
   }

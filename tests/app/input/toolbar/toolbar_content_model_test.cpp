@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "app/chat/chat_view_model_fixture.h"
-#include "app/chat/recording_chat_host_event.h"
 #include "app/input/review_looks.h"
 #include "app/input/toolbar/toolbar_view.h"
 #include "app/input/toolbar_input_view.h"
@@ -51,8 +50,7 @@ TEST_F(ToolbarContentModelTest, AStreamedReplyBringsItsSuggestionsAndOneSteering
   EXPECT_EQ(content_->steering().option(), ModelSteeringOption::thinkHarder);
   EXPECT_EQ(content_->steering().steeringModelId(), "zorb-4-expert");
   // Announced once although the reply changed many times.
-  const auto shown = chatHost_.eventsNamed("chat_model_steering_shown");
-  EXPECT_EQ(shown.size(), 1u) << rawChanges << " changes";
+  EXPECT_EQ(chatHost_.countNamed("chat_model_steering_shown"), 1u) << rawChanges << " changes";
   EXPECT_GT(rawChanges, 2);
 
   const auto rows = content_->rowInputs({});

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/chat/chat_backend_fixture.h"
-#include "platform/foundation/json_document.h"
+#include "app/models/parsed_json.h"
 
 namespace zorb::input {
 namespace {
@@ -17,9 +17,9 @@ class TypeaheadFetchingTest : public chat::testing::ChatBackendFixture {
   void SetUp() override {
     ChatBackendFixture::SetUp();
     TypeaheadsManager::Services s;
-    s.config = std::make_shared<foundation::Json>(foundation::Json::parse(
+    s.config = models::testing::parsedJson(
         R"({"minCharacters":3,"maxCharacters":50,"debounceTime":0.05,"sendMessageOnSelection":false,)"
-        R"("provider":"zorb","includeAnswers":true})"));
+        R"("provider":"zorb","includeAnswers":true})");
     s.log = [](int, std::string_view) {};
     s.countEvent = [](telemetry::AnalyticsEvent) {};
     s.backend = [this] { return model_->backend(); };

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/input/composition_manager.h"
+#include "app/models/wire_fields.h"
 #include "app/shell/main/main_screen_fixture.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/ui/testing/test_app.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::shell::navigation {
 namespace {
@@ -20,7 +20,7 @@ class NewImageConversationTest : public testing::MainScreenFixture {
     targets = {model.get(), &temporary, composer.get(), [this] { ++haptics; }};
     changes = composer->changeSignal().subscribe([this] {
       const auto& p = composer->composition().properties;
-      published.push_back({p.toolOverrides->has_image_gen() && p.toolOverrides->image_gen(), p.capability});
+      published.push_back({models::testing::imageGen(p.toolOverrides).value_or(false), p.capability});
     });
     fieldFocus = composer->resizableTextFieldModel().becomeFirstResponder.sink([this](bool f) { field.push_back(f); });
     storeFocus = store->channels().inputFieldBecomeFirstResponder().sink([this](bool f) { input.push_back(f); });

@@ -1,8 +1,8 @@
 #include "app/conversation/cells/reply/zorb_message_loading_view.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include "platform/featureflags/parameter_stores.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::conversation {
@@ -49,8 +49,8 @@ TEST(ZorbMessageLoadingViewTest, LineAppearsAfterTheDelayFromTheLatestPlacementA
 
 TEST(ZorbMessageLoadingViewTest, ParameterStoreSetsDelayAndTextAndCompanionsNeverShowTheLine) {
   Fixture f;
-  auto v = f.make(true, featureflags::ParameterStore(
-                            "conversation", {{"message_show_still_loading_delay", 1.5}, {"still_loading_label", "Still on it"}}));
+  auto v = f.make(true, featureflags::testing::parameterStore(
+                            "conversation", R"({"message_show_still_loading_delay": 1.5, "still_loading_label": "Still on it"})"));
   EXPECT_EQ(v->processingLabel()->label()->text(), "Still on it");
   f.first->addSubview(v);
   f.app.advance(1.6);

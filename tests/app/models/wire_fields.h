@@ -1,0 +1,36 @@
+// The few fields of wire-schema values that the app's screen and input tests
+// set and read: the image and web search switches of a composition's tool
+// overrides and a follow-up suggestion's label and type. Compiled once here,
+// so that those tests need not parse the generated chat schema.
+//
+// Threading: any thread.
+//
+//   models::ToolOverrides overrides;
+//   testing::setImageGen(overrides, true);
+//   EXPECT_EQ(testing::imageGen(overrides), true);
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/models/follow_up_suggestion.h"
+#include "app/models/tool_overrides.h"
+
+namespace zorb::models::testing {
+
+// The image generation switch: unset, on or off.
+std::optional<bool> imageGen(const ToolOverrides& overrides);
+void setImageGen(ToolOverrides& overrides, bool on);
+
+// The web search switch: unset, on or off.
+std::optional<bool> webSearch(const ToolOverrides& overrides);
+void setWebSearch(ToolOverrides& overrides, bool on);
+
+// A suggestion's label.
+std::string label(const FollowUpSuggestion& suggestion);
+
+// A suggestion with `label` and, when given, the follow-up type of its
+// properties.
+FollowUpSuggestion followUpSuggestion(const std::string& label, std::optional<std::string> type = std::nullopt);
+
+}  // namespace zorb::models::testing
