@@ -1,17 +1,29 @@
 #include "tools/devbackend/dev_web_server.h"
 
-#include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
+#include <boost/asio/any_completion_handler.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"
@@ -151,30 +163,106 @@ DevWebServer::Request requestOf(const bhttp::request<bhttp::string_body>& messag
   return r;
 }
 
-template <class Stream>
-class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+// A connection's byte stream, plain or TLS, behind one type, so Beast's HTTP
+// reading and writing are compiled once and not once for each kind of stream.
+class ByteStream {
  public:
-  Connection(Stream stream, DevWebServer::Impl* server) : stream_(std::move(stream)), server_(server) {}
+  using executor_type = asio::any_io_executor;
+  using Completion = asio::any_completion_handler<void(beast::error_code, std::size_t)>;
 
-  void start() {
+  virtual ~ByteStream() = default;
+  virtual executor_type get_executor() = 0;
+
+  template <class Buffers, class Token>
+  auto async_read_some(const Buffers& buffers, Token&& token) {
+    return asio::async_initiate<Token, void(beast::error_code, std::size_t)>(
+        [this](auto handler, const Buffers& b) {
+          readSome({asio::buffer_sequence_begin(b), asio::buffer_sequence_end(b)}, Completion(std::move(handler)));
+        },
+        token, buffers);
+  }
+
+  template <class Buffers, class Token>
+  auto async_write_some(const Buffers& buffers, Token&& token) {
+    return asio::async_initiate<Token, void(beast::error_code, std::size_t)>(
+        [this](auto handler, const Buffers& b) {
+          writeSome({asio::buffer_sequence_begin(b), asio::buffer_sequence_end(b)}, Completion(std::move(handler)));
+        },
+        token, buffers);
+  }
+
+  // Runs `then` once the stream is ready for HTTP (after the TLS handshake),
+  // not at all when the handshake fails.
+  virtual void open(std::function<void()> then) = 0;
+  virtual void shutdownSend() = 0;
+  // Hands the stream over to a websocket peer; the stream is unusable after.
+  virtual std::shared_ptr<websocket::WebSocketPeer> upgrade(websocket::UpgradeRequest request,
+                                                            websocket::WebSocketPeerOptions options) = 0;
+
+ protected:
+  virtual void readSome(std::vector<asio::mutable_buffer> buffers, Completion handler) = 0;
+  virtual void writeSome(std::vector<asio::const_buffer> buffers, Completion handler) = 0;
+};
+
+template <class Stream>
+class ByteStreamOf final : public ByteStream {
+ public:
+  explicit ByteStreamOf(Stream stream) : stream_(std::move(stream)) {}
+
+  executor_type get_executor() override { return stream_.get_executor(); }
+
+  void open(std::function<void()> then) override {
     if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
-      read();
+      then();
     } else {
-      auto self = this->shared_from_this();
       beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(10));
-      stream_.async_handshake(asio::ssl::stream_base::server, [self](beast::error_code ec) {
+      stream_.async_handshake(asio::ssl::stream_base::server, [this, then = std::move(then)](beast::error_code ec) {
         if (ec) return;
-        beast::get_lowest_layer(self->stream_).expires_never();
-        self->read();
+        beast::get_lowest_layer(stream_).expires_never();
+        then();
       });
     }
+  }
+
+  void shutdownSend() override {
+    beast::error_code ignored;
+    beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+  }
+
+  std::shared_ptr<websocket::WebSocketPeer> upgrade(websocket::UpgradeRequest request,
+                                                    websocket::WebSocketPeerOptions options) override {
+    return websocket::acceptWebSocket(std::move(stream_), std::move(request), std::move(options));
+  }
+
+ protected:
+  // The handlers run on the stream's executor, as they would without the
+  // erasure (an erased handler's own executor cannot be required to be
+  // non-blocking, which Beast's streams ask of it).
+  void readSome(std::vector<asio::mutable_buffer> buffers, Completion handler) override {
+    stream_.async_read_some(std::move(buffers), asio::bind_executor(stream_.get_executor(), std::move(handler)));
+  }
+  void writeSome(std::vector<asio::const_buffer> buffers, Completion handler) override {
+    stream_.async_write_some(std::move(buffers), asio::bind_executor(stream_.get_executor(), std::move(handler)));
+  }
+
+ private:
+  Stream stream_;
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(std::unique_ptr<ByteStream> stream, DevWebServer::Impl* server)
+      : stream_(std::move(stream)), server_(server) {}
+
+  void start() {
+    stream_->open([self = shared_from_this()] { self->read(); });
   }
 
  private:
   void read() {
     request_ = {};
-    auto self = this->shared_from_this();
-    bhttp::async_read(stream_, buffer_, request_, [self](beast::error_code ec, std::size_t) {
+    auto self = shared_from_this();
+    bhttp::async_read(*stream_, buffer_, request_, [self](beast::error_code ec, std::size_t) {
       if (!ec) self->respond();
     });
   }
@@ -193,7 +281,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       }
       websocket::WebSocketPeerOptions options;
       options.responseHeaders = std::move(answer.headers);
-      auto peer = websocket::acceptWebSocket(std::move(stream_), std::move(request_), std::move(options));
+      auto peer = stream_->upgrade(std::move(request_), std::move(options));
       peer->start(answer.accept(peer));
       return;
     }
@@ -207,19 +295,18 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     response_.keep_alive(keepAlive);
     response_.body() = std::move(out.body);
     response_.prepare_payload();
-    auto self = this->shared_from_this();
-    bhttp::async_write(stream_, response_, [self](beast::error_code ec, std::size_t) {
+    auto self = shared_from_this();
+    bhttp::async_write(*stream_, response_, [self](beast::error_code ec, std::size_t) {
       if (ec) return;
       if (self->response_.keep_alive()) {
         self->read();
       } else {
-        beast::error_code ignored;
-        beast::get_lowest_layer(self->stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+        self->stream_->shutdownSend();
       }
     });
   }
 
-  Stream stream_;
+  std::unique_ptr<ByteStream> stream_;
   DevWebServer::Impl* server_;
   beast::flat_buffer buffer_;
   bhttp::request<bhttp::string_body> request_;
@@ -231,12 +318,14 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 void DevWebServer::Impl::accept() {
   acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (ec) return;  // closed
+    std::unique_ptr<ByteStream> stream;
     if (tls) {
       using Tls = beast::ssl_stream<beast::tcp_stream>;
-      std::make_shared<Connection<Tls>>(Tls(beast::tcp_stream(std::move(socket)), *tls), this)->start();
+      stream = std::make_unique<ByteStreamOf<Tls>>(Tls(beast::tcp_stream(std::move(socket)), *tls));
     } else {
-      std::make_shared<Connection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), this)->start();
+      stream = std::make_unique<ByteStreamOf<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)));
     }
+    std::make_shared<Connection>(std::move(stream), this)->start();
     accept();
   });
 }
