@@ -32,6 +32,14 @@ void MessageTree::add(const Message& message) {
   leaves_.push_back(message.localID);
 }
 
+void MessageTree::setMappedMessage(const Message& message) {
+  idToMessage_[message.localID] = message;
+}
+
+bool operator==(const MessageTree& a, const MessageTree& b) {
+  return a.allMessages_ == b.allMessages_;
+}
+
 void MessageTree::remove(const std::string& id) {
   std::erase_if(allMessages_, [&](const Message& m) { return m.localID == id; });
   std::string parent;

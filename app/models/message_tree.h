@@ -49,7 +49,7 @@ class MessageTree {
   // The stored list, for the edit that changes a message in place; the caller
   // keeps the maps in step.
   std::vector<Message>& mutableAllMessages() { return allMessages_; }
-  void setMappedMessage(const Message& message) { idToMessage_[message.localID] = message; }
+  void setMappedMessage(const Message& message);
 
   const std::unordered_map<std::string, std::vector<std::string>>& idToChildren() const {
     return idToChildren_;
@@ -58,9 +58,7 @@ class MessageTree {
   const std::unordered_map<std::string, Message>& idToMessage() const { return idToMessage_; }
   const std::vector<std::string>& leaves() const { return leaves_; }
 
-  friend bool operator==(const MessageTree& a, const MessageTree& b) {
-    return a.allMessages_ == b.allMessages_;
-  }
+  friend bool operator==(const MessageTree& a, const MessageTree& b);
 
  private:
   std::vector<Message> allMessages_;
