@@ -7,6 +7,12 @@
 
 namespace zorb::models {
 
+MessageTree::MessageTree(const MessageTree&) = default;
+MessageTree::MessageTree(MessageTree&&) noexcept = default;
+MessageTree& MessageTree::operator=(const MessageTree&) = default;
+MessageTree& MessageTree::operator=(MessageTree&&) noexcept = default;
+MessageTree::~MessageTree() = default;
+
 MessageTree::MessageTree(std::vector<Message> messages) : allMessages_(std::move(messages)) {
   for (const auto& m : allMessages_) {
     if (m.localID.empty()) continue;

@@ -24,6 +24,12 @@ class MessageTree {
  public:
   MessageTree() = default;
   explicit MessageTree(std::vector<Message> messages);
+  // Defined in the source: a copy copies every message twice over.
+  MessageTree(const MessageTree&);
+  MessageTree(MessageTree&&) noexcept;
+  MessageTree& operator=(const MessageTree&);
+  MessageTree& operator=(MessageTree&&) noexcept;
+  ~MessageTree();
 
   // Inserts a new message, or replaces the mapped value of a known id (the
   // stored list then keeps the earlier value).
