@@ -13,6 +13,14 @@ Date timestampDate(const google::protobuf::Timestamp& stamp) {
 }
 }  // namespace
 
+Conversation::Conversation(const Conversation&) = default;
+Conversation::Conversation(Conversation&&) noexcept = default;
+Conversation& Conversation::operator=(const Conversation&) = default;
+Conversation& Conversation::operator=(Conversation&&) noexcept = default;
+Conversation::~Conversation() = default;
+
+bool operator==(const Conversation&, const Conversation&) = default;
+
 Conversation::Conversation(Fields fields, std::vector<Message> messagesGiven, Date now)
     : localID(fields.localID ? std::move(*fields.localID) : newUUIDString()),
       conversationID(std::move(fields.conversationID)),

@@ -63,6 +63,13 @@ struct Conversation {
   // Builds the tree from `messages` and shows its current trail.
   // `now` is the creation time used when `fields.createTime` is absent.
   Conversation(Fields fields, std::vector<Message> messages, Date now);
+  // Copying and destroying a conversation copies and destroys its whole
+  // message tree; they are defined once, in the source, not in every user.
+  Conversation(const Conversation&);
+  Conversation(Conversation&&) noexcept;
+  Conversation& operator=(const Conversation&);
+  Conversation& operator=(Conversation&&) noexcept;
+  ~Conversation();
   // Converts the backend's record: a new local id, the title without "*",
   // both times always set (an unset timestamp reads as 1970-01-01).
   static Conversation fromApi(const zorb_api::Conversation& record);
@@ -102,7 +109,7 @@ struct Conversation {
   // When the conversation was last active: `modifyTime`, else `createTime`.
   Date lastActivity() const { return modifyTime.value_or(createTime); }
 
-  friend bool operator==(const Conversation&, const Conversation&) = default;
+  friend bool operator==(const Conversation&, const Conversation&);
 };
 
 // The store's message edit: finds the conversation by local id in its list

@@ -7,6 +7,12 @@
 
 namespace zorb::models {
 
+MessageTree::MessageTree(const MessageTree&) = default;
+MessageTree::MessageTree(MessageTree&&) noexcept = default;
+MessageTree& MessageTree::operator=(const MessageTree&) = default;
+MessageTree& MessageTree::operator=(MessageTree&&) noexcept = default;
+MessageTree::~MessageTree() = default;
+
 MessageTree::MessageTree(std::vector<Message> messages) : allMessages_(std::move(messages)) {
   for (const auto& m : allMessages_) {
     if (m.localID.empty()) continue;
@@ -30,6 +36,14 @@ void MessageTree::add(const Message& message) {
   idToMessage_[message.localID] = message;
   std::erase(leaves_, message.parentLocalID);
   leaves_.push_back(message.localID);
+}
+
+void MessageTree::setMappedMessage(const Message& message) {
+  idToMessage_[message.localID] = message;
+}
+
+bool operator==(const MessageTree& a, const MessageTree& b) {
+  return a.allMessages_ == b.allMessages_;
 }
 
 void MessageTree::remove(const std::string& id) {

@@ -24,6 +24,12 @@ class MessageTree {
  public:
   MessageTree() = default;
   explicit MessageTree(std::vector<Message> messages);
+  // Defined in the source: a copy copies every message twice over.
+  MessageTree(const MessageTree&);
+  MessageTree(MessageTree&&) noexcept;
+  MessageTree& operator=(const MessageTree&);
+  MessageTree& operator=(MessageTree&&) noexcept;
+  ~MessageTree();
 
   // Inserts a new message, or replaces the mapped value of a known id (the
   // stored list then keeps the earlier value).
@@ -49,7 +55,7 @@ class MessageTree {
   // The stored list, for the edit that changes a message in place; the caller
   // keeps the maps in step.
   std::vector<Message>& mutableAllMessages() { return allMessages_; }
-  void setMappedMessage(const Message& message) { idToMessage_[message.localID] = message; }
+  void setMappedMessage(const Message& message);
 
   const std::unordered_map<std::string, std::vector<std::string>>& idToChildren() const {
     return idToChildren_;
@@ -58,9 +64,7 @@ class MessageTree {
   const std::unordered_map<std::string, Message>& idToMessage() const { return idToMessage_; }
   const std::vector<std::string>& leaves() const { return leaves_; }
 
-  friend bool operator==(const MessageTree& a, const MessageTree& b) {
-    return a.allMessages_ == b.allMessages_;
-  }
+  friend bool operator==(const MessageTree& a, const MessageTree& b);
 
  private:
   std::vector<Message> allMessages_;

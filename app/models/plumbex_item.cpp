@@ -28,6 +28,27 @@ std::vector<std::string> summaryLinesOf(std::string_view token) {
 
 }  // namespace
 
+PlumbexItem::Step::Section::Section() = default;
+PlumbexItem::Step::Section::Section(const Section&) = default;
+PlumbexItem::Step::Section::Section(Section&&) noexcept = default;
+PlumbexItem::Step::Section& PlumbexItem::Step::Section::operator=(const Section&) = default;
+PlumbexItem::Step::Section& PlumbexItem::Step::Section::operator=(Section&&) noexcept = default;
+PlumbexItem::Step::Section::~Section() = default;
+
+PlumbexItem::Step::Step() = default;
+PlumbexItem::Step::Step(const Step&) = default;
+PlumbexItem::Step::Step(Step&&) noexcept = default;
+PlumbexItem::Step& PlumbexItem::Step::operator=(const Step&) = default;
+PlumbexItem::Step& PlumbexItem::Step::operator=(Step&&) noexcept = default;
+PlumbexItem::Step::~Step() = default;
+
+PlumbexItem::PlumbexItem() = default;
+PlumbexItem::PlumbexItem(const PlumbexItem&) = default;
+PlumbexItem::PlumbexItem(PlumbexItem&&) noexcept = default;
+PlumbexItem& PlumbexItem::operator=(const PlumbexItem&) = default;
+PlumbexItem& PlumbexItem::operator=(PlumbexItem&&) noexcept = default;
+PlumbexItem::~PlumbexItem() = default;
+
 void PlumbexItem::Step::Section::hashInto(Hasher& h) const {
   h.combine(id);
   h.combine(static_cast<unsigned>(kind));
@@ -49,7 +70,11 @@ void PlumbexItem::Step::hashInto(Hasher& h) const {
 }
 
 void PlumbexItem::Step::addDecision(Section::Decision decision) {
-  sections.push_back(Section{newUUIDString(), SectionKind::decision, {}, std::move(decision)});
+  Section section;
+  section.id = newUUIDString();
+  section.kind = SectionKind::decision;
+  section.decision = std::move(decision);
+  sections.push_back(std::move(section));
 }
 
 void PlumbexItem::Step::addSummary(std::string_view tokenText) {
@@ -59,10 +84,24 @@ void PlumbexItem::Step::addSummary(std::string_view tokenText) {
     section.summaryLines.insert(section.summaryLines.end(), lines.begin(), lines.end());
     return;
   }
-  sections.push_back(Section{newUUIDString(), SectionKind::summary, std::move(lines), std::nullopt});
+  Section section;
+  section.id = newUUIDString();
+  section.kind = SectionKind::summary;
+  section.summaryLines = std::move(lines);
+  sections.push_back(std::move(section));
 }
 
-PlumbexItem PlumbexItem::make() { return PlumbexItem{newUUIDString(), "", {}}; }
+PlumbexItem PlumbexItem::make() {
+  PlumbexItem item;
+  item.id = newUUIDString();
+  return item;
+}
+
+void PlumbexItem::hashInto(Hasher& h) const {
+  h.combine(id);
+  h.combine(header);
+  h.combine(steps);
+}
 
 std::optional<PlumbexItem::MessageTag> PlumbexItem::parseMessageTag(std::string_view text) {
   for (std::size_t i = 0; i < kTagTexts.size(); ++i) {

@@ -92,6 +92,15 @@ struct PlumbexItem {
       std::vector<std::string> summaryLines;
       std::optional<Decision> decision;
 
+      // Copying and destroying are defined in the source, so the messages
+      // that hold research items do not emit them in every user.
+      Section();
+      Section(const Section&);
+      Section(Section&&) noexcept;
+      Section& operator=(const Section&);
+      Section& operator=(Section&&) noexcept;
+      ~Section();
+
       friend bool operator==(const Section&, const Section&) = default;
       void hashInto(Hasher& h) const;
     };
@@ -102,6 +111,13 @@ struct PlumbexItem {
     std::vector<WebSearchResult> webSearchResults;
     std::vector<Post> postResults;
     std::vector<ToolUsageResult> toolUsageResults;
+
+    Step();
+    Step(const Step&);
+    Step(Step&&) noexcept;
+    Step& operator=(const Step&);
+    Step& operator=(Step&&) noexcept;
+    ~Step();
 
     // Appends a decision section with a fresh id.
     void addDecision(Section::Decision decision);
@@ -120,6 +136,13 @@ struct PlumbexItem {
   std::string id;
   std::string header;
   std::vector<Step> steps;
+
+  PlumbexItem();
+  PlumbexItem(const PlumbexItem&);
+  PlumbexItem(PlumbexItem&&) noexcept;
+  PlumbexItem& operator=(const PlumbexItem&);
+  PlumbexItem& operator=(PlumbexItem&&) noexcept;
+  ~PlumbexItem();
 
   // A new item with a fresh id, an empty header and no steps.
   static PlumbexItem make();
@@ -155,11 +178,7 @@ struct PlumbexItem {
   Step& step(std::int32_t stepID);
 
   friend bool operator==(const PlumbexItem&, const PlumbexItem&) = default;
-  void hashInto(Hasher& h) const {
-    h.combine(id);
-    h.combine(header);
-    h.combine(steps);
-  }
+  void hashInto(Hasher& h) const;
 };
 
 }  // namespace zorb::models

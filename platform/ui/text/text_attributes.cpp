@@ -19,6 +19,8 @@ void mergeOne(Optional& mine, const Optional& theirs, MergePolicy policy) {
 }
 }  // namespace
 
+bool TextAttributes::empty() const { return *this == TextAttributes{}; }
+
 void TextAttributes::merge(const TextAttributes& o, MergePolicy policy) {
   mergeOne(font, o.font, policy);
   mergeOne(foregroundColor, o.foregroundColor, policy);

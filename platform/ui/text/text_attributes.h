@@ -43,7 +43,7 @@ struct TextAttributes {
   std::optional<std::string> textItemTag;
   std::map<std::string, std::string> custom;
 
-  bool empty() const { return *this == TextAttributes{}; }
+  bool empty() const;
   // Combines `other` into this set under `policy`.
   void merge(const TextAttributes& other, MergePolicy policy = MergePolicy::keepNew);
 

@@ -4,6 +4,16 @@
 
 namespace zorb::ui {
 
+void Pasteboard::setString(const std::string& s) {
+  items_ = {{{"public.utf8-plain-text", s}}};
+  ++changeCount_;
+}
+
+void Pasteboard::setItems(std::vector<Item> items) {
+  items_ = std::move(items);
+  ++changeCount_;
+}
+
 std::optional<std::string> Pasteboard::string() const {
   for (const auto& item : items_) {
     for (const char* type : {"public.utf8-plain-text", "public.plain-text", "public.text"}) {
@@ -13,6 +23,10 @@ std::optional<std::string> Pasteboard::string() const {
   }
   return std::nullopt;
 }
+
+SystemRecorder::SystemRecorder() : canOpenURL([](const std::string&) { return true; }) {}
+
+void SystemRecorder::haptic(HapticKind k) { haptics.push_back(k); }
 
 void SystemRecorder::openURL(const std::string& url, std::function<void(bool)> completion) {
   bool ok = canOpenURL(url);

@@ -71,9 +71,9 @@ enum class HapticKind {
 class Pasteboard {
  public:
   using Item = std::map<std::string, std::string>;  // type identifier -> bytes
-  void setString(const std::string& s) { items_ = {{{"public.utf8-plain-text", s}}}; ++changeCount_; }
+  void setString(const std::string& s);
   std::optional<std::string> string() const;
-  void setItems(std::vector<Item> items) { items_ = std::move(items); ++changeCount_; }
+  void setItems(std::vector<Item> items);
   const std::vector<Item>& items() const { return items_; }
   int changeCount() const { return changeCount_; }
 
@@ -84,6 +84,8 @@ class Pasteboard {
 
 class SystemRecorder {
  public:
+  SystemRecorder();
+
   std::vector<AlertRecord> alerts;
   std::vector<ShareRecord> shares;
   std::vector<HapticKind> haptics;
@@ -95,11 +97,12 @@ class SystemRecorder {
   std::vector<std::shared_ptr<Menu>> menus;
   bool menuOpen = false;
   std::function<void()> menuWillEnd;
-  // Whether opening a URL succeeds (the app can handle it).
-  std::function<bool(const std::string&)> canOpenURL = [](const std::string&) { return true; };
+  // Whether opening a URL succeeds (the app can handle it); every URL does
+  // until a test says otherwise.
+  std::function<bool(const std::string&)> canOpenURL;
 
   void openURL(const std::string& url, std::function<void(bool)> completion = {});
-  void haptic(HapticKind k) { haptics.push_back(k); }
+  void haptic(HapticKind k);
   // Chooses the action titled `title` of alert number `index`: the alert is
   // dismissed, then the action's handler runs. False when there is none.
   bool chooseAlertAction(std::size_t index, const std::string& title);
