@@ -80,7 +80,11 @@ def named_scope(scope):
     return "::".join(p for p in (scope or "").split("::") if p and not p.startswith("__anon"))
 
 def file_local(t):
-    return "__anon" in t.get("scope", "") or "static" in t.get("properties", "") or t.get("file") is True
+    # ctags marks every declaration in a source file as the file's own; one
+    # such as "bool operator==(const A&, const A&) = default;" defines a
+    # function declared in a header, local only when static or anonymous.
+    own = t.get("file") is True and t["kind"] != "prototype"
+    return "__anon" in t.get("scope", "") or "static" in t.get("properties", "") or own
 
 def nested(a, b):
     return a == b or not a or not b or a.startswith(b + "::") or b.startswith(a + "::")
