@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/companions/characters/environment_game.h"
-#include "app/companions/characters/json_text.h"
 #include "platform/foundation/base64.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/uuid.h"
 #include "platform/http/url_error.h"
 #include "platform/http/url_session.h"
@@ -99,7 +99,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> declaredSize(std::span<co
 }  // namespace
 
 Result<LuxuryImagesResponse> decodeLuxuryImages(const std::string& text) {
-  nlohmann::json json = parseJsonOrDiscarded(text);
+  nlohmann::json json = foundation::parsePlainJsonOrDiscarded(text);
   if (json.is_discarded() || !json.is_object()) return Error("DecodingError", "the reply is not a JSON object", 0);
   auto id = json.find("prompt_id");
   auto images = json.find("images_base64");
@@ -231,7 +231,7 @@ runtime::Task<Result<std::vector<fs::path>>> EnvironmentGame::generateBackground
   }
   http::HttpRequest request = ZorbAPIClient::servicePost(
       *url,
-      printedJsonReplacingInvalidText(nlohmann::json{
+      foundation::printedJsonReplacingInvalidText(nlohmann::json{
           {"input", {{"prompt", prompt}, {"character", character}, {"model", "flux"}, {"output_mode", "base64"}}}}),
       services_.maxPictureReplyBytes, credentials);
   Result<http::HttpResponse> reply = co_await http::UrlSession::shared().data(std::move(request));
@@ -297,7 +297,7 @@ runtime::Task<void> EnvironmentGame::generateMusic(std::string prompt) {
   const std::string text = prompt + " generate ambient music for this";
   const auto started = services_.loop ? services_.loop->clock().now() : runtime::Clock::TimePoint{};
   print(text);
-  std::string body = printedJsonReplacingInvalidText(
+  std::string body = foundation::printedJsonReplacingInvalidText(
       nlohmann::json{{"text", text}, {"duration_seconds", 22}, {"prompt_influence", 0.8}});
   const std::string musicEndpoint = endpoint(false);
   Result<fs::path> file = co_await downloadAmbientMusic(musicEndpoint, std::move(body));

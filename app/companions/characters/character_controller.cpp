@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/companions/characters/json_text.h"
 #include "app/shell/managers/user_manager.h"
+#include "platform/foundation/json_text.h"
 
 namespace zorb::companions {
 
@@ -253,7 +253,7 @@ std::int64_t CharacterController::parseRomanceMeterChange(std::string_view text)
 void CharacterController::handleRealtimeFunctionCall(const std::string& arguments) {
   for (RomanceMeterGame* game : {games_.mirelRomanceGame.get(), games_.domricRomanceGame.get()}) {
     if (!game || !game->isRunning()) continue;
-    nlohmann::json value = parseJsonOrDiscarded(arguments);
+    nlohmann::json value = foundation::parsePlainJsonOrDiscarded(arguments);
     if (value.is_discarded() || !value.is_object()) continue;
     auto change = value.find("romance_meter_change");
     if (change == value.end() || !change->is_string()) continue;

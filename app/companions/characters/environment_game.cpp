@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/companions/characters/json_text.h"
+#include "platform/foundation/json_text.h"
 
 namespace zorb::companions {
 
@@ -24,7 +24,7 @@ void replaceTags(std::string& text, const std::string& tag, const std::string& w
 }  // namespace
 
 std::optional<EnvironmentChangeResponse> decodeEnvironmentChange(const std::string& text) {
-  nlohmann::json json = parseJsonOrDiscarded(text);
+  nlohmann::json json = foundation::parsePlainJsonOrDiscarded(text);
   if (json.is_discarded() || !json.is_object()) return std::nullopt;
   auto change = json.find("environment_change");
   auto place = json.find("environment_prompt");

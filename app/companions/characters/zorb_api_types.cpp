@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/companions/characters/json_text.h"
+#include "platform/foundation/json_text.h"
 
 namespace zorb::companions {
 namespace {
@@ -153,7 +153,7 @@ json toJson(const ZorbRequest& request) {
 
 Result<std::string> encodeRequest(const ZorbRequest& request) {
   try {
-    return printedJson(toJson(request));
+    return foundation::printedJson(toJson(request));
   } catch (const json::exception& e) {
     return Error("ZorbEncoding", e.what());
   }
@@ -228,7 +228,7 @@ json toJson(const ZorbResponse& response) {
 }
 
 Result<ZorbResponse> decodeResponse(const std::string& body) {
-  json value = parseJsonOrDiscarded(body);
+  json value = foundation::parsePlainJsonOrDiscarded(body);
   if (value.is_discarded()) return decodingError("the reply is not JSON");
   try {
     const json& o = objectAt(value, "$");
@@ -245,7 +245,7 @@ Result<ZorbResponse> decodeResponse(const std::string& body) {
 }
 
 std::optional<std::map<std::string, std::string>> parseToolArguments(const std::string& arguments) {
-  json value = parseJsonOrDiscarded(arguments);
+  json value = foundation::parsePlainJsonOrDiscarded(arguments);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
   std::map<std::string, std::string> out;
   for (const auto& [key, item] : value.items()) {

@@ -2,11 +2,11 @@
 
 #include <chrono>
 
-#include "app/shell/json_values.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
 #include "platform/runtime/combine_latest.h"
 
 namespace zorb::shell {
@@ -79,7 +79,7 @@ std::optional<CompanionCharacter> MainViewModel::selectedCompanion() const {
 
 std::optional<models::VoiceModeConfig> MainViewModel::voiceModeConfig() const {
   if (!deps_.flags) return std::nullopt;
-  auto value = orderedJson(deps_.flags->getDynamicConfig("voice_mode_config").value);
+  auto value = foundation::orderedJson(deps_.flags->getDynamicConfig("voice_mode_config").value);
   if (value.is_discarded() || (value.is_object() && value.empty())) return std::nullopt;
   return models::VoiceModeConfig::fromDynamicConfig(value, [this](int, std::string_view line) {
     log(line, telemetry::LogLevel::warning);

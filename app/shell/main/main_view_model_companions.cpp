@@ -1,11 +1,11 @@
 // The main view model's companion sessions: starting a call or a text chat
 // with a companion (its 18+ gate, its resources, its conversation), the end
 // report of a companion session, and forgetting a companion's conversation.
-#include "app/shell/main/main_view_model.h"
 #include "api/backend/zorb_backend_protocol.h"
-#include "app/shell/json_values.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/publisher_values.h"
 #include "zorb_api/avatars.pb.h"
@@ -55,7 +55,7 @@ runtime::Task<Result<void>> MainViewModel::startCompanionSession(std::optional<C
   auto store = deps_.conversationsManager;
   isStartingCompanionSession_ = true;
   if (companion && users) {
-    users->set(settings::lastCompanion, parseJsonOrDiscarded(companion->recordJSON.empty() ? "{}" : companion->recordJSON));
+    users->set(settings::lastCompanion, foundation::parseJsonOrDiscarded(companion->recordJSON.empty() ? "{}" : companion->recordJSON));
   }
   isLoadingAvatar.send(true);
   avatarBeingLoaded.send(companion);
@@ -304,7 +304,7 @@ void MainViewModel::rememberLastConversationAvatar(const std::string& companionI
   std::optional<foundation::Json> record;
   if (companions) {
     for (const auto& c : companions->characters()) {
-      if (c.id == companionID) record = parseJsonOrDiscarded(c.recordJSON.empty() ? "{}" : c.recordJSON);
+      if (c.id == companionID) record = foundation::parseJsonOrDiscarded(c.recordJSON.empty() ? "{}" : c.recordJSON);
     }
   }
   users->set(settings::lastConversationAvatar, record);

@@ -5,11 +5,11 @@
 #include <chrono>
 
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/json_values.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
 
 namespace zorb::shell {
 
@@ -28,7 +28,7 @@ void MainViewModel::applyRemoteConfiguration() {
   std::vector<session::screens::WhatsNewSheet> sheets;
   if (deps_.flags) {
     auto value =
-        orderedJson(deps_.flags->getDynamicConfig(session::screens::kWhatsNewConfigName).value);
+        foundation::orderedJson(deps_.flags->getDynamicConfig(session::screens::kWhatsNewConfigName).value);
     auto decoded = session::screens::WhatsNewConfig::decodeSheets(value, [](int, std::string_view) {});
     if (decoded) sheets = std::move(*decoded);
   }

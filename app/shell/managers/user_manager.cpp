@@ -6,9 +6,9 @@
 #include <set>
 
 #include "api/backend/zorb_backend_protocol.h"
-#include "app/shell/json_values.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/json_text.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/task_handle.h"
 #include "zorb_api/models.pb.h"
@@ -143,7 +143,7 @@ bool UserManager::gate(const std::string& name) const { return deps_.flags && de
 foundation::Json UserManager::config(const std::string& name) const {
   if (!deps_.flags) return foundation::Json::object();
   const nlohmann::json& value = deps_.flags->getDynamicConfig(name).value;
-  return orderedJson(value);
+  return foundation::orderedJson(value);
 }
 
 std::optional<models::VoiceModeConfig> UserManager::voiceModeConfig() const {

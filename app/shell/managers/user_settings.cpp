@@ -1,8 +1,8 @@
 #include "app/shell/managers/user_settings.h"
 
 #include "app/models/json_records.h"
-#include "app/shell/json_values.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
 
 namespace zorb::shell::codec {
 
@@ -150,7 +150,7 @@ std::optional<foundation::Json> OptionalJsonText::read(const Stored& stored, con
 Stored OptionalJsonText::write(const std::optional<foundation::Json>& value) {
   if (!value) return foundation::DefaultsValue(std::string("null"));
   try {
-    return foundation::DefaultsValue(printedJson(*value));
+    return foundation::DefaultsValue(foundation::printedJson(*value));
   } catch (const std::exception&) {
     return foundation::DefaultsValue(std::string("{}"));
   }

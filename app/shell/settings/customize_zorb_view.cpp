@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/json_values.h"
 #include "app/shell/settings/settings_page.h"
 #include "app/shell/settings/settings_row_views.h"
 #include "app/ui/button_view.h"
 #include "app/ui/view_utilities.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -41,7 +41,7 @@ runtime::Task<void> CustomizeZorbModel::loadPresets() {
   PersonalityPreset custom = co_await backend->listSystemPrompts();
   std::vector<PersonalityPreset> all = {custom};
   if (s_->flags) {
-    const auto value = orderedJson(s_->flags->getDynamicConfig("personality_presets").value);
+    const auto value = foundation::orderedJson(s_->flags->getDynamicConfig("personality_presets").value);
     for (auto& p : PersonalityPreset::fromConfigValue(value)) all.push_back(std::move(p));
   }
   presets = std::move(all);

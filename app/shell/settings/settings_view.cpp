@@ -1,6 +1,5 @@
 #include "app/shell/settings/settings_view.h"
 
-#include "app/shell/json_values.h"
 #include "app/shell/settings/advanced_view.h"
 #include "app/shell/settings/appearance_view.h"
 #include "app/shell/settings/settings_page.h"
@@ -10,6 +9,7 @@
 #include "app/ui/button_view.h"
 #include "app/ui/color_palette.h"
 #include "app/ui/view_utilities.h"
+#include "platform/foundation/json_text.h"
 #include <nlohmann/json.hpp>
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
@@ -75,7 +75,7 @@ SettingsListInputs inputsFor(const SettingsContext& c) {
   in.speechRecognitionEnabled = gate(c, "speech_recognition_enabled");
   in.avatarsEnabled = gate(c, "ios_avatars_enabled");
   if (c.flags) {
-    const auto json = orderedJson(c.flags->getDynamicConfig("voice_mode_config").value);
+    const auto json = foundation::orderedJson(c.flags->getDynamicConfig("voice_mode_config").value);
     if (auto config = models::VoiceModeConfig::fromDynamicConfig(json, [](int, std::string_view) {})) {
       in.forceEnableVoiceMode = config->forceEnableVoiceMode.value_or(false);
     }

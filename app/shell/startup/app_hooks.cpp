@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "app/session/zorb_model.h"
-#include "app/shell/json_values.h"
 #include "app/telemetry/app_log.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/json_text.h"
 
 namespace zorb::shell {
 
@@ -26,7 +26,7 @@ void AppHooks::event(const std::string& name, const foundation::Json& properties
   std::map<std::string, std::string> metadata;
   if (properties.is_object()) {
     for (const auto& [key, value] : properties.items()) {
-      metadata[key] = value.is_string() ? value.get<std::string>() : printedJson(value);
+      metadata[key] = value.is_string() ? value.get<std::string>() : foundation::printedJson(value);
     }
   }
   flags_->logEvent(name, 1, std::move(metadata));
@@ -36,7 +36,7 @@ bool AppHooks::checkGate(const std::string& name) const { return flags_ && flags
 
 foundation::Json AppHooks::dynamicConfig(const std::string& name) const {
   if (!flags_) return foundation::Json::object();
-  return orderedJson(flags_->getDynamicConfig(name).value);
+  return foundation::orderedJson(flags_->getDynamicConfig(name).value);
 }
 
 std::int64_t AppSessionHost::parameterInt(const std::string& store, const std::string& key, std::int64_t fallback) {
