@@ -97,6 +97,8 @@ endfunction()
 # CASES keeps one ctest test per case, for programs whose cases take seconds
 # each (end-to-end runs over loopback peers, drawing at full size): a suite of
 # them in one process could start last and end the test run waiting for it.
+# Their cases get a COST of their own, so that a run with no timings yet
+# starts them before the suites, which mostly take a fraction of a second.
 # TIMEOUT gives each case longer than the test run's default, also one ctest
 # test per case: those cases are the long ones, so ctest also starts them
 # first (their TIMEOUT is their COST), and a run that has no timings of its
@@ -116,15 +118,17 @@ function(zorb_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     return()
   endif()
+  # Discovery flattens PROPERTIES into name-value pairs, so LABELS comes
+  # last: of a list of labels only the first reaches the cases.
   if(ARG_TIMEOUT)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT}
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
       DISCOVERY_TIMEOUT 60)
   elseif(ARG_CASES)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${ARG_LABELS}"
+      PROPERTIES COST 10 LABELS "${ARG_LABELS}"
       DISCOVERY_TIMEOUT 60)
   else()
     _zorb_add_suite_tests(${name} "${ARG_LABELS}")
