@@ -24,6 +24,8 @@
 // It prints what it does on standard output and errors on standard error;
 // the exit code is 0 on success, 1 on a failure, 2 on a usage error (with
 // the usage text).
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -89,6 +91,15 @@ int fail(const zorb::Error& error) {
 
 int main(int argc, char** argv) {
   using zorb::tools::CommandLine;
+  // Every layer drawn with an effect (a blur, a mask, a shadow) is drawn into
+  // bitmaps of up to tens of megabytes that are freed once it is composited.
+  // By default glibc maps blocks that large on their own and hands them, and
+  // the freed top of its heap, back to the kernel at once, so the next
+  // frame's bitmaps are faulted in and zeroed page by page again: a fifth of
+  // the CPU time of drawing the gallery. Blocks up to 32 MB come from the heap
+  // here, and up to 256 MB of freed heap is kept for the next frame.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   // `zorb imagine PROMPT --out DIR ...`: the image job, with arguments of its own.
   if (argc > 1 && std::string_view(argv[1]) == "imagine") {
     return zorb::tools::runImagineCommand(std::span<const char* const>(argv + 2, argv + argc));
