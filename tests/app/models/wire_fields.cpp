@@ -18,6 +18,10 @@ std::optional<bool> webSearch(const ToolOverrides& overrides) {
 
 void setWebSearch(ToolOverrides& overrides, bool on) { overrides->set_web_search(on); }
 
+void setVideoGen(ToolOverrides& overrides, bool on) { overrides->set_video_gen(on); }
+
+void setVanePostAnalyze(ToolOverrides& overrides, bool on) { overrides->set_vane_post_analyze(on); }
+
 std::string label(const FollowUpSuggestion& suggestion) { return suggestion->label(); }
 
 FollowUpSuggestion followUpSuggestion(const std::string& label, std::optional<std::string> type) {

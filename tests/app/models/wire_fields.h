@@ -1,6 +1,6 @@
 // The few fields of wire-schema values that the app's screen and input tests
-// set and read: the image and web search switches of a composition's tool
-// overrides and a follow-up suggestion's label and type. Compiled once here,
+// set and read: the image, video, web search and post analysis switches of a
+// composition's tool overrides and a follow-up suggestion's label and type. Compiled once here,
 // so that those tests need not parse the generated chat schema.
 //
 // Threading: any thread.
@@ -25,6 +25,10 @@ void setImageGen(ToolOverrides& overrides, bool on);
 // The web search switch: unset, on or off.
 std::optional<bool> webSearch(const ToolOverrides& overrides);
 void setWebSearch(ToolOverrides& overrides, bool on);
+
+// The video generation and post analysis switches.
+void setVideoGen(ToolOverrides& overrides, bool on);
+void setVanePostAnalyze(ToolOverrides& overrides, bool on);
 
 // A suggestion's label.
 std::string label(const FollowUpSuggestion& suggestion);

@@ -4,19 +4,16 @@
 #include "app/chat/recording_chat_host_event.h"
 #include "app/conversation/cells/reply/follow_up_chip_view.h"
 #include "app/conversation/cells/reply/send_follow_up.h"
+#include "app/models/wire_fields.h"
 #include "platform/foundation/json_document.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/system_recorder.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::conversation {
 namespace {
 
-models::FollowUpSuggestion suggestion(std::string label, std::optional<std::string> type = std::nullopt) {
-  models::FollowUpSuggestion s;
-  s->set_label(std::move(label));
-  if (type) s->mutable_properties()->set_follow_up_type(*type);
-  return s;
+models::FollowUpSuggestion suggestion(const std::string& label, std::optional<std::string> type = std::nullopt) {
+  return models::testing::followUpSuggestion(label, std::move(type));
 }
 
 TEST(FollowUpChipViewTest, FullWidthRowsWithTheTextAndADividerBelow) {

@@ -4,8 +4,8 @@
 
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/chat/recording_chat_host_event.h"
+#include "app/models/wire_fields.h"
 #include "platform/foundation/json_document.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::conversation {
 namespace {
@@ -37,9 +37,9 @@ models::Composition::Properties asked(std::optional<models::Composition::Propert
 TEST(ReplyFeedbackRecordTest, QueryTypeOfThePrompt) {
   using Cap = models::Composition::Properties::Capability;
   auto imageOn = asked(std::nullopt);
-  imageOn.toolOverrides->set_image_gen(true);
+  models::testing::setImageGen(imageOn.toolOverrides, true);
   auto imageOff = asked(std::nullopt);
-  imageOff.toolOverrides->set_image_gen(false);
+  models::testing::setImageGen(imageOff.toolOverrides, false);
   static const struct {
     const char* name;
     Message prompt;
@@ -62,10 +62,10 @@ TEST(ReplyFeedbackRecordTest, QueryTypeOfThePrompt) {
 TEST(ReplyFeedbackRecordTest, ToolsUsedInTheirFixedOrder) {
   EXPECT_TRUE(toolsUsed(prompt()).empty());
   auto p = asked(std::nullopt);
-  p.toolOverrides->set_vane_post_analyze(true);
-  p.toolOverrides->set_web_search(false);
-  p.toolOverrides->set_image_gen(true);
-  p.toolOverrides->set_video_gen(true);
+  models::testing::setVanePostAnalyze(p.toolOverrides, true);
+  models::testing::setWebSearch(p.toolOverrides, false);
+  models::testing::setImageGen(p.toolOverrides, true);
+  models::testing::setVideoGen(p.toolOverrides, true);
   EXPECT_EQ(toolsUsed(prompt({}, p)), (std::vector<std::string>{"image_gen", "web_search", "vane_post_analyze"}));
 }
 
