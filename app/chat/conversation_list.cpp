@@ -33,12 +33,18 @@ ConversationList::ConversationList(std::shared_ptr<const StoreContext> context)
       selectedConversationLocalID_(initialConversation(context_->loop().clock()).localID) {
   using namespace std::chrono_literals;
   auto& loop = context_->loop();
-  // A conversation edit reaches the screens only while it is still selected.
+  // A conversation edit reaches the screens only while it is still selected,
+  // and as the conversation is now: a newer state of it may have been
+  // published and announced at once since the edit (a switch between
+  // versions of a message does that), and the throttle's later delivery must
+  // not take the screens back to the older one.
   selectedConversationChangedBuffer_.throttle(100ms, loop)
       .sink([this](const Conversation& conversation) {
-        if (conversation.localID == selectedConversationLocalID_.value()) {
-          selectedConversationChanged_.send(conversation);
-        }
+        if (conversation.localID != selectedConversationLocalID_.value()) return;
+        const auto list = conversations_.value();
+        auto now = std::find_if(list->begin(), list->end(),
+                                [&](const Conversation& c) { return c.localID == conversation.localID; });
+        selectedConversationChanged_.send(now != list->end() ? *now : conversation);
       })
       .store(cancellables_);
   // Two throttled paths side by side: the fast one keeps the transcript

@@ -97,6 +97,23 @@ TEST_F(ConversationListTest, ConversationEditsReachTheScreensOnlyWhileSelected) 
   EXPECT_EQ(titles, std::vector<std::string>{"three"});
 }
 
+TEST_F(ConversationListTest, AnEditDeliveredAfterANewerStateWasAnnouncedAnnouncesTheConversationAsItIsNow) {
+  Collected<Conversation> changed(store->list().selectedConversationChanged());
+  const auto first = store->list().conversations().value()->front();
+  // An edit waits in the throttle; then the conversation is replaced in the
+  // list and announced at once, as a switch between versions of a message
+  // does.
+  store->edits().setConversationTitle(first.localID, "edited");
+  Conversation switched = store->list().selectedConversation();
+  switched.title = "switched";
+  store->list().replaceConversations({switched});
+  store->list().announceSelectedConversation(switched);
+  loop.advance(200ms);
+  std::vector<std::string> titles;
+  for (const auto& c : changed.values) titles.push_back(c.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"switched", "switched"}));
+}
+
 TEST_F(ConversationListTest, ABurstOfMessageEditsIsThrottledOnBothPathsKeepingTheLast) {
   Collected<Message> changed(store->list().messageChanged());
   for (int i = 0; i < 50; ++i) {

@@ -154,6 +154,10 @@ TEST_F(UserMessageViewTest, AnEditGivesTwoVersionsAndTheSwitcherStepsBetweenThem
   EXPECT_EQ(trails.size(), 1u);
   EXPECT_EQ(selected().messages.size(), 2u) << "the first version with its newest reply";
   ASSERT_FALSE(announced.empty());
+  // An edit of the second version made just before the tap may still be in
+  // the store's 0.1 s throttle: delivered after the switch, it too announces
+  // the conversation as it is now.
+  serve(std::chrono::milliseconds(150));
   EXPECT_EQ(announced.back(), "First wording");
 }
 
