@@ -28,6 +28,7 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/json_fwd.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/on_demand_resources.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/zorb/companion_game_parts.h"
@@ -206,7 +207,7 @@ void AppCompanionCalls::build() {
   const featureflags::FeatureFlagClient* flags = s.parts.flags;
   services.checkGate = [flags](std::string_view gate) { return flags->checkGate(std::string(gate)); };
   services.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
-    return foundation::Json::parse(flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+    return foundation::orderedJson(flags->getDynamicConfig("voice_mode_config").value);
   };
   std::weak_ptr<session::ZorbModel> session = s.parts.session;
   services.credentials = [session]() -> std::optional<session::Credentials> {

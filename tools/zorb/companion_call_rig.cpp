@@ -22,6 +22,7 @@
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_fwd.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/on_demand_resources.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/websocket/web_socket_client.h"
@@ -130,7 +131,7 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
                                                     {"personalities", nlohmann::json::array()},
                                                     {"voiceUrl", p.web->webSocketURL("/realtime")},
                                                     {"reconnectWithConversationId", true}};
-  std::ofstream(p.folder / "flags.json") << values.dump();
+  std::ofstream(p.folder / "flags.json") << foundation::printedJson(values);
   p.flags = std::make_unique<featureflags::FeatureFlagClient>(loop_.clock());
   featureflags::FeatureFlagOptions flagOptions;
   flagOptions.overridePath = (p.folder / "flags.json").string();
@@ -190,7 +191,7 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
   featureflags::FeatureFlagClient* flags = p.flags.get();
   services.checkGate = [flags](std::string_view gate) { return flags->checkGate(std::string(gate)); };
   services.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
-    return foundation::Json::parse(flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+    return foundation::orderedJson(flags->getDynamicConfig("voice_mode_config").value);
   };
   services.socketFactory = websocket::WebSocketClient::factory({}, loop_);
   runtime::MainLoop* loop = &loop_;

@@ -20,6 +20,7 @@
 #include "app/companions/animation/video_recorder.h"
 #include "app/shell/managers/user_manager.h"
 #include "platform/featureflags/dynamic_config.h"
+#include "platform/foundation/json_text.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
@@ -267,7 +268,7 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
     avatars["avatarEndpoints"]["bgImages"] = job->web->baseURL() + "/http/avatars/background-image";
     avatars["avatarEndpoints"]["bgMusic"] = job->web->baseURL() + "/http/avatars/background-music";
   }
-  std::ofstream(root / "flags.json") << values.dump();
+  std::ofstream(root / "flags.json") << foundation::printedJson(values);
   auto flags = std::make_shared<featureflags::FeatureFlagClient>(loop->clock());
   featureflags::FeatureFlagOptions flagOptions;
   flagOptions.overridePath = (root / "flags.json").string();
@@ -322,7 +323,7 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   };
   services.checkGate = [flags](std::string_view gate) { return flags->checkGate(std::string(gate)); };
   services.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
-    return foundation::Json::parse(flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+    return foundation::orderedJson(flags->getDynamicConfig("voice_mode_config").value);
   };
   services.credentials = [model] { return model->credentials.value(); };
   services.socketFactory = websocket::WebSocketClient::factory({}, *loop);
