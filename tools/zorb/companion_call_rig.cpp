@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -27,7 +26,6 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/companion_dialogue_routes.h"
-#include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/companion_media_routes.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -125,13 +123,7 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
   if (!p.web->start()) return Error("companion_call", "the realtime voice peer did not start");
 
   // Flags: the companion configuration, the gate and the voice socket.
-  nlohmann::json values = devbackend::companionFlagValues();
-  values["feature_gates"]["ios_avatars_enabled"] = true;
-  values["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},
-                                                    {"personalities", nlohmann::json::array()},
-                                                    {"voiceUrl", p.web->webSocketURL("/realtime")},
-                                                    {"reconnectWithConversationId", true}};
-  std::ofstream(p.folder / "flags.json") << foundation::printedJson(values);
+  writeCompanionFlagValues(p.folder / "flags.json", {.voiceURL = p.web->webSocketURL("/realtime")});
   p.flags = std::make_unique<featureflags::FeatureFlagClient>(loop_.clock());
   featureflags::FeatureFlagOptions flagOptions;
   flagOptions.overridePath = (p.folder / "flags.json").string();

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <map>
 #include <set>
@@ -35,7 +34,6 @@
 #include "platform/runtime/task.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/companion_dialogue_routes.h"
-#include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/companion_media_routes.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -256,19 +254,9 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   fs::create_directories(root);
 
   // Flags: the companion configuration, the gate and the voice socket.
-  nlohmann::json values = devbackend::companionFlagValues();
-  values["feature_gates"] = {{"ios_avatars_enabled", true}};
-  values["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},
-                                                    {"personalities", nlohmann::json::array()},
-                                                    {"voiceUrl", job->web->webSocketURL("/realtime")},
-                                                    {"reconnectWithConversationId", true}};
   // The generators live on the job's own web server.
-  nlohmann::json& avatars = values["dynamic_configs"]["avatar_config_domric"];
-  if (avatars.contains("avatarEndpoints") && avatars["avatarEndpoints"].is_object()) {
-    avatars["avatarEndpoints"]["bgImages"] = job->web->baseURL() + "/http/avatars/background-image";
-    avatars["avatarEndpoints"]["bgMusic"] = job->web->baseURL() + "/http/avatars/background-music";
-  }
-  std::ofstream(root / "flags.json") << foundation::printedJson(values);
+  writeCompanionFlagValues(root / "flags.json",
+                           {.voiceURL = job->web->webSocketURL("/realtime"), .generatorsOrigin = job->web->baseURL()});
   auto flags = std::make_shared<featureflags::FeatureFlagClient>(loop->clock());
   featureflags::FeatureFlagOptions flagOptions;
   flagOptions.overridePath = (root / "flags.json").string();
