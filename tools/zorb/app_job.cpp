@@ -15,6 +15,7 @@
 #include "app/session/screens/onboarding_view_controller.h"
 #include "app/session/screens/recoverable_auth_status_view.h"
 #include "app/session/zorb_model.h"
+#include "app/shell/main/main_screen_controller.h"
 #include "app/shell/managers/deeplink_manager.h"
 #include "app/shell/managers/notifications_manager.h"
 #include "app/shell/managers/user_manager.h"
@@ -23,6 +24,7 @@
 #include "app/shell/startup/app_intents.h"
 #include "app/shell/startup/voice_mode_intents.h"
 #include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/json_text.h"
 #include "tools/zorb/main_screen_assembly.h"
 #include "tools/zorb/artifact_services_assembly.h"
 #include "app/shell/startup/scene_delegate.h"
@@ -411,7 +413,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
     values["feature_gates"]["ios_avatars_enabled"] = true;
     values["feature_gates"]["ios_voice_text_to_speech_enabled"] = true;
     devbackend::addTypeaheadFlagValues(values);
-    std::ofstream(job->companionFlagsFile) << values.dump();
+    std::ofstream(job->companionFlagsFile) << foundation::printedJson(values);
   }
   launch.startAnalytics = [job, &vm] {
     const auto settings = featureflags::FeatureFlagSettings::fromEnvironment();

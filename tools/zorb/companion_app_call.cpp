@@ -28,8 +28,10 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/json_fwd.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/on_demand_resources.h"
 #include "platform/websocket/web_socket_client.h"
+#include "tools/devbackend/companion_flag_values.h"
 #include "tools/zorb/companion_game_parts.h"
 
 namespace zorb::tools {
@@ -99,6 +101,29 @@ Result<void> stageCompanionResources(const fs::path& shipped, const fs::path& st
   version << appui::ODRManager::kDefaultVersion << "\n";
   if (!version) return Error("companion", "the companion resources' version cannot be written");
   return {};
+}
+
+bool writeCompanionFlagValues(const fs::path& file, const CompanionFlagValues& values) {
+  nlohmann::json flags = devbackend::companionFlagValues();
+  flags["feature_gates"]["ios_avatars_enabled"] = true;
+  for (const std::string& gate : values.gates) flags["feature_gates"][gate] = true;
+  if (values.voiceURL) {
+    flags["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},
+                                                     {"personalities", nlohmann::json::array()},
+                                                     {"voiceUrl", *values.voiceURL},
+                                                     {"reconnectWithConversationId", true}};
+  }
+  if (values.generatorsOrigin) {
+    nlohmann::json& avatars = flags["dynamic_configs"]["avatar_config_domric"];
+    if (avatars.contains("avatarEndpoints") && avatars["avatarEndpoints"].is_object()) {
+      avatars["avatarEndpoints"]["bgImages"] = *values.generatorsOrigin + "/http/avatars/background-image";
+      avatars["avatarEndpoints"]["bgMusic"] = *values.generatorsOrigin + "/http/avatars/background-music";
+    }
+  }
+  std::ofstream out(file);
+  out << foundation::printedJson(flags);
+  out.close();
+  return !out.fail();
 }
 
 // The companion objects of the voice session as the main view model sees
@@ -206,7 +231,7 @@ void AppCompanionCalls::build() {
   const featureflags::FeatureFlagClient* flags = s.parts.flags;
   services.checkGate = [flags](std::string_view gate) { return flags->checkGate(std::string(gate)); };
   services.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
-    return foundation::Json::parse(flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+    return foundation::orderedJson(flags->getDynamicConfig("voice_mode_config").value);
   };
   std::weak_ptr<session::ZorbModel> session = s.parts.session;
   services.credentials = [session]() -> std::optional<session::Credentials> {

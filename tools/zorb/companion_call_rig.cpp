@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -22,11 +21,11 @@
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_fwd.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/on_demand_resources.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/companion_dialogue_routes.h"
-#include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/companion_media_routes.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -124,13 +123,7 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
   if (!p.web->start()) return Error("companion_call", "the realtime voice peer did not start");
 
   // Flags: the companion configuration, the gate and the voice socket.
-  nlohmann::json values = devbackend::companionFlagValues();
-  values["feature_gates"]["ios_avatars_enabled"] = true;
-  values["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},
-                                                    {"personalities", nlohmann::json::array()},
-                                                    {"voiceUrl", p.web->webSocketURL("/realtime")},
-                                                    {"reconnectWithConversationId", true}};
-  std::ofstream(p.folder / "flags.json") << values.dump();
+  writeCompanionFlagValues(p.folder / "flags.json", {.voiceURL = p.web->webSocketURL("/realtime")});
   p.flags = std::make_unique<featureflags::FeatureFlagClient>(loop_.clock());
   featureflags::FeatureFlagOptions flagOptions;
   flagOptions.overridePath = (p.folder / "flags.json").string();
@@ -190,7 +183,7 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
   featureflags::FeatureFlagClient* flags = p.flags.get();
   services.checkGate = [flags](std::string_view gate) { return flags->checkGate(std::string(gate)); };
   services.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
-    return foundation::Json::parse(flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+    return foundation::orderedJson(flags->getDynamicConfig("voice_mode_config").value);
   };
   services.socketFactory = websocket::WebSocketClient::factory({}, loop_);
   runtime::MainLoop* loop = &loop_;

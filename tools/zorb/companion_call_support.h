@@ -1,12 +1,16 @@
 // What the program's companion jobs share with its companion calls, apart
 // from the calls so that the jobs include none of the call's parts: the
-// resources staged into an on-demand resource store, a wait on the main
-// loop, and the paths of the engine, bundle and resources.
+// resources staged into an on-demand resource store, the flag values file
+// of a call, a wait on the main loop, and the paths of the engine, bundle
+// and resources.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
@@ -18,6 +22,25 @@ namespace zorb::tools {
 // models) into an on-demand resource store folder, replacing what was there,
 // with the version file of the resource version the app asks for.
 Result<void> stageCompanionResources(const std::filesystem::path& shipped, const std::filesystem::path& store);
+
+// What a companion call's flag values hold besides the development companion
+// configuration and the companions' gate.
+struct CompanionFlagValues {
+  // Further feature gates turned on.
+  std::vector<std::string> gates;
+  // The voice configuration's realtime socket, with no voices or
+  // personalities and reconnecting with the conversation's id (none: no
+  // voice configuration).
+  std::optional<std::string> voiceURL;
+  // The origin of the companions' background pictures and music (none: the
+  // configuration's own).
+  std::optional<std::string> generatorsOrigin;
+};
+
+// Writes the development companion configuration with the companions' gate
+// on and what `values` adds as the flag values file `file`; false when the
+// file cannot be written.
+bool writeCompanionFlagValues(const std::filesystem::path& file, const CompanionFlagValues& values);
 
 // Waits on `loop` until `*ready` holds or `bound` passes; false at the bound.
 // Takes the test by address: a callable made inside the co_await expression

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <map>
 #include <set>
@@ -20,6 +19,7 @@
 #include "app/companions/animation/video_recorder.h"
 #include "app/shell/managers/user_manager.h"
 #include "platform/featureflags/dynamic_config.h"
+#include "platform/foundation/json_text.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
@@ -34,7 +34,6 @@
 #include "platform/runtime/task.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tools/devbackend/companion_dialogue_routes.h"
-#include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/companion_media_routes.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -255,19 +254,9 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   fs::create_directories(root);
 
   // Flags: the companion configuration, the gate and the voice socket.
-  nlohmann::json values = devbackend::companionFlagValues();
-  values["feature_gates"] = {{"ios_avatars_enabled", true}};
-  values["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},
-                                                    {"personalities", nlohmann::json::array()},
-                                                    {"voiceUrl", job->web->webSocketURL("/realtime")},
-                                                    {"reconnectWithConversationId", true}};
   // The generators live on the job's own web server.
-  nlohmann::json& avatars = values["dynamic_configs"]["avatar_config_domric"];
-  if (avatars.contains("avatarEndpoints") && avatars["avatarEndpoints"].is_object()) {
-    avatars["avatarEndpoints"]["bgImages"] = job->web->baseURL() + "/http/avatars/background-image";
-    avatars["avatarEndpoints"]["bgMusic"] = job->web->baseURL() + "/http/avatars/background-music";
-  }
-  std::ofstream(root / "flags.json") << values.dump();
+  writeCompanionFlagValues(root / "flags.json",
+                           {.voiceURL = job->web->webSocketURL("/realtime"), .generatorsOrigin = job->web->baseURL()});
   auto flags = std::make_shared<featureflags::FeatureFlagClient>(loop->clock());
   featureflags::FeatureFlagOptions flagOptions;
   flagOptions.overridePath = (root / "flags.json").string();
@@ -322,7 +311,7 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   };
   services.checkGate = [flags](std::string_view gate) { return flags->checkGate(std::string(gate)); };
   services.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
-    return foundation::Json::parse(flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+    return foundation::orderedJson(flags->getDynamicConfig("voice_mode_config").value);
   };
   services.credentials = [model] { return model->credentials.value(); };
   services.socketFactory = websocket::WebSocketClient::factory({}, *loop);

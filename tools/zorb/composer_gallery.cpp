@@ -13,6 +13,7 @@
 #include "app/input/toolbar_input_view.h"
 #include "app/ui/attachment_asset_store.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/ui/core/system_color.h"
@@ -138,7 +139,7 @@ ui::Node toolbarFollowUpsScreen() {
 }
 
 ui::Node toolbarPresetsScreen() {
-  const auto values = foundation::Json::parse(devbackend::toolbarFlagValues().dump());
+  const auto values = foundation::orderedJson(devbackend::toolbarFlagValues());
   auto c = composer(nullptr);
   input::PresetsEnvironment env{
       .composer = c,

@@ -15,7 +15,7 @@
 #include "platform/photos/photo_library.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/websocket/web_socket_client.h"
-#include "tools/zorb/imagine_tab.h"
+#include "tools/zorb/imagine_tab_page.h"
 
 namespace zorb::tools {
 

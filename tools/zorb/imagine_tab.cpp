@@ -22,6 +22,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "app/chat/conversations_manager.h"
 #include "tools/zorb/imagine_stacked_screens.h"
+#include "tools/zorb/imagine_tab_page.h"
 #include "tools/zorb/scene.h"
 #include "tools/zorb/terminal_text.h"
 #include "zorb_api/chat.pb.h"

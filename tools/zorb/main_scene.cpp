@@ -18,6 +18,7 @@
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/system_version.h"
@@ -159,7 +160,8 @@ class Screens {
         p.panel.mainViewModel = raw->model;
         p.panel.checkGate = panelGate;
         p.panel.dynamicConfig = [](const std::string& name) {
-          return name == "voice_mode_config" ? foundation::Json::parse(kPanelVoices) : foundation::Json::object();
+          return name == "voice_mode_config" ? foundation::parseJsonOrDiscarded(kPanelVoices)
+                                             : foundation::Json::object();
         };
         p.panel.credentials = [this] { return credentials_.value(); };
         p.selectedConversationID = [store] { return store->list().selectedConversation().conversationID; };
@@ -286,8 +288,8 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
   AppReadAloudParts readAloudParts{.loop = loop, .backend = currentBackend};
   readAloudParts.devices.outputSampleRate = 24000;
   auto readAloud = std::make_shared<AppReadAloud>(std::move(readAloudParts));
-  auto typeaheadsConfig = std::make_shared<const foundation::Json>(foundation::Json::parse(
-      devbackend::toolbarFlagValues("zorb")["dynamic_configs"]["ios_typeaheads_config"].dump()));
+  auto typeaheadsConfig = std::make_shared<const foundation::Json>(
+      foundation::orderedJson(devbackend::toolbarFlagValues("zorb")["dynamic_configs"]["ios_typeaheads_config"]));
   auto toolbarModel = std::make_shared<input::ToolbarViewModel>(
       readAloud, makeAppTypeaheadsManager({.config = std::move(typeaheadsConfig), .backend = currentBackend}));
   auto chat = chat::ChatViewModel::create(

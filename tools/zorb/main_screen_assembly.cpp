@@ -2,11 +2,15 @@
 
 #include <chrono>
 
+#include "app/session/zorb_model.h"
+#include "app/shell/main/main_screen_controller.h"
 #include "app/shell/settings/settings_app_context.h"
 #include "app/shell/settings/zorb_environment_view.h"
+#include "app/shell/view_model.h"
 #include "app/ui/view_utilities.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/featureflags/dynamic_config.h"
+#include "platform/foundation/json_text.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/alert_controller.h"
 
@@ -103,7 +107,7 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
   const featureflags::FeatureFlagClient* flags = parts.flags;
   v.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
     if (!flags) return std::nullopt;
-    return foundation::Json::parse(flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+    return foundation::orderedJson(flags->getDynamicConfig("voice_mode_config").value);
   };
   v.users = main->userManager();
   v.log = parts.log;
@@ -158,7 +162,7 @@ std::shared_ptr<input::ToolbarViewModel> makeToolbarModel(const AppMainScreenPar
   readAloud.devices.outputSampleRate = 24000;
   AppTypeaheadsParts typeaheads;
   if (parts.flags) {
-    auto config = foundation::Json::parse(parts.flags->getDynamicConfig("ios_typeaheads_config").value.dump(), nullptr, false);
+    auto config = foundation::orderedJson(parts.flags->getDynamicConfig("ios_typeaheads_config").value);
     if (config.is_object() && !config.empty()) typeaheads.config = std::make_shared<const foundation::Json>(std::move(config));
   }
   typeaheads.backend = backend;
@@ -244,7 +248,7 @@ shell::navigation::SupplementaryWindowDependencies supplementaryWindowDependenci
   d.panel.mainViewModel = main;
   d.panel.checkGate = parts.checkGate;
   d.panel.dynamicConfig = [flags = parts.flags](const std::string& name) {
-    return flags ? foundation::Json::parse(flags->getDynamicConfig(name).value.dump()) : foundation::Json::object();
+    return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
   };
   d.panel.credentials = [session] { return session->credentials.value(); };
   d.panel.event = parts.event;
@@ -395,7 +399,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       p.sizes = chatParts->toolbar;
       p.checkGate = parts.checkGate;
       p.dynamicConfig = [flags = parts.flags](const std::string& name) {
-        return flags ? foundation::Json::parse(flags->getDynamicConfig(name).value.dump()) : foundation::Json::object();
+        return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
       };
       std::weak_ptr<shell::MainViewModel> weakMain = main;
       p.sidebarLayout = [weakMain] {
@@ -480,7 +484,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
       age->users = c.mainViewModel->userManager();
       age->requests = &session->showAgeVerification;
       age->dynamicConfig = [flags = parts.flags](const std::string& name) {
-        return flags ? foundation::Json::parse(flags->getDynamicConfig(name).value.dump()) : foundation::Json::object();
+        return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
       };
       age->log = parts.log;
       age->event = parts.event;

@@ -12,13 +12,28 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
-#include "app/session/zorb_model.h"
-#include "app/shell/main/main_screen_controller.h"
-#include "app/shell/view_model.h"
+#include "app/telemetry/log_level.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
+
+namespace zorb::runtime {
+class MainLoop;
+}
+namespace zorb::session {
+class ZorbModel;
+}
+namespace zorb::shell {
+class MainScreenController;
+class UserManager;
+class ViewModel;
+}  // namespace zorb::shell
+namespace zorb::ui {
+class ViewController;
+class Window;
+}  // namespace zorb::ui
 
 namespace zorb::tools {
 

@@ -7,6 +7,7 @@
 #include "app/session/screens/onboarding_view_controller.h"
 #include "app/session/screens/recoverable_auth_status_view.h"
 #include "app/session/zorb_model.h"
+#include "app/shell/main/main_screen_controller.h"
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/root_view_controller.h"
 #include "platform/foundation/app_home.h"

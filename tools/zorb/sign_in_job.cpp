@@ -17,6 +17,7 @@
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/http/url_session.h"
 #include "platform/runtime/clock.h"
@@ -295,7 +296,9 @@ int runSignIn(const foundation::AppHome& home, const SignInJobOptions& options, 
   devbackend::addToolbarFlagValues(values);
   if (!options.trafficBanner) values["dynamic_configs"]["traffic_banner_ios_config"]["banners"] = nlohmann::json::array();
   const auto flagsFile = home.root() / "development-flags.json";
-  if (!(std::ofstream(flagsFile) << values.dump())) return run.fail("the flag values could not be written");
+  if (!(std::ofstream(flagsFile) << foundation::printedJson(values))) {
+    return run.fail("the flag values could not be written");
+  }
   auto flags = std::make_shared<featureflags::FeatureFlagClient>(run.loop.clock());
   featureflags::FeatureFlagOptions flagOptions;
   flagOptions.bootstrapPath = flagsFile.string();
@@ -305,7 +308,7 @@ int runSignIn(const foundation::AppHome& home, const SignInJobOptions& options, 
   run.host->flags = flags;
   run.context->dynamicConfig = [flags](const std::string& name) {
     const auto value = flags->getDynamicConfig(name).value;
-    return value.is_null() ? foundation::Json() : foundation::Json::parse(value.dump());
+    return value.is_null() ? foundation::Json() : foundation::orderedJson(value);
   };
   run.context->accountsHost = run.site.baseURL() + "/confirm";
   run.context->currentProfile = [&options] {

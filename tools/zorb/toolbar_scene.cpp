@@ -23,6 +23,7 @@
 #include "app/input/toolbar_input_view.h"
 #include "app/models/zorb_card.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/system_color.h"
@@ -92,7 +93,7 @@ struct Look {
 class ToolbarReview {
  public:
   ToolbarReview(runtime::MainLoop& loop, const std::shared_ptr<session::ZorbModel>& model, const SceneRun& run)
-      : loop_(loop), run_(run), host_(foundation::Json::parse(devbackend::toolbarFlagValues("zorb").dump())) {
+      : loop_(loop), run_(run), host_(foundation::orderedJson(devbackend::toolbarFlagValues("zorb"))) {
     api_ = model->backend();
     input::TypeaheadsManager::Services typeaheadServices;
     typeaheadServices.config = std::make_shared<const foundation::Json>(host_.dynamicConfig("ios_typeaheads_config"));

@@ -14,6 +14,7 @@
 #include "app/voice/screen/voice_settings_view.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/core/system_color.h"
@@ -66,7 +67,7 @@ struct VoiceBarRig {
     voice::VoiceManager::Services s;
     s.log = [](std::string_view, telemetry::LogLevel) {};
     s.defaults = defaults.get();
-    s.voiceModeConfig = []() -> std::optional<foundation::Json> { return foundation::Json::parse(kConfig, nullptr, false); };
+    s.voiceModeConfig = []() -> std::optional<foundation::Json> { return foundation::parseJsonOrDiscarded(kConfig); };
     s.socketFactory = sockets.factory();
     s.makeAudioEngine = [this] { return std::make_unique<audio::AudioEngine>(loop, audio::VirtualAudioDevices{}); };
     voice = std::make_unique<voice::VoiceManager>(loop, s);

@@ -14,6 +14,7 @@
 #include "app/voice/session/voice_manager.h"
 #include "platform/camera/capture_device.h"
 #include "platform/featureflags/dynamic_config.h"
+#include "platform/foundation/json_text.h"
 #include "platform/permissions/permission_store.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/featureflags/feature_flag_client.h"
@@ -73,7 +74,7 @@ runtime::Task<AfterSignIn> converseByVoice(runtime::MainLoop* loop, std::shared_
                                  {"personalities", nlohmann::json::array()},
                                  {"voiceUrl", job->voiceUrl},
                                  {"reconnectWithConversationId", true}}}}}};
-    std::ofstream(job->flagsFile) << values.dump();
+    std::ofstream(job->flagsFile) << foundation::printedJson(values);
   }
   auto flags = std::make_shared<featureflags::FeatureFlagClient>(loop->clock());
   featureflags::FeatureFlagOptions flagOptions;
@@ -85,7 +86,7 @@ runtime::Task<AfterSignIn> converseByVoice(runtime::MainLoop* loop, std::shared_
   services.log = voiceLog;
   services.checkGate = [flags](std::string_view gate) { return flags->checkGate(std::string(gate)); };
   services.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
-    return foundation::Json::parse(flags->getDynamicConfig("voice_mode_config").value.dump(), nullptr, false);
+    return foundation::orderedJson(flags->getDynamicConfig("voice_mode_config").value);
   };
   services.credentials = [model] { return model->credentials.value(); };
   services.socketFactory = websocket::WebSocketClient::factory({}, *loop);

@@ -10,6 +10,7 @@
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/system_color.h"
@@ -44,7 +45,7 @@ const std::vector<std::string> kStates = {
 // Voices and personalities of the scene's configuration; its realtime
 // address is the peer's.
 foundation::Json voiceConfig(const std::string& url) {
-  foundation::Json config = foundation::Json::parse(R"({
+  foundation::Json config = foundation::parseJsonOrDiscarded(R"({
     "voices": [{"id": "1", "name": "Ember", "description": "Warm and bright"},
                {"id": "2", "name": "Flint", "description": "Calm and low"},
                {"id": "3", "name": "Sol", "description": "Clear"}],

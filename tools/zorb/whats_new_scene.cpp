@@ -9,6 +9,7 @@
 #include "app/session/screens/whats_new_content.h"
 #include "app/session/screens/whats_new_sheet_view.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/runtime/thread_pool.h"
@@ -31,7 +32,7 @@ runtime::Task<Result<void>> drawSheet(runtime::MainLoop& loop, const SceneRun& r
   devbackend::serveAnnouncementPictures(web);
   if (!web.start()) co_return Error("zorb", "the development web server did not start");
   const auto values = devbackend::developmentFlagValues(web.baseURL());
-  const auto config = foundation::Json::parse(values["dynamic_configs"][session::screens::kWhatsNewConfigName].dump());
+  const auto config = foundation::orderedJson(values["dynamic_configs"][session::screens::kWhatsNewConfigName]);
   auto sheets = session::screens::WhatsNewConfig::decodeSheets(
       config, [](int, std::string_view line) { std::fprintf(stderr, "zorb: %.*s\n", static_cast<int>(line.size()), line.data()); });
   const std::string appVersion = "1.52";

@@ -10,11 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "app/chat/conversations_manager.h"
 #include "app/companions/characters/companion_call.h"
@@ -24,7 +22,6 @@
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/task_handle.h"
-#include "tools/devbackend/companion_flag_values.h"
 
 namespace zorb::tools {
 namespace {
@@ -36,9 +33,7 @@ struct AppWorld {
   AppWorld() {
     fs::create_directories(root);
     ::setenv("ZORB_HOME", root.c_str(), 1);
-    nlohmann::json values = devbackend::companionFlagValues();
-    values["feature_gates"]["ios_avatars_enabled"] = true;
-    std::ofstream(root / "flags.json") << values.dump();
+    writeCompanionFlagValues(root / "flags.json", {});
     featureflags::FeatureFlagOptions options;
     options.bootstrapPath = (root / "flags.json").string();
     flags.start("development", std::nullopt, options, [](std::optional<std::string>) {});

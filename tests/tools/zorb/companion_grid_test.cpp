@@ -10,11 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "app/chat/history_fixture.h"
 #include "app/companions/characters/companion_call.h"
@@ -27,7 +25,6 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/context_menu.h"
-#include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/zorb/companion_app_call.h"
@@ -50,14 +47,8 @@ class CompanionGridTest : public chat::testing::HistoryFixture {
     peer_ = server_.makeRealtimeVoicePeer({});
     peer_->serveOn(*web_);
     ASSERT_TRUE(web_->start());
-    nlohmann::json values = devbackend::companionFlagValues();
-    values["feature_gates"]["ios_avatars_enabled"] = true;
-    values["feature_gates"]["ios_text_companions"] = true;
-    values["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},
-                                                      {"personalities", nlohmann::json::array()},
-                                                      {"voiceUrl", web_->webSocketURL("/realtime")},
-                                                      {"reconnectWithConversationId", true}};
-    std::ofstream(root_ / "flags.json") << values.dump();
+    ASSERT_TRUE(tools::writeCompanionFlagValues(
+        root_ / "flags.json", {.gates = {"ios_text_companions"}, .voiceURL = web_->webSocketURL("/realtime")}));
     featureflags::FeatureFlagOptions options;
     options.bootstrapPath = (root_ / "flags.json").string();
     flags_.start("development", std::nullopt, options, [](std::optional<std::string>) {});
