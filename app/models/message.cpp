@@ -1,8 +1,21 @@
 #include "app/models/message.h"
 
+#include <type_traits>
+
 #include "app/models/text_utils.h"
 
 namespace zorb::models {
+
+// Containers move their elements on growth only when the move cannot throw.
+static_assert(std::is_nothrow_move_constructible_v<Message>);
+static_assert(std::is_nothrow_move_assignable_v<Message>);
+
+Message::Message() = default;
+Message::Message(const Message& other) = default;
+Message::Message(Message&& other) noexcept = default;
+Message& Message::operator=(const Message& other) = default;
+Message& Message::operator=(Message&& other) noexcept = default;
+Message::~Message() = default;
 
 Message::State::Case Message::State::which() const {
   if (std::holds_alternative<LoadingState>(value_)) return Case::loading;

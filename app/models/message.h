@@ -122,6 +122,17 @@ struct Message {
   bool isSkerrin = false;
   std::optional<std::string> model;
 
+  // Declared here and defaulted in message.cpp, so the members of this large
+  // record are compiled once rather than in every unit that copies or
+  // destroys a message. Every scalar field has its own initialiser, so a
+  // default-constructed message is fully set.
+  Message();
+  Message(const Message& other);
+  Message(Message&& other) noexcept;
+  Message& operator=(const Message& other);
+  Message& operator=(Message&& other) noexcept;
+  ~Message();
+
   const std::string& id() const { return localID; }
 
   // The message the user sends: a new local id under `parentLocalID`,

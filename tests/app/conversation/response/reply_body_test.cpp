@@ -187,7 +187,10 @@ TEST_F(VirtualTimeScreenTest, TheLabelComesAfterTheWaitAndFollowsTheReply) {
   EXPECT_EQ(events_, std::vector<std::string>{"chat_message_show_still_loading"});
   EXPECT_EQ(trackers_, telemetry::trackersWithoutProductAnalytics());
 
-  reply->set(models::Message{.localID = "r", .state = State::loading()});
+  models::Message processing;
+  processing.localID = "r";
+  processing.state = State::loading();
+  reply->set(std::move(processing));
   pass(0);
   EXPECT_TRUE(shows("Processing...")) << "a shown label stays and reads the newest state";
   EXPECT_FALSE(shows("Uploading..."));
