@@ -1,7 +1,7 @@
 // The byte stream of one development web server connection, plain or TLS,
 // behind one type, so Beast's HTTP reading and writing are compiled once (in
 // dev_web_server.cpp) and not once for each kind of stream. Each kind is made
-// in a source of its own, where its Asio and Beast operations are compiled.
+// in web_server_stream.cpp, where its Asio and Beast operations are compiled.
 //
 // Threading: use on the server's I/O thread, which runs the completions.
 //
