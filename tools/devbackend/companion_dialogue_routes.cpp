@@ -7,6 +7,8 @@
 #include <cctype>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/devbackend/account_registry.h"
 #include "tools/devbackend/dev_web_server.h"
 

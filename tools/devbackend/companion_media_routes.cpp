@@ -9,6 +9,8 @@
 #include <functional>
 #include <numbers>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/base64.h"
 #include "tools/devbackend/account_registry.h"
 #include "tools/devbackend/dev_web_server.h"

@@ -1,33 +1,24 @@
 #include "tools/devbackend/dev_web_server.h"
 
-#include <boost/asio/any_completion_handler.hpp>
-#include <boost/asio/async_result.hpp>
-#include <boost/asio/bind_executor.hpp>
-#include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 
-#include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"
-#include "platform/websocket/web_socket_server.h"
+#include "tools/devbackend/web_server_stream.h"
+#include "tools/devbackend/web_suggestions.h"
 
 namespace zorb::devbackend {
 
@@ -57,39 +48,10 @@ std::vector<std::pair<std::string, std::optional<std::string>>> queryItems(std::
   return items;
 }
 
-// Three completions of the typed text, in the web-search suggestion format;
-// markers in the text make it answer empty, fail or garble the body.
-DevWebServer::Response suggestions(const DevWebServer::Request& request) {
-  std::string typed;
-  for (const auto& [name, value] : request.query) {
-    if (name == "q" && value) {
-      typed = *value;
-      break;
-    }
-  }
-  // Markers in the typed text choose a failure: no suggestions, a server
-  // error, or a body that is not JSON.
-  if (typed.find("[suggest:fail]") != std::string::npos) return {500, "text/plain", "suggestions are down"};
-  if (typed.find("[suggest:garbled]") != std::string::npos) return {200, "application/json", "{\"suggestionGroups\": [tru"};
-  const bool empty = typed.find("[suggest:empty]") != std::string::npos;
-  foundation::Json items = foundation::Json::array();
-  for (const char* ending : {" weather", " news", " recipes"}) {
-    if (empty) break;
-    const std::string query = typed + ending;
-    items.push_back({{"url", "https://search.dev.invalid/?q=" + query},
-                     {"displayText", query},
-                     {"query", query},
-                     {"searchKind", "WebSearch"}});
-  }
-  foundation::Json body = {{"queryContext", {{"originalQuery", typed}}},
-                           {"suggestionGroups", foundation::Json::array({{{"name", "Web"}, {"searchSuggestions", items}}})}};
-  return {200, "application/json", body.dump()};
-}
-
 }  // namespace
 
 struct DevWebServer::Impl {
-  std::optional<asio::ssl::context> tls;  // outlives the connections that use it
+  std::shared_ptr<asio::ssl::context> tls;  // outlives the connections that use it
   asio::io_context io;  // destroyed after everything below, with the connections it holds
   std::optional<tcp::acceptor> acceptor;
   std::thread thread;
@@ -163,95 +125,9 @@ DevWebServer::Request requestOf(const bhttp::request<bhttp::string_body>& messag
   return r;
 }
 
-// A connection's byte stream, plain or TLS, behind one type, so Beast's HTTP
-// reading and writing are compiled once and not once for each kind of stream.
-class ByteStream {
- public:
-  using executor_type = asio::any_io_executor;
-  using Completion = asio::any_completion_handler<void(beast::error_code, std::size_t)>;
-
-  virtual ~ByteStream() = default;
-  virtual executor_type get_executor() = 0;
-
-  template <class Buffers, class Token>
-  auto async_read_some(const Buffers& buffers, Token&& token) {
-    return asio::async_initiate<Token, void(beast::error_code, std::size_t)>(
-        [this](auto handler, const Buffers& b) {
-          readSome({asio::buffer_sequence_begin(b), asio::buffer_sequence_end(b)}, Completion(std::move(handler)));
-        },
-        token, buffers);
-  }
-
-  template <class Buffers, class Token>
-  auto async_write_some(const Buffers& buffers, Token&& token) {
-    return asio::async_initiate<Token, void(beast::error_code, std::size_t)>(
-        [this](auto handler, const Buffers& b) {
-          writeSome({asio::buffer_sequence_begin(b), asio::buffer_sequence_end(b)}, Completion(std::move(handler)));
-        },
-        token, buffers);
-  }
-
-  // Runs `then` once the stream is ready for HTTP (after the TLS handshake),
-  // not at all when the handshake fails.
-  virtual void open(std::function<void()> then) = 0;
-  virtual void shutdownSend() = 0;
-  // Hands the stream over to a websocket peer; the stream is unusable after.
-  virtual std::shared_ptr<websocket::WebSocketPeer> upgrade(websocket::UpgradeRequest request,
-                                                            websocket::WebSocketPeerOptions options) = 0;
-
- protected:
-  virtual void readSome(std::vector<asio::mutable_buffer> buffers, Completion handler) = 0;
-  virtual void writeSome(std::vector<asio::const_buffer> buffers, Completion handler) = 0;
-};
-
-template <class Stream>
-class ByteStreamOf final : public ByteStream {
- public:
-  explicit ByteStreamOf(Stream stream) : stream_(std::move(stream)) {}
-
-  executor_type get_executor() override { return stream_.get_executor(); }
-
-  void open(std::function<void()> then) override {
-    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
-      then();
-    } else {
-      beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(10));
-      stream_.async_handshake(asio::ssl::stream_base::server, [this, then = std::move(then)](beast::error_code ec) {
-        if (ec) return;
-        beast::get_lowest_layer(stream_).expires_never();
-        then();
-      });
-    }
-  }
-
-  void shutdownSend() override {
-    beast::error_code ignored;
-    beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
-  }
-
-  std::shared_ptr<websocket::WebSocketPeer> upgrade(websocket::UpgradeRequest request,
-                                                    websocket::WebSocketPeerOptions options) override {
-    return websocket::acceptWebSocket(std::move(stream_), std::move(request), std::move(options));
-  }
-
- protected:
-  // The handlers run on the stream's executor, as they would without the
-  // erasure (an erased handler's own executor cannot be required to be
-  // non-blocking, which Beast's streams ask of it).
-  void readSome(std::vector<asio::mutable_buffer> buffers, Completion handler) override {
-    stream_.async_read_some(std::move(buffers), asio::bind_executor(stream_.get_executor(), std::move(handler)));
-  }
-  void writeSome(std::vector<asio::const_buffer> buffers, Completion handler) override {
-    stream_.async_write_some(std::move(buffers), asio::bind_executor(stream_.get_executor(), std::move(handler)));
-  }
-
- private:
-  Stream stream_;
-};
-
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(std::unique_ptr<ByteStream> stream, DevWebServer::Impl* server)
+  Connection(std::unique_ptr<WebServerStream> stream, DevWebServer::Impl* server)
       : stream_(std::move(stream)), server_(server) {}
 
   void start() {
@@ -279,9 +155,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (answer.refusal || !answer.accept) {
         return send(answer.refusal.value_or(DevWebServer::Response{404, "text/plain", "not found", {}}), false);
       }
-      websocket::WebSocketPeerOptions options;
-      options.responseHeaders = std::move(answer.headers);
-      auto peer = stream_->upgrade(std::move(request_), std::move(options));
+      auto peer = stream_->upgrade(std::move(request_), std::move(answer.headers));
       peer->start(answer.accept(peer));
       return;
     }
@@ -306,7 +180,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     });
   }
 
-  std::unique_ptr<ByteStream> stream_;
+  std::unique_ptr<WebServerStream> stream_;
   DevWebServer::Impl* server_;
   beast::flat_buffer buffer_;
   bhttp::request<bhttp::string_body> request_;
@@ -318,19 +192,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
 void DevWebServer::Impl::accept() {
   acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (ec) return;  // closed
-    std::unique_ptr<ByteStream> stream;
-    if (tls) {
-      using Tls = beast::ssl_stream<beast::tcp_stream>;
-      stream = std::make_unique<ByteStreamOf<Tls>>(Tls(beast::tcp_stream(std::move(socket)), *tls));
-    } else {
-      stream = std::make_unique<ByteStreamOf<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)));
-    }
+    std::unique_ptr<WebServerStream> stream =
+        tls ? tlsWebServerStream(std::move(socket), *tls) : plainWebServerStream(std::move(socket));
     std::make_shared<Connection>(std::move(stream), this)->start();
     accept();
   });
 }
 
-DevWebServer::DevWebServer() : impl_(std::make_unique<Impl>()) { route("/suggestions", suggestions); }
+DevWebServer::DevWebServer() : impl_(std::make_unique<Impl>()) { route("/suggestions", webSuggestions); }
 
 DevWebServer::~DevWebServer() { stop(); }
 
@@ -346,12 +215,9 @@ void DevWebServer::routeWebSocket(std::string path, WebSocketHandler handler) {
 
 bool DevWebServer::start(int port, std::optional<TlsIdentity> tls) {
   if (tls) {
-    asio::ssl::context context(asio::ssl::context::tls_server);
-    beast::error_code ec;
-    context.use_certificate_chain(asio::buffer(tls->certificatePem), ec);
-    if (!ec) context.use_private_key(asio::buffer(tls->privateKeyPem), asio::ssl::context::pem, ec);
-    if (ec) return false;
-    impl_->tls.emplace(std::move(context));
+    std::shared_ptr<asio::ssl::context> context = tlsServerContext(tls->certificatePem, tls->privateKeyPem);
+    if (!context) return false;
+    impl_->tls = std::move(context);
   }
   beast::error_code ec;
   tcp::acceptor acceptor(impl_->io);

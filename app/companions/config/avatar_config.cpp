@@ -6,6 +6,13 @@
 
 namespace zorb::companions {
 
+AvatarConfig::AvatarConfig() = default;
+AvatarConfig::AvatarConfig(const AvatarConfig&) = default;
+AvatarConfig::AvatarConfig(AvatarConfig&&) noexcept = default;
+AvatarConfig& AvatarConfig::operator=(const AvatarConfig&) = default;
+AvatarConfig& AvatarConfig::operator=(AvatarConfig&&) noexcept = default;
+AvatarConfig::~AvatarConfig() = default;
+
 using foundation::Decoder;
 using foundation::Encoder;
 using foundation::KeyedDecoder;

@@ -97,6 +97,15 @@ struct AvatarConfig {
   // The name in square brackets at the start of its log lines.
   static constexpr const char* kTypeName = "AvatarConfig";
 
+  // Made, copied and destroyed out of line: the record holds many lists of
+  // records, whose copying would otherwise be compiled wherever one is copied.
+  AvatarConfig();
+  AvatarConfig(const AvatarConfig&);
+  AvatarConfig(AvatarConfig&&) noexcept;
+  AvatarConfig& operator=(const AvatarConfig&);
+  AvatarConfig& operator=(AvatarConfig&&) noexcept;
+  ~AvatarConfig();
+
   std::int64_t version = 0;
   std::optional<std::vector<AvatarGenerationSetting>> generationSettings;
   std::vector<AvatarMusic> music;

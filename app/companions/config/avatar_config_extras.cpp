@@ -4,6 +4,13 @@
 
 namespace zorb::companions {
 
+AvatarConfigExtras::AvatarConfigExtras() = default;
+AvatarConfigExtras::AvatarConfigExtras(const AvatarConfigExtras&) = default;
+AvatarConfigExtras::AvatarConfigExtras(AvatarConfigExtras&&) noexcept = default;
+AvatarConfigExtras& AvatarConfigExtras::operator=(const AvatarConfigExtras&) = default;
+AvatarConfigExtras& AvatarConfigExtras::operator=(AvatarConfigExtras&&) noexcept = default;
+AvatarConfigExtras::~AvatarConfigExtras() = default;
+
 using foundation::Decoder;
 using foundation::Encoder;
 using foundation::KeyedDecoder;

@@ -34,6 +34,15 @@ struct AvatarConfigExtras {
 
   static constexpr const char* kTypeName = "AvatarConfigExtras";
 
+  // Made, copied and destroyed out of line: the record holds many lists of
+  // records, whose copying would otherwise be compiled wherever one is copied.
+  AvatarConfigExtras();
+  AvatarConfigExtras(const AvatarConfigExtras&);
+  AvatarConfigExtras(AvatarConfigExtras&&) noexcept;
+  AvatarConfigExtras& operator=(const AvatarConfigExtras&);
+  AvatarConfigExtras& operator=(AvatarConfigExtras&&) noexcept;
+  ~AvatarConfigExtras();
+
   std::optional<std::map<std::string, AppearanceCollection>> appearance;
   std::optional<std::vector<LegacyOutfitCollection>> outfits;
 

@@ -4,6 +4,20 @@
 
 namespace zorb::companions {
 
+ReturnerGeneratorConfig::ReturnerGeneratorConfig() = default;
+ReturnerGeneratorConfig::ReturnerGeneratorConfig(const ReturnerGeneratorConfig&) = default;
+ReturnerGeneratorConfig::ReturnerGeneratorConfig(ReturnerGeneratorConfig&&) noexcept = default;
+ReturnerGeneratorConfig& ReturnerGeneratorConfig::operator=(const ReturnerGeneratorConfig&) = default;
+ReturnerGeneratorConfig& ReturnerGeneratorConfig::operator=(ReturnerGeneratorConfig&&) noexcept = default;
+ReturnerGeneratorConfig::~ReturnerGeneratorConfig() = default;
+
+AvatarPrompt::AvatarPrompt() = default;
+AvatarPrompt::AvatarPrompt(const AvatarPrompt&) = default;
+AvatarPrompt::AvatarPrompt(AvatarPrompt&&) noexcept = default;
+AvatarPrompt& AvatarPrompt::operator=(const AvatarPrompt&) = default;
+AvatarPrompt& AvatarPrompt::operator=(AvatarPrompt&&) noexcept = default;
+AvatarPrompt::~AvatarPrompt() = default;
+
 using foundation::Decoder;
 using foundation::Encoder;
 using foundation::KeyedDecoder;

@@ -75,6 +75,15 @@ struct ReturnerGeneratorEnvironment {
 };
 
 struct ReturnerGeneratorConfig {
+  // Made, copied and destroyed out of line: the record holds many lists of
+  // records, whose copying would otherwise be compiled wherever one is copied.
+  ReturnerGeneratorConfig();
+  ReturnerGeneratorConfig(const ReturnerGeneratorConfig&);
+  ReturnerGeneratorConfig(ReturnerGeneratorConfig&&) noexcept;
+  ReturnerGeneratorConfig& operator=(const ReturnerGeneratorConfig&);
+  ReturnerGeneratorConfig& operator=(ReturnerGeneratorConfig&&) noexcept;
+  ~ReturnerGeneratorConfig();
+
   std::vector<std::string> templates;
   std::vector<ReturnerGeneratorEnvironment> environments;
   std::vector<std::string> generalGreetings;
@@ -92,6 +101,15 @@ struct ReturnerGeneratorConfig {
 };
 
 struct AvatarPrompt {
+  // Made, copied and destroyed out of line: the record holds many lists of
+  // records, whose copying would otherwise be compiled wherever one is copied.
+  AvatarPrompt();
+  AvatarPrompt(const AvatarPrompt&);
+  AvatarPrompt(AvatarPrompt&&) noexcept;
+  AvatarPrompt& operator=(const AvatarPrompt&);
+  AvatarPrompt& operator=(AvatarPrompt&&) noexcept;
+  ~AvatarPrompt();
+
   std::int64_t version = 0;
   std::string id;
   std::string avatarId;

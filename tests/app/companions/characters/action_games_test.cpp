@@ -4,6 +4,7 @@
 #include "app/companions/characters/action_games.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "game_fixture.h"
 #include "tools/devbackend/companion_dialogue_routes.h"

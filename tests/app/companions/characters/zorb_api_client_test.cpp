@@ -4,6 +4,7 @@
 #include "app/companions/characters/zorb_api_client.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"

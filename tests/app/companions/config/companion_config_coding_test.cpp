@@ -2,6 +2,7 @@
 // field on a full sample of each record kind: required fields missing, null
 // or mistyped; optional fields null or mistyped; integers fractional or too
 // wide; unknown keys; and a round trip that writes no unset key.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,35 @@ Result<T> decodeJson(const json& value) {
   return foundation::JsonDecoder().decodeJson<T>(value);
 }
 
+// What the checks need of one record type: whether a value decodes (and
+// why not), and the text the decoded record encodes to. The checks below are
+// compiled once and reach the record type only through this.
+struct Coded {
+  bool decoded = false;
+  std::string error;
+  std::optional<std::string> text;
+};
+using Coder = Coded (*)(const json&);
+
+template <class T>
+Coded codeJson(const json& value) {
+  auto decoded = decodeJson<T>(value);
+  if (!decoded.ok()) return {false, decoded.error().message(), std::nullopt};
+  auto text = foundation::JsonEncoder().encode(*decoded);
+  return {true, "", text.ok() ? std::optional<std::string>(*text) : std::nullopt};
+}
+
+json roundTrip(Coder coder, const json& value) {
+  Coded coded = coder(value);
+  EXPECT_TRUE(coded.decoded) << value.dump() << coded.error;
+  if (!coded.decoded) return {};
+  EXPECT_TRUE(coded.text.has_value());
+  return json::parse(coded.text.value_or(""));
+}
+
 template <class T>
 json roundTrip(const json& value) {
-  auto decoded = decodeJson<T>(value);
-  EXPECT_TRUE(decoded.ok()) << value.dump() << (decoded.ok() ? "" : decoded.error().message());
-  if (!decoded.ok()) return {};
-  auto text = foundation::JsonEncoder().encode(*decoded);
-  EXPECT_TRUE(text.ok());
-  return json::parse(*text);
+  return roundTrip(&codeJson<T>, value);
 }
 
 json wrongType(Kind kind) {
@@ -52,14 +74,13 @@ json wrongType(Kind kind) {
   return nullptr;
 }
 
-template <class T>
-void checkCoding(const char* name, const json& sample, const std::vector<Field>& fields) {
+void checkCoding(Coder coder, const char* name, const json& sample, const std::vector<Field>& fields) {
   SCOPED_TRACE(name);
   ASSERT_EQ(sample.size(), fields.size()) << "the sample sets every field";
-  EXPECT_EQ(roundTrip<T>(sample), sample);
+  EXPECT_EQ(roundTrip(coder, sample), sample);
   json extra = sample;
   extra["unknownKey"] = json::object({{"deep", json::array({1, "x"})}});
-  EXPECT_EQ(roundTrip<T>(extra), sample) << "unknown keys are ignored";
+  EXPECT_EQ(roundTrip(coder, extra), sample) << "unknown keys are ignored";
 
   for (const Field& f : fields) {
     SCOPED_TRACE(f.key);
@@ -70,29 +91,34 @@ void checkCoding(const char* name, const json& sample, const std::vector<Field>&
     null[f.key] = nullptr;
     if (f.required) {
       for (const json& bad : {missing, null}) {
-        auto r = decodeJson<T>(bad);
-        ASSERT_FALSE(r.ok());
-        EXPECT_NE(r.error().message().find(f.key), std::string::npos) << r.error().message();
+        Coded r = coder(bad);
+        ASSERT_FALSE(r.decoded);
+        EXPECT_NE(r.error.find(f.key), std::string::npos) << r.error;
       }
     } else {
-      EXPECT_EQ(roundTrip<T>(missing), missing);
-      EXPECT_EQ(roundTrip<T>(null), missing) << "null reads as unset and is not written";
+      EXPECT_EQ(roundTrip(coder, missing), missing);
+      EXPECT_EQ(roundTrip(coder, null), missing) << "null reads as unset and is not written";
     }
     json mistyped = sample;
     mistyped[f.key] = wrongType(f.kind);
-    EXPECT_FALSE(decodeJson<T>(mistyped).ok());
+    EXPECT_FALSE(coder(mistyped).decoded);
     if (f.kind == Kind::integer || f.kind == Kind::int32) {
       json fractional = sample;
       fractional[f.key] = 3.5;
-      EXPECT_FALSE(decodeJson<T>(fractional).ok());
+      EXPECT_FALSE(coder(fractional).decoded);
       json wide = sample;
       wide[f.key] = f.kind == Kind::int32 ? json(2147483648LL) : json(9223372036854775808ULL);
-      EXPECT_FALSE(decodeJson<T>(wide).ok());
+      EXPECT_FALSE(coder(wide).decoded);
       json integral = sample;
       integral[f.key] = 4.0;
-      EXPECT_TRUE(decodeJson<T>(integral).ok()) << "an integral number is an integer";
+      EXPECT_TRUE(coder(integral).decoded) << "an integral number is an integer";
     }
   }
+}
+
+template <class T>
+void checkCoding(const char* name, const json& sample, const std::vector<Field>& fields) {
+  checkCoding(&codeJson<T>, name, sample, fields);
 }
 
 constexpr bool R = true;

@@ -1,3 +1,7 @@
+#include <optional>
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "app/companions/config/avatar_config.h"
@@ -21,6 +25,14 @@ json character(const char* id, const char* name) {
 
 json prompt(const char* id, const char* avatarId) { return {{"version", 1}, {"id", id}, {"avatarId", avatarId}}; }
 
+AvatarPrompt promptRecord(const char* id, const char* avatarId, std::optional<std::string> systemPrompt = std::nullopt) {
+  AvatarPrompt record;
+  record.id = id;
+  record.avatarId = avatarId;
+  record.systemPrompt = std::move(systemPrompt);
+  return record;
+}
+
 json ability(const char* avatarId, const char* name) {
   return {{"avatarId", avatarId}, {"name", name}, {"tag", "{{T}}"}, {"abilitiesAfter", "a"},
           {"abilitiesBefore", "b"}, {"promptAfter", "pa"}, {"promptBefore", "pb"}};
@@ -36,7 +48,7 @@ TEST(CompanionConfigLookupsTest, TheMinimalConfigLeavesEverythingElseUnset) {
   EXPECT_FALSE(c.firstMusicTrack("mirel"));
   EXPECT_FALSE(c.lockedAbilitiesFor("mirel")) << "none, not an empty list, when the list is unset";
   EXPECT_EQ(c.generationSetting("none"), nullptr);
-  c.upsertPrompt(AvatarPrompt{.id = "p", .avatarId = "mirel"});
+  c.upsertPrompt(promptRecord("p", "mirel"));
   EXPECT_FALSE(c.prompts) << "an unset prompt list stays unset";
 }
 
@@ -74,11 +86,11 @@ TEST(CompanionConfigLookupsTest, FirstMatchWinsByWholeCaseSensitiveId) {
 TEST(CompanionConfigLookupsTest, UpsertReplacesByRecordIdInPlaceOrAppends) {
   AvatarConfig c = configFrom({{"version", 1}, {"music", json::array()}, {"characters", json::array()},
                                {"prompts", {prompt("p1", "mirel"), prompt("p2", "domric"), prompt("p1", "x")}}});
-  c.upsertPrompt(AvatarPrompt{.id = "p1", .avatarId = "tolbek", .systemPrompt = "new"});
+  c.upsertPrompt(promptRecord("p1", "tolbek", "new"));
   ASSERT_EQ(c.prompts->size(), 3u);
   EXPECT_EQ((*c.prompts)[0].avatarId, "tolbek");
   EXPECT_EQ((*c.prompts)[2].avatarId, "x") << "only the first with that id is replaced";
-  c.upsertPrompt(AvatarPrompt{.id = "p3", .avatarId = "mirel"});
+  c.upsertPrompt(promptRecord("p3", "mirel"));
   ASSERT_EQ(c.prompts->size(), 4u);
   EXPECT_EQ(c.prompts->back().id, "p3");
   EXPECT_EQ(c.prompt("mirel")->id, "p3");
@@ -121,7 +133,8 @@ TEST(CompanionConfigLookupsTest, RelationshipBandsGoalsAndAbilities) {
   EXPECT_EQ(ability.tagReplacement(9), "pb");
   EXPECT_EQ(ability.abilitiesLine(10), "after");
 
-  AvatarPrompt p{.dynamicSystemPrompts = std::vector<DynamicSystemPrompt>{{"low", 10}, {"high", 50}, {"tie", 50}, {"mid", 20}}};
+  AvatarPrompt p;
+  p.dynamicSystemPrompts = std::vector<DynamicSystemPrompt>{{"low", 10}, {"high", 50}, {"tie", 50}, {"mid", 20}};
   EXPECT_EQ(p.activeDynamicSystemPrompt(10), nullptr) << "active only above the threshold";
   EXPECT_EQ(p.activeDynamicSystemPrompt(11)->prompt, "low");
   EXPECT_EQ(p.activeDynamicSystemPrompt(49)->prompt, "mid");
