@@ -16,6 +16,7 @@
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/models/text_utils.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/uuid.h"
 #include "platform/http/url_error.h"
 #include "platform/runtime/task_group.h"
@@ -156,7 +157,7 @@ void ImageGenerationManager::setVideoGenConversationID(const std::string& imageU
   } else {
     record.erase(imageURL);
   }
-  const std::string text = foundation::Json(record).dump();
+  const std::string text = foundation::printedJson(foundation::Json(record));
   deps_.settings->set(kVideoConversationsKey, foundation::Data(text.begin(), text.end()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/json_coding.h"
 #include "platform/foundation/json_encoder.h"
+#include "platform/foundation/json_text.h"
 
 namespace zorb::imagegen {
 
@@ -31,7 +32,7 @@ std::string envelope(Json content, std::int64_t timestampMs) {
   item["content"] = Json::array({std::move(content)});
   event["item"] = std::move(item);
   event["timestamp"] = timestampMs;
-  return event.dump();
+  return foundation::printedJson(event);
 }
 
 Json propertiesJson(const LumoraProperties& properties) {

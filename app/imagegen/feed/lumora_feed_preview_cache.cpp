@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ui/ui_platform_image.h"
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/uuid.h"
 #include "platform/http/url_session.h"
@@ -136,7 +137,7 @@ std::string LumoraFeedPreviewCache::idFromFileName(const std::string& name) {
 
 Result<std::vector<LumoraFeedPreviewCache::File>> LumoraFeedPreviewCache::decodeManifest(std::string_view json) {
   auto fail = [](std::string message) { return Error("LumoraFeedPreviewCache", std::move(message)); };
-  auto document = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+  auto document = foundation::parsePlainJsonOrDiscarded(std::string(json));
   if (document.is_discarded() || !document.is_object()) return fail("The manifest is not a JSON object.");
   auto files = document.find("files");
   if (files == document.end() || !files->is_array()) return fail("No \"files\" array.");
@@ -160,7 +161,7 @@ std::string LumoraFeedPreviewCache::encodeManifest(const std::vector<File>& file
   for (const auto& file : files) {
     list.push_back({{file.kind == File::Kind::image ? "image" : "video", {{"_0", file.name}}}});
   }
-  return nlohmann::json{{"files", std::move(list)}}.dump();
+  return foundation::printedJson(nlohmann::json{{"files", std::move(list)}});
 }
 
 runtime::Task<std::vector<FeedPreviewURL>> LumoraFeedPreviewCache::load() {

@@ -24,6 +24,13 @@ std::string secondsText(double seconds) {
 
 }  // namespace
 
+LumoraFeedViewController::Services::Services() = default;
+LumoraFeedViewController::Services::Services(const Services&) = default;
+LumoraFeedViewController::Services::Services(Services&&) noexcept = default;
+LumoraFeedViewController::Services& LumoraFeedViewController::Services::operator=(const Services&) = default;
+LumoraFeedViewController::Services& LumoraFeedViewController::Services::operator=(Services&&) noexcept = default;
+LumoraFeedViewController::Services::~Services() = default;
+
 LumoraFeedViewController::LumoraFeedViewController(runtime::MainLoop& loop, FeedEngine& engine,
                                                    LumoraInitialFeed::Services initial, Services services)
     : loop_(loop),

@@ -40,6 +40,14 @@ class LumoraFeedViewController {
   static constexpr std::string_view kBottomBarFixGate = "ios_lumora_feed_missing_bottom_bar_fix";
 
   struct Services {
+    // Out of line: its handlers are copied and destroyed by code compiled once.
+    Services();
+    Services(const Services&);
+    Services(Services&&) noexcept;
+    Services& operator=(const Services&);
+    Services& operator=(Services&&) noexcept;
+    ~Services();
+
     // The shown page, read at the moment of use.
     std::function<SidebarLayout()> shownPage;
     // The engine's websocket: connect (keeps an open socket), the speech

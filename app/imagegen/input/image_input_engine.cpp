@@ -4,6 +4,9 @@
 
 namespace zorb::imagegen {
 
+ImageInputEngine::ImageInputEngine() = default;
+ImageInputEngine::~ImageInputEngine() = default;
+
 void ImageInputEngine::micOn() {
   if (!micPermissionGranted()) {
     isMicOn.send(false);

@@ -64,7 +64,10 @@ class ImageInputEngine {
   using Signal = runtime::PassthroughSubject<std::monostate>;
   using TextAndRequest = std::pair<std::string, std::string>;
 
-  ImageInputEngine() = default;
+  // Out of line: the many subjects and hooks are built and torn down once,
+  // in the input library.
+  ImageInputEngine();
+  ~ImageInputEngine();
   ImageInputEngine(const ImageInputEngine&) = delete;
   ImageInputEngine& operator=(const ImageInputEngine&) = delete;
 

@@ -53,6 +53,18 @@ std::optional<std::string> videoIDFromVideoURL(const std::string& videoURL) {
   return std::nullopt;
 }
 
+LumoraImage::LumoraImage() = default;
+LumoraImage::LumoraImage(const LumoraImage&) = default;
+LumoraImage::LumoraImage(LumoraImage&&) noexcept = default;
+LumoraImage& LumoraImage::operator=(const LumoraImage&) = default;
+LumoraImage& LumoraImage::operator=(LumoraImage&&) noexcept = default;
+LumoraImage::~LumoraImage() = default;
+
+bool operator==(const LumoraImage& a, const LumoraImage& b) {
+  return a.jobId == b.jobId && a.progress == b.progress && a.gridIndex == b.gridIndex &&
+         a.audioRemoteURLs == b.audioRemoteURLs && a.imageURL == b.imageURL && a.stableID == b.stableID;
+}
+
 bool LumoraImage::isUserUploaded() const {
   if (overrideIsUserUploaded) return *overrideIsUserUploaded;
   if (!imageURL) return false;

@@ -37,6 +37,15 @@ using MediaPost = models::WireValue<zorb_api::MediaPost>;
 using ImageAnalyticsProperties = std::map<std::string, std::optional<std::string>>;
 
 struct LumoraImage {
+  // Out of line: the copies and the destruction of an item's many strings
+  // and its post compile once, in the model library.
+  LumoraImage();
+  LumoraImage(const LumoraImage&);
+  LumoraImage(LumoraImage&&) noexcept;
+  LumoraImage& operator=(const LumoraImage&);
+  LumoraImage& operator=(LumoraImage&&) noexcept;
+  ~LumoraImage();
+
   std::string stableID;
   std::string jobId;
   std::int64_t sectionId = 0;
@@ -74,10 +83,7 @@ struct LumoraImage {
   // The eight properties of analytics events about the item.
   ImageAnalyticsProperties analyticsProperties() const;
 
-  friend bool operator==(const LumoraImage& a, const LumoraImage& b) {
-    return a.jobId == b.jobId && a.progress == b.progress && a.gridIndex == b.gridIndex &&
-           a.audioRemoteURLs == b.audioRemoteURLs && a.imageURL == b.imageURL && a.stableID == b.stableID;
-  }
+  friend bool operator==(const LumoraImage& a, const LumoraImage& b);
   void hashInto(models::Hasher& h) const;
 };
 

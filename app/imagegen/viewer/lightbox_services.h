@@ -47,6 +47,15 @@ using AnalyticsProperties = std::map<std::string, std::optional<std::string>>;
 using LightboxVideoPrompt = std::tuple<LumoraPrompt, LumoraImage, bool>;
 
 struct LightboxServices {
+  // Out of line: the many handlers are copied and destroyed by code compiled
+  // once, in the viewer library.
+  LightboxServices();
+  LightboxServices(const LightboxServices&);
+  LightboxServices(LightboxServices&&) noexcept;
+  LightboxServices& operator=(const LightboxServices&);
+  LightboxServices& operator=(LightboxServices&&) noexcept;
+  ~LightboxServices();
+
   runtime::MainLoop* loop = nullptr;
   ui::Timeline* timeline = nullptr;
   // Feature gates by name, read at each use.

@@ -27,6 +27,13 @@ LumoraImageSection makePlaceholderSection() {
 
 }  // namespace
 
+PromptSectionEngine::PromptSectionEngine() = default;
+PromptSectionEngine::PromptSectionEngine(const PromptSectionEngine&) = default;
+PromptSectionEngine::PromptSectionEngine(PromptSectionEngine&&) noexcept = default;
+PromptSectionEngine& PromptSectionEngine::operator=(const PromptSectionEngine&) = default;
+PromptSectionEngine& PromptSectionEngine::operator=(PromptSectionEngine&&) noexcept = default;
+PromptSectionEngine::~PromptSectionEngine() = default;
+
 LumoraPromptSection::LumoraPromptSection(PromptSectionEngine engine, LumoraPrompt prompt, bool addPlaceholderViews)
     : prompt(std::move(prompt)),
       engine_(std::move(engine)),

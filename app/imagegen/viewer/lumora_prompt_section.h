@@ -61,6 +61,14 @@ class LumoraPromptSectionDelegate {
 
 // What a section uses of the engine.
 struct PromptSectionEngine {
+  // Out of line: its handlers are copied and destroyed by code compiled once.
+  PromptSectionEngine();
+  PromptSectionEngine(const PromptSectionEngine&);
+  PromptSectionEngine(PromptSectionEngine&&) noexcept;
+  PromptSectionEngine& operator=(const PromptSectionEngine&);
+  PromptSectionEngine& operator=(PromptSectionEngine&&) noexcept;
+  ~PromptSectionEngine();
+
   PromptHeaderEngine header;
   // Runs the header's spring animations; none: changes apply at once.
   ui::Timeline* timeline = nullptr;

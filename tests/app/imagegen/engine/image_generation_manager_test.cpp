@@ -11,6 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/json_text.h"
 #include "platform/foundation/url.h"
 #include "platform/media/media_reader.h"
 #include "platform/media/mp4_writer.h"
@@ -68,13 +69,19 @@ class ImageGenerationManagerTest : public ::testing::Test {
   std::vector<json> frames() {
     loop_.runUntilIdle();
     std::vector<json> out;
-    for (const auto& text : sockets_.latest()->written) out.push_back(json::parse(text));
+    for (const auto& text : sockets_.latest()->written) out.push_back(foundation::parsePlainJsonOrDiscarded(text));
     return out;
   }
   static std::string finished(const std::string& request, int order, const std::string& url) {
-    return json{{"type", "image"}, {"section_id", 1},  {"job_id", "j"},   {"grid_index", order}, {"order", order},
-                {"request_id", request}, {"blob", "AAEC"}, {"url", url}, {"percentage_complete", 100}}
-        .dump();
+    return foundation::printedJson(json{{"type", "image"},
+                                        {"section_id", 1},
+                                        {"job_id", "j"},
+                                        {"grid_index", order},
+                                        {"order", order},
+                                        {"request_id", request},
+                                        {"blob", "AAEC"},
+                                        {"url", url},
+                                        {"percentage_complete", 100}});
   }
 
   fs::path home_;
@@ -163,9 +170,12 @@ TEST_F(ImageGenerationManagerTest, ReceivedVideosAreKeptUnderTheHomeAndPublished
   LumoraImage saved;
   saved.imageURL = "https://assets.zorb.app/a.png";
   manager_->posts().mutableSavedPosts().push_back(LumoraPost{.image = saved, .post = MediaPost(post)});
-  deliver(json{{"type", "video"}, {"job_id", "vj"}, {"image_reference", "https://assets.zorb.app/a.png"},
-               {"blob", "AAEC"}, {"url", "https://cdn.zorb.app/v/abc.mp4"}, {"mode", "fun"}}
-              .dump());
+  deliver(foundation::printedJson(json{{"type", "video"},
+                                       {"job_id", "vj"},
+                                       {"image_reference", "https://assets.zorb.app/a.png"},
+                                       {"blob", "AAEC"},
+                                       {"url", "https://cdn.zorb.app/v/abc.mp4"},
+                                       {"mode", "fun"}}));
   ASSERT_EQ(videos.size(), 1u);
   const auto file = fs::path(foundation::Url::parse(std::get<0>(videos[0]))->path());
   EXPECT_TRUE(fs::exists(file));
@@ -180,17 +190,18 @@ TEST_F(ImageGenerationManagerTest, ReceivedVideosAreKeptUnderTheHomeAndPublished
   // Progress of a video reaches the saved entry and the toolbar's subject.
   std::vector<double> progress;
   auto p = manager_->updateVideoProgress.sink([&](const auto& v) { progress.push_back(std::get<0>(v)); });
-  deliver(json{{"type", "json"}, {"input_type", "video"}, {"percentage_complete", 30},
-               {"image_reference", "https://assets.zorb.app/a.png"}, {"job_id", "vj"}}
-              .dump());
+  deliver(foundation::printedJson(json{{"type", "json"},
+                                       {"input_type", "video"},
+                                       {"percentage_complete", 30},
+                                       {"image_reference", "https://assets.zorb.app/a.png"},
+                                       {"job_id", "vj"}}));
   EXPECT_EQ(progress, (std::vector<double>{30}));
   EXPECT_EQ(manager_->posts().savedPosts()[0].image.videoProgress, 30);
 
   // A video without a remote URL is kept and published, but not recorded.
   recorded_.clear();
-  deliver(json{{"type", "video"}, {"job_id", "vk"}, {"image_reference", "https://assets.zorb.app/b.png"},
-               {"blob", "AAEC"}}
-              .dump());
+  deliver(foundation::printedJson(
+      json{{"type", "video"}, {"job_id", "vk"}, {"image_reference", "https://assets.zorb.app/b.png"}, {"blob", "AAEC"}}));
   EXPECT_EQ(videos.size(), 2u);
   EXPECT_FALSE(std::get<1>(videos[1]));
   for (const auto& e : recorded_) EXPECT_NE(e.name, "image_feed_video_generated");

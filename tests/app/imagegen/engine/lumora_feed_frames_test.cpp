@@ -4,10 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/json_text.h"
+
 namespace zorb::imagegen {
 namespace {
 
 using nlohmann::json;
+
+// A frame's text read back as JSON.
+json parsed(const std::string& text) { return foundation::parsePlainJsonOrDiscarded(text); }
 
 const FeedUserSettings kAdult{.available = true, .enableNSFWVoice = true, .birthYear = 1990, .currentYear = 2026};
 
@@ -17,8 +22,8 @@ TEST(LumoraFeedFramesTest, PromptFramesAsJson) {
   prompt.properties->flags = {{"style", "ink"}};
   prompt.properties->imageReference = "https://a/ref.png";
   prompt.properties->lastPrompt = "before";
-  auto frame = json::parse(LumoraFeedFrames::prompt(FeedContentType::scroll, prompt, "req-1", true, kAdult, 1234));
-  EXPECT_EQ(frame, json::parse(R"({
+  auto frame = parsed(LumoraFeedFrames::prompt(FeedContentType::scroll, prompt, "req-1", true, kAdult, 1234));
+  EXPECT_EQ(frame, parsed(R"({
     "type":"conversation.item.create","timestamp":1234,
     "item":{"type":"message","content":[{"type":"input_scroll","text":"a red kite","requestId":"req-1",
       "properties":{"flags":{"style":"ink"},"image_reference":"https://a/ref.png","is_image_edit":false,
@@ -27,10 +32,10 @@ TEST(LumoraFeedFramesTest, PromptFramesAsJson) {
 
   LumoraPrompt bare;
   bare.prompt = "x";
-  auto text = json::parse(LumoraFeedFrames::prompt(FeedContentType::text, bare, "r", false, {}, 1));
+  auto text = parsed(LumoraFeedFrames::prompt(FeedContentType::text, bare, "r", false, {}, 1));
   const auto& content = text["item"]["content"][0];
   EXPECT_EQ(content["type"], "input_text");
-  EXPECT_EQ(content["properties"], json::parse(R"({"flags":{},"is_image_edit":false,"skip_upsampler":false,
+  EXPECT_EQ(content["properties"], parsed(R"({"flags":{},"is_image_edit":false,"skip_upsampler":false,
       "is_initial":false,"section_count":0,"image_model_name":"image_fast","enable_nsfw":false,"is_kids_mode":false})"));
 }
 
@@ -40,12 +45,12 @@ TEST(LumoraFeedFramesTest, UpdateAndResetFrames) {
   last.properties->isImageEdit = true;
   FeedUserSettings kid = kAdult;
   kid.enableKidsMode = true;
-  auto update = json::parse(LumoraFeedFrames::update(7, last, kid, 5));
-  EXPECT_EQ(update["item"]["content"][0], json::parse(R"({"type":"update_session","properties":{
+  auto update = parsed(LumoraFeedFrames::update(7, last, kid, 5));
+  EXPECT_EQ(update["item"]["content"][0], parsed(R"({"type":"update_session","properties":{
       "flags":{},"is_image_edit":true,"skip_upsampler":false,"is_initial":false,"section_count":7,
       "last_prompt":"dunes","enable_nsfw":true,"is_kids_mode":true}})"));
-  EXPECT_EQ(json::parse(LumoraFeedFrames::reset(9)),
-            json::parse(R"({"type":"conversation.item.create","timestamp":9,
+  EXPECT_EQ(parsed(LumoraFeedFrames::reset(9)),
+            parsed(R"({"type":"conversation.item.create","timestamp":9,
                             "item":{"type":"message","content":[{"type":"reset"}]}})"));
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/json_text.h"
 #include "platform/websocket/scripted_web_socket.h"
 
 namespace zorb::imagegen {
@@ -37,7 +38,7 @@ class LumoraFeedPromptsTest : public ::testing::Test {
   std::vector<json> frames() {
     loop_.runUntilIdle();
     std::vector<json> out;
-    for (const auto& text : sockets_.latest()->written) out.push_back(json::parse(text));
+    for (const auto& text : sockets_.latest()->written) out.push_back(foundation::parsePlainJsonOrDiscarded(text));
     return out;
   }
   void deliver(const std::string& chunk) { sockets_.latest()->deliver(WebSocketEvent::Text{chunk}); }

@@ -13,6 +13,7 @@
 
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/input/image_mode_input_model.h"
+#include "platform/foundation/json_text.h"
 #include "platform/websocket/scripted_web_socket.h"
 
 namespace zorb::imagegen {
@@ -53,7 +54,7 @@ class ImageInputEngineTest : public ::testing::Test {
     manager_.reset();
     fs::remove_all(home_);
   }
-  void deliver(const json& chunk) { sockets_.latest()->deliver(WebSocketEvent::Text{chunk.dump()}); }
+  void deliver(const json& chunk) { sockets_.latest()->deliver(WebSocketEvent::Text{foundation::printedJson(chunk)}); }
 
   fs::path home_;
   runtime::VirtualClock clock_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/imagegen/input/image_input_fixture.h"
+#include "platform/foundation/json_text.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -481,7 +482,7 @@ TEST_F(ImageModeInputModelTest, SpokenVideoPromptSendsTheTextAsSpeechAndNoTextTo
   EXPECT_EQ(world_.progressUpdates[0].first, *source.imageURL);
   ASSERT_EQ(world_.eventsNamed("lumora_video_gen_start"), 1u);
   for (const auto& e : world_.events) {
-    EXPECT_EQ(e.properties.dump().find("secret"), std::string::npos) << e.name;
+    EXPECT_EQ(foundation::printedJson(e.properties).find("secret"), std::string::npos) << e.name;
     if (e.name == "lumora_video_gen_start") {
       EXPECT_EQ(e.properties["mode"], "speech");
       EXPECT_EQ(e.properties["websocket_connected"], false);

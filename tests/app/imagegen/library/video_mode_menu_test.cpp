@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/foundation/json_text.h"
+
 namespace zorb::imagegen {
 namespace {
 
@@ -69,12 +71,13 @@ TEST(VideoModeMenuTest, EntriesOverGatesSettingsAgeAndItem) {
 TEST(VideoModeMenuTest, UndecodableConfigLeavesOnlyTheFixedEntries) {
   std::vector<std::string> log;
   auto logger = [&](int, std::string_view line) { log.emplace_back(line); };
-  EXPECT_TRUE(videoModesFromConfig(foundation::Json::parse("[1, 2]"), logger).empty());
-  EXPECT_TRUE(videoModesFromConfig(foundation::Json::parse(R"({"media_gen_video_available_models": []})"), logger)
-                  .empty());
+  EXPECT_TRUE(videoModesFromConfig(foundation::parseJsonOrDiscarded("[1, 2]"), logger).empty());
+  EXPECT_TRUE(
+      videoModesFromConfig(foundation::parseJsonOrDiscarded(R"({"media_gen_video_available_models": []})"), logger)
+          .empty());
   EXPECT_EQ(log.size(), 2u);
   auto modes = videoModesFromConfig(
-      foundation::Json::parse(R"({"media_gen_video_available_models": [],
+      foundation::parseJsonOrDiscarded(R"({"media_gen_video_available_models": [],
         "media_gen_video_prompt_available_modes": [{"display_name": "Fun", "mode_name": "fun", "is_mature": true}]})"),
       logger);
   ASSERT_EQ(modes.size(), 1u);

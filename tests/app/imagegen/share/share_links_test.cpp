@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "platform/foundation/url.h"
 
 namespace zorb::imagegen {
@@ -63,7 +61,8 @@ TEST(ShareLinksTest, TrackingIdGoesLastAndKeepsExistingItems) {
 TEST(ShareLinksTest, TrackingIdsAreTwelveHexDigitsAndDiffer) {
   const std::string a = newTrackingID();
   const std::string b = newTrackingID();
-  EXPECT_TRUE(std::regex_match(a, std::regex("[0-9a-f]{12}"))) << a;
+  EXPECT_EQ(a.size(), 12u) << a;
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos) << a;
   EXPECT_NE(a, b);
 }
 

@@ -3,15 +3,15 @@
 // placeholders of the template and the empty-prompt sentence.
 #include "app/imagegen/share/share_text_template.h"
 
-#include "platform/foundation/json_document.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/featureflags/parameter_stores.h"
 
 namespace zorb::imagegen {
 namespace {
 
-featureflags::ParameterStore store(nlohmann::json values = nlohmann::json::object()) {
-  return featureflags::ParameterStore("lumora", std::move(values));
+featureflags::ParameterStore store(std::string_view valuesJson = "{}") {
+  return featureflags::testing::parameterStore("lumora", valuesJson);
 }
 
 TEST(ShareTextTemplateTest, DefaultTemplateHoldsTheShortenedPrompt) {
@@ -46,21 +46,21 @@ TEST(ShareTextTemplateTest, PromptIsCutBySentencesAndCharacters) {
 }
 
 TEST(ShareTextTemplateTest, ParametersComeFromTheStore) {
-  auto s = store({{"ios_image_tab_video_share_template", "<PROMPT><NEWLINE>via Zorb <PROMPT>"},
-                  {"ios_image_tab_video_share_template_prompt_max_chars", 3},
-                  {"ios_image_tab_video_share_template_prompt_max_sentences", 1}});
+  auto s = store(R"({"ios_image_tab_video_share_template": "<PROMPT><NEWLINE>via Zorb <PROMPT>",
+                    "ios_image_tab_video_share_template_prompt_max_chars": 3,
+                    "ios_image_tab_video_share_template_prompt_max_sentences": 1})");
   EXPECT_EQ(shareText("Hello. World.", s), "Hel...\nvia Zorb Hel...");
   // A literal placeholder in the prompt is not replaced again.
-  auto wide = store({{"ios_image_tab_video_share_template", "[<PROMPT>]"}});
+  auto wide = store(R"({"ios_image_tab_video_share_template": "[<PROMPT>]"})");
   EXPECT_EQ(shareText("say <NEWLINE> here", wide), "[say <NEWLINE> here]");
   // A template without the prompt placeholder carries no prompt text.
-  auto bare = store({{"ios_image_tab_video_share_template", "Look<NEWLINE>here"}});
+  auto bare = store(R"({"ios_image_tab_video_share_template": "Look<NEWLINE>here"})");
   EXPECT_EQ(shareText("anything.", bare), "Look\nhere");
 }
 
 TEST(ShareTextTemplateTest, EmptyPromptGivesTheFixedSentenceUntouched) {
   EXPECT_EQ(shareText(" \n\t ", store()), "Made with @zorb Lumora");
-  auto s = store({{"ios_image_tab_video_share_template_when_prompt_empty", "By <PROMPT><NEWLINE>"}});
+  auto s = store(R"({"ios_image_tab_video_share_template_when_prompt_empty": "By <PROMPT><NEWLINE>"})");
   EXPECT_EQ(shareText("", s), "By <PROMPT><NEWLINE>");
 }
 
