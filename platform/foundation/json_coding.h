@@ -36,6 +36,7 @@
 #include "platform/foundation/decimal.h"
 #include "platform/foundation/decoder.h"
 #include "platform/foundation/encoder.h"
+#include "platform/foundation/json_text.h"
 
 namespace zorb::foundation {
 
@@ -110,7 +111,7 @@ T decodeValue(const Decoder& decoder) {
     }
     if (v) return *v;
     decoder.fail(CodingErrorKind::kDataCorrupted,
-                 "Cannot initialize enumeration from invalid raw value " + decoder.json().dump() + ".");
+                 "Cannot initialize enumeration from invalid raw value " + printedJson(decoder.json()) + ".");
     return T{};
   } else {
     if (decoder.failed()) return T{};
