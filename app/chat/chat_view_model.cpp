@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "api/backend/zorb_backend.h"
 #include "app/chat/conversations_manager.h"
 #include "app/markdown/components/content_loader.h"
 #include "app/ui/zorb_scroll_view_model.h"

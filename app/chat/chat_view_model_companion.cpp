@@ -1,5 +1,6 @@
 // ChatViewModel: the first message of a companion conversation, created and
 // answered by one streamed call.
+#include "api/backend/zorb_backend.h"
 #include "api/schema/message_coding.h"
 #include "api/schema/message_json.h"
 #include "app/chat/chat_errors.h"

@@ -1,5 +1,6 @@
 // ChatViewModel: stopping replies, reconnecting to replies still being
 // written, and the reload when the app comes back.
+#include "api/backend/zorb_backend.h"
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"

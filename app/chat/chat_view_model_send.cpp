@@ -2,6 +2,7 @@
 // title of a new conversation.
 #include <limits>
 
+#include "api/backend/zorb_backend.h"
 #include "api/schema/message_coding.h"
 #include "api/schema/message_json.h"
 #include "app/chat/chat_errors.h"

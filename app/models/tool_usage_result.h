@@ -2,8 +2,10 @@
 // card's id and the web results and posts it found.
 //
 // Plain value; equality compares all three fields, lists element by element.
+// Its copies, destructor, equality and hash are compiled once, in
+// tool_usage_result.cpp, not in every unit that copies a message.
 //
-//   ToolUsageResult r{.toolUsageCardId = "card-1", .posts = posts};
+//   ToolUsageResult r{"card-1", std::nullopt, posts};
 #pragma once
 
 #include <optional>
@@ -16,16 +18,21 @@
 namespace zorb::models {
 
 struct ToolUsageResult {
+  ToolUsageResult();
+  ToolUsageResult(std::string toolUsageCardId, std::optional<std::vector<WebSearchResult>> webResults,
+                  std::optional<std::vector<Post>> posts);
+  ToolUsageResult(const ToolUsageResult&);
+  ToolUsageResult(ToolUsageResult&&) noexcept;
+  ToolUsageResult& operator=(const ToolUsageResult&);
+  ToolUsageResult& operator=(ToolUsageResult&&) noexcept;
+  ~ToolUsageResult();
+
   std::string toolUsageCardId;
   std::optional<std::vector<WebSearchResult>> webResults;
   std::optional<std::vector<Post>> posts;
 
-  friend bool operator==(const ToolUsageResult&, const ToolUsageResult&) = default;
-  void hashInto(Hasher& h) const {
-    h.combine(toolUsageCardId);
-    h.combine(webResults);
-    h.combine(posts);
-  }
+  friend bool operator==(const ToolUsageResult&, const ToolUsageResult&);
+  void hashInto(Hasher& h) const;
 };
 
 }  // namespace zorb::models

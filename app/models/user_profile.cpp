@@ -9,6 +9,13 @@
 
 namespace zorb::models {
 
+UserProfile::UserProfile() = default;
+UserProfile::UserProfile(const UserProfile&) = default;
+UserProfile::UserProfile(UserProfile&&) noexcept = default;
+UserProfile& UserProfile::operator=(const UserProfile&) = default;
+UserProfile& UserProfile::operator=(UserProfile&&) noexcept = default;
+UserProfile::~UserProfile() = default;
+
 namespace {
 
 // The Gregorian year of an instant in the device's time zone.

@@ -5,7 +5,8 @@
 // Plain value. JSON writes all eight coded keys in a fixed order, absent
 // values as null; reading accepts any key missing or null (the id and email
 // then read as ""). `signInMethod` and `user` live in memory only. Two
-// profiles are equal exactly when their text forms are equal.
+// profiles are equal exactly when their text forms are equal. Its copies and
+// destructor are compiled once, in user_profile.cpp.
 //
 //   auto cached = UserProfile::fromRawValue(defaults.string("cachedUserProfile"));
 //   std::string name = cached ? cached->fullName() : "";
@@ -40,6 +41,13 @@ struct ProfileUserProperties {
 };
 
 struct UserProfile {
+  UserProfile();
+  UserProfile(const UserProfile&);
+  UserProfile(UserProfile&&) noexcept;
+  UserProfile& operator=(const UserProfile&);
+  UserProfile& operator=(UserProfile&&) noexcept;
+  ~UserProfile();
+
   std::string userID;
   std::optional<std::string> givenName;
   std::optional<std::string> familyName;

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "api/backend/zorb_backend.h"
+#include "app/session/authless_manager.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"

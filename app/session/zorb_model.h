@@ -29,14 +29,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
-#include "api/backend/zorb_backend.h"
 #include "app/models/user_profile.h"
 #include "app/session/apple_authentication_manager.h"
 #include "app/session/auth_option.h"
 #include "app/session/auth_status_text.h"
-#include "app/session/authless_manager.h"
 #include "app/session/credentials.h"
 #include "app/session/orda_authentication_manager.h"
 #include "app/session/session_error.h"
@@ -50,8 +49,18 @@
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
+#include "platform/runtime/result.h"
+#include "platform/runtime/task.h"
+
+// The backend is held and handed out by pointer only: the units that call it
+// include api/backend/zorb_backend.h themselves.
+namespace zorb::backend {
+class ZorbBackend;
+}  // namespace zorb::backend
 
 namespace zorb::session {
+
+class AuthlessManager;
 
 inline constexpr std::string_view kAuthedCredentialsKey = "authedCredentialsKey";
 inline constexpr std::string_view kKidsModePinKey = "kids_mode_pin";

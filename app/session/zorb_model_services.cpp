@@ -1,5 +1,7 @@
 // The session model's smaller services: the kids-mode PIN, the age gate's
 // standard options, conversation creation and titling, and the car-account link.
+#include "api/backend/zorb_backend.h"
+#include "app/session/authless_manager.h"
 #include "app/session/kids_mode_pin.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/url_components.h"

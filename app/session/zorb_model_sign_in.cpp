@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "api/backend/zorb_backend.h"
+#include "app/session/authless_manager.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "api/backend/zorb_backend.h"
+#include "app/session/authless_manager.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/json_decoder.h"
 #include "platform/foundation/json_encoder.h"

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "api/backend/streams/response_conversion.h"
+#include "api/backend/zorb_backend.h"
 #include "app/cards/card_parsers.h"
 #include "app/cards/finance_card.h"
 #include "app/cards/image_fetcher.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "api/backend/streams/response_conversion.h"
+#include "api/backend/zorb_backend.h"
 #include "app/cards/card_parsers.h"
 #include "app/chat/conversations_manager.h"
 #include "app/chat/model_list_refresh.h"

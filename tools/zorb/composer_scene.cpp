@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "api/backend/streams/response_conversion.h"
+#include "api/backend/zorb_backend.h"
 #include "app/cards/card_parsers.h"
 #include "app/chat/assets_manager.h"
 #include "app/chat/chat_view_model.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "api/backend/streams/response_conversion.h"
+#include "api/backend/zorb_backend.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/container/chat_view_controller.h"

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "api/backend/zorb_backend.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"

@@ -13,6 +13,7 @@
 
 #include "api/backend/backend_error.h"
 #include "api/backend/streams/response_conversion.h"
+#include "api/backend/zorb_backend.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "platform/audio/audio_engine.h"

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "api/backend/streams/response_conversion.h"
+#include "api/backend/zorb_backend.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/reasoning/report_issue_sheet.h"
 #include "app/conversation/reasoning/report_issue_sheet_model.h"

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "api/backend/zorb_backend.h"
+#include "app/session/authless_manager.h"
 #include "app/session/zorb_model.h"
 #include "app/telemetry/app_log.h"
 #include "platform/authservices/fake_authorization_service.h"

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "api/backend/zorb_backend.h"
 #include "app/shell/sidebar/recording_sidebar_host.h"
 #include "app/shell/sidebar/sidebar_controller.h"
 #include "app/shell/sidebar/sidebar_screens.h"

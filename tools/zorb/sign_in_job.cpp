@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "api/backend/zorb_backend.h"
 #include "app/session/screens/app_shell_hooks.h"
 #include "app/session/screens/onboarding_view_controller.h"
 #include "app/session/screens/recoverable_auth_status_view.h"

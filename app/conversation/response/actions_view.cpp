@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend.h"
 #include "app/chat/conversation_list.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/response/action_bar_layout.h"

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "api/backend/zorb_backend.h"
 #include "app/chat/conversations_manager.h"
 #include "app/chat/store_channels.h"
 #include "app/session/zorb_model.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/markdown/markdown_environment.h"
 #include "app/session/zorb_model.h"

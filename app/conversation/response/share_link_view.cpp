@@ -1,6 +1,7 @@
 #include "app/conversation/response/share_link_view.h"
 
 #include "api/backend/backend_error.h"
+#include "api/backend/zorb_backend.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/session/zorb_model.h"
 #include "app/ui/await_button_view.h"

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "api/backend/zorb_backend.h"
 #include "app/session/screens/recovery_components.h"
 #include "app/session/screens/screen_lifetime.h"
 #include "app/session/screens/typewriter_text.h"

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "api/backend/zorb_backend.h"
 #include "app/session/screens/mfa_device.h"
 #include "app/session/screens/mfa_view.h"
 #include "app/session/screens/recovery_components.h"

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "api/backend/zorb_backend.h"
 #include "app/session/screens/recovery_components.h"
 #include "app/session/screens/screen_lifetime.h"
 #include "app/session/zorb_model.h"

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "api/backend/zorb_backend.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::shell::settings {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "api/backend/zorb_backend.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/view.h"

@@ -84,68 +84,23 @@ class RecordingHost : public SessionHost {
 
 class ModelFixture : public SessionFixture {
  protected:
-  void SetUp() override {
-    SessionFixture::SetUp();
-    ui::UiThread::bindToCurrentThread();
-    window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
-    window_->setRootViewController(root_);
-  }
-  void TearDown() override {
-    model_.reset();
-    window_->setRootViewController(nullptr);
-    SessionFixture::TearDown();
-  }
+  ModelFixture();
+  ~ModelFixture() override;
+
+  void SetUp() override;
+  void TearDown() override;
 
   // The window's root controller becomes the host's root view controller.
   void showRoot() { host_->root = root_; }
 
-  ZorbModelConfig config(bool offline = false) {
-    ZorbModelConfig c;
-    c.loop = &loop_;
-    c.makeBackend = [this, offline]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
-      ++backendsMade_;
-      if (failBackends_) return Error("test", "no backend today");
-      return offline ? offlineBackend() : makeBackend();
-    };
-    c.keychain = keychain_;
-    c.host = host_;
-    c.appleSignIn = apple_;
-    c.webAuthentication = web_;
-    c.googleSignIn = google_;
-    c.accountsHost = "https://accounts.example";
-    c.kidsModePinIterations = 1000;
-    return c;
-  }
-
-  std::shared_ptr<ZorbModel> makeModel(bool offline = false) {
-    auto made = ZorbModel::create(config(offline));
-    EXPECT_TRUE(made);
-    model_ = *made;
-    return model_;
-  }
+  ZorbModelConfig config(bool offline = false);
+  std::shared_ptr<ZorbModel> makeModel(bool offline = false);
 
   // Serves the loop until `done` holds (checked every millisecond); fails
   // the test after five seconds.
-  void runUntil(const std::function<bool()>& done) {
-    if (done()) return;
-    bool timedOut = false;
-    const auto started = std::chrono::steady_clock::now();
-    auto timer = loop_.scheduleTimer(std::chrono::milliseconds(1), true, [&] {
-      if (done()) {
-        loop_.stop();
-      } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(5)) {
-        timedOut = true;
-        loop_.stop();
-      }
-    });
-    loop_.run();
-    EXPECT_FALSE(timedOut) << "timed out";
-  }
+  void runUntil(const std::function<bool()>& done);
   // Lets jobs already posted run (remote replies included) for `d`.
-  void serve(std::chrono::milliseconds d) {
-    const auto until = std::chrono::steady_clock::now() + d;
-    runUntil([until] { return std::chrono::steady_clock::now() >= until; });
-  }
+  void serve(std::chrono::milliseconds d);
 
   template <class T>
   T complete(runtime::Task<T> task) {
@@ -154,14 +109,10 @@ class ModelFixture : public SessionFixture {
     runUntil([&] { return out.has_value(); });
     return std::move(*out);
   }
-  void complete(runtime::Task<void> task) {
-    bool done = false;
-    auto handle = runtime::spawn(loop_, flag(std::move(task), &done));
-    runUntil([&] { return done; });
-  }
+  void complete(runtime::Task<void> task);
 
-  std::vector<ui::AlertRecord>& alerts() { return window_->system().alerts; }
-  std::vector<std::string>& openedURLs() { return window_->system().openedURLs; }
+  std::vector<ui::AlertRecord>& alerts();
+  std::vector<std::string>& openedURLs();
 
   runtime::MainLoop loop_;
   ui::ManualTimeline timeline_;
@@ -181,10 +132,7 @@ class ModelFixture : public SessionFixture {
   static runtime::Task<void> store(runtime::Task<T> task, std::optional<T>* out) {
     out->emplace(co_await std::move(task));
   }
-  static runtime::Task<void> flag(runtime::Task<void> task, bool* done) {
-    co_await std::move(task);
-    *done = true;
-  }
+  static runtime::Task<void> flag(runtime::Task<void> task, bool* done);
 };
 
 }  // namespace zorb::session::testing

@@ -5,6 +5,7 @@
 
 #include "app/session/anonymous_key.h"
 #include "app/session/authless_account.h"
+#include "app/session/authless_manager.h"
 #include "app/session/model_fixture.h"
 #include "platform/foundation/json_encoder.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/session/authless_manager.h"
 #include "app/session/model_fixture.h"
 #include "app/session/recording_host_event.h"
 #include "platform/foundation/json_encoder.h"

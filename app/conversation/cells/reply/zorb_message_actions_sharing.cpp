@@ -12,6 +12,7 @@
 #include "app/ui/alert_presenter.h"
 #include "api/backend/backend_error.h"
 #include "api/backend/call_outcome.h"
+#include "api/backend/zorb_backend.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"

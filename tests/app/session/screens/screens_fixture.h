@@ -5,8 +5,10 @@
 // store in a fresh folder, and the onboarding context over all of them.
 #pragma once
 
-#include <chrono>
-#include <thread>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "app/session/model_fixture.h"
 #include "app/session/screens/app_shell_hooks.h"
@@ -23,76 +25,22 @@ using session::testing::RecordingHost;
 
 class ScreensFixture : public session::testing::SessionFixture {
  protected:
-  void SetUp() override {
-    SessionFixture::SetUp();
-    auto defaults = foundation::UserDefaults::open(root_ / "settings.json");
-    ASSERT_TRUE(defaults.ok());
-    defaults_ = std::move(*defaults);
-    context_->notifications = std::make_shared<NotificationsManager>(center_, defaults_.get());
-    context_->dynamicConfig = [this](const std::string& name) {
-      auto it = configs_.find(name);
-      return it == configs_.end() ? foundation::Json() : it->second;
-    };
-    context_->currentYear = [] { return 2026; };
-  }
-  void TearDown() override {
-    app_.reset();
-    if (model_) model_.reset();
-    context_->model.reset();
-    SessionFixture::TearDown();
-  }
+  ScreensFixture();
+  ~ScreensFixture() override;
+
+  void SetUp() override;
+  void TearDown() override;
 
   // The model against the development backend (or a refusing port).
-  std::shared_ptr<ZorbModel> makeModel(bool offline = false) {
-    ZorbModelConfig c;
-    c.loop = &loop_;
-    c.makeBackend = [this, offline]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
-      return offline ? offlineBackend() : makeBackend();
-    };
-    c.keychain = keychain_;
-    c.host = host_;
-    c.appleSignIn = apple_;
-    c.webAuthentication = web_;
-    c.googleSignIn = google_;
-    c.accountsHost = "https://accounts.example";
-    c.kidsModePinIterations = 1000;
-    auto made = ZorbModel::create(std::move(c));
-    EXPECT_TRUE(made);
-    model_ = *made;
-    context_->model = model_;
-    return model_;
-  }
-
-  ui::TestApp& makeApp(ui::TestAppOptions options = {}) {
-    options.loop = &loop_;
-    app_ = std::make_unique<ui::TestApp>(options);
-    return *app_;
-  }
+  std::shared_ptr<ZorbModel> makeModel(bool offline = false);
+  ui::TestApp& makeApp(ui::TestAppOptions options = {});
 
   // Serves the loop (replies of the backend included) until `done` holds;
   // fails the test after five seconds of real time.
-  void waitFor(const std::function<bool()>& done) {
-    const auto started = std::chrono::steady_clock::now();
-    while (!done()) {
-      if (std::chrono::steady_clock::now() - started > std::chrono::seconds(5)) {
-        ADD_FAILURE() << "timed out";
-        return;
-      }
-      if (app_) {
-        app_->runUntilIdle();
-      } else {
-        loop_.runUntilIdle();
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (app_) app_->layout();
-  }
+  void waitFor(const std::function<bool()>& done);
 
-  ui::View* find(const std::string& id) { return app_->find(ui::byId(id)); }
-  bool visible(const std::string& id) {
-    ui::View* v = find(id);
-    return v && app_->isVisible(*v);
-  }
+  ui::View* find(const std::string& id);
+  bool visible(const std::string& id);
 
   runtime::VirtualClock clock_;
   runtime::MainLoop loop_{clock_};
