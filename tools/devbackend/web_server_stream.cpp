@@ -6,6 +6,7 @@
 #include <boost/beast/ssl/ssl_stream.hpp>
 
 #include <chrono>
+#include <utility>
 
 #include "platform/websocket/web_socket_server.h"
 
@@ -13,18 +14,12 @@ namespace zorb::devbackend {
 
 namespace {
 
-class PlainWebServerStream final : public WebServerStream {
+// What both kinds of connection do alike on their Beast stream: its
+// executor, its reads and writes, and the hand-over to the websocket peer.
+template <class Stream>
+class BeastWebServerStream : public WebServerStream {
  public:
-  explicit PlainWebServerStream(boost::asio::ip::tcp::socket socket) : stream_(std::move(socket)) {}
-
   executor_type get_executor() override { return stream_.get_executor(); }
-
-  void open(std::function<void()> then) override { then(); }
-
-  void shutdownSend() override {
-    boost::beast::error_code ignored;
-    stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
-  }
 
   std::shared_ptr<websocket::WebSocketPeer> upgrade(websocket::UpgradeRequest request,
                                                     std::vector<std::pair<std::string, std::string>> responseHeaders) override {
@@ -34,6 +29,9 @@ class PlainWebServerStream final : public WebServerStream {
   }
 
  protected:
+  template <class... Args>
+  explicit BeastWebServerStream(Args&&... args) : stream_(std::forward<Args>(args)...) {}
+
   // The handlers run on the stream's executor, as they would without the
   // erasure (an erased handler's own executor cannot be required to be
   // non-blocking, which Beast's streams ask of it).
@@ -44,16 +42,25 @@ class PlainWebServerStream final : public WebServerStream {
     stream_.async_write_some(std::move(buffers), boost::asio::bind_executor(stream_.get_executor(), std::move(handler)));
   }
 
- private:
-  boost::beast::tcp_stream stream_;
+  Stream stream_;
 };
 
-class TlsWebServerStream final : public WebServerStream {
+class PlainWebServerStream final : public BeastWebServerStream<boost::beast::tcp_stream> {
+ public:
+  explicit PlainWebServerStream(boost::asio::ip::tcp::socket socket) : BeastWebServerStream(std::move(socket)) {}
+
+  void open(std::function<void()> then) override { then(); }
+
+  void shutdownSend() override {
+    boost::beast::error_code ignored;
+    stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+  }
+};
+
+class TlsWebServerStream final : public BeastWebServerStream<boost::beast::ssl_stream<boost::beast::tcp_stream>> {
  public:
   TlsWebServerStream(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context& tls)
-      : stream_(boost::beast::tcp_stream(std::move(socket)), tls) {}
-
-  executor_type get_executor() override { return stream_.get_executor(); }
+      : BeastWebServerStream(boost::beast::tcp_stream(std::move(socket)), tls) {}
 
   void open(std::function<void()> then) override {
     boost::beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(10));
@@ -69,25 +76,6 @@ class TlsWebServerStream final : public WebServerStream {
     boost::beast::error_code ignored;
     boost::beast::get_lowest_layer(stream_).socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
   }
-
-  std::shared_ptr<websocket::WebSocketPeer> upgrade(websocket::UpgradeRequest request,
-                                                    std::vector<std::pair<std::string, std::string>> responseHeaders) override {
-    websocket::WebSocketPeerOptions options;
-    options.responseHeaders = std::move(responseHeaders);
-    return websocket::acceptWebSocket(std::move(stream_), std::move(request), std::move(options));
-  }
-
- protected:
-  // The handlers run on the stream's executor (see above).
-  void readSome(std::vector<boost::asio::mutable_buffer> buffers, Completion handler) override {
-    stream_.async_read_some(std::move(buffers), boost::asio::bind_executor(stream_.get_executor(), std::move(handler)));
-  }
-  void writeSome(std::vector<boost::asio::const_buffer> buffers, Completion handler) override {
-    stream_.async_write_some(std::move(buffers), boost::asio::bind_executor(stream_.get_executor(), std::move(handler)));
-  }
-
- private:
-  boost::beast::ssl_stream<boost::beast::tcp_stream> stream_;
 };
 
 }  // namespace
