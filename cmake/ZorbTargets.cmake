@@ -10,12 +10,32 @@
 option(ZORB_UNITY "Compile the sources of each folder of a target in batches" ON)
 set(ZORB_UNITY_BATCH_SIZE 8 CACHE STRING "Largest number of sources compiled as one batch")
 
-# The test programs' own sources at -O0 in the Check build, the libraries they
-# test still at -O1. Off: over all 292 test units -O0 saved 8% of their
-# compile CPU (2,293 s against 2,498 s), while the whole suite ran on 5% more
-# CPU and no faster, so a cold build and test run gains about 2% and a run
-# with a warm compiler cache loses.
-option(ZORB_TESTS_O0 "Compile the test programs' own sources at -O0 in the Check build" OFF)
+# The standard library's headers, precompiled once for the libraries, once
+# for the programs (whose code is position-independent in another way) and
+# once for the test programs (see ZORB_TESTS_OPTIMIZATION), and included first
+# in every C++ unit of the project: a unit spends about a second parsing them,
+# and most units include most of them. Only the standard library: the
+# project's own headers and other libraries' change or are used by fewer
+# units, and a larger precompiled header costs every unit more to load.
+option(ZORB_PCH "Precompile the standard library's headers for every C++ unit" ON)
+set(_ZORB_PCH_HEADERS
+  <algorithm> <any> <array> <atomic> <charconv> <chrono> <cmath> <condition_variable>
+  <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem> <fstream>
+  <functional> <iostream> <limits> <map> <memory> <mutex> <numbers> <optional> <set>
+  <span> <sstream> <string> <string_view> <system_error> <thread> <tuple>
+  <type_traits> <unordered_map> <unordered_set> <utility> <variant> <vector>)
+if(ZORB_PCH)
+  # -pthread defines _REENTRANT, and a precompiled header is used only by
+  # units that define what it was compiled with: the threaded libraries and
+  # the test programs have it, so every C++ unit does.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-pthread>)
+endif()
+
+# The test programs' own sources compile at this level in the Check build,
+# the libraries they test still at its -O1; empty keeps -O1. -Og compiles
+# them on about 15% less CPU, and they run as fast: their time is the
+# libraries'. (-O0 saved only 8%, and the suite ran on 5% more CPU.)
+set(ZORB_TESTS_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test programs' own sources in the Check build")
 
 function(zorb_warnings target)
   target_compile_options(${target} PRIVATE
@@ -23,6 +43,11 @@ function(zorb_warnings target)
     # GCC's flow analysis at -O1 reports optional and variant members of
     # moved or copied records as "maybe uninitialized" where they are not.
     $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>
+    # GCC 12 drops the diagnostic pragmas of the headers in a precompiled
+    # header, and so reports in the standard library's string code the
+    # memcpy warnings its char_traits.h turns off as false alarms (an inlined
+    # `std::string(n, 'x') + "..."`): off as they are there.
+    $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<BOOL:${ZORB_PCH}>,$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
   if(ZORB_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
@@ -71,26 +96,38 @@ function(zorb_executable name)
   zorb_warnings(${name})
 endfunction()
 
-# Writes the include file that makes one ctest test of each GoogleTest suite
-# of `target` when ctest starts, listing the suites again only when the
-# program is newer than the list.
+# Lists the GoogleTest suites of `target` once it is linked, as a step of the
+# build (so the programs are listed side by side, not one after another as
+# ctest starts), and writes the include file that makes one ctest test of each
+# suite, listing them again when ctest starts only if the program is newer
+# than the list.
 function(_zorb_add_suite_tests target labels)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  set(write_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_write.cmake")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  file(GENERATE OUTPUT "${write_file}" CONTENT
+"include(\"${PROJECT_SOURCE_DIR}/cmake/ZorbTestSuites.cmake\")
+zorb_write_suite_tests(\"${target}\" \"$<TARGET_FILE:${target}>\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${labels}\" \"${list_file}\")
+")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(zorb_suites_program \"$<TARGET_FILE:${target}>\")
 set(zorb_suites_list \"${list_file}\")
 if(NOT EXISTS \"\${zorb_suites_list}\" OR \"\${zorb_suites_program}\" IS_NEWER_THAN \"\${zorb_suites_list}\")
-  include(\"${PROJECT_SOURCE_DIR}/cmake/ZorbTestSuites.cmake\")
-  zorb_write_suite_tests(\"${target}\" \"\${zorb_suites_program}\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${labels}\" \"\${zorb_suites_list}\")
+  include(\"${write_file}\")
 endif()
 include(\"\${zorb_suites_list}\")
 ")
+  # A sanitized program reports at exit what libraries keep until then.
+  set(environment "")
+  if(ZORB_SANITIZE)
+    set(environment ${CMAKE_COMMAND} -E env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${environment} ${CMAKE_COMMAND} -P "${write_file}" VERBATIM)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # zorb_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [CASES] [TIMEOUT seconds])
-# One GoogleTest executable; its cases are listed when ctest runs, not at build time.
+# One GoogleTest executable; its cases are listed once it is built.
 # Each suite (a fixture's cases) is one ctest test, named <name>.<suite>: each
 # start of a test program loads its shared libraries again, some 230 of them,
 # which takes about a tenth of a second of CPU, more than most cases take.
@@ -110,8 +147,10 @@ function(zorb_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   zorb_warnings(${name})
-  if(ZORB_TESTS_O0)
-    target_compile_options(${name} PRIVATE $<$<CONFIG:Check>:-O0>)
+  if(ZORB_TESTS_OPTIMIZATION)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Check>:${ZORB_TESTS_OPTIMIZATION}>)
+    # Their precompiled header is compiled at the same level.
+    set_property(TARGET ${name} PROPERTY ZORB_PCH_HOST zorb_pch_test)
   endif()
   # A sanitized build may run a chosen set of test programs only.
   if(ZORB_SANITIZE AND ZORB_SANITIZED_TESTS AND NOT name IN_LIST ZORB_SANITIZED_TESTS)
@@ -119,15 +158,20 @@ function(zorb_test name)
     return()
   endif()
   # Discovery flattens PROPERTIES into name-value pairs, so LABELS comes
-  # last: of a list of labels only the first reaches the cases.
+  # last: of a list of labels only the first reaches the cases. A sanitized
+  # program is listed when ctest starts, in the environment the tests have.
+  set(discovery POST_BUILD)
+  if(ZORB_SANITIZE)
+    set(discovery PRE_TEST)
+  endif()
   if(ARG_TIMEOUT)
     gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_MODE ${discovery}
       PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
       DISCOVERY_TIMEOUT 60)
   elseif(ARG_CASES)
     gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_MODE ${discovery}
       PROPERTIES COST 10 LABELS "${ARG_LABELS}"
       DISCOVERY_TIMEOUT 60)
   else()
@@ -185,6 +229,15 @@ function(_zorb_batch_target target)
   if(NOT sources)
     return()
   endif()
+  # A target with places includes their header at the top of each unit, which
+  # is then always a generated one, a batch of one source where need be: as a
+  # forced include it would come before the precompiled header, which GCC
+  # then ignores.
+  get_target_property(places ${target} ZORB_PLACES_HEADER)
+  set(batch_size ${ZORB_UNITY_BATCH_SIZE})
+  if(NOT ZORB_UNITY)
+    set(batch_size 1)
+  endif()
 
   # Groups: one per folder and set of source properties, in the order first seen.
   set(kept "")
@@ -201,7 +254,8 @@ function(_zorb_batch_target target)
       get_source_file_property(skip ${abs} DIRECTORY ${src_dir} SKIP_UNITY_BUILD_INCLUSION)
       get_source_file_property(language ${abs} DIRECTORY ${src_dir} LANGUAGE)
       if(abs MATCHES "\\.(cpp|cc|cxx)$" AND in_source AND NOT in_binary AND NOT generated
-         AND NOT header_only AND NOT separate AND NOT skip AND (NOT language OR language STREQUAL "CXX"))
+         AND NOT header_only AND NOT skip AND (NOT language OR language STREQUAL "CXX")
+         AND (NOT separate OR places))
         set(batchable ON)
       endif()
     endif()
@@ -217,6 +271,10 @@ function(_zorb_batch_target target)
         string(APPEND signature "|${prop}=${value}")
       endif()
     endforeach()
+    # A separate source of a target with places is a batch of its own.
+    if(separate)
+      string(APPEND signature "|separate=${abs}")
+    endif()
     string(SHA1 key "${signature}")
     if(NOT key IN_LIST groups)
       list(APPEND groups ${key})
@@ -224,6 +282,7 @@ function(_zorb_batch_target target)
       set(group_${key}_first ${src})
       set(group_${key}_first_abs ${abs})
       set(group_${key}_sources "")
+      set(group_${key}_separate ${separate})
     endif()
     cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
     list(APPEND group_${key}_sources ${rel})
@@ -240,12 +299,15 @@ function(_zorb_batch_target target)
     list(LENGTH members count)
     cmake_path(RELATIVE_PATH group_${key}_folder BASE_DIRECTORY ${src_dir} OUTPUT_VARIABLE sub)
     string(APPEND manifest "${target}\t${sub}\t${members}\n")
-    if(count LESS 2 OR NOT ZORB_UNITY)
+    if((count LESS 2 OR NOT ZORB_UNITY) AND NOT places)
       list(APPEND kept ${group_${key}_first})
       continue()
     endif()
-    # Batch names say the folder they come from: "cells_reply.2.cpp".
-    if(sub STREQUAL "" OR sub STREQUAL ".")
+    # Batch names say the folder they come from: "cells_reply.2.cpp"; a
+    # separate source's, the source.
+    if(group_${key}_separate)
+      cmake_path(GET group_${key}_first_abs STEM name)
+    elseif(sub STREQUAL "" OR sub STREQUAL ".")
       cmake_path(GET src_dir FILENAME name)
     else()
       string(REGEX REPLACE "[/.]+" "_" name "${sub}")
@@ -260,13 +322,16 @@ function(_zorb_batch_target target)
     endwhile()
     list(APPEND used_names ${name})
     # As many batches as the size allows, their sizes differing by one at most.
-    math(EXPR parts "(${count} + ${ZORB_UNITY_BATCH_SIZE} - 1) / ${ZORB_UNITY_BATCH_SIZE}")
+    math(EXPR parts "(${count} + ${batch_size} - 1) / ${batch_size}")
     set(begin 0)
     foreach(part RANGE 1 ${parts})
       math(EXPR end "${count} * ${part} / ${parts}")
       math(EXPR length "${end} - ${begin}")
       list(SUBLIST members ${begin} ${length} chunk)
       set(text "// ${target}: sources of ${sub} compiled as one unit, written by CMake.\n")
+      if(places)
+        string(APPEND text "#include \"../${target}.places/places.h\"\n")
+      endif()
       foreach(member IN LISTS chunk)
         string(APPEND text "#include \"${member}\"\n")
       endforeach()
@@ -289,10 +354,42 @@ function(_zorb_batch_target target)
           set_source_files_properties(${batch} TARGET_DIRECTORY ${target} PROPERTIES ${prop} "${value}")
         endif()
       endforeach()
+      # Sources with options of their own (another optimisation level, no
+      # sanitizers) compile without the precompiled header, which would not fit.
+      get_source_file_property(options ${group_${key}_first_abs} DIRECTORY ${src_dir} COMPILE_OPTIONS)
+      get_source_file_property(flags ${group_${key}_first_abs} DIRECTORY ${src_dir} COMPILE_FLAGS)
+      if(options OR flags)
+        set_source_files_properties(${batch} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+      set_source_files_properties(${batch} TARGET_DIRECTORY ${target} PROPERTIES ZORB_BATCH ON)
       set(begin ${end})
     endforeach()
   endforeach()
   set_property(GLOBAL APPEND_STRING PROPERTY ZORB_BATCH_MANIFEST "${manifest}")
+  # The target's other units (separate, generated, C) are given the places
+  # header as a forced include, and no precompiled header. Their properties
+  # belong to the folder, so two targets of a folder with places of their own
+  # cannot share one.
+  if(places)
+    foreach(src IN LISTS kept)
+      if(src MATCHES "\\$<")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${src_dir} NORMALIZE OUTPUT_VARIABLE abs)
+      if(NOT abs MATCHES "\\.(c|cpp|cc|cxx)$" OR abs STREQUAL "${bin_dir}/${target}.places/places.cpp")
+        continue()
+      endif()
+      string(SHA1 key "${abs}")
+      get_property(owner GLOBAL PROPERTY ZORB_PLACES_OWNER_${key})
+      if(owner AND NOT owner STREQUAL target)
+        message(FATAL_ERROR "${abs} is compiled by ${owner} and ${target}, which have places of their own: "
+          "it cannot be given both headers; let it join a batch or compile it in one target.")
+      endif()
+      set_property(GLOBAL PROPERTY ZORB_PLACES_OWNER_${key} ${target})
+      set_property(SOURCE ${abs} DIRECTORY ${src_dir} APPEND PROPERTY COMPILE_OPTIONS -include ${places})
+      set_property(SOURCE ${abs} DIRECTORY ${src_dir} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+    endforeach()
+  endif()
   if(batches)
     set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
     # Batches name their sources from the source root.
@@ -402,7 +499,49 @@ function(_zorb_paths_target target)
   file(CONFIGURE OUTPUT ${places_header} CONTENT "${header}" @ONLY)
   file(GENERATE OUTPUT ${places_source} CONTENT "${source}")
   target_sources(${target} PRIVATE ${places_source})
-  target_compile_options(${target} PRIVATE -include ${places_header})
+  # Included first by each of the target's units (see _zorb_batch_target).
+  set_property(TARGET ${target} PROPERTY ZORB_PLACES_HEADER ${places_header})
+endfunction()
+
+# Gives a target the precompiled standard library (ZORB_PCH), except for its
+# C units and its units with options of their own.
+function(_zorb_pch_target target)
+  get_target_property(host ${target} ZORB_PCH_HOST)
+  get_target_property(type ${target} TYPE)
+  get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(src_dir ${target} SOURCE_DIR)
+  if(NOT pic OR NOT sources)
+    return()
+  endif()
+  if(NOT host AND type STREQUAL "EXECUTABLE")
+    set(host zorb_pch_program)
+  elseif(NOT host)
+    set(host zorb_pch_library)
+  endif()
+  set(used OFF)
+  foreach(src IN LISTS sources)
+    if(src MATCHES "\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${src_dir} NORMALIZE OUTPUT_VARIABLE abs)
+    get_source_file_property(language ${abs} TARGET_DIRECTORY ${target} LANGUAGE)
+    if(NOT abs MATCHES "\\.(c|cpp|cc|cxx)$" OR (language AND NOT language STREQUAL "CXX"))
+      continue()
+    endif()
+    get_source_file_property(skip ${abs} TARGET_DIRECTORY ${target} SKIP_PRECOMPILE_HEADERS)
+    get_source_file_property(options ${abs} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+    get_source_file_property(flags ${abs} TARGET_DIRECTORY ${target} COMPILE_FLAGS)
+    get_source_file_property(batch ${abs} TARGET_DIRECTORY ${target} ZORB_BATCH)
+    if(abs MATCHES "\\.c$" OR (NOT batch AND (options OR flags)))
+      set_source_files_properties(${abs} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    elseif(NOT skip)
+      set(used ON)
+    endif()
+  endforeach()
+  if(used)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  endif()
 endfunction()
 
 # zorb_form_batches(): called once at the end of the top-level CMakeLists.txt,
@@ -415,6 +554,20 @@ function(zorb_form_batches)
     message(FATAL_ERROR "ZORB_UNITY_BATCH_SIZE must be a positive number, not \"${ZORB_UNITY_BATCH_SIZE}\"")
   endif()
   _zorb_targets_below(${PROJECT_SOURCE_DIR} targets)
+  if(ZORB_PCH)
+    # The hosts compile the precompiled header with the flags of the
+    # project's libraries, of its programs and of its test programs.
+    add_library(zorb_pch_library OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+    add_executable(zorb_pch_program EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+    add_executable(zorb_pch_test EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/precompiled.cpp)
+    if(ZORB_TESTS_OPTIMIZATION)
+      target_compile_options(zorb_pch_test PRIVATE $<$<CONFIG:Check>:${ZORB_TESTS_OPTIMIZATION}>)
+    endif()
+    foreach(host zorb_pch_library zorb_pch_program zorb_pch_test)
+      zorb_warnings(${host})
+      target_precompile_headers(${host} PRIVATE ${_ZORB_PCH_HEADERS})
+    endforeach()
+  endif()
   foreach(target IN LISTS targets)
     # Only targets of this project that compile sources of their own.
     get_target_property(type ${target} TYPE)
@@ -426,6 +579,9 @@ function(zorb_form_batches)
     endif()
     _zorb_paths_target(${target})
     _zorb_batch_target(${target})
+    if(ZORB_PCH)
+      _zorb_pch_target(${target})
+    endif()
   endforeach()
   get_property(manifest GLOBAL PROPERTY ZORB_BATCH_MANIFEST)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/zorb-batches.txt CONTENT "${manifest}" @ONLY)

@@ -1,4 +1,5 @@
-# Run by ctest as it starts, from a test program's include file: lists the
+# Run once a test program is built, and by ctest as it starts if the program
+# is newer than its list (see _zorb_add_suite_tests in ZorbTargets.cmake): lists the
 # program's GoogleTest suites and writes one ctest test for each, running the
 # suite's cases in one process (see zorb_test in ZorbTargets.cmake).
 function(zorb_write_suite_tests target program dir labels out)
