@@ -46,11 +46,33 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
 fi
 
-# The JavaScript packages bundled into the app (pinned by js/package-lock.json),
-# installed into js/node_modules. Reinstalled only when the lock file changes.
+# The JavaScript packages bundled into the app (pinned by js/package-lock.json).
+# They are unpacked once per lock file into the user's cache, and js/node_modules
+# links there, so that another checkout of the same lock file (a second clone, a
+# CI run) does not unpack them again; where the cache cannot be written, they are
+# installed into js/node_modules itself. Reinstalled only when the lock file changes.
 js_dir=$(cd "$(dirname "$0")/../js" && pwd)
-stamp="$js_dir/node_modules/.zorb-lock"
-if ! cmp -s "$js_dir/package-lock.json" "$stamp" 2>/dev/null; then
-  (cd "$js_dir" && npm ci --no-audit --no-fund --loglevel=error)
-  cp "$js_dir/package-lock.json" "$stamp"
+lock="$js_dir/package-lock.json"
+install_into() {
+  (cd "$1" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$lock" "$1/node_modules/.zorb-lock"
+}
+# Packages find each other in the folder named node_modules that holds them.
+cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/zorb/js
+cached="$cache_root/$(sha256sum "$lock" | cut -c1-16)/node_modules"
+if ! cmp -s "$lock" "$cached/.zorb-lock" 2>/dev/null && mkdir -p "$cache_root" 2>/dev/null \
+   && work=$(mktemp -d "$cache_root/.install.XXXXXX" 2>/dev/null); then
+  cp "$js_dir/package.json" "$lock" "$work/"
+  install_into "$work"
+  # Another install of the same lock file may have finished first: either is whole.
+  mv -T "$work" "$(dirname "$cached")" 2>/dev/null || rm -rf "$work"
+fi
+if cmp -s "$lock" "$cached/.zorb-lock" 2>/dev/null; then
+  if [ "$(readlink "$js_dir/node_modules" 2>/dev/null)" != "$cached" ]; then
+    rm -rf "$js_dir/node_modules"
+    ln -s "$cached" "$js_dir/node_modules"
+  fi
+elif ! cmp -s "$lock" "$js_dir/node_modules/.zorb-lock" 2>/dev/null; then
+  [ -L "$js_dir/node_modules" ] && rm -f "$js_dir/node_modules"
+  install_into "$js_dir"
 fi
