@@ -8,6 +8,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -43,6 +45,17 @@ std::pair<int, std::string> runShell(const std::string& command) {
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
+// The last `count` lines of a log, for the message of a failed check (the
+// log's folder is removed after the test).
+std::string lastLines(const fs::path& log, std::size_t count) {
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+  std::string tail;
+  for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
+  return tail;
+}
+
 // The program's own gallery, as `zorb --png-gallery DIR` draws it with its
 // worker processes, left in the build folder for people to look at: every
 // screen the program can draw is listed once, in the program's order, each
@@ -65,7 +78,7 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
   for (std::string name; std::getline(list, name, ',');) expected.push_back(name.substr(name.front() == ' ' ? 1 : 0));
 
   auto [status, out] = runShell(env + program + " --png-gallery " + quoted(gallery) + " 2>" + quoted(home / "log"));
-  ASSERT_EQ(status, 0) << out;
+  ASSERT_EQ(status, 0) << out << lastLines(home / "log", 40);
   EXPECT_NE(out.find("listed in index.html"), std::string::npos) << out;
 
   std::ifstream in(gallery / "index.html");
