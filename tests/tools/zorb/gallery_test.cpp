@@ -9,7 +9,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -45,15 +44,12 @@ std::pair<int, std::string> runShell(const std::string& command) {
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-// The last `count` lines of a log, for the message of a failed check (the
-// log's folder is removed after the test).
-std::string lastLines(const fs::path& log, std::size_t count) {
-  std::ifstream in(log);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
-  std::string tail;
-  for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) tail += lines[i] + "\n";
-  return tail;
+// A file's text; empty when it cannot be read.
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // The program's own gallery, as `zorb --png-gallery DIR` draws it with its
@@ -78,13 +74,12 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
   for (std::string name; std::getline(list, name, ',');) expected.push_back(name.substr(name.front() == ' ' ? 1 : 0));
 
   auto [status, out] = runShell(env + program + " --png-gallery " + quoted(gallery) + " 2>" + quoted(home / "log"));
-  ASSERT_EQ(status, 0) << out << lastLines(home / "log", 40);
+  // The log goes into the message whole: the workers write into it too, so
+  // a worker's failure may be far from its end.
+  ASSERT_EQ(status, 0) << out << fileText(home / "log");
   EXPECT_NE(out.find("listed in index.html"), std::string::npos) << out;
 
-  std::ifstream in(gallery / "index.html");
-  std::stringstream read;
-  read << in.rdbuf();
-  const std::string html = read.str();
+  const std::string html = fileText(gallery / "index.html");
   std::vector<std::string> listed;
   for (std::size_t h = html.find("<h2>"); h != std::string::npos; h = html.find("<h2>", h + 4)) {
     listed.push_back(html.substr(h + 4, html.find("</h2>", h) - h - 4));
@@ -118,13 +113,11 @@ TEST_F(GalleryTest, TheWriterListsTheScreensItDrawsAndTheEntriesItIsGiven) {
   auto files = writeGallery(dir, *fonts, {{"drawn-elsewhere", {"elsewhere.png"}}}, screens);
   ASSERT_TRUE(files.ok()) << files.error().describe();
   EXPECT_EQ(files->size(), 8u);
-  std::ifstream in(dir / "index.html");
-  std::stringstream html;
-  html << in.rdbuf();
-  const std::size_t first = html.str().find("<h2>" + screens[0].name + "</h2>");
-  const std::size_t second = html.str().find("<h2>" + screens[1].name + "</h2>");
-  const std::size_t drawn = html.str().find("<h2>drawn-elsewhere</h2>");
-  EXPECT_TRUE(first < second && second < drawn && drawn != std::string::npos) << html.str();
+  const std::string html = fileText(dir / "index.html");
+  const std::size_t first = html.find("<h2>" + screens[0].name + "</h2>");
+  const std::size_t second = html.find("<h2>" + screens[1].name + "</h2>");
+  const std::size_t drawn = html.find("<h2>drawn-elsewhere</h2>");
+  EXPECT_TRUE(first < second && second < drawn && drawn != std::string::npos) << html;
   for (const std::string& file : *files) EXPECT_TRUE(fs::exists(dir / file)) << file;
 }
 
