@@ -186,6 +186,12 @@ int main(int argc, char** argv) {
 
   auto home = zorb::foundation::AppHome::fromEnvironment();
   if (!home) return fail(home.error());
+  // The app's scratch files go into its home, as a phone gives each app a
+  // temporary folder of its own: everything that asks for the system's
+  // temporary folder (attachment previews, sound files on their way to the
+  // player, the worker processes) is given the home's. Set before the
+  // program starts a thread.
+  ::setenv("TMPDIR", home->temporary().c_str(), 1);
 
   // A link, or an intent that asks nothing, goes to the app already running
   // with this home when there is one.

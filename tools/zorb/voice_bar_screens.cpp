@@ -38,12 +38,28 @@ constexpr const char* kConfig = R"({
   "allowCustomPrompt": true
 })";
 
+// A folder of its own under the temporary folder, removed with what is in it
+// once everything that writes there has gone (it is the rig's first member).
+struct ScratchFolder {
+  std::filesystem::path path;
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zorb-voice-bars-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
+
 // One voice session with the bars' environment around it.
 struct VoiceBarRig {
+  ScratchFolder folder;
   runtime::VirtualClock clock;
   runtime::MainLoop loop{clock};
   websocket::ScriptedWebSockets sockets;
-  std::filesystem::path folder;
   std::unique_ptr<foundation::UserDefaults> defaults;
   std::unique_ptr<voice::VoiceManager> voice;
   std::shared_ptr<shell::UserManager> users;
@@ -61,9 +77,7 @@ struct VoiceBarRig {
   runtime::CurrentValueSubject<CredentialsKind> credentials{CredentialsKind::authed};
 
   VoiceBarRig() {
-    std::string templ = (std::filesystem::temp_directory_path() / "zorb-voice-bars-XXXXXX").string();
-    if (mkdtemp(templ.data())) folder = templ;
-    if (auto opened = foundation::UserDefaults::open(folder / "settings.json")) defaults = std::move(*opened);
+    if (auto opened = foundation::UserDefaults::open(folder.path / "settings.json")) defaults = std::move(*opened);
     voice::VoiceManager::Services s;
     s.log = [](std::string_view, telemetry::LogLevel) {};
     s.defaults = defaults.get();

@@ -121,8 +121,8 @@ TEST(VerticalWaterfallLayoutTest, HostPlacesFromTheCachedArrangement) {
   EXPECT_EQ(h.frame(2).origin, (Point{106, 54}));
 }
 
-// Draws the layouts to PNG files (in the temporary folder) for people to
-// look at; the check is only that drawing works.
+// Draws the layouts to PNG files (renders/shared-views in the build folder)
+// for people to look at; the check is only that drawing works.
 TEST(FlowLayoutsRenderTest, DrawsOverflowAndWaterfallArrangements) {
   using namespace ui::nodes;
   const ui::Color palette[] = {*ui::Color::fromHex("#4f7cff"), *ui::Color::fromHex("#ff8a3d"),
@@ -148,7 +148,7 @@ TEST(FlowLayoutsRenderTest, DrawsOverflowAndWaterfallArrangements) {
       {"mosaic_layout.png", LayoutNode(std::make_shared<MosaicLayout>(2, 100, 6),
                                        tiles({{100, 100}, {100, 160}, {200, 100}, {100, 60}, {80, 100}}))},
   };
-  const auto dir = std::filesystem::temp_directory_path() / "zorb-shared-views";
+  const auto dir = std::filesystem::path(ZORB_RENDER_DIR) / "shared-views";
   std::filesystem::create_directories(dir);
   for (const auto& p : pictures) {
     auto host = std::make_shared<ui::HostingView>(p.node.padding(12).frame(300, 320, ui::Alignment::topLeading()));

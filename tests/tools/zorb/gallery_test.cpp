@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -52,6 +53,18 @@ std::string fileText(const fs::path& path) {
   return text.str();
 }
 
+// A PNG file's width in pixels, from its header; 0 when the file does not
+// start as a PNG file does. Reading the header only keeps the check of a
+// thousand pictures from decoding each of them.
+std::uint32_t pngWidth(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char head[24] = {};
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return 0;
+  return std::uint32_t(head[16]) << 24 | std::uint32_t(head[17]) << 16 | std::uint32_t(head[18]) << 8 | head[19];
+}
+
 // The program's own gallery, as `zorb --png-gallery DIR` draws it with its
 // worker processes, left in the build folder for people to look at: every
 // screen the program can draw is listed once, in the program's order, each
@@ -59,9 +72,11 @@ std::string fileText(const fs::path& path) {
 TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder) {
   const fs::path gallery = ZORB_GALLERY_DIR;
   const fs::path home = dir / "home";
+  const fs::path systemTemporary = dir / "system-tmp";
   fs::create_directories(home);
+  fs::create_directories(systemTemporary);
   const std::string program = quoted(ZORB_PROGRAM);
-  const std::string env = "env ZORB_HOME=" + quoted(home) + " ";
+  const std::string env = "env ZORB_HOME=" + quoted(home) + " TMPDIR=" + quoted(systemTemporary) + " ";
 
   // The names there are, from the answer to an unknown one.
   auto [usageStatus, usage] = runShell(env + program + " --png " + quoted(dir / "x.png") +
@@ -78,6 +93,12 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
   // a worker's failure may be far from its end.
   ASSERT_EQ(status, 0) << out << fileText(home / "log");
   EXPECT_NE(out.find("listed in index.html"), std::string::npos) << out;
+  // Its scratch files stayed in its home, and the rigs of its screens took
+  // theirs away with them.
+  for (const auto& entry : fs::directory_iterator(systemTemporary)) ADD_FAILURE() << entry.path() << " was left";
+  for (const auto& entry : fs::directory_iterator(home / "tmp")) {
+    EXPECT_EQ(entry.path().filename().string().rfind("zorb-voice-bars-", 0), std::string::npos) << entry.path();
+  }
 
   const std::string html = fileText(gallery / "index.html");
   std::vector<std::string> listed;
@@ -90,10 +111,8 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
   for (std::size_t i = html.find("src=\""); i != std::string::npos; i = html.find("src=\"", i + 5)) {
     const std::string file = html.substr(i + 5, html.find('"', i + 5) - i - 5);
     EXPECT_TRUE(files.insert(file).second) << file << " is listed twice";
-    auto image = ui::readImageFile(gallery / file);
-    ASSERT_TRUE(image.ok()) << file;
     // Drawn at scale 2: phone 390 points wide, tablet 1024.
-    EXPECT_EQ(image->pixels()->width, file.find("tablet") != std::string::npos ? 2048 : 780) << file;
+    EXPECT_EQ(pngWidth(gallery / file), file.find("tablet") != std::string::npos ? 2048u : 780u) << file;
   }
   EXPECT_GE(files.size(), expected.size() * 4);
   // No part's listing is left behind.

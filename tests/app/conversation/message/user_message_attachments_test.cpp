@@ -9,9 +9,11 @@
 #include "app/chat/assets_manager_error.h"
 #include "app/conversation/message/message_services.h"
 #include "app/ui/attachment_asset_store.h"
+#include "app/ui/file_attachment_view.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/system_recorder.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::conversation::message {
 namespace {
@@ -106,7 +108,8 @@ class AttachmentMenuTest : public ::testing::Test {
     m.messageAttachments = {a};
     app_.setRoot(AttachmentsView(c, m, m.messageAttachments, 120)
                      .environmentObject(services_)
-                     .environmentObject(std::static_pointer_cast<appui::AttachmentAssetStore>(tiles_)));
+                     .environmentObject(std::static_pointer_cast<appui::AttachmentAssetStore>(tiles_))
+                     .environment(appui::attachmentTemporaryFolderKey(), previews_.path()));
     app_.advance(1.0);
   }
   std::vector<std::string> menu() {
@@ -129,6 +132,8 @@ class AttachmentMenuTest : public ::testing::Test {
   std::shared_ptr<chat::AssetsManager> store_;
   std::shared_ptr<MessageServices> services_ = std::make_shared<MessageServices>();
   std::vector<std::string> lines_;
+  // Where the file tile writes the file it previews.
+  foundation::testing::TempFolder previews_;
 };
 
 TEST_F(AttachmentMenuTest, AFileTileOffersItsCopyThenEditAndCopiesTheFile) {

@@ -12,6 +12,7 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -81,15 +82,13 @@ TEST(DemoVideoWallTest, TheBuildsClipsAreFoundInTableOrderAndAMissingOneIsSkippe
   ASSERT_TRUE(reader.ok()) << urls[3];
   EXPECT_EQ((*reader)->info().width, 240);
 
-  const fs::path folder = fs::temp_directory_path() / "demo-wall-lookup";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const foundation::testing::TempFolder made;
+  const fs::path& folder = made.path();
   for (const char* name : {"Zorb-Video-9.mov", "Zorb-Video-1.mp4", "Zorb-Video-2.mov"}) std::ofstream(folder / name) << "x";
   const auto found = demoVideoURLs(folder);
   ASSERT_EQ(found.size(), 2u);  // the extension's case is part of the name
   EXPECT_EQ(fs::path(found[0]).filename(), "Zorb-Video-1.mp4");
   EXPECT_EQ(fs::path(found[1]).filename(), "Zorb-Video-9.mov");
-  fs::remove_all(folder);
 }
 
 TEST(DemoClipPlayerTest, PlaysOnceToTheEndAndStartsOverWhenAskedAgainWhileNotPlaying) {
@@ -169,7 +168,8 @@ TEST(LumoraAnimatedBackgroundsTest, TheGlowSitsOnTheBottomCornersAndNothingShows
                   .background(LumoraAnimatedBackground())
                   .overlay(LumoraAnimatedForeground()));
   app.advance(0.2);
-  const fs::path file = fs::temp_directory_path() / "lumora-glow.png";
+  const foundation::testing::TempFolder folder;
+  const fs::path file = folder / "lumora-glow.png";
   ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), file, {.scale = 1, .background = ui::Color::white()}));
   auto drawn = ui::readImageFile(file);
   ASSERT_TRUE(drawn.ok());

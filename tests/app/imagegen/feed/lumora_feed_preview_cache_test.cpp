@@ -9,9 +9,9 @@
 
 #include "app/ui/ui_platform_image.h"
 #include "platform/foundation/url.h"
-#include "platform/foundation/uuid.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image_codec.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -45,16 +45,11 @@ void writeFile(const fs::path& path, std::string_view bytes) {
 class LumoraFeedPreviewCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    caches_ = fs::temp_directory_path() / ("preview-cache-" + foundation::Uuid::random().uuidString());
-    fs::create_directories(caches_);
+    caches_ = folder_.path();
     cache_ = std::make_unique<LumoraFeedPreviewCache>(
         loop_, pool_, caches_, LumoraFeedPreviewCache::Services{.session = nullptr, .log = [this](std::string_view l) {
           log_.emplace_back(l);
         }});
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(caches_, ec);
   }
 
   template <class T>
@@ -89,6 +84,8 @@ class LumoraFeedPreviewCacheTest : public ::testing::Test {
     return out;
   }
 
+  // First, so that it is removed last, once the pool's saves have stopped.
+  foundation::testing::TempFolder folder_;
   runtime::MainLoop loop_;
   runtime::ThreadPool pool_{2, loop_};
   fs::path caches_;

@@ -51,7 +51,7 @@ TEST(MarkdownContentLoaderTest, AStreamedRenderArrivesOnTheMainLoopAsOneViewOfTh
 }
 
 // A reply drawn by both older renderers into PNG files for people to look at
-// ($TMPDIR/zorb-markdown-legacy-*.png), its formula typeset for real.
+// (renders/markdown/legacy-*.png in the build folder), its formula typeset for real.
 TEST(MarkdownContentLoaderTest, DrawsAReplyThroughBothOlderRenderers) {
   auto fonts = ui::FreeTypeTextMeasurer::create();
   ASSERT_TRUE(fonts.ok());
@@ -92,7 +92,9 @@ TEST(MarkdownContentLoaderTest, DrawsAReplyThroughBothOlderRenderers) {
     app.advance(0.5);
     EXPECT_TRUE(app.find(ui::byText("Step"))) << name;
     EXPECT_TRUE(formula()) << name << ": the formula was drawn";
-    auto path = std::filesystem::temp_directory_path() / ("zorb-markdown-legacy-" + std::string(name) + ".png");
+    const std::filesystem::path dir = ZORB_RENDER_DIR;
+    std::filesystem::create_directories(dir);
+    auto path = dir / ("legacy-" + std::string(name) + ".png");
     auto written = ui::ViewRenderer::writePng(app.window(), path, {.scale = 2, .fonts = fonts->get()});
     ASSERT_TRUE(written.ok()) << written.error().describe();
     EXPECT_GT(std::filesystem::file_size(path), 1000u);

@@ -8,6 +8,7 @@
 #include "platform/ui/drawing/recording_context.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::ui {
 namespace {
@@ -65,7 +66,8 @@ TEST(GradientRenderTest, PngsBlurBlurredViewsAndMaskByAlpha) {
                                                     UnitPoint::leading(), UnitPoint::trailing()))
           .frame(50, 40),
   }));
-  const auto path = std::filesystem::path(::testing::TempDir()) / "blur_and_mask.png";
+  const foundation::testing::TempFolder folder;
+  const auto path = folder / "blur_and_mask.png";
   ASSERT_TRUE(ViewRenderer::writePng(app.window(), path, {.scale = 1, .background = Color::white()}));
   auto image = readImageFile(path);
   ASSERT_TRUE(image.ok());
@@ -87,7 +89,8 @@ TEST(GradientRenderTest, PngsShowWhatAMaskedViewDrawsPastItsEdgesWithinTheMask) 
                   .frame(40, 40, Alignment::leading())
                   .mask(Rectangle().padding(EdgeInsets{-20, -20, -20, -20}))
                   .frame(100, 40, Alignment::leading()));
-  const auto path = std::filesystem::path(::testing::TempDir()) / "mask_extent.png";
+  const foundation::testing::TempFolder folder;
+  const auto path = folder / "mask_extent.png";
   ASSERT_TRUE(ViewRenderer::writePng(app.window(), path, {.scale = 1, .background = Color::white()}));
   auto image = readImageFile(path);
   ASSERT_TRUE(image.ok());
@@ -108,7 +111,8 @@ TEST(GradientRenderTest, BlendModesMeetWhatLiesBelow) {
           .mask(Rectangle().overlay(Circle().frame(20, 20).blendMode(BlendMode::destinationOut)))
           .frame(50, 40),
   }));
-  const auto path = std::filesystem::path(::testing::TempDir()) / "blend_modes.png";
+  const foundation::testing::TempFolder folder;
+  const auto path = folder / "blend_modes.png";
   ASSERT_TRUE(ViewRenderer::writePng(app.window(), path, {.scale = 1, .background = Color::white()}));
   auto image = readImageFile(path);
   ASSERT_TRUE(image.ok());
@@ -133,7 +137,8 @@ TEST(GradientRenderTest, HueRotationTurnsTheGroupsColoursAndADrawingGroupAloneCh
         ColorNode(Color(1, 0, 0)).frame(30, 20).hueRotation(c.radians),
         ColorNode(Color(1, 0, 0)).frame(30, 20).drawingGroup(),
     }));
-    const auto path = std::filesystem::path(::testing::TempDir()) / "hue_rotation.png";
+    const foundation::testing::TempFolder folder;
+    const auto path = folder / "hue_rotation.png";
     ASSERT_TRUE(ViewRenderer::writePng(app.window(), path, {.scale = 1, .background = Color::white()}));
     auto image = readImageFile(path);
     ASSERT_TRUE(image.ok());

@@ -10,6 +10,7 @@
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
+#include "tests/platform/foundation/temp_folder.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 
 namespace zorb::ui {
@@ -98,8 +99,7 @@ TEST(SampleScreenTest, BuildsLaysOutAnswersQueriesTakesInputAndRenders) {
   EXPECT_NE(app.find(byText("Ask anything")), nullptr);  // the field is empty again
 
   // Render the screen and check the file is a picture of it.
-  auto dir = std::filesystem::path(::testing::TempDir()) / "ui_render_sample";
-  std::filesystem::create_directories(dir);
+  const foundation::testing::TempFolder dir;
   auto path = dir / "sample_screen.png";
   RenderOptions options;
   options.scale = 2;
