@@ -42,7 +42,8 @@ const char* jobOption(CommandLine::Job job) {
   return "a prompt";
 }
 
-// "FROM:TO" in seconds, 0 <= FROM < TO.
+// "FROM:TO" in seconds, FROM < TO: both from the review's start (0 <= FROM),
+// or both counted back from its end (TO < 0, "-6.5:-3").
 std::optional<std::pair<double, double>> parseTrim(std::string_view text) {
   const auto colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
@@ -55,7 +56,7 @@ std::optional<std::pair<double, double>> parseTrim(std::string_view text) {
   };
   auto from = number(text.substr(0, colon));
   auto to = number(text.substr(colon + 1));
-  if (!from || !to || *from < 0 || *to <= *from) return std::nullopt;
+  if (!from || !to || *to <= *from || (*from < 0 && *to >= 0)) return std::nullopt;
   return std::pair{*from, *to};
 }
 
@@ -187,7 +188,10 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       Result<std::string> range = value(argument);
       if (!range) return range.error();
       auto trim = parseTrim(*range);
-      if (!trim) return usageError("--trim takes FROM:TO, seconds with FROM below TO");
+      if (!trim) {
+        return usageError("--trim takes FROM:TO, seconds with FROM below TO, both from the review's start or both "
+                          "negative, from its end");
+      }
       line.clipTrim = *trim;
     } else if (argument == "--companion-screens") {
       Result<std::string> dir = value(argument);

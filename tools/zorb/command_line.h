@@ -103,7 +103,8 @@ inline constexpr const char* kUsage =
     "speaking FILE (a sound file; by default its own reply) over the realtime socket,\n"
     "reviews the call and exports it to OUT.mp4; --png draws the character after it.\n"
     "--clip-share does the same as the clip share sheet does: the user's voice\n"
-    "(--user-audio) answered by the reply, the review trimmed to FROM:TO seconds, the speech\n"
+    "(--user-audio) answered by the reply, the review trimmed to FROM:TO seconds (both\n"
+    "negative: counted back from the review's end), the speech\n"
     "recognised and burned in as captions (speech recognition as ZORB_PERMISSION_SPEECH\n"
     "allows, in the language of LANG); it prints the clip's length and its captions.\n"
     "--uncaptioned also writes the same clip saved before captions were switched on.\n"
@@ -181,7 +182,8 @@ struct CommandLine {
   std::optional<std::string> companionClipPath;
   std::optional<std::string> companionClipAudio;
   // --clip-share: the captioned clip's path (with --audio as above), the
-  // user's voice heard before the reply, and the trim in seconds of the review.
+  // user's voice heard before the reply, and the trim in seconds of the review
+  // (both negative: from its end).
   std::optional<std::string> clipSharePath;
   std::optional<std::string> clipUserAudio;
   std::optional<std::pair<double, double>> clipTrim;

@@ -112,7 +112,15 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   const double reviewSeconds =
       review.characterAudioBuffer() ? static_cast<double>(review.characterAudioBuffer()->frameLength()) / kRate : 0;
   if (reviewSeconds <= 0) return Error("companion_clip", "the review holds no speech");
-  if (options.trim && options.trim->first >= reviewSeconds) {
+  // The trim in seconds from the review's start, kept within the review.
+  std::optional<std::pair<double, double>> trim = options.trim;
+  if (trim && trim->second < 0) {
+    trim = std::pair{std::max(0.0, reviewSeconds + trim->first), reviewSeconds + trim->second};
+    if (trim->second <= 0) {
+      return Error("companion_clip", "the trim ends before the review's start (" + std::to_string(reviewSeconds) + " s)");
+    }
+  }
+  if (trim && trim->first >= reviewSeconds) {
     return Error("companion_clip", "the trim starts after the review's end (" + std::to_string(reviewSeconds) + " s)");
   }
   runtime::ThreadPool pool{1, loop};
@@ -149,9 +157,9 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     review.setExportUserAudio(userSamples.has_value());
     companions::CharacterShareSheetModel sheet(services);
     sheet.open();
-    if (options.trim) {
-      sheet.trimStartChanged(options.trim->first / reviewSeconds);
-      sheet.trimEndChanged(std::min(options.trim->second, reviewSeconds) / reviewSeconds);
+    if (trim) {
+      sheet.trimStartChanged(trim->first / reviewSeconds);
+      sheet.trimEndChanged(std::min(trim->second, reviewSeconds) / reviewSeconds);
     }
     if (options.uncaptionedPath) {
       auto saving = runtime::spawn(loop, sheet.save());

@@ -532,8 +532,8 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   ASSERT_TRUE(audio::AudioFile::write(userWav.string(), *audio::PcmBuffer::mono(24000, user->samples)).ok());
   ASSERT_TRUE(audio::AudioFile::write(replyWav.string(), *audio::PcmBuffer::mono(24000, reply->samples)).ok());
   const double replySeconds = static_cast<double>(reply->samples.size()) / 24000;
-  // Each share holds a real-time call, so the runs after the first go side
-  // by side, each with a home of its own.
+  // Each share holds a real-time call, so the runs go side by side, each
+  // with a home of its own.
   auto startShare = [&](const fs::path& clip, std::vector<std::string> extra,
                         std::map<std::string, std::string> env = {}) {
     std::vector<std::string> arguments = {"--clip-share", clip.string(), "--audio", replyWav.string(), "--user-audio",
@@ -543,32 +543,34 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
     return Running(home, std::move(arguments), std::move(env), "", false);
   };
 
+  // The trim starts inside the reply, which ends 4 s before the review does:
+  // counted back from the review's end, as each run's call has a length of
+  // its own.
+  const double from = -4 - 0.6 * replySeconds, to = -3.6;
+  char trim[64];
+  std::snprintf(trim, sizeof trim, "%.3f:%.3f", from, to);
+  const fs::path french = home_ / "french.mp4", captioned = home_ / "captioned.mp4", denied = home_ / "denied.mp4",
+                 plain = home_ / "plain.mp4";
+  // A trim past the review's end fails once the call is reviewed and leaves
+  // a clip already at its path as it was.
+  const fs::path earlier = home_ / "earlier.mp4";
+  std::ofstream(earlier, std::ios::binary) << "an earlier clip";
+  const auto earlierSize = fs::file_size(earlier);
   // No speech model for French: the whole review, without captions.
-  const fs::path french = home_ / "french.mp4";
-  Ran foreign = startShare(french, {}, {{"LANG", "fr_FR.UTF-8"}}).finish();
+  Running foreignSharing = startShare(french, {}, {{"LANG", "fr_FR.UTF-8"}});
+  Running sharing = startShare(captioned, {"--trim", trim, "--uncaptioned", plain.string()});
+  Running refusing = startShare(denied, {"--trim", trim}, {{"ZORB_PERMISSION_SPEECH", "denied"}});
+  Running trimmingLate = startShare(earlier, {"--trim", "500:510"});
+  Ran foreign = foreignSharing.finish();
+  Ran shared = sharing.finish();
+  Ran refused = refusing.finish();
+  Ran late = trimmingLate.finish();
+
   ASSERT_EQ(foreign.status, 0) << foreign.err;
   SharedClip untrimmed = readSharedClip(foreign.out);
   EXPECT_FALSE(untrimmed.captioned) << foreign.out;
   EXPECT_NE(foreign.err.find("no captions: nothing recognised in fr_FR"), std::string::npos) << foreign.err;
   ASSERT_GT(untrimmed.reviewSeconds, replySeconds + 4) << foreign.out;
-
-  // The trim starts inside the reply, which ends 4 s before the review does.
-  const double replyEnd = untrimmed.reviewSeconds - 4;
-  const double from = replyEnd - 0.6 * replySeconds, to = replyEnd + 0.4;
-  char trim[64];
-  std::snprintf(trim, sizeof trim, "%.3f:%.3f", from, to);
-  const fs::path captioned = home_ / "captioned.mp4", denied = home_ / "denied.mp4", plain = home_ / "plain.mp4";
-  // A trim past the review's end fails once the call is reviewed and leaves
-  // a clip already at its path as it was.
-  const fs::path earlier = home_ / "earlier.mp4";
-  fs::copy_file(french, earlier);
-  const auto earlierSize = fs::file_size(earlier);
-  Running sharing = startShare(captioned, {"--trim", trim, "--uncaptioned", plain.string()});
-  Running refusing = startShare(denied, {"--trim", trim}, {{"ZORB_PERMISSION_SPEECH", "denied"}});
-  Running trimmingLate = startShare(earlier, {"--trim", "500:510"});
-  Ran shared = sharing.finish();
-  Ran refused = refusing.finish();
-  Ran late = trimmingLate.finish();
   EXPECT_EQ(late.status, 1);
   EXPECT_NE(late.err.find("the trim starts after the review's end"), std::string::npos) << late.err;
   EXPECT_EQ(fs::file_size(earlier), earlierSize);
