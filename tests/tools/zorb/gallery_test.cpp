@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -13,6 +12,7 @@
 
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "png_size.h"
 
 namespace zorb::tools {
 namespace {
@@ -51,18 +51,6 @@ std::string fileText(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// A PNG file's width in pixels, from its header; 0 when the file does not
-// start as a PNG file does. Reading the header only keeps the check of a
-// thousand pictures from decoding each of them.
-std::uint32_t pngWidth(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  unsigned char head[24] = {};
-  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return 0;
-  return std::uint32_t(head[16]) << 24 | std::uint32_t(head[17]) << 16 | std::uint32_t(head[18]) << 8 | head[19];
 }
 
 // The program's own gallery, as `zorb --png-gallery DIR` draws it with its
@@ -112,7 +100,9 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
     const std::string file = html.substr(i + 5, html.find('"', i + 5) - i - 5);
     EXPECT_TRUE(files.insert(file).second) << file << " is listed twice";
     // Drawn at scale 2: phone 390 points wide, tablet 1024.
-    EXPECT_EQ(pngWidth(gallery / file), file.find("tablet") != std::string::npos ? 2048u : 780u) << file;
+    const auto size = testing::readPngSize(gallery / file);
+    ASSERT_TRUE(size) << file;
+    EXPECT_EQ(size->width, file.find("tablet") != std::string::npos ? 2048u : 780u) << file;
   }
   EXPECT_GE(files.size(), expected.size() * 4);
   // No part's listing is left behind.

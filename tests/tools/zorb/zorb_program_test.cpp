@@ -36,6 +36,7 @@
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
 #include "empty_server.h"
+#include "png_size.h"
 
 namespace zorb::tools {
 namespace {
@@ -675,11 +676,9 @@ TEST_F(ZorbProgramTest, CompanionScreensFollowARealCall) {
     for (const char* look : {"phone-light", "phone-dark", "tablet-light", "tablet-dark"}) {
       const std::string file = screen + "-" + look + ".png";
       EXPECT_TRUE(files.count(file)) << file << " not listed";
-      auto image = ui::readImageFile(dir / file);
-      ASSERT_TRUE(image.ok() && image->pixels()) << file;
       const bool phone = std::string(look).starts_with("phone");
-      EXPECT_EQ(image->pixels()->width, phone ? 780 : 2048) << file;
-      EXPECT_EQ(image->pixels()->height, phone ? 1688 : 2732) << file;
+      const testing::PngSize expected = phone ? testing::PngSize{780, 1688} : testing::PngSize{2048, 2732};
+      EXPECT_EQ(testing::readPngSize(dir / file), expected) << file;
     }
   }
   auto pixel = [&](const std::string& file, int x, int y) {
