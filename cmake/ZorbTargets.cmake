@@ -100,19 +100,20 @@ endfunction()
 # build (so the programs are listed side by side, not one after another as
 # ctest starts), and writes the include file that makes one ctest test of each
 # suite, listing them again when ctest starts only if the program is newer
-# than the list.
-function(_zorb_add_suite_tests target labels)
+# than the list (or than the step that writes it).
+function(_zorb_add_suite_tests target labels resources)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   set(write_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_write.cmake")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   file(GENERATE OUTPUT "${write_file}" CONTENT
 "include(\"${PROJECT_SOURCE_DIR}/cmake/ZorbTestSuites.cmake\")
-zorb_write_suite_tests(\"${target}\" \"$<TARGET_FILE:${target}>\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${labels}\" \"${list_file}\")
+zorb_write_suite_tests(\"${target}\" \"$<TARGET_FILE:${target}>\" \"${CMAKE_CURRENT_BINARY_DIR}\" \"${labels}\" \"${resources}\" \"${list_file}\")
 ")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(zorb_suites_program \"$<TARGET_FILE:${target}>\")
 set(zorb_suites_list \"${list_file}\")
-if(NOT EXISTS \"\${zorb_suites_list}\" OR \"\${zorb_suites_program}\" IS_NEWER_THAN \"\${zorb_suites_list}\")
+if(NOT EXISTS \"\${zorb_suites_list}\" OR \"\${zorb_suites_program}\" IS_NEWER_THAN \"\${zorb_suites_list}\"
+   OR \"${write_file}\" IS_NEWER_THAN \"\${zorb_suites_list}\")
   include(\"${write_file}\")
 endif()
 include(\"\${zorb_suites_list}\")
@@ -126,7 +127,27 @@ include(\"\${zorb_suites_list}\")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# zorb_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [CASES] [TIMEOUT seconds])
+# The test run's CPU: scripts/test.sh gives ctest as many "cpus" slots as it
+# runs compiles at once, and starts up to twice as many tests. Each test takes
+# one slot while it runs, but for those that mostly wait in real time (calls
+# over loopback peers played at the speed of speech, timers of seconds): they
+# run beside the others and take none, so that a test run is not held up by
+# tests that sleep. A plain `ctest -j N` has no slots and runs N tests at once.
+set(ZORB_TEST_CPU "cpus:1")
+
+# zorb_tests_take_a_cpu(): the tests added in this folder with add_test take
+# a slot of the test run's CPU, but for those labelled "waits".
+function(zorb_tests_take_a_cpu)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} LABELS labels)
+    if(NOT "waits" IN_LIST labels)
+      set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS ${ZORB_TEST_CPU})
+    endif()
+  endforeach()
+endfunction()
+
+# zorb_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [CASES] [WAITS] [TIMEOUT seconds])
 # One GoogleTest executable; its cases are listed once it is built.
 # Each suite (a fixture's cases) is one ctest test, named <name>.<suite>: each
 # start of a test program loads its shared libraries again, some 230 of them,
@@ -141,8 +162,10 @@ endfunction()
 # first (their TIMEOUT is their COST), and a run that has no timings of its
 # own yet, as in a fresh clone, does not end waiting for a long case it
 # started last.
+# WAITS: the program's cases mostly wait in real time; they take no slot of
+# the test run's CPU (see ZORB_TEST_CPU).
 function(zorb_test name)
-  cmake_parse_arguments(ARG "CASES" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "CASES;WAITS" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
@@ -164,18 +187,26 @@ function(zorb_test name)
   if(ZORB_SANITIZE)
     set(discovery PRE_TEST)
   endif()
+  set(resources ${ZORB_TEST_CPU})
+  if(ARG_WAITS)
+    set(resources "")
+  endif()
+  set(resource_property "")
+  if(resources)
+    set(resource_property RESOURCE_GROUPS ${resources})
+  endif()
   if(ARG_TIMEOUT)
     gtest_discover_tests(${name}
       DISCOVERY_MODE ${discovery}
-      PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT} ${resource_property} LABELS "${ARG_LABELS}"
       DISCOVERY_TIMEOUT 60)
   elseif(ARG_CASES)
     gtest_discover_tests(${name}
       DISCOVERY_MODE ${discovery}
-      PROPERTIES COST 10 LABELS "${ARG_LABELS}"
+      PROPERTIES COST 10 ${resource_property} LABELS "${ARG_LABELS}"
       DISCOVERY_TIMEOUT 60)
   else()
-    _zorb_add_suite_tests(${name} "${ARG_LABELS}")
+    _zorb_add_suite_tests(${name} "${ARG_LABELS}" "${resources}")
   endif()
 endfunction()
 

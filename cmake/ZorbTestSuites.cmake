@@ -2,7 +2,8 @@
 # is newer than its list (see _zorb_add_suite_tests in ZorbTargets.cmake): lists the
 # program's GoogleTest suites and writes one ctest test for each, running the
 # suite's cases in one process (see zorb_test in ZorbTargets.cmake).
-function(zorb_write_suite_tests target program dir labels out)
+# `resources` is each test's RESOURCE_GROUPS, none when empty.
+function(zorb_write_suite_tests target program dir labels resources out)
   if(NOT EXISTS "${program}")
     message(FATAL_ERROR "the test program ${program} is not built")
   endif()
@@ -23,6 +24,9 @@ function(zorb_write_suite_tests target program dir labels out)
       set(test "${target}.${suite}")
       string(APPEND text "add_test(\"${test}\" \"${program}\" \"--gtest_filter=${suite}.*\")\n"
         "set_tests_properties(\"${test}\" PROPERTIES WORKING_DIRECTORY \"${dir}\" LABELS \"${labels}\")\n")
+      if(resources)
+        string(APPEND text "set_tests_properties(\"${test}\" PROPERTIES RESOURCE_GROUPS \"${resources}\")\n")
+      endif()
       math(EXPR count "${count} + 1")
     endif()
   endforeach()

@@ -12,7 +12,13 @@ bash "$root/scripts/build.sh"
 # A test that fails is run once more before the run fails: a few tests of
 # loopback servers and TLS peers have crashed rarely under heavy load, and a
 # crash that comes back still fails the run (each second attempt is in the log).
-(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:2)
+# The tests share as many CPU slots as the build runs compiles at once; those
+# that mostly wait in real time take none, so that up to twice as many tests
+# run side by side (ZORB_TEST_CPU in cmake/ZorbTargets.cmake).
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' "$jobs" \
+  > "$build/test-cpus.json"
+(cd "$build" && ctest --output-on-failure --parallel "$((2 * jobs))" --resource-spec-file "$build/test-cpus.json" \
+  --timeout 300 --repeat until-pass:2)
 
 sanitized=${ZORB_SANITIZE_BUILD_DIR:-$root/build-sanitize}
 # The test programs of everything that reads outside input: files, the
