@@ -57,19 +57,32 @@ function(zorb_warnings target)
     # compile (overflow, shifts, bounds, enum and bool values, unreachable
     # code). Null and alignment checks, the vtable check, object sizes and
     # use-after-scope triple the compile time of template-heavy units; a null
-    # access still faults, and overruns are AddressSanitizer's.
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined
-      -fno-sanitize=null,alignment,vptr,object-size -fno-sanitize-address-use-after-scope
-      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    # access still faults, and overruns are AddressSanitizer's. A target with
+    # the property ZORB_UNSANITIZED compiles without them (its own sources may
+    # take them again, see zorb_sanitized_sources).
+    target_compile_options(${target} PRIVATE
+      "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:ZORB_UNSANITIZED>>>:${ZORB_SANITIZE_OPTIONS}>")
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+set(ZORB_SANITIZE_OPTIONS -fsanitize=address,undefined -fno-sanitize=null,alignment,vptr,object-size
+  -fno-sanitize-address-use-after-scope -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+
+# zorb_sanitized_sources(<source>...): in a sanitized build, these sources of
+# a ZORB_UNSANITIZED target of the current folder are compiled with the
+# sanitizers all the same.
+function(zorb_sanitized_sources)
+  if(ZORB_SANITIZE)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS ${ZORB_SANITIZE_OPTIONS})
   endif()
 endfunction()
 
 # zorb_unsanitized_sources(<source>...): compiles these sources of the current
-# folder without sanitizers in a sanitized build: code generated from the wire
-# schema and the units that only instantiate Boost.Beast's templates, whose
-# parsing lives in libraries that are not instrumented either, and which
-# would otherwise take minutes each to compile.
+# folder without sanitizers in a sanitized build: the units that only
+# instantiate Boost.Beast's templates, whose parsing lives in libraries that
+# are not instrumented either, and which would otherwise take minutes each to
+# compile. (The code generated from the wire schema is in a ZORB_UNSANITIZED
+# target of its own folder.)
 function(zorb_unsanitized_sources)
   if(ZORB_SANITIZE)
     set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=all)
