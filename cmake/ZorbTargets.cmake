@@ -148,8 +148,9 @@ endfunction()
 # tests that sleep. A plain `ctest -j N` has no slots and runs N tests at once.
 set(ZORB_TEST_CPU "cpus:1")
 
-# zorb_tests_take_a_cpu(): the tests added in this folder with add_test take
-# a slot of the test run's CPU, but for those labelled "waits".
+# zorb_tests_take_a_cpu(): the tests added so far in this folder with
+# add_test take a slot of the test run's CPU, but for those labelled "waits".
+# Called at the end of a folder's CMakeLists.txt that adds such tests.
 function(zorb_tests_take_a_cpu)
   get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS tests)
