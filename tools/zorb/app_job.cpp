@@ -31,6 +31,9 @@
 #include "app/shell/view_model.h"
 #include "app/shell/zorb_environment.h"
 #include "app/ui/alert_presenter.h"
+#include "app/ui/app_environment.h"
+#include "app/ui/file_attachment_view.h"
+#include "app/ui/image_loader_pipeline.h"
 #include "app/ui/ui_platform_image.h"
 #include "platform/appchannel/app_channel.h"
 #include "platform/authservices/fake_authorization_service.h"
@@ -54,6 +57,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/main_loop_timeline.h"
+#include "platform/ui/views/window.h"
 #include "platform/usernotifications/user_notification_center.h"
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/toolbar_flag_values.h"
@@ -671,6 +675,18 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
     connection.notificationResponse = *job->options.notification;
   }
   job->scene->connect(connection);
+  // What the app's shared views find in their environment on every screen
+  // of its window: the image pipeline, the gate check and the folder of the
+  // attachment previews.
+  if (const std::shared_ptr<ui::Window>& window = job->scene->window()) {
+    if (job->images) {
+      window->setEnvironmentValue(appui::AppEnvironment::imagePipeline().name, appui::makeImagePipeline(*job->images));
+    }
+    window->setEnvironmentValue(appui::AppEnvironment::featureGate().name,
+                                std::function<bool(const std::string&)>(
+                                    [hooks = job->hooks](const std::string& gate) { return hooks->checkGate(gate); }));
+    window->setEnvironmentValue(appui::attachmentTemporaryFolderKey().name, home.temporary());
+  }
   job->scene->sceneDidBecomeActive();
   if (job->options.intent) runIntent(job, *job->options.intent);
 

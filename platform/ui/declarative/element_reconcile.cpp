@@ -202,13 +202,21 @@ bool HostPasses::sameKind(const NodeImpl& was, const NodeImpl& next) {
                 a->gesture.simultaneous == b->gesture.simultaneous);
 }
 
-EnvironmentRef HostPasses::rootEnvironment(const TraitCollection& traits) {
-  if (!rootEnvironment_ || rootEnvironment_->font != Font::preferred(TextStyle::body, traits.preferredContentSizeCategory)) {
+EnvironmentRef HostPasses::rootEnvironment(const TraitCollection& traits, const Window* window) {
+  if (!rootEnvironment_ || rootEnvironment_->font != Font::preferred(TextStyle::body, traits.preferredContentSizeCategory) ||
+      rootEnvironmentStale(window)) {
     auto env = std::make_shared<Environment>();
     env->font = Font::preferred(TextStyle::body, traits.preferredContentSizeCategory);
+    if (window) env->values = window->environmentValues();
     rootEnvironment_ = env;
+    rootWindow_ = window;
+    rootRevision_ = window ? window->environmentRevision() : 0;
   }
   return rootEnvironment_;
+}
+
+bool HostPasses::rootEnvironmentStale(const Window* window) const {
+  return rootWindow_ != window || (window && rootRevision_ != window->environmentRevision());
 }
 
 void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node,

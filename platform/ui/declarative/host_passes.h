@@ -8,6 +8,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,6 +20,7 @@
 namespace zorb::ui {
 
 class ScrollView;
+class Window;
 
 class HostingView;
 
@@ -58,15 +60,20 @@ class HostPasses {
   std::vector<TransitionChange> departing;
   // Numbers layout passes.
   int pass = 0;
-  // The environment at the root for `traits`: the same one while the text
-  // size stays, so unchanged subtrees are recognised.
-  EnvironmentRef rootEnvironment(const TraitCollection& traits);
+  // The environment at the root for `traits`, starting from the values of
+  // `window` (none outside one): the same one while the text size and those
+  // values stay, so unchanged subtrees are recognised.
+  EnvironmentRef rootEnvironment(const TraitCollection& traits, const Window* window);
+  // Whether the root environment was made before `window`'s values changed
+  // (or in another window).
+  bool rootEnvironmentStale(const Window* window) const;
   // Filled by the last evaluation: whether any node sets or reads
   // preferences, and the elements that present sheets, popovers or alerts.
   bool usesPreferences = false;
   std::vector<Element*> presenters;
-  // The traits differ from those of the last evaluation: every component
-  // body runs again, as any of them may read the traits.
+  // The traits (or the window's environment values) differ from those of
+  // the last evaluation: every component body runs again, as any of them
+  // may read them.
   bool traitsChanged = false;
 
  private:
@@ -102,6 +109,10 @@ class HostPasses {
   HostingView& host_;
   bool keepViews_ = false;
   EnvironmentRef rootEnvironment_;
+  // The window and revision of its values that the root environment holds;
+  // the window only compared, never reached through.
+  const Window* rootWindow_ = nullptr;
+  std::uint64_t rootRevision_ = 0;
 };
 
 }  // namespace zorb::ui

@@ -218,7 +218,9 @@ void HostingView::observeKeyboard() {
 
 void HostingView::evaluate() {
   HostPasses& passes = this->passes();
-  passes.traitsChanged = rootElement_ && traits_ != traitCollection();
+  // Other traits, or other values of the window's environment: every body
+  // runs again, as any of them may read them.
+  passes.traitsChanged = rootElement_ && (traits_ != traitCollection() || passes.rootEnvironmentStale(window()));
   traits_ = traitCollection();
   // A root of another kind (or another modifier) needs its own element: start afresh.
   if (rootElement_ && rootElement_->node && !HostPasses::sameKind(*rootElement_->node, root_.impl())) {
@@ -226,7 +228,7 @@ void HostingView::evaluate() {
     rootElement_.reset();
   }
   if (!rootElement_) rootElement_ = newElement(nullptr, "root");
-  EnvironmentRef env = passes.rootEnvironment(traits_);
+  EnvironmentRef env = passes.rootEnvironment(traits_, window());
   passes.usesPreferences = false;
   passes.presenters.clear();
   // Cleared first: state set while the tree is evaluated (a subscription
@@ -240,7 +242,8 @@ void HostingView::evaluate() {
 void HostingView::layoutSubviews() {
   View::layoutSubviews();
   ZORB_ASSERT_UI_THREAD();
-  const bool needsEvaluation = dirty_ || !rootElement_ || traits_ != traitCollection();
+  const bool needsEvaluation =
+      dirty_ || !rootElement_ || traits_ != traitCollection() || passes().rootEnvironmentStale(window());
   HostPasses& passes = this->passes();
   // Evaluation sets the views' own properties (opacity among them) and
   // placement their frames; under a transaction both animate.

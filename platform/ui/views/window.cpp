@@ -67,6 +67,20 @@ void Window::viewLeavingWindow(View* v) {
   if (touchView_ && touchView_->isDescendant(v)) viewTouchesCancelled_ = true;
 }
 
+void Window::setEnvironmentValue(const std::string& name, std::any value) {
+  environmentValues_[name] = std::move(value);
+  ++environmentRevision_;
+  // Every view lays out again: the hosting views among them evaluate their
+  // trees with the new value.
+  std::vector<View*> pending{this};
+  while (!pending.empty()) {
+    View* v = pending.back();
+    pending.pop_back();
+    v->setNeedsLayout();
+    for (const auto& child : v->subviews()) pending.push_back(child.get());
+  }
+}
+
 // --- Keyboard ----------------------------------------------------------------
 
 Rect Window::keyboardFrame() const {

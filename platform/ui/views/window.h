@@ -15,8 +15,11 @@
 //   window->showKeyboard(336);
 #pragma once
 
+#include <any>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -129,6 +132,15 @@ class Window : public View {
   const TextMeasurer* textMeasurer() const { return measurer_; }
   void setTextMeasurer(const TextMeasurer* m) { measurer_ = m; }
 
+  // Values every declarative view in this window finds in its environment
+  // unless a view above it sets its own, by the key's name: what an app's
+  // screens share (its image pipeline, its scratch folder). Setting one lays
+  // the window out again, so the views already shown take it.
+  void setEnvironmentValue(const std::string& name, std::any value);
+  const std::map<std::string, std::any>& environmentValues() const { return environmentValues_; }
+  // Grows with every value set.
+  std::uint64_t environmentRevision() const { return environmentRevision_; }
+
   // Hooks for gesture recognisers and views.
   void gestureRecognized(GestureRecognizer& g);
   void gestureFinished(GestureRecognizer& g);
@@ -159,6 +171,8 @@ class Window : public View {
   SystemRecorder system_;
   const TextMeasurer* measurer_ = nullptr;
   std::vector<std::weak_ptr<GestureRecognizer>> hovered_;
+  std::map<std::string, std::any> environmentValues_;
+  std::uint64_t environmentRevision_ = 0;
 };
 
 }  // namespace zorb::ui

@@ -32,6 +32,33 @@ class HostingTest : public HostingFixture {
   }
 };
 
+// A window's environment values reach every host in it, set before the
+// host shows or after; a view's own value above wins; a host outside any
+// window finds the key's default.
+TEST_F(HostingTest, HostsFindTheWindowsEnvironmentValuesUnlessAViewAboveSetsItsOwn) {
+  static const EnvironmentKey<std::string> place{"testPlace", "nowhere"};
+  auto reader = [](const std::string& id) {
+    return Component([id](BuildContext& ctx) { return Text(ctx.environment(place)).accessibilityIdentifier(id); });
+  };
+  window->setEnvironmentValue(place.name, std::string("home"));
+  auto shown = host(VStack({reader("plain"), reader("own").environment(place, std::string("away"))}));
+  EXPECT_EQ(labelText(find(shown.get(), "plain")), "home");
+  EXPECT_EQ(labelText(find(shown.get(), "own")), "away");
+
+  window->setEnvironmentValue(place.name, std::string("office"));
+  window->layoutIfNeeded();
+  EXPECT_EQ(labelText(find(shown.get(), "plain")), "office") << "a value set later reaches a host already shown";
+  EXPECT_EQ(labelText(find(shown.get(), "own")), "away");
+
+  auto outside = std::make_shared<HostingView>(reader("outside"));
+  outside->setFrame({0, 0, 200, 100});
+  outside->layoutIfNeeded();
+  EXPECT_EQ(labelText(find(outside.get(), "outside")), "nowhere");
+  root->view()->addSubview(outside);
+  window->layoutIfNeeded();
+  EXPECT_EQ(labelText(find(outside.get(), "outside")), "office") << "a host moved into the window takes its values";
+}
+
 // A body that reads the traits runs again when they change, even though
 // no state it reads changed and it sits below a body that does not re-run.
 TEST_F(HostingTest, ATraitChangeRunsTheBodiesThatReadTraitsAgain) {
