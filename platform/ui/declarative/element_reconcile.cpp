@@ -207,16 +207,20 @@ EnvironmentRef HostPasses::rootEnvironment(const TraitCollection& traits, const 
       rootEnvironmentStale(window)) {
     auto env = std::make_shared<Environment>();
     env->font = Font::preferred(TextStyle::body, traits.preferredContentSizeCategory);
-    if (window) env->values = window->environmentValues();
+    if (window) {
+      env->values = window->environmentValues();
+      rootWindow_ = window;
+      rootRevision_ = window->environmentRevision();
+    } else if (rootEnvironment_) {
+      env->values = rootEnvironment_->values;  // a host out of its window keeps what it had
+    }
     rootEnvironment_ = env;
-    rootWindow_ = window;
-    rootRevision_ = window ? window->environmentRevision() : 0;
   }
   return rootEnvironment_;
 }
 
 bool HostPasses::rootEnvironmentStale(const Window* window) const {
-  return rootWindow_ != window || (window && rootRevision_ != window->environmentRevision());
+  return window && (rootWindow_ != window || rootRevision_ != window->environmentRevision());
 }
 
 void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node,

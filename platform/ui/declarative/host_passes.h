@@ -61,11 +61,12 @@ class HostPasses {
   // Numbers layout passes.
   int pass = 0;
   // The environment at the root for `traits`, starting from the values of
-  // `window` (none outside one): the same one while the text size and those
-  // values stay, so unchanged subtrees are recognised.
+  // `window` (outside a window, those of the last one it was in): the same
+  // one while the text size and those values stay, so unchanged subtrees
+  // are recognised.
   EnvironmentRef rootEnvironment(const TraitCollection& traits, const Window* window);
-  // Whether the root environment was made before `window`'s values changed
-  // (or in another window).
+  // Whether the root environment was made before `window`'s values changed,
+  // or in another window; never outside a window.
   bool rootEnvironmentStale(const Window* window) const;
   // Filled by the last evaluation: whether any node sets or reads
   // preferences, and the elements that present sheets, popovers or alerts.

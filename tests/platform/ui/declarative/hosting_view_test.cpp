@@ -33,8 +33,8 @@ class HostingTest : public HostingFixture {
 };
 
 // A window's environment values reach every host in it, set before the
-// host shows or after; a view's own value above wins; a host outside any
-// window finds the key's default.
+// host shows or after; a view's own value above wins; a host that was never
+// in a window finds the key's default, one taken out of it keeps its values.
 TEST_F(HostingTest, HostsFindTheWindowsEnvironmentValuesUnlessAViewAboveSetsItsOwn) {
   static const EnvironmentKey<std::string> place{"testPlace", "nowhere"};
   auto reader = [](const std::string& id) {
@@ -57,6 +57,10 @@ TEST_F(HostingTest, HostsFindTheWindowsEnvironmentValuesUnlessAViewAboveSetsItsO
   root->view()->addSubview(outside);
   window->layoutIfNeeded();
   EXPECT_EQ(labelText(find(outside.get(), "outside")), "office") << "a host moved into the window takes its values";
+  outside->removeFromSuperview();
+  outside->setNeedsLayout();
+  outside->layoutIfNeeded();
+  EXPECT_EQ(labelText(find(outside.get(), "outside")), "office") << "and keeps them out of it";
 }
 
 // A body that reads the traits runs again when they change, even though
