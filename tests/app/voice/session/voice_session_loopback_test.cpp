@@ -152,12 +152,15 @@ TEST_F(VoiceSessionLoopbackTest, SpokenTurnIsHeardAnsweredPlayedAndAcknowledged)
   ASSERT_FALSE(users.empty());
   EXPECT_EQ(users.back(), "what is a fox");
   EXPECT_TRUE(voice->conversationId.has_value());
-  // One acknowledgement for every audio chunk the peer sent.
+  // One acknowledgement for every audio chunk the peer sent, each once the
+  // chunk has played (the last may come after the peer's pong).
   ASSERT_TRUE(runUntil([&] { return !received("pong").empty(); }, 5s));
   const auto connections = peer->connections();
   ASSERT_EQ(connections.size(), 1u);
   const auto audioChunks = std::count(connections[0].sentTypes.begin(), connections[0].sentTypes.end(), "response.audio.delta");
-  EXPECT_EQ(static_cast<long>(received("response.audio.delta.playback_completed").size()), audioChunks);
+  const auto acknowledged = [&] { return static_cast<long>(received("response.audio.delta.playback_completed").size()); };
+  runUntil([&] { return acknowledged() >= audioChunks; }, 5s);
+  EXPECT_EQ(acknowledged(), audioChunks);
   EXPECT_FALSE(received("input_audio_buffer.append").empty());
   voice->endSession();
   EXPECT_EQ(count("voice_mode_ended"), 1u);
