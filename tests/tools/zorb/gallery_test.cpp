@@ -82,9 +82,9 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
   ASSERT_EQ(status, 0) << out << fileText(home / "log");
   EXPECT_NE(out.find("listed in index.html"), std::string::npos) << out;
   // Its scratch files stayed in its home, and the rigs of its screens took
-  // theirs away with them.
+  // theirs away with them, in the workers' homes too.
   for (const auto& entry : fs::directory_iterator(systemTemporary)) ADD_FAILURE() << entry.path() << " was left";
-  for (const auto& entry : fs::directory_iterator(home / "tmp")) {
+  for (const auto& entry : fs::recursive_directory_iterator(home)) {
     EXPECT_EQ(entry.path().filename().string().rfind("zorb-voice-bars-", 0), std::string::npos) << entry.path();
   }
 
