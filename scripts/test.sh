@@ -6,9 +6,33 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORB_BUILD_DIR:-$root/build}
+sanitized=${ZORB_SANITIZE_BUILD_DIR:-$root/build-sanitize}
 jobs=${ZORB_JOBS:-$(nproc)}
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
+
+# The test programs of everything that reads outside input: files, the
+# keychain, the network transports, the wire schema, the backend, the
+# session, the conversation store and markdown.
+sanitized_tests=(platform_foundation_tests platform_keychain_tests platform_rpc_tests platform_http_tests
+  api_schema_tests api_schema_services_tests api_backend_tests app_session_tests app_chat_tests
+  platform_markdown_tests app_markdown_tests app_markdown_pipeline_tests)
+# The sanitized build runs while the main build's tests do, at the lowest
+# priority: it takes the cores the tests leave idle while they wait, and little
+# more. Its output is shown once those tests are done; it runs in a process
+# group of its own, stopped with the script.
+mkdir -p "$sanitized"
+sanitized_output=$sanitized/build-output.txt
+set -m
+(
+  nice -n 19 cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Check -DZORB_SANITIZE=ON \
+    -DZORB_BUILD_BENCHMARKS=OFF "-DZORB_SANITIZED_TESTS=$(IFS=';'; echo "${sanitized_tests[*]}")" >/dev/null
+  nice -n 19 cmake --build "$sanitized" --parallel "$jobs" --target "${sanitized_tests[@]}"
+) < /dev/null > "$sanitized_output" 2>&1 &
+sanitized_build=$!
+set +m
+trap 'kill -- "-$sanitized_build" 2>/dev/null || true' EXIT
+
 # A test that fails is run once more before the run fails: a few tests of
 # loopback servers and TLS peers have crashed rarely under heavy load, and a
 # crash that comes back still fails the run (each second attempt is in the log).
@@ -20,16 +44,13 @@ printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "s
 (cd "$build" && ctest --output-on-failure --parallel "$((2 * jobs))" --resource-spec-file "$build/test-cpus.json" \
   --timeout 300 --repeat until-pass:2)
 
-sanitized=${ZORB_SANITIZE_BUILD_DIR:-$root/build-sanitize}
-# The test programs of everything that reads outside input: files, the
-# keychain, the network transports, the wire schema, the backend, the
-# session, the conversation store and markdown.
-sanitized_tests=(platform_foundation_tests platform_keychain_tests platform_rpc_tests platform_http_tests
-  api_schema_tests api_schema_services_tests api_backend_tests app_session_tests app_chat_tests
-  platform_markdown_tests app_markdown_tests app_markdown_pipeline_tests)
-cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Check -DZORB_SANITIZE=ON \
-  -DZORB_BUILD_BENCHMARKS=OFF "-DZORB_SANITIZED_TESTS=$(IFS=';'; echo "${sanitized_tests[*]}")" >/dev/null
-cmake --build "$sanitized" --parallel "$jobs" --target "${sanitized_tests[@]}"
+status=0
+wait "$sanitized_build" || status=$?
+cat "$sanitized_output"
+if [ "$status" -ne 0 ]; then
+  echo "test.sh: the sanitized build failed" >&2
+  exit "$status"
+fi
 # The programs' own tests (zorb.*, devbackend.*, widgethost.*) run in the main build only.
 # Leaks that libraries keep on purpose until exit are listed in tests/lsan.supp.
 (cd "$sanitized" && LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" ctest --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:2 \
