@@ -12,7 +12,7 @@
 
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "png_size.h"
+#include "picture_size.h"
 
 namespace zorb::tools {
 namespace {
@@ -100,9 +100,9 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
     const std::string file = html.substr(i + 5, html.find('"', i + 5) - i - 5);
     EXPECT_TRUE(files.insert(file).second) << file << " is listed twice";
     // Drawn at scale 2: phone 390 points wide, tablet 1024.
-    const auto size = testing::readPngSize(gallery / file);
+    const auto size = testing::readPictureSize(gallery / file);
     ASSERT_TRUE(size) << file;
-    EXPECT_EQ(size->width, file.find("tablet") != std::string::npos ? 2048u : 780u) << file;
+    EXPECT_EQ(size->width, file.find("tablet") != std::string::npos ? 2048 : 780) << file;
   }
   EXPECT_GE(files.size(), expected.size() * 4);
   // No part's listing is left behind.

@@ -36,7 +36,7 @@
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
 #include "empty_server.h"
-#include "png_size.h"
+#include "picture_size.h"
 
 namespace zorb::tools {
 namespace {
@@ -677,8 +677,8 @@ TEST_F(ZorbProgramTest, CompanionScreensFollowARealCall) {
       const std::string file = screen + "-" + look + ".png";
       EXPECT_TRUE(files.count(file)) << file << " not listed";
       const bool phone = std::string(look).starts_with("phone");
-      const testing::PngSize expected = phone ? testing::PngSize{780, 1688} : testing::PngSize{2048, 2732};
-      EXPECT_EQ(testing::readPngSize(dir / file), expected) << file;
+      const image::PixelSize expected = phone ? image::PixelSize{780, 1688} : image::PixelSize{2048, 2732};
+      EXPECT_EQ(testing::readPictureSize(dir / file), expected) << file;
     }
   }
   auto pixel = [&](const std::string& file, int x, int y) {
