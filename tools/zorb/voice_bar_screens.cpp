@@ -1,7 +1,5 @@
 #include "tools/zorb/voice_bar_screens.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -15,6 +13,7 @@
 #include "app/voice/session/voice_manager.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/foundation/json_text.h"
+#include "platform/foundation/scratch_folder.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/core/system_color.h"
@@ -38,25 +37,10 @@ constexpr const char* kConfig = R"({
   "allowCustomPrompt": true
 })";
 
-// A folder of its own under the temporary folder, removed with what is in it
-// once everything that writes there has gone (it is the rig's first member).
-struct ScratchFolder {
-  std::filesystem::path path;
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorb-voice-bars-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-};
-
 // One voice session with the bars' environment around it.
 struct VoiceBarRig {
-  ScratchFolder folder;
+  // First, so that it is removed once everything that writes there has gone.
+  foundation::ScratchFolder folder{"zorb-voice-bars"};
   runtime::VirtualClock clock;
   runtime::MainLoop loop{clock};
   websocket::ScriptedWebSockets sockets;
@@ -77,7 +61,7 @@ struct VoiceBarRig {
   runtime::CurrentValueSubject<CredentialsKind> credentials{CredentialsKind::authed};
 
   VoiceBarRig() {
-    if (auto opened = foundation::UserDefaults::open(folder.path / "settings.json")) defaults = std::move(*opened);
+    if (auto opened = foundation::UserDefaults::open(folder / "settings.json")) defaults = std::move(*opened);
     voice::VoiceManager::Services s;
     s.log = [](std::string_view, telemetry::LogLevel) {};
     s.defaults = defaults.get();

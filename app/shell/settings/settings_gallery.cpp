@@ -1,6 +1,5 @@
 #include "app/shell/settings/settings_gallery.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +8,7 @@
 #include "app/shell/settings/zorb_environment_view.h"
 #include "app/ui/view_utilities.h"
 #include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/scratch_folder.h"
 #include "platform/runtime/clock.h"
 
 namespace zorb::shell::settings {
@@ -17,7 +17,8 @@ namespace {
 
 // The stored settings, flags, PIN and biometrics every gallery page shares.
 struct GalleryWorld {
-  std::filesystem::path folder;
+  // First, so that it is removed once everything that writes there has gone.
+  foundation::ScratchFolder folder{"zorb-settings-gallery"};
   std::unique_ptr<foundation::UserDefaults> store;
   featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
   std::shared_ptr<UserManager> manager;
@@ -26,8 +27,6 @@ struct GalleryWorld {
   bool pinned = false;
 
   GalleryWorld() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorb-settings-gallery-XXXXXX").string();
-    if (char* made = ::mkdtemp(pattern.data())) folder = made;
     if (auto opened = foundation::UserDefaults::open(folder / "settings.json")) store = std::move(*opened);
     std::ofstream(folder / "flags.json")
         << R"({"feature_gates": {"advanced_settings_enabled": true, "customize_zorb_enabled": false,)"
@@ -49,10 +48,6 @@ struct GalleryWorld {
     profile.birthYear = 1990;
     manager->userProfile.send(profile);
     biometrics.setAvailable(true);
-  }
-  ~GalleryWorld() {
-    std::error_code ignored;
-    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
   }
 
   std::shared_ptr<const KidsModeServices> kidsMode() {

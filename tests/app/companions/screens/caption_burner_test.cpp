@@ -36,7 +36,7 @@ struct BurnerFixture : ::testing::Test {
 };
 
 TEST_F(BurnerFixture, CaptionsAreBurnedExactlyWhereTheyAreDueAndTheClipKeepsItsTimingAndSound) {
-  const fs::path clip = folder.path / "clip.mp4";
+  const fs::path clip = folder.path() / "clip.mp4";
   testing::writeClip(clip, 360, 640, 60);
   // A leftover from an earlier export is replaced.
   std::ofstream(CaptionBurner::temporaryPath(clip)) << "stale";
@@ -60,7 +60,7 @@ TEST_F(BurnerFixture, CaptionsAreBurnedExactlyWhereTheyAreDueAndTheClipKeepsItsT
   };
   std::vector<Seen> seen;
   auto decoded = media::transcodeVideo(
-      {.input = clip, .output = folder.path / "check.mp4", .preset = "ultrafast"},
+      {.input = clip, .output = folder.path() / "check.mp4", .preset = "ultrafast"},
       [&](std::uint8_t* bgra, int width, int height, int stride, double t) {
         seen.push_back({static_cast<int>(std::lround(t * 30)), brightBox(bgra, width, height, stride, 200)});
       });
@@ -80,7 +80,7 @@ TEST_F(BurnerFixture, CaptionsAreBurnedExactlyWhereTheyAreDueAndTheClipKeepsItsT
 
 TEST_F(BurnerFixture, FilesThatCannotBeCaptionedAreLeftAsTheyWere) {
   // A WAV file: sound without pictures.
-  const fs::path wav = folder.path / "sound.wav";
+  const fs::path wav = folder.path() / "sound.wav";
   {
     std::ofstream out(wav, std::ios::binary);
     const std::uint32_t rate = 8000, samples = 8000, bytes = samples * 2;
@@ -95,11 +95,11 @@ TEST_F(BurnerFixture, FilesThatCannotBeCaptionedAreLeftAsTheyWere) {
     std::vector<char> silence(bytes, 0);
     out.write(silence.data(), bytes);
   }
-  const fs::path text = folder.path / "note.mp4";
+  const fs::path text = folder.path() / "note.mp4";
   std::ofstream(text) << "not a video at all";
-  const fs::path whole = folder.path / "whole.mp4";
+  const fs::path whole = folder.path() / "whole.mp4";
   testing::writeClip(whole, 64, 64, 10);
-  const fs::path truncated = folder.path / "truncated.mp4";
+  const fs::path truncated = folder.path() / "truncated.mp4";
   {
     auto bytes = testing::readBytes(whole);
     std::ofstream(truncated, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
@@ -112,7 +112,7 @@ TEST_F(BurnerFixture, FilesThatCannotBeCaptionedAreLeftAsTheyWere) {
       {"no video track", wav, CaptionBurner::Failure::noVideoTrack},
       {"not a video", text, CaptionBurner::Failure::failedToExport},
       {"truncated", truncated, CaptionBurner::Failure::failedToExport},
-      {"missing", folder.path / "gone.mp4", CaptionBurner::Failure::failedToExport},
+      {"missing", folder.path() / "gone.mp4", CaptionBurner::Failure::failedToExport},
   };
   auto renderer = std::make_shared<CaptionRenderer>(CaptionMap({{"Hi", {0, 9}}}, 30), testing::fonts());
   for (const auto& c : cases) {

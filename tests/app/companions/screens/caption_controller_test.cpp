@@ -169,7 +169,7 @@ TEST_F(ControllerFixture, ATrimmedClipOpensOnTheCaptionOfItsStart) {
   const double trimStart = (spoken.time.lower + 0.2) / recording;
 
   testing::TempFolder folder;
-  const auto clip = folder.path / "clip.mp4";
+  const auto clip = folder.path() / "clip.mp4";
   // The recorded clip covers the recording from the trim start on.
   const int frames = static_cast<int>((recording - trimStart * recording) * 30);
   testing::writeClip(clip, 360, 640, frames);
@@ -184,7 +184,7 @@ TEST_F(ControllerFixture, ATrimmedClipOpensOnTheCaptionOfItsStart) {
 
   std::vector<testing::Box> seen;
   auto decoded = media::transcodeVideo(
-      {.input = clip, .output = folder.path / "check.mp4", .preset = "ultrafast"},
+      {.input = clip, .output = folder.path() / "check.mp4", .preset = "ultrafast"},
       [&](std::uint8_t* bgra, int width, int height, int stride, double) {
         seen.push_back(testing::brightBox(bgra, width, height, stride, 200));
       });

@@ -18,9 +18,9 @@ struct ExportSheetFixture : ::testing::Test {
   runtime::MainLoop loop{clock};
   runtime::ThreadPool pool{1, loop};
   testing::TempFolder folder;
-  photos::PhotoLibrary photos{folder.path / "PhotoLibrary"};
-  FolderClipLibrary library{photos, folder.path / "PhotoLibrary" / "Videos"};
-  std::filesystem::path clip = folder.path / "clip.mp4";
+  photos::PhotoLibrary photos{folder.path() / "PhotoLibrary"};
+  FolderClipLibrary library{photos, folder.path() / "PhotoLibrary" / "Videos"};
+  std::filesystem::path clip = folder.path() / "clip.mp4";
   std::optional<std::string> identifier;
 
   void SetUp() override { std::ofstream(clip, std::ios::binary) << "clip-bytes"; }

@@ -23,7 +23,7 @@ struct DestinationsFixture : ::testing::Test {
   ui::SystemRecorder system;
   RecordingShortVideoShareSdk shortVideo;
   testing::TempFolder folder;
-  std::filesystem::path clip = folder.path / "clip.mp4";
+  std::filesystem::path clip = folder.path() / "clip.mp4";
   std::optional<std::string> selected;
   std::optional<std::vector<AvatarCharacter>> characters;
   std::vector<std::pair<std::string, bool>> logged;
@@ -32,7 +32,7 @@ struct DestinationsFixture : ::testing::Test {
     nlohmann::json values = {{"feature_gates", {{"ios_tiktok_sharing_enabled", tiktokGate}}},
                              {"dynamic_configs", nlohmann::json::object()}};
     if (shareText) values["dynamic_configs"]["general"] = {{"zorb_voice_share_text", *shareText}};
-    const auto file = folder.path / "flags.json";
+    const auto file = folder.path() / "flags.json";
     std::ofstream(file) << values.dump();
     flags.start("client-key", std::nullopt, {.bootstrapPath = file.string()}, nullptr);
   }

@@ -17,6 +17,7 @@
 #include "platform/media/mp4_writer.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::companions::testing {
 
@@ -74,19 +75,7 @@ inline bool runUntil(runtime::MainLoop& loop, const std::function<bool()>& done,
   return true;
 }
 
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder() {
-    path = std::filesystem::temp_directory_path() /
-           ("companion-screens-" + std::to_string(::getpid()) + "-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(path);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
+using TempFolder = foundation::testing::TempFolder;
 
 // A clip of flat grey frames with a quiet tone as audio.
 inline void writeClip(const std::filesystem::path& path, int width, int height, int frames, int fps = 30,
