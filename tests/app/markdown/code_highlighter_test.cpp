@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/markdown/highlight_theme.h"
+#include "platform/foundation/scratch_folder.h"
 #include "platform/runtime/clock.h"
 
 namespace zorb::markdown {
@@ -149,11 +150,11 @@ TEST_F(CodeHighlighterTest, IsAbsentWhenTheBundleCannotLoad) {
   resources.bundle = "/nonexistent/highlight.js";
   EXPECT_EQ(CodeHighlighter::create(loop_, resources), nullptr);
 
-  auto file = std::filesystem::temp_directory_path() / "zorb-broken-highlight.js";
+  foundation::ScratchFolder scratch("zorb-highlight");
+  const auto file = scratch / "broken-highlight.js";
   std::ofstream(file) << "this is ( not javascript";
   resources.bundle = file;
   EXPECT_EQ(CodeHighlighter::create(loop_, resources), nullptr);
-  std::filesystem::remove(file);
 }
 
 }  // namespace
