@@ -553,6 +553,10 @@ function(_zorb_paths_target target)
   file(CONFIGURE OUTPUT ${places_header} CONTENT "${header}" @ONLY)
   file(GENERATE OUTPUT ${places_source} CONTENT "${source}")
   target_sources(${target} PRIVATE ${places_source})
+  # It holds the checkout's own paths, so each fresh checkout compiles it
+  # anew; it needs no header, so it goes without the precompiled ones, which
+  # take a few tenths of a second to load.
+  set_source_files_properties(${places_source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   # Included first by each of the target's units (see _zorb_batch_target).
   set_property(TARGET ${target} PROPERTY ZORB_PLACES_HEADER ${places_header})
 endfunction()
