@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test; then runs
-# the tests of everything that reads outside input once more under
+# Installs what is missing, builds everything and runs every test; beside
+# them, runs the tests of everything that reads outside input once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of their
 # own.
 set -euo pipefail
@@ -19,19 +19,26 @@ sanitized_tests=(platform_foundation_tests platform_keychain_tests platform_rpc_
   platform_markdown_tests app_markdown_tests app_markdown_pipeline_tests)
 # The sanitized build runs while the main build's tests do, at the lowest
 # priority: it takes the cores the tests leave idle while they wait, and little
-# more. Its output is shown once those tests are done; it runs in a process
-# group of its own, stopped with the script.
+# more. Its tests start once it is built, beside the main build's last ones.
+# The programs' own tests (zorb.*, devbackend.*, widgethost.*) run in the main
+# build only; leaks that libraries keep on purpose until exit are listed in
+# tests/lsan.supp. Its output is shown once the main build's tests are done;
+# it runs in a process group of its own, stopped with the script.
 mkdir -p "$sanitized"
-sanitized_output=$sanitized/build-output.txt
+sanitized_build_failed=90  # the exit status of the group when its build fails
+sanitized_output=$sanitized/test-output.txt
 set -m
 (
   nice -n 19 cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Check -DZORB_SANITIZE=ON \
-    -DZORB_BUILD_BENCHMARKS=OFF "-DZORB_SANITIZED_TESTS=$(IFS=';'; echo "${sanitized_tests[*]}")" >/dev/null
-  nice -n 19 cmake --build "$sanitized" --parallel "$jobs" --target "${sanitized_tests[@]}"
+    -DZORB_BUILD_BENCHMARKS=OFF "-DZORB_SANITIZED_TESTS=$(IFS=';'; echo "${sanitized_tests[*]}")" >/dev/null || exit "$sanitized_build_failed"
+  nice -n 19 cmake --build "$sanitized" --parallel "$jobs" --target "${sanitized_tests[@]}" || exit "$sanitized_build_failed"
+  cd "$sanitized"
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" ctest --output-on-failure \
+    --parallel "$jobs" --timeout 300 --repeat until-pass:2 -E '^(zorb|devbackend|widgethost)[.]'
 ) < /dev/null > "$sanitized_output" 2>&1 &
-sanitized_build=$!
+sanitized_run=$!
 set +m
-trap 'kill -- "-$sanitized_build" 2>/dev/null || true' EXIT
+trap 'kill -- "-$sanitized_run" 2>/dev/null || true' EXIT
 
 # A test that fails is run once more before the run fails: a few tests of
 # loopback servers and TLS peers have crashed rarely under heavy load, and a
@@ -45,13 +52,12 @@ printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "s
   --timeout 300 --repeat until-pass:2)
 
 status=0
-wait "$sanitized_build" || status=$?
+wait "$sanitized_run" || status=$?
 cat "$sanitized_output"
-if [ "$status" -ne 0 ]; then
+if [ "$status" -eq "$sanitized_build_failed" ]; then
   echo "test.sh: the sanitized build failed" >&2
+  exit 1
+elif [ "$status" -ne 0 ]; then
+  echo "test.sh: the sanitized tests failed" >&2
   exit "$status"
 fi
-# The programs' own tests (zorb.*, devbackend.*, widgethost.*) run in the main build only.
-# Leaks that libraries keep on purpose until exit are listed in tests/lsan.supp.
-(cd "$sanitized" && LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" ctest --output-on-failure --parallel "$jobs" --timeout 300 --repeat until-pass:2 \
-  -E '^(zorb|devbackend|widgethost)[.]')
