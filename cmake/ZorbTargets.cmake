@@ -111,9 +111,9 @@ endfunction()
 
 # Lists the GoogleTest suites of `target` once it is linked, as a step of the
 # build (so the programs are listed side by side, not one after another as
-# ctest starts), and writes the include file that makes one ctest test of each
-# suite, listing them again when ctest starts only if the program is newer
-# than the list (or than the step that writes it).
+# ctest starts), and writes the include file that makes the ctest tests of its
+# suites, listing them again when ctest starts only if the program is newer
+# than the list (or than the step that writes it, or its rules).
 function(_zorb_add_suite_tests target labels resources)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   set(write_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_write.cmake")
@@ -126,7 +126,8 @@ zorb_write_suite_tests(\"${target}\" \"$<TARGET_FILE:${target}>\" \"${CMAKE_CURR
 "set(zorb_suites_program \"$<TARGET_FILE:${target}>\")
 set(zorb_suites_list \"${list_file}\")
 if(NOT EXISTS \"\${zorb_suites_list}\" OR \"\${zorb_suites_program}\" IS_NEWER_THAN \"\${zorb_suites_list}\"
-   OR \"${write_file}\" IS_NEWER_THAN \"\${zorb_suites_list}\")
+   OR \"${write_file}\" IS_NEWER_THAN \"\${zorb_suites_list}\"
+   OR \"${PROJECT_SOURCE_DIR}/cmake/ZorbTestSuites.cmake\" IS_NEWER_THAN \"\${zorb_suites_list}\")
   include(\"${write_file}\")
 endif()
 include(\"\${zorb_suites_list}\")
@@ -163,9 +164,10 @@ endfunction()
 
 # zorb_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [CASES] [WAITS] [TIMEOUT seconds])
 # One GoogleTest executable; its cases are listed once it is built.
-# Each suite (a fixture's cases) is one ctest test, named <name>.<suite>: each
-# start of a test program loads its shared libraries again, some 230 of them,
-# which takes about a tenth of a second of CPU, more than most cases take.
+# Consecutive suites (a fixture's cases) of up to 16 cases together are one
+# ctest test, named <name>.<first suite>..<last suite> (cmake/ZorbTestSuites.cmake):
+# each start of a test program loads its shared libraries again, some 230 of
+# them, which takes about a tenth of a second of CPU, more than most cases take.
 # CASES keeps one ctest test per case, for programs whose cases take seconds
 # each (end-to-end runs over loopback peers, drawing at full size): a suite of
 # them in one process could start last and end the test run waiting for it.
