@@ -3,7 +3,6 @@
 // folder, and when the request ends.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "extensions/handoff/share_handoff.h"
 #include "extensions/share/share_extension_abi.h"
 #include "platform/foundation/percent_encoding.h"
+#include "platform/foundation/scratch_folder.h"
 
 namespace zorb::share {
 namespace {
@@ -165,8 +165,6 @@ Fake bytes(std::string value) {
 class ShareExtensionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zorb-share-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
     fs::create_directories(folder_ / "group" / "shareExtensionTransfer" / "old");
     std::ofstream(folder_ / "group" / "shareExtensionTransfer" / "left-over.txt") << "previous share";
     fs::create_directories(folder_ / "a");
@@ -175,9 +173,9 @@ class ShareExtensionTest : public ::testing::Test {
     std::ofstream(folder_ / "b" / "notes.txt") << "second";
     fs::create_symlink(folder_ / "a" / "notes.txt", folder_ / "link.txt");
   }
-  void TearDown() override { fs::remove_all(folder_); }
   fs::path transfer() const { return folder_ / "group" / "shareExtensionTransfer"; }
-  fs::path folder_;
+  foundation::ScratchFolder scratch_{"zorb-share"};
+  const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(ShareExtensionTest, EveryKindArrivesInOrderWithFilesCopiedIntoTheEmptiedTransferFolder) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extensions/widget/widget_extension_abi.h"
+#include "platform/foundation/scratch_folder.h"
 
 namespace zorb::widget {
 namespace {
@@ -85,12 +86,6 @@ struct Drawn {
 
 class WidgetDrawingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zorb-widget-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   Drawn draw(const char* kind, const char* family, double w, double h, bool accented = false) {
     const std::string png = (folder_ / (std::string(kind) + ".png")).string();
     ZorbWidgetRenderRequest request{kind, family, w, h, 2, accented ? 1 : 0, 0, png.c_str()};
@@ -107,7 +102,8 @@ class WidgetDrawingTest : public ::testing::Test {
     d.error = error;
     return d;
   }
-  fs::path folder_;
+  foundation::ScratchFolder scratch_{"zorb-widget"};
+  const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(WidgetDrawingTest, TheComposeWidgetLaysOutTheLogoCapsuleAndTwo64PointCircles) {

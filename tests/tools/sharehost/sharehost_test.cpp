@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "extensions/handoff/share_handoff.h"
+#include "platform/foundation/scratch_folder.h"
 #include "tools/zorb/running_app.h"
 
 namespace zorb::tools {
@@ -45,15 +46,12 @@ const unsigned char kPng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x
 class SharehostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zorb-sharehost-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
     fs::create_directories(folder_ / "a");
     fs::create_directories(folder_ / "b");
     std::ofstream(folder_ / "a" / "notes.txt") << "first";
     std::ofstream(folder_ / "b" / "notes.txt") << "second";
     std::ofstream(folder_ / "blob.bin") << "no picture here";
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   Ran run(const std::string& program, const std::vector<std::string>& arguments, const std::string& extraEnv = "") {
     std::string command = "env -i PATH=/usr/bin:/bin TZ=UTC ZORB_HOME=" + quoted((folder_ / "home").string()) + " " +
@@ -75,7 +73,8 @@ class SharehostTest : public ::testing::Test {
     return run(SHAREHOST_PROGRAM, arguments);
   }
 
-  fs::path folder_;
+  foundation::ScratchFolder scratch_{"zorb-sharehost"};
+  const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(SharehostTest, EverySharedKindReachesTheAppsComposerInOrder) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/scratch_folder.h"
 #include "tools/zorb/running_app.h"
 
 namespace zorb::tools {
@@ -28,12 +29,6 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 class WidgethostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zorb-widgethost-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::pair<int, std::string> run(const std::vector<std::string>& arguments) {
     std::string command = "env -i PATH=/usr/bin:/bin TZ=UTC ZORB_HOME=" + quoted((folder_ / "home").string()) + " " +
                           quoted(WIDGETHOST_PROGRAM) + " --out " + quoted(folder_.string());
@@ -46,7 +41,8 @@ class WidgethostTest : public ::testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
   }
 
-  fs::path folder_;
+  foundation::ScratchFolder scratch_{"zorb-widgethost"};
+  const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(WidgethostTest, EachTapOpensTheAppWithTheLinkUnderItOrNone) {

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/scratch_folder.h"
 
 namespace zorb::tools {
 namespace {
@@ -40,12 +41,6 @@ std::string readAll(const fs::path& file) {
 
 class AppStartTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zorb-app-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   Ran run(const std::vector<std::string>& arguments, const std::string& input = "") {
     std::ofstream(folder_ / "in.txt") << input;
     std::string command = "env -i PATH=/usr/bin:/bin TZ=UTC ZORB_HOME=" + quoted((folder_ / "home").string()) + " " +
@@ -60,7 +55,8 @@ class AppStartTest : public ::testing::Test {
     ran.err = readAll(folder_ / "err.txt");
     return ran;
   }
-  fs::path folder_;
+  foundation::ScratchFolder scratch_{"zorb-app"};
+  const fs::path folder_ = scratch_.path();
 };
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
