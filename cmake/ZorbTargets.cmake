@@ -553,7 +553,12 @@ function(_zorb_paths_target target)
   set(places_header ${bin_dir}/${target}.places/places.h)
   set(places_source ${bin_dir}/${target}.places/places.cpp)
   file(CONFIGURE OUTPUT ${places_header} CONTENT "${header}" @ONLY)
-  file(GENERATE OUTPUT ${places_source} CONTENT "${source}")
+  # The values may name targets' files, so the definitions are written when
+  # the build is generated. CMake takes a source it writes then for one the
+  # build makes, which a clean of the build folder deletes and no step makes
+  # again; so the unit is a plain file that includes them.
+  file(GENERATE OUTPUT ${bin_dir}/${target}.places/places.inc CONTENT "${source}")
+  file(CONFIGURE OUTPUT ${places_source} CONTENT "#include \"places.inc\"\n" @ONLY)
   target_sources(${target} PRIVATE ${places_source})
   # It holds the checkout's own paths, so each fresh checkout compiles it
   # anew; it needs no header, so it goes without the precompiled ones, which
