@@ -1,10 +1,13 @@
 // Unary round trips and streamed messages per second against the development
 // backend on loopback, through the app's RPC client and, side by side, through
-// gRPC C++'s generated stubs on the same server. The pairs share a server and
-// a request, so their ratio is the cost of the client layer.
+// the calls gRPC C++'s generated stubs make, on the same server. The pairs
+// share a server and a request, so their ratio is the cost of the client layer.
 
 #include <benchmark/benchmark.h>
 #include <grpcpp/grpcpp.h>
+#include <grpcpp/impl/codegen/proto_utils.h>
+#include <grpcpp/impl/rpc_method.h>
+#include <grpcpp/support/client_callback.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 #include <secp256k1.h>
@@ -13,12 +16,12 @@
 
 #include "anon_user/anon_user.pb.h"
 #include "auth_frontend/auth_frontend.pb.h"
-#include "echo/echo_service.grpc.pb.h"
+#include "echo/echo.pb.h"
 #include "platform/rpc/grpc_protocol_client.h"
 #include "platform/rpc/typed_calls.h"
 #include "tools/devbackend/anon_user_registry.h"
 #include "tools/devbackend/dev_backend.h"
-#include "zorb_api/chat_service.grpc.pb.h"
+#include "zorb_api/chat.pb.h"
 
 namespace {
 
@@ -124,7 +127,8 @@ BENCHMARK(BM_UnaryEcho_Layer)->UseRealTime();
 
 void BM_UnaryEcho_GrpcStub(benchmark::State& state) {
   auto& f = fixture();
-  auto stub = echo::Echo::NewStub(f.channel);
+  const grpc::internal::RpcMethod method("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
+                                          f.channel);
   const auto req = echoRequest();
   for (auto _ : state) {
     grpc::ClientContext ctx;
@@ -133,7 +137,10 @@ void BM_UnaryEcho_GrpcStub(benchmark::State& state) {
     }
     echo::EchoResponse resp;
     std::promise<grpc::Status> done;
-    stub->async()->Echo(&ctx, &req, &resp, [&](grpc::Status s) { done.set_value(s); });
+    // What the generated stub's async()->Echo does.
+    grpc::internal::CallbackUnaryCall<echo::EchoRequest, echo::EchoResponse, grpc::protobuf::MessageLite,
+                                      grpc::protobuf::MessageLite>(
+        f.channel.get(), method, &ctx, &req, &resp, [&](grpc::Status s) { done.set_value(s); });
     if (!done.get_future().get().ok()) state.SkipWithError("echo failed");
   }
   state.SetItemsProcessed(state.iterations());
@@ -181,7 +188,8 @@ class CountingReader : public grpc::ClientReadReactor<zorb_api::AddResponseRespo
 
 void BM_StreamedMessages_GrpcStub(benchmark::State& state) {
   auto& f = fixture();
-  auto stub = zorb_api::Chat::NewStub(f.channel);
+  const grpc::internal::RpcMethod method("/zorb_api.Chat/AddResponse",
+                                          grpc::internal::RpcMethod::SERVER_STREAMING, f.channel);
   const auto req = f.turn();
   std::int64_t messages = 0;
   for (auto _ : state) {
@@ -190,7 +198,9 @@ void BM_StreamedMessages_GrpcStub(benchmark::State& state) {
       for (const auto& v : vs) ctx.AddMetadata(k, v);
     }
     CountingReader reader(messages);
-    stub->async()->AddResponse(&ctx, &req, &reader);
+    // What the generated stub's async()->AddResponse does.
+    grpc::internal::ClientCallbackReaderFactory<zorb_api::AddResponseResponse>::Create(
+        f.channel.get(), method, &ctx, &req, &reader);
     reader.start();
     reader.done.get_future().wait();
   }
