@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build ccache lld pkg-config git ca-certificates
+  g++ cmake ninja-build ccache lld pkg-config git ca-certificates libtcmalloc-minimal4
   libsqlite3-dev libssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libsecp256k1-dev libwebp-dev
