@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Times single translation units by hand: runs each matching compile command
 # from a build folder's compile_commands.json again, without ccache and with
-# the object thrown away, and prints the compiler's user CPU seconds. Unlike
-# the wall times in .ninja_log (scripts/build-cost.sh) this barely depends on
-# how busy the machine is, so it is the figure to compare before and after a
-# change to one unit.
+# the object thrown away, and prints the compiler's user CPU seconds. It
+# depends less on how busy the machine is than the wall times in .ninja_log
+# (scripts/build-cost.sh), so it is the figure to compare before and after a
+# change to one unit; still, a unit compiled beside a full build takes more
+# CPU (up to half as much again) than one compiled on a quiet machine, so
+# compare figures taken under the same load.
 #
 #   bash scripts/unit-cost.sh [build folder] PATTERN...
 # A PATTERN is a regular expression matched against each source file's path;
