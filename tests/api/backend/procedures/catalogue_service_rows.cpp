@@ -1,0 +1,115 @@
+// The catalogue rows of every service but chat: authentication, settings,
+// models, media, avatars, tasks and system prompts.
+#include "api/backend/procedures/catalogue_rows.h"
+
+#include "auth_mgmt/sign_in_requests.pb.h"
+#include "zorb_api/avatars.pb.h"
+#include "zorb_api/media.pb.h"
+#include "zorb_api/models.pb.h"
+
+namespace zorb::backend::catalogue {
+
+namespace {
+
+runtime::Task<bool> statusTask(runtime::Task<AuthStatus> task) {
+  auto status = co_await std::move(task);
+  co_return status.kind == AuthStatus::Kind::accepted;
+}
+
+runtime::Task<bool> presetTask(runtime::Task<models::PersonalityPreset> task) {
+  co_await std::move(task);
+  co_return true;  // never fails
+}
+
+}  // namespace
+
+std::vector<Row> authFrontendRows() {
+  return {
+      {"auth_frontend.AuthFrontend", "create_anon_user_challenge", "CreateAnonUserChallenge",
+       [](ZorbBackend& b) { return succeeds(b.createAnonUserChallenge("nobody")); }},
+      {"auth_frontend.AuthFrontend", "create_anon_user", "CreateAnonUser",
+       [](ZorbBackend& b) { return succeeds(b.createAnonUser("bad key")); }},
+      {"auth_frontend.AuthFrontend", "get_auth_status", "GetAuthStatus",
+       [](ZorbBackend& b) { return statusTask(b.getAuthStatus()); }},
+      {"auth_frontend.AuthFrontend", "create_session", "CreateSession",
+       [](ZorbBackend& b) { return succeeds(b.createSessionWithIdToken("token", "user")); }},
+      {"auth_frontend.AuthFrontend", "create_session", "CreateSession",
+       [](ZorbBackend& b) { return succeeds(b.createSessionWithIdentityToken({.identityToken = "t", .user = "u"})); }},
+      {"auth_frontend.AuthFrontend", "create_session", "CreateSessionV2",
+       [](ZorbBackend& b) { return succeeds(b.createSessionV2("state", "code", "cookie", true, std::nullopt)); }},
+      {"auth_frontend.AuthFrontend", "get_user", "GetUser", [](ZorbBackend& b) { return succeeds(b.getUser()); }},
+      {"auth_frontend.AuthFrontend", "edit_user", "EditUser",
+       [](ZorbBackend& b) { return succeeds(b.editUser("Ada", std::nullopt)); }},
+      {"auth_frontend.AuthFrontend", "set_birth_date", "SetBirthDate",
+       [](ZorbBackend& b) { return succeeds(b.setBirthDate(1990)); }},
+      {"auth_frontend.AuthFrontend", "update_profile_image", "UpdateProfileImage",
+       [](ZorbBackend& b) { return succeeds(b.updateProfileImage("png")); }},
+      {"auth_frontend.AuthFrontend", "delete_user_account", "SoftDeleteUser",
+       [](ZorbBackend& b) { return succeeds(b.softDeleteUser()); }},
+      {"auth_frontend.AuthFrontend", "restore_deleted_user", "RestoreDeletedUser",
+       [](ZorbBackend& b) { return succeeds(b.restoreDeletedUser()); }},
+      {"auth_frontend.AuthFrontend", "list_mfa_devices", "ListMfaDevices",
+       [](ZorbBackend& b) { return succeeds(b.listMfaDevices()); }},
+      {"auth_frontend.AuthFrontend", "start_mfa_verification", "StartMfaVerification",
+       [](ZorbBackend& b) { return succeeds(b.startMfaVerification("d", "example")); }},
+      {"auth_frontend.AuthFrontend", "finish_mfa_verification", "FinishMfaVerification",
+       [](ZorbBackend& b) { return succeeds(b.finishMfaVerification("1", "", "example")); }},
+      {"auth_frontend.AuthFrontend", "get_auth_url", "GetAuthUrl",
+       [](ZorbBackend& b) { return succeeds(b.getAuthUrl(OAuthProvider::googleIOS)); }},
+  };
+}
+
+std::vector<Row> otherServiceRows(const models::TaskWithSchedule& task) {
+  return {
+      {"zorb_api.Settings", "get_user_settings", "GetUserSettings",
+       [](ZorbBackend& b) { return succeeds(b.getUserSettings()); }},
+      {"zorb_api.Settings", "set_user_settings", "SetUserSettings",
+       [](ZorbBackend& b) { return succeeds(b.setUserSettings(false, false, false)); }},
+      {"zorb_api.Settings", "add_mobile_device_notification_token", "AddMobileDeviceNotificationToken",
+       [](ZorbBackend& b) { return succeeds(b.addMobileDeviceNotificationToken("token")); }},
+      {"zorb_api.Settings", "user_issue_report", "UserIssueReport",
+       [](ZorbBackend& b) { return succeeds(b.userIssueReport("text", {.countryCode = "US"})); }},
+
+      {"zorb_api.Models", "get_models", "GetModels", [](ZorbBackend& b) { return succeeds(b.getModels()); }},
+
+      {"zorb_api.Media", "list_media_posts", "ListMediaPosts",
+       [](ZorbBackend& b) { return succeeds(b.listMediaPosts(10, std::nullopt, std::nullopt)); },
+       Json{{"cursor", "no_cursor"}, {"source", "no_filter"}}},
+      {"zorb_api.Media", "get_media_post", "GetMediaPost",
+       [](ZorbBackend& b) { return succeeds(b.getMediaPost("p1")); }, Json{{"post_id", "p1"}}},
+      {"zorb_api.Media", "create_media_post", "CreateMediaPost",
+       [](ZorbBackend& b) { return succeeds(b.createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://i/1.png")); }},
+      {"zorb_api.Media", "like_media_post", "Like", [](ZorbBackend& b) { return succeeds(b.likeMediaPost("p1")); }},
+      {"zorb_api.Media", "unlike_media_post", "Unlike",
+       [](ZorbBackend& b) { return succeeds(b.unlikeMediaPost("p1")); }},
+      {"zorb_api.Media", "create_post_link", "CreatePostLink",
+       [](ZorbBackend& b) { return succeeds(b.createPostLink("p1")); }},
+
+      {"zorb_api.Avatars", "start_avatars_session", "StartCompanionSession",
+       [](ZorbBackend& b) { return succeeds(b.startAvatarsSession("ani", std::nullopt)); }},
+      {"zorb_api.Avatars", "end_avatars_session", "EndCompanionSession",
+       [](ZorbBackend& b) { return succeeds(b.endAvatarsSession("ani", "prompt", {}, "c1")); }},
+      {"zorb_api.Avatars", "create_vane_personalisation", "CreateVanePersonalisation",
+       [](ZorbBackend& b) { return succeeds(b.createVanePersonalisation()); }},
+      {"zorb_api.Avatars", "get_companion_conversations", "GetCompanionConversations",
+       [](ZorbBackend& b) { return succeeds(b.getCompanionConversations()); }},
+
+      {"zorb_api_v2.ZorbTasks", "create_task", "CreateTask",
+       [task](ZorbBackend& b) { return succeeds(b.createTask(task)); }},
+      {"zorb_api_v2.ZorbTasks", "update_task", "UpdateTask",
+       [task](ZorbBackend& b) { return succeeds(b.updateTask(task)); }},
+      {"zorb_api_v2.ZorbTasks", "archive_task", "ArchiveTask",
+       [](ZorbBackend& b) { return succeeds(b.archiveTask("t", true)); }},
+      {"zorb_api_v2.ZorbTasks", "get_user_tasks", "GetUserTasks",
+       [](ZorbBackend& b) { return succeeds(b.getUserTasks()); }},
+      {"zorb_api_v2.ZorbTasks", "get_user_archived_tasks", "GetInactiveUserTasks",
+       [](ZorbBackend& b) { return succeeds(b.getInactiveUserTasks()); }},
+      {"zorb_api_v2.ZorbTasks", "get_task_usage", "GetTaskUsage",
+       [](ZorbBackend& b) { return succeeds(b.getTaskUsage()); }},
+
+      {"zorb_api_v2.SystemPromptRepository", "list_system_prompts", "ListSystemPrompts",
+       [](ZorbBackend& b) { return presetTask(b.listSystemPrompts()); }},
+  };
+}
+
+}  // namespace zorb::backend::catalogue
