@@ -82,6 +82,7 @@ struct AppCompanionCalls::State {
   void log(const std::string& line, telemetry::LogLevel level = telemetry::LogLevel::info) const {
     if (parts.log) parts.log("companion: " + line, level);
   }
+  // The store's selected companion; none without a store.
   std::optional<std::string> selected() const;
   std::unique_ptr<voice::VoiceCompanions> makeCompanions();
 };
