@@ -2,10 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "app/chat/conversations_manager.h"
 #include "app/companions/animation/animation_review_controller.h"
@@ -22,7 +19,6 @@
 #include "app/shell/view_model.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
-#include "platform/foundation/json_encoder.h"
 #include "app/ui/odr_manager.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/audio/audio_engine.h"
@@ -31,7 +27,7 @@
 #include "platform/foundation/json_text.h"
 #include "platform/foundation/on_demand_resources.h"
 #include "platform/websocket/web_socket_client.h"
-#include "tools/devbackend/companion_flag_values.h"
+#include "tools/zorb/companion_app_call_state.h"
 #include "tools/zorb/companion_game_parts.h"
 
 namespace zorb::tools {
@@ -59,125 +55,9 @@ runtime::Task<bool> startWhileAlive(std::weak_ptr<AppCompanionCalls> weak, std::
 
 }  // namespace
 
-runtime::Task<bool> waitUntil(runtime::MainLoop* loop, const std::function<bool()>* ready, std::chrono::seconds bound) {
-  const auto started = loop->clock().now();
-  while (!(*ready)()) {
-    if (loop->clock().now() - started > bound) co_return false;
-    if (auto slept = co_await runtime::sleep(20ms); !slept) co_return false;
-  }
-  co_return true;
+std::optional<std::string> AppCompanionCalls::State::selected() const {
+  return parts.store ? parts.store->list().selectedCompanionID().value() : std::nullopt;
 }
-
-companions::GameServices companionGameServices(const CompanionGameParts& parts, companions::AvatarViewModel& model,
-                                               std::shared_ptr<companions::GameEventChannel> channel,
-                                               std::shared_ptr<companions::MessagesStore> transcript,
-                                               companions::CharacterVoiceSession& session) {
-  companions::GameServices games;
-  games.loop = parts.loop;
-  games.avatarViewModel = &model;
-  games.messagesStore = std::move(transcript);
-  games.events = std::move(channel);
-  games.cameraEnabled = [&session] { return session.cameraEnabled(); };
-  games.dialogue.baseURL = parts.serviceURL;
-  games.dialogue.credentials = parts.credentials;
-  games.dialogue.print = parts.print;
-  games.dialogue.logError = parts.print;
-  games.print = parts.print;
-  games.companionOrigin = parts.serviceURL;
-  games.supportDirectory = parts.root / "support";
-  games.temporaryDirectory = parts.root / "tmp";
-  return games;
-}
-
-Result<void> stageCompanionResources(const fs::path& shipped, const fs::path& store) {
-  for (const auto& [name, from] : {std::pair{"AssetBundles", "bundles"}, std::pair{"Models", "models"}}) {
-    std::error_code error;
-    fs::remove_all(store / name, error);
-    fs::create_directories(store / name, error);
-    if (!error) fs::copy(shipped / from, store / name, fs::copy_options::recursive, error);
-    if (error) return Error("companion", "the companion resources cannot be copied: " + error.message());
-  }
-  std::ofstream version(store / "version.txt");
-  version << appui::ODRManager::kDefaultVersion << "\n";
-  if (!version) return Error("companion", "the companion resources' version cannot be written");
-  return {};
-}
-
-bool writeCompanionFlagValues(const fs::path& file, const CompanionFlagValues& values) {
-  nlohmann::json flags = devbackend::companionFlagValues();
-  flags["feature_gates"]["ios_avatars_enabled"] = true;
-  for (const std::string& gate : values.gates) flags["feature_gates"][gate] = true;
-  if (values.voiceURL) {
-    flags["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},
-                                                     {"personalities", nlohmann::json::array()},
-                                                     {"voiceUrl", *values.voiceURL},
-                                                     {"reconnectWithConversationId", true}};
-  }
-  if (values.generatorsOrigin) {
-    nlohmann::json& avatars = flags["dynamic_configs"]["avatar_config_domric"];
-    if (avatars.contains("avatarEndpoints") && avatars["avatarEndpoints"].is_object()) {
-      avatars["avatarEndpoints"]["bgImages"] = *values.generatorsOrigin + "/http/avatars/background-image";
-      avatars["avatarEndpoints"]["bgMusic"] = *values.generatorsOrigin + "/http/avatars/background-music";
-    }
-  }
-  std::ofstream out(file);
-  out << foundation::printedJson(flags);
-  out.close();
-  return !out.fail();
-}
-
-// The companion objects of the voice session as the main view model sees
-// them.
-class AppMainCompanions final : public shell::MainCompanions {
- public:
-  explicit AppMainCompanions(AppCompanionCalls::State& state) : state_(state) {}
-  bool hasConfiguration() const override;
-  std::vector<shell::CompanionCharacter> characters() const override;
-  std::vector<shell::CompanionCharacter> visibleCharacters() const override;
-  std::optional<std::string> systemPrompt(const std::string& companionID) const override;
-  bool allRequiredResourcesLoaded() const override;
-  bool resourcesOnDevice() const override;
-  void ensureRequiredResourcesLoaded(std::function<void()> then) override;
-  void loadCompanionResources(const std::string& version) override;
-  void unloadCharacter() override;
-  void stopCharacterController() override;
-  void loadSelectedCharacter() override;
-  // The call also starts and stops it with the voice session's character.
-  void startAnimationConversation() override;
-  void stopAnimationConversation() override;
-  void setNotificationFollowup(std::optional<models::CompanionFollowup> followup) override;
-  void setLoadedFromTextChat(bool loaded) override;
-
- private:
-  companions::AvatarViewModel* model() const;
-  AppCompanionCalls::State& state_;
-};
-
-struct AppCompanionCalls::State {
-  AppCompanionParts parts;
-  fs::path root;
-  std::unique_ptr<foundation::LocalOnDemandResources> onDemand;
-  std::unique_ptr<appui::ODRManager> odr;
-  std::unique_ptr<companions::RenderingEngineManager> engine;
-  // The clip recorder of the calls: made before and gone after the voice session.
-  std::unique_ptr<companions::AnimationReviewController> review;
-  companions::HapticsEngine haptics;
-  audio::AudioSession audioSession;
-  std::unique_ptr<voice::VoiceManager> voice;
-  companions::CompanionCall* call = nullptr;
-  bool made = false;
-  bool built = false;
-  std::unique_ptr<AppMainCompanions> mainCompanions;
-  std::vector<runtime::TaskHandle<void>> tasks;
-
-  void log(const std::string& line, telemetry::LogLevel level = telemetry::LogLevel::info) const {
-    if (parts.log) parts.log("companion: " + line, level);
-  }
-  std::optional<std::string> selected() const {
-    return parts.store ? parts.store->list().selectedCompanionID().value() : std::nullopt;
-  }
-  std::unique_ptr<voice::VoiceCompanions> makeCompanions();
-};
 
 AppCompanionCalls::AppCompanionCalls() : state_(std::make_unique<State>()) {}
 
@@ -388,118 +268,7 @@ shell::MainCompanions* AppCompanionCalls::mainCompanions() {
   return state_->mainCompanions.get();
 }
 
-// ---- AppMainCompanions ----
-
-namespace {
-
-shell::CompanionCharacter companionCharacter(const companions::AvatarCharacter& c) {
-  shell::CompanionCharacter out{c.id, c.name, c.voiceId, c.nsfw, {}};
-  if (auto json = foundation::JsonEncoder().encodeToJson(c)) out.recordJSON = json->dump();
-  return out;
-}
-
-}  // namespace
-
-companions::AvatarViewModel* AppMainCompanions::model() const {
-  return state_.call ? &state_.call->avatarViewModel() : nullptr;
-}
-
-bool AppMainCompanions::hasConfiguration() const { return model() && model()->config.has_value(); }
-
-std::vector<shell::CompanionCharacter> AppMainCompanions::characters() const {
-  std::vector<shell::CompanionCharacter> out;
-  if (auto* m = model()) {
-    for (const auto& c : m->characters) out.push_back(companionCharacter(c));
-  }
-  return out;
-}
-
-std::vector<shell::CompanionCharacter> AppMainCompanions::visibleCharacters() const {
-  std::vector<shell::CompanionCharacter> out;
-  if (auto* m = model()) {
-    for (const auto& c : m->visibleCharacters()) out.push_back(companionCharacter(c));
-  }
-  return out;
-}
-
-std::optional<std::string> AppMainCompanions::systemPrompt(const std::string& companionID) const {
-  auto* m = model();
-  if (!m || !m->config || !m->config->prompts) return std::nullopt;
-  for (const auto& prompt : *m->config->prompts) {
-    if (prompt.avatarId == companionID) return prompt.systemPrompt;
-  }
-  return std::nullopt;
-}
-
-bool AppMainCompanions::allRequiredResourcesLoaded() const { return model() && model()->allRequiredResourcesLoaded; }
-
-bool AppMainCompanions::resourcesOnDevice() const { return state_.odr && state_.odr->cachedResourceURLs().has_value(); }
-
-void AppMainCompanions::ensureRequiredResourcesLoaded(std::function<void()> then) {
-  auto* m = model();
-  if (!m) return;
-  // The shipped resource set stands in for the store's download.
-  if (!fs::exists(state_.root / "store" / "Models")) {
-    if (Result<void> staged = stageCompanionResources(
-            companionPathFromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR), state_.root / "store");
-        !staged) {
-      state_.log(staged.error().describe(), telemetry::LogLevel::error);
-    }
-  }
-  if (!m->config) m->reloadConfig();
-  m->ensureRequiredResourcesLoaded(std::move(then));
-}
-
-void AppMainCompanions::loadCompanionResources(const std::string& version) {
-  auto* m = model();
-  if (!m || !state_.parts.loop) return;
-  std::erase_if(state_.tasks, [](const auto& t) { return t.isDone(); });
-  state_.tasks.push_back(runtime::spawn(*state_.parts.loop, m->loadRequiredResources(version, nullptr)));
-}
-
-void AppMainCompanions::unloadCharacter() {
-  auto* m = model();
-  if (!m) return;
-  if (state_.engine) state_.engine->unloadCharacter();
-  m->isDressed = true;
-  m->isSelfieModeActive = false;
-  m->isGunsModeActive = false;
-  m->appearanceController.reset();
-}
-
-void AppMainCompanions::stopCharacterController() {
-  if (state_.call) state_.call->characterController().stop();
-}
-
-void AppMainCompanions::loadSelectedCharacter() {
-  auto* m = model();
-  if (!m || !state_.parts.loop) return;
-  std::erase_if(state_.tasks, [](const auto& t) { return t.isDone(); });
-  state_.tasks.push_back(runtime::spawn(*state_.parts.loop, m->loadSelectedCharacter()));
-}
-
-void AppMainCompanions::startAnimationConversation() {
-  if (state_.call) state_.call->startAnimationConversation();
-}
-
-void AppMainCompanions::stopAnimationConversation() {
-  if (state_.call) state_.call->stopAnimationConversation();
-}
-
-void AppMainCompanions::setNotificationFollowup(std::optional<models::CompanionFollowup> followup) {
-  if (auto* m = model()) m->notificationFollowup = std::move(followup);
-}
-
-void AppMainCompanions::setLoadedFromTextChat(bool loaded) {
-  if (auto* m = model()) m->isLoadedFromTextChat = loaded;
-}
-
 voice::VoiceManager* AppCompanionCalls::voice() const { return state_->voice.get(); }
 companions::CompanionCall* AppCompanionCalls::call() const { return state_->call; }
-
-fs::path companionPathFromEnvironment(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? fs::path(value) : fs::path(fallback);
-}
 
 }  // namespace zorb::tools

@@ -7,19 +7,13 @@
 #include "api/backend/zorb_backend.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
-#include "app/conversation/container/chat_view_controller.h"
-#include "app/conversation/screen/content_view_controller.h"
 #include "app/conversation/conversation_view_controller.h"
-#include "app/conversation/jump_down_button.h"
-#include "app/ui/zorb_scroll_view_model.h"
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
 #include "platform/foundation/json_document.h"
-#include "platform/ui/core/system_color.h"
-#include "platform/ui/testing/test_app.h"
-#include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/chat_job.h"
+#include "tools/zorb/conversation_scene_transcripts.h"
 #include "tools/zorb/session_job.h"
 #include "tools/devbackend/long_conversation.h"
 
@@ -53,110 +47,6 @@ runtime::Task<bool> waitForScene(std::function<bool()> done, std::chrono::millis
   }
   co_return true;
 }
-
-// The toolbar's layer of the chat screen: the jump-to-bottom button where
-// the toolbar puts it, centred above the bottom safe area.
-class JumpToolbar : public ui::ViewController {
- public:
-  explicit JumpToolbar(std::shared_ptr<conversation::JumpDownButton> jump) : jump_(std::move(jump)) {}
-  void viewDidLoad() override {
-    ui::ViewController::viewDidLoad();
-    view()->addSubview(jump_);
-  }
-  void viewDidLayoutSubviews() override {
-    ui::ViewController::viewDidLayoutSubviews();
-    const ui::Rect bounds = view()->bounds();
-    const double length = conversation::JumpDownButton::kLength;
-    jump_->setFrame({(bounds.width() - length) / 2,
-                     bounds.height() - view()->safeAreaInsets().bottom - length - jump_->model()->bottomPadding(),
-                     length, length});
-  }
-
- private:
-  std::shared_ptr<conversation::JumpDownButton> jump_;
-};
-
-// One root content controller per look (the chat page as the main view
-// controller places it), each kept on screen for the whole run so that its
-// transcript follows the store as in the app.
-class Transcripts {
- public:
-  Transcripts(runtime::MainLoop& loop, const std::shared_ptr<chat::ChatViewModel>& chat,
-              const std::shared_ptr<session::ZorbModel>& session, const SceneRun& run)
-      : run_(run) {
-    for (const ScreenLook& look : run.looks) {
-      auto app = std::make_unique<ui::TestApp>(testAppOptions(look, *run.fonts));
-      auto slot = std::make_shared<std::shared_ptr<conversation::ConversationViewController>>();
-      auto main = main_;
-      auto toolbar = toolbar_;
-      conversation::ContentViewController::Dependencies d{
-          .loop = loop, .mainViewModel = main_, .makeChatViewModel = [chat] { return chat; }};
-      d.makeContentParts = [&loop, session](conversation::ContentViewController&) {
-        conversation::screen::ContentViewParts parts{.loop = loop, .session = session};
-        // The empty-conversation header over the transcript, as in the app.
-        parts.checkGate = [](const std::string& gate) { return gate == conversation::screen::kUIKitChatGate; };
-        return parts;
-      };
-      d.completeChatScreen = [&loop, chat, main, toolbar, slot](conversation::ChatViewController::Dependencies& screen) {
-        screen.toolbar = toolbar;
-        screen.makeTranscript = [&loop, chat, main, toolbar, slot] {
-          *slot = conversation::ConversationViewController::create(
-              {.loop = loop, .mainViewModel = main, .chatViewModel = chat, .toolbar = toolbar});
-          return *slot;
-        };
-        screen.makeToolbar = [&loop, chat] {
-          return std::make_shared<JumpToolbar>(
-              std::make_shared<conversation::JumpDownButton>(conversation::JumpDownModel::create(loop, chat, false)));
-        };
-      };
-      auto root = std::make_shared<conversation::ContentViewController>(std::move(d));
-      app->setRoot(root);
-      app->window().backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
-      app->advance(1);
-      if (*slot) {
-        // No top bar here: the rows start below the status bar.
-        (*slot)->setNavigationBarHeight((*slot)->view()->safeAreaInsets().top);
-        controllers_.push_back(*slot);
-      }
-      roots_.push_back(root);
-      apps_.push_back(std::move(app));
-    }
-  }
-  ~Transcripts() {
-    apps_.clear();
-    roots_.clear();
-    controllers_.clear();
-  }
-  // Whether every look mounted its transcript.
-  bool mounted() const { return controllers_.size() == apps_.size(); }
-
-  Result<void> draw(const std::string& state) {
-    for (std::size_t i = 0; i < apps_.size(); ++i) {
-      apps_[i]->advance(1);
-      if (auto written = run_.draw("conversation-" + state, i, apps_[i]->window()); !written) return written;
-    }
-    return {};
-  }
-  void scrollToTop() {
-    for (auto& c : controllers_) c->scrollView()->setContentOffset({0, 0});
-  }
-  // Lets each transcript lay out what it has (the throttled changes and
-  // their layout run on the loop meanwhile).
-  void settle() {
-    for (auto& app : apps_) app->advance(0.5);
-  }
-  const std::vector<std::shared_ptr<conversation::ConversationViewController>>& controllers() const {
-    return controllers_;
-  }
-
- private:
-  const SceneRun& run_;
-  std::shared_ptr<conversation::MainViewModel> main_ = std::make_shared<conversation::MainViewModel>();
-  std::shared_ptr<conversation::ToolbarSizes> toolbar_ = std::make_shared<conversation::ToolbarSizes>();
-  std::vector<std::shared_ptr<conversation::ConversationViewController>> controllers_;
-  std::vector<std::shared_ptr<conversation::ContentViewController>> roots_;
-  std::vector<std::unique_ptr<ui::TestApp>> apps_;
-};
 
 // 0 when the picture was written, else 1 after saying why.
 int drawn(const Result<void>& written) {
