@@ -33,7 +33,8 @@ Result<std::shared_ptr<session::ZorbModel>> makeRootSceneModel(runtime::MainLoop
 
 std::shared_ptr<shell::MainScreen> makeRootSceneMainScreen(runtime::MainLoop* loop,
                                                            std::shared_ptr<session::ZorbModel> model,
-                                                           shell::ViewModel* viewModel, foundation::UserDefaults* store) {
+                                                           shell::ViewModel* viewModel,
+                                                           foundation::UserDefaults* store) {
   return makeAppMainScreen({.loop = loop,
                             .session = std::move(model),
                             .viewModel = viewModel,

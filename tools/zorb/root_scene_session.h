@@ -36,6 +36,7 @@ Result<std::shared_ptr<session::ZorbModel>> makeRootSceneModel(runtime::MainLoop
 // The app's main screen over `model`, its user manager over `store`.
 std::shared_ptr<shell::MainScreen> makeRootSceneMainScreen(runtime::MainLoop* loop,
                                                            std::shared_ptr<session::ZorbModel> model,
-                                                           shell::ViewModel* viewModel, foundation::UserDefaults* store);
+                                                           shell::ViewModel* viewModel,
+                                                           foundation::UserDefaults* store);
 
 }  // namespace zorb::tools
