@@ -82,7 +82,9 @@ std::optional<std::string> envOptional(const char* name);
 // One line on standard output, flushed at once.
 void say(const std::string& line);
 
-// Everything the job keeps alive until it ends.
+// Everything the job keeps alive until it ends. Most of its members'
+// classes are only declared here: the source that makes the job (its
+// launch) includes them all.
 struct AppJob {
   AppJobOptions options;
   std::function<void(int)> done;
@@ -123,12 +125,11 @@ struct AppJob {
   void activity() { lastActivity = std::chrono::steady_clock::now(); }
 };
 
-
 // The main screen after the app's launch, with the user manager it makes
-// and the app's image engine on its image page, then the links and notifications managers,
-// the sign-in screens' context and the alerts. `log`, `event`,
-// `credentials` and `backendOf` are the session's hooks as the app's
-// managers take them.
+// and the app's image engine on its image page, then the links and
+// notifications managers, the sign-in screens' context and the alerts.
+// `log`, `event`, `credentials` and `backendOf` are the session's hooks as
+// the app's managers take them.
 void makeAppJobMainScreen(const std::shared_ptr<AppJob>& job, runtime::MainLoop& loop, const foundation::AppHome& home,
                           foundation::UserDefaults& defaults, shell::ViewModel& vm,
                           const std::shared_ptr<AppImageEngine>& imageEngine,
