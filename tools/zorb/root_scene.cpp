@@ -3,26 +3,20 @@
 #include <chrono>
 #include <memory>
 
-#include "api/backend/zorb_backend.h"
 #include "app/session/screens/app_shell_hooks.h"
 #include "app/session/screens/onboarding_view_controller.h"
 #include "app/session/screens/recoverable_auth_status_view.h"
 #include "app/session/zorb_model.h"
-#include "app/shell/main/main_screen_controller.h"
-#include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/root_view_controller.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/authservices/fake_authorization_service.h"
-#include "platform/authservices/fake_web_authentication_session.h"
-#include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/keychain/keychain.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/usernotifications/user_notification_center.h"
-#include "tools/zorb/main_screen_assembly.h"
+#include "tools/zorb/root_scene_session.h"
 
 namespace zorb::tools {
 
@@ -71,20 +65,7 @@ void drawLook(const std::shared_ptr<RootRun>& r) {
   if (!keychain || !defaults) return r->done(Error("zorb", "the root scene's stores did not open"));
   r->defaults = std::move(*defaults);
   r->viewModel = std::make_shared<shell::ViewModel>(std::nullopt, r->loop);
-  auto hooks = std::make_shared<shell::AppHooks>(nullptr, r->viewModel.get(), nullptr);
-  session::ZorbModelConfig config;
-  config.loop = r->loop;
-  // The screens draw without a server: the backend is never called.
-  config.makeBackend = [hooks]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
-    return std::make_shared<backend::ZorbBackend>(backend::ZorbBackendConfig{.host = "http://127.0.0.1", .portText = "9"},
-                                                  std::make_shared<shell::AppBackendContext>(hooks));
-  };
-  config.keychain = *keychain;
-  config.host = std::make_shared<shell::AppSessionHost>(hooks);
-  config.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
-  config.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
-  config.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
-  auto model = session::ZorbModel::create(std::move(config));
+  auto model = makeRootSceneModel(r->loop, r->viewModel.get(), *keychain);
   if (!model) return r->done(model.error());
   r->model = *model;
   r->onboarding = std::make_shared<session::screens::OnboardingContext>();
@@ -101,18 +82,8 @@ void drawLook(const std::shared_ptr<RootRun>& r) {
   auto* store = r->defaults.get();
   auto* loop = r->loop;
   d.makeOnboarding = [r] { return std::make_shared<session::screens::OnboardingViewController>(r->onboarding); };
-  d.makeMainScreen = [r, store, loop]() -> std::shared_ptr<shell::MainScreen> {
-    return makeAppMainScreen({.loop = loop,
-                              .session = r->model,
-                              .viewModel = r->viewModel.get(),
-                              .makeUserManager =
-                                  [store, loop] {
-                                    shell::UserManagerDependencies u;
-                                    u.loop = loop;
-                                    u.store = store;
-                                    return shell::UserManager::create(std::move(u));
-                                  },
-                              .webHost = "zorb.example"});
+  d.makeMainScreen = [r, store, loop] {
+    return makeRootSceneMainScreen(loop, r->model, r->viewModel.get(), store);
   };
   d.makeRecoverableOverlay = [r] {
     return std::make_shared<ui::HostingController>(session::screens::RecoverableAuthStatusView(r->onboarding));

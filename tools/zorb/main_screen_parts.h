@@ -1,0 +1,85 @@
+// What the app program's main screen keeps alive beside its view model (the
+// chat's view model, composer and toolbar model, and voice mode over the
+// chat), the makers of voice mode and the toolbar model, and the makers of
+// the main view controller and of its chat screen over them, for the main
+// screen's assembly.
+//
+// Runs on the main loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/conversation/standins/main_view_model.h"
+#include "app/conversation/standins/toolbar_sizes.h"
+#include "platform/runtime/cancellable.h"
+#include "tools/zorb/main_screen_assembly.h"
+
+namespace zorb::chat {
+class ChatViewModel;
+class ConversationsManager;
+struct UserManager;
+}  // namespace zorb::chat
+namespace zorb::input {
+class CompositionManager;
+class ToolbarViewModel;
+}  // namespace zorb::input
+namespace zorb::shell {
+class MainViewController;
+class MainViewModel;
+class UserManager;
+}  // namespace zorb::shell
+
+namespace zorb::tools {
+
+class AppChatHost;
+class AppCompanionCalls;
+class AppVoiceMode;
+
+// What the main screen keeps alive beside its view model.
+struct ChatParts {
+  std::unique_ptr<AppChatHost> host;
+  std::shared_ptr<chat::ChatViewModel> chat;
+  // The chat's composer and toolbar model, which the toolbar draws.
+  std::shared_ptr<input::CompositionManager> composer;
+  std::shared_ptr<input::ToolbarViewModel> toolbarModel;
+  std::shared_ptr<chat::UserManager> users;
+  std::shared_ptr<conversation::MainViewModel> conversationMain = std::make_shared<conversation::MainViewModel>();
+  std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
+  runtime::Cancellable barHeight;
+  // The main screen's values the chat screen's own model mirrors.
+  runtime::CancellableSet mirrored;
+  // Voice mode: its session and its layer over the chat.
+  std::shared_ptr<AppVoiceMode> voice;
+};
+
+// The app's voice mode over the main screen's subjects and the user's
+// settings; its realtime address comes from the "voice_mode_config" flag.
+std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, const std::shared_ptr<session::ZorbModel>& session,
+                                            const std::shared_ptr<shell::MainViewModel>& main,
+                                            const std::shared_ptr<chat::ConversationsManager>& store,
+                                            const std::shared_ptr<AppCompanionCalls>& companionCalls);
+
+// The chat's toolbar model with its read-aloud manager and its typeahead
+// manager, both over the session's current backend.
+std::shared_ptr<input::ToolbarViewModel> makeToolbarModel(const AppMainScreenParts& parts,
+                                                          const std::shared_ptr<session::ZorbModel>& session,
+                                                          const std::shared_ptr<shell::UserManager>& users);
+
+// The main view controller over `model`: the chat screen, the top bar over
+// it and its drop-down panel, the sidebar (whose buttons present the
+// settings and developer sheets) and the birth-year sheet. `screenHolder`
+// names the screen once it is made.
+std::shared_ptr<shell::MainViewController> makeAppMainViewController(
+    const AppMainScreenParts& parts, const std::shared_ptr<ChatParts>& chatParts,
+    const std::shared_ptr<session::ZorbModel>& session,
+    const std::shared_ptr<std::weak_ptr<shell::MainScreenController>>& screenHolder,
+    std::shared_ptr<shell::MainViewModel> model);
+
+// The main view controller's chat screen over `main`: the transcript, the
+// toolbar and the image page, under voice mode's layer.
+std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::MainViewModel>&)> chatContentMaker(
+    const AppMainScreenParts& parts, const std::shared_ptr<ChatParts>& chatParts,
+    const std::shared_ptr<session::ZorbModel>& session, const std::shared_ptr<shell::MainViewModel>& main);
+
+}  // namespace zorb::tools
