@@ -1,8 +1,9 @@
 // What the app program's main screen keeps alive beside its view model (the
 // chat's view model, composer and toolbar model, and voice mode over the
 // chat), and the makers of the main screen's parts over them: the view
-// model, voice mode and the toolbar model, the main view controller and its
-// chat screen, for the main screen's assembly.
+// model, voice mode and the toolbar model, the main view controller, its
+// settings and developer sheets and its chat screen, for the main screen's
+// assembly.
 //
 // Runs on the main loop.
 #pragma once
@@ -104,6 +105,15 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     const std::shared_ptr<session::ZorbModel>& session,
     const std::shared_ptr<std::weak_ptr<shell::MainScreenController>>& screenHolder,
     std::shared_ptr<shell::MainViewModel> model);
+
+// The settings sheet over the main screen, its pages filled from the app's
+// session, user manager, flags and the main screen's hooks.
+void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<session::ZorbModel> session,
+                          std::shared_ptr<shell::MainScreenController> screen);
+
+// The developer sheet over the main screen, editing the process's
+// environment; its export goes through the share sheet.
+void presentDebugSheet(std::shared_ptr<shell::MainScreenController> screen);
 
 // The main view controller's chat screen over `main`: the transcript, the
 // toolbar and the image page, under voice mode's layer.
