@@ -1,5 +1,6 @@
 #include "tools/devbackend/accounts_site.h"
 
+#include "platform/foundation/percent_encoding.h"
 #include "tools/devbackend/account_registry.h"
 #include "tools/devbackend/dev_web_server.h"
 
@@ -12,21 +13,6 @@ std::optional<std::string> queryValue(const DevWebServer::Request& request, cons
     if (key == name && value && !value->empty()) return value;
   }
   return std::nullopt;
-}
-
-std::string percentEncode(const std::string& text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
 }
 
 DevWebServer::Response plain(int status, std::string text) { return {status, "text/plain", std::move(text), {}}; }
@@ -50,7 +36,8 @@ void serveAccountsSite(DevWebServer& web, AccountRegistry& accounts) {
       if (auto state = accounts.session(issued.cookie)) accounts.setDeleted(state->userId, true);
     }
     DevWebServer::Response response = plain(302, "signed in");
-    response.headers.emplace_back("location", std::string(kAppCallback) + "?sessionCookie=" + percentEncode(issued.cookie));
+    const std::string cookie = foundation::percentEncode(issued.cookie, foundation::UrlCharacterSet::unreserved());
+    response.headers.emplace_back("location", std::string(kAppCallback) + "?sessionCookie=" + cookie);
     return response;
   });
   web.route("/confirm", [&accounts](const DevWebServer::Request& request) -> DevWebServer::Response {

@@ -4,6 +4,7 @@
 
 #include "app/session/screens/recoverable_auth_status_view.h"
 #include "app/session/zorb_model.h"
+#include "platform/foundation/percent_encoding.h"
 #include "platform/http/url_session.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -24,17 +25,9 @@ Result<http::HttpResponse> browse(const std::string& url) {
   return answer.get_future().get();
 }
 
+// A query value: everything but the unreserved characters percent-encoded.
 std::string percentEncoded(const std::string& text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += {'%', kHex[c >> 4], kHex[c & 15]};
-    }
-  }
-  return out;
+  return foundation::percentEncode(text, foundation::UrlCharacterSet::unreserved());
 }
 
 }  // namespace
