@@ -29,6 +29,16 @@ int relayThreads() {
   return n;
 }
 
+// Waits up to `limit` for at most `most` relay threads: one whose relay has
+// gone is only returning, and leaves in the moment the system takes to remove it.
+int relayThreadsAfter(int most, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (relayThreads() > most && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return relayThreads();
+}
+
 int connectTo(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -42,6 +52,9 @@ int connectTo(int port) {
 TEST(MessageLimitRelayTest, NoThreadOfTheRelayOutlivesIt) {
   // A thread left running past the relay frees the TLS context on its own,
   // possibly after the program's end has cleaned up the TLS library.
+  // The relays of the cases before this one in the program are gone, but
+  // their last threads may still be returning.
+  ASSERT_EQ(relayThreadsAfter(0, std::chrono::milliseconds(500)), 0);
   testing::ScriptedHttp2Server server;
   auto relay = MessageLimitRelay::start({.host = "127.0.0.1", .port = server.port(), .tls = false}, 1024);
   ASSERT_TRUE(relay.ok()) << relay.error().describe();
@@ -52,13 +65,8 @@ TEST(MessageLimitRelayTest, NoThreadOfTheRelayOutlivesIt) {
   }
   EXPECT_EQ(relayThreads(), 2);  // the acceptor and the connection's thread
   (*relay).reset();
-  // A thread that has counted itself out is only returning: allow it the
-  // moment the system takes to remove it, not the seconds of a stuck thread.
-  const auto gone = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-  while (relayThreads() > 0 && std::chrono::steady_clock::now() < gone) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_EQ(relayThreads(), 0);
+  // Not the seconds of a stuck thread.
+  EXPECT_EQ(relayThreadsAfter(0, std::chrono::milliseconds(500)), 0);
   ::close(client);
 }
 
