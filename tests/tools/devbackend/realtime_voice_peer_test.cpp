@@ -1,188 +1,32 @@
-// The development backend's realtime voice peer: its voice detector on tones
-// and silence, the speech it sends, PocketSphinx on espeak-ng speech, every
-// hook and fault, pings, barge-in and where conversations are kept.
+// The development backend's realtime voice peer: the speech it sends and
+// hears, every hook and fault, pings, barge-in and bad frames.
 #include "tools/devbackend/realtime_voice_peer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <future>
-#include <numbers>
 #include <set>
-#include <sstream>
 
-#include "auth_frontend/auth_frontend.pb.h"
-#include "auth_mgmt/sign_in_requests.pb.h"
 #include "platform/foundation/base64.h"
-#include "platform/rpc/grpc_protocol_client.h"
-#include "platform/rpc/typed_calls.h"
-#include "tools/devbackend/dev_backend.h"
-#include "tools/devbackend/dev_web_server.h"
+#include "realtime_voice_peer_fixture.h"
 #include "tools/devbackend/reply_text.h"
 #include "tools/devbackend/speech_engines.h"
-#include "tools/devbackend/voice_activity_detector.h"
 #include "tools/devbackend/voice_audio.h"
 #include "voice_peer_client.h"
-#include "zorb_api/chat.pb.h"
+#include "voice_test_audio.h"
 
 namespace zorb::devbackend {
 namespace {
 
 using foundation::Json;
 using namespace std::chrono_literals;
+using testing::joined;
+using testing::overlap;
+using testing::RealtimeVoicePeerTest;
+using testing::silence;
+using testing::tone;
 using testing::VoicePeerClient;
-
-std::vector<float> tone(double seconds, double dbfs, int rate = 24000, double hz = 440) {
-  const double amplitude = std::pow(10.0, dbfs / 20.0) * std::sqrt(2.0);
-  std::vector<float> out(static_cast<std::size_t>(seconds * rate));
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate));
-  }
-  return out;
-}
-std::vector<float> silence(double seconds, int rate = 24000) { return std::vector<float>(static_cast<std::size_t>(seconds * rate), 0.0f); }
-std::vector<float> joined(std::initializer_list<std::vector<float>> parts) {
-  std::vector<float> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-std::set<std::string> wordsOf(const std::string& text) {
-  std::set<std::string> out;
-  std::istringstream in(text);
-  for (std::string w; in >> w;) {
-    std::string clean;
-    for (char c : w) {
-      if (std::isalpha(static_cast<unsigned char>(c))) clean.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    }
-    if (!clean.empty()) out.insert(clean);
-  }
-  return out;
-}
-std::size_t overlap(const std::string& a, const std::string& b) {
-  std::size_t n = 0;
-  const auto wb = wordsOf(b);
-  for (const auto& w : wordsOf(a)) n += wb.count(w);
-  return n;
-}
-
-TEST(VoiceActivityDetector, FindsToneBurstsAndIgnoresSilenceAndWhispers) {
-  static const struct {
-    const char* what;
-    std::vector<float> audio;
-    std::size_t utterances;
-  } cases[] = {
-      {"silence", silence(3), 0},
-      {"a tone below the threshold", joined({silence(0.5), tone(1, -55), silence(1)}), 0},
-      {"one burst", joined({silence(0.5), tone(1, -12), silence(1)}), 1},
-      {"a short pause inside one turn", joined({silence(0.5), tone(0.6, -12), silence(0.3), tone(0.6, -12), silence(1)}), 1},
-      {"two turns", joined({silence(0.5), tone(0.6, -12), silence(0.8), tone(0.6, -12), silence(1)}), 2},
-      {"a click too short to start", joined({silence(0.5), tone(0.03, -6), silence(1)}), 0},
-  };
-  for (const auto& c : cases) {
-    VoiceActivityDetector vad(24000);
-    std::vector<VoiceActivityDetector::Change> changes;
-    // Fed in uneven pieces, as audio arrives.
-    for (std::size_t at = 0; at < c.audio.size(); at += 1234) {
-      auto more = vad.process({c.audio.data() + at, std::min<std::size_t>(1234, c.audio.size() - at)});
-      changes.insert(changes.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    }
-    std::size_t stops = 0;
-    for (const auto& change : changes) stops += change.stopped;
-    EXPECT_EQ(stops, c.utterances) << c.what;
-    EXPECT_EQ(changes.size(), 2 * c.utterances) << c.what;
-  }
-  // Timing of one burst: it starts within 100 ms of the onset and stops half a
-  // second after the end; the utterance holds the pre-roll and the tone.
-  VoiceActivityDetector vad(24000);
-  const auto changes = vad.process(joined({silence(0.5), tone(1, -12), silence(1)}));
-  ASSERT_EQ(changes.size(), 2u);
-  EXPECT_NEAR(changes[0].atSeconds, 0.55, 0.06);
-  EXPECT_NEAR(changes[1].atSeconds, 2.0, 0.06);
-  EXPECT_NEAR(static_cast<double>(changes[1].utterance.size()) / 24000, 1.9, 0.1);
-}
-
-TEST(SpeechEngines, EspeakSpeaksAt24kHzWithWordTimesAndPocketSphinxHearsIt) {
-  const std::string sentence = "tell me a story about the ocean";
-  auto speech = synthesizeSpeech(sentence, 24000, 130);
-  ASSERT_TRUE(speech) << speech.error().describe();
-  EXPECT_EQ(speech->sampleRate, 24000);
-  const double seconds = static_cast<double>(speech->samples.size()) / 24000;
-  EXPECT_GT(seconds, 1.0);
-  EXPECT_LT(seconds, 5.0);
-  ASSERT_EQ(speech->words.size(), 7u);
-  for (std::size_t i = 1; i < speech->words.size(); ++i) EXPECT_GT(speech->words[i].startSeconds, speech->words[i - 1].startSeconds);
-  EXPECT_EQ(speech->words[5].textOffset, sentence.find("the"));
-  EXPECT_GT(levelDbfs(speech->samples), -30);
-
-  auto heard = transcribeSpeech(speech->samples, speech->sampleRate);
-  ASSERT_TRUE(heard) << heard.error().describe();
-  EXPECT_GE(overlap(*heard, sentence), 2u) << "heard: " << *heard;
-}
-
-TEST(VoiceAudio, PcmRoundTripsAndResamplingKeepsDurationAndPitch) {
-  const std::vector<float> samples = {0.0f, 0.5f, -0.5f, 0.999f, -1.0f};
-  const auto back = samplesFromPcm16(pcm16Bytes(samples));
-  ASSERT_EQ(back.size(), samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_NEAR(back[i], samples[i], 1e-4);
-  EXPECT_EQ(samplesFromPcm16("\x01").size(), 0u);
-
-  const auto at24 = tone(1, -6, 24000, 300);
-  const auto at16 = resample(at24, 24000, 16000);
-  EXPECT_NEAR(static_cast<double>(at16.size()), 16000, 2);
-  EXPECT_NEAR(levelDbfs(at16), -6, 0.5);
-  // A tone above the new Nyquist frequency is filtered away.
-  EXPECT_LT(levelDbfs(resample(tone(1, -6, 24000, 10000), 24000, 16000)), -30);
-}
-
-class RealtimeVoicePeerTest : public ::testing::Test {
- protected:
-  void SetUp() override { start({}); }
-
-  void start(RealtimeVoicePeer::Options options, std::optional<DevWebServer::TlsIdentity> tls = std::nullopt) {
-    web.reset();
-    peer.reset();
-    backend = std::make_unique<DevBackend>(DevBackend::Options{});
-    ASSERT_TRUE(backend->start());
-    options.frameInterval = options.frameInterval == 20ms ? 2ms : options.frameInterval;
-    peer = backend->makeRealtimeVoicePeer(options);
-    web = std::make_unique<DevWebServer>();
-    peer->serveOn(*web);
-    ASSERT_TRUE(web->start(0, std::move(tls)));
-  }
-  void TearDown() override {
-    web.reset();
-    peer.reset();
-    backend.reset();
-  }
-
-  std::string url(const std::string& query = "?model=orda&client=oai&client_name=ios") const {
-    return web->webSocketURL("/realtime") + query;
-  }
-
-  static Json typed(const std::string& text) {
-    return {{"type", "conversation.item.create"},
-            {"item", {{"type", "message"}, {"content", Json::array({{{"type", "input_text"}, {"text", text}}})}}}};
-  }
-  static Json append(const std::vector<float>& samples) {
-    return {{"type", "input_audio_buffer.append"}, {"audio", foundation::base64Encode(pcm16Bytes(samples))}};
-  }
-  static void stream(VoicePeerClient& client, const std::vector<float>& samples) {
-    for (std::size_t at = 0; at < samples.size(); at += 2400) {
-      client.send(append({samples.begin() + static_cast<long>(at),
-                          samples.begin() + static_cast<long>(std::min(samples.size(), at + 2400))}));
-    }
-  }
-  void startSession(VoicePeerClient& client) {
-    ASSERT_TRUE(client.connect());
-    client.send({{"type", "session.update"}, {"session", {{"voice", "ara"}, {"turn_detection", {{"type", "server_vad"}}}}}});
-    ASSERT_TRUE(client.waitFor("conversation.created"));
-  }
-
-  std::unique_ptr<DevBackend> backend;
-  std::unique_ptr<RealtimeVoicePeer> peer;
-  std::unique_ptr<DevWebServer> web;
-};
 
 TEST_F(RealtimeVoicePeerTest, ATypedTurnIsAnsweredWithTranscriptAndSpeechThenDoneEventsAndFollowUps) {
   VoicePeerClient client(url());
@@ -467,75 +311,6 @@ TEST_F(RealtimeVoicePeerTest, BadFramesGetAnErrorAndTheConnectionGoesOn) {
   client.send(typed("still there?"));
   client.send({{"type", "response.create"}});
   EXPECT_TRUE(client.waitFor("response.done"));
-}
-
-class RealtimeVoicePeerAccountTest : public RealtimeVoicePeerTest {
- protected:
-  std::string signIn() {
-    rpc::GrpcClientConfig config;
-    config.host = backend->address();
-    config.port = backend->port();
-    rpcClient = std::make_unique<rpc::GrpcProtocolClient>(config);
-    auth_frontend::CreateSessionRequest request;
-    request.mutable_credentials()->mutable_id_token()->set_provider(auth_mgmt::GOOGLE);
-    request.mutable_credentials()->mutable_id_token()->set_identity_token("voice-user");
-    auto reply = call<auth_mgmt::CreateSessionResponse>("/auth_frontend.AuthFrontend/CreateSession", request, {});
-    EXPECT_TRUE(reply.ok());
-    return reply.ok() ? reply.message().session_cookie() : std::string();
-  }
-  template <class Resp, class Req>
-  rpc::UnaryResult<Resp> call(const std::string& path, const Req& request, rpc::Headers headers) {
-    std::promise<rpc::UnaryResult<Resp>> done;
-    rpc::unary<Resp>(*rpcClient, path, rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, std::move(headers),
-                     [&](rpc::UnaryResult<Resp> r) { done.set_value(std::move(r)); });
-    return done.get_future().get();
-  }
-  std::unique_ptr<rpc::GrpcProtocolClient> rpcClient;
-};
-
-TEST_F(RealtimeVoicePeerAccountTest, ASessionCookieKeepsTheConversationForTheAccount) {
-  const std::string cookie = signIn();
-  ASSERT_FALSE(cookie.empty());
-  const std::vector<std::pair<std::string, std::string>> headers = {{"cookie", "sso=" + cookie + "; sso-rw=" + cookie}};
-  std::string conversationId;
-  {
-    VoicePeerClient client(url(), headers);
-    startSession(client);
-    conversationId = (*client.waitFor("conversation.created"))["conversation"]["id"];
-    client.send(typed("first voice turn"));
-    client.send({{"type", "response.create"}});
-    ASSERT_TRUE(client.waitFor("response.done"));
-  }
-  rpc::Headers rpcHeaders = {{"cookie", {"sso=" + cookie + "; sso-rw=" + cookie}}};
-  zorb_api::ListConversationsRequest list;
-  auto listed = call<zorb_api::ListConversationsResponse>("/zorb_api.Chat/ListConversations", list, rpcHeaders);
-  ASSERT_TRUE(listed.ok());
-  ASSERT_EQ(listed.message().conversations_size(), 1);
-  EXPECT_EQ(listed.message().conversations(0).conversation_id(), conversationId);
-  zorb_api::ListResponsesRequest responses;
-  responses.set_conversation_id(conversationId);
-  auto turns = call<zorb_api::ListResponsesResponse>("/zorb_api.Chat/ListResponses", responses, rpcHeaders);
-  ASSERT_TRUE(turns.ok());
-  ASSERT_EQ(turns.message().responses_size(), 2);
-  EXPECT_EQ(turns.message().responses(0).message(), "first voice turn");
-  EXPECT_EQ(turns.message().responses(1).message(), replyText("first voice turn"));
-
-  // Connecting again with the id continues it.
-  VoicePeerClient again(url("?model=orda&conversation_id=" + conversationId), headers);
-  startSession(again);
-  EXPECT_EQ((*again.waitFor("conversation.created"))["conversation"]["id"], conversationId);
-  EXPECT_EQ(peer->connections().at(1).owner, peer->connections().at(0).owner);
-}
-
-TEST_F(RealtimeVoicePeerAccountTest, WithoutCredentialsTheConversationLivesWithTheConnection) {
-  VoicePeerClient client(url(), {{"cookie", "sso=forged; sso-rw=forged"}});
-  startSession(client);
-  const std::string id = (*client.waitFor("conversation.created"))["conversation"]["id"];
-  EXPECT_EQ(id.rfind("voice-", 0), 0u);
-  EXPECT_FALSE(peer->connections().at(0).owner);
-  VoicePeerClient again(url("?conversation_id=" + id));
-  startSession(again);
-  EXPECT_EQ((*again.waitFor("conversation.created"))["conversation"]["id"], id);
 }
 
 }  // namespace

@@ -1,0 +1,259 @@
+// The development backend's streamed chat turns: the answer and what is
+// stored of it, faults, cancellation, reconnection and stopping.
+#include "tools/devbackend/dev_backend.h"
+
+#include <google/protobuf/empty.pb.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "echo/echo.pb.h"
+#include "platform/rpc/grpc_protocol_client.h"
+#include "platform/rpc/typed_calls.h"
+#include "tools/devbackend/dev_backend_fixture.h"
+#include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_management.pb.h"
+
+namespace zorb::devbackend {
+namespace {
+
+using google::protobuf::Empty;
+using rpc::Code;
+using rpc::Headers;
+using rpc::StreamResult;
+using testing::AnonUser;
+using testing::call;
+using testing::DevBackendTest;
+
+// Results of one typed stream, read from the test thread.
+template <class Resp>
+class Collected {
+ public:
+  std::function<void(StreamResult<Resp>)> handler() {
+    return [this](StreamResult<Resp> r) {
+      std::lock_guard lock(mutex_);
+      results_.push_back(std::move(r));
+      cv_.notify_all();
+    };
+  }
+  // Waits for `n` results or the completion; returns what arrived.
+  std::vector<StreamResult<Resp>> wait(std::size_t n = SIZE_MAX) {
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(cv_.wait_for(lock, std::chrono::seconds(10), [&] {
+      return results_.size() >= n || (!results_.empty() && results_.back().completion());
+    })) << "stream stalled";
+    return results_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::vector<StreamResult<Resp>> results_;
+};
+
+TEST_P(DevBackendTest, ChatTurnStreamsTheAnswerAndStoresIt) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+
+  zorb_api::AddResponseRequest req;
+  req.set_conversation_id(conversation.conversation_id());
+  req.set_message("a table please");
+  Collected<zorb_api::AddResponseResponse> got;
+  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+      *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
+  ASSERT_FALSE(stream.send(req));
+  auto results = got.wait();
+  ASSERT_GT(results.size(), 4u);
+  ASSERT_TRUE(results.back().completion());
+  EXPECT_EQ(results.back().completion()->code, Code::ok);
+  EXPECT_TRUE(results.front().headers());
+  EXPECT_EQ(results[1].message()->user_response().message(), "a table please");
+  std::string tokens;
+  for (auto& r : results) {
+    if (r.message() && r.message()->has_token()) tokens += r.message()->token();
+  }
+  const auto& final = results[results.size() - 2].message()->model_response();
+  EXPECT_EQ(tokens, final.message());
+  EXPECT_NE(tokens.find("|---|"), std::string::npos);
+
+  zorb_api::ListResponsesRequest list;
+  list.set_conversation_id(conversation.conversation_id());
+  auto stored = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses",
+                                                      list, creds);
+  ASSERT_TRUE(stored.ok());
+  ASSERT_EQ(stored.message().responses_size(), 2);
+  EXPECT_EQ(stored.message().responses(1).message(), final.message());
+  EXPECT_FALSE(stored.message().responses(1).partial());
+  EXPECT_EQ(stored.message().inflight_responses_size(), 0);
+
+  zorb_api::LoadResponsesRequest load;
+  load.set_conversation_id(conversation.conversation_id());
+  load.add_response_ids(final.response_id());
+  auto loaded = call<zorb_api::LoadResponsesResponse>(*client, "/zorb_api.Chat/LoadResponses",
+                                                      load, creds);
+  ASSERT_TRUE(loaded.ok());
+  ASSERT_EQ(loaded.message().responses_size(), 1);
+}
+
+TEST_P(DevBackendTest, CreateConversationAndRespondSendsConversationAnswerThenTitle) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  zorb_api::CreateConversationAndRespondRequest req;
+  req.set_message("hello there");
+  using Chunk = zorb_api::CreateConversationAndRespondResponseChunk;
+  Collected<Chunk> got;
+  auto stream = rpc::serverStream<zorb_api::CreateConversationAndRespondRequest, Chunk>(
+      *client, "/zorb_api.Chat/CreateConversationAndRespond", creds, got.handler());
+  ASSERT_FALSE(stream.send(req));
+  auto results = got.wait();
+  ASSERT_GT(results.size(), 4u);
+  EXPECT_EQ(results.back().completion()->code, Code::ok);
+  EXPECT_TRUE(results[1].message()->has_conversation());
+  EXPECT_TRUE(results[2].message()->has_response());
+  EXPECT_EQ(results[results.size() - 2].message()->title().new_title(), "hello there");
+}
+
+TEST_P(DevBackendTest, FaultsEndStreamsWithTheChosenOutcome) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+  // Only the stalled stream waits for its deadline; the other cases run on the
+  // normal client so a loaded machine cannot turn them into deadline errors.
+  auto shortClient = makeClient(std::chrono::milliseconds(300));
+  static const struct {
+    const char* header;  // the fault header, or null for a prompt keyword
+    const char* prompt;
+    Code code;
+    std::size_t messages;
+    bool headers;
+  } cases[] = {
+      {"status:14:busy@1", "hi", Code::unavailable, 1, true},
+      {nullptr, "hi [fault:status:8:slow down@2]", Code::resourceExhausted, 2, true},
+      {"trailers-only:16:expired", "hi", Code::unauthenticated, 0, false},
+      {"garbage@1", "hi", Code::internal, 1, true},
+      {"stall@1", "hi", Code::deadlineExceeded, 1, true},
+      {nullptr, "hi [fault:drop@2]", Code::unavailable, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header ? c.header : c.prompt);
+    Headers headers = creds;
+    if (c.header) headers["x-devbackend-fault"] = {c.header};
+    zorb_api::AddResponseRequest req;
+    req.set_conversation_id(conversation.conversation_id());
+    req.set_message(c.prompt);
+    Collected<zorb_api::AddResponseResponse> got;
+    const bool stalls = c.code == Code::deadlineExceeded;
+    auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+        stalls ? *shortClient : *client, "/zorb_api.Chat/AddResponse", headers, got.handler());
+    ASSERT_FALSE(stream.send(req));
+    auto results = got.wait();
+    ASSERT_FALSE(results.empty());
+    const auto* done = results.back().completion();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->code, c.code);
+    ASSERT_TRUE(done->error);
+    std::size_t messages = 0;
+    bool sawHeaders = false;
+    for (auto& r : results) {
+      messages += r.message() != nullptr;
+      sawHeaders |= r.headers() != nullptr;
+    }
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(sawHeaders, c.headers);
+  }
+  // Unary procedures take the same faults.
+  echo::EchoRequest req;
+  auto r = call<echo::EchoResponse>(*client, "/echo.Echo/Echo", req,
+                                    {{"x-devbackend-fault", {"status:7:no"}}});
+  EXPECT_EQ(r.code, Code::permissionDenied);
+  EXPECT_EQ(r.error().message, "no");
+  // A reply that does not decode fails the call at once rather than at the deadline.
+  auto garbled = call<echo::EchoResponse>(*client, "/echo.Echo/Echo", req,
+                                          {{"x-devbackend-fault", {"garbage@0"}}});
+  EXPECT_EQ(garbled.code, Code::internal);
+}
+
+TEST_P(DevBackendTest, CancelledTurnIsStoredPartialAndReconnectReplaysAnAnswerInFlight) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+  zorb_api::AddResponseRequest req;
+  req.set_conversation_id(conversation.conversation_id());
+  req.set_message("a long story");
+  Collected<zorb_api::AddResponseResponse> got;
+  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+      *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
+  ASSERT_FALSE(stream.send(req));
+  got.wait(5);
+
+  zorb_api::ListResponsesRequest list;
+  list.set_conversation_id(conversation.conversation_id());
+  auto listed = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses",
+                                                      list, creds);
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed.message().inflight_responses_size(), 1);
+  const std::string inflightId = listed.message().inflight_responses(0).response_id();
+
+  zorb_api::ReconnectResponseRequest reconnect;
+  reconnect.set_response_id(inflightId);
+  Collected<zorb_api::AddResponseResponse> again;
+  auto replay = rpc::serverStream<zorb_api::ReconnectResponseRequest, zorb_api::AddResponseResponse>(
+      *client, "/zorb_api.Chat/ReconnectResponse", creds, again.handler());
+  ASSERT_FALSE(replay.send(reconnect));
+  auto replayed = again.wait(3);
+  ASSERT_GE(replayed.size(), 3u);
+  // The reply as the server holds it comes first, then the reply from its start.
+  ASSERT_TRUE(replayed[1].message() && replayed[2].message());
+  EXPECT_EQ(replayed[1].message()->model_response().response_id(), inflightId);
+  EXPECT_TRUE(replayed[1].message()->model_response().partial());
+  EXPECT_EQ(replayed[2].message()->user_response().message(), "a long story");
+  replay.cancel();
+
+  stream.cancel();
+  // The backend stores the partial answer once it sees the cancellation.
+  bool partial = false;
+  for (int i = 0; i < 200 && !partial; ++i) {
+    auto now = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses",
+                                                     list, creds);
+    partial = now.ok() && now.message().responses_size() == 2 &&
+              now.message().responses(1).partial();
+    if (!partial) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(partial);
+  reconnect.set_response_id(inflightId);
+  Collected<zorb_api::AddResponseResponse> gone;
+  auto late = rpc::serverStream<zorb_api::ReconnectResponseRequest, zorb_api::AddResponseResponse>(
+      *client, "/zorb_api.Chat/ReconnectResponse", creds, gone.handler());
+  ASSERT_FALSE(late.send(reconnect));
+  EXPECT_EQ(gone.wait().back().completion()->code, Code::notFound);
+}
+
+TEST_P(DevBackendTest, StoppingInflightResponsesEndsTheStreamEarlyWithoutError) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+  zorb_api::AddResponseRequest req;
+  req.set_conversation_id(conversation.conversation_id());
+  req.set_message("a long story");
+  Collected<zorb_api::AddResponseResponse> got;
+  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+      *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
+  ASSERT_FALSE(stream.send(req));
+  got.wait(5);
+  zorb_api::StopConversationInflightResponsesRequest stop;
+  stop.set_conversation_id(conversation.conversation_id());
+  EXPECT_EQ(call<Empty>(*client, "/zorb_api.Chat/StopConversationInflightResponses", stop, creds).code,
+            Code::ok);
+  auto results = got.wait();
+  ASSERT_TRUE(results.back().completion());
+  EXPECT_EQ(results.back().completion()->code, Code::ok);
+  EXPECT_LT(results.size(), 1000u);  // far short of the whole long answer
+}
+
+}  // namespace
+}  // namespace zorb::devbackend
