@@ -65,6 +65,7 @@ class MainViewModel;
 class NotificationsManager;
 class SceneDelegate;
 class ViewModel;
+class ZorbEnvironment;
 }  // namespace zorb::shell
 namespace zorb::ui {
 class MainLoopTimeline;
@@ -126,6 +127,14 @@ struct AppJob {
 
   void activity() { lastActivity = std::chrono::steady_clock::now(); }
 };
+
+// The app's image generation engine over the session: the environment's
+// feed, downloads with credentials to the API, asset and feed hosts only.
+std::shared_ptr<AppImageEngine> makeAppImageEngine(runtime::MainLoop& loop, const foundation::AppHome& home,
+                                                   foundation::UserDefaults& defaults,
+                                                   std::shared_ptr<shell::ZorbEnvironment> environment,
+                                                   std::shared_ptr<session::ZorbModel> model,
+                                                   std::shared_ptr<shell::AppHooks> hooks, shell::ViewModel& viewModel);
 
 // The main screen after the app's launch, with the user manager it makes
 // and the app's image engine on its image page, then the links and
