@@ -5,9 +5,10 @@
 #include <thread>
 
 #include "app/session/zorb_model.h"
-#include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/app_intents.h"
+#include "app/shell/startup/main_screen.h"
 #include "app/shell/startup/voice_mode_intents.h"
 #include "app/shell/view_model.h"
 #include "platform/foundation/json_document.h"
@@ -47,7 +48,7 @@ bool runVoiceIntent(const std::shared_ptr<AppJob>& job, const std::string& given
                                                : given;
   if (!shell::isVoiceModeIntent(name)) return false;
   say("routing: intent " + name);
-  std::weak_ptr<shell::MainViewModel> weak = job->main->mainViewModel();
+  std::weak_ptr<shell::MainViewModel> weak = appJobMainViewModel(*job);
   shell::VoiceModeIntentTarget target;
   target.muted = [weak]() -> runtime::CurrentValueSubject<bool>* {
     auto vm = weak.lock();
@@ -84,7 +85,7 @@ void runIntent(const std::shared_ptr<AppJob>& job, const std::string& name) {
   job->intentRunning = true;
   shell::AskZorbDependencies d;
   d.session = job->model;
-  d.users = job->main->userManager();
+  d.users = appJobMainScreen(*job)->userManager();
   auto hooks = job->hooks;
   d.log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
   d.event = [hooks](const std::string& name) { hooks->event(name, foundation::Json::object()); };

@@ -59,10 +59,13 @@ namespace zorb::shell {
 class AppDelegate;
 class AppHooks;
 class DeeplinkManager;
+class MainScreen;
 class MainScreenController;
+class MainViewModel;
 class NotificationsManager;
 class SceneDelegate;
 class ViewModel;
+class ZorbEnvironment;
 }  // namespace zorb::shell
 namespace zorb::ui {
 class MainLoopTimeline;
@@ -125,6 +128,14 @@ struct AppJob {
   void activity() { lastActivity = std::chrono::steady_clock::now(); }
 };
 
+// The app's image generation engine over the session: the environment's
+// feed, downloads with credentials to the API, asset and feed hosts only.
+std::shared_ptr<AppImageEngine> makeAppImageEngine(runtime::MainLoop& loop, const foundation::AppHome& home,
+                                                   foundation::UserDefaults& defaults,
+                                                   std::shared_ptr<shell::ZorbEnvironment> environment,
+                                                   std::shared_ptr<session::ZorbModel> model,
+                                                   std::shared_ptr<shell::AppHooks> hooks, shell::ViewModel& viewModel);
+
 // The main screen after the app's launch, with the user manager it makes
 // and the app's image engine on its image page, then the links and
 // notifications managers, the sign-in screens' context and the alerts.
@@ -137,6 +148,22 @@ void makeAppJobMainScreen(const std::shared_ptr<AppJob>& job, runtime::MainLoop&
                           const std::function<void(const std::string&, const foundation::Json&)>& event,
                           const std::function<std::optional<session::Credentials>()>& credentials,
                           const std::function<std::shared_ptr<backend::ZorbBackendProtocol>()>& backendOf);
+
+// The links and notifications managers, the sign-in screens' context and
+// the alerts, which the main screen's step makes last; its arguments are
+// that step's.
+void makeAppJobLinks(const std::shared_ptr<AppJob>& job, runtime::MainLoop& loop, const foundation::AppHome& home,
+                     foundation::UserDefaults& defaults, shell::ViewModel& vm,
+                     const std::function<void(std::string_view, telemetry::LogLevel)>& log,
+                     const std::function<void(const std::string&, const foundation::Json&)>& event,
+                     const std::function<std::optional<session::Credentials>()>& credentials,
+                     const std::function<std::shared_ptr<backend::ZorbBackendProtocol>()>& backendOf);
+
+// The main screen the job made, as the root view controller takes it, and
+// its view model; the sources that only hand them on need not see the
+// screen's class.
+std::shared_ptr<shell::MainScreen> appJobMainScreen(const AppJob& job);
+std::shared_ptr<shell::MainViewModel> appJobMainViewModel(const AppJob& job);
 
 // Runs one of the intents the app shares with its widget extension (the
 // voice activity's buttons, by their type names or the program's short

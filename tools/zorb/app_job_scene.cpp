@@ -9,8 +9,8 @@
 #include "app/session/screens/onboarding_view_controller.h"
 #include "app/session/screens/recoverable_auth_status_view.h"
 #include "app/session/zorb_model.h"
-#include "app/shell/main/main_screen_controller.h"
 #include "app/shell/startup/app_hooks.h"
+#include "app/shell/startup/main_screen.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/view_model.h"
 #include "app/ui/alert_presenter.h"
@@ -117,7 +117,7 @@ void connectAppScene(const std::shared_ptr<AppJob>& job, runtime::MainLoop& loop
     r.viewModel = &vm;
     r.session = model;
     r.makeOnboarding = [job] { return std::make_shared<session::screens::OnboardingViewController>(job->onboarding); };
-    r.makeMainScreen = [job] { return job->main; };
+    r.makeMainScreen = [job] { return appJobMainScreen(*job); };
     r.makeRecoverableOverlay = [job] {
       return std::make_shared<ui::HostingController>(session::screens::RecoverableAuthStatusView(job->onboarding));
     };
