@@ -34,8 +34,7 @@ std::shared_ptr<ui::View> findView(const std::shared_ptr<ui::View>& root, const 
 using LoadImage = decltype(LumoraInitialFeed::Services::loadImage);
 
 runtime::Task<std::optional<ui::Image>> loadThenRedraw(LoadImage inner, runtime::MainLoop* loop,
-                                                       std::weak_ptr<LumoraFeedScreen*> weak,
-                                                       LumoraImage item) {
+                                                       std::weak_ptr<LumoraFeedScreen*> weak, LumoraImage item) {
   auto picture = co_await inner(std::move(item));
   loop->async([weak] {
     if (auto self = weak.lock()) (*self)->redraw();
