@@ -1,6 +1,8 @@
-// VoiceManager's connection and realtime events: the websocket request, the
-// streaming manager's connection events and errors, and the server's events
-// (transcripts, replies, audio, search results, cards, pings and errors).
+// VoiceManager's realtime events and audio: the server's events (transcripts,
+// replies, audio, search results, cards, pings and errors), restarts after
+// audio interruptions and media services resets, the audio session, the
+// microphone stream, the reply's playback and its progress, and the audio
+// route.
 #include "app/voice/session/voice_manager.h"
 
 #include <algorithm>
@@ -8,13 +10,9 @@
 #include <cstdio>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
-#include "app/voice/realtime/realtime_voice_url_override.h"
 #include "app/voice/realtime/speech_live_activities.h"
 #include "app/voice/session/voice_manager_support.h"
 #include "platform/foundation/percent_encoding.h"
-#include "platform/foundation/url_components.h"
 
 namespace zorb::voice {
 
@@ -59,165 +57,9 @@ int wordCount(std::string_view delta) {
   return words;
 }
 
+constexpr auto kMediaResetInterval = std::chrono::milliseconds(500);
+
 }  // namespace
-
-// MARK: - Connection
-
-void VoiceManager::makeWebsocketRequest() {
-  isLoading.send(true);
-  std::string voiceValue;
-  const auto selectedName = services_.defaults ? services_.defaults->string("voiceModeSelectedVoice") : std::nullopt;
-  for (const auto& v : config_.voices) {
-    if (selectedName && v.name == *selectedName) {
-      voiceValue = v.id;
-      break;
-    }
-  }
-  streamingEventManager_->setReconnectWithConversationId(config_.reconnectWithConversationId);
-  streamingEventManager_->setMaxRetries(20);
-
-  std::optional<std::string> url = config_.voiceUrl;
-  if (url && services_.environment) {
-    if (auto replacement = realtimeVoiceURLOverride(*services_.environment)) url = replacement;
-  }
-  if (url) {
-    Result<foundation::UrlComponents> components = foundation::UrlComponents::parse(*url);
-    const bool usable = components && (components->scheme() == "ws" || components->scheme() == "wss") &&
-                        components->host() && !components->host()->empty();
-    std::optional<std::string> built;
-    if (usable) {
-      std::vector<foundation::UrlQueryItem> items =
-          components->queryItems().value_or(std::vector<foundation::UrlQueryItem>{});
-      items.push_back({"model", "orda"});
-      items.push_back({"client", "oai"});
-      items.push_back({"enable_search", config_.enableSearch.value_or(false) ? "true" : "false"});
-      items.push_back({"client_name", "ios"});
-      items.push_back({"voice", voiceValue});
-      components->setQueryItems(items);
-      if (auto text = components->string()) built = *text;
-    }
-    if (!built) {
-      // No connection to an address that does not parse.
-      log("Voice URL does not parse; not connecting", LogLevel::error);
-      streamingEventManager_->setWebsocketRequest(std::nullopt);
-      serversAtCapacitySubject.send(true);
-    } else {
-      websocket::WebSocketRequest request{.url = *built, .timeout = std::chrono::seconds(60)};
-      const auto credentials = services_.credentials ? services_.credentials() : std::nullopt;
-      if (!credentials) {
-        log("No credentials", LogLevel::error);
-      } else if (const auto* authed = credentials->authedCredentials()) {
-        request.headers.emplace_back("cookie", "sso=" + authed->sessionCookie + "; sso-rw=" + authed->sessionCookie);
-      }
-      if (services_.environment) {
-        if (auto key = services_.environment->values.value().apiKeys.voice) {
-          request.headers.emplace_back("Authorization", "Bearer " + *key);
-        }
-      }
-      streamingEventManager_->setWebsocketRequest(std::move(request));
-    }
-  } else {
-    log("No voice URL configured; not connecting", LogLevel::error);
-    streamingEventManager_->setWebsocketRequest(std::nullopt);
-    serversAtCapacitySubject.send(true);
-  }
-  conversationManagerCancellable_ =
-      streamingEventManager_->eventSubject().sink([this](const StreamingEventManager::Event& e) { handleStreamingEvent(e); });
-}
-
-void VoiceManager::handleStreamingEvent(const StreamingEventManager::Event& event) {
-  using Event = StreamingEventManager::Event;
-  if (const auto* connected = event.get<Event::Connected>()) {
-    transcriptionStarted_ = true;
-    sendSessionUpdate();
-    serversAtCapacitySubject.send(false);
-    rateLimitedSubject.send(false);
-    mediaInterruptedSubject.send(false);
-    speechSynthesizer_->cancelVolumeFade();
-    speechSynthesizer_->setOutputVolume(0.0f, true);
-    logEvent("voice_mode_connected", AnalyticsProperties{{"retries", static_cast<std::int64_t>(connected->retries)}});
-  } else if (const auto* disconnected = event.get<Event::Disconnected>()) {
-    log("Websocket disconnect: " + std::to_string(disconnected->code) + ", " + disconnected->reason, LogLevel::error);
-    if (disconnected->code == websocket::kClosePolicyViolation) serversAtCapacitySubject.send(true);
-    logEvent("voice_mode_disconnect", AnalyticsProperties{{"reason", disconnected->reason},
-                                                          {"code", static_cast<std::int64_t>(disconnected->code)}});
-  } else if (const auto* received = event.get<Event::Received>()) {
-    handleRealtimeEvent(received->event);
-  } else if (const auto* failed = event.get<Event::ConnectionError>()) {
-    reportWebsocketError(failed->error);
-    logEvent("voice_mode_connect_error",
-             AnalyticsProperties{{"error", failed->error.localizedDescription()},
-                                 {"code", static_cast<std::int64_t>(failed->error.numericCode())},
-                                 {"retries", static_cast<std::int64_t>(failed->retries)},
-                                 {"final", failed->isFinal}});
-  } else if (const auto* broken = event.get<Event::StreamingError>()) {
-    reportWebsocketError(broken->error);
-  }
-}
-
-void VoiceManager::reportWebsocketError(const websocket::WebSocketError& error) {
-  using Kind = websocket::WebSocketError::Kind;
-  AnalyticsProperties properties;
-  const auto addState = [&] {
-    properties["is_connected"] = isConnected.value();
-    properties["is_poor_connection"] = isPoorConnection.value();
-    properties["is_network_connected"] = services_.hasMainViewModel && services_.networkConnected
-                                             ? telemetry::AnalyticsValue(services_.networkConnected->value())
-                                             : telemetry::AnalyticsValue(AnalyticsNull{});
-  };
-  bool rateLimited = false;
-  switch (error.kind) {
-    case Kind::protocol:
-      properties["error"] = "WebSocket error: " + error.message + ", code: " + std::to_string(error.closeCode);
-      properties["code"] = static_cast<std::int64_t>(error.closeCode);
-      addState();
-      rateLimited = error.closeCode == 429;
-      break;
-    case Kind::network: {
-      using NK = websocket::WebSocketError::NetworkKind;
-      properties["error"] = "Network error: " + error.message;
-      properties["code"] = static_cast<std::int64_t>(error.code);
-      const auto codeIf = [&](NK kind) {
-        return error.networkKind == kind ? telemetry::AnalyticsValue(static_cast<std::int64_t>(error.code))
-                                         : telemetry::AnalyticsValue(AnalyticsNull{});
-      };
-      properties["dns_error_type"] = codeIf(NK::dns);
-      properties["posix_error_code"] = codeIf(NK::posix);
-      properties["os_status"] = codeIf(NK::tls);
-      addState();
-      break;
-    }
-    case Kind::upgrade: {
-      properties["error"] = "Other error: " + error.message;
-      if (error.httpStatus) {
-        properties["error_type"] = "notAnUpgrade " + std::to_string(*error.httpStatus);
-        nlohmann::json info = nlohmann::json::object();
-        for (const auto& [name, value] : error.headers) info[name] = value;
-        properties["info"] = info.dump();
-        properties["code"] = static_cast<std::int64_t>(*error.httpStatus);
-      } else {
-        properties["error_type"] = std::string("invalidData");
-        properties["info"] = AnalyticsNull{};
-        properties["code"] = AnalyticsNull{};
-      }
-      addState();
-      rateLimited = error.httpStatus == 429;
-      break;
-    }
-    case Kind::other:
-      properties["error"] = "Other error: " + error.message;
-      properties["new_voice_mode"] = true;
-      break;
-  }
-  logEvent("voice_mode_error", properties);
-  if (rateLimited) {
-    rateLimitedSubject.send(true);
-    streamingEventManager_->setIsReconnecting(false);
-    return;
-  }
-  serversAtCapacitySubject.send(true);
-  log("Websocket error: " + error.message, LogLevel::error);
-}
 
 // MARK: - Realtime events
 
@@ -563,6 +405,184 @@ void VoiceManager::onError(const RealtimeEvent& event) {
   logEvent("voice_mode_error", AnalyticsProperties{{"event_id", event.event_id.value_or("")},
                                                    {"code", event.code.value_or("")},
                                                    {"message", event.message.value_or("")}});
+}
+
+// MARK: - Audio interruptions
+
+void VoiceManager::handleMediaServicesReset() {
+  logEvent("voice_mode_media_services_reset");
+  scheduleMediaRestart();
+}
+
+void VoiceManager::handleAudioInterruption(audio::AudioSession::Interruption phase) {
+  if (phase == audio::AudioSession::Interruption::began) {
+    mediaInterruptedSubject.send(true);
+    interruptedSessionID_ = sessionUUID_;
+    logEvent("voice_mode_media_services_interrupted");
+  } else if (interruptedSessionID_ && *interruptedSessionID_ == sessionUUID_) {
+    scheduleMediaRestart();
+  }
+}
+
+void VoiceManager::handleDidBecomeActive() {
+  if (mediaInterruptedSubject.value() && interruptedSessionID_ && *interruptedSessionID_ == sessionUUID_) {
+    scheduleMediaRestart();
+  }
+}
+
+void VoiceManager::scheduleMediaRestart() {
+  // Only the latest request runs, the interval after it.
+  mediaResetTimer_ = loop_.scheduleTimer(kMediaResetInterval, false, [this] { restartAfterMediaReset(); });
+}
+
+void VoiceManager::restartAfterMediaReset() {
+  if (services_.hasMainViewModel && services_.finishVoiceConversation) services_.finishVoiceConversation();
+  configureAudioObjects();
+  loop_.asyncAfter(std::chrono::milliseconds(200), [this, alive = alive_] {
+    if (!*alive) return;
+    if (services_.hasMainViewModel && services_.beginAudioConversation) {
+      services_.beginAudioConversation(entryPoint, "mediaServicesReset");
+    }
+    mediaInterruptedSubject.send(false);
+  });
+}
+
+// MARK: - Audio
+
+void VoiceManager::setUpAudioSession() {
+  loop_.async([this, alive = alive_, uuid = sessionUUID_] {
+    if (!*alive || uuid != sessionUUID_) return;
+    Result<void> configured = audioSession_.setCategory(
+        "playAndRecord", "voiceChat", audio::AudioSession::kAllowBluetooth | audio::AudioSession::kDefaultToSpeaker);
+    if (configured) configured = audioSession_.setActive(true, audio::AudioSession::kNotifyOthersOnDeactivation);
+    if (!configured) {
+      logEvent("voice_mode_failed_setup_audio_session", AnalyticsProperties{{"new_voice_mode", true}});
+      log("ZorbSpeechViewModel setupAudioSession failed to setup audioSession: " + configured.error().message(),
+          LogLevel::error);
+      return;
+    }
+    startMicrophoneStreaming();
+  });
+}
+
+void VoiceManager::startMicrophoneStreaming() {
+  if (!isActiveSession_) return;
+  speechStreamer_->targetSampleRate = 24000;
+  speechStreamer_->targetFormat = AudioSampleFormat::int16;
+  Result<void> started = speechStreamer_->installInputTap(
+      [this, alive = alive_](const std::string& bytes) {
+        if (*alive) sendMicrophoneAudio(bytes);
+      },
+      [this, alive = alive_](int frames) {
+        // Silent stretches keep the companion clip's user track in time.
+        loop_.async([this, alive, frames] {
+          if (*alive && frames > 0 && isCompanionSelected() && companions_ && !companions_->isInShareMode()) {
+            companions_->recordSilentFrames(static_cast<std::size_t>(frames));
+          }
+        });
+      });
+  if (started) {
+    speechStreamer_->isStreaming.send(true);
+    started = audioEngine_->start();
+    if (started && !audioEngine_->isRunning()) started = Error("audio", "the audio engine did not start");
+  }
+  if (started) return;
+  const std::string route = audioRoute_.value_or("unknown");
+  if (zorbSpeechError(started.error()) == ZorbSpeechError::inputFormatZeroSampleRate) {
+    audioSetupError.send(ZorbSpeechError::inputFormatZeroSampleRate);
+    log("Input format has zero sample rate", LogLevel::error);
+    logEvent("voice_mode_error",
+             AnalyticsProperties{{"error", std::string("Input format has zero sample rate")}, {"route", route}});
+    return;
+  }
+  const std::string text = "Failed to start audio engine: " + started.error().message();
+  audioSetupError.send(ZorbSpeechError::failedToStartEngine);
+  log(text, LogLevel::error);
+  logEvent("voice_mode_error", AnalyticsProperties{{"error", text}, {"route", route}});
+}
+
+void VoiceManager::sendMicrophoneAudio(const std::string& bytes) {
+  // The companion clip records the user's track, also during cut scenes.
+  if (isCompanionSelected() && companions_) companions_->recordUserAudio(bytes);
+  if (isCutScenePlaying) return;
+  RealtimeEvent event = makeEvent(EventType::input_audio_buffer_append);
+  event.audio = foundation::base64Encode(foundation::Data(bytes.begin(), bytes.end()));
+  send(event);
+  if (!endOfSpeech_) latencyTimer_ = loop_.clock().now();
+}
+
+void VoiceManager::schedulePlayback(const RealtimeEvent& event, const foundation::Data& bytes) {
+  audio::SharedPcmBuffer buffer = ZorbSpeechSynthesizer::makeFloat32Buffer(bytes);
+  if (!buffer) {
+    log("Skipping reply audio that is not 16-bit samples (" + std::to_string(bytes.size()) + " bytes)", LogLevel::warning);
+    return;
+  }
+  ++queuedBuffersCount_;
+  // A selected companion's speech plays as its animation pipeline releases
+  // it, in step with the character's mouth.
+  const bool animated = isCompanionSelected() && companions_ && companions_->speechAnimation();
+  speechSynthesizer_->scheduleSpeechBuffer(
+      buffer, audioDeltaCount_, animated, false, event.response_id,
+      [this, alive = alive_, requestId = *event.response_id, event](int index, double) {
+        if (*alive) handlePlaybackProgress(index, requestId, event);
+      });
+}
+
+void VoiceManager::finishReplyPlayback() {
+  if (replyFinished_) return;
+  if (messages_.empty() || messages_.back().sender != models::Sender::zorb) return;
+  replyFinished_ = true;
+  if (companions_) companions_->restartSilenceTimer();
+  playbackDone.send(true);
+  ZorbSpeechMessage& last = messages_.back();
+  last.isFinished = true;
+  last.text = last.fullTranscript;
+  receivedZorbMessagePublisher.send(last);
+}
+
+void VoiceManager::handlePlaybackProgress(int playedIndex, const std::string& requestId, const RealtimeEvent& event) {
+  if (!lastRequestId_ || *lastRequestId_ != requestId) return;
+  queuedBuffersCount_ = std::max(0, queuedBuffersCount_ - 1);
+  // Buffers count from 1, positions in `rids` from 0: the buffer after the
+  // one that played is at position `playedIndex`.
+  const int ridCount = static_cast<int>(rids_.size());
+  const bool piecesLeft = audioTranscriptionCount_ < static_cast<int>(audioTranscriptionDeltas_.size());
+  if (latestAssistantMessage() && event.rid) {
+    if (playedIndex < ridCount) {
+      const std::string& next = rids_[static_cast<std::size_t>(playedIndex)];
+      if (piecesLeft && (!currentRid_ || *currentRid_ != next)) {
+        ++audioTranscriptionCount_;
+        currentRid_ = next;
+      }
+    } else if (playedIndex == ridCount) {
+      // The last buffer: its words get a short display time; what is left shows.
+      if (!audioDeltaDurations_.empty()) audioDeltaDurations_.back() = 0.2;
+      if (piecesLeft) ++audioTranscriptionCount_;
+    }
+  }
+  // The reply is finished once its audio is complete and its last buffer has played.
+  if (responseDone_ && queuedBuffersCount_ == 0) finishReplyPlayback();
+  RealtimeEvent ack = makeEvent(EventType::response_audio_delta_playback_completed);
+  ack.response_id = event.response_id;
+  ack.rid = event.rid;
+  send(ack);
+}
+
+bool VoiceManager::updateAudioRoute() {
+  std::string route;
+  for (const auto& name : audioSession_.outputRouteNames()) route += (route.empty() ? "" : ", ") + name;
+  if (route.empty() || route == audioRoute_) return false;
+  audioRoute_ = route;
+  return true;
+}
+
+void VoiceManager::deactivateAudioSession() {
+  Result<void> done = audioSession_.setCategory("playback", "default", audio::AudioSession::kMixWithOthers);
+  if (done) done = audioSession_.setActive(false, audio::AudioSession::kNotifyOthersOnDeactivation);
+  if (!done) {
+    logEvent("voice_mode_failed_deactivate_audio_session");
+    log("Could not deactivate action session: " + done.error().message(), LogLevel::error);
+  }
 }
 
 }  // namespace zorb::voice

@@ -1,6 +1,6 @@
 // What VoiceManager's sources share: short names of the realtime event
-// types, the analytics values and the log levels, and the gate of object
-// highlighting.
+// types, the analytics trackers and values and the log levels, and the gate
+// of object highlighting.
 #pragma once
 
 #include <string_view>
@@ -12,6 +12,7 @@
 namespace zorb::voice {
 
 using EventType = RealtimeEvent::EventType;
+using telemetry::AllowedTracker;
 using telemetry::AnalyticsNull;
 using telemetry::AnalyticsProperties;
 using telemetry::LogLevel;
