@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/imagegen/feed/lumora_camera_roll_view_model.h"
 #include "app/imagegen/input/image_input_configuration.h"
 #include "app/imagegen/input/image_mode_input_model.h"
 #include "app/imagegen/input/image_mode_input_view.h"

@@ -33,27 +33,43 @@
 #include <string_view>
 #include <vector>
 
-#include "app/imagegen/engine/image_generation_manager.h"
-#include "app/imagegen/feed/demo_video_wall.h"
+#include "app/imagegen/feed/feed_prompt_section.h"
 #include "app/imagegen/feed/feed_stacked_screens.h"
-#include "app/imagegen/feed/lumora_camera_roll_view_model.h"
-#include "app/imagegen/feed/lumora_feed_screen_view.h"
 #include "app/imagegen/feed/lumora_feed_stack.h"
 #include "app/imagegen/feed/lumora_feed_view_controller.h"
 #include "app/imagegen/feed/lumora_image_picking.h"
 #include "app/imagegen/feed/lumora_image_upload.h"
-#include "app/imagegen/feed/manager_feed_engine.h"
-#include "platform/audio/audio_session.h"
-#include "platform/permissions/permission_store.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/task_handle.h"
-#include "platform/ui/declarative/hosting_view.h"
-#include "platform/ui/declarative/state.h"
-#include "platform/ui/views/gradient_view.h"
+#include "platform/ui/core/edge_insets.h"
+#include "platform/ui/core/image.h"
+#include "platform/ui/core/size.h"
 #include "platform/ui/views/view_controller.h"
 
+namespace zorb::audio {
+class AudioSession;
+}
+namespace zorb::chat {
+class ConversationsManager;
+}
+namespace zorb::permissions {
+class PermissionStore;
+}
+namespace zorb::ui {
+class GradientView;
+class HostingController;
+class ScrollViewProxy;
+}  // namespace zorb::ui
+
 namespace zorb::imagegen {
+
+class DemoVideoWall;
+class ImageGenerationManager;
+class LumoraCameraRollViewModel;
+class ManagerFeedEngine;
+struct FeedStripActions;
+struct FeedStripLook;
 
 struct LumoraFeedScreenDependencies {
   runtime::MainLoop* loop = nullptr;
@@ -142,7 +158,7 @@ class LumoraFeedScreen : public ui::ViewController {
   LumoraFeedStack& stack() { return *stack_; }
   // The chain of presented screens, from what the feed presents up.
   std::vector<LumoraFeedStack::Presented> presentedChain();
-  ManagerFeedEngine& engine() { return engine_; }
+  ManagerFeedEngine& engine() { return *engine_; }
   // Draws the feed again from its current state (after changes the screen
   // did not see, such as a page of the initial feed).
   void redraw();
@@ -172,23 +188,24 @@ class LumoraFeedScreen : public ui::ViewController {
                       std::function<std::shared_ptr<ui::View>()> zoomSource);
   FeedLightboxAnswers lightboxAnswers();
 
-  struct Redraw : ui::ObservableObject {};
+  using Weak = std::weak_ptr<LumoraFeedScreen*>;
+  struct Redraw;
 
   LumoraFeedScreenDependencies deps_;
-  ManagerFeedEngine engine_;
+  std::unique_ptr<ManagerFeedEngine> engine_;
   std::unique_ptr<LumoraFeedViewController> feed_;
   std::unique_ptr<LumoraImageUpload> upload_;
   std::unique_ptr<LumoraImagePicking> picking_;
   std::unique_ptr<LumoraFeedStack> stack_;
   std::vector<runtime::TaskHandle<void>> uploads_;
   std::shared_ptr<ui::HostingController> hosting_;
-  std::shared_ptr<ui::View> librarySourceView_ = std::make_shared<ui::View>();
+  std::shared_ptr<ui::View> librarySourceView_;
   // The fade of the whole view: in over the top tenth, out over the
   // bottom 15 per cent.
-  std::shared_ptr<ui::GradientView> scrollMask_ = std::make_shared<ui::GradientView>();
-  std::shared_ptr<Redraw> redraw_ = std::make_shared<Redraw>();
+  std::shared_ptr<ui::GradientView> scrollMask_;
+  std::shared_ptr<Redraw> redraw_;
   // Scrolls the shown feed to a section's view.
-  std::shared_ptr<ui::ScrollViewProxy> scroller_ = std::make_shared<ui::ScrollViewProxy>();
+  std::shared_ptr<ui::ScrollViewProxy> scroller_;
   // The top bar's and the toolbar's heights (left and right unused).
   ui::EdgeInsets barInsets_;
   // Tile pictures by item key, oldest first, and the keys asked for.

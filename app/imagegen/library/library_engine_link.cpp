@@ -1,5 +1,7 @@
 #include "app/imagegen/library/library_engine_link.h"
 
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/engine/lumora_media_posts.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::imagegen {

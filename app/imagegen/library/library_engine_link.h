@@ -15,13 +15,14 @@
 #include <memory>
 #include <vector>
 
-#include "app/imagegen/engine/image_generation_manager.h"
-#include "app/imagegen/engine/lumora_media_posts.h"
 #include "app/imagegen/library/lumora_library_view.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 
 namespace zorb::imagegen {
+
+class ImageGenerationManager;
+class LumoraMediaPosts;
 
 class LibraryEngineLink {
  public:

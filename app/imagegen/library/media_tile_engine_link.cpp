@@ -2,8 +2,11 @@
 
 #include <memory>
 
+#include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/image_saver.h"
+#include "platform/photos/photo_library.h"
 #include "platform/runtime/task_handle.h"
+#include "platform/runtime/thread_pool.h"
 
 namespace zorb::imagegen {
 
@@ -22,6 +25,8 @@ runtime::Task<void> saveVideoTask(std::shared_ptr<ImageSaver> saver, std::string
 }
 
 }  // namespace
+
+runtime::CurrentValueSubject<bool>& EngineMediaTileEngine::hasCreatedAVideo() { return manager_.hasCreatedAVideo; }
 
 void EngineMediaTileEngine::showErrorMessage(std::optional<LumoraToastMessage> toast) {
   manager_.showErrorMessage.send(std::move(toast));

@@ -16,20 +16,27 @@
 #include <string>
 #include <string_view>
 
-#include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/library/lumora_image_view.h"
-#include "platform/photos/photo_library.h"
 #include "platform/runtime/main_loop.h"
-#include "platform/runtime/thread_pool.h"
+
+namespace zorb::photos {
+class PhotoLibrary;
+}
+
+namespace zorb::runtime {
+class ThreadPool;
+}
 
 namespace zorb::imagegen {
+
+class ImageGenerationManager;
 
 class EngineMediaTileEngine final : public MediaTileEngine {
  public:
   EngineMediaTileEngine(runtime::MainLoop& loop, ImageGenerationManager& manager) : loop_(loop), manager_(manager) {}
 
   void showErrorMessage(std::optional<LumoraToastMessage> toast) override;
-  runtime::CurrentValueSubject<bool>& hasCreatedAVideo() override { return manager_.hasCreatedAVideo; }
+  runtime::CurrentValueSubject<bool>& hasCreatedAVideo() override;
   void loadAudios(const LumoraImage& item, std::function<void(std::vector<std::string>)> completion) override;
   void shareMedia(const LumoraImage& item, bool isVideo, bool mergeAudio, std::optional<std::string> audioTrackURL,
                   std::optional<std::string> speechAudioURL, std::optional<ui::Image> picture) override;

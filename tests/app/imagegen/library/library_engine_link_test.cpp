@@ -9,6 +9,7 @@
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/outcome_helpers.h"
+#include "app/imagegen/engine/lumora_media_posts.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/window.h"
 #include "zorb_api/media.pb.h"
