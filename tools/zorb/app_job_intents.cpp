@@ -6,10 +6,12 @@
 
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/app_intents.h"
 #include "app/shell/startup/voice_mode_intents.h"
 #include "app/shell/view_model.h"
+#include "app/voice/session/voice_manager.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"

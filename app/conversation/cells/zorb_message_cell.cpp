@@ -7,10 +7,10 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/cells/companion_message_content_view.h"
+#include "app/conversation/cells/remove_cell_view.h"
 #include "app/conversation/cells/reply/card_attachment_view.h"
 #include "app/conversation/cells/reply/follow_up_chip_view.h"
 #include "app/conversation/cells/reply/message_error_texts.h"
-#include "app/conversation/cells/reply/zorb_generated_images_view.h"
 #include "app/conversation/cells/reply/zorb_message_error_view.h"
 #include "app/conversation/cells/reply/zorb_message_loading_view.h"
 #include "app/conversation/cells/zorb_thinking_host.h"
@@ -38,11 +38,6 @@ using State = models::Message::State::Case;
 constexpr std::string_view kStorageQuota = "resourceExhausted: User exceeds their storage";
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
-void removeView(std::shared_ptr<ui::View>& view) {
-  if (view) view->removeFromSuperview();
-  view.reset();
-}
 
 void leaveParent(const std::shared_ptr<ui::HostingController>& controller) {
   if (!controller) return;
@@ -194,7 +189,7 @@ void ZorbMessageCell::configure(const MessageViewModel& viewModel) {
   if (showsFailureState()) {
     failureState();
   } else {
-    removeView(failureView_);
+    removeCellView(failureView_);
     if (!gate("ios_show_inline_cards")) cardsStep();
     if (showsLoading()) {
       loadingStep();
@@ -233,21 +228,21 @@ void ZorbMessageCell::configure(const MessageViewModel& viewModel) {
 
 void ZorbMessageCell::reset() {
   wrapper_.reset();
-  removeView(thinkingViewContainer_);
+  removeCellView(thinkingViewContainer_);
   leaveParent(thinkingHostingController_);
   thinkingHostingController_.reset();
-  removeView(cardsView_);
+  removeCellView(cardsView_);
   if (sourcesView_) sourcesView_->removeFromSuperview();
   sourcesView_.reset();
-  removeView(errorView_);
-  removeView(failureView_);
-  removeView(contentView_);
+  removeCellView(errorView_);
+  removeCellView(failureView_);
+  removeCellView(contentView_);
   removeSurvey();
   removeFollowUps();
 }
 
 void ZorbMessageCell::replaceContent(std::shared_ptr<ui::View> view) {
-  removeView(contentView_);
+  removeCellView(contentView_);
   contentView_ = std::move(view);
   addSubview(contentView_);
 }
@@ -260,7 +255,7 @@ void ZorbMessageCell::failureState() {
     vm.messageState = message_->state;
     wrapper_->thinkingViewModel.send(vm);
   }
-  removeView(contentView_);
+  removeCellView(contentView_);
   failureView_ = ui::View::make();
 }
 
@@ -272,7 +267,7 @@ void ZorbMessageCell::cardsStep() {
     cards->setCards(message_->zorbCards);
     return;
   }
-  removeView(cardsView_);
+  removeCellView(cardsView_);
   auto cards = CardAttachmentView::make(screen->asViewController(), services_.cardActions);
   cards->setCards(message_->zorbCards);
   cardsView_ = cards;
@@ -298,126 +293,19 @@ void ZorbMessageCell::loadingStep() {
   replaceContent(std::make_shared<ZorbMessageLoadingView>(!isCompanionConversation_, store("conversation"), timeline_));
 }
 
-void ZorbMessageCell::imagesStep() {
-  const auto& images = message_->generatedImages;
-  if (message_->finishedDueToSwitchToVoice) {
-    const bool ended = message_->state.is(State::failed) || message_->state.is(State::finished);
-    const bool unfinishedImage = std::any_of(images.begin(), images.end(), [](const models::GeneratedImage& i) {
-      return i.progress && *i.progress < 1;
-    });
-    if (!(ended && unfinishedImage)) {
-      replaceContent(std::make_shared<ZorbImageGenerationVoiceModeErrorView>());
-      return;
-    }
-  }
-  std::vector<std::size_t> order(images.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (images[a].index && images[b].index) return *images[a].index < *images[b].index;
-    return a < b;
-  });
-  std::vector<models::GeneratedImage> ordered;
-  for (std::size_t i : order) ordered.push_back(images[i]);
-
-  auto* existing = dynamic_cast<ZorbGeneratedImagesGridView*>(contentView_.get());
-  if (!existing) {
-    ZorbGeneratedImagesGridView::Options options{
-        .ios_use_lumora_model_override = gate("ios_use_lumora_model_override"),
-        .ios_video_button_on_chat_generated_image = gate("ios_video_button_on_chat_generated_image"),
-        .isSkerrin = message_->isSkerrin,
-        .imageLoader = services_.imageLoader};
-    std::optional<double> ratio = message_->imageGenerationTargetAspectRatio;
-    auto chat = companion_ ? nullptr : chatViewModel();
-    if (chat) {
-      const auto messages = chat->conversationsManager->list().selectedConversation().messages;
-      auto it = std::find_if(messages.begin(), messages.end(),
-                             [&](const models::Message& m) { return m.localID == message_->localID; });
-      if (it != messages.end()) {
-        const auto i = static_cast<std::size_t>(it - messages.begin());
-        if (i >= 1 && !messages[i - 1].messageAttachments.empty()) options.ios_use_lumora_model_override = false;
-        if (!ratio && i >= 2 && messages[i - 2].sender == models::Sender::zorb) {
-          ratio = messages[i - 2].imageGenerationTargetAspectRatio;
-        }
-      }
-    }
-    auto grid = std::make_shared<ZorbGeneratedImagesGridView>(message_->responseID, ordered, ratio.value_or(2.0 / 3),
-                                                              std::move(options));
-    grid->delegate = weakSelf();
-    if (superview()) {
-      grid->setAlpha(0);
-      grid->setTransform(ui::AffineTransform::scale(0.97, 0.97));
-      std::weak_ptr<ui::View> weakGrid = grid;
-      timeline_.post(0.2, [weakGrid] {
-        auto g = weakGrid.lock();
-        if (!g) return;
-        auto apply = [g] {
-          g->setAlpha(1);
-          g->setTransform(ui::AffineTransform());
-        };
-        if (ui::Window* w = g->window()) {
-          ui::ViewAnimator::make(w->timeline(), *g)->animate(ui::AnimationParameters::springDamping(0.3, 1, 0), apply);
-        } else {
-          apply();
-        }
-      });
-    }
-    if (chat) {
-      auto& channels = chat->conversationsManager->channels();
-      const std::string id = message_->localID;
-      if (auto urls = channels.lumoraURLStrings(id); !urls.empty()) grid->updateLumoraMoreURLs(urls);
-      if (auto request = channels.lumoraKickedOffRequestID(id)) grid->kickedOffLumoraRequestID = request;
-      std::weak_ptr<ZorbMessageCell> weakCell = weakSelf();
-      std::weak_ptr<chat::ConversationsManager> weakStore = chat->conversationsManager;
-      std::weak_ptr<ZorbGeneratedImagesGridView> weakGrid = grid;
-      channels.zorbMessageIDToLumoraURLStringsChanged()
-          .sink([weakCell, weakStore, weakGrid, id](const std::string& changed) {
-            auto cell = weakCell.lock();
-            auto store = weakStore.lock();
-            if (!cell || !store || !weakGrid.lock() || changed != id) return;
-            auto urls = store->channels().lumoraURLStrings(id);
-            if (urls.empty()) return;
-            cell->timeline_.post(0, [weakCell, weakGrid, urls] {
-              auto c = weakCell.lock();
-              auto g = weakGrid.lock();
-              if (!c || !g) return;
-              g->updateLumoraMoreURLs(urls);
-              c->setNeedsLayout();
-              c->layoutIfNeeded();
-              c->announceResize();
-            });
-          })
-          .store(cancellables_);
-      channels.zorbMessageIDToLumoraKickedOffRequestIDChanged()
-          .sink([weakCell, weakStore, weakGrid, id](const std::string& changed) {
-            auto cell = weakCell.lock();
-            auto store = weakStore.lock();
-            auto g = weakGrid.lock();
-            if (!cell || !store || !g || changed != id) return;
-            if (auto request = store->channels().lumoraKickedOffRequestID(id)) g->kickedOffLumoraRequestID = request;
-          })
-          .store(cancellables_);
-    }
-    removeView(contentView_);
-    contentView_ = grid;
-    existing = grid.get();
-  }
-  existing->update(ordered, message_->imageGenerationTargetAspectRatio);
-  addSubview(contentView_);
-}
-
 void ZorbMessageCell::removeThinkingHost() {
   leaveParent(thinkingHostingController_);
   thinkingHostingController_.reset();
 }
 
 void ZorbMessageCell::thinkingStep(bool sameMessage) {
-  if (dynamic_cast<ZorbMessageLoadingView*>(contentView_.get())) removeView(contentView_);
+  if (dynamic_cast<ZorbMessageLoadingView*>(contentView_.get())) removeCellView(contentView_);
   const std::string text = thinkingText(*message_);
   const bool none = companion_ ? text.empty() && message_->plumbexItems.empty() && !message_->isBrontal
                                : !hasThinking(*message_, text);
   if (none) {
     wrapper_.reset();
-    removeView(thinkingViewContainer_);
+    removeCellView(thinkingViewContainer_);
     removeThinkingHost();
     return;
   }
@@ -445,7 +333,7 @@ void ZorbMessageCell::thinkingStep(bool sameMessage) {
         .store(cancellables_);
     }
     if (enhanced) {
-      removeView(thinkingViewContainer_);
+      removeCellView(thinkingViewContainer_);
       thinkingViewContainer_ = ui::View::make();
       addSubview(thinkingViewContainer_);
       auto controller = makeEnhancedThinkingController(wrapper_, [weak] {
@@ -468,7 +356,7 @@ void ZorbMessageCell::thinkingStep(bool sameMessage) {
   if (sameMessage && header) {
     header->configure(vm, true);
   } else {
-    removeView(thinkingViewContainer_);
+    removeCellView(thinkingViewContainer_);
     auto made = std::make_shared<ZorbThinkingView>(vm, timeline_);
     made->configure(vm, false);
     std::weak_ptr<ZorbMessageCell> weak = weakSelf();
@@ -489,7 +377,7 @@ void ZorbMessageCell::contentStep(bool sameMessage) {
     if (!karaoke) {
       karaoke = std::make_shared<KaraokeUITextView>();
       karaoke->delegate = std::static_pointer_cast<ZorbMessageCell>(sharedSelf());
-      removeView(contentView_);
+      removeCellView(contentView_);
       contentView_ = karaoke;
     }
     const std::size_t n = ui::toUtf16(message_->message).size();
@@ -505,7 +393,7 @@ void ZorbMessageCell::contentStep(bool sameMessage) {
   auto markdownView = companion_ ? (companionBody ? companionBody->textView : nullptr)
                                  : std::dynamic_pointer_cast<markdown::MarkdownContentView>(contentView_);
   if (!sameMessage || !markdownView) {
-    removeView(contentView_);
+    removeCellView(contentView_);
     auto model = std::make_shared<markdown::MarkdownContentViewModel>(services_.markdown);
     model->messageId = message_->localID;
     model->cards = message_->zorbCards;
@@ -627,7 +515,7 @@ void ZorbMessageCell::removeSurvey() {
 
 void ZorbMessageCell::errorStep() {
   if (!messageViewModel_) return;
-  removeView(errorView_);
+  removeCellView(errorView_);
   std::optional<session::Credentials> credentials;
   if (services_.credentials) {
     credentials = services_.credentials();
@@ -640,7 +528,7 @@ void ZorbMessageCell::errorStep() {
 
 void ZorbMessageCell::actionsStep() {
   if (!messageViewModel_) return;
-  removeView(actionsView_);
+  removeCellView(actionsView_);
   if (!showsActions()) return;
   auto bar = ZorbMessageActionsView::make({.message = messageViewModel_->message,
                                            .siblings = messageViewModel_->siblingsAndSelf,
@@ -698,7 +586,7 @@ void ZorbMessageCell::removeFollowUps() {
 void ZorbMessageCell::removeFollowUpsQuietly() {
   for (auto& chip : followUpViews_) chip->removeFromSuperview();
   followUpViews_.clear();
-  removeView(followUpsView_);
+  removeCellView(followUpsView_);
   isAnimatingFollowUpsOut_ = false;
   currentFollowUpLabels_.clear();
   shouldIncludeFollowUpsInHeight_ = true;
