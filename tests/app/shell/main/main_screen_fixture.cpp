@@ -4,6 +4,17 @@
 
 namespace zorb::shell::testing {
 
+MainScreenFixture::MainScreenFixture() {
+  defaults = foundation::UserDefaults::open(folder.path() / "settings.json").value();
+  UserManagerDependencies u;
+  u.loop = &loop;
+  u.store = defaults.get();
+  users = UserManager::create(std::move(u));
+  setFlags(foundation::Json::object());
+}
+
+MainScreenFixture::~MainScreenFixture() = default;
+
 void MainScreenFixture::setFlags(const foundation::Json& values) {
   const auto file = folder.path() / "flags.json";
   std::ofstream(file) << values.dump();

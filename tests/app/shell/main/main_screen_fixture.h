@@ -55,7 +55,8 @@ class MainScreenFixture : public chat::testing::StoreFixture, public ::testing::
   featureflags::FeatureFlagClient flags{clock};
   websocket::ScriptedWebSockets sockets;
   audio::AudioSession audioSession;
-  std::unique_ptr<voice::VoiceManager> voice;
+  // The voice session, made at its first use (makeVoice).
+  std::shared_ptr<voice::VoiceManager> voice;
   std::vector<std::string> voiceLines;
   bool withVoice = true;
   RecordingCompanions companions;

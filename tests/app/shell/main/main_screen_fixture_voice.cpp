@@ -1,22 +1,10 @@
 // The test bed's voice session: the voice-mode flags and a real voice
-// session on the scripted sockets, made at its first use; the bed's
-// construction and destruction, which own that session, live with it.
+// session on the scripted sockets, made at its first use.
 #include "app/shell/main/main_screen_fixture.h"
 
 #include "app/voice/session/voice_manager.h"
 
 namespace zorb::shell::testing {
-
-MainScreenFixture::MainScreenFixture() {
-  defaults = foundation::UserDefaults::open(folder.path() / "settings.json").value();
-  UserManagerDependencies u;
-  u.loop = &loop;
-  u.store = defaults.get();
-  users = UserManager::create(std::move(u));
-  setFlags(foundation::Json::object());
-}
-
-MainScreenFixture::~MainScreenFixture() = default;
 
 foundation::Json MainScreenFixture::voiceFlags(foundation::Json gates) {
   return foundation::Json{
