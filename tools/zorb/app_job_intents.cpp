@@ -11,6 +11,7 @@
 #include "app/shell/startup/main_screen.h"
 #include "app/shell/startup/voice_mode_intents.h"
 #include "app/shell/view_model.h"
+#include "app/voice/session/voice_manager.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"

@@ -6,30 +6,20 @@
 #include "app/chat/assets_manager_error.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
-#include "app/conversation/cells/companion_message_content_view.h"
+#include "app/conversation/cells/remove_cell_view.h"
 #include "app/conversation/cells/reply/card_attachment_view.h"
 #include "app/conversation/cells/reply/follow_up_chip_view.h"
 #include "app/conversation/cells/reply/message_error_texts.h"
-#include "app/conversation/cells/reply/send_follow_up.h"
-#include "app/conversation/cells/reply/zorb_generated_images_view.h"
 #include "app/conversation/cells/reply/zorb_message_error_view.h"
 #include "app/conversation/cells/reply/zorb_message_loading_view.h"
-#include "app/conversation/cells/zorb_thinking_host.h"
 #include "app/conversation/standins/artifacts.h"
-#include "app/markdown/components/content_loader.h"
-#include "app/markdown/content/main_view_model.h"
-#include "app/markdown/content/markdown_content_view.h"
 #include "app/models/message_changes.h"
 #include "app/session/zorb_model.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/animation/view_animator.h"
-#include "platform/ui/core/font_metrics.h"
 #include "platform/ui/declarative/hosting_view.h"
-#include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/label.h"
-#include "platform/ui/text/utf16.h"
 #include "platform/ui/views/window.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::conversation {
 
@@ -40,11 +30,6 @@ using State = models::Message::State::Case;
 constexpr std::string_view kStorageQuota = "resourceExhausted: User exceeds their storage";
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
-void removeView(std::shared_ptr<ui::View>& view) {
-  if (view) view->removeFromSuperview();
-  view.reset();
-}
 
 void leaveParent(const std::shared_ptr<ui::HostingController>& controller) {
   if (!controller) return;
@@ -196,7 +181,7 @@ void ZorbMessageCell::configure(const MessageViewModel& viewModel) {
   if (showsFailureState()) {
     failureState();
   } else {
-    removeView(failureView_);
+    removeCellView(failureView_);
     if (!gate("ios_show_inline_cards")) cardsStep();
     if (showsLoading()) {
       loadingStep();
@@ -235,21 +220,21 @@ void ZorbMessageCell::configure(const MessageViewModel& viewModel) {
 
 void ZorbMessageCell::reset() {
   wrapper_.reset();
-  removeView(thinkingViewContainer_);
+  removeCellView(thinkingViewContainer_);
   leaveParent(thinkingHostingController_);
   thinkingHostingController_.reset();
-  removeView(cardsView_);
+  removeCellView(cardsView_);
   if (sourcesView_) sourcesView_->removeFromSuperview();
   sourcesView_.reset();
-  removeView(errorView_);
-  removeView(failureView_);
-  removeView(contentView_);
+  removeCellView(errorView_);
+  removeCellView(failureView_);
+  removeCellView(contentView_);
   removeSurvey();
   removeFollowUps();
 }
 
 void ZorbMessageCell::replaceContent(std::shared_ptr<ui::View> view) {
-  removeView(contentView_);
+  removeCellView(contentView_);
   contentView_ = std::move(view);
   addSubview(contentView_);
 }
@@ -262,7 +247,7 @@ void ZorbMessageCell::failureState() {
     vm.messageState = message_->state;
     wrapper_->thinkingViewModel.send(vm);
   }
-  removeView(contentView_);
+  removeCellView(contentView_);
   failureView_ = ui::View::make();
 }
 
@@ -274,7 +259,7 @@ void ZorbMessageCell::cardsStep() {
     cards->setCards(message_->zorbCards);
     return;
   }
-  removeView(cardsView_);
+  removeCellView(cardsView_);
   auto cards = CardAttachmentView::make(screen->asViewController(), services_.cardActions);
   cards->setCards(message_->zorbCards);
   cardsView_ = cards;
@@ -300,276 +285,9 @@ void ZorbMessageCell::loadingStep() {
   replaceContent(std::make_shared<ZorbMessageLoadingView>(!isCompanionConversation_, store("conversation"), timeline_));
 }
 
-void ZorbMessageCell::imagesStep() {
-  const auto& images = message_->generatedImages;
-  if (message_->finishedDueToSwitchToVoice) {
-    const bool ended = message_->state.is(State::failed) || message_->state.is(State::finished);
-    const bool unfinishedImage = std::any_of(images.begin(), images.end(), [](const models::GeneratedImage& i) {
-      return i.progress && *i.progress < 1;
-    });
-    if (!(ended && unfinishedImage)) {
-      replaceContent(std::make_shared<ZorbImageGenerationVoiceModeErrorView>());
-      return;
-    }
-  }
-  std::vector<std::size_t> order(images.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (images[a].index && images[b].index) return *images[a].index < *images[b].index;
-    return a < b;
-  });
-  std::vector<models::GeneratedImage> ordered;
-  for (std::size_t i : order) ordered.push_back(images[i]);
-
-  auto* existing = dynamic_cast<ZorbGeneratedImagesGridView*>(contentView_.get());
-  if (!existing) {
-    ZorbGeneratedImagesGridView::Options options{
-        .ios_use_lumora_model_override = gate("ios_use_lumora_model_override"),
-        .ios_video_button_on_chat_generated_image = gate("ios_video_button_on_chat_generated_image"),
-        .isSkerrin = message_->isSkerrin,
-        .imageLoader = services_.imageLoader};
-    std::optional<double> ratio = message_->imageGenerationTargetAspectRatio;
-    auto chat = companion_ ? nullptr : chatViewModel();
-    if (chat) {
-      const auto messages = chat->conversationsManager->list().selectedConversation().messages;
-      auto it = std::find_if(messages.begin(), messages.end(),
-                             [&](const models::Message& m) { return m.localID == message_->localID; });
-      if (it != messages.end()) {
-        const auto i = static_cast<std::size_t>(it - messages.begin());
-        if (i >= 1 && !messages[i - 1].messageAttachments.empty()) options.ios_use_lumora_model_override = false;
-        if (!ratio && i >= 2 && messages[i - 2].sender == models::Sender::zorb) {
-          ratio = messages[i - 2].imageGenerationTargetAspectRatio;
-        }
-      }
-    }
-    auto grid = std::make_shared<ZorbGeneratedImagesGridView>(message_->responseID, ordered, ratio.value_or(2.0 / 3),
-                                                              std::move(options));
-    grid->delegate = weakSelf();
-    if (superview()) {
-      grid->setAlpha(0);
-      grid->setTransform(ui::AffineTransform::scale(0.97, 0.97));
-      std::weak_ptr<ui::View> weakGrid = grid;
-      timeline_.post(0.2, [weakGrid] {
-        auto g = weakGrid.lock();
-        if (!g) return;
-        auto apply = [g] {
-          g->setAlpha(1);
-          g->setTransform(ui::AffineTransform());
-        };
-        if (ui::Window* w = g->window()) {
-          ui::ViewAnimator::make(w->timeline(), *g)->animate(ui::AnimationParameters::springDamping(0.3, 1, 0), apply);
-        } else {
-          apply();
-        }
-      });
-    }
-    if (chat) {
-      auto& channels = chat->conversationsManager->channels();
-      const std::string id = message_->localID;
-      if (auto urls = channels.lumoraURLStrings(id); !urls.empty()) grid->updateLumoraMoreURLs(urls);
-      if (auto request = channels.lumoraKickedOffRequestID(id)) grid->kickedOffLumoraRequestID = request;
-      std::weak_ptr<ZorbMessageCell> weakCell = weakSelf();
-      std::weak_ptr<chat::ConversationsManager> weakStore = chat->conversationsManager;
-      std::weak_ptr<ZorbGeneratedImagesGridView> weakGrid = grid;
-      channels.zorbMessageIDToLumoraURLStringsChanged()
-          .sink([weakCell, weakStore, weakGrid, id](const std::string& changed) {
-            auto cell = weakCell.lock();
-            auto store = weakStore.lock();
-            if (!cell || !store || !weakGrid.lock() || changed != id) return;
-            auto urls = store->channels().lumoraURLStrings(id);
-            if (urls.empty()) return;
-            cell->timeline_.post(0, [weakCell, weakGrid, urls] {
-              auto c = weakCell.lock();
-              auto g = weakGrid.lock();
-              if (!c || !g) return;
-              g->updateLumoraMoreURLs(urls);
-              c->setNeedsLayout();
-              c->layoutIfNeeded();
-              c->announceResize();
-            });
-          })
-          .store(cancellables_);
-      channels.zorbMessageIDToLumoraKickedOffRequestIDChanged()
-          .sink([weakCell, weakStore, weakGrid, id](const std::string& changed) {
-            auto cell = weakCell.lock();
-            auto store = weakStore.lock();
-            auto g = weakGrid.lock();
-            if (!cell || !store || !g || changed != id) return;
-            if (auto request = store->channels().lumoraKickedOffRequestID(id)) g->kickedOffLumoraRequestID = request;
-          })
-          .store(cancellables_);
-    }
-    removeView(contentView_);
-    contentView_ = grid;
-    existing = grid.get();
-  }
-  existing->update(ordered, message_->imageGenerationTargetAspectRatio);
-  addSubview(contentView_);
-}
-
 void ZorbMessageCell::removeThinkingHost() {
   leaveParent(thinkingHostingController_);
   thinkingHostingController_.reset();
-}
-
-void ZorbMessageCell::thinkingStep(bool sameMessage) {
-  if (dynamic_cast<ZorbMessageLoadingView*>(contentView_.get())) removeView(contentView_);
-  const std::string text = thinkingText(*message_);
-  const bool none = companion_ ? text.empty() && message_->plumbexItems.empty() && !message_->isBrontal
-                               : !hasThinking(*message_, text);
-  if (none) {
-    wrapper_.reset();
-    removeView(thinkingViewContainer_);
-    removeThinkingHost();
-    return;
-  }
-  ZorbThinkingViewModel vm = makeThinkingViewModel(*message_, isFinished(), ThinkingParameters::from(store("zoooorb")));
-  if (companion_ && vm.reasoningMode == ReasoningMode::functionCall) {
-    models::Message plain = *message_;
-    plain.isFunctionCallModel = false;
-    vm.reasoningMode = reasoningMode(plain);
-  }
-  const bool enhanced = usesEnhancedThinkingView();
-  if (wrapper_) {
-    wrapper_->thinkingViewModel.send(vm);
-  } else {
-    wrapper_ = std::make_shared<ZorbThinkingViewModelWrapper>(vm);
-    std::weak_ptr<ZorbMessageCell> weak = weakSelf();
-    if (!companion_) {
-      wrapper_->size.removeDuplicates()
-        .sink([weak](ui::Size) {
-          if (auto cell = weak.lock()) {
-            cell->timeline_.post(0, [weak] {
-              if (auto c = weak.lock()) c->announceResize();
-            });
-          }
-        })
-        .store(cancellables_);
-    }
-    if (enhanced) {
-      removeView(thinkingViewContainer_);
-      thinkingViewContainer_ = ui::View::make();
-      addSubview(thinkingViewContainer_);
-      auto controller = makeEnhancedThinkingController(wrapper_, [weak] {
-        if (auto cell = weak.lock()) cell->presentReasoningView();
-      });
-      controller->view()->backgroundColor = ui::Color::clear();
-      thinkingHostingController_ = controller;
-      if (auto screen = delegate_.lock()) {
-        screen->addChild(controller);
-        ui::View& hosted = *controller->view();
-        thinkingViewContainer_->addSubview(hosted.sharedSelf());
-        hosted.setFrame(thinkingViewContainer_->bounds());
-        hosted.autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
-        controller->didMoveToParent(&screen->asViewController());
-      }
-    }
-  }
-  if (enhanced) return;
-  auto* header = dynamic_cast<ZorbThinkingView*>(thinkingViewContainer_.get());
-  if (sameMessage && header) {
-    header->configure(vm, true);
-  } else {
-    removeView(thinkingViewContainer_);
-    auto made = std::make_shared<ZorbThinkingView>(vm, timeline_);
-    made->configure(vm, false);
-    std::weak_ptr<ZorbMessageCell> weak = weakSelf();
-    auto tap = std::make_shared<ui::TapGestureRecognizer>();
-    tap->addAction([weak](ui::GestureRecognizer&) {
-      if (auto cell = weak.lock()) cell->presentReasoningView();
-    });
-    made->addGestureRecognizer(tap);
-    thinkingViewContainer_ = made;
-  }
-  addSubview(thinkingViewContainer_);
-}
-
-void ZorbMessageCell::contentStep(bool sameMessage) {
-  if (message_->message.empty()) return;
-  if (message_->isVoice) {
-    auto karaoke = std::dynamic_pointer_cast<KaraokeUITextView>(contentView_);
-    if (!karaoke) {
-      karaoke = std::make_shared<KaraokeUITextView>();
-      karaoke->delegate = std::static_pointer_cast<ZorbMessageCell>(sharedSelf());
-      removeView(contentView_);
-      contentView_ = karaoke;
-    }
-    const std::size_t n = ui::toUtf16(message_->message).size();
-    if (isDone()) {
-      karaoke->setText(n, message_->fullTranscript);
-    } else {
-      karaoke->appendText(n, message_->fullTranscript);
-    }
-    addSubview(contentView_);
-    return;
-  }
-  auto companionBody = std::dynamic_pointer_cast<CompanionMessageContentView>(contentView_);
-  auto markdownView = companion_ ? (companionBody ? companionBody->textView : nullptr)
-                                 : std::dynamic_pointer_cast<markdown::MarkdownContentView>(contentView_);
-  if (!sameMessage || !markdownView) {
-    removeView(contentView_);
-    auto model = std::make_shared<markdown::MarkdownContentViewModel>(services_.markdown);
-    model->messageId = message_->localID;
-    model->cards = message_->zorbCards;
-    markdownModel_ = model;
-    std::weak_ptr<ZorbMessageCell> weak = weakSelf();
-    model->activateRawArtifactID
-        .sink([weak](const std::string& id) {
-          if (auto cell = weak.lock()) cell->openArtifact(id);
-        })
-        .store(cancellables_);
-    markdownView = std::make_shared<markdown::MarkdownContentView>(model);
-    markdownView->delegate = weak;
-    if (companion_) companionBody = std::make_shared<CompanionMessageContentView>(markdownView);
-  }
-  if (markdownModel_) markdownModel_->cards = message_->zorbCards;
-  const markdown::ComponentList* components = nullptr;
-  if (auto chat = chatViewModel()) components = chat->newContentLoader->cached(message_->localID, message_->message);
-  if (components) {
-    if (companionBody) {
-      const std::optional<std::string> name = messageViewModel_ ? messageViewModel_->companionName : std::nullopt;
-      companionBody->imageView->setImage(name ? std::optional<ui::Image>(ui::Image::named(*name, {32, 32})) : std::nullopt);
-    }
-    markdownView->update(*components, isStreaming());
-  } else {
-    print("Failed to find cached view. " + message_->localID);
-  }
-  if (companionBody) {
-    contentView_ = companionBody;
-  } else {
-    contentView_ = markdownView;
-  }
-  addSubview(contentView_);
-}
-
-void ZorbMessageCell::openArtifact(const std::string& id) {
-  if (!artifactModel_) artifactModel_ = std::make_shared<ArtifactSheetViewModel>(message_ && !isStreaming());
-  auto sheet = makeArtifactSheet(markdownModel_, artifactModel_, id);
-  if (auto screen = delegate_.lock()) screen->presentSheet(sheet);
-}
-
-void ZorbMessageCell::sourcesStep() {
-  const bool body = companion_ ? dynamic_cast<CompanionMessageContentView*>(contentView_.get()) != nullptr
-                               : dynamic_cast<markdown::MarkdownContentView*>(contentView_.get()) != nullptr &&
-                                     !message_->isFunctionCallModel;
-  const bool wanted = (!message_->vanePosts.empty() || !message_->webResults.empty()) && isDone() &&
-                      !isCompanionConversation_ && (body || dynamic_cast<KaraokeUITextView*>(contentView_.get()));
-  if (!wanted) {
-    if (sourcesView_) sourcesView_->removeFromSuperview();
-    sourcesView_.reset();
-    return;
-  }
-  if (sourcesView_) {
-    if (sourcesView_->vanePosts() != message_->vanePosts || sourcesView_->webResults() != message_->webResults) {
-      sourcesView_->configure(message_->vanePosts, message_->webResults);
-    }
-    return;
-  }
-  auto chat = chatViewModel();
-  if (!chat) return;
-  sourcesView_ = std::make_shared<ZorbSourcesView>(chat, services_.sources);
-  sourcesView_->configure(message_->vanePosts, message_->webResults);
-  addSubview(sourcesView_);
 }
 
 void ZorbMessageCell::surveyStep() {
@@ -629,7 +347,7 @@ void ZorbMessageCell::removeSurvey() {
 
 void ZorbMessageCell::errorStep() {
   if (!messageViewModel_) return;
-  removeView(errorView_);
+  removeCellView(errorView_);
   std::optional<session::Credentials> credentials;
   if (services_.credentials) {
     credentials = services_.credentials();
@@ -642,7 +360,7 @@ void ZorbMessageCell::errorStep() {
 
 void ZorbMessageCell::actionsStep() {
   if (!messageViewModel_) return;
-  removeView(actionsView_);
+  removeCellView(actionsView_);
   if (!showsActions()) return;
   auto bar = ZorbMessageActionsView::make({.message = messageViewModel_->message,
                                            .siblings = messageViewModel_->siblingsAndSelf,
@@ -687,102 +405,6 @@ void ZorbMessageCell::presentReasoningView() {
 
 // ---- Follow-up chips ----
 
-void ZorbMessageCell::buildFollowUps() {
-  auto screen = delegate_.lock();
-  if (!screen || !message_) {
-    removeFollowUps();
-    return;
-  }
-  std::vector<models::FollowUpSuggestion> suggestions;
-  auto main = screen->getMainViewModel();
-  auto chat = screen->getChatViewModel();
-  const bool voice = main && main->isVoicePresented.value();
-  const bool companion = chat && chat->conversationsManager->list().selectedCompanionID().value().has_value();
-  if (!voice && !companion) suggestions = message_->followUpSuggestions;
-  std::vector<std::string> labels;
-  for (const auto& s : suggestions) labels.push_back(s->label());
-  if (labels == currentFollowUpLabels_) return;
-  currentFollowUpLabels_ = labels;
-  if (suggestions.empty()) {
-    removeFollowUps();
-    return;
-  }
-  const bool visibleBefore = followUpsView_ && !followUpViews_.empty();
-  shouldIncludeFollowUpsInHeight_ = true;
-  if (!followUpsView_) {
-    followUpsView_ = ui::View::make();
-    addSubview(followUpsView_);
-  }
-  for (auto& chip : followUpViews_) chip->removeFromSuperview();
-  followUpViews_.clear();
-  std::weak_ptr<ZorbMessageCell> weak = weakSelf();
-  for (std::size_t i = 0; i < suggestions.size(); ++i) {
-    auto chip = std::make_shared<FollowUpChipView>();
-    chip->labelLabel->setText(suggestions[i]->label());
-    const models::FollowUpSuggestion suggestion = suggestions[i];
-    chip->tapAction = [weak, suggestion] {
-      if (auto cell = weak.lock()) cell->chipTapped(suggestion);
-    };
-    chip->isAccessibilityElement = true;
-    chip->accessibilityLabel = suggestions[i]->label();
-    chip->accessibilityHint = "Follow up suggestion";
-    chip->setAlpha(0);
-    chip->setTransform(ui::AffineTransform::translation(0, 8).concatenating(ui::AffineTransform::scale(0.95, 0.95)));
-    followUpsView_->addSubview(chip);
-    chip->dividerView->setAlpha(i + 1 == suggestions.size() ? 0 : 1);
-    followUpViews_.push_back(chip);
-  }
-  hasLayoutFollowUps_ = true;
-  setNeedsLayout();
-  layoutIfNeeded();
-  if (!visibleBefore) announceResize();
-  auto show = [weak] {
-    auto cell = weak.lock();
-    if (!cell) return;
-    for (auto& chip : cell->followUpViews_) {
-      chip->setAlpha(1);
-      chip->setTransform(ui::AffineTransform());
-    }
-  };
-  if (!superview() || !window()) {
-    show();
-    return;
-  }
-  ui::ViewAnimator::make(window()->timeline(), *this)
-      ->animate({.duration = 0.2, .allowUserInteraction = true}, show);
-}
-
-void ZorbMessageCell::chipTapped(const models::FollowUpSuggestion& suggestion) {
-  if (isAnimatingFollowUpsOut_) return;
-  isAnimatingFollowUpsOut_ = true;
-  setClipsToBounds(false);
-  std::weak_ptr<ZorbMessageCell> weak = weakSelf();
-  auto fade = [weak] {
-    auto cell = weak.lock();
-    if (!cell) return;
-    for (auto& chip : cell->followUpViews_) {
-      chip->setAlpha(0);
-      chip->setTransform(ui::AffineTransform::translation(0, -4).concatenating(ui::AffineTransform::scale(0.95, 0.95)));
-    }
-  };
-  auto done = [weak, suggestion](bool) {
-    auto cell = weak.lock();
-    if (!cell) return;
-    cell->shouldIncludeFollowUpsInHeight_ = false;
-    cell->announceResize();
-    cell->isAnimatingFollowUpsOut_ = false;
-    cell->setClipsToBounds(true);
-    cell->removeFollowUpsQuietly();
-    if (auto chat = cell->chatViewModel()) sendFollowUp(*chat, suggestion);
-  };
-  if (ui::Window* w = window()) {
-    ui::ViewAnimator::make(w->timeline(), *this)->animate({.duration = 0.15, .beginFromCurrentState = true}, fade, done);
-  } else {
-    fade();
-    done(true);
-  }
-}
-
 void ZorbMessageCell::removeFollowUps() {
   const bool visibleBefore = followUpsView_ && !followUpViews_.empty();
   removeFollowUpsQuietly();
@@ -796,7 +418,7 @@ void ZorbMessageCell::removeFollowUps() {
 void ZorbMessageCell::removeFollowUpsQuietly() {
   for (auto& chip : followUpViews_) chip->removeFromSuperview();
   followUpViews_.clear();
-  removeView(followUpsView_);
+  removeCellView(followUpsView_);
   isAnimatingFollowUpsOut_ = false;
   currentFollowUpLabels_.clear();
   shouldIncludeFollowUpsInHeight_ = true;
@@ -805,40 +427,6 @@ void ZorbMessageCell::removeFollowUpsQuietly() {
 }
 
 // ---- Measuring and layout ----
-
-std::optional<ui::Size> ZorbMessageCell::thinkingSize() const {
-  if (!thinkingViewContainer_ || !message_) return std::nullopt;
-  if (!usesEnhancedThinkingView()) return thinkingViewContainer_->sizeThatFits(bounds().size);
-  const ui::FontMetrics metrics(ui::TextStyle::body);
-  const auto category = traitCollection().preferredContentSizeCategory;
-  const double w = bounds().width();
-  const double d = metrics.scaledValue(78, category);
-  if (!wrapper_) return ui::Size{w, d};
-  const ZorbThinkingViewModel vm = wrapper_->thinkingViewModel.value();
-  if (message_->isBrontal) return ui::Size{w, metrics.scaledValue(vm.isFinished ? 120 : 340, category)};
-  const ui::Size reported = wrapper_->size.value();
-  if (!companion_ && vm.reasoningMode == ReasoningMode::functionCall) {
-    if (reported.height != 0 && reported.height <= 1000) return ui::Size{w, reported.height};
-    const auto entries = toolUseCardEntries(*message_);
-    const double p = estimatedToolUsageCardsHeight(message_->toolUsageResults, entries);
-    std::string list = "[";
-    for (std::size_t i = 0; i < entries.size(); ++i) list += (i ? ", \"" : "\"") + entries[i] + "\"";
-    list += "]";
-    print("Tool use cards: returning placeholder height: " + std::to_string(p) + " from " +
-          std::to_string(entries.size()) + " -> " + list);
-    return ui::Size{w, p};
-  }
-  if (vm.isFinished) {
-    ui::Label label;
-    label.setText("Thoughts");
-    label.setNumberOfLines(0);
-    label.setFont(ui::Font::preferred(ui::TextStyle::body));
-    const ui::Size s = label.sizeThatFits({w, 1e9});
-    return ui::Size{s.width + 50, s.height};
-  }
-  if (!companion_ && gate("ios_chat_thinking_recalculate_height_enabled")) return ui::Size{w, reported.height};
-  return ui::Size{w, d};
-}
 
 ui::Size ZorbMessageCell::sizeThatFits(ui::Size size) const {
   double h = 0;

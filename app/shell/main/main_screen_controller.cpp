@@ -2,6 +2,7 @@
 
 #include "api/backend/backend_error.h"
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/main/share_link.h"
 #include "app/shell/startup/main_screen.h"
 #include "platform/runtime/task_handle.h"
@@ -10,6 +11,8 @@ namespace zorb::shell {
 
 MainScreenController::MainScreenController(MakeModel makeModel, MakeController makeController)
     : makeModel_(std::move(makeModel)), makeController_(std::move(makeController)) {}
+
+std::shared_ptr<UserManager> MainScreenController::userManager() { return mainViewModel()->userManager(); }
 
 std::shared_ptr<MainViewModel> MainScreenController::mainViewModel() {
   if (!model_) model_ = makeModel_();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/sidebar/sidebar_passthrough_view.h"
 #include "app/shell/sidebar/sidebar_view.h"

@@ -25,7 +25,6 @@
 #include <string>
 
 #include "app/session/credentials.h"
-#include "app/shell/main/main_view_model.h"
 #include "app/shell/sidebar/sidebar_controller.h"
 #include "app/shell/sidebar/sidebar_host.h"
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
@@ -34,6 +33,9 @@
 #include "platform/ui/views/view_controller.h"
 
 namespace zorb::shell {
+
+class MainViewModel;
+struct SidebarsManager;
 
 struct MainSidebarDependencies {
   // The session's credentials: the sidebar lists conversations only for an

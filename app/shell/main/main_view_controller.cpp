@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/main/pager_progress.h"
 #include "app/ui/main_background_view.h"
 #include "platform/foundation/json_document.h"
@@ -50,6 +51,8 @@ MainViewController::MainViewController(MainViewControllerDependencies dependenci
                    }) {}
 
 MainViewController::~MainViewController() = default;
+
+bool MainViewController::prefersStatusBarHidden() const { return deps_.mainViewModel->isFullscreenModeEnabled.value(); }
 
 std::vector<appui::HorizontalPagerDetent> MainViewController::pagesForSession() const {
   if (deps_.isSignedIn && !deps_.isSignedIn()) {

@@ -20,8 +20,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/chat/store_context.h"
 #include "app/shell/main/app_screen_state_reporter.h"
-#include "app/shell/main/main_view_model.h"
 #include "app/shell/startup/age_verification_modifier.h"
 #include "app/shell/view_model.h"
 #include "app/ui/control_menu_host_view_controller.h"
@@ -31,6 +31,8 @@
 #include "platform/ui/views/window.h"
 
 namespace zorb::shell {
+
+class MainViewModel;
 
 struct MainViewControllerDependencies {
   std::shared_ptr<MainViewModel> mainViewModel;
@@ -83,7 +85,7 @@ class MainViewController : public ui::ViewController {
   void loadView() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
-  bool prefersStatusBarHidden() const { return deps_.mainViewModel->isFullscreenModeEnabled.value(); }
+  bool prefersStatusBarHidden() const;
 
   // Moves the pager to the page of `layout`; an animated move does not
   // dismiss the composer's keyboard while it runs.

@@ -40,13 +40,11 @@
 #include "app/session/show_age_verification_options.h"
 #include "app/shell/main/main_companions.h"
 #include "app/shell/main/sidebars_manager.h"
-#include "app/shell/main/voice_transcript_mirror.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/view_model.h"
 #include "app/telemetry/log_level.h"
 #include "app/ui/horizontal_pager_manager.h"
 #include "app/voice/realtime/voice_mode_entry_point.h"
-#include "app/voice/session/voice_manager.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/cancellable.h"
@@ -56,7 +54,13 @@
 #include "platform/runtime/task.h"
 #include "platform/runtime/task_handle.h"
 
+namespace zorb::voice {
+class VoiceManager;
+}  // namespace zorb::voice
+
 namespace zorb::shell {
+
+class VoiceTranscriptMirror;
 
 // Where a pending companion age check started.
 enum class AgeVerificationSource { banner, settings, sidebar, image_tab };

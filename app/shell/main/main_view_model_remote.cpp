@@ -6,6 +6,7 @@
 
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_settings.h"
+#include "app/voice/session/voice_manager.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"

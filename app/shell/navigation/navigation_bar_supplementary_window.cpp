@@ -1,5 +1,6 @@
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 
+#include "app/shell/main/main_view_model.h"
 #include "platform/ui/animation/view_animator.h"
 
 namespace zorb::shell::navigation {

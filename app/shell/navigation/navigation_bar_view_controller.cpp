@@ -1,6 +1,8 @@
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_settings.h"
+#include "app/voice/session/voice_manager.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/combine_latest.h"
 

@@ -20,12 +20,21 @@
 
 #include "app/chat/chat_screen_state.h"
 #include "app/session/credentials.h"
-#include "app/shell/main/main_view_model.h"
 #include "app/shell/navigation/navigation_bar_view.h"
+#include "app/ui/sidebar_layout.h"
 #include "platform/runtime/cancellable.h"
+#include "platform/runtime/current_value_subject.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/view_controller.h"
+
+namespace zorb::models {
+struct Conversation;
+}  // namespace zorb::models
+
+namespace zorb::shell {
+class MainViewModel;
+}  // namespace zorb::shell
 
 namespace zorb::shell::navigation {
 

@@ -25,9 +25,13 @@
 #include "app/models/voice_mode_config.h"
 #include "app/models/zorb_language_model.h"
 #include "app/session/credentials.h"
-#include "app/shell/main/main_view_model.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/ui/declarative/node.h"
+
+namespace zorb::shell {
+class MainViewModel;
+class UserManager;
+}  // namespace zorb::shell
 
 namespace zorb::shell::navigation {
 

@@ -16,6 +16,7 @@
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/conversations_manager.h"
 #include "app/shell/main/main_view_controller.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/testing/test_app.h"

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +23,6 @@
 #include "platform/foundation/on_demand_resources.h"
 #include "platform/foundation/user_defaults.h"
 #include "tests/app/companions/animation/engine_harness.h"
-#include "tools/devbackend/companion_flag_values.h"
 
 namespace zorb::companions::testing {
 
@@ -58,63 +56,11 @@ class RecordingVoiceSession : public CharacterVoiceSession {
 
 class CompanionWorld {
  public:
-  explicit CompanionWorld(const nlohmann::json& overrides = nlohmann::json()) {
-    fs::create_directories(root);
-    std::ofstream(root / "bootstrap.json") << devbackend::companionFlagValues().dump();
-    featureflags::FeatureFlagOptions options;
-    options.bootstrapPath = (root / "bootstrap.json").string();
-    if (!overrides.is_null()) {
-      std::ofstream(root / "overrides.json") << overrides.dump();
-      options.overridePath = (root / "overrides.json").string();
-    }
-    flags.start("development", std::nullopt, options, [](std::optional<std::string>) {});
-    defaults = std::move(*foundation::UserDefaults::open(root / "settings.json"));
-    for (const char* name : {"AssetBundles", "Models"}) {
-      fs::create_directories(root / "store" / name);
-      std::ofstream(root / "store" / name / "data.bin") << name;
-    }
-    resources = std::make_unique<foundation::LocalOnDemandResources>(
-        engine.loop, root / "store",
-        std::map<std::string, std::string>{{"AssetBundles", "asset-bundles-domric"}, {"Models", "models-domric"}});
-    odr = std::make_unique<appui::ODRManager>(engine.loop, engine.loop, *resources, root / "support");
-    shell::UserManagerDependencies d;
-    d.loop = &engine.loop;
-    d.store = defaults.get();
-    d.flags = &flags;
-    d.selectedCompanionID = [this] { return selected; };
-    d.log = [](std::string_view, telemetry::LogLevel) {};
-    users = shell::UserManager::create(std::move(d));
-  }
+  explicit CompanionWorld(const nlohmann::json& overrides = nlohmann::json());
+  ~CompanionWorld();
 
-  ~CompanionWorld() {
-    model.reset();
-    engine.manager.reset();
-    engine.loop.runUntilIdle();
-    fs::remove_all(root);
-  }
-
-  AvatarViewModel::Dependencies modelDependencies() {
-    AvatarViewModel::Dependencies deps;
-    deps.loop = &engine.loop;
-    deps.userManager = users.get();
-    deps.flags = &flags;
-    deps.defaults = defaults.get();
-    deps.selectedCompanionID = [this] { return selected; };
-    deps.engine = engine.manager.get();
-    deps.odr = odr.get();
-    deps.analytics = [this](const std::string& name, const telemetry::AnalyticsProperties& p) {
-      events.push_back({name, p});
-    };
-    deps.logError = [this](std::string_view line) { logged.emplace_back(line); };
-    deps.print = [this](std::string_view line) { printed.emplace_back(line); };
-    deps.debug = [this](std::string_view line) { debug.emplace_back(line); };
-    return deps;
-  }
-
-  AvatarViewModel& makeModel() {
-    model = std::make_unique<AvatarViewModel>(modelDependencies());
-    return *model;
-  }
+  AvatarViewModel::Dependencies modelDependencies();
+  AvatarViewModel& makeModel();
 
   void advance(std::chrono::milliseconds by) { engine.advance(by); }
   void settle() { engine.loop.runUntilIdle(); }

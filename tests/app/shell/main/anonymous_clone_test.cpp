@@ -2,7 +2,9 @@
 
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/chat_backend_fixture.h"
+#include "app/chat/conversations_manager.h"
 #include "app/shell/main/main_view_controller.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/main/share_link.h"
 
 namespace zorb::shell {

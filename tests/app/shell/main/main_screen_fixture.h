@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +16,9 @@
 
 #include "app/chat/store_fixture.h"
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/main/recording_companions.h"
 #include "platform/audio/audio_engine.h"
+#include "platform/audio/audio_session.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
@@ -30,40 +31,6 @@ namespace zorb::shell::testing {
 struct RecordedEvent {
   std::string name;
   foundation::Json properties;
-};
-
-// Companion objects with a fixed character list (three, one of them 18+, set
-// by the constructor); every request written down.
-class RecordingCompanions final : public MainCompanions {
- public:
-  std::vector<CompanionCharacter> all;
-  std::vector<std::string> hidden;  // ids the user may not see
-  bool configured = true;
-  bool resourcesReady = true;
-  bool onDevice = true;
-  std::map<std::string, std::string> prompts;
-  std::vector<std::string> calls;
-  // Resource waits not yet answered.
-  std::vector<std::function<void()>> pendingResources;
-
-  RecordingCompanions();
-  ~RecordingCompanions() override;
-
-  bool hasConfiguration() const override;
-  std::vector<CompanionCharacter> characters() const override;
-  std::vector<CompanionCharacter> visibleCharacters() const override;
-  std::optional<std::string> systemPrompt(const std::string& id) const override;
-  bool allRequiredResourcesLoaded() const override;
-  bool resourcesOnDevice() const override;
-  void ensureRequiredResourcesLoaded(std::function<void()> then) override;
-  void loadCompanionResources(const std::string& version) override;
-  void unloadCharacter() override;
-  void stopCharacterController() override;
-  void loadSelectedCharacter() override;
-  void startAnimationConversation() override;
-  void stopAnimationConversation() override;
-  void setNotificationFollowup(std::optional<models::CompanionFollowup> f) override;
-  void setLoadedFromTextChat(bool loaded) override;
 };
 
 class MainScreenFixture : public chat::testing::StoreFixture, public ::testing::Test {
@@ -88,7 +55,8 @@ class MainScreenFixture : public chat::testing::StoreFixture, public ::testing::
   featureflags::FeatureFlagClient flags{clock};
   websocket::ScriptedWebSockets sockets;
   audio::AudioSession audioSession;
-  std::unique_ptr<voice::VoiceManager> voice;
+  // The voice session, made at its first use (makeVoice).
+  std::shared_ptr<voice::VoiceManager> voice;
   std::vector<std::string> voiceLines;
   bool withVoice = true;
   RecordingCompanions companions;

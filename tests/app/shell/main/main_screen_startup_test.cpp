@@ -2,8 +2,10 @@
 
 #include <fstream>
 
+#include "app/chat/conversations_manager.h"
 #include "app/session/model_fixture.h"
 #include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "platform/foundation/temp_folder.h"
 

@@ -10,6 +10,7 @@
 #include "app/chat/history_fixture.h"
 #include "app/shell/main/main_sidebar.h"
 #include "app/shell/main/main_view_controller.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/text_size_override.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/foundation/user_defaults.h"

@@ -6,6 +6,7 @@
 
 #include "app/shell/main/main_screen_fixture.h"
 #include "app/shell/managers/user_settings.h"
+#include "app/voice/session/voice_manager.h"
 
 namespace zorb::shell {
 namespace {
