@@ -4,6 +4,7 @@
 
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/settings/settings_app_context.h"
 #include "app/shell/settings/zorb_environment_view.h"
 #include "app/ui/view_utilities.h"

@@ -5,6 +5,7 @@
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_sidebar.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/text_size_override.h"
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"

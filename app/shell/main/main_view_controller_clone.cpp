@@ -2,6 +2,7 @@
 #include "api/backend/backend_error.h"
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/shell/main/main_view_controller.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/main/share_link.h"
 
 namespace zorb::shell {

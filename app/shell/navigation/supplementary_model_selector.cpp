@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/shell/main/main_view_model.h"
 #include "app/ui/combo_box.h"
 #include "app/ui/stroke_border.h"
 #include "platform/foundation/json_document.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/navigation/supplementary_model_selector.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
