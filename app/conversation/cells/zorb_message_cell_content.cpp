@@ -1,7 +1,8 @@
 // The reply's reasoning header and its body: the thinking view (or the
-// enhanced one in its hosting controller) and its measured height, the karaoke text of a voice reply
-// or the markdown content (in a companion's frame for a companion), the
-// artifact sheet the content opens, and the sources under a finished body.
+// enhanced one in its hosting controller) and its measured height, the
+// karaoke text of a voice reply or the markdown content (in a companion's
+// frame for a companion), the artifact sheet the content opens, and the
+// sources under a finished body.
 #include "app/conversation/cells/zorb_message_cell.h"
 
 #include "app/chat/chat_view_model.h"
