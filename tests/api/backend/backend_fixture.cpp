@@ -1,9 +1,43 @@
 #include "api/backend/backend_fixture.h"
 
+#include "tools/devbackend/anon_key.h"
+#include "tools/devbackend/anon_user_registry.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend::testing {
+
+void BackendFixture::SetUp() { ASSERT_TRUE(server_.start()); }
+
+std::shared_ptr<ZorbBackend> BackendFixture::makeBackend(std::optional<std::string> version) {
+  return std::make_shared<ZorbBackend>(
+      ZorbBackendConfig{.host = "http://127.0.0.1", .portText = std::to_string(server_.port()),
+                        .appVersion = version},
+      context_);
+}
+
+void BackendFixture::signIn(ZorbBackend& backend) {
+  AnonKey key;
+  auto id = run(backend.createAnonUser(key.publicKey()));
+  ASSERT_TRUE(id.ok());
+  auto challenge = run(backend.createAnonUserChallenge(id.value()));
+  ASSERT_TRUE(challenge.ok());
+  backend.setHeaders({{"x-anonuserid", id.value()},
+                      {"x-challenge", devbackend::base64Encode(challenge.value())},
+                      {"x-signature", devbackend::base64Encode(key.sign(challenge.value()))}});
+}
+
+SignedInSession BackendFixture::signInWithGoogle(ZorbBackend& backend, const std::string& idToken) {
+  auto session = run(backend.createSessionWithIdToken(idToken, "user"));
+  EXPECT_TRUE(session.ok());
+  if (!session.ok()) return {};
+  useSession(backend, session.value());
+  return session.value();
+}
+
+void BackendFixture::useSession(ZorbBackend& backend, const SignedInSession& session) {
+  backend.setHeaders({{"cookie", "sso=" + session.sessionCookie + "; sso-rw=" + session.sessionCookie}});
+}
 
 std::shared_ptr<AddResponseStream> BackendFixture::ask(ZorbBackend& backend, const std::string& conversationID,
                                                        const std::string& prompt, const std::string& feature,
@@ -55,6 +89,12 @@ runtime::Task<std::pair<std::string, std::string>> turnResponseIDs(std::shared_p
     if (chunk.has_model_response()) ids.second = chunk.response_id();
   }
   co_return ids;
+}
+
+void SignedInBackendFixture::SetUp() {
+  BackendFixture::SetUp();
+  backend_ = makeBackend();
+  signIn(*backend_);
 }
 
 }  // namespace zorb::backend::testing

@@ -8,9 +8,11 @@
 #include "api/backend/zorb_backend.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
-#include "tools/devbackend/anon_key.h"
-#include "tools/devbackend/anon_user_registry.h"
 #include "tools/devbackend/dev_backend.h"
+
+namespace zorb::devbackend::testing {
+class AnonKey;
+}  // namespace zorb::devbackend::testing
 
 namespace zorb::backend::testing {
 
@@ -34,40 +36,18 @@ using AnonKey = devbackend::testing::AnonKey;
 
 class BackendFixture : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(server_.start()); }
+  void SetUp() override;
 
-  std::shared_ptr<ZorbBackend> makeBackend(std::optional<std::string> version = "1.2.3") {
-    return std::make_shared<ZorbBackend>(
-        ZorbBackendConfig{.host = "http://127.0.0.1", .portText = std::to_string(server_.port()),
-                          .appVersion = version},
-        context_);
-  }
+  std::shared_ptr<ZorbBackend> makeBackend(std::optional<std::string> version = "1.2.3");
 
   // Signs the backend in as a new anonymous account through its own procedures.
-  void signIn(ZorbBackend& backend) {
-    AnonKey key;
-    auto id = run(backend.createAnonUser(key.publicKey()));
-    ASSERT_TRUE(id.ok());
-    auto challenge = run(backend.createAnonUserChallenge(id.value()));
-    ASSERT_TRUE(challenge.ok());
-    backend.setHeaders({{"x-anonuserid", id.value()},
-                        {"x-challenge", devbackend::base64Encode(challenge.value())},
-                        {"x-signature", devbackend::base64Encode(key.sign(challenge.value()))}});
-  }
+  void signIn(ZorbBackend& backend);
 
   // Signs the backend in with a Google ID token (the development server
   // trusts any); the session, whose cookie the backend now sends.
-  SignedInSession signInWithGoogle(ZorbBackend& backend, const std::string& idToken) {
-    auto session = run(backend.createSessionWithIdToken(idToken, "user"));
-    EXPECT_TRUE(session.ok());
-    if (!session.ok()) return {};
-    useSession(backend, session.value());
-    return session.value();
-  }
+  SignedInSession signInWithGoogle(ZorbBackend& backend, const std::string& idToken);
 
-  static void useSession(ZorbBackend& backend, const SignedInSession& session) {
-    backend.setHeaders({{"cookie", "sso=" + session.sessionCookie + "; sso-rw=" + session.sessionCookie}});
-  }
+  static void useSession(ZorbBackend& backend, const SignedInSession& session);
 
   // Opens an add-response call that asks `prompt` in the conversation, as the
   // chat does: the stream of its answer.
@@ -93,11 +73,7 @@ runtime::Task<std::pair<std::string, std::string>> turnResponseIDs(std::shared_p
 // A backend signed in as a new anonymous account, for tests of its calls.
 class SignedInBackendFixture : public BackendFixture {
  protected:
-  void SetUp() override {
-    BackendFixture::SetUp();
-    backend_ = makeBackend();
-    signIn(*backend_);
-  }
+  void SetUp() override;
 
   std::shared_ptr<ZorbBackend> backend_;
 };

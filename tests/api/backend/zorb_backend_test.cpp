@@ -11,8 +11,7 @@
 #include "echo/echo.pb.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/uuid.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_service.zorb.h"
+#include "tools/devbackend/anon_key.h"
 
 namespace zorb::backend {
 namespace {
@@ -190,27 +189,6 @@ TEST_F(ZorbBackendTest, ServerStatusesMapToClientOrServerFailures) {
     EXPECT_EQ(e->properties["errorWKE"], c.wke);
     EXPECT_TRUE(context->hasLine(std::string(c.event) + ", task_is_cancelled: false "));
   }
-}
-
-TEST_F(ZorbBackendTest, StreamCompletionIsLoggedOnce) {
-  auto backend = makeBackend();
-  auto stream = backend->appChatClient().reconnectResponse(backend->headersWithRequestID());
-  zorb_api::ReconnectResponseRequest request;
-  request.set_response_id("nothing");
-  ASSERT_FALSE(stream->send(request));
-  auto drain = [](std::shared_ptr<rpc::ServerStreamSequence<zorb_api::ReconnectResponseRequest,
-                                                            zorb_api::AddResponseResponse>> s)
-      -> runtime::Task<int> {
-    int completions = 0;
-    while (auto r = co_await s->next()) {
-      if (r->completion()) ++completions;
-    }
-    co_return completions;
-  };
-  EXPECT_EQ(run(drain(stream)), 1);
-  int lines = 0;
-  for (const auto& l : context_->lines()) lines += l.text.starts_with("--- stream result: Complete! ");
-  EXPECT_EQ(lines, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "api/backend/backend_fixture.h"
 #include "api/backend/recorded_event.h"
 #include "auth_mgmt/account_user.pb.h"
+#include "tools/devbackend/anon_key.h"
 
 namespace zorb::backend {
 namespace {

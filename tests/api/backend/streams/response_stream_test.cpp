@@ -121,5 +121,29 @@ TEST_F(ChatStreams, ReadAloudIsATrackedProcedureWhoseStreamFailureIsReportedByNa
   EXPECT_TRUE(context_->hasLine("grpc_read_response: "));
 }
 
+// The backend logs a stream's end once, on a client without a sign-in.
+using ZorbBackendTest = testing::BackendFixture;
+
+TEST_F(ZorbBackendTest, StreamCompletionIsLoggedOnce) {
+  auto backend = makeBackend();
+  auto stream = backend->appChatClient().reconnectResponse(backend->headersWithRequestID());
+  zorb_api::ReconnectResponseRequest request;
+  request.set_response_id("nothing");
+  ASSERT_FALSE(stream->send(request));
+  auto drain = [](std::shared_ptr<rpc::ServerStreamSequence<zorb_api::ReconnectResponseRequest,
+                                                            zorb_api::AddResponseResponse>> s)
+      -> runtime::Task<int> {
+    int completions = 0;
+    while (auto r = co_await s->next()) {
+      if (r->completion()) ++completions;
+    }
+    co_return completions;
+  };
+  EXPECT_EQ(run(drain(stream)), 1);
+  int lines = 0;
+  for (const auto& l : context_->lines()) lines += l.text.starts_with("--- stream result: Complete! ");
+  EXPECT_EQ(lines, 1);
+}
+
 }  // namespace
 }  // namespace zorb::backend

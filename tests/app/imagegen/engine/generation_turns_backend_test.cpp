@@ -3,159 +3,20 @@
 // serves the media they name.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
-#include "api/backend/backend_fixture.h"
-#include "api/backend/streams/response_conversion.h"
 #include "app/chat/conversations_manager.h"
+#include "app/imagegen/engine/generation_turns_fixture.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "platform/foundation/json_document.h"
 #include "platform/media/media_reader.h"
-#include "platform/runtime/completion.h"
-#include "platform/websocket/scripted_web_socket.h"
-#include "tools/devbackend/dev_web_server.h"
-#include "tools/devbackend/generation_turns.h"
 
 namespace zorb::imagegen {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-class GenerationTurnsTest : public backend::testing::BackendFixture {
- protected:
-  void SetUp() override {
-    BackendFixture::SetUp();
-    ASSERT_TRUE(web_.start());
-    server_.serveReplyMedia(web_);
-    backend_ = makeBackend();
-    signIn(*backend_);
-    home_ = fs::temp_directory_path() / ("imagegen-turns-" + std::to_string(::getpid()));
-    fs::remove_all(home_);
-    fs::create_directories(home_);
-    settings_ = std::move(*foundation::UserDefaults::open(home_ / "settings.json"));
-    chat::ChatStoreServices services;
-    services.messageFromResponse = [api = backend_](const zorb_api::Response& r, bool fromHistory) {
-      return backend::messageFromResponse(r, fromHistory, api->context(), backend::ConversionHooks{});
-    };
-    services.imageGenerationManager = [this] {
-      return manager_ ? manager_->hooks() : std::shared_ptr<chat::ImageGenerationHooks>();
-    };
-    store_ = chat::ConversationsManager::create(loop_, [api = backend_] { return api; }, services);
-    makeManager();
-  }
-  void TearDown() override {
-    subs_.clear();
-    manager_.reset();
-    store_.reset();
-    fs::remove_all(home_);
-  }
-  void makeManager(std::chrono::milliseconds creationTimeout = 10s) {
-    manager_ = std::make_unique<ImageGenerationManager>(
-        loop_, ImageGenerationManager::Dependencies{
-                   .sockets = sockets_.factory(),
-                   .session = &session_,
-                   .settings = settings_.get(),
-                   .feedURL = [] { return std::string("ws://127.0.0.1:9/ws/lumora/listen"); },
-                   .assetOrigins = {web_.baseURL()},
-                   .isSignedIn = [] { return false; },
-                   .backend = [this]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return backend_; },
-                   .recordEvent = [this](const FeedAnalyticsEvent& e) { events_.push_back(e); },
-                   .home = home_,
-                   .log = FeedLog{.log = [this](std::string_view line, telemetry::LogLevel) { logs_.emplace_back(line); },
-                                  .print = [this](std::string_view line) { printed_.emplace_back(line); }},
-                   .conversations = [this] { return store_; },
-                   .reconnectConversation = [this](std::string localID,
-                                                   std::string conversationID) -> runtime::Task<Result<void>> {
-                     reconnects_.push_back(localID + " " + conversationID);
-                     auto slept = co_await runtime::sleep(reconnectTime_);
-                     if (!slept) co_return slept.error();
-                     co_return Result<void>();
-                   },
-                   .conversationCreationTimeout = creationTimeout});
-    subs_.clear();
-    subs_.push_back(manager_->showErrorMessage.sink([this](const std::optional<LumoraToastMessage>& t) {
-      if (t) toasts_.push_back(*t);
-    }));
-    subs_.push_back(store_->channels().videoStreamed().sink([this](const chat::VideoStreamed& v) { videos_.push_back(v); }));
-    subs_.push_back(store_->channels().audioStreamed().sink([this](const chat::AudioStreamed& a) { audios_.push_back(a); }));
-  }
-
-  template <class F>
-  bool runUntil(F done, std::chrono::seconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    auto timer = loop_.scheduleTimer(2ms, true, [&] {
-      if (done() || std::chrono::steady_clock::now() > deadline) loop_.stop();
-    });
-    loop_.run();
-    return done();
-  }
-  void settle(std::chrono::milliseconds time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    runUntil([&] { return std::chrono::steady_clock::now() >= until; });
-  }
-  // Downloads `url` into the home folder; the file's path.
-  fs::path download(const std::string& url, const std::string& name) {
-    std::optional<Result<http::HttpResponse>> answer;
-    auto task = [](http::UrlSession* session, std::string url,
-                   std::optional<Result<http::HttpResponse>>* out) -> runtime::Task<void> {
-      http::HttpRequest request;
-      request.url = std::move(url);
-      out->emplace(co_await session->data(std::move(request)));
-    }(&session_, url, &answer);
-    auto handle = runtime::spawn(loop_, std::move(task));
-    EXPECT_TRUE(runUntil([&] { return handle.isDone(); }));
-    const fs::path file = home_ / name;
-    if (!answer || !*answer || (**answer).statusCode != 200) return {};
-    std::ofstream(file, std::ios::binary) << (**answer).body;
-    return file;
-  }
-  bool hasEvent(const std::string& name, const std::string& key = "", const std::string& value = "") const {
-    for (const auto& e : events_) {
-      if (e.name != name) continue;
-      if (key.empty()) return true;
-      auto it = e.properties.find(key);
-      if (it != e.properties.end() && it->second == value) return true;
-    }
-    return false;
-  }
-  bool logged(const std::string& text) const {
-    for (const auto& line : logs_) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-  static LumoraImage picture(std::string url, double videoProgress = 0) {
-    LumoraImage image;
-    image.imageURL = std::move(url);
-    image.progress = 100;
-    image.videoProgress = videoProgress;
-    return image;
-  }
-
-  runtime::MainLoop loop_;
-  devbackend::DevWebServer web_;
-  std::shared_ptr<backend::ZorbBackend> backend_;
-  fs::path home_;
-  http::UrlSession session_;
-  std::unique_ptr<foundation::UserDefaults> settings_;
-  websocket::ScriptedWebSockets sockets_;
-  std::shared_ptr<chat::ConversationsManager> store_;
-  std::unique_ptr<ImageGenerationManager> manager_;
-  std::vector<FeedAnalyticsEvent> events_;
-  std::vector<std::string> logs_;
-  std::vector<std::string> printed_;
-  std::vector<LumoraToastMessage> toasts_;
-  std::vector<chat::VideoStreamed> videos_;
-  std::vector<chat::AudioStreamed> audios_;
-  std::vector<runtime::Cancellable> subs_;
-  std::vector<std::string> reconnects_;
-  std::chrono::milliseconds reconnectTime_{10};
-};
 
 TEST_F(GenerationTurnsTest, AVideoTurnStreamsAPlayableVideoWithItsTracksAndClearsItsRecord) {
   const std::string url = web_.baseURL() + "/lumora/pictures/heron.png";

@@ -1,0 +1,96 @@
+// The lightbox's end-to-end set-up: the real engine and conversation store
+// against the development backend on loopback, its web server serving the
+// generated media, a photo library in a temporary home and a window on a
+// manual timeline. The set-up's code is compiled once, in
+// lightbox_backend_fixture.cpp.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/backend/backend_fixture.h"
+#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "platform/http/url_session.h"
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/thread_pool.h"
+#include "platform/ui/views/window.h"
+#include "tools/devbackend/dev_web_server.h"
+
+namespace zorb::chat {
+class ConversationsManager;
+}  // namespace zorb::chat
+namespace zorb::foundation {
+class UserDefaults;
+}  // namespace zorb::foundation
+namespace zorb::photos {
+class PhotoLibrary;
+}  // namespace zorb::photos
+namespace zorb::websocket {
+class ScriptedWebSockets;
+}  // namespace zorb::websocket
+
+namespace zorb::imagegen {
+
+class ImageGenerationManager;
+class LightboxEngineLink;
+class LumoraImageUpload;
+
+class LightboxBackendTest : public backend::testing::BackendFixture {
+ protected:
+  LightboxBackendTest();
+  ~LightboxBackendTest() override;
+
+  void SetUp() override;
+  void TearDown() override;
+  // The services the app gives a lightbox: the engine's, with uploads
+  // through the backend and saving into the photo library.
+  LightboxServices services();
+  void open(LumoraImage item, LightboxServices s);
+  template <class F>
+  bool runUntil(F done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto timer = loop_.scheduleTimer(std::chrono::milliseconds(2), true, [&] {
+      timeline_.advance(0.002);
+      if (done() || std::chrono::steady_clock::now() > deadline) loop_.stop();
+    });
+    loop_.run();
+    window_->layoutIfNeeded();
+    return done();
+  }
+  // A picture served by the web server, already in the engine's image cache.
+  LumoraImage picture();
+  ui::View* findId(const std::string& id, ui::View* root) const;
+  // A finger down and up at the middle of `view`.
+  void tapView(ui::View& view);
+  // Whether the server holds a reply of the conversation in flight, as a
+  // reconnect finds it.
+  bool replyInflightOnServer(const std::string& conversationID);
+  // The videos saved to the photo library.
+  std::vector<std::filesystem::path> savedVideos() const;
+
+  runtime::MainLoop loop_;
+  runtime::ThreadPool pool_{2, loop_};
+  devbackend::DevWebServer web_;
+  std::shared_ptr<backend::ZorbBackend> backend_;
+  std::filesystem::path home_;
+  http::UrlSession session_;
+  std::unique_ptr<foundation::UserDefaults> settings_;
+  std::unique_ptr<websocket::ScriptedWebSockets> sockets_;
+  std::shared_ptr<chat::ConversationsManager> store_;
+  std::unique_ptr<ImageGenerationManager> manager_;
+  std::unique_ptr<photos::PhotoLibrary> library_;
+  std::unique_ptr<LightboxEngineLink> link_;
+  std::unique_ptr<LumoraImageUpload> uploader_;
+  std::map<std::string, LumoraImage> uploaded_;
+  ui::ManualTimeline timeline_;
+  std::shared_ptr<ui::Window> window_ = ui::Window::make({390, 844}, {47, 0, 34, 0}, timeline_);
+  std::shared_ptr<LumoraLightboxViewController> lightbox_;
+  std::vector<std::string> toasts_;
+  std::vector<runtime::Cancellable> subs_;
+};
+
+}  // namespace zorb::imagegen
