@@ -7,7 +7,7 @@
 
 namespace zorb::telemetry {
 
-namespace collector = opentelemetry::proto::collector::metrics::v1;
+namespace metrics_collector = opentelemetry::proto::collector::metrics::v1;
 
 OtlpMetricExporter::OtlpMetricExporter(std::shared_ptr<rpc::ProtocolClient> channel,
                                        std::vector<std::pair<std::string, std::string>> headers)
@@ -24,7 +24,7 @@ bool OtlpMetricExporter::exportMetrics(const std::vector<MetricData>& metrics) {
   for (const auto& [name, value] : headers_) headers[name].push_back(value);
   auto done = std::make_shared<std::promise<bool>>();
   auto answered = done->get_future();
-  collector::MetricsServiceClient client(channel);
+  metrics_collector::MetricsServiceClient client(channel);
   // The channel's time-out ends the call, so the wait is bounded.
   client.export_(otlpMetricsRequest(metrics), std::move(headers),
                  [done](auto result) { done->set_value(result.ok()); });

@@ -12,7 +12,7 @@
 
 namespace zorb::telemetry {
 
-namespace collector = opentelemetry::proto::collector::trace::v1;
+namespace trace_collector = opentelemetry::proto::collector::trace::v1;
 
 bool isRetryableExportError(const rpc::RpcError& error) {
   if (error.httpStatus) return isRetryableHttpStatusText(std::string_view(*error.httpStatus));
@@ -44,10 +44,10 @@ SpanExportOutcome SpanExporterClient::exportSpans(const std::vector<SpanData>& s
   struct Wait {
     std::mutex mutex;
     std::condition_variable done;
-    std::optional<rpc::UnaryResult<collector::ExportTraceServiceResponse>> result;
+    std::optional<rpc::UnaryResult<trace_collector::ExportTraceServiceResponse>> result;
   };
   auto wait = std::make_shared<Wait>();
-  collector::TraceServiceClient client(channel);
+  trace_collector::TraceServiceClient client(channel);
   rpc::Cancelable call = client.export_(otlpTraceRequest(spans), std::move(headers), [wait](auto result) {
     std::lock_guard lock(wait->mutex);
     wait->result = std::move(result);

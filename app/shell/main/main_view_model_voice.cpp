@@ -10,8 +10,6 @@
 
 namespace zorb::shell {
 
-using voice::VoiceModeEntryPoint;
-
 namespace {
 
 constexpr auto kSlowEntryDelay = std::chrono::milliseconds(300);
@@ -20,9 +18,10 @@ constexpr const char* kStartSource = "startNewAudioConversation(entryPoint:)";
 
 }  // namespace
 
-void MainViewModel::startNewAudioConversation(std::optional<VoiceModeEntryPoint> entryPoint) {
+void MainViewModel::startNewAudioConversation(std::optional<voice::VoiceModeEntryPoint> entryPoint) {
   if (!isVoicePresented.value()) isVoicePresented.send(true);
-  const bool slow = entryPoint == VoiceModeEntryPoint::inputbar || entryPoint == VoiceModeEntryPoint::avatar;
+  const bool slow =
+      entryPoint == voice::VoiceModeEntryPoint::inputbar || entryPoint == voice::VoiceModeEntryPoint::avatar;
   // A newer start or a close replaces this one.
   const std::uint64_t start = ++voiceStartToken_;
   isStartingVoiceMode_ = true;
@@ -40,7 +39,7 @@ void MainViewModel::startNewAudioConversation(std::optional<VoiceModeEntryPoint>
   }
 }
 
-void MainViewModel::beginAudioConversation(std::optional<VoiceModeEntryPoint> entryPoint, const std::string& source) {
+void MainViewModel::beginAudioConversation(std::optional<voice::VoiceModeEntryPoint> entryPoint, const std::string& source) {
   auto users = deps_.userManager;
   if (users) users->set(settings::lastUserVoiceModeSession, models::Date::now(loop().clock()).timeIntervalSince1970());
   auto* voice = voiceManager();

@@ -52,9 +52,9 @@ TEST(PcmConversionsTest, ExtractSegmentCutsByFractions) {
   }
   EXPECT_FALSE(extractSegment(*source, 0.5, 0.5));
   EXPECT_FALSE(extractSegment(*source, 0.6, 0.5));
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(extractSegment(*source, 0.5, 0.5000001));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Invalid frame count, nothing to extract.\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Invalid frame count, nothing to extract.\n");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/testing/test_app.h"
 
-namespace zorb::ui {
+namespace zorb::ui::declarative_tests {
 namespace {
 
 using namespace nodes;
@@ -60,4 +60,4 @@ TEST(ButtonStyleTest, PressDraggedAwayEndsPressedWithoutTheAction) {
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::declarative_tests

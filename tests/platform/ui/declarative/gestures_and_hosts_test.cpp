@@ -9,7 +9,7 @@
 #include "platform/ui/views/window.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
 
-namespace zorb::ui {
+namespace zorb::ui::declarative_tests {
 namespace {
 
 using namespace nodes;
@@ -187,4 +187,4 @@ TEST_F(GesturesAndHostsTest, OnlyAHostThatAvoidsTheKeyboardLaysItsContentOutAbov
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::declarative_tests

@@ -8,7 +8,7 @@
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/window.h"
 
-namespace zorb::ui {
+namespace zorb::ui::declarative_tests {
 namespace {
 
 using namespace nodes;
@@ -79,4 +79,4 @@ TEST(GridLayoutTest, WideSpansWidenTheirLastColumnAndExtraWidthIsShared) {
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::declarative_tests

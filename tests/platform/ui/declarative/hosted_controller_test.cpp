@@ -4,7 +4,7 @@
 
 #include "platform/ui/testing/test_app.h"
 
-namespace zorb::ui {
+namespace zorb::ui::declarative_tests {
 namespace {
 
 using namespace nodes;
@@ -56,4 +56,4 @@ TEST(HostedControllerTest, ChildDismissingItselfClosesTheSheetAndClearsTheBindin
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::declarative_tests

@@ -6,7 +6,7 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/window.h"
 
-namespace zorb::ui {
+namespace zorb::ui::declarative_tests {
 namespace {
 
 using namespace nodes;
@@ -38,4 +38,4 @@ TEST(HostedSizeTest, TheOwnersMeasureReceivesTheProposalAndSizesTheView) {
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::declarative_tests

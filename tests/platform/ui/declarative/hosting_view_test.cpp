@@ -10,7 +10,7 @@
 #include "platform/ui/views/window.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
 
-namespace zorb::ui {
+namespace zorb::ui::declarative_tests {
 namespace {
 
 using namespace nodes;
@@ -455,4 +455,4 @@ TEST_F(HostingTest, LinksTakeTheTintInTextsAndInHostedTextViews) {
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::declarative_tests

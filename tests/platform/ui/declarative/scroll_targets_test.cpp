@@ -13,7 +13,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/scroll_view.h"
 
-namespace zorb::ui {
+namespace zorb::ui::declarative_tests {
 namespace {
 
 using namespace nodes;
@@ -163,4 +163,4 @@ TEST(ScrollTargetsTest, AReaderAnimatesAndARequestBeforeLayoutWaitsForIt) {
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::declarative_tests

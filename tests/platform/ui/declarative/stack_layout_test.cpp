@@ -7,7 +7,7 @@
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/window.h"
 
-namespace zorb::ui {
+namespace zorb::ui::declarative_tests {
 namespace {
 
 using namespace nodes;
@@ -135,4 +135,4 @@ TEST(StackLayoutTest, SafeAreaIsRespectedUnlessIgnored) {
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::declarative_tests

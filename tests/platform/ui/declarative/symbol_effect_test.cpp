@@ -9,7 +9,7 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
 
-namespace zorb::ui {
+namespace zorb::ui::declarative_tests {
 namespace {
 
 using namespace nodes;
@@ -66,4 +66,4 @@ TEST(SymbolEffectTest, ContentInAForcedAppearanceCanTakeOnlyTheSizeItNeeds) {
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::declarative_tests

@@ -8,7 +8,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/testing/test_app.h"
 
-namespace zorb::ui {
+namespace zorb::ui::declarative_tests {
 namespace {
 
 using namespace nodes;
@@ -35,4 +35,4 @@ TEST(TimelineViewTest, ContentFollowsTheWindowsTimeAndStopsWhenRemoved) {
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::declarative_tests

@@ -14,7 +14,7 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
 
-namespace zorb::ui {
+namespace zorb::ui::declarative_tests {
 namespace {
 
 using namespace nodes;
@@ -220,4 +220,4 @@ TEST(EnvironmentValueTest, ValuesCompareWhereTheirTypeCanAndNeverOtherwise) {
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::declarative_tests
