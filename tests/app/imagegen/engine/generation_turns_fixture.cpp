@@ -1,13 +1,9 @@
 #include "app/imagegen/engine/generation_turns_fixture.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <optional>
 
-#include "api/backend/streams/response_conversion.h"
 #include "app/chat/conversations_manager.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/websocket/scripted_web_socket.h"
 
@@ -16,36 +12,18 @@ namespace zorb::imagegen {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-GenerationTurnsTest::GenerationTurnsTest() = default;
+GenerationTurnsTest::GenerationTurnsTest() : ImageGenBackendFixture("imagegen-turns") {}
 GenerationTurnsTest::~GenerationTurnsTest() = default;
 
 void GenerationTurnsTest::SetUp() {
-  BackendFixture::SetUp();
-  ASSERT_TRUE(web_.start());
-  server_.serveReplyMedia(web_);
-  backend_ = makeBackend();
-  signIn(*backend_);
-  home_ = fs::temp_directory_path() / ("imagegen-turns-" + std::to_string(::getpid()));
-  fs::remove_all(home_);
-  fs::create_directories(home_);
-  settings_ = std::move(*foundation::UserDefaults::open(home_ / "settings.json"));
-  sockets_ = std::make_unique<websocket::ScriptedWebSockets>();
-  chat::ChatStoreServices services;
-  services.messageFromResponse = [api = backend_](const zorb_api::Response& r, bool fromHistory) {
-    return backend::messageFromResponse(r, fromHistory, api->context(), backend::ConversionHooks{});
-  };
-  services.imageGenerationManager = [this] {
-    return manager_ ? manager_->hooks() : std::shared_ptr<chat::ImageGenerationHooks>();
-  };
-  store_ = chat::ConversationsManager::create(loop_, [api = backend_] { return api; }, services);
+  ImageGenBackendFixture::SetUp();
+  if (HasFatalFailure()) return;
   makeManager();
 }
 
 void GenerationTurnsTest::TearDown() {
   subs_.clear();
-  manager_.reset();
-  store_.reset();
-  fs::remove_all(home_);
+  ImageGenBackendFixture::TearDown();
 }
 
 void GenerationTurnsTest::makeManager(std::chrono::milliseconds creationTimeout) {

@@ -1,6 +1,6 @@
 // The engine's media turns end to end: the real engine and conversation
-// store against the development backend on loopback, whose web server serves
-// the media the replies name; the engine's events, logs and toasts and the
+// store against the development backend on loopback
+// (imagegen_backend_fixture.h); the engine's events, logs and toasts and the
 // store's streamed videos and sounds recorded. The set-up's code is compiled
 // once, in generation_turns_fixture.cpp.
 #pragma once
@@ -11,26 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "api/backend/backend_fixture.h"
 #include "app/chat/store_events.h"
 #include "app/imagegen/engine/image_generation_manager.h"
-#include "platform/http/url_session.h"
+#include "app/imagegen/imagegen_backend_fixture.h"
 #include "platform/runtime/cancellable.h"
-#include "tools/devbackend/dev_web_server.h"
-
-namespace zorb::chat {
-class ConversationsManager;
-}  // namespace zorb::chat
-namespace zorb::foundation {
-class UserDefaults;
-}  // namespace zorb::foundation
-namespace zorb::websocket {
-class ScriptedWebSockets;
-}  // namespace zorb::websocket
 
 namespace zorb::imagegen {
 
-class GenerationTurnsTest : public backend::testing::BackendFixture {
+class GenerationTurnsTest : public ImageGenBackendFixture {
  protected:
   GenerationTurnsTest();
   ~GenerationTurnsTest() override;
@@ -55,15 +43,6 @@ class GenerationTurnsTest : public backend::testing::BackendFixture {
   bool logged(const std::string& text) const;
   static LumoraImage picture(std::string url, double videoProgress = 0);
 
-  runtime::MainLoop loop_;
-  devbackend::DevWebServer web_;
-  std::shared_ptr<backend::ZorbBackend> backend_;
-  std::filesystem::path home_;
-  http::UrlSession session_;
-  std::unique_ptr<foundation::UserDefaults> settings_;
-  std::unique_ptr<websocket::ScriptedWebSockets> sockets_;
-  std::shared_ptr<chat::ConversationsManager> store_;
-  std::unique_ptr<ImageGenerationManager> manager_;
   std::vector<FeedAnalyticsEvent> events_;
   std::vector<std::string> logs_;
   std::vector<std::string> printed_;

@@ -1,14 +1,10 @@
 #include "app/imagegen/viewer/lightbox_backend_fixture.h"
 
-#include <unistd.h>
-
-#include "api/backend/streams/response_conversion.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/lumora_image_upload.h"
 #include "app/imagegen/viewer/lightbox_engine_link.h"
 #include "app/imagegen/viewer/lightbox_photo_saving.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/core/pixel_buffer.h"
 #include "platform/websocket/scripted_web_socket.h"
@@ -17,28 +13,12 @@ namespace zorb::imagegen {
 
 namespace fs = std::filesystem;
 
-LightboxBackendTest::LightboxBackendTest() = default;
+LightboxBackendTest::LightboxBackendTest() : ImageGenBackendFixture("lightbox-backend") {}
 LightboxBackendTest::~LightboxBackendTest() = default;
 
 void LightboxBackendTest::SetUp() {
-  BackendFixture::SetUp();
-  ASSERT_TRUE(web_.start());
-  server_.serveReplyMedia(web_);
-  backend_ = makeBackend();
-  signIn(*backend_);
-  home_ = fs::temp_directory_path() / ("lightbox-backend-" + std::to_string(::getpid()));
-  fs::remove_all(home_);
-  fs::create_directories(home_);
-  settings_ = std::move(*foundation::UserDefaults::open(home_ / "settings.json"));
-  sockets_ = std::make_unique<websocket::ScriptedWebSockets>();
-  chat::ChatStoreServices services;
-  services.messageFromResponse = [api = backend_](const zorb_api::Response& r, bool fromHistory) {
-    return backend::messageFromResponse(r, fromHistory, api->context(), backend::ConversionHooks{});
-  };
-  services.imageGenerationManager = [this] {
-    return manager_ ? manager_->hooks() : std::shared_ptr<chat::ImageGenerationHooks>();
-  };
-  store_ = chat::ConversationsManager::create(loop_, [api = backend_] { return api; }, services);
+  ImageGenBackendFixture::SetUp();
+  if (HasFatalFailure()) return;
   manager_ = std::make_unique<ImageGenerationManager>(
       loop_, ImageGenerationManager::Dependencies{
                  .sockets = sockets_->factory(),
@@ -69,9 +49,7 @@ void LightboxBackendTest::TearDown() {
   lightbox_.reset();
   subs_.clear();
   link_.reset();
-  manager_.reset();
-  store_.reset();
-  fs::remove_all(home_);
+  ImageGenBackendFixture::TearDown();
 }
 
 LightboxServices LightboxBackendTest::services() {

@@ -1,8 +1,7 @@
 // The lightbox's end-to-end set-up: the real engine and conversation store
-// against the development backend on loopback, its web server serving the
-// generated media, a photo library in a temporary home and a window on a
-// manual timeline. The set-up's code is compiled once, in
-// lightbox_backend_fixture.cpp.
+// against the development backend on loopback (imagegen_backend_fixture.h),
+// a photo library in the test's home and a window on a manual timeline. The
+// set-up's code is compiled once, in lightbox_backend_fixture.cpp.
 #pragma once
 
 #include <chrono>
@@ -12,34 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "api/backend/backend_fixture.h"
+#include "app/imagegen/imagegen_backend_fixture.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
-#include "platform/http/url_session.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/views/window.h"
-#include "tools/devbackend/dev_web_server.h"
 
-namespace zorb::chat {
-class ConversationsManager;
-}  // namespace zorb::chat
-namespace zorb::foundation {
-class UserDefaults;
-}  // namespace zorb::foundation
 namespace zorb::photos {
 class PhotoLibrary;
 }  // namespace zorb::photos
-namespace zorb::websocket {
-class ScriptedWebSockets;
-}  // namespace zorb::websocket
 
 namespace zorb::imagegen {
 
-class ImageGenerationManager;
 class LightboxEngineLink;
 class LumoraImageUpload;
 
-class LightboxBackendTest : public backend::testing::BackendFixture {
+class LightboxBackendTest : public ImageGenBackendFixture {
  protected:
   LightboxBackendTest();
   ~LightboxBackendTest() override;
@@ -72,16 +59,7 @@ class LightboxBackendTest : public backend::testing::BackendFixture {
   // The videos saved to the photo library.
   std::vector<std::filesystem::path> savedVideos() const;
 
-  runtime::MainLoop loop_;
   runtime::ThreadPool pool_{2, loop_};
-  devbackend::DevWebServer web_;
-  std::shared_ptr<backend::ZorbBackend> backend_;
-  std::filesystem::path home_;
-  http::UrlSession session_;
-  std::unique_ptr<foundation::UserDefaults> settings_;
-  std::unique_ptr<websocket::ScriptedWebSockets> sockets_;
-  std::shared_ptr<chat::ConversationsManager> store_;
-  std::unique_ptr<ImageGenerationManager> manager_;
   std::unique_ptr<photos::PhotoLibrary> library_;
   std::unique_ptr<LightboxEngineLink> link_;
   std::unique_ptr<LumoraImageUpload> uploader_;
