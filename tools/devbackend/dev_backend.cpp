@@ -42,7 +42,6 @@ namespace zorb::devbackend {
 using google::protobuf::util::TimeUtil;
 using grpc::StatusCode;
 
-
 void DevBackend::Impl::addRoutes() {
   // The OTLP collector: every export is recorded as it arrived (the request
   // is kept serialized) and acknowledged with an empty response.

@@ -67,7 +67,6 @@ appui::ImagePipeline countedPipeline(image::ImageLoader& loader, std::optional<s
   };
 }
 
-
 namespace {
 
 // Runs the main loop until no picture load is under way (ten seconds at most).
