@@ -142,7 +142,8 @@ class AssetsManager : public std::enable_shared_from_this<AssetsManager> {
   void downloadAsset(const std::string& localID, const models::FileMimeType& type, const std::string& remoteKey);
   // Fetches an attachment: `invalidURL` without a request, `notAuthenticated`
   // on 403, `invalidResponse` on any other non-2xx status, or the transport's
-  // error. Await it from a main-loop task.
+  // error (also for a body past the HTTP layer's document cap). Await it
+  // from a main-loop task.
   runtime::Task<Result<DownloadedFile>> download(std::string remoteKey);
   // Adds an asset with these bytes unless one has the id; republishes the
   // list either way. Any thread.

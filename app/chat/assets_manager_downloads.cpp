@@ -75,6 +75,7 @@ runtime::Task<Result<DownloadedFile>> AssetsManager::fetch(std::optional<http::H
                                                            http::UrlSession* urlSession, std::string remoteKey) {
   if (!request) co_return AssetsManagerError::invalidURL(remoteKey).error();
   http::UrlSession& session = urlSession ? *urlSession : http::UrlSession::shared();
+  request->maxBodyBytes = http::kDocumentBodyLimit;
   auto loading = session.data(std::move(*request));
   Result<http::HttpResponse> response = co_await std::move(loading);
   if (!response) co_return response.error();

@@ -23,7 +23,9 @@ enum class UrlErrorCode : int {
   cannotFindHost = -1003,
   cannotConnectToHost = -1004,
   networkConnectionLost = -1005,
+  httpTooManyRedirects = -1007,
   badServerResponse = -1011,
+  appTransportSecurityRequiresSecureConnection = -1022,
   dataLengthExceedsMaximum = -1103,
   secureConnectionFailed = -1200,
 };

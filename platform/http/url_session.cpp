@@ -1,10 +1,15 @@
 #include "platform/http/url_session.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -33,8 +38,8 @@ UrlErrorCode codeFor(CURLcode code) {
     case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE: return UrlErrorCode::networkConnectionLost;
     case CURLE_WEIRD_SERVER_REPLY: return UrlErrorCode::badServerResponse;
-    // Only the body callback refuses data: the body passed the request's cap.
-    case CURLE_WRITE_ERROR: return UrlErrorCode::dataLengthExceedsMaximum;
+    case CURLE_TOO_MANY_REDIRECTS: return UrlErrorCode::httpTooManyRedirects;
+    case CURLE_FILESIZE_EXCEEDED: return UrlErrorCode::dataLengthExceedsMaximum;
     default: return UrlErrorCode::unknown;
   }
 }
@@ -66,6 +71,10 @@ struct UrlSession::Impl {
     curl_slist* headerList = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
     bool oversized = false;
+    // A redirect from https to http was refused.
+    bool downgraded = false;
+    // The status of the response whose headers are arriving.
+    long headerStatus = 0;
 
     ~Transfer() {
       if (headerList) curl_slist_free_all(headerList);
@@ -73,7 +82,7 @@ struct UrlSession::Impl {
     }
   };
 
-  Impl() {
+  explicit Impl(Options o) : options(std::move(o)) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi = curl_multi_init();
@@ -115,7 +124,7 @@ struct UrlSession::Impl {
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t cap = t->request.maxBodyBytes;
-    if (cap != 0 && t->response.body.size() + size * count > cap) {
+    if (size * count > cap - std::min(cap, t->response.body.size())) {
       t->oversized = true;
       return 0;  // ends the transfer with a write error
     }
@@ -128,10 +137,27 @@ struct UrlSession::Impl {
     const std::string line(data, size * count);
     if (line.rfind("HTTP/", 0) == 0) {
       t->response.headers.clear();  // a new response (after a redirect or "100 Continue")
+      const auto space = line.find(' ');
+      t->headerStatus = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
     } else if (auto colon = line.find(':'); colon != std::string::npos) {
-      t->response.headers.emplace_back(lowerCase(trimmed(line.substr(0, colon))), trimmed(line.substr(colon + 1)));
+      std::string name = lowerCase(trimmed(line.substr(0, colon)));
+      std::string value = trimmed(line.substr(colon + 1));
+      if (name == "location" && isDowngrade(*t, value)) {
+        t->downgraded = true;
+        return 0;  // ends the transfer before the redirect is followed
+      }
+      t->response.headers.emplace_back(std::move(name), std::move(value));
     }
     return size * count;
+  }
+
+  // Whether following `location` from the response now arriving would leave
+  // https for http. A relative location keeps the scheme.
+  static bool isDowngrade(const Transfer& t, const std::string& location) {
+    if (!t.request.followRedirects || t.headerStatus < 300 || t.headerStatus > 399) return false;
+    const char* current = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
+    return current != nullptr && lowerCase(current).starts_with("https:") && lowerCase(location).starts_with("http:");
   }
 
   // Sets the transfer up and adds it; a set-up failure completes it at once.
@@ -142,6 +168,11 @@ struct UrlSession::Impl {
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(t->request.maxRedirects, 0)));
+    // An announced length past the cap fails before any of the body comes.
+    if (t->request.maxBodyBytes < static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max())) {
+      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->request.maxBodyBytes));
+    }
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(t->request.timeout.count()));
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
@@ -151,6 +182,10 @@ struct UrlSession::Impl {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    if (options.trustedCertificatePem) {
+      curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Impl::trustCertificate);
+      curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, const_cast<std::string*>(&*options.trustedCertificatePem));
+    }
     if (t->request.method == "GET") {
       curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else {
@@ -189,9 +224,19 @@ struct UrlSession::Impl {
       finish(std::move(t), urlError(UrlErrorCode::cancelled, "cancelled"));
       return;
     }
-    if (*code != CURLE_OK && t->oversized) {
+    if (*code != CURLE_OK && (t->oversized || *code == CURLE_FILESIZE_EXCEEDED)) {
       const std::string text = "the response is longer than " + std::to_string(t->request.maxBodyBytes) + " bytes";
       finish(std::move(t), urlError(UrlErrorCode::dataLengthExceedsMaximum, text));
+      return;
+    }
+    if (*code != CURLE_OK && t->downgraded) {
+      finish(std::move(t), urlError(UrlErrorCode::appTransportSecurityRequiresSecureConnection,
+                                    "a redirect from https to http is not followed"));
+      return;
+    }
+    if (*code == CURLE_TOO_MANY_REDIRECTS) {
+      const std::string text = "more than " + std::to_string(t->request.maxRedirects) + " redirects";
+      finish(std::move(t), urlError(UrlErrorCode::httpTooManyRedirects, text));
       return;
     }
     if (*code != CURLE_OK) {
@@ -242,6 +287,22 @@ struct UrlSession::Impl {
     }
   }
 
+  // Adds the trusted certificate to a TLS context curl sets up.
+  static CURLcode trustCertificate(CURL*, void* context, void* user) {
+    const std::string& pem = *static_cast<const std::string*>(user);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (!bio) return CURLE_OUT_OF_MEMORY;
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+      X509_STORE_add_cert(store, certificate);
+      X509_free(certificate);
+    }
+    ERR_clear_error();  // the read that found no further certificate
+    BIO_free(bio);
+    return CURLE_OK;
+  }
+
+  const Options options;
   CURLM* multi = nullptr;
   std::thread thread;
   std::mutex mutex;
@@ -252,7 +313,7 @@ struct UrlSession::Impl {
   std::map<std::uint64_t, std::unique_ptr<Transfer>> active;  // the session's thread only
 };
 
-UrlSession::UrlSession() : impl_(std::make_shared<Impl>()) {}
+UrlSession::UrlSession(Options options) : impl_(std::make_shared<Impl>(std::move(options))) {}
 
 UrlSession::~UrlSession() = default;
 

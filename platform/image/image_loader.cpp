@@ -37,6 +37,7 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
   Core(ImageLoaderConfiguration configuration, http::UrlSession& session, runtime::ThreadPool& pool)
       : session(session),
         pool(pool),
+        maxDownloadBytes(configuration.maxDownloadBytes),
         decoder(configuration.pixelLimits),
         memory(configuration.memoryByteLimit) {
     if (configuration.diskFolder) {
@@ -46,6 +47,7 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
 
   http::UrlSession& session;
   runtime::ThreadPool& pool;
+  const std::size_t maxDownloadBytes;
   const BoundedImageDecoder decoder;
   MemoryImageCache memory;
   std::unique_ptr<DiskImageCache> disk;
@@ -127,7 +129,11 @@ struct ImageLoader::Core : std::enable_shared_from_this<Core> {
     auto it = pending.find(key);
     if (it == pending.end() || it->second.id != pendingId) return;
     const ImageRequest& request = it->second.request;
-    http::HttpRequest http{.url = request.url, .headers = request.headers, .timeout = request.timeout};
+    http::HttpRequest http{.url = request.url,
+                           .headers = request.headers,
+                           .timeout = request.timeout,
+                           .followRedirects = true,
+                           .maxBodyBytes = maxDownloadBytes};
     // The session calls back on its own thread: decoding moves to the pool.
     it->second.transfer = session.start(std::move(http), [weak = weak_from_this(), key,
                                                           pendingId](Result<http::HttpResponse> response) {

@@ -6,10 +6,12 @@
 // Loads of one URL (at one scale) in flight at once share one download and
 // one decode. A picture is stored in both caches once it decodes; bytes that
 // do not decode are never stored, and a disk file whose bytes no longer
-// decode is deleted and the picture downloaded again. Failures: the HTTP
-// layer's URL errors (time-out, unreachable host, ...), `badStatus` for a
-// non-2xx answer and `tooLarge` (image_load_error.h), the codec's "image"
-// errors for bytes that are no picture.
+// decode is deleted and the picture downloaded again. A download follows
+// the HTTP layer's redirects and takes at most `maxDownloadBytes`. Failures:
+// the HTTP layer's URL errors (time-out, unreachable host, a body past the
+// cap, ...), `badStatus` for a non-2xx answer and `tooLarge`
+// (image_load_error.h), the codec's "image" errors for bytes that are no
+// picture.
 //
 // Threading: `load` may be called from any thread; every completion runs
 // once, on the pool's main loop. Ownership: the loader uses the session and
@@ -44,6 +46,8 @@ struct ImageLoaderConfiguration {
   // No disk cache when empty.
   std::optional<std::filesystem::path> diskFolder;
   std::size_t diskByteLimit = std::size_t{128} << 20;
+  // The largest picture file downloaded.
+  std::size_t maxDownloadBytes = http::kPictureBodyLimit;
   PixelLimits pixelLimits;
 };
 

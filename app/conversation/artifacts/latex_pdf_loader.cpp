@@ -87,9 +87,10 @@ runtime::Task<Result<std::string>> loadLatexPreview(LatexPdfServices services,
   if (!url.ok() || (url->scheme() != "http" && url->scheme() != "https") || !url->host() || url->host()->empty()) {
     co_return previewError("Error loading PDF");
   }
-  http::HttpRequest get;
-  get.url = url->absoluteString();
-  get.timeout = std::chrono::milliseconds(static_cast<long>(services.downloadTimeoutSeconds * 1000));
+  http::HttpRequest get{.url = url->absoluteString(),
+                        .timeout = std::chrono::milliseconds(static_cast<long>(services.downloadTimeoutSeconds * 1000)),
+                        .followRedirects = true,
+                        .maxBodyBytes = http::kDocumentBodyLimit};
   auto response = co_await http::UrlSession::shared().data(std::move(get));
   if (!response.ok()) {
     logLine(services, "[ArtifactPDFPreviewView]: Could not run code: " + response.error().describe(), kError);

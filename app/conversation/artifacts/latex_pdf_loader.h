@@ -1,7 +1,8 @@
 // The compile of a LaTeX artifact for its preview: the source goes to the
 // backend's code runner (language "latex"); the runner's "document.pdf" is
-// downloaded (http and https only; a non-2xx answer or a body that is not a
-// PDF is an error and nothing is cached), handed to the sheet's model under
+// downloaded (http and https only, following redirects; a non-2xx answer,
+// a body past the HTTP layer's document cap or one that is not a PDF is an
+// error and nothing is cached), handed to the sheet's model under
 // the artifact's key, and saved for sharing as a file of its own (a safe
 // name made from the title, in a folder of the artifact's own under the
 // temporary "PDF" folder, so saving one never removes another sheet's file).

@@ -110,6 +110,7 @@ runtime::Task<Result<LinkMetadata>> fetchLinkMetadata(std::string url, double ti
   request.url = url;
   request.timeout = std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
   request.headers = {{"Accept", "text/html"}};
+  request.followRedirects = true;
   request.maxBodyBytes = bodyCap;
   auto response = co_await http::UrlSession::shared().data(std::move(request));
   if (!response.ok()) co_return response.error();

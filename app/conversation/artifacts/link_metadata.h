@@ -1,5 +1,6 @@
 // Link metadata of a page a reply links to: fetched through the HTTP
-// session (http and https only, a time-out, a cap on the body) and read
+// session (http and https only, redirects followed, a time-out, a cap on
+// the body) and read
 // from the page's head with libxml2's HTML parser: the title (the Open
 // Graph title, else the title element), the icon, the preview image and
 // the video link, relative addresses resolved against the page. A failed

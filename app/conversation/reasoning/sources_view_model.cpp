@@ -138,7 +138,7 @@ void SourcesViewModel::fetchText(const std::string& address, std::function<void(
   std::weak_ptr<SourcesViewModel> weak = weak_from_this();
   runtime::MainLoop& loop = loop_;
   session
-      .start({.url = address, .timeout = settings_.timeout, .maxBodyBytes = settings_.maxBodyBytes},
+      .start({.url = address, .timeout = settings_.timeout, .followRedirects = true, .maxBodyBytes = settings_.maxBodyBytes},
              [&loop, weak, done = std::move(done)](Result<http::HttpResponse> response) mutable {
                std::optional<std::string> text;
                if (response.ok() && foundation::isValidUtf8(response->body)) text = std::move(response->body);

@@ -4,7 +4,8 @@
 // site name and the address of an icon found on the site's home page, and
 // publishes them as `applinks`.
 //
-// Every request has a 60-second time-out and a body cap: an association
+// Every request has a 60-second time-out and a body cap, and follows
+// redirects (a home page often moves to its "www" host): an association
 // file or home page past the cap counts as "no app links" or "no icon".
 // With no association origin set no request goes out and nothing is kept.
 //

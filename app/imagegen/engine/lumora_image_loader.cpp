@@ -5,6 +5,7 @@
 
 #include "platform/foundation/base64.h"
 #include "platform/foundation/url.h"
+#include "platform/http/url_error.h"
 #include "platform/image/bounded_image_decoder.h"
 
 namespace zorb::imagegen {
@@ -71,8 +72,10 @@ void LumoraImageLoader::loadImageSource(const std::string& source, Completion co
   if (!foundation::Url::parse(source)) return;
   auto& waiting = ongoing_[source];
   if (completion) waiting.push_back(std::move(completion));
-  http::HttpRequest request{.url = source};
-  request.timeout = std::chrono::seconds(60);
+  http::HttpRequest request{.url = source,
+                            .timeout = std::chrono::seconds(60),
+                            .followRedirects = true,
+                            .maxBodyBytes = http::kPictureBodyLimit};
   if (services_.credentialHeaders) {
     request.headers = services_.origins.headersFor(source, services_.credentialHeaders());
   }
@@ -91,6 +94,7 @@ void LumoraImageLoader::fetch(const http::HttpRequest& request, const std::strin
     Attempt attempt;
     if (!response) {
       attempt.error = response.error().describe();
+      attempt.final = http::isUrlError(response.error(), http::UrlErrorCode::dataLengthExceedsMaximum);
     } else if (response->body.empty()) {
       attempt.error = "No image data.";
     } else if (auto image = decode(response->body)) {
@@ -109,7 +113,7 @@ void LumoraImageLoader::fetch(const http::HttpRequest& request, const std::strin
         return;
       }
       me.record("lumora_load_image_error", {{"readableDescription", attempt.error}, {"download_url", source}});
-      if (secondAttempt) {
+      if (secondAttempt || attempt.final) {
         me.finish(source, std::nullopt);
         return;
       }

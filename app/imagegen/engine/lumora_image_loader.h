@@ -1,6 +1,7 @@
 // LumoraImageLoader: the picture of a media item, from the picture cache,
-// by download (one retry at once after a failed attempt), or by decoding
-// base64 text.
+// by download (one retry at once after a failed attempt, none after a
+// picture file larger than the HTTP layer's picture cap), or by decoding
+// base64 text. Downloads follow redirects.
 //
 // Downloads of one source are shared by every caller that asks while one
 // runs; each caller is answered once, in the order they asked. Unfinished
@@ -67,6 +68,7 @@ class LumoraImageLoader {
   struct Attempt {
     std::optional<ui::Image> image;
     std::optional<std::string> error;  // readable description
+    bool final = false;                // not worth a retry
   };
   void fetch(const http::HttpRequest& request, const std::string& source, bool secondAttempt);
   void finish(const std::string& source, std::optional<ui::Image> image);

@@ -90,9 +90,8 @@ void LumoraMediaDownloads::trimFolder(const fs::path& folder, std::uintmax_t lim
   }
 }
 
-http::HttpRequest LumoraMediaDownloads::requestFor(const std::string& url) const {
-  http::HttpRequest request{.url = url};
-  request.timeout = std::chrono::seconds(60);
+http::HttpRequest LumoraMediaDownloads::requestFor(const std::string& url, std::size_t maxBytes) const {
+  http::HttpRequest request{.url = url, .timeout = std::chrono::seconds(60), .followRedirects = true, .maxBodyBytes = maxBytes};
   if (services_.credentialHeaders) request.headers = services_.origins.headersFor(url, services_.credentialHeaders());
   return request;
 }
@@ -138,12 +137,13 @@ void LumoraMediaDownloads::downloadVideo(const std::string& remoteURL, const std
   std::weak_ptr<LumoraMediaDownloads*> weak = self_;
   runtime::MainLoop* loop = &loop_;
   const std::uint64_t id = nextTransfer_;
-  track(session_.start(requestFor(remoteURL), [weak, loop, id, remoteURL, cacheFile, mediaFile,
+  track(session_.start(requestFor(remoteURL, services_.maxVideoBytes), [weak, loop, id, remoteURL, cacheFile, mediaFile,
                                                cacheBytes = services_.videoCacheBytes,
                                                mediaBytes = services_.mediaFolderBytes,
                                                log = services_.log](Result<http::HttpResponse> response) mutable {
     if (!response && response.error().isCancelled()) return;
     std::optional<fs::path> written;
+    if (!response) log.print("MP4: Download failed: " + response.error().describe());
     if (auto body = usableBody(response)) {
       std::string error;
       if (cacheFile) {
@@ -249,11 +249,12 @@ void LumoraMediaDownloads::downloadAudio(const LumoraImage& item, AudioDownloadC
   for (const auto& remote : urls) {
     const fs::path file = services_.mediaFolder / (foundation::Uuid::random().uuidString() + ".flac");
     const std::uint64_t id = nextTransfer_;
-    track(session_.start(requestFor(remote), [weak, loop, id, remote, file, batch, finishOne,
+    track(session_.start(requestFor(remote, services_.maxAudioBytes), [weak, loop, id, remote, file, batch, finishOne,
                                               limit = services_.mediaFolderBytes,
                                               log = services_.log](Result<http::HttpResponse> response) mutable {
       if (!response && response.error().isCancelled()) return;
       std::optional<std::string> local;
+      if (!response) log.print("FLAC: Download failed: " + response.error().describe());
       if (auto body = usableBody(response)) {
         std::string error;
         if (writeFile(file, *body, error)) {

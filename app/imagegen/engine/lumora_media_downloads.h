@@ -5,8 +5,9 @@
 // post id) when it has one, else into the media folder under a fresh name.
 // Sound tracks download in parallel into FLAC files in the media folder.
 //
-// Only a 2xx answer with a body counts: an error page or an empty answer
-// fails the download and nothing is kept. Credential headers go only to the
+// Only a 2xx answer with a body counts: an error page, an empty answer or
+// a body past its cap (`maxVideoBytes`, `maxAudioBytes`) fails the download
+// and nothing is kept. Downloads follow redirects. Credential headers go only to the
 // asset origins. After each write the folder is trimmed to its byte limit,
 // oldest files first (the file just written stays).
 //
@@ -55,6 +56,9 @@ class LumoraMediaDownloads {
     std::filesystem::path mediaFolder;
     std::uintmax_t videoCacheBytes = kDefaultVideoCacheBytes;
     std::uintmax_t mediaFolderBytes = kDefaultMediaFolderBytes;
+    // The largest video and sound track downloaded; a longer one fails.
+    std::size_t maxVideoBytes = http::kVideoBodyLimit;
+    std::size_t maxAudioBytes = http::kAudioBodyLimit;
     // Whether a remembered file still plays; by default it exists and is
     // not empty.
     std::function<bool(const std::filesystem::path&)> isPlayable;
@@ -90,7 +94,7 @@ class LumoraMediaDownloads {
     bool answered = false;
     AudioDownloadCompletion completion;
   };
-  http::HttpRequest requestFor(const std::string& url) const;
+  http::HttpRequest requestFor(const std::string& url, std::size_t maxBytes) const;
   std::uint64_t track(runtime::Cancellable transfer);
 
   runtime::MainLoop& loop_;

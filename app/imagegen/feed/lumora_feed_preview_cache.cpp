@@ -241,8 +241,7 @@ runtime::Task<std::optional<LumoraFeedPreviewCache::File>> LumoraFeedPreviewCach
     });
     written = co_await copying;
   } else if (services_.session) {
-    http::HttpRequest request;
-    request.url = url;
+    http::HttpRequest request{.url = url, .followRedirects = true, .maxBodyBytes = http::kVideoBodyLimit};
     auto response = co_await services_.session->data(std::move(request));
     if (response && response->statusCode >= 200 && response->statusCode < 300) {
       std::string body = std::move(response->body);

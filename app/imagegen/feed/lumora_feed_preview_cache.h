@@ -53,7 +53,8 @@ class LumoraFeedPreviewCache {
   static constexpr std::string_view kFolderName = "LumoraFeedPreviewCache";
 
   struct Services {
-    // Downloads web video URLs; without it only file URLs are copied.
+    // Downloads web video URLs (following redirects; a video past the HTTP
+    // layer's video cap is left out); without it only file URLs are copied.
     http::UrlSession* session = nullptr;
     // Diagnostics (damaged manifests, skipped entries).
     std::function<void(std::string_view)> log;

@@ -26,7 +26,7 @@ std::optional<std::string> readResource(const foundation::Url& url, std::chrono:
   auto done = std::make_shared<std::promise<Result<http::HttpResponse>>>();
   auto answer = done->get_future();
   runtime::Cancellable transfer = http::UrlSession::shared().start(
-      {.url = url.absoluteString(), .timeout = timeout},
+      {.url = url.absoluteString(), .timeout = timeout, .followRedirects = true, .maxBodyBytes = http::kPictureBodyLimit},
       [done](Result<http::HttpResponse> response) { done->set_value(std::move(response)); });
   Result<http::HttpResponse> response = answer.get();
   if (!response.ok() || response->statusCode < 200 || response->statusCode >= 300) return std::nullopt;

@@ -2,8 +2,8 @@
 // downloaded; WhatsNewContentAndHeight adds the measured height of its body.
 //
 // `loadWhatsNewContent` never fails: an image that is absent, not a valid
-// URL, unreadable, too slow or not an image simply leaves the content
-// without one. The read and the decoding run on the background pool; the
+// URL, unreadable, too slow, larger than the HTTP layer's picture cap or
+// not an image simply leaves the content without one. The read and the decoding run on the background pool; the
 // task resumes on the caller's executor.
 //
 //   WhatsNewContent content = co_await loadWhatsNewContent(sheet, pool);

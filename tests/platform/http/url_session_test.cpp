@@ -5,6 +5,8 @@
 #include <future>
 
 #include "platform/http/url_error.h"
+#include "tests/platform/http/endless_body_server.h"
+#include "tools/devbackend/self_signed_certificate.h"
 #include "tools/devbackend/dev_web_server.h"
 
 namespace zorb::http {
@@ -85,6 +87,109 @@ TEST_F(UrlSessionTest, ABodyPastItsCapEndsTheTransferWithAnError) {
   auto exact = fetch(session_, {.url = web_.baseURL() + "/big", .maxBodyBytes = 200000});
   ASSERT_TRUE(exact.ok()) << exact.error().message();
   EXPECT_EQ(exact->body.size(), 200000u) << "a body of exactly the cap is taken whole";
+}
+
+// A server with gigabytes to send: the transfer stops at the cap (the
+// default one when the request names none), having read little past it.
+TEST_F(UrlSessionTest, AnEndlessBodyStopsAtTheCapWithoutBeingRead) {
+  static const struct {
+    const char* name;
+    bool announceLength;
+    std::optional<std::size_t> cap;
+  } cases[] = {
+      {"announced length, own cap", true, std::size_t{1} << 20},
+      {"unannounced length, own cap", false, std::size_t{1} << 20},
+      {"unannounced length, default cap", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::EndlessBodyServer server({.announceLength = c.announceLength});
+    HttpRequest request{.url = server.url()};
+    if (c.cap) request.maxBodyBytes = *c.cap;
+    auto outcome = fetch(session_, request);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(isUrlError(outcome.error(), UrlErrorCode::dataLengthExceedsMaximum)) << outcome.error().describe();
+    auto sent = server.waitForEnded(1);
+    ASSERT_TRUE(sent) << "the client kept the connection";
+    // What the kernel's socket buffers took in beside what the client read.
+    EXPECT_LT((*sent)[0], request.maxBodyBytes + (std::uint64_t{64} << 20));
+  }
+}
+
+TEST_F(UrlSessionTest, RedirectsAreFollowedOnlyWhenAskedAndOnlySoFar) {
+  web_.route("/hop/", [](const DevWebServer::Request& r) {
+    const int left = std::stoi(r.path.substr(5));
+    if (left == 0) return DevWebServer::Response{200, "text/plain", "landed"};
+    return DevWebServer::Response{302, "text/plain", "moved", {{"location", "/hop/" + std::to_string(left - 1)}}};
+  });
+  web_.route("/loop", [](const DevWebServer::Request&) {
+    return DevWebServer::Response{302, "text/plain", "again", {{"location", "/loop"}}};
+  });
+  static const struct {
+    const char* name;
+    std::string path;
+    bool follow;
+    int maxRedirects;
+    long status;  // 0: fails with too many redirects
+    std::size_t requests;
+  } cases[] = {
+      {"not asked", "/hop/2", false, kDefaultMaxRedirects, 302, 1},
+      {"asked", "/hop/2", true, kDefaultMaxRedirects, 200, 3},
+      {"exactly the limit", "/hop/2", true, 2, 200, 3},
+      {"one past the limit", "/hop/2", true, 1, 0, 2},
+      {"to itself", "/loop", true, kDefaultMaxRedirects, 0, kDefaultMaxRedirects + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = web_.requests().size();
+    auto outcome = fetch(session_, {.url = web_.baseURL() + c.path, .followRedirects = c.follow,
+                                    .maxRedirects = c.maxRedirects});
+    if (c.status == 0) {
+      ASSERT_FALSE(outcome.ok());
+      EXPECT_TRUE(isUrlError(outcome.error(), UrlErrorCode::httpTooManyRedirects)) << outcome.error().describe();
+    } else {
+      ASSERT_TRUE(outcome.ok()) << outcome.error().describe();
+      EXPECT_EQ(outcome->statusCode, c.status);
+    }
+    EXPECT_EQ(web_.requests().size() - before, c.requests);
+  }
+}
+
+TEST_F(UrlSessionTest, ARedirectFromHttpsToHttpIsRefused) {
+  auto certificate = devbackend::makeSelfSignedCertificate();
+  ASSERT_TRUE(certificate);
+  DevWebServer secure;
+  ASSERT_TRUE(secure.start(0, DevWebServer::TlsIdentity{certificate->certificatePem, certificate->privateKeyPem}));
+  UrlSession trusting({.trustedCertificatePem = certificate->certificatePem});
+  web_.route("/landed", [](const DevWebServer::Request&) { return DevWebServer::Response{200, "text/plain", "plain"}; });
+  web_.route("/up", [&](const DevWebServer::Request&) {
+    return DevWebServer::Response{302, "text/plain", "", {{"location", secure.baseURL() + "/landed"}}};
+  });
+  secure.route("/landed", [](const DevWebServer::Request&) { return DevWebServer::Response{200, "text/plain", "secure"}; });
+  secure.route("/within", [](const DevWebServer::Request&) {
+    return DevWebServer::Response{301, "text/plain", "", {{"location", "/landed"}}};
+  });
+  secure.route("/down", [&](const DevWebServer::Request&) {
+    return DevWebServer::Response{302, "text/plain", "", {{"location", web_.baseURL() + "/landed"}}};
+  });
+
+  auto up = fetch(trusting, {.url = web_.baseURL() + "/up", .followRedirects = true});
+  ASSERT_TRUE(up.ok()) << up.error().describe();
+  EXPECT_EQ(up->body, "secure");
+  auto within = fetch(trusting, {.url = secure.baseURL() + "/within", .followRedirects = true});
+  ASSERT_TRUE(within.ok()) << within.error().describe();
+  EXPECT_EQ(within->body, "secure");
+
+  const std::size_t plainBefore = web_.requests().size();
+  auto down = fetch(trusting, {.url = secure.baseURL() + "/down", .followRedirects = true});
+  ASSERT_FALSE(down.ok());
+  EXPECT_TRUE(isUrlError(down.error(), UrlErrorCode::appTransportSecurityRequiresSecureConnection))
+      << down.error().describe();
+  EXPECT_EQ(web_.requests().size(), plainBefore) << "nothing went out over http";
+  // Not following, the redirect is the answer, location and all.
+  auto read = fetch(trusting, {.url = secure.baseURL() + "/down"});
+  ASSERT_TRUE(read.ok()) << read.error().describe();
+  EXPECT_EQ(read->statusCode, 302);
 }
 
 TEST_F(UrlSessionTest, CancellingOrEndingTheSessionCancelsTransfersInFlight) {

@@ -11,6 +11,7 @@
 #include "platform/image/image_load_error.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/core/image_codec.h"
+#include "tests/platform/http/endless_body_server.h"
 #include "tools/devbackend/dev_web_server.h"
 
 namespace zorb::image {
@@ -245,12 +246,28 @@ TEST_F(ImageLoaderTest, FailuresAreErrorsAndNothingIsCached) {
     EXPECT_FALSE(fs::exists(loader.diskCache()->pathFor(url(c.path)))) << c.name;
   }
   gate.open();  // the server answers one request at a time
+  // A picture file past the download cap, from a server with gigabytes to send.
+  http::testing::EndlessBodyServer endless({});
+  auto oversized = load(loader, {.url = endless.url()});
+  ASSERT_FALSE(oversized.result->ok());
+  EXPECT_TRUE(http::isUrlError(oversized.result->error(), http::UrlErrorCode::dataLengthExceedsMaximum))
+      << oversized.result->error().describe();
   EXPECT_EQ(loader.memoryCache().totalBytes(), 0u);
   EXPECT_EQ(loader.diskCache()->totalBytes(), 0u);
 
   // A failure is not remembered: the next load asks again.
   load(loader, {.url = url("/missing.png")});
   EXPECT_EQ(requestsFor("/missing.png"), 2u);
+}
+
+TEST_F(ImageLoaderTest, APictureThatMovedIsFollowed) {
+  web_.route("/moved.png", [](const DevWebServer::Request&) {
+    return DevWebServer::Response{301, "text/plain", "", {{"location", "/a.png"}}};
+  });
+  ImageLoader loader(configuration(), session_, pool_);
+  auto outcome = load(loader, {.url = url("/moved.png")});
+  ASSERT_TRUE(outcome.result->ok()) << outcome.result->error().describe();
+  EXPECT_EQ(requestsFor("/a.png"), 1u);
 }
 
 TEST_F(ImageLoaderTest, HugePicturesAreDownscaledByDefault) {

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/base64.h"
 #include "platform/ui/core/image_codec.h"
+#include "tests/platform/http/endless_body_server.h"
 #include "tools/devbackend/dev_web_server.h"
 
 namespace zorb::imagegen {
@@ -119,6 +120,22 @@ TEST_F(LumoraImageLoaderTest, OneFailureIsRetriedOnceAndTwoFailuresAnswerNothing
   EXPECT_EQ(recordedNamed("lumora_load_image_retry"), 2u);
   EXPECT_EQ(loader_->ongoingRequestCount(), 0u);
   EXPECT_FALSE(cache_.find(page));
+}
+
+// A feed picture URL with gigabytes behind it: one attempt stops at the
+// picture cap, and it is not tried again.
+TEST_F(LumoraImageLoaderTest, APictureFilePastTheCapFailsOnceWithoutARetry) {
+  http::testing::EndlessBodyServer endless({});
+  std::optional<bool> got;
+  loader_->loadImageSource(endless.url(), [&](std::optional<ui::Image> image) { got = image.has_value(); }, 100);
+  ASSERT_TRUE(waitUntil([&] { return got.has_value(); }));
+  EXPECT_FALSE(*got);
+  EXPECT_EQ(endless.connections(), 1u) << "no second attempt";
+  auto sent = endless.waitForEnded(1);
+  ASSERT_TRUE(sent);
+  EXPECT_LT(sent->front(), http::kPictureBodyLimit + (std::uint64_t{64} << 20));
+  EXPECT_EQ(recordedNamed("lumora_load_image_retry"), 0u);
+  ASSERT_EQ(recordedNamed("lumora_load_image_error"), 1u);
 }
 
 TEST_F(LumoraImageLoaderTest, CredentialsGoOnlyToAssetOrigins) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/url.h"
+#include "tests/platform/http/endless_body_server.h"
 #include "tools/devbackend/dev_web_server.h"
 
 namespace zorb::imagegen {
@@ -60,6 +61,8 @@ class LumoraMediaDownloadsTest : public ::testing::Test {
             .videoCacheFolder = root_ / "VideoCache",
             .mediaFolder = root_ / "media",
             .videoCacheBytes = cacheBytes,
+            .maxVideoBytes = std::size_t{1} << 20,
+            .maxAudioBytes = std::size_t{1} << 20,
             .log = FeedLog{.log = [](std::string_view, telemetry::LogLevel) {}, .print = [](std::string_view) {}}});
   }
   template <class F>
@@ -121,12 +124,13 @@ TEST_F(LumoraMediaDownloadsTest, WithoutPostIDTheFileGoesToTheMediaFolder) {
   EXPECT_EQ(downloads_->videoReferenceToLocalVideo().at(url("/media/v2.mp4")), **answer);
 }
 
-TEST_F(LumoraMediaDownloadsTest, ErrorPagesEmptyAnswersAndBadURLsKeepNothing) {
+TEST_F(LumoraMediaDownloadsTest, ErrorPagesEmptyAnswersBadURLsAndEndlessBodiesKeepNothing) {
   struct Case {
     std::string url;
   };
+  http::testing::EndlessBodyServer endless({.contentType = "video/mp4"});
   for (const Case& c : {Case{url("/media/missing.mp4")}, Case{url("/media/empty.mp4")}, Case{"not a url"},
-                        Case{"file:///etc/passwd"}}) {
+                        Case{"file:///etc/passwd"}, Case{endless.url("video.mp4")}}) {
     std::optional<std::optional<std::string>> answer;
     downloads_->downloadVideo(c.url, "post-x", [&](auto file) { answer = file; });
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); })) << c.url;
@@ -134,6 +138,7 @@ TEST_F(LumoraMediaDownloadsTest, ErrorPagesEmptyAnswersAndBadURLsKeepNothing) {
     EXPECT_FALSE(downloads_->videoReferenceToLocalVideo().contains(c.url)) << c.url;
   }
   EXPECT_FALSE(fs::exists(root_ / "VideoCache" / "post-x-video.mp4"));
+  EXPECT_FALSE(fs::exists(root_ / "media")) << "nothing went to the media folder either";
 }
 
 TEST_F(LumoraMediaDownloadsTest, TheVideoCacheStaysWithinItsByteLimit) {
@@ -154,7 +159,9 @@ TEST_F(LumoraMediaDownloadsTest, TheVideoCacheStaysWithinItsByteLimit) {
 TEST_F(LumoraMediaDownloadsTest, SoundTracksDownloadTogetherSkippingBadOnes) {
   LumoraImage item;
   item.videoURL = "https://cdn.zorb.dev/v/abc/generated_video.mp4";
-  item.audioRemoteURLs = {url("/media/t1.flac"), "::bad::", url("/media/missing.mp4"), url("/media/t2.flac")};
+  http::testing::EndlessBodyServer endless({.contentType = "audio/flac"});
+  item.audioRemoteURLs = {url("/media/t1.flac"), "::bad::", url("/media/missing.mp4"), endless.url("t.flac"),
+                          url("/media/t2.flac")};
   std::optional<std::vector<std::string>> files;
   downloads_->loadAudio(item, [&](std::vector<std::string> f) { files = std::move(f); });
   ASSERT_TRUE(waitUntil([&] { return files.has_value(); }));
