@@ -10,6 +10,7 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -83,14 +84,30 @@ Result<void> sendAll(int fd, std::string_view bytes) {
   return {};
 }
 
+// What the server's connections share with it; they hold it weakly, so a
+// connection that outlives the server hands nothing over.
+struct ServerState {
+  ServerState(runtime::MainLoop& l, AppChannelServer::Handler h, ServerOptions o)
+      : loop(l), handler(std::move(h)), options(std::move(o)) {}
+  runtime::MainLoop& loop;
+  AppChannelServer::Handler handler;
+  const ServerOptions options;
+  std::size_t open = 0;
+};
+
 // One connection of the server: reads one request, hands it over, answers.
+// A connection that sends nothing for the idle time-out is closed.
 struct Connection : std::enable_shared_from_this<Connection> {
-  explicit Connection(local::socket s, AppChannelServer::Handler* h, std::weak_ptr<void> alive)
-      : socket(std::move(s)), handler(h), server(std::move(alive)) {}
+  Connection(local::socket s, std::shared_ptr<ServerState> state) : socket(std::move(s)), server(state) {
+    ++state->open;
+  }
+  ~Connection() {
+    if (auto state = server.lock()) --state->open;
+  }
 
   local::socket socket;
-  AppChannelServer::Handler* handler;
-  std::weak_ptr<void> server;
+  std::weak_ptr<ServerState> server;
+  runtime::Cancellable idle;
   asio::streambuf header{kMaxHeaderBytes};
   std::string payload;
   std::size_t have = 0;
@@ -98,10 +115,21 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::string reply;
 
   void start() {
+    waitForBytes();
     auto self = shared_from_this();
     asio::async_read_until(socket, header, '\n', [self](const boost::system::error_code& ec, std::size_t) {
       if (ec) return self->close();
       self->readHeader();
+    });
+  }
+
+  // (Re)starts the idle time-out, on the loop's clock.
+  void waitForBytes() {
+    auto state = server.lock();
+    if (!state) return;
+    std::weak_ptr<Connection> weak = weak_from_this();
+    idle = state->loop.scheduleTimer(state->options.idleTimeout, false, [weak] {
+      if (auto self = weak.lock()) self->close();
     });
   }
 
@@ -127,17 +155,27 @@ struct Connection : std::enable_shared_from_this<Connection> {
     // Bytes read past the header line are the value's first bytes.
     have = std::min(length, header.size());
     in.read(payload.data(), static_cast<std::streamsize>(have));
+    readPayload();
+  }
+
+  // Reads the value piece by piece: each piece restarts the idle time-out.
+  void readPayload() {
+    if (have == payload.size()) return deliver();
+    waitForBytes();
     auto self = shared_from_this();
-    asio::async_read(socket, asio::buffer(payload.data() + have, length - have),
-                     [self](const boost::system::error_code& ec, std::size_t) {
-                       if (ec) return self->close();
-                       self->deliver();
-                     });
+    socket.async_read_some(asio::buffer(payload.data() + have, payload.size() - have),
+                           [self](const boost::system::error_code& ec, std::size_t got) {
+                             if (ec) return self->close();
+                             self->have += got;
+                             self->readPayload();
+                           });
   }
 
   void deliver() {
-    if (server.expired()) return close();
-    Result<void> taken = (*handler)(Request{kind, std::move(payload)});
+    idle.cancel();
+    auto state = server.lock();
+    if (!state) return close();
+    Result<void> taken = state->handler(Request{kind, std::move(payload)});
     answer(taken ? std::string("ok") : "error " + taken.error().message());
   }
 
@@ -146,11 +184,13 @@ struct Connection : std::enable_shared_from_this<Connection> {
       if (c == '\n' || c == '\r') c = ' ';
     }
     reply = std::move(text) + "\n";
+    waitForBytes();  // a sender that never reads the answer is let go too
     auto self = shared_from_this();
     asio::async_write(socket, asio::buffer(reply), [self](const boost::system::error_code&, std::size_t) { self->close(); });
   }
 
   void close() {
+    idle.cancel();
     boost::system::error_code ignored;
     socket.shutdown(local::socket::shutdown_both, ignored);
     socket.close(ignored);
@@ -195,20 +235,41 @@ Result<bool> send(const std::filesystem::path& socket, const Request& request, s
 }
 
 struct AppChannelServer::Impl {
-  Impl(runtime::MainLoop& loop, Handler h) : acceptor(loop.ioContext()), handler(std::move(h)) {}
+  Impl(runtime::MainLoop& loop, Handler handler, ServerOptions options)
+      : acceptor(loop.ioContext()), state(std::make_shared<ServerState>(loop, std::move(handler), std::move(options))) {}
   local::acceptor acceptor;
-  Handler handler;
   ino_t inode = 0;
-  std::shared_ptr<int> alive = std::make_shared<int>(0);
+  std::shared_ptr<ServerState> state;  // reset when the server goes
+  runtime::Cancellable retry;
+  std::chrono::milliseconds retryDelay{0};
 
   void accept() {
-    std::weak_ptr<int> weak = alive;
+    std::weak_ptr<ServerState> weak = state;
     acceptor.async_accept([this, weak](const boost::system::error_code& ec, local::socket socket) {
-      if (weak.expired() || ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-      if (!ec) {
-        // Only programs of the app's own user may hand it anything.
-        if (peerIsOwnUser(socket.native_handle())) {
-          std::make_shared<Connection>(std::move(socket), &handler, std::weak_ptr<void>(alive))->start();
+      auto live = weak.lock();
+      if (!live || ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+      if (ec) {
+        // Out of descriptors or memory, most likely: the connection waits in
+        // the backlog while the next attempt waits, longer each time.
+        retryDelay = std::clamp(retryDelay * 2, live->options.acceptRetry, live->options.maxAcceptRetry);
+        if (live->options.log) {
+          live->options.log("app channel: cannot accept a connection (" + ec.message() + "); trying again in " +
+                            std::to_string(retryDelay.count()) + " ms");
+        }
+        retry = live->loop.scheduleTimer(retryDelay, false, [this, weak] {
+          if (weak.lock()) accept();
+        });
+        return;
+      }
+      retryDelay = std::chrono::milliseconds(0);
+      // Only programs of the app's own user may hand it anything.
+      if (peerIsOwnUser(socket.native_handle())) {
+        const bool busy = live->open >= live->options.maxConnections;
+        auto connection = std::make_shared<Connection>(std::move(socket), live);
+        if (busy) {
+          connection->answer("error the app is busy with other requests");
+        } else {
+          connection->start();
         }
       }
       accept();
@@ -221,7 +282,7 @@ AppChannelServer::AppChannelServer(std::filesystem::path path, std::shared_ptr<I
 
 Result<std::unique_ptr<AppChannelServer>> AppChannelServer::listen(runtime::MainLoop& loop,
                                                                    const std::filesystem::path& socket,
-                                                                   Handler handler) {
+                                                                   Handler handler, ServerOptions options) {
   struct stat existing{};
   if (::lstat(socket.c_str(), &existing) == 0) {
     if (!S_ISSOCK(existing.st_mode)) return channelError(socket.string() + " exists and is no socket");
@@ -235,7 +296,7 @@ Result<std::unique_ptr<AppChannelServer>> AppChannelServer::listen(runtime::Main
   if (socket.string().size() >= sizeof(sockaddr_un::sun_path)) {
     return channelError("the socket path " + socket.string() + " is too long");
   }
-  auto impl = std::make_shared<Impl>(loop, std::move(handler));
+  auto impl = std::make_shared<Impl>(loop, std::move(handler), std::move(options));
   boost::system::error_code ec;
   impl->acceptor.open(local(), ec);
   if (!ec) impl->acceptor.bind(local::endpoint(socket.string()), ec);
@@ -254,7 +315,8 @@ Result<std::unique_ptr<AppChannelServer>> AppChannelServer::listen(runtime::Main
 }
 
 AppChannelServer::~AppChannelServer() {
-  impl_->alive.reset();
+  impl_->state.reset();
+  impl_->retry.cancel();
   boost::system::error_code ignored;
   impl_->acceptor.close(ignored);
   // Removes the file only when it is still this server's socket.

@@ -13,6 +13,9 @@
 // kMaxRequestBytes long (a share hand-off carries whole pictures); a longer
 // one is refused before anything is sent.
 //
+// The server serves a bounded number of connections at once, closes those
+// that go idle, and backs off while accepting fails (ServerOptions).
+//
 // Threading: `send` blocks the calling thread (for at most its timeout) and
 // may be called from any thread. The server lives on a main loop: its
 // handler runs there, and it is made and destroyed there.
@@ -28,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
@@ -55,6 +59,23 @@ std::filesystem::path socketPath(const std::filesystem::path& appHome);
 Result<bool> send(const std::filesystem::path& socket, const Request& request,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// How the server serves, timed on its loop's clock.
+struct ServerOptions {
+  // Connections open at once; one more is answered "error the app is busy
+  // ..." and closed.
+  std::size_t maxConnections = 16;
+  // A connection that sends nothing for this long (before or within its
+  // request), or does not take its answer, is closed.
+  std::chrono::milliseconds idleTimeout{10000};
+  // After a failed accept (out of descriptors, say) the next one waits this
+  // long, twice as long after each further failure up to the most, so the
+  // server does not spin while the failure lasts.
+  std::chrono::milliseconds acceptRetry{50};
+  std::chrono::milliseconds maxAcceptRetry{2000};
+  // A line for each failed accept, with its pause; none when empty.
+  std::function<void(std::string_view line)> log;
+};
+
 class AppChannelServer {
  public:
   // Takes a request on the loop; an error is sent back to the sender.
@@ -63,7 +84,7 @@ class AppChannelServer {
   // Listens at `socket`, replacing a socket file nobody listens on. An error
   // when another program listens there already, or the socket cannot be made.
   static Result<std::unique_ptr<AppChannelServer>> listen(runtime::MainLoop& loop, const std::filesystem::path& socket,
-                                                          Handler handler);
+                                                          Handler handler, ServerOptions options = {});
   // Stops listening and removes the socket file.
   ~AppChannelServer();
 

@@ -1,15 +1,19 @@
 // The channel into a running app over a real Unix socket: requests arrive
 // whole and in order, nobody listening reads as "no app", a stale socket is
 // replaced, and refusals, bounds and malformed requests end with a clear
-// error while the app keeps listening.
+// error while the app keeps listening; idle and surplus connections are let
+// go, and a descriptor table that runs full makes the server wait, not spin.
 #include "platform/appchannel/app_channel.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -19,6 +23,38 @@ namespace zorb::appchannel {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A raw client connected to the socket (the listener's backlog takes it
+// before any accept); -1 when it cannot connect.
+int connectRaw(const fs::path& socket) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, socket.c_str());
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What the server sent so far without waiting: the bytes, "<closed>" once
+// it hung up with nothing more (a reset when it left bytes unread), or ""
+// while it is silent.
+std::string takeReply(int fd) {
+  std::string out;
+  char buffer[256];
+  for (;;) {
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got > 0) {
+      out.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0 || (got < 0 && errno == ECONNRESET)) return out + "<closed>";
+    return out;
+  }
+}
 
 class AppChannelTest : public ::testing::Test {
  protected:
@@ -155,6 +191,118 @@ TEST_F(AppChannelTest, RefusalsBoundsAndBrokenRequests) {
   std::string kept;
   in >> kept;
   EXPECT_EQ(kept, "notes");
+}
+
+TEST_F(AppChannelTest, IdleAndSurplusConnectionsAreLetGo) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  std::vector<Request> received;
+  auto server = AppChannelServer::listen(
+      loop, socketPath(home_),
+      [&](const Request& r) -> Result<void> {
+        received.push_back(r);
+        return {};
+      },
+      {.maxConnections = 2, .idleTimeout = 1s});
+  ASSERT_TRUE(server) << server.error().describe();
+
+  const int silent = connectRaw(socketPath(home_));
+  const int halfway = connectRaw(socketPath(home_));
+  ASSERT_GE(silent, 0);
+  ASSERT_GE(halfway, 0);
+  ASSERT_EQ(::write(halfway, "url 6\nab", 8), 8);
+  loop.runUntilIdle();
+  // Both places are taken: a third sender is turned away at once.
+  const int third = connectRaw(socketPath(home_));
+  ASSERT_EQ(::write(third, "url 3\nabc", 9), 9);
+  loop.runUntilIdle();
+  EXPECT_EQ(takeReply(third), "error the app is busy with other requests\n<closed>");
+
+  loop.advance(900ms);
+  // More of the value restarts the wait for the rest of it.
+  ASSERT_EQ(::write(halfway, "cd", 2), 2);
+  loop.advance(200ms);
+  EXPECT_EQ(takeReply(silent), "<closed>") << "silent for the whole idle time-out";
+  EXPECT_EQ(takeReply(halfway), "") << "it sent something 200 ms ago";
+  loop.advance(1s);
+  EXPECT_EQ(takeReply(halfway), "<closed>");
+  EXPECT_TRUE(received.empty());
+
+  // The places are free again.
+  const int next = connectRaw(socketPath(home_));
+  ASSERT_EQ(::write(next, "url 3\nabc", 9), 9);
+  loop.runUntilIdle();
+  EXPECT_EQ(takeReply(next), "ok\n<closed>");
+  EXPECT_EQ(received, (std::vector<Request>{{RequestKind::url, "abc"}}));
+  for (int fd : {silent, halfway, third, next}) ::close(fd);
+}
+
+// Holds every free descriptor below a lowered limit while it lives.
+class FullDescriptorTable {
+ public:
+  FullDescriptorTable() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+    const int base = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (base < 0) return;
+    held_.push_back(base);
+    for (int fd; (fd = ::fcntl(base, F_DUPFD_CLOEXEC, 0)) >= 0;) held_.push_back(fd);
+    full_ = errno == EMFILE;
+  }
+  ~FullDescriptorTable() { release(); }
+  bool full() const { return full_; }
+  void release() {
+    for (int fd : held_) ::close(fd);
+    held_.clear();
+    ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+
+ private:
+  rlimit saved_{};
+  std::vector<int> held_;
+  bool full_ = false;
+};
+
+TEST_F(AppChannelTest, AFullDescriptorTableMakesTheServerWaitAndThenServe) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  std::vector<std::string> lines;
+  std::vector<Request> received;
+  auto server = AppChannelServer::listen(
+      loop, socketPath(home_),
+      [&](const Request& r) -> Result<void> {
+        received.push_back(r);
+        return {};
+      },
+      {.acceptRetry = 50ms, .maxAcceptRetry = 200ms, .log = [&](std::string_view line) { lines.emplace_back(line); }});
+  ASSERT_TRUE(server) << server.error().describe();
+  const int sender = connectRaw(socketPath(home_));
+  ASSERT_GE(sender, 0);
+  ASSERT_EQ(::write(sender, "intent 4\nopen", 13), 13);
+
+  FullDescriptorTable table;
+  ASSERT_TRUE(table.full());
+  // Each failed accept waits before the next: the loop goes idle (a server
+  // that tried again at once would never let it), and the waits grow.
+  loop.runUntilIdle();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("trying again in 50 ms"), std::string::npos) << lines[0];
+  loop.advance(50ms);
+  loop.advance(100ms);
+  loop.advance(200ms);
+  loop.advance(200ms);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_NE(lines[2].find("in 200 ms"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[4].find("in 200 ms"), std::string::npos) << lines[4];
+
+  table.release();
+  loop.advance(200ms);
+  EXPECT_EQ(lines.size(), 5u);
+  EXPECT_EQ(takeReply(sender), "ok\n<closed>");
+  EXPECT_EQ(received, (std::vector<Request>{{RequestKind::intent, "open"}}));
+  ::close(sender);
 }
 
 }  // namespace
