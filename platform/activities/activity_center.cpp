@@ -103,7 +103,7 @@ std::filesystem::path ActivityCenter::appGroupFolderFromEnvironment(const founda
 
 ActivitySettings ActivityCenter::settings() const {
   ActivitySettings s;
-  Result<std::string> text = foundation::readFile(folder_ / kSettingsFile);
+  Result<std::string> text = foundation::readRegularFile(folder_ / kSettingsFile, kMaxSettingsFileBytes);
   if (!text) return s;
   Result<foundation::JsonDocument> doc = foundation::parseJson(*text);
   if (!doc || !doc->value.is_object()) return s;
@@ -122,8 +122,16 @@ Result<void> ActivityCenter::writeSettings(const ActivitySettings& settings) con
 }
 
 Result<void> ActivityCenter::write(const ActivityRecord& record) const {
+  const std::string text = record.toJson().dump(2);
+  // Readers skip a larger file: one is never written.
+  if (text.size() > kMaxActivityFileBytes) {
+    return Error(kActivityErrorDomain,
+                 "the activity takes " + std::to_string(text.size()) + " bytes, more than the " +
+                     std::to_string(kMaxActivityFileBytes) + " an activity file may hold",
+                 3);
+  }
   if (auto made = foundation::createFolder(folder_); !made) return made.error();
-  return foundation::writeFileAtomically(folder_ / (record.id + ".json"), record.toJson().dump(2));
+  return foundation::writeFileAtomically(folder_ / (record.id + ".json"), text);
 }
 
 Result<ActivityRecord> ActivityCenter::request(std::string type, Json attributes, Json contentState,
@@ -149,7 +157,7 @@ std::vector<ActivityRecord> ActivityCenter::allActivities() const {
   if (!names) return out;
   for (const std::string& name : *names) {
     if (name == kSettingsFile || !name.ends_with(".json")) continue;
-    Result<std::string> text = foundation::readFile(folder_ / name);
+    Result<std::string> text = foundation::readRegularFile(folder_ / name, kMaxActivityFileBytes);
     if (!text) continue;
     Result<foundation::JsonDocument> doc = foundation::parseJson(*text);
     if (!doc) continue;

@@ -13,8 +13,12 @@
 // {"enabled": false} switches Live Activities off, {"requestFailure": "text"}
 // makes every request fail with that text (both absent by default).
 //
-// A file that does not read as an activity is left where it is and skipped.
-// Updating or ending an activity that has ended does nothing.
+// Only regular files are read (a link, a FIFO or a device is never opened
+// for reading, so none can stall a reader), each of at most
+// kMaxActivityFileBytes (the settings kMaxSettingsFileBytes); an activity
+// that would take more is refused when written. A file that does not read as
+// an activity is left where it is and skipped. Updating or ending an
+// activity that has ended does nothing.
 //
 // The records the center hands out are declared in activity_record.h, which
 // code reading or building them includes.
@@ -28,6 +32,7 @@
 //   center.end(record->id, std::nullopt, DismissalPolicy::immediate);
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +48,8 @@
 namespace zorb::activities {
 
 inline constexpr const char* kActivityErrorDomain = "ActivityKit";
+inline constexpr std::size_t kMaxActivityFileBytes = 256 * 1024;
+inline constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
 
 enum class DismissalPolicy { defaultPolicy, immediate, after };
 

@@ -1,8 +1,10 @@
 // The Live Activity stand-in: activities as files, read back as another
-// program would, with the settings that switch them off or make requests fail.
+// program would, with the settings that switch them off or make requests fail,
+// and the files no reader takes in (no regular file, too large).
 #include "platform/activities/activity_center.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -98,6 +100,36 @@ TEST_F(ActivityCenterTest, UnreadableFilesAreSkippedAndLeftInPlace) {
   EXPECT_EQ(listed[0].id, good.id);
   EXPECT_TRUE(center().areActivitiesEnabled());
   EXPECT_TRUE(foundation::fileExists(dir / "broken.json"));
+}
+
+// A FIFO would stall a reader for good (the widget host listing activities),
+// a huge file would fill its memory: neither is read, and both stay.
+TEST_F(ActivityCenterTest, OnlyRegularFilesOfBoundedSizeAreRead) {
+  const ActivityRecord good = request("A");
+  const auto dir = folder / "LiveActivities";
+  ActivityRecord big = good;
+  big.id = "big";
+  big.contentState = Json{{"padding", std::string(kMaxActivityFileBytes, 'x')}};
+  ASSERT_TRUE(foundation::writeFileAtomically(dir / "big.json", big.toJson().dump()));
+  ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "settings.json").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / (good.id + ".json"), dir / "link.json");
+
+  const auto listed = center().allActivities();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].id, good.id);
+  EXPECT_TRUE(center().areActivitiesEnabled()) << "settings that cannot be read are the defaults";
+  EXPECT_FALSE(center().activity("big"));
+  for (const char* name : {"big.json", "fifo.json", "settings.json", "link.json"}) {
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir / name))) << name;
+  }
+
+  // An activity too large for its readers is refused, not written.
+  auto refused = center().request("A", Json::object(), Json{{"padding", std::string(kMaxActivityFileBytes, 'x')}},
+                                  std::nullopt, 0);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message().find("more than"), std::string::npos) << refused.error().message();
+  EXPECT_EQ(center().allActivities().size(), 1u);
 }
 
 TEST_F(ActivityCenterTest, TheAppGroupFolderComesFromTheEnvironmentOrTheAppHome) {
