@@ -140,6 +140,50 @@ Result<std::string> readRegularFile(const fs::path& path, std::size_t maxBytes) 
   return readToEnd(fd, path, maxBytes, static_cast<std::size_t>(info.st_size));
 }
 
+Result<void> copyFile(const fs::path& from, const fs::path& to) {
+  const int source = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (source < 0) {
+    if (errno == ELOOP) return Error(std::string(kIoErrorDomain), from.string() + " is a symbolic link", ELOOP);
+    return ioError(errno, "open", from);
+  }
+  struct stat info {};
+  if (::fstat(source, &info) != 0) {
+    const int code = errno;
+    ::close(source);
+    return ioError(code, "inspect", from);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(source);
+    return Error(std::string(kIoErrorDomain), from.string() + " is not a regular file", EINVAL);
+  }
+  const int target = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (target < 0) {
+    const int code = errno;
+    ::close(source);
+    return ioError(code, "create", to);
+  }
+  Result<void> copied;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(source, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      copied = ioError(errno, "read", from);
+      break;
+    }
+    if (n == 0) break;
+    if (auto written = writeAll(target, std::string_view(buf, static_cast<std::size_t>(n))); !written) {
+      copied = ioError(written.error().code(), "write", to);
+      break;
+    }
+  }
+  if (copied.ok() && ::fsync(target) != 0) copied = ioError(errno, "write", to);
+  if (::close(target) != 0 && copied.ok()) copied = ioError(errno, "write", to);
+  ::close(source);
+  if (!copied.ok()) ::unlink(to.c_str());
+  return copied;
+}
+
 Result<std::vector<std::string>> listFolder(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);

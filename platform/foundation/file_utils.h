@@ -38,6 +38,13 @@ Result<std::string> readFile(const std::filesystem::path& path);
 // missing file is an error with code ENOENT.
 Result<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
+// Copies the regular file `from` into a new file `to` (mode 0600) and
+// flushes it to disk. `from` is opened as readRegularFile opens it (a link,
+// FIFO, device or folder is refused); an existing `to` is an error
+// (EEXIST). On any failure, a full disk (ENOSPC) among them, nothing is left
+// at `to`.
+Result<void> copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Names of the entries of a folder, dot-files left out, in byte order.
 Result<std::vector<std::string>> listFolder(const std::filesystem::path& folder);
 

@@ -1,9 +1,11 @@
 #include "app/shell/managers/deeplink_manager.h"
 
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 
 #include "platform/foundation/base64.h"
+#include "platform/foundation/file_utils.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/uuid.h"
@@ -202,11 +204,17 @@ std::optional<std::string> DeeplinkManager::receiveSharedFile(const std::string&
     return std::nullopt;
   }
   // Each hand-off gets its own folder, so names of two shares never collide.
-  const auto target = *config_.receivedFilesFolder / foundation::Uuid::random().uuidString() / file.filename();
-  std::filesystem::create_directories(target.parent_path(), ec);
-  if (!ec) std::filesystem::copy_file(file, target, ec);
-  if (ec) {
-    log("Could not keep a shared file: " + ec.message(), LogLevel::error);
+  const auto folderOfShare = *config_.receivedFilesFolder / foundation::Uuid::random().uuidString();
+  const auto target = folderOfShare / file.filename();
+  Result<void> kept = foundation::createFolder(folderOfShare);
+  if (kept) kept = foundation::copyFile(file, target);
+  if (!kept) {
+    // Nothing of a copy that broke off stays behind.
+    std::filesystem::remove_all(folderOfShare, ec);
+    const int code = kept.error().code();
+    log(code == ENOSPC || code == EDQUOT ? std::string("Could not keep a shared file: the disk is full")
+                                         : "Could not keep a shared file: " + kept.error().message(),
+        LogLevel::error);
     return std::nullopt;
   }
   return foundation::Url::fileUrl(target).absoluteString();

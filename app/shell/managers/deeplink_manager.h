@@ -11,7 +11,9 @@
 // Files handed in by the share extension are taken only from inside its
 // transfer folder (the path resolved, links followed) and are copied at
 // once into the app's own folder, since the extension empties the transfer
-// folder at its next hand-off. The car-account sign-in link is followed
+// folder at its next hand-off. A copy that fails (a full disk, say) leaves
+// nothing behind and is logged with its cause; the rest of the share (its
+// text, other files) still arrives. The car-account sign-in link is followed
 // only for the redirect values the app knows.
 //
 // Lives on the main loop; keeps no state between links.

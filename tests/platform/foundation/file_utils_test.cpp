@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/app_home.h"
+#include "tests/platform/foundation/small_filesystem.h"
 #include "tests/platform/foundation/temp_folder.h"
 
 namespace zorb::foundation {
@@ -53,6 +54,26 @@ TEST(FileUtilsTest, ListsWithoutDotFilesAndRemovesTrees) {
   EXPECT_EQ(t1.parent_path(), dir.path());
   EXPECT_EQ(t1.extension(), ".jpg");
   EXPECT_NE(t1, temporaryFileName(dir.path(), "up-", ".jpg"));
+}
+
+TEST(FileUtilsTest, ACopyIsWholeOrAbsent) {
+  testing::TempFolder dir;
+  const std::string bytes(200 * 1024, 'c');
+  ASSERT_TRUE(writeFileAtomically(dir / "source", bytes).ok());
+  ASSERT_TRUE(copyFile(dir / "source", dir / "copy").ok());
+  EXPECT_EQ(*readFile(dir / "copy"), bytes);
+  EXPECT_EQ(copyFile(dir / "source", dir / "copy").error().code(), EEXIST);
+  EXPECT_EQ(*readFile(dir / "copy"), bytes) << "an existing file is kept";
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(copyFile(dir / "fifo", dir / "from-fifo").error().code(), EINVAL) << "a FIFO is never waited on";
+  EXPECT_FALSE(fileExists(dir / "from-fifo"));
+
+  testing::SmallFilesystem disk(64 * 1024);
+  if (disk.path().empty()) GTEST_SKIP() << "no user namespace for a small file system here";
+  const auto full = copyFile(dir / "source", disk.path() / "copy");
+  ASSERT_FALSE(full.ok());
+  EXPECT_EQ(full.error().code(), ENOSPC) << full.error().message();
+  EXPECT_FALSE(fileExists(disk.path() / "copy")) << "the part that fitted is removed";
 }
 
 TEST(AppHomeTest, CreatesItsFoldersUnderTheRoot) {

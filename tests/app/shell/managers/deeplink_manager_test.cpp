@@ -6,6 +6,7 @@
 
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/small_filesystem.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/clock.h"
 
@@ -206,6 +207,25 @@ TEST_F(DeeplinkManagerTest, SharedFilesAreTakenOnlyFromTheTransferFolderAndKept)
   std::string text;
   std::getline(in, text);
   EXPECT_EQ(text, "shared");
+}
+
+// On a real file system too small for the file: the partial copy goes, the
+// log says why, and the shared text still arrives.
+TEST_F(DeeplinkManagerTest, ASharedFileThatDoesNotFitLeavesNothingBehindAndTheTextArrives) {
+  foundation::testing::SmallFilesystem disk(64 * 1024);
+  if (disk.path().empty()) GTEST_SKIP() << "no user namespace for a small file system here";
+  config_.receivedFilesFolder = disk.path() / "Received";
+  router_ = std::make_unique<DeeplinkManager>(config_, vm_, hooks_);
+  std::ofstream(transfer() / "video.mov") << std::string(300 * 1024, 'v');
+  const std::string file = foundation::Url::fileUrl(transfer() / "video.mov").absoluteString();
+
+  EXPECT_EQ(route("com.zorbapp.share://content?url=" + file + "&text=look%2520at%2520this"),
+            Lines{"content:[text look at this]"});
+  EXPECT_NE(std::find(logs_.begin(), logs_.end(), "Could not keep a shared file: the disk is full"), logs_.end());
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::is_empty(disk.path() / "Received", ec)) << "no partial copy is left";
+  EXPECT_FALSE(ec) << ec.message();
+  EXPECT_EQ(std::filesystem::file_size(transfer() / "video.mov"), 300u * 1024) << "the shared file is untouched";
 }
 
 TEST_F(DeeplinkManagerTest, SignInLinksFinishOrAreRefused) {
