@@ -247,6 +247,7 @@ void VoiceManager::startSession() {
 }
 
 void VoiceManager::connectRealtime() {
+  connectionLost.send(std::nullopt);
   streamingEventManager_->setIsReconnecting(false);
   rateLimitedSubject.send(false);
   serversAtCapacitySubject.send(false);
@@ -270,6 +271,7 @@ void VoiceManager::endSession() {
     if (isCompanionSelected() && companions_) companions_->stopCharacter();
   }
   isActiveSession_ = false;
+  serverAnswerTimer_.cancel();
   sessionUUID_ = foundation::Uuid::random();
   muted.send(false);
   deafen.send(false);
@@ -396,6 +398,7 @@ void VoiceManager::interruptAssistantTurn() {
 }
 
 void VoiceManager::markReady() {
+  serverAnswerTimer_.cancel();
   if (isConnected.value()) return;
   isConnected.send(true);
   isLoading.send(false);

@@ -12,8 +12,16 @@
 // as "input_audio_buffer.append"; reply audio is played and each played
 // buffer acknowledged ("response.audio.delta.playback_completed"); the
 // transcript is released piece by piece as its audio plays; the reply is
-// finished once its last buffer has played. `endSession` reports the session,
-// stops audio and disconnects.
+// finished once its last buffer has played. Reply audio queued for more
+// than kMaxQueuedReplySeconds is dropped (with a log line once a reply), so
+// a server that sends faster than it plays cannot fill memory. `endSession`
+// reports the session, stops audio and disconnects.
+//
+// A connection that ends while the session runs (the server closes it, an
+// error breaks it, or the server leaves the session's configuration
+// unanswered for kServerAnswerTimeout on the loop's clock) sets
+// `connectionLost` with the reason at once and clears `isConnected`; the
+// session does not connect again by itself.
 //
 // Conversation text and names never reach the log (types and lengths only);
 // analytics events that carry text go to product analytics only.
@@ -31,6 +39,7 @@
 //   voice.endSession();
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -143,6 +152,20 @@ class VoiceManager {
     std::optional<runtime::Publisher<std::monostate>> featureFlagsUpdated;
   };
 
+  // Why the connection of a running session ended.
+  struct ConnectionLoss {
+    // Readable, without conversation text: "the voice server closed the
+    // connection (1011 overloaded)", "the connection to the voice server
+    // broke: ...", "the voice server did not answer in 15 seconds".
+    std::string reason;
+    // The close code, when the server closed the connection.
+    std::optional<std::uint16_t> closeCode;
+    friend bool operator==(const ConnectionLoss&, const ConnectionLoss&) = default;
+  };
+
+  static constexpr runtime::Clock::Duration kServerAnswerTimeout = std::chrono::seconds(15);
+  static constexpr double kMaxQueuedReplySeconds = 300;
+
   // One message of a companion conversation in its wire form.
   struct CompanionMessage {
     std::string role;  // "user" or "companion"
@@ -195,6 +218,8 @@ class VoiceManager {
   // Subjects.
   runtime::CurrentValueSubject<std::optional<ZorbSpeechError>> audioSetupError{std::nullopt};
   runtime::CurrentValueSubject<bool> isConnected{false};
+  // Set once the running session's connection has ended; cleared by a start.
+  runtime::CurrentValueSubject<std::optional<ConnectionLoss>> connectionLost{std::nullopt};
   runtime::PassthroughSubject<ZorbSpeechMessage> sentUserMessagePublisher;
   runtime::PassthroughSubject<ZorbSpeechMessage> removeUserMessagePublisher;
   runtime::PassthroughSubject<ZorbSpeechMessage> receivedZorbMessagePublisher;
@@ -258,6 +283,7 @@ class VoiceManager {
   // Connection.
   void makeWebsocketRequest();
   void reportWebsocketError(const websocket::WebSocketError& error);
+  void loseConnection(ConnectionLoss loss);
   // Audio.
   void setUpAudioSession();
   void startMicrophoneStreaming();
@@ -350,6 +376,10 @@ class VoiceManager {
   runtime::Cancellable frameTimer_;
   runtime::Cancellable cameraFrameCaptureTimer_;
   runtime::Cancellable mediaResetTimer_;
+  // From the socket's opening until the first "session.updated".
+  runtime::Cancellable serverAnswerTimer_;
+  // Reply audio was dropped in this reply (logged once).
+  bool replyAudioDropped_ = false;
   runtime::Cancellable conversationManagerCancellable_;
   runtime::CancellableSet cancellables_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

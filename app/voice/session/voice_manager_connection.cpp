@@ -323,6 +323,13 @@ void VoiceManager::makeWebsocketRequest() {
 void VoiceManager::handleStreamingEvent(const StreamingEventManager::Event& event) {
   using Event = StreamingEventManager::Event;
   if (const auto* connected = event.get<Event::Connected>()) {
+    connectionLost.send(std::nullopt);
+    // The configuration sent now must be answered before long.
+    serverAnswerTimer_ = loop_.scheduleTimer(kServerAnswerTimeout, false, [this] {
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kServerAnswerTimeout).count();
+      loseConnection({"the voice server did not answer in " + std::to_string(seconds) + " seconds", std::nullopt});
+      streamingEventManager_->disconnect();
+    });
     transcriptionStarted_ = true;
     sendSessionUpdate();
     serversAtCapacitySubject.send(false);
@@ -336,6 +343,10 @@ void VoiceManager::handleStreamingEvent(const StreamingEventManager::Event& even
     if (disconnected->code == websocket::kClosePolicyViolation) serversAtCapacitySubject.send(true);
     logEvent("voice_mode_disconnect", AnalyticsProperties{{"reason", disconnected->reason},
                                                           {"code", static_cast<std::int64_t>(disconnected->code)}});
+    const std::string code = std::to_string(disconnected->code);
+    loseConnection({"the voice server closed the connection (" +
+                        (disconnected->reason.empty() ? code : code + " " + disconnected->reason) + ")",
+                    disconnected->code});
   } else if (const auto* received = event.get<Event::Received>()) {
     handleRealtimeEvent(received->event);
   } else if (const auto* failed = event.get<Event::ConnectionError>()) {
@@ -347,7 +358,17 @@ void VoiceManager::handleStreamingEvent(const StreamingEventManager::Event& even
                                  {"final", failed->isFinal}});
   } else if (const auto* broken = event.get<Event::StreamingError>()) {
     reportWebsocketError(broken->error);
+    loseConnection({"the connection to the voice server broke: " + broken->error.localizedDescription(), std::nullopt});
   }
+}
+
+void VoiceManager::loseConnection(ConnectionLoss loss) {
+  serverAnswerTimer_.cancel();
+  if (!isActiveSession_ || connectionLost.value()) return;
+  log("Voice connection lost: " + loss.reason, LogLevel::error);
+  isConnected.send(false);
+  isLoading.send(false);
+  connectionLost.send(std::move(loss));
 }
 
 void VoiceManager::reportWebsocketError(const websocket::WebSocketError& error) {

@@ -256,6 +256,7 @@ void VoiceManager::onResponseCreated(const RealtimeEvent& event) {
   rids_.clear();
   lastStartTime_ = 0;
   queuedBuffersCount_ = 0;
+  replyAudioDropped_ = false;
   followUpSuggestions.send({});
   playbackDone.send(false);
   speechSynthesizer_->stopSpeechNodes();
@@ -515,6 +516,17 @@ void VoiceManager::schedulePlayback(const RealtimeEvent& event, const foundation
   audio::SharedPcmBuffer buffer = ZorbSpeechSynthesizer::makeFloat32Buffer(bytes);
   if (!buffer) {
     log("Skipping reply audio that is not 16-bit samples (" + std::to_string(bytes.size()) + " bytes)", LogLevel::warning);
+    return;
+  }
+  const double queued = static_cast<double>(speechSynthesizer_->queuedFrames(ZorbSpeechSynthesizer::Node::player)) /
+                        ZorbSpeechSynthesizer::kSampleRate;
+  if (queued + buffer->durationSeconds() > kMaxQueuedReplySeconds) {
+    if (!replyAudioDropped_) {
+      replyAudioDropped_ = true;
+      log("Dropping reply audio: " + std::to_string(static_cast<int>(queued)) +
+              " seconds are queued already, the most the playback holds",
+          LogLevel::warning);
+    }
     return;
   }
   ++queuedBuffersCount_;
