@@ -72,6 +72,17 @@ struct Outgoing {
 
 using Emit = std::function<void(WebSocketEvent)>;
 
+// The bytes of one connection's messages that wait for the executor: the
+// I/O thread adds what it hands over and pauses reading past the limit; the
+// executor takes off what it handled and, below the limit again, has a
+// paused connection go on.
+struct PendingMessages {
+  explicit PendingMessages(std::size_t l) : limit(l) {}
+  const std::size_t limit;
+  std::atomic<std::size_t> bytes{0};
+  std::atomic<bool> paused{false};
+};
+
 // One connection attempt and, once open, the connection. Lives on the
 // websocket I/O thread; every handler holds it.
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -82,6 +93,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   virtual void close(std::uint16_t code, std::string reason) = 0;
   // No more events: an open connection closes with 1000, another stops.
   virtual void abandon() = 0;
+  // Reads again after a pause for the executor.
+  virtual void resumeReading() = 0;
 };
 
 // The connection over a plain or a TLS transport; the websocket operations
@@ -89,14 +102,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
 class StreamConnection final : public Connection {
  public:
   StreamConnection(asio::io_context& io, Target target, WebSocketRequest request, std::size_t maxMessageSize, Emit emit,
-                   detail::Transport transport)
+                   std::shared_ptr<PendingMessages> pending, detail::Transport transport)
       : resolver_(io),
         ws_(std::move(transport)),
         deadline_(io),
         target_(std::move(target)),
         request_(std::move(request)),
         maxMessageSize_(maxMessageSize),
-        emit_(std::move(emit)) {}
+        emit_(std::move(emit)),
+        pending_(std::move(pending)) {}
 
   void start() override {
     auto self = sharedThis();
@@ -139,6 +153,13 @@ class StreamConnection final : public Connection {
     } else if (phase_ != Phase::open) {
       abort();
     }
+  }
+
+  void resumeReading() override {
+    // A close under way reads for itself.
+    if (!readPaused_ || finished_ || closing_) return;
+    readPaused_ = false;
+    read();
   }
 
  private:
@@ -264,6 +285,14 @@ class StreamConnection final : public Connection {
         emit_(WebSocketEvent{WebSocketEvent::Binary{std::move(bytes)}});
       }
     }
+    if (pending_->bytes.load() > pending_->limit) {
+      pending_->paused.store(true);
+      readPaused_ = true;
+      // Unless the executor caught up meanwhile, it has reading resume.
+      if (pending_->bytes.load() > pending_->limit) return;
+      pending_->paused.store(false);
+      readPaused_ = false;
+    }
     read();
   }
 
@@ -309,6 +338,7 @@ class StreamConnection final : public Connection {
   WebSocketRequest request_;
   std::size_t maxMessageSize_;
   Emit emit_;
+  std::shared_ptr<PendingMessages> pending_;
   bws::response_type reply_;
   beast::flat_buffer buffer_;
   std::deque<Outgoing> queue_;
@@ -319,7 +349,15 @@ class StreamConnection final : public Connection {
   bool finished_ = false;
   bool abandoned_ = false;
   bool timedOut_ = false;
+  bool readPaused_ = false;
 };
+
+// The size of a message event; 0 for the others.
+std::size_t messageBytes(const WebSocketEvent& event) {
+  if (const auto* text = event.get<WebSocketEvent::Text>()) return text->text.size();
+  if (const auto* binary = event.get<WebSocketEvent::Binary>()) return binary->bytes.size();
+  return 0;
+}
 
 }  // namespace
 
@@ -340,12 +378,21 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
   std::optional<ssl::context> tls;
   std::optional<WebSocketError> tlsSetupError;
 
-  void deliver(std::uint64_t gen, WebSocketEvent event) {
-    link->post([self = shared_from_this(), gen, event = std::move(event)]() mutable {
-      if (!self->alive.load() || self->generation.load() != gen || !self->handler) return;
-      // A copy: the handler may destroy the client, which clears its own.
-      EventHandler handler = self->handler;
-      handler(std::move(event));
+  // I/O thread.
+  void deliver(std::uint64_t gen, const std::shared_ptr<PendingMessages>& pending, WebSocketEvent event) {
+    const std::size_t size = messageBytes(event);
+    pending->bytes.fetch_add(size);
+    link->post([self = shared_from_this(), gen, pending, size, event = std::move(event)]() mutable {
+      if (self->alive.load() && self->generation.load() == gen && self->handler) {
+        // A copy: the handler may destroy the client, which clears its own.
+        EventHandler handler = self->handler;
+        handler(std::move(event));
+      }
+      if (pending->bytes.fetch_sub(size) - size <= pending->limit && pending->paused.exchange(false)) {
+        asio::post(self->io, [self, gen] {
+          if (self->generation.load() == gen && self->connection) self->connection->resumeReading();
+        });
+      }
     });
   }
 
@@ -374,8 +421,9 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
     if (connection) connection->abandon();
     connection.reset();
     std::weak_ptr<Impl> weak = weak_from_this();
-    Emit emit = [weak, gen](WebSocketEvent event) {
-      if (auto self = weak.lock()) self->deliver(gen, std::move(event));
+    auto pending = std::make_shared<PendingMessages>(options.maxPendingBytes);
+    Emit emit = [weak, gen, pending](WebSocketEvent event) {
+      if (auto self = weak.lock()) self->deliver(gen, pending, std::move(event));
     };
     Result<Target> target = targetOf(request.url);
     if (!target) {
@@ -386,11 +434,12 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
       ssl::context* context = tlsContext();
       if (context == nullptr) return emit(WebSocketEvent{WebSocketEvent::Failed{*tlsSetupError}});
       connection = std::make_shared<StreamConnection>(
-          io, std::move(*target), request, options.maxMessageSize, std::move(emit),
+          io, std::move(*target), request, options.maxMessageSize, std::move(emit), pending,
           detail::tlsTransport(beast::ssl_stream<beast::tcp_stream>(io, *context)));
     } else {
       connection = std::make_shared<StreamConnection>(io, std::move(*target), request, options.maxMessageSize,
-                                                      std::move(emit), detail::plainTransport(beast::tcp_stream(io)));
+                                                      std::move(emit), pending,
+                                                      detail::plainTransport(beast::tcp_stream(io)));
     }
     connection->start();
   }

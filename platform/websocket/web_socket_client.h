@@ -10,6 +10,11 @@
 // connection with 1009; text that is not UTF-8 closes it with 1007. Pings are
 // answered with pongs. Nothing is logged, headers least of all.
 //
+// Reading pauses while the messages handed to the executor and not yet
+// handled hold more than `maxPendingBytes`, and goes on once the executor
+// has caught up: a server that sends faster than the app handles fills the
+// socket's buffers, not the app's memory. Nothing is dropped.
+//
 // Every connection's I/O runs on the websocket layer's own thread; events are
 // posted to the executor given at creation. A client destroyed while open
 // closes its connection with 1000 in the background; no event follows.
@@ -39,6 +44,7 @@ class WebSocketClient final : public WebSocket {
     // A PEM certificate trusted beside the system's authorities.
     std::optional<std::string> trustedCertificatePem;
     std::size_t maxMessageSize = 16 * 1024 * 1024;
+    std::size_t maxPendingBytes = 8 * 1024 * 1024;
   };
 
   WebSocketClient(WebSocketRequest request, Options options, runtime::Executor& deliverOn, EventHandler handler);

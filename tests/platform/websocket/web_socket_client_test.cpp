@@ -1,6 +1,7 @@
 // The websocket client against byte-exact servers on loopback: messages both
 // ways, fragments, pings, close codes, the size limit, invalid UTF-8, refused
-// and odd upgrades, and failures to reach a server at all.
+// and odd upgrades, failures to reach a server at all, and reading that waits
+// for a loop that lags behind.
 #include "platform/websocket/web_socket_client.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/runtime/main_loop.h"
 #include "raw_web_socket_server.h"
@@ -313,6 +315,48 @@ TEST_F(WebSocketClientTest, ADestroyedClientClosesWithNormalClosureAndReportsNot
   EXPECT_EQ(closeCode, kCloseNormal);
   runUntil([] { return false; }, 300ms);  // nothing more arrives meanwhile
   EXPECT_EQ(events.size(), before);
+}
+
+// A server that sends far faster than the loop takes messages: reading
+// pauses at the client's limit, so the messages wait in the sockets' buffers
+// (the server's writes stall) rather than in the app, and once the loop
+// takes them every one arrives, in order.
+TEST_F(WebSocketClientTest, ReadingWaitsForTheLoopAndLosesNothing) {
+  constexpr int kMessages = 200;
+  constexpr std::size_t kSize = 256 * 1024;  // 50 MB in all, more than the sockets hold
+  std::atomic<int> written{0};
+  RawWebSocketServer server([&](RawConnection& c) {
+    c.readRequestHead();
+    c.acceptUpgrade();
+    for (int i = 0; i < kMessages; ++i) {
+      c.sendFrame(0x2, std::string(kSize, static_cast<char>(i)));
+      ++written;
+    }
+    if (auto close = c.readFrame(); close && close->opcode == 0x8) c.sendClose(RawConnection::closeCodeOf(*close), "");
+  });
+  auto client = makeClient(server.url(), {.maxPendingBytes = 1024 * 1024});
+  client->connect();
+  ASSERT_TRUE(runUntil([&] { return has<WebSocketEvent::Connected>(); }));
+
+  // The loop stands still meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + 500ms;
+  while (written.load() < kMessages && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_LT(written.load(), kMessages) << "the client read on without the loop";
+  EXPECT_LE(loop.pendingCount(), 8u) << "messages waiting for the loop";
+
+  const auto received = [&] {
+    return std::count_if(events.begin(), events.end(), [](const WebSocketEvent& e) { return e.get<WebSocketEvent::Binary>(); });
+  };
+  ASSERT_TRUE(runUntil([&] { return received() == kMessages; }, 20s));
+  int index = 0;
+  for (const auto& e : events) {
+    const auto* binary = e.get<WebSocketEvent::Binary>();
+    if (!binary) continue;
+    ASSERT_EQ(binary->bytes, std::string(kSize, static_cast<char>(index))) << "message " << index;
+    ++index;
+  }
+  client->close(kCloseNormal, "");
+  EXPECT_TRUE(runUntil([&] { return has<WebSocketEvent::Disconnected>(); }));
 }
 
 }  // namespace
