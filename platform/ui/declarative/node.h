@@ -234,6 +234,10 @@ struct AlertButton {
   std::function<void()> action;
 };
 
+// How an alert's text field shows what is typed: as it is, or hidden (a
+// secure entry, for a PIN or a password).
+enum class AlertTextEntry { plain, secure };
+
 // An environment key: a name and a default value.
 template <typename T>
 struct EnvironmentKey {
@@ -396,9 +400,11 @@ class Node {
   Node popover(Binding<bool> isPresented, std::function<Node()> content) const;
   Node alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
              std::string message = {}) const;
-  // An alert with one text field showing `placeholder` and editing `text`.
+  // An alert with one text field showing `placeholder` and editing `text`,
+  // hiding what is typed when `entry` is secure.
   Node alert(std::string title, Binding<bool> isPresented, std::string placeholder, Binding<std::string> text,
-             std::vector<AlertButton> buttons, std::string message = {}) const;
+             std::vector<AlertButton> buttons, std::string message = {},
+             AlertTextEntry entry = AlertTextEntry::plain) const;
   // A confirmation dialog: the platform's action sheet with the buttons.
   Node confirmationDialog(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
                           std::string message = {}) const;
