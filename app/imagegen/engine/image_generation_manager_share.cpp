@@ -53,8 +53,8 @@ runtime::Task<std::optional<std::string>> ImageGenerationManager::mergedVideo(st
   const fs::path output = mediaFolder_ / ("Zorb-Video-" + foundation::Uuid::random().uuidString() + ".mp4");
   std::weak_ptr<ImageGenerationManager*> weak = self_;
   auto work = [video = *video, audios, output] { return media::VideoAudioMixer::run(video, audios, output); };
-  // Awaited apart from the choice: g++ 12 destroys the temporary of a
-  // conditional holding `co_await` twice.
+  // Awaited apart from the choice: g++ 12 destroys the result of a
+  // conditional expression holding `co_await` before it is used.
   media::VideoAudioMixer::Outcome combined;
   if (deps_.workers) {
     combined = co_await runtime::runOn(*deps_.workers, work);
@@ -103,7 +103,12 @@ runtime::Task<std::variant<std::string, ImageGenerationManager::VideoMergeError>
   auto work = [inputs = std::vector<fs::path>{*video, deps_.endCard}, output] {
     return media::VideoComposition::concatenate(inputs, output);
   };
-  Result<void> made = deps_.workers ? co_await runtime::runOn(*deps_.workers, work) : work();
+  Result<void> made;
+  if (deps_.workers) {
+    made = co_await runtime::runOn(*deps_.workers, work);
+  } else {
+    made = work();
+  }
   if (!made) co_return VideoMergeError{Kind::exportFailed, made.error().message()};
   if (auto self = weak.lock()) {
     LumoraMediaDownloads::trimFolder((*self)->mediaFolder_, LumoraMediaDownloads::kDefaultMediaFolderBytes, output);
