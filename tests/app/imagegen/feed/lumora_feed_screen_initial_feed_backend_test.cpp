@@ -42,12 +42,14 @@ TEST_F(LumoraFeedScreenBackendTest, ANewPromptsSectionIsScrolledOnScreenBelowThe
   ASSERT_TRUE(runUntil([&] { return !sections().empty() && sections().front()->tileCount() > 0; }));
   page_.send(SidebarLayout::lumora);
   ASSERT_TRUE(runUntil([&] { return manager_->feed().isConnected.value() == State::connected; }));
+  // The last section's first row is in; the feed scrolling near its end
+  // may have asked for more rows since.
   auto finished = [&] {
     int done = 0;
     for (const auto& row : sections().back()->imageSections) {
       for (const auto& tile : row.imageCells) done += tile->image && tile->image->progress >= 100;
     }
-    return done == 4;
+    return done >= 4;
   };
   // Two prompts: the initial feed and their truncated sections reach past
   // the screen's bottom.
