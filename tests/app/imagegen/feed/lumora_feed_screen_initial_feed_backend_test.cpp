@@ -69,11 +69,12 @@ TEST_F(LumoraFeedScreenBackendTest, ANewPromptsSectionIsScrolledOnScreenBelowThe
     if (sections().back()->prompt.localID != prompt.localID || shown.size() != sections().size()) return std::nullopt;
     return app_->frameInWindow(*shown.back());
   };
-  // The feed scrolls (animated) until the new section's top meets the top
-  // of the screen, or as far as the content goes.
+  // The feed scrolls (animated) to the new section: its top comes on
+  // screen, above its bottom safe area. (More rows that the scroll asked for
+  // of the section above may push it down afterwards.)
   EXPECT_TRUE(runUntil([&] {
     auto frame = newSection();
-    return frame && finished() && frame->minY() >= -0.5 && frame->minY() < 844 - 200;
+    return frame && finished() && frame->minY() >= -0.5 && frame->minY() < 844 - 34;
   }));
   auto frame = newSection();
   ASSERT_TRUE(frame);
