@@ -483,6 +483,17 @@ struct ButtonStyleConfiguration {
 };
 using ButtonStyle = std::function<Node(const ButtonStyleConfiguration&)>;
 
+// Where a scroll view stands as it scrolls. Rectangles converted into
+// `view` (View::convert) are in the content's coordinates.
+struct ScrollGeometry {
+  Point contentOffset;
+  Size contentSize;
+  Size containerSize;  // the scroll view's own size
+  // The content inset plus the safe-area insets the scroll view applies.
+  EdgeInsets contentInsets;
+  const View* view = nullptr;
+};
+
 // What a scroll view does beyond scrolling: its scroll targets are the
 // children, by explicit id (.id), of the first stack inside its content.
 struct ScrollOptions {
@@ -500,6 +511,10 @@ struct ScrollOptions {
   EdgeInsets contentMargins;
   // Scrolls the view to a target with an anchor (scroll_view_proxy.h).
   std::shared_ptr<ScrollViewProxy> reader;
+  // Told the scroll view's geometry after every change of its offset
+  // (drags, deceleration, animated and programmatic scrolls); the view in
+  // it is only for the call.
+  std::function<void(const ScrollGeometry&)> onScroll;
 };
 
 // --- Value nodes -----------------------------------------------------------
