@@ -13,10 +13,19 @@ bash "$root/scripts/build.sh"
 
 # The test programs of everything that reads outside input: files, the
 # keychain, the network transports, the wire schema, the backend, the
-# session, the conversation store and markdown.
+# session, the conversation store and markdown; the realtime voice events,
+# the image feed, answer cards, the companions' configuration JSON, the
+# share and widget hand-off with the Live Activity files, the app socket,
+# and media, sound and picture files. (The companions' dialogue JSON is
+# fuzzed under the same sanitizers instead: the test program of its folder
+# would bring the app's shell and the companions' animation into this build.)
 sanitized_tests=(platform_foundation_tests platform_keychain_tests platform_rpc_tests platform_http_tests
   api_schema_tests api_schema_services_tests api_backend_tests app_session_tests app_chat_tests
-  platform_markdown_tests app_markdown_tests app_markdown_pipeline_tests)
+  platform_markdown_tests app_markdown_tests app_markdown_pipeline_tests
+  platform_websocket_tests app_voice_realtime_tests app_imagegen_tests app_cards_tests app_cards_sports_data_tests
+  app_companions_config_tests extensions_handoff_tests extensions_share_tests
+  extensions_widget_tests platform_activities_tests platform_appchannel_tests platform_media_tests
+  platform_audio_tests platform_image_tests)
 # The sanitized build runs while the main build's tests do, at the lowest
 # priority: it takes the cores the tests leave idle while they wait, and little
 # more. Its tests start once it is built, beside the main build's last ones.
