@@ -69,6 +69,11 @@ function(zorb_warnings target)
 endfunction()
 set(ZORB_SANITIZE_OPTIONS -fsanitize=address,undefined -fno-sanitize=null,alignment,vptr,object-size
   -fsanitize-address-use-after-scope -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+# A fuzzing build (ZORB_FUZZ) also gives every unit libFuzzer's coverage
+# counters and comparison hooks, which guide the fuzzer through the decoders.
+if(ZORB_FUZZ)
+  list(APPEND ZORB_SANITIZE_OPTIONS -fsanitize=fuzzer-no-link)
+endif()
 
 # zorb_sanitized_sources(<source>...): in a sanitized build, these sources of
 # a ZORB_UNSANITIZED target of the current folder are compiled with the
