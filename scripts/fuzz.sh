@@ -13,6 +13,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 fuzzing=${1:-${ZORB_FUZZ_BUILD_DIR:-$root/build-fuzz}}
 seconds=${2:-${ZORB_FUZZ_SECONDS:-20}}
 jobs=${3:-${ZORB_JOBS:-$(nproc)}}
+# libFuzzer takes a time of 0 for no limit at all.
+if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
+  echo "fuzz.sh: the seconds per target must be a positive whole number, not \"$seconds\"" >&2
+  exit 2
+fi
 list=$fuzzing/fuzz/fuzzers.txt
 if [ ! -f "$list" ]; then
   echo "fuzz.sh: no $list: build the target zorb_fuzzers of a ZORB_FUZZ build first" >&2
