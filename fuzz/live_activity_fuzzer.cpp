@@ -1,14 +1,16 @@
 // Live Activity files as the app and the widget extension read them from
 // the app-group folder: any bytes in an activity file and in the settings
 // file are read or skipped without failing; an activity read from a file
-// writes back, on update, to a file that reads as the same activity; the
-// voice activity's content state decodes or names its fault.
+// writes back, on update, to a file that reads as the same activity (or,
+// when the write is refused, the file stays as it was); the voice
+// activity's content state decodes or names its fault.
 #include <fstream>
 
 #include "extensions/handoff/speech_activity.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/activities/activity_center.h"
 #include "platform/activities/activity_record.h"
+#include "platform/foundation/file_utils.h"
 #include "platform/foundation/json_text.h"
 #include "platform/foundation/scratch_folder.h"
 
@@ -43,7 +45,14 @@ void readActivityFile(std::string_view bytes) {
     (void)handoff::decodeSpeechContentState(foundation::printedJsonReplacingInvalidText(record.contentState));
     if (!record.active) continue;
     Result<void> updated = center.update(record.id, record.contentState, record.staleDate, record.relevanceScore);
-    ZORB_FUZZ_CHECK_OK(updated);
+    // The center writes its files indented: a compact file close to the
+    // size limit may not fit once written, which is refused and changes
+    // nothing.
+    if (!updated) {
+      Result<std::string> kept = foundation::readFile(appGroup.path() / "LiveActivities" / "fuzz.json");
+      ZORB_FUZZ_CHECK(kept && *kept == bytes);
+      continue;
+    }
     std::optional<ActivityRecord> written = center.activity(record.id);
     ZORB_FUZZ_CHECK(written && sameActivity(*written, record));
   }
