@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "echo/echo.pb.h"
@@ -231,6 +232,34 @@ TEST_P(DevBackendTest, CancelledTurnIsStoredPartialAndReconnectReplaysAnAnswerIn
       *client, "/zorb_api.Chat/ReconnectResponse", creds, gone.handler());
   ASSERT_FALSE(late.send(reconnect));
   EXPECT_EQ(gone.wait().back().completion()->code, Code::notFound);
+}
+
+TEST_P(DevBackendTest, StreamsCancelledAsTheyStartLeaveNoAnswerInFlight) {
+  // The cancellation reaches the server before, beside or after it reads the
+  // request: each order ends the call, and an answer begun ends with it.
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+  zorb_api::AddResponseRequest req;
+  req.set_conversation_id(conversation.conversation_id());
+  req.set_message("a long story");
+  for (int i = 0; i < 100; ++i) {
+    auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+        *client, "/zorb_api.Chat/AddResponse", creds, [](StreamResult<zorb_api::AddResponseResponse>) {});
+    ASSERT_FALSE(stream.send(req));
+    stream.cancel();
+  }
+  zorb_api::ListResponsesRequest list;
+  list.set_conversation_id(conversation.conversation_id());
+  int inflight = -1;
+  for (const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+       inflight != 0 && std::chrono::steady_clock::now() < bound;) {
+    auto listed = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses", list, creds);
+    ASSERT_TRUE(listed.ok());
+    inflight = listed.message().inflight_responses_size();
+    if (inflight != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(inflight, 0);
 }
 
 TEST_P(DevBackendTest, StoppingInflightResponsesEndsTheStreamEarlyWithoutError) {
