@@ -22,6 +22,7 @@
 //   auto ok = co_await VideoAudioMixer::combine(pool, video, {music, speech}, out);
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -64,8 +65,10 @@ class VideoAudioMixer {
                                      std::ostream* log = nullptr);
 
   // Decodes the first sound track of `file` as mono floats at `sampleRate`;
-  // a file without one fails with the code kNoSoundTrack.
-  static Result<std::vector<float>> decodeMono(const std::filesystem::path& file, int sampleRate);
+  // a file without one fails with the code kNoSoundTrack. With `maxSamples`
+  // decoding stops there, so a longer file is cut rather than refused.
+  static Result<std::vector<float>> decodeMono(const std::filesystem::path& file, int sampleRate,
+                                               std::size_t maxSamples = 0);
 };
 
 }  // namespace zorb::media

@@ -204,6 +204,23 @@ TEST_F(VideoAudioMixerTest, FilesReplaceTheOwnSoundAndPlayTogether) {
   EXPECT_NEAR(rmsOf(*sound, 9000, 15000), 0.3 / std::sqrt(2.0), 0.03);
 }
 
+TEST_F(VideoAudioMixerTest, AFileLongerThanTheHeldSoundLimitIsCutNotRefused) {
+  // Eleven minutes of music under a two-second video: only the first two
+  // seconds are decoded and kept.
+  writeTone(folder_ / "album.wav", 4000, 660, 0.3f);
+  const fs::path out = folder_ / "album.mov";
+  auto outcome = VideoAudioMixer::run(folder_ / "silent.mp4", {folder_ / "album.wav"}, out);
+  ASSERT_TRUE(outcome.ok()) << outcome.logLine();
+  EXPECT_EQ(tracksOf(out), "VA");
+  EXPECT_NEAR(probe(out).audioSeconds, 2.0, 0.06);
+
+  auto head = VideoAudioMixer::decodeMono(folder_ / "album.wav", 8000, 8000);
+  ASSERT_TRUE(head.ok()) << head.error().message();
+  EXPECT_EQ(head->size(), 8000u);
+  EXPECT_NEAR(rmsOf(*head, 0, head->size()), 0.3 / std::sqrt(2.0), 0.02);
+  EXPECT_FALSE(VideoAudioMixer::decodeMono(folder_ / "album.wav", 8000).ok());  // whole: too long to hold
+}
+
 TEST_F(VideoAudioMixerTest, AFileWithoutSoundIsSkippedAndTheOthersMixed) {
   const fs::path out = folder_ / "skipped.mp4";
   auto outcome = VideoAudioMixer::run(folder_ / "silent.mp4", {folder_ / "silent.mp4", folder_ / "short.wav"}, out);
