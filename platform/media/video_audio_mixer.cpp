@@ -191,7 +191,7 @@ Result<std::vector<float>> VideoAudioMixer::decodeMono(const std::filesystem::pa
   if (full) return samples;
   avcodec_send_packet(decoder.get(), nullptr);
   if (auto d = drain(); !d) return d.error();
-  if (resampler && !full) {
+  if (resampler) {
     if (auto flushed = convert(nullptr, 0); !flushed) return flushed.error();
   }
   if (samples.empty()) return Error("media", "no sound decoded from " + file.filename().string());

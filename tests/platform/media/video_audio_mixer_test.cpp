@@ -201,6 +201,8 @@ TEST_F(VideoAudioMixerTest, FilesReplaceTheOwnSoundAndPlayTogether) {
   // Both tones in phase in the first second, only the long one after; the
   // video's own quieter 300 Hz tone (rms 0.07) would lift neither.
   EXPECT_NEAR(rmsOf(*sound, 1000, 7000), 0.6 / std::sqrt(2.0), 0.05);
+  // Both start at the video's start: no encoder delay before the first 25 ms.
+  EXPECT_NEAR(rmsOf(*sound, 40, 200), 0.6 / std::sqrt(2.0), 0.08);
   EXPECT_NEAR(rmsOf(*sound, 9000, 15000), 0.3 / std::sqrt(2.0), 0.03);
 }
 
