@@ -1,5 +1,7 @@
 #include "app/markdown/components/incremental_renderer.h"
 
+#include <algorithm>
+
 #include "app/markdown/components/content_loader.h"
 #include "platform/markdown/markup.h"
 
@@ -32,6 +34,11 @@ bool mayFollowCut(char c) { return !isSpaceOrNewline(c) && c != '$' && c != '<' 
 // list before it).
 bool mayStartListItem(char c) { return c == '-' || c == '+' || c == '*' || (c >= '0' && c <= '9'); }
 
+// Closes off a settled piece parsed before another one: an HTML block of its
+// own, which ends every block before it (the piece ends in a blank line and
+// leaves nothing open) and renders nothing of the other piece.
+constexpr std::string_view kPieceCloser = "<!-- -->\n\n";
+
 }  // namespace
 
 IncrementalRenderer::IncrementalRenderer(RendererConfiguration configuration, RendererServices services)
@@ -48,6 +55,10 @@ ComponentList IncrementalRenderer::renderWhole(std::string_view text) const {
 }
 
 ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unchangedPrefix) {
+  return render(text, unchangedPrefix, false);
+}
+
+ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unchangedPrefix, bool restarted) {
   const auto& regex = MarkdownOptions::shared().regexOptions;
   if (!regex) return renderWhole(text);
   const std::array<bool, kGates> gates = readGates();
@@ -58,8 +69,10 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     head_ = Head{};
     gates_ = gates;
   }
-  if (text.find("]:", head_.text.size()) != std::string_view::npos) return renderWhole(text);
-  advance(text);
+  if (!advance(text)) {
+    head_ = Head{};
+    return renderWhole(text);
+  }
 
   const std::string_view tail = text.substr(head_.text.size());
   MarkdownPreprocessor::Piece piece =
@@ -84,24 +97,72 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
       return renderWhole(text);
     }
   }
+  if (head_.used.intersects(ReferenceLabels::defined(prepared))) {
+    // The tail may define a label that the head was rendered without: the
+    // head settles again, now seeing the tail (see settle), unless it just
+    // did.
+    head_ = Head{};
+    if (restarted) return renderWhole(text);
+    return render(text, 0, true);
+  }
 
-  const markup::Markup document = markup::parseDocument(prepared);
-  Renderer renderer(std::move(prepared), configuration_, services_, [](std::string) {});
-  std::vector<ViewHierarchy> blocks = renderer.visitChildren(document);
+  const ReferenceLabels used = ReferenceLabels::used(prepared);
+  std::vector<ViewHierarchy> blocks = renderPiece(std::move(prepared), used, nullptr);
   if (!head_.blocks) return ViewHierarchy::merged(std::move(blocks)).flattenedComponents();
   ViewHierarchy all = *head_.blocks;
   for (ViewHierarchy& block : blocks) all = ViewHierarchy::joined(std::move(all), std::move(block));
   return std::move(all).flattenedComponents(head_.components);
 }
 
-void IncrementalRenderer::advance(std::string_view text) {
+std::vector<ViewHierarchy> IncrementalRenderer::renderPiece(std::string prepared, const ReferenceLabels& used,
+                                                             const markup::Markup* parsedAlone) const {
+  std::string source;
+  if (!used.empty()) {
+    for (const auto& [piece, defined] : head_.definingPieces) {
+      if (defined.intersects(used)) source.append(piece).append(kPieceCloser);
+    }
+  }
+  if (source.empty()) {
+    const markup::Markup document = parsedAlone ? *parsedAlone : markup::parseDocument(prepared);
+    Renderer renderer(std::move(prepared), configuration_, services_, [](std::string) {});
+    return renderer.visitChildren(document);
+  }
+  // The piece's blocks start on the lines after those put before it.
+  const int firstLine = static_cast<int>(std::count(source.begin(), source.end(), '\n')) + 1;
+  source.append(prepared);
+  const markup::Markup document = markup::parseDocument(source);
+  Renderer renderer(std::move(source), configuration_, services_, [](std::string) {});
+  std::vector<ViewHierarchy> blocks;
+  for (std::size_t i = 0; i < document.childCount(); ++i) {
+    const markup::Markup child = document.child(i);
+    const std::optional<markup::SourceRange> range = child.range();
+    if (range && range->lowerBound.line >= firstLine) blocks.push_back(renderer.visit(child));
+  }
+  return blocks;
+}
+
+bool IncrementalRenderer::advance(std::string_view text, bool restarted) {
+  // What the text after the head may define, found once for every cut.
+  const auto later = ReferenceLabels::definedAnywhere(text, head_.text.size());
   // Cuts inside a fence, as the raw text shows it, are not worth trying.
   bool fenceOpen = false;
   std::size_t fenceIndent = 0;
   for (std::size_t lineStart = head_.text.size(); lineStart < text.size();) {
     if (!fenceOpen && lineStart > head_.text.size() && lineStart > head_.triedUpTo && lineStart >= 2 &&
         text[lineStart - 1] == '\n' && text[lineStart - 2] == '\n' && mayFollowCut(text[lineStart])) {
-      if (!settle(text, lineStart)) head_.triedUpTo = lineStart;
+      auto after = std::lower_bound(later.begin(), later.end(), lineStart,
+                                    [](const auto& definition, std::size_t at) { return definition.first < at; });
+      switch (settle(text, lineStart, {after, later.end()})) {
+        case Settled::yes: break;
+        case Settled::no: head_.triedUpTo = lineStart; break;
+        case Settled::headIsStale:
+          // A piece defines a label the head was rendered without: it
+          // settles again, now seeing that piece, which a head settled anew
+          // never meets.
+          if (restarted) return false;
+          head_ = Head{};
+          return advance(text, true);
+      }
     }
     const std::size_t lineEnd = text.find('\n', lineStart);
     if (lineEnd == std::string_view::npos) break;
@@ -115,37 +176,51 @@ void IncrementalRenderer::advance(std::string_view text) {
     }
     lineStart = lineEnd + 1;
   }
+  return true;
 }
 
-bool IncrementalRenderer::settle(std::string_view text, std::size_t cut) {
+IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, std::size_t cut,
+                                                         std::span<const std::pair<std::size_t, ReferenceLabels>> later) {
   const std::size_t from = head_.text.size();
   const std::string_view chunk = text.substr(from, cut - from);
-  if (chunk.find("]:") != std::string_view::npos) return false;
   MarkdownPreprocessor::Piece piece = MarkdownPreprocessor::preprocessPiece(
       chunk, *MarkdownOptions::shared().regexOptions, services_.gate, head_.carry, true);
-  if (!piece.settles || !piece.consistent) return false;
+  if (!piece.settles || !piece.consistent) return Settled::no;
   std::string prepared = std::move(piece.text);
   if (!head_.hasText) trimStart(prepared);
-  if (!prepared.empty() && !prepared.ends_with("\n\n")) return false;
+  if (!prepared.empty() && !prepared.ends_with("\n\n")) return Settled::no;
+
+  // A label the piece uses may still be defined by the text after it.
+  const ReferenceLabels used = ReferenceLabels::used(prepared);
+  if (!used.empty()) {
+    for (const auto& [at, labels] : later) {
+      if (used.intersects(labels)) return Settled::no;
+    }
+  }
+  ReferenceLabels defined = ReferenceLabels::defined(prepared);
+  if (head_.used.intersects(defined)) return Settled::headIsStale;
 
   const markup::Markup document = markup::parseDocument(prepared);
   const std::size_t count = document.childCount();
   bool endsWithList = head_.endsWithList;
   if (count > 0) {
     const markup::Markup last = document.child(count - 1);
-    if (last.kind() == markup::NodeKind::Heading) return false;
+    if (last.kind() == markup::NodeKind::Heading) return Settled::no;
     if (last.kind() == markup::NodeKind::CodeBlock || last.kind() == markup::NodeKind::HTMLBlock) {
       // A fence or raw HTML block still open would take in the next line.
       const markup::Markup probe = markup::parseDocument(prepared + "x\n");
-      if (probe.childCount() != count + 1 || probe.child(count).kind() != markup::NodeKind::Paragraph) return false;
+      if (probe.childCount() != count + 1 || probe.child(count).kind() != markup::NodeKind::Paragraph) {
+        return Settled::no;
+      }
     }
     endsWithList = last.isList();
   }
-  if (endsWithList && mayStartListItem(text[cut])) return false;
+  if (endsWithList && mayStartListItem(text[cut])) return Settled::no;
 
   head_.hasText = head_.hasText || !prepared.empty();
-  Renderer renderer(std::move(prepared), configuration_, services_, [](std::string) {});
-  for (ViewHierarchy& block : renderer.visitChildren(document)) {
+  std::optional<std::string> definingPiece;
+  if (!defined.empty()) definingPiece = prepared;
+  for (ViewHierarchy& block : renderPiece(std::move(prepared), used, &document)) {
     head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
   }
   if (head_.blocks) head_.components.appendShared(head_.blocks->takeComponents());
@@ -153,7 +228,9 @@ bool IncrementalRenderer::settle(std::string_view text, std::size_t cut) {
   head_.carry = piece.carry;
   head_.endsWithList = endsWithList;
   head_.triedUpTo = cut;
-  return true;
+  head_.used.add(used);
+  if (definingPiece) head_.definingPieces.emplace_back(std::move(*definingPiece), std::move(defined));
+  return Settled::yes;
 }
 
 }  // namespace zorb::markdown

@@ -24,9 +24,20 @@
 // list shares.)
 //
 // A text that does not extend the head, or a change of a feature gate the
-// pipeline reads, starts a new head. Link reference definitions
-// ("[label]: ...") resolve links anywhere in a text, so a tail holding "]:"
-// is rendered whole.
+// pipeline reads, starts a new head.
+//
+// Link reference definitions ("[label]: ...") resolve links anywhere in a
+// text, before or after them (see ReferenceLabels for how labels are
+// matched):
+//   - a piece (settling, or the tail) is parsed after the settled pieces
+//     that may define a label it uses, each closed off by an HTML comment
+//     block, and only its own blocks are rendered;
+//   - a piece does not settle while the text after it may define a label
+//     it uses;
+//   - a definition that comes later for a label the head uses makes the
+//     head stale: it starts again, and settles anew up to where it can.
+// Text that cannot be a definition ("]:" in code, after other text on its
+// line, with nothing after the colon) changes nothing.
 //
 // Not thread-safe: one thread at a time (ContentLoader serialises the
 // renders of one message).
@@ -37,9 +48,13 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "app/markdown/components/reference_labels.h"
 #include "app/markdown/components/renderer.h"
 #include "app/markdown/markdown_preprocessor.h"
 
@@ -74,11 +89,26 @@ class IncrementalRenderer {
     bool hasText = false;                 // its text is not empty once preprocessed and trimmed
     bool endsWithList = false;
     std::size_t triedUpTo = 0;  // cuts up to here were tried from this head and did not settle
+    ReferenceLabels used;       // labels its pieces may use
+    // Its pieces that may define labels, as preprocessed, in order.
+    std::vector<std::pair<std::string, ReferenceLabels>> definingPieces;
   };
 
+  enum class Settled { yes, no, headIsStale };
+
   std::array<bool, kGates> readGates() const;
-  void advance(std::string_view text);
-  bool settle(std::string_view text, std::size_t cut);
+  ComponentList render(std::string_view text, std::size_t unchangedPrefix, bool restarted);
+  // Settles what it can of `text` after the head; false when a head settled
+  // anew (`restarted`) turned stale again, which leaves it unusable.
+  bool advance(std::string_view text, bool restarted = false);
+  // `later`: what the text after the cut may define (see advance).
+  Settled settle(std::string_view text, std::size_t cut,
+                 std::span<const std::pair<std::size_t, ReferenceLabels>> later);
+  // `prepared` parsed after the head's pieces that may define a label it
+  // uses; its own blocks rendered.
+  // `parsedAlone`, when given, is `prepared` parsed on its own.
+  std::vector<ViewHierarchy> renderPiece(std::string prepared, const ReferenceLabels& used,
+                                         const markup::Markup* parsedAlone) const;
   ComponentList renderWhole(std::string_view text) const;
 
   RendererConfiguration configuration_;
