@@ -17,6 +17,7 @@
 //    once with the text just written, as the transcript receives it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -438,27 +439,70 @@ std::vector<std::size_t> streamedEnds(const std::string& text) {
   return ends;
 }
 
-// Whether the bytes an update adds, [from, to), touch a line that reads as a
-// link reference definition: "[" after indentation, quote and list markers,
-// and "]:" further on. Such an update may write a definition and re-render
-// the blocks that use it.
+// What a line of a link reference definition is, by how it reads: "[" after
+// indentation, quote and list markers and "]:" further on (a label line,
+// bare when nothing follows the colon), the destination on the line after a
+// bare label line, or a title ("...", '...' or (...)) on the line after
+// either.
+enum class DefinitionLine { none, label, bareLabel, destination, title };
+
+// The start of the line before the one starting at `lineStart` (> 0).
+std::size_t previousLine(const std::string& text, std::size_t lineStart) {
+  const std::size_t before = lineStart >= 2 ? text.rfind('\n', lineStart - 2) : std::string::npos;
+  return before == std::string::npos ? 0 : before + 1;
+}
+
+// Where the line's text starts after indentation, quote and list markers,
+// and where the line ends.
+std::pair<std::size_t, std::size_t> lineText(const std::string& text, std::size_t lineStart) {
+  std::size_t lineEnd = text.find('\n', lineStart);
+  if (lineEnd == std::string::npos) lineEnd = text.size();
+  std::size_t i = lineStart;
+  for (bool marker = true; marker;) {
+    while (i < lineEnd && (text[i] == ' ' || text[i] == '\t' || text[i] == '>')) ++i;
+    std::size_t j = i;
+    while (j < lineEnd && text[j] >= '0' && text[j] <= '9') ++j;
+    const bool ordered = j > i && j < lineEnd && (text[j] == '.' || text[j] == ')');
+    const bool bullet = j == i && i < lineEnd && (text[i] == '-' || text[i] == '*' || text[i] == '+');
+    marker = (ordered || bullet) && j + 1 < lineEnd && text[j + 1] == ' ';
+    if (marker) i = j + 1;
+  }
+  return {i, lineEnd};
+}
+
+DefinitionLine labelLine(const std::string& text, std::size_t lineStart) {
+  const auto [i, lineEnd] = lineText(text, lineStart);
+  if (i >= lineEnd || text[i] != '[') return DefinitionLine::none;
+  const std::size_t colon = text.substr(i, lineEnd - i).find("]:");
+  if (colon == std::string::npos) return DefinitionLine::none;
+  const std::size_t after = text.find_first_not_of(" \t", i + colon + 2);
+  return after == std::string::npos || after >= lineEnd ? DefinitionLine::bareLabel : DefinitionLine::label;
+}
+
+DefinitionLine definitionLine(const std::string& text, std::size_t lineStart) {
+  if (const DefinitionLine label = labelLine(text, lineStart); label != DefinitionLine::none) return label;
+  const auto [i, lineEnd] = lineText(text, lineStart);
+  if (lineStart == 0 || i == lineEnd) return DefinitionLine::none;
+  const std::size_t previous = previousLine(text, lineStart);
+  const DefinitionLine before = labelLine(text, previous);
+  if (before == DefinitionLine::bareLabel) return DefinitionLine::destination;
+  if (text[i] != '"' && text[i] != '\'' && text[i] != '(') return DefinitionLine::none;
+  const bool afterDestination = previous > 0 && lineText(text, previous).first < lineText(text, previous).second &&
+                                labelLine(text, previousLine(text, previous)) == DefinitionLine::bareLabel;
+  return before == DefinitionLine::label || afterDestination ? DefinitionLine::title : DefinitionLine::none;
+}
+
+// Whether the bytes an update adds, [from, to), touch a line of a link
+// reference definition (see definitionLine). Such an update may write a
+// definition, or its destination or title, and re-render the blocks that
+// use it.
 bool touchesDefinitionLine(const std::string& text, std::size_t from, std::size_t to) {
   std::size_t lineStart = text.rfind('\n', from == 0 ? 0 : from - 1);
   lineStart = lineStart == std::string::npos || from == 0 ? 0 : lineStart + 1;
   while (lineStart < to) {
-    std::size_t lineEnd = text.find('\n', lineStart);
-    if (lineEnd == std::string::npos) lineEnd = text.size();
-    std::size_t i = lineStart;
-    for (bool marker = true; marker;) {
-      while (i < lineEnd && (text[i] == ' ' || text[i] == '\t' || text[i] == '>')) ++i;
-      std::size_t j = i;
-      while (j < lineEnd && text[j] >= '0' && text[j] <= '9') ++j;
-      const bool ordered = j > i && j < lineEnd && (text[j] == '.' || text[j] == ')');
-      const bool bullet = j == i && i < lineEnd && (text[i] == '-' || text[i] == '*' || text[i] == '+');
-      marker = (ordered || bullet) && j + 1 < lineEnd && text[j + 1] == ' ';
-      if (marker) i = j + 1;
-    }
-    if (i < lineEnd && text[i] == '[' && text.substr(i, lineEnd - i).find("]:") != std::string::npos) return true;
+    if (definitionLine(text, lineStart) != DefinitionLine::none) return true;
+    const std::size_t lineEnd = text.find('\n', lineStart);
+    if (lineEnd == std::string::npos) break;
     lineStart = lineEnd + 1;
   }
   return false;
@@ -466,20 +510,29 @@ bool touchesDefinitionLine(const std::string& text, std::size_t from, std::size_
 
 double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
+// The processor time `work` takes on this thread: on a machine busy with
+// other work, the time it waits for a processor is left out.
 double secondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double start = now();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return now() - start;
 }
 
 // Each document of the corpus streamed in 40-byte steps through one
 // incremental renderer, as the content loader streams a reply: the cost of
-// its last update over that of its first. The last update is the last one
-// that adds no bytes to a line reading as a link reference definition (see
-// touchesDefinitionLine). Both are medians of 21 renders taken in turns: the
-// first on a new renderer, the last on a copy of the renderer as the stream
-// left it before that update. Also the seconds every update of the corpus
-// took in all, and those of its largest document.
+// its last update over that of its first (processor time, see secondsOf).
+// The last update is the last one that adds no bytes to a line of a link
+// reference definition (see touchesDefinitionLine). Both are medians of 21
+// renders taken in turns: the first on a new renderer, the last on a copy of
+// the renderer as the stream left it before that update. Every document's
+// figures go to the error stream, with how much of its last update's text
+// was still to settle. Also the seconds every update of the corpus took in
+// all, and those of its largest document.
 void BM_StreamedCorpusLastUpdateOverFirst(benchmark::State& state) {
   const auto& documents = corpusDocuments();
   const RendererServices s = services();
@@ -488,6 +541,7 @@ void BM_StreamedCorpusLastUpdateOverFirst(benchmark::State& state) {
   struct Figure {
     std::string name;
     double ratio, first, last;
+    std::size_t tail;  // the bytes of the last update's text still to settle
   };
   std::vector<Figure> figures;
   double streamSeconds = 0, largestSeconds = 0;
@@ -518,21 +572,23 @@ void BM_StreamedCorpusLastUpdateOverFirst(benchmark::State& state) {
       const std::string_view first(text.data(), ends[0]);
       const std::string_view last(text.data(), ends[lastCounted]);
       const std::size_t unchanged = lastCounted == 0 ? 0 : ends[lastCounted - 1];
+      std::size_t tail = 0;
       for (int round = 0; round < 21; ++round) {
         IncrementalRenderer fresh(configuration, s);
         firsts.push_back(secondsOf([&] { benchmark::DoNotOptimize(fresh.render(first)); }));
         IncrementalRenderer copy = *beforeLast;
         lasts.push_back(secondsOf([&] { benchmark::DoNotOptimize(copy.render(last, unchanged)); }));
+        tail = last.size() - copy.settledLength();
       }
-      figures.push_back({document.name, median(lasts) / median(firsts), median(firsts), median(lasts)});
+      figures.push_back({document.name, median(lasts) / median(firsts), median(firsts), median(lasts), tail});
     }
   }
   std::vector<double> ratios;
   for (const Figure& f : figures) ratios.push_back(f.ratio);
   std::sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.ratio > b.ratio; });
-  for (std::size_t i = 0; i < std::min<std::size_t>(5, figures.size()); ++i) {
-    std::cerr << "last/first " << figures[i].ratio << " (" << figures[i].first * 1e6 << " us, "
-              << figures[i].last * 1e6 << " us): " << figures[i].name << "\n";
+  for (const Figure& f : figures) {
+    std::cerr << "last/first " << f.ratio << " (" << f.first * 1e6 << " us, " << f.last * 1e6 << " us, " << f.tail
+              << " bytes unsettled): " << f.name << "\n";
   }
   state.counters["documents"] = static_cast<double>(documents.size());
   state.counters["median_ratio"] = percentile(ratios, 0.5);
