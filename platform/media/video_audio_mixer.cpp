@@ -347,7 +347,7 @@ VideoAudioMixer::Outcome VideoAudioMixer::run(const fs::path& video, const std::
 runtime::Task<bool> VideoAudioMixer::combine(runtime::Executor& executor, fs::path video, std::vector<fs::path> audios,
                                               fs::path output, std::ostream* log) {
   Outcome outcome = co_await runtime::runOn(executor, [&] { return run(video, audios, output); });
-  if (const std::string line = outcome.logLine(); !line.empty()) (log ? *log : std::cout) << line << std::endl;
+  if (const std::string line = outcome.logLine(); !line.empty()) (log ? *log : std::cerr) << line << std::endl;
   co_return outcome.ok();
 }
 
