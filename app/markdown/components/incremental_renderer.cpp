@@ -59,7 +59,11 @@ bool opensBulletItemOnceRewritten(std::string_view text, std::size_t at) {
   if (at + 2 >= text.size() || (text[at] != '-' && text[at] != '+' && text[at] != '*')) return false;
   std::size_t i = at + 1;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  return i > at + 1 && i + 1 < text.size() && text[i] == '\n' && mayFollowCut(text[i + 1]);
+  if (i == at + 1 || i >= text.size()) return false;
+  // A line the preprocessor began with a code span (a "\[" it writes as
+  // code): a backtick is no marker, so the line is an item too.
+  if (text[i] == '`') return true;
+  return i + 1 < text.size() && text[i] == '\n' && mayFollowCut(text[i + 1]);
 }
 
 // Closes off a settled piece parsed before another one: an HTML block of its
@@ -168,7 +172,8 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     const std::size_t start = prepared.find_first_not_of('\n');
     if (start == std::string::npos || prepared[start] == ' ' || prepared[start] == '\t' ||
         (head_.endsWithList && mayStartListItem(prepared[start]) && !opensBulletItemOnceRewritten(prepared, start))) {
-      head_ = Head{};
+      // The head stays: it does not depend on the text after it, which a
+      // later version carries on.
       return renderWhole(text);
     }
   }

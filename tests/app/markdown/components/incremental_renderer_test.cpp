@@ -159,15 +159,23 @@ TEST(IncrementalRendererTest, TextThatDefinesNoLinkDoesNotHoldTheHeadBack) {
 }
 
 TEST(IncrementalRendererTest, ABulletListSettlesItemByItem) {
-  std::string text = "Commits:\n\n";
-  for (int i = 0; i < 200; ++i) text += "* [`" + std::to_string(1000 + i) + "`](https://example.com/c) - fix *item* " + std::to_string(i) + "\n";
-  const RendererServices s = services(true);
-  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
-  for (std::size_t end = 40; end < text.size() + 40; end += 40) {
-    const std::string version = text.substr(0, std::min(end, text.size()));
-    ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << "at " << end;
+  // Items as changelogs write them, the second with an escaped bracket that
+  // the preprocessor writes as code; the head never goes back as they come,
+  // also while the last item holds only its marker.
+  for (const std::string item : {"* [`", "* \\[[`"}) {
+    std::string text = "Commits:\n\n";
+    for (int i = 0; i < 200; ++i) text += item + std::to_string(1000 + i) + "`](https://example.com/c) - fix *item* " + std::to_string(i) + "\n";
+    const RendererServices s = services(true);
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    std::size_t settled = 0;
+    for (std::size_t end = 40; end < text.size() + 40; end += 40) {
+      const std::string version = text.substr(0, std::min(end, text.size()));
+      ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << item << " at " << end;
+      ASSERT_GE(renderer.settledLength(), settled) << item << " at " << end;
+      settled = renderer.settledLength();
+    }
+    EXPECT_EQ(renderer.settledLength(), text.rfind(item)) << item << ": all but the last item settle";
   }
-  EXPECT_EQ(renderer.settledLength(), text.rfind("* [")) << "all but the last item settle";
 }
 
 TEST(IncrementalRendererTest, ALateDefinitionReRendersTheHeadThatUsesIt) {
