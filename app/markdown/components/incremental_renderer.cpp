@@ -48,7 +48,12 @@ bool opensBulletItem(std::string_view text, std::size_t at) {
   std::size_t i = at + 1;
   if (text[i] != ' ' && text[i] != '\t') return false;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  return i < text.size() && mayFollowCut(text[i]);
+  if (i >= text.size()) return false;
+  // A single backtick there opens a code span, not a fence; the line still
+  // begins with the marker, so the piece before it sees its end as the
+  // whole text does.
+  if (text[i] == '`') return i + 1 < text.size() && text[i + 1] != '`' && text[i + 1] != '\n';
+  return mayFollowCut(text[i]);
 }
 
 // The same for a line of preprocessed text, which may also open the item

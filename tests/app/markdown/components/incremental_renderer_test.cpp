@@ -162,7 +162,7 @@ TEST(IncrementalRendererTest, ABulletListSettlesItemByItem) {
   // Items as changelogs write them, the second with an escaped bracket that
   // the preprocessor writes as code; the head never goes back as they come,
   // also while the last item holds only its marker.
-  for (const std::string item : {"* [`", "* \\[[`"}) {
+  for (const std::string item : {"* [`", "* \\[[`", "- `x", "* `"}) {
     std::string text = "Commits:\n\n";
     for (int i = 0; i < 200; ++i) text += item + std::to_string(1000 + i) + "`](https://example.com/c) - fix *item* " + std::to_string(i) + "\n";
     const RendererServices s = services(true);
@@ -224,7 +224,7 @@ TEST(IncrementalRendererTest, ALateDefinitionReRendersFromTheFirstPieceThatUsesI
 // packages, kept with the benchmarks' corpus), streamed in 40-byte steps.
 TEST(IncrementalRendererTest, RealDocumentsWithDefinitionsStreamAsTheirWholeText) {
   const RendererServices s = services(true);
-  for (const char* file : {"nodejs_glossary.md", "zstd_README.md", "python3-pip_html_installation.md"}) {
+  for (const char* file : {"nodejs_glossary.md", "zstd_README.md", "python3-pip_html_installation.md", "node-semver_README.md"}) {
     std::ifstream in(std::string(ZORB_MARKDOWN_BENCH_CORPUS_DIR) + "/" + file, std::ios::binary);
     std::stringstream read;
     read << in.rdbuf();
