@@ -542,6 +542,7 @@ void BM_StreamedCorpusLastUpdateOverFirst(benchmark::State& state) {
     std::string name;
     double ratio, first, last;
     std::size_t tail;  // the bytes of the last update's text still to settle
+    std::string tailStart;  // the first line of them
   };
   std::vector<Figure> figures;
   double streamSeconds = 0, largestSeconds = 0;
@@ -573,14 +574,18 @@ void BM_StreamedCorpusLastUpdateOverFirst(benchmark::State& state) {
       const std::string_view last(text.data(), ends[lastCounted]);
       const std::size_t unchanged = lastCounted == 0 ? 0 : ends[lastCounted - 1];
       std::size_t tail = 0;
+      std::string tailStart;
       for (int round = 0; round < 21; ++round) {
         IncrementalRenderer fresh(configuration, s);
         firsts.push_back(secondsOf([&] { benchmark::DoNotOptimize(fresh.render(first)); }));
         IncrementalRenderer copy = *beforeLast;
         lasts.push_back(secondsOf([&] { benchmark::DoNotOptimize(copy.render(last, unchanged)); }));
         tail = last.size() - copy.settledLength();
+        tailStart = std::string(last.substr(copy.settledLength(), std::min<std::size_t>(tail, 60)));
+        tailStart = tailStart.substr(0, tailStart.find('\n'));
       }
-      figures.push_back({document.name, median(lasts) / median(firsts), median(firsts), median(lasts), tail});
+      figures.push_back(
+          {document.name, median(lasts) / median(firsts), median(firsts), median(lasts), tail, tailStart});
     }
   }
   std::vector<double> ratios;
@@ -588,7 +593,7 @@ void BM_StreamedCorpusLastUpdateOverFirst(benchmark::State& state) {
   std::sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.ratio > b.ratio; });
   for (const Figure& f : figures) {
     std::cerr << "last/first " << f.ratio << " (" << f.first * 1e6 << " us, " << f.last * 1e6 << " us, " << f.tail
-              << " bytes unsettled): " << f.name << "\n";
+              << " bytes unsettled, from \"" << f.tailStart << "\"): " << f.name << "\n";
   }
   state.counters["documents"] = static_cast<double>(documents.size());
   state.counters["median_ratio"] = percentile(ratios, 0.5);
