@@ -137,6 +137,8 @@ void updateSubtreeFlags(Element& e) {
   e.sizesPerPass = n.kind == NodeKind::textField || n.kind == NodeKind::customLayout ||
                    (n.kind == NodeKind::hosted && !n.sizeThatFits);
   e.sizedByHosted = n.kind == NodeKind::hosted && n.sizeThatFits;
+  e.placesPerPass = n.kind == NodeKind::geometry || (n.kind == NodeKind::scroll && n.scrollOptions) ||
+                    (n.kind == NodeKind::modifier && n.modifierAs<modifiers::IgnoresSafeArea>());
   // A geometry reader's content is evaluated where it is placed, and its
   // size depends on the proposal alone.
   if (n.kind == NodeKind::geometry) return;
@@ -144,6 +146,7 @@ void updateSubtreeFlags(Element& e) {
     e.liveBelow = e.liveBelow || c.liveBelow;
     e.sizesPerPass = e.sizesPerPass || c.sizesPerPass;
     e.sizedByHosted = e.sizedByHosted || c.sizedByHosted;
+    e.placesPerPass = e.placesPerPass || c.placesPerPass;
   };
   for (const auto& c : e.children) add(*c);
   if (e.secondary) add(*e.secondary);
@@ -241,6 +244,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   e.env = env;
   e.given = env;
   e.dirtyBelow = false;
+  e.placeStale = true;
   clearMeasurements(e);
   const NodeImpl& n = *node;
   if (n.kind != NodeKind::component) e.dirty = false;
