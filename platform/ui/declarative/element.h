@@ -81,6 +81,9 @@ struct Element {
   // measurements (geometry readers, edges grown into the host's unsafe
   // area, scroll targets): it is placed on every pass.
   bool placesPerPass = false;
+  // The subtree may set or read preferences: it holds a preference modifier
+  // or a geometry reader (whose content is evaluated where it is placed).
+  bool preferencesBelow = false;
 
   // Layout. Measurements are kept from pass to pass until the element is
   // evaluated anew (or, per the flags above, what they depend on changed).

@@ -84,6 +84,14 @@ void flatten(const std::vector<Node>& in, std::vector<std::shared_ptr<const Node
 
 // Whether `next` changes an environment exactly as `was` did (both of the
 // same modifier kind).
+// Both nodes give the same id to the same content node.
+bool sameIdAround(const NodeImpl& was, const NodeImpl& next) {
+  if (was.kind != NodeKind::modifier || next.kind != NodeKind::modifier || was.child != next.child) return false;
+  const auto* a = was.modifierAs<modifiers::Id>();
+  const auto* b = next.modifierAs<modifiers::Id>();
+  return a && b && a->id == b->id;
+}
+
 bool sameEnvironmentEffect(const Modifier& was, const Modifier& next) {
   if (was.index() != next.index()) return false;
   return std::visit(
@@ -139,6 +147,9 @@ void updateSubtreeFlags(Element& e) {
   e.sizedByHosted = n.kind == NodeKind::hosted && n.sizeThatFits;
   e.placesPerPass = n.kind == NodeKind::geometry || (n.kind == NodeKind::scroll && n.scrollOptions) ||
                     (n.kind == NodeKind::modifier && n.modifierAs<modifiers::IgnoresSafeArea>());
+  e.preferencesBelow = n.kind == NodeKind::geometry ||
+                       (n.kind == NodeKind::modifier &&
+                        (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()));
   // A geometry reader's content is evaluated where it is placed, and its
   // size depends on the proposal alone.
   if (n.kind == NodeKind::geometry) return;
@@ -147,6 +158,7 @@ void updateSubtreeFlags(Element& e) {
     e.sizesPerPass = e.sizesPerPass || c.sizesPerPass;
     e.sizedByHosted = e.sizedByHosted || c.sizedByHosted;
     e.placesPerPass = e.placesPerPass || c.placesPerPass;
+    e.preferencesBelow = e.preferencesBelow || c.preferencesBelow;
   };
   for (const auto& c : e.children) add(*c);
   if (e.secondary) add(*e.secondary);
@@ -229,8 +241,11 @@ bool HostPasses::rootEnvironmentStale(const Window* window) const {
 void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node,
                            const EnvironmentRef& env) {
   // The same node in the same environment, with nothing dirty below, makes
-  // the same elements and views: keep them (and their measurements).
-  if (e.view && e.node == node && e.given == env && !e.dirty && !e.dirtyBelow && !traitsChanged) {
+  // the same elements and views: keep them (and their measurements). So
+  // does an id put again around the same content (a list naming kept rows).
+  if (e.view && e.given == env && !e.dirty && !e.dirtyBelow && !traitsChanged &&
+      (e.node == node || (e.node && sameIdAround(*e.node, *node)))) {
+    e.node = node;
     refresh(e);
     return;
   }
