@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/ui/declarative/dynamic_type.h"
@@ -376,25 +377,42 @@ void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, c
 
 void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
                                    const EnvironmentRef& env) {
-  std::unordered_map<std::string, std::unique_ptr<Element>> old;
-  old.reserve(e.children.size());
-  for (auto& c : e.children) old.emplace(c->key, std::move(c));
+  std::vector<std::unique_ptr<Element>> old = std::move(e.children);
   e.children.clear();
+  e.children.reserve(nodes.size());
+  // Children mostly keep their places: each is first looked for where it
+  // was, and the others by key, through an index made at the first miss.
+  std::unordered_map<std::string_view, std::size_t> byKey;
+  bool indexed = false;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     auto id = explicitId(nodes[i].get());
     std::string key = id ? "id:" + *id : "#" + std::to_string(i) + kindName(*nodes[i]);
+    std::unique_ptr<Element>* found = nullptr;
+    if (i < old.size() && old[i] && old[i]->key == key) {
+      found = &old[i];
+    } else {
+      if (!indexed) {
+        byKey.reserve(old.size());
+        for (std::size_t j = 0; j < old.size(); ++j) {
+          if (old[j]) byKey.emplace(old[j]->key, j);
+        }
+        indexed = true;
+      }
+      auto it = byKey.find(key);
+      if (it != byKey.end() && old[it->second]) found = &old[it->second];
+    }
     std::unique_ptr<Element> child;
-    auto it = old.find(key);
-    if (it != old.end() && sameKind(*it->second->node, *nodes[i])) {
-      child = std::move(it->second);
-      old.erase(it);
+    if (found && sameKind(*(*found)->node, *nodes[i])) {
+      child = std::move(*found);
     } else {
       child = makeElement(&e, key);
     }
     reconcile(*child, nodes[i], env);
     e.children.push_back(std::move(child));
   }
-  for (auto& [key, gone] : old) retire(*gone);
+  for (auto& gone : old) {
+    if (gone) retire(*gone);
+  }
 }
 
 void HostPasses::retire(Element& e) {
