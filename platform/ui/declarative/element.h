@@ -77,10 +77,6 @@ struct Element {
   // hold while each of them keeps the bounds its last measuring left and
   // asks for no layout.
   bool sizedByHosted = false;
-  // The subtree's frames depend on more than its own size and its
-  // measurements (geometry readers, edges grown into the host's unsafe
-  // area, scroll targets): it is placed on every pass.
-  bool placesPerPass = false;
   // The subtree may set or read preferences: it holds a preference modifier
   // or a geometry reader (whose content is evaluated where it is placed).
   bool preferencesBelow = false;
@@ -102,15 +98,6 @@ struct Element {
   std::vector<Size> stackSizes;
   std::optional<StackKind> enclosingStack;
   std::any layoutCache;
-  // Placement. The frame the last placement gave this element and the
-  // bounds and centre it left on its view; `placeStale` while the subtree
-  // was evaluated anew since. Placed again at that frame, with its view
-  // as left and its measurements holding, the subtree would get the same
-  // frames: it is passed by.
-  bool placeStale = true;
-  Rect placedFrame;
-  Rect placedBounds;
-  Point placedCenter;
 
   // Events.
   bool appeared = false;

@@ -446,10 +446,6 @@ void HostPasses::placeScrollTargets(Element& e, ScrollView& view) {
 
 void HostPasses::place(Element& e, const Rect& f) {
   View& v = *e.view;
-  if (!e.placeStale && !e.placesPerPass && e.placedFrame == f && v.bounds() == e.placedBounds &&
-      v.center() == e.placedCenter && measurementsHold(e)) {
-    return;
-  }
   Rect old = v.frame();
   const auto* transform = e.node->modifierAs<modifiers::Transform>();
   if (transform) {
@@ -578,10 +574,6 @@ void HostPasses::place(Element& e, const Rect& f) {
     default: break;
   }
   if (transform) v.setTransform(transform->transform);
-  e.placeStale = false;
-  e.placedFrame = f;
-  e.placedBounds = v.bounds();
-  e.placedCenter = v.center();
   if (const auto* clip = n.modifierAs<modifiers::ClipShape>()) {
     double r = 0;
     switch (clip->shape.kind) {

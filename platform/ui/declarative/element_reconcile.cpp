@@ -146,8 +146,6 @@ void updateSubtreeFlags(Element& e) {
   e.sizesPerPass = n.kind == NodeKind::textField || n.kind == NodeKind::customLayout ||
                    (n.kind == NodeKind::hosted && !n.sizeThatFits);
   e.sizedByHosted = n.kind == NodeKind::hosted && n.sizeThatFits;
-  e.placesPerPass = n.kind == NodeKind::geometry || (n.kind == NodeKind::scroll && n.scrollOptions) ||
-                    (n.kind == NodeKind::modifier && n.modifierAs<modifiers::IgnoresSafeArea>());
   e.preferencesBelow = n.kind == NodeKind::geometry ||
                        (n.kind == NodeKind::modifier &&
                         (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()));
@@ -158,7 +156,6 @@ void updateSubtreeFlags(Element& e) {
     e.liveBelow = e.liveBelow || c.liveBelow;
     e.sizesPerPass = e.sizesPerPass || c.sizesPerPass;
     e.sizedByHosted = e.sizedByHosted || c.sizedByHosted;
-    e.placesPerPass = e.placesPerPass || c.placesPerPass;
     e.preferencesBelow = e.preferencesBelow || c.preferencesBelow;
   };
   for (const auto& c : e.children) add(*c);
@@ -260,7 +257,6 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   e.env = env;
   e.given = env;
   e.dirtyBelow = false;
-  e.placeStale = true;
   clearMeasurements(e);
   const NodeImpl& n = *node;
   if (n.kind != NodeKind::component) e.dirty = false;
