@@ -113,7 +113,10 @@ SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeLi
   SidebarRowLists out;
   DateLines dates(now, utcOffsetSeconds);
   out.rows.reserve(storeList.size());
-  std::unordered_set<std::string> seen;
+  // Views of the list's own ids, sized for the whole list up front: no
+  // copy of an id and no growing of the set as long histories are read.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(storeList.size());
   for (const auto& c : storeList) {
     if (c.conversationID && companionIDs.count(*c.conversationID)) continue;
     if (c.conversationID && !seen.insert(*c.conversationID).second) continue;

@@ -77,6 +77,9 @@ struct Element {
   // hold while each of them keeps the bounds its last measuring left and
   // asks for no layout.
   bool sizedByHosted = false;
+  // The subtree may set or read preferences: it holds a preference modifier
+  // or a geometry reader (whose content is evaluated where it is placed).
+  bool preferencesBelow = false;
 
   // Layout. Measurements are kept from pass to pass until the element is
   // evaluated anew (or, per the flags above, what they depend on changed).

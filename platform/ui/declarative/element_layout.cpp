@@ -633,6 +633,8 @@ void HostPasses::placeModifier(Element& e, Size size) {
 
 void HostPasses::collectPreferences(
     Element& e, std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>>& out) {
+  // A subtree without preference modifiers or geometry readers adds nothing.
+  if (!e.preferencesBelow) return;
   std::map<std::string, std::pair<std::any, std::function<void(std::any&, const std::any&)>>> mine;
   for (auto& c : e.children) collectPreferences(*c, mine);
   if (e.secondary) collectPreferences(*e.secondary, mine);

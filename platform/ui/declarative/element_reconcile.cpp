@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/ui/declarative/dynamic_type.h"
@@ -84,6 +85,14 @@ void flatten(const std::vector<Node>& in, std::vector<std::shared_ptr<const Node
 
 // Whether `next` changes an environment exactly as `was` did (both of the
 // same modifier kind).
+// Both nodes give the same id to the same content node.
+bool sameIdAround(const NodeImpl& was, const NodeImpl& next) {
+  if (was.kind != NodeKind::modifier || next.kind != NodeKind::modifier || was.child != next.child) return false;
+  const auto* a = was.modifierAs<modifiers::Id>();
+  const auto* b = next.modifierAs<modifiers::Id>();
+  return a && b && a->id == b->id;
+}
+
 bool sameEnvironmentEffect(const Modifier& was, const Modifier& next) {
   if (was.index() != next.index()) return false;
   return std::visit(
@@ -137,6 +146,9 @@ void updateSubtreeFlags(Element& e) {
   e.sizesPerPass = n.kind == NodeKind::textField || n.kind == NodeKind::customLayout ||
                    (n.kind == NodeKind::hosted && !n.sizeThatFits);
   e.sizedByHosted = n.kind == NodeKind::hosted && n.sizeThatFits;
+  e.preferencesBelow = n.kind == NodeKind::geometry ||
+                       (n.kind == NodeKind::modifier &&
+                        (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()));
   // A geometry reader's content is evaluated where it is placed, and its
   // size depends on the proposal alone.
   if (n.kind == NodeKind::geometry) return;
@@ -144,6 +156,7 @@ void updateSubtreeFlags(Element& e) {
     e.liveBelow = e.liveBelow || c.liveBelow;
     e.sizesPerPass = e.sizesPerPass || c.sizesPerPass;
     e.sizedByHosted = e.sizedByHosted || c.sizedByHosted;
+    e.preferencesBelow = e.preferencesBelow || c.preferencesBelow;
   };
   for (const auto& c : e.children) add(*c);
   if (e.secondary) add(*e.secondary);
@@ -226,8 +239,11 @@ bool HostPasses::rootEnvironmentStale(const Window* window) const {
 void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& node,
                            const EnvironmentRef& env) {
   // The same node in the same environment, with nothing dirty below, makes
-  // the same elements and views: keep them (and their measurements).
-  if (e.view && e.node == node && e.given == env && !e.dirty && !e.dirtyBelow && !traitsChanged) {
+  // the same elements and views: keep them (and their measurements). So
+  // does an id put again around the same content (a list naming kept rows).
+  if (e.view && e.given == env && !e.dirty && !e.dirtyBelow && !traitsChanged &&
+      (e.node == node || (e.node && sameIdAround(*e.node, *node)))) {
+    e.node = node;
     refresh(e);
     return;
   }
@@ -357,25 +373,42 @@ void HostPasses::reconcileOne(std::unique_ptr<Element>& slot, Element& parent, c
 
 void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
                                    const EnvironmentRef& env) {
-  std::unordered_map<std::string, std::unique_ptr<Element>> old;
-  old.reserve(e.children.size());
-  for (auto& c : e.children) old.emplace(c->key, std::move(c));
+  std::vector<std::unique_ptr<Element>> old = std::move(e.children);
   e.children.clear();
+  e.children.reserve(nodes.size());
+  // Children mostly keep their places: each is first looked for where it
+  // was, and the others by key, through an index made at the first miss.
+  std::unordered_map<std::string_view, std::size_t> byKey;
+  bool indexed = false;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     auto id = explicitId(nodes[i].get());
     std::string key = id ? "id:" + *id : "#" + std::to_string(i) + kindName(*nodes[i]);
+    std::unique_ptr<Element>* found = nullptr;
+    if (i < old.size() && old[i] && old[i]->key == key) {
+      found = &old[i];
+    } else {
+      if (!indexed) {
+        byKey.reserve(old.size());
+        for (std::size_t j = 0; j < old.size(); ++j) {
+          if (old[j]) byKey.emplace(old[j]->key, j);
+        }
+        indexed = true;
+      }
+      auto it = byKey.find(key);
+      if (it != byKey.end() && old[it->second]) found = &old[it->second];
+    }
     std::unique_ptr<Element> child;
-    auto it = old.find(key);
-    if (it != old.end() && sameKind(*it->second->node, *nodes[i])) {
-      child = std::move(it->second);
-      old.erase(it);
+    if (found && sameKind(*(*found)->node, *nodes[i])) {
+      child = std::move(*found);
     } else {
       child = makeElement(&e, key);
     }
     reconcile(*child, nodes[i], env);
     e.children.push_back(std::move(child));
   }
-  for (auto& [key, gone] : old) retire(*gone);
+  for (auto& gone : old) {
+    if (gone) retire(*gone);
+  }
 }
 
 void HostPasses::retire(Element& e) {

@@ -185,6 +185,31 @@ TEST_F(UnchangedSubtreeTest, WhatChangesTheSubtreeMeasuresItAgain) {
   }
 }
 
+// A list wraps its kept rows in new ids on every evaluation: the row keeps
+// its element and views, still moves when a sibling above grows, and a
+// frame set on one of its views from outside is put back by the next pass.
+TEST_F(UnchangedSubtreeTest, AKeptSubtreeUnderANewIdMovesWithItsSiblingsAndIsPlacedBack) {
+  auto rows = [&](const std::string& top) { return VStack({Text(top), keptSubtree(s).id("kept")}); };
+  shown->setRoot(rows("short"));
+  runPending();
+  View* title = find(shown.get(), "title");
+  View* deep = find(shown.get(), "deep");
+  ASSERT_NE(title, nullptr);
+  const int deepBodies = s.deepBodies;
+  const Rect before = title->convert(title->bounds(), shown.get());
+  shown->setRoot(rows("a much longer line above the kept row, long enough to wrap onto more lines"));
+  runPending();
+  EXPECT_EQ(s.deepBodies, deepBodies);
+  EXPECT_EQ(find(shown.get(), "deep"), deep);
+  EXPECT_EQ(find(shown.get(), "title"), title);
+  EXPECT_GT(title->convert(title->bounds(), shown.get()).minY(), before.minY());
+  const Rect placed = title->frame();
+  title->setFrame({1, 2, 3, 4});
+  shown->setRoot(rows("a much longer line above the kept row, long enough to wrap onto more lines"));
+  runPending();
+  EXPECT_EQ(title->frame(), placed);
+}
+
 // A kept spacer takes its length along the stack it is in now: a root
 // stack of the other axis keeps its element, and so its children theirs.
 TEST_F(UnchangedSubtreeTest, AKeptSpacerUnderARootStackOfTheOtherAxisMeasuresAgain) {
