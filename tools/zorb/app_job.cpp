@@ -35,7 +35,7 @@
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/toolbar_flag_values.h"
 #include "tools/zorb/app_job_parts.h"
-#include "tools/zorb/artifact_services_assembly.h"
+#include "app/root/artifact_services.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -213,7 +213,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   auto backendOf = [model]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model->backend(); };
   // The artifact views' services, for the sheets of reply cells that bring
   // none of their own.
-  conversation::artifacts::setAppArtifactServices(makeAppArtifactServices(
+  conversation::artifacts::setAppArtifactServices(root::makeAppArtifactServices(
       {.loop = &loop,
        .backend = backendOf,
        .temporaryFolder = home.temporary(),

@@ -11,7 +11,7 @@
 #include "app/shell/view_model.h"
 #include "app/shell/zorb_environment.h"
 #include "platform/foundation/url.h"
-#include "tools/zorb/imagine_app_engine.h"
+#include "app/root/image_engine.h"
 
 namespace zorb::tools {
 
@@ -34,7 +34,7 @@ std::optional<std::string> webOrigin(const std::string& address) {
 
 }  // namespace
 
-std::shared_ptr<AppImageEngine> makeAppImageEngine(runtime::MainLoop& loop, const foundation::AppHome& home,
+std::shared_ptr<root::AppImageEngine> makeAppImageEngine(runtime::MainLoop& loop, const foundation::AppHome& home,
                                                    foundation::UserDefaults& defaults,
                                                    std::shared_ptr<shell::ZorbEnvironment> environment,
                                                    std::shared_ptr<session::ZorbModel> model,
@@ -46,7 +46,7 @@ std::shared_ptr<AppImageEngine> makeAppImageEngine(runtime::MainLoop& loop, cons
     if (auto origin = webOrigin(address)) origins.push_back(*origin);
   }
   std::weak_ptr<session::ZorbModel> weakModel = model;
-  return std::make_shared<AppImageEngine>(AppImageEngineParts{
+  return std::make_shared<root::AppImageEngine>(root::AppImageEngineParts{
       .loop = &loop,
       .home = home.root(),
       .settings = &defaults,

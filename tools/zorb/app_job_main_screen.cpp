@@ -13,13 +13,13 @@
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/locale_formatting.h"
 #include "platform/runtime/task_handle.h"
-#include "tools/zorb/main_screen_assembly.h"
+#include "app/root/main_screen.h"
 
 namespace zorb::tools {
 
 void makeAppJobMainScreen(const std::shared_ptr<AppJob>& job, runtime::MainLoop& loop, const foundation::AppHome& home,
                           foundation::UserDefaults& defaults, shell::ViewModel& vm,
-                          const std::shared_ptr<AppImageEngine>& imageEngine,
+                          const std::shared_ptr<root::AppImageEngine>& imageEngine,
                           const std::function<void(std::string_view, telemetry::LogLevel)>& log,
                           const std::function<void(const std::string&, const foundation::Json&)>& event,
                           const std::function<std::optional<session::Credentials>()>& credentials,
@@ -49,7 +49,7 @@ void makeAppJobMainScreen(const std::shared_ptr<AppJob>& job, runtime::MainLoop&
     };
     return shell::UserManager::create(std::move(d));
   };
-  job->main = makeAppMainScreen({.loop = &loop,
+  job->main = root::makeAppMainScreen({.loop = &loop,
                                  .session = model,
                                  .viewModel = &vm,
                                  .makeUserManager = makeUserManager,

@@ -74,9 +74,12 @@ namespace zorb::usernotifications {
 class UserNotificationCenter;
 }
 
+namespace zorb::root {
+class AppImageEngine;
+}
+
 namespace zorb::tools {
 
-class AppImageEngine;
 
 // The environment variable `name`; `fallback` when it is unset or empty.
 std::string env(const char* name, std::string fallback = {});
@@ -130,7 +133,7 @@ struct AppJob {
 
 // The app's image generation engine over the session: the environment's
 // feed, downloads with credentials to the API, asset and feed hosts only.
-std::shared_ptr<AppImageEngine> makeAppImageEngine(runtime::MainLoop& loop, const foundation::AppHome& home,
+std::shared_ptr<root::AppImageEngine> makeAppImageEngine(runtime::MainLoop& loop, const foundation::AppHome& home,
                                                    foundation::UserDefaults& defaults,
                                                    std::shared_ptr<shell::ZorbEnvironment> environment,
                                                    std::shared_ptr<session::ZorbModel> model,
@@ -143,7 +146,7 @@ std::shared_ptr<AppImageEngine> makeAppImageEngine(runtime::MainLoop& loop, cons
 // the app's managers take them.
 void makeAppJobMainScreen(const std::shared_ptr<AppJob>& job, runtime::MainLoop& loop, const foundation::AppHome& home,
                           foundation::UserDefaults& defaults, shell::ViewModel& vm,
-                          const std::shared_ptr<AppImageEngine>& imageEngine,
+                          const std::shared_ptr<root::AppImageEngine>& imageEngine,
                           const std::function<void(std::string_view, telemetry::LogLevel)>& log,
                           const std::function<void(const std::string&, const foundation::Json&)>& event,
                           const std::function<std::optional<session::Credentials>()>& credentials,

@@ -18,7 +18,7 @@
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task.h"
-#include "tools/zorb/card_hooks.h"
+#include "app/root/card_kinds.h"
 #include "tools/zorb/job_first_turn.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
@@ -146,7 +146,7 @@ runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<s
   auto cardTime = [loop] { return models::Date::now(loop->clock()); };
   services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), cardTime);
   backend::ConversionHooks hooks;
-  hooks.parseCard = backendCardParser(cardTime);
+  hooks.parseCard = root::backendCardParser(cardTime);
   services.messageFromResponse = [api, hooks](const zorb_api::Response& response, bool fromHistory) {
     return backend::messageFromResponse(response, fromHistory, api->context(), hooks);
   };

@@ -31,8 +31,9 @@
 #include "tools/devbackend/companion_media_routes.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
-#include "tools/zorb/companion_call_support.h"
-#include "tools/zorb/companion_game_parts.h"
+#include "app/root/companion_call_support.h"
+#include "tools/devbackend/companion_flag_values.h"
+#include "app/root/companion_game_parts.h"
 #include "tools/zorb/companion_job_screen.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
@@ -206,7 +207,7 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
 
   // Flags: the companion configuration, the gate and the voice socket.
   // The generators live on the job's own web server.
-  writeCompanionFlagValues(root / "flags.json",
+  devbackend::writeCompanionFlagValues(root / "flags.json",
                            {.voiceURL = job->web->webSocketURL("/realtime"), .generatorsOrigin = job->web->baseURL()});
   auto flags = std::make_shared<featureflags::FeatureFlagClient>(loop->clock());
   featureflags::FeatureFlagOptions flagOptions;
@@ -232,7 +233,7 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   // The engine plug-in and the on-demand resources: a store folder holding
   // the shipped asset bundles and models.
   const fs::path resources = pathFromEnv("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
-  if (Result<void> staged = stageCompanionResources(resources, root / "store"); !staged) {
+  if (Result<void> staged = root::stageCompanionResources(resources, root / "store"); !staged) {
     co_return AfterSignIn{failCompanion(staged.error().describe())};
   }
   foundation::LocalOnDemandResources onDemand(*loop, root / "store",
@@ -301,9 +302,9 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
                                             std::shared_ptr<companions::GameEventChannel> channel,
                                             std::shared_ptr<companions::MessagesStore> transcript,
                                             companions::CharacterVoiceSession& session) {
-      CompanionGameParts parts{loop, job->web->baseURL(), [model] { return model->credentials.value(); },
+      root::CompanionGameParts parts{loop, job->web->baseURL(), [model] { return model->credentials.value(); },
                                [](std::string_view line) { reportCompanion(std::string(line)); }, root};
-      companions::GameServices games = companionGameServices(parts, avatarModel, std::move(channel),
+      companions::GameServices games = root::companionGameServices(parts, avatarModel, std::move(channel),
                                                              std::move(transcript), session);
       games.scene = std::make_shared<ReportingScene>(&engine, &session);
       games.haptics = &haptics;
@@ -326,10 +327,10 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   bool loaded = false;
   avatar.ensureRequiredResourcesLoaded([&loaded] { loaded = true; });
   const std::function<bool()> resourcesLoaded = [&] { return loaded; };
-  (void)co_await waitUntil(loop, &resourcesLoaded, 30s);
+  (void)co_await root::waitUntil(loop, &resourcesLoaded, 30s);
   if (avatar.config && !avatar.config->character(id)) co_return AfterSignIn{failCompanion("the companion " + id + " did not load")};
   const std::function<bool()> characterShown = [&] { return loaded && engine.characterSceneIdActive().has_value(); };
-  if (bool shown = co_await waitUntil(loop, &characterShown, 30s); !shown) {
+  if (bool shown = co_await root::waitUntil(loop, &characterShown, 30s); !shown) {
     co_return AfterSignIn{failCompanion("the companion " + id + " did not load")};
   }
   reportCompanion("resources: " + avatar.assetsDir.value_or("").string() + ", " + avatar.modelsDir.value_or("").string());
@@ -363,10 +364,10 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   voice->startSession();
   std::optional<std::string> failure;
   const std::function<bool()> connected = [&] { return voice->isConnected.value(); };
-  if (bool ok = co_await waitUntil(loop, &connected, 30s); !ok) failure = "the call did not connect";
+  if (bool ok = co_await root::waitUntil(loop, &connected, 30s); !ok) failure = "the call did not connect";
   const std::function<bool()> opened = [&] { return replies > 0 && voice->playbackDone.value(); };
   if (!failure) {
-    if (bool ok = co_await waitUntil(loop, &opened, 30s); !ok) reportCompanion("no opening line");
+    if (bool ok = co_await root::waitUntil(loop, &opened, 30s); !ok) reportCompanion("no opening line");
   }
   for (const std::string& text : job->options.say) {
     if (failure) break;
@@ -374,16 +375,16 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
     reportCompanion("you: " + text);
     voice->sendTextMessage(text);
     const std::function<bool()> answered = [&] { return replies > before && voice->playbackDone.value(); };
-    if (bool ok = co_await waitUntil(loop, &answered, 60s); !ok) failure = "no reply in time";
+    if (bool ok = co_await root::waitUntil(loop, &answered, 60s); !ok) failure = "no reply in time";
   }
   const std::function<bool()> never = [] { return false; };
-  if (!failure) (void)co_await waitUntil(loop, &never, 3s);  // the last turn's detection and update
+  if (!failure) (void)co_await root::waitUntil(loop, &never, 3s);  // the last turn's detection and update
   if (!failure && job->options.awaitFollowUp) {
     // Nobody speaks: the companion picks the talk up again on its own.
     const int before = replies;
     reportCompanion("silence");
     const std::function<bool()> followedUp = [&] { return replies > before && voice->playbackDone.value(); };
-    if (bool ok = co_await waitUntil(loop, &followedUp, 40s); !ok) failure = "no follow-up after the silence";
+    if (bool ok = co_await root::waitUntil(loop, &followedUp, 40s); !ok) failure = "no follow-up after the silence";
   }
   if (avatar.userManager() && (id == "mirel" || id == "domric")) {
     reportCompanion("relationship experience: " + std::to_string(avatar.userManager()->currentRelationshipExp()));
@@ -401,7 +402,7 @@ runtime::Task<AfterSignIn> converseWithCompanion(runtime::MainLoop* loop, std::s
   subscriptions.clear();
   // A stopped call asks nothing more of the scene: anything reported after
   // "call stopped" is a task the stop missed.
-  (void)co_await waitUntil(loop, &never, 3s);
+  (void)co_await root::waitUntil(loop, &never, 3s);
   std::string calls = engine.bridge().engineCallLog();
   for (std::size_t start = 0; start < calls.size();) {
     std::size_t end = calls.find('\n', start);

@@ -1,5 +1,7 @@
 #include "tools/zorb/imagine_job.h"
 
+#include "app/root/image_page.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -187,7 +189,7 @@ runtime::Task<int> editPicture(Imagine* job, std::shared_ptr<backend::ZorbBacken
   ImageGenerationManager& manager = *job->manager;
   std::ifstream in(fs::path(job->options.outDirectory) / "picture-1.png", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto uploaded = co_await uploadImageFile(api, "picture-1.png", "image/png", std::move(bytes));
+  auto uploaded = co_await root::uploadImageFile(api, "picture-1.png", "image/png", std::move(bytes));
   if (!uploaded.ok()) co_return failImagine("cannot upload the picture: " + backend::diagnosticDescription(uploaded.error()));
   const std::string asset = uploaded.value();
   out.print("uploaded: " + asset + "\n");

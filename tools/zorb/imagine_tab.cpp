@@ -18,7 +18,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "tools/zorb/imagine_tab_page.h"
+#include "app/root/image_page.h"
 #include "tools/zorb/scene.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -131,7 +131,7 @@ namespace {
 
 runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadThrough(
     std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string jpeg) {
-  return uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
+  return root::uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ struct ImagineTab {
     std::string name;
     std::unique_ptr<ui::TestApp> app;
     std::shared_ptr<ImageTabChat> chat;
-    std::shared_ptr<ImageTabPage> page;
+    std::shared_ptr<root::ImageTabPage> page;
     std::shared_ptr<ui::HostingController> toolbar;
   };
 
@@ -212,7 +212,7 @@ std::shared_ptr<ImagineTab> startImagineTab(
     l.app = std::make_unique<ui::TestApp>(testAppOptions(look, *tab->fonts));
     l.chat = std::make_shared<ImageTabChat>();
     l.app->setRoot(l.chat);
-    ImageTabPageParts parts{.loop = &loop,
+    root::ImageTabPageParts parts{.loop = &loop,
                             .manager = &manager,
                             .input = tab->input,
                             .page = &tab->page,
@@ -275,7 +275,7 @@ std::shared_ptr<ImagineTab> startImagineTab(
       };
       parts.upload.print = [](std::string_view line) { TerminalText(stdout).print(std::string(line) + "\n"); };
     }
-    l.page = attachImageTabPage(*l.chat, std::move(parts));
+    l.page = root::attachImageTabPage(*l.chat, std::move(parts));
     // The toolbar's image controls over the feed, under the popover.
     auto bar = tab->bar;
     auto toolbar = tab->toolbar;

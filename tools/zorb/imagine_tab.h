@@ -48,12 +48,6 @@ class MainLoop;
 
 namespace zorb::tools {
 
-// An image feature's upload of `bytes` under `fileName`, not public: the
-// stored file's id. Here so that callers need not parse the wire messages.
-runtime::Task<backend::CallOutcome<std::string>> uploadImageFile(std::shared_ptr<backend::ZorbBackendProtocol> backend,
-                                                                 std::string fileName, std::string mimeType,
-                                                                 std::string bytes);
-
 struct ImagineTab;
 
 // Builds the tab's screens over `manager` (nothing when no option asks for

@@ -40,8 +40,9 @@
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
+#include "app/root/card_kinds.h"
 #include "tools/zorb/app_job.h"
-#include "tools/zorb/card_hooks.h"
+#include "app/root/card_kinds.h"
 #include "tools/zorb/cards_job.h"
 #include "tools/zorb/report_issue_job.h"
 #include "tools/zorb/imagine_job.h"
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
       zorb::tools::parseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!parsed) return usage(parsed.error().message());
   CommandLine line = *parsed;
-  zorb::tools::registerCardKinds();
+  zorb::root::registerCardKinds();
   zorb::tools::useBundledCompanionPictures();
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);

@@ -17,7 +17,7 @@
 #include "platform/foundation/json_text.h"
 #include "platform/foundation/user_defaults.h"
 #include "tools/devbackend/toolbar_flag_values.h"
-#include "tools/zorb/app_toolbar_services.h"
+#include "app/root/toolbar_services.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/main_scene_screens.h"
 #include "tools/zorb/session_job.h"
@@ -72,13 +72,13 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
     auto m = weakModel.lock();
     return m ? m->backend() : nullptr;
   };
-  AppReadAloudParts readAloudParts{.loop = loop, .backend = currentBackend};
+  root::AppReadAloudParts readAloudParts{.loop = loop, .backend = currentBackend};
   readAloudParts.devices.outputSampleRate = 24000;
-  auto readAloud = std::make_shared<AppReadAloud>(std::move(readAloudParts));
+  auto readAloud = std::make_shared<root::AppReadAloud>(std::move(readAloudParts));
   auto typeaheadsConfig = std::make_shared<const foundation::Json>(
       foundation::orderedJson(devbackend::toolbarFlagValues("zorb")["dynamic_configs"]["ios_typeaheads_config"]));
   auto toolbarModel = std::make_shared<input::ToolbarViewModel>(
-      readAloud, makeAppTypeaheadsManager({.config = std::move(typeaheadsConfig), .backend = currentBackend}));
+      readAloud, root::makeAppTypeaheadsManager({.config = std::move(typeaheadsConfig), .backend = currentBackend}));
   auto chat = chat::ChatViewModel::create(
       {.loop = *loop,
        .host = host,

@@ -13,7 +13,7 @@
 #include "platform/foundation/json_text.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/testing/test_app.h"
-#include "tools/zorb/chat_screen_assembly.h"
+#include "app/root/chat_screen.h"
 
 namespace zorb::tools {
 
@@ -59,7 +59,7 @@ Screens::Screens(runtime::MainLoop& loop, const SceneRun& run, std::shared_ptr<c
     c.isSignedIn = [this] { return signedIn_; };
     auto* raw = screen.get();
     c.makeContent = [this, raw, &loop, session, model = screen->model](const std::shared_ptr<shell::MainViewModel>&) {
-      ChatScreenParts p;
+      root::ChatScreenParts p;
       p.loop = &loop;
       p.chat = chat_;
       p.composer = composer_;
@@ -80,7 +80,7 @@ Screens::Screens(runtime::MainLoop& loop, const SceneRun& run, std::shared_ptr<c
       };
       // The toolbar's panel window stays out of the pictures.
       p.addWindow = [](std::shared_ptr<ui::Window>, double) {};
-      return makeChatScreenContent(std::move(p));
+      return root::makeChatScreenContent(std::move(p));
     };
     c.makeNavigationBar = [this, raw](const std::shared_ptr<shell::MainViewModel>& model) {
       shell::navigation::NavigationBarDependencies b;

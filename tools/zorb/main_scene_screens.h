@@ -52,9 +52,12 @@ namespace zorb::ui {
 class TestApp;
 }
 
+namespace zorb::root {
+class AppReadAloud;
+}
+
 namespace zorb::tools {
 
-class AppReadAloud;
 
 // The chat's gates here: typeaheads (asked for every message) and the
 // replies' speech button; every other gate is off.
@@ -114,6 +117,6 @@ class Screens {
 // saying why on standard error.
 runtime::Task<int> drawMainStates(Screens& screens, const SceneRun& run,
                                   std::shared_ptr<input::CompositionManager> composer,
-                                  std::shared_ptr<AppReadAloud> readAloud);
+                                  std::shared_ptr<root::AppReadAloud> readAloud);
 
 }  // namespace zorb::tools

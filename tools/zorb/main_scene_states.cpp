@@ -7,7 +7,7 @@
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "platform/ui/testing/test_app.h"
-#include "tools/zorb/app_toolbar_services.h"
+#include "app/root/toolbar_services.h"
 
 namespace zorb::tools {
 
@@ -62,7 +62,7 @@ runtime::Task<Result<void>> Screens::draw(std::string state) {
 
 runtime::Task<int> drawMainStates(Screens& screens, const SceneRun& run,
                                   std::shared_ptr<input::CompositionManager> composer,
-                                  std::shared_ptr<AppReadAloud> readAloud) {
+                                  std::shared_ptr<root::AppReadAloud> readAloud) {
   using appui::SidebarLayout;
   struct Step {
     const char* state;

@@ -9,7 +9,7 @@
 #include "platform/authservices/fake_web_authentication_session.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
-#include "tools/zorb/main_screen_assembly.h"
+#include "app/root/main_screen.h"
 
 namespace zorb::tools {
 
@@ -35,7 +35,7 @@ std::shared_ptr<shell::MainScreen> makeRootSceneMainScreen(runtime::MainLoop* lo
                                                            std::shared_ptr<session::ZorbModel> model,
                                                            shell::ViewModel* viewModel,
                                                            foundation::UserDefaults* store) {
-  return makeAppMainScreen({.loop = loop,
+  return root::makeAppMainScreen({.loop = loop,
                             .session = std::move(model),
                             .viewModel = viewModel,
                             .makeUserManager =

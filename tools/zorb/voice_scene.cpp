@@ -22,8 +22,8 @@
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/realtime_voice_peer.h"
-#include "tools/zorb/app_voice_mode.h"
-#include "tools/zorb/companion_call_support.h"
+#include "app/root/voice_mode.h"
+#include "app/root/companion_call_support.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -65,7 +65,7 @@ foundation::Json voiceConfig(const std::string& url) {
 
 struct VoiceLook {
   std::unique_ptr<ui::TestApp> app;
-  std::unique_ptr<AppVoiceMode::Layer> layer;
+  std::unique_ptr<root::AppVoiceMode::Layer> layer;
 };
 
 struct VoiceScene {
@@ -79,7 +79,7 @@ struct VoiceScene {
   std::set<std::string> gates;
   std::optional<std::string> companion;
   runtime::CurrentValueSubject<bool> presented{true}, characterPresented{false}, settingsPresented{false};
-  std::shared_ptr<AppVoiceMode> mode;
+  std::shared_ptr<root::AppVoiceMode> mode;
   std::vector<VoiceLook> looks;
 
   ~VoiceScene() {
@@ -141,7 +141,7 @@ struct VoiceScene {
 };
 
 runtime::Task<bool> settleWithin(runtime::MainLoop* loop, std::function<bool()> ready, std::chrono::seconds bound) {
-  const bool reached = co_await waitUntil(loop, &ready, bound);
+  const bool reached = co_await root::waitUntil(loop, &ready, bound);
   // A few turns for the screens to follow what arrived.
   (void)co_await runtime::sleep(150ms);
   co_return reached;
@@ -271,7 +271,7 @@ void runScene(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
   s->users->set(shell::settings::voicePersonalityID, std::optional<std::string>("calm"));
   s->users->set(shell::settings::objectsHighlightingEnabled, true);
 
-  AppVoiceModeParts parts;
+  root::AppVoiceModeParts parts;
   parts.loop = &loop;
   parts.credentials = [] { return std::optional(session::Credentials::authed({})); };
   VoiceScene* raw = s.get();
@@ -287,7 +287,7 @@ void runScene(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
   parts.isVoiceSettingsPresented = &s->settingsPresented;
   parts.selectedCompanionID = [raw] { return raw->companion; };
   parts.isMessagesEmpty = [raw] { return raw->mode->voice().messages().empty(); };
-  s->mode = std::make_shared<AppVoiceMode>(std::move(parts));
+  s->mode = std::make_shared<root::AppVoiceMode>(std::move(parts));
   for (const ScreenLook& look : s->run.looks) {
     VoiceLook l;
     l.app = std::make_unique<ui::TestApp>(testAppOptions(look, *s->run.fonts));

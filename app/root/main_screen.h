@@ -1,0 +1,76 @@
+// The app program's main screen: the main view model over a conversation
+// store and the chat view model of the signed-in (or anonymous) session,
+// the main view controller with the chat screen (the transcript, the bottom
+// toolbar and its panel window), the top bar over it and the
+// conversation sidebar, as the start-up's root controller asks for it; the
+// sidebar's settings button presents the settings sheet over it.
+//
+// Runs on the main loop; the returned screen owns everything it made.
+//
+//   auto main = makeAppMainScreen({.loop = &loop, .session = model, ...});
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/telemetry/log_level.h"
+#include "platform/featureflags/feature_flag_fwd.h"
+#include "platform/foundation/json_fwd.h"
+
+namespace zorb::runtime {
+class MainLoop;
+}
+namespace zorb::session {
+class ZorbModel;
+}
+namespace zorb::shell {
+class MainScreenController;
+class UserManager;
+class ViewModel;
+}  // namespace zorb::shell
+namespace zorb::ui {
+class ViewController;
+class Window;
+}  // namespace zorb::ui
+
+namespace zorb::root {
+
+class AppImageEngine;
+
+struct AppMainScreenParts {
+  runtime::MainLoop* loop = nullptr;
+  std::shared_ptr<session::ZorbModel> session;
+  shell::ViewModel* viewModel = nullptr;
+  std::function<std::shared_ptr<shell::UserManager>()> makeUserManager;
+  std::function<void(std::string_view, telemetry::LogLevel)> log;
+  std::function<void(const std::string&, const foundation::Json&)> event;
+  std::function<bool(const std::string&)> checkGate;
+  // The feature-flag client the settings sheet's pages read; none: pages
+  // that need one are left out.
+  const featureflags::FeatureFlagClient* flags = nullptr;
+  // Gives the flag client a user with only the device's locale (an
+  // anonymous session); none: the user stays.
+  std::function<void()> useAnonymousFlagUser;
+  // The version the settings list's footer shows.
+  std::string shortVersion;
+  std::string build;
+  // The product's web host (share links) and the error alert.
+  std::string webHost;
+  std::function<void(std::string title, std::string message)> presentAlert;
+  // The chat screen's image page (feed and camera popover); none: no image
+  // page.
+  std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
+  // Puts a window of the main screen's own (the top bar's drop-down panel)
+  // into the scene at `level`; none: no such windows.
+  std::function<void(std::shared_ptr<ui::Window> window, double level)> addWindow;
+  // The app's image generation engine: the store's hooks, the chat's saved
+  // posts and the image page (in place of `makeImagePage`); none: a bare
+  // saved-posts holder.
+  std::shared_ptr<AppImageEngine> imageEngine;
+};
+
+std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts);
+
+}  // namespace zorb::root
