@@ -12,7 +12,7 @@
 
 namespace zorb::root {
 
-std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts) {
+AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
   auto chatParts = std::make_shared<ChatParts>();
   auto screenHolder = std::make_shared<std::weak_ptr<shell::MainScreenController>>();
   auto session = parts.session;
@@ -40,7 +40,7 @@ std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenPart
     };
     screen->showUploadGallery = [engine] { engine->manager().showUploadImageGallery.send({}); };
   }
-  return screen;
+  return {screen, chatParts};
 }
 
 }  // namespace zorb::root

@@ -7,7 +7,7 @@
 //
 // Runs on the main loop; the returned screen owns everything it made.
 //
-//   auto main = makeAppMainScreen({.loop = &loop, .session = model, ...});
+//   AppMainScreen main = makeAppMainScreen({.loop = &loop, .session = model, ...});
 #pragma once
 
 #include <functional>
@@ -71,6 +71,15 @@ struct AppMainScreenParts {
   std::shared_ptr<AppImageEngine> imageEngine;
 };
 
-std::shared_ptr<shell::MainScreenController> makeAppMainScreen(AppMainScreenParts parts);
+struct ChatParts;
+
+// The main screen, and the chat's parts it makes with its view model (empty
+// until the view model is made, when the screen first shows).
+struct AppMainScreen {
+  std::shared_ptr<shell::MainScreenController> controller;
+  std::shared_ptr<ChatParts> chat;
+};
+
+AppMainScreen makeAppMainScreen(AppMainScreenParts parts);
 
 }  // namespace zorb::root

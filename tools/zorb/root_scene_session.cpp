@@ -45,7 +45,8 @@ std::shared_ptr<shell::MainScreen> makeRootSceneMainScreen(runtime::MainLoop* lo
                                   u.store = store;
                                   return shell::UserManager::create(std::move(u));
                                 },
-                            .webHost = "zorb.example"});
+                            .webHost = "zorb.example"})
+      .controller;
 }
 
 }  // namespace zorb::tools

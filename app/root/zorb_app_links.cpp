@@ -1,49 +1,50 @@
-#include "tools/zorb/app_job_parts.h"
+#include "app/root/zorb_app.h"
 
 #include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "app/root/zorb_app_parts.h"
 #include "app/session/screens/app_shell_hooks.h"
 #include "app/session/zorb_model.h"
+#include "app/shell/main/main_screen_controller.h"
 #include "app/shell/managers/deeplink_manager.h"
 #include "app/shell/managers/notifications_manager.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/startup/app_hooks.h"
-#include "app/shell/startup/main_screen.h"
 #include "app/shell/view_model.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/ui_platform_image.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image_codec.h"
+#include "platform/ui/views/window.h"
 #include "platform/usernotifications/user_notification_center.h"
 
-namespace zorb::tools {
+namespace zorb::root {
 
-void makeAppJobLinks(const std::shared_ptr<AppJob>& job, runtime::MainLoop& loop, const foundation::AppHome& home,
-                     foundation::UserDefaults& defaults, shell::ViewModel& vm,
-                     const std::function<void(std::string_view, telemetry::LogLevel)>& log,
-                     const std::function<void(const std::string&, const foundation::Json&)>& event,
-                     const std::function<std::optional<session::Credentials>()>& credentials,
-                     const std::function<std::shared_ptr<backend::ZorbBackendProtocol>()>& backendOf) {
-  auto hooks = job->hooks;
-  auto model = job->model;
-  // Links and notifications.
+void ZorbApp::buildLinks() {
+  Parts& p = *parts_;
+  runtime::MainLoop& loop = *options_.loop;
+  const foundation::AppHome& home = *options_.home;
+  const ZorbAppSettings& settings = options_.settings;
+  shell::ViewModel& vm = shell::ViewModel::shared();
+  auto hooks = p.hooks;
+  auto model = p.model;
   shell::DeeplinkConfig links;
-  links.webHost = env("ZORB_WEB_HOST", "zorb.example");
-  links.accountsHost = env("ZORB_ACCOUNTS_HOST", "accounts.zorb.example");
-  links.voltaraRedirectURL = envOptional("ZORB_VOLTARA_REDIRECT_URL");
-  links.voltaraDevelopmentRedirectURL = envOptional("ZORB_VOLTARA_DEVELOPMENT_REDIRECT_URL");
+  links.webHost = settings.webHost;
+  links.accountsHost = settings.accountsHost;
+  links.voltaraRedirectURL = settings.voltaraRedirectURL;
+  links.voltaraDevelopmentRedirectURL = settings.voltaraDevelopmentRedirectURL;
   // The app group's folder, shared with the share extension.
-  const std::filesystem::path group = envOptional("ZORB_APP_GROUP").value_or((home.root() / "AppGroup").string());
+  const std::filesystem::path group = settings.appGroup.empty() ? home.root() / "AppGroup" : settings.appGroup;
   links.transferFolder = group / "shareExtensionTransfer";
   links.receivedFilesFolder = home.documents() / "Received";
   shell::DeeplinkHooks linkHooks;
   linkHooks.loop = &loop;
-  linkHooks.log = log;
-  linkHooks.event = event;
+  linkHooks.log = p.log;
+  linkHooks.event = p.event;
   linkHooks.dynamicConfig = [hooks](const std::string& name) { return hooks->dynamicConfig(name); };
   linkHooks.availableModelIDs = []() -> std::optional<std::vector<std::string>> {
     auto users = shell::UserManager::shared();
@@ -61,7 +62,8 @@ void makeAppJobLinks(const std::shared_ptr<AppJob>& job, runtime::MainLoop& loop
     if (!last || !last->is_object() || !last->contains("id") || !(*last)["id"].is_string()) return std::nullopt;
     return (*last)["id"].get<std::string>();
   };
-  linkHooks.returnToMainScreen = [job] { appJobMainScreen(*job)->showPage(appui::SidebarLayout::none, true); };
+  auto main = p.main;
+  linkHooks.returnToMainScreen = [main] { main->showPage(appui::SidebarLayout::none, true); };
   linkHooks.finishSocialSignIn = [model](std::string code, std::string state) {
     runtime::spawnDetached(model->loop(), [](std::shared_ptr<session::ZorbModel> m, std::string code,
                                              std::string state) -> runtime::Task<void> {
@@ -81,32 +83,32 @@ void makeAppJobLinks(const std::shared_ptr<AppJob>& job, runtime::MainLoop& loop
     if (!image) return nullptr;
     return std::make_shared<appui::UIPlatformImage>(*image);
   };
-  job->links = std::make_unique<shell::DeeplinkManager>(links, vm, linkHooks);
+  p.links = std::make_unique<shell::DeeplinkManager>(links, vm, linkHooks);
   shell::NotificationsDependencies n;
   n.loop = &loop;
-  n.store = &defaults;
-  n.center = job->center.get();
-  n.messaging = &job->messaging;
-  n.links = job->links.get();
+  n.store = options_.defaults;
+  n.center = p.center.get();
+  n.messaging = &p.messaging;
+  n.links = p.links.get();
   n.viewModel = &vm;
-  n.credentials = credentials;
-  n.backend = backendOf;
-  n.log = log;
-  n.event = event;
-  job->notifications = std::make_shared<shell::NotificationsManager>(n);
-  hooks->notifications = [job] { return job->notifications.get(); };
+  n.credentials = p.credentials;
+  n.backend = p.backend;
+  n.log = p.log;
+  n.event = p.event;
+  p.notifications = std::make_shared<shell::NotificationsManager>(n);
+  hooks->notifications = [this] { return parts_->notifications.get(); };
 
   // The sign-in screens' context.
-  job->onboarding = std::make_shared<session::screens::OnboardingContext>();
-  job->onboarding->model = model;
-  job->onboarding->notifications = std::make_shared<session::screens::NotificationsManager>(*job->center, &defaults);
-  job->onboarding->dynamicConfig = [hooks](const std::string& name) {
+  p.onboarding = std::make_shared<session::screens::OnboardingContext>();
+  p.onboarding->model = model;
+  p.onboarding->notifications = std::make_shared<session::screens::NotificationsManager>(*p.center, options_.defaults);
+  p.onboarding->dynamicConfig = [hooks](const std::string& name) {
     auto value = hooks->dynamicConfig(name);
     if (name == "traffic_banner_ios_config" && value.empty()) return foundation::Json{{"banners", foundation::Json::array()}};
     return value.empty() ? foundation::Json() : value;
   };
-  job->alerts = std::make_unique<appui::AlertPresenter>(
+  p.alerts = std::make_unique<appui::AlertPresenter>(
       loop, [&vm] { return std::dynamic_pointer_cast<ui::Window>(vm.window.lock()); });
 }
 
-}  // namespace zorb::tools
+}  // namespace zorb::root
