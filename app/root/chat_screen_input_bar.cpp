@@ -70,21 +70,24 @@ ui::Node inputBar(const ChatScreenParts& parts, const std::shared_ptr<input::Inp
   }
   if (presets) {
     auto config = parts.dynamicConfig;
-    rows.push_back(input::PresetsView({.composer = parts.composer,
-                                       .toolbar = parts.toolbar,
-                                       .gate = parts.checkGate,
-                                       .dynamicConfig = [config](const std::string& name) {
-                                         return config ? config(name) : foundation::Json();
-                                       }})
+    rows.push_back(input::ToolbarAllowHitTest(input::PresetsView({.composer = parts.composer,
+                                                                  .toolbar = parts.toolbar,
+                                                                  .gate = parts.checkGate,
+                                                                  .dynamicConfig = [config](const std::string& name) {
+                                                                    return config ? config(name) : foundation::Json();
+                                                                  }}),
+                                              parts.toolbar, "PresetsView")
                        .padding(ui::Edge::bottom, 8));
   }
   const std::string modelTitle = parts.users ? parts.users->selectedModel.modeTitle() : std::string("Auto");
-  rows.push_back(input::ToolbarInputView({.composer = parts.composer,
-                                          .sending = sending,
-                                          .credentials = credentialsKind(*parts.session),
-                                          .gate = parts.checkGate,
-                                          .isTemporaryChat = parts.chat->chatConversationManager.isTemporaryChat.value(),
-                                          .modelTitle = modelTitle})
+  rows.push_back(input::ToolbarAllowHitTest(
+                     input::ToolbarInputView({.composer = parts.composer,
+                                              .sending = sending,
+                                              .credentials = credentialsKind(*parts.session),
+                                              .gate = parts.checkGate,
+                                              .isTemporaryChat = parts.chat->chatConversationManager.isTemporaryChat.value(),
+                                              .modelTitle = modelTitle}),
+                     parts.toolbar, "ToolbarInputView")
                      .padding(ui::Edge::horizontal, 12)
                      .padding(ui::Edge::bottom, 8));
   return VStack({.spacing = 0}, std::move(rows));

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/telemetry/log_level.h"
+#include "platform/audio/virtual_audio_devices.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 
@@ -69,6 +70,8 @@ struct AppMainScreenParts {
   // posts and the image page (in place of `makeImagePage`); none: a bare
   // saved-posts holder.
   std::shared_ptr<AppImageEngine> imageEngine;
+  // The device's microphone and loudspeaker, for read-aloud and voice mode.
+  audio::VirtualAudioDevices audio;
 };
 
 struct ChatParts;

@@ -55,6 +55,7 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
     return foundation::orderedJson(flags->getDynamicConfig("voice_mode_config").value);
   };
   v.users = main->userManager();
+  v.playbackWav = parts.audio.playbackWavPath;
   v.log = parts.log;
   auto event = parts.event;
   v.logEvent = [event](const std::string& name, const std::optional<telemetry::AnalyticsProperties>& properties,
@@ -104,6 +105,7 @@ std::shared_ptr<input::ToolbarViewModel> makeToolbarModel(const AppMainScreenPar
   readAloud.loop = parts.loop;
   readAloud.backend = backend;
   if (users) readAloud.defaults = &users->settings().store();
+  readAloud.devices = parts.audio;
   readAloud.devices.outputSampleRate = 24000;
   AppTypeaheadsParts typeaheads;
   if (parts.flags) {

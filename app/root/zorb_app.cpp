@@ -163,7 +163,8 @@ Result<void> ZorbApp::build() {
     flagOptions.bootstrapPath = settings.bootstrapPath;
     if (flagOptions.bootstrapPath.empty()) flagOptions.bootstrapPath = options_.flagBootstrap.string();
     flagOptions.overridePath = settings.overridePath;
-    parts_->flags.start(settings.clientKey, std::nullopt, flagOptions, nullptr);
+    const std::string key = settings.clientKey.empty() ? options_.flagClientKey : settings.clientKey;
+    parts_->flags.start(key, std::nullopt, flagOptions, nullptr);
     vm.didLoadFeatureFlags.send(true);
     vm.featureFlagsUpdated.send({});
   };
@@ -277,6 +278,10 @@ chat::ConversationsManager* ZorbApp::conversations() const {
 }
 
 input::CompositionManager* ZorbApp::composer() const { return parts_->chat ? parts_->chat->composer.get() : nullptr; }
+
+input::ToolbarViewModel* ZorbApp::toolbar() const {
+  return parts_->chat ? parts_->chat->toolbarModel.get() : nullptr;
+}
 
 shell::UserManager* ZorbApp::userManager() const {
   chat::ChatViewModel* chat = this->chat();

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/telemetry/log_level.h"
+#include "platform/audio/virtual_audio_devices.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
@@ -49,7 +50,8 @@ class ConversationsManager;
 }  // namespace zorb::chat
 namespace zorb::input {
 class CompositionManager;
-}
+class ToolbarViewModel;
+}  // namespace zorb::input
 namespace zorb::session {
 class ZorbModel;
 }
@@ -65,6 +67,7 @@ class ZorbEnvironment;
 }  // namespace zorb::shell
 namespace zorb::ui {
 class TextMeasurer;
+class Timeline;
 class Window;
 class WindowStack;
 }  // namespace zorb::ui
@@ -119,8 +122,10 @@ struct ZorbAppOptions {
   // none: the environment's own.
   std::optional<std::string> imageFeedURL;
   std::optional<std::string> assetsServer;
-  // The feature-flag values the flag client starts from when the
-  // environment names no bootstrap file; empty: none.
+  // The feature-flag client's key and the values it starts from when the
+  // environment (ZORB_FEATURE_FLAGS_CLIENT_KEY, ZORB_FEATURE_FLAGS_BOOTSTRAP)
+  // names none; without a key the client has no values, so every gate is off.
+  std::string flagClientKey;
   std::filesystem::path flagBootstrap;
   // The window the scene makes: its size, safe area and traits, and the
   // measurer of its text (required).
@@ -128,6 +133,12 @@ struct ZorbAppOptions {
   ui::EdgeInsets safeArea{47, 0, 34, 0};
   ui::TraitCollection traits = ui::TraitCollection::phone();
   const ui::TextMeasurer* textMeasurer = nullptr;
+  // The clock the window's views animate on; none: the main loop's real
+  // time. A program that draws still pictures steps a manual one.
+  ui::Timeline* timeline = nullptr;
+  // The device's microphone and loudspeaker (virtual on this build): what
+  // read-aloud and voice mode play on.
+  audio::VirtualAudioDevices audio;
   // The app log, one formatted line each; standard error when null.
   std::FILE* logFile = nullptr;
   ZorbAppSettings settings = ZorbAppSettings::fromEnvironment();
@@ -181,6 +192,7 @@ class ZorbApp {
   chat::ChatViewModel* chat() const;
   chat::ConversationsManager* conversations() const;
   input::CompositionManager* composer() const;
+  input::ToolbarViewModel* toolbar() const;
   shell::UserManager* userManager() const;
   AppVoiceMode* voiceMode() const;
   bool checkGate(const std::string& gate) const;

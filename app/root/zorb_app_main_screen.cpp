@@ -79,7 +79,8 @@ void ZorbApp::buildMainScreen() {
            [this](std::shared_ptr<ui::Window> window, double level) {
              if (parts_->scene) parts_->scene->windows().add(std::move(window), level);
            },
-       .imageEngine = p.imageEngine});
+       .imageEngine = p.imageEngine,
+       .audio = options_.audio});
   p.main = main.controller;
   p.chat = main.chat;
 }

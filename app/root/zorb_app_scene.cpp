@@ -36,7 +36,8 @@ void ZorbApp::buildScene() {
   sd.session = model;
   sd.store = options_.defaults;
   sd.makeWindow = [this] {
-    auto window = ui::Window::make(options_.screen, options_.safeArea, *parts_->timeline, options_.traits);
+    ui::Timeline& timeline = options_.timeline ? *options_.timeline : *parts_->timeline;
+    auto window = ui::Window::make(options_.screen, options_.safeArea, timeline, options_.traits);
     window->setTextMeasurer(options_.textMeasurer);
     return window;
   };

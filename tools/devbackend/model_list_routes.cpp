@@ -43,12 +43,14 @@ zorb_api::GetModelsResponse developmentModelList() {
   return r;
 }
 
-void addModelListRoutes(CallRouter& router, CallerResolver who) {
-  router.route<zorb_api::GetModelsRequest>(
-      "/zorb_api.Models/GetModels",
-      forCaller<zorb_api::GetModelsRequest>(who, [](const zorb_api::GetModelsRequest&, const std::string&) {
-        return CallPlan::reply(developmentModelList());
-      }));
+void addModelListRoutes(CallRouter& router, CallerResolver) {
+  // The model list is the same for everyone, and answered without a
+  // session: an app that has just started anonymously asks for it before
+  // its anonymous account is made.
+  router.route<zorb_api::GetModelsRequest>("/zorb_api.Models/GetModels",
+                                           [](const zorb_api::GetModelsRequest&, const CallInfo&) {
+                                             return CallPlan::reply(developmentModelList());
+                                           });
 }
 
 }  // namespace zorb::devbackend

@@ -12,10 +12,14 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/root/zorb_app.h"
+#include "platform/runtime/task.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/views/timeline.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
@@ -45,6 +49,11 @@ struct AppRunOptions {
   int seedConversations = 0;
   int longConversationTurns = 0;
   std::optional<std::chrono::milliseconds> tokenInterval;
+  // The window's views animate on a manual clock that the run steps (for
+  // still pictures), instead of on real time.
+  bool manualTime = false;
+  // The device's microphone and loudspeaker.
+  audio::VirtualAudioDevices audio;
 };
 
 struct AppRun {
@@ -52,9 +61,25 @@ struct AppRun {
   // The local backend's image feed and media, on a web server of their own.
   std::unique_ptr<devbackend::LumoraFeedPeer> localFeed;
   std::unique_ptr<devbackend::DevWebServer> localWeb;
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
+  // The clock of the window's views with manual time.
+  ui::ManualTimeline clock;
   std::unique_ptr<root::ZorbApp> app;
+  // A person's hands on the app's window, once it is launched.
+  std::unique_ptr<ui::WindowDriver> hands;
 
   ~AppRun();
+
+  // Launches the app with what the system hands over and puts the hands on
+  // its window.
+  void launch(const ui::SceneConnectionOptions& connection = {});
+  // Moves the views' clock by `seconds` (manual time only) and lays out.
+  void settle(double seconds);
+  // Whether `done` came true within `limit` of real time, asked every
+  // 20 ms while the main loop runs; with manual time the views' clock
+  // moves along.
+  runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit);
+  bool manualTime = false;
 };
 
 // The window's size, safe area and traits for `look`: a width from 600 up

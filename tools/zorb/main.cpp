@@ -275,12 +275,16 @@ int main(int argc, char** argv) {
         break;
       }
       case CommandLine::Job::chat: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
         zorb::tools::ChatJobOptions chat;
+        chat.fonts = fonts.get();
         chat.backend = line.backend;
         if (line.prompt) chat.prompt = *line.prompt;
         chat.readAloudWav = line.readAloudWav;
         chat.model = line.model;
-        return zorb::tools::startChatJob(loop, *home, std::move(chat), finish);
+        return zorb::tools::startChatJob(loop, *home, **defaults, std::move(chat), finish);
       }
       case CommandLine::Job::png:
       case CommandLine::Job::pngGallery:

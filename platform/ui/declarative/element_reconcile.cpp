@@ -567,7 +567,8 @@ void HostPasses::configureView(Element& e) {
       nv.hitsThroughContent = false;
       if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1) {
         const auto* inner = dynamic_cast<const NodeView*>(e.children.front()->view.get());
-        nv.hitsThroughContent = inner && (inner->contentShape || inner->hitsThroughContent);
+        const auto* shape = dynamic_cast<const ShapeView*>(inner);
+        nv.hitsThroughContent = inner && (inner->contentShape || inner->hitsThroughContent || (shape && shape->isStrokeOnly()));
       }
       std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },

@@ -61,6 +61,8 @@ class ShapeView : public NodeView {
   // Caps, joins and dashes of the stroke; the line width comes from here
   // when set.
   std::optional<StrokeStyle> strokeStyle;
+  // Only stroked (no fill, no content shape): touched on its line alone.
+  bool isStrokeOnly() const { return !fillColor && strokeColor && !contentShape; }
   bool pointInside(Point p) const override;
 };
 
