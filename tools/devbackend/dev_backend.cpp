@@ -168,6 +168,11 @@ std::vector<std::string> DevBackend::receivedPaths() const { return impl_->route
 
 std::vector<ReceivedIssueReport> DevBackend::receivedIssueReports() const { return impl_->issueReports->all(); }
 
+std::vector<std::string> DevBackend::receivedAddResponseRequests() const {
+  std::lock_guard lock(impl_->turnRequestsMutex);
+  return {impl_->turnRequests.begin(), impl_->turnRequests.end()};
+}
+
 std::string DevBackend::address() const {
   return impl_->options.tls ? "https://127.0.0.1" : "http://127.0.0.1";
 }
