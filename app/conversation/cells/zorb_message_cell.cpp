@@ -77,7 +77,7 @@ void ZorbMessageCell::print(const std::string& line) const {
   if (services_.print) {
     services_.print(line);
   } else {
-    std::cout << line << std::endl;
+    std::cerr << line << std::endl;
   }
 }
 

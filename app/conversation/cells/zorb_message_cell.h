@@ -88,7 +88,7 @@ class ZorbMessageCell : public ui::View,
     // Pictures of generated images and explore-more previews.
     ZorbImageStreamingView::ImageLoader imageLoader;
     markdown::CardActions cardActions;
-    // Lines meant for standard output; std::cout when empty.
+    // Diagnostic lines; standard error when empty.
     std::function<void(const std::string& line)> print;
   };
 

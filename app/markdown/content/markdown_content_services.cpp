@@ -18,7 +18,7 @@ void MarkdownContentServices::printLine(const std::string& line) const {
   if (print) {
     print(line);
   } else {
-    std::cout << line << std::endl;
+    std::cerr << line << std::endl;
   }
 }
 

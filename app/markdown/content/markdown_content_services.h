@@ -34,7 +34,7 @@ struct MarkdownContentServices {
       logEvent;
   // App log lines; telemetry::logMessage when empty.
   std::function<void(std::string_view message, telemetry::LogLevel level)> log;
-  // Lines a few views print to standard output (the chart page's messages).
+  // Lines a few views print to standard error (the chart page's messages).
   std::function<void(const std::string& line)> print;
   CodeHighlighter* highlighter = nullptr;
   conversation::ZorbImageStreamingView::ImageLoader imageLoader;

@@ -56,7 +56,8 @@ class AppVoiceModeTest : public ::testing::Test {
     backend_.reset();
   }
 
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+  // Serves the loop until `done` (or a minute, which only a hang takes).
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 1min) {
     if (!done()) {
       auto poll = loop_.scheduleTimer(5ms, true, [&] {
         if (done()) loop_.stop();

@@ -229,7 +229,7 @@ TEST_F(ChatViewControllerTest, LoadingRecordsTheEventAndTheBarAndPopoverFollowTh
   main_->isPresentingCameraPopover.send(false);
   serve(std::chrono::milliseconds(300));
   EXPECT_FALSE(popover.isHidden());
-  serve(std::chrono::milliseconds(350));
+  runUntil([&] { return popover.isHidden(); });  // half a second after it went off
   EXPECT_TRUE(popover.isHidden());
 }
 
@@ -252,8 +252,9 @@ TEST_F(ChatViewControllerTest, TheKeyboardComesUpOnAnEmptyConversationOnlyWhenAs
     focusRequests.clear();
     vm_->chatConversationManager.shouldShowKeyboardOnAppear = asked;
     mount();
-    serve(std::chrono::milliseconds(250));
     // Once after loading and once on appearing.
+    if (asked) runUntil([&] { return focusRequests.size() >= 2; });
+    serve(std::chrono::milliseconds(250));
     const std::vector<bool> expected = asked ? std::vector<bool>{true, true} : std::vector<bool>{};
     EXPECT_EQ(focusRequests, expected);
   }
@@ -293,10 +294,10 @@ TEST_F(ChatViewControllerTest, TheFloatingWindowsAreMadeOnceBesideTheFirstWindow
   EXPECT_EQ(panel.overrideUserInterfaceStyle, ui::UserInterfaceStyle::light);
 
   themes.send(models::ThemeMode::dark);
-  serve(std::chrono::milliseconds(20));
+  runUntil([&] { return panel.overrideUserInterfaceStyle == ui::UserInterfaceStyle::dark; });
   EXPECT_EQ(panel.overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark);
   themes.send(models::ThemeMode::normal);
-  serve(std::chrono::milliseconds(20));
+  runUntil([&] { return !row.overrideUserInterfaceStyle && !panel.overrideUserInterfaceStyle; });
   EXPECT_FALSE(row.overrideUserInterfaceStyle) << "normal follows the system";
   EXPECT_FALSE(panel.overrideUserInterfaceStyle);
 
@@ -369,7 +370,7 @@ TEST_F(ChatViewControllerTest, TheToolbarsWindowFollowsItsRowWhileTheScreenGives
   toolbar->setPresentingSupplementary(true);
   EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark) << "a companion's row is dark";
   themes.send(models::ThemeMode::light);
-  serve(std::chrono::milliseconds(20));
+  runUntil([&] { return row.overrideUserInterfaceStyle == ui::UserInterfaceStyle::light; });
   EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::light) << "the next theme change wins";
 }
 

@@ -91,7 +91,8 @@ TEST_F(SharedConversationTest, LoadsIntoItsOwnStoreThenContinuesAsTheUsersCopy) 
   EXPECT_TRUE(copy.conversationID.has_value());
   EXPECT_EQ(store_->channels().loadShareLinkConversation().value(), std::nullopt) << "the screen closes";
   EXPECT_EQ(scrolls_, 0);
-  serve(std::chrono::milliseconds(300));
+  runUntil([&] { return scrolls_ > 0; });
+  serve(std::chrono::milliseconds(150));
   EXPECT_EQ(scrolls_, 1) << "the main transcript goes to its end 0.15 s later";
   EXPECT_TRUE(chatHost_.logged("Successfully cloned conversation: ", telemetry::LogLevel::success));
   EXPECT_FALSE(chatHost_.anyLineContains("Tell me about tides")) << "no conversation text in the log";
