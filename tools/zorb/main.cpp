@@ -244,11 +244,15 @@ int main(int argc, char** argv) {
     switch (line.job) {
       case CommandLine::Job::session:
       case CommandLine::Job::signOut: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
         zorb::tools::SessionJobOptions session;
         session.backend = line.backend;
         session.googleIdToken = token;
         session.signOut = line.job == CommandLine::Job::signOut;
-        return zorb::tools::startSessionJob(loop, *home, std::move(session), finish);
+        session.fonts = fonts.get();
+        return zorb::tools::startSessionJob(loop, *home, **defaults, std::move(session), finish);
       }
       case CommandLine::Job::sidebar: {
         zorb::tools::SidebarJobOptions sidebar;
