@@ -263,13 +263,11 @@ int main(int argc, char** argv) {
         sidebar.pngPath = line.pngPath;
         sidebar.dark = line.dark;
         if (line.size) sidebar.size = *line.size;
-        if (line.pngPath) {
-          auto made = zorb::ui::FreeTypeTextMeasurer::create();
-          if (!made) return finish(fail(made.error()));
-          fonts = std::move(*made);
-          sidebar.fonts = fonts.get();
-        }
-        return zorb::tools::startSidebarJob(loop, *home, std::move(sidebar), finish);
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
+        sidebar.fonts = fonts.get();
+        return zorb::tools::startSidebarJob(loop, *home, **defaults, std::move(sidebar), finish);
       }
       case CommandLine::Job::signIn: {
         zorb::tools::SignInJobOptions signIn;
