@@ -379,11 +379,15 @@ int main(int argc, char** argv) {
         return zorb::tools::startCardsJob(loop, *home, std::move(cardsJob), finish);
       }
       case CommandLine::Job::reportIssue: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
         zorb::tools::ReportIssueJobOptions reportJob;
         reportJob.backend = line.backend;
         if (line.prompt) reportJob.prompt = *line.prompt;
         reportJob.text = *line.reportText;
-        return zorb::tools::startReportIssueJob(loop, *home, std::move(reportJob), finish);
+        reportJob.fonts = fonts.get();
+        return zorb::tools::startReportIssueJob(loop, *home, **defaults, std::move(reportJob), finish);
       }
       case CommandLine::Job::voice: {
         zorb::tools::VoiceJobOptions voice;
