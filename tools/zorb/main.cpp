@@ -270,11 +270,14 @@ int main(int argc, char** argv) {
         return zorb::tools::startSidebarJob(loop, *home, **defaults, std::move(sidebar), finish);
       }
       case CommandLine::Job::signIn: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
         zorb::tools::SignInJobOptions signIn;
         signIn.skip = line.skip;
         signIn.email = line.signInEmail;
-        status = zorb::tools::runSignInJob(*home, signIn);
-        break;
+        signIn.fonts = fonts.get();
+        return zorb::tools::startSignInJob(loop, *home, **defaults, std::move(signIn), finish);
       }
       case CommandLine::Job::chat: {
         auto made = zorb::ui::FreeTypeTextMeasurer::create();
