@@ -772,11 +772,10 @@ TEST_F(ZorbProgramTest, TheMainJobSendsTheRequestTheChatViewModelBuildsForTheSam
   ASSERT_EQ(ran.status, 0) << ran.err;
   ASSERT_EQ(backend.receivedAddResponseRequests().size(), 1u);
 
-  // The app in this process, its chat view model sending the same
+  // The app in this process, in the same home (the account and the answers
+  // the run gave on the way), its chat view model sending the same
   // composition through its own send path.
-  const fs::path home = home_.string() + "-in-process";
-  fs::remove_all(home);
-  auto appHome = foundation::AppHome::open(home);
+  auto appHome = foundation::AppHome::open(home_);
   ASSERT_TRUE(appHome) << appHome.error().describe();
   auto defaults = foundation::UserDefaults::open(appHome->documents() / "settings.json");
   ASSERT_TRUE(defaults);
