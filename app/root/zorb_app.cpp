@@ -12,6 +12,8 @@
 #include "app/session/screens/app_shell_hooks.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_sidebar.h"
+#include "app/shell/main/main_view_controller.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/deeplink_manager.h"
 #include "app/shell/managers/notifications_manager.h"
@@ -205,10 +207,13 @@ Result<void> ZorbApp::build() {
   config.keychain = *keychain;
   config.host = std::make_shared<shell::AppSessionHost>(hooks);
   // The platform's sign-in sheets (Apple, web authentication, Google).
-  config.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
-  config.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
-  config.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
-  config.accountsHost = "https://" + settings.accountsHost;
+  p.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
+  p.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
+  p.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
+  config.appleSignIn = p.appleSignIn;
+  config.webAuthentication = p.webAuthentication;
+  config.googleSignIn = p.googleSignIn;
+  config.accountsHost = accountsSite();
   auto made = session::ZorbModel::create(std::move(config));
   if (!made) return made.error();
   p.model = *made;
@@ -290,7 +295,26 @@ shell::UserManager* ZorbApp::userManager() const {
 
 AppVoiceMode* ZorbApp::voiceMode() const { return parts_->chat ? parts_->chat->voice.get() : nullptr; }
 
+sidebar::SidebarController* ZorbApp::sidebar() const {
+  if (!chat()) return nullptr;
+  auto controller = parts_->main->mainViewController();
+  auto* column = controller ? dynamic_cast<shell::SidebarViewController*>(controller->sidebarViewController()) : nullptr;
+  return column ? column->sidebar().get() : nullptr;
+}
+
 bool ZorbApp::checkGate(const std::string& gate) const { return parts_->hooks->checkGate(gate); }
+
+googlesignin::FakeGoogleSignIn& ZorbApp::googleSignIn() const { return *parts_->googleSignIn; }
+
+authservices::FakeAuthorizationService& ZorbApp::appleSignIn() const { return *parts_->appleSignIn; }
+
+authservices::FakeWebAuthenticationSessionFactory& ZorbApp::webAuthentication() const {
+  return *parts_->webAuthentication;
+}
+
+std::string ZorbApp::accountsSite() const {
+  return options_.accountsSite.value_or("https://" + options_.settings.accountsHost);
+}
 
 runtime::PassthroughSubject<std::string>& ZorbApp::opened() { return parts_->main->recorded; }
 

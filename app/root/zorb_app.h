@@ -44,10 +44,17 @@
 #include "platform/ui/core/trait_collection.h"
 #include "platform/ui/views/window_scene.h"
 
+namespace zorb::authservices {
+class FakeAuthorizationService;
+class FakeWebAuthenticationSessionFactory;
+}  // namespace zorb::authservices
 namespace zorb::chat {
 class ChatViewModel;
 class ConversationsManager;
 }  // namespace zorb::chat
+namespace zorb::googlesignin {
+class FakeGoogleSignIn;
+}
 namespace zorb::input {
 class CompositionManager;
 class ToolbarViewModel;
@@ -65,6 +72,9 @@ class UserManager;
 class ViewModel;
 class ZorbEnvironment;
 }  // namespace zorb::shell
+namespace zorb::sidebar {
+class SidebarController;
+}
 namespace zorb::ui {
 class TextMeasurer;
 class Timeline;
@@ -122,6 +132,10 @@ struct ZorbAppOptions {
   // none: the environment's own.
   std::optional<std::string> imageFeedURL;
   std::optional<std::string> assetsServer;
+  // The accounts site's origin for this run ("http://127.0.0.1:8080"): the
+  // e-mail sign-in's pages and the address confirmation. None:
+  // "https://" + the settings' accounts host.
+  std::optional<std::string> accountsSite;
   // The feature-flag client's key and the values it starts from when the
   // environment (ZORB_FEATURE_FLAGS_CLIENT_KEY, ZORB_FEATURE_FLAGS_BOOTSTRAP)
   // names none; without a key the client has no values, so every gate is off.
@@ -195,7 +209,18 @@ class ZorbApp {
   input::ToolbarViewModel* toolbar() const;
   shell::UserManager* userManager() const;
   AppVoiceMode* voiceMode() const;
+  // The main screen's conversation sidebar; null until the main screen has
+  // made it (when it first shows).
+  sidebar::SidebarController* sidebar() const;
   bool checkGate(const std::string& gate) const;
+
+  // The platform's sign-in sheets (Google, Apple, web authentication), which
+  // are stand-ins on this build: a program plays the system's sheet and the
+  // person in it through them (picks an account, follows the accounts
+  // site's redirect, cancels).
+  googlesignin::FakeGoogleSignIn& googleSignIn() const;
+  authservices::FakeAuthorizationService& appleSignIn() const;
+  authservices::FakeWebAuthenticationSessionFactory& webAuthentication() const;
 
   // What the main screen opened for a way into the app ("conversation
   // abc", "voice mode widget", ...) and the alerts shown; main loop.
@@ -211,6 +236,8 @@ class ZorbApp {
   void buildLinks();
   void buildScene();
   void finishSceneConnection();
+  // The accounts site's origin: the options', else the settings' host.
+  std::string accountsSite() const;
 
   ZorbAppOptions options_;
   std::unique_ptr<Parts> parts_;

@@ -27,8 +27,15 @@
 namespace zorb::appui {
 class AlertPresenter;
 }
+namespace zorb::authservices {
+class FakeAuthorizationService;
+class FakeWebAuthenticationSessionFactory;
+}  // namespace zorb::authservices
 namespace zorb::backend {
 class ZorbBackendProtocol;
+}
+namespace zorb::googlesignin {
+class FakeGoogleSignIn;
 }
 namespace zorb::image {
 class ImageLoader;
@@ -64,6 +71,10 @@ struct ZorbApp::Parts {
   std::shared_ptr<shell::AppHooks> hooks;
   std::shared_ptr<shell::ZorbEnvironment> environment;
   std::shared_ptr<session::ZorbModel> model;
+  // The platform's sign-in sheets the session model presents.
+  std::shared_ptr<googlesignin::FakeGoogleSignIn> googleSignIn;
+  std::shared_ptr<authservices::FakeAuthorizationService> appleSignIn;
+  std::shared_ptr<authservices::FakeWebAuthenticationSessionFactory> webAuthentication;
   std::shared_ptr<AppImageEngine> imageEngine;
   std::unique_ptr<shell::DeeplinkManager> links;
   std::shared_ptr<shell::NotificationsManager> notifications;

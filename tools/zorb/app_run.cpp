@@ -7,6 +7,7 @@
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/devbackend/accounts_site.h"
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -53,6 +54,18 @@ void applyLook(const ScreenLook& look, root::ZorbAppOptions& options) {
   options.safeArea = tablet ? ui::EdgeInsets{24, 0, 20, 0} : ui::EdgeInsets{47, 0, 34, 0};
 }
 
+Result<void> drawInEveryLook(AppRun& run, const SceneRun& scene, const std::string& state) {
+  if (!scene.wants(state)) return {};
+  for (std::size_t look = 0; look < scene.looks.size(); ++look) {
+    root::ZorbAppOptions shown;
+    applyLook(scene.looks[look], shown);
+    run.app->setLook(shown.screen, shown.safeArea, shown.traits);
+    run.settle(0);
+    if (auto drawn = scene.draw(state, look, run.app->window()); !drawn) return drawn.error();
+  }
+  return {};
+}
+
 Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const foundation::AppHome& home,
                                             foundation::UserDefaults& defaults, AppRunOptions options) {
   auto run = std::make_unique<AppRun>();
@@ -88,6 +101,13 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     app.backend = root::ZorbAppOptions::Origin{"http://127.0.0.1", std::to_string(run->localBackend->port())};
     app.imageFeedURL = run->localWeb->webSocketURL("/ws/lumora/listen");
     app.assetsServer = run->localWeb->baseURL();
+    if (options.accountsSite) {
+      devbackend::serveAccountsSite(*run->localWeb, run->localBackend->accounts());
+      app.accountsSite = run->localWeb->baseURL();
+    }
+  }
+  if (options.accountsSite && !app.accountsSite) {
+    return Error("usage", "the development accounts site needs the development backend, not --backend");
   }
   if (const char* feed = std::getenv("ZORB_IMAGE_FEED_URL"); feed && *feed) app.imageFeedURL = feed;
   // The development flag values (anonymous use, the sign-in screen's
@@ -106,6 +126,15 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     values["feature_gates"]["ios_use_backend_models"] = true;
     // Anonymous users may pick a model in the composer too.
     values["feature_gates"]["ios_show_anon_model_selector_enabled"] = true;
+    // A reply's menu offers to report an issue with it; the sidebar lists
+    // pinned conversations apart.
+    values["feature_gates"]["ios_show_report_issue_in_chat"] = true;
+    values["feature_gates"]["ios_pinned_chats_enabled"] = true;
+    if (!options.flagValues.empty()) {
+      auto patch = nlohmann::json::parse(options.flagValues, nullptr, false);
+      if (patch.is_discarded()) return Error("zorb", "the flag values to merge are not JSON");
+      values.merge_patch(patch);
+    }
     if (!(std::ofstream(app.flagBootstrap) << foundation::printedJson(values))) {
       return Error("zorb", "the development flag values could not be written to " + app.flagBootstrap.string());
     }

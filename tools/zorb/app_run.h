@@ -52,6 +52,11 @@ struct AppRunOptions {
   // The window's views animate on a manual clock that the run steps (for
   // still pictures), instead of on real time.
   bool manualTime = false;
+  // The development backend's accounts site on the run's web server, as the
+  // app's accounts site (the e-mail sign-in); not with another backend.
+  bool accountsSite = false;
+  // Merged over the development flag values (a JSON merge patch, as text).
+  std::string flagValues;
   // The device's microphone and loudspeaker.
   audio::VirtualAudioDevices audio;
 };
@@ -85,6 +90,11 @@ struct AppRun {
 // The window's size, safe area and traits for `look`: a width from 600 up
 // is a tablet.
 void applyLook(const ScreenLook& look, root::ZorbAppOptions& options);
+
+// Draws the app's window as screen `state` in each look of `scene`,
+// changing the window's look (ZorbApp::setLook) and laying it out before
+// each picture; nothing for a state the scene does not want.
+Result<void> drawInEveryLook(AppRun& run, const SceneRun& scene, const std::string& state);
 
 Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const foundation::AppHome& home,
                                             foundation::UserDefaults& defaults, AppRunOptions options);

@@ -911,6 +911,29 @@ TEST_F(ZorbProgramTest, TheSidebarListsASeededHistoryAndSearchesIt) {
   EXPECT_NE(anonymous.out.find("sidebar: empty"), std::string::npos) << anonymous.out;
 }
 
+// A history that does not load ends the run with the reason, for a failed
+// listing and for a session a new backend does not know.
+TEST_F(ZorbProgramTest, ASidebarWhoseHistoryDoesNotLoadSaysWhyAndFails) {
+  auto first = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
+  ASSERT_TRUE(first->start());
+  ASSERT_EQ(run({"--session", "--sign-in-google", "--backend", address(*first)}, {}, "ann@example.com\n").status, 0);
+  first->failNextCalls("ListConversations", 1000, rpc::Code::unavailable);
+  Ran failed = run({"--sidebar", "--backend", address(*first)});
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  EXPECT_NE(failed.err.find("zorb: sidebar: the history did not load: "), std::string::npos) << failed.err;
+  EXPECT_NE(failed.err.find("planned failure of ListConversations"), std::string::npos) << failed.err;
+  EXPECT_EQ(failed.out.find("Conversations\n"), std::string::npos) << failed.out;
+  first.reset();
+
+  devbackend::DevBackend second({});
+  ASSERT_TRUE(second.start());
+  Ran rejected = run({"--sidebar", "--backend", address(second)});
+  EXPECT_EQ(rejected.status, 1) << rejected.err;
+  EXPECT_NE(rejected.err.find("the server rejected the session"), std::string::npos) << rejected.err;
+  EXPECT_EQ(rejected.out.find("Conversations\n"), std::string::npos) << rejected.out;
+  EXPECT_FALSE(hasItem("authedCredentialsKey"));
+}
+
 TEST_F(ZorbProgramTest, AReportOnTheReplyReachesTheBackendAndAFailedOneSaysWhy) {
   devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
   ASSERT_TRUE(backend.start());

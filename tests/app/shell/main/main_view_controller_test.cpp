@@ -73,6 +73,20 @@ TEST_F(MainViewControllerTest, LayersTheScreenFromPagerToContentToSidebar) {
   EXPECT_DOUBLE_EQ(controller->contentContainer().transform().tx, 0);
 }
 
+TEST_F(MainViewControllerTest, TouchesBesideTheHiddenSidebarReachTheChat) {
+  auto controller = make(true);
+  app->advance(0.5);
+  // The sidebar's own view takes no touches while it is hidden, as the
+  // app's passthrough view does; its container, slid a sidebar's width to
+  // the left, still spans the chat's leading 120 points.
+  controller->sidebarViewController()->view()->isUserInteractionEnabled = false;
+  for (const ui::Point p : {ui::Point{20, 70}, ui::Point{100, 400}, ui::Point{300, 400}}) {
+    ui::View* hit = app->window().hitTest(p);
+    ASSERT_NE(hit, nullptr) << p.x;
+    EXPECT_TRUE(hit->isDescendant(&controller->contentContainer())) << p.x << " reached " << hit->className();
+  }
+}
+
 TEST_F(MainViewControllerTest, AnonymousSessionHasOnePageAndNoSidebarWidth) {
   auto controller = make(false);
   controller->reloadSession(true);

@@ -121,6 +121,16 @@ TEST(ViewTest, AutoresizingShareGrowthAmongFlexibleParts) {
   root->setFrame({0, 0, 400, 300});
   EXPECT_EQ(fill->frame(), (Rect{10, 10, 380, 100}));
   EXPECT_EQ(centred->frame(), (Rect{150, 100, 100, 100}));
+
+  // A transformed view is resized as it lies untransformed; its transform
+  // stays on top and is not counted again.
+  auto slid = View::make({0, 0, 400, 300});
+  slid->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleHeight;
+  slid->setTransform(AffineTransform::translation(-280, 0));
+  root->addSubview(slid);
+  root->setFrame({0, 0, 500, 600});
+  EXPECT_EQ(slid->center(), (Point{250, 300}));
+  EXPECT_EQ(slid->frame(), (Rect{-280, 0, 500, 600}));
 }
 
 TEST(ViewTest, SafeAreaPropagatesFromWindowAndReportsChanges) {
