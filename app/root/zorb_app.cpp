@@ -135,7 +135,11 @@ Result<std::unique_ptr<ZorbApp>> ZorbApp::create(ZorbAppOptions options) {
 
 ZorbApp::ZorbApp(ZorbAppOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
 
-ZorbApp::~ZorbApp() = default;
+ZorbApp::~ZorbApp() {
+  // The app-wide artifact services reach into this app's image loader:
+  // they go with it, so no view drawn later calls into a gone app.
+  conversation::artifacts::setAppArtifactServices(nullptr);
+}
 
 Result<void> ZorbApp::build() {
   runtime::MainLoop& loop = *options_.loop;

@@ -33,12 +33,14 @@
 #include "platform/foundation/json_document.h"
 #include "tools/devbackend/dev_backend.h"
 #include "app/chat/chat_view_model.h"
+#include "app/conversation/artifacts/artifact_services.h"
 #include "app/models/composition.h"
 #include "app/root/zorb_app.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
+#include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/ui_thread.h"
 #include "tools/zorb/app_person.h"
@@ -1075,6 +1077,35 @@ TEST_F(ZorbProgramTest, ACompanionCallOpensWithItsLineAndUpdatesTheSessionEachTu
   Ran unknown = run({"--companion", "nobody"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("the companion nobody did not load"), std::string::npos) << unknown.err;
+}
+
+// The app sets process-wide artifact services for the sheets of its reply
+// cells; an app that is gone takes them away, so that views drawn after it
+// (the next scene of a gallery) never call into it.
+TEST_F(ZorbProgramTest, AnAppThatIsGoneLeavesNoArtifactServicesBehind) {
+  auto appHome = foundation::AppHome::open(home_);
+  ASSERT_TRUE(appHome) << appHome.error().describe();
+  auto defaults = foundation::UserDefaults::open(appHome->documents() / "settings.json");
+  ASSERT_TRUE(defaults);
+  runtime::MainLoop loop;
+  ui::UiThread::bindToCurrentThread();
+  auto reachable = [] {
+    bool found = false;
+    ui::TestApp probe;
+    probe.setRoot(ui::nodes::Component([&found](ui::BuildContext& ctx) {
+      found = conversation::artifacts::artifactServicesIn(ctx) != nullptr;
+      return ui::nodes::EmptyNode();
+    }));
+    probe.advance(0.1);
+    return found;
+  };
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts);
+  auto started = tools::startAppRun(loop, *appHome, **defaults, {.fonts = fonts->get()});
+  ASSERT_TRUE(started) << started.error().describe();
+  EXPECT_TRUE(reachable()) << "the app's sheets find its services";
+  started->reset();
+  EXPECT_FALSE(reachable());
 }
 
 }  // namespace
