@@ -207,6 +207,7 @@ class ZorbApp {
  private:
   explicit ZorbApp(ZorbAppOptions options);
   Result<void> build();
+  Result<void> buildRendering();
   void buildMainScreen();
   void buildLinks();
   void buildScene();

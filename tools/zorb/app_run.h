@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,8 @@ struct AppRunOptions {
   bool manualTime = false;
   // The device's microphone and loudspeaker.
   audio::VirtualAudioDevices audio;
+  // Where the app's log goes; standard error when null.
+  std::FILE* logFile = nullptr;
 };
 
 struct AppRun {

@@ -14,6 +14,7 @@
 #include "platform/foundation/json_document.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/conversation_scene_transcripts.h"
+#include "tools/zorb/scene_rendering.h"
 #include "tools/zorb/session_job.h"
 #include "tools/devbackend/long_conversation.h"
 
@@ -77,6 +78,7 @@ std::shared_ptr<chat::ChatViewModel> makeChat(runtime::MainLoop* loop, const std
        .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
        .appViewModel = std::make_shared<chat::AppViewModel>(),
        .session = model,
+       .rendering = sceneMarkdown(*loop)->renderer,
        .compositionManager = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr}),
        .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
 }

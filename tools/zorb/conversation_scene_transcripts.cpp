@@ -7,6 +7,7 @@
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/testing/test_app.h"
+#include "tools/zorb/scene_rendering.h"
 
 namespace zorb::tools {
 
@@ -55,8 +56,11 @@ Transcripts::Transcripts(runtime::MainLoop& loop, const std::shared_ptr<chat::Ch
     d.completeChatScreen = [&loop, chat, main, toolbar, slot](conversation::ChatViewController::Dependencies& screen) {
       screen.toolbar = toolbar;
       screen.makeTranscript = [&loop, chat, main, toolbar, slot] {
-        *slot = conversation::ConversationViewController::create(
-            {.loop = loop, .mainViewModel = main, .chatViewModel = chat, .toolbar = toolbar});
+        *slot = conversation::ConversationViewController::create({.loop = loop,
+                                                                   .mainViewModel = main,
+                                                                   .chatViewModel = chat,
+                                                                   .toolbar = toolbar,
+                                                                   .replyCells = {.markdown = sceneMarkdown(loop)}});
         return *slot;
       };
       screen.makeToolbar = [&loop, chat] {

@@ -23,6 +23,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/system_recorder.h"
 #include "tools/zorb/chat_job.h"
+#include "tools/zorb/scene_rendering.h"
 #include "tools/zorb/session_job.h"
 
 namespace zorb::tools {
@@ -147,6 +148,7 @@ runtime::Task<AfterSignIn> drawMessages(runtime::MainLoop* loop, std::shared_ptr
        .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
        .appViewModel = std::make_shared<chat::AppViewModel>(),
        .session = model,
+       .rendering = sceneMarkdown(*loop)->renderer,
        .compositionManager = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr}),
        .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
   const std::string localID = store->list().selectedConversationLocalID().value();

@@ -17,6 +17,7 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/scene_rendering.h"
 #include "tools/zorb/session_job.h"
 
 namespace zorb::tools {
@@ -91,6 +92,7 @@ runtime::Task<AfterSignIn> drawReasoning(runtime::MainLoop* loop, std::shared_pt
        .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
        .appViewModel = std::make_shared<chat::AppViewModel>(),
        .session = model,
+       .rendering = sceneMarkdown(*loop)->renderer,
        .compositionManager = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr}),
        .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
   const std::string localID = store->list().selectedConversationLocalID().value();

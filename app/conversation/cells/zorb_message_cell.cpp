@@ -51,6 +51,7 @@ std::shared_ptr<ZorbMessageCell> ZorbMessageCell::make(ui::Timeline& timeline, S
 
 ZorbMessageCell::ZorbMessageCell(ui::Timeline& timeline, Services services, bool companion)
     : timeline_(timeline), services_(std::move(services)), companion_(companion) {
+  markdown::requireViewServices(services_.markdown.get(), companion_ ? "CompanionMessageCell" : "ZorbMessageCell");
   setClipsToBounds(!companion_);
 }
 
@@ -260,7 +261,7 @@ void ZorbMessageCell::cardsStep() {
     return;
   }
   removeCellView(cardsView_);
-  auto cards = CardAttachmentView::make(screen->asViewController(), services_.cardActions);
+  auto cards = CardAttachmentView::make(screen->asViewController(), services_.markdown->cardView);
   cards->setCards(message_->zorbCards);
   cardsView_ = cards;
   addSubview(cardsView_);
