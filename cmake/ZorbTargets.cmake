@@ -53,11 +53,13 @@ function(zorb_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(ZORB_SANITIZE)
-    # AddressSanitizer and the undefined-behaviour checks that cost little to
-    # compile (overflow, shifts, bounds, enum and bool values, unreachable
-    # code). Null and alignment checks, the vtable check, object sizes and
-    # use-after-scope triple the compile time of template-heavy units; a null
-    # access still faults, and overruns are AddressSanitizer's. A target with
+    # AddressSanitizer, with its checks of locals used after their scope
+    # ended (a reference kept to a temporary; some 20% more compile time),
+    # and the undefined-behaviour checks that cost little to compile
+    # (overflow, shifts, bounds, enum and bool values, unreachable code).
+    # Null and alignment checks, the vtable check and object sizes triple the
+    # compile time of template-heavy units; a null access still faults, and
+    # overruns are AddressSanitizer's. A target with
     # the property ZORB_UNSANITIZED compiles without them (its own sources may
     # take them again, see zorb_sanitized_sources).
     target_compile_options(${target} PRIVATE
@@ -66,7 +68,12 @@ function(zorb_warnings target)
   endif()
 endfunction()
 set(ZORB_SANITIZE_OPTIONS -fsanitize=address,undefined -fno-sanitize=null,alignment,vptr,object-size
-  -fno-sanitize-address-use-after-scope -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  -fsanitize-address-use-after-scope -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+# A fuzzing build (ZORB_FUZZ) also gives every unit libFuzzer's coverage
+# counters and comparison hooks, which guide the fuzzer through the decoders.
+if(ZORB_FUZZ)
+  list(APPEND ZORB_SANITIZE_OPTIONS -fsanitize=fuzzer-no-link)
+endif()
 
 # zorb_sanitized_sources(<source>...): in a sanitized build, these sources of
 # a ZORB_UNSANITIZED target of the current folder are compiled with the
@@ -449,7 +456,7 @@ endfunction()
 # sources compile to the same text in every checkout and share compiler-cache
 # entries across clones; only the small source differs, and compiles anew.
 # A target's definition `NAME="value"` reads in code as before: NAME is a
-# `const char` array holding the value. A source's own definition becomes
+# `const char` array holding the value, named after the target and NAME. A source's own definition becomes
 # `NAME=zorb_place_NAME_<key>`, the key made from the target and the value with
 # the two folders left out, so the source's command is the same in every
 # checkout too, and two libraries of one program never define one name.
@@ -489,8 +496,10 @@ function(_zorb_paths_target target)
     foreach(definition IN LISTS definitions)
       _zorb_place_definition("${definition}" name value)
       if(name)
-        string(APPEND header "extern const char zorb_place_${name}[];\n#define ${name} zorb_place_${name}\n")
-        string(APPEND source "extern const char zorb_place_${name}[];\nconst char zorb_place_${name}[] = ${value};\n")
+        # Named after the target too: two libraries of one program may
+        # each define a place of the same name.
+        string(APPEND header "extern const char zorb_place_${target}_${name}[];\n#define ${name} zorb_place_${target}_${name}\n")
+        string(APPEND source "extern const char zorb_place_${target}_${name}[];\nconst char zorb_place_${target}_${name}[] = ${value};\n")
         set(moved ON)
       else()
         list(APPEND kept "${definition}")

@@ -81,7 +81,10 @@ class MarkdownPreprocessor {
   // Rewrites `text`, the piece of a longer text that follows pieces which
   // carried `before`. `continues` says that more text follows, beginning at
   // the start of the line after the piece with a character that is not white
-  // space, "$" or "<"; only then is `settles` worked out.
+  // space, "$", "<" or "`" (code there would end, in the whole text, the
+  // range outside code that the piece ends in, and the expressions would see
+  // that end where the piece sees the next line); only then is `settles`
+  // worked out.
   static Piece preprocessPiece(std::string_view text, const RegexOptions& regex, const FeatureGate& gate,
                                const Carry& before, bool continues);
 };

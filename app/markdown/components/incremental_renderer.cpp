@@ -26,7 +26,7 @@ void trimEnd(std::string& s) {
 
 // A line after a cut may begin a settled tail: the preprocessor's steps see
 // the cut as they see it in the whole text (see preprocessPiece).
-bool mayFollowCut(char c) { return !isSpaceOrNewline(c) && c != '$' && c != '<'; }
+bool mayFollowCut(char c) { return !isSpaceOrNewline(c) && c != '$' && c != '<' && c != '`'; }
 
 // A character with which a line can begin a list item (and so continue a
 // list before it).

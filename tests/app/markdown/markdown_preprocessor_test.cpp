@@ -149,7 +149,8 @@ TEST(MarkdownPreprocessorTest, SettledPiecesRewriteAsTheWholeText) {
     const std::string text = testing::readCorpus(file);
     for (std::size_t cut = 2; cut < text.size(); ++cut) {
       const char next = text[cut];
-      if (text[cut - 1] != '\n' || text[cut - 2] != '\n' || next == ' ' || next == '\n' || next == '$' || next == '<') {
+      if (text[cut - 1] != '\n' || text[cut - 2] != '\n' || next == ' ' || next == '\n' || next == '$' || next == '<' ||
+          next == '`') {
         continue;
       }
       const Piece head = piece(std::string_view(text).substr(0, cut), {}, true, allOn);

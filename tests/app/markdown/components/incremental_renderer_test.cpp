@@ -100,6 +100,7 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
       {"a list continued after a blank line", "Steps:\n\n1. one\n\n2. two\n\n- dash\n\n10. ten\n\nDone.\n"},
       {"headings in a row", "# Title\n\n## Part\n\nText.\n\n## Next\n\n### Sub\n\nMore.\n"},
       {"a link defined at the end", "See [the docs] and [x1].\n\nMore text here.\n\n[the docs]: https://example.com\n"},
+      {"a display formula right before code", "$$\nx^2\n$$\n\n```sh\nls\n```\n\n$$\ny\n$$\n\n`a` and b.\n"},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) {
