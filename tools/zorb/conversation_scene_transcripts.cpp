@@ -50,7 +50,9 @@ Transcripts::Transcripts(runtime::MainLoop& loop, const std::shared_ptr<chat::Ch
     d.makeContentParts = [&loop, session](conversation::ContentViewController&) {
       conversation::screen::ContentViewParts parts{.loop = loop, .session = session};
       // The empty-conversation header over the transcript, as in the app.
-      parts.checkGate = [](const std::string& gate) { return gate == conversation::screen::kUIKitChatGate; };
+      parts.checkGate = [](const std::string& gate) {
+        return gate == conversation::screen::kUIKitChatGate || developmentGate(gate);
+      };
       return parts;
     };
     d.completeChatScreen = [&loop, chat, main, toolbar, slot](conversation::ChatViewController::Dependencies& screen) {
@@ -60,7 +62,8 @@ Transcripts::Transcripts(runtime::MainLoop& loop, const std::shared_ptr<chat::Ch
                                                                    .mainViewModel = main,
                                                                    .chatViewModel = chat,
                                                                    .toolbar = toolbar,
-                                                                   .replyCells = {.markdown = sceneMarkdown(loop)}});
+                                                                   .replyCells = {.checkGate = developmentGate,
+                                                                                  .markdown = sceneMarkdown(loop)}});
         return *slot;
       };
       screen.makeToolbar = [&loop, chat] {
