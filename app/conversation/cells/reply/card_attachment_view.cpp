@@ -73,8 +73,10 @@ void CardAttachmentView::redraw() {
   child_->setRoot(ZorbCardsView(model_.cards, cardView_, [weak](ui::Size size) {
     auto view = weak.lock();
     if (!view) return;
+    const bool changed = !view->childSize_ || view->childSize_->height != size.height;
     view->childSize_ = size;
     view->sizeToFit();
+    if (changed && view->heightChanged) view->heightChanged();
   }));
 }
 

@@ -60,6 +60,9 @@ class CardAttachmentView : public ui::View {
 
   // The offered width; the column's reported height (300 before any).
   ui::Size sizeThatFits(ui::Size size) const override;
+  // Called when the column's reported height changes, so the cell that
+  // holds the view lays out and is measured again.
+  std::function<void()> heightChanged;
 
   explicit CardAttachmentView(markdown::CardViewProvider cardView);
 

@@ -43,6 +43,8 @@ class CardAttachmentViewTest : public ::testing::Test {
 
 TEST_F(CardAttachmentViewTest, AnswersItsColumnsReportedHeightOnceMeasured) {
   auto view = cards();
+  std::vector<double> changes;
+  view->heightChanged = [&] { changes.push_back(view->childSize()->height); };
   EXPECT_EQ(view->sizeThatFits({358, 0}), (ui::Size{358, 300})) << "before the first report";
   view->setCards({card("weather"), card("finance")});
   app_.layout();
@@ -50,6 +52,16 @@ TEST_F(CardAttachmentViewTest, AnswersItsColumnsReportedHeightOnceMeasured) {
   ASSERT_TRUE(view->childSize());
   const double h = view->childSize()->height;
   EXPECT_GT(h, 0);
+  EXPECT_EQ(changes, std::vector<double>{h}) << "the holder is told once, with the column's height";
+  view->setCards({card("weather")});
+  app_.layout();
+  app_.advance(0.1);
+  ASSERT_EQ(changes.size(), 2u) << "a shorter column is told too";
+  EXPECT_LT(changes.back(), h);
+  view->setCards({card("weather"), card("finance")});
+  app_.layout();
+  app_.advance(0.1);
+  ASSERT_EQ(view->childSize()->height, h);
   EXPECT_EQ(view->sizeThatFits({200, 999}), (ui::Size{200, h}));
   EXPECT_EQ(view->bounds().height(), h) << "it sized itself to fit";
 
