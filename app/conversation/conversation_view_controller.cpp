@@ -46,6 +46,7 @@ void require(const T& dependency, const char* name) {
 std::shared_ptr<ConversationViewController> ConversationViewController::create(Dependencies dependencies) {
   require(dependencies.mainViewModel, "main view model");
   require(dependencies.chatViewModel, "chat view model");
+  markdown::requireRenderServices(dependencies.replyCells.markdown.get(), "ConversationViewController");
   auto controller = std::shared_ptr<ConversationViewController>(new ConversationViewController(std::move(dependencies)));
   controller->scrollView_->delegate = std::static_pointer_cast<ui::ScrollViewDelegate>(controller);
   controller->setUpSubscriptions();
@@ -209,6 +210,8 @@ std::shared_ptr<reply::ReplyServices> ConversationViewController::declarativeShe
   services->chat = chatViewModel_;
   services->checkGate = replyCellServices_.checkGate;
   services->parameterStore = replyCellServices_.parameterStore;
+  services->markdown = replyCellServices_.markdown->views;
+  services->cardView = replyCellServices_.markdown->cardView;
   if (!replyCellServices_.sources.faviconOrigin.empty()) services->faviconServiceOrigin = replyCellServices_.sources.faviconOrigin;
   return services;
 }

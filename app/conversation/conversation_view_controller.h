@@ -84,7 +84,9 @@ class ConversationViewController : public ui::ViewController,
     std::shared_ptr<KeyboardTracking> keyboard;
     // Empty: the message cells (user, reply, call) of this screen.
     MessageCellFactory makeCell;
-    // What this screen's reply cells use (gates, parameters, loaders).
+    // What this screen's reply cells use (gates, parameters, loaders); its
+    // markdown services are required with everything a reply renders with
+    // (they are also the sheets' markdown views and card views).
     ZorbMessageCell::Services replyCells;
     // The image page's screens this screen keeps for its life (the feed and
     // the camera popover), made from above once the view has loaded; none:
@@ -96,7 +98,8 @@ class ConversationViewController : public ui::ViewController,
     std::function<runtime::Cancellable(std::function<void()> changed)> observeSettings;
   };
 
-  // A missing view model stops the program with a clear message.
+  // A missing view model or markdown service stops the program with a
+  // clear message.
   static std::shared_ptr<ConversationViewController> create(Dependencies dependencies);
   ~ConversationViewController() override;
   std::string className() const override { return "ConversationViewController"; }

@@ -10,18 +10,26 @@
 #include "app/conversation/screen/content_view_controller.h"
 #include "app/input/toolbar/toolbar_supplementary_window.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "app/markdown/content/markdown_content_services.h"
 #include "app/root/chat_screen_toolbar.h"
 
 namespace zorb::root {
 
 namespace {
 
-// What the transcript's replies use: the app's gates, and for the speech
+// What the transcript's replies use: the app's gates, its markdown renderer
+// services (formulas, code, answer cards, pictures), and for the speech
 // buttons the toolbar's own read-aloud manager, so a tap opens the
-// toolbar's read-aloud bar for that reply.
+// toolbar's read-aloud bar for that reply. The cells' few diagnostic lines
+// go to the app log, never to standard output.
 conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts& parts) {
   conversation::ZorbMessageCell::Services services;
   services.checkGate = parts.checkGate;
+  services.markdown = parts.markdown;
+  services.imageLoader = parts.markdown->imageLoader;
+  services.print = [log = parts.log](const std::string& line) {
+    if (log) log(line, telemetry::LogLevel::info);
+  };
   services.actions.checkGate = parts.checkGate;
   services.actions.textToSpeech =
       std::dynamic_pointer_cast<conversation::TextToSpeechManager>(parts.toolbar->textToSpeechManager);
@@ -67,6 +75,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     std::fprintf(stderr, "zorb: the chat screen was made without its loop, models or session\n");
     std::abort();
   }
+  markdown::requireRenderServices(parts.markdown.get(), "the chat screen");
   if (!parts.sizes) parts.sizes = std::make_shared<conversation::ToolbarSizes>();
   if (!parts.checkGate) parts.checkGate = [](const std::string&) { return false; };
   conversation::ContentViewController::Dependencies d{

@@ -44,6 +44,9 @@ class ZorbModel;
 namespace zorb::conversation {
 class ConversationViewController;
 }
+namespace zorb::markdown {
+struct MarkdownContentServices;
+}
 
 namespace zorb::root {
 
@@ -58,6 +61,9 @@ struct ChatScreenParts {
   std::shared_ptr<conversation::MainViewModel> main;
   std::shared_ptr<conversation::ToolbarSizes> sizes;
   std::function<bool(const std::string&)> checkGate;
+  // The app's markdown renderer services, which the transcript's replies
+  // and its sheets are drawn with.
+  std::shared_ptr<const markdown::MarkdownContentServices> markdown;
   // The flag service's dynamic configs (the presets row's); none: empty.
   std::function<foundation::Json(const std::string&)> dynamicConfig;
   // The page of the main screen covering the chat (Return sends only on
@@ -87,8 +93,8 @@ struct ChatScreenParts {
   std::function<void(const std::string&)> event;
 };
 
-// A missing loop, chat view model, composer, toolbar model, session or main
-// view model stops the program with a clear message.
+// A missing loop, chat view model, composer, toolbar model, session, main
+// view model or markdown service stops the program with a clear message.
 std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts);
 
 }  // namespace zorb::root

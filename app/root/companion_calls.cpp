@@ -11,7 +11,7 @@
 #include "app/companions/characters/companion_games.h"
 #include "app/companions/characters/game_scene.h"
 #include "app/companions/characters/heartbeat_haptic.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/cards/card_parsers.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_companions.h"
 #include "app/shell/main/main_view_model.h"
@@ -122,7 +122,8 @@ void AppCompanionCalls::build() {
   services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   services.audioSession = &s.audioSession;
   services.bundleDirectory = companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
-  services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
+  // The app's one card decoder, the card library's.
+  services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), [loop] { return models::Date::now(loop->clock()); });
   services.supportsHaptics = false;
   services.hasMainViewModel = true;
   services.selectedCompanionID = [self] { return self->selected(); };

@@ -2,6 +2,7 @@
 
 #include "api/backend/zorb_backend.h"
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "app/markdown/content/markdown_content_services.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/view_model.h"
@@ -13,6 +14,7 @@
 namespace zorb::root {
 
 AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
+  markdown::requireRenderServices(parts.markdown.get(), "the app's main screen");
   auto chatParts = std::make_shared<ChatParts>();
   auto screenHolder = std::make_shared<std::weak_ptr<shell::MainScreenController>>();
   auto session = parts.session;

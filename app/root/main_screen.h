@@ -20,7 +20,11 @@
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 
+namespace zorb::markdown {
+struct MarkdownContentServices;
+}
 namespace zorb::runtime {
+class Executor;
 class MainLoop;
 }
 namespace zorb::session {
@@ -72,6 +76,11 @@ struct AppMainScreenParts {
   std::shared_ptr<AppImageEngine> imageEngine;
   // The device's microphone and loudspeaker, for read-aloud and voice mode.
   audio::VirtualAudioDevices audio;
+  // Required: the app's markdown renderer services, which every reply of
+  // the chat is rendered with, and the background queue its content loader
+  // renders on.
+  std::shared_ptr<const markdown::MarkdownContentServices> markdown;
+  runtime::Executor* renderQueue = nullptr;
 };
 
 struct ChatParts;

@@ -47,6 +47,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.main = chatParts->conversationMain;
     p.sizes = chatParts->toolbar;
     p.checkGate = parts.checkGate;
+    p.markdown = parts.markdown;
     p.dynamicConfig = [flags = parts.flags](const std::string& name) {
       return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
     };

@@ -4,7 +4,7 @@
 
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/companions/characters/character_views.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/cards/card_parsers.h"
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/permissions/zorb_speech_permission_view_model.h"
 #include "app/voice/screen/companion_conversation_eraser.h"
@@ -78,7 +78,8 @@ void AppVoiceMode::build() {
   s.socketFactory = websocket::WebSocketClient::factory({}, *loop);
   s.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   s.audioSession = &session_->audioSession;
-  s.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
+  // The app's one card decoder, the card library's.
+  s.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), [loop] { return models::Date::now(loop->clock()); });
   s.supportsHaptics = false;
   if (parts_.sharedVoice) session_->voice = parts_.sharedVoice();
   if (!session_->voice) {

@@ -5,7 +5,9 @@
 #include "api/backend/zorb_backend.h"
 #include "app/chat/chat_view_model.h"
 #include "app/conversation/artifacts/artifact_services.h"
+#include "app/markdown/content/reply_rendering.h"
 #include "app/root/artifact_services.h"
+#include "app/root/card_kinds.h"
 #include "app/root/image_engine.h"
 #include "app/root/main_screen_parts.h"
 #include "app/root/zorb_app_parts.h"
@@ -157,6 +159,9 @@ Result<void> ZorbApp::build() {
   auto hooks = p.hooks;
   p.log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
   p.event = [hooks](const std::string& name, const foundation::Json& properties) { hooks->event(name, properties); };
+  // The markdown renderer services every reply is rendered with, and the
+  // card kinds built outside the card library, before any card parser.
+  if (auto rendering = buildRendering(); !rendering) return rendering.error();
 
   // At launch: crash reports, then analytics (the feature flags), then messaging.
   shell::LaunchServices launch;
@@ -201,12 +206,20 @@ Result<void> ZorbApp::build() {
     p.environment->values.send(values);
   }
   auto context = std::make_shared<shell::AppBackendContext>(hooks);
+  // Stored replies' cards are decoded by the card library's decoder, the
+  // one the conversation store decodes streamed cards with.
+  backend::ConversionHooks conversion;
+  conversion.parseCard = backendCardParser([&loop] { return models::Date::now(loop.clock()); });
   session::ZorbModelConfig config;
   config.loop = &loop;
-  config.makeBackend = [context, environment = p.environment]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
+  config.makeBackend = [context, conversion,
+                        environment = p.environment]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
     const auto main = environment->values.value().main;
     return std::make_shared<backend::ZorbBackend>(
-        backend::ZorbBackendConfig{.host = main.host, .portText = std::to_string(main.parsePortNumber())}, context);
+        backend::ZorbBackendConfig{.host = main.host,
+                                   .portText = std::to_string(main.parsePortNumber()),
+                                   .conversionHooks = conversion},
+        context);
   };
   config.keychain = *keychain;
   config.host = std::make_shared<shell::AppSessionHost>(hooks);
@@ -233,7 +246,8 @@ Result<void> ZorbApp::build() {
                                .artifactContentOrigin = settings.artifactContentOrigin,
                                .faviconOrigin = settings.faviconOrigin,
                                .images = [this] { return parts_->images.get(); },
-                               .gate = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); }}));
+                               .gate = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); },
+                               .markdown = p.rendering->services()}));
 
   p.imageEngine = makeImageEngine(options_, p, vm);
   buildMainScreen();

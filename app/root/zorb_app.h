@@ -232,6 +232,7 @@ class ZorbApp {
  private:
   explicit ZorbApp(ZorbAppOptions options);
   Result<void> build();
+  Result<void> buildRendering();
   void buildMainScreen();
   void buildLinks();
   void buildScene();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "api/backend/zorb_backend.h"
+#include "app/markdown/content/reply_rendering.h"
 #include "app/root/main_screen.h"
 #include "app/root/main_screen_parts.h"
 #include "app/root/zorb_app_parts.h"
@@ -80,7 +81,9 @@ void ZorbApp::buildMainScreen() {
              if (parts_->scene) parts_->scene->windows().add(std::move(window), level);
            },
        .imageEngine = p.imageEngine,
-       .audio = options_.audio});
+       .audio = options_.audio,
+       .markdown = p.rendering->services(),
+       .renderQueue = &p.rendering->renderQueue()});
   p.main = main.controller;
   p.chat = main.chat;
 }

@@ -40,6 +40,9 @@ class FakeGoogleSignIn;
 namespace zorb::image {
 class ImageLoader;
 }
+namespace zorb::markdown {
+class ReplyRendering;
+}
 namespace zorb::runtime {
 class ThreadPool;
 }
@@ -64,6 +67,9 @@ struct ChatParts;
 struct ZorbApp::Parts {
   std::unique_ptr<runtime::ThreadPool> pool;
   std::unique_ptr<ui::MainLoopTimeline> timeline;
+  // The markdown renderer services every reply is rendered with; made
+  // before (so gone after) every screen and view model that renders.
+  std::unique_ptr<markdown::ReplyRendering> rendering;
   featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
   crashreport::CrashReporter crashReporter;
   messaging::MessagingClient messaging;
@@ -85,6 +91,8 @@ struct ZorbApp::Parts {
   std::shared_ptr<ChatParts> chat;
   std::unique_ptr<appui::AlertPresenter> alerts;
   std::unique_ptr<image::ImageLoader> images;
+  // The scene's window once it is made, for what the answer cards open.
+  std::shared_ptr<std::weak_ptr<ui::Window>> window = std::make_shared<std::weak_ptr<ui::Window>>();
   std::shared_ptr<session::screens::OnboardingContext> onboarding;
   std::vector<runtime::Cancellable> subscriptions;
   // The platform's tips and ad-network attribution (recording stand-ins).

@@ -89,6 +89,7 @@ void ZorbApp::finishSceneConnection() {
   // attachment previews.
   const std::shared_ptr<ui::Window>& window = p.scene->window();
   if (!window) return;
+  *p.window = window;
   if (p.images) window->setEnvironmentValue(appui::AppEnvironment::imagePipeline().name, appui::makeImagePipeline(*p.images));
   window->setEnvironmentValue(appui::AppEnvironment::featureGate().name,
                               std::function<bool(const std::string&)>(

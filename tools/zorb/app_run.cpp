@@ -77,6 +77,7 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   run->manualTime = options.manualTime;
   run->fonts = options.fonts;
   app.audio = options.audio;
+  app.logFile = options.logFile;
   if (options.manualTime) app.timeline = &run->clock;
   applyLook(options.look, app);
   // The development web server: the sign-in screen's announcement

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,8 @@ struct AppRunOptions {
   std::string flagValues;
   // The device's microphone and loudspeaker.
   audio::VirtualAudioDevices audio;
+  // Where the app's log goes; standard error when null.
+  std::FILE* logFile = nullptr;
 };
 
 struct AppRun {

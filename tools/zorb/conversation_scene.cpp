@@ -4,12 +4,14 @@
 
 #include "api/backend/streams/response_conversion.h"
 #include "api/backend/zorb_backend.h"
+#include "app/cards/card_parsers.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/conversation_view_controller.h"
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
+#include "app/root/card_kinds.h"
 #include "platform/foundation/json_document.h"
 #include "app/root/zorb_app.h"
 #include "platform/ui/views/window.h"
@@ -17,6 +19,7 @@
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
 #include "tools/zorb/conversation_scene_transcripts.h"
+#include "tools/zorb/scene_rendering.h"
 #include "tools/zorb/session_job.h"
 
 namespace zorb::tools {
@@ -71,7 +74,8 @@ runtime::Task<Result<void>> drawConversation(AppRun& run, const SceneRun& scene)
 // anonymous account, which the app starts as, has no conversation list to
 // open it from.
 // The chat view model's host in the program: warnings and errors go to
-// standard error; no analytics, every gate off, no remote parameters.
+// standard error; no analytics, the development setup's gates (answer cards
+// on), no remote parameters.
 class ConversationSceneHost final : public chat::ChatViewModelHost {
  public:
   void log(std::string_view line, telemetry::LogLevel level) override {
@@ -80,7 +84,7 @@ class ConversationSceneHost final : public chat::ChatViewModelHost {
     }
   }
   void logEvent(const std::string&, const foundation::Json&, const telemetry::Trackers&) override {}
-  bool checkGate(const std::string&) override { return false; }
+  bool checkGate(const std::string& gate) override { return developmentGate(gate); }
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
@@ -106,11 +110,14 @@ std::shared_ptr<chat::ChatViewModel> makeChat(runtime::MainLoop* loop, const std
                                               chat::ChatViewModelHost& host) {
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
   chat::ChatStoreServices services;
-  services.parseCard = [loop](const std::string& json) {
-    return models::parseZorbCard(json, models::Date::now(loop->clock()));
-  };
-  services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
-    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
+  // The app's one card decoder, for streamed cards and stored replies' cards.
+  auto now = [loop] { return models::Date::now(loop->clock()); };
+  services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), now);
+  services.checkGate = developmentGate;
+  backend::ConversionHooks conversion;
+  conversion.parseCard = root::backendCardParser(now);
+  services.messageFromResponse = [api, conversion](const zorb_api::Response& response, bool fromHistory) {
+    return backend::messageFromResponse(response, fromHistory, api->context(), conversion);
   };
   auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
   return chat::ChatViewModel::create(
@@ -122,6 +129,7 @@ std::shared_ptr<chat::ChatViewModel> makeChat(runtime::MainLoop* loop, const std
        .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
        .appViewModel = std::make_shared<chat::AppViewModel>(),
        .session = model,
+       .rendering = sceneMarkdown(*loop)->renderer,
        .compositionManager = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr}),
        .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
 }

@@ -20,6 +20,7 @@
 #include "app/root/toolbar_services.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/main_scene_screens.h"
+#include "tools/zorb/scene_rendering.h"
 #include "tools/zorb/session_job.h"
 
 namespace zorb::tools {
@@ -88,6 +89,7 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
        .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
        .appViewModel = std::make_shared<chat::AppViewModel>(),
        .session = model,
+       .rendering = sceneMarkdown(*loop)->renderer,
        .compositionManager = composer,
        .toolbarViewModel = toolbarModel});
   auto defaults = foundation::UserDefaults::open(run->home->temporary() / "main-scene" / "settings.json");

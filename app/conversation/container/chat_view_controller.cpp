@@ -9,6 +9,7 @@
 
 #include "app/chat/chat_view_model.h"
 #include "app/conversation/conversation_view_controller.h"
+#include "app/markdown/content/markdown_content_services.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/runtime/combine_latest.h"
@@ -39,6 +40,7 @@ std::shared_ptr<ChatViewController> ChatViewController::create(Dependencies depe
     std::fprintf(stderr, "ChatViewController: made without its main or chat view model\n");
     std::abort();
   }
+  if (!dependencies.makeTranscript) markdown::requireRenderServices(dependencies.markdown.get(), "ChatViewController");
   return std::shared_ptr<ChatViewController>(new ChatViewController(std::move(dependencies)));
 }
 
@@ -90,7 +92,8 @@ void ChatViewController::loadView() {
                                                       .mainViewModel = deps_.mainViewModel,
                                                       .chatViewModel = deps_.chatViewModel,
                                                       .toolbar = deps_.toolbar,
-                                                      .keyboard = deps_.keyboard});
+                                                      .keyboard = deps_.keyboard,
+                                                      .replyCells = {.markdown = deps_.markdown}});
   }
   transcript_->view()->backgroundColor = ui::Color::clear();
   deps_.chatViewModel->host().logEvent("conversation_controller_loaded", foundation::Json{{"is_new", true}},

@@ -41,6 +41,9 @@
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 
+namespace zorb::markdown {
+struct MarkdownContentServices;
+}
 namespace zorb::chat {
 class ChatViewModel;
 }
@@ -53,8 +56,10 @@ class ChatViewController : public ui::ViewController {
     runtime::MainLoop& loop;
     std::shared_ptr<MainViewModel> mainViewModel;
     std::shared_ptr<chat::ChatViewModel> chatViewModel;
-    // The transcript; none: the transcript controller over the two models.
+    // The transcript; none: the transcript controller over the two models,
+    // its replies rendered with `markdown` (then required).
     MakeController makeTranscript;
+    std::shared_ptr<const markdown::MarkdownContentServices> markdown;
     // The pages and bars made from above; none: an empty clear page.
     MakeController makeFeed;
     MakeController makeCompanions;
@@ -84,7 +89,8 @@ class ChatViewController : public ui::ViewController {
 
   static constexpr double kCardCornerRadius = 48;
 
-  // A missing view model stops the program with a clear message.
+  // A missing view model, or neither a transcript nor the markdown services
+  // of the default one, stops the program with a clear message.
   static std::shared_ptr<ChatViewController> create(Dependencies dependencies);
   ~ChatViewController() override;
   std::string className() const override { return "ChatViewController"; }

@@ -19,6 +19,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tests/platform/foundation/temp_folder.h"
 #include "zorb_api/chat_extras.pb.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -96,6 +97,7 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
   ConversationViewController& mount(bool fixed = true, ui::TestAppOptions options = {}) {
     ConversationViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_,
                                                .toolbar = toolbar_, .keyboard = keyboard_};
+    d.replyCells.markdown = markdown::testing::testMarkdownServices();
     d.makeImagePage = makeImagePage_;
     d.observeSettings = observeSettings_;
     if (fixed) {

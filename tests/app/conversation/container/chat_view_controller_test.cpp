@@ -14,6 +14,7 @@
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/chat/recording_chat_host_event.h"
 #include "app/input/toolbar/toolbar_supplementary_window.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/testing/test_app.h"
@@ -30,7 +31,8 @@ class ChatViewControllerTest : public chat::testing::ChatViewModelFixture {
     ChatViewModelFixture::TearDown();
   }
   ChatViewController& mount(ui::TestAppOptions options = {}) {
-    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+    ChatViewController::Dependencies d{
+        .loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
     d.makeCompanions = [this] {
       companionsContent_ = std::make_shared<ui::ViewController>();
       return companionsContent_;
@@ -138,7 +140,8 @@ TEST_F(ChatViewControllerTest, LaidOutBeforeItHasAWindowTheScreenKeepsClearOfThe
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+    ChatViewController::Dependencies d{
+        .loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
     d.makeToolbar = [] {
       // The bar stands on the keyboard guide, as the toolbar's does.
       auto toolbar = std::make_shared<ui::ViewController>();
@@ -316,7 +319,8 @@ TEST_F(ChatViewControllerTest, TheFloatingWindowsWaitForAWindowAndAScene) {
     };
     if (scene) d.addWindow = [](std::shared_ptr<ui::Window>, double) {};
   };
-  ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+  ChatViewController::Dependencies d{
+        .loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
   customize_(d);
   auto unplaced = ChatViewController::create(std::move(d));
   unplaced->view()->layoutIfNeeded();
