@@ -151,11 +151,10 @@ void AppVoiceMode::close(bool /*companion*/) {
   if (session_ && session_->voice->isActiveSession()) session_->voice->endSession();
 }
 
-std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer() {
+std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
   build();
-  auto layer = std::make_unique<Layer>();
-  layer->owner_ = weak_from_this();
-  voice::VoiceScreenEnvironment& e = *layer->env_;
+  auto env = std::make_shared<voice::VoiceScreenEnvironment>();
+  voice::VoiceScreenEnvironment& e = *env;
   std::weak_ptr<AppVoiceMode> weak = weak_from_this();
   e.voiceManager = session_->voice;
   // A companion call's microphone and camera in the companions' control look.
@@ -227,11 +226,23 @@ std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer() {
     }(users, companionID, backend(), log));
   };
 
-  // The voice bar's sources: this program has no composer under it, so the
-  // composer is empty and nothing is dictated or read aloud.
+  e.canStartVoiceMode = [](bool temporaryChat, input::CredentialsKind kind, input::SendButtonMode mode) {
+    return !temporaryChat && kind == input::CredentialsKind::authed && mode == input::SendButtonMode::empty;
+  };
+  return env;
+}
+
+std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer(
+    const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize) {
+  auto layer = std::make_unique<Layer>();
+  layer->owner_ = weak_from_this();
+  layer->env_ = environment();
+  voice::VoiceScreenEnvironment& e = *layer->env_;
+  // The layer draws no bar: its sources are still, and it keeps clear of
+  // the toolbar's bar by the size the toolbar measures.
   Layer* l = layer.get();
   e.toolbarAllowHitTest = &l->hitTest_;
-  e.toolbarVoiceChatInputSize = &l->barSize_;
+  e.toolbarVoiceChatInputSize = barSize ? barSize : &l->barSize_;
   e.toolbarVoiceChatInputSizeSink = &l->barSize_;
   e.isTranscribing = &l->transcribing_;
   e.isTemporaryChat = &l->temporary_;
@@ -244,9 +255,6 @@ std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer() {
   const auto c = credentials ? credentials() : std::nullopt;
   l->credentials_.send(c && c->isAuthed() ? input::CredentialsKind::authed : input::CredentialsKind::authless);
   e.credentials = &l->credentials_;
-  e.canStartVoiceMode = [](bool temporaryChat, input::CredentialsKind kind, input::SendButtonMode mode) {
-    return !temporaryChat && kind == input::CredentialsKind::authed && mode == input::SendButtonMode::empty;
-  };
   e.textToSpeechIsOpen = &l->ttsOpen_;
   e.chatComposer = [](input::CredentialsKind) { return EmptyNode(); };
   e.companionComposer = e.chatComposer;
@@ -267,19 +275,13 @@ ui::Node AppVoiceMode::Layer::node() {
       const bool now = !s || !s->parts_.isMessagesEmpty || s->parts_.isMessagesEmpty();
       if (empty.get() != now) empty.set(now);
     };
-    // The toolbar's two bars: the companion call's while a companion is
-    // selected, else the voice chat's.
     auto character = ctx.state<bool>(false);
-    ui::Node bar = env->isCompanionSelected()
-                       ? voice::CompanionCallInputView({.showPresets = false, .hitTestTag = "Companion"}, env)
-                       : voice::VoiceChatInputView({}, env);
     ui::Node layer = ZStack({voice::VoiceCanvasView(env, [weak] {
                                                       auto s = weak.lock();
                                                       return s ? s->makeCamera() : nullptr;
                                                     }, self->permissions_)
                                  .ignoresSafeArea(),
-                             voice::VoiceContentView(empty.get(), env),
-                             VStack({Spacer(), bar})});
+                             voice::VoiceContentView(empty.get(), env)});
     // The same modifiers either way, so that the canvas and its camera stay.
     layer = layer.opacity(presented.get() ? 1 : 0).allowsHitTesting(presented.get());
     layer = layer.onReceive(voice::followPublisher<voice::ZorbSpeechMessage>(v.sentUserMessagePublisher,
@@ -295,6 +297,17 @@ ui::Node AppVoiceMode::Layer::node() {
 }
 
 namespace {
+
+// Holds the layer's host: a touch that none of the layer's own views takes
+// goes on to the chat and its toolbar beneath.
+class LayerPassThroughView final : public ui::View {
+ public:
+  ui::View* hitTest(ui::Point p) override {
+    ui::View* hit = ui::View::hitTest(p);
+    if (hit == this || (hit && !subviews().empty() && hit == subviews().front().get())) return nullptr;
+    return hit;
+  }
+};
 
 // The chat with the voice layer over it; the layer's host is hidden, and
 // so takes no touches, while voice mode is not presented.
@@ -313,13 +326,16 @@ class VoiceLayerContainer final : public ui::ViewController {
     content_->didMoveToParent(this);
     host_ = std::make_shared<ui::HostingController>(layer_->node());
     addChild(host_);
-    place(*root, host_->viewShared());
+    auto holder = std::make_shared<LayerPassThroughView>();
+    holder->backgroundColor = ui::Color::clear();
+    place(*root, holder);
+    place(*holder, host_->viewShared());
     host_->hostingView().backgroundColor = ui::Color::clear();
     host_->didMoveToParent(this);
     if (presented_) {
-      std::weak_ptr<ui::HostingController> weak = host_;
+      std::weak_ptr<ui::View> weak = holder;
       shown_ = presented_->sink([weak](bool presented) {
-        if (auto h = weak.lock()) h->view()->setHidden(!presented);
+        if (auto h = weak.lock()) h->setHidden(!presented);
       });
     }
   }
@@ -340,8 +356,9 @@ class VoiceLayerContainer final : public ui::ViewController {
 
 }  // namespace
 
-std::shared_ptr<ui::ViewController> AppVoiceMode::wrap(std::shared_ptr<ui::ViewController> content) {
-  return std::make_shared<VoiceLayerContainer>(std::move(content), makeLayer(), parts_.isVoicePresented);
+std::shared_ptr<ui::ViewController> AppVoiceMode::wrap(std::shared_ptr<ui::ViewController> content,
+                                                       const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize) {
+  return std::make_shared<VoiceLayerContainer>(std::move(content), makeLayer(barSize), parts_.isVoicePresented);
 }
 
 ui::Node AppVoiceMode::settingsSheet(Layer& layer) {

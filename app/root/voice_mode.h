@@ -1,8 +1,10 @@
 // The app program's voice mode: one voice session over the realtime voice
 // socket (made at the first start, with virtual audio: the microphone hears
 // silence, what plays goes to a file when one is named) and its layer over
-// the chat: the camera canvas, the voice-mode screen and the voice bar with
-// its controls and settings sheet, shown while voice mode is presented.
+// the chat: the camera canvas and the voice-mode screen, shown while voice
+// mode is presented. The voice bar with its controls is the chat toolbar's
+// (its environment comes from `environment`); the layer keeps clear of it
+// and lets touches it does not take through to the chat and its toolbar.
 //
 // The main screen's requests arrive here: `start` presents voice mode and
 // begins the conversation (after 0.3 s for the input bar and a companion,
@@ -96,6 +98,11 @@ class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {
   // The camera, the microphone and the speech permissions (granted).
   permissions::PermissionStore& permissions() { return permissions_; }
 
+  // An environment over this session with the main screen's parts (the
+  // session, its permission flow, the user's settings, the voice toggle's
+  // start and close); the toolbar's sources are left for the caller.
+  std::shared_ptr<voice::VoiceScreenEnvironment> environment();
+
   // One layer over the chat with its own environment (one per window).
   class Layer {
    public:
@@ -117,11 +124,15 @@ class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {
     runtime::CurrentValueSubject<std::string> selected_{"voice"};
     runtime::CurrentValueSubject<input::CredentialsKind> credentials_{input::CredentialsKind::authed};
   };
-  std::unique_ptr<Layer> makeLayer();
+  // `barSize`: the toolbar's measured voice bar, which the layer keeps
+  // clear of; null: its own (never measured) size.
+  std::unique_ptr<Layer> makeLayer(const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize = nullptr);
 
   // `content` with one layer over it, in a controller of its own; the layer
-  // takes touches only while voice mode is presented.
-  std::shared_ptr<ui::ViewController> wrap(std::shared_ptr<ui::ViewController> content);
+  // shows only while voice mode is presented, and then takes only the
+  // touches its own controls take.
+  std::shared_ptr<ui::ViewController> wrap(std::shared_ptr<ui::ViewController> content,
+                                           const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize = nullptr);
 
   // A settings sheet over this session, drawn on its own (the render review
   // and the scene); the companion mode follows `isCharacterPresented`.

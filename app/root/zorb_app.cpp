@@ -4,6 +4,7 @@
 
 #include "api/backend/zorb_backend.h"
 #include "app/chat/chat_view_model.h"
+#include "app/conversation/container/chat_view_controller.h"
 #include "app/conversation/artifacts/artifact_services.h"
 #include "app/root/artifact_services.h"
 #include "app/root/image_engine.h"
@@ -100,6 +101,7 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
           },
       .log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); },
       .isGateOn = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); },
+      .flags = &parts.flags,
       .sceneIsActive = &viewModel.sceneIsActive,
       .sceneDidBecomeActive = &viewModel.sceneDidBecomeActive});
 }
@@ -207,7 +209,8 @@ Result<void> ZorbApp::build() {
   // The platform's sign-in sheets (Apple, web authentication, Google).
   config.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
   config.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
-  config.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
+  config.googleSignIn =
+      options_.googleSignIn ? options_.googleSignIn : std::make_shared<googlesignin::FakeGoogleSignIn>();
   config.accountsHost = "https://" + settings.accountsHost;
   auto made = session::ZorbModel::create(std::move(config));
   if (!made) return made.error();
@@ -289,6 +292,24 @@ shell::UserManager* ZorbApp::userManager() const {
 }
 
 AppVoiceMode* ZorbApp::voiceMode() const { return parts_->chat ? parts_->chat->voice.get() : nullptr; }
+
+namespace {
+
+conversation::ChatViewController* findChatScreen(ui::ViewController* controller) {
+  if (!controller) return nullptr;
+  if (auto* chat = dynamic_cast<conversation::ChatViewController*>(controller)) return chat;
+  for (const auto& child : controller->children()) {
+    if (auto* found = findChatScreen(child.get())) return found;
+  }
+  return findChatScreen(controller->presentedViewController());
+}
+
+}  // namespace
+
+conversation::ChatViewController* ZorbApp::chatScreen() {
+  if (!parts_->scene || !parts_->scene->window()) return nullptr;
+  return findChatScreen(window().rootViewController());
+}
 
 bool ZorbApp::checkGate(const std::string& gate) const { return parts_->hooks->checkGate(gate); }
 

@@ -48,6 +48,12 @@ namespace zorb::chat {
 class ChatViewModel;
 class ConversationsManager;
 }  // namespace zorb::chat
+namespace zorb::googlesignin {
+class GoogleSignIn;
+}
+namespace zorb::conversation {
+class ChatViewController;
+}
 namespace zorb::input {
 class CompositionManager;
 class ToolbarViewModel;
@@ -139,6 +145,9 @@ struct ZorbAppOptions {
   // The device's microphone and loudspeaker (virtual on this build): what
   // read-aloud and voice mode play on.
   audio::VirtualAudioDevices audio;
+  // The platform's Google sign-in sheet; none: a headless one that no user
+  // answers.
+  std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
   // The app log, one formatted line each; standard error when null.
   std::FILE* logFile = nullptr;
   ZorbAppSettings settings = ZorbAppSettings::fromEnvironment();
@@ -195,6 +204,11 @@ class ZorbApp {
   input::ToolbarViewModel* toolbar() const;
   shell::UserManager* userManager() const;
   AppVoiceMode* voiceMode() const;
+  // The chat screen in the window: its transcript, image feed, companions
+  // page, toolbar and camera popover, for a program that reads which page
+  // shows (a person reaches the pages by the top bar's tabs); null until
+  // the main screen shows.
+  conversation::ChatViewController* chatScreen();
   bool checkGate(const std::string& gate) const;
 
   // What the main screen opened for a way into the app ("conversation

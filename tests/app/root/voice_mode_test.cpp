@@ -2,8 +2,9 @@
 // voice peer on loopback: a start presents voice mode and connects (at once
 // from the top bar, 0.3 s later from the input bar), a second start opens
 // nothing more, closing ends the conversation, and so does voice mode
-// closed from elsewhere; the layer over the chat shows, and takes touches,
-// only while voice mode is presented.
+// closed from elsewhere; the layer over the chat shows only while voice
+// mode is presented, and lets touches it does not take through to the chat
+// (whose toolbar holds the voice bar).
 #include "platform/foundation/json_document.h"
 #include "app/root/voice_mode.h"
 
@@ -99,7 +100,7 @@ TEST_F(AppVoiceModeTest, AStartPresentsAndConnectsAndEitherCloseEndsIt) {
   EXPECT_FALSE(mode_->voice().isActiveSession());
 }
 
-TEST_F(AppVoiceModeTest, TheLayerOverTheChatShowsOnlyWhilePresented) {
+TEST_F(AppVoiceModeTest, TheLayerOverTheChatShowsOnlyWhilePresentedAndPassesTouchesOn) {
   auto chat = std::make_shared<ui::HostingController>(ui::nodes::Text("The chat").accessibilityIdentifier("chat"));
   ui::TestApp app;
   app.setRoot(mode_->wrap(chat));
@@ -114,7 +115,7 @@ TEST_F(AppVoiceModeTest, TheLayerOverTheChatShowsOnlyWhilePresented) {
   presented_.send(true);
   app.advance(0.5);
   EXPECT_TRUE(layerShown());
-  EXPECT_FALSE(app.tap(*app.find(ui::byId("chat")))) << "the layer lies over the chat";
+  EXPECT_TRUE(app.tap(*app.find(ui::byId("chat")))) << "the layer takes only its own views' touches";
   presented_.send(false);
   app.advance(0.5);
   EXPECT_FALSE(layerShown());

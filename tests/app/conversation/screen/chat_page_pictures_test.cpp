@@ -95,6 +95,10 @@ class ChatPagePictures : public chat::testing::ChatViewModelFixture {
             {.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .toolbar = toolbar_, .keyboard = keyboard_});
         return transcript_;
       };
+      // The pages beside the chat page, off screen in these pictures.
+      screen.makeFeed = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCompanions = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCameraPopover = [] { return std::make_shared<ui::ViewController>(); };
       screen.makeToolbar = [this] {
         auto layer = std::make_shared<ui::HostingController>(toolbarLayer(JumpDownModel::create(loop_, vm_, false)));
         layer->hostingView().setAvoidsKeyboard(true);  // the bar rides on the keyboard

@@ -1,0 +1,225 @@
+// RunningAppFixture: the assembled app against the development backend on
+// loopback, as a person uses it: the backend with its image feed, media
+// and realtime voice peer, the development flag values, the app launched
+// in a phone window, and a person's hands on it. `signInWithGoogle` taps
+// "Continue with Google" on the sign-in screen and answers the Google sheet
+// as the user; `waitUntil` runs the loop until a condition holds (the
+// window's views animate on a manual clock that it moves along).
+//
+// Main loop of the test's thread.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/root/zorb_app.h"
+#include "app/session/zorb_model.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/json_text.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/timeline.h"
+#include "platform/ui/views/window.h"
+#include "platform/ui/views/window_stack.h"
+#include "tests/platform/foundation/temp_folder.h"
+#include "tools/devbackend/companion_flag_values.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/feed_routes.h"
+#include "tools/devbackend/flag_values.h"
+#include "tools/devbackend/realtime_voice_peer.h"
+#include "tools/devbackend/toolbar_flag_values.h"
+
+namespace zorb::root::testing {
+
+// A phone and a tablet, as the app's window takes them.
+struct Look {
+  const char* name;
+  ui::Size size;
+  ui::EdgeInsets safeArea;
+  ui::TraitCollection traits;
+  bool dark = false;
+};
+
+inline Look phoneLook(bool dark = false) {
+  Look l{dark ? "phone-dark" : "phone-light", {390, 844}, {47, 0, 34, 0}, ui::TraitCollection::phone(), dark};
+  l.traits.userInterfaceStyle = dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+  return l;
+}
+inline Look tabletLook(bool dark = false) {
+  Look l{dark ? "tablet-dark" : "tablet-light", {1024, 1366}, {24, 0, 20, 0}, ui::TraitCollection::pad(), dark};
+  l.traits.userInterfaceStyle = dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+  return l;
+}
+
+class RunningAppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto home = foundation::AppHome::open(dir_.path() / "home");
+    ASSERT_TRUE(home) << home.error().describe();
+    home_ = std::make_unique<foundation::AppHome>(std::move(*home));
+    auto defaults = foundation::UserDefaults::open(home_->documents() / "settings.json");
+    ASSERT_TRUE(defaults);
+    defaults_ = std::move(*defaults);
+    backend_ = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{.tokenInterval = std::chrono::milliseconds(0)});
+    ASSERT_TRUE(backend_->start());
+    web_ = std::make_unique<devbackend::DevWebServer>();
+    feed_ = backend_->makeLumoraFeedPeer();
+    feed_->serveOn(*web_);
+    voicePeer_ = backend_->makeRealtimeVoicePeer({});
+    voicePeer_->serveOn(*web_);
+    ASSERT_TRUE(web_->start());
+    backend_->serveReplyMedia(*web_);
+    backend_->serveFiles(*web_);
+    auto fonts = ui::FreeTypeTextMeasurer::create();
+    ASSERT_TRUE(fonts);
+    fonts_ = std::move(*fonts);
+    ::setenv("ZORB_HOME", home_->root().c_str(), 1);
+
+    // The development flag values: anonymous use, companions, the toolbar's
+    // presets and typeaheads, the backend's model list, the companion
+    // calls' realtime socket.
+    auto values = devbackend::developmentFlagValues(web_->baseURL());
+    devbackend::addCompanionFlagValues(values);
+    devbackend::addToolbarFlagValues(values);
+    values["feature_gates"]["ios_avatars_enabled"] = true;
+    values["feature_gates"]["ios_use_backend_models"] = true;
+    values["feature_gates"]["ios_show_anon_model_selector_enabled"] = true;
+    values["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},
+                                                      {"personalities", nlohmann::json::array()},
+                                                      {"voiceUrl", web_->webSocketURL("/realtime")},
+                                                      {"reconnectWithConversationId", true}};
+    flags_ = home_->root() / "development-flags.json";
+    ASSERT_TRUE(static_cast<bool>(std::ofstream(flags_) << values.dump()));
+
+    ZorbAppOptions options;
+    options.loop = &loop_;
+    options.home = home_.get();
+    options.defaults = defaults_.get();
+    options.backend = ZorbAppOptions::Origin{"http://127.0.0.1", std::to_string(backend_->port())};
+    options.imageFeedURL = web_->webSocketURL("/ws/lumora/listen");
+    options.assetsServer = web_->baseURL();
+    options.flagClientKey = "development";
+    options.flagBootstrap = flags_;
+    options.textMeasurer = fonts_.get();
+    options.timeline = &clock_;
+    options.googleSignIn = google_;
+    options.logFile = std::fopen("/dev/null", "w");
+    log_ = options.logFile;
+    auto app = ZorbApp::create(std::move(options));
+    ASSERT_TRUE(app) << app.error().describe();
+    app_ = std::move(*app);
+    app_->launch();
+    hands_ = std::make_unique<ui::WindowDriver>(app_->window(), [this](double seconds) { clock_.advance(seconds); });
+  }
+
+  void TearDown() override {
+    hands_.reset();
+    app_.reset();
+    voicePeer_.reset();
+    feed_.reset();
+    web_.reset();
+    backend_.reset();
+    if (log_) std::fclose(log_);
+    ::unsetenv("ZORB_HOME");
+  }
+
+  // Runs the loop (real time, the views' clock moving along) until `done`
+  // holds or `limit` passes.
+  bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      auto stop = loop_.scheduleTimer(std::chrono::milliseconds(20), false, [this] { loop_.stop(); });
+      loop_.run();
+      settle(0.02);
+    }
+    return true;
+  }
+  void settle(double seconds) {
+    clock_.advance(seconds);
+    for (ui::Window* window : app_->windows().windows()) window->layoutIfNeeded();
+  }
+
+  // The first hittable view matching `query` in any shown window, from the top.
+  ui::View* shown(const ui::ViewQuery& query) {
+    auto windows = app_->windows().windows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+      if ((*w)->isHidden()) continue;
+      ui::WindowDriver hands(**w);
+      for (ui::View* v : hands.findAll(query)) {
+        if (hands.isHittable(*v)) return v;
+      }
+    }
+    return nullptr;
+  }
+  // Taps what `query` finds once it shows; false when it did not.
+  bool tapWhenShown(const ui::ViewQuery& query, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    ui::View* view = nullptr;
+    if (!waitUntil([&] { return (view = shown(query)) != nullptr; }, limit)) return false;
+    ui::WindowDriver(*view->window()).tap(*view);
+    settle(0.05);
+    return true;
+  }
+
+  // Answers the app's notification prompt and the birth-year sheet.
+  void answerPrompts() {
+    auto& alerts = app_->window().system().alerts;
+    for (std::size_t i = 0; i < alerts.size(); ++i) {
+      if (alerts[i].title == "Enable Notifications for Zorb" && !alerts[i].dismissed) {
+        app_->window().system().chooseAlertAction(i, "Don't Allow");
+      }
+    }
+    for (ui::Window* window : app_->windows().windows()) {
+      ui::WindowDriver hands(*window);
+      if (ui::View* age = hands.find(ui::byId("age.continue")); age && hands.isHittable(*age)) hands.tap(*age);
+    }
+  }
+
+  // "Continue with Google" on the sign-in screen, the Google sheet answered
+  // by `user`, then the main screen with its composer.
+  bool signInWithGoogle(const std::string& user = "ann@example.com") {
+    if (!tapWhenShown(ui::byId("login.google"), std::chrono::seconds(60))) return false;
+    if (!waitUntil([&] { return !google_->attempts().empty(); })) return false;
+    google_->finish(google_->attempts().size() - 1, {.userID = user, .idToken = user, .description = user});
+    return waitUntil(
+        [&] {
+          answerPrompts();
+          const auto credentials = app_->session().credentials.value();
+          return credentials && credentials->isAuthed() && shown(ui::byId("textField"));
+        },
+        std::chrono::seconds(60));
+  }
+
+  void setLook(const Look& look) {
+    app_->setLook(look.size, look.safeArea, look.traits);
+    settle(0.5);
+  }
+
+  runtime::MainLoop loop_;
+  foundation::testing::TempFolder dir_;
+  std::unique_ptr<foundation::AppHome> home_;
+  std::unique_ptr<foundation::UserDefaults> defaults_;
+  std::unique_ptr<devbackend::DevBackend> backend_;
+  std::unique_ptr<devbackend::DevWebServer> web_;
+  std::unique_ptr<devbackend::LumoraFeedPeer> feed_;
+  std::unique_ptr<devbackend::RealtimeVoicePeer> voicePeer_;
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts_;
+  std::filesystem::path flags_;
+  ui::ManualTimeline clock_;
+  std::shared_ptr<googlesignin::FakeGoogleSignIn> google_ = std::make_shared<googlesignin::FakeGoogleSignIn>();
+  std::FILE* log_ = nullptr;
+  std::unique_ptr<ZorbApp> app_;
+  std::unique_ptr<ui::WindowDriver> hands_;
+};
+
+}  // namespace zorb::root::testing
