@@ -280,7 +280,10 @@ ui::Node AppVoiceMode::Layer::node() {
                                                       auto s = weak.lock();
                                                       return s ? s->makeCamera() : nullptr;
                                                     }, self->permissions_)
-                                 .ignoresSafeArea(),
+                                 .ignoresSafeArea()
+                                 // The camera's picture takes no touches:
+                                 // they go on to the chat and its toolbar.
+                                 .allowsHitTesting(false),
                              voice::VoiceContentView(empty.get(), env)});
     // The same modifiers either way, so that the canvas and its camera stay.
     layer = layer.opacity(presented.get() ? 1 : 0).allowsHitTesting(presented.get());
@@ -299,7 +302,7 @@ ui::Node AppVoiceMode::Layer::node() {
 namespace {
 
 // Holds the layer's host: a touch that none of the layer's own views takes
-// goes on to the chat and its toolbar beneath.
+// goes on.
 class LayerPassThroughView final : public ui::View {
  public:
   ui::View* hitTest(ui::Point p) override {
@@ -328,7 +331,11 @@ class VoiceLayerContainer final : public ui::ViewController {
     addChild(host_);
     auto holder = std::make_shared<LayerPassThroughView>();
     holder->backgroundColor = ui::Color::clear();
-    place(*root, holder);
+    // Under the chat, whose toolbar holds the voice bar and its controls;
+    // the chat's clear pages let the layer show through.
+    root->insertSubview(holder, 0);
+    holder->setFrame(root->bounds());
+    holder->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
     place(*holder, host_->viewShared());
     host_->hostingView().backgroundColor = ui::Color::clear();
     host_->didMoveToParent(this);

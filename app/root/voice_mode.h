@@ -3,8 +3,8 @@
 // silence, what plays goes to a file when one is named) and its layer over
 // the chat: the camera canvas and the voice-mode screen, shown while voice
 // mode is presented. The voice bar with its controls is the chat toolbar's
-// (its environment comes from `environment`); the layer keeps clear of it
-// and lets touches it does not take through to the chat and its toolbar.
+// (its environment comes from `environment`); the layer lies under the
+// chat, keeps clear of the bar and shows through the chat's clear pages.
 //
 // The main screen's requests arrive here: `start` presents voice mode and
 // begins the conversation (after 0.3 s for the input bar and a companion,
@@ -128,9 +128,8 @@ class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {
   // clear of; null: its own (never measured) size.
   std::unique_ptr<Layer> makeLayer(const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize = nullptr);
 
-  // `content` with one layer over it, in a controller of its own; the layer
-  // shows only while voice mode is presented, and then takes only the
-  // touches its own controls take.
+  // `content` with one layer under it, in a controller of its own; the
+  // layer shows only while voice mode is presented.
   std::shared_ptr<ui::ViewController> wrap(std::shared_ptr<ui::ViewController> content,
                                            const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize = nullptr);
 

@@ -2,9 +2,8 @@
 // voice peer on loopback: a start presents voice mode and connects (at once
 // from the top bar, 0.3 s later from the input bar), a second start opens
 // nothing more, closing ends the conversation, and so does voice mode
-// closed from elsewhere; the layer over the chat shows only while voice
-// mode is presented, and lets touches it does not take through to the chat
-// (whose toolbar holds the voice bar).
+// closed from elsewhere; the layer under the chat (whose toolbar holds the
+// voice bar) shows only while voice mode is presented.
 #include "platform/foundation/json_document.h"
 #include "app/root/voice_mode.h"
 
@@ -100,7 +99,7 @@ TEST_F(AppVoiceModeTest, AStartPresentsAndConnectsAndEitherCloseEndsIt) {
   EXPECT_FALSE(mode_->voice().isActiveSession());
 }
 
-TEST_F(AppVoiceModeTest, TheLayerOverTheChatShowsOnlyWhilePresentedAndPassesTouchesOn) {
+TEST_F(AppVoiceModeTest, TheLayerUnderTheChatShowsOnlyWhilePresented) {
   auto chat = std::make_shared<ui::HostingController>(ui::nodes::Text("The chat").accessibilityIdentifier("chat"));
   ui::TestApp app;
   app.setRoot(mode_->wrap(chat));
@@ -115,7 +114,7 @@ TEST_F(AppVoiceModeTest, TheLayerOverTheChatShowsOnlyWhilePresentedAndPassesTouc
   presented_.send(true);
   app.advance(0.5);
   EXPECT_TRUE(layerShown());
-  EXPECT_TRUE(app.tap(*app.find(ui::byId("chat")))) << "the layer takes only its own views' touches";
+  EXPECT_TRUE(app.tap(*app.find(ui::byId("chat")))) << "the layer lies under the chat and its toolbar";
   presented_.send(false);
   app.advance(0.5);
   EXPECT_FALSE(layerShown());
